@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+GENERATOR := -G Ninja
+
+.PHONY: run test deps release test-build clean
+
+deps:
+	@bash scripts/install-deps
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g"
+
+build/test/build.ninja: | deps
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_SANITIZE=ON
+
+release: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+test-build: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+
+run: release
+	cd examples && ../build/release/tesk hello.cmd
+
+test: test-build
+	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+clean:
+	rm -rf build

@@ -1,0 +1,87 @@
+# One static library per component. Sources are picked up by globbing, so a
+# new file needs no CMake edit; grammars are generated from .y/.l files found
+# in the same directories.
+#
+#   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...])
+function(tesk_component)
+  cmake_parse_arguments(C "" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
+  set(sources)
+  set(grammars)
+  set(scanners)
+  foreach(dir IN LISTS C_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${dir}/*.cc ${PROJECT_SOURCE_DIR}/${dir}/*.c)
+    file(GLOB_RECURSE y CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.y)
+    file(GLOB_RECURSE l CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.l)
+    list(APPEND sources ${found})
+    list(APPEND grammars ${y})
+    list(APPEND scanners ${l})
+  endforeach()
+  foreach(f IN LISTS C_FILES)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f})
+    list(APPEND sources ${found})
+  endforeach()
+  if(C_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${C_EXCLUDE}")
+    list(FILTER grammars EXCLUDE REGEX "${C_EXCLUDE}")
+    list(FILTER scanners EXCLUDE REGEX "${C_EXCLUDE}")
+  endif()
+  # Each grammar foo.y becomes foo.tab.cc/foo.tab.hh, each scanner foo.l
+  # becomes foo.lex.cc, in the build tree beside the path of the source.
+  foreach(g IN LISTS grammars)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${g})
+    get_filename_component(reldir ${rel} DIRECTORY)
+    get_filename_component(base ${g} NAME_WE)
+    set(out ${PROJECT_BINARY_DIR}/gen/${reldir}/${base}.tab.cc)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/gen/${reldir})
+    bison_target(${C_NAME}_${base}_y ${g} ${out}
+                 DEFINES_FILE ${PROJECT_BINARY_DIR}/gen/${reldir}/${base}.tab.hh
+                 COMPILE_FLAGS "-Wno-other")
+    list(APPEND sources ${out})
+  endforeach()
+  foreach(s IN LISTS scanners)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${s})
+    get_filename_component(reldir ${rel} DIRECTORY)
+    get_filename_component(base ${s} NAME_WE)
+    set(out ${PROJECT_BINARY_DIR}/gen/${reldir}/${base}.lex.cc)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/gen/${reldir})
+    flex_target(${C_NAME}_${base}_l ${s} ${out})
+    list(APPEND sources ${out})
+  endforeach()
+  if(NOT sources)
+    # Components are created as code arrives; until then the target is empty.
+    add_library(${C_NAME} INTERFACE)
+    target_include_directories(${C_NAME} INTERFACE ${PROJECT_SOURCE_DIR}
+                               ${PROJECT_BINARY_DIR}/gen)
+    target_link_libraries(${C_NAME} INTERFACE ${C_DEPS})
+    return()
+  endif()
+  add_library(${C_NAME} STATIC ${sources})
+  target_include_directories(${C_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/gen)
+  target_link_libraries(${C_NAME} PUBLIC ${C_DEPS})
+endfunction()
+
+# The layer graph. korvu_utils is the part of the core below the
+# decision-diagram package (allocation wrapper, containers, environment,
+# options, errors, streams, numbers): it must not call the rest of korvu.
+set(KORVU_UTILS_DIRS korvu/core/utils korvu/core/opt)
+set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
+
+tesk_component(NAME cdclsat DIRS cdclsat)
+tesk_component(NAME smtsolver DIRS smtsolver DEPS tesk_gmp)
+tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
+               DEPS tesk_gmp)
+tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
+tesk_component(NAME korvu DIRS korvu
+               EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
+               DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
+tesk_component(NAME ic3smt DIRS ic3smt DEPS smtsolver)
+tesk_component(NAME quorvex DIRS quorvex DEPS cdclsat)
+tesk_component(NAME tabri DIRS tabri DEPS korvu smtsolver ic3smt quorvex)
+tesk_component(NAME senvil DIRS senvil DEPS tabri)
+tesk_component(NAME fenk DIRS fenk DEPS senvil)
+tesk_component(NAME tesk_lib DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
+
+add_executable(tesk tesk/main.cc)
+target_link_libraries(tesk PRIVATE tesk_lib)
+target_compile_definitions(tesk PRIVATE TESK_VERSION="${PROJECT_VERSION}")
