@@ -72,12 +72,15 @@ tesk_component(NAME smtsolver DIRS smtsolver DEPS tesk_gmp)
 tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
 tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
-tesk_component(NAME korvu DIRS korvu
+# The reduced Boolean circuits live under tabri/ but belong to the
+# model-checking core (bounded model checking is built on them), so they are
+# part of korvu, not of the extended layer.
+tesk_component(NAME korvu DIRS korvu tabri/core/rbc
                EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
                DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
 tesk_component(NAME ic3smt DIRS ic3smt DEPS smtsolver)
 tesk_component(NAME quorvex DIRS quorvex DEPS cdclsat)
-tesk_component(NAME tabri DIRS tabri DEPS korvu smtsolver ic3smt quorvex)
+tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil DIRS senvil DEPS tabri)
 tesk_component(NAME fenk DIRS fenk DEPS senvil)
 tesk_component(NAME tesk_lib DIRS tesk EXCLUDE "tesk/main\\.cc$" DEPS fenk)
