@@ -167,7 +167,7 @@ void OAHash_clear(OAHash_ptr t) {
 
 bool OAHash_insert(OAHash_ptr t, const void* key, const void* value) {
   if (key == OAHASH_DUMMY_KEY) {
-    printf("Inserting key that conflicts with dummy value");
+    printf("Inserting key that conflicts with dummy value\n");
     UTIL_REACHED_INVALID_CODE();
   }
   const uint64_t h = t->hash(key, t->key_arg);
