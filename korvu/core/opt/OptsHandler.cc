@@ -192,7 +192,7 @@ bool OptsHandler_register_bool_option(OptsHandler_ptr self, const char* name, bo
                                       bool is_public) {
   static const Opts_EnumRec bool_values[] = {{"0", 0}, {"1", 1}};
   return opts_handler_register_generic_option(self, name, default_value ? "1" : "0",
-                                              make_values(bool_values, 2), is_public, BOOLEAN,
+                                              make_values(bool_values, 2), is_public, OPTS_BOOLEAN,
                                               false, opt_enum_check, opt_enum_get, nullptr);
 }
 
@@ -225,7 +225,7 @@ bool OptsHandler_is_user_option(OptsHandler_ptr self, const char* name) {
 }
 
 bool OptsHandler_is_bool_option(OptsHandler_ptr self, const char* name) {
-  return find_option_or_die(self, name)->type == BOOLEAN;
+  return find_option_or_die(self, name)->type == OPTS_BOOLEAN;
 }
 
 bool OptsHandler_is_int_option(OptsHandler_ptr self, const char* name) {
@@ -457,7 +457,7 @@ static void gen_set_alternatives(FILE* of, OptionRec* opt) {
     return;
   }
   switch (opt->type) {
-    case BOOLEAN:
+    case OPTS_BOOLEAN:
       gen_alternative(of, opt->name, nullptr, true);
       gen_alternative(of, opt->name, "1", true);
       gen_alternative(of, opt->name, "0", true);

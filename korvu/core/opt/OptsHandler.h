@@ -19,7 +19,7 @@ typedef enum Option_Type_TAG {
   USER = 1,
   INTEGER = 2,
   ENUM = 3,
-  BOOLEAN = 4,
+  OPTS_BOOLEAN = 4,  // prefixed: BOOLEAN is the node kind of the Boolean type
 } Option_Type;
 
 typedef enum Trigger_Action_TAG {
