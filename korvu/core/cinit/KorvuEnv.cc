@@ -5,6 +5,7 @@
 
 #include "korvu/core/utils/OAHash.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -28,7 +29,7 @@ struct HandledTable {
 
 struct KorvuEnv_TAG {
   OAHash_ptr values;
-  OAHash_ptr flags;
+  hash_ptr flags;
   UStringMgr_ptr keys;
   void* fixed[kFixedSlots];
   HandledTable* handled;
@@ -73,10 +74,11 @@ void KorvuEnv_destroy(KorvuEnv_ptr self) {
       fprintf(stdout, "Unhandled structure type");
       UTIL_REACHED_INVALID_CODE();
     }
+    free_assoc(self->handled[i].table);
   }
   MMfree(self->handled);
   if (self->values != nullptr) OAHash_destroy(self->values);
-  if (self->flags != nullptr) OAHash_destroy(self->flags);
+  if (self->flags != nullptr) free_assoc(self->flags);
   UStringMgr_destroy(self->keys);
   MMfree(self);
 }
@@ -120,13 +122,13 @@ void* KorvuEnv_remove_value(KorvuEnv_ptr self, const char* key) {
 
 static intptr_t flag_code(KorvuEnv_ptr self, const char* name) {
   if (self->flags == nullptr) return 0;
-  return reinterpret_cast<intptr_t>(OAHash_lookup(self->flags, intern(self, name)));
+  return reinterpret_cast<intptr_t>(find_assoc(self->flags, intern(self, name)));
 }
 
 void KorvuEnv_set_flag(KorvuEnv_ptr self, const char* name, bool value) {
-  if (self->flags == nullptr) self->flags = new_identity_table();
+  if (self->flags == nullptr) self->flags = new_assoc();
   intptr_t code = value ? kFlagTrue : kFlagFalse;
-  OAHash_insert(self->flags, intern(self, name), reinterpret_cast<void*>(code));
+  insert_assoc(self->flags, intern(self, name), reinterpret_cast<void*>(code));
 }
 
 bool KorvuEnv_get_flag(KorvuEnv_ptr self, const char* name) {
@@ -139,6 +141,20 @@ bool KorvuEnv_has_flag(KorvuEnv_ptr self, const char* name) {
 
 bool KorvuEnv_remove_flag(KorvuEnv_ptr self, const char* name) {
   intptr_t code = flag_code(self, name);
-  if (code != 0) OAHash_remove(self->flags, intern(self, name));
+  if (code != 0) remove_assoc(self->flags, intern(self, name));
   return code == kFlagTrue;
+}
+
+hash_ptr KorvuEnv_get_handled_hash_ptr(KorvuEnv_ptr self, const char* key) {
+  hash_ptr table = static_cast<hash_ptr>(KorvuEnv_get_value(self, key));
+  if (table != nullptr) return table;
+
+  table = new_assoc();
+  KorvuEnv_set_value(self, key, table);
+  if (self->handled_count == self->handled_capacity) {
+    self->handled_capacity = self->handled_capacity == 0 ? 4 : 2 * self->handled_capacity;
+    self->handled = REALLOC(HandledTable, self->handled, self->handled_capacity);
+  }
+  self->handled[self->handled_count++] = HandledTable{kHandledAssoc, table};
+  return table;
 }
