@@ -49,7 +49,7 @@ ErrorMgr_ptr ErrorMgr_create(KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = error_mgr_finalize;
   self->depth = 0;
-  self->io_atoms = new std::vector<node_ptr>();
+  self->io_atoms = Stack_create();
   self->options = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   self->streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
   self->strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
@@ -64,7 +64,7 @@ void ErrorMgr_destroy(ErrorMgr_ptr self) {
 
 static void error_mgr_finalize(Object_ptr object, void*) {
   ErrorMgr_ptr self = ERROR_MGR(object);
-  delete self->io_atoms;
+  Stack_destroy(self->io_atoms);
   free_assoc(self->tags);
   env_object_deinit(ENV_OBJECT(self));
   MMfree(self);
@@ -292,9 +292,8 @@ static int node_line(node_ptr node) {
 }
 
 void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
-  while (!self->io_atoms->empty()) {
-    node_ptr atom = self->io_atoms->back();
-    self->io_atoms->pop_back();
+  while (!Stack_is_empty(self->io_atoms)) {
+    node_ptr atom = static_cast<node_ptr>(Stack_pop(self->io_atoms));
     StreamMgr_print_error(self->streams, "in definition of ");
     error_mgr_print_node(self, atom);
     const int line = node_line(atom);
@@ -307,22 +306,21 @@ void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
 // Context stack
 
 void ErrorMgr_io_atom_push(ErrorMgr_ptr self, node_ptr node) {
-  self->io_atoms->push_back(node);
+  Stack_push(self->io_atoms, node);
 }
 
 node_ptr ErrorMgr_io_atom_pop(ErrorMgr_ptr self) {
-  node_ptr top = ErrorMgr_io_atom_head(self);
-  self->io_atoms->pop_back();
-  return top;
+  ErrorMgr_io_atom_head(self);
+  return static_cast<node_ptr>(Stack_pop(self->io_atoms));
 }
 
 node_ptr ErrorMgr_io_atom_head(ErrorMgr_ptr self) {
-  if (self->io_atoms->empty()) ErrorMgr_internal_error(self, "io_atom_pop: stack empty");
-  return self->io_atoms->back();
+  if (Stack_is_empty(self->io_atoms)) ErrorMgr_internal_error(self, "io_atom_pop: stack empty");
+  return static_cast<node_ptr>(Stack_top(self->io_atoms));
 }
 
 bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) {
-  return self->io_atoms->empty();
+  return Stack_is_empty(self->io_atoms);
 }
 
 // ---------------------------------------------------------------------------

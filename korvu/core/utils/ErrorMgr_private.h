@@ -3,19 +3,18 @@
 #ifndef KORVU_CORE_UTILS_ERROR_MGR_PRIVATE_H
 #define KORVU_CORE_UTILS_ERROR_MGR_PRIVATE_H
 
-#include <vector>
-
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Stack.h"
 #include "korvu/core/utils/st.h"
 
 struct ErrorMgr_TAG {
   EnvObject_TAG parent;
-  int depth;                        // recovery points in force
-  std::vector<node_ptr>* io_atoms;  // innermost on top (back)
-  OptsHandler_ptr options;          // borrowed
-  StreamMgr_ptr streams;            // borrowed
-  UStringMgr_ptr strings;           // borrowed
+  int depth;                // recovery points in force
+  Stack_ptr io_atoms;       // innermost on top
+  OptsHandler_ptr options;  // borrowed
+  StreamMgr_ptr streams;    // borrowed
+  UStringMgr_ptr strings;   // borrowed
   node_ptr the_node;
   st_table* tags;  // interned tag name -> tag state
 };
