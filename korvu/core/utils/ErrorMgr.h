@@ -67,9 +67,6 @@ struct ErrorMgrHooks {
   void (*print_prop_db)(Prop_ptr prop, OStream_ptr stream);
   // "specification ", the property in the given print method, and a blank.
   void (*print_spec)(OStream_ptr stream, Prop_ptr prop, int method);
-  int (*node_list_length)(NodeList_ptr list);
-  node_ptr (*node_list_first)(NodeList_ptr list);
-  void (*print_node_list)(NodeList_ptr list, MasterPrinter_ptr printer, FILE* file);
   // Writes a BMC loopback as text ("*", "X" or the number).
   void (*bmc_loop_to_text)(int loopback, char* buffer, size_t size);
 };

@@ -1,9 +1,11 @@
 // The typed errors and warnings: one operation per condition that several
 // packages report, so that each is reported in the same words everywhere.
+#include <cstdint>
 #include <cstdio>
 
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/ErrorMgr_private.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 
 namespace {
@@ -507,20 +509,17 @@ void ErrorMgr_warning_missing_variable(ErrorMgr_ptr self, node_ptr n) {
 }
 
 void ErrorMgr_warning_missing_variables(ErrorMgr_ptr self, NodeList_ptr vars) {
-  ErrorMgrHooks* hooks = ErrorMgr_hooks();
-  if (hooks->node_list_length == nullptr) return;
-  const int count = hooks->node_list_length(vars);
+  const uint64_t count = NodeList_get_length(vars);
   // An empty list reports nothing: no variable is missing.
   if (count == 0) return;
   if (count == 1) {
-    ErrorMgr_warning_missing_variable(self, hooks->node_list_first(vars));
+    ErrorMgr_warning_missing_variable(self,
+                                      NodeList_get_elem_at(vars, NodeList_get_first_iter(vars)));
     return;
   }
   open_warning(self, "The variables: ");
   FILE* file = error_mgr_err_file(self);
-  if (hooks->print_node_list != nullptr && file != nullptr) {
-    hooks->print_node_list(vars, error_mgr_wff_printer(self), file);
-  }
+  if (file != nullptr) NodeList_print_nodes(vars, error_mgr_wff_printer(self), file);
   error_mgr_print(self,
                   "\nhave not been specified in the ordering file.\n"
                   "They have been positioned at the end of the ordering.\n");

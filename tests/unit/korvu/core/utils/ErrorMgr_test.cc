@@ -15,6 +15,7 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/UtilsIO.h"
@@ -36,9 +37,6 @@ struct FakeNode {
   node_ptr right;
   int line;
   std::string name;
-};
-struct FakeList {
-  std::vector<node_ptr> nodes;
 };
 
 FakeNode* as_fake(node_ptr n) {
@@ -82,14 +80,6 @@ ErrorMgrHooks fake_hooks() {
   h.print_prop_db = [](Prop_ptr, OStream_ptr s) { OStream_printf(s, "0 : AG p [Invar]\n"); };
   h.print_spec = [](OStream_ptr s, Prop_ptr, int method) {
     OStream_printf(s, "specification AG p (method %d) ", method);
-  };
-  h.node_list_length = [](NodeList_ptr l) {
-    return static_cast<int>(reinterpret_cast<FakeList*>(l)->nodes.size());
-  };
-  h.node_list_first = [](NodeList_ptr l) { return reinterpret_cast<FakeList*>(l)->nodes.front(); };
-  h.print_node_list = [](NodeList_ptr l, MasterPrinter_ptr, FILE* f) {
-    for (node_ptr n : reinterpret_cast<FakeList*>(l)->nodes)
-      fprintf(f, "%s ", node_text(n).c_str());
   };
   h.bmc_loop_to_text = [](int loop, char* buffer, size_t size) {
     snprintf(buffer, size, "%s",
@@ -199,8 +189,11 @@ TEST_F(ErrorMgrTest, EveryTypedMessageHasItsFixedTextAndEnding) {
   node_ptr next_x = make_node(kNext, n, nullptr, 0, "next(x.y)");
   node_ptr fail = ErrorMgr_failure_make(mgr, "Division by zero", FAILURE_DIV_BY_ZERO, 12);
   Prop_ptr prop = reinterpret_cast<Prop_ptr>(0x30);
-  FakeList two{{n, n2}};
-  FakeList one{{n2}};
+  NodeList_ptr two = NodeList_create();
+  NodeList_append(two, n);
+  NodeList_append(two, n2);
+  NodeList_ptr one = NodeList_create_from_element(n2);
+  NodeList_ptr none = NodeList_create();
 
   const std::vector<MessageCase> cases = {
       {"multiple_substitution", [&](ErrorMgr_ptr m) { ErrorMgr_error_multiple_substitution(m, n); },
@@ -413,20 +406,16 @@ TEST_F(ErrorMgrTest, EveryTypedMessageHasItsFixedTextAndEnding) {
       {"missing_variable", [&](ErrorMgr_ptr m) { ErrorMgr_warning_missing_variable(m, n); }, W,
        "The variable: x.y\nhas not been specified in the ordering file.\nIt has been positioned at "
        "the end of the ordering.\n"},
-      {"missing_variables_one",
-       [&](ErrorMgr_ptr m) {
-         ErrorMgr_warning_missing_variables(m, reinterpret_cast<NodeList_ptr>(&one));
-       },
+      {"missing_variables_one", [&](ErrorMgr_ptr m) { ErrorMgr_warning_missing_variables(m, one); },
        W,
        "The variable: z\nhas not been specified in the ordering file.\nIt has been positioned at "
        "the end of the ordering.\n"},
-      {"missing_variables_two",
-       [&](ErrorMgr_ptr m) {
-         ErrorMgr_warning_missing_variables(m, reinterpret_cast<NodeList_ptr>(&two));
-       },
+      {"missing_variables_two", [&](ErrorMgr_ptr m) { ErrorMgr_warning_missing_variables(m, two); },
        W,
        "The variables: x.y z \nhave not been specified in the ordering file.\nThey have been "
        "positioned at the end of the ordering.\n"},
+      {"missing_variables_none",
+       [&](ErrorMgr_ptr m) { ErrorMgr_warning_missing_variables(m, none); }, M, ""},
       {"non_ag_only_spec", [&](ErrorMgr_ptr m) { ErrorMgr_warning_non_ag_only_spec(m, prop); }, W,
        "The specification AG p (method 0) \nis not an AG-only formula: Skipped\n"},
       {"ag_only_without_reachables",
@@ -461,6 +450,9 @@ TEST_F(ErrorMgrTest, EveryTypedMessageHasItsFixedTextAndEnding) {
     EXPECT_EQ(returned, c.ending == M || c.ending == W);
     EXPECT_EQ(take_error_text(), expected_output(c));
   }
+  NodeList_destroy(none);
+  NodeList_destroy(one);
+  NodeList_destroy(two);
 }
 
 TEST_F(ErrorMgrTest, PslNextNumberPrintsItsLineBeforeTheFrame) {
