@@ -23,14 +23,14 @@ double cpuTime() {
 
 // Memory figures come from the kernel's own accounting in /proc, on 32-bit
 // and 64-bit Linux alike.
-static int memReadStat(int field) {
+static unsigned long long memReadStat(int field) {
   char name[256];
   snprintf(name, sizeof name, "/proc/%d/statm", int(getpid()));
   FILE* in = fopen(name, "rb");
   if (in == nullptr) return 0;
-  int value = 0;
+  unsigned long long value = 0;
   for (; field >= 0; field--)
-    if (fscanf(in, "%d", &value) != 1) {
+    if (fscanf(in, "%llu", &value) != 1) {
       fprintf(stderr, "ERROR! Failed to parse memory statistics from \"/proc\".\n");
       exit(1);
     }
@@ -38,15 +38,15 @@ static int memReadStat(int field) {
   return value;
 }
 
-static int memReadPeak() {
+static unsigned long long memReadPeak() {
   char name[256];
   snprintf(name, sizeof name, "/proc/%d/status", int(getpid()));
   FILE* in = fopen(name, "rb");
   if (in == nullptr) return 0;
-  int peakKb = 0;
+  unsigned long long peakKb = 0;
   char line[256];
   while (fgets(line, sizeof line, in) != nullptr)
-    if (sscanf(line, "VmPeak: %d kB", &peakKb) == 1) break;
+    if (sscanf(line, "VmPeak: %llu kB", &peakKb) == 1) break;
   fclose(in);
   return peakKb;
 }
@@ -56,7 +56,7 @@ double memUsed() {
 }
 
 double memUsedPeak(bool strictlyPeak) {
-  double peak = memReadPeak() / 1024.0;
+  double peak = double(memReadPeak()) / 1024.0;
   return peak == 0 && !strictlyPeak ? memUsed() : peak;
 }
 
