@@ -19,6 +19,7 @@
 #include "korvu/core/utils/TimerBench.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/list.h"
 #include "korvu/core/utils/util.h"
 
 #define UTILS_HASH_TIMERS "hash_timers"
@@ -144,6 +145,14 @@ Olist_ptr Utils_nodelist_to_olist(node_ptr list) {
   for (; list != nullptr; list = cdr(list))
     if (car(list) != nullptr) Olist_append(result, car(list));
   return result;
+}
+
+static void utils_destroy_inner_list(lsGeneric data) {
+  lsDestroy(static_cast<lsList>(data), nullptr);
+}
+
+void Utils_FreeListOfLists(lsList list) {
+  lsDestroy(list, utils_destroy_inner_list);
 }
 
 void apply_string_macro_expansion(const SubstString* subst, char* text, size_t size) {

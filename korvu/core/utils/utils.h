@@ -11,6 +11,7 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct Olist_TAG* Olist_ptr;
+typedef struct lsDesc_TAG* lsList;
 
 // Package hooks: the timer table stored under "hash_timers".
 void Utils_pkg_init(KorvuEnv_ptr env);
@@ -40,6 +41,9 @@ bool Utils_check_subrange_not_negative(node_ptr range);
 
 // A new Olist of the non-null elements of a CONS list, in order.
 Olist_ptr Utils_nodelist_to_olist(node_ptr list);
+// Destroys a generic list whose data are generic lists, and those lists
+// (their own data are not freed).
+void Utils_FreeListOfLists(lsList list);
 
 // Value kinds of a macro substitution.
 enum SubstValueKind { SUBST_STRING = 0, SUBST_INTEGER = 1, SUBST_FLOATING = 2, SUBST_UNDEF = 4 };

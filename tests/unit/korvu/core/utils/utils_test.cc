@@ -20,6 +20,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/UtilsIO.h"
+#include "korvu/core/utils/list.h"
 #include "korvu/core/utils/TimerBench.h"
 #include "korvu/core/utils/util.h"
 
@@ -415,6 +416,15 @@ TEST_F(RangeCheckTest, SubrangesAndConversions) {
   OLIST_FOREACH(list, it) seen.push_back(Oiter_element(it));
   EXPECT_EQ(seen, (std::vector<void*>{x, y}));
   Olist_destroy(list);
+
+  // The inner lists go with the outer one; leaks would fail the sanitizer.
+  lsList outer = lsCreate();
+  for (int i = 0; i < 3; ++i) {
+    lsList inner = lsCreate();
+    lsNewEnd(inner, x, nullptr);
+    lsNewEnd(outer, inner, nullptr);
+  }
+  Utils_FreeListOfLists(outer);
 }
 
 }  // namespace
