@@ -1,15 +1,79 @@
-// Entry point of tesk. Until the command shell is in place it only knows its
-// usage line.
+// Entry point of tesk: the contract tool's identity, its start-up table and
+// the hand-over to the core's main flow.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+
+#include "korvu/addons_core/addonsCore.h"
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/shell/cmd/cmd.h"
+
+static const char* const TESK_WEBSITE = "http://localhost/tesk";
+static const char* const TESK_EMAIL = "tesk-users@localhost";
+
+// Fills the quit slot of the pairs whose commands stay registered until the
+// command interpreter itself shuts down.
+static void tesk_dummy_init_quit_fun(KorvuEnv_ptr) {}
+
+static void tesk_main_banner_print(FILE* file) {
+  fprintf(file, "*** This is %s %s (compiled on %s)\n", KorvuCore_get_tool_name(),
+          KorvuCore_get_tool_version(), KorvuCore_get_build_date());
+  fprintf(file, "*** For more information on %s see <%s>\n", KorvuCore_get_tool_name(),
+          KorvuCore_get_website());
+  fprintf(file, "*** For bug reports, or any comment, please send an email to <%s>.\n",
+          KorvuCore_get_email());
+  fprintf(file, "*** Copyright (c) 2026, the tesk developers.\n\n");
+  CInit_BannerPrint_korvu_library(file);
+  CInit_BannerPrint_bddpkg(file);
+  CInit_BannerPrint_cdclsat(file);
+  fflush(nullptr);
+}
+
+static void tesk_main_batch_fun(KorvuEnv_ptr) {}
+
+// The start-up table. The extended checker, hybrid, safety and contract
+// layers (Tabri_Init, Senvil_init, FENK_init, TeskPkg_Init, Tesk_Cmd_init)
+// take their places here, in this order around the core's own pairs, as
+// they are linked in.
+static FP_V_E tesk_init_quit_funs[][2] = {
+    {AddonsCore_Init, AddonsCore_Quit},
+    {Cmd_init_cmd, Cmd_quit_cmd},
+    {cinit_AddCmd, tesk_dummy_init_quit_fun},
+    {Opt_Cmd_init, tesk_dummy_init_quit_fun},
+};
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "-help") == 0) {
-      fprintf(stderr, "Usage:  %s [-h | -help] [options]* [input_file]\n", "tesk");
-      return 2;
-    }
+  const int count = sizeof(tesk_init_quit_funs) / sizeof(tesk_init_quit_funs[0]);
+
+  KorvuCore_init_data();
+  KorvuCore_set_tool_name("tesk");
+  KorvuCore_set_tool_version("2.1.0");
+  KorvuCore_set_prompt_string("tesk > ");
+  KorvuCore_set_build_date("Fri Jul  2 10:09:03 2021");
+  KorvuCore_set_website(TESK_WEBSITE);
+  KorvuCore_set_email(TESK_EMAIL);
+  KorvuCore_set_linked_addons("");
+  KorvuCore_set_banner_print_fun(tesk_main_banner_print);
+  KorvuCore_set_batch_fun(tesk_main_batch_fun);
+
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, tesk_init_quit_funs, count);
+  KorvuCore_init_cmd_options(env);
+
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  unset_batch(opts);
+  unset_show_defines_in_traces(opts);
+  set_keep_single_value_vars(opts);
+
+  int status = 0;
+  if (!KorvuCore_main(env, argc, const_cast<const char**>(argv), &status)) {
+    // "quit -x": leave at once, without the packages' shut-down.
+    fflush(nullptr);
+    _exit(status);
   }
-  printf("tesk %s\n", TESK_VERSION);
-  return 0;
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  return status;
 }

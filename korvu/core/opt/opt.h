@@ -27,6 +27,8 @@ typedef struct OptHooks_TAG {
   // SAT layer: the canonical name of a solver or null; the list of solvers.
   const char* (*sat_normalize_name)(const char* name);
   void (*sat_print_available)(FILE* file);
+  // New string listing the available solvers.
+  char* (*sat_available_solvers)();
   // Start-up: the program file of a preprocessor (new string) or null.
   char* (*preprocessor_filename)(KorvuEnv_ptr env, const char* name);
   // Start-up: the library directory (new string), for "open_path".

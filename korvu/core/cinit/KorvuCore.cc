@@ -1,0 +1,569 @@
+#include "korvu/core/cinit/KorvuCore.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/cinit/cinitInt.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/shell/cmd/cmd.h"
+
+// The core's own identity, which a program overrides with its own.
+static const char* const KORVU_VERSION = "1.0.0";
+static const char* const KORVU_BUILD_DATE = "Thu Dec 17 00:00:00 2026";
+static const char* const KORVU_EMAIL = "korvu-users@localhost";
+static const char* const KORVU_WEBSITE = "http://localhost/korvu";
+// Used when the library variable is not set.
+static const char* const KORVU_DEFAULT_LIBRARY = "/usr/local/share/korvu";
+
+#define INIT_FUNS "_korvu_core_init_funs_"
+#define INIT_FUNS_NUM "_korvu_core_init_funs_num_"
+#define CORE_INIT_FLAG "_korvu_core_init_"
+#define PREPROCESSORS_LIST "preprocessors_list"
+
+static KorvuCoreData* core_data = nullptr;
+
+KorvuCoreData* korvu_core_data() {
+  if (core_data == nullptr) {
+    core_data = new KorvuCoreData();
+  }
+  return core_data;
+}
+
+static void store(char*& field, const char* text) {
+  FREE(field);
+  field = util_strsav(text);
+}
+
+void KorvuCore_init_data() {
+  KorvuCoreData* d = korvu_core_data();
+  KorvuCore_set_tool_name("Korvu");
+  store(d->tool_version, KORVU_VERSION);
+  store(d->build_date, KORVU_BUILD_DATE);
+  store(d->prompt, "Korvu > ");
+  store(d->email, KORVU_EMAIL);
+  store(d->website, KORVU_WEBSITE);
+  std::string bug = std::string("Please report bugs to <") + KORVU_EMAIL + ">";
+  store(d->bug_report_message, bug.c_str());
+  store(d->linked_addons, "travine");
+  store(d->library_name, "Korvu");
+  store(d->library_version, KORVU_VERSION);
+  store(d->library_build_date, KORVU_BUILD_DATE);
+  store(d->library_email, KORVU_EMAIL);
+  store(d->library_website, KORVU_WEBSITE);
+  store(d->library_bug_report_message, bug.c_str());
+  d->banner_fun = CInit_BannerPrint;
+  d->batch_fun = CInit_batch_main;
+}
+
+void KorvuCore_set_tool_name(const char* name) {
+  KorvuCoreData* d = korvu_core_data();
+  store(d->tool_name, name);
+  std::string rc = ".";
+  for (const char* p = name; *p != '\0'; ++p) rc += static_cast<char>(tolower(*p));
+  rc += "rc";
+  store(d->rc_file_name, rc.c_str());
+}
+
+void KorvuCore_set_tool_version(const char* v) {
+  store(korvu_core_data()->tool_version, v);
+}
+void KorvuCore_set_build_date(const char* v) {
+  store(korvu_core_data()->build_date, v);
+}
+void KorvuCore_set_prompt_string(const char* v) {
+  store(korvu_core_data()->prompt, v);
+}
+void KorvuCore_set_email(const char* v) {
+  store(korvu_core_data()->email, v);
+}
+void KorvuCore_set_website(const char* v) {
+  store(korvu_core_data()->website, v);
+}
+void KorvuCore_set_bug_report_message(const char* v) {
+  store(korvu_core_data()->bug_report_message, v);
+}
+void KorvuCore_set_linked_addons(const char* v) {
+  store(korvu_core_data()->linked_addons, v);
+}
+void KorvuCore_set_library_name(const char* v) {
+  store(korvu_core_data()->library_name, v);
+}
+void KorvuCore_set_library_build_date(const char* v) {
+  store(korvu_core_data()->library_build_date, v);
+}
+void KorvuCore_set_library_email(const char* v) {
+  store(korvu_core_data()->library_email, v);
+}
+void KorvuCore_set_library_website(const char* v) {
+  store(korvu_core_data()->library_website, v);
+}
+void KorvuCore_set_banner_print_fun(FP_V_F fun) {
+  korvu_core_data()->banner_fun = fun;
+}
+void KorvuCore_set_batch_fun(FP_V_E fun) {
+  korvu_core_data()->batch_fun = fun;
+}
+
+const char* KorvuCore_get_tool_name() {
+  return korvu_core_data()->tool_name;
+}
+const char* KorvuCore_get_tool_rc_file_name() {
+  return korvu_core_data()->rc_file_name;
+}
+const char* KorvuCore_get_tool_version() {
+  return korvu_core_data()->tool_version;
+}
+const char* KorvuCore_get_build_date() {
+  return korvu_core_data()->build_date;
+}
+const char* KorvuCore_get_prompt_string() {
+  return korvu_core_data()->prompt;
+}
+const char* KorvuCore_get_email() {
+  return korvu_core_data()->email;
+}
+const char* KorvuCore_get_website() {
+  return korvu_core_data()->website;
+}
+const char* KorvuCore_get_bug_report_message() {
+  return korvu_core_data()->bug_report_message;
+}
+const char* KorvuCore_get_linked_addons() {
+  return korvu_core_data()->linked_addons;
+}
+const char* KorvuCore_get_library_name() {
+  return korvu_core_data()->library_name;
+}
+const char* KorvuCore_get_library_version() {
+  return korvu_core_data()->library_version;
+}
+const char* KorvuCore_get_library_build_date() {
+  return korvu_core_data()->library_build_date;
+}
+const char* KorvuCore_get_library_email() {
+  return korvu_core_data()->library_email;
+}
+const char* KorvuCore_get_library_website() {
+  return korvu_core_data()->library_website;
+}
+const char* KorvuCore_get_library_bug_report_message() {
+  return korvu_core_data()->library_bug_report_message;
+}
+
+static void free_core_data() {
+  KorvuCoreData* d = core_data;
+  if (d == nullptr) return;
+  cinit_free_cmd_line_options(d);
+  for (char** f : {&d->tool_name, &d->rc_file_name, &d->tool_version, &d->build_date, &d->prompt,
+                   &d->email, &d->website, &d->bug_report_message, &d->linked_addons,
+                   &d->library_name, &d->library_version, &d->library_build_date, &d->library_email,
+                   &d->library_website, &d->library_bug_report_message}) {
+    FREE(*f);
+  }
+  delete d;
+  core_data = nullptr;
+}
+
+// The start-up table, as stored in the environment.
+struct InitQuitPair {
+  FP_V_E init;
+  FP_V_E quit;
+};
+
+static InitQuitPair** init_funs(KorvuEnv_ptr env, int* count) {
+  *count = static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, INIT_FUNS_NUM)));
+  return static_cast<InitQuitPair**>(KorvuEnv_get_value(env, INIT_FUNS));
+}
+
+static void run_inits(KorvuEnv_ptr env) {
+  int count;
+  InitQuitPair** pairs = init_funs(env, &count);
+  for (int i = 0; i < count; ++i) pairs[i]->init(env);
+}
+
+static void run_quits(KorvuEnv_ptr env) {
+  int count;
+  InitQuitPair** pairs = init_funs(env, &count);
+  for (int i = count - 1; i >= 0; --i) pairs[i]->quit(env);
+}
+
+// Services of the start-up package that the layers below it call back.
+static char* preprocessor_filename_hook(KorvuEnv_ptr env, const char* name) {
+  return util_strsav(get_preprocessor_filename(env, name));
+}
+
+static void install_hooks() {
+  OptHooks* opt = Opt_get_hooks();
+  opt->obtain_library = CInit_KorvuObtainLibrary;
+  opt->preprocessor_filename = preprocessor_filename_hook;
+  ErrorMgr_hooks()->bug_report_message = KorvuCore_get_bug_report_message;
+}
+
+void KorvuCore_init(KorvuEnv_ptr env, FP_V_E funs[][2], int count) {
+  if (count > 0) {
+    InitQuitPair** pairs = ALLOC(InitQuitPair*, count);
+    for (int i = 0; i < count; ++i) {
+      pairs[i] = ALLOC(InitQuitPair, 1);
+      pairs[i]->init = funs[i][0];
+      pairs[i]->quit = funs[i][1];
+    }
+    KorvuEnv_set_value(env, INIT_FUNS, pairs);
+    KorvuEnv_set_value(env, INIT_FUNS_NUM, reinterpret_cast<void*>(static_cast<intptr_t>(count)));
+  }
+  CInit_init(env);
+  Cmd_Init(env);
+  run_inits(env);
+  KorvuEnv_set_flag(env, CORE_INIT_FLAG, true);
+}
+
+void KorvuCore_quit(KorvuEnv_ptr env) {
+  KorvuCore_quit_extended(env, false);
+}
+
+void KorvuCore_quit_extended(KorvuEnv_ptr env, bool keep_core_data) {
+  run_quits(env);
+  int count;
+  InitQuitPair** pairs = init_funs(env, &count);
+  for (int i = 0; i < count; ++i) FREE(pairs[i]);
+  if (pairs != nullptr) FREE(pairs);
+  KorvuEnv_remove_value(env, INIT_FUNS);
+  KorvuEnv_remove_value(env, INIT_FUNS_NUM);
+  Cmd_End(env);
+  CInit_end(env);
+  if (!keep_core_data) free_core_data();
+  KorvuEnv_set_flag(env, CORE_INIT_FLAG, false);
+}
+
+static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+
+static Logger_ptr env_logger(KorvuEnv_ptr env) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+
+void KorvuCore_reset(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = env_opts(env);
+  Logger_ptr logger = env_logger(env);
+  Logger_vlog(logger, opts, 2, "Shutting down the system...\n");
+  if (opt_verbose_level_gt(opts, 1)) Logger_inc_indent_size(logger);
+  run_quits(env);
+  CInit_reset_first(env);
+  Logger_vlog(logger, opts, 2, "Shutdown completed, rebooting the system...\n");
+  CInit_reset_last(env);
+  run_inits(env);
+  Logger_vlog(logger, opts, 2, "The system is now up and ready\n");
+  if (opt_verbose_level_gt(opts, 1)) Logger_dec_indent_size(logger);
+}
+
+void CInit_init(KorvuEnv_ptr env) {
+  install_hooks();
+  init_memory();
+  Cmd_close_history_file();
+  Stream_init(env);
+  Logger_init(env);
+  init_string(env);
+  Opt_Pkg_init(env);
+  init_preprocessors(env);
+  Error_init(env);
+  node_pkg_init(env);
+  WordNumber_init(env);
+}
+
+void CInit_end(KorvuEnv_ptr env) {
+  WordNumber_quit(env);
+  node_pkg_quit(env);
+  bool verbose = opt_verbose_level_gt(env_opts(env), 0);
+  Error_quit(env);
+  quit_preprocessors(env);
+  Opt_Pkg_deinit(env);
+  quit_string(env);
+  if (verbose) StreamMgr_print_error(env_streams(env), "\nSuccessful termination\n");
+  Cmd_close_history_file();
+  Logger_quit(env);
+  Stream_quit(env);
+}
+
+void CInit_reset_first(KorvuEnv_ptr env) {
+  Logger_vlog(env_logger(env), env_opts(env), 3, "Clearing DD and node packages....");
+  WordNumber_quit(env);
+  node_pkg_quit(env);
+  Logger_vlog(env_logger(env), env_opts(env), 3, "Done\n");
+}
+
+void CInit_reset_last(KorvuEnv_ptr env) {
+  node_pkg_init(env);
+  WordNumber_init(env);
+  Logger_ptr logger = env_logger(env);
+  OptsHandler_ptr opts = env_opts(env);
+  Logger_vlog(logger, opts, 3, "Restarting the compiler....\n");
+  Logger_vlog(logger, opts, 3, "Done\n");
+  Logger_vlog(logger, opts, 3, "Restarting the DD manager....");
+  Logger_vlog(logger, opts, 3, "Done\n");
+}
+
+bool CInit_print_tool_compilation_mode() {
+  return true;
+}
+
+char* CInit_KorvuObtainLibrary() {
+  std::string var;
+  for (const char* p = KorvuCore_get_tool_name(); *p != '\0'; ++p) {
+    var += static_cast<char>(toupper(*p));
+  }
+  var += "_LIBRARY_PATH";
+  const char* value = getenv(var.c_str());
+  return util_tilde_expand(value != nullptr ? value : KORVU_DEFAULT_LIBRARY);
+}
+
+char* CInit_KorvuReadVersion() {
+  std::string v = std::string(KorvuCore_get_tool_name()) + " " + KorvuCore_get_tool_version() +
+                  " (compiled on " + KorvuCore_get_build_date() + ")";
+  return util_strsav(v.c_str());
+}
+
+void CInit_BannerPrint(FILE* file) {
+  fprintf(file, "*** This is %s %s (compiled on %s)\n", KorvuCore_get_tool_name(),
+          KorvuCore_get_tool_version(), KorvuCore_get_build_date());
+  const char* addons = KorvuCore_get_linked_addons();
+  if (addons != nullptr && *addons != '\0') fprintf(file, "*** Enabled addons are: %s\n", addons);
+  fprintf(file, "*** For more information on %s see <%s>\n", KorvuCore_get_tool_name(),
+          KorvuCore_get_website());
+  fprintf(file, "*** or email to <%s>.\n", KorvuCore_get_email());
+  fprintf(file, "*** %s\n\n", KorvuCore_get_bug_report_message());
+  fprintf(file, "*** Copyright (c) 2026, the Korvu developers.\n\n");
+}
+
+void CInit_BannerPrintLibrary(FILE* file) {
+  CInit_BannerPrint(file);
+  CInit_BannerPrint_korvu_library(file);
+}
+
+void CInit_BannerPrint_korvu_library(FILE* file) {
+  fprintf(file, "*** This version of %s is linked to %s %s.\n", KorvuCore_get_tool_name(),
+          KorvuCore_get_library_name(), KorvuCore_get_library_version());
+  fprintf(file, "*** For more information on %s see <%s>\n", KorvuCore_get_library_name(),
+          KorvuCore_get_library_website());
+  fprintf(file, "*** or email to <%s>.\n", KorvuCore_get_library_email());
+  fprintf(file, "*** Copyright (c) 2026, the Korvu developers.\n\n");
+}
+
+void CInit_BannerPrint_bddpkg(FILE* file) {
+  fprintf(file, "*** This version of %s is linked to the bddpkg library version %s\n",
+          KorvuCore_get_tool_name(), "1.0.0");
+  fprintf(file, "*** Copyright (c) 2026, the bddpkg developers.\n\n");
+  fflush(nullptr);
+}
+
+void CInit_BannerPrint_cdclsat(FILE* file) {
+  fprintf(file, "*** This version of %s is linked to the CdclSat SAT solver. \n",
+          KorvuCore_get_tool_name());
+  fprintf(file, "*** See the solver's page in the documentation of %s.\n",
+          KorvuCore_get_tool_name());
+  fprintf(file, "*** Copyright (c) 2026, the CdclSat developers.\n");
+  fprintf(file, "*** CdclSat is part of %s and distributed with it.\n\n",
+          KorvuCore_get_tool_name());
+  fflush(nullptr);
+}
+
+void CInit_BannerPrint_extsat(FILE* file) {
+  static const char* const lines[] = {
+      "WARNING *** This version of %s is linked to a further SAT solver,       ***",
+      "WARNING *** which is distributed under its own license terms. Please    ***",
+      "WARNING *** read them before using that solver, and do not pass this    ***",
+      "WARNING *** build on without them. The solver is selected only when the ***",
+      "WARNING *** option sat_solver names it; every other engine works with   ***",
+      "WARNING *** the built-in solver. See the documentation of the option    ***",
+      "WARNING *** sat_solver for the names of the available solvers.          ***",
+  };
+  std::string first = "WARNING *** This version of %s is linked to the extsat SAT";
+  int pad = 13 - static_cast<int>(strlen(KorvuCore_get_tool_name()));
+  for (int i = 0; i < pad; ++i) first += ' ';
+  first += " ***\n";
+  fprintf(file, first.c_str(), KorvuCore_get_tool_name());
+  for (const char* line : lines) {
+    fprintf(file, line, KorvuCore_get_tool_name());
+    fprintf(file, "\n");
+  }
+  fprintf(file, "WARNING *** %s ***\n\n", std::string(60, '*').c_str());
+}
+
+// The core's default batch run. Reading the model and running the engines
+// join this flow as the model reader and the engines are linked into the
+// core; this program installs a batch function of its own.
+void CInit_batch_main(KorvuEnv_ptr env) {
+  ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  StreamMgr_ptr streams = env_streams(env);
+  ErrorMgr_reset_long_jmp(errors);
+  bool has_input = false;
+  bool completed =
+      ErrorMgr_protect(errors, [&] { has_input = get_input_file(env_opts(env)) != nullptr; });
+  if (!completed) {
+    StreamMgr_print_error(streams, "\n%s terminated by a signal\n", KorvuCore_get_tool_name());
+  } else if (!has_input) {
+    StreamMgr_print_error(streams, "Input file is (null). You must set the input file before.\n");
+  } else {
+    return;
+  }
+  StreamMgr_print_error(streams, "\nAborting batch mode\n");
+  ErrorMgr_korvu_exit(errors, 1);
+}
+
+// Preprocessors: {name, file name, command line}, ended by nulls.
+struct Preprocessor {
+  char* name;
+  char* file;
+  char* call;
+};
+
+static Preprocessor* preprocessors(KorvuEnv_ptr env) {
+  return static_cast<Preprocessor*>(KorvuEnv_get_value(env, PREPROCESSORS_LIST));
+}
+
+static char* first_word(const char* line) {
+  const char* blank = strchr(line, ' ');
+  std::string word = blank == nullptr ? std::string(line) : std::string(line, blank - line);
+  return util_strsav(word.c_str());
+}
+
+void init_preprocessors(KorvuEnv_ptr env) {
+  const char* cpp = getenv("CPP");
+#if defined(__linux__)
+  const char* cpp_call = cpp != nullptr ? cpp : "cc -E -x c";
+#else
+  const char* cpp_call = cpp != nullptr ? cpp : "cpp -xc";
+#endif
+  Preprocessor* list = ALLOC(Preprocessor, 3);
+  list[0] = {util_strsav("cpp"), first_word(cpp_call), util_strsav(cpp_call)};
+  list[1] = {util_strsav("m4"), util_strsav("m4"), util_strsav("m4")};
+  list[2] = {nullptr, nullptr, nullptr};
+  KorvuEnv_set_value(env, PREPROCESSORS_LIST, list);
+}
+
+void quit_preprocessors(KorvuEnv_ptr env) {
+  Preprocessor* list = static_cast<Preprocessor*>(KorvuEnv_remove_value(env, PREPROCESSORS_LIST));
+  if (list == nullptr) return;
+  for (Preprocessor* p = list; p->name != nullptr; ++p) {
+    FREE(p->name);
+    FREE(p->file);
+    FREE(p->call);
+  }
+  FREE(list);
+}
+
+// The user's path for the preprocessor, when one is set; a path set to a
+// missing file is an error.
+static const char* user_preprocessor(KorvuEnv_ptr env, const char* name) {
+  OptsHandler_ptr opts = env_opts(env);
+  const char* path = nullptr;
+  if (strncmp(name, "cpp", 3) == 0) {
+    path = get_pp_cpp_path(opts);
+  } else if (strncmp(name, "m4", 2) == 0) {
+    path = get_pp_m4_path(opts);
+  }
+  if (path == nullptr) return nullptr;
+  if (access(path, F_OK) != 0) {
+    ErrorMgr_error_set_preprocessor(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), path,
+                                    false);
+  }
+  return path;
+}
+
+const char* get_preprocessor_call(KorvuEnv_ptr env, const char* name) {
+  const char* user = user_preprocessor(env, name);
+  if (user != nullptr) return user;
+  for (Preprocessor* p = preprocessors(env); p != nullptr && p->name != nullptr; ++p) {
+    if (strcmp(p->name, name) == 0) return p->call;
+  }
+  return nullptr;
+}
+
+const char* get_preprocessor_filename(KorvuEnv_ptr env, const char* name) {
+  const char* user = user_preprocessor(env, name);
+  if (user != nullptr) {
+    const char* slash = strrchr(user, '/');
+    return slash != nullptr ? slash + 1 : user;
+  }
+  for (Preprocessor* p = preprocessors(env); p != nullptr && p->name != nullptr; ++p) {
+    if (strcmp(p->name, name) == 0) return p->file;
+  }
+  return nullptr;
+}
+
+int get_preprocessors_num(KorvuEnv_ptr env) {
+  int n = 0;
+  for (Preprocessor* p = preprocessors(env); p != nullptr && p->name != nullptr; ++p) ++n;
+  return n;
+}
+
+char* get_preprocessor_names(KorvuEnv_ptr env) {
+  std::string names;
+  for (Preprocessor* p = preprocessors(env); p != nullptr && p->name != nullptr; ++p) {
+    names += p->name;
+    names += ' ';
+  }
+  return util_strsav(names.c_str());
+}
+
+bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
+  OptsHandler_ptr opts = env_opts(env);
+  StreamMgr_ptr streams = env_streams(env);
+  *status = 0;
+  set_pgm_path(opts, argv[0]);
+
+  int parsed = cinit_parse_cmd_line(env, argc, argv);
+  if (parsed != 0) {
+    *status = parsed;
+    return true;
+  }
+
+  FILE* out = StreamMgr_get_output_stream(streams);
+  if (opt_batch(opts)) {
+    if (!opt_get_quiet_mode(opts)) korvu_core_data()->banner_fun(out);
+    Logger_vlog(env_logger(env), opts, 1, "Starting the batch interaction.\n");
+    korvu_core_data()->batch_fun(env);
+    *status = 0;
+    return true;
+  }
+  if (!opt_get_quiet_mode(opts)) korvu_core_data()->banner_fun(out);
+  if (!opt_ignore_init_file(opts)) Cmd_Misc_KorvurcSource(env);
+
+  int code;
+  const char* script = get_script_file(opts);
+  if (script != nullptr) {
+    if (access(script, F_OK) != 0) {
+      StreamMgr_print_error(streams, "No such file or directory. Exiting...\n");
+      *status = -1;
+      return true;
+    }
+    std::string line = std::string("source '") + script + "'";
+    code = Cmd_CommandExecute(env, line.c_str());
+  } else {
+    code = Cmd_CommandExecute(env, "source -ip -");
+  }
+  while (code >= 0) code = Cmd_CommandExecute(env, "source -ip -");
+
+  if (code == -4) {
+    *status = 0;
+    return false;
+  }
+  *status = (code == -3 || code == -5) ? -1 : 0;
+  return true;
+}

@@ -1,0 +1,47 @@
+// The core's commands `reset` and `print_usage`.
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/shell/cmd/cmd.h"
+#include "korvu/shell/cmd/cmdGetopt.h"
+
+static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+
+static int UsageCmdReset(KorvuEnv_ptr env) {
+  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_print_error(streams, "usage: reset [-h]\n");
+  StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
+  return 1;
+}
+
+static int CommandCmdReset(KorvuEnv_ptr env, int argc, char** argv) {
+  CmdGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsageCmdReset(env);
+  if (argc != opt.index()) return UsageCmdReset(env);
+  KorvuCore_reset(env);
+  return 0;
+}
+
+static int UsagePrintUsage(KorvuEnv_ptr env) {
+  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_print_error(streams, "usage: print_usage [-h]\n");
+  StreamMgr_print_error(streams, "   -h \t\tPrints the command usage.\n");
+  return 1;
+}
+
+// The model compiler's statistics join the process statistics when the
+// compiler is linked in.
+static int CommandPrintUsage(KorvuEnv_ptr env, int argc, char** argv) {
+  CmdGetopt opt;
+  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsagePrintUsage(env);
+  util_print_cpu_stats(StreamMgr_get_output_stream(streams_of(env)));
+  return 0;
+}
+
+void cinit_AddCmd(KorvuEnv_ptr env) {
+  Cmd_CommandAdd(env, "reset", CommandCmdReset, 0, false);
+  Cmd_CommandAdd(env, "print_usage", CommandPrintUsage, 0, true);
+}
