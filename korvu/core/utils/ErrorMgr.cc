@@ -264,26 +264,28 @@ void ErrorMgr_finish_parsing_err(ErrorMgr_ptr self) {
   ErrorMgr_korvu_exit(self, 1);
 }
 
+// The start of a parse-time error with a formatted message, followed by
+// the node when one is given; an empty format writes nothing.
+static void start_parse_error(ErrorMgr_ptr self, node_ptr node, const char* fmt, va_list args) {
+  if (fmt == nullptr || fmt[0] == '\0') return;
+  ErrorMgr_start_parsing_err(self);
+  write_error_file(self, fmt, args);
+  if (node != nullptr) error_mgr_print_node(self, node);
+}
+
 void ErrorMgr_rpterr(ErrorMgr_ptr self, const char* fmt, ...) {
-  if (fmt != nullptr && fmt[0] != '\0') {
-    ErrorMgr_start_parsing_err(self);
-    va_list args;
-    va_start(args, fmt);
-    write_error_file(self, fmt, args);
-    va_end(args);
-  }
+  va_list args;
+  va_start(args, fmt);
+  start_parse_error(self, nullptr, fmt, args);
+  va_end(args);
   ErrorMgr_finish_parsing_err(self);
 }
 
 void ErrorMgr_rpterr_node(ErrorMgr_ptr self, node_ptr node, const char* fmt, ...) {
-  if (fmt != nullptr && fmt[0] != '\0') {
-    ErrorMgr_start_parsing_err(self);
-    va_list args;
-    va_start(args, fmt);
-    write_error_file(self, fmt, args);
-    va_end(args);
-    error_mgr_print_node(self, node);
-  }
+  va_list args;
+  va_start(args, fmt);
+  start_parse_error(self, node, fmt, args);
+  va_end(args);
   ErrorMgr_finish_parsing_err(self);
 }
 
