@@ -126,23 +126,27 @@ void WNV_free_WordNumberValue_intern(WordNumberValue v) {
   BigNumber_free_number(v.value);
 }
 
-// The buffer is sized from the digits of the value, never from the width:
-// a constant of width 2^31 - 1 and a small value prints in a few bytes.
-const char* WordNumber_Internal_value_to_based_string(WordNumberValue v, int base, bool is_signed) {
-  static std::string buffer;
+// The text is sized from the digits of the value, never from the width: a
+// constant of width 2^31 - 1 and a small value prints in a few bytes.
+void word_number_format(std::string& out, WordNumberValue v, int base, bool is_signed) {
   const char letter = base_letter(base);
   const bool negative = base == 10 && is_signed && sign_bit(*v.value, v.width);
-  buffer.clear();
-  if (negative) buffer += '-';
-  buffer += '0';
-  buffer += is_signed ? 's' : 'u';
-  buffer += letter;
-  buffer += std::to_string(v.width);
-  buffer += '_';
+  out.clear();
+  if (negative) out += '-';
+  out += '0';
+  out += is_signed ? 's' : 'u';
+  out += letter;
+  out += std::to_string(v.width);
+  out += '_';
   if (negative)
-    append_digits(buffer, negate_n(*v.value, v.width), base);
+    append_digits(out, negate_n(*v.value, v.width), base);
   else
-    append_digits(buffer, *v.value, base);
+    append_digits(out, *v.value, base);
+}
+
+const char* WordNumber_Internal_value_to_based_string(WordNumberValue v, int base, bool is_signed) {
+  static std::string buffer;
+  word_number_format(buffer, v, base, is_signed);
   return buffer.c_str();
 }
 

@@ -329,8 +329,10 @@ static enum st_retval word_number_mgr_hashTableCleaner(void* /*key*/, void* data
 // Adopts v's value into a new constant, or frees it when the constant
 // already exists (unless it is that constant's own value).
 static WordNumber_ptr word_number_create(WordNumberMgr_ptr self, WordNumberValue v) {
-  const char* text = WordNumber_Internal_value_to_based_string(v, 16, false);
-  string_ptr key = UStringMgr_find_string(self->strings, text);
+  // A buffer of its own, so that interning leaves the printer's text alone.
+  static std::string text;
+  word_number_format(text, v, 16, false);
+  string_ptr key = UStringMgr_find_string(self->strings, text.c_str());
   WordNumber_ptr found = WORD_NUMBER(find_assoc(self->hashTable, key));
   if (found != nullptr) {
     if (!BigNumber_identity(found->value, v.value)) BigNumber_free_number(v.value);

@@ -4,6 +4,8 @@
 #ifndef KORVU_CORE_UTILS_WORD_NUMBER_PRIVATE_H
 #define KORVU_CORE_UTILS_WORD_NUMBER_PRIVATE_H
 
+#include <string>
+
 #include "korvu/core/utils/BigNumber.h"
 #include "korvu/core/utils/WordNumber.h"
 
@@ -23,6 +25,8 @@ void WNV_free_WordNumberValue_intern(WordNumberValue v);
 
 // The literal text of a pair, as WordNumber_to_based_string.
 const char* WordNumber_Internal_value_to_based_string(WordNumberValue v, int base, bool is_signed);
+// The same text into the caller's buffer, which grows as needed.
+void word_number_format(std::string& out, WordNumberValue v, int base, bool is_signed);
 
 // Operands are borrowed; every result holds a fresh value. Binary operations
 // take the width of their first operand.

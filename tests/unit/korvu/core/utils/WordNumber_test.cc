@@ -155,6 +155,10 @@ TEST_F(WordNumberTest, PrintingInEveryBase) {
   WordNumber_ptr wide = parse("0ub2147483647_101");
   ASSERT_NE(wide, nullptr);
   EXPECT_STREQ(WordNumber_to_based_string(wide, 10, true), "0sd2147483647_5");
+  // Computing on constants leaves a printed text alone.
+  const char* printed = WordNumber_to_based_string(ff, 2, false);
+  WordNumberMgr_plus(mgr_, ff, word(3, 8));
+  EXPECT_STREQ(printed, "0ub8_11111111");
   FILE* f = tmpfile();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(WordNumber_based_print(f, ff, 16, false), 7);
