@@ -9,6 +9,8 @@
 // between is unwound properly. The interrupt handler never throws: it only
 // sets a flag (ErrorMgr_request_interrupt), which the command loop and long
 // loops poll (ErrorMgr_check_interrupt) and turn into the same unwinding.
+// As the handler returns normally, the signal mask is restored by the
+// system and no point needs to save it.
 // What the user sees is unchanged: the messages, status 1 for the failed
 // command, and with no recovery point in force the process ends with the
 // given status. At most 20 points may be in force; asking for a 21st is an

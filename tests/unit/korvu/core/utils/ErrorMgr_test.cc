@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -602,7 +604,10 @@ TEST_F(ErrorMgrTest, InterruptsUnwindWhenPolled) {
   ErrorMgr_check_interrupt(mgr);  // nothing pending: no effect
   bool after = false;
   EXPECT_FALSE(ErrorMgr_protect(mgr, [&] {
-    ErrorMgr_request_interrupt();
+    // The handler only records the interrupt.
+    auto previous = signal(SIGINT, [](int) { ErrorMgr_request_interrupt(); });
+    raise(SIGINT);
+    signal(SIGINT, previous);
     EXPECT_TRUE(ErrorMgr_interrupt_pending());
     ErrorMgr_check_interrupt(mgr);
     after = true;
