@@ -1,0 +1,367 @@
+// The decision-diagram package: BDDs with complement edges and ADDs whose
+// leaves are expression nodes, over one manager per environment.
+//
+// No operation takes a reference for its caller: the caller references
+// (Bdp_Ref) every diagram it keeps and releases it with Bdp_RecursiveDeref.
+// A null result means failure; Bdp_ReadErrorCode tells why.
+#ifndef BDDPKG_BDP_H
+#define BDDPKG_BDP_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bddpkg/Gtr.h"
+#include "korvu/core/utils/node_fwd.h"
+
+struct BdpNode;
+struct BdpManager;
+struct BdpGen;
+
+typedef enum {
+  BdpNoError = 0,
+  BdpMemoryOut = 1,
+  BdpTooManyNodes = 2,
+  BdpMaxMemExceeded = 3,
+  BdpInvalidArg = 4,
+  BdpInternalError = 5
+} BdpErrorCode;
+
+typedef enum {
+  BDP_REORDER_SAME = 0,
+  BDP_REORDER_NONE,
+  BDP_REORDER_RANDOM,
+  BDP_REORDER_RANDOM_PIVOT,
+  BDP_REORDER_SIFT,
+  BDP_REORDER_SIFT_CONVERGE,
+  BDP_REORDER_SYMM_SIFT,
+  BDP_REORDER_SYMM_SIFT_CONV,
+  BDP_REORDER_WINDOW2,
+  BDP_REORDER_WINDOW3,
+  BDP_REORDER_WINDOW4,
+  BDP_REORDER_WINDOW2_CONV,
+  BDP_REORDER_WINDOW3_CONV,
+  BDP_REORDER_WINDOW4_CONV,
+  BDP_REORDER_GROUP_SIFT,
+  BDP_REORDER_GROUP_SIFT_CONV,
+  BDP_REORDER_ANNEALING,
+  BDP_REORDER_GENETIC,
+  BDP_REORDER_LINEAR,
+  BDP_REORDER_LINEAR_CONVERGE,
+  BDP_REORDER_LAZY_SIFT,
+  BDP_REORDER_EXACT
+} BdpReorderMethod;
+
+typedef enum {
+  BDP_PRE_GC_HOOK = 0,
+  BDP_POST_GC_HOOK = 1,
+  BDP_PRE_REORDERING_HOOK = 2,
+  BDP_POST_REORDERING_HOOK = 3
+} BdpHookKind;
+
+typedef int (*BdpHookFun)(BdpManager* dd, const char* text, void* data);
+typedef int (*BdpPrintNodeFun)(BdpManager* dd, FILE* fp, node_ptr value, void* env);
+typedef char* (*BdpSprintNodeFun)(BdpManager* dd, node_ptr value, void* env);
+typedef void (*BdpTypeErrorFun)(BdpManager* dd, FILE* fp, node_ptr value, void* env);
+typedef void (*BdpFatalErrorFun)(BdpManager* dd, FILE* fp, const char* message, void* env);
+// Leaf operation of apply and abstraction; null signals failure.
+typedef node_ptr (*BdpLeafOp)(node_ptr a, node_ptr b, void* arg);
+typedef void (*BdpLeafWalkFun)(void* data, node_ptr value);
+// Tells a failure leaf (an evaluation failure that passes through the
+// Boolean operations unchanged).
+typedef int (*BdpIsFailureFun)(node_ptr value);
+
+// ---- Manager, nodes and leaves
+BdpManager* Bdp_Init(unsigned numVars, unsigned numVarsZ, unsigned numSlots, unsigned cacheSize,
+                     unsigned long maxMemory, node_ptr zero, node_ptr one, node_ptr falseValue,
+                     node_ptr trueValue, BdpPrintNodeFun printNodeFun,
+                     BdpSprintNodeFun sprintNodeFun, BdpTypeErrorFun typeErrorFun,
+                     BdpFatalErrorFun fatalErrorFun, void* env);
+void Bdp_Quit(BdpManager* dd);
+void Bdp_SetIsFailureFun(BdpManager* dd, BdpIsFailureFun fun);
+BdpNode* Bdp_addConst(BdpManager* dd, node_ptr value);
+BdpNode* Bdp_ReadOne(BdpManager* dd);
+BdpNode* Bdp_ReadZero(BdpManager* dd);
+BdpNode* Bdp_ReadTrue(BdpManager* dd);
+BdpNode* Bdp_ReadFalse(BdpManager* dd);
+BdpNode* Bdp_ReadLogicFalse(BdpManager* dd);
+BdpNode* Bdp_ReadLogicZero(BdpManager* dd);
+BdpNode* Bdp_ReadPlusInfinity(BdpManager* dd);
+BdpNode* Bdp_ReadMinusInfinity(BdpManager* dd);
+BdpNode* Bdp_ReadBackground(BdpManager* dd);
+void Bdp_SetBackground(BdpManager* dd, BdpNode* bck);
+BdpNode* Bdp_ReadZddTrue(BdpManager* dd, int i);
+int Bdp_IsNonConstant(BdpNode* f);
+node_ptr Bdp_V(BdpNode* f);
+BdpNode* Bdp_T(BdpNode* f);
+BdpNode* Bdp_E(BdpNode* f);
+int Bdp_IsConstant(BdpNode* f);
+BdpNode* Bdp_Regular(BdpNode* f);
+BdpNode* Bdp_Not(BdpNode* f);
+int Bdp_IsComplement(BdpNode* f);
+
+// ---- References and garbage collection
+void Bdp_Ref(BdpNode* n);
+void Bdp_Deref(BdpNode* n);
+void Bdp_RecursiveDeref(BdpManager* dd, BdpNode* n);
+void Bdp_IterDerefBdd(BdpManager* dd, BdpNode* n);
+void Bdp_DelayedDerefBdd(BdpManager* dd, BdpNode* n);
+void Bdp_RecursiveDerefZdd(BdpManager* dd, BdpNode* n);
+int Bdp_CheckZeroRef(BdpManager* dd);
+void Bdp_OutOfMem(size_t size);
+int Bdp_Prime(int p);
+
+// ---- Variables
+BdpNode* Bdp_bddNewVar(BdpManager* dd);
+BdpNode* Bdp_bddIthVar(BdpManager* dd, int i);
+BdpNode* Bdp_bddNewVarAtLevel(BdpManager* dd, int level);
+BdpNode* Bdp_addIthVar(BdpManager* dd, int i);
+BdpNode* Bdp_addNewVarAtLevel(BdpManager* dd, int level);
+BdpNode* Bdp_addNewVar(BdpManager* dd);
+BdpNode* Bdp_zddIthVar(BdpManager* dd, int i);
+int Bdp_zddVarsFromBddVars(BdpManager* dd, int multiplicity);
+
+// ---- Parameters, statistics, hooks and flags
+void Bdp_AutodynEnable(BdpManager* dd, BdpReorderMethod method);
+void Bdp_AutodynDisable(BdpManager* dd);
+int Bdp_ReorderingStatus(BdpManager* dd, BdpReorderMethod* method);
+void Bdp_AutodynEnableZdd(BdpManager* dd, BdpReorderMethod method);
+void Bdp_AutodynDisableZdd(BdpManager* dd);
+int Bdp_ReorderingStatusZdd(BdpManager* dd, BdpReorderMethod* method);
+int Bdp_zddRealignmentEnabled(BdpManager* dd);
+void Bdp_zddRealignEnable(BdpManager* dd);
+void Bdp_zddRealignDisable(BdpManager* dd);
+int Bdp_bddRealignmentEnabled(BdpManager* dd);
+void Bdp_bddRealignEnable(BdpManager* dd);
+void Bdp_bddRealignDisable(BdpManager* dd);
+unsigned Bdp_ReadNextReordering(BdpManager* dd);
+void Bdp_SetNextReordering(BdpManager* dd, unsigned next);
+int Bdp_DeadAreCounted(BdpManager* dd);
+void Bdp_TurnOnCountDead(BdpManager* dd);
+void Bdp_TurnOffCountDead(BdpManager* dd);
+unsigned Bdp_ReadMinHit(BdpManager* dd);
+void Bdp_SetMinHit(BdpManager* dd, unsigned hr);
+unsigned Bdp_ReadLooseUpTo(BdpManager* dd);
+void Bdp_SetLooseUpTo(BdpManager* dd, unsigned lut);
+unsigned Bdp_ReadMaxCacheHard(BdpManager* dd);
+void Bdp_SetMaxCacheHard(BdpManager* dd, unsigned mc);
+unsigned Bdp_ReadMaxCache(BdpManager* dd);
+unsigned Bdp_ReadMaxLive(BdpManager* dd);
+void Bdp_SetMaxLive(BdpManager* dd, unsigned maxLive);
+unsigned long Bdp_ReadMaxMemory(BdpManager* dd);
+void Bdp_SetMaxMemory(BdpManager* dd, unsigned long maxMemory);
+int Bdp_GarbageCollectionEnabled(BdpManager* dd);
+void Bdp_EnableGarbageCollection(BdpManager* dd);
+void Bdp_DisableGarbageCollection(BdpManager* dd);
+node_ptr Bdp_ReadEpsilon(BdpManager* dd);
+void Bdp_SetEpsilon(BdpManager* dd, node_ptr ep);
+int Bdp_ReadSiftMaxVar(BdpManager* dd);
+void Bdp_SetSiftMaxVar(BdpManager* dd, int smv);
+int Bdp_ReadSiftMaxSwap(BdpManager* dd);
+void Bdp_SetSiftMaxSwap(BdpManager* dd, int sms);
+double Bdp_ReadMaxGrowth(BdpManager* dd);
+void Bdp_SetMaxGrowth(BdpManager* dd, double mg);
+double Bdp_ReadMaxGrowthAlternate(BdpManager* dd);
+void Bdp_SetMaxGrowthAlternate(BdpManager* dd, double mg);
+int Bdp_ReadReorderingCycle(BdpManager* dd);
+void Bdp_SetReorderingCycle(BdpManager* dd, int cycle);
+int Bdp_ReadGroupcheck(BdpManager* dd);
+void Bdp_SetGroupcheck(BdpManager* dd, int gc);
+int Bdp_ReadRecomb(BdpManager* dd);
+void Bdp_SetRecomb(BdpManager* dd, int recomb);
+int Bdp_ReadSymmviolation(BdpManager* dd);
+void Bdp_SetSymmviolation(BdpManager* dd, int v);
+int Bdp_ReadArcviolation(BdpManager* dd);
+void Bdp_SetArcviolation(BdpManager* dd, int v);
+int Bdp_ReadPopulationSize(BdpManager* dd);
+void Bdp_SetPopulationSize(BdpManager* dd, int v);
+int Bdp_ReadNumberXovers(BdpManager* dd);
+void Bdp_SetNumberXovers(BdpManager* dd, int v);
+int Bdp_ReadSize(BdpManager* dd);
+int Bdp_ReadZddSize(BdpManager* dd);
+unsigned Bdp_ReadSlots(BdpManager* dd);
+double Bdp_ReadUsedSlots(BdpManager* dd);
+double Bdp_ExpectedUsedSlots(BdpManager* dd);
+unsigned Bdp_ReadKeys(BdpManager* dd);
+unsigned Bdp_ReadDead(BdpManager* dd);
+unsigned Bdp_ReadMinDead(BdpManager* dd);
+unsigned Bdp_ReadCacheSlots(BdpManager* dd);
+double Bdp_ReadCacheUsedSlots(BdpManager* dd);
+double Bdp_ReadCacheLookUps(BdpManager* dd);
+double Bdp_ReadCacheHits(BdpManager* dd);
+int Bdp_ReadReorderings(BdpManager* dd);
+long Bdp_ReadReorderingTime(BdpManager* dd);
+int Bdp_ReadGarbageCollections(BdpManager* dd);
+long Bdp_ReadGarbageCollectionTime(BdpManager* dd);
+unsigned long Bdp_ReadMemoryInUse(BdpManager* dd);
+long Bdp_ReadPeakNodeCount(BdpManager* dd);
+int Bdp_ReadPeakLiveNodeCount(BdpManager* dd);
+long Bdp_ReadNodeCount(BdpManager* dd);
+long Bdp_zddReadNodeCount(BdpManager* dd);
+double Bdp_ReadRecursiveCalls(BdpManager* dd);
+double Bdp_ReadNodesFreed(BdpManager* dd);
+double Bdp_ReadNodesDropped(BdpManager* dd);
+double Bdp_ReadUniqueLookUps(BdpManager* dd);
+double Bdp_ReadUniqueLinks(BdpManager* dd);
+double Bdp_ReadSwapSteps(BdpManager* dd);
+unsigned Bdp_NodeReadIndex(BdpNode* node);
+int Bdp_ReadPerm(BdpManager* dd, int i);
+int Bdp_ReadPermZdd(BdpManager* dd, int i);
+int Bdp_ReadInvPerm(BdpManager* dd, int i);
+int Bdp_ReadInvPermZdd(BdpManager* dd, int i);
+BdpNode* Bdp_ReadVars(BdpManager* dd, int i);
+GtrNode* Bdp_ReadTree(BdpManager* dd);
+void Bdp_SetTree(BdpManager* dd, GtrNode* tree);
+void Bdp_FreeTree(BdpManager* dd);
+GtrNode* Bdp_ReadZddTree(BdpManager* dd);
+void Bdp_SetZddTree(BdpManager* dd, GtrNode* tree);
+void Bdp_FreeZddTree(BdpManager* dd);
+int Bdp_AddHook(BdpManager* dd, BdpHookFun f, BdpHookKind where);
+int Bdp_RemoveHook(BdpManager* dd, BdpHookFun f, BdpHookKind where);
+int Bdp_IsInHook(BdpManager* dd, BdpHookFun f, BdpHookKind where);
+int Bdp_StdPreReordHook(BdpManager* dd, const char* str, void* data);
+int Bdp_StdPostReordHook(BdpManager* dd, const char* str, void* data);
+int Bdp_EnableReorderingReporting(BdpManager* dd);
+int Bdp_DisableReorderingReporting(BdpManager* dd);
+int Bdp_ReorderingReporting(BdpManager* dd);
+BdpErrorCode Bdp_ReadErrorCode(BdpManager* dd);
+void Bdp_ClearErrorCode(BdpManager* dd);
+FILE* Bdp_ReadStdout(BdpManager* dd);
+void Bdp_SetStdout(BdpManager* dd, FILE* fp);
+FILE* Bdp_ReadStderr(BdpManager* dd);
+void Bdp_SetStderr(BdpManager* dd, FILE* fp);
+int Bdp_bddBindVar(BdpManager* dd, int index);
+int Bdp_bddUnbindVar(BdpManager* dd, int index);
+int Bdp_bddVarIsBound(BdpManager* dd, int index);
+int Bdp_bddSetPiVar(BdpManager* dd, int index);
+int Bdp_bddSetPsVar(BdpManager* dd, int index);
+int Bdp_bddSetNsVar(BdpManager* dd, int index);
+int Bdp_bddIsPiVar(BdpManager* dd, int index);
+int Bdp_bddIsPsVar(BdpManager* dd, int index);
+int Bdp_bddIsNsVar(BdpManager* dd, int index);
+int Bdp_bddSetPairIndex(BdpManager* dd, int index, int pairIndex);
+int Bdp_bddReadPairIndex(BdpManager* dd, int index);
+int Bdp_bddSetVarToBeGrouped(BdpManager* dd, int index);
+int Bdp_bddSetVarHardGroup(BdpManager* dd, int index);
+int Bdp_bddResetVarToBeGrouped(BdpManager* dd, int index);
+int Bdp_bddIsVarToBeGrouped(BdpManager* dd, int index);
+int Bdp_bddSetVarToBeUngrouped(BdpManager* dd, int index);
+int Bdp_bddIsVarToBeUngrouped(BdpManager* dd, int index);
+int Bdp_bddIsVarHardGroup(BdpManager* dd, int index);
+
+// ---- Reordering
+int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
+int Bdp_ShuffleHeap(BdpManager* dd, int* permutation);
+GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, unsigned int type);
+
+// ---- ADD operations over expression leaves
+BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);
+BdpNode* Bdp_addAnd(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addOr(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addXor(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addNot(BdpManager* dd, BdpNode* f);
+void Bdp_addAccumulateAnd(BdpManager* dd, BdpNode** f, BdpNode* g);
+BdpNode* Bdp_addIfThen(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addElse(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addIfThenElse(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube, void* arg);
+void Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data);
+node_ptr Bdp_add_value(BdpNode* f);
+BdpNode* Bdp_addIte(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* Bdp_addCubeDiff(BdpManager* dd, BdpNode* a, BdpNode* b);
+// The leaf value that marks "undefined" in the partial if-then.
+node_ptr Bdp_addUndefinedValue();
+
+// ---- BDD operations
+BdpNode* Bdp_bddIte(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* Bdp_bddAnd(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddAndLimit(BdpManager* dd, BdpNode* f, BdpNode* g, unsigned limit);
+BdpNode* Bdp_bddOr(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddNand(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddNor(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddXor(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddXnor(BdpManager* dd, BdpNode* f, BdpNode* g);
+int Bdp_bddLeq(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* Bdp_bddExistAbstract(BdpManager* dd, BdpNode* f, BdpNode* cube);
+BdpNode* Bdp_bddUnivAbstract(BdpManager* dd, BdpNode* f, BdpNode* cube);
+BdpNode* Bdp_bddAndAbstract(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* cube);
+BdpNode* Bdp_bddAndAbstractLimit(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* cube,
+                                 unsigned limit);
+BdpNode* Bdp_bddBooleanDiff(BdpManager* dd, BdpNode* f, int x);
+BdpNode* Bdp_bddCubeDiff(BdpManager* dd, BdpNode* a, BdpNode* b);
+int Bdp_BddGetLowestVar(BdpManager* dd, BdpNode* f);
+
+// ---- Conversions
+BdpNode* Bdp_addBddBooleanMap(BdpManager* dd, BdpNode* f);
+BdpNode* Bdp_BddToAdd(BdpManager* dd, BdpNode* f);
+BdpNode* Bdp_BddTo01Add(BdpManager* dd, BdpNode* f);
+
+// ---- Composition, permutation and variable maps
+BdpNode* Bdp_bddCompose(BdpManager* dd, BdpNode* f, BdpNode* g, int v);
+BdpNode* Bdp_addCompose(BdpManager* dd, BdpNode* f, BdpNode* g, int v);
+BdpNode* Bdp_bddVectorCompose(BdpManager* dd, BdpNode* f, BdpNode** vector);
+BdpNode* Bdp_bddPermute(BdpManager* dd, BdpNode* f, int* permut);
+BdpNode* Bdp_addPermute(BdpManager* dd, BdpNode* f, int* permut);
+BdpNode* Bdp_bddSwapVariables(BdpManager* dd, BdpNode* f, BdpNode** x, BdpNode** y, int n);
+BdpNode* Bdp_addSwapVariables(BdpManager* dd, BdpNode* f, BdpNode** x, BdpNode** y, int n);
+BdpNode* Bdp_bddAdjPermuteX(BdpManager* dd, BdpNode* f, BdpNode** x, int n);
+int Bdp_SetVarMap(BdpManager* dd, BdpNode** x, BdpNode** y, int n);
+BdpNode* Bdp_bddVarMap(BdpManager* dd, BdpNode* f);
+
+// ---- Cubes, minterms and generators
+int Bdp_IsGenEmpty(BdpGen* gen);
+BdpGen* Bdp_FirstCube(BdpManager* dd, BdpNode* f, int** cube, node_ptr* value);
+int Bdp_NextCube(BdpGen* gen, int** cube, node_ptr* value);
+BdpGen* Bdp_FirstNode(BdpManager* dd, BdpNode* f, BdpNode** node);
+int Bdp_NextNode(BdpGen* gen, BdpNode** node);
+int Bdp_GenFree(BdpGen* gen);
+// resultSize is the capacity of result: enumeration fails (1) rather than
+// write past it.
+int Bdp_PickAllTerms(BdpManager* dd, BdpNode* f, BdpNode** vars, int n, BdpNode** result,
+                     long resultSize);
+int Bdp_bddPickOneCube(BdpManager* dd, BdpNode* f, char* string);
+int Bdp_bddPickOneCubeNR(BdpManager* dd, BdpNode* f, char* string);
+BdpNode* Bdp_bddPickOneMinterm(BdpManager* dd, BdpNode* f, BdpNode** vars, int n);
+BdpNode* Bdp_bddPickOneMintermNR(BdpManager* dd, BdpNode* f, BdpNode** vars, int n);
+BdpNode* Bdp_IndicesToCube(BdpManager* dd, int* array, int n);
+int Bdp_PrintMinterm(BdpManager* dd, BdpNode* f);
+long Bdp_Random();
+void Bdp_Srandom(long seed);
+
+// ---- Generalized cofactors
+struct BdpTlcInfo {
+  unsigned* vars;
+  uint64_t* phases;
+  unsigned cnt;
+};
+BdpNode* Bdp_bddConstrain(BdpManager* dd, BdpNode* f, BdpNode* c);
+BdpNode* Bdp_bddRestrict(BdpManager* dd, BdpNode* f, BdpNode* c);
+BdpNode* Bdp_addRestrict(BdpManager* dd, BdpNode* f, BdpNode* c);
+BdpNode** Bdp_bddConstrainDecomp(BdpManager* dd, BdpNode* f);
+BdpNode* Bdp_FindEssential(BdpManager* dd, BdpNode* f);
+int Bdp_bddIsVarEssential(BdpManager* dd, BdpNode* f, int id, int phase);
+BdpNode* Bdp_bddLiteralSetIntersection(BdpManager* dd, BdpNode* f, BdpNode* g);
+int Bdp_ReadIthClause(BdpTlcInfo* tlc, int i, unsigned* var1, unsigned* var2, int* phase1,
+                      int* phase2);
+void Bdp_tlcInfoFree(BdpTlcInfo* t);
+BdpNode* Bdp_bddSqueeze(BdpManager* dd, BdpNode* l, BdpNode* u);
+
+// ---- Sizes, supports, paths
+int Bdp_DagSize(BdpNode* node);
+double Bdp_CountMinterm(BdpManager* dd, BdpNode* node, int nvars);
+double Bdp_Density(BdpManager* dd, BdpNode* f, int nvars);
+BdpNode* Bdp_Support(BdpManager* dd, BdpNode* f);
+BdpNode* Bdp_VectorSupport(BdpManager* dd, BdpNode** F, int n);
+int Bdp_ClassifySupport(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode** common, BdpNode** onlyF,
+                        BdpNode** onlyG);
+BdpNode* Bdp_LargestCube(BdpManager* dd, BdpNode* f, int* length);
+BdpNode* Bdp_Decreasing(BdpManager* dd, BdpNode* f, int i);
+BdpNode* Bdp_bddMakePrime(BdpManager* dd, BdpNode* cube, BdpNode* f);
+double Bdp_AverageDistance(BdpManager* dd);
+int Bdp_PrintVersion(FILE* fp);
+
+// ---- Checks and statistics
+int Bdp_DebugCheck(BdpManager* dd);
+int Bdp_CheckKeys(BdpManager* dd);
+int Bdp_PrintInfo(BdpManager* dd, FILE* fp);
+
+#endif

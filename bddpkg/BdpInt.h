@@ -1,0 +1,407 @@
+// The package's records and internal steps, shared by its source files and
+// by white-box tests.
+#ifndef BDDPKG_BDPINT_H
+#define BDDPKG_BDPINT_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bddpkg/Bdp.h"
+
+#define BDP_CONST_INDEX 2147483647u
+#define BDP_MAXREF 0xffffffffu
+#define BDP_P1 12582917u
+#define BDP_P2 4256249u
+#define BDP_MAX_INDEX 2147483646
+// Node records are 32 bytes and aligned on 32: bit 0 of a reference is the
+// complement mark, bits 1 to 3 carry cache tags.
+#define BDP_NODE_ALIGN 32
+#define BDP_NODES_PER_BLOCK 1023
+#define BDP_BLOCK_BYTES (BDP_NODES_PER_BLOCK * BDP_NODE_ALIGN)
+#define BDP_DEFAULT_LOOSE_DIVISOR 5
+#define BDP_MIN_HIT_PERCENT 30
+#define BDP_NOT_A_PATH 1000000
+// The leaf value of "undefined" in the partial if-then.
+#define BDP_UNDEFINED_VALUE (reinterpret_cast<node_ptr>(static_cast<intptr_t>(-100)))
+
+struct alignas(BDP_NODE_ALIGN) BdpNode {
+  uint32_t index;
+  uint32_t ref;
+  BdpNode* next;
+  // A leaf keeps its value where an internal node keeps its then-child.
+  union {
+    BdpNode* thenChild;
+    node_ptr value;
+  };
+  BdpNode* elseChild;
+};
+static_assert(sizeof(BdpNode) == BDP_NODE_ALIGN, "node records must stay compact");
+
+struct BdpSubtable {
+  BdpNode** buckets;
+  int shift;
+  unsigned slots;
+  unsigned keys;
+  unsigned maxKeys;
+  unsigned dead;
+  unsigned groupNext;
+  int bindVar;
+  int varType;
+  int pairIndex;
+  int varHandled;
+  int varToBeGrouped;
+};
+
+struct BdpCacheEntry {
+  uintptr_t f;
+  uintptr_t g;
+  uintptr_t h;
+  BdpNode* data;
+};
+
+struct BdpLocalCache {
+  BdpNode** items;  // slots items of itemSize references: value then keys
+  unsigned itemSize;
+  unsigned keySize;
+  unsigned slots;
+  int shift;
+  double lookUps;
+  double minHit;
+  double hits;
+  unsigned maxSlots;
+  BdpManager* manager;
+  BdpLocalCache* next;
+};
+
+struct BdpHashItem {
+  BdpHashItem* next;
+  intptr_t count;
+  BdpNode* value;
+  BdpNode* key[1];
+};
+
+struct BdpHashTable {
+  unsigned keySize;
+  unsigned itemSize;
+  BdpHashItem** buckets;
+  BdpHashItem* freeItems;
+  BdpHashItem** itemBlocks;
+  unsigned numBuckets;
+  int shift;
+  unsigned size;
+  unsigned maxSize;
+  BdpManager* manager;
+};
+
+struct BdpHook {
+  BdpHookFun f;
+  BdpHook* next;
+};
+
+struct BdpMove {
+  unsigned x;
+  unsigned y;
+  unsigned flags;
+  int size;
+  BdpMove* next;
+};
+static_assert(sizeof(BdpMove) <= sizeof(BdpNode), "moves live in node records");
+
+struct BdpManager {
+  BdpNode sentinel;
+  BdpNode* one;
+  BdpNode* zero;
+  BdpNode* trueLeaf;
+  BdpNode* falseLeaf;
+  void* env;
+  BdpPrintNodeFun printNodeFun;
+  BdpSprintNodeFun sprintNodeFun;
+  BdpTypeErrorFun typeErrorFun;
+  BdpFatalErrorFun fatalErrorFun;
+  BdpIsFailureFun isFailureFun;
+  BdpNode* plusInfinity;
+  BdpNode* minusInfinity;
+  BdpNode* background;
+  BdpCacheEntry* cacheMemory;
+  BdpCacheEntry* cache;
+  unsigned cacheSlots;
+  int cacheShift;
+  double cacheMisses;
+  double cacheHits;
+  double minHit;
+  int cacheSlack;
+  unsigned maxCacheHard;
+  int size;
+  int zddSize;
+  int maxSize;
+  int maxZddSize;
+  BdpSubtable* subtables;
+  BdpSubtable* zddSubtables;
+  BdpSubtable constants;
+  unsigned slots;
+  unsigned keys;
+  unsigned zddKeys;
+  unsigned dead;
+  unsigned zddDead;
+  unsigned maxLive;
+  unsigned minDead;
+  double gcFraction;
+  int gcEnabled;
+  unsigned looseUpTo;
+  unsigned initSlots;
+  BdpNode** stack;
+  double allocated;
+  double reclaimed;
+  int isolated;
+  int* perm;
+  int* permZdd;
+  int* invPerm;
+  int* invPermZdd;
+  BdpNode** vars;
+  int* varMap;  // null until set
+  BdpNode** zddUniverse;
+  int linearSize;
+  uint64_t* interact;
+  BdpNode** memoryBlocks;
+  BdpNode* freeNodes;
+  char* reserve;
+  BdpNode** deathRow;
+  int deathRowDepth;
+  int nextDead;
+  unsigned deadMask;
+  node_ptr epsilon;
+  int reordered;
+  int reorderings;
+  int siftMaxVar;
+  int siftMaxSwap;
+  double maxGrowth;
+  double maxGrowthAlternate;
+  int reorderingCycle;
+  int autodyn;
+  int autodynZdd;
+  BdpReorderMethod autoMethod;
+  BdpReorderMethod autoMethodZdd;
+  int zddRealign;
+  int bddRealign;
+  unsigned nextReordering;
+  unsigned countDead;
+  GtrNode* tree;
+  GtrNode* zddTree;
+  int groupcheck;
+  int recomb;
+  int symmviolation;
+  int arcviolation;
+  int populationSize;
+  int numberXovers;
+  BdpLocalCache* localCaches;
+  void* applicationHook;
+  BdpHook* preGCHook;
+  BdpHook* postGCHook;
+  BdpHook* preReorderingHook;
+  BdpHook* postReorderingHook;
+  FILE* out;
+  FILE* err;
+  BdpErrorCode errorCode;
+  uint64_t memoryInUse;
+  uint64_t memoryTarget;
+  uint64_t maxMemory;
+  int garbageCollections;
+  int64_t garbageCollectionTime;
+  int64_t reorderingTime;
+  double totalCacheHits;
+  double totalCacheMisses;
+  double cacheCollisions;
+  double cacheInserts;
+  double cacheLastInserts;
+  double cacheDeletions;
+  unsigned peakLiveNodes;
+};
+
+// ---- Reference helpers
+inline BdpNode* bdpRegular(BdpNode* p) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(1));
+}
+inline BdpNode* bdpComplement(BdpNode* p) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) | uintptr_t(1));
+}
+inline BdpNode* bdpNot(BdpNode* p) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) ^ uintptr_t(1));
+}
+inline BdpNode* bdpNotCond(BdpNode* p, bool c) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) ^ uintptr_t(c));
+}
+inline bool bdpIsComplement(BdpNode* p) {
+  return (reinterpret_cast<uintptr_t>(p) & 1) != 0;
+}
+inline bool bdpIsConstant(BdpNode* n) {
+  return bdpRegular(n)->index == BDP_CONST_INDEX;
+}
+inline BdpNode* bdpT(BdpNode* n) {
+  return n->thenChild;
+}
+inline BdpNode* bdpE(BdpNode* n) {
+  return n->elseChild;
+}
+inline node_ptr bdpV(BdpNode* n) {
+  return n->value;
+}
+// Counts saturate: a count that reached all-ones stays there for good, so
+// that a node referenced more than 2^32 - 1 times is never freed early.
+inline void bdpSatInc(uint32_t& r) {
+  if (r != BDP_MAXREF) ++r;
+}
+inline void bdpSatDec(uint32_t& r) {
+  if (r != BDP_MAXREF) --r;
+}
+inline unsigned bdpHash(BdpNode* t, BdpNode* e, int shift) {
+  uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t));
+  uint32_t b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e));
+  return ((a * BDP_P1 + b) * BDP_P2) >> shift;
+}
+inline unsigned bdpLevel(BdpManager* dd, BdpNode* n) {
+  unsigned i = bdpRegular(n)->index;
+  return i == BDP_CONST_INDEX ? BDP_CONST_INDEX : static_cast<unsigned>(dd->perm[i]);
+}
+inline BdpNode* bdpOne(BdpManager* dd) {
+  return dd->trueLeaf;
+}
+inline BdpNode* bdpLogicZero(BdpManager* dd) {
+  return bdpNot(dd->trueLeaf);
+}
+// The identity of an operation in the computed cache.
+template <typename F>
+inline uintptr_t bdpOp(F f) {
+  return reinterpret_cast<uintptr_t>(f);
+}
+
+// The retry loop of every public operation: repeated while a reordering
+// interrupted it.
+#define BDP_RETRY(dd, res, expr) \
+  do {                           \
+    (dd)->reordered = 0;         \
+    (res) = (expr);              \
+  } while ((dd)->reordered == 1)
+
+// ---- Table (bdpTable.cc)
+BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
+                         unsigned looseUpTo);
+void bdpFreeTable(BdpManager* dd);
+BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E);
+BdpNode* bdpUniqueInterIVO(BdpManager* dd, int index, BdpNode* T, BdpNode* E);
+BdpNode* bdpUniqueConst(BdpManager* dd, node_ptr value);
+BdpNode* bdpUniqueInterZdd(BdpManager* dd, int index, BdpNode* T, BdpNode* E);
+void bdpRehash(BdpManager* dd, int i);
+void bdpReclaim(BdpManager* dd, BdpNode* n);
+void bdpReclaimZdd(BdpManager* dd, BdpNode* n);
+void bdpClearDeathRow(BdpManager* dd);
+void bdpShrinkDeathRow(BdpManager* dd);
+int bdpIsInDeathRow(BdpManager* dd, BdpNode* f);
+int bdpTimesInDeathRow(BdpManager* dd, BdpNode* f);
+int bdpGarbageCollect(BdpManager* dd, int clearCache);
+BdpNode* bdpAllocNode(BdpManager* dd);
+BdpNode* bdpDynamicAllocNode(BdpManager* dd);
+void bdpSlowTableGrowth(BdpManager* dd);
+void bdpFixLimits(BdpManager* dd);
+int bdpResizeTableZdd(BdpManager* dd, int index);
+int bdpZddInitUniv(BdpManager* dd);
+void bdpZddFreeUniv(BdpManager* dd);
+int bdpInsertSubtables(BdpManager* dd, int n, int level);
+int bdpDestroySubtables(BdpManager* dd, int n);
+void bdpShrinkSubtable(BdpManager* dd, int i);
+void ddPatchTree(BdpManager* dd, GtrNode* treenode);
+// Allocates with the package's survivable out-of-memory handler installed.
+void* bdpTryAlloc(size_t size);
+void bdpInitSubtable(BdpManager* dd, BdpSubtable* sub, BdpNode** buckets);
+int bdpCountIsolated(BdpManager* dd);
+
+// ---- Caches (bdpCache.cc)
+int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize);
+void bdpCacheInsert(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h,
+                    BdpNode* data);
+void bdpCacheInsert2(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* data);
+void bdpCacheInsert1(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* data);
+BdpNode* bdpCacheLookup(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* bdpCacheLookup2(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g);
+BdpNode* bdpCacheLookup1(BdpManager* dd, uintptr_t op, BdpNode* f);
+BdpNode* bdpCacheLookupZdd(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* bdpCacheLookup2Zdd(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g);
+BdpNode* bdpCacheLookup1Zdd(BdpManager* dd, uintptr_t op, BdpNode* f);
+BdpNode* bdpConstantLookup(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h);
+void bdpCacheResize(BdpManager* dd);
+void bdpCacheFlush(BdpManager* dd);
+void bdpCacheClean(BdpManager* dd);
+int bdpCacheProfile(BdpManager* dd, FILE* fp);
+unsigned bdpComputeFloorLog2(unsigned value);
+BdpLocalCache* bdpLocalCacheInit(BdpManager* dd, unsigned keySize, unsigned cacheSize,
+                                 unsigned maxCacheSize);
+void bdpLocalCacheQuit(BdpLocalCache* cache);
+void bdpLocalCacheInsert(BdpLocalCache* cache, BdpNode** key, BdpNode* value);
+BdpNode* bdpLocalCacheLookup(BdpLocalCache* cache, BdpNode** key);
+void bdpLocalCacheClearDead(BdpManager* dd);
+void bdpLocalCacheClearAll(BdpManager* dd);
+BdpHashTable* bdpHashTableInit(BdpManager* dd, unsigned keySize, unsigned initSize);
+void bdpHashTableQuit(BdpHashTable* hash);
+int bdpHashTableInsert(BdpHashTable* hash, BdpNode** key, BdpNode* value, intptr_t count);
+BdpNode* bdpHashTableLookup(BdpHashTable* hash, BdpNode** key);
+int bdpHashTableInsert1(BdpHashTable* hash, BdpNode* f, BdpNode* value, intptr_t count);
+BdpNode* bdpHashTableLookup1(BdpHashTable* hash, BdpNode* f);
+int bdpHashTableInsert2(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode* value, intptr_t count);
+BdpNode* bdpHashTableLookup2(BdpHashTable* hash, BdpNode* f, BdpNode* g);
+int bdpHashTableInsert3(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode* h, BdpNode* value,
+                        intptr_t count);
+BdpNode* bdpHashTableLookup3(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode* h);
+
+// ---- Reordering (bdpReorder.cc, bdpSift.cc, bdpGroup.cc)
+extern int ddTotalNumberSwapping;
+int bdpSwapInPlace(BdpManager* dd, int x, int y);
+int bdpNextHigh(BdpManager* dd, int x);
+int bdpNextLow(BdpManager* dd, int x);
+int bdpInitInteract(BdpManager* dd);
+void bdpSetInteract(BdpManager* dd, int x, int y);
+int bdpTestInteract(BdpManager* dd, int x, int y);
+int bdpBddAlignToZdd(BdpManager* dd);
+int bdpTreeSifting(BdpManager* dd, BdpReorderMethod method);
+void bddFixTree(BdpManager* dd, GtrNode* treenode);
+int bdpSifting(BdpManager* dd, int lower, int upper);
+int bdpSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic);
+int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy);
+BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size);
+void bdpFreeMoves(BdpManager* dd, BdpMove* moves);
+
+// ---- Recursive steps
+BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdpBddXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdpBddExistAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* cube);
+BdpNode* bdpBddAndAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* cube);
+BdpNode* bdpBddBooleanDiffRecur(BdpManager* dd, BdpNode* f, BdpNode* var);
+BdpNode* bdp_bddCubeDiffRecur(BdpManager* dd, BdpNode* a, BdpNode* b);
+int bdpCheckPositiveCube(BdpManager* dd, BdpNode* cube);
+BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);
+BdpNode* bdp_addAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdp_addOrRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdp_addXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdp_addIfThenRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdp_addElseRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+BdpNode* bdpAddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
+BdpNode* bdpAddCmplRecur(BdpManager* dd, BdpNode* f);
+BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c);
+BdpNode* bdpBddLiteralSetIntersectionRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
+void bdpGetBranches(BdpNode* g, BdpNode** g1, BdpNode** g0);
+int bdpCheckCube(BdpManager* dd, BdpNode* g);
+int bdpIsZeroLeaf(BdpManager* dd, BdpNode* f);
+
+// ---- Node walks (bdpUtil.cc)
+void ddClearFlag(BdpNode* f);
+int bdpCollectNodes(BdpNode* f, struct st_table* visited);
+BdpNode** bdpNodeArray(BdpNode* f, int* n);
+int dp2(BdpManager* dd, BdpNode* f, struct st_table* t);
+int bdpP(BdpManager* dd, BdpNode* f);
+void bdpPrintNode(BdpNode* f, FILE* fp);
+int bdpHeapProfile(BdpManager* dd);
+void bdpPrintVarGroups(BdpManager* dd, GtrNode* root, int zdd, int silent);
+
+// Stops the program: the operation is named in the interface only.
+[[noreturn]] void bdpNotProvided();
+
+#endif

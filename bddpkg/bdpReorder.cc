@@ -1,0 +1,659 @@
+// The reordering driver: the entry points, the walk over the group tree,
+// the adjacent-level swap and the variable interaction matrix.
+#include <cstring>
+#include <utility>
+
+#include "bddpkg/BdpInt.h"
+#include "korvu/core/utils/util.h"
+
+int ddTotalNumberSwapping = 0;
+
+static int bdp_run_hooks(BdpManager* dd, BdpHook* list, const char* text, void* data) {
+  for (BdpHook* h = list; h != nullptr; h = h->next)
+    if (h->f(dd, text, data) == 0) return 0;
+  return 1;
+}
+
+int bdpCountIsolated(BdpManager* dd) {
+  int isolated = 0;
+  for (int i = 0; i < dd->size; i++) isolated += dd->vars[i]->ref == 1;
+  return isolated;
+}
+
+// Flush the caches, collect garbage and build the interaction matrix.
+static int bdp_prepare(BdpManager* dd) {
+  bdpCacheFlush(dd);
+  bdpLocalCacheClearAll(dd);
+  (void)bdpGarbageCollect(dd, 0);
+  dd->isolated = bdpCountIsolated(dd);
+  return bdpInitInteract(dd);
+}
+
+static void bdp_release_interact(BdpManager* dd) {
+  MMfree(dd->interact);
+  dd->interact = nullptr;
+}
+
+int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
+  if (dd->keys - dd->dead < static_cast<unsigned>(minsize)) return 1;
+  if (heuristic == BDP_REORDER_SAME) heuristic = dd->autoMethod;
+  if (heuristic == BDP_REORDER_NONE) return 1;
+  dd->reorderings++;
+  long localTime = util_cpu_time();
+  if (!bdp_run_hooks(dd, dd->preReorderingHook, "BDD",
+                     reinterpret_cast<void*>(static_cast<intptr_t>(heuristic))))
+    return 0;
+  if (!bdp_prepare(dd)) return 0;
+  ddTotalNumberSwapping = 0;
+  if (dd->keys > dd->peakLiveNodes) dd->peakLiveNodes = dd->keys;
+  int result;
+  if (dd->reorderingCycle != 0 && dd->reorderings % dd->reorderingCycle == 0) {
+    double saveGrowth = dd->maxGrowth;
+    dd->maxGrowth = dd->maxGrowthAlternate;
+    result = bdpTreeSifting(dd, heuristic);
+    dd->maxGrowth = saveGrowth;
+  } else {
+    result = bdpTreeSifting(dd, heuristic);
+  }
+  if (result == 0) {
+    bdp_release_interact(dd);
+    return 0;
+  }
+  bddFixTree(dd, dd->tree);
+  bdp_release_interact(dd);
+  // The ZDD order follows only when ZDD reordering exists; no ZDD variable
+  // order is kept by this package's methods.
+  unsigned n = (dd->keys - dd->constants.keys + 1) * 2 + dd->constants.keys;
+  if (dd->reorderings < 20 || n > dd->nextReordering)
+    dd->nextReordering = n;
+  else
+    dd->nextReordering += 20;
+  dd->reordered = 1;
+  if (!bdp_run_hooks(dd, dd->postReorderingHook, "BDD",
+                     reinterpret_cast<void*>(static_cast<intptr_t>(localTime))))
+    return 0;
+  dd->reorderingTime += util_cpu_time() - localTime;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The group tree walk
+
+static int bdp_run_method(BdpManager* dd, int lower, int upper, BdpReorderMethod method) {
+  switch (method) {
+    case BDP_REORDER_RANDOM:
+    case BDP_REORDER_RANDOM_PIVOT:
+      return bdpSwapping(dd, lower, upper, method);
+    case BDP_REORDER_GROUP_SIFT:
+    case BDP_REORDER_GROUP_SIFT_CONV:
+      if (dd->groupcheck != 0 && dd->groupcheck != 5 && dd->groupcheck != 7) {
+        fprintf(dd->err, "Unknown group ckecking method\n");
+        return 0;
+      }
+      return bdpGroupSifting(dd, lower, upper, 0);
+    case BDP_REORDER_LAZY_SIFT:
+      return bdpGroupSifting(dd, lower, upper, 1);
+    default:
+      // Symmetric, window, linear, annealing, genetic and exact reordering
+      // are not part of this package yet: plain sifting stands in.
+      return bdpSifting(dd, lower, upper);
+  }
+}
+
+static bool bdp_converging(BdpReorderMethod m) {
+  return m == BDP_REORDER_SIFT_CONVERGE || m == BDP_REORDER_SYMM_SIFT_CONV ||
+         m == BDP_REORDER_WINDOW2_CONV || m == BDP_REORDER_WINDOW3_CONV ||
+         m == BDP_REORDER_WINDOW4_CONV || m == BDP_REORDER_GROUP_SIFT_CONV ||
+         m == BDP_REORDER_LINEAR_CONVERGE;
+}
+
+static int ddReorderChildren(BdpManager* dd, GtrNode* treenode, BdpReorderMethod method) {
+  if (treenode->low >= static_cast<unsigned>(dd->size)) return 1;
+  int lower = dd->perm[treenode->index];
+  int upper = lower + static_cast<int>(treenode->size) - 1;
+  if (upper >= dd->size) {
+    if (treenode->child == nullptr) {
+      upper = dd->size - 1;
+    } else {
+      // Stop before the first child that straddles the variable count, or
+      // at the last existing level when none does.
+      int cut = dd->size;
+      for (GtrNode* c = treenode->child; c != nullptr; c = c->younger) {
+        if (c->low < static_cast<unsigned>(dd->size) &&
+            c->low + c->size - 1 >= static_cast<unsigned>(dd->size)) {
+          cut = static_cast<int>(c->low);
+        }
+      }
+      upper = cut - 1;
+    }
+    if (upper == -1) return 1;
+  }
+  if (treenode->flags == GTR_FIXED) return 1;
+  if (method < BDP_REORDER_RANDOM || method > BDP_REORDER_EXACT) return 0;
+  int result;
+  if (bdp_converging(method)) {
+    for (;;) {
+      int before = static_cast<int>(dd->keys) - dd->isolated;
+      result = bdp_run_method(dd, lower, upper, method);
+      if (!result || static_cast<int>(dd->keys) - dd->isolated >= before) break;
+    }
+  } else {
+    result = bdp_run_method(dd, lower, upper, method);
+  }
+  if (treenode != dd->tree) {
+    for (int l = lower; l < upper; l++) dd->subtables[l].groupNext = static_cast<unsigned>(l + 1);
+    dd->subtables[upper].groupNext = static_cast<unsigned>(lower);
+    unsigned oldIndex = treenode->index;
+    treenode->index = static_cast<unsigned>(dd->invPerm[lower]);
+    for (GtrNode* a = treenode->parent; a != nullptr && a->index == oldIndex; a = a->parent)
+      a->index = treenode->index;
+  }
+  return result;
+}
+
+static int ddTreeSiftingAux(BdpManager* dd, GtrNode* treenode, BdpReorderMethod method) {
+  for (GtrNode* auxnode = treenode; auxnode != nullptr; auxnode = auxnode->younger) {
+    if (auxnode->child != nullptr) {
+      if (!ddTreeSiftingAux(dd, auxnode->child, method)) return 0;
+      int saveCheck = dd->groupcheck;
+      dd->groupcheck = 0;
+      BdpReorderMethod m =
+          method == BDP_REORDER_LAZY_SIFT ? BDP_REORDER_LAZY_SIFT : BDP_REORDER_GROUP_SIFT;
+      int res = ddReorderChildren(dd, auxnode, m);
+      dd->groupcheck = saveCheck;
+      if (!res) return 0;
+    } else if (auxnode->size > 1) {
+      if (!ddReorderChildren(dd, auxnode, method)) return 0;
+    }
+  }
+  return 1;
+}
+
+int bdpTreeSifting(BdpManager* dd, BdpReorderMethod method) {
+  bool tempTree = dd->tree == nullptr;
+  if (tempTree) {
+    dd->tree = Gtr_InitGroupTree(0, dd->size);
+    if (dd->tree == nullptr) {
+      dd->errorCode = BdpMemoryOut;
+      return 0;
+    }
+    dd->tree->index = dd->size > 0 ? static_cast<unsigned>(dd->invPerm[0]) : 0;
+  }
+  for (int i = 0; i < dd->size; i++) dd->subtables[i].groupNext = static_cast<unsigned>(i);
+  int result = ddTreeSiftingAux(dd, dd->tree, method);
+  if (tempTree) Bdp_FreeTree(dd);
+  return result;
+}
+
+void bddFixTree(BdpManager* dd, GtrNode* treenode) {
+  if (treenode == nullptr) return;
+  treenode->low = treenode->index < static_cast<unsigned>(dd->size)
+                      ? static_cast<unsigned>(dd->perm[treenode->index])
+                      : treenode->index;
+  if (treenode->child != nullptr) bddFixTree(dd, treenode->child);
+  if (treenode->younger != nullptr) bddFixTree(dd, treenode->younger);
+  if (treenode->parent != nullptr && treenode->low < treenode->parent->low) {
+    treenode->parent->low = treenode->low;
+    treenode->parent->index = treenode->index;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shuffling to a given order
+
+static int ddCheckPermuation(BdpManager* dd, GtrNode* treenode, const int* perm,
+                             const int* invperm) {
+  for (GtrNode* n = treenode; n != nullptr; n = n->younger) {
+    if (n->low < static_cast<unsigned>(dd->size) && n->size > 0) {
+      int minLevel = dd->size, maxLevel = -1;
+      unsigned end = n->low + n->size;
+      if (end > static_cast<unsigned>(dd->size)) end = static_cast<unsigned>(dd->size);
+      for (unsigned l = n->low; l < end; l++) {
+        int newLevel = perm[dd->invPerm[l]];
+        if (newLevel < minLevel) minLevel = newLevel;
+        if (newLevel > maxLevel) maxLevel = newLevel;
+      }
+      if (maxLevel - minLevel + 1 != static_cast<int>(end - n->low)) return 0;
+    }
+    (void)invperm;
+    if (n->child != nullptr && !ddCheckPermuation(dd, n->child, perm, invperm)) return 0;
+  }
+  return 1;
+}
+
+static int ddUpdateGtrTree(BdpManager* dd, GtrNode* treenode, const int* perm, const int* invperm) {
+  for (GtrNode* n = treenode; n != nullptr; n = n->younger) {
+    if (n->low < static_cast<unsigned>(dd->size)) {
+      unsigned end = n->low + n->size;
+      if (end > static_cast<unsigned>(dd->size)) end = static_cast<unsigned>(dd->size);
+      int minLevel = dd->size;
+      for (unsigned l = n->low; l < end; l++) {
+        int newLevel = perm[dd->invPerm[l]];
+        if (newLevel < minLevel) minLevel = newLevel;
+      }
+      if (minLevel == dd->size) return 0;
+      n->low = static_cast<unsigned>(minLevel);
+      n->index = static_cast<unsigned>(invperm[minLevel]);
+    }
+    if (n->child != nullptr && !ddUpdateGtrTree(dd, n->child, perm, invperm)) return 0;
+  }
+  return 1;
+}
+
+static int bdp_shuffle(BdpManager* dd, const int* permutation) {
+  ddTotalNumberSwapping = 0;
+  for (int level = 0; level < dd->size; level++) {
+    int position = dd->perm[permutation[level]];
+    for (int l = position; l > level; l--)
+      if (bdpSwapInPlace(dd, l - 1, l) == 0) return 0;
+  }
+  return 1;
+}
+
+int Bdp_ShuffleHeap(BdpManager* dd, int* permutation) {
+  if (dd->size == 0) return 1;
+  bool identity = true;
+  for (int i = 0; i < dd->size && identity; i++) identity = permutation[i] == dd->invPerm[i];
+  if (identity) return 1;
+  int* perm = static_cast<int*>(bdpTryAlloc(sizeof(int) * dd->size));
+  if (perm == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  // A permutation that names an index twice or out of range is refused.
+  for (int i = 0; i < dd->size; i++) perm[i] = -1;
+  for (int l = 0; l < dd->size; l++) {
+    int idx = permutation[l];
+    if (idx < 0 || idx >= dd->size || perm[idx] != -1) {
+      MMfree(perm);
+      return 0;
+    }
+    perm[idx] = l;
+  }
+  if (dd->tree != nullptr && !ddCheckPermuation(dd, dd->tree, perm, permutation)) {
+    MMfree(perm);
+    return 0;
+  }
+  if (!bdp_prepare(dd)) {
+    MMfree(perm);
+    return 0;
+  }
+  if (dd->keys > dd->peakLiveNodes) dd->peakLiveNodes = dd->keys;
+  if (dd->tree != nullptr && !ddUpdateGtrTree(dd, dd->tree, perm, permutation)) {
+    bdp_release_interact(dd);
+    MMfree(perm);
+    return 0;
+  }
+  int result = bdp_shuffle(dd, permutation);
+  bdp_release_interact(dd);
+  MMfree(perm);
+  if (result) bddFixTree(dd, dd->tree);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The adjacent-level swap
+
+static inline void bdp_insert_sorted(BdpNode** buckets, int shift, BdpNode* f) {
+  uintptr_t t = reinterpret_cast<uintptr_t>(f->thenChild);
+  uintptr_t e = reinterpret_cast<uintptr_t>(f->elseChild);
+  BdpNode** prev = &buckets[bdpHash(f->thenChild, f->elseChild, shift)];
+  BdpNode* look = *prev;
+  while (t < reinterpret_cast<uintptr_t>(look->thenChild) ||
+         (t == reinterpret_cast<uintptr_t>(look->thenChild) &&
+          e < reinterpret_cast<uintptr_t>(look->elseChild))) {
+    prev = &look->next;
+    look = *prev;
+  }
+  f->next = look;
+  *prev = f;
+}
+
+// Finds or creates (index, T, E) in a level's list during a swap; a
+// created node starts with one reference.
+static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index, BdpNode* T,
+                              BdpNode* E, unsigned* keys) {
+  uintptr_t t = reinterpret_cast<uintptr_t>(T), e = reinterpret_cast<uintptr_t>(E);
+  BdpNode** prev = &list->buckets[bdpHash(T, E, list->shift)];
+  BdpNode* look = *prev;
+  while (t < reinterpret_cast<uintptr_t>(look->thenChild) ||
+         (t == reinterpret_cast<uintptr_t>(look->thenChild) &&
+          e < reinterpret_cast<uintptr_t>(look->elseChild))) {
+    prev = &look->next;
+    look = *prev;
+  }
+  if (look->thenChild == T && look->elseChild == E) {
+    bdpSatInc(look->ref);
+    return look;
+  }
+  BdpNode* n = bdpDynamicAllocNode(dd);
+  if (n == nullptr) return nullptr;
+  n->index = index;
+  n->ref = 1;
+  n->thenChild = T;
+  n->elseChild = E;
+  n->next = look;
+  *prev = n;
+  (*keys)++;
+  bdpSatInc(T->ref);
+  bdpSatInc(bdpRegular(E)->ref);
+  return n;
+}
+
+static void bdp_free_node(BdpManager* dd, BdpNode* n) {
+  n->ref = 0;
+  n->next = dd->freeNodes;
+  dd->freeNodes = n;
+}
+
+static void bdp_exchange_levels(BdpManager* dd, int x, int y) {
+  BdpSubtable* xs = &dd->subtables[x];
+  BdpSubtable* ys = &dd->subtables[y];
+  std::swap(xs->buckets, ys->buckets);
+  std::swap(xs->slots, ys->slots);
+  std::swap(xs->shift, ys->shift);
+  std::swap(xs->keys, ys->keys);
+  xs->maxKeys = 4 * xs->slots;
+  ys->maxKeys = 4 * ys->slots;
+  std::swap(xs->bindVar, ys->bindVar);
+  std::swap(xs->varType, ys->varType);
+  std::swap(xs->pairIndex, ys->pairIndex);
+  std::swap(xs->varHandled, ys->varHandled);
+  std::swap(xs->varToBeGrouped, ys->varToBeGrouped);
+  int xindex = dd->invPerm[x], yindex = dd->invPerm[y];
+  dd->perm[xindex] = y;
+  dd->perm[yindex] = x;
+  dd->invPerm[x] = yindex;
+  dd->invPerm[y] = xindex;
+}
+
+int bdpSwapInPlace(BdpManager* dd, int x, int y) {
+  ddTotalNumberSwapping++;
+  int xindex = dd->invPerm[x];
+  int yindex = dd->invPerm[y];
+  if (!bdpTestInteract(dd, xindex, yindex)) {
+    bdp_exchange_levels(dd, x, y);
+    return static_cast<int>(dd->keys) - dd->isolated;
+  }
+  BdpSubtable* xs = &dd->subtables[x];
+  BdpSubtable* ys = &dd->subtables[y];
+  BdpNode* sentinel = &dd->sentinel;
+  unsigned oldxkeys = xs->keys, oldykeys = ys->keys;
+  int isolatedBefore = (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1);
+
+  // Partition the x list; the nodes that depend on y move to a work chain.
+  unsigned xslots = xs->slots;
+  int xshift = xs->shift;
+  bool keepSize = (oldxkeys >= xslots || xslots == dd->initSlots) && oldxkeys <= 4 * xslots;
+  BdpNode** newBuckets = nullptr;
+  unsigned newSlots = xslots;
+  int newShift = xshift;
+  if (!keepSize) {
+    while (oldxkeys > 4 * newSlots) {
+      newSlots <<= 1;
+      newShift--;
+    }
+    while (oldxkeys < newSlots && newSlots > dd->initSlots) {
+      newSlots >>= 1;
+      newShift++;
+    }
+    newBuckets = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * newSlots));
+    if (newBuckets == nullptr) {
+      fprintf(dd->err, "Unable to resize subtable %d for lack of memory\n", x);
+    } else {
+      for (unsigned j = 0; j < newSlots; j++) newBuckets[j] = sentinel;
+    }
+  }
+  BdpNode* work = nullptr;
+  unsigned newxkeys = 0;
+  for (unsigned j = 0; j < xslots; j++) {
+    BdpNode** prev = &xs->buckets[j];
+    BdpNode* f = *prev;
+    while (f != sentinel) {
+      BdpNode* next = f->next;
+      BdpNode* f1 = f->thenChild;
+      BdpNode* f0 = bdpRegular(f->elseChild);
+      if (static_cast<int>(f1->index) != yindex && static_cast<int>(f0->index) != yindex) {
+        newxkeys++;
+        if (newBuckets == nullptr) {
+          *prev = f;
+          prev = &f->next;
+        } else {
+          bdp_insert_sorted(newBuckets, newShift, f);
+        }
+      } else {
+        f->next = work;
+        work = f;
+      }
+      f = next;
+    }
+    if (newBuckets == nullptr) *prev = sentinel;
+  }
+  if (newBuckets != nullptr) {
+    dd->slots += newSlots - xslots;
+    dd->memoryInUse += (static_cast<long>(newSlots) - static_cast<long>(xslots)) *
+                       static_cast<long>(sizeof(BdpNode*));
+    MMfree(xs->buckets);
+    xs->buckets = newBuckets;
+    xs->slots = newSlots;
+    xs->shift = newShift;
+    dd->minDead = static_cast<unsigned>(dd->gcFraction * dd->slots);
+    unsigned long hard = dd->maxCacheHard, four = 4ul * dd->slots;
+    dd->cacheSlack =
+        static_cast<int>(static_cast<long>(hard < four ? hard : four) - 2l * dd->cacheSlots);
+  }
+  xs->keys = newxkeys;
+
+  // Re-express the nodes of the work chain as yindex nodes over new xindex
+  // nodes, and move them to the y list.
+  unsigned newykeys = oldykeys;
+  while (work != nullptr) {
+    BdpNode* f = work;
+    work = f->next;
+    BdpNode* f1 = f->thenChild;
+    BdpNode* f0 = f->elseChild;
+    bool comple = bdpIsComplement(f0);
+    f0 = bdpRegular(f0);
+    BdpNode *f11, *f10, *f01, *f00;
+    if (static_cast<int>(f1->index) == yindex) {
+      f11 = f1->thenChild;
+      f10 = f1->elseChild;
+    } else {
+      f11 = f10 = f1;
+    }
+    if (static_cast<int>(f0->index) == yindex) {
+      f01 = f0->thenChild;
+      f00 = f0->elseChild;
+    } else {
+      f01 = f00 = f0;
+    }
+    if (comple) {
+      f01 = bdpNot(f01);
+      f00 = bdpNot(f00);
+    }
+    bdpSatDec(f1->ref);
+    BdpNode* newf1;
+    if (f11 == f01) {
+      newf1 = f11;
+      bdpSatInc(newf1->ref);
+    } else {
+      newf1 = bdp_swap_node(dd, xs, static_cast<unsigned>(xindex), f11, f01, &xs->keys);
+      if (newf1 == nullptr) goto oom;
+    }
+    f->thenChild = newf1;
+    bdpSatDec(f0->ref);
+    BdpNode* newf0;
+    if (f10 == f00) {
+      newf0 = f00;
+      bdpSatInc(bdpRegular(newf0)->ref);
+    } else {
+      bool newcomplement = bdpIsComplement(f10);
+      if (newcomplement) {
+        f10 = bdpNot(f10);
+        f00 = bdpNot(f00);
+      }
+      newf0 = bdp_swap_node(dd, xs, static_cast<unsigned>(xindex), f10, f00, &xs->keys);
+      if (newf0 == nullptr) goto oom;
+      newf0 = bdpNotCond(newf0, newcomplement);
+    }
+    f->elseChild = newf0;
+    f->index = static_cast<uint32_t>(yindex);
+    bdp_insert_sorted(ys->buckets, ys->shift, f);
+    newykeys++;
+  }
+
+  // Free the y nodes that nobody refers to any more.
+  for (unsigned j = 0; j < ys->slots; j++) {
+    BdpNode** prev = &ys->buckets[j];
+    BdpNode* f = *prev;
+    while (f != sentinel) {
+      BdpNode* next = f->next;
+      if (f->ref == 0) {
+        bdpSatDec(f->thenChild->ref);
+        bdpSatDec(bdpRegular(f->elseChild)->ref);
+        bdp_free_node(dd, f);
+        newykeys--;
+      } else {
+        *prev = f;
+        prev = &f->next;
+      }
+      f = next;
+    }
+    *prev = sentinel;
+  }
+  ys->keys = newykeys;
+  dd->isolated += (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1) - isolatedBefore;
+  dd->keys += xs->keys + ys->keys;
+  dd->keys -= oldxkeys + oldykeys;
+  bdp_exchange_levels(dd, x, y);
+  return static_cast<int>(dd->keys) - dd->isolated;
+
+oom:
+  fprintf(dd->err, "Error: bdpSwapInPlace out of memory\n");
+  return 0;
+}
+
+int bdpNextHigh(BdpManager*, int x) {
+  return x + 1;
+}
+int bdpNextLow(BdpManager*, int x) {
+  return x - 1;
+}
+
+// ---------------------------------------------------------------------------
+// The interaction matrix
+
+static inline uint64_t bdp_interact_bit(int n, int x, int y) {
+  if (x > y) std::swap(x, y);
+  return static_cast<uint64_t>(((2 * static_cast<int64_t>(n) - x - 3) * x) / 2 + y + 1);
+}
+
+void bdpSetInteract(BdpManager* dd, int x, int y) {
+  uint64_t b = bdp_interact_bit(dd->size, x, y);
+  dd->interact[b / 64] |= uint64_t(1) << (b % 64);
+}
+
+int bdpTestInteract(BdpManager* dd, int x, int y) {
+  if (x == y) return 0;
+  uint64_t b = bdp_interact_bit(dd->size, x, y);
+  return (dd->interact[b / 64] >> (b % 64)) & 1;
+}
+
+static inline BdpNode* bdp_unmarked(BdpNode* p) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(1));
+}
+static inline bool bdp_has_mark(BdpNode* p) {
+  return reinterpret_cast<uintptr_t>(p) & 1;
+}
+static inline BdpNode* bdp_with_mark(BdpNode* p) {
+  return reinterpret_cast<BdpNode*>(reinterpret_cast<uintptr_t>(p) | 1);
+}
+
+// Walks the cone below f, recording its support; nodes are marked through
+// their then-pointer for this walk and through next for good.
+static void ddSuppInteract(BdpNode* f, int* support) {
+  if (bdpIsConstant(f) || bdp_has_mark(f->thenChild)) return;
+  support[f->index] = 1;
+  ddSuppInteract(f->thenChild, support);
+  ddSuppInteract(bdpRegular(f->elseChild), support);
+  f->thenChild = bdp_with_mark(f->thenChild);
+  f->next = bdp_with_mark(f->next);
+}
+
+static void ddClearLocal(BdpNode* f) {
+  if (bdpIsConstant(f) || !bdp_has_mark(f->thenChild)) return;
+  f->thenChild = bdp_unmarked(f->thenChild);
+  ddClearLocal(f->thenChild);
+  ddClearLocal(bdpRegular(f->elseChild));
+}
+
+int bdpInitInteract(BdpManager* dd) {
+  int n = dd->size;
+  uint64_t bits = static_cast<uint64_t>(n) * (n > 0 ? n - 1 : 0) / 2 + 1;
+  size_t words = static_cast<size_t>(bits / 64 + 1);
+  MMfree(dd->interact);
+  dd->interact = static_cast<uint64_t*>(bdpTryAlloc(sizeof(uint64_t) * words));
+  if (dd->interact == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  memset(dd->interact, 0, sizeof(uint64_t) * words);
+  int* support = static_cast<int*>(bdpTryAlloc(sizeof(int) * (n > 0 ? n : 1)));
+  if (support == nullptr) {
+    bdp_release_interact(dd);
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  BdpNode* sentinel = &dd->sentinel;
+  for (int i = 0; i < n; i++) {
+    BdpSubtable* sub = &dd->subtables[i];
+    for (unsigned j = 0; j < sub->slots; j++) {
+      BdpNode* f = sub->buckets[j];
+      while (f != sentinel) {
+        if (!bdp_has_mark(f->next)) {
+          for (int k = 0; k < n; k++) support[k] = 0;
+          ddSuppInteract(f, support);
+          ddClearLocal(f);
+          for (int k = 0; k < n - 1; k++) {
+            if (!support[k]) continue;
+            for (int l = k + 1; l < n; l++)
+              if (support[l]) bdpSetInteract(dd, k, l);
+          }
+        }
+        f = bdp_unmarked(f->next);
+      }
+    }
+  }
+  for (int i = 0; i < n; i++) {
+    BdpSubtable* sub = &dd->subtables[i];
+    for (unsigned j = 0; j < sub->slots; j++) {
+      for (BdpNode* f = sub->buckets[j]; f != sentinel; f = f->next)
+        f->next = bdp_unmarked(f->next);
+    }
+  }
+  MMfree(support);
+  return 1;
+}
+
+int bdpBddAlignToZdd(BdpManager* dd) {
+  if (dd->size == 0) return 1;
+  if (dd->zddSize % dd->size != 0) return 0;
+  int M = dd->zddSize / dd->size;
+  int* invperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * dd->size));
+  if (invperm == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  for (int i = 0; i < dd->zddSize; i += M) invperm[i / M] = dd->invPermZdd[i] / M;
+  (void)bdpGarbageCollect(dd, 0);
+  dd->isolated = bdpCountIsolated(dd);
+  if (!bdpInitInteract(dd)) {
+    MMfree(invperm);
+    return 0;
+  }
+  int result = bdp_shuffle(dd, invperm);
+  MMfree(invperm);
+  bdp_release_interact(dd);
+  bddFixTree(dd, dd->tree);
+  return result;
+}
