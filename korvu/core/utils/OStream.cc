@@ -107,10 +107,10 @@ namespace {
 class IndentingSink final : public UtilsIOSink {
  public:
   explicit IndentingSink(OStream_ptr stream) : stream_(stream) {}
-  void format_char(char c) override {
+  void format_text(const char* text, size_t n) override {
     begin_piece();
-    fputc(c, stream_->file);
-    if (c == '\n') stream_->at_line_start = true;
+    fwrite(text, 1, n, stream_->file);
+    if (text[0] == '\n') stream_->at_line_start = true;
   }
   void directive_text(const std::string& text) override {
     begin_piece();

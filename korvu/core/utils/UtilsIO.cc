@@ -144,7 +144,9 @@ void utils_io_walk(MasterPrinter_ptr printer, const char* fmt, va_list* args, Ut
   const char* p = fmt;
   while (*p != '\0') {
     if (*p != '%') {
-      sink.format_char(*p++);
+      size_t n = *p == '\n' ? 1 : strcspn(p, "%\n");
+      sink.format_text(p, n);
+      p += n;
       continue;
     }
     if (p[1] == '%') {
@@ -171,8 +173,8 @@ namespace {
 class FileSink final : public UtilsIOSink {
  public:
   explicit FileSink(FILE* file) : file_(file) {}
-  void format_char(char c) override {
-    if (fputc(c, file_) != EOF) ++written_;
+  void format_text(const char* text, size_t n) override {
+    written_ += static_cast<int>(fwrite(text, 1, n, file_));
   }
   void directive_text(const std::string& text) override {
     written_ += static_cast<int>(fwrite(text.data(), 1, text.size(), file_));
@@ -189,7 +191,7 @@ class BufferSink final : public UtilsIOSink {
   BufferSink(char* buffer, size_t size) : buffer_(buffer), size_(size) {
     if (size_ > 0) buffer_[0] = '\0';
   }
-  void format_char(char c) override { append(&c, 1); }
+  void format_text(const char* text, size_t n) override { append(text, n); }
   void directive_text(const std::string& text) override { append(text.data(), text.size()); }
   int full_length() const { return static_cast<int>(full_); }
 

@@ -3,15 +3,17 @@
 #define KORVU_CORE_UTILS_UTILS_IO_PRIVATE_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 #include "korvu/core/utils/UtilsIO.h"
 
-// Receives the pieces of a formatted text in order: characters of the
-// format itself, and texts produced by a directive (a node, a value, "%").
+// Receives the pieces of a formatted text in order: runs of the format
+// itself (either a single newline or text without one), and texts produced
+// by a directive (a node, a value, "%").
 class UtilsIOSink {
  public:
-  virtual void format_char(char c) = 0;
+  virtual void format_text(const char* text, size_t n) = 0;
   virtual void directive_text(const std::string& text) = 0;
 
  protected:
