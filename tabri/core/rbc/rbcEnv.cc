@@ -1,0 +1,40 @@
+// The environment services the circuit package uses: internal errors,
+// verbosity and logging.
+#include <cstdarg>
+#include <cstdio>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/rbc/rbcInt.h"
+
+void rbc_internal_error(KorvuEnv_ptr env, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(text, sizeof(text), fmt, args);
+  va_end(args);
+  ErrorMgr_internal_error(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                          "%s", text);
+}
+
+bool rbc_verbose_gt(KorvuEnv_ptr env, int level) {
+  return opt_verbose_level_gt(
+      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), level);
+}
+
+void rbc_log(KorvuEnv_ptr env, const char* fmt, ...) {
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(text, sizeof(text), fmt, args);
+  va_end(args);
+  Logger_log(logger, "%s", text);
+}
+
+StreamMgr_ptr rbc_streams(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
