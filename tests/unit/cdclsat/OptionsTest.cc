@@ -60,10 +60,9 @@ TEST(CdclOptions, HelpLines) {
   opt_ccmin_mode.help();
   opt_grow.help();
   std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out,
-            "  -luby, -no-luby" + std::string(25, ' ') + "(default: on)\n" +
-                "  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)\n"
-                "  -grow         = <int32>  [imin .. imax] (default: 0)\n");
+  EXPECT_EQ(out, "  -luby, -no-luby" + std::string(25, ' ') + "(default: on)\n" +
+                     "  -ccmin-mode   = <int32>  [   0 ..    2] (default: 2)\n"
+                     "  -grow         = <int32>  [imin .. imax] (default: 0)\n");
 }
 
 TEST(CdclOptions, EveryOptionIsRegisteredInItsCategory) {

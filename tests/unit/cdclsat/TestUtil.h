@@ -16,8 +16,12 @@
 
 namespace cdcltest {
 
-inline Cdcl::Lit L(int l) { return Cdcl::mkLit(std::abs(l) - 1, l < 0); }
-inline int D(Cdcl::Lit p) { return Cdcl::sign(p) ? -(Cdcl::var(p) + 1) : Cdcl::var(p) + 1; }
+inline Cdcl::Lit L(int l) {
+  return Cdcl::mkLit(std::abs(l) - 1, l < 0);
+}
+inline int D(Cdcl::Lit p) {
+  return Cdcl::sign(p) ? -(Cdcl::var(p) + 1) : Cdcl::var(p) + 1;
+}
 
 inline void vars(Cdcl::Solver& s, int n) {
   while (s.nVars() < n) s.newVar();
