@@ -140,7 +140,9 @@ TEST_P(FlatBothKinds, IncrementalSolvingKeepsLearntClauses) {
   EXPECT_EQ(satcheck::checkModel(h, {cnf.begin(), cnf.end() - 1}), "");
   addClause(cnf.back());
   EXPECT_EQ(CdclSat_Solve(h), 0);
-  if (GetParam() == 1) EXPECT_EQ(satcheck::checkRefutation(h, cnf), "");
+  if (GetParam() == 1) {
+    EXPECT_EQ(satcheck::checkRefutation(h, cnf), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FlatBothKinds, ::testing::Values(0, 1));
