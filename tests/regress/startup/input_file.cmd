@@ -1,0 +1,2 @@
+echo $input_file $sexp_inlining $rbc_inlining
+quit

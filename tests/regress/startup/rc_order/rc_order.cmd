@@ -1,0 +1,2 @@
+greet script
+quit

@@ -1,0 +1,2 @@
+echo only the script
+quit
