@@ -293,6 +293,10 @@ static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive
       break;
     }
     if (echo) StreamMgr_print_output(streams, "%s", read);
+    // The plain reader keeps the line end; a substitution must not carry it
+    // into the middle of a line (as "^old^new" would).
+    size_t len = strlen(read);
+    while (len > 0 && (read[len - 1] == '\n' || read[len - 1] == '\r')) read[--len] = '\0';
     int changed;
     char* command = CmdHistorySubstitution(env, read, &changed);
     if (command == nullptr) {
@@ -302,12 +306,10 @@ static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive
     if (interactive && changed) StreamMgr_print_output(streams, "%s\n", command);
     std::string text(command);
     if (interactive && !text.empty()) {
-      std::string entry(text);
-      while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.pop_back();
-      cmd_history(env)->push_back(util_strsav(entry.c_str()));
+      cmd_history(env)->push_back(util_strsav(text.c_str()));
       FILE* history_file = Cmd_get_history_file();
       if (history_file != nullptr) {
-        fprintf(history_file, "%s\n", entry.c_str());
+        fprintf(history_file, "%s\n", text.c_str());
         fflush(history_file);
       }
     }
