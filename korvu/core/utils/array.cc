@@ -11,17 +11,23 @@ static inline size_t bytes(int count, int size) {
   return static_cast<size_t>(count) * static_cast<size_t>(size);
 }
 
-array_t* array_do_alloc(int size, int number) {
+// A new idle array; the first count elements are left for the caller to fill,
+// the rest of the storage is zero.
+static array_t* new_array(int size, int capacity, int count) {
   array_t* a = ALLOC(array_t, 1);
-  a->num = 0;
-  a->n_size = std::max(number, 3);
+  a->num = count;
+  a->n_size = capacity;
   a->obj_size = size;
   a->index = -size;
   a->e_index = 0;
   a->grow_status = 0;
-  a->space = static_cast<char*>(MMalloc(bytes(a->n_size, size)));
-  memset(a->space, 0, bytes(a->n_size, size));
+  a->space = static_cast<char*>(MMalloc(bytes(capacity, size)));
+  memset(a->space + bytes(count, size), 0, bytes(capacity - count, size));
   return a;
+}
+
+array_t* array_do_alloc(int size, int number) {
+  return new_array(size, std::max(number, 3), 0);
 }
 
 void array_free(array_t* array) {
@@ -32,14 +38,7 @@ void array_free(array_t* array) {
 }
 
 array_t* array_dup(array_t* old) {
-  array_t* a = ALLOC(array_t, 1);
-  a->num = old->num;
-  a->n_size = old->num;
-  a->obj_size = old->obj_size;
-  a->index = -old->obj_size;
-  a->e_index = 0;
-  a->grow_status = 0;
-  a->space = static_cast<char*>(MMalloc(bytes(a->n_size, a->obj_size)));
+  array_t* a = new_array(old->obj_size, old->num, old->num);
   memcpy(a->space, old->space, bytes(old->num, old->obj_size));
   return a;
 }
@@ -59,14 +58,8 @@ int array_append(array_t* array1, array_t* array2) {
 
 array_t* array_join(array_t* array1, array_t* array2) {
   if (array1->obj_size != array2->obj_size) array_abort(array1, 3);
-  array_t* a = ALLOC(array_t, 1);
-  a->num = array1->num + array2->num;
-  a->n_size = a->num;
-  a->obj_size = array1->obj_size;
-  a->index = -a->obj_size;
-  a->e_index = 0;
-  a->grow_status = 0;
-  a->space = static_cast<char*>(MMalloc(bytes(a->n_size, a->obj_size)));
+  const int total = array1->num + array2->num;
+  array_t* a = new_array(array1->obj_size, total, total);
   memcpy(a->space, array1->space, bytes(array1->num, a->obj_size));
   memcpy(a->space + bytes(array1->num, a->obj_size), array2->space,
          bytes(array2->num, a->obj_size));

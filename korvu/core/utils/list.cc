@@ -66,6 +66,13 @@ static lsGeneric unlink_item(lsElem* item) {
   return data;
 }
 
+// Removes an item, handing its data to the caller when asked.
+static lsStatus remove_to(lsElem* item, lsGeneric* data) {
+  lsGeneric d = unlink_item(item);
+  if (data != nullptr) *data = d;
+  return LS_OK;
+}
+
 lsList lsCreate() {
   lsDesc* list = ALLOC(lsDesc, 1);
   list->topPtr = nullptr;
@@ -160,16 +167,12 @@ lsStatus lsLastItem(lsList list, lsGeneric* data, lsHandle* itemHandle) {
 
 lsStatus lsDelBegin(lsList list, lsGeneric* data) {
   if (list->topPtr == nullptr) return LS_NOMORE;
-  lsGeneric d = unlink_item(list->topPtr);
-  if (data != nullptr) *data = d;
-  return LS_OK;
+  return remove_to(list->topPtr, data);
 }
 
 lsStatus lsDelEnd(lsList list, lsGeneric* data) {
   if (list->botPtr == nullptr) return LS_NOMORE;
-  lsGeneric d = unlink_item(list->botPtr);
-  if (data != nullptr) *data = d;
-  return LS_OK;
+  return remove_to(list->botPtr, data);
 }
 
 int lsLength(lsList list) {
@@ -234,18 +237,14 @@ lsStatus lsDelBefore(lsGen generator, lsGeneric* data) {
   lsElem* item = generator->beforeSpot;
   if (item == nullptr) return LS_BADSTATE;
   generator->beforeSpot = item->prevPtr;
-  lsGeneric d = unlink_item(item);
-  if (data != nullptr) *data = d;
-  return LS_OK;
+  return remove_to(item, data);
 }
 
 lsStatus lsDelAfter(lsGen generator, lsGeneric* data) {
   lsElem* item = generator->afterSpot;
   if (item == nullptr) return LS_BADSTATE;
   generator->afterSpot = item->nextPtr;
-  lsGeneric d = unlink_item(item);
-  if (data != nullptr) *data = d;
-  return LS_OK;
+  return remove_to(item, data);
 }
 
 void lsFinish(lsGen generator) {
@@ -289,9 +288,7 @@ lsGeneric lsFetchHandle(lsHandle itemHandle) {
 }
 
 lsStatus lsRemoveItem(lsHandle itemHandle, lsGeneric* data) {
-  lsGeneric d = unlink_item(itemHandle);
-  if (data != nullptr) *data = d;
-  return LS_OK;
+  return remove_to(itemHandle, data);
 }
 
 // Top-down merge sort of a chain of n items on the next links; equal items
