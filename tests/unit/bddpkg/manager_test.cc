@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bdp_fixture.h"
+
+namespace {
+
+TEST_F(BdpTest, FreshManagerHasFourLeavesAndDefaults) {
+  EXPECT_EQ(Bdp_ReadSize(dd), 0);
+  EXPECT_EQ(dd->constants.slots, 256u);
+  EXPECT_EQ(dd->constants.keys, 4u);
+  for (BdpNode* l : {dd->trueLeaf, dd->falseLeaf, dd->one, dd->zero}) EXPECT_EQ(l->ref, 1u);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), 4004u);
+  EXPECT_EQ(Bdp_ReadLogicFalse(dd), Bdp_Not(Bdp_ReadTrue(dd)));
+  EXPECT_EQ(Bdp_ReadLogicZero(dd), Bdp_Not(Bdp_ReadOne(dd)));
+  EXPECT_EQ(Bdp_ReadBackground(dd), Bdp_ReadFalse(dd));
+  EXPECT_EQ(Bdp_ReadZddTrue(dd, -1), nullptr);
+  EXPECT_EQ(Bdp_ReadZddTrue(dd, 3), Bdp_ReadTrue(dd));
+  EXPECT_EQ(Bdp_CheckZeroRef(dd), 0);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+}
+
+TEST_F(BdpTest, ProjectionFunctionsReferenceTheTrueLeafTwice) {
+  BdpNode* x5 = var(5);
+  ASSERT_NE(x5, nullptr);
+  EXPECT_EQ(Bdp_ReadSize(dd), 6);
+  EXPECT_EQ(dd->trueLeaf->ref, 1u + 2u * 6u);
+  EXPECT_EQ(x5, Bdp_ReadVars(dd, 5));
+  EXPECT_EQ(Bdp_ReadVars(dd, 6), nullptr);
+  BdpNode* a = keep(Bdp_addIthVar(dd, 2));  // referenced before the next creation
+  EXPECT_NE(a, var(2));
+  EXPECT_EQ(Bdp_addIthVar(dd, 2), a);
+  EXPECT_EQ(a->thenChild, dd->trueLeaf);
+  EXPECT_EQ(a->elseChild, dd->falseLeaf);
+  EXPECT_EQ(Bdp_bddIthVar(dd, -1), nullptr);
+  expect_clean();
+}
+
+TEST_F(BdpTest, LeavesAreIdentifiedByValueIdentity) {
+  node_ptr a = pool.make(7);
+  node_ptr b = pool.make(7);
+  BdpNode* la = keep(Bdp_addConst(dd, a));
+  EXPECT_EQ(Bdp_addConst(dd, a), la);
+  BdpNode* lb = keep(Bdp_addConst(dd, b));
+  EXPECT_NE(la, lb);
+  EXPECT_EQ(Bdp_addConst(dd, trueV), dd->trueLeaf);
+  expect_clean();
+}
+
+TEST_F(BdpTest, ReleasedNodeIsRevivedFromTheUniqueTable) {
+  BdpNode* f = Bdp_bddAnd(dd, var(0), var(1));
+  Bdp_Ref(f);
+  BdpNode* g = Bdp_bddOr(dd, f, var(2));
+  Bdp_Ref(g);
+  Bdp_RecursiveDeref(dd, g);
+  EXPECT_GT(f->ref, 0u);  // still held directly
+  unsigned deadBefore = Bdp_ReadDead(dd);
+  EXPECT_GT(deadBefore, 0u);
+  Bdp_RecursiveDeref(dd, f);
+  EXPECT_GT(Bdp_ReadDead(dd), deadBefore);
+  double allocated = dd->allocated;
+  double reclaimed = dd->reclaimed;
+  BdpNode* regularF = bdpRegular(f);
+  BdpNode* again = bdpUniqueInter(dd, static_cast<int>(regularF->index), regularF->thenChild,
+                                  regularF->elseChild);
+  EXPECT_EQ(again, regularF);
+  EXPECT_EQ(dd->allocated, allocated);
+  EXPECT_GT(dd->reclaimed, reclaimed);
+  Bdp_Ref(again);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  Bdp_RecursiveDeref(dd, again);
+  expect_clean();
+}
+
+int gcCalls = 0;
+int count_hook(BdpManager*, const char* text, void*) {
+  EXPECT_STREQ(text, "DD");
+  gcCalls++;
+  return 1;
+}
+
+TEST_F(BdpTest, CollectionWithoutDeadNodesRunsBothHookLists) {
+  gcCalls = 0;
+  ASSERT_EQ(Bdp_AddHook(dd, count_hook, BDP_PRE_GC_HOOK), 1);
+  ASSERT_EQ(Bdp_AddHook(dd, count_hook, BDP_PRE_GC_HOOK), 2);
+  ASSERT_EQ(Bdp_AddHook(dd, count_hook, BDP_POST_GC_HOOK), 1);
+  EXPECT_EQ(bdpGarbageCollect(dd, 1), 0);
+  EXPECT_EQ(gcCalls, 2);
+  EXPECT_EQ(Bdp_RemoveHook(dd, count_hook, BDP_PRE_GC_HOOK), 1);
+  EXPECT_EQ(Bdp_RemoveHook(dd, count_hook, BDP_PRE_GC_HOOK), 0);
+  EXPECT_EQ(Bdp_AddHook(dd, count_hook, static_cast<BdpHookKind>(7)), 0);
+}
+
+TEST_F(BdpTest, GarbageCollectionFreesDeadNodesAndCleansTheCache) {
+  BdpNode* f = Bdp_bddXor(dd, var(0), Bdp_bddAnd(dd, var(1), var(2)));
+  Bdp_Ref(f);
+  Bdp_RecursiveDeref(dd, f);
+  unsigned dead = Bdp_ReadDead(dd);
+  ASSERT_GT(dead, 0u);
+  unsigned keys = Bdp_ReadKeys(dd);
+  EXPECT_EQ(bdpGarbageCollect(dd, 1), static_cast<int>(dead));
+  EXPECT_EQ(Bdp_ReadKeys(dd), keys - dead);
+  EXPECT_EQ(Bdp_ReadDead(dd), 0u);
+  for (unsigned i = 0; i < dd->cacheSlots; i++) {
+    BdpCacheEntry* e = &dd->cache[i];
+    if (e->data == nullptr) continue;
+    EXPECT_GT(bdpRegular(e->data)->ref, 0u);
+  }
+  // Free records are in address order within the newest block.
+  BdpNode* p = dd->freeNodes;
+  ASSERT_NE(p, nullptr);
+  EXPECT_LT(reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(p->next));
+  expect_clean();
+}
+
+TEST_F(BdpTest, DelayedDereferenceKeepsTheNodeUntilTheRowTurns) {
+  BdpNode* f = Bdp_bddAnd(dd, var(0), var(1));
+  Bdp_Ref(f);
+  Bdp_DelayedDerefBdd(dd, f);
+  BdpNode* F = bdpRegular(f);
+  EXPECT_EQ(F->ref, 1u);
+  EXPECT_GE(bdpIsInDeathRow(dd, F), 0);
+  for (int k = 0; k < dd->deathRowDepth; k++) {
+    BdpNode* g = Bdp_bddAnd(dd, var(2 + k % 5), Bdp_Not(var(8 + k % 7)));
+    Bdp_Ref(g);
+    Bdp_DelayedDerefBdd(dd, g);
+    if (F->ref == 0) break;
+  }
+  // Distinct BDDs may coincide: the row turns at the latest after its depth.
+  bdpClearDeathRow(dd);
+  EXPECT_EQ(F->ref, 0u);
+  expect_clean();
+}
+
+TEST_F(BdpTest, AutodynShrinksTheDeathRowForGood) {
+  Bdp_AutodynEnable(dd, BDP_REORDER_SAME);
+  EXPECT_EQ(dd->deathRowDepth, 1);
+  Bdp_AutodynDisable(dd);
+  EXPECT_EQ(dd->deathRowDepth, 1);
+  BdpReorderMethod m;
+  EXPECT_EQ(Bdp_ReorderingStatus(dd, &m), 0);
+  EXPECT_EQ(m, BDP_REORDER_SIFT);
+}
+
+TEST_F(BdpTest, LiveNodeLimitFailsAllocationWithTooManyNodes) {
+  for (int i = 0; i < 12; i++) var(i);
+  // Exhaust the free list so the next creation must ask for a block.
+  while (dd->freeNodes != nullptr) (void)bdpAllocNode(dd);
+  unsigned live = dd->keys - dd->dead;
+  Bdp_SetMaxLive(dd, live - 1);
+  EXPECT_EQ(Bdp_bddXor(dd, var(0), var(1)), nullptr);
+  EXPECT_EQ(Bdp_ReadErrorCode(dd), BdpTooManyNodes);
+  Bdp_ClearErrorCode(dd);
+  EXPECT_EQ(Bdp_ReadErrorCode(dd), BdpNoError);
+  Bdp_SetMaxLive(dd, ~0u);
+  expect_clean();
+}
+
+TEST_F(BdpTest, ComputedCacheKeysOnOperationAndOperands) {
+  BdpNode* a = var(0);
+  BdpNode* b = var(1);
+  BdpNode* c = var(2);
+  bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), a, b, c);
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), a, b), c);
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddOr), a, b), nullptr);
+  bdpCacheInsert(dd, 0x0e, a, b, c, a);
+  EXPECT_EQ(bdpCacheLookup(dd, 0x0e, a, b, c), a);
+  EXPECT_EQ(bdpCacheLookup(dd, 0x06, a, b, c), nullptr);
+  bdpCacheInsert1(dd, bdpOp(Bdp_BddToAdd), a, b);
+  EXPECT_EQ(bdpCacheLookup1(dd, bdpOp(Bdp_BddToAdd), a), b);
+  bdpCacheFlush(dd);
+  EXPECT_EQ(bdpCacheLookup1(dd, bdpOp(Bdp_BddToAdd), a), nullptr);
+  EXPECT_EQ(bdpComputeFloorLog2(0), 0u);
+  EXPECT_EQ(bdpComputeFloorLog2(1), 0u);
+  EXPECT_EQ(bdpComputeFloorLog2(3), 1u);
+  EXPECT_EQ(bdpComputeFloorLog2(256), 8u);
+}
+
+TEST_F(BdpTest, CacheDoesNotGrowWithNegativeSlack) {
+  dd->cacheSlack = -1;
+  unsigned slots = dd->cacheSlots;
+  dd->cacheHits = 1e12;
+  (void)bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), var(0), var(1));
+  EXPECT_EQ(dd->cacheSlots, slots);
+}
+
+TEST_F(BdpTest, HashTableItemLivesForItsCount) {
+  BdpHashTable* h = bdpHashTableInit(dd, 1, 2);
+  ASSERT_NE(h, nullptr);
+  BdpNode* v = Bdp_bddAnd(dd, var(0), var(1));
+  ASSERT_EQ(bdpHashTableInsert1(h, var(3), v, 2), 1);
+  EXPECT_EQ(bdpRegular(v)->ref, 1u);
+  EXPECT_EQ(bdpHashTableLookup1(h, var(3)), v);
+  EXPECT_EQ(bdpRegular(v)->ref, 1u);
+  EXPECT_EQ(bdpHashTableLookup1(h, var(3)), v);
+  EXPECT_EQ(bdpRegular(v)->ref, 0u);
+  EXPECT_EQ(bdpHashTableLookup1(h, var(3)), nullptr);
+  keep(v);
+  // Many items force bucket growth and a second item block.
+  for (int i = 0; i < 3000; i++) {
+    BdpNode* key = reinterpret_cast<BdpNode*>(static_cast<uintptr_t>(64 * (i + 1)));
+    ASSERT_EQ(bdpHashTableInsert1(h, key, var(i % 4), 1), 1);
+  }
+  for (int i = 0; i < 3000; i += 7) {
+    BdpNode* key = reinterpret_cast<BdpNode*>(static_cast<uintptr_t>(64 * (i + 1)));
+    EXPECT_EQ(bdpHashTableLookup1(h, key), var(i % 4));
+  }
+  bdpHashTableQuit(h);
+  expect_clean();
+}
+
+TEST_F(BdpTest, LocalCacheFindsWhatItStored) {
+  BdpLocalCache* c = bdpLocalCacheInit(dd, 2, 64, 1024);
+  ASSERT_NE(c, nullptr);
+  BdpNode* key[2] = {var(0), var(1)};
+  bdpLocalCacheInsert(c, key, var(2));
+  EXPECT_EQ(bdpLocalCacheLookup(c, key), var(2));
+  BdpNode* other[2] = {var(1), var(0)};
+  EXPECT_EQ(bdpLocalCacheLookup(c, other), nullptr);
+  bdpLocalCacheClearAll(dd);
+  EXPECT_EQ(bdpLocalCacheLookup(c, key), nullptr);
+  bdpLocalCacheQuit(c);
+  EXPECT_EQ(dd->localCaches, nullptr);
+}
+
+TEST_F(BdpTest, ParametersAndFlags) {
+  Bdp_SetMinHit(dd, 30);
+  EXPECT_DOUBLE_EQ(dd->minHit, 30.0 / 70.0);
+  EXPECT_EQ(Bdp_ReadMinHit(dd), 30u);
+  EXPECT_EQ(Bdp_ReadPerm(dd, 2147483647), 2147483647);
+  var(3);
+  EXPECT_EQ(Bdp_bddIsPiVar(dd, 9), -1);
+  EXPECT_EQ(Bdp_bddVarIsBound(dd, 9), 0);
+  EXPECT_EQ(Bdp_bddSetVarHardGroup(dd, 1), 1);
+  EXPECT_EQ(Bdp_bddSetVarToBeGrouped(dd, 1), 1);
+  EXPECT_EQ(Bdp_bddIsVarHardGroup(dd, 1), 1);
+  EXPECT_EQ(Bdp_bddSetNsVar(dd, 2), 1);
+  EXPECT_EQ(Bdp_bddIsNsVar(dd, 2), 1);
+  EXPECT_EQ(Bdp_bddIsPiVar(dd, 2), 0);
+  EXPECT_EQ(Bdp_bddSetVarToBeUngrouped(dd, 0), 1);
+  EXPECT_EQ(Bdp_bddIsVarToBeGrouped(dd, 0), 0);
+  EXPECT_EQ(Bdp_bddIsVarToBeUngrouped(dd, 0), 1);
+  EXPECT_EQ(Bdp_ReadRecursiveCalls(dd), -1.0);
+  EXPECT_EQ(Bdp_EnableReorderingReporting(dd), 1);
+  EXPECT_EQ(Bdp_ReorderingReporting(dd), 1);
+  EXPECT_EQ(Bdp_DisableReorderingReporting(dd), 1);
+  EXPECT_EQ(Bdp_DisableReorderingReporting(dd), 0);
+}
+
+TEST_F(BdpTest, InsertingAVariableAtTheTopShiftsTheOthers) {
+  for (int i = 0; i < 3; i++) var(i);
+  BdpNode* f = keep(Bdp_bddAnd(dd, var(0), Bdp_bddXor(dd, var(1), var(2))));
+  uint64_t before = truth(dd, f, 3);
+  BdpNode* x3 = Bdp_bddNewVarAtLevel(dd, 0);
+  ASSERT_EQ(x3, var(3));
+  EXPECT_EQ(Bdp_ReadPerm(dd, 3), 0);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(Bdp_ReadPerm(dd, i), i + 1);
+  EXPECT_EQ(Bdp_ReadInvPerm(dd, 0), 3);
+  EXPECT_EQ(truth(dd, f, 3), before);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  // Growing beyond the arrays' capacity.
+  for (int k = 0; k < 12; k++) ASSERT_NE(Bdp_bddNewVarAtLevel(dd, 1), nullptr);
+  EXPECT_EQ(truth(dd, f, 3), before);
+  EXPECT_EQ(Bdp_ReadSize(dd), 16);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  expect_clean();
+}
+
+TEST_F(BdpTest, DestroyingAVariableInUseIsRefused) {
+  for (int i = 0; i < 4; i++) var(i);
+  BdpNode* f = keep(Bdp_bddAnd(dd, var(0), var(3)));
+  (void)f;
+  EXPECT_EQ(bdpDestroySubtables(dd, 1), 0);
+  EXPECT_EQ(Bdp_ReadSize(dd), 4);
+  release_all();
+  EXPECT_EQ(bdpDestroySubtables(dd, 1), 1);
+  EXPECT_EQ(Bdp_ReadSize(dd), 3);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  EXPECT_EQ(Bdp_CheckKeys(dd), 0);
+  expect_clean();
+}
+
+TEST_F(BdpTest, SaturatedCountsStayForever) {
+  BdpNode* f = Bdp_bddAnd(dd, var(0), var(1));
+  BdpNode* F = bdpRegular(f);
+  F->ref = BDP_MAXREF - 1;
+  Bdp_Ref(f);
+  Bdp_Ref(f);
+  EXPECT_EQ(F->ref, BDP_MAXREF);
+  Bdp_Deref(f);
+  Bdp_RecursiveDeref(dd, f);
+  Bdp_DelayedDerefBdd(dd, f);
+  bdpClearDeathRow(dd);
+  EXPECT_EQ(F->ref, BDP_MAXREF);
+  // A node used by a saturated node keeps its own count.
+  BdpNode* g = keep(Bdp_bddOr(dd, f, var(2)));
+  EXPECT_EQ(F->ref, BDP_MAXREF);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  (void)g;
+}
+
+}  // namespace
