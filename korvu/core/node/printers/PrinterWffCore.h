@@ -1,0 +1,20 @@
+// The model-syntax printers of the core kinds: PrinterWffCore writes
+// expressions with priorities and brackets, PrinterIWffCore additionally
+// lays out case blocks over indented lines.
+#ifndef KORVU_CORE_NODE_PRINTERS_PRINTER_WFF_CORE_H
+#define KORVU_CORE_NODE_PRINTERS_PRINTER_WFF_CORE_H
+
+#include "korvu/core/node/printers/PrinterBase.h"
+
+typedef struct PrinterWffCore_TAG* PrinterWffCore_ptr;
+typedef struct PrinterIWffCore_TAG* PrinterIWffCore_ptr;
+
+#define PRINTER_WFF_CORE(x) (reinterpret_cast<PrinterWffCore_ptr>(x))
+#define PRINTER_IWFF_CORE(x) (reinterpret_cast<PrinterIWffCore_ptr>(x))
+
+PrinterWffCore_ptr PrinterWffCore_create(KorvuEnv_ptr env, const char* name);
+void PrinterWffCore_destroy(PrinterWffCore_ptr self);
+PrinterIWffCore_ptr PrinterIWffCore_create(KorvuEnv_ptr env, const char* name);
+void PrinterIWffCore_destroy(PrinterIWffCore_ptr self);
+
+#endif
