@@ -11,7 +11,10 @@ using rbctest::TestEnv;
 
 class RbcTest : public ::testing::Test {
  protected:
-  RbcTest() : m(Rbc_ManagerAlloc(te.env, 10)) {}
+  RbcTest() : m(Rbc_ManagerAlloc(te.env, 10)) {
+    // Variables in index order, so that serial numbers follow indices.
+    for (int i = 0; i < 10; ++i) Rbc_GetIthVar(m, i);
+  }
   ~RbcTest() override { Rbc_ManagerFree(m); }
   Rbc v(int i) { return Rbc_GetIthVar(m, i); }
   Rbc no(Rbc f) { return Rbc_MakeNot(m, f); }
