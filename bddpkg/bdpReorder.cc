@@ -128,10 +128,12 @@ static int ddReorderChildren(BdpManager* dd, GtrNode* treenode, BdpReorderMethod
     }
     if (upper == -1) return 1;
   }
-  if (treenode->flags == GTR_FIXED) return 1;
   if (method < BDP_REORDER_RANDOM || method > BDP_REORDER_EXACT) return 0;
   int result;
-  if (bdp_converging(method)) {
+  if (treenode->flags == GTR_FIXED) {
+    // Not reordered inside, but still merged below into one block.
+    result = 1;
+  } else if (bdp_converging(method)) {
     for (;;) {
       int before = static_cast<int>(dd->keys) - dd->isolated;
       result = bdp_run_method(dd, lower, upper, method);

@@ -86,8 +86,7 @@ TEST_F(BddAlgebraTest, QuantificationAndRelationalProduct) {
     BdpNode* cube = positive_cube(mask);
     uint64_t m = table_mask(N);
     EXPECT_EQ(truth(dd, keep(Bdp_bddExistAbstract(dd, f, cube)), N), exists(tf, mask));
-    EXPECT_EQ(truth(dd, keep(Bdp_bddUnivAbstract(dd, f, cube)), N),
-              ~exists(~tf & m, mask) & m);
+    EXPECT_EQ(truth(dd, keep(Bdp_bddUnivAbstract(dd, f, cube)), N), ~exists(~tf & m, mask) & m);
     EXPECT_EQ(truth(dd, keep(Bdp_bddAndAbstract(dd, f, g, cube)), N), exists(tf & tg, mask));
   }
   BdpNode* x = var(1);
@@ -211,9 +210,15 @@ TEST_F(BddAlgebraTest, RandomBuildAndReleaseLeavesNothingBehind) {
     BdpNode* b = live[rng() % live.size()];
     BdpNode* r = nullptr;
     switch (op) {
-      case 1: r = Bdp_bddAnd(dd, a, Bdp_Not(b)); break;
-      case 2: r = Bdp_bddXor(dd, a, b); break;
-      case 3: r = Bdp_bddIte(dd, a, b, live[rng() % live.size()]); break;
+      case 1:
+        r = Bdp_bddAnd(dd, a, Bdp_Not(b));
+        break;
+      case 2:
+        r = Bdp_bddXor(dd, a, b);
+        break;
+      case 3:
+        r = Bdp_bddIte(dd, a, b, live[rng() % live.size()]);
+        break;
       case 4: {
         size_t k = rng() % live.size();
         if (rng() & 1)

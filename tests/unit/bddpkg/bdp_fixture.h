@@ -19,8 +19,12 @@ struct FakeLeaf {
   bool failure;
 };
 
-inline node_ptr leaf_ptr(FakeLeaf* l) { return reinterpret_cast<node_ptr>(l); }
-inline FakeLeaf* leaf_of(node_ptr p) { return reinterpret_cast<FakeLeaf*>(p); }
+inline node_ptr leaf_ptr(FakeLeaf* l) {
+  return reinterpret_cast<node_ptr>(l);
+}
+inline FakeLeaf* leaf_of(node_ptr p) {
+  return reinterpret_cast<FakeLeaf*>(p);
+}
 
 struct LeafPool {
   std::vector<FakeLeaf*> leaves;
@@ -70,8 +74,8 @@ class BdpTest : public ::testing::Test {
     oneV = pool.make(1);
     falseV = pool.make(100);
     trueV = pool.make(101);
-    dd = Bdp_Init(nvars, 0, 256, 262144, maxMemory, zeroV, oneV, falseV, trueV, fake_print,
-                  nullptr, fake_type_error, fake_fatal, &log);
+    dd = Bdp_Init(nvars, 0, 256, 262144, maxMemory, zeroV, oneV, falseV, trueV, fake_print, nullptr,
+                  fake_type_error, fake_fatal, &log);
     ASSERT_NE(dd, nullptr);
     Bdp_SetIsFailureFun(dd, fake_is_failure);
   }
@@ -127,7 +131,9 @@ inline uint64_t truth(BdpManager* dd, BdpNode* f, int n) {
   return t;
 }
 
-inline uint64_t table_mask(int n) { return n == 6 ? ~uint64_t(0) : (uint64_t(1) << (1 << n)) - 1; }
+inline uint64_t table_mask(int n) {
+  return n == 6 ? ~uint64_t(0) : (uint64_t(1) << (1 << n)) - 1;
+}
 
 // Builds the BDD of a truth table over variables 0..n-1 (not referenced).
 inline BdpNode* from_truth(BdpManager* dd, uint64_t t, int n, int var = 0, uint64_t a = 0) {

@@ -104,8 +104,8 @@ TEST(GtrTest, PrintAndReadGroups) {
   EXPECT_EQ(groups(r), "(0(0,1|F)(2,4)4)\n");
   Gtr_FreeTree(r);
 
-  const char* bad[] = {"0 2 FX\n", "0 0 D\n", "3 3 D\n", "-1 2 D\n", "0 2\n",
-                       "0 2 DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD\n"};
+  const char* bad[] = {"0 2 FX\n", "0 0 D\n", "3 3 D\n",
+                       "-1 2 D\n", "0 2\n",   "0 2 DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD\n"};
   for (const char* text : bad) {
     fp = tmpfile();
     fputs(text, fp);

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bdp_fixture.h"
+#include "korvu/core/utils/util.h"
+
+namespace {
+
+constexpr int NV = 8;
+
+// The full truth table of f over NV variables.
+std::vector<bool> table_of(BdpManager* dd, BdpNode* f) {
+  std::vector<bool> t(1u << NV);
+  for (uint64_t a = 0; a < t.size(); a++) t[a] = bdd_eval(dd, f, a);
+  return t;
+}
+
+class ReorderTest : public BdpTest {
+ protected:
+  std::mt19937_64 rng{2024};
+  std::vector<BdpNode*> fs;
+  std::vector<std::vector<bool>> tables;
+
+  void SetUp() override { make_manager(NV); }
+
+  // Functions whose size depends on the order: sums of products of
+  // variable pairs far apart in the initial order, plus random terms.
+  void build_functions(int count) {
+    for (int k = 0; k < count; k++) {
+      BdpNode* f = F();
+      Bdp_Ref(f);
+      for (int i = 0; i < NV / 2; i++) {
+        int a = static_cast<int>(rng() % NV), b = static_cast<int>(rng() % NV);
+        BdpNode* lit = Bdp_bddAnd(dd, var(a), (rng() & 1) ? var(b) : Bdp_Not(var(b)));
+        Bdp_Ref(lit);
+        BdpNode* g = Bdp_bddOr(dd, f, lit);
+        Bdp_Ref(g);
+        Bdp_RecursiveDeref(dd, lit);
+        Bdp_RecursiveDeref(dd, f);
+        f = g;
+      }
+      held.push_back(f);
+      fs.push_back(f);
+      tables.push_back(table_of(dd, f));
+    }
+  }
+
+  void expect_functions_kept() {
+    for (size_t k = 0; k < fs.size(); k++) EXPECT_EQ(table_of(dd, fs[k]), tables[k]) << k;
+    EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+    EXPECT_EQ(Bdp_CheckKeys(dd), 0);
+    // Rebuilt in the new order, each function is the very same diagram.
+    for (size_t k = 0; k < fs.size(); k++) {
+      BdpNode* rebuilt = F();
+      Bdp_Ref(rebuilt);
+      for (uint64_t a = 0; a < tables[k].size(); a++) {
+        if (!tables[k][a]) continue;
+        BdpNode* m = T();
+        Bdp_Ref(m);
+        for (int v = 0; v < NV; v++) {
+          BdpNode* n = Bdp_bddAnd(dd, m, ((a >> v) & 1) ? var(v) : Bdp_Not(var(v)));
+          Bdp_Ref(n);
+          Bdp_RecursiveDeref(dd, m);
+          m = n;
+        }
+        BdpNode* r = Bdp_bddOr(dd, rebuilt, m);
+        Bdp_Ref(r);
+        Bdp_RecursiveDeref(dd, m);
+        Bdp_RecursiveDeref(dd, rebuilt);
+        rebuilt = r;
+      }
+      EXPECT_EQ(rebuilt, fs[k]);
+      Bdp_RecursiveDeref(dd, rebuilt);
+    }
+  }
+
+  double total_minterms() {
+    double s = 0;
+    for (BdpNode* f : fs) s += Bdp_CountMinterm(dd, f, NV);
+    return s;
+  }
+};
+
+TEST_F(ReorderTest, SwappingAPairTwiceRestoresTheOrder) {
+  build_functions(6);
+  // As a reordering does: nodes freed by swaps must not stay in the cache.
+  bdpCacheFlush(dd);
+  (void)bdpGarbageCollect(dd, 0);
+  ASSERT_EQ(bdpInitInteract(dd), 1);
+  dd->isolated = bdpCountIsolated(dd);
+  int before = static_cast<int>(dd->keys) - dd->isolated;
+  std::vector<int> perm(dd->perm, dd->perm + NV);
+  for (int x = 0; x + 1 < NV; x++) {
+    int s1 = bdpSwapInPlace(dd, x, x + 1);
+    ASSERT_GT(s1, 0);
+    EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+    int s2 = bdpSwapInPlace(dd, x, x + 1);
+    EXPECT_EQ(s2, before);
+    EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + NV), perm);
+  }
+  MMfree(dd->interact);
+  dd->interact = nullptr;
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, SwappingIndependentVariablesTouchesNoNode) {
+  BdpNode* f = keep(Bdp_bddAnd(dd, var(0), var(1)));
+  (void)f;
+  bdpCacheFlush(dd);
+  ASSERT_EQ(bdpInitInteract(dd), 1);
+  dd->isolated = bdpCountIsolated(dd);
+  EXPECT_FALSE(bdpTestInteract(dd, 5, 6));
+  EXPECT_TRUE(bdpTestInteract(dd, 1, 0));
+  unsigned keys = dd->keys;
+  BdpSubtable s5 = dd->subtables[5];
+  int size = bdpSwapInPlace(dd, 5, 6);
+  EXPECT_EQ(size, static_cast<int>(keys) - dd->isolated);
+  EXPECT_EQ(dd->subtables[6].buckets, s5.buckets);
+  EXPECT_EQ(Bdp_ReadPerm(dd, 5), 6);
+  MMfree(dd->interact);
+  dd->interact = nullptr;
+  expect_clean();
+}
+
+TEST_F(ReorderTest, SiftingKeepsEveryFunction) {
+  build_functions(10);
+  double minterms = total_minterms();
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Bdp_EnableReorderingReporting(dd), 1);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  fflush(stdout);
+  std::string report = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(report.rfind("BDD reordering with sifting: from ", 0), 0u) << report;
+  EXPECT_NE(report.find(" nodes in "), std::string::npos);
+  EXPECT_EQ(report.back(), '\n');
+  EXPECT_EQ(Bdp_ReadReorderings(dd), 1);
+  EXPECT_EQ(dd->reordered, 1);
+  EXPECT_EQ(total_minterms(), minterms);
+  EXPECT_EQ(dd->tree, nullptr);
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, OtherMethodsKeepEveryFunction) {
+  build_functions(8);
+  const BdpReorderMethod methods[] = {BDP_REORDER_RANDOM,          BDP_REORDER_RANDOM_PIVOT,
+                                      BDP_REORDER_SIFT_CONVERGE,   BDP_REORDER_GROUP_SIFT,
+                                      BDP_REORDER_GROUP_SIFT_CONV, BDP_REORDER_LAZY_SIFT};
+  Bdp_Srandom(7);
+  for (BdpReorderMethod m : methods) {
+    ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1) << m;
+    for (size_t k = 0; k < fs.size(); k++) ASSERT_EQ(table_of(dd, fs[k]), tables[k]) << m;
+    ASSERT_EQ(Bdp_DebugCheck(dd), 0) << m;
+  }
+  Bdp_SetGroupcheck(dd, 3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_GROUP_SIFT, 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown group ckecking method\n");
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, ReduceHeapSkipsSmallHeapsAndMethodNone) {
+  build_functions(2);
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 1 << 30), 1);
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_NONE, 0), 1);
+  Bdp_AutodynEnable(dd, BDP_REORDER_NONE);
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SAME, 0), 1);
+  EXPECT_EQ(Bdp_ReadReorderings(dd), 0);
+  expect_clean();
+}
+
+int refuse(BdpManager*, const char*, void*) {
+  return 0;
+}
+
+TEST_F(ReorderTest, RefusingHookStopsTheReordering) {
+  build_functions(3);
+  std::vector<int> perm(dd->perm, dd->perm + NV);
+  Bdp_AddHook(dd, refuse, BDP_PRE_REORDERING_HOOK);
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 0);
+  EXPECT_EQ(Bdp_ReadReorderings(dd), 1);
+  EXPECT_EQ(std::vector<int>(dd->perm, dd->perm + NV), perm);
+  expect_clean();
+}
+
+TEST_F(ReorderTest, GroupsStayTogetherAndFixedGroupsKeepTheirOrder) {
+  build_functions(10);
+  ASSERT_NE(Bdp_MakeTreeNode(dd, 2, 3, GTR_FIXED), nullptr);
+  ASSERT_NE(Bdp_MakeTreeNode(dd, 5, 2, GTR_DEFAULT), nullptr);
+  for (BdpReorderMethod m : {BDP_REORDER_SIFT, BDP_REORDER_GROUP_SIFT}) {
+    ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1);
+    int p2 = Bdp_ReadPerm(dd, 2);
+    EXPECT_EQ(Bdp_ReadPerm(dd, 3), p2 + 1);
+    EXPECT_EQ(Bdp_ReadPerm(dd, 4), p2 + 2);
+    EXPECT_EQ(std::abs(Bdp_ReadPerm(dd, 5) - Bdp_ReadPerm(dd, 6)), 1);
+    // The tree follows the order.
+    GtrNode* g = Gtr_FindGroup(dd->tree, static_cast<unsigned>(p2), 3);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->index, 2u);
+  }
+  // A permutation that splits the fixed group is refused.
+  std::vector<int> order(dd->invPerm, dd->invPerm + NV);
+  std::vector<int> split;
+  for (int i : {2, 0, 3, 4, 1, 5, 6, 7}) split.push_back(i);
+  EXPECT_EQ(Bdp_ShuffleHeap(dd, split.data()), 0);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, ShuffleImposesAnOrder) {
+  build_functions(6);
+  std::vector<int> order = {7, 6, 5, 4, 3, 2, 1, 0};
+  ASSERT_EQ(Bdp_ShuffleHeap(dd, order.data()), 1);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  EXPECT_EQ(Bdp_ReadReorderings(dd), 0);
+  EXPECT_EQ(Bdp_ShuffleHeap(dd, order.data()), 1);
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, BoundVariablesAreNotSifted) {
+  build_functions(8);
+  Bdp_bddBindVar(dd, 3);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_EQ(Bdp_bddVarIsBound(dd, 3), 1);
+  expect_functions_kept();
+  expect_clean();
+}
+
+TEST_F(ReorderTest, AutomaticReorderingRetriesInterruptedOperations) {
+  make_manager(12);
+  Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  Bdp_SetNextReordering(dd, 60);
+  // Interleaved comparator x_i == x_{i+6}: small only when pairs are close.
+  BdpNode* f = T();
+  Bdp_Ref(f);
+  for (int i = 0; i < 6; i++) {
+    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + 6));
+    ASSERT_NE(eq, nullptr);
+    Bdp_Ref(eq);
+    BdpNode* g = Bdp_bddAnd(dd, f, eq);
+    ASSERT_NE(g, nullptr);
+    Bdp_Ref(g);
+    Bdp_RecursiveDeref(dd, eq);
+    Bdp_RecursiveDeref(dd, f);
+    f = g;
+  }
+  held.push_back(f);
+  EXPECT_GT(Bdp_ReadReorderings(dd), 0);
+  EXPECT_EQ(Bdp_CountMinterm(dd, f, 12), 64.0);
+  EXPECT_LE(Bdp_DagSize(f), 30);  // 127 nodes in the initial order
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  expect_clean();
+}
+
+}  // namespace
