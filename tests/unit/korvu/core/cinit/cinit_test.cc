@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/shell/cmd/cmd.h"
+
+namespace {
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KorvuCore_init_data();
+    KorvuCore_set_tool_name("TeSk");
+    env = KorvuEnv_create();
+    KorvuCore_init(env, nullptr, 0);
+    KorvuCore_init_cmd_options(env);
+    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    err = tmpfile();
+    StreamMgr_set_error_stream(streams(), err);
+  }
+  void TearDown() override {
+    KorvuCore_quit(env);
+    KorvuEnv_destroy(env);
+  }
+
+  StreamMgr_ptr streams() {
+    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  }
+
+  std::string errors() {
+    fflush(err);
+    rewind(err);
+    std::string text;
+    for (int c; (c = fgetc(err)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  KorvuEnv_ptr env;
+  OptsHandler_ptr opts;
+  FILE* err;
+};
+
+TEST_F(CoreTest, ToolNameGivesRcFileAndLibraryVariable) {
+  EXPECT_STREQ(KorvuCore_get_tool_rc_file_name(), ".teskrc");
+  setenv("TESK_LIBRARY_PATH", "/some/lib", 1);
+  char* lib = CInit_KorvuObtainLibrary();
+  EXPECT_STREQ(lib, "/some/lib");
+  free(lib);
+  unsetenv("TESK_LIBRARY_PATH");
+}
+
+TEST_F(CoreTest, ARequiredFlagMustBeGiven) {
+  // The bounded model checker registers these two; stand in for it.
+  OptsHandler_register_int_option(opts, "bmc_length", 10, true);
+  OptsHandler_register_bool_option(opts, "bmc_mode", false, true);
+  const char* argv[] = {"tesk", "-quiet", "-bmc_length", "5"};
+  int status = 0;
+  EXPECT_TRUE(KorvuCore_main(env, 4, argv, &status));
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(errors(), "Option \"-bmc_length\" requires option \"-bmc\"\n");
+}
+
+TEST_F(CoreTest, AFlagOfALayerNotLinkedInIsRefused) {
+  const char* argv[] = {"tesk", "-bmc"};
+  int status = 0;
+  EXPECT_TRUE(KorvuCore_main(env, 2, argv, &status));
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(errors(), "An error occurred with option \"-bmc\"\n");
+}
+
+TEST_F(CoreTest, WordWrappingBreaksAfterSeventyColumns) {
+  FILE* f = tmpfile();
+  std::string seventy(64, 'x');  // with the indentation of 6: 70 columns
+  korvu_core_print_string(f, (seventy + " next  word\n\nend ").c_str(), 6);
+  korvu_core_print_string(f, "", 3);
+  rewind(f);
+  std::string text;
+  for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+  fclose(f);
+  EXPECT_EQ(text, "      " + seventy + " \n      next word\n      end\n   ");
+}
+
+TEST_F(CoreTest, PreprocessorNamesAndLookup) {
+  char* names = get_preprocessor_names(env);
+  EXPECT_STREQ(names, "cpp m4 ");
+  free(names);
+  EXPECT_EQ(get_preprocessors_num(env), 2);
+  EXPECT_STREQ(get_preprocessor_filename(env, "m4"), "m4");
+  EXPECT_EQ(get_preprocessor_call(env, "nosuch"), nullptr);
+}
+
+// A model file whose name is full of shell syntax reaches the preprocessors
+// as a plain argument: nothing of it is run.
+TEST_F(CoreTest, PreprocessorChainRunsNoShell) {
+  char dir[] = "/tmp/pp_chain_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir), 0);
+  const char* name = "m; touch pwned; $(touch x) `touch y`.smv";
+  FILE* model = fopen(name, "w");
+  ASSERT_NE(model, nullptr);
+  fputs("define(`VALUE', `42')dnl\nMODULE main VAR x : VALUE;\n", model);
+  fclose(model);
+
+  PreprocessorChain_ptr chain = Preprocessors_open_chain(env, "m4 m4", name);
+  ASSERT_NE(chain, nullptr);
+  std::string text;
+  for (int c; (c = fgetc(Preprocessors_get_chain_stream(chain))) != EOF;) {
+    text += static_cast<char>(c);
+  }
+  EXPECT_EQ(Preprocessors_close_chain(chain), 0);
+  EXPECT_EQ(text, "MODULE main VAR x : 42;\n");
+  for (const char* planted : {"pwned", "x", "y"}) EXPECT_NE(access(planted, F_OK), 0) << planted;
+  unlink(name);
+  ASSERT_EQ(chdir(cwd), 0);
+  free(cwd);
+  rmdir(dir);
+}
+
+}  // namespace
