@@ -1,0 +1,98 @@
+// queens N [-s]: builds the N-queens constraint with one variable per square
+// (row-major order), prints the number of solutions, the peak number of
+// live nodes and the time taken. -s turns automatic sifting on.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bddpkg/Bdp.h"
+
+namespace {
+
+// Leaf values only need distinct addresses.
+long leafStore[4];
+node_ptr leaf(int i) {
+  return reinterpret_cast<node_ptr>(&leafStore[i]);
+}
+
+void fatal(BdpManager*, FILE*, const char* msg, void*) {
+  fprintf(stderr, "fatal: %s\n", msg);
+  exit(2);
+}
+
+BdpNode* checked(BdpNode* f) {
+  if (f == nullptr) {
+    fprintf(stderr, "queens: out of memory\n");
+    exit(2);
+  }
+  Bdp_Ref(f);
+  return f;
+}
+
+// acc := acc AND g, releasing both operands.
+BdpNode* conjoin(BdpManager* dd, BdpNode* acc, BdpNode* g) {
+  BdpNode* r = checked(Bdp_bddAnd(dd, acc, g));
+  Bdp_RecursiveDeref(dd, acc);
+  Bdp_RecursiveDeref(dd, g);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = 0;
+  bool sift = false;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "-s") == 0)
+      sift = true;
+    else
+      n = atoi(argv[i]);
+  }
+  if (n < 1 || n > 16) {
+    fprintf(stderr, "usage: queens N [-s]   (1 <= N <= 16)\n");
+    return 1;
+  }
+  auto start = std::chrono::steady_clock::now();
+  BdpManager* dd = Bdp_Init(static_cast<unsigned>(n * n), 0, 256, 262144, 0, leaf(0), leaf(1),
+                            leaf(2), leaf(3), nullptr, nullptr, nullptr, fatal, nullptr);
+  if (dd == nullptr) return 2;
+  if (sift) Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  auto x = [&](int i, int j) { return Bdp_bddIthVar(dd, i * n + j); };
+
+  BdpNode* acc = checked(Bdp_ReadTrue(dd));
+  for (int i = 0; i < n; i++) {
+    BdpNode* row = checked(Bdp_ReadLogicFalse(dd));
+    for (int j = 0; j < n; j++) {
+      BdpNode* r = checked(Bdp_bddOr(dd, row, x(i, j)));
+      Bdp_RecursiveDeref(dd, row);
+      row = r;
+    }
+    acc = conjoin(dd, acc, row);
+  }
+  for (int i = 0; i < n; i++) {
+    for (int j = 0; j < n; j++) {
+      BdpNode* sq = checked(Bdp_ReadTrue(dd));
+      auto forbid = [&](int k, int l) {
+        if (l < 0 || l >= n || (k == i && l == j)) return;
+        BdpNode* imp = checked(Bdp_bddOr(dd, Bdp_Not(x(i, j)), Bdp_Not(x(k, l))));
+        sq = conjoin(dd, sq, imp);
+      };
+      for (int l = 0; l < n; l++) forbid(i, l);
+      for (int k = 0; k < n; k++) forbid(k, j);
+      for (int k = 0; k < n; k++) forbid(k, k - i + j);
+      for (int k = 0; k < n; k++) forbid(k, i + j - k);
+      acc = conjoin(dd, acc, sq);
+    }
+  }
+  double solutions = Bdp_CountMinterm(dd, acc, n * n);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  printf("%d-queens: %.0f solutions\n", n, solutions);
+  printf("peak live nodes: %d\n", Bdp_ReadPeakLiveNodeCount(dd));
+  printf("final size: %d nodes, reorderings: %d\n", Bdp_DagSize(acc), Bdp_ReadReorderings(dd));
+  printf("time: %.3f s\n", seconds);
+  Bdp_RecursiveDeref(dd, acc);
+  int leftover = Bdp_CheckZeroRef(dd);
+  Bdp_Quit(dd);
+  return leftover == 0 ? 0 : 3;
+}
