@@ -129,7 +129,12 @@ bool Solver::addClause_(vec<Lit>& ps) {
   }
   ps.shrink(i - j);
 
-  if (ps.size() == 0) return ok = false;
+  if (ps.size() == 0) {
+    // Nothing to derive the empty clause from: a refutation left over from
+    // an earlier answer must not pass for this one.
+    if (proofEnabled) proofManager->reset();
+    return ok = false;
+  }
 
   if (!proofEnabled) {
     if (ps.size() == 1) {
@@ -238,14 +243,6 @@ bool Solver::satisfied(const Clause& c) const {
   for (int i = 0; i < c.size(); i++)
     if (value(c[i]) == l_True) return true;
   return false;
-}
-
-void Solver::uncheckedEnqueue(Lit p, ClauseRef from) {
-  Var x = var(p);
-  assigns[x] = lbool(!sign(p));
-  varData[x] = mkVarData(from, decisionLevel());
-  if (proofEnabled) trailPos[x] = trail.size();
-  trail.push_(p);
 }
 
 void Solver::cancelUntil(int lvl) {

@@ -193,7 +193,13 @@ class Solver {
   }
   Lit pickBranchLit();
   void newDecisionLevel() { trailLim.push(trail.size()); }
-  void uncheckedEnqueue(Lit p, ClauseRef from = CRef_Undef);
+  void uncheckedEnqueue(Lit p, ClauseRef from = CRef_Undef) {
+    Var x = var(p);
+    assigns[x] = lbool(!sign(p));
+    varData[x] = mkVarData(from, decisionLevel());
+    if (proofEnabled) trailPos[x] = trail.size();
+    trail.push_(p);
+  }
   bool enqueue(Lit p, ClauseRef from = CRef_Undef) {
     return value(p) != l_Undef ? value(p) != l_False : (uncheckedEnqueue(p, from), true);
   }

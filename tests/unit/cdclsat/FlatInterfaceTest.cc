@@ -45,6 +45,20 @@ TEST_P(FlatBothKinds, EmptyClauseMakesTheSetUnsatisfiable) {
   EXPECT_EQ(addClause({1}), 0);
 }
 
+TEST(CdclFlat, EmptyClauseLeavesNoStaleRefutation) {
+  CdclSat_ptr h = CdclSat_CreateExt(1);
+  CdclSat_New_Variable(h);
+  int c[] = {-1};
+  CdclSat_Add_Clause(h, c, 1);
+  int a[] = {1};
+  ASSERT_EQ(CdclSat_Solve_Assume(h, 1, a), 0);
+  EXPECT_NE(CdclSat_Get_Unsat_Proof(h), nullptr);
+  EXPECT_EQ(CdclSat_Add_Clause(h, nullptr, 0), 0);
+  EXPECT_EQ(CdclSat_Solve(h), 0);
+  EXPECT_EQ(CdclSat_Get_Unsat_Proof(h), nullptr) << "the earlier refutation used an assumption";
+  CdclSat_Delete(h);
+}
+
 TEST_P(FlatBothKinds, ValuesAndVariablesBeyondTheCount) {
   newVars(2);
   addClause({1});
