@@ -12,12 +12,14 @@
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/sat/sat.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
 
 // The core's own identity, which a program overrides with its own.
@@ -209,6 +211,8 @@ static void install_hooks() {
   OptHooks* opt = Opt_get_hooks();
   opt->obtain_library = CInit_KorvuObtainLibrary;
   opt->preprocessor_filename = preprocessor_filename_hook;
+  opt->sat_available_solvers = Sat_GetAvailableSolversString;
+  Sat_install_option_hooks();
   ErrorMgr_hooks()->bug_report_message = KorvuCore_get_bug_report_message;
 }
 
@@ -285,9 +289,11 @@ void CInit_init(KorvuEnv_ptr env) {
   Error_init(env);
   node_pkg_init(env);
   WordNumber_init(env);
+  Utils_pkg_init(env);
 }
 
 void CInit_end(KorvuEnv_ptr env) {
+  Utils_pkg_quit(env);
   WordNumber_quit(env);
   node_pkg_quit(env);
   bool verbose = opt_verbose_level_gt(env_opts(env), 0);
