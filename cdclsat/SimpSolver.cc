@@ -173,36 +173,13 @@ bool SimpSolver::strengthenClause(ClauseRef cr, Lit l) {
   return c.size() == 1 ? enqueue(c[0]) && propagate() == CRef_Undef : true;
 }
 
-bool SimpSolver::merge(const Clause& ps_, const Clause& qs_, Var v, vec<Lit>& outClause) {
-  merges++;
-  outClause.clear();
-
+// The resolvent of two clauses on v: the smaller clause's other literals that
+// are not in the larger one, then the larger clause's other literals. Writes
+// them to out when given, counts them in size; false for a tautology.
+static bool resolvent(const Clause& ps_, const Clause& qs_, Var v, vec<Lit>* out, int& size) {
   bool psSmallest = ps_.size() < qs_.size();
   const Clause& ps = psSmallest ? qs_ : ps_;  // the larger clause
   const Clause& qs = psSmallest ? ps_ : qs_;  // the smaller clause
-
-  for (int i = 0; i < qs.size(); i++) {
-    if (var(qs[i]) == v) continue;
-    bool inPs = false;
-    for (int j = 0; j < ps.size(); j++)
-      if (var(ps[j]) == var(qs[i])) {
-        if (ps[j] == ~qs[i]) return false;
-        inPs = true;
-        break;
-      }
-    if (!inPs) outClause.push(qs[i]);
-  }
-  for (int i = 0; i < ps.size(); i++)
-    if (var(ps[i]) != v) outClause.push(ps[i]);
-  return true;
-}
-
-bool SimpSolver::merge(const Clause& ps_, const Clause& qs_, Var v, int& size) {
-  merges++;
-
-  bool psSmallest = ps_.size() < qs_.size();
-  const Clause& ps = psSmallest ? qs_ : ps_;
-  const Clause& qs = psSmallest ? ps_ : qs_;
 
   size = ps.size() - 1;
   for (int i = 0; i < qs.size(); i++) {
@@ -214,9 +191,26 @@ bool SimpSolver::merge(const Clause& ps_, const Clause& qs_, Var v, int& size) {
         inPs = true;
         break;
       }
-    if (!inPs) size++;
+    if (inPs) continue;
+    size++;
+    if (out) out->push(qs[i]);
   }
+  if (out)
+    for (int i = 0; i < ps.size(); i++)
+      if (var(ps[i]) != v) out->push(ps[i]);
   return true;
+}
+
+bool SimpSolver::merge(const Clause& ps, const Clause& qs, Var v, vec<Lit>& outClause) {
+  merges++;
+  outClause.clear();
+  int size;
+  return resolvent(ps, qs, v, &outClause, size);
+}
+
+bool SimpSolver::merge(const Clause& ps, const Clause& qs, Var v, int& size) {
+  merges++;
+  return resolvent(ps, qs, v, nullptr, size);
 }
 
 void SimpSolver::gatherTouchedClauses() {
