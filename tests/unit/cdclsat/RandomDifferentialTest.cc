@@ -138,3 +138,55 @@ TEST(CdclRandom, StructuredUnsatisfiableInstancesHaveCheckedProofs) {
     CdclSat_Delete(h);
   }
 }
+
+// Through the class interface, so that variables are really eliminated: the
+// extended model must satisfy the original clauses, including those of
+// eliminated variables, and later clauses over frozen variables still count.
+TEST(CdclRandom, EliminationWithModelExtension) {
+  std::mt19937 rng(99);
+  int eliminatedTotal = 0;
+  for (int round = 0; round < 150; round++) {
+    int n = 3 + int(rng() % 10);
+    satcheck::Cnf cnf = randomCnf(rng, n, int(rng() % unsigned(4 * n + 1)), 1, 4);
+    Cdcl::SimpSolver s;
+    vars(s, n);
+    std::vector<int> frozen;
+    for (int v = 1; v <= n; v++)
+      if (rng() % 3 == 0) {
+        s.setFrozen(v - 1, true);
+        frozen.push_back(v);
+      }
+    addAll(s, cnf);
+    bool turnOff = round % 2 == 1;
+    Cdcl::lbool got = s.solve_(true, turnOff);
+    ASSERT_EQ(got == Cdcl::l_True, bruteForceSat(n, cnf)) << "round " << round;
+    for (int v = 0; v < n; v++) eliminatedTotal += s.isEliminated(v);
+    if (got != Cdcl::l_True) continue;
+    for (const auto& c : cnf) {
+      bool sat = false;
+      for (int l : c) sat = sat || s.modelValue(L(l)) == Cdcl::l_True;
+      ASSERT_TRUE(sat) << "round " << round;
+    }
+    if (frozen.empty()) continue;
+    // More clauses and assumptions over frozen variables only.
+    std::vector<int> assumps;
+    for (int k = 0; k < 3; k++) {
+      int a = frozen[rng() % frozen.size()];
+      std::vector<int> c = {rng() % 2 ? a : -a, frozen[rng() % frozen.size()]};
+      cnf.push_back(c);
+      addAll(s, {c});
+    }
+    int a = frozen[rng() % frozen.size()];
+    assumps.push_back(rng() % 2 ? a : -a);
+    assume(s, {assumps[0]});
+    got = s.solve_(true, false);
+    ASSERT_EQ(got == Cdcl::l_True, bruteForceSat(n, cnf, assumps)) << "round " << round;
+    if (got != Cdcl::l_True) continue;
+    for (const auto& c : cnf) {
+      bool sat = false;
+      for (int l : c) sat = sat || s.modelValue(L(l)) == Cdcl::l_True;
+      ASSERT_TRUE(sat) << "round " << round << " after adding";
+    }
+  }
+  EXPECT_GT(eliminatedTotal, 100);
+}

@@ -340,3 +340,17 @@ TEST(CdclAnalyze, ProofModeLearntClausesCheckDuringSearch) {
     EXPECT_TRUE(pm.debugCheckProof(pm.refutation, empty));
   }
 }
+
+TEST(CdclSolver, ClauseUnitAtTheTopKeepsTheCountersInProofMode) {
+  // (-1 2) becomes unit under the top-level 1; it is pruned as satisfied
+  // later, which must not drive the attached-clause count below zero.
+  Solver s(true);
+  vars(s, 2);
+  add(s, {1});
+  add(s, {-1, 2});
+  EXPECT_EQ(s.nClauses(), 1);
+  EXPECT_TRUE(s.simplify());
+  EXPECT_EQ(s.nClauses(), 0);
+  EXPECT_EQ(s.clausesLiterals, 0u);
+  EXPECT_EQ(s.solve_(), l_True);
+}
