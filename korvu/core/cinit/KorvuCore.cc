@@ -559,8 +559,9 @@ bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) 
       *status = -1;
       return true;
     }
-    std::string line = std::string("source '") + script + "'";
-    code = Cmd_CommandExecute(env, line.c_str());
+    char* quoted = Cmd_quote_file_name(script);
+    code = Cmd_CommandExecute(env, (std::string("source ") + quoted).c_str());
+    FREE(quoted);
   } else {
     code = Cmd_CommandExecute(env, "source -ip -");
   }

@@ -497,12 +497,25 @@ int Cmd_SecureCommandExecute(KorvuEnv_ptr env, const char* command) {
   return status;
 }
 
+char* Cmd_quote_file_name(const char* name) {
+  const char* quote = strchr(name, '"') == nullptr ? "\"" : "'";
+  return util_strsav((std::string(quote) + name + quote).c_str());
+}
+
+// Runs "source -s" on the file; the name is quoted as one word.
+static int source_silently(KorvuEnv_ptr env, const std::string& file) {
+  char* quoted = Cmd_quote_file_name(file.c_str());
+  int status = Cmd_CommandExecute(env, (std::string("source -s ") + quoted).c_str());
+  FREE(quoted);
+  return status;
+}
+
 int Cmd_Misc_KorvurcSource(KorvuEnv_ptr env) {
   const char* rc = KorvuCore_get_tool_rc_file_name();
   char* lib = CInit_KorvuObtainLibrary();
-  std::string master = std::string("source -s ") + lib + "/master" + rc;
+  std::string master = std::string(lib) + "/master" + rc;
   FREE(lib);
-  Cmd_CommandExecute(env, master.c_str());
+  source_silently(env, master);
 
   std::string home_rc = std::string("~/") + rc;
   char* home_file = util_tilde_expand(home_rc.c_str());
@@ -512,10 +525,10 @@ int Cmd_Misc_KorvurcSource(KorvuEnv_ptr env) {
   FREE(home_file);
   int status = 0;
   if (same) {
-    status = Cmd_CommandExecute(env, ("source -s " + home_rc).c_str());
+    status = source_silently(env, home_rc);
   } else {
-    if (home_exists) status = Cmd_CommandExecute(env, ("source -s " + home_rc).c_str());
-    if (cwd_exists) status = Cmd_CommandExecute(env, (std::string("source -s ") + rc).c_str());
+    if (home_exists) status = source_silently(env, home_rc);
+    if (cwd_exists) status = source_silently(env, rc);
   }
   return status;
 }
