@@ -20,9 +20,7 @@ class AddTest : public BdpTest {
   BdpNode* leaf(node_ptr v) { return keep(Bdp_addConst(dd, v)); }
   BdpNode* avar(int i) { return keep(Bdp_addIthVar(dd, i)); }
   // ADD over variable i with the given then and else leaves.
-  BdpNode* node(int i, BdpNode* t, BdpNode* e) {
-    return keep(bdpUniqueInter(dd, i, t, e));
-  }
+  BdpNode* node(int i, BdpNode* t, BdpNode* e) { return keep(bdpUniqueInter(dd, i, t, e)); }
 };
 
 // Leaf operation: integer sum of fake leaves, made unique through a pool.
@@ -37,7 +35,9 @@ node_ptr sum_op(node_ptr a, node_ptr b, void* arg) {
   if (it != sp->made.end()) return it->second;
   return sp->made[v] = sp->pool->make(v);
 }
-node_ptr null_op(node_ptr, node_ptr, void*) { return nullptr; }
+node_ptr null_op(node_ptr, node_ptr, void*) {
+  return nullptr;
+}
 
 TEST_F(AddTest, BooleanOperationsWithFailureLeaves) {
   BdpNode* fail = leaf(failV);
@@ -146,7 +146,8 @@ TEST_F(AddTest, ApplyAbstractAndLeafWalk) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Can only abstract cubes");
   std::multiset<long> seen;
   Bdp_addWalkLeaves(
-      dd, [](void* d, node_ptr v) { static_cast<std::multiset<long>*>(d)->insert(leaf_of(v)->value); },
+      dd,
+      [](void* d, node_ptr v) { static_cast<std::multiset<long>*>(d)->insert(leaf_of(v)->value); },
       s, &seen);
   std::set<long> distinct(seen.begin(), seen.end());
   EXPECT_EQ(seen.size(), distinct.size());
