@@ -120,7 +120,8 @@ static void node_mgr_grow(NodeMgr_ptr self) {
 
 node_ptr NodeMgr_find_node(NodeMgr_ptr self, int kind, node_ptr left, node_ptr right) {
   const int line = korvu_yylineno;
-  if (static_cast<double>(self->count) / static_cast<double>(self->size) > 0.85 &&
+  // count / size > 0.85, exactly, in integers.
+  if (self->count * 20 > static_cast<uint64_t>(self->size) * 17 &&
       self->prime_index < NODE_PRIMES_COUNT) {
     node_mgr_grow(self);
   }

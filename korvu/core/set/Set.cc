@@ -2,6 +2,7 @@
 
 #include "korvu/core/set/Set.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -15,7 +16,7 @@ struct Set_TAG {
 // Ranges longer than this are kept as one member (the range itself) rather
 // than enumerated: a domain such as 0..2000000000 must not be expanded into
 // memory. Membership folds then simply do not apply to it.
-static const long SET_RANGE_ENUM_LIMIT = 1L << 16;
+static const int64_t SET_RANGE_ENUM_LIMIT = int64_t{1} << 16;
 
 static NodeList_ptr set_empty_list = nullptr;
 static int set_pkg_count = 0;
@@ -87,10 +88,10 @@ Set_t Set_MakeFromUnion(NodeMgr_ptr nodemgr, node_ptr expr) {
     }
     if (e != nullptr && node_get_type(e) == TWODOTS && car(e) != nullptr && cdr(e) != nullptr &&
         node_get_type(car(e)) == NUMBER && node_get_type(cdr(e)) == NUMBER) {
-      const long low = node_get_int(car(e));
-      const long high = node_get_int(cdr(e));
+      const int64_t low = node_get_int(car(e));
+      const int64_t high = node_get_int(cdr(e));
       if (high - low < SET_RANGE_ENUM_LIMIT) {
-        for (long i = low; i <= high; ++i) {
+        for (int64_t i = low; i <= high; ++i) {
           set = Set_AddMember(
               set, NodeMgr_find_node(nodemgr, NUMBER, NODE_FROM_INT(static_cast<int>(i)), nullptr));
         }
