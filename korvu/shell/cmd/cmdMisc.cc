@@ -433,6 +433,9 @@ int com_dispatch(KorvuEnv_ptr env, int argc, char** argv) {
     // The interrupt handler stays installed until the next command line.
     return status;
   }
+  // An interrupt that some inner recovery point already dealt with is not
+  // this command's.
+  interrupt_seen = 0;
   if (!batch) signal(SIGINT, SIG_IGN);
   return status;
 }

@@ -31,9 +31,14 @@ static int UsageSetVariable(KorvuEnv_ptr env) {
 }
 
 // Installs the named file (or the standard stream) as the output or error
-// stream; the previous one is closed unless it is a standard stream.
+// stream; the previous one is closed unless it is a standard stream. "-" (or
+// no name) is the stream's own standard stream: for the error stream that
+// is the standard error, not the standard output that "-" means to
+// Cmd_FileOpen.
 static void redirect_stream(KorvuEnv_ptr env, const char* value, bool output) {
-  FILE* file = Cmd_FileOpen(env, *value != '\0' ? value : "-", "w", nullptr, 0);
+  bool standard = *value == '\0' || strcmp(value, "-") == 0;
+  FILE* file = nullptr;
+  if (!standard || output) file = Cmd_FileOpen(env, standard ? "-" : value, "w", nullptr, 0);
   if (file != nullptr) {
     setvbuf(file, nullptr, _IOLBF, 0);
   } else {

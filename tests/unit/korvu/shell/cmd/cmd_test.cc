@@ -186,4 +186,26 @@ TEST_F(ShellTest, SplitLineHonoursQuotesSemicolonsAndComments) {
   CmdFreeArgv(argc, argv);
 }
 
+TEST_F(ShellTest, GlobalOutputGoesToAFileAndComesBack) {
+  char name[] = "/tmp/cmd_out_XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  FILE* previous = nullptr;
+  ASSERT_EQ(Cmd_Misc_set_global_out_stream(env, name, &previous), 0);
+  EXPECT_EQ(previous, out);
+  Cmd_CommandExecute(env, "echo into the file");
+  Cmd_Misc_restore_global_out_stream(env, true, previous);
+  Cmd_CommandExecute(env, "echo back");
+  FILE* f = fopen(name, "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(contents(f), "into the file \n");
+  fclose(f);
+  unlink(name);
+  EXPECT_EQ(contents(out), "back \n");
+  EXPECT_EQ(Cmd_Misc_set_global_out_stream(env, "/no/such/dir/x", &previous), 1);
+  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(contents(err), "Unable to open file \"/no/such/dir/x\".\n");
+}
+
 }  // namespace
