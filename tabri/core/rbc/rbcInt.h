@@ -31,14 +31,23 @@ struct RbcNodeData {
 // only links the previous block.
 enum { RBC_NODE_DATA_BLOCK = 1022 };
 
+// A node entered by a walk: kept small, since a deep circuit stacks one
+// per level.
+struct RbcDfsFrame {
+  Rbc node;  // uncomplemented
+  int sign;
+  int next;  // next child to handle
+};
+
 struct RbcManager_TAG {
   KorvuEnv_ptr environment;
   NodeMgr_ptr nodes;
-  int data_used;               // records handed out from the current block
-  RbcNodeData* data_blocks;    // newest block; slot 0 links the previous one
-  uint32_t dfs_code;           // visit counter
-  std::vector<Rbc> var_table;  // by variable index; null where not created
-  int max_var_index;           // greatest index created so far, -1 for none
+  int data_used;                                     // records handed out from the current block
+  RbcNodeData* data_blocks;                          // newest block; slot 0 links the previous one
+  uint32_t dfs_code;                                 // visit counter
+  std::vector<std::vector<RbcDfsFrame>> dfs_stacks;  // idle walk stacks
+  std::vector<Rbc> var_table;                        // by variable index; null where not created
+  int max_var_index;                                 // greatest index created so far, -1 for none
   Rbc one;
   Rbc zero;
   LRUCache_ptr inlining_cache;

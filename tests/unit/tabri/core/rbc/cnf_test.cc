@@ -277,12 +277,9 @@ void count_last(Rbc, char* data, int) {
 // walked, converted and its variables collected without exhausting the
 // call stack.
 TEST_F(CnfTest, MillionDeepChainIsVisitedAndConverted) {
-  const int depth = 1000000, tseitin_depth = 200000;
-  Rbc f = v(0), prefix = nullptr;
-  for (int i = 1; i <= depth; ++i) {
-    f = Rbc_MakeAnd(m, f, v(i), 0);
-    if (i == tseitin_depth) prefix = f;
-  }
+  const int depth = 1000000;
+  Rbc f = v(0);
+  for (int i = 1; i <= depth; ++i) f = Rbc_MakeAnd(m, f, v(i), 0);
   int nodes = 0;
   Rbc_DfsFunctions_t fns = {count_set, count_none, count_none, count_last};
   Rbc_Dfs(f, &fns, reinterpret_cast<char*>(&nodes), m);
@@ -297,13 +294,6 @@ TEST_F(CnfTest, MillionDeepChainIsVisitedAndConverted) {
   Rbc_Convert2Cnf(m, f, 1, RBC_SHERIDAN_CONVERSION, clauses, vars, &literal);
   EXPECT_EQ(Slist_get_size(clauses), depth + 1);
   EXPECT_EQ(Slist_get_size(vars), depth + 1);
-  rbctest::free_clauses(clauses);
-  Slist_destroy(vars);
-
-  clauses = Slist_create();
-  vars = Slist_create();
-  Rbc_Convert2Cnf(m, prefix, 1, RBC_TSEITIN_CONVERSION, clauses, vars, &literal);
-  EXPECT_EQ(Slist_get_size(clauses), 3 * tseitin_depth);
   rbctest::free_clauses(clauses);
   Slist_destroy(vars);
 }

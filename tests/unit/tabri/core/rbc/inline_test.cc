@@ -42,10 +42,10 @@ TEST_F(InlineTest, DefinitionIsSubstituted) {
 }
 
 TEST_F(InlineTest, BareLiteralsAreFixed) {
-  Rbc phi = Rbc_MakeOr(m, v(1), v(2), 0);
+  Rbc phi = Rbc_MakeOr(m, v(2), Rbc_MakeIff(m, v(1), v(3), 0), 0);
   InlineResult_ptr r = RbcInline_apply_inlining(m, land(Rbc_MakeNot(m, v(1)), phi));
   EXPECT_EQ(assigned(r, 1), Rbc_GetZero(m));
-  EXPECT_EQ(InlineResult_get_inlined_f(r), v(2));
+  EXPECT_EQ(InlineResult_get_inlined_f(r), Rbc_MakeOr(m, v(2), Rbc_MakeNot(m, v(3)), 0));
   InlineResult_destroy(r);
 }
 
