@@ -129,6 +129,13 @@ TEST_F(CnfTest, SheridanDefinesSharedNodes) {
   EXPECT_EQ(cnf.max_var, 6);
 }
 
+TEST_F(CnfTest, UnknownAlgorithmStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Rbc f = Rbc_MakeAnd(m, v(1), v(2), 0);
+  EXPECT_DEATH(convert(f, RBC_INVALID_CONVERSION),
+               "Rbc_Convert2Cnf: No RBC2CNF conversion algorithm has been enabled.\n");
+}
+
 TEST_F(CnfTest, AlgorithmNames) {
   EXPECT_EQ(Rbc_CnfConversionAlgorithmFromStr("tseitin"), 1);
   EXPECT_EQ(Rbc_CnfConversionAlgorithmFromStr("sheridan"), 2);
