@@ -1,5 +1,6 @@
 #include "cdclsat/Solver.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -598,7 +599,8 @@ lbool Solver::solve_() {
 
   for (int currRestarts = 0; status == l_Undef; currRestarts++) {
     double restBase = lubyRestart ? luby(restartInc, currRestarts) : pow(restartInc, currRestarts);
-    status = search(int(restBase * restartFirst));
+    double allowance = restBase * restartFirst;  // large factors saturate
+    status = search(allowance >= double(INT_MAX) ? INT_MAX : int(allowance));
     if (!withinBudget()) break;
   }
 
