@@ -1,6 +1,7 @@
 // queens N [-s]: builds the N-queens constraint with one variable per square
 // (row-major order), prints the number of solutions, the peak number of
-// live nodes and the time taken. -s turns automatic sifting on.
+// live nodes and the time taken. -s turns automatic sifting on; -m sets the
+// manager's memory limit in MiB (0, the default, takes the data-size limit).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,18 +44,21 @@ BdpNode* conjoin(BdpManager* dd, BdpNode* acc, BdpNode* g) {
 int main(int argc, char** argv) {
   int n = 0;
   bool sift = false;
+  unsigned long memory = 0;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-s") == 0)
       sift = true;
+    else if (strcmp(argv[i], "-m") == 0 && i + 1 < argc)
+      memory = strtoul(argv[++i], nullptr, 10) << 20;
     else
       n = atoi(argv[i]);
   }
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens N [-s]   (1 <= N <= 16)\n");
+    fprintf(stderr, "usage: queens N [-s] [-m MiB]   (1 <= N <= 16)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
-  BdpManager* dd = Bdp_Init(static_cast<unsigned>(n * n), 0, 256, 262144, 0, leaf(0), leaf(1),
+  BdpManager* dd = Bdp_Init(static_cast<unsigned>(n * n), 0, 256, 262144, memory, leaf(0), leaf(1),
                             leaf(2), leaf(3), nullptr, nullptr, nullptr, fatal, nullptr);
   if (dd == nullptr) return 2;
   if (sift) Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
@@ -91,6 +95,9 @@ int main(int argc, char** argv) {
   printf("peak live nodes: %d\n", Bdp_ReadPeakLiveNodeCount(dd));
   printf("final size: %d nodes, reorderings: %d\n", Bdp_DagSize(acc), Bdp_ReadReorderings(dd));
   printf("time: %.3f s\n", seconds);
+  printf("keys %u slots %u gc %d (%ld ms) cache %u hits %.0f of %.0f\n", Bdp_ReadKeys(dd),
+         Bdp_ReadSlots(dd), Bdp_ReadGarbageCollections(dd), Bdp_ReadGarbageCollectionTime(dd),
+         Bdp_ReadCacheSlots(dd), Bdp_ReadCacheHits(dd), Bdp_ReadCacheLookUps(dd));
   Bdp_RecursiveDeref(dd, acc);
   int leftover = Bdp_CheckZeroRef(dd);
   Bdp_Quit(dd);
