@@ -415,8 +415,8 @@ TEST_F(SatTest, InterpolantsOnRandomSplits) {
     for (unsigned bits = 0; bits < (1u << nvars); ++bits) {
       for (int i = 0; i < nvars; ++i) value[static_cast<size_t>(i)] = (bits >> i) & 1;
       bool vi = rbctest::eval(itp, value);
-      if (rbctest::eval(a, value)) ASSERT_TRUE(vi) << "A does not imply it, round " << round;
-      if (rbctest::eval(b, value)) ASSERT_FALSE(vi) << "B meets it, round " << round;
+      ASSERT_TRUE(!rbctest::eval(a, value) || vi) << "A does not imply it, round " << round;
+      ASSERT_FALSE(rbctest::eval(b, value) && vi) << "B meets it, round " << round;
     }
   }
   EXPECT_GE(checked, 20) << unsat << " unsat, " << unmapped << " unmapped";
