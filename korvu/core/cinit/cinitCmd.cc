@@ -19,7 +19,7 @@ static int UsageCmdReset(KorvuEnv_ptr env) {
 
 static int CommandCmdReset(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsageCmdReset(env);
+  if (opt.next(argc, argv, "h") != EOF) return UsageCmdReset(env);
   if (argc != opt.index()) return UsageCmdReset(env);
   KorvuCore_reset(env);
   return 0;
@@ -36,7 +36,7 @@ static int UsagePrintUsage(KorvuEnv_ptr env) {
 // compiler is linked in.
 static int CommandPrintUsage(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsagePrintUsage(env);
+  if (opt.next(argc, argv, "h") != EOF) return UsagePrintUsage(env);
   util_print_cpu_stats(StreamMgr_get_output_stream(streams_of(env)));
   return 0;
 }

@@ -1,9 +1,8 @@
 // The shell's own commands: alias, echo, help, quit, source, unalias, time,
 // usage, history, which and the internal ones.
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,17 +24,13 @@ static const int MAX_EOF_REMINDERS = 5;
 static int source_depth = 0;
 static double last_time_total = 0.0;
 
-static void print_usage_lines(KorvuEnv_ptr env, const char* const* lines) {
-  StreamMgr_ptr streams = cmd_streams(env);
-  for (const char* const* l = lines; *l != nullptr; ++l) StreamMgr_print_error(streams, "%s", *l);
-}
-
 static const char* const H_LINE = "   -h \t\tPrints the command usage.\n";
 
-static int usage_of(KorvuEnv_ptr env, std::initializer_list<const char*> lines) {
-  std::vector<const char*> v(lines);
-  v.push_back(nullptr);
-  print_usage_lines(env, v.data());
+// Prints a command's usage on the error stream, one print per piece, and
+// gives the usage error's code.
+static int usage_of(KorvuEnv_ptr env, std::initializer_list<const char*> pieces) {
+  StreamMgr_ptr streams = cmd_streams(env);
+  for (const char* piece : pieces) StreamMgr_print_error(streams, "%s", piece);
   return 1;
 }
 
@@ -51,7 +46,7 @@ static void print_alias(StreamMgr_ptr streams, CmdAliasDescr_t* alias) {
 
 static int CommandAlias(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsageAlias(env);
+  if (opt.next(argc, argv, "h") != EOF) return UsageAlias(env);
   StreamMgr_ptr streams = cmd_streams(env);
   CmdAliasTable* aliases = cmd_alias_table(env);
   int first = opt.index();
@@ -81,7 +76,7 @@ static int CommandAlias(KorvuEnv_ptr env, int argc, char** argv) {
 static int CommandUnalias(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   auto usage = [&] { return usage_of(env, {"usage: unalias [-h] alias_names\n", H_LINE}); };
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return usage();
+  if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc - opt.index() < 1) return usage();
   CmdAliasTable* aliases = cmd_alias_table(env);
   for (int i = opt.index(); i < argc; ++i) {
@@ -336,19 +331,18 @@ static int CommandQuit(KorvuEnv_ptr env, int argc, char** argv) {
                           "   -s  Frees all the used memory before quitting.\n",
                           "   -x  Exits abruptly and silently.\n"});
   };
-  for (int c; (c = opt.next(argc, argv, "hsx")) != EOF;) {
-    if (c == 's') return -2;
-    if (c == 'x') return -4;
-    return usage();
-  }
-  if (argc != opt.index()) return usage();
+  // The first option decides.
+  int c = opt.next(argc, argv, "hsx");
+  if (c == 's') return -2;
+  if (c == 'x') return -4;
+  if (c != EOF || argc != opt.index()) return usage();
   return -1;
 }
 
 static int CommandUsage(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   auto usage = [&] { return usage_of(env, {"usage: usage [-h]\n", H_LINE}); };
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return usage();
+  if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
   util_print_cpu_stats(StreamMgr_get_output_stream(cmd_streams(env)));
   return 0;
@@ -357,7 +351,7 @@ static int CommandUsage(KorvuEnv_ptr env, int argc, char** argv) {
 static int CommandTime(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   auto usage = [&] { return usage_of(env, {"usage: time [-h]\n", H_LINE}); };
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return usage();
+  if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
   long start =
       static_cast<long>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, "cmdStartTime")));
@@ -404,7 +398,7 @@ static int CommandHistory(KorvuEnv_ptr env, int argc, char** argv) {
 static int CommandWhich(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   auto usage = [&] { return usage_of(env, {"usage: which [-h] file_name\n", H_LINE}); };
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return usage();
+  if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc - opt.index() != 1) return usage();
   char* real_name = nullptr;
   FILE* fp = Cmd_FileOpen(env, argv[opt.index()], "r", &real_name, 0);
@@ -421,7 +415,7 @@ static int CommandPrintToolCompilationMode(KorvuEnv_ptr env, int argc, char** ar
   auto usage = [&] {
     return usage_of(env, {"usage: _print_tool_compilation_mode [-h]\n", H_LINE});
   };
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return usage();
+  if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
   StreamMgr_print_output(cmd_streams(env),
                          CInit_print_tool_compilation_mode() ? "Release mode\n" : "Debug mode\n");

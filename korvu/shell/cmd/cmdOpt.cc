@@ -68,7 +68,7 @@ static void print_possible_values(KorvuEnv_ptr env, const char* name) {
 
 static int CommandSetVariable(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsageSetVariable(env);
+  if (opt.next(argc, argv, "h") != EOF) return UsageSetVariable(env);
   int args = argc - opt.index();
   if (args > 2) return UsageSetVariable(env);
   OptsHandler_ptr opts = cmd_options(env);
@@ -127,7 +127,7 @@ static int UsageUnsetVariable(KorvuEnv_ptr env) {
 
 static int CommandUnsetVariable(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
-  for (int c; (c = opt.next(argc, argv, "h")) != EOF;) return UsageUnsetVariable(env);
+  if (opt.next(argc, argv, "h") != EOF) return UsageUnsetVariable(env);
   if (argc - opt.index() < 1) return UsageUnsetVariable(env);
   OptsHandler_ptr opts = cmd_options(env);
   for (int i = opt.index(); i < argc; ++i) {
