@@ -163,6 +163,31 @@ TEST_F(SatTest, FalseConstantInAGroup) {
   Olist_destroy(just_g);
 }
 
+// In interpolation mode the falsity reaches the solver as a clause, so that
+// it takes part in the proof.
+TEST_F(SatTest, FalseConstantInInterpolationMode) {
+  SatSolver_ptr s = Sat_CreateNonIncProofSolver(te.env, "CdclSat");
+  SatSolverGroup h = SatSolver_new_itp_group(s);
+  Be_Cnf_ptr f = Be_ConvertToCnf(be, Be_Falsity(be), 1, 2);
+  cnfs.push_back(f);
+  SatSolver_set_polarity(s, f, 1, -1);
+  EXPECT_EQ(Olist_get_size(s->unsatisfiableGroups), 0);
+  EXPECT_EQ(SatSolver_solve_all_groups(s), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+  // Constants only: values are "T" and "F".
+  static char t[] = "T", f_[] = "F";
+  SatItpBuilder builder = {
+      [](void*) -> void* { return f_; },
+      [](void*) -> void* { return t; },
+      [](void* a, void* b, void*) -> void* { return a == t && b == t ? t : f_; },
+      [](void* a, void* b, void*) -> void* { return a == t || b == t ? t : f_; },
+      [](void* a, void*) -> void* { return a == t ? f_ : t; },
+      [](int, void*) -> void* { return nullptr; },
+  };
+  // All clauses belong to A, so the interpolant is false.
+  EXPECT_STREQ(static_cast<char*>(SatSolver_extract_interpolant(s, 1, &h, &builder, nullptr)), "F");
+  SatSolver_destroy(s);
+}
+
 TEST_F(SatTest, ModelsAreCachedUntilTheNextSolve) {
   assert_in(-1, Be_And(be, x(1), Be_Not(be, x(4))));
   ASSERT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_SATISFIABLE_PROBLEM);
