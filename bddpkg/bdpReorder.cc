@@ -311,6 +311,48 @@ static inline void bdp_insert_sorted(BdpNode** buckets, int shift, BdpNode* f) {
   *prev = f;
 }
 
+// Accounts for a level's bucket array changing from oldSlots to newSlots.
+static void bdp_account_slots(BdpManager* dd, unsigned oldSlots, unsigned newSlots) {
+  dd->slots += newSlots - oldSlots;
+  dd->memoryInUse += (static_cast<long>(newSlots) - static_cast<long>(oldSlots)) *
+                     static_cast<long>(sizeof(BdpNode*));
+  dd->minDead = static_cast<unsigned>(dd->gcFraction * dd->slots);
+  unsigned long hard = dd->maxCacheHard, four = 4ul * dd->slots;
+  dd->cacheSlack =
+      static_cast<int>(static_cast<long>(hard < four ? hard : four) - 2l * dd->cacheSlots);
+}
+
+// Doubles a level's buckets while it holds more than four nodes per bucket,
+// so that lists filled by a swap keep short chains. On a failed allocation
+// the list keeps its size.
+static void bdp_grow_list(BdpManager* dd, BdpSubtable* list, unsigned keys) {
+  unsigned slots = list->slots;
+  int shift = list->shift;
+  while (keys > 4 * slots) {
+    slots <<= 1;
+    shift--;
+  }
+  if (slots == list->slots) return;
+  BdpNode** buckets = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * slots));
+  if (buckets == nullptr) return;
+  BdpNode* sentinel = &dd->sentinel;
+  for (unsigned j = 0; j < slots; j++) buckets[j] = sentinel;
+  for (unsigned j = 0; j < list->slots; j++) {
+    BdpNode* f = list->buckets[j];
+    while (f != sentinel) {
+      BdpNode* next = f->next;
+      bdp_insert_sorted(buckets, shift, f);
+      f = next;
+    }
+  }
+  MMfree(list->buckets);
+  bdp_account_slots(dd, list->slots, slots);
+  list->buckets = buckets;
+  list->slots = slots;
+  list->shift = shift;
+  list->maxKeys = 4 * slots;
+}
+
 // Finds or creates (index, T, E) in a level's list during a swap; a
 // created node starts with one reference.
 static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index, BdpNode* T,
@@ -339,6 +381,7 @@ static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index,
   (*keys)++;
   bdpSatInc(T->ref);
   bdpSatInc(bdpRegular(E)->ref);
+  if (*keys > 4 * list->slots) bdp_grow_list(dd, list, 2 * *keys);
   return n;
 }
 
@@ -432,19 +475,17 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     if (newBuckets == nullptr) *prev = sentinel;
   }
   if (newBuckets != nullptr) {
-    dd->slots += newSlots - xslots;
-    dd->memoryInUse += (static_cast<long>(newSlots) - static_cast<long>(xslots)) *
-                       static_cast<long>(sizeof(BdpNode*));
+    bdp_account_slots(dd, xslots, newSlots);
     MMfree(xs->buckets);
     xs->buckets = newBuckets;
     xs->slots = newSlots;
     xs->shift = newShift;
-    dd->minDead = static_cast<unsigned>(dd->gcFraction * dd->slots);
-    unsigned long hard = dd->maxCacheHard, four = 4ul * dd->slots;
-    dd->cacheSlack =
-        static_cast<int>(static_cast<long>(hard < four ? hard : four) - 2l * dd->cacheSlots);
   }
   xs->keys = newxkeys;
+  // The y list receives every node of the work chain: make room first.
+  unsigned moving = 0;
+  for (BdpNode* w = work; w != nullptr; w = w->next) moving++;
+  if (oldykeys + moving > 4 * ys->slots) bdp_grow_list(dd, ys, oldykeys + moving);
 
   // Re-express the nodes of the work chain as yindex nodes over new xindex
   // nodes, and move them to the y list.
