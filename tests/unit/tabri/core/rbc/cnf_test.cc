@@ -129,6 +129,17 @@ TEST_F(CnfTest, SheridanDefinesSharedNodes) {
   EXPECT_EQ(cnf.max_var, 6);
 }
 
+// An if-then-else needs its condition in both polarities and its branches
+// in its own.
+TEST_F(CnfTest, SheridanIfThenElse) {
+  Rbc x1 = v(1), x2 = v(2), x3 = v(3);
+  Rbc ite = Rbc_MakeIte(m, x1, x2, x3, 0);
+  Cnf pos = convert(ite, RBC_SHERIDAN_CONVERSION, 1);
+  EXPECT_EQ(pos.clauses, (Clauses{{-1, 2, -4}, {1, 3, -4}}));
+  Cnf neg = convert(ite, RBC_SHERIDAN_CONVERSION, -1);
+  EXPECT_EQ(neg.clauses, (Clauses{{-1, -2, 5}, {1, -3, 5}}));
+}
+
 TEST_F(CnfTest, UnknownAlgorithmStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Rbc f = Rbc_MakeAnd(m, v(1), v(2), 0);
