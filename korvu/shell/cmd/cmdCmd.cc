@@ -261,18 +261,28 @@ static int CommandSource(KorvuEnv_ptr env, int argc, char** argv) {
 static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive, bool prompt,
                        bool silent, bool echo) {
   StreamMgr_ptr streams = cmd_streams(env);
-  char* real_name = nullptr;
-  FILE* fp = Cmd_FileOpen(env, file_name, "r", &real_name, silent ? 1 : 0);
-  if (fp == nullptr) {
-    FREE(real_name);
-    return silent ? 0 : 1;
-  }
+  // The file and its name are released however the script ends, also when
+  // an interrupt unwinds through here.
+  struct OpenScript {
+    char* real_name = nullptr;
+    FILE* fp = nullptr;
+    ~OpenScript() {
+      if (fp != nullptr && fp != stdin) fclose(fp);
+      FREE(real_name);
+    }
+  } script;
+  script.fp = Cmd_FileOpen(env, file_name, "r", &script.real_name, silent ? 1 : 0);
+  if (script.fp == nullptr) return silent ? 0 : 1;
+  FILE* fp = script.fp;
   std::vector<char> line(SOURCE_LINE_SIZE);
   const char* the_prompt = prompt ? KorvuCore_get_prompt_string() : nullptr;
   int eofs = 0;
   int status = 0;
   for (;;) {
     cmd_poll_interrupt(env);
+    // At the interactive prompt no command runs: an interrupt only drops
+    // the line being typed.
+    if (interactive) cmd_ignore_interrupts(env);
     char* read = CmdFgetsFilec(env, line.data(), SOURCE_LINE_SIZE, fp, the_prompt);
     if (read == nullptr) {
       if (!interactive) {
@@ -312,11 +322,9 @@ static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive
     if (status != 0) break;
     eofs = 0;
   }
-  if (fp != stdin) {
-    if (status > 0) StreamMgr_print_error(streams, "aborting 'source %s'\n", real_name);
-    fclose(fp);
+  if (fp != stdin && status > 0) {
+    StreamMgr_print_error(streams, "aborting 'source %s'\n", script.real_name);
   }
-  FREE(real_name);
   if (status > 0 &&
       OptsHandler_get_bool_option_value(cmd_options(env), "on_failure_script_quits")) {
     return -3;

@@ -30,6 +30,9 @@ OptsHandler_ptr cmd_options(KorvuEnv_ptr env);
 // Turns an interrupt received during a command into the error manager's
 // unwinding to the command's recovery point; nothing when none is pending.
 void cmd_poll_interrupt(KorvuEnv_ptr env);
+// Ignores the interrupt from now on (until the next command is dispatched)
+// and forgets one that is pending.
+void cmd_ignore_interrupts(KorvuEnv_ptr env);
 
 // The alias of the name, or null.
 CmdAliasDescr_t* cmd_alias_get(KorvuEnv_ptr env, const char* name);

@@ -62,6 +62,15 @@ void cmd_poll_interrupt(KorvuEnv_ptr env) {
   ErrorMgr_check_interrupt(cmd_errors(env));
 }
 
+void cmd_ignore_interrupts(KorvuEnv_ptr env) {
+  if (!cmd_batch(env)) signal(SIGINT, SIG_IGN);
+  ErrorMgr_ptr errors = cmd_errors(env);
+  if (ErrorMgr_interrupt_pending()) {
+    ErrorMgr_protect(errors, [&] { ErrorMgr_check_interrupt(errors); });
+  }
+  interrupt_seen = 0;
+}
+
 CmdAliasDescr_t* cmd_alias_get(KorvuEnv_ptr env, const char* name) {
   CmdAliasTable* aliases = cmd_alias_table(env);
   auto it = aliases->find(name);
