@@ -314,6 +314,28 @@ void* bdpTryAlloc(size_t size);
 void bdpInitSubtable(BdpManager* dd, BdpSubtable* sub, BdpNode** buckets);
 int bdpCountIsolated(BdpManager* dd);
 
+// Build the node (index, t, e) from two results the caller referenced, and
+// drop those references: plainly on success, recursively on failure (null).
+// The BDD form keeps the then-child regular; the ADD form has no complements.
+BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
+BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
+// The link in a sorted chain before which (T, E) belongs.
+inline BdpNode** bdpSortedLink(BdpNode** bucket, BdpNode* T, BdpNode* E) {
+  uintptr_t t = reinterpret_cast<uintptr_t>(T), e = reinterpret_cast<uintptr_t>(E);
+  BdpNode** previousP = bucket;
+  BdpNode* looking = *previousP;
+  while (t < reinterpret_cast<uintptr_t>(looking->thenChild)) {
+    previousP = &looking->next;
+    looking = *previousP;
+  }
+  while (t == reinterpret_cast<uintptr_t>(looking->thenChild) &&
+         e < reinterpret_cast<uintptr_t>(looking->elseChild)) {
+    previousP = &looking->next;
+    looking = *previousP;
+  }
+  return previousP;
+}
+
 // ---- Caches (bdpCache.cc)
 int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize);
 void bdpCacheInsert(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h,

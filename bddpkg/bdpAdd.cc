@@ -56,14 +56,8 @@ static BdpNode* bdp_add_split(BdpManager* dd, BdpNode* f, BdpNode* g, Step step)
     return nullptr;
   }
   Bdp_Ref(e);
-  BdpNode* r = t == e ? t : bdpUniqueInter(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  BdpNode* r = bdpAddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   return r;
 }
 
@@ -311,14 +305,8 @@ static BdpNode* addAbstractRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNo
       return nullptr;
     }
     Bdp_Ref(e);
-    res = t == e ? t : bdpUniqueInter(dd, static_cast<int>(f->index), t, e);
-    if (res == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
-      Bdp_RecursiveDeref(dd, e);
-      return nullptr;
-    }
-    Bdp_Deref(t);
-    Bdp_Deref(e);
+    res = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+    if (res == nullptr) return nullptr;
   }
   bdpCacheInsert2(dd, key, f, cube, res);
   return res;
@@ -403,14 +391,8 @@ BdpNode* bdpAddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
     return nullptr;
   }
   Bdp_Ref(e);
-  r = t == e ? t : bdpUniqueInter(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpAddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert(dd, BDP_ADD_ITE_TAG, f, g, h, r);
   return r;
 }
@@ -517,14 +499,8 @@ static BdpNode* bdp_add_cmpl(BdpManager* dd, BdpNode* f, BdpNode* from, BdpNode*
     return nullptr;
   }
   Bdp_Ref(e);
-  r = t == e ? t : bdpUniqueInter(dd, static_cast<int>(f->index), t, e);
-  if (r == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert1(dd, bdpOp(key), f, r);
   return r;
 }

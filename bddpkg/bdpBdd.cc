@@ -7,16 +7,6 @@
 // Cache tags of the three-operand operations.
 enum { BDP_BDD_ITE_TAG = 0x0e, BDP_BDD_AND_ABSTRACT_TAG = 0x06 };
 
-// Builds (index, t, e) in canonical form: the stored then-child is regular.
-static inline BdpNode* bdp_make_node(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
-  if (t == e) return t;
-  if (bdpIsComplement(t)) {
-    BdpNode* r = bdpUniqueInter(dd, index, bdpNot(t), bdpNot(e));
-    return r == nullptr ? nullptr : bdpNot(r);
-  }
-  return bdpUniqueInter(dd, index, t, e);
-}
-
 // The two cofactors of f with respect to the variable at level top.
 static inline void bdp_cofactors(BdpManager* dd, BdpNode* f, unsigned top, BdpNode** ft,
                                  BdpNode** fe) {
@@ -80,14 +70,8 @@ BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
     return nullptr;
   }
   Bdp_Ref(e);
-  BdpNode* r = bdp_make_node(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(e);
-  Bdp_Deref(t);
+  BdpNode* r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   if (useCache) bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), f, g, r);
   return r;
 }
@@ -126,14 +110,8 @@ BdpNode* bdpBddXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
     return nullptr;
   }
   Bdp_Ref(e);
-  r = bdp_make_node(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(e);
-  Bdp_Deref(t);
+  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert2(dd, bdpOp(Bdp_bddXor), f, g, r);
   return r;
 }
@@ -204,14 +182,8 @@ BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
     return nullptr;
   }
   Bdp_Ref(e);
-  r = bdp_make_node(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert(dd, BDP_BDD_ITE_TAG, f, g, h, r);
   return bdpNotCond(r, comple);
 }
@@ -481,14 +453,8 @@ BdpNode* bdpBddAndAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode*
       return nullptr;
     }
     Bdp_Ref(e);
-    r = bdp_make_node(dd, static_cast<int>(index), t, e);
-    if (r == nullptr) {
-      Bdp_IterDerefBdd(dd, t);
-      Bdp_IterDerefBdd(dd, e);
-      return nullptr;
-    }
-    Bdp_Deref(t);
-    Bdp_Deref(e);
+    r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+    if (r == nullptr) return nullptr;
   }
   if (useCache) bdpCacheInsert(dd, BDP_BDD_AND_ABSTRACT_TAG, f, g, cube, r);
   return r;

@@ -24,15 +24,6 @@ int bdpCheckCube(BdpManager* dd, BdpNode* g) {
   return g == dd->trueLeaf;
 }
 
-static inline BdpNode* bdp_node_of(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
-  if (t == e) return t;
-  if (bdpIsComplement(t)) {
-    BdpNode* r = bdpUniqueInter(dd, index, bdpNot(t), bdpNot(e));
-    return r == nullptr ? nullptr : bdpNot(r);
-  }
-  return bdpUniqueInter(dd, index, t, e);
-}
-
 BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
   BdpNode* one = dd->trueLeaf;
   BdpNode* zero = bdpNot(one);
@@ -86,14 +77,8 @@ BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
     return bdpNotCond(t, comple);
   }
   Bdp_Ref(e);
-  r = bdp_node_of(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert2(dd, bdpOp(Bdp_bddConstrain), f, c, r);
   return bdpNotCond(r, comple);
 }
@@ -169,14 +154,8 @@ static BdpNode* bdpBddRestrictRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
     return bdpNotCond(t, comple);
   }
   Bdp_Ref(e);
-  r = bdp_node_of(dd, static_cast<int>(f->index), t, e);
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpBddJoin(dd, static_cast<int>(f->index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert2(dd, bdpOp(Bdp_bddRestrict), f, c, r);
   return bdpNotCond(r, comple);
 }
@@ -278,14 +257,8 @@ static BdpNode* bdpAddRestrictRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
     return t;
   }
   Bdp_Ref(e);
-  r = t == e ? t : bdpUniqueInter(dd, static_cast<int>(f->index), t, e);
-  if (r == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  r = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+  if (r == nullptr) return nullptr;
   bdpCacheInsert2(dd, bdpOp(Bdp_addRestrict), f, c, r);
   return r;
 }

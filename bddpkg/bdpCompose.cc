@@ -91,14 +91,8 @@ static BdpNode* bdpAddComposeRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNo
       return nullptr;
     }
     Bdp_Ref(e);
-    r = t == e ? t : bdpUniqueInter(dd, static_cast<int>(index), t, e);
-    if (r == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
-      Bdp_RecursiveDeref(dd, e);
-      return nullptr;
-    }
-    Bdp_Deref(t);
-    Bdp_Deref(e);
+    r = bdpAddJoin(dd, static_cast<int>(index), t, e);
+    if (r == nullptr) return nullptr;
   }
   bdpCacheInsert(dd, BDP_ADD_COMPOSE_TAG, f, g, proj, r);
   return r;

@@ -297,17 +297,9 @@ int Bdp_ShuffleHeap(BdpManager* dd, int* permutation) {
 // The adjacent-level swap
 
 static inline void bdp_insert_sorted(BdpNode** buckets, int shift, BdpNode* f) {
-  uintptr_t t = reinterpret_cast<uintptr_t>(f->thenChild);
-  uintptr_t e = reinterpret_cast<uintptr_t>(f->elseChild);
-  BdpNode** prev = &buckets[bdpHash(f->thenChild, f->elseChild, shift)];
-  BdpNode* look = *prev;
-  while (t < reinterpret_cast<uintptr_t>(look->thenChild) ||
-         (t == reinterpret_cast<uintptr_t>(look->thenChild) &&
-          e < reinterpret_cast<uintptr_t>(look->elseChild))) {
-    prev = &look->next;
-    look = *prev;
-  }
-  f->next = look;
+  BdpNode** prev = bdpSortedLink(&buckets[bdpHash(f->thenChild, f->elseChild, shift)], f->thenChild,
+                                 f->elseChild);
+  f->next = *prev;
   *prev = f;
 }
 
@@ -357,15 +349,8 @@ static void bdp_grow_list(BdpManager* dd, BdpSubtable* list, unsigned keys) {
 // created node starts with one reference.
 static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index, BdpNode* T,
                               BdpNode* E, unsigned* keys) {
-  uintptr_t t = reinterpret_cast<uintptr_t>(T), e = reinterpret_cast<uintptr_t>(E);
-  BdpNode** prev = &list->buckets[bdpHash(T, E, list->shift)];
+  BdpNode** prev = bdpSortedLink(&list->buckets[bdpHash(T, E, list->shift)], T, E);
   BdpNode* look = *prev;
-  while (t < reinterpret_cast<uintptr_t>(look->thenChild) ||
-         (t == reinterpret_cast<uintptr_t>(look->thenChild) &&
-          e < reinterpret_cast<uintptr_t>(look->elseChild))) {
-    prev = &look->next;
-    look = *prev;
-  }
   if (look->thenChild == T && look->elseChild == E) {
     bdpSatInc(look->ref);
     return look;

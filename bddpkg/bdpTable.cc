@@ -484,24 +484,6 @@ void bdpRehash(BdpManager* dd, int i) {
 // ---------------------------------------------------------------------------
 // Node constructors
 
-// Finds the insertion point of (T, E) in a sorted chain: the link to the
-// first node not greater than (T, E).
-static inline BdpNode** bdp_find_link(BdpNode** bucket, BdpNode* T, BdpNode* E) {
-  uintptr_t t = reinterpret_cast<uintptr_t>(T), e = reinterpret_cast<uintptr_t>(E);
-  BdpNode** previousP = bucket;
-  BdpNode* looking = *previousP;
-  while (t < reinterpret_cast<uintptr_t>(looking->thenChild)) {
-    previousP = &looking->next;
-    looking = *previousP;
-  }
-  while (t == reinterpret_cast<uintptr_t>(looking->thenChild) &&
-         e < reinterpret_cast<uintptr_t>(looking->elseChild)) {
-    previousP = &looking->next;
-    looking = *previousP;
-  }
-  return previousP;
-}
-
 BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
   if (index >= dd->size) {
     if (!ddResizeTable(dd, index)) return nullptr;
@@ -509,7 +491,7 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
   int level = dd->perm[index];
   BdpSubtable* sub = &dd->subtables[level];
   unsigned pos = bdpHash(T, E, sub->shift);
-  BdpNode** previousP = bdp_find_link(&sub->buckets[pos], T, E);
+  BdpNode** previousP = bdpSortedLink(&sub->buckets[pos], T, E);
   BdpNode* looking = *previousP;
   if (looking->thenChild == T && looking->elseChild == E) {
     if (looking->ref == 0) bdpReclaim(dd, looking);
@@ -536,7 +518,7 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
       bdpRehash(dd, level);
     }
     pos = bdpHash(T, E, sub->shift);
-    previousP = bdp_find_link(&sub->buckets[pos], T, E);
+    previousP = bdpSortedLink(&sub->buckets[pos], T, E);
   }
   int gcNumber = dd->garbageCollections;
   BdpNode* looking2 = bdpAllocNode(dd);
@@ -545,7 +527,7 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
   sub->keys++;
   if (gcNumber != dd->garbageCollections) {
     pos = bdpHash(T, E, sub->shift);
-    previousP = bdp_find_link(&sub->buckets[pos], T, E);
+    previousP = bdpSortedLink(&sub->buckets[pos], T, E);
   }
   looking2->index = static_cast<uint32_t>(index);
   looking2->thenChild = T;
@@ -555,6 +537,38 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
   bdpSatInc(T->ref);
   bdpSatInc(bdpRegular(E)->ref);
   return looking2;
+}
+
+BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
+  BdpNode* r;
+  if (t == e) {
+    r = t;
+  } else if (bdpIsComplement(t)) {
+    r = bdpUniqueInter(dd, index, bdpNot(t), bdpNot(e));
+    if (r != nullptr) r = bdpNot(r);
+  } else {
+    r = bdpUniqueInter(dd, index, t, e);
+  }
+  if (r == nullptr) {
+    Bdp_IterDerefBdd(dd, t);
+    Bdp_IterDerefBdd(dd, e);
+    return nullptr;
+  }
+  Bdp_Deref(t);
+  Bdp_Deref(e);
+  return r;
+}
+
+BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
+  BdpNode* r = t == e ? t : bdpUniqueInter(dd, index, t, e);
+  if (r == nullptr) {
+    Bdp_RecursiveDeref(dd, t);
+    Bdp_RecursiveDeref(dd, e);
+    return nullptr;
+  }
+  Bdp_Deref(t);
+  Bdp_Deref(e);
+  return r;
 }
 
 BdpNode* bdpUniqueInterIVO(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
@@ -1032,6 +1046,28 @@ static BdpNode* bdp_block_records(BdpNode** block) {
   return reinterpret_cast<BdpNode*>(start);
 }
 
+// Unlinks the nodes with count 0 from the chains of a level (chains end at
+// end); returns how many.
+static unsigned bdp_sweep(BdpSubtable* sub, BdpNode* end) {
+  unsigned deleted = 0;
+  for (unsigned j = 0; j < sub->slots; j++) {
+    BdpNode** lastP = &sub->buckets[j];
+    BdpNode* node = *lastP;
+    while (node != end) {
+      BdpNode* next = node->next;
+      if (node->ref == 0) {
+        deleted++;
+      } else {
+        *lastP = node;
+        lastP = &node->next;
+      }
+      node = next;
+    }
+    *lastP = end;
+  }
+  return deleted;
+}
+
 int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   bdpClearDeathRow(dd);
   if (!bdp_run_hooks(dd, dd->preGCHook, "DD", nullptr)) return 0;
@@ -1055,22 +1091,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   for (int i = 0; i < dd->size; i++) {
     BdpSubtable* sub = &dd->subtables[i];
     if (sub->dead == 0) continue;
-    unsigned deleted = 0;
-    for (unsigned j = 0; j < sub->slots; j++) {
-      BdpNode** lastP = &sub->buckets[j];
-      BdpNode* node = *lastP;
-      while (node != sentinel) {
-        BdpNode* next = node->next;
-        if (node->ref == 0) {
-          deleted++;
-        } else {
-          *lastP = node;
-          lastP = &node->next;
-        }
-        node = next;
-      }
-      *lastP = sentinel;
-    }
+    unsigned deleted = bdp_sweep(sub, sentinel);
     if (deleted != sub->dead) {
       fprintf(dd->err, "%s: problem in table %d\n", "bdpGarbageCollect", i);
       bdp_dead_mismatch(dd);
@@ -1079,33 +1100,15 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
     sub->dead = 0;
     totalDeleted += deleted;
   }
-  {
-    BdpSubtable* sub = &dd->constants;
-    unsigned deleted = 0;
-    if (sub->dead != 0) {
-      for (unsigned j = 0; j < sub->slots; j++) {
-        BdpNode** lastP = &sub->buckets[j];
-        BdpNode* node = *lastP;
-        while (node != nullptr) {
-          BdpNode* next = node->next;
-          if (node->ref == 0) {
-            deleted++;
-          } else {
-            *lastP = node;
-            lastP = &node->next;
-          }
-          node = next;
-        }
-        *lastP = nullptr;
-      }
-      if (deleted != sub->dead) {
-        fprintf(dd->err, "%s: problem in constants\n", "bdpGarbageCollect");
-        bdp_dead_mismatch(dd);
-      }
-      sub->keys -= deleted;
-      sub->dead = 0;
-      totalDeleted += deleted;
+  if (dd->constants.dead != 0) {
+    unsigned deleted = bdp_sweep(&dd->constants, nullptr);
+    if (deleted != dd->constants.dead) {
+      fprintf(dd->err, "%s: problem in constants\n", "bdpGarbageCollect");
+      bdp_dead_mismatch(dd);
     }
+    dd->constants.keys -= deleted;
+    dd->constants.dead = 0;
+    totalDeleted += deleted;
   }
   if (totalDeleted != dd->dead) bdp_dead_mismatch(dd);
   dd->keys -= totalDeleted;
@@ -1115,22 +1118,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   for (int i = 0; i < dd->zddSize; i++) {
     BdpSubtable* sub = &dd->zddSubtables[i];
     if (sub->dead == 0) continue;
-    unsigned deleted = 0;
-    for (unsigned j = 0; j < sub->slots; j++) {
-      BdpNode** lastP = &sub->buckets[j];
-      BdpNode* node = *lastP;
-      while (node != nullptr) {
-        BdpNode* next = node->next;
-        if (node->ref == 0) {
-          deleted++;
-        } else {
-          *lastP = node;
-          lastP = &node->next;
-        }
-        node = next;
-      }
-      *lastP = nullptr;
-    }
+    unsigned deleted = bdp_sweep(sub, nullptr);
     if (deleted != sub->dead) {
       fprintf(dd->err, "%s: problem in table %d\n", "bdpGarbageCollect", i);
       bdp_dead_mismatch(dd);

@@ -258,16 +258,10 @@ void bdpShrinkSubtable(BdpManager* dd, int i) {
     BdpNode* node = old[j];
     while (node != &dd->sentinel) {
       BdpNode* next = node->next;
-      uintptr_t t = reinterpret_cast<uintptr_t>(node->thenChild);
-      uintptr_t e = reinterpret_cast<uintptr_t>(node->elseChild);
-      BdpNode** prev = &buckets[bdpHash(node->thenChild, node->elseChild, sub->shift)];
+      BdpNode** prev =
+          bdpSortedLink(&buckets[bdpHash(node->thenChild, node->elseChild, sub->shift)],
+                        node->thenChild, node->elseChild);
       BdpNode* look = *prev;
-      while (t < reinterpret_cast<uintptr_t>(look->thenChild) ||
-             (t == reinterpret_cast<uintptr_t>(look->thenChild) &&
-              e < reinterpret_cast<uintptr_t>(look->elseChild))) {
-        prev = &look->next;
-        look = *prev;
-      }
       node->next = look;
       *prev = node;
       node = next;

@@ -72,7 +72,9 @@ TEST_F(BddAlgebraTest, IdentitiesOfComplementEdges) {
   EXPECT_EQ(Bdp_bddXnor(dd, f, f), T());
   EXPECT_EQ(Bdp_bddIte(dd, f, T(), F()), f);
   EXPECT_EQ(Bdp_bddLeq(dd, F(), f), 1);
-  if (f != F()) EXPECT_EQ(Bdp_bddLeq(dd, f, F()), 0);
+  if (f != F()) {
+    EXPECT_EQ(Bdp_bddLeq(dd, f, F()), 0);
+  }
   EXPECT_EQ(Bdp_DebugCheck(dd), 0);
   expect_clean();
 }
