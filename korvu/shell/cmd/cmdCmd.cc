@@ -22,7 +22,6 @@ static const int SOURCE_LINE_SIZE = 65536;
 static const int MAX_EOF_REMINDERS = 5;
 
 static int source_depth = 0;
-static double last_time_total = 0.0;
 
 static const char* const H_LINE = "   -h \t\tPrints the command usage.\n";
 
@@ -361,13 +360,18 @@ static int CommandTime(KorvuEnv_ptr env, int argc, char** argv) {
   auto usage = [&] { return usage_of(env, {"usage: time [-h]\n", H_LINE}); };
   if (opt.next(argc, argv, "h") != EOF) return usage();
   if (argc != opt.index()) return usage();
-  long start =
-      static_cast<long>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, "cmdStartTime")));
-  double total = static_cast<double>(util_cpu_time() - (start - 1)) / 1000.0;
-  double elapse = total - last_time_total;
-  StreamMgr_print_output(cmd_streams(env), "elapse: %2.2f seconds, total: %2.2f seconds\n", elapse,
-                         total);
-  last_time_total = total;
+  // Both times are processor milliseconds stored with one added, so that a
+  // stored 0 reads as "none yet".
+  auto stored = [&](const char* key) {
+    return static_cast<long>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, key)));
+  };
+  long total_ms = util_cpu_time() - (stored("cmdStartTime") - 1);
+  long previous = stored(CMD_LAST_TIME);
+  long elapse_ms = total_ms - (previous == 0 ? 0 : previous - 1);
+  StreamMgr_print_output(cmd_streams(env), "elapse: %2.2f seconds, total: %2.2f seconds\n",
+                         elapse_ms / 1000.0, total_ms / 1000.0);
+  KorvuEnv_set_or_replace_value(env, CMD_LAST_TIME,
+                                reinterpret_cast<void*>(static_cast<intptr_t>(total_ms + 1)));
   return 0;
 }
 

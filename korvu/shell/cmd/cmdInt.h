@@ -20,6 +20,8 @@ typedef std::vector<char*> CmdHistory;
 #define CMD_COMMAND_TABLE "__cmd_cmd_table__"
 #define CMD_ALIAS_TABLE "__cmd_alias_table__"
 #define CMD_HISTORY "__cmd_cmd_history__"
+// The total that `time` printed last.
+#define CMD_LAST_TIME "cmdLastTime"
 
 CmdTable* cmd_command_table(KorvuEnv_ptr env);
 CmdAliasTable* cmd_alias_table(KorvuEnv_ptr env);

@@ -118,6 +118,7 @@ void Cmd_End(KorvuEnv_ptr env) {
   auto* aliases = static_cast<CmdAliasTable*>(KorvuEnv_remove_value(env, CMD_ALIAS_TABLE));
   auto* history = static_cast<CmdHistory*>(KorvuEnv_remove_value(env, CMD_HISTORY));
   KorvuEnv_remove_value(env, "cmdStartTime");
+  KorvuEnv_remove_value(env, CMD_LAST_TIME);
   if (commands != nullptr) {
     for (auto& entry : *commands) CmdCommandFree(entry.second);
     delete commands;

@@ -208,4 +208,18 @@ TEST_F(ShellTest, GlobalOutputGoesToAFileAndComesBack) {
   EXPECT_EQ(contents(err), "Unable to open file \"/no/such/dir/x\".\n");
 }
 
+TEST_F(ShellTest, TheFirstTimeReportsEqualElapsedAndTotal) {
+  ASSERT_EQ(Cmd_CommandExecute(env, "time"), 0);
+  ASSERT_EQ(Cmd_CommandExecute(env, "time"), 0);
+  double elapse1, total1, elapse2, total2;
+  ASSERT_EQ(sscanf(contents(out).c_str(),
+                   "elapse: %lf seconds, total: %lf seconds\n"
+                   "elapse: %lf seconds, total: %lf seconds\n",
+                   &elapse1, &total1, &elapse2, &total2),
+            4);
+  EXPECT_EQ(elapse1, total1);
+  EXPECT_GE(total2, total1);
+  EXPECT_LE(elapse2, total2);
+}
+
 }  // namespace
