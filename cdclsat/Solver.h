@@ -66,7 +66,7 @@ class Solver {
   virtual ~Solver();
   virtual void garbageCollect();
 
-  // Problem specification.
+  // Building the clause set.
   Var newVar(lbool upol = l_Undef, bool dvar = true);
   void releaseVar(Lit l);
   bool addClause_(vec<Lit>& ps);

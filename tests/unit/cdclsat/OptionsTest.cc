@@ -138,3 +138,25 @@ TEST(CdclDimacs, UnopenableFileEndsTheProcess) {
   EXPECT_EXIT(s.toDimacs("/nonexistent-dir/x.cnf"), ::testing::ExitedWithCode(1),
               "could not open file /nonexistent-dir/x.cnf");
 }
+
+TEST(CdclDiagnostics, StatisticsAndSearchTable) {
+  Solver s;
+  s.verbosity = 1;
+  for (int i = 0; i < 3; i++) s.newVar();
+  vec<Lit> c;
+  c.push(mkLit(0));
+  c.push(mkLit(1));
+  s.addClause_(c);
+  ::testing::internal::CaptureStdout();
+  s.solve_();
+  s.printStats();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(
+      out.find(
+          "============================[ Search Statistics ]=============================="
+          "\n| Conflicts |          ORIGINAL         |          LEARNT          | Progress |\n"),
+      std::string::npos);
+  EXPECT_NE(out.find("restarts              : 1\n"), std::string::npos);
+  EXPECT_NE(out.find("conflicts             : 0 "), std::string::npos);
+  EXPECT_NE(out.find("CPU time              : "), std::string::npos);
+}
