@@ -78,6 +78,10 @@ bool Cmd_Misc_open_pipe_or_file(KorvuEnv_ptr env, const char* dbg_file, FILE** o
 int Cmd_Misc_set_global_out_stream(KorvuEnv_ptr env, const char* filename, FILE** prev);
 void Cmd_Misc_restore_global_out_stream(KorvuEnv_ptr env, bool is_file, FILE* prev);
 
+// Whether a model has been read into the environment; the model compiler
+// installs it. While it is null no model can have been read.
+extern bool (*Cmd_model_is_read)(KorvuEnv_ptr env);
+
 // The file to which every line read interactively is appended, or null.
 FILE* Cmd_get_history_file();
 void Cmd_set_history_file(FILE* file);

@@ -10,6 +10,8 @@
 
 static FILE* history_file = nullptr;
 
+bool (*Cmd_model_is_read)(KorvuEnv_ptr env) = nullptr;
+
 FILE* Cmd_get_history_file() {
   return history_file;
 }
@@ -66,7 +68,37 @@ static void print_possible_values(KorvuEnv_ptr env, const char* name) {
   StreamMgr_print_error(cmd_streams(env), "Possible values are: \"%s\"\n", list.c_str());
 }
 
+// While `set` runs, a loaded model keeps its input file.
+static bool input_file_trigger(OptsHandler_ptr, const char*, const char*, Trigger_Action action,
+                               void* arg) {
+  KorvuEnv_ptr env = static_cast<KorvuEnv_ptr>(arg);
+  if (action != ACTION_SET || Cmd_model_is_read == nullptr || !Cmd_model_is_read(env)) return true;
+  StreamMgr_ptr streams = cmd_streams(env);
+  StreamMgr_print_output(streams,
+                         "***** Warning: a model is already loaded -- input_file not changed.\n");
+  StreamMgr_print_output(streams,
+                         "***** The model should be reset (e.g., using command \"reset\")\n");
+  StreamMgr_print_output(streams, "***** before the input_file can be changed.\n");
+  return false;
+}
+
+static int set_variable(KorvuEnv_ptr env, int argc, char** argv);
+
 static int CommandSetVariable(KorvuEnv_ptr env, int argc, char** argv) {
+  OptsHandler_ptr opts = cmd_options(env);
+  bool guarded = OptsHandler_add_option_trigger(opts, "input_file", input_file_trigger, env);
+  // The trigger goes however the command ends.
+  struct TriggerGuard {
+    OptsHandler_ptr opts;
+    bool guarded;
+    ~TriggerGuard() {
+      if (guarded) OptsHandler_remove_option_trigger(opts, "input_file", input_file_trigger);
+    }
+  } guard{opts, guarded};
+  return set_variable(env, argc, argv);
+}
+
+static int set_variable(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   if (opt.next(argc, argv, "h") != EOF) return UsageSetVariable(env);
   int args = argc - opt.index();

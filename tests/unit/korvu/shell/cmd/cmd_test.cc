@@ -222,4 +222,21 @@ TEST_F(ShellTest, TheFirstTimeReportsEqualElapsedAndTotal) {
   EXPECT_LE(elapse2, total2);
 }
 
+TEST_F(ShellTest, ALoadedModelKeepsItsInputFile) {
+  ASSERT_EQ(Cmd_CommandExecute(env, "set input_file a.smv"), 0);
+  Cmd_model_is_read = [](KorvuEnv_ptr) { return true; };
+  EXPECT_EQ(Cmd_CommandExecute(env, "set input_file b.smv"), 1);
+  Cmd_model_is_read = nullptr;
+  EXPECT_STREQ(get_input_file(opts), "a.smv");
+  // Outside `set` the option is not guarded.
+  Cmd_model_is_read = [](KorvuEnv_ptr) { return true; };
+  EXPECT_TRUE(set_input_file(opts, "c.smv"));
+  Cmd_model_is_read = nullptr;
+  EXPECT_EQ(contents(out),
+            "***** Warning: a model is already loaded -- input_file not changed.\n"
+            "***** The model should be reset (e.g., using command \"reset\")\n"
+            "***** before the input_file can be changed.\n");
+  EXPECT_EQ(contents(err), "Cannot assign value \"b.smv\" to option \"input_file\"\n");
+}
+
 }  // namespace
