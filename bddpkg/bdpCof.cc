@@ -24,6 +24,43 @@ int bdpCheckCube(BdpManager* dd, BdpNode* g) {
   return g == dd->trueLeaf;
 }
 
+typedef BdpNode* (*BdpCareStep)(BdpManager* dd, BdpNode* f, BdpNode* c);
+
+// The step shared by constrain and restrict once f (regular) and the care
+// set are split on the top variable: where a cofactor of the care set is
+// FALSE the other side alone is the answer (not cacheable).
+static BdpNode* bdp_care_split(BdpManager* dd, BdpCareStep step, int index, BdpNode* fv,
+                               BdpNode* fnv, BdpNode* cv, BdpNode* cnv, bool* cacheable) {
+  BdpNode* one = dd->trueLeaf;
+  *cacheable = false;
+  BdpNode* t;
+  if (!bdpIsConstant(cv)) {
+    t = step(dd, fv, cv);
+    if (t == nullptr) return nullptr;
+  } else if (cv == one) {
+    t = fv;
+  } else {
+    return cnv == one ? fnv : step(dd, fnv, cnv);
+  }
+  Bdp_Ref(t);
+  BdpNode* e;
+  if (!bdpIsConstant(cnv)) {
+    e = step(dd, fnv, cnv);
+    if (e == nullptr) {
+      Bdp_IterDerefBdd(dd, t);
+      return nullptr;
+    }
+  } else if (cnv == one) {
+    e = fnv;
+  } else {
+    Bdp_Deref(t);
+    return t;
+  }
+  Bdp_Ref(e);
+  *cacheable = true;
+  return bdpBddJoin(dd, index, t, e);
+}
+
 BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
   BdpNode* one = dd->trueLeaf;
   BdpNode* zero = bdpNot(one);
@@ -52,34 +89,11 @@ BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
   } else {
     cv = cnv = c;
   }
-  BdpNode* t;
-  if (!bdpIsConstant(cv)) {
-    t = bdpBddConstrainRecur(dd, fv, cv);
-    if (t == nullptr) return nullptr;
-  } else if (cv == one) {
-    t = fv;
-  } else {
-    r = cnv == one ? fnv : bdpBddConstrainRecur(dd, fnv, cnv);
-    return r == nullptr ? nullptr : bdpNotCond(r, comple);
-  }
-  Bdp_Ref(t);
-  BdpNode* e;
-  if (!bdpIsConstant(cnv)) {
-    e = bdpBddConstrainRecur(dd, fnv, cnv);
-    if (e == nullptr) {
-      Bdp_IterDerefBdd(dd, t);
-      return nullptr;
-    }
-  } else if (cnv == one) {
-    e = fnv;
-  } else {
-    Bdp_Deref(t);
-    return bdpNotCond(t, comple);
-  }
-  Bdp_Ref(e);
-  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  bool cacheable;
+  r = bdp_care_split(dd, bdpBddConstrainRecur, static_cast<int>(index), fv, fnv, cv, cnv,
+                     &cacheable);
   if (r == nullptr) return nullptr;
-  bdpCacheInsert2(dd, bdpOp(Bdp_bddConstrain), f, c, r);
+  if (cacheable) bdpCacheInsert2(dd, bdpOp(Bdp_bddConstrain), f, c, r);
   return bdpNotCond(r, comple);
 }
 
@@ -129,34 +143,11 @@ static BdpNode* bdpBddRestrictRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
     bdpGetBranches(c, &cv, &cnv);
   else
     cv = cnv = c;
-  BdpNode* t;
-  if (!bdpIsConstant(cv)) {
-    t = bdpBddRestrictRecur(dd, fv, cv);
-    if (t == nullptr) return nullptr;
-  } else if (cv == one) {
-    t = fv;
-  } else {
-    r = cnv == one ? fnv : bdpBddRestrictRecur(dd, fnv, cnv);
-    return r == nullptr ? nullptr : bdpNotCond(r, comple);
-  }
-  Bdp_Ref(t);
-  BdpNode* e;
-  if (!bdpIsConstant(cnv)) {
-    e = bdpBddRestrictRecur(dd, fnv, cnv);
-    if (e == nullptr) {
-      Bdp_IterDerefBdd(dd, t);
-      return nullptr;
-    }
-  } else if (cnv == one) {
-    e = fnv;
-  } else {
-    Bdp_Deref(t);
-    return bdpNotCond(t, comple);
-  }
-  Bdp_Ref(e);
-  r = bdpBddJoin(dd, static_cast<int>(f->index), t, e);
+  bool cacheable;
+  r = bdp_care_split(dd, bdpBddRestrictRecur, static_cast<int>(f->index), fv, fnv, cv, cnv,
+                     &cacheable);
   if (r == nullptr) return nullptr;
-  bdpCacheInsert2(dd, bdpOp(Bdp_bddRestrict), f, c, r);
+  if (cacheable) bdpCacheInsert2(dd, bdpOp(Bdp_bddRestrict), f, c, r);
   return bdpNotCond(r, comple);
 }
 

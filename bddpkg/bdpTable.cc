@@ -280,88 +280,69 @@ void bdpFixLimits(BdpManager* dd) {
   if (dd->cacheSlots < dd->slots / 2 && dd->cacheSlack >= 0) bdpCacheResize(dd);
 }
 
+int bdpEnsureCapacity(BdpManager* dd, int newsize) {
+  BdpSubtable* st = static_cast<BdpSubtable*>(bdpTryAlloc(sizeof(BdpSubtable) * newsize));
+  BdpNode** nvars = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * newsize));
+  int* nperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
+  int* ninv = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
+  int* nmap =
+      dd->varMap != nullptr ? static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize)) : nullptr;
+  int stackNeeded = (newsize > dd->maxZddSize ? newsize : dd->maxZddSize) + 1;
+  BdpNode** nstack = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * stackNeeded));
+  if (!st || !nvars || !nperm || !ninv || !nstack || (dd->varMap != nullptr && !nmap)) {
+    MMfree(st);
+    MMfree(nvars);
+    MMfree(nperm);
+    MMfree(ninv);
+    MMfree(nmap);
+    MMfree(nstack);
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  memcpy(st, dd->subtables, sizeof(BdpSubtable) * dd->size);
+  memcpy(nvars, dd->vars, sizeof(BdpNode*) * dd->size);
+  memcpy(nperm, dd->perm, sizeof(int) * dd->size);
+  memcpy(ninv, dd->invPerm, sizeof(int) * dd->size);
+  if (nmap) memcpy(nmap, dd->varMap, sizeof(int) * dd->size);
+  for (int i = dd->size; i < newsize; i++) nvars[i] = nullptr;
+  dd->memoryInUse +=
+      (newsize - dd->maxSize) * (sizeof(BdpNode*) + 2 * sizeof(int) + sizeof(BdpSubtable));
+  MMfree(dd->subtables);
+  MMfree(dd->vars);
+  MMfree(dd->perm);
+  MMfree(dd->invPerm);
+  MMfree(dd->varMap);
+  MMfree(dd->stack);
+  nstack[0] = nullptr;
+  dd->subtables = st;
+  dd->vars = nvars;
+  dd->perm = nperm;
+  dd->invPerm = ninv;
+  dd->varMap = nmap;
+  dd->stack = nstack;
+  dd->maxSize = newsize;
+  return 1;
+}
+
 // Makes the variable range reach index, creating the projection functions
 // of the new indices.
 static int ddResizeTable(BdpManager* dd, int index) {
   int oldsize = dd->size;
-  if (index < dd->maxSize) {
-    for (int i = oldsize; i <= index; i++) {
-      BdpNode** b = bdp_alloc_buckets(dd->initSlots, &dd->sentinel);
-      if (b == nullptr) {
-        for (int j = oldsize; j < i; j++) MMfree(dd->subtables[j].buckets);
-        dd->errorCode = BdpMemoryOut;
-        return 0;
-      }
-      bdpInitSubtable(dd, &dd->subtables[i], b);
-      dd->subtables[i].groupNext = static_cast<unsigned>(i);
-      dd->perm[i] = i;
-      dd->invPerm[i] = i;
-      if (dd->varMap != nullptr) dd->varMap[i] = i;
-    }
-    dd->memoryInUse += (index + 1 - oldsize) * dd->initSlots * sizeof(BdpNode*);
-  } else {
-    int newsize = index + 10;
-    BdpSubtable* st = static_cast<BdpSubtable*>(bdpTryAlloc(sizeof(BdpSubtable) * newsize));
-    BdpNode** nvars = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * newsize));
-    int* nperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
-    int* ninv = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
-    int* nmap =
-        dd->varMap != nullptr ? static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize)) : nullptr;
-    int stackNeeded = newsize + 1 > dd->maxZddSize + 1 ? newsize + 1 : dd->maxZddSize + 1;
-    BdpNode** nstack = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * stackNeeded));
-    bool ok = st && nvars && nperm && ninv && nstack && (dd->varMap == nullptr || nmap);
-    int made = oldsize;
-    if (ok) {
-      for (; made <= index; made++) {
-        BdpNode** b = bdp_alloc_buckets(dd->initSlots, &dd->sentinel);
-        if (b == nullptr) break;
-        bdpInitSubtable(dd, &st[made], b);
-      }
-      ok = made > index;
-    }
-    if (!ok) {
-      for (int j = oldsize; j < made; j++) MMfree(st[j].buckets);
-      MMfree(st);
-      MMfree(nvars);
-      MMfree(nperm);
-      MMfree(ninv);
-      MMfree(nmap);
-      MMfree(nstack);
+  if (index >= dd->maxSize && !bdpEnsureCapacity(dd, index + 10)) return 0;
+  for (int i = oldsize; i <= index; i++) {
+    BdpNode** b = bdp_alloc_buckets(dd->initSlots, &dd->sentinel);
+    if (b == nullptr) {
+      for (int j = oldsize; j < i; j++) MMfree(dd->subtables[j].buckets);
       dd->errorCode = BdpMemoryOut;
       return 0;
     }
-    for (int i = 0; i < oldsize; i++) {
-      st[i] = dd->subtables[i];
-      nvars[i] = dd->vars[i];
-      nperm[i] = dd->perm[i];
-      ninv[i] = dd->invPerm[i];
-      if (nmap) nmap[i] = dd->varMap[i];
-    }
-    for (int i = oldsize; i < newsize; i++) {
-      if (i > index) st[i].buckets = nullptr;
-      st[i].groupNext = static_cast<unsigned>(i);
-      nvars[i] = nullptr;
-      nperm[i] = i;
-      ninv[i] = i;
-      if (nmap) nmap[i] = i;
-    }
-    dd->memoryInUse += (newsize - dd->maxSize) * ((dd->initSlots + 1) * sizeof(BdpNode*) +
-                                                  2 * sizeof(int) + sizeof(BdpSubtable));
-    MMfree(dd->subtables);
-    MMfree(dd->vars);
-    MMfree(dd->perm);
-    MMfree(dd->invPerm);
-    MMfree(dd->varMap);
-    MMfree(dd->stack);
-    nstack[0] = nullptr;
-    dd->subtables = st;
-    dd->vars = nvars;
-    dd->perm = nperm;
-    dd->invPerm = ninv;
-    dd->varMap = nmap;
-    dd->stack = nstack;
-    dd->maxSize = newsize;
+    bdpInitSubtable(dd, &dd->subtables[i], b);
+    dd->subtables[i].groupNext = static_cast<unsigned>(i);
+    dd->perm[i] = i;
+    dd->invPerm[i] = i;
+    if (dd->varMap != nullptr) dd->varMap[i] = i;
   }
+  dd->memoryInUse += (index + 1 - oldsize) * dd->initSlots * sizeof(BdpNode*);
   dd->slots += (index + 1 - oldsize) * dd->initSlots;
   bdpFixLimits(dd);
   dd->size = index + 1;

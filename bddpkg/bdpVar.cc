@@ -49,53 +49,6 @@ int Bdp_zddVarsFromBddVars(BdpManager*, int) {
   bdpNotProvided();
 }
 
-// Makes the per-variable arrays hold at least need entries.
-static int bdp_ensure_capacity(BdpManager* dd, int need) {
-  if (need <= dd->maxSize) return 1;
-  int newsize = need + 10;
-  BdpSubtable* st = static_cast<BdpSubtable*>(bdpTryAlloc(sizeof(BdpSubtable) * newsize));
-  BdpNode** nvars = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * newsize));
-  int* nperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
-  int* ninv = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
-  int* nmap =
-      dd->varMap != nullptr ? static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize)) : nullptr;
-  int stackNeeded = (newsize > dd->maxZddSize ? newsize : dd->maxZddSize) + 1;
-  BdpNode** nstack = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * stackNeeded));
-  if (!st || !nvars || !nperm || !ninv || !nstack || (dd->varMap != nullptr && !nmap)) {
-    MMfree(st);
-    MMfree(nvars);
-    MMfree(nperm);
-    MMfree(ninv);
-    MMfree(nmap);
-    MMfree(nstack);
-    dd->errorCode = BdpMemoryOut;
-    return 0;
-  }
-  memcpy(st, dd->subtables, sizeof(BdpSubtable) * dd->size);
-  memcpy(nvars, dd->vars, sizeof(BdpNode*) * dd->size);
-  memcpy(nperm, dd->perm, sizeof(int) * dd->size);
-  memcpy(ninv, dd->invPerm, sizeof(int) * dd->size);
-  if (nmap) memcpy(nmap, dd->varMap, sizeof(int) * dd->size);
-  for (int i = dd->size; i < newsize; i++) nvars[i] = nullptr;
-  dd->memoryInUse +=
-      (newsize - dd->maxSize) * (sizeof(BdpNode*) + 2 * sizeof(int) + sizeof(BdpSubtable));
-  MMfree(dd->subtables);
-  MMfree(dd->vars);
-  MMfree(dd->perm);
-  MMfree(dd->invPerm);
-  MMfree(dd->varMap);
-  MMfree(dd->stack);
-  nstack[0] = nullptr;
-  dd->subtables = st;
-  dd->vars = nvars;
-  dd->perm = nperm;
-  dd->invPerm = ninv;
-  dd->varMap = nmap;
-  dd->stack = nstack;
-  dd->maxSize = newsize;
-  return 1;
-}
-
 void ddPatchTree(BdpManager* dd, GtrNode* treenode) {
   for (GtrNode* n = treenode; n != nullptr; n = n->younger) {
     n->low = n->index < static_cast<unsigned>(dd->size) ? static_cast<unsigned>(dd->perm[n->index])
@@ -115,7 +68,7 @@ static void bdp_close_gap(BdpManager* dd, int n, int level, int oldsize) {
 
 int bdpInsertSubtables(BdpManager* dd, int n, int level) {
   int oldsize = dd->size;
-  if (!bdp_ensure_capacity(dd, oldsize + n)) return 0;
+  if (oldsize + n > dd->maxSize && !bdpEnsureCapacity(dd, oldsize + n + 10)) return 0;
   BdpNode*** newBuckets = static_cast<BdpNode***>(bdpTryAlloc(sizeof(BdpNode**) * n));
   if (newBuckets == nullptr) {
     dd->errorCode = BdpMemoryOut;
