@@ -301,3 +301,23 @@ TEST_F(BdpTest, SaturatedCountsStayForever) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BdpZddTest, UniverseIsBuiltAndCountedAsTheManagersOwn) {
+  long values[4];
+  auto v = [&](int i) { return reinterpret_cast<node_ptr>(&values[i]); };
+  BdpManager* dd = Bdp_Init(2, 3, 256, 4096, 0, v(0), v(1), v(2), v(3), nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+  ASSERT_NE(dd, nullptr);
+  EXPECT_EQ(Bdp_ReadZddSize(dd), 3);
+  BdpNode* top = Bdp_ReadZddTrue(dd, 0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->thenChild, top->elseChild);
+  EXPECT_EQ(Bdp_ReadZddTrue(dd, 2)->thenChild, Bdp_ReadTrue(dd));
+  EXPECT_EQ(Bdp_CheckZeroRef(dd), 0);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  Bdp_Quit(dd);
+}
+
+}  // namespace
