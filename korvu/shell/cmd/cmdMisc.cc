@@ -218,10 +218,17 @@ static bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// A single quote toggles the single-quote state outside double quotes,
+// except that one directly after an "f" inside a word opens nothing: it is
+// an ordinary character of the word. A quote always closes what it opened,
+// so a quoted text may end in "f".
+static bool toggles_single_quote(const char* start, const char* p, bool dq, bool sq) {
+  if (*p != '\'' || dq) return false;
+  return sq || !(p > start && p[-1] == 'f');
+}
+
 // Copies one scanned word without the quotes that toggled a state, every
 // run of white space becoming one blank and leading white space dropped.
-// A single quote after an "f" inside a word is kept as an ordinary
-// character, as it was while the end of the word was sought.
 static char* copy_word(const char* start, const char* end) {
   std::string word;
   bool dq = false, sq = false;
@@ -231,7 +238,7 @@ static char* copy_word(const char* start, const char* end) {
       dq = !dq;
       continue;
     }
-    if (c == '\'' && !dq && !(p > start && p[-1] == 'f')) {
+    if (toggles_single_quote(start, p, dq, sq)) {
       sq = !sq;
       continue;
     }
@@ -256,7 +263,7 @@ const char* split_line(KorvuEnv_ptr env, const char* command, int* argc, char***
       if (!dq && !sq && (is_white(c) || c == ';' || c == '#')) break;
       if (c == '"' && !sq) {
         dq = !dq;
-      } else if (c == '\'' && !dq && !(p > start && p[-1] == 'f')) {
+      } else if (toggles_single_quote(start, p, dq, sq)) {
         sq = !sq;
       }
       ++p;

@@ -184,6 +184,13 @@ TEST_F(ShellTest, SplitLineHonoursQuotesSemicolonsAndComments) {
   EXPECT_STREQ(argv[0], "rest");
   EXPECT_STREQ(next, "");
   CmdFreeArgv(argc, argv);
+  // A quote after an "f" inside a word is a plain character; a quoted text
+  // ending in "f" still closes.
+  split_line(env, "elf's 'half' x", &argc, &argv);
+  ASSERT_EQ(argc, 3);
+  EXPECT_STREQ(argv[0], "elf's");
+  EXPECT_STREQ(argv[1], "half");
+  CmdFreeArgv(argc, argv);
 }
 
 TEST_F(ShellTest, GlobalOutputGoesToAFileAndComesBack) {
