@@ -425,6 +425,16 @@ void bdpPrintNode(BdpNode* f, FILE* fp);
 int bdpHeapProfile(BdpManager* dd);
 void bdpPrintVarGroups(BdpManager* dd, GtrNode* root, int zdd, int silent);
 
+// Named in the interface only; each stops the program.
+BdpNode* bdpZddGetNode(BdpManager*, int, BdpNode*, BdpNode*);
+BdpNode* bdpZddGetNodeIVO(BdpManager*, int, BdpNode*, BdpNode*);
+BdpNode* bdpBddXorExistAbstractRecur(BdpManager*, BdpNode*, BdpNode*, BdpNode*);
+BdpNode* bdpBddIntersectRecur(BdpManager*, BdpNode*, BdpNode*);
+BdpNode* bdpBddTransfer(BdpManager*, BdpManager*, BdpNode*);
+BdpNode* bdpAddBddDoPattern(BdpManager*, BdpNode*);
+BdpNode* bdpBddNPAndRecur(BdpManager*, BdpNode*, BdpNode*);
+BdpNode* bdpAddConstrainRecur(BdpManager*, BdpNode*, BdpNode*);
+BdpNode* bdpBddLICompaction(BdpManager*, BdpNode*, BdpNode*);
 // Stops the program: the operation is named in the interface only.
 [[noreturn]] void bdpNotProvided();
 

@@ -578,18 +578,3 @@ int Bdp_BddGetLowestVar(BdpManager* dd, BdpNode* f) {
   ddClearFlag(f);
   return Bdp_ReadInvPerm(dd, max);
 }
-
-// ---- Operations named in the interface only
-BdpNode* Bdp_bddXorExistAbstract(BdpManager*, BdpNode*, BdpNode*, BdpNode*) {
-  bdpNotProvided();
-}
-BdpNode* Bdp_bddVarIsDependent(BdpManager*, BdpNode*, BdpNode*) {
-  bdpNotProvided();
-}
-BdpNode* Bdp_bddIteConstant(BdpManager*, BdpNode*, BdpNode*, BdpNode*) {
-  bdpNotProvided();
-}
-BdpNode* Bdp_bddIntersect(BdpManager* dd, BdpNode*, BdpNode*) {
-  dd->reordered = 0;
-  bdpNotProvided();
-}

@@ -495,37 +495,3 @@ int bdpP(BdpManager* dd, BdpNode* f) {
   fputc('\n', dd->out);
   return retval;
 }
-
-[[noreturn]] static void bdp_stub() {
-  bdpNotProvided();
-}
-double Bdp_Eval(BdpManager*, BdpNode*, int*) {
-  bdp_stub();
-}
-BdpNode* Bdp_ShortestPath(BdpManager*, BdpNode*, int*, int*, int*) {
-  bdp_stub();
-}
-int Bdp_ShortestLength(BdpManager*, BdpNode*, int*) {
-  bdp_stub();
-}
-BdpNode* Bdp_Increasing(BdpManager*, BdpNode*, int) {
-  bdp_stub();
-}
-int Bdp_EquivDC(BdpManager*, BdpNode*, BdpNode*, BdpNode*) {
-  bdp_stub();
-}
-int Bdp_bddLeqUnless(BdpManager*, BdpNode*, BdpNode*, BdpNode*) {
-  bdp_stub();
-}
-int Bdp_SharingSize(BdpNode**, int) {
-  bdp_stub();
-}
-double Bdp_CountPath(BdpNode*) {
-  bdp_stub();
-}
-int Bdp_SupportSize(BdpManager*, BdpNode*) {
-  bdp_stub();
-}
-double Bdp_CountLeaves(BdpNode*) {
-  bdp_stub();
-}

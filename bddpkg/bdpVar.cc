@@ -39,16 +39,6 @@ BdpNode* Bdp_addNewVarAtLevel(BdpManager* dd, int level) {
   return res;
 }
 
-BdpNode* Bdp_addNewVar(BdpManager*) {
-  bdpNotProvided();
-}
-BdpNode* Bdp_zddIthVar(BdpManager*, int) {
-  bdpNotProvided();
-}
-int Bdp_zddVarsFromBddVars(BdpManager*, int) {
-  bdpNotProvided();
-}
-
 void ddPatchTree(BdpManager* dd, GtrNode* treenode) {
   for (GtrNode* n = treenode; n != nullptr; n = n->younger) {
     n->low = n->index < static_cast<unsigned>(dd->size) ? static_cast<unsigned>(dd->perm[n->index])

@@ -321,3 +321,13 @@ TEST(BdpZddTest, UniverseIsBuiltAndCountedAsTheManagersOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BdpTest, OperationsNotProvidedStopTheProgram) {
+  EXPECT_DEATH(Bdp_Cofactor(dd, T(), T()), "");
+  EXPECT_DEATH(Bdp_addNewVar(dd), "");
+  EXPECT_EQ(Bdp_bddSqueeze(dd, T(), T()), T());
+}
+
+}  // namespace
