@@ -156,3 +156,27 @@ TEST(CdclProof, AssumptionRefutationSurvivesCollectionAfterPruning) {
   EXPECT_EQ(satcheck::checkRefutation(h, cnf, {4, -1}), "");
   CdclSat_Delete(h);
 }
+
+TEST(CdclProof, PrunedReasonsStayInTheProofAcrossCollections) {
+  // (1 2) is the reason of 1 and is satisfied: simplification takes it out
+  // of the clause list, but the refutation built later resolves through it.
+  Solver s(true);
+  vars(s, 3);
+  add(s, {1, 2});
+  add(s, {-2});
+  s.simpDbProps = 0;
+  ASSERT_TRUE(s.simplify());
+  EXPECT_EQ(s.clauses.size(), 0) << "both clauses are satisfied and left the list";
+  s.garbageCollect();
+  add(s, {-1, 3});
+  EXPECT_FALSE(add(s, {-3}));
+  s.garbageCollect();
+  ProofManager& pm = *s.proofManager;
+  EXPECT_EQ(pm.size(pm.refutation), 4);
+  EXPECT_EQ(traceOf(pm),
+            "1 -2 0 0\n"
+            "2 1 2 0 0\n"
+            "3 3 -1 0 0\n"
+            "4 -3 0 0\n"
+            "5 * 4 3 2 1 0\n");
+}
