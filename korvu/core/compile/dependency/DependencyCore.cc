@@ -1,0 +1,541 @@
+// The dependency walkers of the core and PSL kinds, and the constants walk.
+
+#include <initializer_list>
+
+#include "korvu/core/compile/dependency/DependencyBase_private.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+namespace {
+
+struct DepWalk {
+  DependencyBase_ptr self;
+  SymbTable_ptr st;
+  node_ptr context;
+  DependencyFilter filter;
+  bool preserve_time;
+  int time;
+  hash_ptr hash;
+
+  Set_t walk(node_ptr e) const { return walk_in(e, context, filter, time); }
+  Set_t walk_in(node_ptr e, node_ptr ctx, DependencyFilter f, int t) const {
+    return dependency_base_throw_get_dependencies(self, st, e, ctx, f, preserve_time, t, hash);
+  }
+  Set_t unite(std::initializer_list<node_ptr> parts) const {
+    Set_t res = Set_MakeEmpty();
+    for (node_ptr p : parts) {
+      Set_t s = walk(p);
+      res = Set_Union(res, s);
+      Set_ReleaseSet(s);
+    }
+    return res;
+  }
+  Set_t unite_list(node_ptr list) const {
+    Set_t res = Set_MakeEmpty();
+    for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+      Set_t s = walk(car(l));
+      res = Set_Union(res, s);
+      Set_ReleaseSet(s);
+    }
+    return res;
+  }
+};
+
+}  // namespace
+
+static void dep_store_key(hash_ptr hash, node_ptr e, const DepWalk& w, Set_t res) {
+  Tuple5 key;
+  formula_dependency_mk_hash_key(e, w.context, w.filter, w.preserve_time, w.time, &key);
+  formula_dependency_insert_hash(hash, &key, Set_IsEmpty(res) ? DEPENDENCY_EMPTY_MARK : res);
+}
+
+[[noreturn]] static void dep_undefined_connective(KorvuEnv_ptr env, const char* who, int kind) {
+  StreamMgr_print_error(node_env_streams(env), "\n%s: Reached undefined connective (%d)\n", who,
+                        kind);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
+                                              node_ptr context, DependencyFilter filter,
+                                              bool preserve_time, int time, hash_ptr hash) {
+  if (e == nullptr || filter == 0) return Set_MakeEmpty();
+  KorvuEnv_ptr env = node_env_of(self);
+  const DepWalk w{self, st, context, filter, preserve_time, time, hash};
+  Set_t res;
+  switch (node_get_type(e)) {
+    case ATTIME: {
+      auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      res = w.walk_in(car(e), context, filter, ExprMgr_attime_get_time(emgr, e));
+      break;
+    }
+    case FAILURE:
+    case TWODOTS:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case UWCONST:
+    case SWCONST:
+      res = Set_MakeEmpty();
+      break;
+    case CONTEXT:
+      res = w.walk_in(cdr(e), car(e), filter, time);
+      break;
+    case EU:
+    case AU:
+    case MINU:
+    case MAXU:
+    case CONS:
+    case EQDEF:
+    case COLON:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case S:
+    case U:
+    case T:
+    case V:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case CONCATENATION:
+    case EXTEND:
+    case WAREAD:
+    case CAST_TO_UNSIGNED_WORD:
+      res = w.unite({car(e), cdr(e)});
+      break;
+    case EBU:
+    case ABU:
+    case NOT:
+    case EX:
+    case AX:
+    case EF:
+    case AF:
+    case EG:
+    case AG:
+    case BOUNDED_S:
+    case BOUNDED_U:
+    case EBF:
+    case EBG:
+    case ABF:
+    case ABG:
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+    case UMINUS:
+    case SMALLINIT:
+    case BIT:
+    case UNSIGNED_WORD:
+    case SIGNED_WORD:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case WRESIZE:
+    case WSIZEOF:
+    case CAST_TOINT:
+      res = w.walk(car(e));
+      break;
+    case CASE:
+    case IFTHENELSE:
+      res = w.unite({caar(e), cdar(e), cdr(e)});
+      break;
+    case NEXT: {
+      DependencyFilter f = filter;
+      if (f & DEPENDENCY_FILTER_NEXT) {
+        f = (f & ~(DEPENDENCY_FILTER_NEXT | DEPENDENCY_FILTER_CURRENT)) | DEPENDENCY_FILTER_CURRENT;
+      } else if (f & DEPENDENCY_FILTER_CURRENT) {
+        f &= ~DEPENDENCY_FILTER_CURRENT;
+      }
+      res = w.walk_in(car(e), context, f, -1);
+      break;
+    }
+    case BIT_SELECTION:
+    case WAWRITE:
+      res = w.unite({car(e), cadr(e), cddr(e)});
+      break;
+    case ARRAY_DEF:
+    case COUNT:
+      res = w.unite_list(car(e));
+      break;
+    case CONST_ARRAY:
+      res = w.walk(cdr(e));
+      break;
+    case ATOM:
+    case ARRAY:
+    case DOT: {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, context);
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (node_get_type(e) == ARRAY && ResolveSymbol_is_undefined(rs)) {
+        res = w.unite({car(e), cdr(e)});
+        break;
+      }
+      if (node_get_type(e) == ATOM) {
+        if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env);
+        if (ResolveSymbol_is_parameter(rs)) {
+          res = w.walk_in(SymbTable_get_flatten_actual_parameter(st, name), context, filter, time);
+          break;
+        }
+      }
+      res = formula_dependency_get_definition_dependencies(
+          FORMULA_DEPENDENCY(NODE_WALKER(self)->master), st, name, filter, preserve_time, time,
+          hash);
+      // The define's own entry already holds this result.
+      if (e == name && !SymbTable_is_symbol_constant(st, name) &&
+          SymbTable_is_symbol_define(st, name)) {
+        return res;
+      }
+      break;
+    }
+    default:
+      dep_undefined_connective(env, "dependency_core_get_dependencies", node_get_type(e));
+  }
+  dep_store_key(hash, e, w, res);
+  return res;
+}
+
+void dependency_core_init(DependencyCore_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                          size_t num, bool can_handle_null) {
+  dependency_base_init(DEPENDENCY_BASE(self), env, name, low, num, can_handle_null);
+  DEPENDENCY_BASE(self)->get_dependencies = dependency_core_get_dependencies;
+}
+
+void dependency_core_deinit(DependencyCore_ptr self) {
+  dependency_base_deinit(DEPENDENCY_BASE(self));
+}
+
+DependencyCore_ptr DependencyCore_create(KorvuEnv_ptr env, const char* name) {
+  DependencyCore_ptr self = ALLOC(DependencyCore_TAG, 1);
+  dependency_core_init(self, env, name, NODE_KIND_CORE_FIRST, 168, true);
+  return self;
+}
+
+// ---------------------------------------------------------------------------
+// PSL
+
+// The operands a PSL operator depends on; false for the operators no walk
+// accepts (replicators and friends).
+static bool psl_operands(node_ptr e, node_ptr out[3], int* count) {
+  const int op = psl_node_get_op(PslNode_convert_from_node_ptr(e));
+  *count = 0;
+  auto put = [&](node_ptr n) { out[(*count)++] = n; };
+  switch (op) {
+    case 1001:
+    case 1004:
+    case 1014:
+    case 1015:
+    case 1016:
+      put(psl_node_get_left(e));
+      return true;
+    case 1005:
+      put(psl_node_sere_repeated_get_expr(e));
+      return true;
+    case 1007:
+      put(psl_node_repl_prop_get_property(e));
+      return true;
+    case 1008:
+    case 1059:
+      return true;
+    case 1009:
+    case 1010:
+    case 1053:
+    case 1054:
+    case 1055:
+    case 1056:
+      return false;
+    case 1011:
+    case 1012:
+    case 1013:
+      put(psl_node_suffix_implication_get_premise(e));
+      put(psl_node_suffix_implication_get_consequence(e));
+      return true;
+    case 1017:
+    case 1018:
+    case 1019:
+    case 1020:
+      put(car(psl_node_get_left(e)));
+      put(cdr(psl_node_get_left(e)));
+      put(psl_node_get_right(e));
+      return true;
+    case 1060:
+      put(psl_node_get_ite_cond(e));
+      put(psl_node_get_ite_then(e));
+      put(psl_node_get_ite_else(e));
+      return true;
+    case 1061:
+      put(psl_node_get_left(e));
+      put(car(psl_node_get_right(e)));
+      put(cdr(psl_node_get_right(e)));
+      return true;
+    default:
+      if ((op >= 1025 && op <= 1036) || op == 1046 || op == 1047) {
+        put(psl_node_extended_next_get_expr(e));
+        put(psl_node_extended_next_get_when(e));
+        put(psl_node_extended_next_get_condition(e));
+        return true;
+      }
+      if (op < 1001 || op > 1061) return false;
+      put(psl_node_get_left(e));
+      put(psl_node_get_right(e));
+      return true;
+  }
+}
+
+static Set_t dependency_psl_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
+                                             node_ptr context, DependencyFilter filter,
+                                             bool preserve_time, int time, hash_ptr hash) {
+  if (e == nullptr || filter == 0) return Set_MakeEmpty();
+  const DepWalk w{self, st, context, filter, preserve_time, time, hash};
+  node_ptr ops[3];
+  int count;
+  if (!psl_operands(e, ops, &count)) {
+    dep_undefined_connective(node_env_of(self), "dependency_psl_get_dependencies",
+                             node_get_type(e));
+  }
+  Set_t res = Set_MakeEmpty();
+  for (int i = 0; i < count; ++i) {
+    Set_t s = w.walk(ops[i]);
+    res = Set_Union(res, s);
+    Set_ReleaseSet(s);
+  }
+  dep_store_key(hash, e, w, res);
+  return res;
+}
+
+void dependency_psl_init(DependencyPsl_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                         size_t num, bool can_handle_null) {
+  dependency_base_init(DEPENDENCY_BASE(self), env, name, low, num, can_handle_null);
+  DEPENDENCY_BASE(self)->get_dependencies = dependency_psl_get_dependencies;
+}
+
+DependencyPsl_ptr DependencyPsl_create(KorvuEnv_ptr env, const char* name) {
+  DependencyPsl_ptr self = ALLOC(DependencyPsl_TAG, 1);
+  dependency_psl_init(self, env, name, 1000, 62, true);
+  return self;
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+
+static enum st_retval constants_hash_free(void*, void* value, void*) {
+  Set_ReleaseSet(static_cast<Set_t>(value));
+  return ST_DELETE;
+}
+
+static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr context,
+                                         hash_ptr memo);
+
+static Set_t constants_union(SymbTable_ptr st, std::initializer_list<node_ptr> parts,
+                             node_ptr context, hash_ptr memo) {
+  Set_t res = Set_MakeEmpty();
+  for (node_ptr p : parts) {
+    Set_t s = formula_get_constants_recur(st, p, context, memo);
+    res = Set_Union(res, s);
+    Set_ReleaseSet(s);
+  }
+  return res;
+}
+
+static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr context,
+                                         hash_ptr memo) {
+  if (e == nullptr) return Set_MakeEmpty();
+  KorvuEnv_ptr env = node_env_of(st);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr key = NodeMgr_find_node(nmgr, CONTEXT, context, e);
+  Set_t cached = static_cast<Set_t>(find_assoc(memo, key));
+  if (cached != nullptr) return Set_Copy(cached);
+  Set_t res;
+  const int kind = node_get_type(e);
+  switch (kind) {
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST:
+    case TIME:
+      res = Set_MakeSingleton(e);
+      break;
+    case ARRAY:
+    case ATOM:
+    case DOT: {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, context);
+      if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env);
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (ResolveSymbol_is_constant(rs)) {
+        res = Set_MakeSingleton(e);
+      } else if (ResolveSymbol_is_parameter(rs)) {
+        res = formula_get_constants_recur(st, SymbTable_get_flatten_actual_parameter(st, name),
+                                          context, memo);
+      } else if (ResolveSymbol_is_define(rs)) {
+        res = formula_get_constants_recur(st, SymbTable_get_define_body(st, name),
+                                          SymbTable_get_define_context(st, name), memo);
+      } else {
+        res = Set_MakeEmpty();
+      }
+      break;
+    }
+    case FAILURE:
+    case TWODOTS:
+    case BIT:
+    case UNSIGNED_WORD:
+    case SIGNED_WORD:
+      return Set_MakeEmpty();
+    case CONTEXT:
+      res = formula_get_constants_recur(st, cdr(e), car(e), memo);
+      break;
+    case ATTIME:
+    case EBU:
+    case ABU:
+    case NOT:
+    case EX:
+    case AX:
+    case EF:
+    case AF:
+    case EG:
+    case AG:
+    case BOUNDED_S:
+    case BOUNDED_U:
+    case EBF:
+    case EBG:
+    case ABF:
+    case ABG:
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+    case UMINUS:
+    case NEXT:
+    case SMALLINIT:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case WSIZEOF:
+    case CAST_TOINT:
+    case FLOOR:
+      res = formula_get_constants_recur(st, car(e), context, memo);
+      break;
+    case EU:
+    case AU:
+    case MINU:
+    case MAXU:
+    case CONS:
+    case EQDEF:
+    case COLON:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case S:
+    case U:
+    case T:
+    case V:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case CONCATENATION:
+    case EXTEND:
+    case WRESIZE:
+    case WAREAD:
+      res = constants_union(st, {car(e), cdr(e)}, context, memo);
+      break;
+    case CASE:
+    case IFTHENELSE:
+      res = constants_union(st, {caar(e), cdar(e), cdr(e)}, context, memo);
+      break;
+    case BIT_SELECTION:
+    case WAWRITE:
+      res = constants_union(st, {car(e), cadr(e), cddr(e)}, context, memo);
+      break;
+    case NFUNCTION:
+      res = formula_get_constants_recur(st, cdr(e), context, memo);
+      break;
+    case COUNT: {
+      res = Set_MakeEmpty();
+      for (node_ptr l = car(e); l != nullptr; l = cdr(l)) {
+        Set_t s = formula_get_constants_recur(st, car(l), context, memo);
+        res = Set_Union(res, s);
+        Set_ReleaseSet(s);
+      }
+      break;
+    }
+    default: {
+      node_ptr ops[3];
+      int count;
+      if (kind < 1000 || kind > 1061 || !psl_operands(e, ops, &count)) {
+        StreamMgr_print_error(node_env_streams(env),
+                              "\nformulaGetConstantsRecur: Reached undefined connective (%d)\n",
+                              kind);
+        ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      }
+      res = Set_MakeEmpty();
+      for (int i = 0; i < count; ++i) {
+        Set_t s = formula_get_constants_recur(st, ops[i], context, memo);
+        res = Set_Union(res, s);
+        Set_ReleaseSet(s);
+      }
+    }
+  }
+  if (Set_IsEmpty(res)) return res;
+  res = Set_Freeze(res);
+  insert_assoc(memo, key, Set_Copy(res));
+  return res;
+}
+
+Set_t Formula_GetConstants(SymbTable_ptr st, node_ptr formula, node_ptr context) {
+  if (formula == nullptr) return Set_MakeEmpty();
+  hash_ptr memo =
+      SymbTable_get_handled_hash_ptr(st, "cccoh", nullptr, nullptr, constants_hash_free, nullptr,
+                                     SymbTable_clear_handled_remove_action_hash, nullptr);
+  return formula_get_constants_recur(st, formula, context, memo);
+}
