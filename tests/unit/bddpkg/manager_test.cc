@@ -331,3 +331,22 @@ TEST_F(BdpTest, OperationsNotProvidedStopTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BdpTest, HardMemoryLimitRefusesNewNodeBlocks) {
+  BdpNode* f = keep(Bdp_bddAnd(dd, var(0), var(1)));
+  ASSERT_NE(var(2), nullptr);
+  while (dd->freeNodes != nullptr) (void)bdpAllocNode(dd);
+  Bdp_SetMaxMemory(dd, Bdp_ReadMemoryInUse(dd) - 1);
+  EXPECT_EQ(Bdp_bddXor(dd, f, var(2)), nullptr);
+  EXPECT_EQ(Bdp_ReadErrorCode(dd), BdpMaxMemExceeded);
+  Bdp_ClearErrorCode(dd);
+  Bdp_SetMaxMemory(dd, ~0ul >> 1);
+  ASSERT_NE(var(2), nullptr);
+  keep(Bdp_bddXor(dd, f, var(2)));
+  EXPECT_EQ(Bdp_ReadErrorCode(dd), BdpNoError);
+  expect_clean();
+}
+
+}  // namespace

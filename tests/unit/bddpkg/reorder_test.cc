@@ -261,3 +261,74 @@ TEST_F(ReorderTest, AutomaticReorderingRetriesInterruptedOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every operation gives the same function whether or not automatic
+// reordering interrupts it: checked against truth tables over 8 variables.
+TEST_F(ReorderTest, OperationsAreCorrectUnderAutomaticReordering) {
+  Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  Bdp_SetNextReordering(dd, 40);
+  std::vector<BdpNode*> pool;
+  std::vector<std::vector<bool>> ref;
+  auto add = [&](BdpNode* f, std::vector<bool> t) {
+    ASSERT_NE(f, nullptr);
+    Bdp_Ref(f);
+    pool.push_back(f);
+    ref.push_back(std::move(t));
+  };
+  for (int i = 0; i < NV; i++) add(var(i), table_of(dd, var(i)));
+  std::mt19937_64 r(31);
+  for (int step = 0; step < 150; step++) {
+    size_t a = r() % pool.size(), b = r() % pool.size(), c = r() % pool.size();
+    std::vector<bool> t(1u << NV);
+    BdpNode* res = nullptr;
+    int op = static_cast<int>(r() % 6);
+    int v = static_cast<int>(r() % NV);
+    for (uint64_t x = 0; x < t.size(); x++) {
+      uint64_t x0 = x & ~(uint64_t(1) << v), x1 = x | (uint64_t(1) << v);
+      switch (op) {
+        case 0: t[x] = ref[a][x] && ref[b][x]; break;
+        case 1: t[x] = ref[a][x] != ref[b][x]; break;
+        case 2: t[x] = ref[a][x] ? ref[b][x] : ref[c][x]; break;
+        case 3: t[x] = ref[a][x0] || ref[a][x1]; break;
+        case 4: t[x] = (ref[a][x0] && ref[b][x0]) || (ref[a][x1] && ref[b][x1]); break;
+        case 5: t[x] = ref[b][x] ? ref[a][x1] : ref[a][x0]; break;
+      }
+    }
+    switch (op) {
+      case 0: res = Bdp_bddAnd(dd, pool[a], pool[b]); break;
+      case 1: res = Bdp_bddXor(dd, pool[a], pool[b]); break;
+      case 2: res = Bdp_bddIte(dd, pool[a], pool[b], pool[c]); break;
+      case 3: res = Bdp_bddExistAbstract(dd, pool[a], var(v)); break;
+      case 4: res = Bdp_bddAndAbstract(dd, pool[a], pool[b], var(v)); break;
+      case 5: res = Bdp_bddCompose(dd, pool[a], pool[b], v); break;
+    }
+    add(res, t);
+    if (pool.size() > 40) {
+      Bdp_RecursiveDeref(dd, pool[NV]);
+      pool.erase(pool.begin() + NV);
+      ref.erase(ref.begin() + NV);
+    }
+  }
+  EXPECT_GT(Bdp_ReadReorderings(dd), 0);
+  for (size_t k = 0; k < pool.size(); k++) EXPECT_EQ(table_of(dd, pool[k]), ref[k]) << k;
+  // Permutation keeps its local memo across reorderings too.
+  int perm[NV];
+  for (int i = 0; i < NV; i++) perm[i] = NV - 1 - i;
+  BdpNode* p = Bdp_bddPermute(dd, pool.back(), perm);
+  ASSERT_NE(p, nullptr);
+  Bdp_Ref(p);
+  std::vector<bool> pt = table_of(dd, p);
+  for (uint64_t x = 0; x < pt.size(); x++) {
+    uint64_t y = 0;
+    for (int i = 0; i < NV; i++) y |= ((x >> perm[i]) & 1) << i;
+    EXPECT_EQ(pt[x], ref.back()[y]);
+  }
+  Bdp_RecursiveDeref(dd, p);
+  for (BdpNode* f : pool) Bdp_RecursiveDeref(dd, f);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  EXPECT_EQ(Bdp_CheckZeroRef(dd), 0);
+}
+
+}  // namespace
