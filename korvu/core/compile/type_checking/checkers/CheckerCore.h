@@ -1,0 +1,13 @@
+// The checker of the core expression kinds.
+#ifndef KORVU_CORE_COMPILE_TYPE_CHECKING_CHECKERS_CHECKER_CORE_H
+#define KORVU_CORE_COMPILE_TYPE_CHECKING_CHECKERS_CHECKER_CORE_H
+
+#include "korvu/core/compile/type_checking/checkers/CheckerBase.h"
+
+CheckerBase_ptr CheckerCore_create(KorvuEnv_ptr env);
+void checker_core_init(CheckerBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                       size_t num);
+void checker_core_deinit(CheckerBase_ptr self);
+bool checker_core_check_range(CheckerBase_ptr self, node_ptr range);
+
+#endif
