@@ -168,7 +168,7 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
     return n;
   }
   // The range would cut the first overlapping child.
-  if (low > first->low) return nullptr;
+  if (low > first->low || high < gtr_end(first)) return nullptr;
   GtrNode* last = first->younger;
   while (last != nullptr && gtr_end(last) < high) last = last->younger;
   GtrNode* n;

@@ -44,6 +44,10 @@ TEST(GtrTest, EnclosingGroupAdoptsChildrenAndCuttingIsRefused) {
   Tree u(10);
   ASSERT_NE(Gtr_MakeGroup(u.root, 0, 2, 0), nullptr);
   EXPECT_EQ(Gtr_MakeGroup(u.root, 1, 2, 0), nullptr);
+  Tree w(10);
+  ASSERT_NE(Gtr_MakeGroup(w.root, 2, 4, 0), nullptr);
+  EXPECT_EQ(Gtr_MakeGroup(w.root, 0, 4, 0), nullptr);  // ends inside [2, 6)
+  EXPECT_EQ(Gtr_MakeGroup(w.root, 4, 4, 0), nullptr);  // starts inside it
 }
 
 TEST(GtrTest, NewGroupTakesOnlyTheChildrenItCovers) {
