@@ -1,0 +1,860 @@
+// The front end of the model language: inputs (files, standard input,
+// strings, preprocessor pipelines), the parse entry points, the
+// syntax-error list and the state the scanners share.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/util.h"
+
+extern char** environ;
+
+FILE* parser_input_stream = nullptr;
+bool parser_psl_inside_smv = false;
+
+#define PARSER_ERRORS_KEY "parsUtilParsErr"
+#define PARSER_ERRORS_REVERSED "parsUtilErrRev"
+
+static void (*read_model_hook)(KorvuEnv_ptr env) = nullptr;
+
+static YY_BUFFER_STATE current_buffer = nullptr;
+
+// The external preprocessors feeding the scanner of a model parse.
+static std::vector<pid_t> pp_children;
+static FILE* pp_output = nullptr;
+
+static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
+  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+}
+static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+static NodeMgr_ptr env_nodes(KorvuEnv_ptr env) {
+  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+}
+static Logger_ptr env_logger(KorvuEnv_ptr env) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+
+// ---------------------------------------------------------------------------
+// Scanner input
+
+static std::string pending_text;
+
+void parser_pending_set(const char* text, size_t length) {
+  pending_text.insert(0, text, length);
+}
+
+size_t parser_pending_take(char* buffer, size_t max) {
+  const size_t n = std::min(max, pending_text.size());
+  if (n == 0) return 0;
+  memcpy(buffer, pending_text.data(), n);
+  pending_text.erase(0, n);
+  return n;
+}
+
+// Reads one word at a time, so the stream is never more than one word
+// ahead of the scanner and the other scanner can continue on it.
+size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
+  if (in == nullptr) return 0;
+  if (max > 8192) max = 8192;
+  size_t n = 0;
+  while (n < max) {
+    const int c = getc_unlocked(in);
+    if (c == EOF) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') break;
+  }
+  return n;
+}
+
+int Parser_skip_one_line_comment(int (*read_char)()) {
+  int c;
+  do {
+    c = read_char();
+  } while (c != '\n' && c != 0 && c != EOF);
+  return 0;
+}
+
+int Parser_skip_multiline_comment(int (*read_char)()) {
+  int last2 = 0;
+  int last1 = 0;
+  for (;;) {
+    const int c = read_char();
+    if (c == 0 || c == EOF) {
+      printf("\n Warning: There is no terminator for multiline comment!\n");
+      return 0;
+    }
+    if (last2 == '-' && last1 == '-' && c == '/') return 0;
+    last2 = last1;
+    last1 = c;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Package
+
+void Parser_Init(KorvuEnv_ptr env) {
+  parser_free_parsed_syntax_errors(env);
+  OptsHandler_ptr opts = env_opts(env);
+  if (!OptsHandler_is_option_registered(opts, OPT_PARSER_IS_LAX)) {
+    OptsHandler_register_bool_option(opts, OPT_PARSER_IS_LAX, false, true);
+  }
+}
+
+void Parser_Quit(KorvuEnv_ptr env) {
+  parser_free_parsed_syntax_errors(env);
+  if (korvu_parser_env == env) korvu_parser_env = nullptr;
+  if (psl_parser_env == env) psl_parser_env = nullptr;
+  korvu_parsed_tree = nullptr;
+  psl_parsed_tree = nullptr;
+  psl_property_name = nullptr;
+  korvu_yylex_destroy();
+  psl_yylex_destroy();
+}
+
+node_ptr Parser_get_parsed_tree() {
+  return korvu_parsed_tree;
+}
+
+void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env)) {
+  read_model_hook = hook;
+}
+
+// ---------------------------------------------------------------------------
+// Syntax errors
+
+void parser_add_syntax_error(KorvuEnv_ptr env, const char* filename, int lineno, const char* token,
+                             const char* message) {
+  NodeMgr_ptr nodes = env_nodes(env);
+  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  node_ptr file = filename != nullptr
+                      ? reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, filename))
+                      : nullptr;
+  node_ptr where = NodeMgr_new_node(nodes, COLON, file, NODE_FROM_INT(lineno));
+  node_ptr what =
+      NodeMgr_new_node(nodes, COLON, token != nullptr ? NODE_PTR(util_strsav(token)) : nullptr,
+                       NODE_PTR(util_strsav(message)));
+  node_ptr record = NodeMgr_new_node(nodes, SYNTAX_ERROR, where, what);
+  node_ptr list = KorvuEnv_has_value(env, PARSER_ERRORS_KEY)
+                      ? static_cast<node_ptr>(KorvuEnv_get_value(env, PARSER_ERRORS_KEY))
+                      : nullptr;
+  KorvuEnv_set_or_replace_value(env, PARSER_ERRORS_KEY, NodeMgr_cons(nodes, record, list));
+}
+
+node_ptr Parser_get_syntax_errors_list(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, PARSER_ERRORS_KEY)) return nullptr;
+  node_ptr list = static_cast<node_ptr>(KorvuEnv_get_value(env, PARSER_ERRORS_KEY));
+  if (!KorvuEnv_has_flag(env, PARSER_ERRORS_REVERSED) ||
+      !KorvuEnv_get_flag(env, PARSER_ERRORS_REVERSED)) {
+    list = reverse(list);
+    KorvuEnv_set_or_replace_value(env, PARSER_ERRORS_KEY, list);
+    KorvuEnv_set_flag(env, PARSER_ERRORS_REVERSED, true);
+  }
+  return list;
+}
+
+void Parser_get_syntax_error(node_ptr error, const char** out_filename, int* out_lineno,
+                             const char** out_token, const char** out_message) {
+  node_ptr where = car(error);
+  node_ptr what = cdr(error);
+  if (out_filename != nullptr) {
+    *out_filename = car(where) != nullptr
+                        ? UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(where)))
+                        : nullptr;
+  }
+  if (out_lineno != nullptr) *out_lineno = NODE_TO_INT(cdr(where));
+  if (out_token != nullptr) *out_token = reinterpret_cast<const char*>(car(what));
+  if (out_message != nullptr) *out_message = reinterpret_cast<const char*>(cdr(what));
+}
+
+int Parser_print_syntax_error(node_ptr error, FILE* out) {
+  const char* file = nullptr;
+  const char* token = nullptr;
+  const char* message = nullptr;
+  int line = 0;
+  Parser_get_syntax_error(error, &file, &line, &token, &message);
+  if (file != nullptr) {
+    fprintf(out, "file %s: ", file);
+  } else {
+    fprintf(out, "file stdin: ");
+  }
+  fprintf(out, "line %d: ", line);
+  if (token != nullptr) fprintf(out, "at token \"%s\"", token);
+  return fprintf(out, ": %s\n", message);
+}
+
+void parser_free_parsed_syntax_errors(KorvuEnv_ptr env) {
+  if (KorvuEnv_has_flag(env, PARSER_ERRORS_REVERSED))
+    KorvuEnv_set_flag(env, PARSER_ERRORS_REVERSED, false);
+  if (!KorvuEnv_has_value(env, PARSER_ERRORS_KEY)) return;
+  node_ptr list = static_cast<node_ptr>(KorvuEnv_remove_value(env, PARSER_ERRORS_KEY));
+  NodeMgr_ptr nodes = env_nodes(env);
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr record = car(l);
+    node_ptr what = cdr(record);
+    MMfree(car(what));
+    MMfree(cdr(what));
+    NodeMgr_free_node(nodes, car(record));
+    NodeMgr_free_node(nodes, what);
+    NodeMgr_free_node(nodes, record);
+  }
+  free_list(nodes, list);
+}
+
+// ---------------------------------------------------------------------------
+// Inputs
+
+static void set_parser_env(KorvuEnv_ptr env) {
+  korvu_parser_env = env;
+  psl_parser_env = env;
+}
+
+static void start_parse(KorvuEnv_ptr env, int mode) {
+  set_parser_env(env);
+  korvu_parsed_tree = nullptr;
+  parser_free_parsed_syntax_errors(env);
+  korvu_parse_mode = mode;
+  pending_text.clear();
+}
+
+static void use_stream(FILE* stream) {
+  parser_input_stream = stream;
+  korvu_yyin = stream;
+  psl_yyin = stream;
+  pending_text.clear();
+  current_buffer = korvu_yy_create_buffer(stream, PARSER_BUFFER_SIZE);
+  korvu_yy_switch_to_buffer(current_buffer);
+  korvu_yyrestart(stream);
+}
+
+void Parser_OpenInput(KorvuEnv_ptr env, const char* filename) {
+  FILE* stream = stdin;
+  if (filename != nullptr) {
+    stream = fopen(filename, "r");
+    if (stream == nullptr) ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", filename);
+    korvu_yylineno = 1;
+  } else {
+    korvu_yylineno = 0;
+  }
+  use_stream(stream);
+}
+
+static void close_stream() {
+  if (current_buffer != nullptr) {
+    korvu_yy_delete_buffer(current_buffer);
+    current_buffer = nullptr;
+  }
+  if (parser_input_stream != nullptr && parser_input_stream != stdin) fclose(parser_input_stream);
+  parser_input_stream = nullptr;
+}
+
+void Parser_CloseInput() {
+  close_stream();
+}
+
+// The SMV scanner hands the stream to the PSL scanner at PSLSPEC, with the
+// text it had already buffered.
+void Parser_switch_to_psl() {
+  parser_psl_inside_smv = true;
+  psl_yyrestart(parser_input_stream);
+}
+
+void Parser_switch_to_smv() {
+  if (!parser_psl_inside_smv) return;
+  parser_psl_inside_smv = false;
+  psl_yy_take_unread();
+  korvu_yyrestart(parser_input_stream);
+}
+
+// ---------------------------------------------------------------------------
+// Preprocessors. Each runs with its arguments passed directly (no shell
+// reads the file name) and the stages are joined by pipes, so no
+// intermediate file is ever written.
+
+static std::vector<std::string> split_blanks(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(*p);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+static void pp_reap() {
+  for (pid_t pid : pp_children) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pp_children.clear();
+}
+
+static void pp_close() {
+  if (current_buffer != nullptr) {
+    korvu_yy_delete_buffer(current_buffer);
+    current_buffer = nullptr;
+  }
+  if (pp_output != nullptr) fclose(pp_output);
+  pp_output = nullptr;
+  parser_input_stream = nullptr;
+  pp_reap();
+}
+
+[[noreturn]] static void pp_fail(KorvuEnv_ptr env, int input_fd, const char* fmt, const char* arg) {
+  if (input_fd >= 0) close(input_fd);
+  pp_close();
+  ErrorMgr_rpterr(env_errors(env), fmt, arg);
+}
+
+// Starts the chain on path (null: standard input) and returns the stream
+// of the last stage.
+static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
+  if (path != nullptr && access(path, R_OK) != 0) {
+    ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", path);
+  }
+  OptsHandler_ptr opts = env_opts(env);
+  int input_fd = -1;  // the previous stage's output, or none
+  for (size_t i = 0; i < names.size(); ++i) {
+    const char* name = names[i].c_str();
+    if (opt_verbose_level_gt(opts, 1))
+      Logger_log(env_logger(env), "Calling %s preprocessor\n", name);
+    const char* call = get_preprocessor_call(env, name);
+    if (call == nullptr) {
+      if (input_fd >= 0) close(input_fd);
+      pp_close();
+      ErrorMgr_error_unknown_preprocessor(env_errors(env), name);
+    }
+    std::vector<std::string> words = split_blanks(call);
+    const bool reads_file = i == 0 && path != nullptr;
+    words.push_back(reads_file ? std::string(path) : std::string("-"));
+    std::string line = call;
+    line += reads_file ? std::string(" \"") + path + "\"" : std::string(" -");
+    if (opt_verbose_level_gt(opts, 2)) {
+      Logger_log(env_logger(env), "\nInvoking the command: '%s'...\n", line.c_str());
+    }
+    korvu_yylineno = 1;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      pp_fail(env, input_fd, "error executing command \"%s\"", line.c_str());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (input_fd >= 0) close(input_fd);
+    input_fd = fds[0];
+    if (rc != 0) pp_fail(env, input_fd, "error executing command \"%s\"", line.c_str());
+    pp_children.push_back(pid);
+  }
+  FILE* out = fdopen(input_fd, "r");
+  if (out == nullptr)
+    pp_fail(env, input_fd, "error executing command \"%s\"", names.back().c_str());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename) {
+  set_parser_env(env);
+  ErrorMgr_ptr errors = env_errors(env);
+  const char* pp_list = get_pp_list(env_opts(env));
+  std::vector<std::string> names = split_blanks(pp_list != nullptr ? pp_list : "");
+  const bool piped = !names.empty();
+  if (piped) {
+    pp_output = pp_start(env, filename, names);
+    use_stream(pp_output);
+  } else {
+    Parser_OpenInput(env, filename);
+  }
+  start_parse(env, PARSER_MODE_MODEL);
+  int result = 1;
+  const bool completed = ErrorMgr_protect(errors, [&] {
+    result = korvu_yyparse() == 0 ? 0 : 1;
+    if (result == 0) korvu_yylineno = 0;
+  });
+  parser_psl_inside_smv = false;
+  if (piped) {
+    pp_close();
+  } else {
+    close_stream();
+  }
+  if (!completed) ErrorMgr_rpterr(errors, "Parser error");
+  return result;
+}
+
+// Parses text from a string buffer in the given mode.
+static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* out) {
+  start_parse(env, mode);
+  text.push_back('\0');
+  text.push_back('\0');
+  YY_BUFFER_STATE buffer = korvu_yy_scan_buffer(text.data(), text.size());
+  ErrorMgr_ptr errors = env_errors(env);
+  int status = 1;
+  const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
+  korvu_yy_delete_buffer(buffer);
+  if (!completed) ErrorMgr_korvu_exit(errors, 1);
+  if (out != nullptr) *out = status == 0 ? korvu_parsed_tree : nullptr;
+  return status;
+}
+
+// Runs work with the option "input_file" set to name, restoring it after.
+template <typename Work>
+static auto with_input_file(KorvuEnv_ptr env, const char* name, Work&& work) {
+  OptsHandler_ptr opts = env_opts(env);
+  const char* old = get_input_file(opts);
+  std::string saved = old != nullptr ? old : "";
+  const bool had = old != nullptr;
+  set_input_file(opts, name);
+  auto restore = [&] {
+    if (had) {
+      set_input_file(opts, saved.c_str());
+    } else {
+      reset_input_file(opts);
+    }
+  };
+  try {
+    auto result = work();
+    restore();
+    return result;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, const char* head,
+                             const char* tail, node_ptr* pc) {
+  std::string text = head != nullptr ? head : "";
+  for (int i = 1; i < argc; ++i) {
+    text += argv[i];
+    text += " ";
+  }
+  text += tail != nullptr ? tail : "";
+  set_parser_env(env);
+  if (opt_verbose_level_gt(env_opts(env), 3)) {
+    StreamMgr_print_error(env_streams(env), "%s\n", text.c_str());
+  }
+  node_ptr tree = nullptr;
+  const int status = with_input_file(
+      env, "<command-line>", [&] { return parse_string(env, text, PARSER_MODE_COMMAND, &tree); });
+  if (pc != nullptr) *pc = tree;
+  return status != 0 ? 1 : 0;
+}
+
+static int read_from_file(KorvuEnv_ptr env, const char* filename, int mode, node_ptr* out) {
+  return with_input_file(env, filename != nullptr ? filename : "<stdin>", [&] {
+    set_parser_env(env);
+    Parser_OpenInput(env, filename);
+    start_parse(env, mode);
+    ErrorMgr_ptr errors = env_errors(env);
+    int status = 1;
+    const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
+    close_stream();
+    if (!completed) ErrorMgr_korvu_exit(errors, 1);
+    if (out != nullptr) *out = korvu_parsed_tree;
+    return status;
+  });
+}
+
+int Parser_ReadCmdFromFile(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
+  return read_from_file(env, filename, PARSER_MODE_COMMAND, res);
+}
+
+int Parser_ReadNextExprFromFile(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
+  return read_from_file(env, filename, PARSER_MODE_COMMAND, res);
+}
+
+int Parser_ReadLtlExprFromFile(KorvuEnv_ptr env, const char* filename) {
+  return read_from_file(env, filename, PARSER_MODE_EXPR, nullptr);
+}
+
+static int read_prefixed(KorvuEnv_ptr env, const char* prefix, const char* text, node_ptr* res) {
+  if (res != nullptr) *res = nullptr;
+  const char* argv[2] = {"", text};
+  return Parser_ReadCmdFromString(env, 2, argv, prefix, " ;\n", res);
+}
+
+int Parser_ReadSimpExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res) {
+  return read_prefixed(env, "SIMPWFF ", str_expr, res);
+}
+
+int Parser_ReadNextExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res) {
+  return read_prefixed(env, "NEXTWFF ", str_expr, res);
+}
+
+int Parser_ReadTypeFromString(KorvuEnv_ptr env, const char* str_type, node_ptr* res) {
+  return read_prefixed(env, "ITYPE ", str_type, res);
+}
+
+int Parser_ReadIdentifierExprFromString(KorvuEnv_ptr env, const char* str_expr, node_ptr* res) {
+  return read_prefixed(env, "COMPID ", str_expr, res);
+}
+
+static void start_psl_parse(KorvuEnv_ptr env) {
+  set_parser_env(env);
+  psl_parsed_tree = nullptr;
+  parser_free_parsed_syntax_errors(env);
+  psl_property_name = nullptr;
+  parser_psl_inside_smv = false;
+  pending_text.clear();
+}
+
+int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, node_ptr* res) {
+  std::string text;
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i] == nullptr) continue;
+    text += argv[i];
+    text += " ";
+  }
+  text += ";";
+  text.push_back('\0');
+  text.push_back('\0');
+  start_psl_parse(env);
+  YY_BUFFER_STATE buffer = psl_yy_scan_buffer(text.data(), text.size());
+  ErrorMgr_ptr errors = env_errors(env);
+  int status = 1;
+  const bool completed = ErrorMgr_protect(errors, [&] { status = psl_yyparse(); });
+  psl_yy_delete_buffer(buffer);
+  if (!completed) ErrorMgr_korvu_exit(errors, 1);
+  if (res != nullptr) *res = psl_parsed_tree;
+  return status != 0 ? 1 : 0;
+}
+
+int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
+  start_psl_parse(env);
+  ErrorMgr_ptr errors = env_errors(env);
+  FILE* stream = fopen(filename, "r");
+  if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
+  korvu_yylineno = 1;
+  psl_yylineno = 1;
+  const int status = with_input_file(env, filename, [&] {
+    YY_BUFFER_STATE buffer = psl_yy_create_buffer(stream, PARSER_BUFFER_SIZE);
+    psl_yy_switch_to_buffer(buffer);
+    psl_yyin = stream;
+    int result = 1;
+    const bool completed = ErrorMgr_protect(errors, [&] {
+      result = psl_yyparse();
+      if (result != 0) return;
+      // What the scanner holds unread plus the rest of the file.
+      psl_yy_take_unread();
+      char rest[50];
+      size_t n = parser_pending_take(rest, 49);
+      while (n < 49) {
+        const int c = getc(stream);
+        if (c == EOF) break;
+        rest[n++] = static_cast<char>(c);
+      }
+      rest[n] = '\0';
+      size_t skip = 0;
+      while (skip < n && strchr(" \t\n\r\f", rest[skip]) != nullptr) ++skip;
+      if (skip == n && feof(stream) != 0) return;
+      if (skip == n) return;
+      korvu_yylineno = psl_yylineno;
+      ErrorMgr_rpterr(errors, "unexpected text left after parsing done : \"%s\".", rest);
+    });
+    psl_yy_delete_buffer(buffer);
+    pending_text.clear();
+    return completed && result == 0 ? 0 : 1;
+  });
+  fclose(stream);
+  if (status == 0 && res != nullptr) *res = psl_parsed_tree;
+  return status;
+}
+
+int Parser_read_model(KorvuEnv_ptr env, const char* ifile) {
+  OptsHandler_ptr opts = env_opts(env);
+  ErrorMgr_ptr errors = env_errors(env);
+  if (ifile != nullptr) set_input_file(opts, ifile);
+  const char* input = get_input_file(opts);
+  if (opt_verbose_level_gt(opts, 0)) {
+    Logger_log(env_logger(env), "Parsing file \"%s\" ..... ", input != nullptr ? input : "stdin");
+  }
+  if (Parser_ReadSMVFromFile(env, input) != 0) ErrorMgr_korvu_exit(errors, 1);
+  node_ptr errs = Parser_get_syntax_errors_list(env);
+  if (errs != nullptr) {
+    StreamMgr_ptr streams = env_streams(env);
+    StreamMgr_print_error(streams, "\n");
+    StreamMgr_flush_streams(streams);
+    fflush(nullptr);
+    for (node_ptr l = errs; l != nullptr; l = cdr(l)) {
+      Parser_print_syntax_error(car(l), StreamMgr_get_error_stream(streams));
+    }
+  }
+  if (opt_verbose_level_gt(opts, 0)) {
+    Logger_log(env_logger(env), "done.\n");
+    fflush(StreamMgr_get_error_stream(env_streams(env)));
+  }
+  if (read_model_hook != nullptr) read_model_hook(env);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Time domain and operator contexts
+
+void set_time_domain(node_ptr atom) {
+  KorvuEnv_ptr env = korvu_parser_env;
+  ErrorMgr_ptr errors = env_errors(env);
+  const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(atom)));
+  intptr_t code = 0;
+  if (strcmp(text, "none") == 0) {
+    code = 1;
+  } else if (strcmp(text, "discrete") == 0) {
+    code = 2;
+  } else if (strcmp(text, "continuous") == 0) {
+    code = 3;
+  } else {
+    korvu_yyerror_lined("Unknown time domain (valid values are: none, discrete, continuous)",
+                        node_get_lineno(atom));
+    ErrorMgr_start_parsing_err(errors);
+    ErrorMgr_finish_parsing_err(errors);
+  }
+  KorvuEnv_set_or_replace_value(env, ENV_TIME_DOMAIN_TYPE, reinterpret_cast<void*>(code));
+  OptsHandler_ptr opts = env_opts(env);
+  const bool timed = OptsHandler_is_option_registered(opts, "timed_enabled") &&
+                     OptsHandler_get_bool_option_value(opts, "timed_enabled");
+  StreamMgr_ptr streams = env_streams(env);
+  if (timed && code == 1) {
+    ErrorMgr_start_parsing_err(errors);
+    StreamMgr_print_error(streams,
+                          "\nThe current model is untimed but command line option -time has been "
+                          "specified.\n");
+    StreamMgr_print_error(
+        streams, "To use -time, either @TIME_DOMAIN continuous or @TIME_DOMAIN discrete\n");
+    StreamMgr_print_error(streams, "shall be specified at the beginning of the input file.");
+    ErrorMgr_finish_parsing_err(errors);
+  }
+  if (!timed && code != 1) {
+    ErrorMgr_start_parsing_err(errors);
+    StreamMgr_print_error(streams,
+                          "\nThe current model is untimed since no command line option -time has "
+                          "been specified.\n");
+    StreamMgr_print_error(
+        streams,
+        "Either remove @TIME_DOMAIN or change the @TIME_DOMAIN to none or specify "
+        "the -time command line option.");
+    ErrorMgr_finish_parsing_err(errors);
+  }
+}
+
+static bool reject(node_ptr expression, const char* message) {
+  korvu_yyerror_lined(message, node_get_lineno(expression));
+  return false;
+}
+
+// Comparisons, arithmetic and word operators take the CTL right away, or
+// else the LTL right.
+static unsigned reduce_flags(unsigned flags) {
+  if ((flags & 0x10) != 0) return flags & ~0x10u;
+  if ((flags & 0x08) != 0) return flags & ~0x08u;
+  return flags;
+}
+
+bool isCorrectExp(node_ptr expression, unsigned flags) {
+  while (expression != nullptr) {
+    const int kind = node_get_type(expression);
+    switch (kind) {
+      case FAILURE:
+      case ARRAY:
+      case TWODOTS:
+      case FALSE:
+      case TRUE:
+      case SELF:
+      case ATOM:
+      case NUMBER:
+      case DOT:
+      case NUMBER_UNSIGNED_WORD:
+      case NUMBER_SIGNED_WORD:
+      case NUMBER_FRAC:
+      case NUMBER_REAL:
+      case NUMBER_EXP:
+      case BIT_SELECTION:
+      case UWCONST:
+      case SWCONST:
+      case NFUNCTION:
+      case COUNT:
+      case ITYPE:
+      case TIME:
+      case PI_CONST:
+        return true;
+      case NOT:
+      case UMINUS:
+      case FLOOR:
+      case SIN_FUN:
+      case COS_FUN:
+      case TAN_FUN:
+      case LN_FUN:
+      case EXP_FUN:
+      case ASIN_FUN:
+      case ACOS_FUN:
+      case ATAN_FUN:
+      case SQRT_FUN:
+        expression = car(expression);
+        continue;
+      case IMPLIES:
+      case IFF:
+      case OR:
+      case XOR:
+      case XNOR:
+      case AND:
+        if (!isCorrectExp(car(expression), flags)) return false;
+        expression = cdr(expression);
+        continue;
+      case CASE:
+      case COLON:
+      case IFTHENELSE:
+      case EQUAL:
+      case NOTEQUAL:
+      case LT:
+      case GT:
+      case LE:
+      case GE:
+      case UNION:
+      case SETIN:
+      case MOD:
+      case PLUS:
+      case MINUS:
+      case TIMES:
+      case DIVIDE:
+      case LSHIFT:
+      case RSHIFT:
+      case LROTATE:
+      case RROTATE:
+      case CONCATENATION:
+      case EXTEND:
+      case WAREAD:
+      case WAWRITE:
+      case WRESIZE:
+      case CONST_ARRAY:
+      case CAST_TO_UNSIGNED_WORD:
+        flags = reduce_flags(flags);
+        if (!isCorrectExp(car(expression), flags)) return false;
+        expression = cdr(expression);
+        continue;
+      case CAST_BOOL:
+      case CAST_WORD1:
+      case CAST_SIGNED:
+      case CAST_UNSIGNED:
+      case WSIZEOF:
+      case CAST_TOINT:
+      case TYPEOF:
+        flags = reduce_flags(flags);
+        expression = car(expression);
+        continue;
+      case EU:
+      case AU:
+        if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
+        if (!isCorrectExp(car(expression), flags)) return false;
+        expression = cdr(expression);
+        continue;
+      case EBU:
+      case ABU:
+      case EX:
+      case AX:
+      case EF:
+      case AF:
+      case EG:
+      case AG:
+      case EBF:
+      case EBG:
+      case ABF:
+      case ABG:
+        if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
+        expression = car(expression);
+        continue;
+      case U:
+      case S:
+        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
+        if (!isCorrectExp(car(expression), flags)) return false;
+        expression = cdr(expression);
+        continue;
+      case BOUNDED_U:
+      case BOUNDED_S:
+        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
+        if (!isCorrectExp(car(car(expression)), flags)) return false;
+        expression = cdr(car(expression));
+        continue;
+      case X:
+      case G:
+      case F:
+      case Y:
+      case Z:
+      case H:
+      case O:
+      case X_TILDE:
+      case Y_TILDE:
+        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (1)");
+        expression = car(expression);
+        continue;
+      case NEXT:
+        if ((flags & 0x0A) == 0) return reject(expression, "unexpected 'next' operator");
+        flags &= ~0x0Au;
+        expression = car(expression);
+        continue;
+      case TIME_UNTIL:
+      case TIME_SINCE:
+        if ((flags & 0x04) == 0) {
+          return reject(expression, kind == TIME_UNTIL ? "unexpected 'time_until' operator"
+                                                       : "unexpected 'time_since' operator");
+        }
+        flags = 0x0E;
+        expression = car(expression);
+        continue;
+      case AT_NEXT:
+      case AT_LAST:
+        if ((flags & 0x04) == 0) {
+          return reject(expression, kind == AT_NEXT ? "unexpected 'at next' operator"
+                                                    : "unexpected 'at last' operator");
+        }
+        if (!isCorrectExp(car(expression), 0x06)) return false;
+        flags = 0x0E;
+        expression = cdr(expression);
+        continue;
+      case KLTL_K:
+        if ((flags & 0x20) == 0) return reject(expression, "unexpected KLTL operator");
+        expression = car(expression);
+        continue;
+      case POW_FUN:
+        if (!isCorrectExp(car(expression), flags)) return false;
+        flags &= 0x01u;
+        expression = cdr(expression);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,139 @@
+// The SMV scanner: token boundaries, literals, keywords, line counting and
+// its error texts.
+
+#include <gtest/gtest.h>
+
+#include "korvu/core/parser/parserInt.h"
+#include "unit/korvu/core/parser/parser_test_env.h"
+
+namespace {
+
+class SmvScannerTest : public ParserTestEnv {};
+
+struct ScanCase {
+  const char* text;
+  const char* tree;  // the dumped expression, or "<fail>"/"<error>"
+};
+
+TEST_F(SmvScannerTest, TokensAndLiterals) {
+  const ScanCase cases[] = {
+      // "-" continues an identifier, so an arrow needs a blank before it.
+      {"a-b", "a-b"},
+      {"a->b", "GT(a-,b)"},
+      {"a -> b", "IMPLIES(a,b)"},
+      // "at next" needs exactly one blank.
+      {"a at next b", "AT_NEXT(a,b)"},
+      {"a @F~ b", "AT_NEXT(a,b)"},
+      {"a at  next b", "<fail>"},
+      {"a at last b", "AT_LAST(a,b)"},
+      // Integers: leading zeros, the largest value.
+      {"007", "7"},
+      {"2147483647", "2147483647"},
+      // Word constants, with trailing underscores; a misplaced or upper-case
+      // sign letter, or a non-hex digit after "_", is no word constant.
+      {"0ud8_255", "word"},
+      {"0sb4_1__", "word"},
+      {"0h_f", "word"},
+      {"0Ub_1", "<fail>"},
+      {"0bu_1", "<fail>"},
+      {"0b_g", "<fail>"},
+      // Fractions, exponents and reals.
+      {"F'1/2", "f'1/2"},
+      {"f'3/4", "f'3/4"},
+      {"1.5e3", "1.5e3"},
+      {"2e-1", "2e-1"},
+      {"2.5", "2.5"},
+      {"3.", "<fail>"},
+      // Constants that the scanner builds.
+      {"PI = Pi", "EQUAL(PI_CONST,PI_CONST)"},
+      {"pI", "pI"},
+      {"G [1, +oo) a", "G(a,TWODOTS(1,PLUS_INFINITY))"},
+      {"\"quoted text\"", "\"quoted text\""},
+      {"\"a \\\" b\"", "\"a \\\" b\""},
+      // Comments.
+      {"a -- the rest\n & b", "AND(a,b)"},
+      {"a /-- spans\n lines --/ & b", "AND(a,b)"},
+      // Untimed models read time and clock as names.
+      {"time = clock", "EQUAL(time,clock)"},
+  };
+  for (const ScanCase& c : cases) EXPECT_EQ(expr(c.text, "LTLWFF "), c.tree) << c.text;
+}
+
+TEST_F(SmvScannerTest, KeywordSpellings) {
+  node_ptr tree = nullptr;
+  const char* types[][2] = {{"Integer", "INT"},
+                            {"Real", "REAL"},
+                            {"Word[3]", "UNSIGNED_WORD(3)"},
+                            {"boolean", "BOOLEAN"}};
+  for (auto& t : types) {
+    ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_ReadTypeFromString(env, t[0], &tree), 0); }));
+    EXPECT_EQ(dump_tree(car(tree)), t[1]) << t[0];
+  }
+  // Spelled otherwise these are names, which are no types.
+  for (const char* name : {"Boolean", "CLOCK"}) {
+    ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_ReadTypeFromString(env, name, &tree), 1); }));
+  }
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* message;
+};
+
+TEST_F(SmvScannerTest, ErrorsUnwindWithTheirTexts) {
+  const ErrorCase cases[] = {
+      {"2147483648", "illegal integer: \"2147483648\""},
+      {"a # b", "illegal character : \"#\""},
+      {"a ` b", "illegal character : \"`\""},
+      {"0ud3_9", "0ud3_9"},
+  };
+  for (const ErrorCase& c : cases) {
+    clear_errors();
+    EXPECT_EQ(expr(c.text), "<error>") << c.text;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.text << ": " << errors();
+  }
+}
+
+TEST_F(SmvScannerTest, LineMarkersOnlyAtTheStartOfALine) {
+  // A marker sets the line of what follows it.
+  EXPECT_NE(model("MODULE main\n# 40 \"orig.smv\"\nVAR x : boolean;\n"), "<error>");
+  node_ptr body = cdr(car(Parser_get_parsed_tree()));
+  EXPECT_EQ(node_get_lineno(car(body)), 40);
+  // Any other "#" at a line start is an unexpected directive.
+  const char* directives[] = {"MODULE main\n#\t1\n", "MODULE main\n#  1\n",
+                              "MODULE main\n#define x\n"};
+  for (const char* text : directives) {
+    clear_errors();
+    EXPECT_EQ(model(text), "<error>") << text;
+    EXPECT_NE(errors().find("Unexpected preprocessor directive:\n #"), std::string::npos)
+        << errors();
+  }
+}
+
+TEST_F(SmvScannerTest, StringsAndCommentsCountLines) {
+  EXPECT_NE(model("MODULE main\nDEFINE s := \"two\nlines\";\n/-- a\nb --/\nINVAR s = s;\n"),
+            "<error>");
+  node_ptr body = cdr(car(Parser_get_parsed_tree()));
+  EXPECT_EQ(node_get_lineno(car(body)), 6);  // INVAR, newest first
+}
+
+TEST_F(SmvScannerTest, UnterminatedCommentWarnsAndEndsTheInput) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(model("MODULE main\nVAR x : boolean;\n/-- never closed\nVAR y : boolean;\n"),
+            "CONS(MODULE(MODTYPE(main),CONS(VAR(CONS(COLON(x,BOOLEAN))))))");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n Warning: There is no terminator for multiline comment!\n");
+}
+
+TEST_F(SmvScannerTest, TimedModelsReadTimeAndClockAsKeywords) {
+  OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
+  EXPECT_EQ(
+      model("@TIME_DOMAIN discrete\nMODULE main\nVAR c : clock;\nINVAR time = c;\n"),
+      "CONS(MODULE(MODTYPE(main),CONS(INVAR(EQUAL(TIME,c)),CONS(VAR(CONS(COLON(c,CLOCK)))))))");
+  // The next model is untimed again.
+  OptsHandler_set_bool_option_value(opts, "timed_enabled", false);
+  EXPECT_EQ(model("MODULE main\nVAR clock : boolean;\n"),
+            "CONS(MODULE(MODTYPE(main),CONS(VAR(CONS(COLON(clock,BOOLEAN))))))");
+}
+
+}  // namespace
