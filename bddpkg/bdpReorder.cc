@@ -2,6 +2,7 @@
 // the adjacent-level swap and the variable interaction matrix.
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "bddpkg/BdpInt.h"
 #include "korvu/core/utils/util.h"
@@ -436,6 +437,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   }
   BdpNode* work = nullptr;
   unsigned newxkeys = 0;
+  unsigned moving = 0;
   for (unsigned j = 0; j < xslots; j++) {
     BdpNode** prev = &xs->buckets[j];
     BdpNode* f = *prev;
@@ -454,6 +456,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       } else {
         f->next = work;
         work = f;
+        moving++;
       }
       f = next;
     }
@@ -468,13 +471,13 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   }
   xs->keys = newxkeys;
   // The y list receives every node of the work chain: make room first.
-  unsigned moving = 0;
-  for (BdpNode* w = work; w != nullptr; w = w->next) moving++;
   if (oldykeys + moving > 4 * ys->slots) bdp_grow_list(dd, ys, oldykeys + moving);
 
   // Re-express the nodes of the work chain as yindex nodes over new xindex
   // nodes, and move them to the y list.
   unsigned newykeys = oldykeys;
+  static std::vector<BdpNode*> yDropped;  // reused: no allocation per swap
+  yDropped.clear();
   while (work != nullptr) {
     BdpNode* f = work;
     work = f->next;
@@ -500,6 +503,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       f00 = bdpNot(f00);
     }
     bdpSatDec(f1->ref);
+    if (f1->ref == 0 && static_cast<int>(f1->index) == yindex) yDropped.push_back(f1);
     BdpNode* newf1;
     if (f11 == f01) {
       newf1 = f11;
@@ -510,6 +514,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     }
     f->thenChild = newf1;
     bdpSatDec(f0->ref);
+    if (f0->ref == 0 && static_cast<int>(f0->index) == yindex) yDropped.push_back(f0);
     BdpNode* newf0;
     if (f10 == f00) {
       newf0 = f00;
@@ -530,24 +535,18 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     newykeys++;
   }
 
-  // Free the y nodes that nobody refers to any more.
-  for (unsigned j = 0; j < ys->slots; j++) {
-    BdpNode** prev = &ys->buckets[j];
-    BdpNode* f = *prev;
-    while (f != sentinel) {
-      BdpNode* next = f->next;
-      if (f->ref == 0) {
-        bdpSatDec(f->thenChild->ref);
-        bdpSatDec(bdpRegular(f->elseChild)->ref);
-        bdp_free_node(dd, f);
-        newykeys--;
-      } else {
-        *prev = f;
-        prev = &f->next;
-      }
-      f = next;
-    }
-    *prev = sentinel;
+  // Free the y nodes that nobody refers to any more. Only y nodes lose
+  // references in a swap, and never regain one: the candidates are those
+  // whose count reached zero above.
+  for (BdpNode* f : yDropped) {
+    if (f->ref != 0) continue;
+    BdpNode** prev = bdpSortedLink(&ys->buckets[bdpHash(f->thenChild, f->elseChild, ys->shift)],
+                                   f->thenChild, f->elseChild);
+    *prev = f->next;
+    bdpSatDec(f->thenChild->ref);
+    bdpSatDec(bdpRegular(f->elseChild)->ref);
+    bdp_free_node(dd, f);
+    newykeys--;
   }
   ys->keys = newykeys;
   dd->isolated += (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1) - isolatedBefore;

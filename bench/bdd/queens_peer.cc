@@ -1,5 +1,5 @@
 // The same N-queens construction as queens.cc over the peer package, for
-// timing side by side only: queens_peer N.
+// timing side by side only: queens_peer N [-s].
 #include <bdd.h>
 
 #include <chrono>
@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
   int n = argc > 1 ? atoi(argv[1]) : 0;
+  bool sift = argc > 2 && argv[2][0] == '-' && argv[2][1] == 's';
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens_peer N\n");
+    fprintf(stderr, "usage: queens_peer N [-s]\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   bdd_setmaxincrease(10000000);
   bdd_gbc_hook(nullptr);
   bdd_setvarnum(n * n);
+  if (sift) bdd_autoreorder(BDD_REORDER_SIFT);
   auto x = [&](int i, int j) { return bdd_ithvar(i * n + j); };
   bdd acc = bddtrue;
   for (int i = 0; i < n; i++) {
