@@ -243,6 +243,9 @@ void* sat_cdcl_extract_interpolant(SatSolver_ptr solver, int nof_ga_groups,
   SatCdcl_ptr self = cdcl_of(solver);
   CdclSat_ptr s = self->cdclSolver;
   CdclSat_proof root = CdclSat_Get_Unsat_Proof(s);
+  // No refutation (the last answer did not come from the solver): there is
+  // nothing to interpolate.
+  if (root == nullptr) return nullptr;
 
   std::unordered_set<int> a_groups(ga_groups, ga_groups + nof_ga_groups);
   std::unordered_set<int> b_markers;

@@ -186,6 +186,15 @@ TEST_F(SatTest, FalseConstantInInterpolationMode) {
   // All clauses belong to A, so the interpolant is false.
   EXPECT_STREQ(static_cast<char*>(SatSolver_extract_interpolant(s, 1, &h, &builder, nullptr)), "F");
   SatSolver_destroy(s);
+
+  // A falsity added before any interpolation group is answered without the
+  // solver: there is no refutation and no interpolant.
+  s = Sat_CreateNonIncProofSolver(te.env, "CdclSat");
+  SatSolver_set_polarity(s, f, 1, -1);
+  h = SatSolver_new_itp_group(s);
+  EXPECT_EQ(SatSolver_solve_all_groups(s), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+  EXPECT_EQ(SatSolver_extract_interpolant(s, 1, &h, &builder, nullptr), nullptr);
+  SatSolver_destroy(s);
 }
 
 TEST_F(SatTest, ModelsAreCachedUntilTheNextSolve) {
