@@ -307,8 +307,8 @@ namespace {
 TEST(BdpZddTest, UniverseIsBuiltAndCountedAsTheManagersOwn) {
   long values[4];
   auto v = [&](int i) { return reinterpret_cast<node_ptr>(&values[i]); };
-  BdpManager* dd = Bdp_Init(2, 3, 256, 4096, 0, v(0), v(1), v(2), v(3), nullptr, nullptr,
-                            nullptr, nullptr, nullptr);
+  BdpManager* dd = Bdp_Init(2, 3, 256, 4096, 0, v(0), v(1), v(2), v(3), nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
   ASSERT_NE(dd, nullptr);
   EXPECT_EQ(Bdp_ReadZddSize(dd), 3);
   BdpNode* top = Bdp_ReadZddTrue(dd, 0);

@@ -288,21 +288,45 @@ TEST_F(ReorderTest, OperationsAreCorrectUnderAutomaticReordering) {
     for (uint64_t x = 0; x < t.size(); x++) {
       uint64_t x0 = x & ~(uint64_t(1) << v), x1 = x | (uint64_t(1) << v);
       switch (op) {
-        case 0: t[x] = ref[a][x] && ref[b][x]; break;
-        case 1: t[x] = ref[a][x] != ref[b][x]; break;
-        case 2: t[x] = ref[a][x] ? ref[b][x] : ref[c][x]; break;
-        case 3: t[x] = ref[a][x0] || ref[a][x1]; break;
-        case 4: t[x] = (ref[a][x0] && ref[b][x0]) || (ref[a][x1] && ref[b][x1]); break;
-        case 5: t[x] = ref[b][x] ? ref[a][x1] : ref[a][x0]; break;
+        case 0:
+          t[x] = ref[a][x] && ref[b][x];
+          break;
+        case 1:
+          t[x] = ref[a][x] != ref[b][x];
+          break;
+        case 2:
+          t[x] = ref[a][x] ? ref[b][x] : ref[c][x];
+          break;
+        case 3:
+          t[x] = ref[a][x0] || ref[a][x1];
+          break;
+        case 4:
+          t[x] = (ref[a][x0] && ref[b][x0]) || (ref[a][x1] && ref[b][x1]);
+          break;
+        case 5:
+          t[x] = ref[b][x] ? ref[a][x1] : ref[a][x0];
+          break;
       }
     }
     switch (op) {
-      case 0: res = Bdp_bddAnd(dd, pool[a], pool[b]); break;
-      case 1: res = Bdp_bddXor(dd, pool[a], pool[b]); break;
-      case 2: res = Bdp_bddIte(dd, pool[a], pool[b], pool[c]); break;
-      case 3: res = Bdp_bddExistAbstract(dd, pool[a], var(v)); break;
-      case 4: res = Bdp_bddAndAbstract(dd, pool[a], pool[b], var(v)); break;
-      case 5: res = Bdp_bddCompose(dd, pool[a], pool[b], v); break;
+      case 0:
+        res = Bdp_bddAnd(dd, pool[a], pool[b]);
+        break;
+      case 1:
+        res = Bdp_bddXor(dd, pool[a], pool[b]);
+        break;
+      case 2:
+        res = Bdp_bddIte(dd, pool[a], pool[b], pool[c]);
+        break;
+      case 3:
+        res = Bdp_bddExistAbstract(dd, pool[a], var(v));
+        break;
+      case 4:
+        res = Bdp_bddAndAbstract(dd, pool[a], pool[b], var(v));
+        break;
+      case 5:
+        res = Bdp_bddCompose(dd, pool[a], pool[b], v);
+        break;
     }
     add(res, t);
     if (pool.size() > 40) {
@@ -329,6 +353,69 @@ TEST_F(ReorderTest, OperationsAreCorrectUnderAutomaticReordering) {
   for (BdpNode* f : pool) Bdp_RecursiveDeref(dd, f);
   EXPECT_EQ(Bdp_DebugCheck(dd), 0);
   EXPECT_EQ(Bdp_CheckZeroRef(dd), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReorderTest, SiftingLimitsLeaveTheOrderAlone) {
+  build_functions(8);
+  std::vector<int> order(dd->invPerm, dd->invPerm + NV);
+  Bdp_SetSiftMaxVar(dd, 0);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  Bdp_SetSiftMaxVar(dd, 1000);
+  Bdp_SetSiftMaxSwap(dd, 0);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_EQ(std::vector<int>(dd->invPerm, dd->invPerm + NV), order);
+  expect_clean();
+}
+
+TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
+  build_functions(4);
+  Bdp_SetReorderingCycle(dd, 3);
+  for (int k = 0; k < 22; k++) {
+    unsigned before = Bdp_ReadNextReordering(dd);
+    ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+    EXPECT_EQ(Bdp_ReadMaxGrowth(dd), 1.2);
+    unsigned n = 2 * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
+    if (Bdp_ReadReorderings(dd) < 20 || n > before)
+      EXPECT_EQ(Bdp_ReadNextReordering(dd), n);
+    else
+      EXPECT_EQ(Bdp_ReadNextReordering(dd), before + 20);
+  }
+  expect_clean();
+}
+
+TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
+  ASSERT_NE(Bdp_MakeTreeNode(dd, 4, 2, GTR_FIXED), nullptr);
+  ASSERT_NE(Bdp_bddNewVarAtLevel(dd, 1), nullptr);
+  GtrNode* tree = Bdp_ReadTree(dd);
+  EXPECT_EQ(tree->size, static_cast<unsigned>(NV + 1));
+  GtrNode* g = tree->child;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->index, 4u);
+  EXPECT_EQ(g->low, static_cast<unsigned>(Bdp_ReadPerm(dd, 4)));
+  EXPECT_EQ(g->low, 5u);
+  // A tree given by indices is turned into levels.
+  GtrNode* t = Gtr_InitGroupTree(0, NV + 1);
+  ASSERT_NE(Gtr_MakeGroup(t, 2, 2, GTR_DEFAULT), nullptr);
+  Bdp_SetTree(dd, t);
+  EXPECT_EQ(t->child->index, 2u);
+  EXPECT_EQ(t->child->low, static_cast<unsigned>(Bdp_ReadPerm(dd, 2)));
+  Bdp_FreeTree(dd);
+  EXPECT_EQ(Bdp_ReadTree(dd), nullptr);
+  expect_clean();
+}
+
+TEST_F(ReorderTest, GroupBeyondTheVariablesIsSkipped) {
+  build_functions(4);
+  ASSERT_NE(Bdp_MakeTreeNode(dd, NV + 2, 3, GTR_DEFAULT), nullptr);
+  EXPECT_EQ(Bdp_ReadTree(dd)->size, static_cast<unsigned>(NV + 5));
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  expect_functions_kept();
+  expect_clean();
 }
 
 }  // namespace
