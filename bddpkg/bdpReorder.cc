@@ -85,6 +85,8 @@ static int bdp_run_method(BdpManager* dd, int lower, int upper, BdpReorderMethod
     case BDP_REORDER_RANDOM:
     case BDP_REORDER_RANDOM_PIVOT:
       return bdpSwapping(dd, lower, upper, method);
+    // The extended symmetry check that groupcheck 5 and 7 name is not part of
+    // this package: group sifting then joins no variables by that check.
     case BDP_REORDER_GROUP_SIFT:
     case BDP_REORDER_GROUP_SIFT_CONV:
       if (dd->groupcheck != 0 && dd->groupcheck != 5 && dd->groupcheck != 7) {

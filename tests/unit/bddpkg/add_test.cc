@@ -190,3 +190,30 @@ TEST_F(AddTest, ComposePermuteAndRestrict) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddTest, ApplyIsCorrectUnderAutomaticReordering) {
+  make_manager(10);
+  SumPool sp{&pool, {}};
+  sp.made[0] = zeroV;
+  sp.made[1] = oneV;
+  Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  Bdp_SetNextReordering(dd, 30);
+  // sum = x0*x5 + x1*x6 + ... as 0/1 leaves: a sum of products of pairs.
+  BdpNode* sum = keep(Bdp_addConst(dd, zeroV));
+  for (int i = 0; i < 5; i++) {
+    BdpNode* a = keep(Bdp_BddTo01Add(dd, keep(Bdp_bddAnd(dd, var(i), var(i + 5)))));
+    BdpNode* s = keep(Bdp_addApply(dd, sum_op, sum, a, &sp));
+    sum = s;
+  }
+  EXPECT_GT(Bdp_ReadReorderings(dd), 0);
+  for (uint64_t x = 0; x < 1024; x++) {
+    long expect = 0;
+    for (int i = 0; i < 5; i++) expect += ((x >> i) & 1) && ((x >> (i + 5)) & 1);
+    ASSERT_EQ(leaf_of(add_leaf_at(sum, x)->value)->value, expect) << x;
+  }
+  expect_clean();
+}
+
+}  // namespace
