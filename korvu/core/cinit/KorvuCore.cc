@@ -12,7 +12,9 @@
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/sat/sat.h"
+#include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -20,6 +22,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/shell/cmd/cmd.h"
 
 // The core's own identity, which a program overrides with its own.
@@ -288,13 +291,19 @@ void CInit_init(KorvuEnv_ptr env) {
   init_preprocessors(env);
   Error_init(env);
   node_pkg_init(env);
+  set_pkg_init();
   WordNumber_init(env);
+  Parser_Init(env);
+  WffPkg_init(env);
   Utils_pkg_init(env);
 }
 
 void CInit_end(KorvuEnv_ptr env) {
   Utils_pkg_quit(env);
+  WffPkg_quit(env);
+  Parser_Quit(env);
   WordNumber_quit(env);
+  set_pkg_quit();
   node_pkg_quit(env);
   bool verbose = opt_verbose_level_gt(env_opts(env), 0);
   Error_quit(env);
@@ -308,18 +317,24 @@ void CInit_end(KorvuEnv_ptr env) {
 }
 
 void CInit_reset_first(KorvuEnv_ptr env) {
+  WffPkg_quit(env);
+  Parser_Quit(env);
   Logger_vlog(env_logger(env), env_opts(env), 3, "Clearing DD and node packages....");
   WordNumber_quit(env);
+  set_pkg_quit();
   node_pkg_quit(env);
   Logger_vlog(env_logger(env), env_opts(env), 3, "Done\n");
 }
 
 void CInit_reset_last(KorvuEnv_ptr env) {
   node_pkg_init(env);
+  set_pkg_init();
   WordNumber_init(env);
   Logger_ptr logger = env_logger(env);
   OptsHandler_ptr opts = env_opts(env);
   Logger_vlog(logger, opts, 3, "Restarting the compiler....\n");
+  Parser_Init(env);
+  WffPkg_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
   Logger_vlog(logger, opts, 3, "Restarting the DD manager....");
   Logger_vlog(logger, opts, 3, "Done\n");

@@ -92,19 +92,6 @@ int get_preprocessors_num(KorvuEnv_ptr env);
 // A new string of all names, each followed by one blank.
 char* get_preprocessor_names(KorvuEnv_ptr env);
 
-// Runs a space-separated list of preprocessors over a file (standard input
-// when path is null), each stage feeding the next through a pipe, and gives
-// the last stage's output. Every stage is started without a shell, the file
-// name being one argument word of the first, and no temporary file is made.
-// An unknown name is reported through the error manager.
-typedef struct PreprocessorChain_TAG* PreprocessorChain_ptr;
-PreprocessorChain_ptr Preprocessors_open_chain(KorvuEnv_ptr env, const char* pp_list,
-                                               const char* path);
-FILE* Preprocessors_get_chain_stream(PreprocessorChain_ptr chain);
-// Closes the output, waits for every stage and frees the chain; 0 when
-// every stage succeeded.
-int Preprocessors_close_chain(PreprocessorChain_ptr chain);
-
 // Command-line options.
 void KorvuCore_add_env_command_line_option(const char* name, const char* usage,
                                            const char* parameter, const char* env_var,

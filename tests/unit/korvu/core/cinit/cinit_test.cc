@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
 
@@ -98,7 +99,7 @@ TEST_F(CoreTest, PreprocessorNamesAndLookup) {
 
 // A model file whose name is full of shell syntax reaches the preprocessors
 // as a plain argument: nothing of it is run.
-TEST_F(CoreTest, PreprocessorChainRunsNoShell) {
+TEST_F(CoreTest, ThePreprocessorChainRunsNoShell) {
   char dir[] = "/tmp/pp_chain_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   char* cwd = getcwd(nullptr, 0);
@@ -106,17 +107,12 @@ TEST_F(CoreTest, PreprocessorChainRunsNoShell) {
   const char* name = "m; touch pwned; $(touch x) `touch y`.smv";
   FILE* model = fopen(name, "w");
   ASSERT_NE(model, nullptr);
-  fputs("define(`VALUE', `42')dnl\nMODULE main VAR x : VALUE;\n", model);
+  fputs("define(`TYPE', `boolean')dnl\nMODULE main VAR x : TYPE;\n", model);
   fclose(model);
 
-  PreprocessorChain_ptr chain = Preprocessors_open_chain(env, "m4 m4", name);
-  ASSERT_NE(chain, nullptr);
-  std::string text;
-  for (int c; (c = fgetc(Preprocessors_get_chain_stream(chain))) != EOF;) {
-    text += static_cast<char>(c);
-  }
-  EXPECT_EQ(Preprocessors_close_chain(chain), 0);
-  EXPECT_EQ(text, "MODULE main VAR x : 42;\n");
+  ASSERT_TRUE(set_pp_list(opts, "m4 m4", env));
+  EXPECT_EQ(Parser_ReadSMVFromFile(env, name), 0);
+  EXPECT_NE(Parser_get_parsed_tree(), nullptr);
   for (const char* planted : {"pwned", "x", "y"}) EXPECT_NE(access(planted, F_OK), 0) << planted;
   unlink(name);
   ASSERT_EQ(chdir(cwd), 0);
