@@ -29,8 +29,11 @@ typedef BdpNode* (*BdpCareStep)(BdpManager* dd, BdpNode* f, BdpNode* c);
 // The step shared by constrain and restrict once f (regular) and the care
 // set are split on the top variable: where a cofactor of the care set is
 // FALSE the other side alone is the answer (not cacheable).
+// ADD restriction shares it (add set): a constant cofactor of its care set
+// counts as TRUE only when it is the TRUE leaf.
 static BdpNode* bdp_care_split(BdpManager* dd, BdpCareStep step, int index, BdpNode* fv,
-                               BdpNode* fnv, BdpNode* cv, BdpNode* cnv, bool* cacheable) {
+                               BdpNode* fnv, BdpNode* cv, BdpNode* cnv, bool* cacheable,
+                               bool add = false) {
   BdpNode* one = dd->trueLeaf;
   *cacheable = false;
   BdpNode* t;
@@ -58,7 +61,7 @@ static BdpNode* bdp_care_split(BdpManager* dd, BdpCareStep step, int index, BdpN
   }
   Bdp_Ref(e);
   *cacheable = true;
-  return bdpBddJoin(dd, index, t, e);
+  return add ? bdpAddJoin(dd, index, t, e) : bdpBddJoin(dd, index, t, e);
 }
 
 BdpNode* bdpBddConstrainRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
@@ -224,32 +227,11 @@ static BdpNode* bdpAddRestrictRecur(BdpManager* dd, BdpNode* f, BdpNode* c) {
   BdpNode* fnv = f->elseChild;
   BdpNode* cv = topc == topf ? c->thenChild : c;
   BdpNode* cnv = topc == topf ? c->elseChild : c;
-  BdpNode* t;
-  if (!bdpIsConstant(cv)) {
-    t = bdpAddRestrictRecur(dd, fv, cv);
-    if (t == nullptr) return nullptr;
-  } else if (cv == T) {
-    t = fv;
-  } else {
-    return cnv == T ? fnv : bdpAddRestrictRecur(dd, fnv, cnv);
-  }
-  Bdp_Ref(t);
-  BdpNode* e;
-  if (!bdpIsConstant(cnv)) {
-    e = bdpAddRestrictRecur(dd, fnv, cnv);
-    if (e == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
-      return nullptr;
-    }
-  } else if (cnv == T) {
-    e = fnv;
-  } else {
-    Bdp_Deref(t);
-    return t;
-  }
-  Bdp_Ref(e);
-  r = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+  bool cacheable;
+  r = bdp_care_split(dd, bdpAddRestrictRecur, static_cast<int>(f->index), fv, fnv, cv, cnv,
+                     &cacheable, true);
   if (r == nullptr) return nullptr;
+  if (!cacheable) return r;
   bdpCacheInsert2(dd, bdpOp(Bdp_addRestrict), f, c, r);
   return r;
 }
