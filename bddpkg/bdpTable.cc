@@ -1049,6 +1049,25 @@ static unsigned bdp_sweep(BdpSubtable* sub, BdpNode* end) {
   return deleted;
 }
 
+// Sweeps every level whose dead count is not 0, checking that count;
+// returns the nodes freed.
+static unsigned bdp_collect_levels(BdpManager* dd, BdpSubtable* levels, int count, BdpNode* end) {
+  unsigned total = 0;
+  for (int i = 0; i < count; i++) {
+    BdpSubtable* sub = &levels[i];
+    if (sub->dead == 0) continue;
+    unsigned deleted = bdp_sweep(sub, end);
+    if (deleted != sub->dead) {
+      fprintf(dd->err, "%s: problem in table %d\n", "bdpGarbageCollect", i);
+      bdp_dead_mismatch(dd);
+    }
+    sub->keys -= deleted;
+    sub->dead = 0;
+    total += deleted;
+  }
+  return total;
+}
+
 int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   bdpClearDeathRow(dd);
   if (!bdp_run_hooks(dd, dd->preGCHook, "DD", nullptr)) return 0;
@@ -1068,19 +1087,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
     bdpLocalCacheClearDead(dd);
   }
   BdpNode* sentinel = &dd->sentinel;
-  unsigned totalDeleted = 0;
-  for (int i = 0; i < dd->size; i++) {
-    BdpSubtable* sub = &dd->subtables[i];
-    if (sub->dead == 0) continue;
-    unsigned deleted = bdp_sweep(sub, sentinel);
-    if (deleted != sub->dead) {
-      fprintf(dd->err, "%s: problem in table %d\n", "bdpGarbageCollect", i);
-      bdp_dead_mismatch(dd);
-    }
-    sub->keys -= deleted;
-    sub->dead = 0;
-    totalDeleted += deleted;
-  }
+  unsigned totalDeleted = bdp_collect_levels(dd, dd->subtables, dd->size, sentinel);
   if (dd->constants.dead != 0) {
     unsigned deleted = bdp_sweep(&dd->constants, nullptr);
     if (deleted != dd->constants.dead) {
@@ -1095,19 +1102,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   dd->keys -= totalDeleted;
   dd->dead = 0;
 
-  unsigned zddDeleted = 0;
-  for (int i = 0; i < dd->zddSize; i++) {
-    BdpSubtable* sub = &dd->zddSubtables[i];
-    if (sub->dead == 0) continue;
-    unsigned deleted = bdp_sweep(sub, nullptr);
-    if (deleted != sub->dead) {
-      fprintf(dd->err, "%s: problem in table %d\n", "bdpGarbageCollect", i);
-      bdp_dead_mismatch(dd);
-    }
-    sub->keys -= deleted;
-    sub->dead = 0;
-    zddDeleted += deleted;
-  }
+  unsigned zddDeleted = bdp_collect_levels(dd, dd->zddSubtables, dd->zddSize, nullptr);
   if (zddDeleted != dd->zddDead) bdp_dead_mismatch(dd);
   dd->zddKeys -= zddDeleted;
   dd->zddDead = 0;
