@@ -252,6 +252,25 @@ void OptsHandler_get_enum_option_values(OptsHandler_ptr self, const char* name, 
   *count = n;
 }
 
+static OptsHandlerNodeHooks node_hooks;
+
+OptsHandlerNodeHooks* OptsHandler_node_hooks() {
+  return &node_hooks;
+}
+
+node_ptr OptsHandler_get_enum_option_values_as_node(OptsHandler_ptr self, KorvuEnv_ptr env,
+                                                    const char* name, int* count) {
+  OptionRec* opt = find_option_or_die(self, name);
+  node_ptr list = nullptr;
+  int n = 0;
+  for (ValueRec* v = opt->values; v != nullptr; v = v->next, ++n) {
+    if (node_hooks.atom == nullptr || node_hooks.list_add == nullptr) UTIL_REACHED_INVALID_CODE();
+    list = node_hooks.list_add(env, list, node_hooks.atom(env, v->text));
+  }
+  *count = n;
+  return list;
+}
+
 bool OptsHandler_set_option_value(OptsHandler_ptr self, const char* name, const char* value) {
   OptionRec* opt = find_option(self, name);
   if (opt == nullptr) return false;

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "korvu/core/utils/node_fwd.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+
 typedef struct OptsHandler_TAG* OptsHandler_ptr;
 
 // The "not found" value of the handler: generic readers return it for an
@@ -71,6 +75,21 @@ bool OptsHandler_is_generic_option(OptsHandler_ptr self, const char* name);
 // frees each text and the array.
 void OptsHandler_get_enum_option_values(OptsHandler_ptr self, const char* name, char*** values,
                                         int* count);
+
+// The allowed texts as atoms, each added in list order to an empty list
+// with the node layer's list addition; an option without allowed values
+// gives the empty list and 0. The caller frees the list.
+node_ptr OptsHandler_get_enum_option_values_as_node(OptsHandler_ptr self, KorvuEnv_ptr env,
+                                                    const char* name, int* count);
+
+// The node services the reader above needs; the node and compile layers
+// sit above the handler and install them when they start.
+typedef struct OptsHandlerNodeHooks_TAG {
+  node_ptr (*atom)(KorvuEnv_ptr env, const char* text);
+  node_ptr (*list_add)(KorvuEnv_ptr env, node_ptr list, node_ptr element);
+} OptsHandlerNodeHooks;
+
+OptsHandlerNodeHooks* OptsHandler_node_hooks();
 
 bool OptsHandler_set_option_value(OptsHandler_ptr self, const char* name, const char* value);
 bool OptsHandler_set_enum_option_value(OptsHandler_ptr self, const char* name, const char* value);

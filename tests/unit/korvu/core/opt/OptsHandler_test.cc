@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,6 +161,36 @@ TEST_F(OptsHandlerTest, CopyDoesNotFillANullValue) {
   EXPECT_EQ(OptsHandler_get_string_option_value(other, "a"), nullptr);
   EXPECT_STREQ(OptsHandler_get_string_option_value(other, "b"), "src");
   OptsHandler_destroy(other);
+}
+
+// Stand-ins for the node layer: an atom is its text's position in a table,
+// and a list is the sequence of additions.
+std::vector<std::string> atoms;
+std::vector<std::string> added;
+node_ptr fake_atom(KorvuEnv_ptr, const char* text) {
+  atoms.push_back(text);
+  return reinterpret_cast<node_ptr>(atoms.size());
+}
+node_ptr fake_list_add(KorvuEnv_ptr, node_ptr list, node_ptr element) {
+  added.push_back(atoms[reinterpret_cast<size_t>(element) - 1]);
+  return reinterpret_cast<node_ptr>(reinterpret_cast<size_t>(list) + 1);
+}
+
+TEST_F(OptsHandlerTest, EnumValuesAsNodesAreAddedInListOrder) {
+  OptsHandlerNodeHooks saved = *OptsHandler_node_hooks();
+  OptsHandler_node_hooks()->atom = fake_atom;
+  OptsHandler_node_hooks()->list_add = fake_list_add;
+  static const Opts_EnumRec colours[] = {{"red", 1}, {"green", 2}, {"blue", 3}};
+  OptsHandler_register_enum_option(opts, "c", "red", colours, 3, true);
+  OptsHandler_register_generic_option(opts, "g", nullptr, true);
+  int count = -1;
+  node_ptr list = OptsHandler_get_enum_option_values_as_node(opts, nullptr, "c", &count);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(reinterpret_cast<size_t>(list), 3u);
+  EXPECT_EQ(added, (std::vector<std::string>{"blue", "green", "red"}));
+  EXPECT_EQ(OptsHandler_get_enum_option_values_as_node(opts, nullptr, "g", &count), nullptr);
+  EXPECT_EQ(count, 0);
+  *OptsHandler_node_hooks() = saved;
 }
 
 TEST_F(OptsHandlerTest, UnregisteredTypedReadEndsAsInvalidCode) {
