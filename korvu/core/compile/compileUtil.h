@@ -1,0 +1,22 @@
+// Symbol names and expressions read from strings.
+#ifndef KORVU_CORE_COMPILE_COMPILE_UTIL_H
+#define KORVU_CORE_COMPILE_COMPILE_UTIL_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/NodeList.h"
+
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct string_TAG* string_ptr;
+
+node_ptr sym_intern(KorvuEnv_ptr env, const char* text);
+node_ptr sym_intern_from_ustring(KorvuEnv_ptr env, string_ptr text);
+bool sym_names_are_equal(KorvuEnv_ptr env, node_ptr a, node_ptr b);
+node_ptr Compile_Util_symbol_from_expr(KorvuEnv_ptr env, node_ptr expr, const char* prefix,
+                                       const char* suffix);
+node_ptr Compile_compile_simpwff_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str);
+node_ptr Compile_compile_nextwff_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str);
+Set_t Compile_make_sorted_vars_list_from_order(SymbTable_ptr st, NodeList_ptr vars,
+                                               NodeList_ptr order);
+
+#endif

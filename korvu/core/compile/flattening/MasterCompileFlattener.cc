@@ -1,0 +1,324 @@
+// The flattener master, the walker base, definitions and the entry points.
+
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+
+#include <vector>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener_private.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/util.h"
+
+// ---------------------------------------------------------------------------
+// Walker base
+
+static node_ptr flattener_base_flatten(FlattenerBase_ptr self, SymbTable_ptr, hash_ptr, node_ptr,
+                                       node_ptr, int) {
+  ErrorMgr_internal_error(node_env_error_mgr(node_env_of(self)),
+                          "FlattenerBase: Pure virtual method flatten not implemented\n");
+}
+
+static void flattener_base_finalize(Object_ptr object, void*) {
+  flattener_base_deinit(FLATTENER_BASE(object));
+  FREE(object);
+}
+
+void flattener_base_init(FlattenerBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                         size_t num, bool can_handle_null) {
+  node_walker_init(NODE_WALKER(self), env, name, low, num, can_handle_null);
+  reinterpret_cast<Object_ptr>(self)->finalize = flattener_base_finalize;
+  self->flatten = flattener_base_flatten;
+}
+
+void flattener_base_deinit(FlattenerBase_ptr self) {
+  node_walker_deinit(NODE_WALKER(self));
+}
+
+FlattenerBase_ptr FlattenerBase_create(KorvuEnv_ptr env, const char* name, int low, size_t num) {
+  FlattenerBase_ptr self = ALLOC(FlattenerBase_TAG, 1);
+  flattener_base_init(self, env, name, low, num, false);
+  return self;
+}
+
+node_ptr FlattenerBase_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
+                               node_ptr sexp, node_ptr context, int mode) {
+  return self->flatten(self, st, def_hash, sexp, context, mode);
+}
+
+node_ptr flattener_base_throw_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
+                                      node_ptr sexp, node_ptr context, int mode) {
+  if (NodeWalker_can_handle(NODE_WALKER(self), sexp)) {
+    return FlattenerBase_flatten(self, st, def_hash, sexp, context, mode);
+  }
+  return master_compile_flattener_flatten(MASTER_COMPILE_FLATTENER(NODE_WALKER(self)->master), st,
+                                          def_hash, sexp, context, mode);
+}
+
+// ---------------------------------------------------------------------------
+// Master
+
+static void master_compile_flattener_finalize(Object_ptr object, void*) {
+  master_node_walker_deinit(MASTER_NODE_WALKER(object));
+  FREE(object);
+}
+
+void master_compile_flattener_init(MasterCompileFlattener_ptr self, KorvuEnv_ptr env) {
+  master_node_walker_init(MASTER_NODE_WALKER(self), env);
+  reinterpret_cast<Object_ptr>(self)->finalize = master_compile_flattener_finalize;
+}
+
+MasterCompileFlattener_ptr MasterCompileFlattener_create(KorvuEnv_ptr env) {
+  MasterCompileFlattener_ptr self = ALLOC(MasterCompileFlattener_TAG, 1);
+  master_compile_flattener_init(self, env);
+  return self;
+}
+
+void MasterCompileFlattener_destroy(MasterCompileFlattener_ptr self) {
+  Object_destroy(reinterpret_cast<Object_ptr>(self), nullptr);
+}
+
+hash_ptr master_compile_flattener_get_def_hash(MasterCompileFlattener_ptr, SymbTable_ptr st) {
+  return SymbTable_get_handled_hash_ptr(st, "compile_flatten_def_hash", nullptr, nullptr, nullptr,
+                                        nullptr, SymbTable_clear_handled_remove_action_hash,
+                                        nullptr);
+}
+
+node_ptr master_compile_flattener_flatten(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                          hash_ptr def_hash, node_ptr sexp, node_ptr context,
+                                          int mode) {
+  NodeList_ptr walkers = MASTER_NODE_WALKER(self)->walkers;
+  for (ListIter_ptr it = NodeList_get_first_iter(walkers); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    NodeWalker_ptr w = NODE_WALKER(NodeList_get_elem_at(walkers, it));
+    if (NodeWalker_can_handle(w, sexp)) {
+      return FlattenerBase_flatten(FLATTENER_BASE(w), st, def_hash, sexp, context, mode);
+    }
+  }
+  KorvuEnv_ptr env = node_env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_error(streams, "Error: no compatible flattener found for expression:\n");
+  StreamMgr_nprint_error(streams,
+                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+                         "%N", sexp);
+  StreamMgr_print_error(streams, "\n");
+  StreamMgr_nprint_error(streams,
+                         static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)),
+                         "%N", sexp);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+node_ptr MasterCompileFlattener_flatten(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                        node_ptr sexp, node_ptr context) {
+  return master_compile_flattener_flatten(self, st, master_compile_flattener_get_def_hash(self, st),
+                                          sexp, context, Flattener_Get_Def_Mode);
+}
+
+node_ptr MasterCompileFlattener_flatten_expand_define(MasterCompileFlattener_ptr self,
+                                                      SymbTable_ptr st, node_ptr sexp,
+                                                      node_ptr context) {
+  return master_compile_flattener_flatten(self, st, master_compile_flattener_get_def_hash(self, st),
+                                          sexp, context, Flattener_Expand_Def_Mode);
+}
+
+// The defines a body names directly (through parameters too), in order of
+// appearance, each once.
+static void flattener_collect_defines(SymbTable_ptr st, node_ptr body, node_ptr context,
+                                      std::vector<node_ptr>* out) {
+  std::vector<std::pair<node_ptr, node_ptr>> work{{body, context}};
+  while (!work.empty()) {
+    auto [e, ctx] = work.back();
+    work.pop_back();
+    if (e == nullptr || node_is_leaf(e)) continue;
+    const int kind = node_get_type(e);
+    if (kind == CONTEXT) {
+      work.push_back({cdr(e), car(e)});
+      continue;
+    }
+    if (kind == ATOM || kind == DOT || kind == ARRAY) {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, ctx);
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (ResolveSymbol_is_error(rs)) continue;  // reported by the real flattening
+      if (ResolveSymbol_is_define(rs)) {
+        out->push_back(name);
+        continue;
+      }
+      if (ResolveSymbol_is_parameter(rs)) {
+        work.push_back({SymbTable_get_flatten_actual_parameter(st, name), nullptr});
+        continue;
+      }
+      if (kind == ATOM || kind == DOT || ResolveSymbol_is_defined(rs)) continue;
+    }
+    if (kind == ATOM || kind == NUMBER) continue;
+    // Right first so that the left operand's defines come out first.
+    work.push_back({cdr(e), ctx});
+    work.push_back({car(e), ctx});
+  }
+}
+
+static node_ptr flattener_flatten_define_body(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                              hash_ptr def_hash, node_ptr name) {
+  ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(self));
+  node_ptr body = master_compile_flattener_flatten(
+      self, st, def_hash, SymbTable_get_define_body(st, name),
+      SymbTable_get_define_context(st, name), Flattener_Expand_Def_Mode);
+  ErrorMgr_io_atom_pop(errmgr);
+  insert_assoc(def_hash, name, body);
+  return body;
+}
+
+// Fills the cache for a define whose entry is missing. The defines its body
+// names are done first, depth first with an explicit stack, so that a long
+// chain of defines does not nest one flattening inside the other.
+static void flattener_build_definition(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                       hash_ptr def_hash, node_ptr name) {
+  ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(self));
+  struct Frame {
+    node_ptr name;
+    std::vector<node_ptr> children;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](node_ptr n) {
+    insert_assoc(def_hash, n, FLATTENER_BUILDING_MARK);
+    ErrorMgr_io_atom_push(errmgr, n);
+    Frame f{n, {}, 0};
+    flattener_collect_defines(st, SymbTable_get_define_body(st, n),
+                              SymbTable_get_define_context(st, n), &f.children);
+    stack.push_back(std::move(f));
+  };
+  try {
+    open(name);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next < top.children.size()) {
+        node_ptr child = top.children[top.next++];
+        node_ptr cached = static_cast<node_ptr>(find_assoc(def_hash, child));
+        if (cached == FLATTENER_BUILDING_MARK) ErrorMgr_error_circular(errmgr, child);
+        if (cached == nullptr) open(child);
+        continue;
+      }
+      flattener_flatten_define_body(self, st, def_hash, top.name);
+      stack.pop_back();
+    }
+  } catch (...) {
+    // Leave no define marked as being built: a later request must not be
+    // taken for a circular definition.
+    for (const Frame& f : stack) {
+      if (find_assoc(def_hash, f.name) == FLATTENER_BUILDING_MARK) remove_assoc(def_hash, f.name);
+    }
+    throw;
+  }
+}
+
+static node_ptr flattener_get_definition(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                         hash_ptr def_hash, node_ptr name, int mode) {
+  ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(self));
+  if (SymbTable_is_symbol_var(st, name) || SymbTable_is_symbol_constant(st, name)) return name;
+  if (SymbTable_is_symbol_define(st, name)) {
+    node_ptr body = static_cast<node_ptr>(find_assoc(def_hash, name));
+    if (body == FLATTENER_BUILDING_MARK) ErrorMgr_error_circular(errmgr, name);
+    if (body == nullptr) {
+      flattener_build_definition(self, st, def_hash, name);
+      body = static_cast<node_ptr>(find_assoc(def_hash, name));
+    }
+    if (mode == Flattener_Expand_Def_Mode ||
+        (body != nullptr && node_get_type(body) == INTERNAL_ARRAY_STRUCT)) {
+      return body;
+    }
+    return name;
+  }
+  if (SymbTable_is_symbol_array_define(st, name) || SymbTable_is_symbol_variable_array(st, name) ||
+      SymbTable_is_symbol_function(st, name)) {
+    return name;
+  }
+  ErrorMgr_error_undefined(errmgr, name);
+}
+
+node_ptr master_compile_flattener_get_definition(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                                 hash_ptr def_hash, node_ptr name, int mode) {
+  return flattener_get_definition(self, st, def_hash, name, mode);
+}
+
+node_ptr MasterCompileFlattener_get_definition(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                               node_ptr name, int mode) {
+  return flattener_get_definition(self, st, master_compile_flattener_get_def_hash(self, st), name,
+                                  mode);
+}
+
+void MasterCompileFlattener_remove_define_info(MasterCompileFlattener_ptr self, SymbTable_ptr st,
+                                               node_ptr name) {
+  hash_ptr h = master_compile_flattener_get_def_hash(self, st);
+  if (find_assoc(h, name) != nullptr) insert_assoc(h, name, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+static MasterCompileFlattener_ptr flattener_of(KorvuEnv_ptr env) {
+  return static_cast<MasterCompileFlattener_ptr>(KorvuEnv_get_value(env, ENV_FLATTENER));
+}
+
+static node_ptr flatten_protected(SymbTable_ptr st, node_ptr sexp, node_ptr context, int mode) {
+  KorvuEnv_ptr env = node_env_of(st);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  MasterCompileFlattener_ptr master = flattener_of(env);
+  node_ptr res = nullptr;
+  const bool ok = ErrorMgr_protect(errmgr, [&] {
+    res = master_compile_flattener_flatten(
+        master, st, master_compile_flattener_get_def_hash(master, st), sexp, context, mode);
+  });
+  // The pending definition stack goes out, then the error moves on outwards.
+  if (!ok) ErrorMgr_rpterr(errmgr, "");
+  return res;
+}
+
+node_ptr Compile_FlattenSexp(SymbTable_ptr st, node_ptr sexp, node_ptr context) {
+  return flatten_protected(st, sexp, context, Flattener_Get_Def_Mode);
+}
+
+node_ptr Compile_FlattenSexpExpandDefine(SymbTable_ptr st, node_ptr sexp, node_ptr context) {
+  return flatten_protected(st, sexp, context, Flattener_Expand_Def_Mode);
+}
+
+node_ptr Flatten_GetDefinition(SymbTable_ptr st, node_ptr name, bool expand) {
+  return MasterCompileFlattener_get_definition(
+      flattener_of(node_env_of(st)), st, name,
+      expand ? Flattener_Expand_Def_Mode : Flattener_Get_Def_Mode);
+}
+
+void Flatten_remove_symbol_info(KorvuEnv_ptr env, node_ptr name) {
+  auto* modules = static_cast<hash_ptr>(KorvuEnv_get_value(env, "compile_module_hash"));
+  if (modules != nullptr && find_assoc(modules, name) != nullptr) {
+    insert_assoc(modules, name, nullptr);
+  }
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  MasterCompileFlattener_ptr master = flattener_of(env);
+  if (st != nullptr && master != nullptr)
+    MasterCompileFlattener_remove_define_info(master, st, name);
+}
+
+// ---------------------------------------------------------------------------
+// Package
+
+void FlatteningPkg_init(KorvuEnv_ptr env) {
+  if (opt_verbose_level_gt(node_env_options(env), 4)) {
+    Logger_log(node_env_logger(env),
+               "Instantiating the Flattener instance within the given environment...\n");
+  }
+  MasterCompileFlattener_ptr master = MasterCompileFlattener_create(env);
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(master),
+                                   NODE_WALKER(FlattenerCore_create(env, "Flattener core")));
+  KorvuEnv_set_value(env, ENV_FLATTENER, master);
+}
+
+void FlatteningPkg_quit(KorvuEnv_ptr env) {
+  auto* master = static_cast<MasterCompileFlattener_ptr>(KorvuEnv_remove_value(env, ENV_FLATTENER));
+  if (opt_verbose_level_gt(node_env_options(env), 4)) {
+    Logger_log(node_env_logger(env),
+               "Clearing the Flattener instance in the given environment...\n");
+  }
+  if (master != nullptr) MasterCompileFlattener_destroy(master);
+}
