@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/PrinterSexpCore_private.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -161,6 +162,7 @@ const SexpForm sexp_forms[] = {
     {COUNT, "\n(COUNT ", ONE, ")"},
     {ITYPE, "\n(ITYPE ", ONE, ")"},
     {TYPEOF, "\n(TYPEOF ", ONE, ")"},
+    {INTERNAL_ARRAY_STRUCT, "\n(INTERNAL_ARRAY_STRUCT ", SPECIAL, nullptr},
     {CAST_TO_UNSIGNED_WORD, "\n\t(CAST_TO_UNSIGNED_WORD ", SPECIAL, nullptr},
 };
 
@@ -264,6 +266,23 @@ int SexpPrinting::special(const SexpForm& f, node_ptr n) {
       return str(f.label) && node(car(n)) && node(cadr(n)) && node(cddr(n)) && str(")");
     case CAST_TO_UNSIGNED_WORD:
       return str(f.label) && node(car(n)) && str(",") && node(cdr(n)) && str(")");
+    case INTERNAL_ARRAY_STRUCT: {
+      char bounds[100];
+      const int c =
+          snprintf(bounds, sizeof bounds, "[%d,%d]", Compile_get_internal_array_lower_bound(n),
+                   Compile_get_internal_array_upper_bound(n));
+      SNPRINTF_CHECK(c, sizeof bounds);
+      if (!str(f.label) ||
+          !str(Compile_get_internal_array_subtype(n) != nullptr ? " typeof(...), " : " Nil, ") ||
+          !str(bounds) || !str(", ")) {
+        return 0;
+      }
+      node_ptr* elements = Compile_get_internal_array_local_array(n);
+      for (int i = Compile_get_internal_array_local_array_size(n) - 1; i >= 0; --i) {
+        if (!node(elements[i]) || (i > 0 && !str(", "))) return 0;
+      }
+      return str(")");
+    }
     default:
       return 0;
   }

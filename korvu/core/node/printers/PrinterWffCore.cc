@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter_private.h"
 #include "korvu/core/node/printers/PrinterWffCore_private.h"
@@ -22,6 +23,10 @@ struct IntText {
   char text[N];
   IntText(const char* fmt, int a) {
     const int c = snprintf(text, N, fmt, a);
+    SNPRINTF_CHECK(c, N);
+  }
+  IntText(const char* fmt, int a, int b) {
+    const int c = snprintf(text, N, fmt, a, b);
     SNPRINTF_CHECK(c, N);
   }
 };
@@ -108,6 +113,23 @@ class WffPrinting {
       if (!str("TRUE : ") || !node(rest, 0) || !str(";\n")) return 0;
     }
     return str("esac");
+  }
+
+  // The flattener's array structure: its subtype, bounds and elements,
+  // the elements from the last to the first.
+  int array_struct(node_ptr n) {
+    IntText<100> bounds("[%d,%d]", Compile_get_internal_array_lower_bound(n),
+                        Compile_get_internal_array_upper_bound(n));
+    if (!str("INTERNAL_ARRAY_STRUCT(") ||
+        !str(Compile_get_internal_array_subtype(n) != nullptr ? "typeof(...), " : "Nil, ") ||
+        !str(bounds.text) || !str(", ")) {
+      return 0;
+    }
+    node_ptr* elements = Compile_get_internal_array_local_array(n);
+    for (int i = Compile_get_internal_array_local_array_size(n) - 1; i >= 0; --i) {
+      if (!node(elements[i], 0) || (i > 0 && !str(", "))) return 0;
+    }
+    return str(")");
   }
 
   int failure(node_ptr n) {
@@ -373,6 +395,8 @@ int WffPrinting::print(node_ptr n, int priority) {
       return node(car(n), 0);
     case WORDARRAY_TYPE:
       return call2("array word[", n, "] of ", "");
+    case INTERNAL_ARRAY_STRUCT:
+      return array_struct(n);
     case CONST_ARRAY:
       return call2("CONSTARRAY(", n, ", ", ")");
     case CAST_TO_UNSIGNED_WORD:

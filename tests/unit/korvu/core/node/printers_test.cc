@@ -120,6 +120,18 @@ TEST_F(PrinterTest, SexpForms) {
   for (const Case& c : cases) EXPECT_EQ(print(c.expr, sexp), c.text);
 }
 
+TEST_F(PrinterTest, ArrayStructuresPrintTheirElementsLastFirst) {
+  node_ptr elements[] = {atom("a"), atom("b")};
+  node_ptr bounds = find(TWODOTS, num(0), num(1));
+  node_ptr plain = find(INTERNAL_ARRAY_STRUCT, find(TYPEOF, nullptr, bounds),
+                        reinterpret_cast<node_ptr>(elements));
+  EXPECT_EQ(print(plain), "INTERNAL_ARRAY_STRUCT(Nil, [0,1], b, a)");
+  EXPECT_EQ(print(plain, sexp), "\n(INTERNAL_ARRAY_STRUCT  Nil, [0,1], (ATOM b)\n, (ATOM a)\n)\n");
+  node_ptr typed = find(INTERNAL_ARRAY_STRUCT, find(TYPEOF, find(BOOLEAN), bounds),
+                        reinterpret_cast<node_ptr>(elements));
+  EXPECT_EQ(print(typed), "INTERNAL_ARRAY_STRUCT(typeof(...), [0,1], b, a)");
+}
+
 TEST_F(PrinterTest, LongListsPrintWithoutRecursion) {
   node_ptr l = nullptr;
   for (int i = 0; i < 300000; ++i) l = NodeMgr_cons(mgr, num(1), l);
