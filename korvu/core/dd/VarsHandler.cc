@@ -223,7 +223,11 @@ GroupInfo_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev, int 
           placed = true;
           break;
         }
-        if (g->low >= from_lev) low = g->high + 1;
+        // A group reaching into the wanted range pushes it past its end;
+        // one wholly below it does not move it. (Testing only the group's
+        // low level would let a range start inside a group that begins
+        // below it and overlap that block.)
+        if (g->high >= low) low = g->high + 1;
       }
       if (!placed) placed = dd_get_size(self->dd) >= low + size;
     }
