@@ -22,10 +22,11 @@ cmp_struct_ptr Compile_get_state(KorvuEnv_ptr env);
 cmp_struct_ptr cmp_struct_init();
 void cmp_struct_quit(cmp_struct_ptr cmp);
 
-#define CMP_STRUCT_FLAGS(X)                                                          \
-  X(read_model)                                                                      \
-  X(hrc_built) X(flatten_hrc) X(encode_variables) X(build_model) X(build_flat_model) \
-      X(build_bool_model) X(bmc_init) X(bmc_setup) X(coi)
+#define CMP_STRUCT_FLAGS(X)                                                                 \
+  X(read_model)                                                                             \
+  X(hrc_built)                                                                              \
+  X(flatten_hrc) X(encode_variables) X(build_model) X(build_flat_model) X(build_bool_model) \
+      X(bmc_init) X(bmc_setup) X(coi)
 #define CMP_DECLARE(flag)                        \
   int cmp_struct_get_##flag(cmp_struct_ptr cmp); \
   void cmp_struct_set_##flag(cmp_struct_ptr cmp);

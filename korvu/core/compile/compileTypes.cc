@@ -247,7 +247,6 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       return SymbType_create(env, SYMB_TYPE_CLOCK, nullptr);
     case SCALAR: {
       node_ptr values = CompileFlatten_normalise_value_list(env, car(type));
-      values = reverse(values);
       node_ptr selector =
           NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "_process_selector_"));
       for (node_ptr l = values; l != nullptr; l = cdr(l)) {

@@ -29,6 +29,11 @@ static enum st_retval formula_dependency_hash_free(void* key, void* value, void*
   return ST_DELETE;
 }
 
+static enum st_retval formula_dependency_constants_free(void*, void* value, void*) {
+  Set_ReleaseSet(static_cast<Set_t>(value));
+  return ST_DELETE;
+}
+
 hash_ptr formula_dependency_get_hash(FormulaDependency_ptr self, SymbTable_ptr st) {
   (void)self;
   return SymbTable_get_handled_hash_ptr(st, "fdh", Tuple5_compare, Tuple5_hash,
@@ -329,6 +334,16 @@ void DependencyPkg_init(KorvuEnv_ptr env) {
 }
 
 void DependencyPkg_quit(KorvuEnv_ptr env) {
+  // The symbol table frees its memo tables but not what they hold; the
+  // entries of the environment's own table are released here.
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  if (st != nullptr) {
+    clear_assoc_and_free_entries(formula_dependency_get_hash(nullptr, st),
+                                 formula_dependency_hash_free);
+    clear_assoc_and_free_entries(SymbTable_get_handled_hash_ptr(st, "cccoh", nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr),
+                                 formula_dependency_constants_free);
+  }
   auto* dep = static_cast<FormulaDependency_ptr>(KorvuEnv_remove_value(env, ENV_DEPENDENCY));
   if (opt_verbose_level_gt(node_env_options(env), 4)) {
     Logger_log(node_env_logger(env),

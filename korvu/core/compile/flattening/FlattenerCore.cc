@@ -753,8 +753,26 @@ static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
     case WAWRITE:
       return f.fresh(WAWRITE, f.flat(car(e), ctx),
                      f.fresh(WAWRITE, f.flat(cadr(e), ctx), f.flat(cddr(e), ctx)));
-    case CONST_ARRAY:
-      return f.fresh(CONST_ARRAY, f.flat(car(e), ctx), f.flat(cdr(e), ctx));
+    case CONST_ARRAY: {
+      node_ptr w = f.flat(car(e), ctx);
+      node_ptr v = f.flat(cdr(e), ctx);
+      if (w != nullptr && node_get_type(w) == TYPEOF) {
+        node_ptr x =
+            ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(f.st, car(w), nullptr));
+        SymbType_ptr t =
+            SymbTable_is_symbol_variable_array(f.st, x)
+                ? SymbTable_get_variable_array_type(f.st, x)
+                : (SymbTable_is_symbol_var(f.st, x) ? SymbTable_get_var_type(f.st, x) : nullptr);
+        if (t == nullptr)
+          ErrorMgr_rpterr_node(f.errmgr, x, "Error is neither a variable nor an array: ");
+        if (SymbType_is_array(t)) {
+          const int lo = SymbType_get_array_lower_bound(t);
+          const int hi = SymbType_get_array_upper_bound(t);
+          return flattener_make_array_struct(f, t, lo, hi, std::vector<node_ptr>(hi - lo + 1, v));
+        }
+      }
+      return f.fresh(CONST_ARRAY, w, v);
+    }
     case CAST_BOOL:
       return flattener_cast_bool(f, e, ctx);
     case CAST_TOINT:

@@ -1,0 +1,33 @@
+// Writing a flat model as SMV text, with repeated subexpressions shared as
+// fresh DEFINEs (the daggifier).
+#ifndef KORVU_CORE_COMPILE_COMPILE_WRITE_H
+#define KORVU_CORE_COMPILE_COMPILE_WRITE_H
+
+#include <cstdio>
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/utils/array.h"
+#include "korvu/core/utils/assoc.h"
+
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+
+int Compile_WriteFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                              const array_t* layer_names, const char* fsm_name,
+                              FlatHierarchy_ptr hierarchy, bool force_flattening);
+int Compile_WriteFlattenFsm(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                            const array_t* layer_names, const char* fsm_name,
+                            FlatHierarchy_ptr hierarchy, bool force_flattening);
+int Compile_WriteFlattenSpecs(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                              FlatHierarchy_ptr hierarchy, bool force_flattening);
+
+node_ptr Compile_make_dag_info(KorvuEnv_ptr env, node_ptr expr, hash_ptr dag_info);
+node_ptr Compile_convert_to_dag(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
+                                hash_ptr dag_info, hash_ptr defines);
+void Compile_write_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines);
+void Compile_declare_dag_defines_in_layer(SymbLayer_ptr layer, hash_ptr defines);
+void Compile_destroy_dag_info(KorvuEnv_ptr env, hash_ptr dag_info, hash_ptr defines);
+void Compile_print_array_define(KorvuEnv_ptr env, FILE* out, node_ptr expr);
+
+#endif
