@@ -10,6 +10,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/cinitInt.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -210,13 +213,43 @@ static char* preprocessor_filename_hook(KorvuEnv_ptr env, const char* name) {
   return util_strsav(get_preprocessor_filename(env, name));
 }
 
+static DDMgr_ptr env_dd(KorvuEnv_ptr env) {
+  return DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
+}
+
+// Before the decision-diagram package starts there is no reordering to
+// switch.
+static void dd_autodyn_enable_hook(KorvuEnv_ptr env, int method) {
+  if (env_dd(env) != nullptr) dd_autodyn_enable(env_dd(env), method);
+}
+
+static void dd_autodyn_disable_hook(KorvuEnv_ptr env) {
+  if (env_dd(env) != nullptr) dd_autodyn_disable(env_dd(env));
+}
+
+static node_ptr conslist_add_hook(KorvuEnv_ptr env, node_ptr list, node_ptr element) {
+  return Node_conslist_add(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), list,
+                           element);
+}
+
+static bool model_is_read_hook(KorvuEnv_ptr env) {
+  cmp_struct_ptr state = Compile_get_state(env);
+  return state != nullptr && cmp_struct_get_read_model(state) != 0;
+}
+
 static void install_hooks() {
   OptHooks* opt = Opt_get_hooks();
   opt->obtain_library = CInit_KorvuObtainLibrary;
   opt->preprocessor_filename = preprocessor_filename_hook;
   opt->sat_available_solvers = Sat_GetAvailableSolversString;
+  opt->dd_autodyn_enable = dd_autodyn_enable_hook;
+  opt->dd_autodyn_disable = dd_autodyn_disable_hook;
   Sat_install_option_hooks();
+  OptsHandlerNodeHooks* nodes = OptsHandler_node_hooks();
+  nodes->atom = sym_intern;
+  nodes->list_add = conslist_add_hook;
   ErrorMgr_hooks()->bug_report_message = KorvuCore_get_bug_report_message;
+  Cmd_model_is_read = model_is_read_hook;
 }
 
 void KorvuCore_init(KorvuEnv_ptr env, FP_V_E funs[][2], int count) {
@@ -295,6 +328,8 @@ void CInit_init(KorvuEnv_ptr env) {
   WordNumber_init(env);
   Parser_Init(env);
   WffPkg_init(env);
+  Compile_init(env);
+  Dd_init(env);
   Utils_pkg_init(env);
 }
 
@@ -302,6 +337,8 @@ void CInit_end(KorvuEnv_ptr env) {
   Utils_pkg_quit(env);
   WffPkg_quit(env);
   Parser_Quit(env);
+  Compile_quit(env);
+  Dd_quit(env);
   WordNumber_quit(env);
   set_pkg_quit();
   node_pkg_quit(env);
@@ -317,9 +354,11 @@ void CInit_end(KorvuEnv_ptr env) {
 }
 
 void CInit_reset_first(KorvuEnv_ptr env) {
+  Compile_quit(env);
   WffPkg_quit(env);
   Parser_Quit(env);
   Logger_vlog(env_logger(env), env_opts(env), 3, "Clearing DD and node packages....");
+  Dd_quit(env);
   WordNumber_quit(env);
   set_pkg_quit();
   node_pkg_quit(env);
@@ -335,8 +374,11 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   Logger_vlog(logger, opts, 3, "Restarting the compiler....\n");
   Parser_Init(env);
   WffPkg_init(env);
+  Compile_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
   Logger_vlog(logger, opts, 3, "Restarting the DD manager....");
+  Dd_init(env);
+  if (opt_dynamic_reorder(opts)) dd_autodyn_enable(env_dd(env), get_reorder_method(opts));
   Logger_vlog(logger, opts, 3, "Done\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -14,13 +15,21 @@
 
 namespace {
 
+void no_quit(KorvuEnv_ptr) {}
+
+FP_V_E core_pairs[][2] = {
+    {Cmd_init_cmd, Cmd_quit_cmd},
+    {cinit_AddCmd, no_quit},
+    {Opt_Cmd_init, no_quit},
+};
+
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KorvuCore_init_data();
     KorvuCore_set_tool_name("TeSk");
     env = KorvuEnv_create();
-    KorvuCore_init(env, nullptr, 0);
+    KorvuCore_init(env, core_pairs, 3);
     KorvuCore_init_cmd_options(env);
     opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
     err = tmpfile();
@@ -95,6 +104,25 @@ TEST_F(CoreTest, PreprocessorNamesAndLookup) {
   EXPECT_EQ(get_preprocessors_num(env), 2);
   EXPECT_STREQ(get_preprocessor_filename(env, "m4"), "m4");
   EXPECT_EQ(get_preprocessor_call(env, "nosuch"), nullptr);
+}
+
+// "set dynamic_reorder 0" and "unset dynamic_reorder" switch automatic
+// reordering off, as setting it to 1 switches it on; a reset keeps it.
+TEST_F(CoreTest, DynamicReorderingFollowsTheOption) {
+  auto reordering = [&] {
+    int method = 0;
+    return dd_reordering_status(DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR)), &method) != 0;
+  };
+  EXPECT_FALSE(reordering());
+  EXPECT_EQ(Cmd_CommandExecute(env, "set dynamic_reorder 1"), 0);
+  EXPECT_TRUE(reordering());
+  EXPECT_EQ(Cmd_CommandExecute(env, "set dynamic_reorder 0"), 0);
+  EXPECT_FALSE(reordering());
+  EXPECT_EQ(Cmd_CommandExecute(env, "set dynamic_reorder 1"), 0);
+  EXPECT_EQ(Cmd_CommandExecute(env, "unset dynamic_reorder"), 0);
+  EXPECT_FALSE(reordering());
+  EXPECT_EQ(Cmd_CommandExecute(env, "set dynamic_reorder 1; reset"), 0);
+  EXPECT_TRUE(reordering());
 }
 
 // A model file whose name is full of shell syntax reaches the preprocessors
