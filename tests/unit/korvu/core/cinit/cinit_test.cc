@@ -7,7 +7,9 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -104,6 +106,16 @@ TEST_F(CoreTest, PreprocessorNamesAndLookup) {
   EXPECT_EQ(get_preprocessors_num(env), 2);
   EXPECT_STREQ(get_preprocessor_filename(env, "m4"), "m4");
   EXPECT_EQ(get_preprocessor_call(env, "nosuch"), nullptr);
+}
+
+TEST_F(CoreTest, EnumValuesComeAsAtoms) {
+  int count = -1;
+  node_ptr list = OptsHandler_get_enum_option_values_as_node(opts, env, "vars_order_type", &count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(llength(list), 6);
+  // Listed from "topological_bi" to "inputs_before", each added at the front.
+  EXPECT_EQ(car(list), sym_intern(env, "inputs_before"));
+  free_list(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), list);
 }
 
 // "set dynamic_reorder 0" and "unset dynamic_reorder" switch automatic
