@@ -1,0 +1,267 @@
+// Cones of influence.
+//
+// The cones are memoised per flat hierarchy, inside a table of the symbol
+// table: two hierarchies over one symbol table (a model and its restriction,
+// or a hierarchy rebuilt after a change) have different assignments and
+// constraints, so one's cones are never answered for the other. A record is
+// checked against the assignments and constraints it was computed from
+// before it is used (so a hierarchy changed since, or a new one created
+// where a destroyed one was, is primed again), and dropped when symbols are
+// removed from the table.
+
+#include "korvu/core/compile/compileCone.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils.h"
+
+// A variable whose cone is not computed yet.
+#define COI_UNCOMPUTED_MARK (reinterpret_cast<Set_t>(static_cast<intptr_t>(-12)))
+
+// Every variable kind and functions, no defines.
+static const DependencyFilter COI_FILTER = DEPENDENCY_FILTER_ALL_VARS | DEPENDENCY_FILTER_FUNCTION;
+
+namespace {
+
+// The cones of one flat hierarchy, with what they were computed from: for
+// every variable in table order, the variable and the assignments and
+// constraints of it, its init and its next value.
+struct CompileConeRecord {
+  std::vector<node_ptr> signature;
+  hash_ptr coi0;  // "cc0h": variable -> frozen set of its direct dependencies
+  hash_ptr cone;  // "ccch": variable -> frozen closure, or the mark
+};
+
+std::vector<node_ptr> cone_signature(SymbTable_ptr st, FlatHierarchy_ptr fh) {
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(st));
+  std::vector<node_ptr> sig;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr v = SymbTable_iter_get_symbol(st, &iter);
+    sig.push_back(v);
+    for (node_ptr target : {v, NodeMgr_find_node(nodes, SMALLINIT, v, nullptr),
+                            NodeMgr_find_node(nodes, NEXT, v, nullptr)}) {
+      sig.push_back(FlatHierarchy_lookup_assign(fh, target));
+      sig.push_back(FlatHierarchy_lookup_constraints(fh, target));
+    }
+  }
+  return sig;
+}
+
+bool is_set_value(Set_t s) {
+  return s != nullptr && s != COI_UNCOMPUTED_MARK;
+}
+
+enum st_retval coi_hash_free(void*, void* value, void*) {
+  if (is_set_value(static_cast<Set_t>(value))) Set_ReleaseSet(static_cast<Set_t>(value));
+  return ST_DELETE;
+}
+
+void cone_record_free(CompileConeRecord* rec) {
+  clear_assoc_and_free_entries(rec->coi0, coi_hash_free);
+  clear_assoc_and_free_entries(rec->cone, coi_hash_free);
+  free_assoc(rec->coi0);
+  free_assoc(rec->cone);
+  delete rec;
+}
+
+enum st_retval cone_record_hash_free(void*, void* value, void*) {
+  cone_record_free(static_cast<CompileConeRecord*>(value));
+  return ST_DELETE;
+}
+
+}  // namespace
+
+static hash_ptr compile_cone_get_handled_hash(SymbTable_ptr st, const char* name) {
+  if (strcmp(name, "ccch") != 0) {
+    util_reached_invalid_code("korvu/core/compile/compileCone", __LINE__,
+                              "compile_cone_get_handled_hash");
+  }
+  return SymbTable_get_handled_hash_ptr(st, name, nullptr, nullptr, cone_record_hash_free, nullptr,
+                                        SymbTable_clear_handled_remove_action_hash, nullptr);
+}
+
+// The direct dependencies of v: its assignments and the constraints the
+// hierarchy associates with v, init(v) and next(v).
+static Set_t coi_compute_coi0(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr v,
+                              bool* has_constraints) {
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(st));
+  node_ptr targets[3] = {v, NodeMgr_find_node(nodes, SMALLINIT, v, nullptr),
+                         NodeMgr_find_node(nodes, NEXT, v, nullptr)};
+  Set_t res = Set_MakeEmpty();
+  *has_constraints = false;
+  for (node_ptr target : targets) {
+    for (bool constraint : {false, true}) {
+      node_ptr e = constraint ? FlatHierarchy_lookup_constraints(fh, target)
+                              : FlatHierarchy_lookup_assign(fh, target);
+      if (e == nullptr) continue;
+      if (constraint) *has_constraints = true;
+      Set_t deps = Formula_GetDependenciesByType(st, e, nullptr, COI_FILTER, false);
+      res = Set_Union(res, deps);
+      Set_ReleaseSet(deps);
+    }
+  }
+  return res;
+}
+
+static CompileConeRecord* coi_prime(SymbTable_ptr st, FlatHierarchy_ptr fh) {
+  KorvuEnv_ptr env = node_env_of(st);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  if (opt_verbose_level_gt(opts, 1)) Logger_log(logger, "Initializing Cone Of Influence...\n");
+  if (opt_verbose_level_gt(opts, 2)) Logger_log(logger, "*** INIT COI ***\n");
+  auto* rec = new CompileConeRecord;
+  rec->signature = cone_signature(st, fh);
+  rec->coi0 = new_assoc();
+  rec->cone = new_assoc();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr v = SymbTable_iter_get_symbol(st, &iter);
+    bool has_constraints;
+    Set_t coi0 = Set_Freeze(coi_compute_coi0(st, fh, v, &has_constraints));
+    // An empty set is null, which a table cannot hold: the mark stands for it.
+    insert_assoc(rec->coi0, v, coi0 != nullptr ? coi0 : COI_UNCOMPUTED_MARK);
+    insert_assoc(rec->cone, v, COI_UNCOMPUTED_MARK);
+    if (opt_verbose_level_gt(opts, 2)) {
+      Logger_nlog(logger, wff, "Variable  %N\n", v);
+      if (has_constraints) Logger_log(logger, "  Has non-assign constraints\n");
+      Logger_log(logger, "  Initial coi: ");
+      Set_PrintSet(wff, Logger_get_stream(logger), coi0, nullptr, nullptr);
+      Logger_log(logger, "\n");
+    }
+  }
+  if (opt_verbose_level_gt(opts, 1)) Logger_log(logger, "COI initialized.\n");
+  return rec;
+}
+
+// The hierarchy's record, primed when missing or out of date.
+static CompileConeRecord* coi_record(SymbTable_ptr st, FlatHierarchy_ptr fh) {
+  hash_ptr table = compile_cone_get_handled_hash(st, "ccch");
+  auto* rec = static_cast<CompileConeRecord*>(find_assoc(table, fh));
+  if (rec != nullptr) {
+    if (rec->signature == cone_signature(st, fh)) return rec;
+    remove_assoc(table, fh);
+    cone_record_free(rec);
+  }
+  rec = coi_prime(st, fh);
+  insert_assoc(table, fh, rec);
+  return rec;
+}
+
+// The stored direct dependencies of v (empty for a non-variable), borrowed.
+static Set_t coi_stored_coi0(CompileConeRecord* rec, node_ptr v) {
+  auto s = static_cast<Set_t>(find_assoc(rec->coi0, v));
+  return is_set_value(s) ? s : nullptr;
+}
+
+static Set_t coi_var_cone(CompileConeRecord* rec, node_ptr m) {
+  auto cone = static_cast<Set_t>(find_assoc(rec->cone, m));
+  if (cone != COI_UNCOMPUTED_MARK) return cone;
+  Set_t closure = Set_MakeSingleton(m);
+  Set_t frontier = Set_MakeSingleton(m);
+  while (!Set_IsEmpty(frontier)) {
+    Set_t next = Set_MakeEmpty();
+    for (Set_Iterator_t it = Set_GetFirstIter(frontier); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      next = Set_Union(next, coi_stored_coi0(rec, Set_GetMember(frontier, it)));
+    }
+    Set_ReleaseSet(frontier);
+    frontier = Set_Difference(Set_Copy(next), closure);
+    closure = Set_Union(closure, next);
+    Set_ReleaseSet(next);
+  }
+  Set_ReleaseSet(frontier);
+  closure = Set_Freeze(closure);
+  insert_assoc(rec->cone, m, closure);
+  return closure;
+}
+
+Set_t ComputeCOI(SymbTable_ptr st, FlatHierarchy_ptr fh, Set_t vars) {
+  Set_t res = Set_Copy(vars);
+  if (Set_IsEmpty(vars)) return res;
+  CompileConeRecord* rec = coi_record(st, fh);
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr m = Set_GetMember(vars, it);
+    if (find_assoc(rec->cone, m) == nullptr) continue;  // a function or an unknown name
+    res = Set_Union(res, coi_var_cone(rec, m));
+  }
+  return res;
+}
+
+Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, int steps,
+                         bool* reached_fixpoint) {
+  Set_t d = Formula_GetDependenciesByType(st, expr, nullptr, COI_FILTER, false);
+  if (steps == -1) {
+    Set_t res = ComputeCOI(st, fh, d);
+    Set_ReleaseSet(d);
+    if (reached_fixpoint != nullptr) *reached_fixpoint = true;
+    return res;
+  }
+  Set_t frontier = Set_Copy(d);
+  for (int i = 0; i < steps && !Set_IsEmpty(frontier); ++i) {
+    Set_t next = Set_MakeEmpty();
+    for (Set_Iterator_t it = Set_GetFirstIter(frontier); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      bool has_constraints;
+      Set_t coi0 = coi_compute_coi0(st, fh, Set_GetMember(frontier, it), &has_constraints);
+      next = Set_Union(next, coi0);
+      Set_ReleaseSet(coi0);
+    }
+    Set_ReleaseSet(frontier);
+    frontier = Set_Difference(Set_Copy(next), d);
+    d = Set_Union(d, next);
+    Set_ReleaseSet(next);
+  }
+  if (reached_fixpoint != nullptr) *reached_fixpoint = Set_IsEmpty(frontier);
+  Set_ReleaseSet(frontier);
+  return d;
+}
+
+static int compile_get_bits(KorvuEnv_ptr env, SymbType_ptr type) {
+  if (type == nullptr) return 0;
+  if (SymbType_is_boolean(type)) return 1;
+  if (SymbType_is_enum(type)) {
+    const int k = llength(SymbType_get_enum_type_values(type));
+    return k == 1 ? 1 : Utils_log2_round(static_cast<uint64_t>(k - 1));
+  }
+  if (SymbType_is_word(type)) return SymbType_get_word_width(type);
+  if (SymbType_is_wordarray(type)) {
+    SymbType_ptr sub = SymbType_get_wordarray_subtype(type);
+    if (SymbType_is_boolean(sub) || SymbType_is_enum(sub) || SymbType_is_word(sub)) {
+      return SymbType_get_wordarray_awidth(type) * compile_get_bits(env, sub);
+    }
+  }
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
+    auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    StreamMgr_ptr streams = node_env_streams(env);
+    StreamMgr_print_error(streams, "**WARNING** For type ");
+    SymbType_print(type, wff, StreamMgr_get_error_stream(streams));
+    StreamMgr_print_error(streams, " not possible to compute bits.\n");
+  }
+  return 0;
+}
+
+int Compile_get_bits(SymbTable_ptr st, NodeList_ptr names) {
+  KorvuEnv_ptr env = node_env_of(st);
+  int bits = 0;
+  for (ListIter_ptr it = NodeList_get_first_iter(names); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr name = NodeList_get_elem_at(names, it);
+    SymbType_ptr type = SymbTable_is_symbol_variable_array(st, name)
+                            ? SymbTable_get_variable_array_type(st, name)
+                            : SymbTable_get_var_type(st, name);
+    bits += compile_get_bits(env, type);
+  }
+  return bits;
+}

@@ -1,0 +1,24 @@
+// Cones of influence: the variables (and functions) that can influence a
+// set of variables through a flat hierarchy's assignments and constraints,
+// and the bit count of a list of variables.
+#ifndef KORVU_CORE_COMPILE_COMPILE_CONE_H
+#define KORVU_CORE_COMPILE_COMPILE_CONE_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/NodeList.h"
+
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+
+// A new set: the given variables and their cones in the hierarchy.
+Set_t ComputeCOI(SymbTable_ptr st, FlatHierarchy_ptr fh, Set_t vars);
+// The cone of the expression's dependencies after at most steps expansion
+// steps (-1: complete). *reached_fixpoint (when given) tells whether the
+// expansion stopped because nothing new was found.
+Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, int steps,
+                         bool* reached_fixpoint);
+// The sum of the bits of the types of the named variables.
+int Compile_get_bits(SymbTable_ptr st, NodeList_ptr names);
+
+#endif

@@ -1,0 +1,137 @@
+// Cones of influence: closures over assignments and constraints, the
+// bounded fixpoint, per-hierarchy memoising and the bit count.
+
+#include <vector>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileCone.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
+
+class ConeTest : public SymbTestEnv {
+ protected:
+  void SetUp() override {
+    SymbTestEnv::SetUp();
+    DependencyPkg_init(env);
+    x = state("x", boolean());
+    y = state("y", boolean());
+    z = state("z", integer());
+    v = state("v", boolean());
+    i = input("i", boolean());
+  }
+  void TearDown() override {
+    for (FlatHierarchy_ptr fh : hierarchies) FlatHierarchy_destroy(fh);
+    // Removing the symbols empties the memo tables through their free
+    // functions; destroying the symbol table alone does not.
+    SymbTable_remove_layer(st, layer);
+    DependencyPkg_quit(env);
+    SymbTestEnv::TearDown();
+  }
+
+  FlatHierarchy_ptr hierarchy() {
+    hierarchies.push_back(FlatHierarchy_create(st));
+    return hierarchies.back();
+  }
+  Set_t set_of(std::initializer_list<node_ptr> items) {
+    Set_t s = Set_MakeEmpty();
+    for (node_ptr n : items) s = Set_AddMember(s, n);
+    return s;
+  }
+  // The cone of the given variables, compared as a set and released.
+  bool cone_is(FlatHierarchy_ptr fh, std::initializer_list<node_ptr> of,
+               std::initializer_list<node_ptr> expected) {
+    Set_t given = set_of(of);
+    Set_t cone = ComputeCOI(st, fh, given);
+    Set_t want = set_of(expected);
+    const bool same = Set_Equals(cone, want);
+    Set_ReleaseSet(given);
+    Set_ReleaseSet(cone);
+    Set_ReleaseSet(want);
+    return same;
+  }
+
+  std::vector<FlatHierarchy_ptr> hierarchies;
+  node_ptr x, y, z, v, i;
+};
+
+TEST_F(ConeTest, ConesCloseOverAssignmentsAndConstraints) {
+  FlatHierarchy_ptr fh = hierarchy();
+  FlatHierarchy_insert_assign(fh, next(x), y);
+  FlatHierarchy_insert_assign(fh, next(y), x);
+  // z is constrained by i in TRANS: i enters z's cone.
+  FlatHierarchy_add_trans(fh, find(EQUAL, next(z), find(CASE, find(COLON, i, num(1)), num(0))));
+  EXPECT_TRUE(cone_is(fh, {}, {}));
+  EXPECT_TRUE(cone_is(fh, {v}, {v}));
+  EXPECT_TRUE(cone_is(fh, {x}, {x, y}));
+  EXPECT_TRUE(cone_is(fh, {y}, {x, y}));
+  EXPECT_TRUE(cone_is(fh, {z, v}, {z, i, v}));
+}
+
+TEST_F(ConeTest, BoundedFixpointCountsExpansionSteps) {
+  FlatHierarchy_ptr fh = hierarchy();
+  FlatHierarchy_insert_assign(fh, next(x), y);
+  FlatHierarchy_insert_assign(fh, next(y), v);
+  struct Case {
+    int steps;
+    std::initializer_list<node_ptr> expected;
+    bool fixpoint;
+  } cases[] = {
+      {0, {x}, false},      {1, {x, y}, false},    {2, {x, y, v}, false},
+      {3, {x, y, v}, true}, {-1, {x, y, v}, true},
+  };
+  for (const Case& k : cases) {
+    bool reached = !k.fixpoint;
+    Set_t got = ComputeCOIFixpoint(st, fh, x, k.steps, &reached);
+    Set_t want = set_of(k.expected);
+    EXPECT_TRUE(Set_Equals(got, want)) << "steps " << k.steps;
+    EXPECT_EQ(reached, k.fixpoint) << "steps " << k.steps;
+    Set_ReleaseSet(got);
+    Set_ReleaseSet(want);
+  }
+  bool reached = false;
+  Set_t none = ComputeCOIFixpoint(st, fh, find(TRUE), 0, &reached);
+  EXPECT_TRUE(Set_IsEmpty(none));
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(ConeTest, CachedConesBelongToTheirHierarchy) {
+  FlatHierarchy_ptr a = hierarchy();
+  FlatHierarchy_insert_assign(a, next(x), y);
+  FlatHierarchy_ptr b = hierarchy();
+  FlatHierarchy_insert_assign(b, next(x), v);
+  EXPECT_TRUE(cone_is(a, {x}, {x, y}));
+  EXPECT_TRUE(cone_is(b, {x}, {x, v}));
+  EXPECT_TRUE(cone_is(a, {x}, {x, y}));
+  // A hierarchy changed after its cones were computed is primed again.
+  FlatHierarchy_insert_assign(a, next(y), v);
+  EXPECT_TRUE(cone_is(a, {x}, {x, y, v}));
+  // So is a new hierarchy that may sit where a destroyed one was.
+  FlatHierarchy_destroy(a);
+  hierarchies.erase(hierarchies.begin());
+  FlatHierarchy_ptr c = hierarchy();
+  FlatHierarchy_insert_assign(c, next(x), z);
+  EXPECT_TRUE(cone_is(c, {x}, {x, z}));
+}
+
+TEST_F(ConeTest, BitsOfVariableTypes) {
+  node_ptr e3 = enum_state("e3", {"a", "b", "c"});
+  node_ptr e1 = enum_state("e1", {"only"});
+  node_ptr w = state("w", uword(5));
+  node_ptr r = state("r", real());
+  struct Case {
+    std::initializer_list<node_ptr> names;
+    int bits;
+  } cases[] = {{{x}, 1}, {{e3}, 2}, {{e1}, 1}, {{w}, 5}, {{r}, 0}, {{x, e3, w, r}, 8}};
+  for (const Case& k : cases) {
+    NodeList_ptr names = NodeList_create();
+    for (node_ptr n : k.names) NodeList_append(names, n);
+    EXPECT_EQ(Compile_get_bits(st, names), k.bits);
+    NodeList_destroy(names);
+  }
+  set_verbose_level(opts, 1);
+  NodeList_ptr names = NodeList_create_from_element(r);
+  Compile_get_bits(st, names);
+  NodeList_destroy(names);
+  EXPECT_NE(errors().find("**WARNING** For type real not possible to compute bits.\n"),
+            std::string::npos);
+}
