@@ -13,6 +13,7 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -327,6 +328,7 @@ void CInit_init(KorvuEnv_ptr env) {
   set_pkg_init();
   WordNumber_init(env);
   Parser_Init(env);
+  Hrc_init(env);
   WffPkg_init(env);
   Compile_init(env);
   Dd_init(env);
@@ -338,6 +340,7 @@ void CInit_end(KorvuEnv_ptr env) {
   WffPkg_quit(env);
   Parser_Quit(env);
   Compile_quit(env);
+  Hrc_quit(env);
   Dd_quit(env);
   WordNumber_quit(env);
   set_pkg_quit();
@@ -356,6 +359,7 @@ void CInit_end(KorvuEnv_ptr env) {
 void CInit_reset_first(KorvuEnv_ptr env) {
   Compile_quit(env);
   WffPkg_quit(env);
+  Hrc_quit(env);
   Parser_Quit(env);
   Logger_vlog(env_logger(env), env_opts(env), 3, "Clearing DD and node packages....");
   Dd_quit(env);
@@ -373,6 +377,7 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = env_opts(env);
   Logger_vlog(logger, opts, 3, "Restarting the compiler....\n");
   Parser_Init(env);
+  Hrc_init(env);
   WffPkg_init(env);
   Compile_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
