@@ -1,0 +1,87 @@
+// BddEnc: the BDD encoding of a symbol table. Every Boolean variable of the
+// committed layers gets its decision-diagram variables (a state variable
+// two, on adjacent levels, the current one above its next copy); model
+// expressions become ADDs and BDDs; cubes, masks and minterm arrays of the
+// variable classes are kept. The global instance is stored under
+// "+:_bdd_enc".
+//
+// Every BDD or ADD returned is referenced for the caller.
+#ifndef KORVU_CORE_ENC_BDD_BDD_ENC_H
+#define KORVU_CORE_ENC_BDD_BDD_ENC_H
+
+#include "korvu/core/dd/VarsHandler.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/utils/AddArray.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
+
+typedef struct BddEnc_TAG* BddEnc_ptr;
+
+#define BDD_ENC(x) (reinterpret_cast<BddEnc_ptr>(x))
+
+BddEnc_ptr BddEnc_create(SymbTable_ptr symb_table, BoolEnc_ptr bool_enc,
+                         VarsHandler_ptr dd_vars_hndr, OrdGroups_ptr ord_groups);
+void BddEnc_destroy(BddEnc_ptr self);
+
+VarsHandler_ptr BddEnc_get_dd_vars_handler(const BddEnc_ptr self);
+DDMgr_ptr BddEnc_get_dd_manager(const BddEnc_ptr self);
+OrdGroups_ptr BddEnc_get_ord_groups(const BddEnc_ptr self);
+
+int BddEnc_get_var_index_from_name(BddEnc_ptr self, node_ptr name);
+node_ptr BddEnc_get_var_name_from_index(const BddEnc_ptr self, int index);
+bool BddEnc_has_var_at_index(const BddEnc_ptr self, int index);
+
+bdd_ptr BddEnc_state_var_to_next_state_var(const BddEnc_ptr self, bdd_ptr states);
+bdd_ptr BddEnc_next_state_var_to_state_var(const BddEnc_ptr self, bdd_ptr next_states);
+add_ptr BddEnc_state_var_to_next_state_var_add(const BddEnc_ptr self, add_ptr states);
+add_ptr BddEnc_next_state_var_to_state_var_add(const BddEnc_ptr self, add_ptr next_states);
+
+int BddEnc_get_reordering_count(const BddEnc_ptr self);
+void BddEnc_reset_reordering_count(BddEnc_ptr self);
+void BddEnc_clean_evaluation_cache(BddEnc_ptr self);
+
+// Bit counts: the state count includes the next-state copies.
+int BddEnc_get_state_vars_num(const BddEnc_ptr self);
+int BddEnc_get_input_vars_num(const BddEnc_ptr self);
+int BddEnc_get_frozen_vars_num(const BddEnc_ptr self);
+
+// ---- Evaluation
+AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr context);
+add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context);
+bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context);
+add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant);
+
+// ---- Cubes, masks and minterms
+bdd_ptr BddEnc_get_input_vars_cube(const BddEnc_ptr self);
+bdd_ptr BddEnc_get_state_vars_cube(const BddEnc_ptr self);
+bdd_ptr BddEnc_get_next_state_vars_cube(const BddEnc_ptr self);
+bdd_ptr BddEnc_get_frozen_vars_cube(const BddEnc_ptr self);
+bdd_ptr BddEnc_get_state_frozen_vars_cube(const BddEnc_ptr self);
+bdd_ptr BddEnc_get_state_next_state_frozen_vars_cube(const BddEnc_ptr self);
+
+bdd_ptr BddEnc_get_input_vars_mask_bdd(BddEnc_ptr self);
+bdd_ptr BddEnc_get_state_frozen_vars_mask_bdd(BddEnc_ptr self);
+bdd_ptr BddEnc_get_state_frozen_input_vars_mask_bdd(BddEnc_ptr self);
+bdd_ptr BddEnc_apply_input_vars_mask_bdd(BddEnc_ptr self, bdd_ptr inputs);
+bdd_ptr BddEnc_apply_state_frozen_vars_mask_bdd(BddEnc_ptr self, bdd_ptr states);
+bdd_ptr BddEnc_apply_state_frozen_input_vars_mask_bdd(BddEnc_ptr self, bdd_ptr states_inputs);
+
+// One minterm of the set over the state and frozen variables (the first,
+// unconstrained variables false).
+bdd_ptr BddEnc_pick_one_state(const BddEnc_ptr self, bdd_ptr states);
+bdd_ptr BddEnc_pick_one_input(const BddEnc_ptr self, bdd_ptr inputs);
+
+double BddEnc_count_states_of_bdd(const BddEnc_ptr self, bdd_ptr states);
+double BddEnc_count_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr inputs);
+double BddEnc_count_states_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr states_inputs);
+
+// ---- Printing
+// Called for every printed (symbol, value) pair instead of "%N = %N\n".
+typedef void (*VPFBEFNNV)(BddEnc_ptr enc, FILE* out, node_ptr symbol, node_ptr value, void* arg);
+
+void BddEnc_print_bdd_begin(BddEnc_ptr self, NodeList_ptr symbols, bool changes_only);
+void BddEnc_print_bdd_end(BddEnc_ptr self);
+// Prints one assignment of the BDD; the number of lines printed.
+int BddEnc_print_bdd(BddEnc_ptr self, bdd_ptr bdd, VPFBEFNNV p_fun, FILE* out, void* arg);
+
+#endif

@@ -1,0 +1,201 @@
+// The evaluation cache of a BDD encoding.
+
+#include "korvu/core/enc/bdd/BddEncCache.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/utils.h"
+
+namespace {
+
+struct ConstantCell {
+  int count;
+  add_ptr leaf;
+};
+
+// Numbers the insertions of evaluations in the verbose log, process-wide.
+unsigned insertion_counter = 0;
+
+}  // namespace
+
+struct BddEncCache_TAG {
+  SymbTable_ptr symb_table;
+  DDMgr_ptr dd;
+  std::unordered_map<node_ptr, ConstantCell> constants;
+  std::unordered_map<node_ptr, add_ptr> variables;
+  std::unordered_map<node_ptr, AddArray_ptr> evaluations;
+};
+
+namespace {
+
+KorvuEnv_ptr env_of(const BddEncCache_ptr self) {
+  return DDMgr_get_environment(self->dd);
+}
+OptsHandler_ptr opts_of(const BddEncCache_ptr self) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+}
+Logger_ptr logger_of(const BddEncCache_ptr self) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+}
+MasterPrinter_ptr printer_of(const BddEncCache_ptr self) {
+  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+}
+
+void free_value(DDMgr_ptr dd, AddArray_ptr value) {
+  if (value != nullptr && value != BDD_ENC_EVALUATING) AddArray_destroy(dd, value);
+}
+
+void log_symbols(BddEncCache_ptr self, const char* fmt, NodeList_ptr symbs) {
+  Logger_log(logger_of(self), fmt, static_cast<void*>(self),
+             static_cast<int>(NodeList_get_length(symbs)));
+  NodeList_print_nodes(symbs, printer_of(self),
+                       OStream_get_stream(Logger_get_ostream(logger_of(self))));
+  Logger_log(logger_of(self), "\n");
+}
+
+}  // namespace
+
+BddEncCache_ptr BddEncCache_create(SymbTable_ptr symb_table, DDMgr_ptr dd) {
+  BddEncCache_ptr self = new BddEncCache_TAG();
+  self->symb_table = symb_table;
+  self->dd = dd;
+  return self;
+}
+
+void BddEncCache_destroy(BddEncCache_ptr self) {
+  for (auto& [constant, cell] : self->constants) add_free(self->dd, cell.leaf);
+  for (auto& [name, add] : self->variables) add_free(self->dd, add);
+  for (auto& [key, value] : self->evaluations) free_value(self->dd, value);
+  delete self;
+}
+
+void BddEncCache_new_constant(BddEncCache_ptr self, node_ptr constant, add_ptr constant_add) {
+  auto it = self->constants.find(constant);
+  if (it != self->constants.end() && it->second.count > 0) {
+    ++it->second.count;
+    return;
+  }
+  self->constants[constant] = ConstantCell{1, add_dup(constant_add)};
+}
+
+void BddEncCache_remove_constant(BddEncCache_ptr self, node_ptr constant) {
+  auto it = self->constants.find(constant);
+  if (it->second.count > 1) {
+    --it->second.count;
+    return;
+  }
+  add_free(self->dd, it->second.leaf);
+  self->constants.erase(it);
+}
+
+bool BddEncCache_is_constant_encoded(const BddEncCache_ptr self, node_ptr constant) {
+  auto it = self->constants.find(constant);
+  return it != self->constants.end() && it->second.count > 0;
+}
+
+add_ptr BddEncCache_lookup_constant(const BddEncCache_ptr self, node_ptr constant) {
+  auto it = self->constants.find(constant);
+  if (it == self->constants.end() || it->second.count <= 0) return nullptr;
+  return add_dup(it->second.leaf);
+}
+
+void BddEncCache_new_boolean_var(BddEncCache_ptr self, node_ptr var_name, add_ptr var_add) {
+  node_ptr var = node_get_type(var_name) == NEXT ? car(var_name) : var_name;
+  if (!SymbTable_is_symbol_var(self->symb_table, var)) {
+    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
+                            "BddEncCache: trying to encode a new var not previously declared\n");
+  }
+  self->variables[var_name] = add_dup(var_add);
+}
+
+void BddEncCache_remove_boolean_var(BddEncCache_ptr self, node_ptr var_name) {
+  auto it = self->variables.find(var_name);
+  add_free(self->dd, it->second);
+  self->variables.erase(it);
+}
+
+bool BddEncCache_is_boolean_var_encoded(const BddEncCache_ptr self, node_ptr var_name) {
+  return self->variables.count(var_name) > 0;
+}
+
+add_ptr BddEncCache_lookup_boolean_var(const BddEncCache_ptr self, node_ptr var_name) {
+  auto it = self->variables.find(var_name);
+  return it == self->variables.end() ? nullptr : add_dup(it->second);
+}
+
+void BddEncCache_set_evaluation(BddEncCache_ptr self, node_ptr expr, AddArray_ptr value) {
+  if (!opt_enable_sexp2bdd_caching(opts_of(self))) {
+    free_value(self->dd, value);
+    return;
+  }
+  auto it = self->evaluations.find(expr);
+  if (it != self->evaluations.end()) free_value(self->dd, it->second);
+  if (opt_verbose_level_gt(opts_of(self), 4)) {
+    ++insertion_counter;
+    Logger_nlog(logger_of(self), printer_of(self),
+                "BddEncCache %x: (%u) inserting evaluation of expression: \n--->  '%N'\n",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(self)), insertion_counter, expr);
+  }
+  self->evaluations[expr] = value;
+}
+
+void BddEncCache_remove_evaluation(BddEncCache_ptr self, node_ptr expr) {
+  if (opt_verbose_level_gt(opts_of(self), 4)) {
+    Logger_nlog(logger_of(self), printer_of(self),
+                "BddEncCache %x: removing evaluation of expression: \n--->  '%N'\n",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(self)), expr);
+  }
+  auto it = self->evaluations.find(expr);
+  if (it == self->evaluations.end()) return;
+  free_value(self->dd, it->second);
+  self->evaluations.erase(it);
+}
+
+AddArray_ptr BddEncCache_get_evaluation(BddEncCache_ptr self, node_ptr expr) {
+  auto it = self->evaluations.find(expr);
+  if (it == self->evaluations.end()) return nullptr;
+  if (it->second == nullptr || it->second == BDD_ENC_EVALUATING) return it->second;
+  return AddArray_duplicate(it->second);
+}
+
+void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbs) {
+  if (opt_verbose_level_gt(opts_of(self), 3)) {
+    log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbs);
+  }
+  std::vector<node_ptr> selected;
+  for (auto& [key, value] : self->evaluations) {
+    Set_t deps = Formula_GetDependenciesByType(self->symb_table, key, nullptr,
+                                               static_cast<DependencyFilter>(95), false);
+    bool take = false;
+    if (Set_IsEmpty(deps)) {
+      take = NodeList_belongs_to(symbs, key) ||
+             (node_get_type(key) == CONTEXT && car(key) == nullptr &&
+              NodeList_belongs_to(symbs, cdr(key)));
+    } else {
+      NODE_LIST_FOREACH(symbs, iter) {
+        if (Set_IsMember(deps, NodeList_get_elem_at(symbs, iter))) {
+          take = true;
+          break;
+        }
+      }
+    }
+    Set_ReleaseSet(deps);
+    if (take) selected.push_back(key);
+  }
+  for (node_ptr key : selected) BddEncCache_remove_evaluation(self, key);
+  if (opt_verbose_level_gt(opts_of(self), 3)) {
+    log_symbols(self, "BddEncCache %x: done removal of evaluation of symbols (%d)\n", symbs);
+  }
+}
+
+void BddEncCache_clean_evaluation(BddEncCache_ptr self) {
+  for (auto& [key, value] : self->evaluations) free_value(self->dd, value);
+  self->evaluations.clear();
+}
