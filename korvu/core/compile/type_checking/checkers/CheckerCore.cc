@@ -656,11 +656,14 @@ SymbType_ptr check_core(const Ctx& c) {
       return SymbType_make_memory_shared(NFunction_get_return_type(fun));
     }
     default: {
+      // Operators of the language that no registered checker types (floor,
+      // the real kinds, ...) come from the user's model: the command fails,
+      // the process goes on.
       StreamMgr_ptr streams = node_env_streams(env);
       StreamMgr_print_error(streams, "*** type_checker_check_expression:\n");
       StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
                              "*** UNABLE TO HANDLE EXPRESSION: %N\n", e);
-      UTIL_REACHED_INVALID_CODE();
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "Unable to type-check the expression");
     }
   }
 }

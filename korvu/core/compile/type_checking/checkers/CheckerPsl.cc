@@ -89,7 +89,9 @@ bool is_bool(SymbType_ptr t) {
 // The "when" part of the extended next forms.
 bool when_ok(const Ctx& c, int kind, node_ptr when) {
   if (when == nullptr) return true;
-  if (kind >= PSL_NEXT_EVENT_A_BANG && kind <= PSL_NEXT_E) {
+  const bool ranged = (kind >= PSL_NEXT_EVENT_A_BANG && kind <= PSL_NEXT_EVENT_E) ||
+                      (kind >= PSL_NEXT_A_BANG && kind <= PSL_NEXT_E);
+  if (ranged) {
     if (node_get_type(when) != PSL_RANGE) return false;
     if (!SymbType_is_set(type_of(c, when))) return false;
     node_ptr low = car(when);

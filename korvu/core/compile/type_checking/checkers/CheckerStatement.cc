@@ -52,7 +52,10 @@ static SymbType_ptr checker_statement_check_expr(CheckerBase_ptr base, node_ptr 
     case PROCESS:
     case MODTYPE:
     case LAMBDA:
-    case COMPUTE: {
+    case COMPUTE:
+    // URGENT constraints arrive here once the clock test has passed: they
+    // are Boolean conditions like INVAR, not a case to stop the program on.
+    case URGENT: {
       SymbType_ptr t = type_of(base, e, kind == COMPUTE ? context : nullptr);
       if (SymbType_is_error(t) || SymbType_is_boolean(t) || SymbType_is_statement(t)) {
         result = t;
@@ -129,6 +132,8 @@ static const char* statement_text(int kind) {
       return "\n(MODTYPE ";
     case LAMBDA:
       return "\n(LAMBDA ";
+    case URGENT:
+      return "URGENT";
     case ATTIME:
       return "\nATTIME ";
     default:
@@ -179,6 +184,7 @@ static bool checker_statement_viol_handler(CheckerBase_ptr self, int code, node_
         case COMPUTE:
         case CONSTRAINT:
         case PROCESS:
+        case URGENT:
           fputs("type of ", err);
           self->print_operator(self, err, expr);
           fputs(" expression : ", err);

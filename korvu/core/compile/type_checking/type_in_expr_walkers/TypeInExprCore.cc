@@ -166,7 +166,9 @@ static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_
       if (memo != nullptr) return memo == type ? expr : nullptr;
       SymbTable_ptr st = TypeChecker_get_symb_table(tc);
       ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, expr, context);
-      if (ResolveSymbol_is_error(rs)) UTIL_REACHED_INVALID_CODE();
+      // A name of the user's model that is undefined or ambiguous fails the
+      // command with the resolver's message.
+      if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, node_env_of(tc));
       return has_type(self, expr, context, type) ? expr : nullptr;
     }
     case FAILURE:
@@ -188,7 +190,8 @@ static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_
     case ITYPE:
       return has_type(self, expr, context, type) ? expr : nullptr;
     default:
-      UTIL_REACHED_INVALID_CODE();
+      ErrorMgr_rpterr_node(node_env_error_mgr(node_env_of(tc)), expr,
+                           "Unable to search the expression for a type");
   }
 }
 

@@ -111,6 +111,7 @@ class SymbTestEnv : public ExprTestEnv {
  protected:
   void SetUp() override {
     ExprTestEnv::SetUp();
+    korvu_yylineno = 0;  // nodes made by the tests carry no line
     saved_services = *Compile_services();
     if (install_compiler) {
       CompileServices* s = Compile_services();
