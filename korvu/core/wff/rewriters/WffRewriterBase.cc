@@ -1,0 +1,81 @@
+// The rewriter protocol and the dispatch of subformulas.
+
+#include "korvu/core/wff/rewriters/WffRewriterBase.h"
+
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+
+static void wff_rewriter_base_finalize(Object_ptr object, void*) {
+  wff_rewriter_base_deinit(WFF_REWRITER_BASE(object));
+  MMfree(object);
+}
+
+static Object_ptr wff_rewriter_base_copy(const Object_ptr object) {
+  WffRewriterBase_ptr copy = ALLOC(WffRewriterBase_TAG, 1);
+  wff_rewriter_base_copy_aux(WFF_REWRITER_BASE(object), copy);
+  return OBJECT(copy);
+}
+
+void wff_rewriter_base_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                            size_t num, bool handle_null) {
+  node_walker_init(NODE_WALKER(self), env, name, low, num, handle_null);
+  OBJECT(self)->finalize = wff_rewriter_base_finalize;
+  OBJECT(self)->copy = wff_rewriter_base_copy;
+  self->rewrite_formula = nullptr;
+  self->is_rewriting_needed = nullptr;
+}
+
+void wff_rewriter_base_deinit(WffRewriterBase_ptr self) {
+  node_walker_deinit(NODE_WALKER(self));
+}
+
+void wff_rewriter_base_copy_aux(const WffRewriterBase_ptr self, WffRewriterBase_ptr copy) {
+  node_walker_copy_aux(NODE_WALKER(self), NODE_WALKER(copy));
+  copy->rewrite_formula = self->rewrite_formula;
+  copy->is_rewriting_needed = self->is_rewriting_needed;
+}
+
+int WffRewriterBase_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
+  return self->rewrite_formula(self, rw, expr);
+}
+
+bool WffRewriterBase_is_rewriting_needed(WffRewriterBase_ptr self, SymbTable_ptr st,
+                                         WffRewriterExpectedProperty kind, node_ptr expr,
+                                         node_ptr context) {
+  return self->is_rewriting_needed(self, st, kind, expr, context);
+}
+
+// The registered rewriter that handles the node; a node none handles fails
+// the command.
+static WffRewriterBase_ptr handler_of(WffRewriterBase_ptr self, node_ptr expr) {
+  if (NodeWalker_can_handle(NODE_WALKER(self), expr)) return self;
+  MasterNodeWalker_ptr master = NODE_WALKER(self)->master;
+  if (master != nullptr) {
+    for (ListIter_ptr it = NodeList_get_first_iter(master->walkers); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      NodeWalker_ptr w = NODE_WALKER(NodeList_get_elem_at(master->walkers, it));
+      if (NodeWalker_can_handle(w, expr)) return WFF_REWRITER_BASE(w);
+    }
+  }
+  KorvuEnv_ptr env = node_env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_error(streams, "Error: no compatible wff rewriter found for expression:\n");
+  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N\n",
+                         expr);
+  StreamMgr_nprint_error(streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N",
+                         expr);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+int wff_rewriter_base_throw_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw,
+                                            node_ptr* expr) {
+  return WffRewriterBase_rewrite_formula(handler_of(self, *expr), rw, expr);
+}
+
+bool wff_rewriter_base_throw_is_rewriting_needed(WffRewriterBase_ptr self, SymbTable_ptr st,
+                                                 WffRewriterExpectedProperty kind, node_ptr expr,
+                                                 node_ptr context) {
+  return WffRewriterBase_is_rewriting_needed(handler_of(self, expr), st, kind, expr, context);
+}

@@ -1,0 +1,255 @@
+// Rewriting of the core kinds.
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/rewriters/WffRewriterBase.h"
+#include "korvu/core/wff/wff.h"
+
+namespace {
+
+constexpr int INPUT_OR_NEXT = WFF_CODE_INPUT | WFF_CODE_NEXT;
+
+NodeMgr_ptr nodes_of(WffRewriterBase_ptr self) {
+  return node_env_node_mgr(node_env_of(self));
+}
+
+// Replaces a subformula by a fresh monitor, remembering the pair.
+node_ptr monitor_for(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr subformula) {
+  node_ptr monitor = SymbTable_get_fresh_symbol_name(rw->st, "__WFF_MONITOR_");
+  NodeList_append(rw->monitors, reinterpret_cast<node_ptr>(Pair_create(monitor, subformula)));
+  switch (rw->method) {
+    case WFF_REWRITE_METHOD_STANDARD:
+      return monitor;
+    case WFF_REWRITE_METHOD_DEADLOCK_FREE:
+      return rw->spec_type == INVARSPEC ? monitor : Wff_make_opnext(nodes_of(self), monitor);
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+int rewrite(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
+  return wff_rewriter_base_throw_rewrite_formula(self, rw, expr);
+}
+
+int combine_plain(int l, int r) {
+  const int code = (l | r) & INPUT_OR_NEXT;
+  return code == 0 ? WFF_CODE_CURRENT : code;
+}
+
+// Rewrites an operand of a temporal operator, putting a monitor in place of
+// it when it reads inputs or next().
+node_ptr temporal_operand(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr operand) {
+  node_ptr e = operand;
+  const int code = rewrite(self, rw, &e);
+  return (code & INPUT_OR_NEXT) != 0 ? monitor_for(self, rw, e) : e;
+}
+
+[[noreturn]] void fail(WffRewriterBase_ptr self) {
+  ErrorMgr_korvu_exit(node_env_error_mgr(node_env_of(self)), 1);
+}
+
+int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
+  node_ptr e = *expr;
+  if (e == nullptr) return WFF_CODE_CURRENT;
+  NodeMgr_ptr nodes = nodes_of(self);
+  KorvuEnv_ptr env = node_env_of(self);
+  const int kind = node_get_type(e);
+  switch (kind) {
+    case FAILURE:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST:
+    case WSIZEOF:
+      return WFF_CODE_CURRENT;
+    case ATOM:
+    case DOT:
+    case ARRAY:
+      if (SymbTable_is_symbol_input_var(rw->st, e)) return WFF_CODE_INPUT;
+      if (SymbTable_is_symbol_state_var(rw->st, e) || SymbTable_is_symbol_constant(rw->st, e) ||
+          SymbTable_is_symbol_frozen_var(rw->st, e)) {
+        return WFF_CODE_CURRENT;
+      }
+      // A name of the user's property: the command fails, not the process.
+      StreamMgr_nprint_error(
+          node_env_streams(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+          "%s: Internal error: Unknown identifier %N is met during PROP REWRITE\n", __func__, e);
+      fail(self);
+    case NEXT:
+      *expr = Wff_make_next(nodes, car(e));
+      return WFF_CODE_NEXT;
+    case CONTEXT:
+    case NFUNCTION: {
+      node_ptr r = cdr(e);
+      const int code = rewrite(self, rw, &r);
+      *expr = NodeMgr_find_node(nodes, kind, car(e), r);
+      return code;
+    }
+    case CONS:
+    case CASE:
+    case COLON:
+    case IFTHENELSE:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case BIT:
+    case LSHIFT:
+    case RSHIFT:
+    case BIT_SELECTION:
+    case CONCATENATION:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case EXTEND:
+    case WAREAD:
+    case WAWRITE: {
+      node_ptr l = car(e);
+      node_ptr r = cdr(e);
+      const int lc = rewrite(self, rw, &l);
+      const int rc = rewrite(self, rw, &r);
+      *expr = NodeMgr_find_node(nodes, kind, l, r);
+      return combine_plain(lc, rc);
+    }
+    case NOT:
+    case UMINUS:
+    case CAST_TOINT:
+    case FLOOR:
+    case WRESIZE: {
+      node_ptr l = car(e);
+      const int code = rewrite(self, rw, &l);
+      *expr = NodeMgr_find_node(nodes, kind, l, cdr(e));
+      return code;
+    }
+    case TWODOTS:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND: {
+      node_ptr l = car(e);
+      node_ptr r = cdr(e);
+      int lc = rewrite(self, rw, &l);
+      int rc = rewrite(self, rw, &r);
+      bool temporal = false;
+      if ((lc & INPUT_OR_NEXT) != 0 && rc == WFF_CODE_TEMPORAL) {
+        l = monitor_for(self, rw, l);
+        temporal = true;
+      } else if ((rc & INPUT_OR_NEXT) != 0 && lc == WFF_CODE_TEMPORAL) {
+        r = monitor_for(self, rw, r);
+        temporal = true;
+      }
+      *expr = NodeMgr_find_node(nodes, kind, l, r);
+      if (temporal) return WFF_CODE_TEMPORAL;
+      if (lc == rc) return lc;
+      if (lc == WFF_CODE_TEMPORAL || rc == WFF_CODE_TEMPORAL) return WFF_CODE_TEMPORAL;
+      const int code = (lc | rc) & INPUT_OR_NEXT;
+      if (code == 0) UTIL_REACHED_INVALID_CODE();
+      return code;
+    }
+    case S:
+    case U:
+    case T:
+    case V:
+      *expr = NodeMgr_find_node(nodes, kind, temporal_operand(self, rw, car(e)),
+                                temporal_operand(self, rw, cdr(e)));
+      return WFF_CODE_TEMPORAL;
+    case BOUNDED_S:
+    case BOUNDED_U: {
+      // The two operands sit as a pair in the left child, the bound in the
+      // right child: each operand is rewritten and the bound is kept.
+      node_ptr pair = car(e);
+      node_ptr operands =
+          NodeMgr_find_node(nodes, node_get_type(pair), temporal_operand(self, rw, car(pair)),
+                            temporal_operand(self, rw, cdr(pair)));
+      *expr = NodeMgr_find_node(nodes, kind, operands, cdr(e));
+      return WFF_CODE_TEMPORAL;
+    }
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+      // The right child (a bound, when there is one) is kept.
+      *expr = NodeMgr_find_node(nodes, kind, temporal_operand(self, rw, car(e)), cdr(e));
+      return WFF_CODE_TEMPORAL;
+    default:
+      StreamMgr_print_error(node_env_streams(env),
+                            "Error: %s:%d:%s: unexpected operator of type %d\n", __FILE__, __LINE__,
+                            __func__, kind);
+      fail(self);
+  }
+}
+
+bool core_is_rewriting_needed(WffRewriterBase_ptr, SymbTable_ptr st,
+                              WffRewriterExpectedProperty kind, node_ptr expr, node_ptr context) {
+  switch (kind) {
+    case WFF_REWRITER_REWRITE_INPUT_NEXT: {
+      node_ptr flat = CompileSvc_flatten_sexp_expand_define(st, expr, context);
+      Set_t deps = CompileSvc_get_dependencies(st, flat, nullptr, VFT_NEXT | VFT_INPUT, true);
+      const bool needed = !Set_IsEmpty(deps);
+      Set_ReleaseSet(deps);
+      return needed;
+    }
+    case WFF_REWRITER_LTL_2_INVAR:
+      return true;
+  }
+  fprintf(stdout, "Unrecognized rewriting of expected input property");
+  UTIL_REACHED_INVALID_CODE();
+}
+
+void core_finalize(Object_ptr object, void*) {
+  wff_rewriter_base_deinit(WFF_REWRITER_BASE(object));
+  MMfree(object);
+}
+
+Object_ptr core_copy(const Object_ptr object) {
+  WffRewriterBase_ptr copy = ALLOC(WffRewriterBase_TAG, 1);
+  wff_rewriter_base_copy_aux(WFF_REWRITER_BASE(object), copy);
+  return OBJECT(copy);
+}
+
+}  // namespace
+
+void wff_rewriter_core_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
+                            size_t num, bool handle_null) {
+  wff_rewriter_base_init(self, env, name, low, num, handle_null);
+  OBJECT(self)->finalize = core_finalize;
+  OBJECT(self)->copy = core_copy;
+  self->rewrite_formula = core_rewrite_formula;
+  self->is_rewriting_needed = core_is_rewriting_needed;
+}
+
+NodeWalker_ptr WffRewriterCore_create(KorvuEnv_ptr env) {
+  WffRewriterBase_ptr self = ALLOC(WffRewriterBase_TAG, 1);
+  wff_rewriter_core_init(self, env, "Wff rewriter core", NODE_KIND_CORE_FIRST,
+                         NODE_KIND_CORE_LAST - NODE_KIND_CORE_FIRST + 1, true);
+  return NODE_WALKER(self);
+}
+
+void WffRewriterCore_destroy(NodeWalker_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
