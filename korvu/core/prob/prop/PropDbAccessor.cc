@@ -1,0 +1,435 @@
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/prob/prop/PropDbAccessor_private.h"
+#include "korvu/core/prob/prop/Prop_private.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/Vector.h"
+#include "korvu/core/utils/util.h"
+
+// Shared with Prop.cc: the text reader of properties.
+node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type);
+bool prop_check_parse_type(KorvuEnv_ptr env, Prop_Type type);
+
+// The namespace of the property-list documents.
+static const char* const kXmlNamespace = "http://korvu.tesk.org/properties";
+static const char* const kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+static ProblemDbAccessor_ptr base(const PropDbAccessor_ptr self) {
+  return PROBLEM_DB_ACCESSOR(self);
+}
+
+static KorvuEnv_ptr env_of(const PropDbAccessor_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+
+static ErrorMgr_ptr errmgr(KorvuEnv_ptr env) {
+  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+}
+
+static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+static Logger_ptr logger_of(KorvuEnv_ptr env) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+
+static StreamMgr_ptr streams(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+
+static void prop_db_accessor_finalize(Object_ptr object, void*) {
+  PropDbAccessor_ptr self = PROP_DB_ACCESSOR(object);
+  prop_db_accessor_deinit(self);
+  FREE(self);
+}
+
+static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st,
+                                                node_ptr spec, Prop_Type type) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = opts_of(env);
+  const int index = ProblemDb_get_size(ProblemDbAccessor_get_db(base(self)));
+  bool allow_inputs = true;
+  bool check_inputs = type == Prop_Ctl || type == Prop_Compute;
+
+  if (type == Prop_Psl) {
+    node_ptr psl = PslNode_remove_forall_replicators(env, spec);
+    if (!PslNode_is_handled_psl(env, psl)) {
+      if (PslNode_is_obe(psl)) {
+        check_inputs = true;
+      } else {
+        ErrorMgr_warning_psl_not_supported_feature(errmgr(env), spec, index);
+        Prop_ptr prop = Prop_create_partial(env, spec, type);
+        return PropDbAccessor_add(self, prop);
+      }
+    }
+  }
+
+  Prop_ptr prop = Prop_create_partial(env, spec, type);
+  if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(st), type, spec)) {
+    StreamMgr_ptr s = streams(env);
+    StreamMgr_print_error(s, "ERROR: Property \"");
+    OStream_ptr err = StreamMgr_get_error_ostream(s);
+    Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(opts)));
+    OStream_flush(err);
+    StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+    Prop_destroy(prop);
+    return -1;
+  }
+
+  bool has_inputs = false;
+  if (check_inputs) {
+    if (get_verbose_level(opts) > 5) {
+      Logger_log(logger_of(env), "Checking %s property (index %d) for input variables. \n",
+                 Prop_get_type_as_string(prop), index);
+    }
+    node_ptr core = Prop_get_expr_core_keep_ltl_bop(prop);
+    Set_t deps = Formula_GetDependencies(st, core, nullptr);
+    NodeList_ptr list = Set_Set2List(deps);
+    has_inputs = SymbTable_list_contains_input_var(st, list);
+    NodeList_destroy(list);
+    Set_ReleaseSet(deps);
+  }
+
+  node_ptr ctx = nullptr;
+  node_ptr body = spec;
+  if (spec != nullptr && node_get_type(spec) == CONTEXT) {
+    ctx = car(spec);
+    body = cdr(spec);
+  }
+  allow_inputs = type == Prop_Ltl || type == Prop_Invar;
+  try {
+    Compile_check_next(st, body, ctx, allow_inputs);
+    if (allow_inputs) Compile_check_input_next(st, body, ctx);
+    if (has_inputs) ErrorMgr_error_property_contains_input_vars(errmgr(env), prop);
+  } catch (...) {
+    Prop_destroy(prop);
+    throw;
+  }
+
+  if (get_verbose_level(opts) > 3) {
+    Logger_log(logger_of(env), "Attempting to add %s property (index %d) to property list.\n",
+               Prop_get_type_as_string(prop), index);
+  }
+  int result = PropDbAccessor_add(self, prop);
+  if (get_verbose_level(opts) > 3) {
+    Logger_log(logger_of(env), "%s property (index %d) successfully added to property list.\n",
+               Prop_get_type_as_string(prop), index);
+  }
+  return result;
+}
+
+static void prop_db_accessor_verify_all(const PropDbAccessor_ptr self) {
+  static const Prop_Type order[] = {Prop_Ctl, Prop_Compute, Prop_Ltl, Prop_Psl, Prop_Invar};
+  for (Prop_Type t : order) PropDbAccessor_verify_all_type(self, t);
+}
+
+static void prop_db_accessor_print(const ProblemDbAccessor_ptr self, OStream_ptr stream,
+                                   ProblemDb_TagSet) {
+  PropDbAccessor_print_all(PROP_DB_ACCESSOR(self), stream);
+}
+
+void prop_db_accessor_init(PropDbAccessor_ptr self, ProblemDb_ptr db, ProblemDb_TagSet mask) {
+  problem_db_accessor_init(base(self), db, mask);
+  self->print_fmt = PROP_PRINT_FMT_TABULAR;
+  self->prop_create_and_add = prop_db_accessor_prop_create_and_add;
+  self->verify_all = prop_db_accessor_verify_all;
+  base(self)->print = prop_db_accessor_print;
+  OBJECT(self)->finalize = prop_db_accessor_finalize;
+}
+
+void prop_db_accessor_deinit(PropDbAccessor_ptr self) {
+  problem_db_accessor_deinit(base(self));
+}
+
+PropDbAccessor_ptr PropDbAccessor_create(ProblemDb_ptr db) {
+  PropDbAccessor_ptr self = ALLOC(PropDbAccessor_TAG, 1);
+  prop_db_accessor_init(self, db, ProblemDb_get_tags(db, PROP_DB_TAG_PROPERTIES));
+  return self;
+}
+
+void PropDbAccessor_destroy(PropDbAccessor_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+int PropDbAccessor_add(PropDbAccessor_ptr self, Prop_ptr prop) {
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(base(self));
+  int index = ProblemDb_add_problem(db, PROBLEM(prop));
+  if (Prop_get_index(prop) == -1) Prop_set_index(prop, index);
+  ProblemDb_set_problem_tags(db, PROBLEM(prop), ProblemDbAccessor_get_tags_mask(base(self)));
+  return index;
+}
+
+int PropDbAccessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st, node_ptr spec,
+                                       Prop_Type type) {
+  return self->prop_create_and_add(self, st, spec, type);
+}
+
+int PropDbAccessor_fill(PropDbAccessor_ptr self, SymbTable_ptr st, node_ptr ctl_list,
+                        node_ptr compute_list, node_ptr ltl_list, node_ptr psl_list,
+                        node_ptr invar_list) {
+  const struct {
+    node_ptr list;
+    Prop_Type type;
+  } lists[] = {{ctl_list, Prop_Ctl},
+               {compute_list, Prop_Compute},
+               {ltl_list, Prop_Ltl},
+               {psl_list, Prop_Psl},
+               {invar_list, Prop_Invar}};
+  for (const auto& l : lists) {
+    for (node_ptr it = l.list; it != nullptr; it = cdr(it)) {
+      node_ptr pair = car(it);
+      int index = PropDbAccessor_prop_create_and_add(self, st, car(pair), l.type);
+      if (index == -1) return 1;
+      if (cdr(pair) != nullptr)
+        Prop_set_name(PropDbAccessor_get_prop_at_index(self, index), cdr(pair));
+    }
+  }
+  return 0;
+}
+
+int PropDbAccessor_prop_parse_and_add(PropDbAccessor_ptr self, SymbTable_ptr st, const char* text,
+                                      Prop_Type type, node_ptr name) {
+  KorvuEnv_ptr env = env_of(self);
+  if (!prop_check_parse_type(env, type)) return -1;
+  node_ptr expr = prop_parse_text(env, text, type);
+  if (expr == nullptr) return -1;
+  int index = PropDbAccessor_prop_create_and_add(self, st, expr, type);
+  if (index != -1 && name != nullptr) {
+    Prop_set_name(PropDbAccessor_get_prop_at_index(self, index), name);
+  }
+  return index;
+}
+
+int PropDbAccessor_prop_parse_name(PropDbAccessor_ptr self, const char* text) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr name = nullptr;
+  if (Parser_ReadIdentifierExprFromString(env, text, &name) != 0 || name == nullptr) {
+    StreamMgr_print_error(streams(env), "Parsing error: expected a property name.\n");
+    return -1;
+  }
+  name = CompileFlatten_concat_contexts(env, nullptr, name);
+  return PropDbAccessor_get_prop_name_index(self, name);
+}
+
+Prop_ptr PropDbAccessor_get_prop_at_index(const PropDbAccessor_ptr self, int index) {
+  return PROP(ProblemDbAccessor_get_problem_at_index(base(self), index));
+}
+
+Prop_ptr PropDbAccessor_get_prop_at_iter(const PropDbAccessor_ptr self, const ProblemDbIter* iter) {
+  return PROP(ProblemDbAccessor_get_problem_at_iter(base(self), iter));
+}
+
+Prop_ptr PropDbAccessor_get_last(const PropDbAccessor_ptr self) {
+  return PROP(ProblemDbAccessor_get_last_problem(base(self), nullptr));
+}
+
+// Calls f(index, prop) for every visible property in index order.
+template <typename F>
+static void for_each_prop(const PropDbAccessor_ptr self, F&& f) {
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(base(self));
+  ProblemDbIter it;
+  for (ProblemDb_iter_begin(db, ProblemDbAccessor_get_tags_mask(base(self)), &it);
+       !ProblemDb_iter_is_end(db, &it); ProblemDb_iter_next(db, &it)) {
+    if (!f(it.index, PROP(ProblemDb_iter_get_problem(db, &it)))) return;
+  }
+}
+
+int PropDbAccessor_get_prop_name_index(const PropDbAccessor_ptr self, node_ptr name) {
+  int found = -1;
+  for_each_prop(self, [&](int i, Prop_ptr p) {
+    if (Prop_get_name(p) != name) return true;
+    found = i;
+    return false;
+  });
+  return found;
+}
+
+int PropDbAccessor_get_prop_index_from_trace_index(const PropDbAccessor_ptr self, int trace_index) {
+  int found = -1;
+  for_each_prop(self, [&](int i, Prop_ptr p) {
+    if (Prop_get_trace(p) != trace_index + 1) return true;
+    found = i;
+    return false;
+  });
+  return found;
+}
+
+Set_t PropDbAccessor_get_props_at_indices(const PropDbAccessor_ptr self, const char* text) {
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(base(self));
+  Vector_ptr v =
+      ProblemDb_get_problems_at_indices(db, text, ProblemDbAccessor_get_tags_mask(base(self)));
+  Set_t result = Set_MakeEmpty();
+  for (uint64_t i = 0; i < v->size; ++i) {
+    result = Set_AddMember(result, static_cast<Set_Element_t>(v->data[i]));
+  }
+  Vector_destroy(v);
+  return result;
+}
+
+NodeList_ptr PropDbAccessor_get_props_of_type(const PropDbAccessor_ptr self, Prop_Type type) {
+  NodeList_ptr result = NodeList_create();
+  for_each_prop(self, [&](int, Prop_ptr p) {
+    if (Prop_get_type(p) == type) NodeList_append(result, reinterpret_cast<node_ptr>(p));
+    return true;
+  });
+  return result;
+}
+
+bool PropDbAccessor_is_prop_registered(const PropDbAccessor_ptr self, Prop_ptr prop) {
+  int index = Prop_get_index(prop);
+  return index >= 0 && PropDbAccessor_get_prop_at_index(self, index) == prop;
+}
+
+Prop_PrintFmt PropDbAccessor_get_print_fmt(const PropDbAccessor_ptr self) {
+  return self->print_fmt;
+}
+
+Prop_PrintFmt PropDbAccessor_set_print_fmt(PropDbAccessor_ptr self, Prop_PrintFmt fmt) {
+  Prop_PrintFmt old = self->print_fmt;
+  self->print_fmt = fmt;
+  return old;
+}
+
+void PropDbAccessor_print_list_header(const PropDbAccessor_ptr self, OStream_ptr stream) {
+  switch (self->print_fmt) {
+    case PROP_PRINT_FMT_TABULAR:
+      OStream_printf(stream,
+                     "**** PROPERTY LIST [ Type, Status, Counter-example Number, Name ] ****\n");
+      OStream_printf(stream,
+                     "--------------------------  PROPERTY LIST  -------------------------\n");
+      return;
+    case PROP_PRINT_FMT_XML:
+      OStream_printf(stream, "<?xml version=\"1.0\"?>\n");
+      OStream_printf(stream, "<properties xmlns=\"%s\"\n", kXmlNamespace);
+      OStream_printf(stream, "xmlns:xsi=\"%s\"\n", kXsiNamespace);
+      OStream_printf(stream, "xsi:schemaLocation=\"%s/xsd properties.xsd\">\n\n", kXmlNamespace);
+      return;
+  }
+  ErrorMgr_internal_error(errmgr(env_of(self)), "Unsupported prop print format");
+}
+
+void PropDbAccessor_print_list_footer(const PropDbAccessor_ptr self, OStream_ptr stream) {
+  switch (self->print_fmt) {
+    case PROP_PRINT_FMT_TABULAR:
+      return;
+    case PROP_PRINT_FMT_XML:
+      OStream_printf(stream, "</properties>\n");
+      return;
+  }
+  ErrorMgr_internal_error(errmgr(env_of(self)), "Unsupported prop print format");
+}
+
+int PropDbAccessor_print_prop_at_index(const PropDbAccessor_ptr self, OStream_ptr stream,
+                                       int index) {
+  Prop_ptr p = PropDbAccessor_get_prop_at_index(self, index);
+  if (p == nullptr) return 1;
+  Prop_print_db(p, stream, self->print_fmt);
+  return 0;
+}
+
+// Prints the entries that pass the filter, or the empty-list line.
+template <typename F>
+static void print_selected(const PropDbAccessor_ptr self, OStream_ptr stream, F&& keep) {
+  bool any = false;
+  for_each_prop(self, [&](int, Prop_ptr p) {
+    if (keep(p)) {
+      Prop_print_db(p, stream, self->print_fmt);
+      any = true;
+    }
+    return true;
+  });
+  if (any) return;
+  switch (self->print_fmt) {
+    case PROP_PRINT_FMT_TABULAR:
+      OStream_printf(stream, "The properties DB is empty.\n");
+      return;
+    case PROP_PRINT_FMT_XML:
+      OStream_printf(stream, "  <!-- The properties DB is empty. -->\n");
+      return;
+  }
+  ErrorMgr_internal_error(errmgr(env_of(self)), "Invalid print format");
+}
+
+void PropDbAccessor_print_all(const PropDbAccessor_ptr self, OStream_ptr stream) {
+  print_selected(self, stream, [](Prop_ptr) { return true; });
+}
+
+void PropDbAccessor_print_all_type(const PropDbAccessor_ptr self, OStream_ptr stream,
+                                   Prop_Type type) {
+  PropDbAccessor_print_all_status_type(self, stream, Prop_NoStatus, type);
+}
+
+void PropDbAccessor_print_all_status(const PropDbAccessor_ptr self, OStream_ptr stream,
+                                     Prop_Status status) {
+  PropDbAccessor_print_all_status_type(self, stream, status, Prop_NoType);
+}
+
+void PropDbAccessor_print_all_status_type(const PropDbAccessor_ptr self, OStream_ptr stream,
+                                          Prop_Status status, Prop_Type type) {
+  print_selected(self, stream, [&](Prop_ptr p) {
+    return (type == Prop_NoType || Prop_get_type(p) == type) &&
+           (status == Prop_NoStatus || Prop_get_status(p) == status);
+  });
+}
+
+int PropDbAccessor_show_property(PropDbAccessor_ptr self, bool count_only, Prop_PrintFmt fmt,
+                                 Prop_Type type, Prop_Status status, int index, FILE* file) {
+  KorvuEnv_ptr env = env_of(self);
+  if (count_only) {
+    StreamMgr_print_output(streams(env), "Current number of stored properties: %d\n",
+                           ProblemDbAccessor_count_problems(base(self)));
+    return 0;
+  }
+  if (fmt != PROP_PRINT_FMT_TABULAR && fmt != PROP_PRINT_FMT_XML) {
+    ErrorMgr_internal_error(errmgr(env), "Unsupported prop print format");
+  }
+  Prop_PrintFmt old = PropDbAccessor_set_print_fmt(self, fmt);
+  OStream_ptr stream = OStream_create(file);
+  int result = 0;
+  PropDbAccessor_print_list_header(self, stream);
+  if (type == Prop_NoType && status == Prop_NoStatus && index == -1) {
+    PropDbAccessor_print_all(self, stream);
+  } else if (type != Prop_NoType || status != Prop_NoStatus) {
+    PropDbAccessor_print_all_status_type(self, stream, status, type);
+  } else {
+    result = PropDbAccessor_print_prop_at_index(self, stream, index);
+  }
+  PropDbAccessor_print_list_footer(self, stream);
+  OStream_flush(stream);
+  OStream_destroy_safe(stream);
+  PropDbAccessor_set_print_fmt(self, old);
+  return result;
+}
+
+void PropDbAccessor_verify_prop_at_index(const PropDbAccessor_ptr self, int index) {
+  Prop_ptr p = PropDbAccessor_get_prop_at_index(self, index);
+  if (p != nullptr) Prop_verify(p);
+}
+
+void PropDbAccessor_verify_all_type(const PropDbAccessor_ptr self, Prop_Type type) {
+  for_each_prop(self, [&](int, Prop_ptr p) {
+    if (Prop_get_type(p) == type) Prop_verify(p);
+    return true;
+  });
+}
+
+void PropDbAccessor_verify_all(const PropDbAccessor_ptr self) {
+  self->verify_all(self);
+}

@@ -1,0 +1,18 @@
+#ifndef KORVU_CORE_PROB_PROP_PROPDBACCESSOR_PRIVATE_H
+#define KORVU_CORE_PROB_PROP_PROPDBACCESSOR_PRIVATE_H
+
+#include "korvu/core/prob/ProblemDbAccessor_private.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+
+struct PropDbAccessor_TAG {
+  ProblemDbAccessor_TAG parent;
+  Prop_PrintFmt print_fmt;
+  int (*prop_create_and_add)(PropDbAccessor_ptr self, SymbTable_ptr st, node_ptr spec,
+                             Prop_Type type);
+  void (*verify_all)(const PropDbAccessor_ptr self);
+};
+
+void prop_db_accessor_init(PropDbAccessor_ptr self, ProblemDb_ptr db, ProblemDb_TagSet mask);
+void prop_db_accessor_deinit(PropDbAccessor_ptr self);
+
+#endif

@@ -1,0 +1,47 @@
+#ifndef KORVU_CORE_PROB_PROP_PROP_PRIVATE_H
+#define KORVU_CORE_PROB_PROP_PROP_PRIVATE_H
+
+#include "korvu/core/prob/Problem_private.h"
+#include "korvu/core/prob/prop/Prop.h"
+
+struct Prop_TAG {
+  Problem_TAG parent;
+  int index;
+  node_ptr expr;
+  node_ptr name;
+  Set_t cone;
+  Prop_Type type;
+  Prop_Status status;
+  int number;
+  int trace;
+  SexpFsm_ptr scalar_fsm;
+  BoolSexpFsm_ptr bool_fsm;
+  BddFsm_ptr bdd_fsm;
+  BeFsm_ptr be_fsm;
+
+  node_ptr (*get_expr)(const Prop_ptr self);
+  const char* (*get_type_as_string)(Prop_ptr self);
+  void (*print)(const Prop_ptr self, OStream_ptr stream);
+  void (*print_truncated)(const Prop_ptr self, OStream_ptr stream);
+  void (*print_db_tabular)(const Prop_ptr self, OStream_ptr stream);
+  void (*print_db_xml)(const Prop_ptr self, OStream_ptr stream);
+  void (*verify)(Prop_ptr self);
+  Prop_ptr (*convert_to_invar)(Prop_ptr self);
+  void (*set_environment_fsms)(KorvuEnv_ptr env, Prop_ptr self);
+};
+
+void prop_init(Prop_ptr self, KorvuEnv_ptr env);
+void prop_deinit(Prop_ptr self);
+void prop_copy_aux(const Prop_ptr self, Prop_ptr copy);
+
+// The default operations, for subclasses that chain to them.
+node_ptr prop_get_expr(const Prop_ptr self);
+const char* prop_get_type_as_string(Prop_ptr self);
+void prop_print(const Prop_ptr self, OStream_ptr stream);
+void prop_print_truncated(const Prop_ptr self, OStream_ptr stream);
+void prop_print_db_tabular(const Prop_ptr self, OStream_ptr stream);
+void prop_print_db_xml(const Prop_ptr self, OStream_ptr stream);
+void prop_verify(Prop_ptr self);
+Prop_ptr prop_convert_to_invar(Prop_ptr self);
+
+#endif
