@@ -2,6 +2,8 @@
 
 #include "korvu/core/compile/type_checking/checkers/CheckerCore.h"
 
+#include <initializer_list>
+
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
@@ -889,6 +891,21 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
   type_checker_print_error_message(tc, expr, is_error);
   auto type = [&](node_ptr e) { checker_base_print_type(self, err, e, context); };
   auto op = [&](node_ptr e) { self->print_operator(self, err, e); };
+  auto operands_of = [&](node_ptr e) {
+    fputs("operand types of \"", err);
+    op(e);
+    fputs("\" : ", err);
+  };
+  // The types of the operands: "a", "a and b", or "a, b and c".
+  auto types_line = [&](std::initializer_list<node_ptr> operands) {
+    size_t i = 0;
+    for (node_ptr e : operands) {
+      if (i > 0) fputs(i + 1 == operands.size() ? " and " : ", ", err);
+      type(e);
+      ++i;
+    }
+    fputs("\n", err);
+  };
   const int kind = node_get_type(expr);
   switch (code) {
     case TC_VIOLATION_TYPE_MANDATORY:
@@ -900,32 +917,20 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
         case ABU:
         case BOUNDED_S:
         case BOUNDED_U:
-          fputs("operand types of \"", err);
-          op(expr);
-          fputs("\" : ", err);
-          type(car(car(expr)));
-          fputs(" and ", err);
-          type(cdr(car(expr)));
-          fputs("\n", err);
+          operands_of(expr);
+          types_line({car(car(expr)), cdr(car(expr))});
           break;
         case CASE:
           fputs("types of \"case\" list elements : ", err);
-          type(cdr(car(expr)));
-          fputs(" and ", err);
-          type(cdr(expr));
-          fputs("\n", err);
+          types_line({cdr(car(expr)), cdr(expr)});
           break;
         case COLON:
           fputs("left operand type of \":\". It should be boolean, but is ", err);
-          type(car(expr));
-          fputs("\n", err);
+          types_line({car(expr)});
           break;
         case IFTHENELSE:
           fputs("types of \"then\" and \"else\" expressions : ", err);
-          type(cdr(car(expr)));
-          fputs(" and ", err);
-          type(cdr(expr));
-          fputs("\n", err);
+          types_line({cdr(car(expr)), cdr(expr)});
           break;
         case NOT:
         case EX:
@@ -958,39 +963,23 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           fputs("operand type of \"", err);
           op(expr);
           fputs("\" : ", err);
-          type(car(expr));
-          fputs("\n", err);
+          types_line({car(expr)});
           break;
         case PLUS:
         case MINUS:
         case UMINUS:
-          fputs("operand types of \"", err);
-          op(expr);
-          fputs("\" : ", err);
-          type(car(expr));
+          operands_of(expr);
           if (cdr(expr) != nullptr) {
-            fputs(" and ", err);
-            type(cdr(expr));
+            types_line({car(expr), cdr(expr)});
+          } else {
+            types_line({car(expr)});
           }
-          fputs("\n", err);
           break;
         case BIT_SELECTION:
-          fputs("operand types of \"[ : ]\" : ", err);
-          type(car(expr));
-          fputs(", ", err);
-          type(car(cdr(expr)));
-          fputs(" and ", err);
-          type(cdr(cdr(expr)));
-          fputs("\n", err);
-          break;
         case WAWRITE:
-          fputs("operand types of \"WRITE\" : ", err);
-          type(car(expr));
-          fputs(", ", err);
-          type(car(cdr(expr)));
-          fputs(" and ", err);
-          type(cdr(cdr(expr)));
-          fputs("\n", err);
+          fputs(kind == WAWRITE ? "operand types of \"WRITE\" : " : "operand types of \"[ : ]\" : ",
+                err);
+          types_line({car(expr), car(cdr(expr)), cdr(cdr(expr))});
           break;
         case ARRAY_DEF:
           fputs("array define access\n", err);
@@ -1001,10 +990,7 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
         case ARRAY:
           // Indexing a value of no array kind.
           fputs("operand types of \"[]\" : ", err);
-          type(car(expr));
-          fputs(" and ", err);
-          type(cdr(expr));
-          fputs("\n", err);
+          types_line({car(expr), cdr(expr)});
           break;
         default:
           if (core_operator_text(kind) == nullptr) {
@@ -1012,13 +998,8 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
                 streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N", expr);
             UTIL_REACHED_INVALID_CODE();
           }
-          fputs("operand types of \"", err);
-          op(expr);
-          fputs("\" : ", err);
-          type(car(expr));
-          fputs(" and ", err);
-          type(cdr(expr));
-          fputs("\n", err);
+          operands_of(expr);
+          types_line({car(expr), cdr(expr)});
           break;
       }
       break;
