@@ -326,8 +326,6 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
           st, layer, NodeMgr_find_node(nmgr, WORDARRAY, name, w), cdr(type), context);
       if (opt_expand_wordarrays(node_env_options(env)) || SymbType_is_enum(elem)) {
         SymbType_destroy(elem);
-        elem = Compile_InstantiateType(st, layer, NodeMgr_find_node(nmgr, ARRAY, name, w),
-                                       cdr(type), context);
         // Each address becomes a variable: refuse widths that would
         // declare more variables than can be handled.
         if (aw < 0 || aw > COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH) {
@@ -337,6 +335,8 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
                           aw, COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH,
                           COMPILE_MAX_EXPANDED_WORDARRAY_AWIDTH);
         }
+        elem = Compile_InstantiateType(st, layer, NodeMgr_find_node(nmgr, ARRAY, name, w),
+                                       cdr(type), context);
         const int m = (1 << aw) - 1;
         return SymbType_create_array(elem, 0, m);
       }

@@ -353,6 +353,31 @@ void Compile_print_array_define(KorvuEnv_ptr env, FILE* out, node_ptr expr) {
 // ---------------------------------------------------------------------------
 // Expression pipeline
 
+// What a define finally stands for. A chain of defines each naming the next
+// is followed once, and every define on it remembers the end, so that
+// writing n defines of one chain costs n steps rather than n * n.
+static node_ptr compile_define_chain_end(const W& w, node_ptr define) {
+  SymbTable_ptr st = w.ctx->st;
+  std::vector<node_ptr> path;
+  node_ptr cur = define;
+  node_ptr res = nullptr;
+  for (;;) {
+    res = static_cast<node_ptr>(find_assoc(w.ctx->define_chain_cache, cur));
+    if (res != nullptr) break;
+    path.push_back(cur);
+    node_ptr body = SymbTable_get_define_body(st, cur);
+    const int kind = body == nullptr ? 0 : node_get_type(body);
+    if (kind != ATOM && kind != DOT && kind != ARRAY) break;
+    node_ptr next = ResolveSymbol_get_resolved_name(
+        SymbTable_resolve_symbol(st, body, SymbTable_get_define_context(st, cur)));
+    if (!SymbTable_is_symbol_define(st, next) || next == cur) break;
+    cur = next;
+  }
+  if (res == nullptr) res = CompileFlatten_resolve_define_chains(st, path.back(), nullptr);
+  for (node_ptr d : path) insert_assoc(w.ctx->define_chain_cache, d, res);
+  return res;
+}
+
 static node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
   if (e == nullptr) return nullptr;
   node_ptr cached = static_cast<node_ptr>(find_assoc(w.ctx->define_chain_cache, e));
@@ -382,9 +407,8 @@ static node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
           SymbTable_is_symbol_function(w.ctx->st, name)) {
         return name;
       }
-      node_ptr res = SymbTable_is_symbol_define(w.ctx->st, name)
-                         ? CompileFlatten_resolve_define_chains(w.ctx->st, name, nullptr)
-                         : e;
+      node_ptr res =
+          SymbTable_is_symbol_define(w.ctx->st, name) ? compile_define_chain_end(w, name) : e;
       insert_assoc(w.ctx->define_chain_cache, e, res);
       return res;
     }
@@ -568,7 +592,14 @@ static void compile_write_flat_define_aux(const W& w, node_ptr name, hash_ptr ar
   if (context != nullptr || w.ctx->force_flattening) body = Compile_FlattenSexp(st, body, context);
   print_node(w.printer, w.ctx->out, name);
   fprintf(w.ctx->out, " := ");
-  node_ptr resolved = CompileFlatten_resolve_define_chains(st, body, nullptr);
+  const int kind = body == nullptr ? 0 : node_get_type(body);
+  node_ptr target = nullptr;
+  if (kind == ATOM || kind == DOT || kind == ARRAY) {
+    target = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, body, nullptr));
+  }
+  node_ptr resolved = target != nullptr && SymbTable_is_symbol_define(st, target)
+                          ? compile_define_chain_end(w, target)
+                          : CompileFlatten_resolve_define_chains(st, body, nullptr);
   if (resolved != nullptr && node_get_type(resolved) == ARRAY_DEF) {
     Compile_print_array_define(w.env, w.ctx->out, resolved);
   } else {

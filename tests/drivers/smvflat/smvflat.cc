@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, smvflat_funs, 1);
   auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  set_input_file(opts, file);
   if (nodag) opt_disable_daggifier(opts);
   if (stats) set_daggifier_statistics(opts);
   if (expand) set_expand_wordarrays(opts);

@@ -181,9 +181,14 @@ static void flattener_build_definition(MasterCompileFlattener_ptr self, SymbTabl
     size_t next;
   };
   std::vector<Frame> stack;
+  NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(self));
   auto open = [&](node_ptr n) {
     insert_assoc(def_hash, n, FLATTENER_BUILDING_MARK);
-    ErrorMgr_io_atom_push(errmgr, n);
+    // The stack entry carries the line of the definition, for the report.
+    node_ptr body = SymbTable_get_define_body(st, n);
+    ErrorMgr_io_atom_push(errmgr,
+                          NodeMgr_new_lined_node(nmgr, node_get_type(n), car(n), cdr(n),
+                                                 body == nullptr ? 0 : node_get_lineno(body)));
     Frame f{n, {}, 0};
     flattener_collect_defines(st, SymbTable_get_define_body(st, n),
                               SymbTable_get_define_context(st, n), &f.children);

@@ -1,0 +1,155 @@
+// Flattening, dependencies, processing and writing of whole models.
+
+#include <string>
+
+#include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
+
+static int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(CompileTest, DependenciesFollowDefinesAndFilterByKind) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : 0..3; b : 0..3; x : boolean;\nIVAR i : boolean;\n"
+           "DEFINE d := a + b;\nTRANS next(x) = (d = 2)\n"))
+      << errors();
+  auto deps = [&](node_ptr e, unsigned filter, bool time) {
+    Set_t s = Formula_GetDependenciesByType(st(), e, nullptr, filter, time);
+    std::string text;
+    for (Set_Iterator_t it = Set_GetFirstIter(s); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      text += print(Set_GetMember(s, it)) + " ";
+    }
+    Set_ReleaseSet(s);
+    return text;
+  };
+  EXPECT_EQ(deps(name("d"), 31, false), "a b d ");
+  EXPECT_EQ(deps(name("d"), 15, false), "a b ");
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  node_ptr next_x = NodeMgr_find_node(nmgr, NEXT, name("x"), nullptr);
+  EXPECT_EQ(deps(next_x, 1, false), "");
+  EXPECT_EQ(deps(next_x, 2, false), "x ");
+  EXPECT_EQ(deps(next_x, 2, true), "next(x) ");
+  EXPECT_EQ(deps(NodeMgr_find_node(nmgr, NEXT, name("i"), nullptr), 4, true), "i ");
+}
+
+TEST_F(CompileTest, AFailedDefineIsNotReportedAsCircularLater) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : array 0..3 of boolean; k : 0..7;\n"
+           "DEFINE ok := a[k];\nINVAR ok\n"))
+      << errors();
+  // A define added afterwards whose body fails to flatten.
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  SymbLayer_ptr layer = SymbTable_get_layer(st(), MODEL_LAYER_NAME);
+  node_ptr bad = name("bad");
+  SymbLayer_declare_define(layer, bad, nullptr,
+                           NodeMgr_find_node(nmgr, ARRAY, name("a"), ExprMgr_number(emgr, 5)));
+  for (int round = 0; round < 2; ++round) {
+    clear_errors();
+    EXPECT_FALSE(
+        ErrorMgr_protect(errmgr(), [&] { Compile_FlattenSexpExpandDefine(st(), bad, nullptr); }));
+    EXPECT_NE(errors().find("outside of allowed range [0, 3]"), std::string::npos) << errors();
+    EXPECT_EQ(errors().find("recursively defined"), std::string::npos) << errors();
+  }
+}
+
+TEST_F(CompileTest, VariableIndexBecomesAMultiplexerEndingInAFailure) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : array 0..3 of boolean; k : 0..7;\nINVAR a[k]\n"))
+      << errors();
+  const std::string flat = print(FlatHierarchy_get_invar(fh()));
+  EXPECT_NE(flat.find("k = 0"), std::string::npos) << flat;
+  EXPECT_NE(flat.find("k = 3"), std::string::npos) << flat;
+  EXPECT_EQ(flat.find("k = 4"), std::string::npos) << flat;
+  // The chain ends in the out-of-bounds failure.
+  node_ptr rest = FlatHierarchy_get_invar(fh());
+  if (node_get_type(rest) == AND) rest = cdr(rest);  // the section's conjunction
+  while (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE) rest = cdr(rest);
+  EXPECT_EQ(node_get_type(rest), FAILURE);
+}
+
+TEST_F(CompileTest, WordConstantsAndCasts) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR w : unsigned word[4]; v : unsigned word[40]; a : boolean; "
+           "b : boolean; c : boolean; n : 0..3;\n"
+           "INVAR w = uwconst(-1, 4)\nINVAR v != uwconst(1000, 40)\n"
+           "INVAR count(a, b, c) = n\n"))
+      << errors();
+  const std::string flat = write_flat();
+  EXPECT_NE(flat.find("w = 0ud4_15"), std::string::npos) << flat;
+  EXPECT_NE(flat.find("0ud40_1000"), std::string::npos) << flat;
+  // count(a, b, c) is toint(c) + (toint(b) + toint(a)).
+  const size_t c = flat.find("(c ? 1 : 0)");
+  const size_t b = flat.find("(b ? 1 : 0)");
+  const size_t a = flat.find("(a ? 1 : 0)");
+  ASSERT_NE(a, std::string::npos) << flat;
+  EXPECT_LT(c, b);
+  EXPECT_LT(b, a);
+}
+
+TEST_F(CompileTest, HashingModulesLeavesTheParseTreeAsRead) {
+  ASSERT_TRUE(load("MODULE main\nVAR x : boolean;\nINIT x\nINVAR x | !x\n")) << errors();
+  node_ptr module = car(Parser_get_parsed_tree());
+  node_ptr first_section = car(cdr(module));
+  CompileFlatten_quit_flattener(env);
+  CompileFlatten_init_flattener(env);
+  CompileFlatten_quit_flattener(env);
+  CompileFlatten_init_flattener(env);
+  EXPECT_EQ(car(cdr(module)), first_section);
+}
+
+TEST_F(CompileTest, CompileStateBelongsToItsEnvironment) {
+  ASSERT_NE(Compile_get_state(env), nullptr);
+  cmp_struct_set_encode_variables(Compile_get_state(env));
+  KorvuEnv_ptr other = KorvuEnv_create();
+  EXPECT_EQ(Compile_get_state(other), nullptr);
+  KorvuEnv_destroy(other);
+  EXPECT_EQ(cmp_struct_get_encode_variables(Compile_get_state(env)), 1);
+}
+
+TEST_F(CompileTest, DaggifierSharesRepeatedSubexpressionsOnlyWhenEnabled) {
+  const char* model =
+      "MODULE main\nVAR x : boolean; y : boolean; z : boolean;\n"
+      "INVAR (x & y) | z\nINVAR (x & y) -> z\nTRANS (x & y) -> next(z)\n";
+  ASSERT_TRUE(load(model)) << errors();
+  const std::string dag = write_flat();
+  EXPECT_NE(dag.find("-- Symbols introduced by the dumper:"), std::string::npos) << dag;
+  EXPECT_EQ(count_of(dag, ":= (x & y) ;"), 1) << dag;
+  opt_disable_daggifier(opts);
+  const std::string plain = write_flat();
+  EXPECT_EQ(plain.find("__expr"), std::string::npos) << plain;
+  EXPECT_EQ(count_of(plain, "(x & y)"), 3) << plain;
+}
+
+TEST_F(CompileTest, LongDefineChainFlattensEachDefineOnce) {
+  const int n = 10000;
+  std::string model = "MODULE main\nVAR x : 0..3;\nDEFINE\n";
+  for (int i = 0; i < n; ++i) {
+    model += "d" + std::to_string(i) +
+             " := " + (i + 1 < n ? "d" + std::to_string(i + 1) : std::string("x")) + " ;\n";
+  }
+  model += "INVAR d0 = 1\n";
+  ASSERT_TRUE(load(model)) << errors().substr(0, 400);
+  node_ptr body = Compile_FlattenSexpExpandDefine(st(), name("d0"), nullptr);
+  EXPECT_EQ(print(body), "x");
+  hash_ptr cache = SymbTable_get_handled_hash_ptr(st(), "compile_flatten_def_hash", nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(cache->num_entries, n);
+  opt_disable_daggifier(opts);
+  EXPECT_EQ(count_of(write_flat(), " := x;"), n);
+}
+
+TEST_F(CompileTest, LongInvariantIsFlattenedAndWrittenConjunctByConjunct) {
+  const int n = 100000;
+  std::string model = "MODULE main\nVAR x : boolean; y : boolean;\nINVAR x";
+  for (int i = 1; i < n; ++i) model += i % 2 ? " & y" : " & x";
+  model += "\n";
+  ASSERT_TRUE(load(model)) << errors().substr(0, 400);
+  const std::string flat = write_flat();
+  EXPECT_EQ(count_of(flat, "INVAR\n"), n);
+}
