@@ -164,8 +164,9 @@ module_body
   | module_body module_element  { $$ = cons_cell($2, $1); }
   | module_body error optsemi
       {
+        // No yyerrok: the erroneous token itself is then skipped instead of
+        // failing again in the same state.
         if (!parser_is_lax(korvu_parser_env)) YYABORT;
-        yyerrok;
         $$ = $1;
       }
   ;
