@@ -70,6 +70,7 @@ void SymbTablePkg_init(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
   Logger_vlog(node_env_logger(env), opts, 5,
               "Instantiating the SymbTable instance within the given environment...\n");
+  KorvuEnv_set_value(env, ENV_SYMB_TABLE, SymbTable_create(env));
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   // The three shared enumerations only need a representative value list of
   // their class: a nameless symbolic constant, and the number 0.
@@ -97,8 +98,6 @@ void SymbTablePkg_init(KorvuEnv_ptr env) {
   make(ERROR_TYPE, SYMB_TYPE_ERROR, nullptr);
   for (const char* key : table_keys) KorvuEnv_set_value(env, key, new_assoc());
   install_expr_mgr_hooks();
-  // The table goes last: its type checker asks for the shared types.
-  KorvuEnv_set_value(env, ENV_SYMB_TABLE, SymbTable_create(env));
 }
 
 static enum st_retval destroy_shared_value(void*, void* value, void*) {

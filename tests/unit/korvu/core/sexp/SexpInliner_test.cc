@@ -153,3 +153,25 @@ TEST_F(SexpInlinerTest, InvariantAssignmentsAreLearnt) {
   EXPECT_FALSE(mentions(InlineRes_get_inlined_expr(res), x));
   InlineRes_destroy(res);
 }
+
+TEST_F(SexpInlinerTest, FixpointLimitBoundsThePasses) {
+  auto passes = [&](uint64_t limit) {
+    SexpInliner_ptr limited = SexpInliner_create(st, limit);
+    const size_t before = errors().size();
+    set_verbose_level(opts, 7);
+    node_ptr f = conj({filler(), find(EQUAL, x, find(PLUS, a, b)), find(EQUAL, x, c)});
+    InlineRes_destroy(SexpInliner_inline(limited, f, nullptr));
+    set_verbose_level(opts, 0);
+    SexpInliner_destroy(limited);
+    const std::string text = errors().substr(before);
+    int count = 0;
+    for (size_t at = text.find("In sexp_inliner_extract_candidate_equals:");
+         at != std::string::npos;
+         at = text.find("In sexp_inliner_extract_candidate_equals:", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(passes(1), 2);
+  EXPECT_GT(passes(0), 2);
+}

@@ -295,3 +295,30 @@ TEST_F(SymbTableTest, ParametersAreFollowedToTheirActuals) {
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, find(DOT, atom("p"), atom("x")), m);
   EXPECT_EQ(ResolveSymbol_get_resolved_name(rs), abx);
 }
+
+TEST_F(SymbTableTest, StateVariableRedeclaredFrozenMovesItsCounts) {
+  node_ptr s = state("s", boolean());
+  SymbLayer_redeclare_state_as_frozen_var(layer, s);
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(st, s));
+  EXPECT_EQ(SymbTable_get_state_vars_num(st), 0);
+  EXPECT_EQ(SymbTable_get_frozen_vars_num(st), 1);
+  EXPECT_EQ(SymbLayer_get_bool_state_vars_num(layer), 0);
+  EXPECT_EQ(SymbLayer_get_bool_frozen_vars_num(layer), 1);
+  EXPECT_EQ(SymbTable_get_symbol_category(st, s), SYMBOL_FROZEN_VAR);
+}
+
+TEST_F(SymbTableTest, WholeTableQuestions) {
+  EXPECT_FALSE(SymbTable_contains_infinite_precision_variables(st));
+  enum_state("e", {"a", "b"});
+  state("w", uword(3));
+  EXPECT_TRUE(SymbTable_contains_enum_variables(st));
+  EXPECT_TRUE(SymbTable_contains_word_variables(st));
+  EXPECT_FALSE(SymbTable_contains_continuous_variables(st));
+  state("n", integer());
+  EXPECT_TRUE(SymbTable_contains_infinite_precision_variables(st));
+  Set_t tags = SymbTable_get_type_tags(st);
+  EXPECT_EQ(Set_GiveCardinality(tags), 3);
+  Set_ReleaseSet(tags);
+  EXPECT_TRUE(SymbTable_is_var_finite(st, var("w")));
+  EXPECT_FALSE(SymbTable_is_var_finite(st, var("n")));
+}

@@ -80,6 +80,22 @@ TEST_F(TypeCheckerTest, CoreOperatorRules) {
       {find(ARRAY_DEF, list({num(1), r1})), "array 0..1 of real"},
       {find(WAREAD, arr, w4), "integer"},
       {find(EQDEF, i1, num(3)), "boolean"},
+      {find(EQDEF, i1, find(TWODOTS, num(0), num(3))), "boolean"},
+      {find(EQDEF, b1, i1), "error-type"},
+      {find(UMINUS, r1), "real"},
+      {find(UMINUS, b1), "error-type"},
+      {find(CAST_UNSIGNED, s6), "unsigned word[6]"},
+      {find(RROTATE, w8, w4), "unsigned word[8]"},
+      {find(LSHIFT, w8, s6), "error-type"},
+      {find(CONCATENATION, w8, i1), "error-type"},
+      {find(EXTEND, w8, i1), "error-type"},
+      {find(WAWRITE, arr, find(CONS, w4, num(5))), "array 0..3 of integer"},
+      {find(WAWRITE, arr, find(CONS, w4, b1)), "error-type"},
+      {find(TWODOTS, num(1), num(4)), "integer-set"},
+      {find(CONS, num(1), find(CONS, r1, nullptr)), "real"},
+      {find(XOR, b1, b2), "boolean"},
+      {find(IFF, i1, b1), "error-type"},
+      {find(NUMBER_SIGNED_WORD, car(word("0sd4_3"))), "signed word[4]"},
   };
   for (const Case& c : cases) EXPECT_EQ(type_of(c.expr), c.type) << print(c.expr);
 }
