@@ -50,6 +50,9 @@ AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr co
 add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context);
 bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context);
 add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant);
+int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context);
+// The legal-code condition of one variable as an ADD.
+add_ptr BddEnc_get_var_mask(BddEnc_ptr self, node_ptr var);
 
 // ---- Cubes, masks and minterms
 bdd_ptr BddEnc_get_input_vars_cube(const BddEnc_ptr self);
@@ -59,6 +62,9 @@ bdd_ptr BddEnc_get_frozen_vars_cube(const BddEnc_ptr self);
 bdd_ptr BddEnc_get_state_frozen_vars_cube(const BddEnc_ptr self);
 bdd_ptr BddEnc_get_state_next_state_frozen_vars_cube(const BddEnc_ptr self);
 
+add_ptr BddEnc_get_input_vars_mask_add(BddEnc_ptr self);
+add_ptr BddEnc_get_state_frozen_vars_mask_add(BddEnc_ptr self);
+add_ptr BddEnc_get_state_frozen_input_vars_mask_add(BddEnc_ptr self);
 bdd_ptr BddEnc_get_input_vars_mask_bdd(BddEnc_ptr self);
 bdd_ptr BddEnc_get_state_frozen_vars_mask_bdd(BddEnc_ptr self);
 bdd_ptr BddEnc_get_state_frozen_input_vars_mask_bdd(BddEnc_ptr self);

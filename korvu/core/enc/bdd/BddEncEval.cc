@@ -1,0 +1,459 @@
+// Model expressions to ADDs and BDDs through the BDD encoding, memoised in
+// the evaluation cache.
+
+#include <climits>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/enc/bdd/BddEnc_private.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+namespace {
+
+KorvuEnv_ptr env_of(const BddEnc_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
+  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+}
+NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
+  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+}
+SymbTable_ptr table_of(const BddEnc_ptr self) {
+  return BaseEnc_get_symb_table(BASE_ENC(self));
+}
+
+AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx);
+
+AddArray_ptr leaf_array(BddEnc_ptr self, node_ptr value) {
+  return AddArray_from_add(add_leaf(self->dd, value));
+}
+
+// The type of an operand, which must be known.
+SymbType_ptr type_of(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  SymbType_ptr t = TypeChecker_get_expression_type(self->type_checker, expr, ctx);
+  if (t == nullptr || SymbType_is_error(t)) {
+    ErrorMgr_internal_error(errors_of(self), "bdd_enc_is_bit_vector: invalid or empty type");
+  }
+  return t;
+}
+bool is_word(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  return SymbType_is_word(type_of(self, expr, ctx));
+}
+bool is_signed(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  return SymbType_is_signed_word(type_of(self, expr, ctx));
+}
+
+AddArray_ptr binary_node_op(BddEnc_ptr self, NPFNNE op, node_ptr expr, node_ptr ctx) {
+  AddArray_ptr left = eval(self, car(expr), ctx);
+  AddArray_ptr right = eval(self, cdr(expr), ctx);
+  ErrorMgr_set_the_node(errors_of(self), expr);
+  AddArray_ptr r = AddArray_create(AddArray_get_size(left));
+  for (int i = 0; i < AddArray_get_size(left); ++i) {
+    AddArray_set_n(r, i,
+                   add_apply(self->dd, op, AddArray_get_n(left, i),
+                             AddArray_get_n(right, AddArray_get_size(right) == 1 ? 0 : i)));
+  }
+  AddArray_destroy(self->dd, left);
+  AddArray_destroy(self->dd, right);
+  return r;
+}
+
+typedef AddArray_ptr (*WordBinary)(DDMgr_ptr, AddArray_ptr, AddArray_ptr);
+
+AddArray_ptr binary_word_op(BddEnc_ptr self, WordBinary op, node_ptr expr, node_ptr ctx) {
+  AddArray_ptr left = eval(self, car(expr), ctx);
+  AddArray_ptr right = eval(self, cdr(expr), ctx);
+  ErrorMgr_set_the_node(errors_of(self), expr);
+  AddArray_ptr r = op(self->dd, left, right);
+  AddArray_destroy(self->dd, left);
+  AddArray_destroy(self->dd, right);
+  return r;
+}
+
+AddArray_ptr bitwise(BddEnc_ptr self, FP_A_DAA op, node_ptr expr, node_ptr ctx) {
+  AddArray_ptr left = eval(self, car(expr), ctx);
+  AddArray_ptr right = eval(self, cdr(expr), ctx);
+  AddArray_ptr r = AddArray_word_apply_binary(self->dd, left, right, op);
+  AddArray_destroy(self->dd, left);
+  AddArray_destroy(self->dd, right);
+  return r;
+}
+
+bool is_constant_add(BddEnc_ptr self, AddArray_ptr a, bool value) {
+  if (AddArray_get_size(a) != 1) return false;
+  add_ptr x = AddArray_get_add(a);
+  return value ? add_is_true(self->dd, x) : add_is_false(self->dd, x);
+}
+
+// AND / OR with short cuts on constant operands.
+AddArray_ptr conjunction(BddEnc_ptr self, node_ptr expr, node_ptr ctx, bool is_and) {
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  node_ptr right = cdr(expr);
+  if (is_and ? ExprMgr_is_false(exprs, right) : ExprMgr_is_true(exprs, right)) {
+    return eval(self, right, ctx);
+  }
+  AddArray_ptr left = eval(self, car(expr), ctx);
+  if (is_constant_add(self, left, !is_and)) return left;  // FALSE and .., TRUE or ..
+  if (is_constant_add(self, left, is_and)) {
+    AddArray_destroy(self->dd, left);
+    return eval(self, right, ctx);
+  }
+  AddArray_ptr r_arr = eval(self, right, ctx);
+  AddArray_ptr r = AddArray_word_apply_binary(self->dd, left, r_arr, is_and ? add_and : add_or);
+  AddArray_destroy(self->dd, left);
+  AddArray_destroy(self->dd, r_arr);
+  return r;
+}
+
+AddArray_ptr ite(BddEnc_ptr self, node_ptr cond, node_ptr then_e, node_ptr else_e, node_ptr ctx) {
+  AddArray_ptr c = eval(self, cond, ctx);
+  if (is_constant_add(self, c, true)) {
+    AddArray_destroy(self->dd, c);
+    return eval(self, then_e, ctx);
+  }
+  if (is_constant_add(self, c, false)) {
+    AddArray_destroy(self->dd, c);
+    return eval(self, else_e, ctx);
+  }
+  AddArray_ptr t = eval(self, then_e, ctx);
+  AddArray_ptr e = eval(self, else_e, ctx);
+  AddArray_ptr r = AddArray_word_ite(self->dd, c, t, e);
+  for (AddArray_ptr a : {c, t, e}) AddArray_destroy(self->dd, a);
+  return r;
+}
+
+// Every element shifted to next-state variables.
+AddArray_ptr to_next(BddEnc_ptr self, AddArray_ptr a) {
+  AddArray_ptr r = AddArray_create(AddArray_get_size(a));
+  for (int i = 0; i < AddArray_get_size(a); ++i) {
+    AddArray_set_n(r, i, BddEnc_state_var_to_next_state_var_add(self, AddArray_get_n(a, i)));
+  }
+  return r;
+}
+
+AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name);
+
+AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  DDMgr_ptr dd = self->dd;
+  switch (node_get_type(expr)) {
+    case FAILURE:
+    case NUMBER:
+      return leaf_array(self, NodeMgr_find_atom(nodes_of(self), expr));
+    case TRUE:
+      return AddArray_from_add(add_true(dd));
+    case FALSE:
+      return AddArray_from_add(add_false(dd));
+    case CONTEXT:
+      return eval(self, cdr(expr), car(expr));
+    case CONS:
+      if (cdr(expr) == nullptr) return eval(self, car(expr), ctx);
+      return conjunction(self, expr, ctx, true);
+    case AND:
+      return conjunction(self, expr, ctx, true);
+    case OR:
+      return conjunction(self, expr, ctx, false);
+    case IMPLIES:
+      return bitwise(self, add_implies, expr, ctx);
+    case IFF:
+      return bitwise(self, add_iff, expr, ctx);
+    case XOR:
+      return bitwise(self, add_xor, expr, ctx);
+    case XNOR:
+      return bitwise(self, add_xnor, expr, ctx);
+    case NOT: {
+      AddArray_ptr a = eval(self, car(expr), ctx);
+      ErrorMgr_set_the_node(errors_of(self), expr);
+      AddArray_ptr r = AddArray_word_apply_unary(dd, a, add_not);
+      AddArray_destroy(dd, a);
+      return r;
+    }
+    case CASE:
+    case IFTHENELSE:
+      return ite(self, car(car(expr)), cdr(car(expr)), cdr(expr), ctx);
+    case EQUAL:
+      return is_word(self, car(expr), ctx) ? binary_word_op(self, AddArray_word_equal, expr, ctx)
+                                           : binary_node_op(self, node_equal, expr, ctx);
+    case NOTEQUAL:
+      return is_word(self, car(expr), ctx)
+                 ? binary_word_op(self, AddArray_word_not_equal, expr, ctx)
+                 : binary_node_op(self, node_not_equal, expr, ctx);
+    case LT:
+    case GT:
+    case LE:
+    case GE: {
+      const int kind = node_get_type(expr);
+      if (!is_word(self, car(expr), ctx)) {
+        NPFNNE op = kind == LT ? node_lt : kind == GT ? node_gt : kind == LE ? node_le : node_ge;
+        return binary_node_op(self, op, expr, ctx);
+      }
+      const bool s = is_signed(self, car(expr), ctx);
+      WordBinary op =
+          kind == LT   ? (s ? AddArray_word_signed_less : AddArray_word_unsigned_less)
+          : kind == GT ? (s ? AddArray_word_signed_greater : AddArray_word_unsigned_greater)
+          : kind == LE
+              ? (s ? AddArray_word_signed_less_equal : AddArray_word_unsigned_less_equal)
+              : (s ? AddArray_word_signed_greater_equal : AddArray_word_unsigned_greater_equal);
+      return binary_word_op(self, op, expr, ctx);
+    }
+    case PLUS:
+      return is_word(self, expr, ctx) ? binary_word_op(self, AddArray_word_plus, expr, ctx)
+                                      : binary_node_op(self, node_plus, expr, ctx);
+    case MINUS:
+      return is_word(self, expr, ctx) ? binary_word_op(self, AddArray_word_minus, expr, ctx)
+                                      : binary_node_op(self, node_minus, expr, ctx);
+    case TIMES:
+      return is_word(self, expr, ctx) ? binary_word_op(self, AddArray_word_times, expr, ctx)
+                                      : binary_node_op(self, node_times, expr, ctx);
+    case DIVIDE:
+      if (!is_word(self, expr, ctx)) return binary_node_op(self, node_divide, expr, ctx);
+      return binary_word_op(
+          self,
+          is_signed(self, expr, ctx) ? AddArray_word_signed_divide : AddArray_word_unsigned_divide,
+          expr, ctx);
+    case MOD:
+      if (!is_word(self, expr, ctx)) return binary_node_op(self, node_mod, expr, ctx);
+      return binary_word_op(
+          self, is_signed(self, expr, ctx) ? AddArray_word_signed_mod : AddArray_word_unsigned_mod,
+          expr, ctx);
+    case UMINUS: {
+      AddArray_ptr a = eval(self, car(expr), ctx);
+      AddArray_ptr r = nullptr;
+      if (is_word(self, expr, ctx)) {
+        r = AddArray_word_unary_minus(dd, a);
+      } else {
+        r = AddArray_from_add(add_monadic_apply(dd, node_unary_minus, AddArray_get_add(a)));
+      }
+      AddArray_destroy(dd, a);
+      return r;
+    }
+    case UNION:
+      return binary_node_op(self, node_union, expr, ctx);
+    case SETIN:
+      return binary_node_op(self, node_setin, expr, ctx);
+    case COLON:
+      return binary_node_op(self, node_bit_range, expr, ctx);
+    case TWODOTS: {
+      const int lo = BddEnc_eval_num(self, car(expr), ctx);
+      const int hi = BddEnc_eval_num(self, cdr(expr), ctx);
+      if (lo > hi) ErrorMgr_rpterr(errors_of(self), "empty range: %d..%d", lo, hi);
+      node_ptr list = nullptr;
+      for (int v = hi;; --v) {
+        list = NodeMgr_find_node(
+            nodes_of(self), CONS,
+            NodeMgr_find_node(nodes_of(self), NUMBER, NODE_FROM_INT(v), nullptr), list);
+        if (v == lo) break;
+      }
+      return leaf_array(self, list);
+    }
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case BIT_SELECTION:
+    case CONCATENATION: {
+      const int kind = node_get_type(expr);
+      if (!is_word(self, expr, ctx)) {
+        const char* what = kind == LSHIFT          ? "l-shift has always to be a word exp"
+                           : kind == RSHIFT        ? "r-shift has always to be a word exp"
+                           : kind == LROTATE       ? "l-rotate has always to be a word exp"
+                           : kind == RROTATE       ? "r-rotate has always to be a word exp"
+                           : kind == BIT_SELECTION ? "bit-selection has always to be a word exp"
+                                                   : "concatenation has always to be a word exp";
+        ErrorMgr_internal_error(errors_of(self), "%s", what);
+      }
+      WordBinary op = kind == LSHIFT ? AddArray_word_left_shift
+                      : kind == RSHIFT
+                          ? (is_signed(self, expr, ctx) ? AddArray_word_signed_right_shift
+                                                        : AddArray_word_unsigned_right_shift)
+                      : kind == LROTATE       ? AddArray_word_left_rotate
+                      : kind == RROTATE       ? AddArray_word_right_rotate
+                      : kind == BIT_SELECTION ? AddArray_word_bit_selection
+                                              : AddArray_word_concatenation;
+      return binary_word_op(self, op, expr, ctx);
+    }
+    case EXTEND:
+      return binary_word_op(self,
+                            is_signed(self, car(expr), ctx) ? AddArray_word_signed_extend
+                                                            : AddArray_word_unsigned_extend,
+                            expr, ctx);
+    case WRESIZE:
+      return binary_word_op(self,
+                            is_signed(self, car(expr), ctx) ? AddArray_word_signed_resize
+                                                            : AddArray_word_unsigned_resize,
+                            expr, ctx);
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+      return eval(self, car(expr), ctx);
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+      return AddArray_from_word_number(dd, reinterpret_cast<WordNumber_ptr>(car(expr)));
+    case UNSIGNED_WORD: {
+      const int width = node_get_int(cdr(expr));
+      AddArray_ptr r = AddArray_create(width);
+      int pos = width - 1;
+      for (node_ptr l = car(expr); l != nullptr && pos >= 0; l = cdr(l), --pos) {
+        AddArray_ptr bit = eval(self, car(l), nullptr);
+        AddArray_set_n(r, pos, add_dup(AddArray_get_add(bit)));
+        AddArray_destroy(dd, bit);
+      }
+      return r;
+    }
+    case NEXT: {
+      add_ptr var = BddEncCache_lookup_boolean_var(self->cache, expr);
+      if (var != nullptr) return AddArray_from_add(var);
+      AddArray_ptr a = eval(self, car(expr), ctx);
+      ErrorMgr_set_the_node(errors_of(self), expr);
+      AddArray_ptr r = to_next(self, a);
+      AddArray_destroy(dd, a);
+      return r;
+    }
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT: {
+      AddArray_ptr r = symbol_add(self, expr);
+      if (r == nullptr) ErrorMgr_error_undefined(errors_of(self), expr);
+      return r;
+    }
+    case SIGNED_WORD:
+      UTIL_REACHED_INVALID_CODE();
+    default:
+      ErrorMgr_internal_error(errors_of(self), "bdd_enc_eval_recur: type = %d\n",
+                              node_get_type(expr));
+  }
+}
+
+AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  if (expr == nullptr) return AddArray_from_add(add_true(self->dd));
+  node_ptr key = NodeMgr_find_node(nodes_of(self), CONTEXT, ctx, expr);
+  AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, key);
+  if (cached == BDD_ENC_EVALUATING) {
+    ErrorMgr_rpterr(errors_of(self), "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
+  }
+  if (cached != nullptr) return cached;
+  const int saved_line = korvu_yylineno;
+  korvu_yylineno = node_get_lineno(expr);
+  AddArray_ptr r = nullptr;
+  try {
+    r = eval_recur(self, expr, ctx);
+  } catch (...) {
+    korvu_yylineno = saved_line;
+    throw;
+  }
+  korvu_yylineno = saved_line;
+  BddEncCache_set_evaluation(self->cache, key, AddArray_duplicate(r));
+  return r;
+}
+
+AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
+  AddArray_ptr cached = BddEncCache_get_evaluation(self->cache, name);
+  if (cached == BDD_ENC_EVALUATING) ErrorMgr_error_circular(errors_of(self), name);
+  if (cached != nullptr) return cached;
+  SymbTable_ptr st = table_of(self);
+  if (!SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors_of(self), name);
+  if (self->enforce_constant && !SymbTable_is_symbol_constant(st, name)) {
+    self->enforce_constant = false;
+    ErrorMgr_rpterr(errors_of(self), "constant required");
+  }
+  AddArray_ptr result = nullptr;
+  if (SymbTable_is_symbol_constant(st, name)) {
+    add_ptr leaf = BddEnc_constant_to_add(self, name);
+    result = AddArray_from_add(leaf != nullptr ? leaf : add_leaf(self->dd, name));
+  } else if (SymbTable_is_symbol_define(st, name)) {
+    ErrorMgr_io_atom_push(errors_of(self), name);
+    result =
+        eval(self, SymbTable_get_define_body(st, name), SymbTable_get_define_context(st, name));
+    ErrorMgr_io_atom_pop(errors_of(self));
+  } else if (SymbTable_is_symbol_var(st, name)) {
+    SymbType_ptr type = SymbTable_get_var_type(st, name);
+    if (SymbType_is_array(type) || SymbType_is_wordarray(type)) return nullptr;
+    if (SymbTable_is_symbol_bool_var(st, name)) {
+      BddEnc_get_var_index_from_name(self, name);  // commits the layer when needed
+      result = AddArray_from_add(BddEncCache_lookup_boolean_var(self->cache, name));
+    } else {
+      BddEncCache_set_evaluation(self->cache, name, BDD_ENC_EVALUATING);
+      ErrorMgr_io_atom_push(errors_of(self), name);
+      node_ptr enc =
+          BoolEnc_get_var_encoding(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), name);
+      if (enc != nullptr && node_get_type(enc) == UNSIGNED_WORD) {
+        result = eval_recur(self, enc, nullptr);
+      } else {
+        result = eval(self, enc, nullptr);
+      }
+      ErrorMgr_io_atom_pop(errors_of(self));
+    }
+  } else {
+    ErrorMgr_error_undefined(errors_of(self), name);
+  }
+  BddEncCache_set_evaluation(self->cache, name, AddArray_duplicate(result));
+  return result;
+}
+
+void check_failure_leaf(DDMgr_ptr dd, node_ptr value) {
+  if (node_get_type(value) != FAILURE) return;
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_ERROR_MANAGER));
+  ErrorMgr_report_failure_node(errmgr, value);
+}
+
+}  // namespace
+
+AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  return eval(self, expr, context);
+}
+
+add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  AddArray_ptr a = eval(self, expr, context);
+  add_ptr r = add_dup(AddArray_get_add(a));
+  AddArray_destroy(self->dd, a);
+  add_walkleaves(self->dd, check_failure_leaf, r);
+  return r;
+}
+
+bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  add_ptr a = BddEnc_expr_to_add(self, expr, context);
+  bdd_ptr r = nullptr;
+  const bool ok = ErrorMgr_protect(errors_of(self), [&] { r = add_to_bdd(self->dd, a); });
+  add_free(self->dd, a);
+  if (!ok) {
+    ErrorMgr_internal_error(errors_of(self),
+                            "BddEnc_expr_to_bdd: cannot convert non-propositional expression\n");
+  }
+  return r;
+}
+
+add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant) {
+  SymbLayer_ptr layer = SymbTable_symbol_get_layer(table_of(self), constant);
+  if (layer != nullptr && !BaseEnc_layer_occurs(BASE_ENC(self), SymbLayer_get_name(layer))) {
+    BaseEnc_commit_layer(BASE_ENC(self), SymbLayer_get_name(layer));
+  }
+  return BddEncCache_lookup_constant(self->cache, constant);
+}
+
+int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  const bool saved = self->enforce_constant;
+  self->enforce_constant = true;
+  AddArray_ptr a = nullptr;
+  const bool ok = ErrorMgr_protect(errors_of(self), [&] { a = eval(self, expr, context); });
+  self->enforce_constant = saved;
+  if (!ok)
+    ErrorMgr_rpterr(errors_of(self), "BddEnc_eval_num: an error occurred during evaluation.\n");
+  add_ptr first = AddArray_get_add(a);
+  node_ptr value = add_isleaf(first) ? add_get_leaf(self->dd, first) : nullptr;
+  AddArray_destroy(self->dd, a);
+  if (value == nullptr || node_get_type(value) != NUMBER) {
+    ErrorMgr_rpterr(errors_of(self), "BddEnc_eval_num: numeric constant required");
+  }
+  return node_get_int(value);
+}
+
+add_ptr BddEnc_get_var_mask(BddEnc_ptr self, node_ptr var) {
+  node_ptr mask = BoolEnc_get_var_mask(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), var);
+  return BddEnc_expr_to_add(self, mask, nullptr);
+}

@@ -1,0 +1,82 @@
+// The BddEnc record, shared by the files of the BDD encoding.
+#ifndef KORVU_CORE_ENC_BDD_BDD_ENC_PRIVATE_H
+#define KORVU_CORE_ENC_BDD_BDD_ENC_PRIVATE_H
+
+#include <list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "korvu/core/enc/base/BoolEncClient_private.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bdd/BddEncCache.h"
+
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
+
+// The minterm arrays, in the order of the Data model.
+enum BddEncMintermArray {
+  MINTERM_INPUT = 0,
+  MINTERM_STATE,
+  MINTERM_NEXT,
+  MINTERM_FROZEN,
+  MINTERM_STATE_FROZEN,
+  MINTERM_ALL,
+  MINTERM_ARRAYS
+};
+
+struct BddEncPrintFrame {
+  NodeList_ptr symbols;  // the caller's
+  bool changes_only;
+  std::unordered_map<node_ptr, node_ptr> last_values;
+};
+
+struct BddEnc_TAG {
+  BoolEncClient_TAG parent;
+  TypeChecker_ptr type_checker;
+  VarsHandler_ptr dd_vars_hndr;
+  DDMgr_ptr dd;
+  BddEncCache_ptr cache;
+  OrdGroups_ptr ord_groups;
+  std::unordered_map<SymbLayer_ptr, std::vector<GroupInfo_ptr>> layer2groups;
+  std::vector<int> level2index;
+  int saved_reord_method;
+  int saved_reord_status;
+  int reord_locked_num;
+  int curr_reorderings;
+  int input_vars_num;
+  int state_vars_num;
+  int frozen_vars_num;
+  std::vector<node_ptr> index2name;
+  std::unordered_map<node_ptr, int> name2index;
+  std::vector<int> current2next;
+  std::vector<int> next2current;
+  std::vector<bdd_ptr> minterms[MINTERM_ARRAYS];
+  std::list<std::pair<int, int>> index_gaps;  // (first index, size), ascending
+  int used_levels;                            // top level
+  add_ptr input_vars_add;
+  add_ptr state_vars_add;
+  add_ptr next_state_vars_add;
+  add_ptr frozen_vars_add;
+  bdd_ptr input_vars_bdd;
+  bdd_ptr state_vars_bdd;
+  bdd_ptr next_state_vars_bdd;
+  bdd_ptr frozen_vars_bdd;
+  bdd_ptr state_frozen_vars_bdd;
+  std::vector<BddEncPrintFrame*> print_stack;
+  bool enforce_constant;
+  add_ptr input_vars_mask_add;
+  add_ptr state_frozen_vars_mask_add;
+  add_ptr state_frozen_input_vars_mask_add;
+  bdd_ptr input_vars_mask_bdd;
+  bdd_ptr state_frozen_vars_mask_bdd;
+  bdd_ptr state_frozen_input_vars_mask_bdd;
+};
+
+void bdd_enc_lock_reordering(BddEnc_ptr self);
+void bdd_enc_unlock_reordering(BddEnc_ptr self);
+// A new list of the Boolean variables of the layers, in the order of the
+// option "vars_order_type"; *interleaved tells bits were interleaved
+// across more than one layer.
+NodeList_ptr bdd_enc_get_vars_list(BddEnc_ptr self, NodeList_ptr layers, bool* interleaved);
+
+#endif
