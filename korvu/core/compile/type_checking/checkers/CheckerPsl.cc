@@ -11,43 +11,9 @@
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
-
-enum {
-  PSL_SERE = 1001,
-  PSL_SERECONCAT = 1002,
-  PSL_SEREFUSION = 1003,
-  PSL_SERECOMPOUND = 1004,
-  PSL_SEREREPEATED = 1005,
-  PSL_CONCATENATION = 1006,
-  PSL_REPLPROP = 1007,
-  PSL_INF = 1008,
-  PSL_FORALL = 1009,
-  PSL_FORANY = 1010,
-  PSL_PIPEMINUSGT = 1011,
-  PSL_PIPEEQGT = 1013,
-  PSL_ALWAYS = 1014,
-  PSL_EVENTUALLYBANG = 1016,
-  PSL_WITHINBANG = 1017,
-  PSL_WITHIN_ = 1020,
-  PSL_WHILENOTBANG = 1021,
-  PSL_NEXT_EVENT_A_BANG = 1025,
-  PSL_NEXT_EVENT_E = 1028,
-  PSL_NEXT_EVENT_BANG = 1029,
-  PSL_NEXT_EVENT = 1030,
-  PSL_NEXT_A_BANG = 1031,
-  PSL_NEXT_E = 1034,
-  PSL_NEXTBANG = 1035,
-  PSL_NEXT = 1036,
-  PSL_XBANG = 1046,
-  PSL_X = 1047,
-  PSL_LBSPLAT = 1053,
-  PSL_LBPLUSRB = 1056,
-  PSL_RANGE = 1059,
-  PSL_ITE = 1060,
-  PSL_WSELECT = 1061,
-};
 
 namespace {
 
@@ -89,8 +55,8 @@ bool is_bool(SymbType_ptr t) {
 // The "when" part of the extended next forms.
 bool when_ok(const Ctx& c, int kind, node_ptr when) {
   if (when == nullptr) return true;
-  const bool ranged = (kind >= PSL_NEXT_EVENT_A_BANG && kind <= PSL_NEXT_EVENT_E) ||
-                      (kind >= PSL_NEXT_A_BANG && kind <= PSL_NEXT_E);
+  const bool ranged = (kind >= PSL_NEXT_EVENT_ABANG && kind <= PSL_NEXT_EVENT_E) ||
+                      (kind >= PSL_NEXT_ABANG && kind <= PSL_NEXT_E);
   if (ranged) {
     if (node_get_type(when) != PSL_RANGE) return false;
     if (!SymbType_is_set(type_of(c, when))) return false;
@@ -106,26 +72,20 @@ bool when_ok(const Ctx& c, int kind, node_ptr when) {
     return false;
   }
   if (node_get_type(when) != NUMBER) return true;
-  const int min = (kind == PSL_NEXT_EVENT_BANG || kind == PSL_NEXT_EVENT) ? 1 : 0;
+  const int min = (kind == PSL_NEXT_EVENTBANG || kind == PSL_NEXT_EVENT) ? 1 : 0;
   return node_get_int(when) >= min;
 }
 
 SymbType_ptr check_replicated(const Ctx& c) {
   SymbTable_ptr st = TypeChecker_get_symb_table(c.tc);
-  NodeMgr_ptr nodes = node_env_node_mgr(c.env);
   node_ptr replicator = car(c.expr);
   node_ptr property = cdr(c.expr);
   node_ptr id = car(replicator);
   node_ptr value_set = cdr(cdr(replicator));
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, id, c.context);
   node_ptr name = ResolveSymbol_get_resolved_name(rs);
-  node_ptr values;
-  if (value_set != nullptr && node_get_type(value_set) == BOOLEAN) {
-    values = NodeMgr_cons(
-        nodes, NodeMgr_find_node(nodes, FALSE, nullptr, nullptr),
-        NodeMgr_cons(nodes, NodeMgr_find_node(nodes, TRUE, nullptr, nullptr), nullptr));
-  } else {
-    values = value_set;
+  node_ptr values = psl_node_get_replicator_normalized_value_set(c.env, replicator);
+  if (value_set == nullptr || node_get_type(value_set) != BOOLEAN) {
     SymbType_ptr t = SymbType_create(c.env, SYMB_TYPE_ENUM, values);
     const bool ok = TypeChecker_is_type_wellformed(c.tc, t, id);
     SymbType_destroy(t);
@@ -196,10 +156,10 @@ SymbType_ptr check_psl(const Ctx& c) {
       return SymbTablePkg_integer_set_type(c.env);
     case PSL_FORALL:
     case PSL_FORANY:
-    case 1012:
+    case PSL_DIAMONDMINUSGT:
     case PSL_LBSPLAT:
-    case 1054:
-    case 1055:
+    case PSL_LBEQ:
+    case PSL_LBMINUSGT:
     case PSL_LBPLUSRB:
       ErrorMgr_internal_error(node_env_error_mgr(c.env),
                               "checker_psl_check_expr: not supported type");
@@ -212,15 +172,15 @@ SymbType_ptr check_psl(const Ctx& c) {
       return (SymbType_is_boolean(p) && SymbType_is_boolean(q)) ? B : violation(c, {p, q}, B);
     }
     case PSL_ALWAYS:
-    case 1015:
+    case PSL_NEVER:
     case PSL_EVENTUALLYBANG: {
       SymbType_ptr t = type_of(c, car(e));
       if (err(t)) return c.error;
       return SymbType_is_boolean(t) ? B : violation(c, {t}, B);
     }
     case PSL_WITHINBANG:
-    case 1018:
-    case 1019:
+    case PSL_WITHIN:
+    case PSL_WITHINBANG_:
     case PSL_WITHIN_: {
       SymbType_ptr a = type_of(c, car(car(e)));
       if (err(a)) return c.error;
@@ -253,7 +213,7 @@ SymbType_ptr check_psl(const Ctx& c) {
           back_comp_all({t, r}) ? TC_VIOLATION_TYPE_BACK_COMP : TC_VIOLATION_TYPE_MANDATORY;
       return checker_base_manage_violation(c.self, code, e) ? c.error : t;
     }
-    case PSL_WSELECT: {
+    case PSL_BITSELECTION: {
       SymbTable_ptr st = TypeChecker_get_symb_table(c.tc);
       node_ptr h = CompileSvc_resolve_number(st, car(cdr(e)), c.context);
       node_ptr l = CompileSvc_resolve_number(st, cdr(cdr(e)), c.context);
@@ -281,7 +241,7 @@ SymbType_ptr check_psl(const Ctx& c) {
     default:
       break;
   }
-  if ((kind >= PSL_NEXT_EVENT_A_BANG && kind <= PSL_NEXT) || kind == PSL_XBANG || kind == PSL_X) {
+  if ((kind >= PSL_NEXT_EVENT_ABANG && kind <= PSL_NEXT) || kind == PSL_XBANG || kind == PSL_X) {
     SymbType_ptr op = type_of(c, car(e));
     if (err(op)) return c.error;
     node_ptr colon = cdr(e);
@@ -307,15 +267,20 @@ static SymbType_ptr checker_psl_check_expr(CheckerBase_ptr self, node_ptr expr, 
   TypeChecker_ptr tc = checker_base_get_type_checker(self);
   KorvuEnv_ptr env = node_env_of(self);
   const int kind = node_get_type(expr);
-  if (kind < PSL_SERE || kind > PSL_WSELECT) {
+  if (kind < PSL_SERE || kind > PSL_BITSELECTION) {
     ErrorMgr_internal_error(node_env_error_mgr(env), "checker_psl_check_expr: not supported type");
   }
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr key =
+      context == nullptr
+          ? expr
+          : PslNode_new_context(nodes, psl_node_context_to_main_context(nodes, context), expr);
   Ctx c{self,
         tc,
         env,
         expr,
         context,
-        type_checker_key(tc, expr, context),
+        key,
         SymbTablePkg_error_type(env),
         SymbTablePkg_boolean_type(env)};
   SymbType_ptr memo = tc_lookup_expr_type(tc, c.key);
@@ -484,7 +449,7 @@ static bool checker_psl_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
       fputs("\n", err);
       break;
     case PSL_ALWAYS:
-    case 1015:
+    case PSL_NEVER:
     case PSL_EVENTUALLYBANG:
       fputs("operand types of \"", err);
       print_psl_operator(err, kind);
@@ -493,8 +458,8 @@ static bool checker_psl_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
       fputs("\n", err);
       break;
     case PSL_WITHINBANG:
-    case 1018:
-    case 1019:
+    case PSL_WITHIN:
+    case PSL_WITHINBANG_:
     case PSL_WITHIN_:
       fputs("operand types of \"", err);
       print_psl_operator(err, kind);
@@ -521,7 +486,7 @@ static bool checker_psl_viol_handler(CheckerBase_ptr self, int code, node_ptr ex
       fputs("operand types of braced concatenation\n", err);
       break;
     default:
-      if ((kind >= PSL_NEXT_EVENT_A_BANG && kind <= PSL_NEXT) || kind == PSL_XBANG ||
+      if ((kind >= PSL_NEXT_EVENT_ABANG && kind <= PSL_NEXT) || kind == PSL_XBANG ||
           kind == PSL_X) {
         fputs("operand types of \"", err);
         print_psl_operator(err, kind);
