@@ -13,10 +13,12 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/enc.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/probPkg.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -327,16 +329,20 @@ void CInit_init(KorvuEnv_ptr env) {
   node_pkg_init(env);
   set_pkg_init();
   WordNumber_init(env);
+  ProbPkg_init(env);
   Parser_Init(env);
   Hrc_init(env);
   WffPkg_init(env);
   Compile_init(env);
   Dd_init(env);
+  Enc_init_encodings(env);
   Utils_pkg_init(env);
 }
 
 void CInit_end(KorvuEnv_ptr env) {
   Utils_pkg_quit(env);
+  ProbPkg_quit(env);
+  Enc_quit_encodings(env);
   WffPkg_quit(env);
   Parser_Quit(env);
   Compile_quit(env);
@@ -357,6 +363,8 @@ void CInit_end(KorvuEnv_ptr env) {
 }
 
 void CInit_reset_first(KorvuEnv_ptr env) {
+  ProbPkg_quit(env);
+  Enc_quit_encodings(env);
   Compile_quit(env);
   WffPkg_quit(env);
   Hrc_quit(env);
@@ -384,6 +392,8 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   Logger_vlog(logger, opts, 3, "Restarting the DD manager....");
   Dd_init(env);
   if (opt_dynamic_reorder(opts)) dd_autodyn_enable(env_dd(env), get_reorder_method(opts));
+  Enc_init_encodings(env);
+  ProbPkg_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
 }
 
