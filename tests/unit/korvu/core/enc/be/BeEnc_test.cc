@@ -4,52 +4,20 @@
 
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
-#include "korvu/core/enc/base/BaseEnc.h"
-#include "korvu/core/enc/be/BeEnc.h"
-#include "korvu/core/enc/bool/BoolEnc.h"
-#include "unit/korvu/core/compile/compile_test_env.h"
+#include "unit/korvu/core/enc/be/be_enc_test_env.h"
 
 namespace {
 
-class BeEncTest : public CompileTest {
+class BeEncTest : public BeEncTestEnv {
  protected:
   void SetUp() override {
-    CompileTest::SetUp();
-    ASSERT_TRUE(
-        load("MODULE main\n"
-             "VAR a : boolean; b : boolean;\n"
-             "IVAR i : boolean;\n"
-             "FROZENVAR f : boolean;\n"))
-        << errors();
-    bool_enc = BoolEnc_create(st());
-    enc = BeEnc_create(st(), bool_enc);
-    array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
-    for (int k = 0; k < array_n(layers); ++k) commit(array_fetch(char*, layers, k));
-    be = BeEnc_get_be_manager(enc);
+    BeEncTestEnv::SetUp();
+    encode(
+        "MODULE main\n"
+        "VAR a : boolean; b : boolean;\n"
+        "IVAR i : boolean;\n"
+        "FROZENVAR f : boolean;\n");
   }
-  void TearDown() override {
-    BeEnc_destroy(enc);
-    BoolEnc_destroy(bool_enc);
-    CompileTest::TearDown();
-  }
-  void commit(const char* layer) {
-    BaseEnc_commit_layer(BASE_ENC(bool_enc), layer);
-    BaseEnc_commit_layer(BASE_ENC(enc), layer);
-  }
-  void remove(const char* layer) {
-    BaseEnc_remove_layer(BASE_ENC(enc), layer);
-    BaseEnc_remove_layer(BASE_ENC(bool_enc), layer);
-  }
-  node_ptr next(node_ptr n) {
-    auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
-    return NodeMgr_find_node(nmgr, NEXT, n, nullptr);
-  }
-  int idx(node_ptr n) { return BeEnc_name_to_index(enc, n); }
-  be_ptr at(const char* var, int t) { return BeEnc_name_to_timed(enc, name(var), t); }
-
-  BoolEnc_ptr bool_enc = nullptr;
-  BeEnc_ptr enc = nullptr;
-  Be_Manager_ptr be = nullptr;
 };
 
 TEST_F(BeEncTest, PhysicalIndicesFromOneInLayerOrder) {

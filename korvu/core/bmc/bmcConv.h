@@ -1,0 +1,17 @@
+// Conversion of Boolean expressions of the model into BEs over the
+// variables of a BE encoding.
+#ifndef KORVU_CORE_BMC_BMC_CONV_H
+#define KORVU_CORE_BMC_BMC_CONV_H
+
+#include "korvu/core/be/be.h"
+#include "korvu/core/node/node.h"
+
+typedef struct BeEnc_TAG* BeEnc_ptr;
+
+// The untimed BE of a Boolean expression (true for null), memoised per
+// symbol table until a layer leaves it.
+be_ptr Bmc_Conv_Bexp2Be(BeEnc_ptr be_enc, node_ptr bexp);
+// The BEs of a list of expressions, as a new list in the same order.
+node_ptr Bmc_Conv_BexpList2BeList(BeEnc_ptr be_enc, node_ptr bexp_list);
+
+#endif
