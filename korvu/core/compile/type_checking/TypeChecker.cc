@@ -12,6 +12,7 @@
 #include "korvu/core/compile/type_checking/type_in_expr_walkers/TypeInExprBase.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -428,6 +429,11 @@ bool TypeChecker_check_property_expr(TypeChecker_ptr self, int prop_type, node_p
                 "Successful type-checking of a property\n");
   }
   return ok;
+}
+
+bool TypeChecker_check_property(TypeChecker_ptr self, Prop_ptr property) {
+  return TypeChecker_check_property_expr(self, static_cast<int>(Prop_get_type(property)),
+                                         Prop_get_expr(property));
 }
 
 node_ptr TypeChecker_find_type_in_expr(TypeChecker_ptr self, node_ptr expression, node_ptr context,

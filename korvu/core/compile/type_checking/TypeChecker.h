@@ -53,8 +53,8 @@ bool TypeChecker_is_type_wellformed(TypeChecker_ptr self, SymbType_ptr type, nod
 bool TypeChecker_check_constraints(TypeChecker_ptr self, node_ptr init, node_ptr trans,
                                    node_ptr invar, node_ptr assign, node_ptr urgent,
                                    node_ptr justice, node_ptr compassion);
-// A property given as its type code and formula (the property database
-// passes Prop_get_type and Prop_get_expr).
+bool TypeChecker_check_property(TypeChecker_ptr self, Prop_ptr property);
+// The same for a property given as its type code and formula.
 bool TypeChecker_check_property_expr(TypeChecker_ptr self, int prop_type, node_ptr expr);
 bool TypeChecker_is_specification_wellformed(TypeChecker_ptr self, node_ptr expression);
 bool TypeChecker_is_expression_wellformed(TypeChecker_ptr self, node_ptr expression,
