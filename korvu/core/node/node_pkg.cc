@@ -6,6 +6,7 @@
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/normalizers/NormalizerBase.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/node/printers/PrinterPsl.h"
 #include "korvu/core/node/printers/PrinterSexpCore.h"
 #include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/UtilsIO.h"
@@ -59,12 +60,16 @@ static void node_pkg_install(KorvuEnv_ptr env) {
     KorvuEnv_set_value(env, ENV_WFF_PRINTER, printer);
     MasterNodeWalker_register_walker(MASTER_NODE_WALKER(printer),
                                      NODE_WALKER(PrinterWffCore_create(env, "Core Wff Printer")));
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(printer),
+                                     NODE_WALKER(PrinterPsl_create(env, "PSL Printer")));
   }
   if (!KorvuEnv_has_value(env, ENV_IWFF_PRINTER)) {
     MasterPrinter_ptr printer = MasterPrinter_create(env);
     KorvuEnv_set_value(env, ENV_IWFF_PRINTER, printer);
     MasterNodeWalker_register_walker(MASTER_NODE_WALKER(printer),
                                      NODE_WALKER(PrinterIWffCore_create(env, "Core IWff Printer")));
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(printer),
+                                     NODE_WALKER(PrinterPsl_create(env, "PSL Printer")));
   }
   if (!KorvuEnv_has_value(env, ENV_SEXP_PRINTER)) {
     MasterPrinter_ptr printer = MasterPrinter_create(env);
