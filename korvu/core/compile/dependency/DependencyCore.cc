@@ -1,6 +1,7 @@
 // The dependency walkers of the core and PSL kinds, and the constants walk.
 
 #include <initializer_list>
+#include <vector>
 
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -57,6 +58,31 @@ static void dep_store_key(hash_ptr hash, node_ptr e, const DepWalk& w, Set_t res
   StreamMgr_print_error(node_env_streams(env), "\n%s: Reached undefined connective (%d)\n", who,
                         kind);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// A long left-nested chain of one operator (a section of many conjuncts)
+// is walked along its spine with a loop, each spine node memoised.
+static Set_t dep_chain(const DepWalk& w, node_ptr e) {
+  const int kind = node_get_type(e);
+  std::vector<node_ptr> spine;
+  node_ptr n = e;
+  Set_t acc = nullptr;
+  for (; n != nullptr && node_get_type(n) == kind; n = car(n)) {
+    Tuple5 key;
+    formula_dependency_mk_hash_key(n, w.context, w.filter, w.preserve_time, w.time, &key);
+    bool hit;
+    acc = formula_dependency_lookup_result(node_env_of(w.self), w.hash, &key, n, &hit);
+    if (hit) break;
+    spine.push_back(n);
+  }
+  if (acc == nullptr) acc = w.walk(n);
+  for (size_t i = spine.size(); i-- > 0;) {
+    Set_t right = w.walk(cdr(spine[i]));
+    acc = Set_Union(acc, right);
+    Set_ReleaseSet(right);
+    dep_store_key(w.hash, spine[i], w, acc);
+  }
+  return acc;
 }
 
 static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
@@ -124,6 +150,7 @@ static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable
     case EXTEND:
     case WAREAD:
     case CAST_TO_UNSIGNED_WORD:
+      if (car(e) != nullptr && node_get_type(car(e)) == node_get_type(e)) return dep_chain(w, e);
       res = w.unite({car(e), cdr(e)});
       break;
     case EBU:

@@ -85,7 +85,12 @@ class CompileTest : public ::testing::Test {
     FILE* f = fopen(model_path.c_str(), "w");
     fputs(text.c_str(), f);
     fclose(f);
-    if (Parser_ReadSMVFromFile(env, model_path.c_str()) != 0) return false;
+    int status = 1;
+    if (!ErrorMgr_protect(errmgr(),
+                          [&] { status = Parser_ReadSMVFromFile(env, model_path.c_str()); }) ||
+        status != 0) {
+      return false;
+    }
     cmp_struct_set_read_model(Compile_get_state(env));
     return CompileFlatten_flatten_smv(env, false) == 0;
   }

@@ -1,10 +1,13 @@
 // Flattening, dependencies, processing and writing of whole models.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
@@ -146,10 +149,53 @@ TEST_F(CompileTest, LongDefineChainFlattensEachDefineOnce) {
 
 TEST_F(CompileTest, LongInvariantIsFlattenedAndWrittenConjunctByConjunct) {
   const int n = 100000;
-  std::string model = "MODULE main\nVAR x : boolean; y : boolean;\nINVAR x";
+  // An input variable makes the checks walk the dependencies of the whole section.
+  std::string model =
+      "MODULE main\nVAR x : boolean; y : boolean;\nIVAR i : boolean;\nTRANS i -> next(x)\nINVAR x";
   for (int i = 1; i < n; ++i) model += i % 2 ? " & y" : " & x";
   model += "\n";
   ASSERT_TRUE(load(model)) << errors().substr(0, 400);
   const std::string flat = write_flat();
   EXPECT_EQ(count_of(flat, "INVAR\n"), n);
+}
+
+TEST_F(CompileTest, HierarchyFlattenerAgreesWithModuleInstantiation) {
+  ASSERT_TRUE(
+      load("MODULE cell(inp)\nVAR s : boolean;\nDEFINE on := s & inp;\n"
+           "ASSIGN init(s) := FALSE; next(s) := inp;\nINVAR s -> inp\n"
+           "MODULE main\nVAR go : boolean; a : cell(go); b : cell(!go);\n"
+           "TRANS next(go) = a.on\nINVARSPEC b.on -> go\n"))
+      << errors();
+  opt_disable_daggifier(opts);
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+      // Blank lines differ: the hierarchy flattener keeps empty sections.
+      if (end > start) lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& l : lines) joined += l + "\n";
+    return joined;
+  };
+  const std::string parsed = sorted_lines(write_flat());
+
+  // The same model again, from the hierarchy that instantiation filled.
+  SymbTable_ptr other = SymbTable_create(env);
+  auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
+  FlatHierarchy_ptr fh2 = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+    fh2 = HrcToFlatHierarchy(env, root, other, nullptr);
+  })) << errors();
+  FILE* f = tmpfile();
+  Compile_WriteFlattenModel(env, f, other, SymbTable_get_class_layer_names(other, nullptr),
+                            "MODULE main", fh2, true);
+  EXPECT_EQ(sorted_lines(read_all(f)), parsed);
+  fclose(f);
+  FlatHierarchy_destroy(fh2);
+  // Removing the layer releases what the table's memo tables hold.
+  SymbTable_remove_layer(other, SymbTable_get_layer(other, MODEL_LAYER_NAME));
+  SymbTable_destroy(other);
 }
