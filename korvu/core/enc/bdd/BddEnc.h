@@ -90,4 +90,17 @@ void BddEnc_print_bdd_end(BddEnc_ptr self);
 // Prints one assignment of the BDD; the number of lines printed.
 int BddEnc_print_bdd(BddEnc_ptr self, bdd_ptr bdd, VPFBEFNNV p_fun, FILE* out, void* arg);
 
+// One satisfying assignment of the symbols as a new CONS list of
+// EQUAL(symbol, value); with only_relevant, only symbols meeting the cube.
+node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbols,
+                               bool only_relevant, bdd_ptr* result_bdd);
+void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_only,
+                                bool print_defines, VPFBEFNNV p_fun, FILE* out, void* arg);
+
+// ---- Variable order
+// The encoded variables in level order: kind 1 lists bits, any other kind
+// scalar variables at their first bit; next-state variables never appear.
+NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind);
+int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_file_name, int kind);
+
 #endif

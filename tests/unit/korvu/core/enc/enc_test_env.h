@@ -3,6 +3,7 @@
 #ifndef TESTS_UNIT_KORVU_CORE_ENC_ENC_TEST_ENV_H
 #define TESTS_UNIT_KORVU_CORE_ENC_ENC_TEST_ENV_H
 
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -14,6 +15,7 @@ class EncTestEnv : public SymbTestEnv {
  protected:
   void SetUp() override {
     SymbTestEnv::SetUp();
+    DependencyPkg_init(env);
     Dd_init(env);
     dd = DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
     handler = VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER));
@@ -22,6 +24,7 @@ class EncTestEnv : public SymbTestEnv {
     Enc_quit_encodings(env);
     EXPECT_EQ(dd_checkzeroref(dd), 0) << "referenced nodes left";
     Dd_quit(env);
+    DependencyPkg_quit(env);
     SymbTestEnv::TearDown();
   }
 

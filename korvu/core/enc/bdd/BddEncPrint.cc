@@ -1,0 +1,292 @@
+// Variable order read back and written, and printing of sets of states as
+// assignments.
+
+#include <cmath>
+#include <set>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/enc/bdd/BddEnc_private.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/invalid_code.h"
+
+namespace {
+
+KorvuEnv_ptr env_of(const BddEnc_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+SymbTable_ptr table_of(const BddEnc_ptr self) {
+  return BaseEnc_get_symb_table(BASE_ENC(self));
+}
+MasterPrinter_ptr printer_of(const BddEnc_ptr self) {
+  return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+}
+NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
+  return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+}
+ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
+  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+}
+StreamMgr_ptr streams_of(const BddEnc_ptr self) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));
+}
+
+// The value of an ADD under the cube.
+node_ptr value_under(BddEnc_ptr self, add_ptr a, add_ptr cube) {
+  add_ptr r = add_if_then(self->dd, cube, a);
+  node_ptr v = add_value(self->dd, r);
+  add_free(self->dd, r);
+  return v;
+}
+
+}  // namespace
+
+NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind) {
+  NodeList_ptr result = NodeList_create();
+  std::set<node_ptr> listed;
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
+  const int size = dd_get_size(self->dd);
+  for (int level = 0; level < size; ++level) {
+    const int index = dd_get_index_at_level(self->dd, level);
+    if (!BddEnc_has_var_at_index(self, index)) continue;
+    node_ptr name = BddEnc_get_var_name_from_index(self, index);
+    if (name == nullptr || node_get_type(name) == NEXT) continue;
+    if (kind != 1 && BoolEnc_is_var_bit(bool_enc, name)) {
+      name = BoolEnc_get_scalar_var_from_bit(bool_enc, name);
+    }
+    if (listed.insert(name).second) NodeList_append(result, name);
+  }
+  return result;
+}
+
+int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_file_name, int kind) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  const bool named = output_order_file_name != nullptr && *output_order_file_name != '\0';
+  if (named) {
+    const char* current = get_output_order_file(opts);
+    if (current == nullptr || strcmp(current, output_order_file_name) != 0) {
+      set_output_order_file(opts, output_order_file_name);
+    }
+  }
+  NodeList_ptr order = BddEnc_get_var_ordering(self, kind);
+  if (KorvuEnv_has_value(env, "proc_selector_vname")) {
+    node_ptr selector = static_cast<node_ptr>(KorvuEnv_get_value(env, "proc_selector_vname"));
+    BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
+    NodeList_ptr front = kind == 1 ? BoolEnc_get_var_bits(bool_enc, selector)
+                                   : NodeList_create_from_element(selector);
+    NODE_LIST_FOREACH(front, iter) {
+      node_ptr v = NodeList_get_elem_at(front, iter);
+      if (!NodeList_belongs_to(order, v)) NodeList_prepend(order, v);
+    }
+    NodeList_destroy(front);
+  }
+  FILE* out = StreamMgr_get_output_stream(streams_of(self));
+  if (named) {
+    out = fopen(output_order_file_name, "w");
+    if (out == nullptr) {
+      NodeList_destroy(order);
+      ErrorMgr_rpterr(errors_of(self), "output_order: unable to open file %s",
+                      output_order_file_name);
+    }
+  }
+  NODE_LIST_FOREACH(order, iter) {
+    print_node(printer_of(self), out, NodeList_get_elem_at(order, iter));
+    fputc('\n', out);
+  }
+  NodeList_destroy(order);
+  if (named) {
+    if (fclose(out) != 0) {
+      ErrorMgr_rpterr(errors_of(self), "cannot close %s", output_order_file_name);
+    }
+    if (opt_verbose_level_gt(opts, 0)) {
+      Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+                 "%s: variable order output to file %s\n", "tesk", output_order_file_name);
+    }
+  }
+  return 0;
+}
+
+node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbols,
+                               bool only_relevant, bdd_ptr* result_bdd) {
+  SymbTable_ptr st = table_of(self);
+  NodeMgr_ptr nodes = nodes_of(self);
+  bdd_ptr cube_bdd = bdd_get_one_sparse_sat(self->dd, bdd);
+  add_ptr cube = bdd_to_add(self->dd, cube_bdd);
+  bdd_ptr support = only_relevant ? bdd_support(self->dd, cube_bdd) : nullptr;
+  if (result_bdd != nullptr) *result_bdd = bdd_true(self->dd);
+  hash_ptr cache = new_assoc();
+  node_ptr assignments = nullptr;
+  node_ptr tail = nullptr;
+  NODE_LIST_FOREACH(symbols, iter) {
+    node_ptr sym = NodeList_get_elem_at(symbols, iter);
+    node_ptr plain = node_get_type(sym) == NEXT ? car(sym) : sym;
+    SymbType_ptr type = SymbTable_is_symbol_var(st, plain)
+                            ? SymbTable_get_var_type(st, plain)
+                            : TypeChecker_get_expression_type(self->type_checker, sym, nullptr);
+    if (type == nullptr) UTIL_REACHED_INVALID_CODE();
+    if (!Compile_is_expr_booleanizable(st, sym, false, cache)) continue;
+    AddArray_ptr value = BddEnc_expr_to_addarray(self, sym, nullptr);
+    if (only_relevant) {
+      bool meets = false;
+      for (int i = 0; i < AddArray_get_size(value) && !meets; ++i) {
+        bdd_ptr s = bdd_support(self->dd, AddArray_get_n(value, i));
+        bdd_ptr common = bdd_cube_intersection(self->dd, s, support);
+        meets = !bdd_is_true(self->dd, common);
+        bdd_free(self->dd, s);
+        bdd_free(self->dd, common);
+      }
+      if (!meets) {
+        AddArray_destroy(self->dd, value);
+        continue;
+      }
+    }
+    node_ptr v = nullptr;
+    if (SymbType_is_word(type)) {
+      const int w = AddArray_get_size(value);
+      uint64_t bits = 0;
+      for (int i = w - 1; i >= 0; --i) {
+        if (w != 1) bits <<= 1;
+        if (node_get_type(value_under(self, AddArray_get_n(value, i), cube)) == TRUE) bits |= 1;
+      }
+      WordNumberMgr_ptr words =
+          WORD_NUMBER_MGR(KorvuEnv_get_value(env_of(self), ENV_WORD_NUMBER_MGR));
+      v = NodeMgr_find_node(
+          nodes, SymbType_is_signed_word(type) ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD,
+          reinterpret_cast<node_ptr>(WordNumberMgr_integer_to_word_number(words, bits, w)),
+          nullptr);
+    } else {
+      v = value_under(self, AddArray_get_add(value), cube);
+    }
+    AddArray_destroy(self->dd, value);
+    node_ptr eq = NodeMgr_find_node(nodes, EQUAL, sym, v);
+    TypeChecker_is_expression_wellformed(self->type_checker, eq, nullptr);
+    if (result_bdd != nullptr) {
+      bdd_ptr b = BddEnc_expr_to_bdd(self, eq, nullptr);
+      bdd_and_accumulate(self->dd, result_bdd, b);
+      bdd_free(self->dd, b);
+    }
+    node_ptr cell = NodeMgr_new_node(nodes, CONS, eq, nullptr);
+    if (tail == nullptr) {
+      assignments = cell;
+    } else {
+      setcdr(tail, cell);
+    }
+    tail = cell;
+  }
+  free_assoc(cache);
+  if (support != nullptr) bdd_free(self->dd, support);
+  add_free(self->dd, cube);
+  bdd_free(self->dd, cube_bdd);
+  return assignments;
+}
+
+void BddEnc_print_bdd_begin(BddEnc_ptr self, NodeList_ptr symbols, bool changes_only) {
+  self->print_stack.push_back(new BddEncPrintFrame{symbols, changes_only, {}});
+}
+
+void BddEnc_print_bdd_end(BddEnc_ptr self) {
+  delete self->print_stack.back();
+  self->print_stack.pop_back();
+}
+
+int BddEnc_print_bdd(BddEnc_ptr self, bdd_ptr bdd, VPFBEFNNV p_fun, FILE* out, void* arg) {
+  if (bdd_is_false(self->dd, bdd)) {
+    fprintf(out, "FALSE\n");
+    return 0;
+  }
+  BddEncPrintFrame* frame = self->print_stack.back();
+  node_ptr assignments = BddEnc_assign_symbols(self, bdd, frame->symbols, false, nullptr);
+  int lines = 0;
+  const int indent = 0;
+  for (node_ptr l = assignments; l != nullptr; l = cdr(l)) {
+    node_ptr sym = car(car(l));
+    node_ptr value = cdr(car(l));
+    if (frame->changes_only) {
+      auto it = frame->last_values.find(sym);
+      if (it != frame->last_values.end() && it->second == value) continue;
+      frame->last_values[sym] = value;
+    }
+    if (p_fun != nullptr) {
+      p_fun(self, out, sym, value, arg);
+    } else {
+      fprintf(out, "%*s", indent, "");
+      print_node(printer_of(self), out, sym);
+      fprintf(out, " = ");
+      print_node(printer_of(self), out, value);
+      fprintf(out, "\n");
+    }
+    ++lines;
+  }
+  free_list(nodes_of(self), assignments);
+  return lines;
+}
+
+namespace {
+
+bool take_sf_symbol(const SymbTable_ptr st, const node_ptr sym, void*) {
+  const int cat = SymbTable_get_symbol_category(st, sym);
+  return SymbTable_is_symbol_state_var(st, sym) || SymbTable_is_symbol_frozen_var(st, sym) ||
+         (SymbTable_is_symbol_define(st, sym) && (cat == 1 || cat == 5));
+}
+
+}  // namespace
+
+void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_only,
+                                bool print_defines, VPFBEFNNV p_fun, FILE* out, void* arg) {
+  const double count = BddEnc_count_states_of_bdd(self, states);
+  if (count > 65536.0) {
+    StreamMgr_print_error(streams_of(self),
+                          "\nwarning: the %s are more than 2^16: they will not be printed\n",
+                          "states");
+    return;
+  }
+  const int n = static_cast<int>(count);
+  std::vector<bdd_ptr> minterms(static_cast<size_t>(n), nullptr);
+  std::vector<bdd_ptr>& vars = self->minterms[MINTERM_STATE_FROZEN];
+  if (vars.empty()) {
+    for (bdd_ptr& m : minterms) m = bdd_true(self->dd);
+  } else if (n > 0 && bdd_pick_all_terms(self->dd, states, vars.data(),
+                                         static_cast<int>(vars.size()), minterms.data(), n) != 0) {
+    return;
+  }
+  SymbTable_ptr st = table_of(self);
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
+  NodeList_ptr symbols = NodeList_create();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_SF_VAR | STT_DEFINE); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
+    if (!take_sf_symbol(st, sym, nullptr)) continue;
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, sym);
+    if (layer == nullptr || !BaseEnc_layer_occurs(BASE_ENC(self), SymbLayer_get_name(layer))) {
+      continue;
+    }
+    const bool is_var = SymbTable_is_symbol_var(st, sym);
+    if ((is_var && !BoolEnc_is_var_bit(bool_enc, sym)) ||
+        (!is_var && print_defines && SymbTable_is_symbol_define(st, sym))) {
+      NodeList_append(symbols, sym);
+    }
+  }
+  BddEnc_print_bdd_begin(self, symbols, changes_only);
+  for (int i = 0; i < n; ++i) {
+    fprintf(out, "------- State %4.d ------\n", i + 1);
+    BddEnc_print_bdd(self, minterms[static_cast<size_t>(i)], p_fun, out, arg);
+  }
+  fprintf(out, "-------------------------\n");
+  BddEnc_print_bdd_end(self);
+  NodeList_destroy(symbols);
+  for (bdd_ptr m : minterms) {
+    if (m != nullptr) bdd_free(self->dd, m);
+  }
+}
