@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
@@ -198,4 +199,46 @@ TEST_F(CompileTest, HierarchyFlattenerAgreesWithModuleInstantiation) {
   // Removing the layer releases what the table's memo tables hold.
   SymbTable_remove_layer(other, SymbTable_get_layer(other, MODEL_LAYER_NAME));
   SymbTable_destroy(other);
+}
+
+TEST_F(CompileTest, FlatHierarchyConstraintsPerVariableAndSection) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR x : boolean; y : boolean;\n"
+           "INVAR TRUE\nINVAR FALSE\nTRANS x = next(y)\nINIT x\n"))
+      << errors();
+  FlatHierarchy_ptr h = fh();
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  // TRUE is skipped, FALSE is the section's constant constraint.
+  EXPECT_EQ(print(FlatHierarchy_lookup_constant_constraints(h, INVAR)), "FALSE");
+  EXPECT_EQ(
+      print(FlatHierarchy_lookup_constraints(h, NodeMgr_find_node(nmgr, NEXT, name("x"), nullptr))),
+      "x = next(y)");
+  EXPECT_EQ(
+      print(FlatHierarchy_lookup_constraints(h, NodeMgr_find_node(nmgr, NEXT, name("y"), nullptr))),
+      "x = next(y)");
+  EXPECT_EQ(print(FlatHierarchy_lookup_constraints(
+                h, NodeMgr_find_node(nmgr, SMALLINIT, name("x"), nullptr))),
+            "x");
+
+  // Urgent constraints on one variable are disjoined, others conjoined.
+  FlatHierarchy_ptr other = FlatHierarchy_create(st());
+  FlatHierarchy_add_constraints_type(other, name("x"), name("x"), URGENT);
+  FlatHierarchy_add_constraints_type(other, name("x"), name("y"), URGENT);
+  EXPECT_EQ(node_get_type(FlatHierarchy_lookup_constraints(other, name("x"))), OR);
+
+  // Merging: sections missing on both sides become TRUE, urgent FALSE.
+  FlatHierarchy_ptr empty = FlatHierarchy_create(st());
+  FlatHierarchy_mergeinto(other, empty);
+  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  EXPECT_TRUE(ExprMgr_is_true(emgr, FlatHierarchy_get_init(other)));
+  EXPECT_TRUE(ExprMgr_is_false(emgr, FlatHierarchy_get_urgent(other)));
+  FlatHierarchy_destroy(empty);
+  FlatHierarchy_destroy(other);
+}
+
+TEST_F(CompileTest, SymbolsFromLongExpressionsNeedNoFixedBuffer) {
+  ASSERT_TRUE(load("MODULE main\nVAR x : boolean;\n")) << errors();
+  const std::string longname(5000, 'q');
+  node_ptr sym = Compile_Util_symbol_from_expr(env, name(longname.c_str()), "pre_", "_post");
+  EXPECT_EQ(print(sym), "pre_" + longname + "_post");
 }
