@@ -494,9 +494,6 @@ int SymbCache_get_symbols_num(const SymbCache_ptr self) {
          self->defines_num + self->functions_num + self->array_defines_num +
          self->variable_arrays_num + self->parameters_num;
 }
-uint32_t SymbCache_get_capacity(const SymbCache_ptr self) {
-  return self->capacity;
-}
 
 // ---------------------------------------------------------------------------
 // Iteration

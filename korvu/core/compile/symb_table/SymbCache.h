@@ -115,8 +115,6 @@ int SymbCache_get_enum_vars_num(const SymbCache_ptr self);
 int SymbCache_get_continuous_vars_num(const SymbCache_ptr self);
 int SymbCache_get_infinite_precision_vars_num(const SymbCache_ptr self);
 int SymbCache_get_symbols_num(const SymbCache_ptr self);
-// The capacity of the symbol array (for tests of compaction).
-uint32_t SymbCache_get_capacity(const SymbCache_ptr self);
 
 void SymbCache_gen_iter(const SymbCache_ptr self, SymbTableIter* iter, uint32_t mask);
 void SymbCache_next_iter(const SymbCache_ptr self, SymbTableIter* iter);

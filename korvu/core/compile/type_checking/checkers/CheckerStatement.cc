@@ -197,8 +197,10 @@ static bool checker_statement_viol_handler(CheckerBase_ptr self, int code, node_
         case MODULE:
         case MODTYPE:
         case LAMBDA:
+          // A statement of the user's model with no wording of its own: the
+          // command fails, the process goes on.
           StreamMgr_nprint_error(streams, sexp, "%N", expr);
-          UTIL_REACHED_INVALID_CODE();
+          ErrorMgr_rpterr_node(node_env_error_mgr(env), expr, "\nUnexpected type of statement");
         default:
           StreamMgr_nprint_error(streams, sexp, "\nchecker_statement_viol_handler: expression %N",
                                  expr);

@@ -350,4 +350,8 @@ TEST_F(TypeCheckerTest, UncheckableInputFailsTheCommandNotTheProcess) {
     TypeChecker_check_constraints(tc, nullptr, nullptr, nullptr, nullptr, urgent, nullptr, nullptr);
   }));
   EXPECT_NE(new_errors().find("\"ghost\" undefined"), std::string::npos);
+  // A module statement over a non-Boolean body has no message of its own.
+  EXPECT_FALSE(ErrorMgr_protect(
+      errmgr, [&] { TypeChecker_is_specification_wellformed(tc, find(MODULE, i1)); }));
+  EXPECT_NE(new_errors().find("Unexpected type of statement"), std::string::npos);
 }
