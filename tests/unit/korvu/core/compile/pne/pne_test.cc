@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/pne/PredicateExtractor.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
@@ -57,6 +58,9 @@ class PneTest : public SymbTestEnv {
     std::vector<node_ptr> out = members(preds);
     Set_ReleaseSet(preds);
     return out;
+  }
+  node_ptr uconst2(int v) {
+    return find(NUMBER_UNSIGNED_WORD, NODE_PTR(WordNumberMgr_integer_to_word_number(words, v, 2)));
   }
   node_ptr word1(int v) {
     return find(NUMBER_UNSIGNED_WORD, NODE_PTR(WordNumberMgr_integer_to_word_number(words, v, 1)));
@@ -197,6 +201,30 @@ TEST_F(ExtractorTest, RelationsMultiplyOutTheirValues) {
   EXPECT_EQ(preds[0], e_eq(x, num(1)));
   EXPECT_EQ(preds[1], e_eq(x, num(2)));
   EXPECT_EQ(preds[2], e_eq(w1, word1(1)));
+}
+
+TEST_F(ExtractorTest, BooleanArrayReadsGiveUp) {
+  node_ptr m = state("m", SymbTablePkg_wordarray_type(env, 2, boolean()));
+  node_ptr read = find(WAREAD, m, uconst2(1));
+  EXPECT_EQ(compute(read), PE_GIVE_UP);
+  EXPECT_EQ(compute(find(AND, read, c)), PE_GIVE_UP);
+  EXPECT_EQ(compute(find(AND, c, read)), PE_GIVE_UP);
+}
+
+TEST_F(ExtractorTest, HierarchySectionsAndAssignments) {
+  SymbTable_set_default_layers_class_name(st, MODEL_LAYERS_CLASS);
+  SymbTable_layer_add_to_class(st, "model", nullptr);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  FlatHierarchy_set_init(fh, find(EQUAL, x, num(0)));
+  FlatHierarchy_set_trans(fh, find(LT, next(y), z));
+  FlatHierarchy_insert_assign(fh, next(x), find(PLUS, x, num(1)));
+  MasterCompilePredicateExtractor_compute_preds_from_hierarchy(ext, fh);
+  std::vector<node_ptr> preds = all_preds();
+  ASSERT_EQ(preds.size(), 3u);
+  EXPECT_EQ(preds[0], e_eq(x, num(0)));
+  EXPECT_EQ(node_get_type(preds[1]), LT);
+  EXPECT_EQ(node_get_type(preds[2]), EQDEF);
+  FlatHierarchy_destroy(fh);
 }
 
 TEST_F(ExtractorTest, ClustersJoinVariablesSharingPredicates) {
