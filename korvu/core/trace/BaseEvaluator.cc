@@ -1,0 +1,326 @@
+#include "korvu/core/trace/BaseEvaluator.h"
+
+#include <string>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+static KorvuEnv_ptr env_of_st(SymbTable_ptr st) {
+  return EnvObject_get_environment(ENV_OBJECT(st));
+}
+
+static node_ptr base_resolve_expr(BaseEvaluator_ptr self, node_ptr expr) {
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_EXPR_MANAGER));
+  return ExprMgr_resolve(exprs, self->st, node_get_type(expr), car(expr), cdr(expr));
+}
+
+static void base_evaluator_finalize(Object_ptr object, void*) {
+  BaseEvaluator_ptr self = BASE_EVALUATOR(object);
+  base_evaluator_deinit(self);
+  delete self;
+}
+
+void base_evaluator_init(BaseEvaluator_ptr self) {
+  object_init(OBJECT(self));
+  OBJECT(self)->finalize = base_evaluator_finalize;
+  OBJECT(self)->copy = nullptr;
+  self->st = nullptr;
+  self->env = nullptr;
+  self->cache = nullptr;
+  self->resolve_expr = base_resolve_expr;
+}
+
+void base_evaluator_deinit(BaseEvaluator_ptr self) {
+  delete self->cache;
+  self->cache = nullptr;
+  object_deinit(OBJECT(self));
+}
+
+BaseEvaluator_ptr BaseEvaluator_create() {
+  BaseEvaluator_ptr self = new BaseEvaluator_TAG();
+  base_evaluator_init(self);
+  return self;
+}
+
+void BaseEvaluator_destroy(BaseEvaluator_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+void BaseEvaluator_set_context(BaseEvaluator_ptr self, SymbTable_ptr st, const TraceEvalEnv* env) {
+  delete self->cache;
+  self->cache = new TraceEvalEnv();
+  self->st = st;
+  self->env = env;
+}
+
+node_ptr base_evaluator_resolve(BaseEvaluator_ptr self, node_ptr expr) {
+  return self->resolve_expr(self, expr);
+}
+
+static node_ptr failure(KorvuEnv_ptr env, const std::string& message) {
+  return ErrorMgr_failure_make(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                               message.c_str(), FAILURE_UNSPECIFIED, -1);
+}
+
+static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  std::string result = text != nullptr ? text : "";
+  FREE(text);
+  return result;
+}
+
+static bool is_failure(node_ptr n) {
+  return n != nullptr && node_get_type(n) == FAILURE;
+}
+
+static node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next);
+
+// Rebuilds the node over its evaluated operands and simplifies it.
+static node_ptr rebuild_and_resolve(BaseEvaluator_ptr self, int kind, node_ptr left,
+                                    node_ptr right) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_NODE_MGR));
+  node_ptr rebuilt = NodeMgr_find_node(nodes, kind, left, right);
+  auto it = self->cache->find(rebuilt);
+  if (it != self->cache->end()) return it->second;
+  return self->resolve_expr(self, rebuilt);
+}
+
+static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr key, bool in_next) {
+  KorvuEnv_ptr env = env_of_st(self->st);
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  const int kind = node_get_type(expr);
+  switch (kind) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case WORDARRAY:
+    case INTARRAY: {
+      auto it = self->env->find(key);
+      if (it != self->env->end() && it->second != nullptr) return it->second;
+      return failure(env, "Uknown symbol: '" + sprint(env, key) + "'");
+    }
+    case NEXT:
+      return evaluate(self, car(expr), true);
+    case CASE:
+    case IFTHENELSE: {
+      node_ptr cond = evaluate(self, car(car(expr)), in_next);
+      if (is_failure(cond)) return cond;
+      if (ExprMgr_is_true(exprs, cond)) return evaluate(self, cdr(car(expr)), in_next);
+      return evaluate(self, cdr(expr), in_next);
+    }
+    case NOT:
+    case UMINUS:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case 253: {
+      node_ptr v = evaluate(self, car(expr), in_next);
+      if (is_failure(v)) return v;
+      return rebuild_and_resolve(self, kind, v, nullptr);
+    }
+    case SETIN: {
+      node_ptr l = evaluate(self, car(expr), in_next);
+      if (is_failure(l)) return l;
+      node_ptr r = evaluate(self, cdr(expr), in_next);
+      if (is_failure(r)) return r;
+      Set_t ls = Set_MakeFromUnion(nodes, l);
+      Set_t rs = Set_MakeFromUnion(nodes, r);
+      bool in = Set_Contains(rs, ls);
+      Set_ReleaseSet(ls);
+      Set_ReleaseSet(rs);
+      return in ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+    }
+    case BIT_SELECTION: {
+      node_ptr w = evaluate(self, car(expr), in_next);
+      if (is_failure(w)) return w;
+      node_ptr hi = evaluate(self, car(cdr(expr)), in_next);
+      if (is_failure(hi)) return hi;
+      node_ptr lo = evaluate(self, cdr(cdr(expr)), in_next);
+      if (is_failure(lo)) return lo;
+      return rebuild_and_resolve(self, kind, w, NodeMgr_find_node(nodes, COLON, hi, lo));
+    }
+    case WAWRITE: {
+      node_ptr a = evaluate(self, car(expr), in_next);
+      if (is_failure(a)) return a;
+      node_ptr i = evaluate(self, car(cdr(expr)), in_next);
+      if (is_failure(i)) return i;
+      node_ptr v = evaluate(self, cdr(cdr(expr)), in_next);
+      if (is_failure(v)) return v;
+      return rebuild_and_resolve(self, kind, a,
+                                 NodeMgr_find_node(nodes, node_get_type(cdr(expr)), i, v));
+    }
+    case WAREAD: {
+      node_ptr i = evaluate(self, cdr(expr), in_next);
+      if (is_failure(i)) return i;
+      node_ptr a = evaluate(self, car(expr), in_next);
+      if (is_failure(a)) return a;
+      while (a != nullptr && node_get_type(a) == WAWRITE) {
+        if (ExprMgr_is_true(exprs, ExprMgr_equal(exprs, car(cdr(a)), i, self->st))) {
+          return cdr(cdr(a));
+        }
+        a = car(a);
+      }
+      if (a != nullptr && node_get_type(a) == CONST_ARRAY)
+        return cdr(a) != nullptr ? cdr(a) : car(a);
+      return failure(env, "Uknown expression: '" + sprint(env, a) + "'");
+    }
+    case CONST_ARRAY: {
+      node_ptr v = evaluate(self, car(expr), in_next);
+      if (is_failure(v)) return v;
+      return NodeMgr_find_node(nodes, kind, v, cdr(expr));
+    }
+    case NFUNCTION: {
+      node_ptr args = nullptr;
+      std::vector<node_ptr> values;
+      for (node_ptr l = cdr(expr); l != nullptr; l = cdr(l)) {
+        values.push_back(evaluate(self, car(l), in_next));
+      }
+      for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        args = NodeMgr_find_node(nodes, CONS, *it, args);
+      }
+      node_ptr app = NodeMgr_find_node(nodes, NFUNCTION, car(expr), args);
+      auto c = self->cache->find(app);
+      if (c != self->cache->end()) return c->second;
+      auto e = self->env->find(app);
+      if (e != self->env->end() && e->second != nullptr) return e->second;
+      return self->resolve_expr(self, app);
+    }
+    default: {
+      node_ptr l = car(expr) != nullptr ? evaluate(self, car(expr), in_next) : nullptr;
+      if (is_failure(l)) return l;
+      node_ptr r = cdr(expr) != nullptr ? evaluate(self, cdr(expr), in_next) : nullptr;
+      if (is_failure(r)) return r;
+      return rebuild_and_resolve(self, kind, l, r);
+    }
+  }
+}
+
+static node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next) {
+  if (expr == nullptr) return nullptr;
+  if (is_failure(expr) || node_is_leaf(expr) || SymbTable_is_symbol_constant(self->st, expr)) {
+    return expr;
+  }
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_NODE_MGR));
+  node_ptr key = in_next ? NodeMgr_find_node(nodes, NEXT, expr, nullptr) : expr;
+  auto it = self->cache->find(key);
+  if (it != self->cache->end()) return it->second;
+  node_ptr result = evaluate_kind(self, expr, key, in_next);
+  (*self->cache)[key] = result;
+  return result;
+}
+
+node_ptr BaseEvaluator_evaluate(BaseEvaluator_ptr self, node_ptr expr) {
+  return evaluate(self, expr, false);
+}
+
+// ---------------------------------------------------------------------------
+// Defines of traces
+
+static TraceEvalEnv step_environment(Trace_ptr trace, TraceIter step) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of_st(trace->st), ENV_NODE_MGR));
+  TraceEvalEnv env;
+  TraceIter next = TraceIter_get_next(step);
+  auto nx = [&](node_ptr v) { return NodeMgr_find_node(nodes, NEXT, v, nullptr); };
+  for (node_ptr v : trace->section_symbols[TRACE_SECTION_FROZEN_VAR]) {
+    node_ptr val = Trace_step_get_value(trace, step, v);
+    env[v] = val;
+    env[nx(v)] = val;
+  }
+  for (node_ptr v : trace->section_symbols[TRACE_SECTION_STATE_VAR]) {
+    env[v] = Trace_step_get_value(trace, step, v);
+    if (next != nullptr) env[nx(v)] = Trace_step_get_value(trace, next, v);
+  }
+  for (node_ptr v : trace->section_symbols[TRACE_SECTION_INPUT_VAR]) {
+    env[v] = next != nullptr ? Trace_step_get_value(trace, next, v) : nullptr;
+  }
+  for (size_t i = 0; i < trace->rigid_keys.size(); ++i)
+    env[trace->rigid_keys[i]] = trace->rigid_values[i];
+  for (auto& [k, v] : trace->rigid_table) env.emplace(k, v);
+  return env;
+}
+
+static BaseEvaluator_ptr trace_evaluator(Trace_ptr trace) {
+  KorvuEnv_ptr env = env_of_st(trace->st);
+  return TraceMgr_get_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)));
+}
+
+// Calls f(define, step where its value lives) for the defines of a step
+// and of the transition that leaves it.
+template <typename F>
+static void for_each_define(Trace_ptr trace, TraceIter step, NodeList_ptr only, F&& f) {
+  auto wanted = [&](node_ptr d) { return only == nullptr || NodeList_belongs_to(only, d); };
+  for (node_ptr d : trace->section_symbols[TRACE_SECTION_STATE_DEFINE]) {
+    if (wanted(d)) f(d, step);
+  }
+  TraceIter next = TraceIter_get_next(step);
+  if (next == nullptr) return;
+  for (int s = TRACE_SECTION_INPUT_DEFINE; s <= TRACE_SECTIONS; ++s) {
+    for (node_ptr d : trace->section_symbols[s]) {
+      if (wanted(d)) f(d, next);
+    }
+  }
+}
+
+void trace_step_evaluate_define_list(Trace_ptr trace, TraceIter step, NodeList_ptr defines) {
+  BaseEvaluator_ptr evaluator = trace_evaluator(trace);
+  TraceEvalEnv env = step_environment(trace, step);
+  BaseEvaluator_set_context(evaluator, trace->st, &env);
+  for_each_define(trace, step, defines, [&](node_ptr d, TraceIter at) {
+    if (Trace_step_get_value(trace, at, d) != nullptr) return;
+    node_ptr v = BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(trace->st, d));
+    if (v != nullptr && !is_failure(v)) Trace_step_put_value(trace, at, d, v);
+  });
+  BaseEvaluator_set_context(evaluator, trace->st, nullptr);
+}
+
+void trace_step_evaluate_defines(Trace_ptr trace, TraceIter step) {
+  trace_step_evaluate_define_list(trace, step, nullptr);
+}
+
+void Trace_Eval_evaluate_define_list(Trace_ptr trace, NodeList_ptr defines) {
+  for (TraceIter s = Trace_first_iter(trace); s != nullptr; s = TraceIter_get_next(s)) {
+    trace_step_evaluate_define_list(trace, s, defines);
+  }
+}
+
+void Trace_Eval_evaluate_defines(Trace_ptr trace) {
+  Trace_Eval_evaluate_define_list(trace, nullptr);
+}
+
+bool trace_step_check_defines(Trace_ptr trace, TraceIter step, NodeList_ptr failures) {
+  KorvuEnv_ptr kenv = env_of_st(trace->st);
+  BaseEvaluator_ptr evaluator = trace_evaluator(trace);
+  TraceEvalEnv env = step_environment(trace, step);
+  BaseEvaluator_set_context(evaluator, trace->st, &env);
+  bool ok = true;
+  for_each_define(trace, step, nullptr, [&](node_ptr d, TraceIter at) {
+    node_ptr stored = Trace_step_get_value(trace, at, d);
+    if (stored == nullptr) return;
+    node_ptr v = BaseEvaluator_evaluate(evaluator, SymbTable_get_define_flatten_body(trace->st, d));
+    if (v == nullptr || is_failure(v) || v == stored) return;
+    TraceSection section;
+    unsigned slot;
+    trace_symbol_fwd_lookup(trace, d, &section, &slot);
+    std::string category = section == TRACE_SECTION_STATE_DEFINE
+                               ? "state define"
+                               : trace_symb_category_to_string(section + 1);
+    NodeList_append(failures, failure(kenv, "Value mismatch for symbol " + sprint(kenv, d) + " (" +
+                                                category + ") calculated: " + sprint(kenv, v) +
+                                                ", expected: " + sprint(kenv, stored)));
+    ok = false;
+  });
+  BaseEvaluator_set_context(evaluator, trace->st, nullptr);
+  return ok;
+}
