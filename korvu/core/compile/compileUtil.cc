@@ -119,3 +119,192 @@ Set_t Compile_make_sorted_vars_list_from_order(SymbTable_ptr st, NodeList_ptr va
   }
   return res;
 }
+
+// ---------------------------------------------------------------------------
+// Properties from strings
+
+static const char* cu_prop_type_name(int type) {
+  switch (type) {
+    case 102:
+      return "CTL";
+    case 103:
+      return "LTL";
+    case 104:
+      return "PSL";
+    case 105:
+      return "Invar";
+    case 106:
+      return "Quantitative";
+    default:
+      return "NoType";
+  }
+}
+
+node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str,
+                                          int prop_type) {
+  if (str == nullptr) {
+    return ExprMgr_true(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  }
+  const char* argv[2] = {nullptr, str};
+  node_ptr tree = nullptr;
+  int status;
+  if (prop_type == 104) {
+    status = Parser_read_psl_from_string(env, 2, argv, &tree);
+  } else {
+    const char* prefix = prop_type == 102   ? "CTLWFF "
+                         : prop_type == 103 ? "LTLWFF "
+                         : prop_type == 105 ? "NEXTWFF "
+                         : prop_type == 106 ? "COMPWFF "
+                                            : "";
+    status = Parser_ReadCmdFromString(env, 2, argv, prefix, ";\n", &tree);
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  node_ptr expr = tree == nullptr ? nullptr : (prop_type == 104 ? tree : car(tree));
+  if (tree == nullptr || status != 0 || expr == nullptr) {
+    StreamMgr_print_error(streams, "Parsing error: expected a \"%s\" expression.\n",
+                          cu_prop_type_name(prop_type));
+    return nullptr;
+  }
+  if (!TypeChecker_is_specification_wellformed(SymbTable_get_type_checker(st), expr)) {
+    StreamMgr_print_error(streams, "Type System Violation\n");
+    return nullptr;
+  }
+  return expr;
+}
+
+// ---------------------------------------------------------------------------
+// Temporal rewritings
+
+static bool cu_unchanged_leaf(node_ptr e) {
+  switch (node_get_type(e)) {
+    case FAILURE:
+    case BOOLEAN:
+    case ARRAY:
+    case FALSE:
+    case TRUE:
+    case SELF:
+    case ATOM:
+    case NUMBER:
+    case DOT:
+    case BIT:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST:
+    case TIME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+static bool cu_g_like(int k) {
+  return k == AG || k == G || k == H;
+}
+static bool cu_f_like(int k) {
+  return k == EF || k == F || k == O;
+}
+
+static node_ptr cu_pop(NodeMgr_ptr nmgr, node_ptr e) {
+  if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  const int kind = node_get_type(e);
+  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_pop(nmgr, cdr(e)));
+  if (cu_g_like(kind) || cu_f_like(kind)) {
+    node_ptr arg = car(e);
+    while (arg != nullptr && node_get_type(arg) == kind) arg = car(arg);
+    const int inner = arg == nullptr ? 0 : node_get_type(arg);
+    if ((cu_g_like(kind) && inner == AND) || (cu_f_like(kind) && inner == OR)) {
+      node_ptr l = cu_pop(nmgr, car(arg));
+      node_ptr r = cu_pop(nmgr, cdr(arg));
+      bool lost = false;
+      if (l != nullptr && node_get_type(l) == kind) {
+        l = car(l);
+        lost = true;
+      }
+      if (r != nullptr && node_get_type(r) == kind) {
+        r = car(r);
+        lost = true;
+      }
+      node_ptr res = NodeMgr_find_node(nmgr, kind, NodeMgr_find_node(nmgr, inner, l, r), nullptr);
+      return lost ? cu_pop(nmgr, res) : res;
+    }
+    return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, arg), cdr(e));
+  }
+  if (kind == AND || kind == OR) {
+    node_ptr l = cu_pop(nmgr, car(e));
+    node_ptr r = cu_pop(nmgr, cdr(e));
+    if (l != nullptr && r != nullptr && node_get_type(l) == node_get_type(r)) {
+      const int op = node_get_type(l);
+      if ((kind == AND && cu_g_like(op)) || (kind == OR && cu_f_like(op))) {
+        return cu_pop(nmgr, NodeMgr_find_node(
+                                nmgr, op, NodeMgr_find_node(nmgr, kind, car(l), car(r)), nullptr));
+      }
+    }
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+  return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, car(e)), cu_pop(nmgr, cdr(e)));
+}
+
+static void cu_log_rewrite(KorvuEnv_ptr env, node_ptr in, node_ptr out, const char* same,
+                           const char* changed) {
+  if (!opt_verbose_level_gt(node_env_options(env), 6)) return;
+  if (in == out) {
+    Logger_log(node_env_logger(env), "%s", same);
+  } else {
+    Logger_nlog(node_env_logger(env),
+                static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), changed,
+                out);
+  }
+}
+
+node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula) {
+  node_ptr res = cu_pop(node_env_node_mgr(env), formula);
+  cu_log_rewrite(env, formula, res, "-- No simplification occured\n",
+                 "-- The simplified formula is: \"%N\"\n");
+  return res;
+}
+
+static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
+  if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  const int kind = node_get_type(e);
+  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_bop(nmgr, cdr(e)));
+  auto shared = [&](int k, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr, k, l, r); };
+  if ((kind == G || kind == F || kind == H || kind == O) && cdr(e) != nullptr) {
+    node_ptr f = cu_bop(nmgr, car(e));
+    const int step = kind == G || kind == F ? X : (kind == H ? Z : Y);
+    const int comb = kind == F || kind == O ? OR : AND;
+    const int a = node_get_int(car(cdr(e)));
+    node_ptr b = cdr(cdr(e));
+    node_ptr q;
+    if (node_get_type(b) == NUMBER) {
+      q = f;
+      for (int i = 0; i < node_get_int(b) - a; ++i) q = shared(comb, f, shared(step, q, nullptr));
+    } else {
+      q = shared(kind, f, nullptr);
+    }
+    for (int i = 0; i < a; ++i) q = shared(step, q, nullptr);
+    return q;
+  }
+  if (kind == BOUNDED_U || kind == BOUNDED_S) {
+    node_ptr p = cu_bop(nmgr, car(car(e)));
+    node_ptr f = cu_bop(nmgr, cdr(car(e)));
+    const int step = kind == BOUNDED_U ? X : Y;
+    const int a = node_get_int(car(cdr(e)));
+    const int b = node_get_int(cdr(cdr(e)));
+    node_ptr q = f;
+    for (int i = 0; i < b - a; ++i) q = shared(OR, f, shared(AND, p, shared(step, q, nullptr)));
+    for (int i = 0; i < a; ++i) q = shared(AND, p, shared(step, q, nullptr));
+    return q;
+  }
+  return shared(kind, cu_bop(nmgr, car(e)), cu_bop(nmgr, cdr(e)));
+}
+
+node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula) {
+  node_ptr res = cu_bop(node_env_node_mgr(env), formula);
+  cu_log_rewrite(env, formula, res, "-- No bounded operators have been rewritten\n",
+                 "-- The rewritten formula is: \"%N\"\n");
+  return res;
+}

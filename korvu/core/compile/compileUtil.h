@@ -16,6 +16,10 @@ node_ptr Compile_Util_symbol_from_expr(KorvuEnv_ptr env, node_ptr expr, const ch
                                        const char* suffix);
 node_ptr Compile_compile_simpwff_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str);
 node_ptr Compile_compile_nextwff_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str);
+node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, const char* str,
+                                          int prop_type);
+node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula);
+node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula);
 Set_t Compile_make_sorted_vars_list_from_order(SymbTable_ptr st, NodeList_ptr vars,
                                                NodeList_ptr order);
 

@@ -242,3 +242,28 @@ TEST_F(CompileTest, SymbolsFromLongExpressionsNeedNoFixedBuffer) {
   node_ptr sym = Compile_Util_symbol_from_expr(env, name(longname.c_str()), "pre_", "_post");
   EXPECT_EQ(print(sym), "pre_" + longname + "_post");
 }
+
+TEST_F(CompileTest, TemporalRewritings) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  };
+  node_ptr a = name("a");
+  node_ptr b = name("b");
+  node_ptr range02 = n(TWODOTS, ExprMgr_number(emgr, 0), ExprMgr_number(emgr, 2));
+  node_ptr range11 = n(TWODOTS, ExprMgr_number(emgr, 1), ExprMgr_number(emgr, 1));
+  node_ptr range01 = n(TWODOTS, ExprMgr_number(emgr, 0), ExprMgr_number(emgr, 1));
+
+  EXPECT_EQ(Compile_remove_ltl_bop(env, n(G, a, range02)), n(AND, a, n(X, n(AND, a, n(X, a)))));
+  EXPECT_EQ(Compile_remove_ltl_bop(env, n(O, a, range11)), n(Y, a));
+  EXPECT_EQ(Compile_remove_ltl_bop(env, n(BOUNDED_U, n(U, a, b), range01)),
+            n(OR, b, n(AND, a, n(X, b))));
+
+  EXPECT_EQ(Compile_pop_distrib_ops(env, n(F, n(F, n(F, a)))), n(F, a));
+  EXPECT_EQ(Compile_pop_distrib_ops(env, n(G, n(AND, n(G, a), n(G, b)))), n(G, n(AND, a, b)));
+  EXPECT_EQ(Compile_pop_distrib_ops(env, n(OR, n(F, a), n(F, b))), n(F, n(OR, a, b)));
+  node_ptr unchanged = n(OR, n(G, a), n(G, b));
+  EXPECT_EQ(Compile_pop_distrib_ops(env, unchanged), unchanged);
+}
