@@ -465,3 +465,62 @@ bool Compile_DeclareFunction(SymbTable_ptr st, SymbLayer_ptr layer, node_ptr nam
   SymbLayer_declare_function(layer, name, context, type);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// Word to integer
+
+node_ptr compile_flatten_build_word_toint_ith_bit_case(KorvuEnv_ptr env, node_ptr expr, int bit,
+                                                       bool complement) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  ExprMgr_ptr emgr = ct_emgr(env);
+  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  node_ptr one =
+      NodeMgr_find_node(nmgr, NUMBER_UNSIGNED_WORD,
+                        NODE_PTR(WordNumberMgr_integer_to_word_number(wmgr, 1, 1)), nullptr);
+  node_ptr index = ExprMgr_number(emgr, bit);
+  node_ptr selected =
+      NodeMgr_new_node(nmgr, BIT_SELECTION, expr, NodeMgr_new_node(nmgr, COLON, index, index));
+  node_ptr test = NodeMgr_new_node(nmgr, complement ? NOTEQUAL : EQUAL, selected, one);
+  return NodeMgr_new_node(nmgr, IFTHENELSE,
+                          NodeMgr_new_node(nmgr, COLON, test, ExprMgr_number(emgr, 1 << bit)),
+                          ExprMgr_number(emgr, 0));
+}
+
+static node_ptr ct_bit_sum(KorvuEnv_ptr env, node_ptr expr, int bits, bool complement) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr sum = compile_flatten_build_word_toint_ith_bit_case(env, expr, 0, complement);
+  for (int i = 1; i < bits; ++i) {
+    sum = NodeMgr_new_node(nmgr, PLUS, sum,
+                           compile_flatten_build_word_toint_ith_bit_case(env, expr, i, complement));
+  }
+  return sum;
+}
+
+node_ptr compile_flatten_rewrite_word_toint_cast(KorvuEnv_ptr env, node_ptr expr,
+                                                 SymbType_ptr type) {
+  if (type == nullptr || !SymbType_is_word(type)) return nullptr;
+  const int w = SymbType_get_word_width(type);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  if (SymbType_is_unsigned_word(type)) {
+    if (w >= 32) ErrorMgr_error_out_of_bounds_word_toint_cast(errmgr, expr);
+    return ct_bit_sum(env, expr, w, false);
+  }
+  if (w > 32) ErrorMgr_error_out_of_bounds_word_toint_cast(errmgr, expr);
+  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  node_ptr zero =
+      NodeMgr_find_node(nmgr, NUMBER_UNSIGNED_WORD,
+                        NODE_PTR(WordNumberMgr_integer_to_word_number(wmgr, 0, 1)), nullptr);
+  node_ptr top = ExprMgr_number(ct_emgr(env), w - 1);
+  node_ptr sign_test = NodeMgr_new_node(
+      nmgr, EQUAL,
+      NodeMgr_new_node(nmgr, BIT_SELECTION, expr, NodeMgr_new_node(nmgr, COLON, top, top)), zero);
+  const int bits = w <= 2 ? 1 : w - 1;
+  node_ptr positive = ct_bit_sum(env, expr, bits, false);
+  node_ptr negative =
+      NodeMgr_new_node(nmgr, UMINUS,
+                       NodeMgr_new_node(nmgr, PLUS, ct_bit_sum(env, expr, bits, true),
+                                        ExprMgr_number(ct_emgr(env), 1)),
+                       nullptr);
+  return NodeMgr_new_node(nmgr, CASE, NodeMgr_new_node(nmgr, COLON, sign_test, positive), negative);
+}

@@ -31,6 +31,10 @@ node_ptr compile_flatten_eval_number(MasterCompileFlattener_ptr flattener, SymbT
                                      node_ptr expr, node_ptr context);
 node_ptr CompileFlatten_expand_range(KorvuEnv_ptr env, int a, int b);
 node_ptr CompileFlatten_normalise_value_list(KorvuEnv_ptr env, node_ptr list);
+node_ptr compile_flatten_rewrite_word_toint_cast(KorvuEnv_ptr env, node_ptr expr,
+                                                 SymbType_ptr type);
+node_ptr compile_flatten_build_word_toint_ith_bit_case(KorvuEnv_ptr env, node_ptr expr, int bit,
+                                                       bool complement);
 node_ptr CompileFlatten_resolve_define_chains(SymbTable_ptr st, node_ptr expr, node_ptr context);
 
 #endif

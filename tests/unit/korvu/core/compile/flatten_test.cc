@@ -6,6 +6,8 @@
 
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
@@ -266,4 +268,30 @@ TEST_F(CompileTest, TemporalRewritings) {
   EXPECT_EQ(Compile_pop_distrib_ops(env, n(OR, n(F, a), n(F, b))), n(F, n(OR, a, b)));
   node_ptr unchanged = n(OR, n(G, a), n(G, b));
   EXPECT_EQ(Compile_pop_distrib_ops(env, unchanged), unchanged);
+}
+
+TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\n")) << errors();
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
+  auto value_of = [&](int64_t v, int width) {
+    node_ptr w = NodeMgr_find_node(
+        nmgr, NUMBER_SIGNED_WORD,
+        NODE_PTR(WordNumberMgr_signed_integer_to_word_number(wmgr, v, width)), nullptr);
+    node_ptr sum =
+        compile_flatten_rewrite_word_toint_cast(env, w, SymbTablePkg_signed_word_type(env, width));
+    return print(ExprMgr_simplify(emgr, st(), sum));
+  };
+  EXPECT_EQ(value_of(-2, 4), "-2");
+  EXPECT_EQ(value_of(6, 4), "6");
+  EXPECT_EQ(compile_flatten_rewrite_word_toint_cast(env, name("a"), SymbTablePkg_boolean_type(env)),
+            nullptr);
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    compile_flatten_rewrite_word_toint_cast(env, name("a"),
+                                            SymbTablePkg_unsigned_word_type(env, 32));
+  }));
+  EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+    compile_flatten_rewrite_word_toint_cast(env, name("a"), SymbTablePkg_signed_word_type(env, 32));
+  }));
 }
