@@ -43,6 +43,11 @@ class EncTestEnv : public SymbTestEnv {
     BaseEnc_remove_layer(BASE_ENC(bdd_enc), name);
     BaseEnc_remove_layer(BASE_ENC(bool_enc), name);
   }
+  // Runs f under a recovery point; true when it completed.
+  template <typename F>
+  bool completes(F&& f) {
+    return ErrorMgr_protect(errmgr, f);
+  }
   node_ptr bit(node_ptr v, int i) { return BoolEnc_make_var_bit(bool_enc, v, i); }
   node_ptr nums(std::initializer_list<int> values) {
     node_ptr l = nullptr;
