@@ -50,14 +50,19 @@ Set_t CompileSvc_get_dependencies(SymbTable_ptr st, node_ptr expr, node_ptr cont
       st, expr, context, filter, time);
 }
 
-node_ptr CompileSvc_internal_array_subtype(SymbTable_ptr st, node_ptr array_struct) {
-  return need(st, services.internal_array_subtype,
-              "Compile_get_internal_array_subtype")(array_struct);
+SymbType_ptr CompileSvc_internal_array_subtype(SymbTable_ptr st, node_ptr array_struct) {
+  return reinterpret_cast<SymbType_ptr>(need(st, services.internal_array_subtype,
+                                             "Compile_get_internal_array_subtype")(array_struct));
 }
 
-node_ptr CompileSvc_internal_array_elements(SymbTable_ptr st, node_ptr array_struct) {
-  return need(st, services.internal_array_elements,
+node_ptr* CompileSvc_internal_array_local_array(SymbTable_ptr st, node_ptr array_struct) {
+  return need(st, services.internal_array_local_array,
               "Compile_get_internal_array_local_array")(array_struct);
+}
+
+int CompileSvc_internal_array_local_array_size(SymbTable_ptr st, node_ptr array_struct) {
+  return need(st, services.internal_array_local_array_size,
+              "Compile_get_internal_array_local_array_size")(array_struct);
 }
 
 FlatHierarchy_ptr CompileSvc_fh_create(SymbTable_ptr st) {

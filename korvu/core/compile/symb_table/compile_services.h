@@ -12,6 +12,7 @@
 
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct SymbType_TAG* SymbType_ptr;
 
 struct CompileServices {
   node_ptr (*flatten_sexp)(SymbTable_ptr st, node_ptr expr, node_ptr context);
@@ -21,10 +22,11 @@ struct CompileServices {
   node_ptr (*resolve_number)(SymbTable_ptr st, node_ptr expr, node_ptr context);
   Set_t (*get_dependencies_by_type)(SymbTable_ptr st, node_ptr expr, node_ptr context, int filter,
                                     bool time);
-  // The element type node of an INTERNAL_ARRAY_STRUCT.
+  // The element SymbType of an INTERNAL_ARRAY_STRUCT (null when it has none).
   node_ptr (*internal_array_subtype)(node_ptr array_struct);
-  // The elements of an INTERNAL_ARRAY_STRUCT as a CONS list.
-  node_ptr (*internal_array_elements)(node_ptr array_struct);
+  // The elements of an INTERNAL_ARRAY_STRUCT, index 0 first, and their number.
+  node_ptr* (*internal_array_local_array)(node_ptr array_struct);
+  int (*internal_array_local_array_size)(node_ptr array_struct);
   FlatHierarchy_ptr (*flat_hierarchy_create)(SymbTable_ptr st);
   void (*flat_hierarchy_destroy)(FlatHierarchy_ptr fh);
   void (*flat_hierarchy_add_init)(FlatHierarchy_ptr fh, node_ptr expr);
@@ -45,8 +47,9 @@ void CompileSvc_remove_symbol_info(SymbTable_ptr st, node_ptr symbol);
 node_ptr CompileSvc_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr context);
 Set_t CompileSvc_get_dependencies(SymbTable_ptr st, node_ptr expr, node_ptr context, int filter,
                                   bool time);
-node_ptr CompileSvc_internal_array_subtype(SymbTable_ptr st, node_ptr array_struct);
-node_ptr CompileSvc_internal_array_elements(SymbTable_ptr st, node_ptr array_struct);
+SymbType_ptr CompileSvc_internal_array_subtype(SymbTable_ptr st, node_ptr array_struct);
+node_ptr* CompileSvc_internal_array_local_array(SymbTable_ptr st, node_ptr array_struct);
+int CompileSvc_internal_array_local_array_size(SymbTable_ptr st, node_ptr array_struct);
 FlatHierarchy_ptr CompileSvc_fh_create(SymbTable_ptr st);
 void CompileSvc_fh_destroy(SymbTable_ptr st, FlatHierarchy_ptr fh);
 void CompileSvc_fh_add_init(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr);

@@ -619,9 +619,11 @@ SymbType_ptr check_core(const Ctx& c) {
       return SymbTablePkg_unsigned_word_type(env, node_get_int(n));
     }
     case INTERNAL_ARRAY_STRUCT: {
+      node_ptr* elements = CompileSvc_internal_array_local_array(st, e);
+      const int size = CompileSvc_internal_array_local_array_size(st, e);
       SymbType_ptr first = nullptr;
-      for (node_ptr l = CompileSvc_internal_array_elements(st, e); l != nullptr; l = cdr(l)) {
-        SymbType_ptr t = type_of(c, car(l));
+      for (int k = 0; k < size; ++k) {
+        SymbType_ptr t = type_of(c, elements[k]);
         if (SymbType_is_error(t)) return c.error;
         if (first == nullptr) {
           first = t;
@@ -633,8 +635,8 @@ SymbType_ptr check_core(const Ctx& c) {
           return c.error;
         }
       }
-      node_ptr sub = CompileSvc_internal_array_subtype(st, e);
-      return sub == nullptr ? c.error : SymbType_from_node(env, sub);
+      SymbType_ptr sub = CompileSvc_internal_array_subtype(st, e);
+      return sub == nullptr ? c.error : SymbType_make_memory_shared(sub);
     }
     case NFUNCTION: {
       SymbType_ptr ft = type_of(c, car(e));
@@ -983,6 +985,11 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           break;
         case ARRAY_DEF:
           fputs("array define access\n", err);
+          break;
+        case INTERNAL_ARRAY_STRUCT:
+          // Elements of a flattened array define that share no type: the
+          // user's model, so a message rather than a stop.
+          fputs("types of array elements\n", err);
           break;
         case COUNT:
           fputs("non-boolean expressions for \"count\" operator\n", err);

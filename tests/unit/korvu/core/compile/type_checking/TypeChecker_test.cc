@@ -355,3 +355,31 @@ TEST_F(TypeCheckerTest, UncheckableInputFailsTheCommandNotTheProcess) {
       errmgr, [&] { TypeChecker_is_specification_wellformed(tc, find(MODULE, i1)); }));
   EXPECT_NE(new_errors().find("Unexpected type of statement"), std::string::npos);
 }
+
+namespace {
+node_ptr struct_subtype(node_ptr s) {
+  return car(car(s));
+}
+node_ptr* struct_elements(node_ptr s) {
+  return reinterpret_cast<node_ptr*>(cdr(s));
+}
+int struct_size(node_ptr s) {
+  return node_get_int(cdr(cdr(car(s)))) + 1;
+}
+}  // namespace
+
+TEST_F(TypeCheckerTest, InternalArrayStructures) {
+  CompileServices* s = Compile_services();
+  s->internal_array_subtype = struct_subtype;
+  s->internal_array_local_array = struct_elements;
+  s->internal_array_local_array_size = struct_size;
+  node_ptr good[] = {i1, num(3)};
+  node_ptr bad[] = {i1, b1};
+  auto make = [&](node_ptr* block, SymbType_ptr sub) {
+    node_ptr type = NodeMgr_new_node(mgr, TYPEOF, NODE_PTR(sub), find(TWODOTS, num(0), num(1)));
+    return NodeMgr_new_node(mgr, INTERNAL_ARRAY_STRUCT, type, reinterpret_cast<node_ptr>(block));
+  };
+  EXPECT_EQ(type_of(make(good, integer())), "integer");
+  EXPECT_EQ(type_of(make(bad, integer())), "error-type");
+  EXPECT_NE(new_errors().find("illegal types of array elements"), std::string::npos);
+}
