@@ -8,57 +8,13 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/OStream.h"
-#include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
+#include "tests/unit/korvu/core/trace/trace_test_env.h"
 
-class TraceTest : public SymbTestEnv {
+class TraceTest : public TraceTestEnv {
  protected:
-  void SetUp() override {
-    SymbTestEnv::SetUp();
-    f = frozen("f", integer());
-    x = state("x", integer());
-    y = state("y", integer());
-    i = input("i", integer());
-    d = define("d", find(PLUS, x, num(1)));
-    lang = NodeList_create();
-    for (node_ptr s : {f, x, y, i, d}) NodeList_append(lang, s);
-  }
-  void TearDown() override {
-    NodeList_destroy(lang);
-    SymbTestEnv::TearDown();
-  }
-
-  // A trace whose steps give x the values of xs (and y 0, i the step).
-  Trace_ptr make(std::initializer_list<int> xs, TraceType type = TRACE_TYPE_CNTEXAMPLE) {
-    Trace_ptr t = Trace_create(st, "t", type, lang, true);
-    bool first = true;
-    int k = 0;
-    for (int v : xs) {
-      TraceIter s = first ? Trace_first_iter(t) : Trace_append_step(t);
-      EXPECT_TRUE(Trace_step_put_value(t, s, x, num(v)));
-      Trace_step_put_value(t, s, y, num(0));
-      if (!first) Trace_step_put_value(t, s, i, num(k));
-      first = false;
-      ++k;
-    }
-    return t;
-  }
-
   std::string loopbacks(Trace_ptr t) {
-    FILE* file = tmpfile();
-    OStream_ptr s = OStream_create(file);
-    Trace_print_loopbacks(t, s);
-    OStream_flush(s);
-    std::string text;
-    rewind(file);
-    int c;
-    while ((c = fgetc(file)) != EOF) text.push_back(static_cast<char>(c));
-    OStream_destroy_safe(s);
-    fclose(file);
-    return text;
+    return capture([&](OStream_ptr s, FILE*) { Trace_print_loopbacks(t, s); });
   }
-
-  node_ptr f, x, y, i, d;
-  NodeList_ptr lang = nullptr;
 };
 
 TEST_F(TraceTest, ANewTraceHasOneEmptyStep) {
