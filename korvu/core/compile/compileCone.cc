@@ -19,6 +19,8 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
@@ -226,6 +228,28 @@ Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, 
   if (reached_fixpoint != nullptr) *reached_fixpoint = Set_IsEmpty(frontier);
   Set_ReleaseSet(frontier);
   return d;
+}
+
+void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_ptr out) {
+  const bool several = Set_GiveCardinality(props) > 1;
+  const auto fmt = static_cast<PropDb_PrintFmt>(get_prop_print_method(node_env_options(env)));
+  OStream_printf(out, "Propert%s", several ? "ies\n" : "y ");
+  int position = 1;
+  for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it), ++position) {
+    if (several) OStream_printf(out, "\t%d) ", position);
+    Prop_print(PROP(Set_GetMember(props, it)), out, fmt);
+    if (several) OStream_printf(out, "\n");
+  }
+  OStream_printf(out, "%s COI:\n", several ? "share" : "has");
+  auto* wff = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  OStream_printf(out, "   {\n   ");
+  const char* sep = "";
+  for (Set_Iterator_t it = Set_GetFirstIter(cone); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    OStream_nprintf(out, wff, "%s%N", sep, Set_GetMember(cone, it));
+    sep = ",\n   ";
+  }
+  OStream_printf(out, "\n   }\n");
 }
 
 static int compile_get_bits(KorvuEnv_ptr env, SymbType_ptr type) {

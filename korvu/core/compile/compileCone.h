@@ -10,6 +10,7 @@
 
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct OStream_TAG* OStream_ptr;
 
 // A new set: the given variables and their cones in the hierarchy.
 Set_t ComputeCOI(SymbTable_ptr st, FlatHierarchy_ptr fh, Set_t vars);
@@ -18,6 +19,9 @@ Set_t ComputeCOI(SymbTable_ptr st, FlatHierarchy_ptr fh, Set_t vars);
 // expansion stopped because nothing new was found.
 Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, int steps,
                          bool* reached_fixpoint);
+// The listing of one group of properties and their common cone.
+void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_ptr out);
+
 // The sum of the bits of the types of the named variables.
 int Compile_get_bits(SymbTable_ptr st, NodeList_ptr names);
 

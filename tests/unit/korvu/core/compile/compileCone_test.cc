@@ -6,6 +6,8 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/OStream.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
 
 class ConeTest : public SymbTestEnv {
@@ -111,6 +113,36 @@ TEST_F(ConeTest, CachedConesBelongToTheirHierarchy) {
   FlatHierarchy_ptr c = hierarchy();
   FlatHierarchy_insert_assign(c, next(x), z);
   EXPECT_TRUE(cone_is(c, {x}, {x, z}));
+}
+
+TEST_F(ConeTest, ListingOfAGroup) {
+  Prop_ptr p1 = Prop_create_partial(env, find(AND, x, y), Prop_Invar);
+  Prop_ptr p2 = Prop_create_partial(env, find(NOT, x), Prop_Invar);
+  Set_t cone = set_of({x, y});
+  struct Case {
+    std::vector<Prop_ptr> props;
+    const char* text;
+  } cases[] = {
+      {{p1}, "Property (x & y) has COI:\n   {\n   x,\n   y\n   }\n"},
+      {{p1, p2}, "Properties\n\t1) (x & y) \n\t2) !x \nshare COI:\n   {\n   x,\n   y\n   }\n"},
+  };
+  for (const Case& k : cases) {
+    Set_t props = Set_MakeEmpty();
+    for (Prop_ptr p : k.props) props = Set_AddMember(props, NODE_PTR(p));
+    FILE* file = tmpfile();
+    OStream_ptr out = OStream_create(file);
+    Compile_write_coi_prop(env, cone, props, out);
+    OStream_flush(out);
+    rewind(file);
+    std::string text;
+    for (int ch; (ch = fgetc(file)) != EOF;) text.push_back(static_cast<char>(ch));
+    OStream_destroy(out);
+    EXPECT_EQ(text, k.text);
+    Set_ReleaseSet(props);
+  }
+  Set_ReleaseSet(cone);
+  Prop_destroy(p1);
+  Prop_destroy(p2);
 }
 
 TEST_F(ConeTest, BitsOfVariableTypes) {
