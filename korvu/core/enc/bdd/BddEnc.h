@@ -16,6 +16,7 @@
 #include "korvu/core/enc/utils/OrdGroups.h"
 
 typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
 
 #define BDD_ENC(x) (reinterpret_cast<BddEnc_ptr>(x))
 
@@ -50,6 +51,12 @@ AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr co
 add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context);
 bdd_ptr BddEnc_expr_to_bdd(BddEnc_ptr self, node_ptr expr, node_ptr context);
 add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant);
+// An expression equivalent to the ADD (null when it uses a DD variable
+// without a name); sets of values become fresh Boolean variables declared
+// in the layer when one is given, UNION chains otherwise.
+node_ptr BddEnc_add_to_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer);
+node_ptr BddEnc_add_to_scalar_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer);
+node_ptr BddEnc_bdd_to_expr(BddEnc_ptr self, bdd_ptr bdd);
 int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context);
 // The legal-code condition of one variable as an ADD.
 add_ptr BddEnc_get_var_mask(BddEnc_ptr self, node_ptr var);

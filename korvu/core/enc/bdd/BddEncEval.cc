@@ -2,6 +2,7 @@
 // the evaluation cache.
 
 #include <climits>
+#include <unordered_map>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -10,6 +11,7 @@
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -396,10 +398,11 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
   return result;
 }
 
-void check_failure_leaf(DDMgr_ptr dd, node_ptr value) {
-  if (node_get_type(value) != FAILURE) return;
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_ERROR_MANAGER));
-  ErrorMgr_report_failure_node(errmgr, value);
+// The first failure leaf met by a walk; the error is raised after the walk,
+// never from inside the package.
+node_ptr first_failure = nullptr;
+void find_failure_leaf(DDMgr_ptr, node_ptr value) {
+  if (first_failure == nullptr && node_get_type(value) == FAILURE) first_failure = value;
 }
 
 }  // namespace
@@ -412,7 +415,12 @@ add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
   AddArray_ptr a = eval(self, expr, context);
   add_ptr r = add_dup(AddArray_get_add(a));
   AddArray_destroy(self->dd, a);
-  add_walkleaves(self->dd, check_failure_leaf, r);
+  first_failure = nullptr;
+  add_walkleaves(self->dd, find_failure_leaf, r);
+  if (first_failure != nullptr) {
+    add_free(self->dd, r);
+    ErrorMgr_report_failure_node(errors_of(self), first_failure);
+  }
   return r;
 }
 
@@ -456,4 +464,103 @@ int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context) {
 add_ptr BddEnc_get_var_mask(BddEnc_ptr self, node_ptr var) {
   node_ptr mask = BoolEnc_get_var_mask(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), var);
   return BddEnc_expr_to_add(self, mask, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// From ADDs back to expressions
+
+namespace {
+
+struct Add2Expr {
+  BddEnc_ptr self;
+  SymbLayer_ptr layer;
+  bool simplify;
+  std::unordered_map<add_ptr, node_ptr> memo;
+};
+
+node_ptr leaf_to_expr(Add2Expr* job, node_ptr value) {
+  BddEnc_ptr self = job->self;
+  if (node_get_type(value) != CONS) return value;
+  if (cdr(value) == nullptr) return car(value);
+  if (job->layer == nullptr) {
+    node_ptr acc = car(value);
+    for (node_ptr l = cdr(value); l != nullptr; l = cdr(l)) {
+      acc = NodeMgr_find_node(nodes_of(self), UNION, car(l), acc);
+    }
+    return acc;
+  }
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
+  Set_t bits = Set_MakeEmpty();
+  node_ptr tree = BoolEnc_get_values_bool_encoding(bool_enc, value, &bits);
+  for (Set_Iterator_t it = Set_GetFirstIter(bits); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr bit = static_cast<node_ptr>(Set_GetMember(bits, it));
+    if (!SymbTable_is_symbol_declared(table_of(self), bit)) {
+      SymbLayer_declare_state_var(job->layer, bit,
+                                  SymbType_create(env_of(self), SYMB_TYPE_BOOLEAN, nullptr));
+    }
+  }
+  Set_ReleaseSet(bits);
+  if (!job->simplify) return tree;
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+  return ExprMgr_simplify(exprs, table_of(self), tree);
+}
+
+node_ptr add_to_expr_recur(Add2Expr* job, add_ptr a) {
+  auto found = job->memo.find(a);
+  if (found != job->memo.end()) return found->second;
+  BddEnc_ptr self = job->self;
+  node_ptr result = nullptr;
+  if (add_isleaf(a)) {
+    result = leaf_to_expr(job, add_get_leaf(self->dd, a));
+  } else {
+    node_ptr t = add_to_expr_recur(job, add_then(self->dd, a));
+    node_ptr e = t == nullptr ? nullptr : add_to_expr_recur(job, add_else(self->dd, a));
+    if (t == nullptr || e == nullptr) return nullptr;
+    const int index = add_index(self->dd, a);
+    node_ptr name = BddEnc_has_var_at_index(self, index)
+                        ? BddEnc_get_var_name_from_index(self, index)
+                        : nullptr;
+    if (name == nullptr) {
+      StreamMgr_print_error(
+          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER)),
+          "bdd_enc_add2expr_recur: No variable associated to BDD variable %d\n", index);
+      return nullptr;
+    }
+    ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+    result =
+        ExprMgr_simplify(exprs, table_of(self), ExprMgr_ite(exprs, name, t, e, table_of(self)));
+  }
+  job->memo[a] = result;
+  return result;
+}
+
+node_ptr add_to_expr(BddEnc_ptr self, add_ptr a, SymbLayer_ptr layer, bool simplify) {
+  bdd_enc_lock_reordering(self);
+  Add2Expr job{self, layer, simplify, {}};
+  node_ptr r = nullptr;
+  try {
+    r = add_to_expr_recur(&job, a);
+  } catch (...) {
+    bdd_enc_unlock_reordering(self);
+    throw;
+  }
+  bdd_enc_unlock_reordering(self);
+  return r;
+}
+
+}  // namespace
+
+node_ptr BddEnc_add_to_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer) {
+  return add_to_expr(self, add, det_layer, true);
+}
+
+node_ptr BddEnc_add_to_scalar_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer) {
+  return add_to_expr(self, add, det_layer, false);
+}
+
+node_ptr BddEnc_bdd_to_expr(BddEnc_ptr self, bdd_ptr bdd) {
+  add_ptr a = bdd_to_add(self->dd, bdd);
+  node_ptr r = BddEnc_add_to_expr(self, a, nullptr);
+  add_free(self->dd, a);
+  return r;
 }
