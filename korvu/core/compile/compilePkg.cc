@@ -7,10 +7,15 @@
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -92,12 +97,13 @@ static void compile_install_services() {
 void Compile_init(KorvuEnv_ptr env) {
   compile_install_services();
   KorvuEnv_set_or_replace_value(env, COMPILE_STATE_KEY, cmp_struct_init());
-  // The state-machine builder ("+1_fsm_builder") and the predicate
-  // normaliser belong to layers not yet in the tree; they join here.
+  // The state-machine builder ("+1_fsm_builder") belongs to a layer not
+  // yet in the tree; it joins here.
   KorvuEnv_set_or_replace_value(env, ENV_BOOLEANIZE_HASH, new_assoc());
   SymbTablePkg_init(env);
   FlatteningPkg_init(env);
   DependencyPkg_init(env);
+  PnePkg_init(env);
 }
 
 void Compile_quit(KorvuEnv_ptr env) {
@@ -114,6 +120,7 @@ void Compile_quit(KorvuEnv_ptr env) {
   DependencyPkg_quit(env);
   FlatteningPkg_quit(env);
   SymbTablePkg_quit(env);
+  PnePkg_quit(env);
   CompileFlatten_quit_flattener(env);
   if (KorvuEnv_has_value(env, COMPILE_STATE_KEY)) {
     cmp_struct_quit(static_cast<cmp_struct_ptr>(KorvuEnv_remove_value(env, COMPILE_STATE_KEY)));
@@ -198,20 +205,28 @@ node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr) {
 }
 
 // ---------------------------------------------------------------------------
-// Hand-over to the property and trace layers. Those layers are not in the
-// tree yet: this is the one place where the flattened properties are to be
-// put into the property database ("+/_prop_dba", PropDbAccessor_fill over
-// the spec, compute, ltlspec, pslspec and invarspec lists) and the layer
-// "model" registered with the trace manager. Until then the properties are
-// kept in the flat hierarchy only and nothing fails here.
+// Hand-over to the property and trace layers. Environments built without
+// the problem database or the trace manager keep the properties in the flat
+// hierarchy only.
 
 int Compile_fill_property_database(KorvuEnv_ptr env, SymbTable_ptr st, FlatHierarchy_ptr fh) {
-  (void)env;
-  (void)st;
-  (void)fh;
+  auto* dba = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  if (dba == nullptr) return 0;
+  int failed = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    failed = PropDbAccessor_fill(dba, st, FlatHierarchy_get_spec(fh), FlatHierarchy_get_compute(fh),
+                                 FlatHierarchy_get_ltlspec(fh), FlatHierarchy_get_pslspec(fh),
+                                 FlatHierarchy_get_invarspec(fh));
+  });
+  if (!ok || failed != 0) {
+    ProblemDb_remove_problems(
+        ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(dba)), -1);
+    return 1;
+  }
   return 0;
 }
 
 void Compile_register_model_layer_with_traces(KorvuEnv_ptr env) {
-  (void)env;
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  if (traces != nullptr) TraceMgr_register_layer(traces, MODEL_LAYER_NAME);
 }
