@@ -37,11 +37,7 @@ static PslExpr sere_or_binary(KorvuEnv_ptr env, PslExpr a, int sere_op, int op, 
 }
 
 static PslExpr empty() { return psl_expr_make_empty(); }
-static PslExpr atom_of(char* text) {
-  PslExpr e = psl_expr_make_atom(ENV, text);
-  FREE(text);
-  return e;
-}
+static PslExpr atom_of(const char* text) { return psl_expr_make_atom(ENV, text); }
 %}
 
 %define api.prefix {psl_yy}
@@ -266,8 +262,8 @@ primary
   : TRUE    { $$ = psl_expr_make_boolean_value(ENV, $1); }
   | FALSE   { $$ = psl_expr_make_boolean_value(ENV, $1); }
   | NUMBER  { $$ = psl_expr_make_number(ENV, $1); }
-  | REALNUMBER { $$ = psl_expr_make_real_number(ENV, $1); FREE($1); }
-  | WORDNUMBER { $$ = psl_expr_make_word_number(ENV, $1); FREE($1); }
+  | REALNUMBER { $$ = psl_expr_make_real_number(ENV, $1); }
+  | WORDNUMBER { $$ = psl_expr_make_word_number(ENV, $1); }
   | UWCONST LP expr COMMA expr RP { $$ = psl_expr_make_binary_op(ENV, $3, $1, $5, SC_NUM_EXPR, SC_WORD_EXPR); }
   | SWCONST LP expr COMMA expr RP { $$ = psl_expr_make_binary_op(ENV, $3, $1, $5, SC_NUM_EXPR, SC_WORD_EXPR); }
   | SIZEOF LP expr RP   { $$ = psl_expr_make_unary_op(ENV, $1, $3, SC_WORD_EXPR, SC_BOOL_EXPR); }

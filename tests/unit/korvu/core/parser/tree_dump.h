@@ -279,6 +279,8 @@ inline std::string dump_tree(node_ptr n) {
       return "word";
     case FAILURE:
       return "FAILURE";
+    case BIT:
+      return "BIT(" + dump_tree(car(n)) + "," + std::to_string(NODE_TO_INT(cdr(n))) + ")";
     default:
       break;
   }
