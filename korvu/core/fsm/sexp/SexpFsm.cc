@@ -5,6 +5,7 @@
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbCache.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/sexp/SexpFsm_private.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
@@ -402,4 +403,25 @@ NodeList_ptr SexpFsm_get_symbols_list(const SexpFsm_ptr self) {
     }
   }
   return self->symbols;
+}
+
+void sexp_fsm_check_finite_vars(SymbTable_ptr st, const Set_t vars, const char* what) {
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    SymbType_ptr type = SymbTable_get_var_type(st, Set_GetMember(vars, it));
+    if (type == nullptr) continue;
+    if (SymbType_is_infinite_precision(type) || SymbType_is_wordarray(type) ||
+        SymbType_is_intarray(type)) {
+      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(st)),
+                                                   ENV_ERROR_MANAGER)),
+                      "Impossible to build a %s FSM with infinite precision variables", what);
+    }
+  }
+}
+
+void sexp_fsm_check_no_functions(SymbTable_ptr st, const char* what) {
+  if (SymbTable_contains_functions(st)) {
+    ErrorMgr_rpterr(
+        ERROR_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(st)), ENV_ERROR_MANAGER)),
+        "Impossible to build a %s FSM with uninterpreted functions", what);
+  }
 }

@@ -23,4 +23,10 @@ void sexp_fsm_init(SexpFsm_ptr self, const FlatHierarchy_ptr hierarchy, const Se
 void sexp_fsm_deinit(SexpFsm_ptr self);
 void sexp_fsm_copy_aux(const SexpFsm_ptr self, SexpFsm_ptr copy);
 
+// The refusals shared with the machine builder: variables of infinite
+// precision or arrays, and uninterpreted functions ("what" names the kind
+// of machine in the messages).
+void sexp_fsm_check_finite_vars(SymbTable_ptr st, const Set_t vars, const char* what);
+void sexp_fsm_check_no_functions(SymbTable_ptr st, const char* what);
+
 #endif

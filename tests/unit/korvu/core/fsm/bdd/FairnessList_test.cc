@@ -4,16 +4,24 @@
 
 #include "korvu/core/fsm/bdd/BddFsmCache.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
-#include "unit/korvu/core/dd/dd_test_env.h"
+#include "korvu/core/dd/dd.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
 
-class FairnessListTest : public DdTestEnv {
+// The whole core, as the machine tests in this executable use it.
+class FairnessListTest : public CompileTest {
  protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    dd = DD_MGR(KorvuEnv_get_value(env, ENV_DD_MGR));
+  }
   void TearDown() override {
     for (bdd_ptr b : owned) bdd_free(dd, b);
-    DdTestEnv::TearDown();
+    EXPECT_EQ(dd_checkzeroref(dd), 0) << "referenced nodes left";
+    CompileTest::TearDown();
   }
+  bdd_ptr var(int index) { return bdd_new_var_with_index(dd, index); }
   bdd_ptr v(int i) {
     owned.push_back(var(i));
     return owned.back();
@@ -40,6 +48,7 @@ class FairnessListTest : public DdTestEnv {
     return result;
   }
   std::vector<bdd_ptr> owned;
+  DDMgr_ptr dd = nullptr;
 };
 
 TEST_F(FairnessListTest, JusticeOrderAndProduct) {

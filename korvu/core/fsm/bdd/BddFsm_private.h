@@ -1,0 +1,32 @@
+// The BddFsm record, shared by the machine's operations, its fair-state
+// computations and its printers.
+#ifndef KORVU_CORE_FSM_BDD_BDD_FSM_PRIVATE_H
+#define KORVU_CORE_FSM_BDD_BDD_FSM_PRIVATE_H
+
+#include <cstdarg>
+
+#include "korvu/core/fsm/bdd/BddFsm.h"
+
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct OptsHandler_TAG* OptsHandler_ptr;
+
+struct BddFsm_TAG {
+  DDMgr_ptr dd;
+  SymbTable_ptr symb_table;
+  BddEnc_ptr enc;  // not owned
+
+  bdd_ptr init;
+  bdd_ptr invar_states;
+  bdd_ptr invar_inputs;
+  BddTrans_ptr trans;
+  JusticeList_ptr justice;
+  CompassionList_ptr compassion;
+
+  BddFsmCache_ptr cache;  // shared by soft copies
+};
+
+KorvuEnv_ptr bdd_fsm_env(const BddFsm_ptr self);
+OptsHandler_ptr bdd_fsm_opts(const BddFsm_ptr self);
+void bdd_fsm_log(const BddFsm_ptr self, const char* fmt, ...);
+
+#endif

@@ -1,0 +1,5 @@
+#include "korvu/core/fsm/fsm.h"
+
+void Fsm_init(KorvuEnv_ptr) {}
+
+void Fsm_quit(KorvuEnv_ptr) {}

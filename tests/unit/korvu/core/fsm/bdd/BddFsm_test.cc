@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "korvu/core/fsm/bdd/BddFsm_private.h"
+#include "korvu/core/opt/opt.h"
+#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+
+namespace {
+
+// x counts from 0 to 5 and stays there.
+const char* const kCounter =
+    "MODULE main\n"
+    "VAR x : 0..7;\n"
+    "INIT x = 0\n"
+    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+
+class BddFsmTest : public BddFsmTestEnv {};
+
+TEST_F(BddFsmTest, RingsDistancesAndDiameter) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  bdd_ptr reachable = keep(BddFsm_get_reachable_states(fsm));
+  EXPECT_EQ(states(reachable), 6);
+  EXPECT_EQ(reachable, expr("x <= 5"));
+  EXPECT_TRUE(BddFsm_reachable_states_computed(fsm));
+  EXPECT_EQ(BddFsm_get_diameter(fsm), 6);
+  EXPECT_EQ(keep(BddFsm_get_reachable_states_at_distance(fsm, 0)), expr("x = 0"));
+  EXPECT_EQ(keep(BddFsm_get_reachable_states_at_distance(fsm, 3)), expr("x = 3"));
+  EXPECT_EQ(keep(BddFsm_get_reachable_states_at_distance(fsm, -1)), keep(bdd_false(dd)));
+  EXPECT_EQ(keep(BddFsm_get_reachable_states_at_distance(fsm, 6)), keep(bdd_false(dd)));
+  EXPECT_EQ(BddFsm_get_distance_of_states(fsm, expr("x = 4")), 4);
+  // Half at distance 2, half at 3.
+  EXPECT_EQ(BddFsm_get_distance_of_states(fsm, expr("x = 2 | x = 3")), -1);
+  EXPECT_EQ(BddFsm_get_minimum_distance_of_states(fsm, expr("x = 2 | x = 3")), 2);
+  EXPECT_EQ(BddFsm_get_minimum_distance_of_states(fsm, expr("x = 7")), -1);
+  bdd_ptr* rings = nullptr;
+  int count = 0;
+  EXPECT_TRUE(BddFsm_get_cached_reachable_states(fsm, &rings, &count));
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(rings[2], expr("x <= 2"));
+  EXPECT_TRUE(BddFsm_is_total(fsm));
+  EXPECT_TRUE(BddFsm_is_deadlock_free(fsm));
+}
+
+TEST_F(BddFsmTest, BoundedExpansionResumes) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  int diameter = 0;
+  EXPECT_FALSE(BddFsm_compute_reachable(fsm, 2, -1, &diameter));
+  EXPECT_EQ(diameter, 3);
+  bdd_ptr* rings = nullptr;
+  int count = 0;
+  EXPECT_FALSE(BddFsm_get_cached_reachable_states(fsm, &rings, &count));
+  bdd_ptr second = rings[1];
+  EXPECT_EQ(second, expr("x <= 1"));
+  EXPECT_TRUE(BddFsm_compute_reachable(fsm, -1, -1, &diameter));
+  EXPECT_EQ(diameter, 6);
+  BddFsm_get_cached_reachable_states(fsm, &rings, &count);
+  EXPECT_EQ(rings[1], second);
+  EXPECT_TRUE(BddFsm_expand_cached_reachable_states(fsm, 1, -1));
+}
+
+TEST_F(BddFsmTest, InitialStatesWithoutNewSuccessors) {
+  read("MODULE main\nVAR x : boolean;\nINIT x\nTRANS next(x) = x\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(BddFsm_get_diameter(fsm), 1);
+  EXPECT_EQ(keep(BddFsm_get_reachable_states_at_distance(fsm, 0)), expr("x"));
+}
+
+TEST_F(BddFsmTest, EmptyInitialStatesWarnAndReachNothing) {
+  read("MODULE main\nVAR x : boolean;\nINIT FALSE\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_NE(errors().find("The initial states set of the finite state machine is empty.\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(BddFsm_get_diameter(fsm), 0);
+  EXPECT_TRUE(BddFsm_reachable_states_computed(fsm));
+  EXPECT_EQ(keep(BddFsm_get_reachable_states(fsm)), keep(bdd_false(dd)));
+  EXPECT_EQ(BddFsm_get_distance_of_states(fsm, expr("x")), -1);
+  EXPECT_EQ(BddFsm_get_minimum_distance_of_states(fsm, expr("x")), -1);
+}
+
+TEST_F(BddFsmTest, EmptyInvariantWarns) {
+  read("MODULE main\nVAR x : boolean;\nINVAR x & !x\n");
+  machine();
+  EXPECT_NE(errors().find("The states set of the finite state machine is empty.\n"),
+            std::string::npos)
+      << errors();
+}
+
+TEST_F(BddFsmTest, ImagesAndPreimages) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..3;\n"
+      "IVAR go : boolean;\n"
+      "INIT x = 0\n"
+      "TRANS next(x) = (go ? (x + 1) mod 4 : x)\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(keep(BddFsm_get_forward_image(fsm, expr("x = 1"))), expr("x = 1 | x = 2"));
+  EXPECT_EQ(keep(BddFsm_get_constrained_forward_image(fsm, expr("x = 1"), expr("go"))),
+            expr("x = 2"));
+  EXPECT_EQ(keep(BddFsm_get_forward_image_states_inputs(fsm, expr("x = 3 & go"))), expr("x = 0"));
+  EXPECT_EQ(keep(BddFsm_get_backward_image(fsm, expr("x = 2"))), expr("x = 1 | x = 2"));
+  EXPECT_EQ(keep(BddFsm_get_weak_backward_image(fsm, expr("x = 2"))),
+            expr("(x = 1 & go) | (x = 2 & !go)"));
+  EXPECT_EQ(keep(BddFsm_get_strong_backward_image(fsm, expr("x = 1 | x = 2"))),
+            expr("(x = 0 & go) | x = 1 | (x = 2 & !go)"));
+  EXPECT_EQ(keep(BddFsm_states_to_states_get_inputs(fsm, expr("x = 0"), expr("x = 1"))),
+            expr("go"));
+  EXPECT_EQ(keep(BddFsm_states_inputs_to_states(fsm, expr("x = 1 & go"))), expr("x = 1"));
+  EXPECT_EQ(keep(BddFsm_states_inputs_to_inputs(fsm, expr("x = 1 & go"))), expr("go"));
+  // Two state-input pairs lead into x = 2.
+  EXPECT_EQ(keep(BddFsm_get_k_backward_image(fsm, expr("x = 2"), 1)),
+            expr("(x = 1 & go) | (x = 2 & !go)"));
+  bdd_ptr mono = keep(BddFsm_get_monolithic_trans_bdd(fsm));
+  EXPECT_EQ(mono, keep(BddTrans_get_monolithic_bdd(BddFsm_get_trans(fsm))));
+  EXPECT_EQ(fsm->cache->monolithic_trans, mono);
+}
+
+TEST_F(BddFsmTest, UnreachableDeadEnd) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..3;\n"
+      "INIT x = 0\n"
+      "TRANS (x = 0 -> next(x) = 1) & (x = 1 -> next(x) = 0) & (x = 2 -> FALSE)\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_FALSE(BddFsm_is_total(fsm));
+  EXPECT_TRUE(BddFsm_is_deadlock_free(fsm));
+  EXPECT_EQ(keep(BddFsm_get_not_successor_states(fsm)), expr("x = 2"));
+  BddFsm_check_machine(fsm);
+  EXPECT_EQ(output(),
+            "\n##########################################################\n"
+            "The transition relation is not total. A state without\n"
+            "successors is:\n"
+            "x = 2\n"
+            "However, all the states without successors are\n"
+            "non-reachable, so the machine is deadlock-free.\n"
+            "##########################################################\n");
+}
+
+TEST_F(BddFsmTest, ReachableDeadlock) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..3;\n"
+      "INIT x = 0\n"
+      "TRANS (x = 0 -> next(x) = 1) & (x = 1 -> FALSE)\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_FALSE(BddFsm_is_deadlock_free(fsm));
+  BddFsm_check_machine(fsm);
+  EXPECT_EQ(output(),
+            "\n##########################################################\n"
+            "The transition relation is not total. A state without\n"
+            "successors is:\n"
+            "x = 1\n"
+            "The transition relation is not deadlock-free.\n"
+            "A deadlock state is:\n"
+            "x = 1\n"
+            "##########################################################\n");
+}
+
+TEST_F(BddFsmTest, DeadEndsWithoutReachableStates) {
+  read("MODULE main\nVAR x : boolean;\nTRANS x -> FALSE\n");
+  unset_use_reachable_states(opts);
+  BddFsm_ptr fsm = machine();
+  BddFsm_check_machine(fsm);
+  EXPECT_EQ(output(),
+            "\n##########################################################\n"
+            "The transition relation is not total. A state without\n"
+            "successors is:\n"
+            "x = TRUE\n"
+            "NOTE: No-successor states could be non-reachable, so\n"
+            "      the machine could still be deadlock-free.\n"
+            "      Reachable states have to be computed to check this.\n"
+            "##########################################################\n");
+}
+
+TEST_F(BddFsmTest, TotalMachine) {
+  read(kCounter);
+  BddFsm_check_machine(machine());
+  EXPECT_EQ(output(),
+            "\n##########################################################\n"
+            "The transition relation is total: No deadlock state exists\n"
+            "##########################################################\n");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(BddFsmTest, FairStatesUnderJustice) {
+  read(
+      "MODULE main\n"
+      "VAR x : boolean; y : boolean;\n"
+      "INIT !x\n"
+      "TRANS next(x) = !x\n"
+      "JUSTICE x\n"
+      "JUSTICE !x\n");
+  BddFsm_ptr fsm = machine();
+  bdd_ptr fair = keep(BddFsm_get_fair_states(fsm));
+  EXPECT_EQ(fair, keep(bdd_true(dd)));
+  EXPECT_TRUE(BddFsm_is_fair_states(fsm, expr("x & y")));
+  EXPECT_EQ(fsm->cache->fair_states, fair);
+  EXPECT_EQ(keep(BddFsm_get_revfair_states(fsm)), fair);
+}
+
+TEST_F(BddFsmTest, JusticeNoCycleVisits) {
+  read(
+      "MODULE main\n"
+      "VAR x : boolean;\n"
+      "INIT !x\n"
+      "TRANS next(x)\n"
+      "JUSTICE !x\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), keep(bdd_false(dd)));
+  BddFsm_check_machine(fsm);
+  EXPECT_NE(errors().find("Fair states set of the finite state machine is empty.\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(errors().find("The initial states set"), std::string::npos);
+}
+
+// Without justice every reachable state with a legal self-loop is fair,
+// paired with every input the constraints allow.
+TEST_F(BddFsmTest, NoJusticeSelfLoops) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..3;\n"
+      "IVAR i : boolean;\n"
+      "INIT x < 2\n"
+      "TRANS next(x) = x\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), expr("x < 2"));
+  EXPECT_EQ(keep(BddFsm_get_fair_states_inputs(fsm)), expr("x < 2"));
+}
+
+TEST_F(BddFsmTest, CopiesShareTheCacheUntilChanged) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  bdd_ptr deadlocks = keep(BddFsm_get_deadlock_states(fsm));
+  BddFsm_ptr copy = BddFsm_copy(fsm);
+  machines.push_back(copy);
+  EXPECT_EQ(copy->cache, fsm->cache);
+  BddFsm_set_init(copy, expr("x = 1"));
+  EXPECT_NE(copy->cache, fsm->cache);
+  EXPECT_EQ(fsm->cache->deadlock_states, deadlocks);
+  EXPECT_EQ(copy->cache->deadlock_states, nullptr);
+  EXPECT_EQ(copy->cache->diameter, fsm->cache->diameter);  // the rings survive
+  EXPECT_EQ(keep(BddFsm_get_init(copy)), expr("x = 1"));
+}
+
+TEST_F(BddFsmTest, SynchronousProduct) {
+  read(
+      "MODULE main\n"
+      "VAR x : boolean; y : boolean;\n"
+      "TRANS next(x) = !x & next(y) = y\n"
+      "JUSTICE x\n");
+  BddFsm_ptr a = machine();
+  BddFsm_ptr b = machine();
+  BddFsm_set_init(b, expr("!y"));
+  BddFsm_apply_synchronous_product(a, b);
+  EXPECT_EQ(keep(BddFsm_get_init(a)), expr("!y"));
+  int justice = 0;
+  for (FairnessListIterator_ptr it = FairnessList_begin(BddFsm_get_justice(a));
+       !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
+    ++justice;
+  }
+  EXPECT_EQ(justice, 2);
+  EXPECT_EQ(keep(BddFsm_get_reachable_states(a)), expr("!y"));
+}
+
+TEST_F(BddFsmTest, JusticeAlgorithmNamesAndOptions) {
+  read(kCounter);
+  EXPECT_EQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_from_string("EL_fwd"), 1);
+  EXPECT_EQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_from_string("el_bwd"), -1);
+  EXPECT_STREQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_to_string(0), "EL_bwd");
+  EXPECT_STREQ(Bdd_BddOregJusticeEmptinessBddAlgorithmType_to_string(2), "Unknown");
+  FILE* f = tmpfile();
+  Bdd_print_available_BddOregJusticeEmptinessBddAlgorithms(f);
+  EXPECT_EQ(read_all(f), "The available algorithms are: EL_bwd EL_fwd \n");
+  fclose(f);
+
+  unset_forward_search(opts);
+  set_counter_examples(opts);
+  unset_use_reachable_states(opts);
+  EXPECT_FALSE(Bdd_elfwd_check_options(env, BDD_ELFWD_OPT_ALL, true));
+  EXPECT_NE(errors().find("Forward Emerson-Lei must be used with counterexamples disabled (feature "
+                          "not implemented yet).\n"),
+            std::string::npos);
+  const unsigned which = BDD_ELFWD_OPT_FORWARD_SEARCH | BDD_ELFWD_OPT_COUNTER_EXAMPLES;
+  void* saved = Bdd_elfwd_check_set_and_save_options(env, which);
+  EXPECT_TRUE(opt_forward_search(opts));
+  EXPECT_FALSE(opt_counter_examples(opts));
+  EXPECT_FALSE(opt_ltl_tableau_forward_search(opts));  // not selected: untouched
+  Bdd_elfwd_restore_options(env, which, saved);
+  EXPECT_FALSE(opt_forward_search(opts));
+  EXPECT_TRUE(opt_counter_examples(opts));
+}
+
+}  // namespace
