@@ -20,6 +20,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -230,6 +231,11 @@ static void dd_autodyn_disable_hook(KorvuEnv_ptr env) {
   if (env_dd(env) != nullptr) dd_autodyn_disable(env_dd(env));
 }
 
+static bool trace_plugin_hook(KorvuEnv_ptr env, int plugin) {
+  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  return traces != nullptr && TracePkg_set_default_trace_plugin(traces, plugin);
+}
+
 static node_ptr conslist_add_hook(KorvuEnv_ptr env, node_ptr list, node_ptr element) {
   return Node_conslist_add(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), list,
                            element);
@@ -247,6 +253,7 @@ static void install_hooks() {
   opt->sat_available_solvers = Sat_GetAvailableSolversString;
   opt->dd_autodyn_enable = dd_autodyn_enable_hook;
   opt->dd_autodyn_disable = dd_autodyn_disable_hook;
+  opt->trace_set_default_plugin = trace_plugin_hook;
   Sat_install_option_hooks();
   OptsHandlerNodeHooks* nodes = OptsHandler_node_hooks();
   nodes->atom = sym_intern;
@@ -336,11 +343,13 @@ void CInit_init(KorvuEnv_ptr env) {
   Compile_init(env);
   Dd_init(env);
   Enc_init_encodings(env);
+  TracePkg_init(env);
   Utils_pkg_init(env);
 }
 
 void CInit_end(KorvuEnv_ptr env) {
   Utils_pkg_quit(env);
+  TracePkg_quit(env);
   ProbPkg_quit(env);
   Enc_quit_encodings(env);
   WffPkg_quit(env);
@@ -363,6 +372,7 @@ void CInit_end(KorvuEnv_ptr env) {
 }
 
 void CInit_reset_first(KorvuEnv_ptr env) {
+  TracePkg_quit(env);
   ProbPkg_quit(env);
   Enc_quit_encodings(env);
   Compile_quit(env);
@@ -394,6 +404,7 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   if (opt_dynamic_reorder(opts)) dd_autodyn_enable(env_dd(env), get_reorder_method(opts));
   Enc_init_encodings(env);
   ProbPkg_init(env);
+  TracePkg_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
 }
 
