@@ -683,178 +683,190 @@ static unsigned reduce_flags(unsigned flags) {
   return flags;
 }
 
+// Walks with an explicit stack, left operands first, so that long operator
+// chains (left-deep trees) need no deep recursion.
+static bool check_one(node_ptr expression, unsigned flags,
+                      std::vector<std::pair<node_ptr, unsigned>>& pending);
+
 bool isCorrectExp(node_ptr expression, unsigned flags) {
-  while (expression != nullptr) {
-    const int kind = node_get_type(expression);
-    switch (kind) {
-      case FAILURE:
-      case ARRAY:
-      case TWODOTS:
-      case FALSE:
-      case TRUE:
-      case SELF:
-      case ATOM:
-      case NUMBER:
-      case DOT:
-      case NUMBER_UNSIGNED_WORD:
-      case NUMBER_SIGNED_WORD:
-      case NUMBER_FRAC:
-      case NUMBER_REAL:
-      case NUMBER_EXP:
-      case BIT_SELECTION:
-      case UWCONST:
-      case SWCONST:
-      case NFUNCTION:
-      case COUNT:
-      case ITYPE:
-      case TIME:
-      case PI_CONST:
-        return true;
-      case NOT:
-      case UMINUS:
-      case FLOOR:
-      case SIN_FUN:
-      case COS_FUN:
-      case TAN_FUN:
-      case LN_FUN:
-      case EXP_FUN:
-      case ASIN_FUN:
-      case ACOS_FUN:
-      case ATAN_FUN:
-      case SQRT_FUN:
-        expression = car(expression);
-        continue;
-      case IMPLIES:
-      case IFF:
-      case OR:
-      case XOR:
-      case XNOR:
-      case AND:
-        if (!isCorrectExp(car(expression), flags)) return false;
-        expression = cdr(expression);
-        continue;
-      case CASE:
-      case COLON:
-      case IFTHENELSE:
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE:
-      case UNION:
-      case SETIN:
-      case MOD:
-      case PLUS:
-      case MINUS:
-      case TIMES:
-      case DIVIDE:
-      case LSHIFT:
-      case RSHIFT:
-      case LROTATE:
-      case RROTATE:
-      case CONCATENATION:
-      case EXTEND:
-      case WAREAD:
-      case WAWRITE:
-      case WRESIZE:
-      case CONST_ARRAY:
-      case CAST_TO_UNSIGNED_WORD:
-        flags = reduce_flags(flags);
-        if (!isCorrectExp(car(expression), flags)) return false;
-        expression = cdr(expression);
-        continue;
-      case CAST_BOOL:
-      case CAST_WORD1:
-      case CAST_SIGNED:
-      case CAST_UNSIGNED:
-      case WSIZEOF:
-      case CAST_TOINT:
-      case TYPEOF:
-        flags = reduce_flags(flags);
-        expression = car(expression);
-        continue;
-      case EU:
-      case AU:
-        if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
-        if (!isCorrectExp(car(expression), flags)) return false;
-        expression = cdr(expression);
-        continue;
-      case EBU:
-      case ABU:
-      case EX:
-      case AX:
-      case EF:
-      case AF:
-      case EG:
-      case AG:
-      case EBF:
-      case EBG:
-      case ABF:
-      case ABG:
-        if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
-        expression = car(expression);
-        continue;
-      case U:
-      case S:
-        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
-        if (!isCorrectExp(car(expression), flags)) return false;
-        expression = cdr(expression);
-        continue;
-      case BOUNDED_U:
-      case BOUNDED_S:
-        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
-        if (!isCorrectExp(car(car(expression)), flags)) return false;
-        expression = cdr(car(expression));
-        continue;
-      case X:
-      case G:
-      case F:
-      case Y:
-      case Z:
-      case H:
-      case O:
-      case X_TILDE:
-      case Y_TILDE:
-        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (1)");
-        expression = car(expression);
-        continue;
-      case NEXT:
-        if ((flags & 0x0A) == 0) return reject(expression, "unexpected 'next' operator");
-        flags &= ~0x0Au;
-        expression = car(expression);
-        continue;
-      case TIME_UNTIL:
-      case TIME_SINCE:
-        if ((flags & 0x04) == 0) {
-          return reject(expression, kind == TIME_UNTIL ? "unexpected 'time_until' operator"
-                                                       : "unexpected 'time_since' operator");
-        }
-        flags = 0x0E;
-        expression = car(expression);
-        continue;
-      case AT_NEXT:
-      case AT_LAST:
-        if ((flags & 0x04) == 0) {
-          return reject(expression, kind == AT_NEXT ? "unexpected 'at next' operator"
-                                                    : "unexpected 'at last' operator");
-        }
-        if (!isCorrectExp(car(expression), 0x06)) return false;
-        flags = 0x0E;
-        expression = cdr(expression);
-        continue;
-      case KLTL_K:
-        if ((flags & 0x20) == 0) return reject(expression, "unexpected KLTL operator");
-        expression = car(expression);
-        continue;
-      case POW_FUN:
-        if (!isCorrectExp(car(expression), flags)) return false;
-        flags &= 0x01u;
-        expression = cdr(expression);
-        continue;
-      default:
-        return false;
-    }
+  std::vector<std::pair<node_ptr, unsigned>> pending;
+  pending.emplace_back(expression, flags);
+  while (!pending.empty()) {
+    expression = pending.back().first;
+    flags = pending.back().second;
+    pending.pop_back();
+    if (!check_one(expression, flags, pending)) return false;
   }
   return true;
+}
+
+// Checks one node; its operands still to visit go on pending, the one to
+// visit first last.
+static bool check_one(node_ptr expression, unsigned flags,
+                      std::vector<std::pair<node_ptr, unsigned>>& pending) {
+  const auto both = [&](node_ptr left, node_ptr right, unsigned lf, unsigned rf) {
+    if (right != nullptr) pending.emplace_back(right, rf);
+    if (left != nullptr) pending.emplace_back(left, lf);
+  };
+  const int kind = node_get_type(expression);
+  switch (kind) {
+    case FAILURE:
+    case ARRAY:
+    case TWODOTS:
+    case FALSE:
+    case TRUE:
+    case SELF:
+    case ATOM:
+    case NUMBER:
+    case DOT:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case BIT_SELECTION:
+    case UWCONST:
+    case SWCONST:
+    case NFUNCTION:
+    case COUNT:
+    case ITYPE:
+    case TIME:
+    case PI_CONST:
+      return true;
+    case NOT:
+    case UMINUS:
+    case FLOOR:
+    case SIN_FUN:
+    case COS_FUN:
+    case TAN_FUN:
+    case LN_FUN:
+    case EXP_FUN:
+    case ASIN_FUN:
+    case ACOS_FUN:
+    case ATAN_FUN:
+    case SQRT_FUN:
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+      both(car(expression), cdr(expression), flags, flags);
+      return true;
+    case CASE:
+    case COLON:
+    case IFTHENELSE:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case CONCATENATION:
+    case EXTEND:
+    case WAREAD:
+    case WAWRITE:
+    case WRESIZE:
+    case CONST_ARRAY:
+    case CAST_TO_UNSIGNED_WORD:
+      flags = reduce_flags(flags);
+      both(car(expression), cdr(expression), flags, flags);
+      return true;
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case WSIZEOF:
+    case CAST_TOINT:
+    case TYPEOF:
+      flags = reduce_flags(flags);
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case EU:
+    case AU:
+      if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
+      both(car(expression), cdr(expression), flags, flags);
+      return true;
+    case EBU:
+    case ABU:
+    case EX:
+    case AX:
+    case EF:
+    case AF:
+    case EG:
+    case AG:
+    case EBF:
+    case EBG:
+    case ABF:
+    case ABG:
+      if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case U:
+    case S:
+      if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
+      both(car(expression), cdr(expression), flags, flags);
+      return true;
+    case BOUNDED_U:
+    case BOUNDED_S:
+      if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
+      both(car(car(expression)), cdr(car(expression)), flags, flags);
+      return true;
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+    case X_TILDE:
+    case Y_TILDE:
+      if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (1)");
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case NEXT:
+      if ((flags & 0x0A) == 0) return reject(expression, "unexpected 'next' operator");
+      flags &= ~0x0Au;
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case TIME_UNTIL:
+    case TIME_SINCE:
+      if ((flags & 0x04) == 0) {
+        return reject(expression, kind == TIME_UNTIL ? "unexpected 'time_until' operator"
+                                                     : "unexpected 'time_since' operator");
+      }
+      flags = 0x0E;
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case AT_NEXT:
+    case AT_LAST:
+      if ((flags & 0x04) == 0) {
+        return reject(expression, kind == AT_NEXT ? "unexpected 'at next' operator"
+                                                  : "unexpected 'at last' operator");
+      }
+      both(car(expression), cdr(expression), 0x06, 0x0E);
+      return true;
+    case KLTL_K:
+      if ((flags & 0x20) == 0) return reject(expression, "unexpected KLTL operator");
+      both(car(expression), nullptr, flags, flags);
+      return true;
+    case POW_FUN:
+      both(car(expression), cdr(expression), flags, flags & 0x01u);
+      return true;
+    default:
+      return false;
+  }
 }

@@ -257,3 +257,21 @@ TEST_F(SmvGrammarTest, BackwardCompatibleCaseConditions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmvGrammarTest, LongOperatorChainsAndListsNeedNoDeepRecursion) {
+  std::string chain = "a0";
+  for (int i = 1; i < 20000; ++i) chain += " & a" + std::to_string(i);
+  node_ptr tree = nullptr;
+  ASSERT_TRUE(
+      protect([&] { EXPECT_EQ(Parser_ReadSimpExprFromString(env, chain.c_str(), &tree), 0); }));
+  std::string vars = "MODULE main\nVAR\n";
+  for (int i = 0; i < 20000; ++i) vars += "v" + std::to_string(i) + " : boolean;\n";
+  const std::string path = write_file("long.smv", vars);
+  ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_ReadSMVFromFile(env, path.c_str()), 0); }));
+  node_ptr var = car(cdr(car(Parser_get_parsed_tree())));
+  EXPECT_EQ(llength(car(var)), 20000);
+}
+
+}  // namespace
