@@ -299,41 +299,6 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
   }
 }
 
-// Reorders all DD variables so that the listed Boolean variables come
-// first (after index 0), in list order, each state variable above its next
-// copy; the other indices keep their relative order below.
-void shuffle_variables_order(BddEnc_ptr self, const std::vector<node_ptr>& order) {
-  const int size = dd_get_size(self->dd);
-  std::vector<int> perm;
-  std::vector<bool> placed(static_cast<size_t>(size), false);
-  auto place = [&](int index) {
-    if (index >= 0 && index < size && !placed[static_cast<size_t>(index)]) {
-      placed[static_cast<size_t>(index)] = true;
-      perm.push_back(index);
-    }
-  };
-  place(0);
-  for (node_ptr v : order) {
-    auto it = self->name2index.find(v);
-    if (it == self->name2index.end()) continue;
-    place(it->second);
-    if (SymbTable_is_symbol_state_var(table_of(self), v)) {
-      place(self->current2next[static_cast<size_t>(it->second)]);
-    }
-  }
-  for (int level = 0; level < size; ++level) place(dd_get_index_at_level(self->dd, level));
-  dd_set_order(self->dd, perm.data());
-}
-
-void dissolve_committed_groups(BddEnc_ptr self) {
-  bdd_enc_lock_reordering(self);
-  for (auto& [layer, groups] : self->layer2groups) {
-    for (GroupInfo_ptr id : groups) VarsHandler_dissolve_group(self->dd_vars_hndr, id);
-  }
-  self->layer2groups.clear();
-  bdd_enc_unlock_reordering(self);
-}
-
 void encode_constants(BddEnc_ptr self, SymbLayer_ptr layer) {
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_CONSTANT); !SymbLayer_iter_is_end(layer, &iter);
@@ -457,12 +422,15 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
 
   if (state == CommitState::REORDER) {
     VarsHandler_update_levels(self->dd_vars_hndr);
-    if (interleaved) dissolve_committed_groups(self);
+    if (interleaved) bdd_enc_dissolve_committed_groups(self);
     if (dd_get_reorderings(self->dd) == self->curr_reorderings) {
       if (verbose_above(self, 4)) {
         Logger_log(logger_of(self), "BddEnc: Reshuffling layer '%s'...\n", layer_name);
       }
-      shuffle_variables_order(self, wanted);
+      NodeList_ptr order = NodeList_create();
+      for (node_ptr v : wanted) NodeList_append(order, v);
+      bdd_enc_shuffle_variables_order(self, order);
+      NodeList_destroy(order);
     } else if (verbose_above(self, 0)) {
       Logger_log(logger_of(self),
                  "BddEnc: Warning:\nSkipping reshuffle as dynamic reordering occurred.\n");

@@ -14,6 +14,7 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/utils/AddArray.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
+#include "korvu/core/set/Set.h"
 
 typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct SymbLayer_TAG* SymbLayer_ptr;
@@ -84,6 +85,28 @@ bdd_ptr BddEnc_apply_state_frozen_input_vars_mask_bdd(BddEnc_ptr self, bdd_ptr s
 bdd_ptr BddEnc_pick_one_state(const BddEnc_ptr self, bdd_ptr states);
 bdd_ptr BddEnc_pick_one_input(const BddEnc_ptr self, bdd_ptr inputs);
 
+// Selection masks: 1 current state, 2 next state, 4 input, 8 frozen.
+bdd_ptr BddEnc_get_layer_vars_cube(const BddEnc_ptr self, SymbLayer_ptr layer, int mask);
+bdd_ptr BddEnc_get_vars_cube(const BddEnc_ptr self, Set_t vars, int mask);
+bdd_ptr BddEnc_get_unfiltered_vars_cube(const BddEnc_ptr self, Set_t vars);
+bool BddEnc_is_var_in_cube(const BddEnc_ptr self, node_ptr name, add_ptr cube);
+
+add_ptr BddEnc_apply_input_vars_mask_add(BddEnc_ptr self, add_ptr a);
+add_ptr BddEnc_apply_state_frozen_vars_mask_add(BddEnc_ptr self, add_ptr a);
+add_ptr BddEnc_apply_state_frozen_input_vars_mask_add(BddEnc_ptr self, add_ptr a);
+
+bdd_ptr BddEnc_pick_one_input_state(const BddEnc_ptr self, bdd_ptr b);
+bdd_ptr BddEnc_pick_one_state_rand(const BddEnc_ptr self, bdd_ptr b);
+bdd_ptr BddEnc_pick_one_input_rand(const BddEnc_ptr self, bdd_ptr b);
+bdd_ptr BddEnc_pick_one_input_state_rand(const BddEnc_ptr self, bdd_ptr b);
+// Fill result with the n minterms; true when the enumeration failed.
+bool BddEnc_pick_all_terms_states(const BddEnc_ptr self, bdd_ptr b, bdd_ptr* result, int n);
+bool BddEnc_pick_all_terms_inputs(const BddEnc_ptr self, bdd_ptr b, bdd_ptr* result, int n);
+bool BddEnc_pick_all_terms_states_inputs(const BddEnc_ptr self, bdd_ptr b, bdd_ptr* result, int n);
+
+double BddEnc_count_states_of_add(const BddEnc_ptr self, add_ptr add);
+double BddEnc_get_minterms_of_bdd(const BddEnc_ptr self, bdd_ptr bdd);
+double BddEnc_get_minterms_of_add(const BddEnc_ptr self, add_ptr add);
 double BddEnc_count_states_of_bdd(const BddEnc_ptr self, bdd_ptr states);
 double BddEnc_count_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr inputs);
 double BddEnc_count_states_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr states_inputs);
@@ -108,6 +131,12 @@ void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_on
 // The encoded variables in level order: kind 1 lists bits, any other kind
 // scalar variables at their first bit; next-state variables never appear.
 NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind);
+// Reorders all encoded variables after the groups (the caller's).
+void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups);
+// Moves the listed variables to the top of the order, each state variable
+// followed by its next copy unless that is listed itself.
+void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars);
+void bdd_enc_dissolve_committed_groups(BddEnc_ptr self);
 int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_file_name, int kind);
 
 #endif

@@ -1,0 +1,121 @@
+#include <string>
+
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "unit/korvu/core/enc/enc_test_env.h"
+
+namespace {
+
+class BddEncCubesTest : public EncTestEnv {
+ protected:
+  int level_of(node_ptr name) {
+    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(bdd_enc, name));
+  }
+};
+
+TEST_F(BddEncCubesTest, ReshuffleAndForcedOrder) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  node_ptr x = state("x", boolean());
+  node_ptr y = state("y", boolean());
+  make_encodings();
+  commit("model");
+  ASSERT_EQ(level_of(x), 1);
+  NodeList_ptr order = NodeList_create();
+  NodeList_append(order, y);
+  NodeList_append(order, x);
+  bdd_enc_shuffle_variables_order(bdd_enc, order);
+  NodeList_destroy(order);
+  EXPECT_EQ(level_of(y), 1);
+  EXPECT_EQ(level_of(next(y)), 2);
+  EXPECT_EQ(level_of(x), 3);
+  EXPECT_EQ(level_of(next(x)), 4);
+
+  OrdGroups_ptr groups = OrdGroups_create();
+  OrdGroups_add_variable(groups, x, OrdGroups_create_group(groups));
+  OrdGroups_add_variable(groups, y, OrdGroups_create_group(groups));
+  BddEnc_force_order(bdd_enc, groups);
+  OrdGroups_destroy(groups);
+  EXPECT_EQ(level_of(x), 1);
+  EXPECT_EQ(level_of(y), 3);
+}
+
+TEST_F(BddEncCubesTest, CubesOfSetsAndLayers) {
+  node_ptr x = state("x", boolean());
+  node_ptr i = input("i", boolean());
+  node_ptr w = frozen("w", uword(2));
+  make_encodings();
+  commit("model");
+  Set_t vars = Set_MakeEmpty();
+  vars = Set_AddMember(vars, x);
+  vars = Set_AddMember(vars, w);
+  bdd_ptr cube = BddEnc_get_vars_cube(bdd_enc, vars, 15);
+  EXPECT_EQ(bdd_size(dd, cube), 5);  // x, next x, two bits of w and the leaf
+  bdd_ptr only_next = BddEnc_get_vars_cube(bdd_enc, vars, 2);
+  bdd_ptr next_cube = BddEnc_get_next_state_vars_cube(bdd_enc);
+  EXPECT_EQ(only_next, next_cube);
+  Set_t unfiltered = Set_MakeEmpty();
+  unfiltered = Set_AddMember(unfiltered, i);
+  unfiltered = Set_AddMember(unfiltered, next(x));
+  bdd_ptr mixed = BddEnc_get_unfiltered_vars_cube(bdd_enc, unfiltered);
+  EXPECT_EQ(bdd_size(dd, mixed), 3);
+  bdd_ptr layer_cube = BddEnc_get_layer_vars_cube(bdd_enc, layer, 13);
+  bdd_ptr sf = BddEnc_get_state_frozen_vars_cube(bdd_enc);
+  bdd_ptr in = BddEnc_get_input_vars_cube(bdd_enc);
+  bdd_ptr all = bdd_cube_union(dd, sf, in);
+  EXPECT_EQ(layer_cube, all);
+
+  add_ptr input_cube = bdd_to_add(dd, in);
+  EXPECT_TRUE(BddEnc_is_var_in_cube(bdd_enc, find(AND, x, i), input_cube));
+  EXPECT_FALSE(BddEnc_is_var_in_cube(bdd_enc, x, input_cube));
+  add_free(dd, input_cube);
+  Set_ReleaseSet(vars);
+  Set_ReleaseSet(unfiltered);
+  for (bdd_ptr b : {cube, only_next, next_cube, mixed, layer_cube, sf, in, all}) bdd_free(dd, b);
+}
+
+TEST_F(BddEncCubesTest, EnumerationOfMinterms) {
+  input("i", boolean());
+  node_ptr e = enum_var("e", nums({0, 1, 2}));
+  make_encodings();
+  commit("model");
+  bdd_ptr t = bdd_true(dd);
+  bdd_ptr inputs[2] = {nullptr, nullptr};
+  EXPECT_FALSE(BddEnc_pick_all_terms_inputs(bdd_enc, t, inputs, 2));
+  EXPECT_NE(inputs[0], inputs[1]);
+  EXPECT_EQ(BddEnc_count_inputs_of_bdd(bdd_enc, t), 2.0);
+  bdd_ptr legal = BddEnc_get_state_frozen_vars_mask_bdd(bdd_enc);
+  bdd_ptr states[3] = {nullptr, nullptr, nullptr};
+  EXPECT_FALSE(BddEnc_pick_all_terms_states(bdd_enc, legal, states, 3));
+  bdd_ptr cover = bdd_false(dd);
+  for (bdd_ptr s : states) bdd_or_accumulate(dd, &cover, s);
+  EXPECT_EQ(cover, legal);
+  bdd_ptr r = BddEnc_pick_one_state_rand(bdd_enc, legal);
+  EXPECT_TRUE(bdd_entailed(dd, r, legal));
+  EXPECT_EQ(BddEnc_get_minterms_of_bdd(bdd_enc, t), 8.0);
+  (void)e;
+  for (bdd_ptr b : {t, inputs[0], inputs[1], legal, states[0], states[1], states[2], cover, r}) {
+    bdd_free(dd, b);
+  }
+}
+
+TEST_F(BddEncCubesTest, CommitAfterDynamicReorderingSkipsTheReshuffle) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  node_ptr x = state("x", boolean());
+  make_encodings();
+  OrdGroups_ptr groups = BddEnc_get_ord_groups(bdd_enc);
+  commit("model");
+  dd_reorder(dd, 4, 0);
+  // A new layer whose variable goes before x in the order groups.
+  layer = SymbTable_create_layer(st, "late", SYMB_LAYER_POS_DEFAULT);
+  node_ptr z = state("z", boolean());
+  OrdGroups_add_variable(groups, z, OrdGroups_create_group(groups));
+  OrdGroups_add_variable(groups, x, OrdGroups_create_group(groups));
+  commit("late");
+  // The skip is logged at verbose level 1; the order shows it: z stays
+  // below x instead of moving above it.
+  EXPECT_GT(BddEnc_get_reordering_count(bdd_enc), 0);
+  EXPECT_GT(level_of(z), level_of(x));
+  BddEnc_reset_reordering_count(bdd_enc);
+  EXPECT_EQ(BddEnc_get_reordering_count(bdd_enc), 0);
+}
+
+}  // namespace
