@@ -85,6 +85,7 @@ node_ptr CompileFlatten_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr
 static node_ptr flattener_make_array_struct(const Flat& f, SymbType_ptr subtype, int lo, int hi,
                                             const std::vector<node_ptr>& elements) {
   node_ptr* block = ALLOC(node_ptr, elements.size() + 1);
+  Slist_push(MASTER_COMPILE_FLATTENER(NODE_WALKER(f.self)->master)->array_blocks, block);
   for (size_t i = 0; i < elements.size(); ++i) block[i] = elements[i];
   node_ptr bounds = f.shared(TWODOTS, ExprMgr_number(f.emgr, lo), ExprMgr_number(f.emgr, hi));
   node_ptr type = f.shared(TYPEOF, reinterpret_cast<node_ptr>(subtype), bounds);
@@ -390,6 +391,119 @@ static bool flattener_is_whole_array(const Flat& f, node_ptr e) {
   if (e == nullptr) return false;
   if (node_get_type(e) == NEXT) e = car(e);
   return node_get_type(e) == INTERNAL_ARRAY_STRUCT || SymbTable_is_symbol_variable_array(f.st, e);
+}
+
+// Whether a case's chain of first values ends in a whole array.
+static bool flattener_case_reaches_array(const Flat& f, node_ptr e) {
+  while (e != nullptr && (node_get_type(e) == CASE || node_get_type(e) == IFTHENELSE)) e = cdar(e);
+  return e != nullptr && (node_get_type(e) == CASE || flattener_is_whole_array(f, e));
+}
+
+static node_ptr flattener_wrap(const Flat& f, int wrap, node_ptr e) {
+  return wrap == 0 ? e : f.shared(wrap, e, nullptr);
+}
+
+// Reads element idx of a structure, a constant index directly, any other
+// as a chain over the elements ending in the out-of-bounds failure.
+static node_ptr flattener_struct_read(const Flat& f, node_ptr s, node_ptr idx, int wrap,
+                                      node_ptr ctx) {
+  const int lo = Compile_get_internal_array_lower_bound(s);
+  const int hi = Compile_get_internal_array_upper_bound(s);
+  node_ptr* elems = Compile_get_internal_array_local_array(s);
+  int64_t value;
+  if (flattener_index_value(CompileFlatten_resolve_number(f.st, idx, ctx), &value)) {
+    if (value < lo || value > hi)
+      ErrorMgr_error_array_out_of_bounds(f.errmgr, static_cast<int>(value), lo, hi);
+    return flattener_wrap(f, wrap, elems[value - lo]);
+  }
+  SymbType_ptr it = f.type_of(idx, nullptr);
+  node_ptr res = flattener_out_of_bounds_failure(f);
+  for (int j = hi; j >= lo; --j) {
+    res = ExprMgr_ite(f.emgr, ExprMgr_equal(f.emgr, idx, flattener_index_constant(f, it, j), f.st),
+                      flattener_wrap(f, wrap, elems[j - lo]), res, f.st);
+  }
+  return res;
+}
+
+static node_ptr flattener_core_wa_read(const Flat& f, node_ptr l, node_ptr idx, node_ptr ctx) {
+  const int lk = node_get_type(l);
+  if (lk == CASE || lk == IFTHENELSE) {
+    node_ptr t = f.flat(f.shared(WAREAD, cdar(l), idx), nullptr);
+    node_ptr rest = node_get_type(cdr(l)) == FAILURE
+                        ? flattener_out_of_bounds_failure(f)
+                        : f.flat(f.shared(WAREAD, cdr(l), idx), nullptr);
+    return f.fresh(lk, f.fresh(COLON, caar(l), t), rest);
+  }
+  const int wrap = lk == NEXT || lk == SMALLINIT ? lk : 0;
+  node_ptr base = wrap != 0 ? car(l) : l;
+  if (node_get_type(base) == INTERNAL_ARRAY_STRUCT)
+    return flattener_struct_read(f, base, idx, wrap, ctx);
+  if (SymbTable_is_symbol_variable_array(f.st, base) ||
+      SymbTable_is_symbol_array_define(f.st, base)) {
+    return f.flat(f.shared(ARRAY, l, idx), nullptr);
+  }
+  SymbType_ptr t = f.type_of(l, nullptr);
+  if (t == nullptr || SymbType_is_error(t)) ErrorMgr_korvu_exit(f.errmgr, 1);
+  if (SymbType_is_intarray(t) || SymbType_is_wordarray(t)) return f.fresh(WAREAD, l, idx);
+  if (SymbType_is_array(t))
+    return flattener_core_construct_array_multiplexer(f, base, idx, wrap == NEXT);
+  UTIL_REACHED_INVALID_CODE();
+}
+
+static node_ptr flattener_core_wa_write(const Flat& f, node_ptr a, node_ptr idx, node_ptr val,
+                                        node_ptr ctx) {
+  const int ak = node_get_type(a);
+  if (ak == CASE || ak == IFTHENELSE) {
+    node_ptr t = f.flat(f.shared(WAWRITE, cdar(a), f.shared(WAWRITE, idx, val)), nullptr);
+    node_ptr rest = node_get_type(cdr(a)) == FAILURE
+                        ? cdr(a)
+                        : f.flat(f.shared(WAWRITE, cdr(a), f.shared(WAWRITE, idx, val)), nullptr);
+    return f.fresh(ak, f.fresh(COLON, caar(a), t), rest);
+  }
+  const bool next = ak == NEXT;
+  node_ptr base = next ? car(a) : a;
+  const bool is_struct = node_get_type(base) == INTERNAL_ARRAY_STRUCT;
+  if (!is_struct && !SymbTable_is_symbol_variable_array(f.st, base) &&
+      !SymbTable_is_symbol_array_define(f.st, base)) {
+    SymbType_ptr t = f.type_of(a, nullptr);
+    if (t == nullptr || SymbType_is_error(t)) ErrorMgr_korvu_exit(f.errmgr, 1);
+    if (SymbType_is_intarray(t) || SymbType_is_wordarray(t)) {
+      return f.fresh(WAWRITE, a, f.fresh(WAWRITE, idx, val));
+    }
+    ErrorMgr_rpterr(f.errmgr, "Unexpected array type");
+  }
+  // Rebuilt element by element.
+  int lo;
+  int hi;
+  flattener_array_bounds(f, base, &lo, &hi);
+  int64_t value = 0;
+  const bool constant =
+      flattener_index_value(CompileFlatten_resolve_number(f.st, idx, ctx), &value);
+  if (constant && (value < lo || value > hi)) {
+    ErrorMgr_error_array_out_of_bounds(f.errmgr, static_cast<int>(value), lo, hi);
+  }
+  SymbType_ptr it = f.type_of(idx, nullptr);
+  std::vector<node_ptr> elems(static_cast<size_t>(hi - lo + 1));
+  for (int j = hi; j >= lo; --j) {
+    node_ptr old;
+    if (is_struct) {
+      old =
+          flattener_wrap(f, next ? NEXT : 0, Compile_get_internal_array_local_array(base)[j - lo]);
+    } else {
+      node_ptr s = f.shared(ARRAY, base, flattener_index_constant(f, it, j));
+      old = f.flat(next ? f.shared(NEXT, s, nullptr) : s, nullptr);
+    }
+    node_ptr c = flattener_index_constant(f, it, j);
+    elems[static_cast<size_t>(j - lo)] =
+        constant ? (value == j ? val : old)
+                 : ExprMgr_ite(f.emgr, ExprMgr_notequal(f.emgr, idx, c, f.st), old, val, f.st);
+  }
+  SymbType_ptr subtype = is_struct
+                             ? static_cast<SymbType_ptr>(Compile_get_internal_array_subtype(base))
+                         : SymbTable_is_symbol_variable_array(f.st, base)
+                             ? SymbTable_get_variable_array_type(f.st, base)
+                             : nullptr;
+  return flattener_make_array_struct(f, subtype, lo, hi, elems);
 }
 
 // ---------------------------------------------------------------------------
@@ -736,23 +850,22 @@ static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
       node_ptr l = f.flat(car(e), ctx);
       node_ptr r = f.flat(cdr(e), ctx);
       if (flattener_is_whole_array(f, l)) return _flatten_resolve_array_simp_eq(f, l, kind, r, ctx);
+      if (flattener_case_reaches_array(f, l)) {
+        // The comparison goes into the branches of the case.
+        node_ptr first = f.flat(f.fresh(kind, cdar(l), r), nullptr);
+        node_ptr rest =
+            node_get_type(cdr(l)) == FAILURE ? cdr(l) : f.flat(f.fresh(kind, cdr(l), r), nullptr);
+        return ExprMgr_ite(f.emgr, caar(l), first, rest, f.st);
+      }
       return f.fresh(kind, l, r);
     }
     case ARRAY:
       return flattener_core_array(f, e, ctx);
-    case WAREAD: {
-      node_ptr l = f.flat(car(e), ctx);
-      node_ptr idx = f.flat(cdr(e), ctx);
-      node_ptr base = l != nullptr && node_get_type(l) == NEXT ? car(l) : l;
-      if (SymbTable_is_symbol_variable_array(f.st, base) ||
-          SymbTable_is_symbol_array_define(f.st, base)) {
-        return f.flat(f.shared(ARRAY, l, idx), nullptr);
-      }
-      return f.fresh(WAREAD, l, idx);
-    }
+    case WAREAD:
+      return flattener_core_wa_read(f, f.flat(car(e), ctx), f.flat(cdr(e), ctx), ctx);
     case WAWRITE:
-      return f.fresh(WAWRITE, f.flat(car(e), ctx),
-                     f.fresh(WAWRITE, f.flat(cadr(e), ctx), f.flat(cddr(e), ctx)));
+      return flattener_core_wa_write(f, f.flat(car(e), ctx), f.flat(cadr(e), ctx),
+                                     f.flat(cddr(e), ctx), ctx);
     case CONST_ARRAY: {
       node_ptr w = f.flat(car(e), ctx);
       node_ptr v = f.flat(cdr(e), ctx);

@@ -61,12 +61,16 @@ node_ptr flattener_base_throw_flatten(FlattenerBase_ptr self, SymbTable_ptr st, 
 // Master
 
 static void master_compile_flattener_finalize(Object_ptr object, void*) {
+  Slist_ptr blocks = MASTER_COMPILE_FLATTENER(object)->array_blocks;
+  while (!Slist_is_empty(blocks)) MMfree(Slist_pop(blocks));
+  Slist_destroy(blocks);
   master_node_walker_deinit(MASTER_NODE_WALKER(object));
   FREE(object);
 }
 
 void master_compile_flattener_init(MasterCompileFlattener_ptr self, KorvuEnv_ptr env) {
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
+  self->array_blocks = Slist_create();
   reinterpret_cast<Object_ptr>(self)->finalize = master_compile_flattener_finalize;
 }
 

@@ -4,6 +4,7 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/NodeWalker_private.h"
+#include "korvu/core/utils/Slist.h"
 
 typedef node_ptr (*FlattenerFlattenFun)(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
                                         node_ptr sexp, node_ptr context, int mode);
@@ -19,6 +20,9 @@ struct FlattenerCore_TAG {
 
 struct MasterCompileFlattener_TAG {
   MasterNodeWalker_TAG __parent__;
+  // The element blocks of the array structures built by flattening; they
+  // live as long as the flattener.
+  Slist_ptr array_blocks;
 };
 
 void flattener_base_init(FlattenerBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
