@@ -127,6 +127,17 @@ node_ptr BddEnc_assign_symbols(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr symbol
 void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_only,
                                 bool print_defines, VPFBEFNNV p_fun, FILE* out, void* arg);
 
+void BddEnc_print_set_of_inputs(BddEnc_ptr self, bdd_ptr inputs, bool changes_only, VPFBEFNNV p_fun,
+                                FILE* out, void* arg);
+void BddEnc_print_set_of_state_input_pairs(BddEnc_ptr self, bdd_ptr pairs, bool changes_only,
+                                           VPFBEFNNV p_fun, FILE* out, void* arg);
+// Every model of the BDD over the state, frozen, input and next-state
+// variables, one line each.
+void BddEnc_print_set_of_trans_models(BddEnc_ptr self, bdd_ptr bdd, FILE* out);
+NodeList_ptr BddEnc_get_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars,
+                                     bool include_next);
+void BddEnc_print_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars, FILE* out);
+
 // ---- Variable order
 // The encoded variables in level order: kind 1 lists bits, any other kind
 // scalar variables at their first bit; next-state variables never appear.

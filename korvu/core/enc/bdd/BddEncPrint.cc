@@ -242,51 +242,192 @@ bool take_sf_symbol(const SymbTable_ptr st, const node_ptr sym, void*) {
 
 }  // namespace
 
-void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_only,
-                                bool print_defines, VPFBEFNNV p_fun, FILE* out, void* arg) {
-  const double count = BddEnc_count_states_of_bdd(self, states);
-  if (count > 65536.0) {
-    StreamMgr_print_error(streams_of(self),
-                          "\nwarning: the %s are more than 2^16: they will not be printed\n",
-                          "states");
-    return;
-  }
-  const int n = static_cast<int>(count);
-  std::vector<bdd_ptr> minterms(static_cast<size_t>(n), nullptr);
-  std::vector<bdd_ptr>& vars = self->minterms[MINTERM_STATE_FROZEN];
+namespace {
+
+// Enumerates the set over a minterm array into n minterms; false when the
+// enumeration failed. Without variables every entry is TRUE.
+bool enumerate(BddEnc_ptr self, bdd_ptr set, BddEncMintermArray which, std::vector<bdd_ptr>* out) {
+  std::vector<bdd_ptr>& vars = self->minterms[which];
   if (vars.empty()) {
-    for (bdd_ptr& m : minterms) m = bdd_true(self->dd);
-  } else if (n > 0 && bdd_pick_all_terms(self->dd, states, vars.data(),
-                                         static_cast<int>(vars.size()), minterms.data(), n) != 0) {
-    return;
+    for (bdd_ptr& m : *out) m = bdd_true(self->dd);
+    return true;
   }
+  if (out->empty()) return true;
+  return bdd_pick_all_terms(self->dd, set, vars.data(), static_cast<int>(vars.size()), out->data(),
+                            static_cast<int>(out->size())) == 0;
+}
+
+void free_all(BddEnc_ptr self, std::vector<bdd_ptr>* minterms) {
+  for (bdd_ptr m : *minterms) {
+    if (m != nullptr) bdd_free(self->dd, m);
+  }
+}
+
+bool too_many(BddEnc_ptr self, double count, const char* what) {
+  if (count <= 65536.0) return false;
+  StreamMgr_print_error(streams_of(self),
+                        "\nwarning: the %s are more than 2^16: they will not be printed\n", what);
+  return true;
+}
+
+// The symbols of a class (iteration mask) in the committed layers.
+NodeList_ptr class_symbols(BddEnc_ptr self, uint32_t mask, bool print_defines) {
   SymbTable_ptr st = table_of(self);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
   NodeList_ptr symbols = NodeList_create();
   SymbTableIter iter;
-  for (SymbTable_gen_iter(st, &iter, STT_SF_VAR | STT_DEFINE); !SymbTable_iter_is_end(st, &iter);
-       SymbTable_iter_next(st, &iter)) {
+  for (SymbTable_gen_iter(st, &iter, mask | (print_defines ? STT_DEFINE : 0));
+       !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
-    if (!take_sf_symbol(st, sym, nullptr)) continue;
     SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, sym);
     if (layer == nullptr || !BaseEnc_layer_occurs(BASE_ENC(self), SymbLayer_get_name(layer))) {
       continue;
     }
-    const bool is_var = SymbTable_is_symbol_var(st, sym);
-    if ((is_var && !BoolEnc_is_var_bit(bool_enc, sym)) ||
-        (!is_var && print_defines && SymbTable_is_symbol_define(st, sym))) {
+    if (SymbTable_is_symbol_var(st, sym)) {
+      if (!BoolEnc_is_var_bit(bool_enc, sym)) NodeList_append(symbols, sym);
+    } else if (print_defines && (mask & STT_SF_VAR) != 0 && take_sf_symbol(st, sym, nullptr)) {
       NodeList_append(symbols, sym);
     }
   }
-  BddEnc_print_bdd_begin(self, symbols, changes_only);
-  for (int i = 0; i < n; ++i) {
-    fprintf(out, "------- State %4.d ------\n", i + 1);
-    BddEnc_print_bdd(self, minterms[static_cast<size_t>(i)], p_fun, out, arg);
+  return symbols;
+}
+
+void print_set(BddEnc_ptr self, bdd_ptr set, double count, BddEncMintermArray which,
+               NodeList_ptr symbols, bool changes_only, const char* header, VPFBEFNNV p_fun,
+               FILE* out, void* arg) {
+  std::vector<bdd_ptr> minterms(static_cast<size_t>(count), nullptr);
+  if (enumerate(self, set, which, &minterms)) {
+    BddEnc_print_bdd_begin(self, symbols, changes_only);
+    for (size_t i = 0; i < minterms.size(); ++i) {
+      fprintf(out, header, static_cast<int>(i + 1));
+      BddEnc_print_bdd(self, minterms[i], p_fun, out, arg);
+    }
+    fprintf(out, "-------------------------\n");
+    BddEnc_print_bdd_end(self);
   }
-  fprintf(out, "-------------------------\n");
-  BddEnc_print_bdd_end(self);
+  free_all(self, &minterms);
+}
+
+}  // namespace
+
+void BddEnc_print_set_of_states(BddEnc_ptr self, bdd_ptr states, bool changes_only,
+                                bool print_defines, VPFBEFNNV p_fun, FILE* out, void* arg) {
+  const double count = BddEnc_count_states_of_bdd(self, states);
+  if (too_many(self, count, "states")) return;
+  NodeList_ptr symbols = class_symbols(self, STT_SF_VAR, print_defines);
+  print_set(self, states, count, MINTERM_STATE_FROZEN, symbols, changes_only,
+            "------- State %4.d ------\n", p_fun, out, arg);
   NodeList_destroy(symbols);
-  for (bdd_ptr m : minterms) {
-    if (m != nullptr) bdd_free(self->dd, m);
+}
+
+// Inputs get the same bound as states, so a huge set is not enumerated.
+void BddEnc_print_set_of_inputs(BddEnc_ptr self, bdd_ptr inputs, bool changes_only, VPFBEFNNV p_fun,
+                                FILE* out, void* arg) {
+  const double count = BddEnc_count_inputs_of_bdd(self, inputs);
+  if (too_many(self, count, "inputs")) return;
+  NodeList_ptr symbols = class_symbols(self, STT_INPUT_VAR, false);
+  print_set(self, inputs, count, MINTERM_INPUT, symbols, changes_only,
+            "------- Input %4.d ------\n", p_fun, out, arg);
+  NodeList_destroy(symbols);
+}
+
+void BddEnc_print_set_of_state_input_pairs(BddEnc_ptr self, bdd_ptr pairs, bool changes_only,
+                                           VPFBEFNNV p_fun, FILE* out, void* arg) {
+  const double count = BddEnc_get_minterms_of_bdd(self, pairs);
+  if (too_many(self, count, "transitions")) return;
+  std::vector<bdd_ptr> minterms(static_cast<size_t>(count), nullptr);
+  if (enumerate(self, pairs, MINTERM_ALL, &minterms)) {
+    NodeList_ptr states = class_symbols(self, STT_SF_VAR, false);
+    NodeList_ptr inputs = class_symbols(self, STT_INPUT_VAR, false);
+    BddEnc_print_bdd_begin(self, states, changes_only);
+    for (size_t i = 0; i < minterms.size(); ++i) {
+      fprintf(out, "------- State-Input Pair %4.d ------\n", static_cast<int>(i + 1));
+      BddEnc_print_bdd(self, minterms[i], p_fun, out, arg);
+      BddEnc_print_bdd_begin(self, inputs, false);
+      BddEnc_print_bdd(self, minterms[i], p_fun, out, arg);
+      BddEnc_print_bdd_end(self);
+    }
+    fprintf(out, "-------------------------\n");
+    BddEnc_print_bdd_end(self);
+    NodeList_destroy(inputs);
+    NodeList_destroy(states);
   }
+  free_all(self, &minterms);
+}
+
+void BddEnc_print_set_of_trans_models(BddEnc_ptr self, bdd_ptr bdd, FILE* out) {
+  if (bdd_is_false(self->dd, bdd)) {
+    fprintf(out, "-- The BDD is the constant 0\n");
+    return;
+  }
+  SymbTable_ptr st = table_of(self);
+  NodeList_ptr symbols = class_symbols(self, STT_VAR, false);
+  NodeList_ptr nexts = NodeList_create();
+  NODE_LIST_FOREACH(symbols, it) {
+    node_ptr v = NodeList_get_elem_at(symbols, it);
+    if (SymbTable_is_symbol_state_var(st, v))
+      NodeList_append(nexts, NodeMgr_find_node(nodes_of(self), NEXT, v, nullptr));
+  }
+  NodeList_concat(symbols, nexts);
+  NodeList_destroy(nexts);
+  bdd_ptr rest = bdd_dup(bdd);
+  while (!bdd_is_false(self->dd, rest)) {
+    bdd_ptr model = nullptr;
+    node_ptr assignment = BddEnc_assign_symbols(self, rest, symbols, true, &model);
+    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+      print_node(printer_of(self), out, car(car(l)));
+      fprintf(out, " = ");
+      print_node(printer_of(self), out, cdr(car(l)));
+      fprintf(out, "\t");
+    }
+    fprintf(out, "\n");
+    free_list(nodes_of(self), assignment);
+    bdd_ptr not_model = bdd_not(self->dd, model);
+    bdd_and_accumulate(self->dd, &rest, not_model);
+    bdd_free(self->dd, not_model);
+    bdd_free(self->dd, model);
+  }
+  bdd_free(self->dd, rest);
+  NodeList_destroy(symbols);
+}
+
+NodeList_ptr BddEnc_get_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars,
+                                     bool include_next) {
+  add_ptr cube_add = bdd_to_add(self->dd, cube);
+  NodeList_ptr result = NodeList_create();
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    if (BddEnc_is_var_in_cube(self, v, cube_add)) NodeList_append(result, v);
+    node_ptr n = NodeMgr_find_node(nodes_of(self), NEXT, v, nullptr);
+    if (include_next && SymbTable_is_symbol_state_var(table_of(self), v) &&
+        BddEnc_is_var_in_cube(self, n, cube_add)) {
+      NodeList_append(result, n);
+    }
+  }
+  add_free(self->dd, cube_add);
+  return result;
+}
+
+void BddEnc_print_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars, FILE* out) {
+  add_ptr cube_add = bdd_to_add(self->dd, cube);
+  fprintf(out, "Current VARS:\n");
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    if (BddEnc_is_var_in_cube(self, v, cube_add)) {
+      print_node(printer_of(self), out, v);
+      fprintf(out, " ");
+    }
+  }
+  fprintf(out, "\nNext VARS:\n");
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_state_var(table_of(self), v)) continue;
+    node_ptr n = NodeMgr_find_node(nodes_of(self), NEXT, v, nullptr);
+    if (BddEnc_is_var_in_cube(self, n, cube_add)) {
+      print_node(printer_of(self), out, n);
+      fprintf(out, " ");
+    }
+  }
+  fprintf(out, "\n");
+  add_free(self->dd, cube_add);
 }

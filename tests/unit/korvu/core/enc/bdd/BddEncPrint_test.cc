@@ -1,0 +1,97 @@
+#include <string>
+
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "unit/korvu/core/enc/enc_test_env.h"
+
+namespace {
+
+class BddEncPrintTest : public EncTestEnv {
+ protected:
+  template <typename F>
+  std::string printed(F&& f) {
+    FILE* out = tmpfile();
+    f(out);
+    fflush(out);
+    rewind(out);
+    std::string text;
+    for (int c; (c = fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+    fclose(out);
+    return text;
+  }
+};
+
+TEST_F(BddEncPrintTest, ChangesOnlyAndFalse) {
+  node_ptr a = state("a", boolean());
+  node_ptr b = state("b", boolean());
+  make_encodings();
+  commit("model");
+  // Three states: a & b, a & !b, !a & !b, in the package's enumeration
+  // order; after the first only the changed variables are shown.
+  bdd_ptr set = BddEnc_expr_to_bdd(bdd_enc, find(OR, a, find(NOT, b)), nullptr);
+  const std::string text = printed([&](FILE* out) {
+    BddEnc_print_set_of_states(bdd_enc, set, true, false, nullptr, out, nullptr);
+  });
+  EXPECT_EQ(text,
+            "------- State    1 ------\na = FALSE\nb = FALSE\n"
+            "------- State    2 ------\na = TRUE\nb = TRUE\n"
+            "------- State    3 ------\nb = FALSE\n"
+            "-------------------------\n")
+      << text;
+  bdd_ptr f = bdd_false(dd);
+  NodeList_ptr symbols = NodeList_create_from_element(a);
+  BddEnc_print_bdd_begin(bdd_enc, symbols, false);
+  int lines = -1;
+  EXPECT_EQ(
+      printed([&](FILE* out) { lines = BddEnc_print_bdd(bdd_enc, f, nullptr, out, nullptr); }),
+      "FALSE\n");
+  EXPECT_EQ(lines, 0);
+  BddEnc_print_bdd_end(bdd_enc);
+  NodeList_destroy(symbols);
+  for (bdd_ptr x : {set, f}) bdd_free(dd, x);
+}
+
+TEST_F(BddEncPrintTest, LargeSetsAreRefused) {
+  state("w", uword(17));
+  make_encodings();
+  commit("model");
+  bdd_ptr t = bdd_true(dd);
+  const size_t before = errors().size();
+  EXPECT_EQ(printed([&](FILE* out) {
+              BddEnc_print_set_of_states(bdd_enc, t, false, false, nullptr, out, nullptr);
+            }),
+            "");
+  EXPECT_EQ(errors().substr(before),
+            "\nwarning: the states are more than 2^16: they will not be printed\n");
+  bdd_free(dd, t);
+}
+
+TEST_F(BddEncPrintTest, InputsAndTransitionModels) {
+  node_ptr s = state("s", boolean());
+  node_ptr i = input("i", boolean());
+  make_encodings();
+  commit("model");
+  bdd_ptr in = BddEnc_expr_to_bdd(bdd_enc, i, nullptr);
+  EXPECT_EQ(printed([&](FILE* out) {
+              BddEnc_print_set_of_inputs(bdd_enc, in, false, nullptr, out, nullptr);
+            }),
+            "------- Input    1 ------\ni = TRUE\n-------------------------\n");
+  bdd_ptr trans = BddEnc_expr_to_bdd(bdd_enc, find(IFF, next(s), find(XOR, s, i)), nullptr);
+  const std::string models =
+      printed([&](FILE* out) { BddEnc_print_set_of_trans_models(bdd_enc, trans, out); });
+  int lines = 0;
+  for (char c : models) lines += c == '\n';
+  EXPECT_EQ(lines, 4) << models;  // one line per model, each once
+  EXPECT_NE(models.find("next(s) = "), std::string::npos) << models;
+  bdd_ptr f = bdd_false(dd);
+  EXPECT_EQ(printed([&](FILE* out) { BddEnc_print_set_of_trans_models(bdd_enc, f, out); }),
+            "-- The BDD is the constant 0\n");
+  NodeList_ptr vars = NodeList_create_from_element(s);
+  NodeList_append(vars, i);
+  bdd_ptr cube = BddEnc_get_next_state_vars_cube(bdd_enc);
+  EXPECT_EQ(printed([&](FILE* out) { BddEnc_print_vars_in_cube(bdd_enc, cube, vars, out); }),
+            "Current VARS:\n\nNext VARS:\nnext(s) \n");
+  NodeList_destroy(vars);
+  for (bdd_ptr x : {in, trans, f, cube}) bdd_free(dd, x);
+}
+
+}  // namespace
