@@ -137,3 +137,30 @@ TEST_F(SmvScannerTest, TimedModelsReadTimeAndClockAsKeywords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmvScannerTest, TimeDomainDirectiveMustMatchTheTimedOption) {
+  struct {
+    bool timed;
+    const char* model;
+    const char* message;
+  } cases[] = {
+      {false, "@TIME_DOMAIN weekly\nMODULE main\n",
+       "Unknown time domain (valid values are: none, discrete, continuous)"},
+      {false, "@TIME_DOMAIN continuous\nMODULE main\n",
+       "The current model is untimed since no command line option -time has been specified."},
+      {true, "MODULE main\n",
+       "The current model is untimed but command line option -time has been "
+       "specified."},
+  };
+  OptsHandler_register_bool_option(opts, "timed_enabled", false, false);
+  for (auto& c : cases) {
+    OptsHandler_set_bool_option_value(opts, "timed_enabled", c.timed);
+    clear_errors();
+    EXPECT_EQ(model(c.model), "<error>") << c.model;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+  }
+}
+
+}  // namespace
