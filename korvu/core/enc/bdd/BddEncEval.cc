@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <unordered_map>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -13,6 +14,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/utils.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 namespace {
@@ -140,6 +144,65 @@ AddArray_ptr to_next(BddEnc_ptr self, AddArray_ptr a) {
 }
 
 AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name);
+
+// The leaves of an ADD, collected first: a range error must not unwind
+// through the package's walk.
+std::vector<node_ptr>* collected_leaves = nullptr;
+void collect_leaf(DDMgr_ptr, node_ptr value) {
+  collected_leaves->push_back(value);
+}
+
+// EQDEF(target, value): TRUE where the target takes a value the right-hand
+// side allows.
+AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  SymbTable_ptr st = table_of(self);
+  node_ptr target = car(expr);
+  const int kind = node_get_type(target);
+  node_ptr plain = kind == NEXT || kind == SMALLINIT ? car(target) : target;
+  ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, plain, ctx);
+  node_ptr name = ResolveSymbol_get_resolved_name(rs);
+  if (!SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors_of(self), name);
+  if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_redefining(errors_of(self), name);
+  node_ptr evaluated_target =
+      kind == NEXT ? NodeMgr_find_node(nodes_of(self), NEXT, name, nullptr) : name;
+  AddArray_ptr lhs = eval(self, evaluated_target, nullptr);
+  AddArray_ptr rhs = eval(self, cdr(expr), ctx);
+  SymbType_ptr type = SymbTable_get_var_type(st, name);
+  switch (SymbType_get_tag(type)) {
+    case SYMB_TYPE_ENUM: {
+      Utils_set_data_for_range_check(env_of(self), name, SymbType_get_enum_type_values(type));
+      std::vector<node_ptr> leaves;
+      collected_leaves = &leaves;
+      add_walkleaves(self->dd, collect_leaf, AddArray_get_add(rhs));
+      collected_leaves = nullptr;
+      try {
+        for (node_ptr leaf : leaves) Utils_range_check(env_of(self), leaf);
+      } catch (...) {
+        AddArray_destroy(self->dd, lhs);
+        AddArray_destroy(self->dd, rhs);
+        throw;
+      }
+      break;
+    }
+    case SYMB_TYPE_BOOLEAN:
+    case SYMB_TYPE_SIGNED_WORD:
+    case SYMB_TYPE_UNSIGNED_WORD:
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  ErrorMgr_set_the_node(errors_of(self), expr);
+  add_ptr acc = add_true(self->dd);
+  for (int i = AddArray_get_size(lhs) - 1; i >= 0; --i) {
+    add_ptr in = add_apply(self->dd, node_setin, AddArray_get_n(lhs, i),
+                           AddArray_get_n(rhs, AddArray_get_size(rhs) == 1 ? 0 : i));
+    add_and_accumulate(self->dd, &acc, in);
+    add_free(self->dd, in);
+  }
+  AddArray_destroy(self->dd, lhs);
+  AddArray_destroy(self->dd, rhs);
+  return AddArray_from_add(acc);
+}
 
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   DDMgr_ptr dd = self->dd;
@@ -316,14 +379,43 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
       AddArray_destroy(dd, a);
       return r;
     }
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT: {
-      AddArray_ptr r = symbol_add(self, expr);
-      if (r == nullptr) ErrorMgr_error_undefined(errors_of(self), expr);
+    case ATOM: {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(table_of(self), expr, ctx);
+      if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env_of(self));
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (ResolveSymbol_is_parameter(rs)) {
+        node_ptr actual = SymbTable_get_flatten_actual_parameter(table_of(self), name);
+        if (actual != nullptr) return eval(self, actual, nullptr);
+      }
+      if (ResolveSymbol_is_constant(rs)) {
+        add_ptr leaf = BddEnc_constant_to_add(self, name);
+        if (leaf != nullptr) return AddArray_from_add(leaf);
+      }
+      AddArray_ptr r = symbol_add(self, name);
+      if (r == nullptr) ErrorMgr_error_undefined(errors_of(self), name);
       return r;
     }
+    case DOT:
+    case ARRAY: {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(table_of(self), expr, ctx);
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (node_get_type(expr) == ARRAY && ResolveSymbol_is_undefined(rs)) {
+        return eval(self, CompileSvc_flatten_sexp(table_of(self), expr, ctx), nullptr);
+      }
+      AddArray_ptr r = symbol_add(self, name);
+      if (r == nullptr) ErrorMgr_error_undefined(errors_of(self), name);
+      return r;
+    }
+    case BIT: {
+      BddEnc_get_var_index_from_name(self, expr);  // commits the layer when needed
+      add_ptr var = BddEncCache_lookup_boolean_var(self->cache, expr);
+      if (var == nullptr) ErrorMgr_error_undefined(errors_of(self), expr);
+      return AddArray_from_add(var);
+    }
+    case EQDEF:
+      return assignment(self, expr, ctx);
+    case ATTIME:
+      ErrorMgr_internal_error(errors_of(self), "unexpected attime node");
     case SIGNED_WORD:
       UTIL_REACHED_INVALID_CODE();
     default:

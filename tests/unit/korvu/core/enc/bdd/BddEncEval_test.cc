@@ -104,4 +104,23 @@ TEST_F(BddEncEvalTest, AssignmentsOfAState) {
   bdd_free(dd, b);
 }
 
+TEST_F(BddEncEvalTest, AssignmentsAndNames) {
+  node_ptr legal_mask = BoolEnc_get_var_mask(bool_enc, e);
+  bdd_ptr mask = BddEnc_expr_to_bdd(bdd_enc, legal_mask, nullptr);
+  bdd_ptr assign =
+      BddEnc_expr_to_bdd(bdd_enc, find(EQDEF, e, find(UNION, num(1), num(2))), nullptr);
+  bdd_ptr expected = BddEnc_expr_to_bdd(
+      bdd_enc, find(OR, find(EQUAL, e, num(1)), find(EQUAL, e, num(2))), nullptr);
+  bdd_ptr a = bdd_and(dd, assign, mask);
+  bdd_ptr b = bdd_and(dd, expected, mask);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(completes(
+      [&] { bdd_free(dd, BddEnc_expr_to_bdd(bdd_enc, find(EQDEF, e, num(7)), nullptr)); }));
+  // A plain name resolves like the declared one.
+  bdd_ptr by_atom = BddEnc_expr_to_bdd(bdd_enc, atom("x"), nullptr);
+  bdd_ptr by_name = BddEnc_expr_to_bdd(bdd_enc, x, nullptr);
+  EXPECT_EQ(by_atom, by_name);
+  for (bdd_ptr d : {mask, assign, expected, a, b, by_atom, by_name}) bdd_free(dd, d);
+}
+
 }  // namespace
