@@ -53,8 +53,6 @@ static Object_ptr prop_copy(const Object_ptr object) {
   return OBJECT(copy);
 }
 
-static void prop_set_environment_fsms(KorvuEnv_ptr, Prop_ptr) {}
-
 void prop_init(Prop_ptr self, KorvuEnv_ptr env) {
   problem_init(PROBLEM(self), env);
   self->index = 0;
@@ -82,9 +80,8 @@ void prop_init(Prop_ptr self, KorvuEnv_ptr env) {
   OBJECT(self)->copy = prop_copy;
 }
 
-// The machines are released by their own packages' destroy operations,
-// which the property state-machine layer installs with them.
 void prop_deinit(Prop_ptr self) {
+  prop_destroy_fsms(self);
   problem_deinit(PROBLEM(self));
 }
 
@@ -102,6 +99,10 @@ void prop_copy_aux(const Prop_ptr self, Prop_ptr copy) {
   copy->bool_fsm = nullptr;
   copy->bdd_fsm = nullptr;
   copy->be_fsm = nullptr;
+  prop_set_scalar_sexp_fsm(copy, self->scalar_fsm, true);
+  prop_set_bool_sexp_fsm(copy, self->bool_fsm, true);
+  prop_set_bdd_fsm(copy, self->bdd_fsm, true);
+  prop_set_be_fsm(copy, self->be_fsm, true);
   copy->get_expr = self->get_expr;
   copy->get_type_as_string = self->get_type_as_string;
   copy->print = self->print;

@@ -109,6 +109,22 @@ BoolSexpFsm_ptr Prop_get_bool_sexp_fsm(const Prop_ptr self);
 BddFsm_ptr Prop_get_bdd_fsm(const Prop_ptr self);
 BeFsm_ptr Prop_get_be_fsm(const Prop_ptr self);
 
+SexpFsm_ptr Prop_set_scalar_sexp_fsm(Prop_ptr self, const SexpFsm_ptr fsm);
+BoolSexpFsm_ptr Prop_set_bool_sexp_fsm(Prop_ptr self, const BoolSexpFsm_ptr fsm);
+BddFsm_ptr Prop_set_bdd_fsm(Prop_ptr self, const BddFsm_ptr fsm);
+BeFsm_ptr Prop_set_be_fsm(Prop_ptr self, const BeFsm_ptr fsm);
+SymbTable_ptr Prop_get_symb_table(const Prop_ptr self);
+void Prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self);
+SexpFsm_ptr Prop_compute_ground_sexp_fsm(KorvuEnv_ptr env, Prop_ptr self);
+BddFsm_ptr Prop_compute_ground_bdd_fsm(KorvuEnv_ptr env, Prop_ptr self);
+BeFsm_ptr Prop_compute_ground_be_fsm(KorvuEnv_ptr env, Prop_ptr self);
+void Prop_apply_coi_for_scalar(KorvuEnv_ptr env, Prop_ptr self);
+void Prop_apply_coi_for_bdd(KorvuEnv_ptr env, Prop_ptr self);
+void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self);
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+Set_t Prop_compute_cone(Prop_ptr self, FlatHierarchy_ptr hierarchy, SymbTable_ptr st);
+void Prop_destroy_coi_for_bmc(Prop_ptr self);
+
 // The checkers the default verification dispatches to, filled by the
 // checking packages when they start (they sit above this layer).
 typedef struct PropCheckers_TAG {

@@ -34,6 +34,14 @@ void prop_init(Prop_ptr self, KorvuEnv_ptr env);
 void prop_deinit(Prop_ptr self);
 void prop_copy_aux(const Prop_ptr self, Prop_ptr copy);
 
+void prop_set_scalar_sexp_fsm(Prop_ptr self, SexpFsm_ptr fsm, bool duplicate);
+void prop_set_bool_sexp_fsm(Prop_ptr self, BoolSexpFsm_ptr fsm, bool duplicate);
+void prop_set_bdd_fsm(Prop_ptr self, BddFsm_ptr fsm, bool duplicate);
+void prop_set_be_fsm(Prop_ptr self, BeFsm_ptr fsm, bool duplicate);
+void prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self);
+// Releases the four machines (BE, BDD, Boolean, scalar).
+void prop_destroy_fsms(Prop_ptr self);
+
 // The default operations, for subclasses that chain to them.
 node_ptr prop_get_expr(const Prop_ptr self);
 const char* prop_get_type_as_string(Prop_ptr self);

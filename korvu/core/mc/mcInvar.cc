@@ -1,0 +1,499 @@
+// Invariant checking by forward, backward or alternating reachability, with
+// shortest counterexamples found within the cached rings.
+
+#include <vector>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+
+namespace {
+
+struct Ctx {
+  KorvuEnv_ptr env;
+  OptsHandler_ptr opts;
+  Logger_ptr logger;
+  BddFsm_ptr fsm;
+  BddEnc_ptr enc;
+  DDMgr_ptr dd;
+};
+
+// Owned BDD references released on scope exit, so that an error raised
+// during the search leaks none of them.
+class BddVec {
+ public:
+  explicit BddVec(DDMgr_ptr dd) : dd_(dd) {}
+  ~BddVec() {
+    for (bdd_ptr b : v_) bdd_free(dd_, b);
+  }
+  BddVec(const BddVec&) = delete;
+  BddVec& operator=(const BddVec&) = delete;
+  void push(bdd_ptr b) { v_.push_back(b); }  // takes the reference
+  bdd_ptr operator[](size_t i) const { return v_[i]; }
+  size_t size() const { return v_.size(); }
+  bdd_ptr back() const { return v_.back(); }
+  void truncate(size_t n) {
+    while (v_.size() > n) {
+      bdd_free(dd_, v_.back());
+      v_.pop_back();
+    }
+  }
+
+ private:
+  DDMgr_ptr dd_;
+  std::vector<bdd_ptr> v_;
+};
+
+class Bdd {
+ public:
+  Bdd(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
+  ~Bdd() {
+    if (b_ != nullptr) bdd_free(dd_, b_);
+  }
+  Bdd(const Bdd&) = delete;
+  Bdd& operator=(const Bdd&) = delete;
+  bdd_ptr get() const { return b_; }
+  void reset(bdd_ptr b) {
+    if (b_ != nullptr) bdd_free(dd_, b_);
+    b_ = b;
+  }
+
+ private:
+  DDMgr_ptr dd_;
+  bdd_ptr b_;
+};
+
+void vlog(const Ctx& c, int above, const char* fmt, int value = 0) {
+  if (get_verbose_level(c.opts) > above) Logger_log(c.logger, fmt, value);
+}
+
+// The index of the first set of a cumulative list (oldest first) that holds
+// the state, or -1.
+int first_holding(const Ctx& c, const BddVec& sets, bdd_ptr state) {
+  for (size_t k = 0; k < sets.size(); ++k) {
+    if (bdd_intersected(c.dd, sets[k], state)) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Path from an initial state to `from`, walking the forward rings (oldest
+// first, cumulative). Each picked state is placed in the first ring that
+// holds it, so that its predecessor lies in the ring before: the path is as
+// short as the rings allow. Newest-first list of state, input, state, ...
+void complete_prefix(const Ctx& c, bdd_ptr from, const BddVec& rings, std::vector<bdd_ptr>* path) {
+  bdd_ptr cur = bdd_dup(from);
+  path->push_back(cur);
+  for (int k = first_holding(c, rings, cur); k > 0; k = first_holding(c, rings, cur)) {
+    Bdd pre(c.dd, BddFsm_get_backward_image(c.fsm, cur));
+    Bdd there(c.dd, bdd_and(c.dd, pre.get(), rings[k - 1]));
+    if (bdd_is_false(c.dd, there.get())) break;
+    bdd_ptr prev = BddEnc_pick_one_state(c.enc, there.get());
+    Bdd inputs(c.dd, BddFsm_states_to_states_get_inputs(c.fsm, prev, cur));
+    path->push_back(BddEnc_pick_one_input(c.enc, inputs.get()));
+    path->push_back(prev);
+    cur = prev;
+  }
+}
+
+// Path from `from` to a bad state, walking the backward sets likewise.
+// Oldest-first list continuing after `from`.
+void complete_suffix(const Ctx& c, bdd_ptr from, const BddVec& sets, std::vector<bdd_ptr>* path) {
+  bdd_ptr cur = from;
+  for (int k = first_holding(c, sets, cur); k > 0; k = first_holding(c, sets, cur)) {
+    Bdd img(c.dd, BddFsm_get_forward_image(c.fsm, cur));
+    Bdd there(c.dd, bdd_and(c.dd, img.get(), sets[k - 1]));
+    if (bdd_is_false(c.dd, there.get())) break;
+    bdd_ptr next = BddEnc_pick_one_state(c.enc, there.get());
+    Bdd inputs(c.dd, BddFsm_states_to_states_get_inputs(c.fsm, cur, next));
+    path->push_back(BddEnc_pick_one_input(c.enc, inputs.get()));
+    path->push_back(next);
+    cur = next;
+  }
+}
+
+Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& forward,
+                                    const BddVec& backward, NodeList_ptr symbols) {
+  std::vector<bdd_ptr> path;  // owned references
+  Bdd state(c.dd, BddEnc_pick_one_state(c.enc, meet));
+  complete_prefix(c, state.get(), forward, &path);
+  std::vector<bdd_ptr> ordered(path.rbegin(), path.rend());
+  complete_suffix(c, state.get(), backward, &ordered);
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  node_ptr list = nullptr;
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+    list = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(*it), list);
+  }
+  Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(
+      c.enc, symbols, "AG alpha Counterexample", TRACE_TYPE_CNTEXAMPLE, list);
+  free_list(nodes, list);
+  for (bdd_ptr b : ordered) bdd_free(c.dd, b);
+  return trace;
+}
+
+bool go_backward(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached, int turn) {
+  switch (strategy) {
+    case FORWARD:
+      return false;
+    case BACKWARD:
+      return true;
+    case FORWARD_BACKWARD:
+    case BDD_BMC:
+      switch (opt_check_invar_fb_heuristic(c.opts)) {
+        case 0:
+          return turn % 2 == 1;
+        case 1:
+          return bdd_size(c.dd, fwd_reached) <= bdd_size(c.dd, bwd_reached);
+        default:
+          UTIL_REACHED_INVALID_CODE();
+      }
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+node_ptr to_newest_first_list(const Ctx& c, const BddVec& rings, size_t count) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  node_ptr list = nullptr;
+  for (size_t k = 0; k < count; ++k)
+    list = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(rings[k])), list);
+  return list;
+}
+
+// The search; sets the status and, with counterexamples on, the trace.
+void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_ptr symbols,
+                            Trace_ptr* trace) {
+  if (strategy == BDD_BMC) {
+    ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
+                    "The bdd-bmc strategy needs the bounded model checker, which is not available");
+  }
+  const bool counterexamples = opt_counter_examples(c.opts);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
+  Bdd p(c.dd, BddEnc_expr_to_bdd(c.enc, Prop_get_flattened_expr(prop, st), nullptr));
+  Bdd inv(c.dd, BddFsm_get_state_constraints(c.fsm));
+  Bdd init(c.dd, BddFsm_get_init(c.fsm));
+  Bdd init_inv(c.dd, bdd_and(c.dd, init.get(), inv.get()));
+
+  bdd_ptr* cached = nullptr;
+  int n = 0;
+  const bool complete = BddFsm_get_cached_reachable_states(c.fsm, &cached, &n);
+  BddVec forward(c.dd);  // cumulative rings, oldest first
+  Bdd frontier(c.dd, nullptr);
+  int i;
+  if (n == 0 || cached == nullptr) {
+    n = 0;
+    forward.push(bdd_dup(init_inv.get()));
+    frontier.reset(bdd_dup(init_inv.get()));
+    i = 0;
+    vlog(c, 1, "No cached information found.\n");
+    vlog(c, 1, "Size of initial forward frontier states: %d bdd nodes\n",
+         bdd_size(c.dd, frontier.get()));
+  } else {
+    for (int k = 0; k < n; ++k) forward.push(bdd_dup(cached[k]));
+    Bdd before(c.dd, n > 1 ? bdd_not(c.dd, forward[n - 2]) : bdd_true(c.dd));
+    frontier.reset(bdd_and(c.dd, forward.back(), before.get()));
+    i = n - 1;
+    vlog(c, 1, "Cached information found\n");
+    vlog(c, 1, "Size of current forward frontier states: %d bdd nodes\n",
+         bdd_size(c.dd, frontier.get()));
+    vlog(c, 1, "Cached diameter: %d\n", n);
+  }
+
+  BddVec backward(c.dd);
+  Bdd not_p(c.dd, bdd_not(c.dd, p.get()));
+  backward.push(bdd_and(c.dd, not_p.get(), inv.get()));
+  Bdd bfrontier(c.dd, bdd_dup(backward[0]));
+  int bug_diameter = 0;
+  vlog(c, 1, "Size of bad states: %d bdd nodes\n", bdd_size(c.dd, backward[0]));
+  Bdd meet(c.dd, bdd_and(c.dd, backward[0], forward.back()));
+
+  if (!bdd_is_false(c.dd, meet.get())) {
+    vlog(c, 1, "Bug found in initial state or in cached states\n");
+    Bdd bad_init(c.dd, bdd_and(c.dd, init_inv.get(), backward[0]));
+    if (!bdd_is_false(c.dd, bad_init.get())) {
+      vlog(c, 1, "Bug found in initial state, terminating analysis.\n");
+      BddVec first(c.dd);
+      first.push(bdd_dup(init_inv.get()));
+      if (counterexamples)
+        *trace = compute_and_complete_path(c, bad_init.get(), first, backward, symbols);
+      if (n == 0)
+        BddFsm_update_cached_reachable_states(c.fsm, to_newest_first_list(c, first, 1), 1, false);
+    } else {
+      vlog(c, 1, "The bug is not in the initial state.\n");
+      if (counterexamples) {
+        vlog(c, 1, "Starting the binary search to fin the shortest counterexample.\n");
+        int lo = 0, hi = n - 1, k = hi;
+        for (;;) {
+          k = hi - lo < 2 ? hi : (hi + lo) / 2;
+          const bool buggy = bdd_intersected(c.dd, forward[k], backward[0]);
+          if (buggy && (k == 0 || !bdd_intersected(c.dd, forward[k - 1], backward[0]))) break;
+          if (buggy)
+            hi = k;
+          else
+            lo = k;
+        }
+        vlog(c, 1, "Found that state %d is safe and state %d is buggy.\n", k - 1);
+        forward.truncate(static_cast<size_t>(k) + 1);
+        Bdd last_bad(c.dd, bdd_and(c.dd, forward[k], backward[0]));
+        *trace = compute_and_complete_path(c, last_bad.get(), forward, backward, symbols);
+      }
+    }
+    Prop_set_status(prop, Prop_False);
+    return;
+  }
+  if (complete && n > 0) {
+    vlog(c, 1, "Cached analysis is complete, and there is no intersection with buggy states.\n");
+    Prop_set_status(prop, Prop_True);
+    return;
+  }
+
+  vlog(c, 1, "Starting forward-backward reachability analysis.\n");
+  for (int turn = 0;; ++turn) {
+    if (bdd_is_false(c.dd, bfrontier.get()) || bdd_is_false(c.dd, frontier.get()) ||
+        !bdd_is_false(c.dd, meet.get())) {
+      if (!bdd_is_false(c.dd, meet.get())) {
+        Prop_set_status(prop, Prop_False);
+        if (counterexamples)
+          *trace = compute_and_complete_path(c, meet.get(), forward, backward, symbols);
+      } else {
+        Prop_set_status(prop, Prop_True);
+      }
+      if (i > n - 1 || n == 0) {
+        const bool done = bdd_is_false(c.dd, frontier.get());
+        BddFsm_update_cached_reachable_states(c.fsm,
+                                              to_newest_first_list(c, forward, forward.size()),
+                                              static_cast<int>(forward.size()), done);
+      }
+      return;
+    }
+    vlog(c, 1, "Begin of turn %d.\n", turn);
+    if (go_backward(c, strategy, forward.back(), backward.back(), turn)) {
+      Bdd pre(c.dd, BddFsm_get_backward_image(c.fsm, bfrontier.get()));
+      bdd_ptr grown = bdd_or(c.dd, backward.back(), pre.get());
+      Bdd old(c.dd, bdd_not(c.dd, backward.back()));
+      bfrontier.reset(bdd_and(c.dd, grown, old.get()));
+      backward.push(grown);
+      meet.reset(bdd_and(c.dd, grown, forward.back()));
+      ++bug_diameter;
+      vlog(c, 1, "Performed backward step.\n");
+      vlog(c, 1, "New bug diameter: %d.\n", bug_diameter);
+      vlog(c, 1, "New bug frontier size: %d.\n", bdd_size(c.dd, bfrontier.get()));
+    } else {
+      Bdd img(c.dd, BddFsm_get_forward_image(c.fsm, frontier.get()));
+      bdd_ptr grown = bdd_or(c.dd, forward.back(), img.get());
+      Bdd old(c.dd, bdd_not(c.dd, forward.back()));
+      frontier.reset(bdd_and(c.dd, grown, old.get()));
+      forward.push(grown);
+      meet.reset(bdd_and(c.dd, backward.back(), frontier.get()));
+      ++i;
+      vlog(c, 1, "Performed forward step.\n");
+      vlog(c, 1, "New diameter: %d.\n", i);
+      vlog(c, 1, "New frontier size: %d.\n", bdd_size(c.dd, frontier.get()));
+    }
+  }
+}
+
+OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+void print_result(KorvuEnv_ptr env, Prop_ptr prop) {
+  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OStream_ptr out = StreamMgr_get_output_ostream(streams);
+  OptsHandler_ptr opts = opts_of(env);
+  const int method = get_prop_print_method(opts);
+  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto show_trace = [&] {
+    OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+    OStream_flush(out);
+    TraceMgr_execute_plugin(tmgr, nullptr, -1, Prop_get_trace(prop) - 1);
+  };
+  switch (Prop_get_status(prop)) {
+    case Prop_False:
+      OStream_printf(out, "-- ");
+      print_invar(out, prop, method);
+      OStream_printf(out, " is false\n");
+      if (opt_counter_examples(opts)) {
+        if (Prop_get_trace(prop) > 0) {
+          show_trace();
+        } else {
+          OStream_printf(
+              out, "-- Cannot build counter-example. Layers informations are not available\n");
+        }
+      }
+      break;
+    case Prop_True:
+      OStream_printf(out, "-- ");
+      print_invar(out, prop, method);
+      OStream_printf(out, " is true\n");
+      break;
+    case Prop_Unchecked:
+      if (Prop_get_trace(prop) > 0) {
+        OStream_printf(out, "-- cannot prove the ");
+        print_invar(out, prop, method);
+        OStream_printf(out, " is true or false : the induction fails\n");
+        if (opt_counter_examples(opts)) show_trace();
+        break;
+      }
+      [[fallthrough]];
+    default:
+      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                      "Unknown property state!");
+  }
+  OStream_flush(out);
+}
+
+}  // namespace
+
+void print_invar(OStream_ptr stream, Prop_ptr prop, int method) {
+  OStream_printf(stream, "invariant ");
+  Prop_print(prop, stream, static_cast<PropDb_PrintFmt>(method));
+}
+
+int Mc_CheckInvar(KorvuEnv_ptr env, Prop_ptr prop) {
+  return Mc_CheckInvar_With_Strategy(env, prop, opt_check_invar_strategy(opts_of(env)), nullptr,
+                                     false);
+}
+
+int Mc_CheckInvar_With_Strategy(KorvuEnv_ptr env, Prop_ptr prop, int strategy, Trace_ptr* trace,
+                                bool silent) {
+  SexpFsm_ptr sexp = nullptr;
+  if (opt_cone_of_influence(opts_of(env))) sexp = Prop_compute_ground_sexp_fsm(env, prop);
+  if (sexp == nullptr) sexp = Prop_get_scalar_sexp_fsm(prop);
+  if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  return Mc_CheckInvar_With_Strategy_And_Symbols(env, prop, strategy, trace, silent,
+                                                 SexpFsm_get_symbols_list(sexp));
+}
+
+int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int strategy,
+                                            Trace_ptr* trace_out, bool silent,
+                                            NodeList_ptr symbols) {
+  OptsHandler_ptr opts = opts_of(env);
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  if (get_verbose_level(opts) > 0) {
+    Logger_log(logger, "evaluating ");
+    Logger_nlog(logger, wff_printer(env), "invariant %N\n", Prop_get_expr(prop));
+  }
+  BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
+  BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
+  Ctx c{env, opts, logger, fsm, enc, BddEnc_get_dd_manager(enc)};
+
+  bdd_ptr* rings = nullptr;
+  int n = 0;
+  const bool complete = BddFsm_get_cached_reachable_states(fsm, &rings, &n);
+  Trace_ptr trace = nullptr;
+  if (BddFsm_has_cached_reachable_states(fsm) && !complete && n == 0) {
+    // A reachable set given from outside, without rings: the verdict only.
+    Bdd reach(c.dd, BddFsm_get_reachable_states(fsm));
+    SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+    Bdd p(c.dd, BddEnc_expr_to_bdd(enc, Prop_get_flattened_expr(prop, st), nullptr));
+    Prop_set_status(prop, bdd_entailed(c.dd, reach.get(), p.get()) ? Prop_True : Prop_False);
+  } else {
+    check_forward_backward(c, prop, strategy, symbols, &trace);
+  }
+  if (opt_counter_examples(opts) && trace != nullptr) {
+    if (trace_out != nullptr) {
+      *trace_out = trace;
+    } else {
+      TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      Prop_set_trace(prop, TraceMgr_register_trace(tmgr, trace) + 1);
+    }
+  } else if (trace != nullptr) {
+    Trace_destroy(trace);
+  }
+  if (!silent) print_result(env, prop);
+  return 0;
+}
+
+int Mc_CheckInvarSilently(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr* trace) {
+  OptsHandler_ptr opts = opts_of(env);
+  const bool was_set = opt_counter_examples(opts);
+  if (trace == nullptr && was_set) unset_counter_examples(opts);
+  // The option comes back whether the check ends normally or by an error.
+  try {
+    Mc_CheckInvar_With_Strategy(env, prop, opt_check_invar_strategy(opts), trace, true);
+  } catch (...) {
+    if (trace == nullptr && was_set) set_counter_examples(opts);
+    throw;
+  }
+  if (trace == nullptr && was_set) set_counter_examples(opts);
+  return 0;
+}
+
+void McCheckInvarOpts_init(McCheckInvarOpts* options, KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = opts_of(env);
+  options->strategy = opt_check_invar_strategy(opts);
+  options->fb_heuristic = opt_check_invar_fb_heuristic(opts);
+  options->bddbmc_heuristic = opt_check_invar_bddbmc_heuristic(opts);
+  options->bddbmc_threshold = opt_check_invar_bddbmc_heuristic_threshold(opts);
+  options->bmc_length = get_bmc_pb_length(opts);
+}
+
+void McCheckInvarOpts_init_invalid(McCheckInvarOpts* options) {
+  options->strategy = options->fb_heuristic = options->bddbmc_heuristic =
+      options->bddbmc_threshold = options->bmc_length = -1;
+}
+
+bool McCheckInvarOpts_is_valid(const McCheckInvarOpts* o) {
+  return o->strategy != -1 && o->fb_heuristic != -1 && o->bddbmc_heuristic != -1 &&
+         o->bddbmc_threshold != -1 && o->bmc_length != -1;
+}
+
+static void apply_invar_opts(OptsHandler_ptr opts, const McCheckInvarOpts* o) {
+  set_check_invar_strategy(opts, o->strategy);
+  set_check_invar_fb_heuristic(opts, o->fb_heuristic);
+  set_check_invar_bddbmc_heuristic(opts, o->bddbmc_heuristic);
+  set_check_invar_bddbmc_heuristic_threshold(opts, o->bddbmc_threshold);
+  set_bmc_pb_length(opts, o->bmc_length);
+}
+
+int Mc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, McCheckInvarOpts* options) {
+  OptsHandler_ptr opts = opts_of(env);
+  McCheckInvarOpts saved;
+  McCheckInvarOpts_init(&saved, env);
+  apply_invar_opts(opts, options);
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  bool ok = false;
+  try {
+    ok = ErrorMgr_protect(errmgr, [&] {
+      if (prop != nullptr) {
+        Prop_verify(prop);
+      } else {
+        PropDbAccessor_verify_all_type(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)),
+                                       Prop_Invar);
+      }
+    });
+  } catch (...) {
+    apply_invar_opts(opts, &saved);
+    throw;
+  }
+  apply_invar_opts(opts, &saved);
+  return ok ? 0 : 1;
+}
+
+static void check_invar_hook(KorvuEnv_ptr env, Prop_ptr prop) {
+  Mc_CheckInvar(env, prop);
+}
+
+void Mc_install_checkers() {
+  Prop_checkers()->invar = check_invar_hook;
+}

@@ -1,0 +1,150 @@
+// Invariant checking on models whose verdicts are known by construction.
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+
+namespace {
+
+// x counts from 0 to 5 and stays there; the input i is free.
+const char* const kCounter =
+    "MODULE main\n"
+    "VAR x : 0..7;\n"
+    "IVAR i : boolean;\n"
+    "INIT x = 0\n"
+    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+
+class InvarTest : public BddFsmTestEnv {
+ protected:
+  void SetUp() override {
+    BddFsmTestEnv::SetUp();
+    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
+    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
+    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    Mc_install_checkers();
+  }
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    BddFsmTestEnv::TearDown();
+  }
+
+  // An invariant over the model's machine.
+  Prop_ptr invariant(const char* text, BddFsm_ptr fsm) {
+    node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
+    EXPECT_NE(e, nullptr) << text;
+    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    Prop_ptr p =
+        Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Invar);
+    prop_fsm(p, fsm);
+    props.push_back(p);
+    return p;
+  }
+  void prop_fsm(Prop_ptr p, BddFsm_ptr fsm) {
+    Prop_set_bdd_fsm(p, fsm);
+    Prop_set_scalar_sexp_fsm(p, sexp);
+  }
+
+  // The values of x along the property's trace.
+  std::vector<std::string> xs(Prop_ptr p) {
+    std::vector<std::string> out;
+    if (Prop_get_trace(p) <= 0) return out;
+    Trace_ptr t = TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1);
+    node_ptr x = nullptr;
+    for (ListIter_ptr it = NodeList_get_first_iter(Trace_get_sf_vars(t)); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      x = NodeList_get_elem_at(Trace_get_sf_vars(t), it);
+    }
+    for (TraceIter s = Trace_first_iter(t); s != nullptr; s = TraceIter_get_next(s)) {
+      out.push_back(print(Trace_step_get_value(t, s, x)));
+    }
+    return out;
+  }
+
+  TraceMgr_ptr tmgr = nullptr;
+  std::vector<Prop_ptr> props;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(InvarTest, AFalseInvariantGetsTheShortestCounterexample) {
+  read(kCounter);
+  Prop_ptr p = invariant("x < 3", machine());
+  Mc_CheckInvar(env, p);
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_EQ(xs(p), (V{"0", "1", "2", "3"}));
+  std::string text = output();
+  EXPECT_EQ(text.rfind("-- invariant x < 3  is false\n"
+                       "-- as demonstrated by the following execution sequence\n"
+                       "Trace Description: AG alpha Counterexample \n"
+                       "Trace Type: Counterexample \n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("-> State: 1.4 <-\n    x = 3\n"), std::string::npos) << text;
+}
+
+TEST_F(InvarTest, ATrueInvariantAndThenABugFoundInTheCachedRings) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  Prop_ptr t = invariant("x <= 5", fsm);
+  Mc_CheckInvar(env, t);
+  EXPECT_EQ(Prop_get_status(t), Prop_True);
+  EXPECT_NE(output().find("-- invariant x <= 5  is true\n"), std::string::npos);
+  // A copy of the machine shares its rings: the bug is found by the
+  // binary search over them, as near to the start as it can be.
+  Prop_ptr g = invariant("x != 2", Prop_get_bdd_fsm(t));
+  Mc_CheckInvar(env, g);
+  EXPECT_EQ(Prop_get_status(g), Prop_False);
+  EXPECT_EQ(xs(g), (V{"0", "1", "2"}));
+}
+
+TEST_F(InvarTest, EveryStrategyFindsARealCounterexample) {
+  read(kCounter);
+  for (int strategy : {FORWARD, BACKWARD, FORWARD_BACKWARD}) {
+    for (int heuristic : {0, 1}) {
+      set_check_invar_fb_heuristic(opts, heuristic);
+      Prop_ptr p = invariant("x != 4", machine());
+      Mc_CheckInvar_With_Strategy(env, p, strategy, nullptr, true);
+      EXPECT_EQ(Prop_get_status(p), Prop_False) << strategy;
+      EXPECT_EQ(xs(p), (V{"0", "1", "2", "3", "4"})) << strategy << "/" << heuristic;
+    }
+  }
+}
+
+TEST_F(InvarTest, ABugInTheInitialStateGivesOneState) {
+  read(kCounter);
+  Prop_ptr p = invariant("x != 0", machine());
+  Mc_CheckInvar(env, p);
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_EQ(xs(p), (V{"0"}));
+}
+
+TEST_F(InvarTest, OptionsComeBackAfterSilentAndFailedChecks) {
+  read(kCounter);
+  Prop_ptr p = invariant("x < 3", machine());
+  set_counter_examples(opts);
+  Mc_CheckInvarSilently(env, p, nullptr);
+  EXPECT_TRUE(opt_counter_examples(opts));
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_EQ(Prop_get_trace(p), 0);
+  EXPECT_EQ(output(), "");
+
+  McCheckInvarOpts o;
+  McCheckInvarOpts_init(&o, env);
+  EXPECT_TRUE(McCheckInvarOpts_is_valid(&o));
+  const int strategy = opt_check_invar_strategy(opts);
+  o.strategy = BDD_BMC;  // needs the bounded model checker: the check fails
+  Prop_ptr q = invariant("x < 3", machine());
+  EXPECT_EQ(Mc_check_invar(env, q, &o), 1);
+  EXPECT_EQ(opt_check_invar_strategy(opts), strategy);
+  o.bmc_length = -1;
+  EXPECT_FALSE(McCheckInvarOpts_is_valid(&o));
+}
+
+}  // namespace
