@@ -14,6 +14,7 @@
 #include "korvu/core/compile/pne/PredicateExtractor.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
@@ -190,12 +191,22 @@ void Enc_init_bdd_encoding(KorvuEnv_ptr env, const char* input_order_file_name) 
   }
 }
 
+void Enc_init_be_encoding(KorvuEnv_ptr env) {
+  const bool verbose = opt_verbose_level_gt(opts_of(env), 1);
+  if (verbose) Logger_log(logger_of(env), "\nInitializing global BE encoding...\n");
+  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  BoolEnc_ptr bool_enc = BOOL_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  KorvuEnv_set_value(env, ENV_BE_ENCODER, BeEnc_create(st, bool_enc));
+  if (verbose) Logger_log(logger_of(env), "Global BE encoding initialized.\n");
+}
+
 void Enc_quit_encodings(KorvuEnv_ptr env) {
   if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
     BddEnc_destroy(BDD_ENC(KorvuEnv_remove_value(env, ENV_BDD_ENCODER)));
   }
-  // The BE encoding belongs to the circuit layer, which removes it through
-  // its own hook until it is built here (see Enc_init_be_encoding).
+  if (KorvuEnv_has_value(env, ENV_BE_ENCODER)) {
+    BeEnc_destroy(BE_ENC(KorvuEnv_remove_value(env, ENV_BE_ENCODER)));
+  }
   if (KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) {
     BoolEnc_destroy(BOOL_ENC(KorvuEnv_remove_value(env, ENV_BOOL_ENCODER)));
   }

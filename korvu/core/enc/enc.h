@@ -30,6 +30,7 @@ enum BddSohEnum {
 void Enc_init_encodings(KorvuEnv_ptr env);
 void Enc_init_bool_encoding(KorvuEnv_ptr env);
 void Enc_init_bdd_encoding(KorvuEnv_ptr env, const char* input_order_file_name);
+void Enc_init_be_encoding(KorvuEnv_ptr env);
 void Enc_quit_encodings(KorvuEnv_ptr env);
 
 const char* Enc_vars_ord_to_string(VarsOrdType vot);

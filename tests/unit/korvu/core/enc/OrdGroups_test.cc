@@ -180,4 +180,26 @@ TEST_F(OrdGroupsTest, OrderingKindNames) {
   EXPECT_STREQ(Enc_get_valid_bdd_static_order_heuristics(), "none, basic");
 }
 
+TEST_F(OrdGroupsTest, EncodingsAreCreatedOnceAndRemovedTogether) {
+  FILE* out = tmpfile();
+  FILE* saved = StreamMgr_reset_output_stream(streams());
+  StreamMgr_set_output_stream(streams(), out);
+  Enc_init_bool_encoding(env);  // already made by the fixture
+  fflush(out);
+  rewind(out);
+  std::string text;
+  for (int c; (c = fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+  StreamMgr_set_output_stream(streams(), saved);
+  EXPECT_EQ(text, "Warning: Boolean encoding already initialized for this environment\n");
+  set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
+  Enc_init_bdd_encoding(env, nullptr);
+  Enc_init_be_encoding(env);
+  EXPECT_TRUE(KorvuEnv_has_value(env, ENV_BE_ENCODER));
+  Enc_quit_encodings(env);
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BDD_ENCODER));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BE_ENCODER));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BOOL_ENCODER));
+  EXPECT_EQ(SymbTable_get_layer(st, "model_bool"), nullptr);
+}
+
 }  // namespace
