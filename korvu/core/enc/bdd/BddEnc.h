@@ -138,6 +138,12 @@ NodeList_ptr BddEnc_get_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr
                                      bool include_next);
 void BddEnc_print_vars_in_cube(BddEnc_ptr self, bdd_ptr cube, NodeList_ptr vars, FILE* out);
 
+// The BDD as a formula over the listed scalar variables (no NEXT nodes or
+// bits in the list): essential literals first, then case splits.
+node_ptr BddEnc_bdd_to_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars);
+void BddEnc_print_bdd_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars, bool do_sharing,
+                          bool do_indent, int start_at_column, FILE* out);
+
 // ---- Variable order
 // The encoded variables in level order: kind 1 lists bits, any other kind
 // scalar variables at their first bit; next-state variables never appear.

@@ -94,4 +94,43 @@ TEST_F(BddEncPrintTest, InputsAndTransitionModels) {
   for (bdd_ptr x : {in, trans, f, cube}) bdd_free(dd, x);
 }
 
+TEST_F(BddEncPrintTest, BddsBackToFormulas) {
+  node_ptr x = enum_var("x", nums({0, 1, 2}));
+  node_ptr b = state("b", boolean());
+  node_ptr c = state("c", boolean());
+  make_encodings();
+  commit("model");
+  NodeList_ptr vars = NodeList_create_from_element(x);
+  NodeList_append(vars, b);
+  NodeList_append(vars, c);
+  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask_bdd(bdd_enc);
+  struct Case {
+    node_ptr expr;
+    bool without_ite;
+  } cases[] = {
+      {find(AND, find(EQUAL, x, num(2)), b), true},  // both essential
+      {find(OR, b, c), false},
+      {find(OR, find(EQUAL, x, num(1)), c), false},
+  };
+  for (const Case& k : cases) {
+    bdd_ptr raw = BddEnc_expr_to_bdd(bdd_enc, k.expr, nullptr);
+    bdd_ptr set = bdd_and(dd, raw, mask);
+    node_ptr wff = BddEnc_bdd_to_wff(bdd_enc, set, vars);
+    bdd_ptr back_raw = BddEnc_expr_to_bdd(bdd_enc, wff, nullptr);
+    bdd_ptr back = bdd_and(dd, back_raw, mask);
+    EXPECT_EQ(back, set) << print(wff);
+    if (k.without_ite) {
+      EXPECT_EQ(print(wff).find("case"), std::string::npos) << print(wff);
+      EXPECT_EQ(print(wff).find("?"), std::string::npos) << print(wff);
+    }
+    for (bdd_ptr d : {raw, set, back_raw, back}) bdd_free(dd, d);
+  }
+  NodeList_ptr with_next = NodeList_create_from_element(next(b));
+  bdd_ptr t = BddEnc_expr_to_bdd(bdd_enc, b, nullptr);
+  EXPECT_FALSE(completes([&] { BddEnc_bdd_to_wff(bdd_enc, t, with_next); }));
+  NodeList_destroy(with_next);
+  NodeList_destroy(vars);
+  for (bdd_ptr d : {mask, t}) bdd_free(dd, d);
+}
+
 }  // namespace
