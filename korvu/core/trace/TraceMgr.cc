@@ -13,7 +13,10 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/trace/loaders/TraceLoader.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/trace/plugins/TraceXmlDumper.h"
 #include "korvu/core/utils/EnvObject_private.h"
@@ -64,7 +67,7 @@ static ErrorMgr_ptr errmgr_of(KorvuEnv_ptr env) {
 }
 
 static void destroy_executor(BaseTraceExecutor_ptr executor) {
-  if (executor != nullptr) Object_destroy(OBJECT(executor), nullptr);
+  if (executor != nullptr) BaseTraceExecutor_destroy(executor);
 }
 
 static void trace_mgr_finalize(Object_ptr object, void*) {
@@ -483,6 +486,91 @@ BaseTraceExecutor_ptr TraceMgr_get_default_complete_trace_executor(const TraceMg
 BaseTraceExecutor_ptr TraceMgr_get_default_partial_trace_executor(const TraceMgr_ptr self) {
   return self->partial_executors.empty() ? nullptr
                                          : self->partial_executors.begin()->second.executor;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and executing traces
+
+Trace_ptr TracePkg_read_trace(KorvuEnv_ptr, SexpFsm_ptr sexp_fsm, const char* file,
+                              bool halt_if_undef, bool halt_if_wrong_section) {
+  TraceXmlLoader_ptr loader = TraceXmlLoader_create(file, halt_if_undef, halt_if_wrong_section);
+  Trace_ptr trace = nullptr;
+  try {
+    trace = TraceLoader_load_trace(TRACE_LOADER(loader), SexpFsm_get_symb_table(sexp_fsm),
+                                   SexpFsm_get_symbols_list(sexp_fsm));
+  } catch (...) {
+    TraceXmlLoader_destroy(loader);
+    throw;
+  }
+  TraceXmlLoader_destroy(loader);
+  return trace;
+}
+
+int TraceMgr_execute_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, int from, int to) {
+  KorvuEnv_ptr env = env_of(self);
+  for (int t = from; t <= to; ++t) {
+    if (Trace_execute_trace(env, TraceMgr_get_trace_at_index(self, t - 1), executor) != 0) return 1;
+  }
+  return 0;
+}
+
+int TraceMgr_execute_partial_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, int from,
+                                    int to) {
+  KorvuEnv_ptr env = env_of(self);
+  SexpFsm_ptr sexp = KorvuEnv_has_value(env, ENV_SEXP_FSM)
+                         ? static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM))
+                         : nullptr;
+  for (int t = from; t <= to; ++t) {
+    Trace_ptr trace = TraceMgr_get_trace_at_index(self, t - 1);
+    // Without a model machine the completed trace keeps the partial one's
+    // language.
+    NodeList_ptr language =
+        sexp != nullptr ? SexpFsm_get_symbols_list(sexp) : Trace_get_symbols(trace);
+    if (Trace_execute_partial_trace(env, trace, executor, language) != 0) return 1;
+  }
+  return 0;
+}
+
+// Runs the executor with the given verbosity and output, restoring both.
+template <typename Run>
+static int with_executor(BaseTraceExecutor_ptr executor, FILE* out, int verbosity, Run&& run) {
+  const int saved_verbosity = BaseTraceExecutor_get_verbosity(executor);
+  FILE* saved_out = BaseTraceExecutor_get_output_stream(executor);
+  BaseTraceExecutor_set_verbosity(executor, verbosity);
+  BaseTraceExecutor_set_output_stream(executor, out);
+  int result = 1;
+  try {
+    result = run();
+  } catch (...) {
+    BaseTraceExecutor_set_verbosity(executor, saved_verbosity);
+    BaseTraceExecutor_set_output_stream(executor, saved_out);
+    throw;
+  }
+  BaseTraceExecutor_set_verbosity(executor, saved_verbosity);
+  BaseTraceExecutor_set_output_stream(executor, saved_out);
+  return result;
+}
+
+int TracePkg_execute_traces(KorvuEnv_ptr, TraceMgr_ptr mgr, FILE* out, const char* executor_name,
+                            int verbosity, int trace_no) {
+  BaseTraceExecutor_ptr executor = executor_name != nullptr
+                                       ? TraceMgr_get_complete_trace_executor(mgr, executor_name)
+                                       : TraceMgr_get_default_complete_trace_executor(mgr);
+  const int from = trace_no == 0 ? 1 : trace_no;
+  const int to = trace_no == 0 ? TraceMgr_get_size(mgr) : trace_no;
+  return with_executor(executor, out, verbosity,
+                       [&] { return TraceMgr_execute_traces(mgr, executor, from, to); });
+}
+
+int TracePkg_execute_partial_traces(KorvuEnv_ptr, TraceMgr_ptr mgr, FILE* out,
+                                    const char* executor_name, int verbosity, int trace_no) {
+  BaseTraceExecutor_ptr executor = executor_name != nullptr
+                                       ? TraceMgr_get_partial_trace_executor(mgr, executor_name)
+                                       : TraceMgr_get_default_partial_trace_executor(mgr);
+  const int from = trace_no == 0 ? 1 : trace_no;
+  const int to = trace_no == 0 ? TraceMgr_get_size(mgr) : trace_no;
+  return with_executor(executor, out, verbosity,
+                       [&] { return TraceMgr_execute_partial_traces(mgr, executor, from, to); });
 }
 
 // ---------------------------------------------------------------------------

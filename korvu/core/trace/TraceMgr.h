@@ -35,6 +35,16 @@ int TracePkg_get_default_trace_plugin(TraceMgr_ptr mgr);
 bool TracePkg_is_visible_symbol(KorvuEnv_ptr env, TraceOpt_ptr opts, node_ptr symbol);
 NodeList_ptr TracePkg_get_filtered_symbols(KorvuEnv_ptr env, NodeList_ptr symbols);
 
+Trace_ptr TracePkg_read_trace(KorvuEnv_ptr env, SexpFsm_ptr sexp_fsm, const char* file,
+                              bool halt_if_undef, bool halt_if_wrong_section);
+int TracePkg_execute_traces(KorvuEnv_ptr env, TraceMgr_ptr mgr, FILE* out, const char* executor,
+                            int verbosity, int trace_no);
+int TracePkg_execute_partial_traces(KorvuEnv_ptr env, TraceMgr_ptr mgr, FILE* out,
+                                    const char* executor, int verbosity, int trace_no);
+int TraceMgr_execute_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, int from, int to);
+int TraceMgr_execute_partial_traces(TraceMgr_ptr self, BaseTraceExecutor_ptr executor, int from,
+                                    int to);
+
 TraceMgr_ptr TraceMgr_create(KorvuEnv_ptr env);
 void TraceMgr_destroy(TraceMgr_ptr self);
 

@@ -8,6 +8,7 @@
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 
 namespace {
@@ -145,6 +146,74 @@ TEST_F(InvarTest, OptionsComeBackAfterSilentAndFailedChecks) {
   EXPECT_EQ(opt_check_invar_strategy(opts), strategy);
   o.bmc_length = -1;
   EXPECT_FALSE(McCheckInvarOpts_is_valid(&o));
+}
+
+TEST_F(InvarTest, CounterexamplesReExecuteAndBrokenTracesDoNot) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  TraceMgr_register_complete_trace_executor(tmgr, "bdd", "BDD complete trace execution",
+                                            BDDCompleteTraceExecutor_create(fsm, enc));
+  TraceMgr_register_partial_trace_executor(tmgr, "bdd", "BDD partial trace execution",
+                                           BDDPartialTraceExecutor_create(fsm, enc));
+  for (int strategy : {FORWARD, BACKWARD, FORWARD_BACKWARD}) {
+    Prop_ptr p = invariant("x < 4", fsm);
+    Mc_CheckInvar_With_Strategy(env, p, strategy, nullptr, true);
+    output();
+    const int id = Prop_get_trace(p);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(TracePkg_execute_traces(env, tmgr, nullptr, "bdd", 0, id), 0);
+    EXPECT_NE(output().find("Trace " + std::to_string(id) +
+                            " execution completed successfully.\n4 steps performed.\n"),
+              std::string::npos);
+  }
+
+  // A trace whose third state does not follow the second.
+  Trace_ptr good = TraceMgr_get_trace_at_index(tmgr, 0);
+  Trace_ptr bad = Trace_copy(good, nullptr, true);
+  node_ptr x = nullptr;
+  NodeList_ptr sf = Trace_get_sf_vars(bad);
+  x = NodeList_get_elem_at(sf, NodeList_get_first_iter(sf));
+  Trace_step_put_value(bad, Trace_ith_iter(bad, 3), x,
+                       Trace_step_get_value(bad, Trace_ith_iter(bad, 4), x));
+  const int bad_id = TraceMgr_register_trace(tmgr, bad) + 1;
+  clear_errors();
+  FILE* log = tmpfile();
+  EXPECT_EQ(TracePkg_execute_traces(env, tmgr, log, "bdd", 1, bad_id), 1);
+  std::string text = read_all(log);
+  fclose(log);
+  EXPECT_NE(text.find("-- executing step 1 ... done\n-- executing step 2 ... failed!\n"
+                      "Trace execution failed!\n"),
+            std::string::npos)
+      << text;
+
+  // A forced loop on a state unlike the last one fails the loopback check.
+  Trace_ptr looped = Trace_copy(good, nullptr, true);
+  Trace_freeze(looped);
+  Trace_step_force_loopback(looped, Trace_ith_iter(looped, 2));
+  const int looped_id = TraceMgr_register_trace(tmgr, looped) + 1;
+  EXPECT_EQ(TracePkg_execute_traces(env, tmgr, nullptr, "bdd", 0, looped_id), 1);
+  EXPECT_NE(errors().find("Inconsistent loopback information found at step 2.\n"),
+            std::string::npos);
+
+  // Only the first state given: the partial executor completes the run.
+  Trace_ptr partial =
+      Trace_create(st(), "p", TRACE_TYPE_SIMULATION, Trace_get_symbols(good), false);
+  Trace_step_put_value(partial, Trace_first_iter(partial), x,
+                       Trace_step_get_value(good, Trace_first_iter(good), x));
+  Trace_append_step(partial);
+  Trace_append_step(partial);
+  const int partial_id = TraceMgr_register_trace(tmgr, partial) + 1;
+  output();
+  EXPECT_EQ(TracePkg_execute_partial_traces(env, tmgr, nullptr, "bdd", 0, partial_id), 0);
+  EXPECT_NE(output().find("-- Trace was successfully completed.\n"
+                          "-- New complete trace is stored at " +
+                          std::to_string(partial_id + 1) + " index.\n"),
+            std::string::npos);
+  Trace_ptr done = TraceMgr_get_trace_at_index(tmgr, partial_id);
+  EXPECT_EQ(Trace_get_length(done), 2u);
+  EXPECT_EQ(Trace_get_type(done), TRACE_TYPE_EXECUTION);
+  EXPECT_STREQ(Trace_get_desc(done), "BDD Execution");
+  EXPECT_EQ(print(Trace_step_get_value(done, Trace_last_iter(done), x)), "2");
 }
 
 }  // namespace

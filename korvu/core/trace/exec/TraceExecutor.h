@@ -1,0 +1,48 @@
+// Executors replay traces against a model: complete ones check that a
+// trace is a run, partial ones complete a trace into a run.
+#ifndef KORVU_CORE_TRACE_EXEC_TRACEEXECUTOR_H
+#define KORVU_CORE_TRACE_EXEC_TRACEEXECUTOR_H
+
+#include <cstdio>
+
+#include "korvu/core/trace/Trace.h"
+
+typedef struct BaseTraceExecutor_TAG* BaseTraceExecutor_ptr;
+typedef struct BaseTraceExecutor_TAG* CompleteTraceExecutor_ptr;
+typedef struct BaseTraceExecutor_TAG* PartialTraceExecutor_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+
+#define TRACE_EXECUTOR(x) (reinterpret_cast<BaseTraceExecutor_ptr>(x))
+
+int BaseTraceExecutor_get_verbosity(const BaseTraceExecutor_ptr self);
+void BaseTraceExecutor_set_verbosity(BaseTraceExecutor_ptr self, int verbosity);
+FILE* BaseTraceExecutor_get_output_stream(const BaseTraceExecutor_ptr self);
+void BaseTraceExecutor_set_output_stream(BaseTraceExecutor_ptr self, FILE* file);
+FILE* BaseTraceExecutor_get_error_stream(const BaseTraceExecutor_ptr self);
+void BaseTraceExecutor_set_error_stream(BaseTraceExecutor_ptr self, FILE* file);
+void BaseTraceExecutor_destroy(BaseTraceExecutor_ptr self);
+
+bool CompleteTraceExecutor_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace,
+                                   int* n_steps);
+Trace_ptr PartialTraceExecutor_execute(const PartialTraceExecutor_ptr self, const Trace_ptr trace,
+                                       NodeList_ptr language, int* n_steps);
+
+CompleteTraceExecutor_ptr BDDCompleteTraceExecutor_create(BddFsm_ptr fsm, BddEnc_ptr enc);
+PartialTraceExecutor_ptr BDDPartialTraceExecutor_create(BddFsm_ptr fsm, BddEnc_ptr enc);
+void BDDCompleteTraceExecutor_destroy(CompleteTraceExecutor_ptr self);
+void BDDPartialTraceExecutor_destroy(PartialTraceExecutor_ptr self);
+
+bool complete_trace_executor_check_loopbacks(const CompleteTraceExecutor_ptr self,
+                                             const Trace_ptr trace);
+bool partial_trace_executor_check_loopbacks(const PartialTraceExecutor_ptr self,
+                                            const Trace_ptr partial, const Trace_ptr complete);
+bool partial_trace_executor_is_complete_state(const PartialTraceExecutor_ptr self,
+                                              const Trace_ptr trace, const TraceIter step);
+bool trace_executor_check_defines(const BaseTraceExecutor_ptr self, Trace_ptr trace);
+
+int Trace_execute_trace(KorvuEnv_ptr env, const Trace_ptr trace,
+                        const CompleteTraceExecutor_ptr executor);
+int Trace_execute_partial_trace(KorvuEnv_ptr env, const Trace_ptr trace,
+                                const PartialTraceExecutor_ptr executor, NodeList_ptr language);
+
+#endif
