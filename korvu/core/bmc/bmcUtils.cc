@@ -1,11 +1,25 @@
 #include "korvu/core/bmc/bmcUtils.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/sat/SatIncSolver.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer.h"
 
 namespace {
@@ -13,7 +27,184 @@ namespace {
 // At most this many offending formulae are recorded and this many kept.
 constexpr int kMaxFormulae = 2047;
 
+[[noreturn]] void buffer_failure(const char* fn, bool overflow) {
+  fprintf(stderr,
+          overflow ? "%s:%d:%s: String buffer overflow" : "%s:%d:%s: Error in buffer writing",
+          __FILE__, __LINE__, fn);
+  exit(5);
+}
+
+OptsHandler_ptr opts_of(Be_Manager_ptr be_mgr) {
+  return static_cast<OptsHandler_ptr>(
+      KorvuEnv_get_value(Be_Manager_GetEnvironment(be_mgr), ENV_OPTS_HANDLER));
+}
+
+void add_cnf(SatSolver_ptr solver, SatSolverGroup group, Be_Manager_ptr be_mgr, be_ptr prob,
+             int cnf_alg) {
+  Be_Cnf_ptr cnf = Be_ConvertToCnf(be_mgr, prob, 1, cnf_alg);
+  SatSolver_add(solver, cnf, group);
+  SatSolver_set_polarity(solver, cnf, 1, group);
+  Be_Cnf_Delete(cnf);
+}
+
 }  // namespace
+
+int Bmc_Utils_GetNoLoopback() {
+  return BMC_NO_LOOPBACK;
+}
+int Bmc_Utils_GetAllLoopbacks() {
+  return BMC_ALL_LOOPBACKS;
+}
+const char* Bmc_Utils_GetAllLoopbacksString() {
+  return BMC_ALL_LOOPBACKS_STRING;
+}
+bool Bmc_Utils_IsNoLoopback(int l) {
+  return l == BMC_NO_LOOPBACK;
+}
+bool Bmc_Utils_IsAllLoopbacks(int l) {
+  return l == BMC_ALL_LOOPBACKS;
+}
+bool Bmc_Utils_IsSingleLoopback(int l) {
+  return !Bmc_Utils_IsNoLoopback(l) && !Bmc_Utils_IsAllLoopbacks(l);
+}
+bool Bmc_Utils_IsNoLoopbackString(const char* text) {
+  return text != nullptr && strcmp(text, BMC_NO_LOOPBACK_STRING) == 0;
+}
+bool Bmc_Utils_IsAllLoopbacksString(const char* text) {
+  return text != nullptr && strcmp(text, BMC_ALL_LOOPBACKS_STRING) == 0;
+}
+
+int Bmc_Utils_ConvertLoopFromString(const char* text, int* outcome) {
+  int result = 0;
+  int status = BMC_OUTCOME_SUCCESS;
+  if (text == nullptr) {
+    status = BMC_OUTCOME_FAILURE;
+  } else if (Bmc_Utils_IsAllLoopbacksString(text)) {
+    result = BMC_ALL_LOOPBACKS;
+  } else if (Bmc_Utils_IsNoLoopbackString(text)) {
+    result = BMC_NO_LOOPBACK;
+  } else if (util_str2int(text, &result) != 0 || !Bmc_Utils_IsSingleLoopback(result)) {
+    // The markers' values are reserved for their texts.
+    status = BMC_OUTCOME_FAILURE;
+  }
+  if (outcome != nullptr) *outcome = status;
+  return result;
+}
+
+void Bmc_Utils_ConvertLoopFromInteger(int l, char* buffer, size_t size) {
+  if (size < 3) buffer_failure(__func__, true);
+  buffer[size - 1] = '\0';
+  int chars;
+  if (Bmc_Utils_IsAllLoopbacks(l)) {
+    chars = snprintf(buffer, size - 2, "%s", BMC_ALL_LOOPBACKS_STRING);
+  } else if (Bmc_Utils_IsNoLoopback(l)) {
+    chars = snprintf(buffer, size - 2, "%s", BMC_NO_LOOPBACK_STRING);
+  } else {
+    chars = snprintf(buffer, size - 2, "%d", l);
+  }
+  if (chars < 0) buffer_failure(__func__, false);
+  if (static_cast<size_t>(chars) >= size - 2) buffer_failure(__func__, true);
+}
+
+int Bmc_Utils_RelLoop2AbsLoop(int l, int k) {
+  if (Bmc_Utils_IsSingleLoopback(l) && l < 0) return l + k;
+  return l;
+}
+
+int Bmc_Utils_Check_k_l(int k, int l) {
+  if (k < 0) return BMC_OUTCOME_FAILURE;
+  if (Bmc_Utils_IsSingleLoopback(l) && (l < 0 || l >= k)) return BMC_OUTCOME_FAILURE;
+  return BMC_OUTCOME_SUCCESS;
+}
+
+int Bmc_Utils_GetSuccTime(int t, int k, int l) {
+  if (Bmc_Utils_IsNoLoopback(l)) return t < k ? t + 1 : BMC_NO_LOOPBACK;
+  return t < k - 1 ? t + 1 : l;
+}
+
+be_ptr Bmc_Utils_apply_inlining(Be_Manager_ptr be_mgr, be_ptr f) {
+  OptsHandler_ptr opts = opts_of(be_mgr);
+  if (!opt_rbc_inlining(opts)) return f;
+  if (opt_rbc_inlining_lazy(opts)) return Be_apply_inlining(be_mgr, f, false);
+  return Be_apply_inlining(be_mgr, f, opt_counter_examples(opts));
+}
+
+be_ptr Bmc_Utils_apply_inlining4inc(Be_Manager_ptr be_mgr, be_ptr f) {
+  if (!opt_rbc_inlining(opts_of(be_mgr))) return f;
+  return Be_apply_inlining(be_mgr, f, true);
+}
+
+void Bmc_Utils_add_be_into_inc_solver_positively(SatIncSolver_ptr solver, int group, be_ptr prob,
+                                                 BeEnc_ptr enc, int cnf_alg) {
+  Be_Manager_ptr be_mgr = BeEnc_get_be_manager(enc);
+  add_cnf(SAT_SOLVER(solver), group, be_mgr, Bmc_Utils_apply_inlining4inc(be_mgr, prob), cnf_alg);
+}
+
+void Bmc_Utils_add_be_into_non_inc_solver_positively(SatSolver_ptr solver, be_ptr prob,
+                                                     BeEnc_ptr enc, int cnf_alg) {
+  Be_Manager_ptr be_mgr = BeEnc_get_be_manager(enc);
+  add_cnf(solver, SatSolver_get_permanent_group(solver), be_mgr,
+          Bmc_Utils_apply_inlining(be_mgr, prob), cnf_alg);
+}
+
+void Bmc_Utils_ExpandMacrosInFilename(const char* templ, const SubstString* macros, size_t count,
+                                      char* result, size_t length) {
+  if (length == 0) return;
+  strncpy(result, templ, length);
+  // Unlike a bare strncpy the result is always terminated.
+  result[length - 1] = '\0';
+  for (size_t i = 0; i < count; ++i) apply_string_macro_expansion(&macros[i], result, length);
+}
+
+lsList Bmc_Utils_get_vars_list_for_uniqueness_fsm(BeEnc_ptr enc, SexpFsm_ptr sexp_fsm) {
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc));
+  lsList result = lsCreate();
+  NodeList_ptr vars = SexpFsm_get_vars_list(sexp_fsm);
+  for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr var = NodeList_get_elem_at(vars, it);
+    if (!SymbTable_is_symbol_state_var(st, var)) continue;
+    if (SymbTable_is_symbol_bool_var(st, var)) {
+      lsNewEnd(result, BeEnc_name_to_untimed(enc, var), nullptr);
+      continue;
+    }
+    NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, var);
+    for (ListIter_ptr b = NodeList_get_first_iter(bits); !ListIter_is_end(b);
+         b = ListIter_get_next(b)) {
+      lsNewEnd(result, BeEnc_name_to_untimed(enc, NodeList_get_elem_at(bits, b)), nullptr);
+    }
+    NodeList_destroy(bits);
+  }
+  return result;
+}
+
+lsList Bmc_Utils_get_vars_list_for_uniqueness(BeEnc_ptr enc, Prop_ptr prop) {
+  return Bmc_Utils_get_vars_list_for_uniqueness_fsm(enc, Prop_get_bool_sexp_fsm(prop));
+}
+
+int Bmc_WffListMatchProperty(node_ptr context, node_ptr list, BMC_PF_MATCH predicate,
+                             void* predicate_data, int max, int* indexes,
+                             BMC_PF_MATCH_ANSWER action, void* action_data) {
+  int limit = max == -1 ? kMaxFormulae : max;
+  int failed = 0;
+  if (limit > 0) {
+    int i = 0;
+    for (node_ptr l = list; l != nullptr && limit > 0; l = cdr(l), ++i) {
+      if (predicate(context, car(l), i, predicate_data)) continue;
+      if (indexes != nullptr) indexes[failed] = i;
+      if (action != nullptr) action(context, car(l), i, action_data);
+      ++failed;
+      --limit;
+    }
+  }
+  if (indexes != nullptr) indexes[failed] = -1;
+  return failed;
+}
+
+void Bmc_Utils_install_hooks() {
+  ErrorMgr_hooks()->bmc_loop_to_text = Bmc_Utils_ConvertLoopFromInteger;
+}
 
 node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_ptr wffList) {
   MasterLogicRecognizer_ptr recognizer =

@@ -1,0 +1,232 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/StreamMgr.h"
+
+namespace {
+
+constexpr const char* kInvarAlgs[] = {"classic", "een-sorensson"};
+constexpr const char* kIncInvarAlgs[] = {"dual", "zigzag", "falsification"};
+
+// A length with trailing characters of any kind reads as this.
+constexpr int kBadLength = -9999;
+
+int read_length(const char* text) {
+  if (text == nullptr) return kBadLength;
+  char* end = nullptr;
+  const long value = strtol(text, &end, 10);
+  if (end == text || *end != '\0') return kBadLength;
+  return static_cast<int>(value);
+}
+
+StreamMgr_ptr streams_of(void* env) {
+  return static_cast<StreamMgr_ptr>(
+      KorvuEnv_get_value(static_cast<KorvuEnv_ptr>(env), ENV_STREAM_MANAGER));
+}
+
+bool bound_and_loop_fit(int k, const char* loop_text) {
+  int outcome;
+  const int l = Bmc_Utils_ConvertLoopFromString(loop_text, &outcome);
+  if (outcome != BMC_OUTCOME_SUCCESS) return false;
+  return Bmc_Utils_Check_k_l(k, Bmc_Utils_RelLoop2AbsLoop(l, k)) == BMC_OUTCOME_SUCCESS;
+}
+
+bool check_length(OptsHandler_ptr opts, const char* value, void* env) {
+  const char* loop = OptsHandler_get_string_option_value(opts, BMC_PB_LOOP);
+  if (bound_and_loop_fit(read_length(value), loop)) return true;
+  StreamMgr_print_error(streams_of(env), "Given value is not compatible with current ");
+  StreamMgr_print_error(streams_of(env), "loopback value set to %s.\n", loop);
+  return false;
+}
+
+void* get_length(OptsHandler_ptr, const char* value, void*) {
+  return reinterpret_cast<void*>(static_cast<intptr_t>(read_length(value)));
+}
+
+bool check_loop(OptsHandler_ptr opts, const char* value, void* env) {
+  if (bound_and_loop_fit(get_bmc_pb_length(opts), value)) return true;
+  StreamMgr_print_error(streams_of(env), "Invalid value for the bmc_loopback variable.\n");
+  return false;
+}
+
+template <size_t N>
+const char* canonical(const char* const (&algs)[N], const char* value) {
+  if (value == nullptr) return nullptr;
+  for (const char* alg : algs) {
+    if (strcasecmp(alg, value) == 0) return alg;
+  }
+  return nullptr;
+}
+
+bool check_invar_alg(OptsHandler_ptr, const char* value, void* env) {
+  if (canonical(kInvarAlgs, value) != nullptr) return true;
+  StreamMgr_print_error(streams_of(env),
+                        "The available INVAR solving (non-incremental) algorithms are:\n");
+  StreamMgr_print_error(streams_of(env), "%s %s\n", kInvarAlgs[0], kInvarAlgs[1]);
+  return false;
+}
+
+void* get_invar_alg(OptsHandler_ptr, const char* value, void*) {
+  const char* alg = canonical(kInvarAlgs, value);
+  return alg == nullptr ? OPTS_VALUE_ERROR : const_cast<char*>(alg);
+}
+
+bool check_inc_invar_alg(OptsHandler_ptr, const char* value, void* env) {
+  if (canonical(kIncInvarAlgs, value) != nullptr) return true;
+  // The message names two of the three accepted algorithms.
+  StreamMgr_print_error(streams_of(env),
+                        "The available INVAR solving (incremental) algorithms are:\n");
+  StreamMgr_print_error(streams_of(env), "%s %s\n", kIncInvarAlgs[0], kIncInvarAlgs[1]);
+  return false;
+}
+
+void* get_inc_invar_alg(OptsHandler_ptr, const char* value, void*) {
+  const char* alg = canonical(kIncInvarAlgs, value);
+  return alg == nullptr ? OPTS_VALUE_ERROR : const_cast<char*>(alg);
+}
+
+bool get_bool(OptsHandler_ptr opts, const char* name) {
+  return OptsHandler_get_bool_option_value(opts, name);
+}
+bool set_bool(OptsHandler_ptr opts, const char* name, bool value) {
+  return OptsHandler_set_bool_option_value(opts, name, value);
+}
+const char* get_text(OptsHandler_ptr opts, const char* name) {
+  return static_cast<const char*>(OptsHandler_get_option_value(opts, name));
+}
+
+}  // namespace
+
+void Bmc_init_opt(KorvuEnv_ptr env) {
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  if (OptsHandler_is_option_registered(opts, BMC_OPT_INITIALIZED) &&
+      OptsHandler_get_bool_option_value(opts, BMC_OPT_INITIALIZED)) {
+    return;
+  }
+  char length[20];
+  const int chars = snprintf(length, sizeof(length), "%d", 10);
+  if (chars < 0 || static_cast<size_t>(chars) >= sizeof(length)) {
+    fprintf(stderr,
+            chars < 0 ? "%s:%d:%s: Error in buffer writing" : "%s:%d:%s: String buffer overflow",
+            __FILE__, __LINE__, __func__);
+    exit(5);
+  }
+  // Registering a name twice is refused by the handler, which keeps the
+  // first registration and its value.
+  OptsHandler_register_bool_option(opts, BMC_MODE, false, false);
+  OptsHandler_register_generic_option(opts, BMC_DIMACS_FILENAME, "@f_k@k_l@l_n@n", true);
+  OptsHandler_register_generic_option(opts, BMC_INVAR_DIMACS_FILENAME, "@f_invar_n@n", true);
+  OptsHandler_register_option(opts, BMC_PB_LENGTH, length, check_length, get_length, true, INTEGER,
+                              env);
+  OptsHandler_register_option(opts, BMC_PB_LOOP, Bmc_Utils_GetAllLoopbacksString(), check_loop,
+                              opts_get_string, true, GENERIC, env);
+  OptsHandler_register_option(opts, BMC_INVAR_ALG, "classic", check_invar_alg, get_invar_alg, true,
+                              GENERIC, env);
+  OptsHandler_register_option(opts, BMC_INC_INVAR_ALG, "dual", check_inc_invar_alg,
+                              get_inc_invar_alg, true, GENERIC, env);
+  OptsHandler_register_bool_option(opts, BMC_OPTIMIZED_TABLEAU, true, true);
+  OptsHandler_register_bool_option(opts, BMC_FORCE_PLTL_TABLEAU, false, true);
+  OptsHandler_register_bool_option(opts, BMC_SBMC_IL_OPT, true, false);
+  OptsHandler_register_bool_option(opts, BMC_SBMC_GF_FG_OPT, true, true);
+  OptsHandler_register_bool_option(opts, BMC_SBMC_CACHE_OPT, true, false);
+  OptsHandler_register_bool_option(opts, BMC_OPT_INITIALIZED, true, false);
+}
+
+bool opt_bmc_mode(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_MODE);
+}
+bool set_bmc_mode(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_MODE, true);
+}
+bool unset_bmc_mode(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_MODE, false);
+}
+const char* get_bmc_dimacs_filename(OptsHandler_ptr opts) {
+  return get_text(opts, BMC_DIMACS_FILENAME);
+}
+bool set_bmc_dimacs_filename(OptsHandler_ptr opts, const char* value) {
+  return OptsHandler_set_option_value(opts, BMC_DIMACS_FILENAME, value);
+}
+const char* get_bmc_invar_dimacs_filename(OptsHandler_ptr opts) {
+  return get_text(opts, BMC_INVAR_DIMACS_FILENAME);
+}
+bool set_bmc_invar_dimacs_filename(OptsHandler_ptr opts, const char* value) {
+  return OptsHandler_set_option_value(opts, BMC_INVAR_DIMACS_FILENAME, value);
+}
+int get_bmc_pb_length(OptsHandler_ptr opts) {
+  return static_cast<int>(
+      reinterpret_cast<intptr_t>(OptsHandler_get_option_value(opts, BMC_PB_LENGTH)));
+}
+bool set_bmc_pb_length(OptsHandler_ptr opts, int k) {
+  char text[20];
+  snprintf(text, sizeof(text), "%d", k);
+  return OptsHandler_set_option_value(opts, BMC_PB_LENGTH, text);
+}
+const char* get_bmc_pb_loop(OptsHandler_ptr opts) {
+  return get_text(opts, BMC_PB_LOOP);
+}
+bool set_bmc_pb_loop(OptsHandler_ptr opts, const char* loop) {
+  return OptsHandler_set_option_value(opts, BMC_PB_LOOP, loop);
+}
+const char* get_bmc_invar_alg(OptsHandler_ptr opts) {
+  return get_text(opts, BMC_INVAR_ALG);
+}
+bool set_bmc_invar_alg(OptsHandler_ptr opts, const char* value) {
+  return OptsHandler_set_option_value(opts, BMC_INVAR_ALG, value);
+}
+const char* get_bmc_inc_invar_alg(OptsHandler_ptr opts) {
+  return get_text(opts, BMC_INC_INVAR_ALG);
+}
+bool set_bmc_inc_invar_alg(OptsHandler_ptr opts, const char* value) {
+  return OptsHandler_set_option_value(opts, BMC_INC_INVAR_ALG, value);
+}
+bool opt_bmc_optimized_tableau(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_OPTIMIZED_TABLEAU);
+}
+bool set_bmc_optimized_tableau(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_OPTIMIZED_TABLEAU, true);
+}
+bool unset_bmc_optimized_tableau(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_OPTIMIZED_TABLEAU, false);
+}
+bool opt_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_FORCE_PLTL_TABLEAU);
+}
+bool set_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_FORCE_PLTL_TABLEAU, true);
+}
+bool unset_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_FORCE_PLTL_TABLEAU, false);
+}
+bool opt_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_SBMC_GF_FG_OPT);
+}
+bool set_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_GF_FG_OPT, true);
+}
+bool unset_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_GF_FG_OPT, false);
+}
+bool opt_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_SBMC_IL_OPT);
+}
+bool set_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_IL_OPT, true);
+}
+bool unset_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_IL_OPT, false);
+}
+bool opt_bmc_sbmc_cache(OptsHandler_ptr opts) {
+  return get_bool(opts, BMC_SBMC_CACHE_OPT);
+}
+bool set_bmc_sbmc_cache(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_CACHE_OPT, true);
+}
+bool unset_bmc_sbmc_cache(OptsHandler_ptr opts) {
+  return set_bool(opts, BMC_SBMC_CACHE_OPT, false);
+}
