@@ -58,6 +58,12 @@ add_ptr BddEnc_constant_to_add(const BddEnc_ptr self, node_ptr constant);
 node_ptr BddEnc_add_to_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer);
 node_ptr BddEnc_add_to_scalar_expr(BddEnc_ptr self, add_ptr add, SymbLayer_ptr det_layer);
 node_ptr BddEnc_bdd_to_expr(BddEnc_ptr self, bdd_ptr bdd);
+// The value of a declared symbol, or null for a variable of array type.
+AddArray_ptr BddEnc_get_symbol_add(BddEnc_ptr self, node_ptr name);
+// The single leaf of an expression that must be constant.
+add_ptr BddEnc_eval_constant(BddEnc_ptr self, node_ptr expr, node_ptr context);
+add_ptr BddEnc_eval_sign_add(BddEnc_ptr self, add_ptr a, int sign);
+bdd_ptr BddEnc_eval_sign_bdd(BddEnc_ptr self, bdd_ptr b, int sign);
 int BddEnc_eval_num(BddEnc_ptr self, node_ptr expr, node_ptr context);
 // The legal-code condition of one variable as an ADD.
 add_ptr BddEnc_get_var_mask(BddEnc_ptr self, node_ptr var);
@@ -150,6 +156,8 @@ void BddEnc_print_bdd_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars, bool 
 NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind);
 // Reorders all encoded variables after the groups (the caller's).
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups);
+// Reads an open variable-order file and forces its order.
+void BddEnc_force_order_from_file(BddEnc_ptr self, FILE* orderfile);
 // Moves the listed variables to the top of the order, each state variable
 // followed by its next copy unless that is listed itself.
 void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars);

@@ -299,3 +299,12 @@ void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
     self->layer2groups[n.layer].push_back(id);
   }
 }
+
+void BddEnc_force_order_from_file(BddEnc_ptr self, FILE* orderfile) {
+  NodeList_ptr names = enc_utils_read_order_file(env_of(self), orderfile);
+  OrdGroups_ptr groups =
+      enc_utils_create_vars_ord_groups(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), names);
+  NodeList_destroy(names);
+  BddEnc_force_order(self, groups);
+  OrdGroups_destroy(groups);
+}

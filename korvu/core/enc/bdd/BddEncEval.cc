@@ -656,3 +656,36 @@ node_ptr BddEnc_bdd_to_expr(BddEnc_ptr self, bdd_ptr bdd) {
   add_free(self->dd, a);
   return r;
 }
+
+AddArray_ptr BddEnc_get_symbol_add(BddEnc_ptr self, node_ptr name) {
+  return symbol_add(self, name);
+}
+
+add_ptr BddEnc_eval_constant(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  const bool saved = self->enforce_constant;
+  self->enforce_constant = true;
+  AddArray_ptr a = nullptr;
+  try {
+    a = eval(self, expr, context);
+  } catch (...) {
+    self->enforce_constant = saved;
+    throw;
+  }
+  self->enforce_constant = saved;
+  if (AddArray_get_size(a) != 1 || !add_isleaf(AddArray_get_add(a))) {
+    AddArray_destroy(self->dd, a);
+    ErrorMgr_internal_error(errors_of(self),
+                            "BddEnc_eval_constant: Evaluating a non constant expression");
+  }
+  add_ptr r = add_dup(AddArray_get_add(a));
+  AddArray_destroy(self->dd, a);
+  return r;
+}
+
+add_ptr BddEnc_eval_sign_add(BddEnc_ptr self, add_ptr a, int sign) {
+  return sign == -1 ? add_not(self->dd, a) : add_dup(a);
+}
+
+bdd_ptr BddEnc_eval_sign_bdd(BddEnc_ptr self, bdd_ptr b, int sign) {
+  return sign == -1 ? bdd_not(self->dd, b) : bdd_dup(b);
+}

@@ -73,18 +73,22 @@ void enc_utils_set_order_file_reader(EncOrderFileReader reader) {
   order_file_reader = reader;
 }
 
+NodeList_ptr enc_utils_read_order_file(KorvuEnv_ptr env, FILE* file) {
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  if (order_file_reader == nullptr) {
+    ErrorMgr_internal_error(errmgr, "no reader of variable-ordering files is installed");
+  }
+  return order_file_reader(env, file);
+}
+
 OrdGroups_ptr enc_utils_parse_ordering_file(KorvuEnv_ptr env, const char* order_filename,
                                             const BoolEnc_ptr bool_enc) {
   if (order_filename == nullptr || *order_filename == '\0') return OrdGroups_create();
   ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   FILE* file = fopen(order_filename, "r");
   if (file == nullptr) ErrorMgr_error_file_not_found(errmgr, order_filename);
-  if (order_file_reader == nullptr) {
-    fclose(file);
-    ErrorMgr_internal_error(errmgr, "no reader of variable-ordering files is installed");
-  }
   NodeList_ptr names = nullptr;
-  const bool read = ErrorMgr_protect(errmgr, [&] { names = order_file_reader(env, file); });
+  const bool read = ErrorMgr_protect(errmgr, [&] { names = enc_utils_read_order_file(env, file); });
   fclose(file);
   if (!read) ErrorMgr_korvu_exit(errmgr, 1);  // the reader reported the error
   OrdGroups_ptr groups = enc_utils_create_vars_ord_groups(bool_enc, names);

@@ -34,5 +34,7 @@ OrdGroups_ptr enc_utils_create_vars_ord_groups(const BoolEnc_ptr bool_enc, NodeL
 // names of the open file in file order, as a new list.
 typedef NodeList_ptr (*EncOrderFileReader)(KorvuEnv_ptr env, FILE* file);
 void enc_utils_set_order_file_reader(EncOrderFileReader reader);
+// The names of an open order file through the installed reader.
+NodeList_ptr enc_utils_read_order_file(KorvuEnv_ptr env, FILE* file);
 
 #endif

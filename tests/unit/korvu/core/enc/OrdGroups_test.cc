@@ -202,4 +202,27 @@ TEST_F(OrdGroupsTest, EncodingsAreCreatedOnceAndRemovedTogether) {
   EXPECT_EQ(SymbTable_get_layer(st, "model_bool"), nullptr);
 }
 
+TEST_F(OrdGroupsTest, OrderForcedFromAFile) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
+  Enc_init_bdd_encoding(env, nullptr);
+  BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BaseEnc_commit_layer(BASE_ENC(enc), "model");
+  auto level = [&](node_ptr n) {
+    return dd_get_level_at_index(dd, BddEnc_get_var_index_from_name(enc, n));
+  };
+  ASSERT_LT(level(a), level(bit(x, 1)));
+  FILE* f = fopen(file_with("x.0\nx\na\n").c_str(), "r");
+  BddEnc_force_order_from_file(enc, f);
+  fclose(f);
+  EXPECT_LT(level(bit(x, 0)), level(bit(x, 1)));
+  EXPECT_LT(level(bit(x, 1)), level(a));
+  EXPECT_EQ(level(next(a)), level(a) + 1);
+  // A constant expression evaluates to its single leaf.
+  add_ptr c = BddEnc_eval_constant(enc, find(PLUS, num(1), num(2)), nullptr);
+  EXPECT_EQ(add_get_leaf(dd, c), num(3));
+  add_free(dd, c);
+  EXPECT_FALSE(completes([&] { BddEnc_eval_constant(enc, a, nullptr); }));
+}
+
 }  // namespace
