@@ -14,6 +14,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/fsm.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
@@ -343,6 +344,7 @@ void CInit_init(KorvuEnv_ptr env) {
   Compile_init(env);
   Dd_init(env);
   Enc_init_encodings(env);
+  Fsm_init(env);
   TracePkg_init(env);
   Utils_pkg_init(env);
 }
@@ -374,6 +376,7 @@ void CInit_end(KorvuEnv_ptr env) {
 void CInit_reset_first(KorvuEnv_ptr env) {
   TracePkg_quit(env);
   ProbPkg_quit(env);
+  Fsm_quit(env);
   Enc_quit_encodings(env);
   Compile_quit(env);
   WffPkg_quit(env);
@@ -403,6 +406,7 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   Dd_init(env);
   if (opt_dynamic_reorder(opts)) dd_autodyn_enable(env_dd(env), get_reorder_method(opts));
   Enc_init_encodings(env);
+  Fsm_init(env);
   ProbPkg_init(env);
   TracePkg_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
