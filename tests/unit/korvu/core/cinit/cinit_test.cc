@@ -69,7 +69,8 @@ TEST_F(CoreTest, ToolNameGivesRcFileAndLibraryVariable) {
 }
 
 TEST_F(CoreTest, ARequiredFlagMustBeGiven) {
-  // The bounded model checker registers these two; stand in for it.
+  // The bounded model checker registers these two; stand in for it until
+  // it is linked in.
   OptsHandler_register_int_option(opts, "bmc_length", 10, true);
   OptsHandler_register_bool_option(opts, "bmc_mode", false, true);
   const char* argv[] = {"tesk", "-quiet", "-bmc_length", "5"};
@@ -80,11 +81,13 @@ TEST_F(CoreTest, ARequiredFlagMustBeGiven) {
 }
 
 TEST_F(CoreTest, AFlagOfALayerNotLinkedInIsRefused) {
-  const char* argv[] = {"tesk", "-bmc"};
+  KorvuCore_add_env_command_line_option("-later", "sets an option of a later layer", nullptr,
+                                        "option_of_a_later_layer", true, false, nullptr, nullptr);
+  const char* argv[] = {"tesk", "-later"};
   int status = 0;
   EXPECT_TRUE(KorvuCore_main(env, 2, argv, &status));
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(errors(), "An error occurred with option \"-bmc\"\n");
+  EXPECT_EQ(errors(), "An error occurred with option \"-later\"\n");
 }
 
 TEST_F(CoreTest, WordWrappingBreaksAfterSeventyColumns) {
