@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -258,6 +259,20 @@ CompassionList_ptr compassion_of(BddEnc_ptr enc, node_ptr list) {
   return result;
 }
 
+// Releases what it holds when an error unwinds the build.
+struct BddsGuard {
+  DDMgr_ptr dd;
+  std::vector<bdd_ptr> bdds;
+  ~BddsGuard() {
+    for (bdd_ptr b : bdds) bdd_free(dd, b);
+  }
+};
+
+struct ClusterListGuard {
+  ClusterList_ptr list;
+  ~ClusterListGuard() { ClusterList_destroy(list); }
+};
+
 bdd_ptr section_bdd(BddEnc_ptr enc, node_ptr e) {
   if (e == nullptr) return bdd_true(BddEnc_get_dd_manager(enc));
   return BddEnc_expr_to_bdd(enc, e, nullptr);
@@ -291,16 +306,11 @@ SexpFsm_ptr FsmBuilder_create_scalar_sexp_fsm(const FsmBuilder_ptr,
 BddFsm_ptr FsmBuilder_create_bdd_fsm(const FsmBuilder_ptr self, BddEnc_ptr enc,
                                      const SexpFsm_ptr sexp_fsm, const TransType trans_type) {
   commit_layers_of_vars(enc, SexpFsm_get_vars(sexp_fsm));
-  bdd_ptr state = BddEnc_get_state_vars_cube(enc);
-  bdd_ptr input = BddEnc_get_input_vars_cube(enc);
-  bdd_ptr next = BddEnc_get_next_state_vars_cube(enc);
-  BddFsm_ptr result =
-      FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, state, input, next);
-  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  bdd_free(dd, next);
-  bdd_free(dd, input);
-  bdd_free(dd, state);
-  return result;
+  const BddsGuard cubes{BddEnc_get_dd_manager(enc),
+                        {BddEnc_get_state_vars_cube(enc), BddEnc_get_input_vars_cube(enc),
+                         BddEnc_get_next_state_vars_cube(enc)}};
+  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, trans_type, enc, cubes.bdds[0],
+                                           cubes.bdds[1], cubes.bdds[2]);
 }
 
 BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(const FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm,
@@ -323,16 +333,18 @@ BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(const FsmBuilder_ptr self, const Se
   Set_ReleaseSet(order);
   check_trans_vars(self, st, trans);
 
-  ClusterList_ptr clusters = ClusterList_create(dd);
+  BddTrans_ptr relation = nullptr;
   {
-    ClusteringWalk walk(self, enc, clusters);
-    walk.walk(trans, false);
+    const ClusterListGuard clusters{ClusterList_create(dd)};
+    {
+      ClusteringWalk walk(self, enc, clusters.list);
+      walk.walk(trans, false);
+    }
+    ClusterOptions_ptr options = ClusterOptions_create(opts_of(self));
+    relation = BddTrans_create(dd, clusters.list, state_vars_cube, input_vars_cube,
+                               next_state_vars_cube, trans_type, options);
+    ClusterOptions_destroy(options);
   }
-  ClusterOptions_ptr options = ClusterOptions_create(opts_of(self));
-  BddTrans_ptr relation = BddTrans_create(dd, clusters, state_vars_cube, input_vars_cube,
-                                          next_state_vars_cube, trans_type, options);
-  ClusterOptions_destroy(options);
-  ClusterList_destroy(clusters);
 
   JusticeList_ptr justice = justice_of(enc, SexpFsm_get_justice(sexp_fsm));
   CompassionList_ptr compassion = compassion_of(enc, SexpFsm_get_compassion(sexp_fsm));

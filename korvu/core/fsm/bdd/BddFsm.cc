@@ -86,6 +86,15 @@ int distance_where(BddFsm_ptr self, bdd_ptr states, Test test) {
   return result;
 }
 
+// An image under the constraint TRUE.
+bdd_ptr unconstrained(const BddFsm_ptr self, bdd_ptr states,
+                      bdd_ptr (*image)(const BddFsm_ptr, bdd_ptr, bdd_ptr)) {
+  bdd_ptr one = bdd_true(self->dd);
+  bdd_ptr result = image(self, states, one);
+  bdd_free(self->dd, one);
+  return result;
+}
+
 void product(BddFsm_ptr self, const BddFsm_ptr other, bool with_init) {
   DDMgr_ptr dd = self->dd;
   if (with_init) bdd_and_accumulate(dd, &self->init, other->init);
@@ -220,10 +229,7 @@ void BddFsm_set_compassion(BddFsm_ptr self, CompassionList_ptr compassion) {
 // ---- Images
 
 bdd_ptr BddFsm_get_forward_image(const BddFsm_ptr self, bdd_ptr states) {
-  bdd_ptr one = bdd_true(self->dd);
-  bdd_ptr result = BddFsm_get_constrained_forward_image(self, states, one);
-  bdd_free(self->dd, one);
-  return result;
+  return unconstrained(self, states, BddFsm_get_constrained_forward_image);
 }
 
 bdd_ptr BddFsm_get_constrained_forward_image(const BddFsm_ptr self, bdd_ptr states,
@@ -240,10 +246,7 @@ bdd_ptr BddFsm_get_sins_constrained_forward_image(const BddFsm_ptr self, bdd_ptr
 }
 
 bdd_ptr BddFsm_get_forward_image_states_inputs(const BddFsm_ptr self, bdd_ptr states) {
-  bdd_ptr one = bdd_true(self->dd);
-  bdd_ptr result = BddFsm_get_constrained_forward_image_states_inputs(self, states, one);
-  bdd_free(self->dd, one);
-  return result;
+  return unconstrained(self, states, BddFsm_get_constrained_forward_image_states_inputs);
 }
 
 bdd_ptr BddFsm_get_constrained_forward_image_states_inputs(const BddFsm_ptr self, bdd_ptr states,
@@ -254,10 +257,7 @@ bdd_ptr BddFsm_get_constrained_forward_image_states_inputs(const BddFsm_ptr self
 }
 
 bdd_ptr BddFsm_get_backward_image(const BddFsm_ptr self, bdd_ptr states) {
-  bdd_ptr one = bdd_true(self->dd);
-  bdd_ptr result = BddFsm_get_constrained_backward_image(self, states, one);
-  bdd_free(self->dd, one);
-  return result;
+  return unconstrained(self, states, BddFsm_get_constrained_backward_image);
 }
 
 bdd_ptr BddFsm_get_constrained_backward_image(const BddFsm_ptr self, bdd_ptr states,

@@ -69,7 +69,13 @@ class BddFsmTestEnv : public CompileTest {
     e = Compile_FlattenSexp(st(), e, nullptr);
     return keep(BddEnc_expr_to_bdd(enc, e, nullptr));
   }
-  double states(bdd_ptr b) { return BddEnc_count_states_of_bdd(enc, b); }
+  // States counted on the legal codes only (a value may have several codes).
+  double states(bdd_ptr b) {
+    bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask_bdd(enc, b);
+    const double n = BddEnc_count_states_of_bdd(enc, masked);
+    bdd_free(dd, masked);
+    return n;
+  }
   std::string output() { return read_all(out); }
 
   BoolEnc_ptr bool_enc = nullptr;
