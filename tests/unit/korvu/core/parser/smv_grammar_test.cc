@@ -275,3 +275,14 @@ TEST_F(SmvGrammarTest, LongOperatorChainsAndListsNeedNoDeepRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmvGrammarTest, UnnamedPredicatesMayBeNamedByTheirText) {
+  OptsHandler_register_bool_option(opts, "abstraction_use_expression_as_predicate_name", true,
+                                   false);
+  EXPECT_EQ(body("PRED a & b;"), "CONS(PRED(EQDEF(DOT(nil,\"(a & b)\"),AND(a,b)),0))");
+  EXPECT_EQ(body("PRED <p> := a;"), "CONS(PRED(EQDEF(p,a),0))");
+}
+
+}  // namespace
