@@ -150,6 +150,15 @@ node_ptr BddEnc_bdd_to_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars);
 void BddEnc_print_bdd_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars, bool do_sharing,
                           bool do_indent, int start_at_column, FILE* out);
 
+// "formula models: %g (2^%g)" and the models or the formula.
+void BddEnc_print_formula_info(BddEnc_ptr self, node_ptr formula, bool print_models,
+                               bool print_formula, FILE* out);
+// The formula is the left child of constr; it must be a predicate.
+void BddEnc_print_formula(KorvuEnv_ptr env, node_ptr constr, bool print_models, bool print_formula);
+// One list of COLON(symbol, value) pairs per prime implicant of the formula.
+node_ptr BddEnc_ComputePrimeImplicants(BddEnc_ptr self, const array_t* layer_names,
+                                       bdd_ptr formula);
+
 // ---- Variable order
 // The encoded variables in level order: kind 1 lists bits, any other kind
 // scalar variables at their first bit; next-state variables never appear.

@@ -13,6 +13,8 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -226,4 +228,100 @@ void BddEnc_print_bdd_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars, bool 
     Compile_write_dag_defines(env, out, defines);
     Compile_destroy_dag_info(env, dag_info, defines);
   }
+}
+
+void BddEnc_print_formula_info(BddEnc_ptr self, node_ptr formula, bool print_models,
+                               bool print_formula, FILE* out) {
+  bdd_ptr b = BddEnc_expr_to_bdd(self, formula, nullptr);
+  const double models = BddEnc_get_minterms_of_bdd(self, b);
+  fprintf(out, "formula models: %g (2^%g)\n", models, models > 0 ? std::log2(models) : 0.0);
+  if (print_models) {
+    BddEnc_print_set_of_trans_models(self, b, out);
+  } else if (print_formula) {
+    fprintf(out, "\nFORMULA = \n");
+    SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
+    BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
+    NodeList_ptr vars = NodeList_create();
+    const array_t* layers = BaseEnc_get_committed_layer_names(BASE_ENC(self));
+    NodeList_ptr sf = SymbTable_get_layers_sf_vars(st, layers);
+    NODE_LIST_FOREACH(sf, it) {
+      node_ptr v = NodeList_get_elem_at(sf, it);
+      if (!BoolEnc_is_var_bit(bool_enc, v)) NodeList_append(vars, v);
+    }
+    NodeList_destroy(sf);
+    BddEnc_print_bdd_wff(self, b, vars, true, false, 0, out);
+    NodeList_destroy(vars);
+  }
+  bdd_free(self->dd, b);
+}
+
+void BddEnc_print_formula(KorvuEnv_ptr env, node_ptr constr, bool print_models,
+                          bool print_formula) {
+  BddEnc_ptr self = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  node_ptr formula = car(constr);
+  SymbType_ptr type = TypeChecker_get_expression_type(self->type_checker, formula, nullptr);
+  if (type == nullptr || !SymbType_is_boolean(type)) {
+    StreamMgr_print_error(streams, "expression is not a predicate.\n");
+    return;
+  }
+  FILE* out = StreamMgr_get_output_stream(streams);
+  const std::string line(70, '#');
+  fprintf(out, "%s\n", line.c_str());
+  BddEnc_print_formula_info(self, formula, print_models, print_formula, out);
+  fprintf(out, "%s\n", line.c_str());
+}
+
+node_ptr BddEnc_ComputePrimeImplicants(BddEnc_ptr self, const array_t* layer_names,
+                                       bdd_ptr formula) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
+  NodeList_ptr symbols = SymbTable_get_layers_sf_i_symbols(st, layer_names);
+  NodeList_ptr more = SymbTable_get_layers_sf_symbols(st, layer_names);
+  NodeList_concat(symbols, more);
+  NodeList_destroy(more);
+  more = SymbTable_get_layers_i_symbols(st, layer_names);
+  NodeList_concat(symbols, more);
+  NodeList_destroy(more);
+  bdd_ptr masked = BddEnc_apply_state_frozen_input_vars_mask_bdd(self, formula);
+  array_t* primes = bdd_compute_primes(self->dd, masked);
+  bdd_free(self->dd, masked);
+  node_ptr result = nullptr;
+  node_ptr tail = nullptr;
+  for (int i = 0; i < array_n(primes); ++i) {
+    bdd_ptr prime = array_fetch(bdd_ptr, primes, i);
+    add_ptr prime_add = bdd_to_add(self->dd, prime);
+    node_ptr pairs = nullptr;
+    NODE_LIST_FOREACH(symbols, it) {
+      node_ptr sym = NodeList_get_elem_at(symbols, it);
+      if (!BddEnc_is_var_in_cube(self, sym, prime_add)) continue;
+      node_ptr plain = node_get_type(sym) == NEXT ? car(sym) : sym;
+      SymbType_ptr type = SymbTable_is_symbol_var(st, plain)
+                              ? SymbTable_get_var_type(st, plain)
+                              : TypeChecker_get_expression_type(self->type_checker, sym, nullptr);
+      if (type != nullptr && SymbType_is_word(type)) {
+        ErrorMgr_internal_error(errmgr, "BddEnc_ComputePrimeImplicants: words not yet handled\n");
+      }
+      add_ptr value = BddEnc_expr_to_add(self, sym, nullptr);
+      add_ptr under = add_if_then(self->dd, prime_add, value);
+      pairs = NodeMgr_new_node(
+          nodes, CONS, NodeMgr_find_node(nodes, COLON, sym, add_value(self->dd, under)), pairs);
+      add_free(self->dd, under);
+      add_free(self->dd, value);
+    }
+    add_free(self->dd, prime_add);
+    bdd_free(self->dd, prime);
+    node_ptr cell = NodeMgr_new_node(nodes, CONS, pairs, nullptr);
+    if (tail == nullptr) {
+      result = cell;
+    } else {
+      setcdr(tail, cell);
+    }
+    tail = cell;
+  }
+  array_free(primes);
+  NodeList_destroy(symbols);
+  return result;
 }

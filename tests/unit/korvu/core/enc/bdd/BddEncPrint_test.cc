@@ -133,4 +133,33 @@ TEST_F(BddEncPrintTest, BddsBackToFormulas) {
   for (bdd_ptr d : {mask, t}) bdd_free(dd, d);
 }
 
+TEST_F(BddEncPrintTest, FormulaInformationAndPrimes) {
+  node_ptr a = state("a", boolean());
+  node_ptr b = state("b", boolean());
+  make_encodings();
+  commit("model");
+  node_ptr f = find(OR, a, b);
+  const std::string info =
+      printed([&](FILE* out) { BddEnc_print_formula_info(bdd_enc, f, false, false, out); });
+  EXPECT_EQ(info, "formula models: 3 (2^1.58496)\n");  // over the current variables
+  const size_t before = errors().size();
+  BddEnc_print_formula(env, find(CONS, num(3)), false, false);
+  EXPECT_EQ(errors().substr(before), "expression is not a predicate.\n");
+
+  bdd_ptr fb = BddEnc_expr_to_bdd(bdd_enc, f, nullptr);
+  const array_t* layers = BaseEnc_get_committed_layer_names(BASE_ENC(bdd_enc));
+  node_ptr primes = BddEnc_ComputePrimeImplicants(bdd_enc, layers, fb);
+  EXPECT_EQ(llength(primes), 2);
+  for (node_ptr l = primes; l != nullptr; l = cdr(l)) {
+    // a or b alone (listed once per symbol list it appears in)
+    for (node_ptr p = car(l); p != nullptr; p = cdr(p)) {
+      EXPECT_TRUE(car(car(p)) == a || car(car(p)) == b);
+      EXPECT_EQ(cdr(car(p)), ExprMgr_true(exprs));
+    }
+    free_list(mgr, car(l));
+  }
+  free_list(mgr, primes);
+  bdd_free(dd, fb);
+}
+
 }  // namespace
