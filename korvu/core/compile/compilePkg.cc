@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
@@ -97,8 +98,7 @@ static void compile_install_services() {
 void Compile_init(KorvuEnv_ptr env) {
   compile_install_services();
   KorvuEnv_set_or_replace_value(env, COMPILE_STATE_KEY, cmp_struct_init());
-  // The state-machine builder ("+1_fsm_builder") belongs to a layer not
-  // yet in the tree; it joins here.
+  KorvuEnv_set_or_replace_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
   KorvuEnv_set_or_replace_value(env, ENV_BOOLEANIZE_HASH, new_assoc());
   SymbTablePkg_init(env);
   FlatteningPkg_init(env);
@@ -113,9 +113,28 @@ void Compile_quit(KorvuEnv_ptr env) {
   if (KorvuEnv_has_value(env, ENV_BOOLEANIZE_HASH)) {
     free_assoc(static_cast<hash_ptr>(KorvuEnv_remove_value(env, ENV_BOOLEANIZE_HASH)));
   }
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
+    if (verbose)
+      Logger_log(node_env_logger(env), "Forcing destruction of previoulsy created BDD FSM...\n");
+    BddFsm_destroy(static_cast<BddFsm_ptr>(KorvuEnv_remove_value(env, ENV_BDD_FSM)));
+  }
+  if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
+    if (verbose)
+      Logger_log(node_env_logger(env), "Forcing destruction of previoulsy created BOOL FSM...\n");
+    BoolSexpFsm_destroy(static_cast<BoolSexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_BOOL_FSM)));
+  }
+  if (KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
+    if (verbose)
+      Logger_log(node_env_logger(env), "Forcing destruction of previoulsy created SEXP FSM...\n");
+    SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+  }
   if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY)) {
     FlatHierarchy_destroy(
         static_cast<FlatHierarchy_ptr>(KorvuEnv_remove_value(env, ENV_FLAT_HIERARCHY)));
+  }
+  if (KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
+    FsmBuilder_destroy(static_cast<FsmBuilder_ptr>(KorvuEnv_remove_value(env, ENV_FSM_BUILDER)));
   }
   DependencyPkg_quit(env);
   FlatteningPkg_quit(env);

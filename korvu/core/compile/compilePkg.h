@@ -22,11 +22,12 @@ cmp_struct_ptr Compile_get_state(KorvuEnv_ptr env);
 cmp_struct_ptr cmp_struct_init();
 void cmp_struct_quit(cmp_struct_ptr cmp);
 
-#define CMP_STRUCT_FLAGS(X)                                                                 \
-  X(read_model)                                                                             \
-  X(hrc_built)                                                                              \
-  X(flatten_hrc) X(encode_variables) X(build_model) X(build_flat_model) X(build_bool_model) \
-      X(bmc_init) X(bmc_setup) X(coi)
+#define CMP_STRUCT_FLAGS(X)                                                              \
+  X(read_model)                                                                          \
+  X(hrc_built)                                                                           \
+  X(flatten_hrc)                                                                         \
+  X(encode_variables) X(build_model) X(build_flat_model) X(build_bool_model) X(bmc_init) \
+      X(bmc_setup) X(coi)
 #define CMP_DECLARE(flag)                        \
   int cmp_struct_get_##flag(cmp_struct_ptr cmp); \
   void cmp_struct_set_##flag(cmp_struct_ptr cmp);
@@ -41,6 +42,15 @@ int Compile_check_if_encoding_was_built(KorvuEnv_ptr env, FILE* err);
 int Compile_check_if_flat_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);
 int Compile_check_if_bool_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);
 int Compile_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);
+
+int Compile_check_if_model_layer_is_in_bddenc(KorvuEnv_ptr env, FILE* err);
+
+// The model-building steps.
+int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
+                             bool bdd_enc_enum_only);
+int Compile_create_flat_model(KorvuEnv_ptr env);
+int Compile_create_boolean_model(KorvuEnv_ptr env);
+int Compile_build_model(KorvuEnv_ptr env, int partition_method);
 
 node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr);
 

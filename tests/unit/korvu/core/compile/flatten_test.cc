@@ -295,3 +295,25 @@ TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
     compile_flatten_rewrite_word_toint_cast(env, name("a"), SymbTablePkg_signed_word_type(env, 32));
   }));
 }
+
+TEST_F(CompileTest, ModelBuildingStepsAreGatedAndRecorded) {
+  FILE* msgs = tmpfile();
+  EXPECT_EQ(Compile_check_if_flattening_was_built(env, msgs), 1);
+  EXPECT_NE(read_all(msgs).find("A model must be read before"), std::string::npos);
+  ASSERT_TRUE(
+      load("MODULE main\nVAR x : boolean; c : 0..2;\nASSIGN init(c) := 0; next(c) := c;\n"
+           "TRANS next(x) = !x\n"))
+      << errors();
+  cmp_struct_set_flatten_hrc(Compile_get_state(env));
+  EXPECT_EQ(Compile_check_if_model_was_built(env, nullptr, false), 1);
+  EXPECT_EQ(Compile_encode_variables(env, nullptr, false), 0);
+  EXPECT_EQ(Compile_check_if_model_layer_is_in_bddenc(env, nullptr), 0);
+  EXPECT_EQ(Compile_build_model(env, -1), 0) << errors();
+  cmp_struct_ptr state = Compile_get_state(env);
+  EXPECT_EQ(cmp_struct_get_build_flat_model(state), 1);
+  EXPECT_EQ(cmp_struct_get_build_model(state), 1);
+  EXPECT_EQ(Compile_check_if_model_was_built(env, msgs, true), 0);
+  EXPECT_EQ(Compile_create_boolean_model(env), 0) << errors();
+  EXPECT_EQ(cmp_struct_get_build_bool_model(state), 1);
+  fclose(msgs);
+}

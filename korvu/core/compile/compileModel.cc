@@ -1,0 +1,133 @@
+// The model-building steps: encodings and the scalar, Boolean and BDD state
+// machines of the environment's flat hierarchy.
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+
+static BddEnc_ptr cm_bdd_enc(KorvuEnv_ptr env) {
+  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+}
+
+static void cm_log(KorvuEnv_ptr env, int level, const char* text) {
+  if (opt_verbose_level_gt(node_env_options(env), level))
+    Logger_log(node_env_logger(env), "%s", text);
+}
+
+int Compile_check_if_model_layer_is_in_bddenc(KorvuEnv_ptr env, FILE* err) {
+  if (Compile_check_if_encoding_was_built(env, err) != 0) return 1;
+  BddEnc_ptr enc = cm_bdd_enc(env);
+  if (enc != nullptr && BaseEnc_layer_occurs(BASE_ENC(enc), MODEL_LAYER_NAME)) return 0;
+  if (err != nullptr) {
+    fprintf(err,
+            "The \"encode_variable\" must be called without the \"-n\" option to construct the "
+            "BDD variables.\n");
+  }
+  return 1;
+}
+
+int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
+                             bool bdd_enc_enum_only) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  Enc_init_bool_encoding(env);
+  BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), MODEL_LAYER_NAME);
+  Enc_init_bdd_encoding(env, input_order_file);
+  SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
+  const bool has_constants = model != nullptr && SymbLayer_get_constants_num(model) > 0;
+  if (!bdd_enc_enum_only || SymbTable_contains_enum_variables(st) || has_constants) {
+    BaseEnc_commit_layer(BASE_ENC(cm_bdd_enc(env)), MODEL_LAYER_NAME);
+  }
+  cmp_struct_set_encode_variables(Compile_get_state(env));
+  return 0;
+}
+
+int Compile_create_flat_model(KorvuEnv_ptr env) {
+  cm_log(env, 1, "\nCreating the scalar FSM...\n");
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr model = SymbTable_get_layer(st, MODEL_LAYER_NAME);
+  SymbLayerIter iter;
+  SymbLayer_gen_iter(model, &iter, STT_VAR);
+  Set_t vars = SymbLayer_iter_to_set(model, iter);
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  SexpFsm_ptr fsm = FsmBuilder_create_scalar_sexp_fsm(
+      builder, static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)), vars);
+  Set_ReleaseSet(vars);
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, fsm);
+  cm_log(env, 1, "Successfully created the scalar FSM\n");
+  cmp_struct_set_build_flat_model(Compile_get_state(env));
+  return 0;
+}
+
+int Compile_create_boolean_model(KorvuEnv_ptr env) {
+  cm_log(env, 1, "\nCreating the boolean FSM...\n");
+  BddEnc_ptr enc = cm_bdd_enc(env);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  int method = 0;
+  const bool reordering = dd_reordering_status(dd, &method) == 1;
+  if (reordering) dd_autodyn_disable(dd);
+  SymbLayer_ptr det = SymbTable_create_layer(st, DETERM_LAYER_NAME, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st, DETERM_LAYER_NAME, nullptr);
+  SymbTable_layer_add_to_class(st, DETERM_LAYER_NAME, ARTIFACTS_LAYERS_CLASS);
+  BoolSexpFsm_ptr fsm = nullptr;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    fsm = BoolSexpFsm_create_from_scalar_fsm(
+        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), enc, det);
+  });
+  if (!ok) {
+    SymbTable_remove_layer(st, det);
+    if (reordering) dd_autodyn_enable(dd, method);
+    ErrorMgr_long_jmp(node_env_error_mgr(env));
+  }
+  KorvuEnv_set_value(env, ENV_BOOL_FSM, fsm);
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc))),
+                       DETERM_LAYER_NAME);
+  BaseEnc_commit_layer(BASE_ENC(enc), DETERM_LAYER_NAME);
+  if (reordering) dd_autodyn_enable(dd, method);
+  cmp_struct_set_build_bool_model(Compile_get_state(env));
+  cm_log(env, 1, "Successfully created the boolean FSM\n");
+  return 0;
+}
+
+int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
+  OptsHandler_ptr opts = node_env_options(env);
+  if (partition_method != -1) set_partition_method(opts, partition_method);
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    if (!KorvuEnv_has_value(env, ENV_SEXP_FSM)) Compile_create_flat_model(env);
+    cm_log(env, 1, "\nCreating the BDD FSM...\n");
+    BddEnc_ptr enc = cm_bdd_enc(env);
+    auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+    BddFsm_ptr fsm = FsmBuilder_create_bdd_fsm(
+        builder, enc, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+        static_cast<TransType>(get_partition_method(opts)));
+    KorvuEnv_set_value(env, ENV_BDD_FSM, fsm);
+    cm_log(env, 1, "Successfully created the BDD FSM\n");
+    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    if (traces != nullptr) {
+      TraceMgr_register_complete_trace_executor(
+          traces, "bdd", "BDD complete trace execution",
+          reinterpret_cast<BaseTraceExecutor_ptr>(BDDCompleteTraceExecutor_create(fsm, enc)));
+      TraceMgr_register_partial_trace_executor(
+          traces, "bdd", "BDD partial trace execution",
+          reinterpret_cast<BaseTraceExecutor_ptr>(BDDPartialTraceExecutor_create(fsm, enc)));
+    }
+    cmp_struct_set_build_model(Compile_get_state(env));
+  });
+  if (opt_verbose_level_gt(opts, 0)) {
+    const char* input = get_input_file(opts);
+    Logger_log(node_env_logger(env),
+               ok ? "\nThe model has been built from file %s.\n"
+                  : "\nSomething went wrong while building the model from file %s.\n",
+               input == nullptr ? "" : input);
+  }
+  return ok ? 0 : 1;
+}
