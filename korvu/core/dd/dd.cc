@@ -80,6 +80,23 @@ dd_ptr checked(DDMgr_ptr dd, dd_ptr result, const char* message) {
   return result;
 }
 
+// acc := result (referenced), the old accumulator released; on failure the
+// accumulator is left as it was.
+void accumulate(DDMgr_ptr dd, dd_ptr* acc, dd_ptr result, const char* message) {
+  dd_ptr r = checked(dd, result, message);
+  Bdp_RecursiveDeref(dd->dd, *acc);
+  *acc = r;
+}
+
+// The result of a second step over a temporary: the temporary released,
+// the result referenced or reported.
+dd_ptr after_temporary(DDMgr_ptr dd, dd_ptr temporary, dd_ptr result, const char* message) {
+  if (result != nullptr) Bdp_Ref(result);
+  Bdp_RecursiveDeref(dd->dd, temporary);
+  if (result == nullptr) dd_fail(dd, message);
+  return result;
+}
+
 }  // namespace
 
 ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env) {
@@ -254,41 +271,25 @@ add_ptr add_not(DDMgr_ptr dd, add_ptr a) {
 
 add_ptr add_xnor(DDMgr_ptr dd, add_ptr a, add_ptr b) {
   add_ptr not_b = checked(dd, Bdp_addNot(dd->dd, b), "add_xnor: not(b) = NULL");
-  add_ptr r = Bdp_addXor(dd->dd, a, not_b);
-  if (r != nullptr) Bdp_Ref(r);
-  add_free(dd, not_b);
-  if (r == nullptr) dd_fail(dd, "add_xor: result = NULL");
-  return r;
+  return after_temporary(dd, not_b, Bdp_addXor(dd->dd, a, not_b), "add_xor: result = NULL");
 }
 
 add_ptr add_implies(DDMgr_ptr dd, add_ptr a, add_ptr b) {
   add_ptr not_a = checked(dd, Bdp_addNot(dd->dd, a), "add_implies: not(a) = NULL");
-  add_ptr r = Bdp_addOr(dd->dd, not_a, b);
-  if (r != nullptr) Bdp_Ref(r);
-  add_free(dd, not_a);
-  if (r == nullptr) dd_fail(dd, "add_implies: result = NULL");
-  return r;
+  return after_temporary(dd, not_a, Bdp_addOr(dd->dd, not_a, b), "add_implies: result = NULL");
 }
 
 add_ptr add_iff(DDMgr_ptr dd, add_ptr a, add_ptr b) {
   add_ptr x = checked(dd, Bdp_addXor(dd->dd, a, b), "add_iff: xor(a,b) = NULL");
-  add_ptr r = Bdp_addNot(dd->dd, x);
-  if (r != nullptr) Bdp_Ref(r);
-  add_free(dd, x);
-  if (r == nullptr) dd_fail(dd, "add_iff: result = NULL");
-  return r;
+  return after_temporary(dd, x, Bdp_addNot(dd->dd, x), "add_iff: result = NULL");
 }
 
 void add_and_accumulate(DDMgr_ptr dd, add_ptr* acc, add_ptr a) {
-  add_ptr r = checked(dd, Bdp_addAnd(dd->dd, *acc, a), "add_and_accumulate: result = NULL");
-  add_free(dd, *acc);
-  *acc = r;
+  accumulate(dd, acc, Bdp_addAnd(dd->dd, *acc, a), "add_and_accumulate: result = NULL");
 }
 
 void add_or_accumulate(DDMgr_ptr dd, add_ptr* acc, add_ptr a) {
-  add_ptr r = checked(dd, Bdp_addOr(dd->dd, *acc, a), "add_or_accumulate: result = NULL");
-  add_free(dd, *acc);
-  *acc = r;
+  accumulate(dd, acc, Bdp_addOr(dd->dd, *acc, a), "add_or_accumulate: result = NULL");
 }
 
 add_ptr add_ifthenelse(DDMgr_ptr dd, add_ptr c, add_ptr t, add_ptr e) {
@@ -301,11 +302,10 @@ add_ptr add_if_then(DDMgr_ptr dd, add_ptr c, add_ptr t) {
 
 add_ptr add_exist_abstract(DDMgr_ptr dd, add_ptr a, bdd_ptr cube) {
   add_ptr add_cube = checked(dd, Bdp_BddToAdd(dd->dd, cube), "add_exist_abstract: cube = NULL");
-  add_ptr r = Bdp_addAbstract(dd->dd, leaf_op(node_plus), a, add_cube, DDMgr_get_environment(dd));
-  if (r != nullptr) Bdp_Ref(r);
-  add_free(dd, add_cube);
-  if (r == nullptr) dd_fail(dd, "add_exist_abstract: result = NULL");
-  return r;
+  return after_temporary(
+      dd, add_cube,
+      Bdp_addAbstract(dd->dd, leaf_op(node_plus), a, add_cube, DDMgr_get_environment(dd)),
+      "add_exist_abstract: result = NULL");
 }
 
 add_ptr add_cube_diff(DDMgr_ptr dd, add_ptr a, add_ptr b) {
@@ -318,11 +318,7 @@ add_ptr add_permute(DDMgr_ptr dd, add_ptr a, int* permutation) {
 
 add_ptr add_support(DDMgr_ptr dd, add_ptr a) {
   bdd_ptr s = checked(dd, Bdp_Support(dd->dd, a), "add_support: tmp_1 = NULL");
-  add_ptr r = Bdp_BddToAdd(dd->dd, s);
-  if (r != nullptr) Bdp_Ref(r);
-  bdd_free(dd, s);
-  if (r == nullptr) dd_fail(dd, "add_support: result = NULL");
-  return r;
+  return after_temporary(dd, s, Bdp_BddToAdd(dd->dd, s), "add_support: result = NULL");
 }
 
 add_ptr add_simplify_assuming(DDMgr_ptr dd, add_ptr a, add_ptr care) {
@@ -423,15 +419,11 @@ bdd_ptr bdd_imply(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b) {
 }
 
 void bdd_and_accumulate(DDMgr_ptr dd, bdd_ptr* acc, bdd_ptr b) {
-  bdd_ptr r = checked(dd, Bdp_bddAnd(dd->dd, *acc, b), "bdd_and_accumulate: result = NULL");
-  bdd_free(dd, *acc);
-  *acc = r;
+  accumulate(dd, acc, Bdp_bddAnd(dd->dd, *acc, b), "bdd_and_accumulate: result = NULL");
 }
 
 void bdd_or_accumulate(DDMgr_ptr dd, bdd_ptr* acc, bdd_ptr b) {
-  bdd_ptr r = checked(dd, Bdp_bddOr(dd->dd, *acc, b), "bdd_or_accumulate: result = NULL");
-  bdd_free(dd, *acc);
-  *acc = r;
+  accumulate(dd, acc, Bdp_bddOr(dd->dd, *acc, b), "bdd_or_accumulate: result = NULL");
 }
 
 bdd_ptr bdd_ite(DDMgr_ptr dd, bdd_ptr i, bdd_ptr t, bdd_ptr e) {
@@ -499,11 +491,8 @@ bdd_ptr bdd_cube_union(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b) {
 }
 bdd_ptr bdd_cube_intersection(DDMgr_ptr dd, bdd_ptr a, bdd_ptr b) {
   bdd_ptr only_a = bdd_cube_diff(dd, a, b);
-  bdd_ptr r = Bdp_bddCubeDiff(dd->dd, a, only_a);
-  if (r != nullptr) Bdp_Ref(r);
-  bdd_free(dd, only_a);
-  if (r == nullptr) dd_fail(dd, "bdd_cube_diff: result = NULL");
-  return r;
+  return after_temporary(dd, only_a, Bdp_bddCubeDiff(dd->dd, a, only_a),
+                         "bdd_cube_diff: result = NULL");
 }
 
 int bdd_get_lowest_index(DDMgr_ptr dd, bdd_ptr b) {

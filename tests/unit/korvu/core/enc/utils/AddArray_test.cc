@@ -237,87 +237,42 @@ TEST_F(AddArrayTest, NarrowWordAmountsNeverFail) {
 }
 
 TEST_F(AddArrayTest, ResizeExtendConcatenateSelect) {
+  typedef AddArray_ptr (*Op)(DDMgr_ptr, AddArray_ptr, AddArray_ptr);
   struct {
     const char* name;
-    std::function<AddArray_ptr(AddArray_ptr)> op;
+    Op op;
+    int param;  // the width or the number of added bits
     int64_t input;
     int in_width;
     int64_t expected;
     int out_width;
   } cases[] = {
-      {"signed resize 1011 to 3",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(3);
-         AddArray_ptr r = AddArray_word_signed_resize(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b111, 3},
-      {"unsigned resize 1011 to 3",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(3);
-         AddArray_ptr r = AddArray_word_unsigned_resize(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b011, 3},
-      {"signed resize 1011 to 6",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(6);
-         AddArray_ptr r = AddArray_word_signed_resize(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b111011, 6},
-      {"unsigned resize 1011 to 6",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(6);
-         AddArray_ptr r = AddArray_word_unsigned_resize(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b001011, 6},
-      {"signed extend 1011 by 2",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(2);
-         AddArray_ptr r = AddArray_word_signed_extend(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b111011, 6},
-      {"unsigned extend 1011 by 2",
-       [&](AddArray_ptr a) {
-         AddArray_ptr m = number(2);
-         AddArray_ptr r = AddArray_word_unsigned_extend(dd, a, m);
-         AddArray_destroy(dd, m);
-         return r;
-       },
-       0b1011, 4, 0b001011, 6},
-      {"concatenate 10 01",
-       [&](AddArray_ptr a) {
-         AddArray_ptr lo = constant(0b01, 2);
-         AddArray_ptr r = AddArray_word_concatenation(dd, a, lo);
-         AddArray_destroy(dd, lo);
-         return r;
-       },
-       0b10, 2, 0b1001, 4},
-      {"select 2..1 of 1011",
-       [&](AddArray_ptr a) {
-         AddArray_ptr range = AddArray_from_add(add_leaf(dd, find(RANGE, num(2), num(1))));
-         AddArray_ptr r = AddArray_word_bit_selection(dd, a, range);
-         AddArray_destroy(dd, range);
-         return r;
-       },
-       0b1011, 4, 0b01, 2},
+      {"signed resize 1011 to 3", AddArray_word_signed_resize, 3, 0b1011, 4, 0b111, 3},
+      {"unsigned resize 1011 to 3", AddArray_word_unsigned_resize, 3, 0b1011, 4, 0b011, 3},
+      {"signed resize 1011 to 6", AddArray_word_signed_resize, 6, 0b1011, 4, 0b111011, 6},
+      {"unsigned resize 1011 to 6", AddArray_word_unsigned_resize, 6, 0b1011, 4, 0b001011, 6},
+      {"signed resize 1011 to 4", AddArray_word_signed_resize, 4, 0b1011, 4, 0b1011, 4},
+      {"signed extend 1011 by 2", AddArray_word_signed_extend, 2, 0b1011, 4, 0b111011, 6},
+      {"unsigned extend 1011 by 2", AddArray_word_unsigned_extend, 2, 0b1011, 4, 0b001011, 6},
   };
   for (const auto& c : cases) {
     AddArray_ptr a = constant(c.input, c.in_width);
-    AddArray_ptr r = c.op(a);
+    AddArray_ptr param = number(c.param);
+    AddArray_ptr r = c.op(dd, a, param);
     EXPECT_EQ(AddArray_get_size(r), c.out_width) << c.name;
     check(r, {0}, value(c.expected, c.out_width), c.name);
-    AddArray_destroy(dd, r);
-    AddArray_destroy(dd, a);
+    for (AddArray_ptr x : {a, param, r}) AddArray_destroy(dd, x);
   }
+  // hi = 10, lo = 01 give 1001; bits 2..1 of 1011 are 01.
+  AddArray_ptr hi = constant(0b10, 2), lo = constant(0b01, 2);
+  AddArray_ptr cat = AddArray_word_concatenation(dd, hi, lo);
+  check(cat, {0}, value(0b1001, 4), "concatenation");
+  AddArray_ptr word = constant(0b1011, 4);
+  AddArray_ptr range = AddArray_from_add(add_leaf(dd, find(RANGE, num(2), num(1))));
+  AddArray_ptr sel = AddArray_word_bit_selection(dd, word, range);
+  EXPECT_EQ(AddArray_get_size(sel), 2);
+  check(sel, {0}, value(0b01, 2), "selection");
+  for (AddArray_ptr x : {hi, lo, cat, word, range, sel}) AddArray_destroy(dd, x);
 }
 
 TEST_F(AddArrayTest, IteWithOneElseEntryAndConjunctions) {
