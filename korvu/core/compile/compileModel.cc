@@ -1,8 +1,11 @@
 // The model-building steps: encodings and the scalar, Boolean and BDD state
 // machines of the environment's flat hierarchy.
 
+#include <initializer_list>
+
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
@@ -11,6 +14,8 @@
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 
@@ -130,4 +135,51 @@ int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
                input == nullptr ? "" : input);
   }
   return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Predicates of the model
+
+void Compile_print_predicates(KorvuEnv_ptr env) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  if (FlatHierarchy_get_urgent(fh) != nullptr) {
+    printf("Print predicates of models with URGENT constraints is not supported");
+    UTIL_REACHED_INVALID_CODE();
+  }
+  MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
+  Set_t preds = Set_MakeEmpty();
+  auto collect = [&](node_ptr e) {
+    if (e == nullptr) return;
+    MasterCompilePredicateNormaliser_get_predicates_only(
+        pn, &preds, MasterCompilePredicateNormaliser_normalise_expr(pn, e, true));
+  };
+  for (node_ptr e : {FlatHierarchy_get_init(fh), FlatHierarchy_get_invar(fh),
+                     FlatHierarchy_get_trans(fh), FlatHierarchy_get_input(fh),
+                     FlatHierarchy_get_justice(fh), FlatHierarchy_get_compassion(fh)}) {
+    collect(e);
+  }
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int i = 0; i < array_n(layers); ++i) {
+    SymbLayer_ptr layer = SymbTable_get_layer(st, array_fetch(const char*, layers, i));
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      node_ptr v = SymbLayer_iter_get_symbol(layer, &iter);
+      for (node_ptr key : {v, NodeMgr_find_node(nmgr, SMALLINIT, v, nullptr),
+                           NodeMgr_find_node(nmgr, NEXT, v, nullptr)}) {
+        node_ptr rhs = FlatHierarchy_lookup_assign(fh, key);
+        if (rhs != nullptr) collect(NodeMgr_find_node(nmgr, EQDEF, key, rhs));
+      }
+    }
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  StreamMgr_print_output(streams, "\nFSM consists of the following Predicates:\n");
+  for (Set_Iterator_t it = Set_GetFirstIter(preds); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    StreamMgr_nprint_output(streams, printer, "%N\n\n", Set_GetMember(preds, it));
+  }
+  Set_ReleaseSet(preds);
+  MasterCompilePredicateNormaliser_destroy(pn);
 }

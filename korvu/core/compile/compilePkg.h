@@ -22,12 +22,12 @@ cmp_struct_ptr Compile_get_state(KorvuEnv_ptr env);
 cmp_struct_ptr cmp_struct_init();
 void cmp_struct_quit(cmp_struct_ptr cmp);
 
-#define CMP_STRUCT_FLAGS(X)                                                              \
-  X(read_model)                                                                          \
-  X(hrc_built)                                                                           \
-  X(flatten_hrc)                                                                         \
-  X(encode_variables) X(build_model) X(build_flat_model) X(build_bool_model) X(bmc_init) \
-      X(bmc_setup) X(coi)
+#define CMP_STRUCT_FLAGS(X) \
+  X(read_model)             \
+  X(hrc_built)              \
+  X(flatten_hrc)            \
+  X(encode_variables)       \
+  X(build_model) X(build_flat_model) X(build_bool_model) X(bmc_init) X(bmc_setup) X(coi)
 #define CMP_DECLARE(flag)                        \
   int cmp_struct_get_##flag(cmp_struct_ptr cmp); \
   void cmp_struct_set_##flag(cmp_struct_ptr cmp);
@@ -51,6 +51,8 @@ int Compile_encode_variables(KorvuEnv_ptr env, const char* input_order_file,
 int Compile_create_flat_model(KorvuEnv_ptr env);
 int Compile_create_boolean_model(KorvuEnv_ptr env);
 int Compile_build_model(KorvuEnv_ptr env, int partition_method);
+
+void Compile_print_predicates(KorvuEnv_ptr env);
 
 node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr);
 

@@ -317,3 +317,14 @@ TEST_F(CompileTest, ModelBuildingStepsAreGatedAndRecorded) {
   EXPECT_EQ(cmp_struct_get_build_bool_model(state), 1);
   fclose(msgs);
 }
+
+TEST_F(CompileTest, PredicatesOfTheModelArePrinted) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR c : 0..3;\nASSIGN next(c) := case c < 3 : c + 1; TRUE : 0; esac;\n"
+           "INVAR c != 2\n"))
+      << errors();
+  Compile_print_predicates(env);
+  const std::string text = read_all(out);
+  EXPECT_NE(text.find("FSM consists of the following Predicates:"), std::string::npos) << text;
+  EXPECT_NE(text.find("c"), std::string::npos) << text;
+}
