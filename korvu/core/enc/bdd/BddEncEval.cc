@@ -507,8 +507,11 @@ add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
   AddArray_ptr a = eval(self, expr, context);
   add_ptr r = add_dup(AddArray_get_add(a));
   AddArray_destroy(self->dd, a);
+  // An ADD is walked for failure leaves the first time it is handed out.
+  if (self->failure_checked.count(r) > 0) return r;
   first_failure = nullptr;
   add_walkleaves(self->dd, find_failure_leaf, r);
+  if (first_failure == nullptr) self->failure_checked.insert(add_dup(r));
   if (first_failure != nullptr) {
     add_free(self->dd, r);
     ErrorMgr_report_failure_node(errors_of(self), first_failure);

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,7 @@ struct BddEnc_TAG {
   bdd_ptr input_vars_mask_bdd;
   bdd_ptr state_frozen_vars_mask_bdd;
   bdd_ptr state_frozen_input_vars_mask_bdd;
+  std::unordered_set<add_ptr> failure_checked;  // each holds a reference
 };
 
 void bdd_enc_lock_reordering(BddEnc_ptr self);
