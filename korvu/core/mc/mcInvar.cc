@@ -11,6 +11,7 @@
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
@@ -496,4 +497,5 @@ static void check_invar_hook(KorvuEnv_ptr env, Prop_ptr prop) {
 
 void Mc_install_checkers() {
   Prop_checkers()->invar = check_invar_hook;
+  Prop_checkers()->ctl = Mc_CheckCTLSpec;
 }

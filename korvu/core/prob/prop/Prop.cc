@@ -5,6 +5,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
@@ -291,23 +292,25 @@ node_ptr Prop_get_expr(const Prop_ptr self) {
   return self->get_expr(self);
 }
 
-// The bounded-operator rewriting and the popping of distributive operators
-// belong to the compiler; until it provides them the formula is used as it
-// is, which is already the core form for formulas without those operators.
 node_ptr Prop_get_expr_core_keep_ltl_bop(const Prop_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
   node_ptr expr = Prop_get_expr(self);
-  if (self->type == Prop_Psl) expr = PslNode_convert_psl_to_core(env_of(self), expr);
-  return expr;
+  if (self->type == Prop_Psl) expr = PslNode_convert_psl_to_core(env, expr);
+  return Compile_pop_distrib_ops(env, expr);
 }
 
 node_ptr Prop_get_expr_core(const Prop_ptr self) {
-  return Prop_get_expr_core_keep_ltl_bop(self);
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr expr = Prop_get_expr(self);
+  if (self->type == Prop_Psl) expr = PslNode_convert_psl_to_core(env, expr);
+  return Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, expr));
 }
 
 node_ptr Prop_get_expr_core_for_coi(const Prop_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
   node_ptr expr = Prop_get_expr(self);
-  if (self->type == Prop_Psl) expr = PslNode_remove_forall_replicators(env_of(self), expr);
-  return expr;
+  if (self->type == Prop_Psl) expr = PslNode_remove_forall_replicators(env, expr);
+  return Compile_pop_distrib_ops(env, expr);
 }
 
 node_ptr Prop_get_flattened_expr(const Prop_ptr self, SymbTable_ptr st) {

@@ -1,0 +1,42 @@
+// CTL evaluation over a BDD machine under fairness, and CTL witnesses.
+#ifndef KORVU_CORE_MC_MCEVAL_H
+#define KORVU_CORE_MC_MCEVAL_H
+
+#include "korvu/core/utils/node_fwd.h"
+
+typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct BdpNode* bdd_ptr;
+typedef struct DDMgr_TAG* DDMgr_ptr;
+typedef struct OStream_TAG* OStream_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+
+bdd_ptr eval_ctl_spec(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context);
+node_ptr eval_formula_list(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr nodes, node_ptr context);
+void free_formula_list(DDMgr_ptr dd, node_ptr list);
+
+bdd_ptr ex(BddFsm_ptr fsm, bdd_ptr f);
+bdd_ptr ef(BddFsm_ptr fsm, bdd_ptr f);
+bdd_ptr eg(BddFsm_ptr fsm, bdd_ptr f);
+bdd_ptr eu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
+bdd_ptr au(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
+bdd_ptr ebu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g, int inf, int sup);
+bdd_ptr abu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g, int inf, int sup);
+bdd_ptr ebf(BddFsm_ptr fsm, bdd_ptr g, int inf, int sup);
+bdd_ptr ebg(BddFsm_ptr fsm, bdd_ptr g, int inf, int sup);
+bdd_ptr eg_si(BddFsm_ptr fsm, bdd_ptr g_si);
+bdd_ptr eu_si(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
+bdd_ptr ex_si(BddFsm_ptr fsm, bdd_ptr si);
+
+// Witnesses: paths are CONS lists of BDDs, newest first (state, input,
+// state, ...), each cell owning one reference.
+node_ptr explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula, node_ptr context);
+node_ptr ex_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f);
+node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g);
+node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g);
+
+void print_spec(OStream_ptr stream, Prop_ptr prop, int method);
+void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop);
+
+#endif
