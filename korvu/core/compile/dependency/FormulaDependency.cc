@@ -4,6 +4,8 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -224,6 +226,110 @@ static node_ptr dep_wrap_time(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name,
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+// The defines a body names directly, outside next and timed operators (so
+// that they are asked with the same filter and time), through parameters.
+static void dep_collect_defines(SymbTable_ptr st, node_ptr body, node_ptr context,
+                                std::vector<node_ptr>* out) {
+  std::vector<std::pair<node_ptr, node_ptr>> work{{body, context}};
+  while (!work.empty()) {
+    auto [e, ctx] = work.back();
+    work.pop_back();
+    if (e == nullptr || node_is_leaf(e)) continue;
+    const int kind = node_get_type(e);
+    if (kind == NEXT || kind == ATTIME || kind == NUMBER || kind >= 1000) continue;
+    if (kind == CONTEXT) {
+      work.push_back({cdr(e), car(e)});
+      continue;
+    }
+    if (kind == ATOM || kind == DOT || kind == ARRAY) {
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, ctx);
+      if (ResolveSymbol_is_error(rs)) continue;
+      node_ptr name = ResolveSymbol_get_resolved_name(rs);
+      if (ResolveSymbol_is_define(rs)) {
+        out->push_back(name);
+        continue;
+      }
+      if (ResolveSymbol_is_parameter(rs)) {
+        work.push_back({SymbTable_get_flatten_actual_parameter(st, name), nullptr});
+        continue;
+      }
+      if (kind != ARRAY || ResolveSymbol_is_defined(rs)) continue;
+    }
+    work.push_back({cdr(e), ctx});
+    work.push_back({car(e), ctx});
+  }
+}
+
+// The dependencies of a define not yet in the memo table. The defines its
+// body names are done first, depth first with an explicit stack, so that a
+// long chain of defines does not nest one walk inside the other.
+static Set_t dep_define_chain(FormulaDependency_ptr self, SymbTable_ptr st, node_ptr name,
+                              DependencyFilter filter, bool preserve_time, int time,
+                              hash_ptr hash) {
+  KorvuEnv_ptr env = node_env_of(self);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  struct Frame {
+    node_ptr name;
+    std::vector<node_ptr> children;
+    size_t next;
+  };
+  auto key_of = [&](node_ptr n, Tuple5* key) {
+    formula_dependency_mk_hash_key(n, nullptr, filter, preserve_time, time, key);
+  };
+  std::vector<Frame> stack;
+  auto open = [&](node_ptr n) {
+    Tuple5 key;
+    key_of(n, &key);
+    formula_dependency_insert_hash(hash, &key, DEPENDENCY_IN_PROGRESS_MARK);
+    ErrorMgr_io_atom_push(errmgr, n);
+    Frame f{n, {}, 0};
+    dep_collect_defines(st, SymbTable_get_define_body(st, n), SymbTable_get_define_context(st, n),
+                        &f.children);
+    stack.push_back(std::move(f));
+  };
+  Set_t res = nullptr;
+  try {
+    open(name);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next < top.children.size()) {
+        node_ptr child = top.children[top.next++];
+        Tuple5 key;
+        key_of(child, &key);
+        Set_t known = formula_dependency_lookup_hash(hash, &key);
+        if (known == DEPENDENCY_IN_PROGRESS_MARK) ErrorMgr_error_circular(errmgr, child);
+        if (known == nullptr) open(child);
+        continue;
+      }
+      node_ptr n = top.name;
+      Set_t deps = formula_dependency_get_dependencies(self, st, SymbTable_get_define_body(st, n),
+                                                       SymbTable_get_define_context(st, n), filter,
+                                                       preserve_time, time, hash);
+      ErrorMgr_io_atom_pop(errmgr);
+      if (filter & DEPENDENCY_FILTER_DEFINE) deps = Set_AddMember(deps, n);
+      Tuple5 key;
+      key_of(n, &key);
+      stack.pop_back();
+      if (stack.empty()) {
+        res = dep_store(hash, &key, deps);
+      } else {
+        Set_ReleaseSet(dep_store(hash, &key, deps));
+      }
+    }
+  } catch (...) {
+    // A failed walk must not leave a define looking circular to a later,
+    // unrelated request.
+    for (const Frame& f : stack) {
+      Tuple5 key;
+      key_of(f.name, &key);
+      if (formula_dependency_lookup_hash(hash, &key) == DEPENDENCY_IN_PROGRESS_MARK)
+        dep_remove_key(hash, &key);
+    }
+    throw;
+  }
+  return res;
+}
+
 Set_t formula_dependency_get_definition_dependencies(FormulaDependency_ptr self, SymbTable_ptr st,
                                                      node_ptr name, DependencyFilter filter,
                                                      bool preserve_time, int time,
@@ -256,22 +362,7 @@ Set_t formula_dependency_get_definition_dependencies(FormulaDependency_ptr self,
     bool hit;
     Set_t res = formula_dependency_lookup_result(env, dependencies_hash, &key, name, &hit);
     if (hit) return res;
-    formula_dependency_insert_hash(dependencies_hash, &key, DEPENDENCY_IN_PROGRESS_MARK);
-    ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-    ErrorMgr_io_atom_push(errmgr, name);
-    try {
-      res = formula_dependency_get_dependencies(self, st, SymbTable_get_define_body(st, name),
-                                                SymbTable_get_define_context(st, name), filter,
-                                                preserve_time, time, dependencies_hash);
-    } catch (...) {
-      // A failed walk must not leave the define looking circular to a
-      // later, unrelated request.
-      dep_remove_key(dependencies_hash, &key);
-      throw;
-    }
-    ErrorMgr_io_atom_pop(errmgr);
-    if (filter & DEPENDENCY_FILTER_DEFINE) res = Set_AddMember(res, name);
-    return dep_store(dependencies_hash, &key, res);
+    return dep_define_chain(self, st, name, filter, preserve_time, time, dependencies_hash);
   }
   if (SymbTable_is_symbol_array_define(st, name)) {
     Set_t res =

@@ -146,6 +146,9 @@ TEST_F(CompileTest, LongDefineChainFlattensEachDefineOnce) {
   hash_ptr cache = SymbTable_get_handled_hash_ptr(st(), "compile_flatten_def_hash", nullptr,
                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(cache->num_entries, n);
+  Set_t deps = Formula_GetDependencies(st(), name("d0"), nullptr);
+  EXPECT_EQ(Set_GiveCardinality(deps), 1);
+  Set_ReleaseSet(deps);
   opt_disable_daggifier(opts);
   EXPECT_EQ(count_of(write_flat(), " := x;"), n);
 }
