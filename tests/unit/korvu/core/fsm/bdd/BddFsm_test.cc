@@ -215,6 +215,24 @@ TEST_F(BddFsmTest, JusticeNoCycleVisits) {
   EXPECT_EQ(errors().find("The initial states set"), std::string::npos);
 }
 
+// Fair states exist, but none where the machine starts.
+TEST_F(BddFsmTest, InitialStatesOutsideTheFairStates) {
+  read(
+      "MODULE main\n"
+      "VAR x : boolean;\n"
+      "INIT !x\n"
+      "TRANS next(x) = x\n"
+      "JUSTICE x\n");
+  unset_use_reachable_states(opts);
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), expr("x"));
+  BddFsm_check_machine(fsm);
+  EXPECT_NE(errors().find("The intersection of initial set of states and the set of fair states"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(errors().find("Fair states set"), std::string::npos);
+}
+
 // Without justice every reachable state with a legal self-loop is fair,
 // paired with every input the constraints allow.
 TEST_F(BddFsmTest, NoJusticeSelfLoops) {

@@ -285,6 +285,24 @@ TEST_F(ClusterListTest, Iwls95Ordering) {
   ClusterList_destroy(twins);
 }
 
+TEST_F(ClusterListTest, Iwls95PreorderKeepsTheRelation) {
+  set_image_cluster_size(opts, 3);
+  set_iwls95_preorder(opts);
+  reload_options();
+  bdd_ptr S = state_cube(4), I = cube({in(0)}), N = next_cube(4);
+  std::vector<bdd_ptr> conjuncts;
+  for (int i = 0; i < 4; ++i) conjuncts.push_back(IFF(nx(i), AND(x(i), x((i + 1) % 4))));
+  conjuncts.push_back(IFF(nx(0), OR(x(0), in(0))));
+  ClusterList_ptr list = list_of(conjuncts);
+  ClusterList_ptr ordered = ClusterList_apply_iwls95_partition(list, S, I, N, options);
+  EXPECT_TRUE(ClusterList_check_equality(list, ordered));
+  EXPECT_GT(ClusterList_length(ordered), 1);
+  ClusterList_build_schedule(ordered, S, I);
+  EXPECT_TRUE(ClusterList_check_schedule(ordered));
+  ClusterList_destroy(ordered);
+  ClusterList_destroy(list);
+}
+
 TEST_F(ClusterListTest, KImageCountsPredecessors) {
   // a' = a | b, b' = false: (a', !b') has three predecessors, (!a', !b') one.
   bdd_ptr a = x(0), b = x(1), a1 = nx(0), b1 = nx(1);
