@@ -146,6 +146,8 @@ void Compile_check_next(SymbTable_ptr st, node_ptr expr, node_ptr context,
   try {
     check_next(c, expr, context, false);
   } catch (...) {
+    // No name may stay marked as being examined after an error.
+    clear_assoc(c.cache);
     korvu_yylineno = saved;
     throw;
   }
