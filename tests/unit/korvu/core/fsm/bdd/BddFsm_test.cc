@@ -41,6 +41,22 @@ TEST_F(BddFsmTest, RingsDistancesAndDiameter) {
   EXPECT_TRUE(BddFsm_is_deadlock_free(fsm));
 }
 
+// The same counter written with assignments, beside a free variable.
+TEST_F(BddFsmTest, Assignments) {
+  read(
+      "MODULE main\n"
+      "VAR x : 0..7; y : boolean;\n"
+      "ASSIGN init(x) := 0;\n"
+      "  next(x) := case x < 5 : x + 1; TRUE : x; esac;\n"
+      "  next(y) := {TRUE, FALSE};\n");
+  for (TransType type : {TRANS_TYPE_MONOLITHIC, TRANS_TYPE_THRESHOLD, TRANS_TYPE_IWLS95}) {
+    BddFsm_ptr fsm = machine(type);
+    EXPECT_EQ(keep(BddFsm_get_reachable_states(fsm)), expr("x <= 5"));
+    EXPECT_EQ(BddFsm_get_diameter(fsm), 6);
+    EXPECT_TRUE(BddFsm_is_total(fsm));
+  }
+}
+
 TEST_F(BddFsmTest, BoundedExpansionResumes) {
   read(kCounter);
   BddFsm_ptr fsm = machine();
