@@ -17,6 +17,7 @@
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 namespace {
@@ -204,6 +205,17 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   return AddArray_from_add(acc);
 }
 
+// The node flattened in its context; a flattener that hands the same node
+// back would make the evaluation loop, so that is refused.
+node_ptr flattened(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  node_ptr flat = CompileSvc_flatten_sexp(table_of(self), expr, ctx);
+  if (flat == expr) {
+    ErrorMgr_internal_error(errors_of(self), "bdd_enc_eval_recur: type = %d\n",
+                            node_get_type(expr));
+  }
+  return flat;
+}
+
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   DDMgr_ptr dd = self->dd;
   switch (node_get_type(expr)) {
@@ -356,6 +368,23 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     case CAST_SIGNED:
     case CAST_UNSIGNED:
       return eval(self, car(expr), ctx);
+    case CAST_BOOL:
+    case WAREAD:
+      return eval(self, flattened(self, expr, ctx), nullptr);
+    case UWCONST:
+    case SWCONST:
+    case WSIZEOF:
+    case COUNT:
+      return eval_recur(self, flattened(self, expr, ctx), nullptr);
+    case CAST_TOINT: {
+      node_ptr operand = CompileSvc_flatten_sexp(table_of(self), car(expr), ctx);
+      SymbType_ptr type = type_of(self, operand, nullptr);
+      node_ptr rewritten =
+          SymbType_is_word(type)
+              ? compile_flatten_rewrite_word_toint_cast(env_of(self), operand, type)
+              : CompileSvc_flatten_sexp(table_of(self), expr, ctx);
+      return eval_recur(self, rewritten, nullptr);
+    }
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD:
       return AddArray_from_word_number(dd, reinterpret_cast<WordNumber_ptr>(car(expr)));

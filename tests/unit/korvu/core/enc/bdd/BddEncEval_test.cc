@@ -123,4 +123,11 @@ TEST_F(BddEncEvalTest, AssignmentsAndNames) {
   for (bdd_ptr d : {mask, assign, expected, a, b, by_atom, by_name}) bdd_free(dd, d);
 }
 
+TEST_F(BddEncEvalTest, CastsThatFlattenToThemselvesAreRefused) {
+  // The stand-in flattener hands nodes back unchanged.
+  EXPECT_TRUE(
+      fails_with([&] { BddEnc_expr_to_add(bdd_enc, find(CAST_BOOL, word("0ud1_1")), nullptr); },
+                 "bdd_enc_eval_recur: type ="));
+}
+
 }  // namespace
