@@ -10,6 +10,7 @@
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrcPrefixUtils.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -239,4 +240,12 @@ FlatHierarchy_ptr HrcToFlatHierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTab
   }
   HrcFlattener_destroy(flattener);
   return fh;
+}
+
+SexpFsm_ptr HrcToSexpFsm(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st,
+                         SymbLayer_ptr layer) {
+  FlatHierarchy_ptr fh = HrcToFlatHierarchy(env, root, st, layer);
+  SexpFsm_ptr fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  FlatHierarchy_destroy(fh);
+  return fsm;
 }

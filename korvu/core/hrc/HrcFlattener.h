@@ -22,6 +22,9 @@ SymbTable_ptr HrcFlattener_get_symbol_table(HrcFlattener_ptr self);
 SymbLayer_ptr HrcFlattener_get_symbol_layer(HrcFlattener_ptr self);
 void HrcFlattener_write_flatten_model(HrcFlattener_ptr self, FILE* out);
 
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+
+SexpFsm_ptr HrcToSexpFsm(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st, SymbLayer_ptr layer);
 FlatHierarchy_ptr HrcToFlatHierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st,
                                      SymbLayer_ptr layer);
 

@@ -10,6 +10,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
@@ -203,6 +204,15 @@ TEST_F(CompileTest, HierarchyFlattenerAgreesWithModuleInstantiation) {
   FlatHierarchy_destroy(fh2);
   // Removing the layer releases what the table's memo tables hold.
   SymbTable_remove_layer(other, SymbTable_get_layer(other, MODEL_LAYER_NAME));
+
+  // The same tree as a scalar machine, in a layer of its own.
+  SymbLayer_ptr layer = SymbTable_create_layer(other, "again", SYMB_LAYER_POS_DEFAULT);
+  SexpFsm_ptr fsm = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] { fsm = HrcToSexpFsm(env, root, other, layer); }))
+      << errors();
+  EXPECT_NE(SexpFsm_get_trans(fsm), nullptr);
+  SexpFsm_destroy(fsm);
+  SymbTable_remove_layer(other, layer);
   SymbTable_destroy(other);
 }
 
