@@ -18,6 +18,8 @@ std::vector<LtlP> formulas(const std::string& a, const std::string& b) {
       pa,
       l1(L::X, pb),
       l1(L::X, l1(L::X, na)),
+      // A loop that repeated its first state would show two in a row.
+      l1(L::F, l2(L::And, na, l1(L::X, na))),
       l1(L::G, pa),
       l1(L::F, l2(L::And, pa, pb)),
       l1(L::G, l1(L::F, pa)),

@@ -1,0 +1,143 @@
+#include "korvu/core/bmc/bmcBmc.h"
+
+#include <vector>
+
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/bmc/bmcGen.h"
+#include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/sat/sat.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+
+namespace {
+
+constexpr int kNoSolver = -2;
+
+OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+void log_at(KorvuEnv_ptr env, int above, const char* fmt, int value) {
+  if (!opt_verbose_level_gt(opts_of(env), above)) return;
+  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), fmt, value);
+}
+
+}  // namespace
+
+int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
+  OptsHandler_ptr opts = opts_of(env);
+  ErrorMgr_ptr errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
+  if (solver == nullptr) {
+    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+                          "Non-incremental sat solver '%s' is not available.\n",
+                          get_sat_solver(opts));
+    return kNoSolver;
+  }
+  Bmc_Utils_add_be_into_non_inc_solver_positively(solver, problem, BeFsm_get_be_encoding(be_fsm),
+                                                  get_rbc2cnf_algorithm(opts));
+  const SatSolverResult result = SatSolver_solve_all_groups(solver);
+  SatSolver_destroy(solver);
+  switch (result) {
+    case SAT_SOLVER_SATISFIABLE_PROBLEM:
+    case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
+      return result;
+    case SAT_SOLVER_MEMOUT:
+    case SAT_SOLVER_TIMEOUT:
+      ErrorMgr_internal_error(errmgr,
+                              "Sorry, solver ran out of resources and aborted the execution.\n");
+    case SAT_SOLVER_INTERNAL_ERROR:
+      ErrorMgr_internal_error(
+          errmgr, "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+    default:
+      ErrorMgr_internal_error(errmgr, "Bmc_GenSolveLtl: Unexpected value in sat result");
+  }
+}
+
+int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trace_ptr* trace_out,
+                            NodeList_ptr /*symbols*/) {
+  if (trace_out != nullptr) *trace_out = nullptr;
+  Be_Manager_ptr be = BeEnc_get_be_manager(BeFsm_get_be_encoding(be_fsm));
+  be_ptr problem = Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(be_fsm, P));
+  const int answer = Bmc_solve_problem(env, be_fsm, problem);
+  if (answer == kNoSolver) return BMC_INVAR_ERROR;
+  // A failing base or induction step proves nothing either way.
+  return answer == SAT_SOLVER_SATISFIABLE_PROBLEM ? BMC_INVAR_UNKNOWN : BMC_INVAR_TRUE;
+}
+
+int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
+                                             SexpFsm_ptr sexp_fsm, node_ptr P, int max_k,
+                                             bool extra_step, Trace_ptr* trace_out) {
+  if (trace_out != nullptr) *trace_out = nullptr;
+  if (opt_verbose_level_gt(opts_of(env), 0)) {
+    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+               "\nGenerating invariant problem (Een/Sorensson)\n");
+  }
+  if (max_k < 0) return BMC_INVAR_UNKNOWN;
+  BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
+  be_ptr init0 = Bmc_Model_GetInit0(be_fsm);
+  be_ptr init_invar = Be_And(be, BeFsm_get_init(be_fsm), BeFsm_get_invar(be_fsm));
+  std::vector<be_ptr> unique;
+  lsList vars = Bmc_Utils_get_vars_list_for_uniqueness_fsm(enc, sexp_fsm);
+  lsGen gen = lsStart(vars);
+  for (lsGeneric v; lsNext(gen, &v, nullptr) == LS_OK;) unique.push_back(static_cast<be_ptr>(v));
+  lsFinish(gen);
+  lsDestroy(vars, nullptr);
+
+  int result = BMC_INVAR_UNKNOWN;
+  be_ptr p_before = Be_Truth(be);  // PB(0) AND ... AND PB(k-1)
+  be_ptr uniq = Be_Truth(be);      // states 0 .. k-1 pairwise different
+  be_ptr not_init_after_0 = Be_Truth(be);
+  for (int k = 0; k <= max_k && result == BMC_INVAR_UNKNOWN; ++k) {
+    log_at(env, 1, "\nBuilding the base for k=%d\n", k);
+    be_ptr unrolling = Bmc_Model_GetUnrolling(be_fsm, 0, k);
+    be_ptr not_p_k = Be_Not(be, BeEnc_untimed_expr_to_timed(enc, pb, k));
+    be_ptr base = Be_And(be, Be_And(be, Be_And(be, unrolling, init0), p_before), not_p_k);
+    int answer = Bmc_solve_problem(env, be_fsm, Bmc_Utils_apply_inlining(be, base));
+    if (answer == kNoSolver) return BMC_INVAR_ERROR;
+    if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) return BMC_INVAR_FALSE;
+
+    log_at(env, 0, "\nBuilding the step for k=%d\n", k);
+    if (k >= 2) {
+      // Add the pairs (i, k-1) for i < k-1.
+      const int j = k - 1;
+      for (int i = 0; i < j; ++i) {
+        be_ptr differ = Be_Falsity(be);
+        for (be_ptr u : unique) {
+          differ = Be_Or(be, differ,
+                         Be_Xor(be, BeEnc_untimed_expr_to_timed(enc, u, j),
+                                BeEnc_untimed_expr_to_timed(enc, u, i)));
+        }
+        uniq = Be_And(be, uniq, differ);
+      }
+    }
+    if (k >= 1) {
+      not_init_after_0 =
+          Be_And(be, not_init_after_0, Be_Not(be, BeEnc_untimed_expr_to_timed(enc, init_invar, k)));
+    }
+    std::vector<be_ptr> steps = {
+        Be_And(be, Be_And(be, Be_And(be, unrolling, p_before), not_p_k), uniq)};
+    if (extra_step) {
+      steps.push_back(Be_And(be, Be_And(be, Be_And(be, unrolling, init0), not_init_after_0), uniq));
+    }
+    for (be_ptr step : steps) {
+      answer = Bmc_solve_problem(env, be_fsm, Bmc_Utils_apply_inlining(be, step));
+      if (answer == kNoSolver) return BMC_INVAR_ERROR;
+      if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+        result = BMC_INVAR_TRUE;
+        break;
+      }
+    }
+    p_before = Be_And(be, p_before, BeEnc_untimed_expr_to_timed(enc, pb, k));
+  }
+  return result;
+}

@@ -1,0 +1,36 @@
+// Non-incremental invariant algorithms over a BE state machine: one-step
+// induction and the Een-Sorensson method.
+#ifndef KORVU_CORE_BMC_BMC_BMC_H
+#define KORVU_CORE_BMC_BMC_BMC_H
+
+#include "korvu/core/be/be.h"
+#include "korvu/core/node/node.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BeFsm_TAG* BeFsm_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct Trace_TAG* Trace_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+
+// Results of the invariant algorithms.
+enum {
+  BMC_INVAR_TRUE = 0,
+  BMC_INVAR_FALSE = 1,
+  BMC_INVAR_UNKNOWN = 2,
+  BMC_INVAR_ERROR = 3,
+};
+
+// P is a Boolean expression of the model. trace_out may be null; traces
+// are not built yet, so it always receives null.
+int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trace_ptr* trace_out,
+                            NodeList_ptr symbols);
+int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
+                                             SexpFsm_ptr sexp_fsm, node_ptr P, int max_k,
+                                             bool extra_step, Trace_ptr* trace_out);
+
+// The SAT answer of a problem on a fresh non-incremental solver: 2
+// satisfiable, 3 unsatisfiable; -2 when no solver of the configured kind
+// exists (the message is printed). Other answers end the command.
+int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem);
+
+#endif
