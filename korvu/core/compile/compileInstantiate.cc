@@ -27,6 +27,7 @@
 #define VAR_MODE "compile_variable_instantiate_mode"
 #define FUN_MODE "compile_function_instantiate_mode"
 #define FLATTENER_INITIALIZED "flattener_initialized"
+#define MODULE_COPIES "compile_module_copies"
 
 namespace {
 
@@ -86,8 +87,13 @@ void CompileFlatten_hash_module(KorvuEnv_ptr env, node_ptr module) {
   // The body is read in written order from a reversed copy: the parse tree
   // itself stays as the parser left it, however often it is hashed.
   node_ptr body = reverse_ns(nmgr, cdr(module));
-  insert_module_hash(
-      env, name, NodeMgr_new_lined_node(nmgr, LAMBDA, cdr(sign), body, node_get_lineno(module)));
+  node_ptr lambda = NodeMgr_new_lined_node(nmgr, LAMBDA, cdr(sign), body, node_get_lineno(module));
+  insert_module_hash(env, name, lambda);
+  // Only these copies are the flattener's to free; layers that insert
+  // module definitions of their own keep them.
+  KorvuEnv_set_or_replace_value(
+      env, MODULE_COPIES,
+      NodeMgr_cons(nmgr, lambda, static_cast<node_ptr>(KorvuEnv_get_value(env, MODULE_COPIES))));
 }
 
 void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
@@ -103,15 +109,6 @@ void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
   KorvuEnv_set_flag(env, FLATTENER_INITIALIZED, true);
 }
 
-static enum st_retval inst_free_module(void*, void* value, void* arg) {
-  node_ptr lambda = static_cast<node_ptr>(value);
-  if (lambda != nullptr) {
-    free_list(static_cast<NodeMgr_ptr>(arg), cdr(lambda));
-    NodeMgr_free_node(static_cast<NodeMgr_ptr>(arg), lambda);
-  }
-  return ST_DELETE;
-}
-
 void CompileFlatten_quit_flattener(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_flag(env, FLATTENER_INITIALIZED)) return;
   if (opt_verbose_level_gt(node_env_options(env), 3)) {
@@ -119,9 +116,14 @@ void CompileFlatten_quit_flattener(KorvuEnv_ptr env) {
   }
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   auto* modules = static_cast<hash_ptr>(KorvuEnv_remove_value(env, MODULE_HASH));
-  if (modules != nullptr) {
-    clear_assoc_and_free_entries_arg(modules, inst_free_module, nmgr);
-    free_assoc(modules);
+  if (modules != nullptr) free_assoc(modules);
+  if (KorvuEnv_has_value(env, MODULE_COPIES)) {
+    node_ptr copies = static_cast<node_ptr>(KorvuEnv_remove_value(env, MODULE_COPIES));
+    for (node_ptr l = copies; l != nullptr; l = cdr(l)) {
+      free_list(nmgr, cdr(car(l)));
+      NodeMgr_free_node(nmgr, car(l));
+    }
+    free_list(nmgr, copies);
   }
   auto* defs = static_cast<hash_ptr>(KorvuEnv_remove_value(env, DEF_HASH));
   if (defs != nullptr) free_assoc(defs);
