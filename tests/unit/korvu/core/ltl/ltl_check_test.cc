@@ -1,0 +1,129 @@
+// LTL checking by tableau on models whose verdicts are known.
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+
+namespace {
+
+const char* const kCounter =
+    "MODULE main\n"
+    "VAR x : 0..7;\n"
+    "INIT x = 0\n"
+    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+
+const std::string kArbiter =
+    "MODULE main\n"
+    "VAR req : boolean; gnt : boolean; serve : boolean;\n"
+    "INIT !gnt & req\n"
+    "TRANS next(req) = (req & !gnt)\n"
+    "TRANS next(gnt) = (req & serve)\n";
+
+class LtlCheckTest : public BddFsmTestEnv {
+ protected:
+  void SetUp() override {
+    BddFsmTestEnv::SetUp();
+    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
+    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
+    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    Ltl_install_checker();
+  }
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    BddFsmTestEnv::TearDown();
+  }
+  void model(const std::string& text) {
+    read(text);
+    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
+      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
+      own_builder = true;
+    }
+    fsm = machine();
+  }
+  Prop_ptr ltl(const char* text) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
+    EXPECT_NE(e, nullptr) << text;
+    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    Prop_ptr p = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ltl);
+    Prop_set_bdd_fsm(p, fsm);
+    Prop_set_scalar_sexp_fsm(p, sexp);
+    props.push_back(p);
+    Prop_verify(p);
+    return p;
+  }
+  Trace_ptr trace(Prop_ptr p) { return TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1); }
+  // Runs the counterexample through the BDD executor.
+  bool executes(Prop_ptr p) {
+    CompleteTraceExecutor_ptr exec = BDDCompleteTraceExecutor_create(fsm, enc);
+    FILE* f = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, f);
+    const bool ok = CompleteTraceExecutor_execute(exec, trace(p), nullptr);
+    executed = read_all(f);
+    fclose(f);
+    BaseTraceExecutor_destroy(exec);
+    return ok;
+  }
+
+  TraceMgr_ptr tmgr = nullptr;
+  BddFsm_ptr fsm = nullptr;
+  bool own_builder = false;
+  std::vector<Prop_ptr> props;
+  std::string executed;
+};
+
+TEST_F(LtlCheckTest, CounterVerdictsAndALassoCounterexample) {
+  model(kCounter);
+  EXPECT_EQ(Prop_get_status(ltl("G x <= 5")), Prop_True);
+  EXPECT_EQ(Prop_get_status(ltl("F G x = 5")), Prop_True);
+  EXPECT_EQ(Prop_get_trace(props.back()), 0);
+  std::string out = output();
+  // The expression printer sets unary temporal operators off with a blank.
+  EXPECT_NE(out.find("-- specification  G x <= 5  is true\n"), std::string::npos) << out;
+
+  Prop_ptr p = ltl("G F x = 2");
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  ASSERT_GT(Prop_get_trace(p), 0);
+  Trace_ptr t = trace(p);
+  EXPECT_STREQ(Trace_get_desc(t), "LTL Counterexample");
+  EXPECT_TRUE(Trace_has_loopback(t));
+  EXPECT_TRUE(executes(p)) << executed;
+  out = output();
+  EXPECT_NE(out.find("is false\n-- as demonstrated by the following execution sequence\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("-- Loop starts here\n"), std::string::npos) << out;
+}
+
+TEST_F(LtlCheckTest, StarvationIsFoundWithoutFairnessOnly) {
+  model(kArbiter);
+  Prop_ptr p = ltl("G (req -> F gnt)");
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_TRUE(executes(p)) << executed;
+  EXPECT_TRUE(Trace_has_loopback(trace(p)));
+}
+
+TEST_F(LtlCheckTest, FairnessMakesTheArbiterServe) {
+  model(kArbiter + "FAIRNESS serve\n");
+  EXPECT_EQ(Prop_get_status(ltl("G (req -> F gnt)")), Prop_True);
+  EXPECT_EQ(Prop_get_status(ltl("G !gnt")), Prop_False);
+}
+
+TEST_F(LtlCheckTest, WithoutCounterexamplesOnlyTheVerdict) {
+  model(kCounter);
+  unset_counter_examples(opts);
+  Prop_ptr p = ltl("G x < 3");
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_EQ(Prop_get_trace(p), 0);
+  set_counter_examples(opts);
+}
+
+}  // namespace
