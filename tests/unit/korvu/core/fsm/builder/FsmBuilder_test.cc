@@ -93,6 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Model{"counter_with_dead_end", kCounterWithDeadEnd, 14, 7}),
     [](const testing::TestParamInfo<Model>& info) { return std::string(info.param.name); });
 
+// A reordering between two bounded expansions changes nothing of the result.
+TEST_F(FsmBuilderTest, ReorderingMidway) {
+  set_conj_part_threshold(opts, 12);
+  read(token_ring(6));
+  BddFsm_ptr fsm = machine(TRANS_TYPE_IWLS95);
+  int diameter = 0;
+  EXPECT_FALSE(BddFsm_compute_reachable(fsm, 3, -1, &diameter));
+  EXPECT_NE(dd_reorder(dd, StringConvertToDynOrderType("sift"), 0), 0);
+  dd_autodyn_enable(dd, StringConvertToDynOrderType("sift"));
+  EXPECT_TRUE(BddFsm_compute_reachable(fsm, -1, -1, &diameter));
+  EXPECT_EQ(diameter, 7);
+  EXPECT_EQ(states(keep(BddFsm_get_reachable_states(fsm))), 12);
+  EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), keep(BddFsm_get_reachable_states(fsm)));
+  dd_autodyn_disable(dd);
+}
+
 class FsmBuilderClusters : public BddFsmTestEnv {
  protected:
   int cluster_count(BddFsm_ptr fsm) {
