@@ -35,6 +35,9 @@
 
 #define LTL_SPEC_COUNTER "ltl_spec_counter"
 
+// The option groups the forward search needs: all four.
+static const unsigned kElFwdOptions = BDD_ELFWD_OPT_ALL;
+
 void print_ltlspec(OStream_ptr stream, Prop_ptr prop, int format) {
   OStream_printf(stream, "LTL specification ");
   Prop_print(prop, stream, static_cast<PropDb_PrintFmt>(format));
@@ -226,7 +229,7 @@ Trace_ptr counter_example(Check& c, NodeList_ptr symbols) {
 
 }  // namespace
 
-void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {
+static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
   Check c;
   c.env = env;
   c.opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
@@ -267,6 +270,23 @@ void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {
     throw;
   }
   release(c);
+}
+
+void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  FlatHierarchy_ptr fh =
+      static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  const bool forward = (fh == nullptr || FlatHierarchy_get_compassion(fh) == nullptr) &&
+                       get_oreg_justice_emptiness_bdd_algorithm(opts) == 1;
+  void* saved = forward ? Bdd_elfwd_check_set_and_save_options(env, kElFwdOptions) : nullptr;
+  // The options come back also when the check ends with an error.
+  try {
+    check_ltl_spec(env, prop);
+  } catch (...) {
+    if (forward) Bdd_elfwd_restore_options(env, kElFwdOptions, saved);
+    throw;
+  }
+  if (forward) Bdd_elfwd_restore_options(env, kElFwdOptions, saved);
 }
 
 void Ltl_install_checker() {

@@ -126,4 +126,29 @@ TEST_F(LtlCheckTest, WithoutCounterexamplesOnlyTheVerdict) {
   set_counter_examples(opts);
 }
 
+TEST_F(LtlCheckTest, ForwardSearchOptionsComeBackEvenAfterAFailedTableau) {
+  model(kCounter);
+  set_oreg_justice_emptiness_bdd_algorithm(opts, 1);
+  unset_forward_search(opts);
+  Prop_ptr p = ltl("G x < 3");
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_EQ(Prop_get_trace(p), 0);  // the forward search gives no counterexample
+  EXPECT_TRUE(opt_counter_examples(opts));
+  EXPECT_FALSE(opt_forward_search(opts));
+
+  // A next operator is refused while the tableau is built.
+  node_ptr e = Compile_compile_spec_from_string(env, st(), "G next(x) = x", Prop_Ltl);
+  ASSERT_NE(e, nullptr);
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  Prop_ptr bad = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ltl);
+  props.push_back(bad);
+  Prop_set_bdd_fsm(bad, fsm);
+  Prop_set_scalar_sexp_fsm(bad, sexp);
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { Ltl_CheckLtlSpec(env, bad); }));
+  EXPECT_NE(errors().find("An error occured during tableau construction.\n"), std::string::npos);
+  EXPECT_TRUE(opt_counter_examples(opts));
+  EXPECT_FALSE(opt_forward_search(opts));
+  set_oreg_justice_emptiness_bdd_algorithm(opts, 0);
+}
+
 }  // namespace
