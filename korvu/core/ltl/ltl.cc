@@ -17,6 +17,7 @@
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/ltl/ltlCompassion.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
@@ -148,10 +149,15 @@ void build(Check& c) {
   FlatHierarchy_destroy(hierarchy);
 }
 
+bool has_compassion(const Check& c) {
+  return !FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(c.product)));
+}
+
 void check(Check& c) {
-  if (!FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(c.product)))) {
-    ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
-                    "LTL checking with compassion constraints is not available");
+  if (has_compassion(c)) {
+    c.s0 = feasible(c.product, c.enc);
+    Prop_set_status(c.prop, bdd_is_false(c.dd, c.s0) ? Prop_True : Prop_False);
+    return;
   }
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
   node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)));
@@ -184,13 +190,18 @@ void check(Check& c) {
 
 Trace_ptr counter_example(Check& c, NodeList_ptr symbols) {
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
-  bdd_ptr s = BddEnc_pick_one_state(c.enc, c.s0);
-  bdd_free(c.dd, c.s0);
-  c.s0 = s;
-  node_ptr start = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(s)), nullptr);
-  node_ptr path = explain(c.product, c.enc, start, c.ctl, nullptr);
-  if (path == nullptr) path = start;
-  path = reverse(path);
+  node_ptr path;
+  if (has_compassion(c)) {
+    path = witness(c.product, c.enc, c.s0);
+  } else {
+    bdd_ptr s = BddEnc_pick_one_state(c.enc, c.s0);
+    bdd_free(c.dd, c.s0);
+    c.s0 = s;
+    node_ptr start = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(s)), nullptr);
+    path = explain(c.product, c.enc, start, c.ctl, nullptr);
+    if (path == nullptr) path = start;
+    path = reverse(path);
+  }
   // Loop points: states equal to the last one, tableau variables included.
   bdd_ptr last_state = nullptr;
   int states = 0;

@@ -117,6 +117,28 @@ TEST_F(LtlCheckTest, FairnessMakesTheArbiterServe) {
   EXPECT_EQ(Prop_get_status(ltl("G !gnt")), Prop_False);
 }
 
+TEST_F(LtlCheckTest, CompassionIsRespected) {
+  model(kArbiter + "COMPASSION (req, gnt)\n");
+  EXPECT_EQ(Prop_get_status(ltl("G (req -> F gnt)")), Prop_True);
+  Prop_ptr p = ltl("G !gnt");
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  ASSERT_GT(Prop_get_trace(p), 0);
+  EXPECT_TRUE(executes(p)) << executed;
+  Trace_ptr t = trace(p);
+  EXPECT_TRUE(Trace_has_loopback(t));
+  // The run serves the request: some state grants it.
+  bool granted = false;
+  NodeList_ptr sf = Trace_get_sf_vars(t);
+  for (TraceIter s = Trace_first_iter(t); s != nullptr; s = TraceIter_get_next(s)) {
+    for (ListIter_ptr it = NodeList_get_first_iter(sf); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      node_ptr v = NodeList_get_elem_at(sf, it);
+      if (print(v) == "gnt" && print(Trace_step_get_value(t, s, v)) == "TRUE") granted = true;
+    }
+  }
+  EXPECT_TRUE(granted);
+}
+
 TEST_F(LtlCheckTest, WithoutCounterexamplesOnlyTheVerdict) {
   model(kCounter);
   unset_counter_examples(opts);
