@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -345,6 +346,7 @@ void CInit_init(KorvuEnv_ptr env) {
   Dd_init(env);
   Enc_init_encodings(env);
   Fsm_init(env);
+  Bmc_init_opt(env);
   TracePkg_init(env);
   Utils_pkg_init(env);
 }

@@ -1,0 +1,2 @@
+echo $bmc_mode $bmc_length
+quit
