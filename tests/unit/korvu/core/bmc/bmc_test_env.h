@@ -18,6 +18,7 @@
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
 #include "unit/korvu/core/enc/be/be_enc_test_env.h"
@@ -85,6 +86,8 @@ class BmcTestEnv : public BeEncTestEnv {
     Bmc_Utils_install_hooks();
   }
   void TearDown() override {
+    if (inc_solver != nullptr) SatIncSolver_destroy(inc_solver);
+    inc_solver = nullptr;
     if (fsm != nullptr) BeFsm_destroy(fsm);
     if (sexp != nullptr) SexpFsm_destroy(sexp);
     BeEncTestEnv::TearDown();
@@ -145,14 +148,18 @@ class BmcTestEnv : public BeEncTestEnv {
 
   // ---- SAT side --------------------------------------------------------
 
-  // Solves the problem; on satisfiable, path receives states 0..k.
+  // Solves the problem; on satisfiable, path receives states 0..k. One
+  // incremental solver serves the whole test, a group per problem: a
+  // fresh solver costs a large up-front allocation.
   bool solve(be_ptr problem, int k, Path* path = nullptr) {
-    SatSolver_ptr solver = Sat_CreateNonIncSolver(env, "CdclSat");
-    Bmc_Utils_add_be_into_non_inc_solver_positively(solver, problem, enc,
-                                                    get_rbc2cnf_algorithm(opts));
+    if (inc_solver == nullptr) inc_solver = Sat_CreateIncSolver(env, "CdclSat");
+    const SatSolverGroup group = SatIncSolver_create_group(inc_solver);
+    Bmc_Utils_add_be_into_inc_solver_positively(inc_solver, group, problem, enc,
+                                                get_rbc2cnf_algorithm(opts));
+    SatSolver_ptr solver = SAT_SOLVER(inc_solver);
     const bool sat = SatSolver_solve_all_groups(solver) == SAT_SOLVER_SATISFIABLE_PROBLEM;
     if (sat && path != nullptr) *path = read_path(solver, k);
-    SatSolver_destroy(solver);
+    SatIncSolver_destroy_group(inc_solver, group);
     return sat;
   }
 
@@ -401,6 +408,7 @@ class BmcTestEnv : public BeEncTestEnv {
   TestModel model;
   SexpFsm_ptr sexp = nullptr;
   BeFsm_ptr fsm = nullptr;
+  SatIncSolver_ptr inc_solver = nullptr;
 };
 
 // Models of the tables.
