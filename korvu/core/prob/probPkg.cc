@@ -1,6 +1,8 @@
 #include "korvu/core/prob/probPkg.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/mc/mc.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 
@@ -9,6 +11,9 @@ void ProbPkg_init(KorvuEnv_ptr env) {
   KorvuEnv_set_value(env, ENV_PROBLEM_DB, db);
   KorvuEnv_set_value(env, ENV_PROP_DB, PropDbAccessor_create(db));
   Prop_install_error_hooks();
+  // The checkers live above this package; the dispatcher reaches them here.
+  Mc_install_checkers();
+  Ltl_install_checker();
 }
 
 void ProbPkg_quit(KorvuEnv_ptr env) {

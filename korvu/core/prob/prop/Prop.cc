@@ -147,26 +147,25 @@ static const char* parse_error_name(Prop_Type type) {
 
 // Reads a property text of a parseable type; null after a message.
 node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type) {
-  node_ptr parsed = nullptr;
   node_ptr expr = nullptr;
-  if (type == Prop_Psl) {
+  // A syntax error raised by the reader is a failed parse like any other.
+  ErrorMgr_protect(errmgr(env), [&] {
+    node_ptr parsed = nullptr;
     const char* argv[2] = {"", text};
-    if (Parser_read_psl_from_string(env, 2, argv, &parsed) == 0 && parsed != nullptr) {
+    if (type == Prop_Psl) {
+      if (Parser_read_psl_from_string(env, 2, argv, &parsed) != 0 || parsed == nullptr) return;
       expr = parsed;
       if (node_get_type(parsed) == CONTEXT) {
         node_ptr ctx = CompileFlatten_concat_contexts(env, nullptr, car(parsed));
         expr =
             PslNode_new_context(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), ctx, cdr(parsed));
       }
-    }
-  } else {
-    const char* argv[2] = {"", text};
-    if (Parser_ReadCmdFromString(env, 2, argv, PropType_to_parsing_string(type), ";\n", &parsed) ==
-            0 &&
-        parsed != nullptr) {
+    } else if (Parser_ReadCmdFromString(env, 2, argv, PropType_to_parsing_string(type), ";\n",
+                                        &parsed) == 0 &&
+               parsed != nullptr) {
       expr = car(parsed);
     }
-  }
+  });
   if (expr == nullptr) {
     StreamMgr_print_error(streams(env), "Parsing error: expected an \"%s\" expression.\n",
                           parse_error_name(type));

@@ -1,6 +1,7 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -101,9 +102,8 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
     }
     node_ptr core = Prop_get_expr_core_keep_ltl_bop(prop);
     Set_t deps = Formula_GetDependencies(st, core, nullptr);
-    NodeList_ptr list = Set_Set2List(deps);
-    has_inputs = SymbTable_list_contains_input_var(st, list);
-    NodeList_destroy(list);
+    // The list belongs to the set.
+    has_inputs = SymbTable_list_contains_input_var(st, Set_Set2List(deps));
     Set_ReleaseSet(deps);
   }
 
@@ -432,4 +432,153 @@ void PropDbAccessor_verify_all_type(const PropDbAccessor_ptr self, Prop_Type typ
 
 void PropDbAccessor_verify_all(const PropDbAccessor_ptr self) {
   self->verify_all(self);
+}
+
+// ---------------------------------------------------------------------------
+// Cone-size order
+
+NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self,
+                                                   FlatHierarchy_ptr hierarchy) {
+  KorvuEnv_ptr env = env_of(self);
+  Logger_ptr logger = logger_of(env);
+  OptsHandler_ptr opts = opts_of(env);
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  if (get_verbose_level(opts) >= 2) Logger_log(logger, "Ordering properties by COI size\n");
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
+  NodeList_ptr result = NodeList_create();
+  for_each_prop(self, [&](int, Prop_ptr p) {
+    Set_t cone = Prop_compute_cone(p, hierarchy, st);
+    node_ptr pair =
+        NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(p), reinterpret_cast<node_ptr>(cone));
+    const int size = Set_GiveCardinality(cone);
+    ListIter_ptr it = NodeList_get_first_iter(result);
+    for (; !ListIter_is_end(it); it = ListIter_get_next(it)) {
+      Set_t other = reinterpret_cast<Set_t>(cdr(NodeList_get_elem_at(result, it)));
+      if (Set_GiveCardinality(other) > size) break;
+    }
+    if (ListIter_is_end(it)) {
+      NodeList_append(result, pair);
+    } else {
+      NodeList_insert_before(result, it, pair);
+    }
+    return true;
+  });
+  if (get_verbose_level(opts) >= 2) Logger_log(logger, "Properties ordering done\n");
+  return result;
+}
+
+NodeList_ptr PropDbAccessor_get_coi_grouped_properties(const PropDbAccessor_ptr self,
+                                                       FlatHierarchy_ptr hierarchy) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeList_ptr ordered = PropDbAccessor_get_ordered_properties(self, hierarchy);
+  NodeList_ptr groups = NodeList_create();
+  for (ListIter_ptr it = NodeList_get_first_iter(ordered); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr pair = NodeList_get_elem_at(ordered, it);
+    Set_t cone = reinterpret_cast<Set_t>(cdr(pair));
+    node_ptr prop = car(pair);
+    bool joined = false;
+    for (ListIter_ptr g = NodeList_get_first_iter(groups); !ListIter_is_end(g);
+         g = ListIter_get_next(g)) {
+      node_ptr group = NodeList_get_elem_at(groups, g);
+      if (Set_Equals(reinterpret_cast<Set_t>(car(group)), cone)) {
+        setcdr(group, reinterpret_cast<node_ptr>(
+                          Set_AddMember(reinterpret_cast<Set_t>(cdr(group)), prop)));
+        Set_ReleaseSet(cone);
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) {
+      NodeList_append(groups, NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(cone),
+                                           reinterpret_cast<node_ptr>(Set_MakeSingleton(prop))));
+    }
+    NodeMgr_free_node(nodes, pair);
+  }
+  NodeList_destroy(ordered);
+  return groups;
+}
+
+NodeList_ptr PropDbAccessor_get_ordered_props_of_type(const PropDbAccessor_ptr self,
+                                                      FlatHierarchy_ptr hierarchy, Prop_Type type) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  NodeList_ptr ordered = PropDbAccessor_get_ordered_properties(self, hierarchy);
+  NodeList_ptr result = NodeList_create();
+  for (ListIter_ptr it = NodeList_get_first_iter(ordered); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr pair = NodeList_get_elem_at(ordered, it);
+    Prop_ptr p = PROP(car(pair));
+    if (type == Prop_NoType || Prop_get_type(p) == type) NodeList_append(result, car(pair));
+    Set_ReleaseSet(reinterpret_cast<Set_t>(cdr(pair)));
+    NodeMgr_free_node(nodes, pair);
+  }
+  NodeList_destroy(ordered);
+  return result;
+}
+
+static FlatHierarchy_ptr env_hierarchy(KorvuEnv_ptr env) {
+  return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+}
+
+NodeList_ptr PropDbAccessor_prepare_prop_list(const PropDbAccessor_ptr self, Prop_Type type) {
+  KorvuEnv_ptr env = env_of(self);
+  if (opt_use_coi_size_sorting(opts_of(env))) {
+    return PropDbAccessor_get_ordered_props_of_type(self, env_hierarchy(env), type);
+  }
+  return PropDbAccessor_get_props_of_type(self, type);
+}
+
+static void verify_list(NodeList_ptr list) {
+  for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    Prop_verify(PROP(NodeList_get_elem_at(list, it)));
+  }
+  NodeList_destroy(list);
+}
+
+void PropDbAccessor_ordered_verify_all_type(const PropDbAccessor_ptr self,
+                                            FlatHierarchy_ptr hierarchy, Prop_Type type) {
+  verify_list(PropDbAccessor_get_ordered_props_of_type(self, hierarchy, type));
+}
+
+void PropDbAccessor_ordered_verify_all(const PropDbAccessor_ptr self, FlatHierarchy_ptr hierarchy) {
+  PropDbAccessor_ordered_verify_all_type(self, hierarchy, Prop_NoType);
+}
+
+void PropDbAccessor_verify_all_type_wrapper(const PropDbAccessor_ptr self, Prop_Type type) {
+  KorvuEnv_ptr env = env_of(self);
+  if (opt_use_coi_size_sorting(opts_of(env))) {
+    PropDbAccessor_ordered_verify_all_type(self, env_hierarchy(env), type);
+  } else {
+    PropDbAccessor_verify_all_type(self, type);
+  }
+}
+
+int PropDbAccessor_check_property(PropDbAccessor_ptr self, Prop_Type type, const char* text,
+                                  int index) {
+  KorvuEnv_ptr env = env_of(self);
+  ErrorMgr_ptr em = errmgr(env);
+  if (type == Prop_NoType) {
+    bool ok = ErrorMgr_protect(em, [&] {
+      if (index == -1) {
+        if (opt_use_coi_size_sorting(opts_of(env))) {
+          PropDbAccessor_ordered_verify_all(self, env_hierarchy(env));
+        } else {
+          PropDbAccessor_verify_all(self);
+        }
+      } else {
+        PropDbAccessor_verify_prop_at_index(self, index);
+      }
+    });
+    return ok ? 0 : 1;
+  }
+  if (text != nullptr) {
+    SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    int added = PropDbAccessor_prop_parse_and_add(self, st, text, type, nullptr);
+    if (added == -1) return 1;
+    Prop_verify(PropDbAccessor_get_prop_at_index(self, added));
+    return 0;
+  }
+  bool ok = ErrorMgr_protect(em, [&] { PropDbAccessor_verify_all_type_wrapper(self, type); });
+  return ok ? 0 : 1;
 }

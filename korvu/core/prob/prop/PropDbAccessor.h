@@ -53,6 +53,23 @@ void PropDbAccessor_print_all_status_type(const PropDbAccessor_ptr self, OStream
 int PropDbAccessor_show_property(PropDbAccessor_ptr self, bool count_only, Prop_PrintFmt fmt,
                                  Prop_Type type, Prop_Status status, int index, FILE* file);
 
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+NodeList_ptr PropDbAccessor_get_ordered_props_of_type(const PropDbAccessor_ptr self,
+                                                      FlatHierarchy_ptr hierarchy, Prop_Type type);
+NodeList_ptr PropDbAccessor_prepare_prop_list(const PropDbAccessor_ptr self, Prop_Type type);
+// Pairs (property, cone) in cone-size order; the caller releases the cones.
+NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self,
+                                                   FlatHierarchy_ptr hierarchy);
+// Pairs (cone, set of the properties with exactly that cone).
+NodeList_ptr PropDbAccessor_get_coi_grouped_properties(const PropDbAccessor_ptr self,
+                                                       FlatHierarchy_ptr hierarchy);
+void PropDbAccessor_ordered_verify_all(const PropDbAccessor_ptr self, FlatHierarchy_ptr hierarchy);
+void PropDbAccessor_ordered_verify_all_type(const PropDbAccessor_ptr self,
+                                            FlatHierarchy_ptr hierarchy, Prop_Type type);
+void PropDbAccessor_verify_all_type_wrapper(const PropDbAccessor_ptr self, Prop_Type type);
+int PropDbAccessor_check_property(PropDbAccessor_ptr self, Prop_Type type, const char* text,
+                                  int index);
+
 void PropDbAccessor_verify_prop_at_index(const PropDbAccessor_ptr self, int index);
 void PropDbAccessor_verify_all_type(const PropDbAccessor_ptr self, Prop_Type type);
 void PropDbAccessor_verify_all(const PropDbAccessor_ptr self);
