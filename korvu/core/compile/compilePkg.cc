@@ -13,6 +13,7 @@
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
@@ -92,11 +93,19 @@ static void compile_install_services() {
   s->flat_hierarchy_mergeinto = FlatHierarchy_mergeinto;
 }
 
+// The parser marks a read model through this; an environment whose
+// compiler is not up has no state to mark.
+static void compile_mark_model_read(KorvuEnv_ptr env) {
+  cmp_struct_ptr cmp = Compile_get_state(env);
+  if (cmp != nullptr) cmp_struct_set_read_model(cmp);
+}
+
 // ---------------------------------------------------------------------------
 // Package
 
 void Compile_init(KorvuEnv_ptr env) {
   compile_install_services();
+  Parser_set_read_model_hook(compile_mark_model_read);
   KorvuEnv_set_or_replace_value(env, COMPILE_STATE_KEY, cmp_struct_init());
   KorvuEnv_set_or_replace_value(env, ENV_FSM_BUILDER, FsmBuilder_create(env));
   KorvuEnv_set_or_replace_value(env, ENV_BOOLEANIZE_HASH, new_assoc());

@@ -3,6 +3,7 @@
 #include "korvu/core/enc/enc.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -16,7 +17,9 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserOrd.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -129,9 +132,20 @@ void basic_heuristic(KorvuEnv_ptr env, FlatHierarchy_ptr fh, BoolEnc_ptr bool_en
   MasterCompilePredicateExtractor_destroy(extractor);
 }
 
+// The names of a variable-ordering file, in file order, as a new list. A
+// syntax error unwinds through the error manager; the reader goes with it.
+NodeList_ptr read_order_file(KorvuEnv_ptr env, FILE* file) {
+  std::unique_ptr<ParserOrd_TAG, void (*)(ParserOrd_ptr)> reader(ParserOrd_create(env),
+                                                                 ParserOrd_destroy);
+  ParserOrd_parse_from_file(reader.get(), file);
+  return NodeList_copy(ParserOrd_get_vars_list(reader.get()));
+}
+
 }  // namespace
 
-void Enc_init_encodings(KorvuEnv_ptr) {}
+void Enc_init_encodings(KorvuEnv_ptr) {
+  enc_utils_set_order_file_reader(read_order_file);
+}
 
 void Enc_init_bool_encoding(KorvuEnv_ptr env) {
   StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

@@ -43,7 +43,8 @@ struct SymbTable_TAG {
 
 struct HandledHash {
   hash_ptr hash;
-  int kind;  // 0 for an assoc table
+  int kind;         // 0 for an assoc table
+  ST_PFSR destroy;  // entry free function, or null
 };
 
 struct RemoveActionArg {
@@ -89,6 +90,16 @@ SymbTable_ptr SymbTable_create(KorvuEnv_ptr env) {
 }
 
 void SymbTable_destroy(SymbTable_ptr self) {
+  // The memo tables own their entries: release them with the free function
+  // each was registered with before the tables themselves go.
+  assoc_foreach(
+      self->handled_hashes,
+      [](void*, void* value, void*) {
+        auto* h = static_cast<HandledHash*>(value);
+        if (h->destroy != nullptr) clear_assoc_and_free_entries(h->hash, h->destroy);
+        return ST_CONTINUE;
+      },
+      nullptr);
   Object_destroy(OBJECT(self), nullptr);
 }
 
@@ -843,6 +854,7 @@ hash_ptr SymbTable_get_handled_hash_ptr(SymbTable_ptr self, const char* key,
                 ? new_assoc_with_params(compare_func, hash_fun)
                 : new_assoc();
   h->kind = 0;
+  h->destroy = destroy_func;
   insert_assoc(self->handled_hashes, name, h);
   if (add_action != nullptr) {
     SymbTable_add_trigger(self, add_action, ST_TRIGGER_SYMBOL_ADD, h->hash, false);
