@@ -1,0 +1,258 @@
+#include "korvu/core/bmc/bmcInc.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "korvu/core/bmc/bmcBmc.h"
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/bmcTableau.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/sat/SatIncSolver.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/sat/sat.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+
+namespace {
+
+// A solver with the operations the algorithms need: assert a BE in a
+// group, define it in both polarities and force its literal later.
+struct IncSolver {
+  KorvuEnv_ptr env;
+  BeEnc_ptr enc;
+  Be_Manager_ptr be;
+  SatIncSolver_ptr solver = nullptr;
+  int cnf_alg;
+
+  IncSolver(KorvuEnv_ptr e, BeFsm_ptr fsm) : env(e), enc(BeFsm_get_be_encoding(fsm)) {
+    be = BeEnc_get_be_manager(enc);
+    auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    cnf_alg = get_rbc2cnf_algorithm(opts);
+    solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
+    if (solver == nullptr) {
+      StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+                            "Incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(opts));
+    }
+  }
+  ~IncSolver() {
+    if (solver != nullptr) SatIncSolver_destroy(solver);
+  }
+  IncSolver(const IncSolver&) = delete;
+  IncSolver& operator=(const IncSolver&) = delete;
+
+  SatSolver_ptr sat() const { return SAT_SOLVER(solver); }
+  int permanent() const { return SatSolver_get_permanent_group(sat()); }
+  int new_group() const { return SatIncSolver_create_group(solver); }
+  void drop(int group) const { SatIncSolver_destroy_group(solver, group); }
+
+  void assert_be(be_ptr f, int group) const {
+    Bmc_Utils_add_be_into_inc_solver_positively(solver, group, f, enc, cnf_alg);
+  }
+  // The CNF of f in both polarities, its literal left free; the caller
+  // forces it and frees it.
+  Be_Cnf_ptr define(be_ptr f, int group) const {
+    Be_Cnf_ptr cnf = Be_ConvertToCnf(be, Bmc_Utils_apply_inlining4inc(be, f), 0, cnf_alg);
+    SatSolver_add(sat(), cnf, group);
+    return cnf;
+  }
+  void force(Be_Cnf_ptr cnf, int polarity, int group) const {
+    SatSolver_set_polarity(sat(), cnf, polarity, group);
+  }
+
+  bool answer(SatSolverResult result) const {
+    auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+    switch (result) {
+      case SAT_SOLVER_SATISFIABLE_PROBLEM:
+        return true;
+      case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
+        return false;
+      case SAT_SOLVER_TIMEOUT:
+      case SAT_SOLVER_MEMOUT:
+        ErrorMgr_internal_error(errmgr,
+                                "Sorry, solver ran out of resources and aborted the execution.\n");
+      case SAT_SOLVER_INTERNAL_ERROR:
+        ErrorMgr_internal_error(
+            errmgr,
+            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+      default:
+        ErrorMgr_internal_error(errmgr, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
+                                __LINE__, __func__, static_cast<int>(result));
+    }
+  }
+  bool solve() const { return answer(SatSolver_solve_all_groups(sat())); }
+  bool solve_without(int group) const {
+    Olist_ptr groups = Olist_create();
+    Olist_append(groups, reinterpret_cast<void*>(static_cast<intptr_t>(group)));
+    const bool sat_answer = answer(SatIncSolver_solve_without_groups(solver, groups));
+    Olist_destroy(groups);
+    return sat_answer;
+  }
+};
+
+std::vector<be_ptr> uniqueness_vars(BeEnc_ptr enc, SexpFsm_ptr sexp_fsm) {
+  std::vector<be_ptr> vars;
+  lsList list = Bmc_Utils_get_vars_list_for_uniqueness_fsm(enc, sexp_fsm);
+  lsGen gen = lsStart(list);
+  for (lsGeneric v; lsNext(gen, &v, nullptr) == LS_OK;) vars.push_back(static_cast<be_ptr>(v));
+  lsFinish(gen);
+  lsDestroy(list, nullptr);
+  return vars;
+}
+
+be_ptr distinct(BeEnc_ptr enc, const std::vector<be_ptr>& vars, int i, int j) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  be_ptr any = Be_Falsity(be);
+  for (be_ptr u : vars) {
+    any = Be_Or(
+        be, any,
+        Be_Xor(be, BeEnc_untimed_expr_to_timed(enc, u, i), BeEnc_untimed_expr_to_timed(enc, u, j)));
+  }
+  return any;
+}
+
+// States from .. to-1 all differ from state to.
+be_ptr bmc_build_uniqueness(BeEnc_ptr enc, const std::vector<be_ptr>& vars, int from, int to) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  be_ptr all = Be_Truth(be);
+  for (int i = from; i < to; ++i) all = Be_And(be, all, distinct(enc, vars, i, to));
+  return all;
+}
+
+be_ptr prop_at(BeEnc_ptr enc, be_ptr pb, int t) {
+  return BeEnc_untimed_expr_to_timed(enc, pb, t);
+}
+
+}  // namespace
+
+int Bmc_inc_ltl_first_witness(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr f, int k, int loopback,
+                              bool from_zero) {
+  IncSolver s(env, be_fsm);
+  if (s.solver == nullptr) return -2;
+  s.assert_be(Bmc_Model_GetInit0(be_fsm), s.permanent());
+  int unrolled = 0;
+  for (int i = from_zero ? 0 : k; i <= k; ++i) {
+    const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, i);
+    if (Bmc_Utils_IsSingleLoopback(l) && (l < 0 || l >= i)) continue;
+    if (unrolled < i) {
+      s.assert_be(Bmc_Model_GetUnrolling(be_fsm, unrolled, i), s.permanent());
+      unrolled = i;
+    }
+    const int group = s.new_group();
+    s.assert_be(Bmc_Tableau_GetLtlTableau(be_fsm, f, i, l), group);
+    const bool found = s.solve();
+    s.drop(group);
+    if (found) return i;
+  }
+  return -1;
+}
+
+int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm, node_ptr P,
+                         int max_k, int* violation_k) {
+  IncSolver s(env, be_fsm);
+  if (s.solver == nullptr) return BMC_INVAR_ERROR;
+  BeEnc_ptr enc = s.enc;
+  be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
+  const std::vector<be_ptr> vars = uniqueness_vars(enc, sexp_fsm);
+  const int init_group = s.new_group();
+  s.assert_be(Bmc_Model_GetInit0(be_fsm), init_group);
+  for (int k = 0; k <= max_k; ++k) {
+    const int group = s.new_group();
+    Be_Cnf_ptr p_k = s.define(prop_at(enc, pb, k), s.permanent());
+    s.force(p_k, -1, group);
+    if (!s.solve_without(init_group)) {
+      s.drop(group);
+      Be_Cnf_Delete(p_k);
+      return BMC_INVAR_TRUE;
+    }
+    if (s.solve()) {
+      if (violation_k != nullptr) *violation_k = k;
+      s.drop(group);
+      Be_Cnf_Delete(p_k);
+      return BMC_INVAR_FALSE;
+    }
+    s.drop(group);
+    s.force(p_k, 1, s.permanent());
+    Be_Cnf_Delete(p_k);
+    s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, k + 1), s.permanent());
+    s.assert_be(bmc_build_uniqueness(enc, vars, 0, k), s.permanent());
+  }
+  return BMC_INVAR_UNKNOWN;
+}
+
+int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm, node_ptr P,
+                               int max_k, int* violation_k) {
+  IncSolver base(env, be_fsm);
+  if (base.solver == nullptr) return BMC_INVAR_ERROR;
+  IncSolver step(env, be_fsm);
+  if (step.solver == nullptr) return BMC_INVAR_ERROR;
+  BeEnc_ptr enc = base.enc;
+  be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
+  const std::vector<be_ptr> vars = uniqueness_vars(enc, sexp_fsm);
+  base.assert_be(Bmc_Model_GetInit0(be_fsm), base.permanent());
+  for (int e = 0; e <= max_k; ++e) {
+    const int group = base.new_group();
+    Be_Cnf_ptr p_e = base.define(prop_at(enc, pb, e), base.permanent());
+    base.force(p_e, -1, group);
+    if (base.solve()) {
+      if (violation_k != nullptr) *violation_k = e;
+      Be_Cnf_Delete(p_e);
+      return BMC_INVAR_FALSE;
+    }
+    base.drop(group);
+    base.force(p_e, 1, base.permanent());
+    Be_Cnf_Delete(p_e);
+    base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
+
+    step.assert_be(Bmc_Model_Invar_Dual_forward_unrolling(be_fsm, pb, e), step.permanent());
+    if (e > 0) step.assert_be(bmc_build_uniqueness(enc, vars, 0, e), step.permanent());
+    const int group2 = step.new_group();
+    Be_Cnf_ptr s_e = step.define(prop_at(enc, pb, e), group2);
+    step.force(s_e, -1, group2);
+    const bool open = step.solve();
+    step.drop(group2);
+    Be_Cnf_Delete(s_e);
+    if (!open) return BMC_INVAR_TRUE;
+  }
+  return BMC_INVAR_UNKNOWN;
+}
+
+int Bmc_inc_invar_falsification(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, int max_k, int step,
+                                int* violation_k) {
+  IncSolver s(env, be_fsm);
+  if (s.solver == nullptr) return BMC_INVAR_ERROR;
+  BeEnc_ptr enc = s.enc;
+  Be_Manager_ptr be = s.be;
+  be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
+  s.assert_be(Bmc_Model_GetInit0(be_fsm), s.permanent());
+  for (int k = 0; k <= max_k; k += step) {
+    const int end = std::min(k + step, max_k + 1);
+    const int group = s.new_group();
+    std::vector<Be_Cnf_ptr> window;
+    be_ptr some_bad = Be_Falsity(be);
+    for (int t = k; t < end; ++t) {
+      window.push_back(s.define(prop_at(enc, pb, t), s.permanent()));
+      some_bad = Be_Or(be, some_bad, Be_Not(be, prop_at(enc, pb, t)));
+    }
+    if (end - k > 1) s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, end - 1), s.permanent());
+    s.assert_be(some_bad, group);
+    const bool found = s.solve();
+    s.drop(group);
+    for (Be_Cnf_ptr cnf : window) {
+      if (!found) s.force(cnf, 1, s.permanent());
+      Be_Cnf_Delete(cnf);
+    }
+    if (found) {
+      if (violation_k != nullptr) *violation_k = end - 1;
+      return BMC_INVAR_FALSE;
+    }
+    s.assert_be(Bmc_Model_GetUnrolling(be_fsm, end - 1, end), s.permanent());
+  }
+  return BMC_INVAR_UNKNOWN;
+}
