@@ -86,16 +86,33 @@ TEST_F(CompileTest, AnOrderFileWithASyntaxErrorFailsTheEncoding) {
   unlink(order.c_str());
 }
 
-TEST_F(CompileTest, TheBasicStaticOrderHeuristicGroupsRelatedVariables) {
-  ASSERT_TRUE(load(kTwoVars)) << errors();
-  cmp_struct_set_flatten_hrc(Compile_get_state(env));
-  set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_BASIC);
-  bool ok = false;
-  EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
-    ok = Compile_encode_variables(env, nullptr, false) == 0;
-  })) << errors();
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(errors().find("no compatible predicate extractor"), std::string::npos);
+// The heuristic walks every section of the flat hierarchy, empty ones
+// included, through the extractor the compiler's start-up registers.
+TEST_F(CompileTest, TheBasicStaticOrderHeuristicHandlesOrdinaryModels) {
+  const char* const models[] = {
+      kTwoVars,
+      "MODULE main\nVAR b : boolean;\n",
+      "MODULE main\nVAR w : unsigned word[3]; e : {r, g}; i : 0..3;\nIVAR u : boolean;\n"
+      "DEFINE d := w + 0ud3_1;\nINIT w = 0ud3_0\nINVAR i != 2\n"
+      "TRANS next(w) = (u ? d : w) & next(e) != e\n"
+      "JUSTICE e = g\nCOMPASSION (i = 1, e = r)\n",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    KorvuCore_reset(env);
+    ASSERT_TRUE(load(model)) << errors();
+    cmp_struct_set_flatten_hrc(Compile_get_state(env));
+    set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_BASIC);
+    bool ok = false;
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+      ok = Compile_encode_variables(env, nullptr, false) == 0;
+    })) << errors();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(errors().find("no compatible predicate extractor"), std::string::npos);
+    EXPECT_GT(OrdGroups_get_size(BddEnc_get_ord_groups(
+                  static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)))),
+              0);
+  }
 }
 
 // The dependency memo of a symbol table other than the environment's own
