@@ -17,6 +17,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -408,6 +409,22 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
     Bdd p(c.dd, BddEnc_expr_to_bdd(enc, Prop_get_flattened_expr(prop, st), nullptr));
     Prop_set_status(prop, bdd_entailed(c.dd, reach.get(), p.get()) ? Prop_True : Prop_False);
+  } else if (Prop_needs_rewriting(BaseEnc_get_symb_table(BASE_ENC(enc)), prop)) {
+    // Next-state and input variables are checked over monitor variables;
+    // the verdict goes back to the caller's property.
+    Prop_Rewriter_ptr rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BDD, enc);
+    try {
+      Prop_ptr q = Prop_Rewriter_rewrite(rw);
+      BddFsm_ptr qfsm = Prop_compute_ground_bdd_fsm(env, q);
+      Ctx qc{env, opts, logger, qfsm, BddFsm_get_bdd_encoding(qfsm), c.dd};
+      check_forward_backward(qc, q, strategy, symbols, &trace);
+      Prop_Rewriter_update_original_property(rw);
+    } catch (...) {
+      Prop_Rewriter_update_original_property(rw);
+      Prop_Rewriter_destroy(rw);
+      throw;
+    }
+    Prop_Rewriter_destroy(rw);
   } else {
     check_forward_backward(c, prop, strategy, symbols, &trace);
   }

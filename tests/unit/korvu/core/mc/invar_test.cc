@@ -7,6 +7,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
@@ -214,6 +215,51 @@ TEST_F(InvarTest, CounterexamplesReExecuteAndBrokenTracesDoNot) {
   EXPECT_EQ(Trace_get_type(done), TRACE_TYPE_EXECUTION);
   EXPECT_STREQ(Trace_get_desc(done), "BDD Execution");
   EXPECT_EQ(print(Trace_step_get_value(done, Trace_last_iter(done), x)), "2");
+}
+
+TEST_F(InvarTest, NextStateInvariantsAreCheckedOverMonitors) {
+  read(kCounter);
+  BddFsm_ptr fsm = machine();
+  struct Case {
+    const char* text;
+    Prop_Status status;
+  } cases[] = {{"next(x) != 6", Prop_True}, {"next(x) != 3", Prop_False}};
+  for (const Case& c : cases) {
+    Prop_ptr p = invariant(c.text, fsm);
+    ASSERT_TRUE(Prop_needs_rewriting(st(), p)) << c.text;
+    // The deadlock-free method, as invariant checks use it.
+    Prop_Rewriter_ptr rw = Prop_Rewriter_create(env, p, 1, 0, FSM_TYPE_BDD, enc);
+    Prop_ptr q = Prop_Rewriter_rewrite(rw);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(Prop_get_type(q), Prop_Invar);
+    EXPECT_FALSE(Prop_needs_rewriting(st(), q)) << c.text;
+    Mc_CheckInvar_With_Strategy(env, q, FORWARD, nullptr, true);
+    Prop_Rewriter_update_original_property(rw);
+    Prop_Rewriter_destroy(rw);
+    EXPECT_EQ(Prop_get_status(p), c.status) << c.text;
+  }
+  // The checker rewrites by itself, and the counterexample is real.
+  Prop_ptr direct = invariant("next(x) != 4", fsm);
+  Mc_CheckInvar(env, direct);
+  EXPECT_EQ(Prop_get_status(direct), Prop_False);
+  EXPECT_EQ(xs(direct), (V{"0", "1", "2", "3", "4"}));
+
+  // A CTL property is copied, never rewritten.
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  Prop_ptr ctl = Prop_create_partial(
+      env,
+      NodeMgr_find_node(nodes, CONTEXT, nullptr,
+                        Compile_compile_spec_from_string(env, st(), "AG x < 6", Prop_Ctl)),
+      Prop_Ctl);
+  props.push_back(ctl);
+  Prop_set_bdd_fsm(ctl, fsm);
+  Prop_set_index(ctl, 4);
+  Prop_Rewriter_ptr rw = Prop_Rewriter_create(env, ctl, 0, 0, FSM_TYPE_BDD, enc);
+  Prop_ptr copy = Prop_Rewriter_rewrite(rw);
+  EXPECT_EQ(Prop_get_index(copy), -1);
+  EXPECT_EQ(Prop_get_expr(copy), Prop_get_expr(ctl));
+  Prop_Rewriter_update_original_property(rw);
+  Prop_Rewriter_destroy(rw);
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+#include "korvu/core/prob/prop/PropRewriter.h"
+
+#include <cstdio>
+#include <string>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop_private.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "korvu/core/wff/rewriters/WffRewriterBase.h"
+
+struct Prop_Rewriter_TAG {
+  EnvObject_TAG parent;
+  Prop_ptr prop;
+  int method;
+  int kind;
+  SymbTable_ptr st;
+  bool updated;
+  SymbLayer_ptr layer;
+  void* enc;
+  int fsm_types;
+  bool monitors_visible;
+  bool monitors_true;
+  bool negate;
+  Prop_ptr rewritten;
+  FlatHierarchy_ptr hierarchy;
+  Prop_ptr (*rewrite)(Prop_Rewriter_ptr self);
+};
+
+static KorvuEnv_ptr env_of(Prop_Rewriter_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+
+static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+static bool needs_monitors(Prop_Rewriter_ptr self) {
+  Prop_Type t = Prop_get_type(self->prop);
+  return (t == Prop_Ltl || t == Prop_Invar) &&
+         (Prop_needs_rewriting(self->st, self->prop) || self->kind != 0);
+}
+
+static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = opts_of(env);
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  MasterPrinter_ptr printer =
+      static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  if (get_verbose_level(opts) >= 3) {
+    Logger_log(logger, "%s: ", "prop_rewriter_rewrite");
+    Logger_nlog(logger, printer, "Input property\n%N\n", Prop_get_expr(self->prop));
+  }
+  if (!needs_monitors(self)) {
+    self->rewritten = Prop_copy(self->prop);
+    Prop_set_index(self->rewritten, -1);
+    return self->rewritten;
+  }
+  if (self->fsm_types & FSM_TYPE_BE) {
+    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                            "Rewriting for BE machines is not available");
+  }
+  if (self->layer == nullptr) {
+    self->layer = SymbTable_create_layer(self->st, nullptr, SYMB_LAYER_POS_DEFAULT);
+    SymbTable_layer_add_to_class(
+        self->st, SymbLayer_get_name(self->layer),
+        self->monitors_visible ? MODEL_LAYERS_CLASS : ARTIFACTS_LAYERS_CLASS);
+  }
+  self->hierarchy = FlatHierarchy_create(self->st);
+  node_ptr formula = Compile_remove_ltl_bop(env, Prop_get_expr_core(self->prop));
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
+  Pair_ptr result = nullptr;
+  try {
+    result = MasterWffRewriter_rewrite_formula(
+        rw, self->st, static_cast<WffRewriteMethod>(self->method),
+        static_cast<WffRewriterExpectedProperty>(self->kind), self->layer, self->hierarchy, formula,
+        PropType_to_node_type(Prop_get_type(self->prop)), self->monitors_true, self->negate);
+  } catch (...) {
+    MasterWffRewriter_destroy(rw);
+    throw;
+  }
+  MasterWffRewriter_destroy(rw);
+  node_ptr expr = static_cast<node_ptr>(Pair_get_first(result));
+  const int spec_kind = static_cast<int>(reinterpret_cast<intptr_t>(Pair_get_second(result)));
+  Pair_destroy(result);
+  self->rewritten = Prop_create_partial(env, expr, spec_kind == INVARSPEC ? Prop_Invar : Prop_Ltl);
+
+  const char* name = SymbLayer_get_name(self->layer);
+  BddEnc_ptr enc = static_cast<BddEnc_ptr>(self->enc);
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc))), name);
+  BaseEnc_commit_layer(BASE_ENC(enc), name);
+
+  SexpFsm_ptr scalar = SexpFsm_create(self->hierarchy, FlatHierarchy_get_vars(self->hierarchy));
+  if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
+    SexpFsm_apply_synchronous_product(scalar, Prop_get_scalar_sexp_fsm(self->prop));
+  }
+  if (self->fsm_types & FSM_TYPE_BOOL_SEXP) {
+    BoolSexpFsm_ptr b = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
+    prop_set_bool_sexp_fsm(self->rewritten, b, false);
+  }
+  if (self->fsm_types & FSM_TYPE_BDD) {
+    FsmBuilder_ptr builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+    prop_set_bdd_fsm(self->rewritten,
+                     FsmBuilder_create_bdd_fsm(builder, enc, scalar,
+                                               static_cast<TransType>(get_partition_method(opts))),
+                     false);
+  }
+  prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
+  if (!Set_IsEmpty(Prop_get_cone(self->prop))) {
+    Prop_set_cone(self->rewritten, Set_Copy(FlatHierarchy_get_vars(self->hierarchy)));
+  }
+  if (get_verbose_level(opts) >= 3) {
+    Logger_log(logger, "%s: ", "prop_rewriter_rewrite");
+    Logger_nlog(logger, printer, "Output property\n%N\n", expr);
+  }
+  return self->rewritten;
+}
+
+static void prop_rewriter_finalize(Object_ptr object, void*) {
+  Prop_Rewriter_ptr self = PROP_REWRITER(object);
+  if (!self->updated) {
+    fprintf(stderr,
+            "Error: You have to call Prop_Rewriter_update_original_property before destroying "
+            "the Property Rewriter");
+    UTIL_REACHED_INVALID_CODE();
+  }
+  if (self->layer != nullptr && needs_monitors(self)) {
+    const char* name = SymbLayer_get_name(self->layer);
+    BddEnc_ptr enc = static_cast<BddEnc_ptr>(self->enc);
+    if (BaseEnc_layer_occurs(BASE_ENC(enc), name)) BaseEnc_remove_layer(BASE_ENC(enc), name);
+    BaseEnc_ptr bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)));
+    if (BaseEnc_layer_occurs(bool_enc, name)) BaseEnc_remove_layer(bool_enc, name);
+  }
+  if (self->rewritten != nullptr) Prop_destroy(self->rewritten);
+  if (self->hierarchy != nullptr) FlatHierarchy_destroy(self->hierarchy);
+  env_object_deinit(ENV_OBJECT(self));
+  FREE(self);
+}
+
+Prop_Rewriter_ptr Prop_Rewriter_create(KorvuEnv_ptr env, Prop_ptr prop, int method, int kind,
+                                       int fsm_types, void* encoding) {
+  Prop_Rewriter_ptr self = ALLOC(Prop_Rewriter_TAG, 1);
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = prop_rewriter_finalize;
+  OBJECT(self)->copy = nullptr;
+  const bool coi = opt_cone_of_influence(opts_of(env));
+  if (Prop_get_scalar_sexp_fsm(prop) == nullptr) {
+    if (coi) {
+      Prop_apply_coi_for_scalar(env, prop);
+    } else if (KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
+      Prop_set_scalar_sexp_fsm(prop,
+                               static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)));
+    }
+  }
+  if ((fsm_types & FSM_TYPE_BDD) && Prop_get_bdd_fsm(prop) == nullptr) {
+    if (coi) {
+      Prop_apply_coi_for_bdd(env, prop);
+    } else if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
+      Prop_set_bdd_fsm(prop, static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM)));
+    }
+  }
+  self->prop = prop;
+  self->method = method;
+  self->kind = kind;
+  self->st = Prop_get_symb_table(prop);
+  if (self->st == nullptr) {
+    fprintf(stderr, "At least one FSM built is assumed");
+    UTIL_REACHED_INVALID_CODE();
+  }
+  self->updated = false;
+  self->layer = nullptr;
+  self->enc = encoding;
+  self->fsm_types = fsm_types;
+  self->monitors_visible = false;
+  self->monitors_true = true;
+  self->negate = false;
+  self->rewritten = nullptr;
+  self->hierarchy = nullptr;
+  self->rewrite = prop_rewriter_rewrite;
+  return self;
+}
+
+Prop_ptr Prop_Rewriter_rewrite(Prop_Rewriter_ptr self) {
+  return self->rewrite(self);
+}
+
+void Prop_Rewriter_update_original_property(Prop_Rewriter_ptr self) {
+  if (self->rewritten != nullptr) {
+    Prop_set_status(self->prop, Prop_get_status(self->rewritten));
+    Prop_set_trace(self->prop, Prop_get_trace(self->rewritten));
+  }
+  self->updated = true;
+}
+
+void Prop_Rewriter_destroy(Prop_Rewriter_ptr self) {
+  SymbTable_ptr st = self->st;
+  SymbLayer_ptr layer = self->layer;
+  const bool remove = layer != nullptr && needs_monitors(self);
+  std::string name = layer != nullptr ? SymbLayer_get_name(layer) : "";
+  Object_destroy(OBJECT(self), nullptr);
+  if (remove && SymbTable_has_layer(st, name.c_str())) {
+    SymbTable_remove_layer(st, SymbTable_get_layer(st, name.c_str()));
+  }
+}
+
+Prop_ptr Prop_Rewriter_get_original_property(Prop_Rewriter_ptr self) {
+  return self->prop;
+}
+FlatHierarchy_ptr Prop_Rewriter_get_flat_hierarchy(Prop_Rewriter_ptr self) {
+  return self->hierarchy;
+}
+void Prop_Rewriter_make_monitor_vars_visible(Prop_Rewriter_ptr self) {
+  self->monitors_visible = true;
+}
+void Prop_Rewriter_make_monitor_vars_invisible(Prop_Rewriter_ptr self) {
+  self->monitors_visible = false;
+}
+void Prop_Rewriter_initialize_monitor_vars_to_true(Prop_Rewriter_ptr self) {
+  self->monitors_true = true;
+}
+void Prop_Rewriter_initialize_monitor_vars_to_false(Prop_Rewriter_ptr self) {
+  self->monitors_true = false;
+}
+void Prop_Rewriter_ltl2invar_negate_property_to_true(Prop_Rewriter_ptr self) {
+  self->negate = true;
+}
+void Prop_Rewriter_ltl2invar_negate_property_to_false(Prop_Rewriter_ptr self) {
+  self->negate = false;
+}
