@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
@@ -17,29 +18,7 @@ DDMgr_ptr dd_of(BddEnc_ptr enc) {
   return BddEnc_get_dd_manager(enc);
 }
 
-class B {
- public:
-  B(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  ~B() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  B(const B&) = delete;
-  B& operator=(const B&) = delete;
-  bdd_ptr get() const { return b_; }
-  bdd_ptr release() {
-    bdd_ptr b = b_;
-    b_ = nullptr;
-    return b;
-  }
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-
- private:
-  DDMgr_ptr dd_;
-  bdd_ptr b_;
-};
+using B = BddRef;
 
 // Current-state and input variables, abstracted by images.
 bdd_ptr current_cube(BddEnc_ptr enc) {

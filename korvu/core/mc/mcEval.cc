@@ -2,6 +2,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -31,30 +32,7 @@ Env env_of(BddFsm_ptr fsm) {
              static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER))};
 }
 
-// One owned reference.
-class B {
- public:
-  B(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  ~B() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  B(const B&) = delete;
-  B& operator=(const B&) = delete;
-  bdd_ptr get() const { return b_; }
-  bdd_ptr release() {
-    bdd_ptr b = b_;
-    b_ = nullptr;
-    return b;
-  }
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-
- private:
-  DDMgr_ptr dd_;
-  bdd_ptr b_;
-};
+using B = BddRef;
 
 // Conjoins with the reachable states when the option asks for it.
 bdd_ptr restrict_reach(const Env& e, bdd_ptr b) {

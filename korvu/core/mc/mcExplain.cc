@@ -5,6 +5,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
@@ -38,29 +39,7 @@ Ctx ctx_of(BddFsm_ptr fsm, BddEnc_ptr enc) {
              NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))};
 }
 
-class B {
- public:
-  B(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  ~B() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  B(const B&) = delete;
-  B& operator=(const B&) = delete;
-  bdd_ptr get() const { return b_; }
-  bdd_ptr release() {
-    bdd_ptr b = b_;
-    b_ = nullptr;
-    return b;
-  }
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-
- private:
-  DDMgr_ptr dd_;
-  bdd_ptr b_;
-};
+using B = BddRef;
 
 bdd_ptr first(node_ptr path) {
   return reinterpret_cast<bdd_ptr>(car(path));

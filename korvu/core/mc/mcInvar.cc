@@ -6,6 +6,7 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -62,24 +63,7 @@ class BddVec {
   std::vector<bdd_ptr> v_;
 };
 
-class Bdd {
- public:
-  Bdd(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  ~Bdd() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  Bdd(const Bdd&) = delete;
-  Bdd& operator=(const Bdd&) = delete;
-  bdd_ptr get() const { return b_; }
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-
- private:
-  DDMgr_ptr dd_;
-  bdd_ptr b_;
-};
+using Bdd = BddRef;
 
 void vlog(const Ctx& c, int above, const char* fmt, int value = 0) {
   if (get_verbose_level(c.opts) > above) Logger_log(c.logger, fmt, value);

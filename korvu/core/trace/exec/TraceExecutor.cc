@@ -5,6 +5,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -201,29 +202,7 @@ bool trace_executor_check_defines(const BaseTraceExecutor_ptr self, Trace_ptr tr
 
 namespace {
 
-class Bdd {
- public:
-  Bdd(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  ~Bdd() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  Bdd(const Bdd&) = delete;
-  Bdd& operator=(const Bdd&) = delete;
-  bdd_ptr get() const { return b_; }
-  bdd_ptr release() {
-    bdd_ptr b = b_;
-    b_ = nullptr;
-    return b;
-  }
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-
- private:
-  DDMgr_ptr dd_;
-  bdd_ptr b_;
-};
+using Bdd = BddRef;
 
 }  // namespace
 
