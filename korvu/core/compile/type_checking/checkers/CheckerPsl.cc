@@ -76,6 +76,43 @@ bool when_ok(const Ctx& c, int kind, node_ptr when) {
   return node_get_int(when) >= min;
 }
 
+// The temporary layer that binds the replicator's identifier to one value,
+// and the memoising switched off after the first value: both are undone
+// however the check ends, by an early return or by an error unwinding
+// through here.
+class ReplicatorScope {
+ public:
+  ReplicatorScope(SymbTable_ptr st, TypeChecker_ptr tc) : st_(st), tc_(tc) {}
+  ReplicatorScope(const ReplicatorScope&) = delete;
+  ReplicatorScope& operator=(const ReplicatorScope&) = delete;
+  ~ReplicatorScope() {
+    remove_layer();
+    if (memoizing_off_) type_checker_enable_memoizing(tc_, true);
+  }
+
+  SymbLayer_ptr new_layer() {
+    remove_layer();
+    layer_ = SymbTable_create_layer(st_, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+    return layer_;
+  }
+  void remove_layer() {
+    if (layer_ == nullptr) return;
+    SymbTable_remove_layer(st_, layer_);
+    layer_ = nullptr;
+  }
+  void switch_memoizing_off() {
+    if (memoizing_off_) return;
+    type_checker_enable_memoizing(tc_, false);
+    memoizing_off_ = true;
+  }
+
+ private:
+  SymbTable_ptr st_;
+  TypeChecker_ptr tc_;
+  SymbLayer_ptr layer_ = nullptr;
+  bool memoizing_off_ = false;
+};
+
 SymbType_ptr check_replicated(const Ctx& c) {
   SymbTable_ptr st = TypeChecker_get_symb_table(c.tc);
   node_ptr replicator = car(c.expr);
@@ -91,9 +128,9 @@ SymbType_ptr check_replicated(const Ctx& c) {
     SymbType_destroy(t);
     if (!ok) return c.error;
   }
-  bool first = true;
+  ReplicatorScope scope(st, c.tc);
   for (node_ptr l = values; l != nullptr; l = cdr(l)) {
-    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+    SymbLayer_ptr layer = scope.new_layer();
     if (!SymbLayer_can_declare_define(layer, name)) {
       checker_base_manage_violation(c.self, TC_VIOLATION_AMBIGUOUS_IDENTIFIER, id);
       return c.error;
@@ -102,13 +139,10 @@ SymbType_ptr check_replicated(const Ctx& c) {
     SymbType_ptr t = type_of(c, property);
     if (SymbType_is_error(t)) return c.error;
     if (!SymbType_is_boolean(t) && violation(c, {t}, c.boolean) == c.error) return c.error;
-    SymbTable_remove_layer(st, layer);
-    if (first) {
-      type_checker_enable_memoizing(c.tc, false);
-      first = false;
-    }
+    scope.remove_layer();
+    // Types found for one value must not be reused for the next.
+    scope.switch_memoizing_off();
   }
-  type_checker_enable_memoizing(c.tc, true);
   return c.boolean;
 }
 
