@@ -77,7 +77,9 @@ void bench_init(KorvuEnv_ptr env) {
   if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
 }
 
-double cpu() { return static_cast<double>(clock()) / CLOCKS_PER_SEC; }
+double cpu() {
+  return static_cast<double>(clock()) / CLOCKS_PER_SEC;
+}
 
 node_ptr name(KorvuEnv_ptr env, const std::string& text) {
   auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
@@ -153,16 +155,15 @@ int main(int argc, char** argv) {
   int found = -1;
   for (int k = 0; k <= depth + 1 && found < 0; ++k) {
     be_ptr problem = Bmc_Gen_LtlProblem(fsm, reach_bad, k, Bmc_Utils_GetNoLoopback());
-    if (Bmc_solve_problem(env, fsm, Bmc_Utils_apply_inlining(be, problem)) ==
-        2 /* satisfiable */) {
+    if (Bmc_solve_problem(env, fsm, Bmc_Utils_apply_inlining(be, problem)) == 2 /* satisfiable */) {
       found = k;
     }
   }
   printf("  non-incremental LTL (fresh solver per bound): bound %d, %.3f s\n", found, cpu() - t0);
 
   t0 = cpu();
-  found = Bmc_inc_ltl_first_witness(env, fsm, reach_bad, depth + 1, Bmc_Utils_GetNoLoopback(),
-                                    true);
+  found =
+      Bmc_inc_ltl_first_witness(env, fsm, reach_bad, depth + 1, Bmc_Utils_GetNoLoopback(), true);
   printf("  incremental LTL (one solver):                 bound %d, %.3f s\n", found, cpu() - t0);
 
   int at = -1;
@@ -177,8 +178,7 @@ int main(int argc, char** argv) {
   t0 = cpu();
   result = Bmc_een_sorensson_algorithm_without_dump(env, fsm, sexp, invariant, depth + 1, false,
                                                     nullptr);
-  printf("  Een-Sorensson (non-incremental):              result %d, %.3f s\n", result,
-         cpu() - t0);
+  printf("  Een-Sorensson (non-incremental):              result %d, %.3f s\n", result, cpu() - t0);
 
   printf("  unrolled path with initial states: bound, CNF variables, clauses, clauses per bound\n");
   const int algorithm = get_rbc2cnf_algorithm(

@@ -103,6 +103,8 @@ const char* get_text(OptsHandler_ptr opts, const char* name) {
 }  // namespace
 
 void Bmc_init_opt(KorvuEnv_ptr env) {
+  // The error manager prints loopbacks through this package's texts.
+  Bmc_Utils_install_hooks();
   auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   if (OptsHandler_is_option_registered(opts, BMC_OPT_INITIALIZED) &&
       OptsHandler_get_bool_option_value(opts, BMC_OPT_INITIALIZED)) {
