@@ -10,36 +10,18 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
-#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "tests/unit/korvu/core/mc/mc_test_env.h"
 
 namespace {
 
-const char* const kCounter =
-    "MODULE main\n"
-    "VAR x : 0..7;\n"
-    "INIT x = 0\n"
-    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+const char* const kCounter = kMcCounter;
+const std::string kArbiter = kMcArbiter;
 
-const std::string kArbiter =
-    "MODULE main\n"
-    "VAR req : boolean; gnt : boolean; serve : boolean;\n"
-    "INIT !gnt & req\n"
-    "TRANS next(req) = (req & !gnt)\n"
-    "TRANS next(gnt) = (req & serve)\n";
-
-class LtlCheckTest : public BddFsmTestEnv {
+class LtlCheckTest : public McTestEnv {
  protected:
-  void SetUp() override {
-    BddFsmTestEnv::SetUp();
-    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
-    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    Ltl_install_checker();
-  }
   void TearDown() override {
-    for (Prop_ptr p : props) Prop_destroy(p);
     if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
-    BddFsmTestEnv::TearDown();
+    McTestEnv::TearDown();
   }
   void model(const std::string& text) {
     read(text);
@@ -50,34 +32,15 @@ class LtlCheckTest : public BddFsmTestEnv {
     fsm = machine();
   }
   Prop_ptr ltl(const char* text) {
-    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
-    EXPECT_NE(e, nullptr) << text;
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-    Prop_ptr p = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ltl);
-    Prop_set_bdd_fsm(p, fsm);
-    Prop_set_scalar_sexp_fsm(p, sexp);
-    props.push_back(p);
+    Prop_ptr p = property(text, Prop_Ltl, fsm);
     Prop_verify(p);
     return p;
   }
-  Trace_ptr trace(Prop_ptr p) { return TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1); }
-  // Runs the counterexample through the BDD executor.
-  bool executes(Prop_ptr p) {
-    CompleteTraceExecutor_ptr exec = BDDCompleteTraceExecutor_create(fsm, enc);
-    FILE* f = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, f);
-    const bool ok = CompleteTraceExecutor_execute(exec, trace(p), nullptr);
-    executed = read_all(f);
-    fclose(f);
-    BaseTraceExecutor_destroy(exec);
-    return ok;
-  }
+  Trace_ptr trace(Prop_ptr p) { return trace_of(p); }
+  bool executes(Prop_ptr p) { return McTestEnv::executes(p, fsm); }
 
-  TraceMgr_ptr tmgr = nullptr;
   BddFsm_ptr fsm = nullptr;
   bool own_builder = false;
-  std::vector<Prop_ptr> props;
-  std::string executed;
 };
 
 TEST_F(LtlCheckTest, CounterVerdictsAndALassoCounterexample) {

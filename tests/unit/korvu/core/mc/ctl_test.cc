@@ -10,74 +10,27 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
-#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "tests/unit/korvu/core/mc/mc_test_env.h"
 
 namespace {
 
-// x counts from 0 to 5 and stays there.
-const char* const kCounter =
-    "MODULE main\n"
-    "VAR x : 0..7;\n"
-    "INIT x = 0\n"
-    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+const char* const kCounter = kMcCounter;
+// With the fairness constraint the arbiter serves infinitely often.
+const std::string kArbiter = kMcArbiter;
 
-// The arbiter may serve or starve a pending request; with the fairness
-// constraint it serves infinitely often.
-const std::string kArbiter =
-    "MODULE main\n"
-    "VAR req : boolean; gnt : boolean; serve : boolean;\n"
-    "INIT !gnt & req\n"
-    "TRANS next(req) = (req & !gnt)\n"
-    "TRANS next(gnt) = (req & serve)\n";
-
-class CtlTest : public BddFsmTestEnv {
+class CtlTest : public McTestEnv {
  protected:
-  void SetUp() override {
-    BddFsmTestEnv::SetUp();
-    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
-    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    Mc_install_checkers();
-  }
-  void TearDown() override {
-    for (Prop_ptr p : props) Prop_destroy(p);
-    BddFsmTestEnv::TearDown();
-  }
-
-  Prop_ptr ctl(const char* text, BddFsm_ptr fsm) {
-    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ctl);
-    EXPECT_NE(e, nullptr) << text;
-    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-    Prop_ptr p = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ctl);
-    Prop_set_bdd_fsm(p, fsm);
-    Prop_set_scalar_sexp_fsm(p, sexp);
-    props.push_back(p);
-    return p;
-  }
+  Prop_ptr ctl(const char* text, BddFsm_ptr fsm) { return property(text, Prop_Ctl, fsm); }
 
   // Checks, then re-executes the counterexample when there is one.
   Prop_Status check(Prop_ptr p, BddFsm_ptr fsm) {
     Prop_verify(p);
-    if (Prop_get_trace(p) > 0) {
-      CompleteTraceExecutor_ptr exec = BDDCompleteTraceExecutor_create(fsm, enc);
-      Trace_ptr t = TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1);
-      FILE* f = tmpfile();
-      BaseTraceExecutor_set_output_stream(exec, f);
-      executed_ok = CompleteTraceExecutor_execute(exec, t, nullptr);
-      executed = read_all(f);
-      fclose(f);
-      BaseTraceExecutor_destroy(exec);
-    }
+    if (Prop_get_trace(p) > 0) executed_ok = executes(p, fsm);
     return Prop_get_status(p);
   }
-  unsigned trace_length(Prop_ptr p) {
-    return Trace_get_length(TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1));
-  }
+  unsigned trace_length(Prop_ptr p) { return Trace_get_length(trace_of(p)); }
 
-  TraceMgr_ptr tmgr = nullptr;
-  std::vector<Prop_ptr> props;
   bool executed_ok = false;
-  std::string executed;
 };
 
 TEST_F(CtlTest, CounterVerdictsAndARealCounterexample) {
@@ -129,7 +82,7 @@ TEST_F(CtlTest, FairnessDecidesStarvation) {
   EXPECT_EQ(check(starve, unfair), Prop_False);
   EXPECT_TRUE(executed_ok) << executed;
   // The starving run loops: its last state repeats an earlier one.
-  Trace_ptr t = TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(starve) - 1);
+  Trace_ptr t = trace_of(starve);
   EXPECT_TRUE(Trace_has_loopback(t));
 }
 

@@ -10,7 +10,7 @@
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
-#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "tests/unit/korvu/core/mc/mc_test_env.h"
 
 namespace {
 
@@ -22,20 +22,8 @@ const char* const kCounter =
     "INIT x = 0\n"
     "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
 
-class InvarTest : public BddFsmTestEnv {
+class InvarTest : public McTestEnv {
  protected:
-  void SetUp() override {
-    BddFsmTestEnv::SetUp();
-    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
-    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
-    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    Mc_install_checkers();
-  }
-  void TearDown() override {
-    for (Prop_ptr p : props) Prop_destroy(p);
-    BddFsmTestEnv::TearDown();
-  }
-
   // An invariant over the model's machine.
   Prop_ptr invariant(const char* text, BddFsm_ptr fsm) {
     node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
@@ -56,7 +44,7 @@ class InvarTest : public BddFsmTestEnv {
   std::vector<std::string> xs(Prop_ptr p) {
     std::vector<std::string> out;
     if (Prop_get_trace(p) <= 0) return out;
-    Trace_ptr t = TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1);
+    Trace_ptr t = trace_of(p);
     node_ptr x = nullptr;
     for (ListIter_ptr it = NodeList_get_first_iter(Trace_get_sf_vars(t)); !ListIter_is_end(it);
          it = ListIter_get_next(it)) {
@@ -67,9 +55,6 @@ class InvarTest : public BddFsmTestEnv {
     }
     return out;
   }
-
-  TraceMgr_ptr tmgr = nullptr;
-  std::vector<Prop_ptr> props;
 };
 
 using V = std::vector<std::string>;

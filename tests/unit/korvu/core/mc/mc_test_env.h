@@ -1,0 +1,79 @@
+// A model read from SMV text with the property and trace packages, for the
+// tests of the checkers: properties over the model's machines, and the
+// re-execution of their counterexamples.
+#ifndef TESTS_UNIT_KORVU_CORE_MC_MC_TEST_ENV_H
+#define TESTS_UNIT_KORVU_CORE_MC_MC_TEST_ENV_H
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+
+// x counts from 0 to 5 and stays there.
+inline const char* const kMcCounter =
+    "MODULE main\n"
+    "VAR x : 0..7;\n"
+    "INIT x = 0\n"
+    "TRANS next(x) = case x < 5 : x + 1; TRUE : x; esac\n";
+
+// The arbiter may serve or starve a pending request.
+inline const std::string kMcArbiter =
+    "MODULE main\n"
+    "VAR req : boolean; gnt : boolean; serve : boolean;\n"
+    "INIT !gnt & req\n"
+    "TRANS next(req) = (req & !gnt)\n"
+    "TRANS next(gnt) = (req & serve)\n";
+
+class McTestEnv : public BddFsmTestEnv {
+ protected:
+  void SetUp() override {
+    BddFsmTestEnv::SetUp();
+    if (!KorvuEnv_has_value(env, ENV_PROBLEM_DB)) ProbPkg_init(env);
+    if (!KorvuEnv_has_value(env, ENV_TRACE_MGR)) TracePkg_init(env);
+    tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  }
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    BddFsmTestEnv::TearDown();
+  }
+
+  // A property of the main module over the machine, owned by the test.
+  Prop_ptr property(const char* text, Prop_Type type, BddFsm_ptr fsm) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, type);
+    EXPECT_NE(e, nullptr) << text;
+    NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    Prop_ptr p = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), type);
+    Prop_set_bdd_fsm(p, fsm);
+    Prop_set_scalar_sexp_fsm(p, sexp);
+    props.push_back(p);
+    return p;
+  }
+
+  Trace_ptr trace_of(Prop_ptr p) {
+    return TraceMgr_get_trace_at_index(tmgr, Prop_get_trace(p) - 1);
+  }
+
+  // Runs the property's counterexample through the BDD executor; the
+  // executor's output lands in `executed`.
+  bool executes(Prop_ptr p, BddFsm_ptr fsm) {
+    CompleteTraceExecutor_ptr exec = BDDCompleteTraceExecutor_create(fsm, enc);
+    FILE* f = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, f);
+    const bool ok = CompleteTraceExecutor_execute(exec, trace_of(p), nullptr);
+    executed = read_all(f);
+    fclose(f);
+    BaseTraceExecutor_destroy(exec);
+    return ok;
+  }
+
+  TraceMgr_ptr tmgr = nullptr;
+  std::vector<Prop_ptr> props;
+  std::string executed;
+};
+
+#endif
