@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/Trace.h"
 
 #include <cstring>
@@ -27,28 +28,8 @@ static KorvuEnv_ptr env_of(const Trace_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static ErrorMgr_ptr errmgr_of(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
-static Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-}
-
-static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-
 static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
   return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-static NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
 }
 
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
@@ -241,8 +222,8 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = trace_finalize;
   OBJECT(self)->copy = nullptr;
-  OptsHandler_ptr opts = opts_of(env);
-  Logger_ptr logger = logger_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
   MasterPrinter_ptr printer = wff_printer(env);
 
   self->is_volatile = is_volatile;
@@ -269,7 +250,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
     if (t != nullptr && SymbType_is_array(t)) continue;
     int category = SymbTable_get_symbol_category(self->st, sym);
     if (category == SYMBOL_INVALID) {
-      ErrorMgr_internal_error(errmgr_of(env), "Invalid symbol detected (%s)",
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid symbol detected (%s)",
                               sprint(env, sym).c_str());
     }
     if (symbol_is_artifact(self->st, sym)) continue;
@@ -278,7 +259,7 @@ void trace_init(Trace_ptr self, SymbTable_ptr st, short kind, const char* desc, 
     language.emplace_back(sym, category);
   }
   if (language.empty() && get_verbose_level(opts) >= 4) {
-    StreamMgr_print_error(streams_of(env), "Warning: Trace has empty language.\n");
+    StreamMgr_print_error(node_env_streams(env), "Warning: Trace has empty language.\n");
   }
 
   self->frozen = false;
@@ -425,7 +406,7 @@ Trace_ptr Trace_concat(Trace_ptr self, Trace_ptr* other) {
   Trace_thaw(self);
   Trace_ptr u = *other;
   if (u == nullptr) return self;
-  ErrorMgr_ptr errmgr = errmgr_of(env_of(self));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env_of(self));
   if (!same_language(self, u)) {
     ErrorMgr_internal_error(errmgr, "Trace languages mismatch detected. [L(t1) != L(t2)]");
   }
@@ -571,7 +552,8 @@ bool trace_symbol_fwd_lookup(const Trace_ptr self, node_ptr symbol, TraceSection
 // Values
 
 static void check_step(const Trace_ptr self, const TraceIter step) {
-  if (step == nullptr) ErrorMgr_internal_error(errmgr_of(env_of(self)), "invalid iterator.");
+  if (step == nullptr)
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "invalid iterator.");
 }
 
 node_ptr Trace_step_get_value(const Trace_ptr self, const TraceIter step, node_ptr symbol) {
@@ -580,7 +562,7 @@ node_ptr Trace_step_get_value(const Trace_ptr self, const TraceIter step, node_p
   unsigned slot;
   if (!trace_symbol_fwd_lookup(self, symbol, &section, &slot)) {
     KorvuEnv_ptr env = env_of(self);
-    ErrorMgr_internal_error(errmgr_of(env), "  symbol not in language (%s).",
+    ErrorMgr_internal_error(node_env_error_mgr(env), "  symbol not in language (%s).",
                             sprint(env, symbol).c_str());
   }
   node_ptr* values = section_values(self, step, section, false);
@@ -596,7 +578,8 @@ bool trace_symbol_is_assigned(const Trace_ptr self, const TraceIter step, node_p
   unsigned slot;
   if (!trace_symbol_fwd_lookup(self, symbol, &section, &slot)) {
     KorvuEnv_ptr env = env_of(self);
-    ErrorMgr_internal_error(errmgr_of(env), "Symbol not found (%s)", sprint(env, symbol).c_str());
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Symbol not found (%s)",
+                            sprint(env, symbol).c_str());
   }
   node_ptr* values = section_values(self, step, section, false);
   return values != nullptr && values[slot] != nullptr;
@@ -682,7 +665,7 @@ static bool trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* repo
 }
 
 bool Trace_is_complete(Trace_ptr self, NodeList_ptr vars, bool report) {
-  FILE* stream = report ? StreamMgr_get_error_stream(streams_of(env_of(self))) : nullptr;
+  FILE* stream = report ? StreamMgr_get_error_stream(node_env_streams(env_of(self))) : nullptr;
   return self->is_complete_vars(self, vars, stream);
 }
 
@@ -751,13 +734,14 @@ int Trace_get_id(const Trace_ptr self) {
 void Trace_register(Trace_ptr self, int id) {
   self->id = id;
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "trace is now registered (id = %d)\n", id);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "trace is now registered (id = %d)\n",
+              id);
 }
 
 void Trace_unregister(Trace_ptr self) {
   self->id = -1;
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "trace is now unregistered\n");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "trace is now unregistered\n");
 }
 
 bool Trace_is_registered(const Trace_ptr self) {
@@ -796,7 +780,8 @@ const char* TraceType_to_string(KorvuEnv_ptr env, TraceType type) {
     case TRACE_TYPE_INDUCTION:
       return "Induction Sequence";
   }
-  ErrorMgr_internal_error(errmgr_of(env), "unexpected trace type. (%d)", static_cast<int>(type));
+  ErrorMgr_internal_error(node_env_error_mgr(env), "unexpected trace type. (%d)",
+                          static_cast<int>(type));
 }
 
 // ---------------------------------------------------------------------------
@@ -818,13 +803,15 @@ void Trace_freeze(Trace_ptr self) {
   }
   self->frozen = true;
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "trace (id = %d) is now frozen\n", self->id);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "trace (id = %d) is now frozen\n",
+              self->id);
 }
 
 void Trace_thaw(Trace_ptr self) {
   self->frozen = false;
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "trace (id = %d) is now thawed\n", self->id);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "trace (id = %d) is now thawed\n",
+              self->id);
 }
 
 static bool same_state(const Trace_ptr self, const TraceIter a, const TraceIter b) {
@@ -844,7 +831,7 @@ bool Trace_step_is_loopback(const Trace_ptr self, const TraceIter step) {
 
 void Trace_step_force_loopback(const Trace_ptr self, TraceIter step) {
   if (!same_state(self, step, self->last_step)) {
-    StreamMgr_print_error(streams_of(env_of(self)), "WARNING: state not a loopback state\n");
+    StreamMgr_print_error(node_env_streams(env_of(self)), "WARNING: state not a loopback state\n");
   }
   step->loopback = true;
 }
@@ -943,7 +930,7 @@ node_ptr TraceUtils_fetch_as_sexp(const Trace_ptr trace, const TraceIter step,
 
 node_ptr TraceUtils_fetch_as_big_and(const Trace_ptr trace, const TraceIter step,
                                      TraceIteratorType mask) {
-  NodeMgr_ptr nodes = nodes_of(env_of(trace));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(trace));
   node_ptr result = nullptr;
   TraceStepIter it;
   node_ptr sym, val;
@@ -958,7 +945,7 @@ node_ptr TraceUtils_fetch_as_big_and(const Trace_ptr trace, const TraceIter step
 bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
                                 BddEnc_ptr enc) {
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  NodeMgr_ptr nodes = nodes_of(env_of(trace));
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(trace));
   bdd_ptr result = bdd_true(dd);
   TraceStepIter it;
   node_ptr sym, val;

@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/TraceMgr.h"
 
 #include <cerrno>
@@ -50,22 +51,6 @@ static KorvuEnv_ptr env_of(const TraceMgr_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
-static Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-}
-
-static ErrorMgr_ptr errmgr_of(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-
 static void destroy_executor(BaseTraceExecutor_ptr executor) {
   if (executor != nullptr) BaseTraceExecutor_destroy(executor);
 }
@@ -99,7 +84,7 @@ TraceMgr_ptr TraceMgr_create(KorvuEnv_ptr env) {
   self->layers = array_alloc(char*, 1);
   self->evaluator = nullptr;
   self->current_trace_number = -1;
-  self->default_plugin = get_default_trace_plugin(opts_of(env));
+  self->default_plugin = get_default_trace_plugin(node_env_options(env));
   self->internal_plugins = 0;
   return self;
 }
@@ -139,7 +124,7 @@ void TracePkg_quit(KorvuEnv_ptr env) {
 }
 
 bool TracePkg_set_default_trace_plugin(TraceMgr_ptr mgr, int plugin) {
-  StreamMgr_ptr streams = streams_of(env_of(mgr));
+  StreamMgr_ptr streams = node_env_streams(env_of(mgr));
   if (plugin < 0) {
     StreamMgr_print_error(streams, "Error: Not a proper plugin to show a trace \n");
     return false;
@@ -306,7 +291,7 @@ int TraceMgr_execute_plugin(const TraceMgr_ptr self, TraceOpt_ptr opts, int plug
   if (plugin_index == -1) plugin_index = self->default_plugin;
   KorvuEnv_ptr env = env_of(self);
   if (plugin_index < 0 || plugin_index >= TraceMgr_get_plugin_size(self)) {
-    StreamMgr_print_error(streams_of(env), "Warning: Requested plugin %d is not available.\n",
+    StreamMgr_print_error(node_env_streams(env), "Warning: Requested plugin %d is not available.\n",
                           plugin_index);
     return 1;
   }
@@ -331,7 +316,7 @@ static void show_one(TraceMgr_ptr self, int plugin, int trace_no, TraceOpt_ptr o
 int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_no, TraceOpt_ptr opts,
                          int traces, int from_state, int to_state) {
   KorvuEnv_ptr env = env_of(self);
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (plugin == -1) plugin = self->default_plugin;
   StreamMgr_set_indent_size(streams, 2);
   if (all) {
@@ -371,7 +356,7 @@ int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_no, 
 
 int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin) {
   KorvuEnv_ptr env = env_of(self);
-  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   auto line = [&](int i) {
     StreamMgr_print_output(streams, i == self->default_plugin ? "[D]  %d\t %s\n" : "     %d\t %s\n",
                            i, TracePlugin_get_desc(TraceMgr_get_plugin_at_index(self, i)));
@@ -401,7 +386,7 @@ BaseEvaluator_ptr TraceMgr_get_evaluator(const TraceMgr_ptr self) {
 
 void TraceMgr_register_evaluator(TraceMgr_ptr self, BaseEvaluator_ptr evaluator) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "Registering evaluator\n");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "Registering evaluator\n");
   if (self->evaluator != nullptr) BaseEvaluator_destroy(self->evaluator);
   self->evaluator = evaluator;
 }
@@ -417,12 +402,14 @@ static void register_executor(TraceMgr_ptr self, std::map<std::string, TraceExec
   KorvuEnv_ptr env = env_of(self);
   auto it = table.find(name);
   if (it != table.end()) {
-    Logger_vlog(logger_of(env), opts_of(env), 4, "Replacing %s trace executor '%s'\n", kind, name);
+    Logger_vlog(node_env_logger(env), node_env_options(env), 4,
+                "Replacing %s trace executor '%s'\n", kind, name);
     destroy_executor(it->second.executor);
     it->second = TraceExecutorEntry{desc, executor};
     return;
   }
-  Logger_vlog(logger_of(env), opts_of(env), 4, "Registering %s trace executor '%s'\n", kind, name);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4,
+              "Registering %s trace executor '%s'\n", kind, name);
   table.emplace(name, TraceExecutorEntry{desc, executor});
 }
 
@@ -592,13 +579,14 @@ void TraceMgr_register_layer(TraceMgr_ptr self, const char* layer_name) {
   } else {
     array_insert_last(char*, self->layers, copy);
   }
-  Logger_vlog(logger_of(env), opts_of(env), 2, "TraceMgr: registered layer '%s'\n", layer_name);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 2, "TraceMgr: registered layer '%s'\n",
+              layer_name);
 }
 
 void TraceMgr_unregister_layer(TraceMgr_ptr self, const char* layer_name) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 2, "TraceMgr: unregistering layer '%s'...\n",
-              layer_name);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 2,
+              "TraceMgr: unregistering layer '%s'...\n", layer_name);
   for (int i = 0; i < array_n(self->layers); ++i) {
     char* name = array_fetch(char*, self->layers, i);
     if (name != nullptr && strcmp(name, layer_name) == 0) {
@@ -607,7 +595,7 @@ void TraceMgr_unregister_layer(TraceMgr_ptr self, const char* layer_name) {
       return;
     }
   }
-  ErrorMgr_internal_error(errmgr_of(env),
+  ErrorMgr_internal_error(node_env_error_mgr(env),
                           "TraceMgr_unregister_layer: given layer had not been registered\n");
 }
 
@@ -691,7 +679,7 @@ TraceIter TraceMgr_get_iterator_from_label(const TraceMgr_ptr self, TraceLabel l
   TraceIter it = Trace_first_iter(trace);
   for (int i = 0; i < index && it != nullptr; ++i) it = TraceIter_get_next(it);
   if (it == nullptr || index < 0) {
-    ErrorMgr_internal_error(errmgr_of(env_of(self)), "invalid trace number (%d)", index);
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "invalid trace number (%d)", index);
   }
   return it;
 }

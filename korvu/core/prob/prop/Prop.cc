@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 
 #include <cstring>
@@ -32,14 +33,6 @@ static KorvuEnv_ptr env_of(const Prop_ptr self) {
 
 static MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
   return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
-static ErrorMgr_ptr errmgr(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-
-static StreamMgr_ptr streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
 }
 
 static void prop_finalize(Object_ptr object, void*) {
@@ -149,7 +142,7 @@ static const char* parse_error_name(Prop_Type type) {
 node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type) {
   node_ptr expr = nullptr;
   // A syntax error raised by the reader is a failed parse like any other.
-  ErrorMgr_protect(errmgr(env), [&] {
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
     node_ptr parsed = nullptr;
     const char* argv[2] = {"", text};
     if (type == Prop_Psl) {
@@ -167,7 +160,7 @@ node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type) {
     }
   });
   if (expr == nullptr) {
-    StreamMgr_print_error(streams(env), "Parsing error: expected an \"%s\" expression.\n",
+    StreamMgr_print_error(node_env_streams(env), "Parsing error: expected an \"%s\" expression.\n",
                           parse_error_name(type));
   }
   return expr;
@@ -175,7 +168,7 @@ node_ptr prop_parse_text(KorvuEnv_ptr env, const char* text, Prop_Type type) {
 
 // Refuses the types that cannot be parsed; false after a message.
 bool prop_check_parse_type(KorvuEnv_ptr env, Prop_Type type) {
-  StreamMgr_ptr s = streams(env);
+  StreamMgr_ptr s = node_env_streams(env);
   if (type == Prop_NoType) {
     StreamMgr_print_error(s, "Required to parse a property of unknonw type.\n");
     return false;
@@ -484,7 +477,7 @@ char* Prop_get_number_as_string(const Prop_ptr self) {
 
 int Prop_check_type(const Prop_ptr self, Prop_Type type) {
   if (self->type == type) return 0;
-  StreamMgr_ptr s = streams(env_of(self));
+  StreamMgr_ptr s = node_env_streams(env_of(self));
   if (type >= Prop_NoType && type <= Prop_CompId) {
     StreamMgr_print_error(s, "Error: specified property type is %s, but type %s was expected.\n",
                           Prop_get_type_as_string(self), PropType_to_string(type));
@@ -604,7 +597,7 @@ void Prop_print_db(Prop_ptr self, OStream_ptr stream, Prop_PrintFmt fmt) {
     case PROP_PRINT_FMT_XML:
       return self->print_db_xml(self, stream);
   }
-  ErrorMgr_internal_error(errmgr(env_of(self)), "Unsupported print format");
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "Unsupported print format");
 }
 
 void Prop_set_printer(FILE* file, Prop_ptr self, PropDb_PrintFmt fmt) {
@@ -623,7 +616,7 @@ PropCheckers* Prop_checkers() {
 static void run_checker(Prop_ptr self, void (*checker)(KorvuEnv_ptr, Prop_ptr), const char* what) {
   KorvuEnv_ptr env = env_of(self);
   if (checker == nullptr) {
-    ErrorMgr_internal_error(errmgr(env), "no %s checker is available", what);
+    ErrorMgr_internal_error(node_env_error_mgr(env), "no %s checker is available", what);
   }
   checker(env, self);
 }
@@ -638,12 +631,12 @@ void prop_verify(Prop_ptr self) {
       return run_checker(self, c->ltl, "LTL");
     case Prop_Psl:
       if (Prop_is_psl_ltl(self)) return run_checker(self, c->ltl, "LTL");
-      if (!Prop_is_psl_obe(self)) ErrorMgr_error_psl_not_supported_feature(errmgr(env));
+      if (!Prop_is_psl_obe(self)) ErrorMgr_error_psl_not_supported_feature(node_env_error_mgr(env));
       [[fallthrough]];
     case Prop_Ctl:
       if (opt_ag_only(opts)) {
         if (opt_forward_search(opts)) return run_checker(self, c->ag_only, "AG-only");
-        ErrorMgr_warning_ag_only_without_reachables(errmgr(env));
+        ErrorMgr_warning_ag_only_without_reachables(node_env_error_mgr(env));
       }
       return run_checker(self, c->ctl, "CTL");
     case Prop_Invar:

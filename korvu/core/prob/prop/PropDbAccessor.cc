@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -39,22 +40,6 @@ static KorvuEnv_ptr env_of(const PropDbAccessor_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static ErrorMgr_ptr errmgr(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
-static Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-}
-
-static StreamMgr_ptr streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-
 static void prop_db_accessor_finalize(Object_ptr object, void*) {
   PropDbAccessor_ptr self = PROP_DB_ACCESSOR(object);
   prop_db_accessor_deinit(self);
@@ -64,7 +49,7 @@ static void prop_db_accessor_finalize(Object_ptr object, void*) {
 static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st,
                                                 node_ptr spec, Prop_Type type) {
   KorvuEnv_ptr env = env_of(self);
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   const int index = ProblemDb_get_size(ProblemDbAccessor_get_db(base(self)));
   bool allow_inputs = true;
   bool check_inputs = type == Prop_Ctl || type == Prop_Compute;
@@ -75,7 +60,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
       if (PslNode_is_obe(psl)) {
         check_inputs = true;
       } else {
-        ErrorMgr_warning_psl_not_supported_feature(errmgr(env), spec, index);
+        ErrorMgr_warning_psl_not_supported_feature(node_env_error_mgr(env), spec, index);
         Prop_ptr prop = Prop_create_partial(env, spec, type);
         return PropDbAccessor_add(self, prop);
       }
@@ -84,7 +69,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
 
   Prop_ptr prop = Prop_create_partial(env, spec, type);
   if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(st), type, spec)) {
-    StreamMgr_ptr s = streams(env);
+    StreamMgr_ptr s = node_env_streams(env);
     StreamMgr_print_error(s, "ERROR: Property \"");
     OStream_ptr err = StreamMgr_get_error_ostream(s);
     Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(opts)));
@@ -97,7 +82,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
   bool has_inputs = false;
   if (check_inputs) {
     if (get_verbose_level(opts) > 5) {
-      Logger_log(logger_of(env), "Checking %s property (index %d) for input variables. \n",
+      Logger_log(node_env_logger(env), "Checking %s property (index %d) for input variables. \n",
                  Prop_get_type_as_string(prop), index);
     }
     node_ptr core = Prop_get_expr_core_keep_ltl_bop(prop);
@@ -117,19 +102,20 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
   try {
     Compile_check_next(st, body, ctx, allow_inputs);
     if (allow_inputs) Compile_check_input_next(st, body, ctx);
-    if (has_inputs) ErrorMgr_error_property_contains_input_vars(errmgr(env), prop);
+    if (has_inputs) ErrorMgr_error_property_contains_input_vars(node_env_error_mgr(env), prop);
   } catch (...) {
     Prop_destroy(prop);
     throw;
   }
 
   if (get_verbose_level(opts) > 3) {
-    Logger_log(logger_of(env), "Attempting to add %s property (index %d) to property list.\n",
+    Logger_log(node_env_logger(env), "Attempting to add %s property (index %d) to property list.\n",
                Prop_get_type_as_string(prop), index);
   }
   int result = PropDbAccessor_add(self, prop);
   if (get_verbose_level(opts) > 3) {
-    Logger_log(logger_of(env), "%s property (index %d) successfully added to property list.\n",
+    Logger_log(node_env_logger(env),
+               "%s property (index %d) successfully added to property list.\n",
                Prop_get_type_as_string(prop), index);
   }
   return result;
@@ -221,7 +207,7 @@ int PropDbAccessor_prop_parse_name(PropDbAccessor_ptr self, const char* text) {
   KorvuEnv_ptr env = env_of(self);
   node_ptr name = nullptr;
   if (Parser_ReadIdentifierExprFromString(env, text, &name) != 0 || name == nullptr) {
-    StreamMgr_print_error(streams(env), "Parsing error: expected a property name.\n");
+    StreamMgr_print_error(node_env_streams(env), "Parsing error: expected a property name.\n");
     return -1;
   }
   name = CompileFlatten_concat_contexts(env, nullptr, name);
@@ -322,7 +308,7 @@ void PropDbAccessor_print_list_header(const PropDbAccessor_ptr self, OStream_ptr
       OStream_printf(stream, "xsi:schemaLocation=\"%s/xsd properties.xsd\">\n\n", kXmlNamespace);
       return;
   }
-  ErrorMgr_internal_error(errmgr(env_of(self)), "Unsupported prop print format");
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "Unsupported prop print format");
 }
 
 void PropDbAccessor_print_list_footer(const PropDbAccessor_ptr self, OStream_ptr stream) {
@@ -333,7 +319,7 @@ void PropDbAccessor_print_list_footer(const PropDbAccessor_ptr self, OStream_ptr
       OStream_printf(stream, "</properties>\n");
       return;
   }
-  ErrorMgr_internal_error(errmgr(env_of(self)), "Unsupported prop print format");
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "Unsupported prop print format");
 }
 
 int PropDbAccessor_print_prop_at_index(const PropDbAccessor_ptr self, OStream_ptr stream,
@@ -364,7 +350,7 @@ static void print_selected(const PropDbAccessor_ptr self, OStream_ptr stream, F&
       OStream_printf(stream, "  <!-- The properties DB is empty. -->\n");
       return;
   }
-  ErrorMgr_internal_error(errmgr(env_of(self)), "Invalid print format");
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "Invalid print format");
 }
 
 void PropDbAccessor_print_all(const PropDbAccessor_ptr self, OStream_ptr stream) {
@@ -393,12 +379,12 @@ int PropDbAccessor_show_property(PropDbAccessor_ptr self, bool count_only, Prop_
                                  Prop_Type type, Prop_Status status, int index, FILE* file) {
   KorvuEnv_ptr env = env_of(self);
   if (count_only) {
-    StreamMgr_print_output(streams(env), "Current number of stored properties: %d\n",
+    StreamMgr_print_output(node_env_streams(env), "Current number of stored properties: %d\n",
                            ProblemDbAccessor_count_problems(base(self)));
     return 0;
   }
   if (fmt != PROP_PRINT_FMT_TABULAR && fmt != PROP_PRINT_FMT_XML) {
-    ErrorMgr_internal_error(errmgr(env), "Unsupported prop print format");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Unsupported prop print format");
   }
   Prop_PrintFmt old = PropDbAccessor_set_print_fmt(self, fmt);
   OStream_ptr stream = OStream_create(file);
@@ -440,8 +426,8 @@ void PropDbAccessor_verify_all(const PropDbAccessor_ptr self) {
 NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self,
                                                    FlatHierarchy_ptr hierarchy) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_ptr logger = logger_of(env);
-  OptsHandler_ptr opts = opts_of(env);
+  Logger_ptr logger = node_env_logger(env);
+  OptsHandler_ptr opts = node_env_options(env);
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
   if (get_verbose_level(opts) >= 2) Logger_log(logger, "Ordering properties by COI size\n");
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
@@ -522,7 +508,7 @@ static FlatHierarchy_ptr env_hierarchy(KorvuEnv_ptr env) {
 
 NodeList_ptr PropDbAccessor_prepare_prop_list(const PropDbAccessor_ptr self, Prop_Type type) {
   KorvuEnv_ptr env = env_of(self);
-  if (opt_use_coi_size_sorting(opts_of(env))) {
+  if (opt_use_coi_size_sorting(node_env_options(env))) {
     return PropDbAccessor_get_ordered_props_of_type(self, env_hierarchy(env), type);
   }
   return PropDbAccessor_get_props_of_type(self, type);
@@ -547,7 +533,7 @@ void PropDbAccessor_ordered_verify_all(const PropDbAccessor_ptr self, FlatHierar
 
 void PropDbAccessor_verify_all_type_wrapper(const PropDbAccessor_ptr self, Prop_Type type) {
   KorvuEnv_ptr env = env_of(self);
-  if (opt_use_coi_size_sorting(opts_of(env))) {
+  if (opt_use_coi_size_sorting(node_env_options(env))) {
     PropDbAccessor_ordered_verify_all_type(self, env_hierarchy(env), type);
   } else {
     PropDbAccessor_verify_all_type(self, type);
@@ -557,11 +543,11 @@ void PropDbAccessor_verify_all_type_wrapper(const PropDbAccessor_ptr self, Prop_
 int PropDbAccessor_check_property(PropDbAccessor_ptr self, Prop_Type type, const char* text,
                                   int index) {
   KorvuEnv_ptr env = env_of(self);
-  ErrorMgr_ptr em = errmgr(env);
+  ErrorMgr_ptr em = node_env_error_mgr(env);
   if (type == Prop_NoType) {
     bool ok = ErrorMgr_protect(em, [&] {
       if (index == -1) {
-        if (opt_use_coi_size_sorting(opts_of(env))) {
+        if (opt_use_coi_size_sorting(node_env_options(env))) {
           PropDbAccessor_ordered_verify_all(self, env_hierarchy(env));
         } else {
           PropDbAccessor_verify_all(self);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileCone.h"
@@ -27,16 +28,8 @@
 // Dependencies on variables of every kind and on defines.
 static const DependencyFilter kConeFilter = 47;
 
-static Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
 static void log_verbose(KorvuEnv_ptr env, const char* text) {
-  if (get_verbose_level(opts_of(env)) > 0) Logger_log(logger_of(env), "%s", text);
+  if (get_verbose_level(node_env_options(env)) > 0) Logger_log(node_env_logger(env), "%s", text);
 }
 
 void prop_set_scalar_sexp_fsm(Prop_ptr self, SexpFsm_ptr fsm, bool duplicate) {
@@ -119,19 +112,19 @@ void Prop_set_environment_fsms(KorvuEnv_ptr env, Prop_ptr self) {
 }
 
 SexpFsm_ptr Prop_compute_ground_sexp_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(opts_of(env))) Prop_apply_coi_for_scalar(env, self);
+  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_scalar(env, self);
   if (self->scalar_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->scalar_fsm;
 }
 
 BddFsm_ptr Prop_compute_ground_bdd_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(opts_of(env))) Prop_apply_coi_for_bdd(env, self);
+  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_bdd(env, self);
   if (self->bdd_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->bdd_fsm;
 }
 
 BeFsm_ptr Prop_compute_ground_be_fsm(KorvuEnv_ptr env, Prop_ptr self) {
-  if (opt_cone_of_influence(opts_of(env))) Prop_apply_coi_for_bmc(env, self);
+  if (opt_cone_of_influence(node_env_options(env))) Prop_apply_coi_for_bmc(env, self);
   if (self->be_fsm == nullptr) Prop_set_environment_fsms(env, self);
   return self->be_fsm;
 }
@@ -172,11 +165,11 @@ void Prop_apply_coi_for_bdd(KorvuEnv_ptr env, Prop_ptr self) {
   if (self->scalar_fsm == nullptr) Prop_apply_coi_for_scalar(env, self);
   if (self->bdd_fsm == nullptr) {
     BddEnc_ptr enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-    prop_set_bdd_fsm(
-        self,
-        FsmBuilder_create_bdd_fsm(env_builder(env), enc, self->scalar_fsm,
-                                  static_cast<TransType>(get_partition_method(opts_of(env)))),
-        false);
+    prop_set_bdd_fsm(self,
+                     FsmBuilder_create_bdd_fsm(
+                         env_builder(env), enc, self->scalar_fsm,
+                         static_cast<TransType>(get_partition_method(node_env_options(env)))),
+                     false);
   }
   if (had_both) log_verbose(env, "Using previously built model for COI...\n");
 }

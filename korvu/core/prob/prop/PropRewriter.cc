@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
 
 #include <cstdio>
@@ -50,10 +51,6 @@ static KorvuEnv_ptr env_of(Prop_Rewriter_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
 static bool needs_monitors(Prop_Rewriter_ptr self) {
   Prop_Type t = Prop_get_type(self->prop);
   return (t == Prop_Ltl || t == Prop_Invar) &&
@@ -62,7 +59,7 @@ static bool needs_monitors(Prop_Rewriter_ptr self) {
 
 static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  OptsHandler_ptr opts = opts_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
   MasterPrinter_ptr printer =
       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
@@ -162,7 +159,7 @@ Prop_Rewriter_ptr Prop_Rewriter_create(KorvuEnv_ptr env, Prop_ptr prop, int meth
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = prop_rewriter_finalize;
   OBJECT(self)->copy = nullptr;
-  const bool coi = opt_cone_of_influence(opts_of(env));
+  const bool coi = opt_cone_of_influence(node_env_options(env));
   if (Prop_get_scalar_sexp_fsm(prop) == nullptr) {
     if (coi) {
       Prop_apply_coi_for_scalar(env, prop);

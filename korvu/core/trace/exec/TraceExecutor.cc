@@ -1,3 +1,4 @@
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 
 #include <string>
@@ -24,18 +25,6 @@
 
 static KorvuEnv_ptr env_of(const BaseTraceExecutor_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
-}
-
-static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
-static Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
 }
 
 // ---------------------------------------------------------------------------
@@ -94,14 +83,14 @@ void BaseTraceExecutor_set_verbosity(BaseTraceExecutor_ptr self, int verbosity) 
 }
 FILE* BaseTraceExecutor_get_output_stream(const BaseTraceExecutor_ptr self) {
   return self->output != nullptr ? self->output
-                                 : StreamMgr_get_output_stream(streams_of(env_of(self)));
+                                 : StreamMgr_get_output_stream(node_env_streams(env_of(self)));
 }
 void BaseTraceExecutor_set_output_stream(BaseTraceExecutor_ptr self, FILE* file) {
   self->output = file;
 }
 FILE* BaseTraceExecutor_get_error_stream(const BaseTraceExecutor_ptr self) {
   return self->error != nullptr ? self->error
-                                : StreamMgr_get_error_stream(streams_of(env_of(self)));
+                                : StreamMgr_get_error_stream(node_env_streams(env_of(self)));
 }
 void BaseTraceExecutor_set_error_stream(BaseTraceExecutor_ptr self, FILE* file) {
   self->error = file;
@@ -135,7 +124,7 @@ static bool same_state(const Trace_ptr t, TraceIter a, TraceIter b) {
 bool complete_trace_executor_check_loopbacks(const CompleteTraceExecutor_ptr self,
                                              const Trace_ptr trace) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "now checking loopbacks...\n");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "now checking loopbacks...\n");
   int i = 1;
   for (TraceIter s = Trace_first_iter(trace); s != nullptr; s = TraceIter_get_next(s), ++i) {
     if (Trace_step_is_loopback(trace, s) && !same_state(trace, s, Trace_last_iter(trace))) {
@@ -175,7 +164,7 @@ bool partial_trace_executor_is_complete_state(const PartialTraceExecutor_ptr, co
 
 bool trace_executor_check_defines(const BaseTraceExecutor_ptr self, Trace_ptr trace) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_vlog(logger_of(env), opts_of(env), 4, "checking defines...\n");
+  Logger_vlog(node_env_logger(env), node_env_options(env), 4, "checking defines...\n");
   bool ok = true;
   int i = 1;
   ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
@@ -394,25 +383,25 @@ int Trace_execute_trace(KorvuEnv_ptr env, const Trace_ptr trace,
                          ? static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM))
                          : nullptr;
   if (sexp != nullptr && !Trace_is_complete(trace, SexpFsm_get_vars_list(sexp), true)) {
-    StreamMgr_print_error(streams_of(env), "Error: cannot execute incomplete trace.\n");
+    StreamMgr_print_error(node_env_streams(env), "Error: cannot execute incomplete trace.\n");
     return 1;
   }
-  if (get_verbose_level(opts_of(env)) > 0) {
-    Logger_log(logger_of(env), "Executing trace of length %d\n", Trace_get_length(trace));
+  if (get_verbose_level(node_env_options(env)) > 0) {
+    Logger_log(node_env_logger(env), "Executing trace of length %d\n", Trace_get_length(trace));
   }
   return CompleteTraceExecutor_execute(executor, trace, nullptr) ? 0 : 1;
 }
 
 int Trace_execute_partial_trace(KorvuEnv_ptr env, const Trace_ptr trace,
                                 const PartialTraceExecutor_ptr executor, NodeList_ptr language) {
-  if (get_verbose_level(opts_of(env)) > 0) {
-    Logger_log(logger_of(env), "Executing trace of length %d\n", Trace_get_length(trace));
+  if (get_verbose_level(node_env_options(env)) > 0) {
+    Logger_log(node_env_logger(env), "Executing trace of length %d\n", Trace_get_length(trace));
   }
   Trace_ptr completed = PartialTraceExecutor_execute(executor, trace, language, nullptr);
   if (completed == nullptr) return 1;
   TraceMgr_ptr mgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   int index = TraceMgr_register_trace(mgr, completed);
-  StreamMgr_print_output(streams_of(env), "-- New complete trace is stored at %d index.\n",
+  StreamMgr_print_output(node_env_streams(env), "-- New complete trace is stored at %d index.\n",
                          index + 1);
   return 0;
 }

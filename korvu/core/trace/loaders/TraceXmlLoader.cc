@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -28,22 +29,6 @@
 
 static KorvuEnv_ptr env_of(TraceXmlLoader_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self->trace));
-}
-
-static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-
-static OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-
-static ErrorMgr_ptr errmgr_of(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-
-static NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
 }
 
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
@@ -93,10 +78,10 @@ static void report(TraceXmlLoader_ptr self, node_ptr symbol, const std::string& 
   if (self->reported.count(symbol) != 0) return;
   self->reported.insert(symbol);
   KorvuEnv_ptr env = env_of(self);
-  StreamMgr_print_error(streams_of(env), "%s: %s'%s' is in section %s (time %d).\n",
+  StreamMgr_print_error(node_env_streams(env), "%s: %s'%s' is in section %s (time %d).\n",
                         halt ? "Error" : "Warning", what.c_str(), sprint(env, symbol).c_str(),
                         current_section(self), self->time);
-  StreamMgr_print_error(streams_of(env), "(Each symbol is reported only once)\n\n");
+  StreamMgr_print_error(node_env_streams(env), "(Each symbol is reported only once)\n\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -105,7 +90,7 @@ static void report(TraceXmlLoader_ptr self, node_ptr symbol, const std::string& 
 // A name as the symbol table holds it: top-level identifiers under a DOT
 // with no context, dotted and indexed names rebuilt part by part.
 static node_ptr flatten_name(KorvuEnv_ptr env, node_ptr n) {
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   if (n == nullptr) return nullptr;
   switch (node_get_type(n)) {
     case ATOM:
@@ -174,7 +159,7 @@ static void store_value(TraceXmlLoader_ptr self) {
   }
   if (self->element == TRACE_XML_RIGID_TAG) {
     if (!Trace_rigidfunctions_put_value(trace, symbol, value)) {
-      StreamMgr_print_error(streams_of(env),
+      StreamMgr_print_error(node_env_streams(env),
                             "%s: multiple inconsistent assignement for function '%s' in section "
                             "%s.\n",
                             self->halt_if_undef ? "Error" : "Warning", sprint(env, symbol).c_str(),
@@ -239,8 +224,8 @@ static void guarded(TraceXmlLoader_ptr self, F&& body) {
 
 static void move_to_time(TraceXmlLoader_ptr self, int t) {
   if (t < self->time) {
-    StreamMgr_print_error(streams_of(env_of(self)), "Invalid time : <%d> detected in XML File\n",
-                          t);
+    StreamMgr_print_error(node_env_streams(env_of(self)),
+                          "Invalid time : <%d> detected in XML File\n", t);
     self->error = true;
     return;
   }
@@ -284,7 +269,7 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
       case TRACE_XML_INPUT_TAG:
         each_attr([&](const char* a, const char* v) {
           if (attr_is(a, "id") && !decimal(v, &t)) {
-            StreamMgr_print_error(streams_of(env_of(self)),
+            StreamMgr_print_error(node_env_streams(env_of(self)),
                                   "Invalid time : <%s> detected in XML File\n", v);
             self->error = true;
           }
@@ -312,7 +297,7 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
             self->invalid_start_tag(self, name)) {
           return;
         }
-        StreamMgr_print_error(streams_of(env_of(self)),
+        StreamMgr_print_error(node_env_streams(env_of(self)),
                               "Invalid TAG : <%s> Encountered in XML File\n", name);
         self->error = true;
         return;
@@ -362,7 +347,7 @@ static void tag_end(void* data, const xmlChar* xname) {
         break;
       case TRACE_XML_VALUE_TAG:
         if (self->overflow) {
-          StreamMgr_print_error(streams_of(env_of(self)),
+          StreamMgr_print_error(node_env_streams(env_of(self)),
                                 "Error: value too long in XML File (more than %d characters)\n",
                                 TRACE_XML_BUFFER_SIZE);
           self->error = true;
@@ -374,7 +359,7 @@ static void tag_end(void* data, const xmlChar* xname) {
           break;
         }
         self->error = true;
-        ErrorMgr_internal_error(errmgr_of(env_of(self)),
+        ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                                 "trace_xml_loader_tag_end: unknown tag '%s'\n", name);
     }
     self->collecting = false;
@@ -392,8 +377,8 @@ static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
   FILE* file = fopen(self->file_name, "r");
   if (file == nullptr) return nullptr;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  OptsHandler_ptr opts = opts_of(env);
-  ErrorMgr_ptr errmgr = errmgr_of(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
 
   xmlSAXHandler sax;
   memset(&sax, 0, sizeof(sax));
@@ -430,7 +415,7 @@ static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
     for (;;) {
       size_t n = fread(chunk.data(), 1, chunk.size(), file);
       if (n == 0 && ferror(file)) {
-        StreamMgr_print_error(streams_of(env), "I/O Error occurred while reading file '%s'\n",
+        StreamMgr_print_error(node_env_streams(env), "I/O Error occurred while reading file '%s'\n",
                               self->file_name);
         failed = true;
         return;
@@ -442,7 +427,7 @@ static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
       if (rc != 0 || !fed || self->error) {
         const xmlError* last = xmlCtxtGetLastError(self->parser);
         if (last != nullptr && last->message != nullptr && !self->raised) {
-          StreamMgr_print_error(streams_of(env), "At line %d: %s", last->line, last->message);
+          StreamMgr_print_error(node_env_streams(env), "At line %d: %s", last->line, last->message);
         }
         failed = true;
         return;
