@@ -88,4 +88,38 @@ TEST_F(PropDbTest, TheBatchEntryChecksTextsAndRefusesBadOnes) {
   EXPECT_EQ(Prop_get_status(PropDbAccessor_get_last(dba)), Prop_True);
 }
 
+TEST_F(PropDbTest, IllTypedPropertiesAreRefusedAndListsSelect) {
+  EXPECT_EQ(add("AG (a + 1)"), -1);
+  EXPECT_NE(errors().find("ERROR: Property \"AG (a + 1) \b\" is not correct or not well typed.\n"),
+            std::string::npos)
+      << errors();
+  add("AG a");
+  EXPECT_EQ(PropDbAccessor_prop_parse_and_add(dba, st(), "c", Prop_Invar, nullptr), 1);
+  Prop_set_status(PropDbAccessor_get_prop_at_index(dba, 1), Prop_True);
+
+  FILE* f = tmpfile();
+  EXPECT_EQ(
+      PropDbAccessor_show_property(dba, false, PROP_PRINT_FMT_TABULAR, Prop_Invar, Prop_True, 0, f),
+      0);
+  std::string text = read_all(f);
+  fclose(f);
+  EXPECT_NE(text.find("001 :c \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("000 :"), std::string::npos) << text;
+  EXPECT_EQ(PropDbAccessor_get_print_fmt(dba), PROP_PRINT_FMT_TABULAR);
+
+  f = tmpfile();
+  EXPECT_EQ(PropDbAccessor_show_property(dba, false, PROP_PRINT_FMT_XML, Prop_NoType, Prop_NoStatus,
+                                         7, f),
+            1);
+  text = read_all(f);
+  fclose(f);
+  EXPECT_NE(text.find("</properties>\n"), std::string::npos);
+  EXPECT_EQ(PropDbAccessor_get_print_fmt(dba), PROP_PRINT_FMT_TABULAR);
+
+  EXPECT_EQ(PropDbAccessor_show_property(dba, true, PROP_PRINT_FMT_TABULAR, Prop_NoType,
+                                         Prop_NoStatus, -1, nullptr),
+            0);
+  EXPECT_NE(output().find("Current number of stored properties: 2\n"), std::string::npos);
+}
+
 }  // namespace
