@@ -1,14 +1,18 @@
 #include "korvu/core/bmc/bmcBmc.h"
 
+#include <functional>
 #include <vector>
 
 #include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/bmc/bmcGen.h"
 #include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/bmcTrace.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/trace/Trace.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
@@ -31,7 +35,11 @@ void log_at(KorvuEnv_ptr env, int above, const char* fmt, int value) {
 
 }  // namespace
 
-int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
+namespace {
+
+// Solves on a fresh solver; on_sat reads the model before the solver goes.
+int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
+               const std::function<void(SatSolver_ptr)>& on_sat) {
   OptsHandler_ptr opts = opts_of(env);
   ErrorMgr_ptr errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
@@ -44,6 +52,7 @@ int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
   Bmc_Utils_add_be_into_non_inc_solver_positively(solver, problem, BeFsm_get_be_encoding(be_fsm),
                                                   get_rbc2cnf_algorithm(opts));
   const SatSolverResult result = SatSolver_solve_all_groups(solver);
+  if (result == SAT_SOLVER_SATISFIABLE_PROBLEM && on_sat) on_sat(solver);
   SatSolver_destroy(solver);
   switch (result) {
     case SAT_SOLVER_SATISFIABLE_PROBLEM:
@@ -61,12 +70,28 @@ int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
   }
 }
 
+bool wants_trace(KorvuEnv_ptr env, Trace_ptr* trace_out) {
+  return trace_out != nullptr && opt_counter_examples(opts_of(env));
+}
+
+}  // namespace
+
+int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
+  return solve_with(env, be_fsm, problem, nullptr);
+}
+
 int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trace_ptr* trace_out,
-                            NodeList_ptr /*symbols*/) {
+                            NodeList_ptr symbols) {
   if (trace_out != nullptr) *trace_out = nullptr;
-  Be_Manager_ptr be = BeEnc_get_be_manager(BeFsm_get_be_encoding(be_fsm));
+  BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
   be_ptr problem = Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(be_fsm, P));
-  const int answer = Bmc_solve_problem(env, be_fsm, problem);
+  const int answer = solve_with(env, be_fsm, problem, [&](SatSolver_ptr solver) {
+    if (!wants_trace(env, trace_out)) return;
+    *trace_out =
+        Bmc_Utils_generate_cntexample(enc, solver, problem, 1, "BMC Failed Induction", symbols);
+    Trace_set_type(*trace_out, TRACE_TYPE_INDUCTION);
+  });
   if (answer == kNoSolver) return BMC_INVAR_ERROR;
   // A failing base or induction step proves nothing either way.
   return answer == SAT_SOLVER_SATISFIABLE_PROBLEM ? BMC_INVAR_UNKNOWN : BMC_INVAR_TRUE;
@@ -102,7 +127,12 @@ int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
     be_ptr unrolling = Bmc_Model_GetUnrolling(be_fsm, 0, k);
     be_ptr not_p_k = Be_Not(be, BeEnc_untimed_expr_to_timed(enc, pb, k));
     be_ptr base = Be_And(be, Be_And(be, Be_And(be, unrolling, init0), p_before), not_p_k);
-    int answer = Bmc_solve_problem(env, be_fsm, Bmc_Utils_apply_inlining(be, base));
+    int answer =
+        solve_with(env, be_fsm, Bmc_Utils_apply_inlining(be, base), [&](SatSolver_ptr solver) {
+          if (!wants_trace(env, trace_out)) return;
+          *trace_out = Bmc_Utils_generate_cntexample(enc, solver, base, k, "BMC Counterexample",
+                                                     SexpFsm_get_symbols_list(sexp_fsm));
+        });
     if (answer == kNoSolver) return BMC_INVAR_ERROR;
     if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) return BMC_INVAR_FALSE;
 

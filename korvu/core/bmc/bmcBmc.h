@@ -20,8 +20,9 @@ enum {
   BMC_INVAR_ERROR = 3,
 };
 
-// P is a Boolean expression of the model. trace_out may be null; traces
-// are not built yet, so it always receives null.
+// P is a Boolean expression of the model. trace_out may be null; with
+// "counter_examples" it receives the failed induction step (induction,
+// result 2) or the counterexample (Een-Sorensson, result 1), else null.
 int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trace_ptr* trace_out,
                             NodeList_ptr symbols);
 int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,

@@ -2,6 +2,8 @@
 
 #include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/bmc/bmcGen.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 
 namespace {
@@ -79,6 +81,42 @@ TEST_F(BmcInvarTest, InvariantProblemIsBaseOrStepFailure) {
   EXPECT_TRUE(solve(Bmc_Gen_InvarProblem(fsm, not_both), 1, &p));
   EXPECT_FALSE(solve(Be_Not(be, Bmc_Gen_InvarBaseStep(fsm, not_both)), 0));
   EXPECT_TRUE(solve(Be_Not(be, Bmc_Gen_InvarInductStep(fsm, not_both)), 1));
+}
+
+// The counterexample of Een-Sorensson re-executes on the model, and its
+// last state is the first violation.
+TEST_F(BmcInvarTest, CounterexampleTracesReexecute) {
+  build(counter_model());
+  node_ptr not_both = NodeMgr_find_node(nodes(), OR, expr(ln("a")), expr(ln("b")));
+  Trace_ptr trace = nullptr;
+  ASSERT_EQ(Bmc_een_sorensson_algorithm_without_dump(env, fsm, sexp, not_both, 5, false, &trace),
+            BMC_INVAR_FALSE);
+  ASSERT_NE(trace, nullptr);
+  EXPECT_STREQ(Trace_get_desc(trace), "BMC Counterexample");
+  Path path;
+  node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step)) {
+    std::vector<bool> s;
+    for (const auto& v : model.state_vars) {
+      s.push_back(Trace_step_get_value(trace, step, name(v.c_str())) == truth);
+    }
+    path.states.push_back(s);
+    if (path.states.size() > 1) path.inputs.emplace_back();
+  }
+  ASSERT_EQ(path.states.size(), 4U);
+  EXPECT_TRUE(is_model_path(path));
+  EXPECT_TRUE(path.states.back()[0] && path.states.back()[1]);
+  Trace_destroy(trace);
+
+  // A failed induction comes back as a step of two states.
+  trace = nullptr;
+  ASSERT_EQ(Bmc_induction_algorithm(env, fsm, not_both, &trace, SexpFsm_get_symbols_list(sexp)),
+            BMC_INVAR_UNKNOWN);
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(Trace_get_type(trace), TRACE_TYPE_INDUCTION);
+  EXPECT_EQ(Trace_get_length(trace), 1U);
+  Trace_destroy(trace);
 }
 
 }  // namespace
