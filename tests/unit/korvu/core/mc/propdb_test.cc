@@ -90,7 +90,7 @@ TEST_F(PropDbTest, TheBatchEntryChecksTextsAndRefusesBadOnes) {
 
 TEST_F(PropDbTest, IllTypedPropertiesAreRefusedAndListsSelect) {
   EXPECT_EQ(add("AG (a + 1)"), -1);
-  EXPECT_NE(errors().find("ERROR: Property \"AG (a + 1) \b\" is not correct or not well typed.\n"),
+  EXPECT_NE(errors().find("ERROR: Property \"AG a + 1 \b\" is not correct or not well typed.\n"),
             std::string::npos)
       << errors();
   add("AG a");
