@@ -51,6 +51,13 @@ TEST_F(Ltl2SmvTest, EventuallyGetsOneVariableDefineAndJustice) {
   EXPECT_EQ(s[INIT], 1);
 }
 
+TEST_F(Ltl2SmvTest, LargeUniqueNumbersMakeWholeNames) {
+  node_ptr m = ltl2smv_single_justice(st(), 4000000000u, ltl("F p"));
+  EXPECT_EQ(print(car(car(m))), "ltl_spec_4000000000");
+  node_ptr vars = car(car(cdr(m)));
+  EXPECT_EQ(print(car(car(vars))).rfind("LTL_4000000000_SPECF_", 0), 0u);
+}
+
 TEST_F(Ltl2SmvTest, NegatedUntilNeedsNoJusticeAndSharedSubformulasOneName) {
   std::map<int, int> s = shape(ltl2smv(st(), 1, ltl("!(F p)")));
   EXPECT_EQ(s[JUSTICE], 0);
