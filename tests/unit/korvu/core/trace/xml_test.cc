@@ -1,6 +1,10 @@
 // Writing traces as XML and reading them back.
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "korvu/core/parser/parser.h"
@@ -13,7 +17,14 @@ class XmlTest : public TraceTestEnv {
   void SetUp() override {
     TraceTestEnv::SetUp();
     Parser_Init(env);
-    path = ::testing::TempDir() + "trace_xml_test.xml";
+    // One file per test: the tests may run in parallel processes.
+    std::string templ = ::testing::TempDir() + "trace_xml_XXXXXX";
+    std::vector<char> name(templ.begin(), templ.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = name.data();
   }
   void TearDown() override {
     std::remove(path.c_str());
