@@ -1,0 +1,176 @@
+#include "korvu/core/bmc/bmcCheck.h"
+
+#include "korvu/core/bmc/bmcGen.h"
+#include "korvu/core/bmc/bmcTrace.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/mc/mcEval.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff.h"
+
+namespace {
+
+OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+}
+Logger_ptr logger_of(KorvuEnv_ptr env) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+
+}  // namespace
+
+node_ptr bmc_negated_nnf(KorvuEnv_ptr env, Prop_ptr prop) {
+  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  node_ptr bexpr = Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop));
+  return Wff2Nnf(env, Wff_make_not(nodes, bexpr));
+}
+
+int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                            const bool must_inc_length, const bool must_solve,
+                            const Bmc_DumpType dump_type, const char* dump_fname_template,
+                            const BmcLtlEngine& engine) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  OptsHandler_ptr opts = opts_of(env);
+  StreamMgr_ptr streams = streams_of(env);
+  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  Prop_compute_ground_be_fsm(env, prop);
+  Prop_Rewriter_ptr rewriter =
+      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+  BeFsm_ptr fsm = Prop_get_be_fsm(checked);
+  BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  const int cnf_alg = get_rbc2cnf_algorithm(opts);
+  char loop_text[16];
+  Bmc_Utils_ConvertLoopFromInteger(relative_loop, loop_text, sizeof(loop_text));
+  if (engine.prepare) engine.prepare(fsm);
+  auto finish = [&] {
+    if (engine.finish) engine.finish(fsm);
+  };
+  int result = 0;
+  bool found = false;
+  for (int i = must_inc_length ? 0 : k; i <= k && !found; ++i) {
+    const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
+    if (opt_verbose_level_gt(opts, 0)) {
+      if (Bmc_Utils_IsNoLoopback(l)) {
+        Logger_log(logger_of(env), "\nGenerating problem with bound %d, no loopback...\n", i);
+      } else if (Bmc_Utils_IsAllLoopbacks(l)) {
+        Logger_log(logger_of(env),
+                   "\nGenerating problem with bound %d, all possible loopbacks...\n", i);
+      } else if (l >= 0 && l < i) {
+        Logger_log(logger_of(env), "\nGenerating problem with bound %d, loopback %s...\n", i,
+                   loop_text);
+      }
+    }
+    if (Bmc_Utils_IsSingleLoopback(l) && Bmc_Utils_Check_k_l(i, l) != BMC_OUTCOME_SUCCESS) {
+      StreamMgr_print_error(
+          streams, "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", i,
+          loop_text);
+      continue;
+    }
+    be_ptr problem = Bmc_Utils_apply_inlining(be, engine.problem(fsm, checked, i, l));
+    Be_Cnf_ptr cnf = nullptr;
+    if (dump_type != BMC_DUMP_NONE) {
+      cnf = Be_ConvertToCnf(be, problem, engine.cnf_polarity_of_dumps, cnf_alg);
+      Bmc_Dump_WriteProblem(enc, cnf, checked, i, l, dump_type, dump_fname_template);
+    }
+    if (!must_solve) {
+      if (cnf != nullptr) Be_Cnf_Delete(cnf);
+      continue;
+    }
+    SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
+    if (solver == nullptr) {
+      StreamMgr_print_error(streams, "Non-incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(opts));
+      if (cnf != nullptr) Be_Cnf_Delete(cnf);
+      result = 1;
+      break;
+    }
+    if (cnf == nullptr) cnf = Be_ConvertToCnf(be, problem, 1, cnf_alg);
+    SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
+    SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
+    const SatSolverResult answer = SatSolver_solve_all_groups(solver);
+    if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
+      OStream_ptr out = StreamMgr_get_output_ostream(streams);
+      StreamMgr_print_output(streams, "-- ");
+      print_spec(out, prop, get_prop_print_method(opts));
+      StreamMgr_print_output(streams, "  is false\n");
+      Prop_set_status(checked, Prop_False);
+      if (opt_counter_examples(opts)) {
+        SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
+        if (bool_fsm == nullptr)
+          bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+        Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
+            enc, static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, problem,
+            i, "BMC Counterexample", SexpFsm_get_symbols_list(bool_fsm));
+        Prop_set_trace(checked, Trace_get_id(trace));
+      }
+      found = true;
+    } else if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+      StreamMgr_print_output(streams, "-- no counterexample found with bound %d", i);
+      if (Bmc_Utils_IsNoLoopback(l)) {
+        StreamMgr_print_output(streams, " and no loop");
+      } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
+        StreamMgr_print_output(streams, " and loop at %s", loop_text);
+      }
+      if (opt_verbose_level_gt(opts, 2)) {
+        Logger_log(logger_of(env), " for ");
+        print_spec(Logger_get_ostream(logger_of(env)), prop, get_prop_print_method(opts));
+      }
+      StreamMgr_print_output(streams, "\n");
+    } else {
+      SatSolver_destroy(solver);
+      Be_Cnf_Delete(cnf);
+      finish();
+      Prop_Rewriter_destroy(rewriter);
+      if (answer == SAT_SOLVER_TIMEOUT || answer == SAT_SOLVER_MEMOUT) {
+        ErrorMgr_internal_error(errmgr,
+                                "Sorry, solver ran out of resources and aborted the execution.\n");
+      }
+      if (answer == SAT_SOLVER_INTERNAL_ERROR) {
+        ErrorMgr_internal_error(
+            errmgr,
+            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+      }
+      ErrorMgr_internal_error(errmgr, "Bmc_GenSolveLtl: Unexpected value in sat result");
+    }
+    SatSolver_destroy(solver);
+    Be_Cnf_Delete(cnf);
+  }
+  finish();
+  Prop_Rewriter_update_original_property(rewriter);
+  Prop_Rewriter_destroy(rewriter);
+  return result;
+}
+
+int Bmc_GenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                    const bool must_inc_length, const bool must_solve, const Bmc_DumpType dump_type,
+                    const char* dump_fname_template) {
+  node_ptr negated = nullptr;
+  BmcLtlEngine engine;
+  engine.problem = [&](BeFsm_ptr fsm, Prop_ptr checked, int i, int l) {
+    if (negated == nullptr) negated = bmc_negated_nnf(env, checked);
+    return Bmc_Gen_LtlProblem(fsm, negated, i, l);
+  };
+  engine.cnf_polarity_of_dumps = 1;
+  return bmc_solve_ltl_by_bounds(env, prop, k, relative_loop, must_inc_length, must_solve,
+                                 dump_type, dump_fname_template, engine);
+}

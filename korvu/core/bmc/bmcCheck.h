@@ -1,0 +1,38 @@
+// Property-level checks of LTL properties by bounded model checking: one
+// SAT problem per bound on a fresh solver, the verdict in the property's
+// status and a counterexample trace in the environment's trace manager.
+#ifndef KORVU_CORE_BMC_BMC_CHECK_H
+#define KORVU_CORE_BMC_BMC_CHECK_H
+
+#include <functional>
+
+#include "korvu/core/be/be.h"
+#include "korvu/core/bmc/bmcDump.h"
+#include "korvu/core/node/node.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct BeFsm_TAG* BeFsm_ptr;
+
+// 0 done (the verdict, if any, in the property), 1 no solver.
+int Bmc_GenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                    const bool must_inc_length, const bool must_solve, const Bmc_DumpType dump_type,
+                    const char* dump_fname_template);
+
+// The body shared with the SBMC driver: the problem of bound k and
+// absolute loopback l over the rewritten property's machine; prepare and
+// finish run around the bounds (the SBMC loop variable).
+struct BmcLtlEngine {
+  std::function<be_ptr(BeFsm_ptr fsm, Prop_ptr rewritten, int k, int l)> problem;
+  std::function<void(BeFsm_ptr fsm)> prepare;
+  std::function<void(BeFsm_ptr fsm)> finish;
+  int cnf_polarity_of_dumps;
+};
+int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                            const bool must_inc_length, const bool must_solve,
+                            const Bmc_DumpType dump_type, const char* dump_fname_template,
+                            const BmcLtlEngine& engine);
+// The negation normal form of the negated property over the BDD encoding.
+node_ptr bmc_negated_nnf(KorvuEnv_ptr env, Prop_ptr prop);
+
+#endif

@@ -1,0 +1,54 @@
+#include "korvu/core/bmc/sbmc/sbmcBmc.h"
+
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/bmc/sbmc/sbmcGen.h"
+#include "korvu/core/bmc/sbmc/sbmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff.h"
+
+node_ptr sbmc_make_boolean_formula(BddEnc_ptr bdd_enc, Prop_ptr prop) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(prop));
+  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  node_ptr f = Wff_make_not(nodes, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop)));
+  SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(prop);
+  if (bool_fsm != nullptr) {
+    node_ptr fair =
+        Bmc_CheckFairnessListForPropositionalFormulae(env, SexpFsm_get_justice(bool_fsm));
+    for (node_ptr l = fair; l != nullptr; l = cdr(l)) {
+      f = NodeMgr_find_node(
+          nodes, AND, f,
+          NodeMgr_find_node(nodes, G, NodeMgr_find_node(nodes, F, car(l), nullptr), nullptr));
+    }
+    if (SexpFsm_get_compassion(bool_fsm) != nullptr) {
+      free_list(nodes, fair);
+      ErrorMgr_internal_error(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                              "%s:%d: Compassion not handled", __FILE__, __LINE__);
+    }
+    free_list(nodes, fair);
+  }
+  return Wff2Nnf(env, f);
+}
+
+int Bmc_SBMCGenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                        const bool must_inc_length, const bool must_solve,
+                        const Bmc_DumpType dump_type, const char* dump_fname_template) {
+  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BmcLtlEngine engine;
+  engine.prepare = [&](BeFsm_ptr fsm) { sbmc_add_loop_variable(bdd_enc, fsm); };
+  engine.finish = [&](BeFsm_ptr fsm) { sbmc_remove_loop_variable(bdd_enc, fsm); };
+  // The formula is rebuilt at every bound.
+  engine.problem = [&](BeFsm_ptr fsm, Prop_ptr checked, int i, int l) {
+    return Bmc_Gen_SBMCProblem(fsm, sbmc_make_boolean_formula(bdd_enc, checked), i, l);
+  };
+  engine.cnf_polarity_of_dumps = 0;
+  return bmc_solve_ltl_by_bounds(env, prop, k, relative_loop, must_inc_length, must_solve,
+                                 dump_type, dump_fname_template, engine);
+}

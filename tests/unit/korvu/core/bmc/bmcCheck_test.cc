@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/bmc/sbmc/sbmcBmc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "unit/korvu/core/bmc/bmc_test_env.h"
+
+namespace {
+
+// The environment's own encodings and machines, as the commands use them.
+class BmcCheckTest : public CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    Bmc_init_opt(env);
+    ASSERT_TRUE(
+        load("MODULE main\nVAR a : boolean; b : boolean;\n"
+             "INIT !a & !b\nTRANS next(a) = !a & next(b) = (b xor a)\n"))
+        << errors();
+    Enc_init_bool_encoding(env);
+    Enc_init_bdd_encoding(env, nullptr);
+    auto bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    be_enc = BeEnc_create(st(), bool_enc);
+    KorvuEnv_set_value(env, ENV_BE_ENCODER, be_enc);
+    array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
+    for (int i = 0; i < array_n(layers); ++i) {
+      const char* layer = array_fetch(char*, layers, i);
+      BaseEnc_commit_layer(BASE_ENC(bool_enc), layer);
+      BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), layer);
+      BaseEnc_commit_layer(BASE_ENC(be_enc), layer);
+    }
+    FlatHierarchy_calculate_vars_constraints(fh());
+    sexp = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
+    fsm = BeFsm_create_from_sexp_fsm(be_enc, sexp);
+    KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
+    KorvuEnv_set_value(env, ENV_BOOL_FSM, sexp);
+    KorvuEnv_set_value(env, ENV_BE_FSM, fsm);
+  }
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    KorvuEnv_remove_value(env, ENV_BE_FSM);
+    KorvuEnv_remove_value(env, ENV_BOOL_FSM);
+    KorvuEnv_remove_value(env, ENV_SEXP_FSM);
+    KorvuEnv_remove_value(env, ENV_BE_ENCODER);
+    BeFsm_destroy(fsm);
+    SexpFsm_destroy(sexp);
+    BeEnc_destroy(be_enc);
+    Enc_quit_encodings(env);
+    CompileTest::TearDown();
+  }
+  node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), kind,
+                             l, r);
+  }
+  Prop_ptr prop(node_ptr e) {
+    props.push_back(Prop_create_partial(env, e, Prop_Ltl));
+    return props.back();
+  }
+  std::string output() {
+    std::string text = read_all(out);
+    fflush(out);
+    if (ftruncate(fileno(out), 0) == 0) rewind(out);
+    return text;
+  }
+
+  BeEnc_ptr be_enc = nullptr;
+  SexpFsm_ptr sexp = nullptr;
+  BeFsm_ptr fsm = nullptr;
+  std::vector<Prop_ptr> props;
+};
+
+using Solver = int (*)(KorvuEnv_ptr, Prop_ptr, int, int, bool, bool, Bmc_DumpType, const char*);
+
+TEST_F(BmcCheckTest, VerdictsOfBothEngines) {
+  node_ptr a = name("a"), b = name("b");
+  for (Solver solve : {Solver(Bmc_GenSolveLtl), Solver(Bmc_SBMCGenSolveLtl)}) {
+    // Both bits are first set at depth 3.
+    Prop_ptr never_both = prop(mk(G, mk(NOT, mk(AND, a, b))));
+    ASSERT_EQ(
+        solve(env, never_both, 6, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE, nullptr),
+        0);
+    EXPECT_EQ(Prop_get_status(never_both), Prop_False);
+    EXPECT_GT(Prop_get_trace(never_both), 0);
+    std::string text = output();
+    EXPECT_NE(text.find("-- no counterexample found with bound 2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("bound 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("  is false\n-- as demonstrated by the following execution sequence\n"),
+              std::string::npos)
+        << text;
+
+    // b is set only after a was: true, and no bound leaves a verdict.
+    Prop_ptr past = prop(mk(G, mk(IMPLIES, b, mk(O, a))));
+    ASSERT_EQ(solve(env, past, 5, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE, nullptr),
+              0);
+    EXPECT_EQ(Prop_get_status(past), Prop_Unchecked);
+    text = output();
+    EXPECT_NE(text.find("-- no counterexample found with bound 5\n"), std::string::npos) << text;
+
+    // Once decided, a property is left alone.
+    ASSERT_EQ(
+        solve(env, never_both, 6, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE, nullptr),
+        0);
+    EXPECT_EQ(output(), "");
+  }
+}
+
+TEST_F(BmcCheckTest, LoopbacksOutsideTheBoundAreSkipped) {
+  node_ptr a = name("a");
+  Prop_ptr p = prop(mk(F, mk(G, a)));
+  ASSERT_EQ(Bmc_GenSolveLtl(env, p, 3, 2, true, true, BMC_DUMP_NONE, nullptr), 0);
+  EXPECT_NE(errors().find("\nWarning: problem with bound 2 and loopback 2 is not allowed: "
+                          "skipped\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_NE(output().find("-- no counterexample found with bound 3 and loop at 2\n"),
+            std::string::npos);
+  Prop_ptr q = prop(mk(F, mk(G, a)));
+  ASSERT_EQ(Bmc_SBMCGenSolveLtl(env, q, 2, Bmc_Utils_GetNoLoopback(), false, true, BMC_DUMP_NONE,
+                                nullptr),
+            0);
+  EXPECT_EQ(output(), "-- no counterexample found with bound 2 and no loop\n");
+}
+
+}  // namespace
