@@ -2,6 +2,8 @@
 #ifndef KORVU_CORE_BMC_BMC_H
 #define KORVU_CORE_BMC_BMC_H
 
+#include <cstdio>
+
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct OptsHandler_TAG* OptsHandler_ptr;
 
@@ -20,6 +22,14 @@ typedef struct OptsHandler_TAG* OptsHandler_ptr;
 #define BMC_OPT_INITIALIZED "__bmc_opt_initialized__"
 
 void Bmc_init_opt(KorvuEnv_ptr env);
+
+// Package life cycle and the master BE state machine of the environment.
+void Bmc_Init(KorvuEnv_ptr env);
+void Bmc_Quit(KorvuEnv_ptr env);
+void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env);
+int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced);
+// 0 when BMC can run; else 1 after the message on stream (may be null).
+int Bmc_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);
 
 bool opt_bmc_mode(OptsHandler_ptr opts);
 bool set_bmc_mode(OptsHandler_ptr opts);

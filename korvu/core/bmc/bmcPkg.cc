@@ -1,11 +1,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/bmc/sbmc/sbmcStructs.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 
 namespace {
@@ -231,4 +241,88 @@ bool set_bmc_sbmc_cache(OptsHandler_ptr opts) {
 }
 bool unset_bmc_sbmc_cache(OptsHandler_ptr opts) {
   return set_bool(opts, BMC_SBMC_CACHE_OPT, false);
+}
+
+namespace {
+
+void log_verbose(KorvuEnv_ptr env, const char* text) {
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  if (!opt_verbose_level_gt(opts, 0)) return;
+  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
+}
+
+}  // namespace
+
+void Bmc_Init(KorvuEnv_ptr env) {
+  cmp_struct_ptr cmp = Compile_get_state(env);
+  if (cmp_struct_get_bmc_init(cmp)) return;
+  log_verbose(env, "Initializing the BMC package... \n");
+  Be_Init();
+  Enc_init_be_encoding(env);
+  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  auto st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int i = 0; i < array_n(layers); ++i) {
+    BaseEnc_commit_layer(BASE_ENC(enc), array_fetch(char*, layers, i));
+  }
+  SBmc_Init(env);
+  cmp_struct_set_bmc_init(cmp);
+}
+
+void Bmc_Quit(KorvuEnv_ptr env) {
+  log_verbose(env, "Quitting the BMC package... \n");
+  if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
+    BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
+  }
+  Be_Quit();
+  SBmc_Quit(env);
+  log_verbose(env, "Done \n");
+  cmp_struct_unset_bmc_init(Compile_get_state(env));
+}
+
+void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
+  log_verbose(env, "Building the BMC FSM... \n");
+  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  if (SymbTable_has_layer(st, "inlining")) {
+    for (const char* layer : {"determ", "inlining"}) {
+      if (!BaseEnc_layer_occurs(BASE_ENC(enc), layer)) BaseEnc_commit_layer(BASE_ENC(enc), layer);
+    }
+  }
+  auto bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  BeFsm_ptr fsm = BeFsm_create_from_sexp_fsm(enc, bool_fsm);
+  if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
+    BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
+  }
+  KorvuEnv_set_value(env, ENV_BE_FSM, fsm);
+  log_verbose(env, "Done \n");
+}
+
+int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
+  Bmc_Init(env);
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  if (!opt_cone_of_influence(opts) || forced) {
+    Bmc_Pkg_build_master_be_fsm(env);
+    cmp_struct_set_bmc_setup(Compile_get_state(env));
+  } else {
+    log_verbose(env, "Construction of BE model is delayed due to use of COI\n");
+  }
+  return 0;
+}
+
+int Bmc_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced) {
+  cmp_struct_ptr cmp = Compile_get_state(env);
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  const bool coi = opt_cone_of_influence(opts);
+  if (cmp_struct_get_bmc_setup(cmp)) return 0;
+  if (cmp_struct_get_bmc_init(cmp) && coi && !forced) return 0;
+  if (Compile_check_if_bool_model_was_built(env, err, forced) != 0 || err == nullptr) return 1;
+  if (forced && coi) {
+    fprintf(err,
+            "Bmc must be setup before. Use the command \"bmc_setup -f\" as Cone Of Influence is "
+            "enabled.\n");
+  } else {
+    fprintf(err, "Bmc must be setup before. Use the command \"bmc_setup\".\n");
+  }
+  return 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcCheck.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/bmc/sbmc/sbmcBmc.h"
@@ -125,6 +126,56 @@ TEST_F(BmcCheckTest, LoopbacksOutsideTheBoundAreSkipped) {
                                 nullptr),
             0);
   EXPECT_EQ(output(), "-- no counterexample found with bound 2 and no loop\n");
+}
+
+// The set-up builds the master machine unless cone of influence delays it.
+class BmcSetupTest : public CompileTest {
+ protected:
+  void TearDown() override {
+    Bmc_Quit(env);
+    KorvuEnv_remove_value(env, ENV_BOOL_FSM);
+    if (sexp != nullptr) SexpFsm_destroy(sexp);
+    Enc_quit_encodings(env);
+    CompileTest::TearDown();
+  }
+  void read() {
+    Bmc_init_opt(env);
+    ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\nINIT a\n")) << errors();
+    Enc_init_bool_encoding(env);
+    auto bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
+    for (int i = 0; i < array_n(layers); ++i) {
+      BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, i));
+    }
+    FlatHierarchy_calculate_vars_constraints(fh());
+    sexp = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
+    KorvuEnv_set_value(env, ENV_BOOL_FSM, sexp);
+    cmp_struct_set_build_bool_model(Compile_get_state(env));
+  }
+  SexpFsm_ptr sexp = nullptr;
+};
+
+TEST_F(BmcSetupTest, MasterMachineAndGuard) {
+  read();
+  set_cone_of_influence(opts);
+  FILE* guard = tmpfile();
+  EXPECT_EQ(Bmc_check_if_model_was_built(env, guard, false), 1);
+  EXPECT_EQ(read_all(guard), "Bmc must be setup before. Use the command \"bmc_setup\".\n");
+  ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0);
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BE_FSM));
+  EXPECT_EQ(Bmc_check_if_model_was_built(env, guard, false), 0);
+  rewind(guard);
+  EXPECT_EQ(Bmc_check_if_model_was_built(env, guard, true), 1);
+  EXPECT_NE(read_all(guard).find("Use the command \"bmc_setup -f\" as Cone Of Influence is "
+                                 "enabled.\n"),
+            std::string::npos);
+  fclose(guard);
+  ASSERT_EQ(Bmc_Pkg_bmc_setup(env, true), 0);
+  ASSERT_TRUE(KorvuEnv_has_value(env, ENV_BE_FSM));
+  auto fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  EXPECT_EQ(BeFsm_get_init(fsm), BeEnc_name_to_untimed(enc, name("a")));
+  EXPECT_EQ(Bmc_check_if_model_was_built(env, nullptr, true), 0);
 }
 
 }  // namespace
