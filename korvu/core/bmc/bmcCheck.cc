@@ -1,5 +1,6 @@
 #include "korvu/core/bmc/bmcCheck.h"
 
+#include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/bmc/bmcGen.h"
 #include "korvu/core/bmc/bmcTrace.h"
 #include "korvu/core/bmc/bmcUtils.h"
@@ -8,6 +9,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -16,6 +18,7 @@
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -173,4 +176,119 @@ int Bmc_GenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int rela
   engine.cnf_polarity_of_dumps = 1;
   return bmc_solve_ltl_by_bounds(env, prop, k, relative_loop, must_inc_length, must_solve,
                                  dump_type, dump_fname_template, engine);
+}
+
+namespace {
+
+// The property rewritten for its BE machine, with its Boolean machine's
+// symbols; finish copies the verdict back.
+struct InvarCheck {
+  Prop_Rewriter_ptr rewriter;
+  Prop_ptr checked;
+  BeFsm_ptr fsm;
+  SexpFsm_ptr bool_fsm;
+  node_ptr property;
+};
+
+InvarCheck start_invar_check(KorvuEnv_ptr env, Prop_ptr prop) {
+  Prop_compute_ground_be_fsm(env, prop);
+  Prop_Rewriter_ptr rewriter =
+      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+  SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
+  if (bool_fsm == nullptr)
+    bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  node_ptr property = Wff2Nnf(env, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(checked)));
+  return {rewriter, checked, Prop_get_be_fsm(checked), bool_fsm, property};
+}
+
+void finish_invar_check(InvarCheck& check) {
+  Prop_Rewriter_update_original_property(check.rewriter);
+  Prop_Rewriter_destroy(check.rewriter);
+}
+
+void print_invar_verdict(KorvuEnv_ptr env, Prop_ptr prop, const char* tail) {
+  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_print_output(streams, "-- ");
+  print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts_of(env)));
+  StreamMgr_print_output(streams, "%s", tail);
+}
+
+}  // namespace
+
+int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
+                      const Bmc_DumpType dump_type, const char* dump_fname_template) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  OptsHandler_ptr opts = opts_of(env);
+  InvarCheck check = start_invar_check(env, prop);
+  BeEnc_ptr enc = BeFsm_get_be_encoding(check.fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  if (opt_verbose_level_gt(opts, 0)) Logger_log(logger_of(env), "\nGenerating invariant problem\n");
+  if (dump_type != BMC_DUMP_NONE) {
+    be_ptr problem = Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(check.fsm, check.property));
+    Be_Cnf_ptr cnf = Be_ConvertToCnf(be, problem, 0, get_rbc2cnf_algorithm(opts));
+    Bmc_Dump_WriteProblem(enc, cnf, check.checked, 1, Bmc_Utils_GetNoLoopback(), dump_type,
+                          dump_fname_template);
+    Be_Cnf_Delete(cnf);
+  }
+  int result = 0;
+  if (must_solve) {
+    Trace_ptr trace = nullptr;
+    const int answer = Bmc_induction_algorithm(env, check.fsm, check.property, &trace,
+                                               SexpFsm_get_symbols_list(check.bool_fsm));
+    if (answer == BMC_INVAR_TRUE) {
+      print_invar_verdict(env, prop, "  is true\n");
+      Prop_set_status(check.checked, Prop_True);
+    } else if (answer == BMC_INVAR_UNKNOWN) {
+      StreamMgr_ptr streams = streams_of(env);
+      StreamMgr_print_output(streams, "-- cannot prove the ");
+      print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
+      StreamMgr_print_output(streams, " is true or false : the induction fails\n");
+      if (trace != nullptr) {
+        StreamMgr_print_output(streams,
+                               "-- as demonstrated by the following induction step sequence\n");
+        TraceMgr_ptr shown = TraceMgr_create(env);
+        TraceMgr_register_plugin(shown, TRACE_PLUGIN(TraceExplainer_create(true)));
+        TraceMgr_register_trace(shown, trace);
+        TraceMgr_execute_plugin(shown, nullptr, 0, 0);
+        TraceMgr_destroy(shown);
+      }
+    } else if (answer == BMC_INVAR_ERROR) {
+      result = 1;
+    }
+  }
+  finish_invar_check(check);
+  return result;
+}
+
+int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                                   const Bmc_DumpType /*dump_type*/,
+                                   const char* /*dump_fname_template*/, bool use_extra_step) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  InvarCheck check = start_invar_check(env, prop);
+  Trace_ptr trace = nullptr;
+  const int answer = Bmc_een_sorensson_algorithm_without_dump(
+      env, check.fsm, check.bool_fsm, check.property, max_k, use_extra_step, &trace);
+  StreamMgr_ptr streams = streams_of(env);
+  if (answer == BMC_INVAR_TRUE) {
+    print_invar_verdict(env, prop, "  is true\n");
+    Prop_set_status(check.checked, Prop_True);
+  } else if (answer == BMC_INVAR_FALSE) {
+    print_invar_verdict(env, prop, "  is false\n");
+    Prop_set_status(check.checked, Prop_False);
+    if (trace != nullptr) {
+      StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
+      auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      TraceMgr_register_trace(tm, trace);
+      TraceMgr_execute_plugin(tm, nullptr, -1, -1);
+      Prop_set_trace(check.checked, Trace_get_id(trace));
+    }
+  } else if (answer == BMC_INVAR_UNKNOWN) {
+    StreamMgr_print_output(streams, "-- cannot prove the ");
+    print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts_of(env)));
+    StreamMgr_print_output(streams, " is true or false.\n");
+  }
+  finish_invar_check(check);
+  return 0;
 }

@@ -19,6 +19,14 @@ int Bmc_GenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int rela
                     const bool must_inc_length, const bool must_solve, const Bmc_DumpType dump_type,
                     const char* dump_fname_template);
 
+// Classic (one-step induction) and Een-Sorensson checks of an invariant
+// property: 0 done, 1 no solver.
+int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
+                      const Bmc_DumpType dump_type, const char* dump_fname_template);
+int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                                   const Bmc_DumpType dump_type, const char* dump_fname_template,
+                                   bool use_extra_step);
+
 // The body shared with the SBMC driver: the problem of bound k and
 // absolute loopback l over the rewritten property's machine; prepare and
 // finish run around the bounds (the SBMC loop variable).

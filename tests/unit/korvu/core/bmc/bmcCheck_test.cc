@@ -128,6 +128,40 @@ TEST_F(BmcCheckTest, LoopbacksOutsideTheBoundAreSkipped) {
   EXPECT_EQ(output(), "-- no counterexample found with bound 2 and no loop\n");
 }
 
+TEST_F(BmcCheckTest, InvariantProperties) {
+  node_ptr a = name("a"), b = name("b");
+  auto invar = [&](node_ptr e) {
+    props.push_back(Prop_create_partial(env, e, Prop_Invar));
+    return props.back();
+  };
+  // Both bits are set after three steps: the induction cannot tell, the
+  // Een-Sorensson method finds the violation.
+  Prop_ptr not_both = invar(mk(NOT, mk(AND, a, b)));
+  ASSERT_EQ(Bmc_GenSolveInvar(env, not_both, true, BMC_DUMP_NONE, nullptr), 0);
+  EXPECT_EQ(Prop_get_status(not_both), Prop_Unchecked);
+  std::string text = output();
+  EXPECT_EQ(text.rfind("-- cannot prove the ", 0), 0U) << text;
+  EXPECT_NE(text.find(" is true or false : the induction fails\n-- as demonstrated by the "
+                      "following induction step sequence\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("  is false\n"), std::string::npos);
+  ASSERT_EQ(Bmc_GenSolveInvar_EenSorensson(env, not_both, 5, BMC_DUMP_NONE, nullptr, false), 0);
+  EXPECT_EQ(Prop_get_status(not_both), Prop_False);
+  EXPECT_NE(output().find("  is false\n-- as demonstrated by the following execution sequence\n"),
+            std::string::npos);
+
+  Prop_ptr tautology = invar(mk(OR, a, mk(NOT, a)));
+  ASSERT_EQ(Bmc_GenSolveInvar(env, tautology, true, BMC_DUMP_NONE, nullptr), 0);
+  EXPECT_EQ(Prop_get_status(tautology), Prop_True);
+  EXPECT_NE(output().find("  is true\n"), std::string::npos);
+
+  Prop_ptr open = invar(mk(NOT, mk(AND, a, b)));
+  ASSERT_EQ(Bmc_GenSolveInvar_EenSorensson(env, open, 2, BMC_DUMP_NONE, nullptr, false), 0);
+  EXPECT_EQ(Prop_get_status(open), Prop_Unchecked);
+  EXPECT_NE(output().find(" is true or false.\n"), std::string::npos);
+}
+
 // The set-up builds the master machine unless cone of influence delays it.
 class BmcSetupTest : public CompileTest {
  protected:
