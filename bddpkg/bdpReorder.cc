@@ -437,61 +437,32 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       for (unsigned j = 0; j < newSlots; j++) newBuckets[j] = sentinel;
     }
   }
-  // The walk over the x list is bound by cache misses on the nodes and on
-  // their children: gather the chains first (prefetching the chain heads a
-  // few buckets ahead), then classify the nodes while the children of a
-  // node a few places ahead are being fetched. Chain order is kept.
-  static std::vector<BdpNode*> xNodes;  // reused: no allocation per swap
-  static std::vector<unsigned> xEnds;   // end of each bucket's run in xNodes
-  xNodes.clear();
-  xEnds.resize(xslots);
-  {
-    BdpNode** buckets = xs->buckets;
-    constexpr unsigned kAhead = 8;
-    for (unsigned j = 0; j < xslots; j++) {
-      if (j + kAhead < xslots) __builtin_prefetch(buckets[j + kAhead]);
-      for (BdpNode* f = buckets[j]; f != sentinel; f = f->next) xNodes.push_back(f);
-      xEnds[j] = static_cast<unsigned>(xNodes.size());
-    }
-  }
   BdpNode* work = nullptr;
   unsigned newxkeys = 0;
   unsigned moving = 0;
-  {
-    constexpr size_t kAhead = 8;
-    const size_t count = xNodes.size();
-    BdpNode** nodes = xNodes.data();
-    size_t i = 0;
-    for (size_t a = 0; a < kAhead && a < count; a++) {
-      __builtin_prefetch(nodes[a]->thenChild);
-      __builtin_prefetch(bdpRegular(nodes[a]->elseChild));
-    }
-    for (unsigned j = 0; j < xslots; j++) {
-      BdpNode** prev = &xs->buckets[j];
-      for (; i < xEnds[j]; i++) {
-        if (i + kAhead < count) {
-          __builtin_prefetch(nodes[i + kAhead]->thenChild);
-          __builtin_prefetch(bdpRegular(nodes[i + kAhead]->elseChild));
-        }
-        BdpNode* f = nodes[i];
-        BdpNode* f1 = f->thenChild;
-        BdpNode* f0 = bdpRegular(f->elseChild);
-        if (static_cast<int>(f1->index) != yindex && static_cast<int>(f0->index) != yindex) {
-          newxkeys++;
-          if (newBuckets == nullptr) {
-            *prev = f;
-            prev = &f->next;
-          } else {
-            bdp_insert_sorted(newBuckets, newShift, f);
-          }
+  for (unsigned j = 0; j < xslots; j++) {
+    BdpNode** prev = &xs->buckets[j];
+    BdpNode* f = *prev;
+    while (f != sentinel) {
+      BdpNode* next = f->next;
+      BdpNode* f1 = f->thenChild;
+      BdpNode* f0 = bdpRegular(f->elseChild);
+      if (static_cast<int>(f1->index) != yindex && static_cast<int>(f0->index) != yindex) {
+        newxkeys++;
+        if (newBuckets == nullptr) {
+          *prev = f;
+          prev = &f->next;
         } else {
-          f->next = work;
-          work = f;
-          moving++;
+          bdp_insert_sorted(newBuckets, newShift, f);
         }
+      } else {
+        f->next = work;
+        work = f;
+        moving++;
       }
-      if (newBuckets == nullptr) *prev = sentinel;
+      f = next;
     }
+    if (newBuckets == nullptr) *prev = sentinel;
   }
   if (newBuckets != nullptr) {
     bdp_account_slots(dd, xslots, newSlots);
