@@ -41,13 +41,7 @@ TEST_F(BmcIncTest, LtlFirstWitnessMatchesEnumeration) {
         }
       }
     }
-    TearDown();
-    fsm = nullptr;
-    sexp = nullptr;
-    enc = nullptr;
-    bool_enc = nullptr;
-    model_path.clear();
-    SetUp();
+    rebuild();
   }
 }
 

@@ -7,43 +7,6 @@
 
 namespace {
 
-using L = Ltl;
-
-// Formulas in negation normal form, future and past, over the variables of
-// each model; they are the negated properties whose witnesses are
-// counterexamples.
-std::vector<LtlP> formulas(const std::string& a, const std::string& b) {
-  LtlP pa = lv(a), pb = lv(b), na = ln(a), nb = ln(b);
-  return {
-      pa,
-      l1(L::X, pb),
-      l1(L::X, l1(L::X, na)),
-      // A loop that repeated its first state would show two in a row.
-      l1(L::F, l2(L::And, na, l1(L::X, na))),
-      l1(L::G, pa),
-      l1(L::F, l2(L::And, pa, pb)),
-      l1(L::G, l1(L::F, pa)),
-      l1(L::F, l1(L::G, na)),
-      l2(L::U, na, pb),
-      l2(L::V, pa, pb),
-      l2(L::V, na, nb),
-      // Never discharged: holds on no path without a loop.
-      l2(L::V, l2(L::And, pa, pb), l2(L::Or, na, nb)),
-      l1(L::G, l2(L::Or, na, l1(L::X, pb))),
-      l1(L::F, l1(L::Y, pa)),
-      l1(L::F, l2(L::And, pb, l1(L::Z, na))),
-      l1(L::G, l1(L::O, pa)),
-      l1(L::F, l1(L::H, na)),
-      l1(L::F, l2(L::S, pa, pb)),
-      l1(L::G, l2(L::T, na, pb)),
-      l1(L::F, l2(L::And, pa, l1(L::Y, l1(L::Y, pb)))),
-      l1(L::G, l1(L::F, l2(L::And, pa, l1(L::Y, nb)))),
-      l2(L::U, l1(L::O, pb), l2(L::And, pa, l1(L::H, pa))),
-      l1(L::X, l1(L::Y, pa)),
-      l2(L::Iff, l1(L::F, pa), l1(L::G, pb)),
-  };
-}
-
 struct Case {
   const char* name;
   TestModel (*model)();
@@ -66,7 +29,7 @@ class BmcTableauTest : public BmcTestEnv {
     if (pltl) set_bmc_force_pltl_tableau(opts);
     for (const Case& c : kCases) {
       build(c.model());
-      for (const LtlP& f : formulas(c.a, c.b)) {
+      for (const LtlP& f : ltl_table(c.a, c.b)) {
         node_ptr wff = to_node(f);
         for (int k = 0; k <= max_k; ++k) {
           std::vector<int> loops = {Bmc_Utils_GetNoLoopback()};
@@ -93,13 +56,7 @@ class BmcTableauTest : public BmcTestEnv {
           }
         }
       }
-      TearDown();
-      fsm = nullptr;
-      sexp = nullptr;
-      enc = nullptr;
-      bool_enc = nullptr;
-      model_path.clear();
-      SetUp();
+      rebuild();
       if (pltl) set_bmc_force_pltl_tableau(opts);
     }
   }

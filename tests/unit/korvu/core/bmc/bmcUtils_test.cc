@@ -36,7 +36,9 @@ TEST(BmcLoopback, TextsConvert) {
     int outcome = -1;
     const int value = Bmc_Utils_ConvertLoopFromString(r.text, &outcome);
     EXPECT_EQ(outcome == BMC_OUTCOME_SUCCESS, r.ok) << "'" << r.text << "'";
-    if (r.ok) EXPECT_EQ(value, r.value) << "'" << r.text << "'";
+    if (r.ok) {
+      EXPECT_EQ(value, r.value) << "'" << r.text << "'";
+    }
   }
   int outcome = BMC_OUTCOME_SUCCESS;
   Bmc_Utils_ConvertLoopFromString(nullptr, &outcome);

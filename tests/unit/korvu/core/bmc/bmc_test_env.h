@@ -405,11 +405,57 @@ class BmcTestEnv : public BeEncTestEnv {
     return false;
   }
 
+  // A fresh environment for the next model.
+  void rebuild() {
+    TearDown();
+    fsm = nullptr;
+    sexp = nullptr;
+    enc = nullptr;
+    bool_enc = nullptr;
+    model_path.clear();
+    SetUp();
+  }
+
   TestModel model;
   SexpFsm_ptr sexp = nullptr;
   BeFsm_ptr fsm = nullptr;
   SatIncSolver_ptr inc_solver = nullptr;
 };
+
+// Formulas in negation normal form, future and past, over two variables of
+// a model: the negated properties whose witnesses are counterexamples.
+inline std::vector<LtlP> ltl_table(const std::string& a, const std::string& b) {
+  LtlP pa = lv(a), pb = lv(b), na = ln(a), nb = ln(b);
+  return {
+      pa,
+      l1(Ltl::X, pb),
+      l1(Ltl::X, l1(Ltl::X, na)),
+      // A loop that repeated its first state would show two in a row.
+      l1(Ltl::F, l2(Ltl::And, na, l1(Ltl::X, na))),
+      l1(Ltl::G, pa),
+      l1(Ltl::F, l2(Ltl::And, pa, pb)),
+      l1(Ltl::G, l1(Ltl::F, pa)),
+      l1(Ltl::F, l1(Ltl::G, na)),
+      l2(Ltl::U, na, pb),
+      l2(Ltl::V, pa, pb),
+      l2(Ltl::V, l2(Ltl::And, pa, pb), l2(Ltl::Or, na, nb)),
+      l1(Ltl::G, l2(Ltl::Or, na, l1(Ltl::X, pb))),
+      l1(Ltl::F, l1(Ltl::Y, pa)),
+      l1(Ltl::F, l2(Ltl::And, pb, l1(Ltl::Z, na))),
+      l1(Ltl::G, l1(Ltl::O, pa)),
+      l1(Ltl::F, l1(Ltl::H, na)),
+      l1(Ltl::F, l2(Ltl::S, pa, pb)),
+      l1(Ltl::G, l2(Ltl::T, na, pb)),
+      l1(Ltl::F, l2(Ltl::And, pa, l1(Ltl::Y, l1(Ltl::Y, pb)))),
+      l1(Ltl::G, l1(Ltl::F, l2(Ltl::And, pa, l1(Ltl::Y, nb)))),
+      l2(Ltl::U, l1(Ltl::O, pb), l2(Ltl::And, pa, l1(Ltl::H, pa))),
+      l1(Ltl::X, l1(Ltl::Y, pa)),
+      l1(Ltl::G, l1(Ltl::X, l1(Ltl::Y, l1(Ltl::X, pa)))),
+      l1(Ltl::F, l1(Ltl::G, l1(Ltl::H, l2(Ltl::Or, pa, pb)))),
+      l2(Ltl::Iff, l1(Ltl::F, pa), l1(Ltl::G, pb)),
+      l2(Ltl::And, l1(Ltl::G, l1(Ltl::F, pb)), l1(Ltl::F, l1(Ltl::G, na))),
+  };
+}
 
 // Models of the tables.
 inline TestModel counter_model() {

@@ -8,41 +8,6 @@
 
 namespace {
 
-using L = Ltl;
-
-std::vector<LtlP> formulas(const std::string& a, const std::string& b) {
-  LtlP pa = lv(a), pb = lv(b), na = ln(a), nb = ln(b);
-  return {
-      pa,
-      l1(L::X, pb),
-      l1(L::X, l1(L::X, na)),
-      // A loop that repeated its first state would show two in a row.
-      l1(L::F, l2(L::And, na, l1(L::X, na))),
-      l1(L::G, pa),
-      l1(L::F, l2(L::And, pa, pb)),
-      l1(L::G, l1(L::F, pa)),
-      l1(L::F, l1(L::G, na)),
-      l2(L::U, na, pb),
-      l2(L::V, pa, pb),
-      l2(L::V, l2(L::And, pa, pb), l2(L::Or, na, nb)),
-      l1(L::G, l2(L::Or, na, l1(L::X, pb))),
-      l1(L::F, l1(L::Y, pa)),
-      l1(L::F, l2(L::And, pb, l1(L::Z, na))),
-      l1(L::G, l1(L::O, pa)),
-      l1(L::F, l1(L::H, na)),
-      l1(L::F, l2(L::S, pa, pb)),
-      l1(L::G, l2(L::T, na, pb)),
-      l1(L::F, l2(L::And, pa, l1(L::Y, l1(L::Y, pb)))),
-      l1(L::G, l1(L::F, l2(L::And, pa, l1(L::Y, nb)))),
-      l2(L::U, l1(L::O, pb), l2(L::And, pa, l1(L::H, pa))),
-      l1(L::X, l1(L::Y, pa)),
-      l1(L::G, l1(L::X, l1(L::Y, l1(L::X, pa)))),
-      l1(L::F, l1(L::G, l1(L::H, l2(L::Or, pa, pb)))),
-      l2(L::Iff, l1(L::F, pa), l1(L::G, pb)),
-      l2(L::And, l1(L::G, l1(L::F, pb)), l1(L::F, l1(L::G, na))),
-  };
-}
-
 struct Case {
   const char* name;
   TestModel (*model)();
@@ -64,16 +29,6 @@ struct Options {
 
 class SbmcTableauTest : public BmcTestEnv {
  protected:
-  void reset() {
-    TearDown();
-    fsm = nullptr;
-    sexp = nullptr;
-    enc = nullptr;
-    bool_enc = nullptr;
-    model_path.clear();
-    SetUp();
-  }
-
   void apply(const Options& o) {
     OptsHandler_set_bool_option_value(opts, BMC_SBMC_GF_FG_OPT, o.gf_fg);
     OptsHandler_set_bool_option_value(opts, BMC_SBMC_IL_OPT, o.il);
@@ -86,7 +41,7 @@ class SbmcTableauTest : public BmcTestEnv {
     model.justice.clear();
     apply(o);
     sbmc_add_loop_variable(nullptr, fsm);
-    for (const LtlP& f : formulas(c.a, c.b)) {
+    for (const LtlP& f : ltl_table(c.a, c.b)) {
       node_ptr wff = to_node(f);
       for (int k = 0; k <= max_k; ++k) {
         std::vector<int> loops = {Bmc_Utils_GetNoLoopback()};
@@ -118,7 +73,7 @@ class SbmcTableauTest : public BmcTestEnv {
       }
     }
     sbmc_remove_loop_variable(nullptr, fsm);
-    reset();
+    rebuild();
   }
 };
 
