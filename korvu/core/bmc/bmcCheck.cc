@@ -1,7 +1,10 @@
 #include "korvu/core/bmc/bmcCheck.h"
 
 #include "korvu/core/bmc/bmcBmc.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcGen.h"
+#include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/bmcTableau.h"
 #include "korvu/core/bmc/bmcTrace.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -14,6 +17,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/trace/Trace.h"
@@ -35,6 +39,66 @@ StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
 }
 Logger_ptr logger_of(KorvuEnv_ptr env) {
   return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+
+// The verdict of a satisfiable bound: the property is false, with its
+// counterexample when counterexamples are on.
+void report_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Prop_ptr checked, BeEnc_ptr enc,
+                           SatSolver_ptr solver, be_ptr problem, int k) {
+  OptsHandler_ptr opts = opts_of(env);
+  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_print_output(streams, "-- ");
+  print_spec(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
+  StreamMgr_print_output(streams, "  is false\n");
+  Prop_set_status(checked, Prop_False);
+  if (!opt_counter_examples(opts)) return;
+  SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
+  if (bool_fsm == nullptr)
+    bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
+      enc, static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, problem, k,
+      "BMC Counterexample", SexpFsm_get_symbols_list(bool_fsm));
+  Prop_set_trace(checked, Trace_get_id(trace));
+}
+
+void report_no_counterexample(KorvuEnv_ptr env, Prop_ptr prop, int k, int l,
+                              const char* loop_text) {
+  StreamMgr_ptr streams = streams_of(env);
+  StreamMgr_print_output(streams, "-- no counterexample found with bound %d", k);
+  if (Bmc_Utils_IsNoLoopback(l)) {
+    StreamMgr_print_output(streams, " and no loop");
+  } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
+    StreamMgr_print_output(streams, " and loop at %s", loop_text);
+  }
+  if (opt_verbose_level_gt(opts_of(env), 2)) {
+    Logger_log(logger_of(env), " for ");
+    print_spec(Logger_get_ostream(logger_of(env)), prop, get_prop_print_method(opts_of(env)));
+  }
+  StreamMgr_print_output(streams, "\n");
+}
+
+void log_generating(KorvuEnv_ptr env, int k, int l, const char* loop_text) {
+  if (!opt_verbose_level_gt(opts_of(env), 0)) return;
+  if (Bmc_Utils_IsNoLoopback(l)) {
+    Logger_log(logger_of(env), "\nGenerating problem with bound %d, no loopback...\n", k);
+  } else if (Bmc_Utils_IsAllLoopbacks(l)) {
+    Logger_log(logger_of(env), "\nGenerating problem with bound %d, all possible loopbacks...\n",
+               k);
+  } else if (l >= 0 && l < k) {
+    Logger_log(logger_of(env), "\nGenerating problem with bound %d, loopback %s...\n", k,
+               loop_text);
+  }
+}
+
+// A single loopback outside the bound skips it with a warning.
+bool skip_bound(KorvuEnv_ptr env, int k, int l, const char* loop_text) {
+  if (!Bmc_Utils_IsSingleLoopback(l) || Bmc_Utils_Check_k_l(k, l) == BMC_OUTCOME_SUCCESS) {
+    return false;
+  }
+  StreamMgr_print_error(
+      streams_of(env), "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n",
+      k, loop_text);
+  return true;
 }
 
 }  // namespace
@@ -72,23 +136,8 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
   bool found = false;
   for (int i = must_inc_length ? 0 : k; i <= k && !found; ++i) {
     const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
-    if (opt_verbose_level_gt(opts, 0)) {
-      if (Bmc_Utils_IsNoLoopback(l)) {
-        Logger_log(logger_of(env), "\nGenerating problem with bound %d, no loopback...\n", i);
-      } else if (Bmc_Utils_IsAllLoopbacks(l)) {
-        Logger_log(logger_of(env),
-                   "\nGenerating problem with bound %d, all possible loopbacks...\n", i);
-      } else if (l >= 0 && l < i) {
-        Logger_log(logger_of(env), "\nGenerating problem with bound %d, loopback %s...\n", i,
-                   loop_text);
-      }
-    }
-    if (Bmc_Utils_IsSingleLoopback(l) && Bmc_Utils_Check_k_l(i, l) != BMC_OUTCOME_SUCCESS) {
-      StreamMgr_print_error(
-          streams, "\nWarning: problem with bound %d and loopback %s is not allowed: skipped\n", i,
-          loop_text);
-      continue;
-    }
+    log_generating(env, i, l, loop_text);
+    if (skip_bound(env, i, l, loop_text)) continue;
     be_ptr problem = Bmc_Utils_apply_inlining(be, engine.problem(fsm, checked, i, l));
     Be_Cnf_ptr cnf = nullptr;
     if (dump_type != BMC_DUMP_NONE) {
@@ -112,33 +161,10 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
     SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
     const SatSolverResult answer = SatSolver_solve_all_groups(solver);
     if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
-      OStream_ptr out = StreamMgr_get_output_ostream(streams);
-      StreamMgr_print_output(streams, "-- ");
-      print_spec(out, prop, get_prop_print_method(opts));
-      StreamMgr_print_output(streams, "  is false\n");
-      Prop_set_status(checked, Prop_False);
-      if (opt_counter_examples(opts)) {
-        SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
-        if (bool_fsm == nullptr)
-          bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
-        Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
-            enc, static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, problem,
-            i, "BMC Counterexample", SexpFsm_get_symbols_list(bool_fsm));
-        Prop_set_trace(checked, Trace_get_id(trace));
-      }
+      report_counterexample(env, prop, checked, enc, solver, problem, i);
       found = true;
     } else if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
-      StreamMgr_print_output(streams, "-- no counterexample found with bound %d", i);
-      if (Bmc_Utils_IsNoLoopback(l)) {
-        StreamMgr_print_output(streams, " and no loop");
-      } else if (!Bmc_Utils_IsAllLoopbacks(l)) {
-        StreamMgr_print_output(streams, " and loop at %s", loop_text);
-      }
-      if (opt_verbose_level_gt(opts, 2)) {
-        Logger_log(logger_of(env), " for ");
-        print_spec(Logger_get_ostream(logger_of(env)), prop, get_prop_print_method(opts));
-      }
-      StreamMgr_print_output(streams, "\n");
+      report_no_counterexample(env, prop, i, l, loop_text);
     } else {
       SatSolver_destroy(solver);
       Be_Cnf_Delete(cnf);
@@ -291,4 +317,85 @@ int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int ma
   }
   finish_invar_check(check);
   return 0;
+}
+
+int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                       const bool must_inc_length) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  OptsHandler_ptr opts = opts_of(env);
+  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  Prop_compute_ground_be_fsm(env, prop);
+  Prop_Rewriter_ptr rewriter =
+      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+  BeFsm_ptr fsm = Prop_get_be_fsm(checked);
+  BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+  node_ptr negated = bmc_negated_nnf(env, checked);
+  SatIncSolver_ptr solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
+  if (solver == nullptr) {
+    StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n",
+                          get_sat_solver(opts));
+    Prop_Rewriter_destroy(rewriter);
+    return 1;
+  }
+  const int cnf_alg = get_rbc2cnf_algorithm(opts);
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(SAT_SOLVER(solver));
+  be_ptr init = Bmc_Model_GetInit0(fsm);
+  Bmc_Utils_add_be_into_inc_solver_positively(solver, permanent, init, enc, cnf_alg);
+  char loop_text[16];
+  Bmc_Utils_ConvertLoopFromInteger(relative_loop, loop_text, sizeof(loop_text));
+  int unrolled = 0;
+  for (int i = must_inc_length ? 0 : k; i <= k; ++i) {
+    const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
+    log_generating(env, i, l, loop_text);
+    if (skip_bound(env, i, l, loop_text)) continue;
+    if (unrolled < i) {
+      Bmc_Utils_add_be_into_inc_solver_positively(
+          solver, permanent, Bmc_Model_GetUnrolling(fsm, unrolled, i), enc, cnf_alg);
+      unrolled = i;
+    }
+    const SatSolverGroup group = SatIncSolver_create_group(solver);
+    be_ptr tableau = Bmc_Tableau_GetLtlTableau(fsm, negated, i, l);
+    Bmc_Utils_add_be_into_inc_solver_positively(solver, group, tableau, enc, cnf_alg);
+    const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
+    if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
+      report_counterexample(env, prop, checked, enc, SAT_SOLVER(solver),
+                            Be_And(BeEnc_get_be_manager(enc), init, tableau), i);
+      SatIncSolver_destroy_group(solver, group);
+      break;
+    }
+    if (answer != SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+      SatIncSolver_destroy(solver);
+      Prop_Rewriter_destroy(rewriter);
+      if (answer == SAT_SOLVER_TIMEOUT || answer == SAT_SOLVER_MEMOUT) {
+        ErrorMgr_internal_error(errmgr,
+                                "Sorry, solver ran out of resources and aborted the execution.\n");
+      }
+      if (answer == SAT_SOLVER_INTERNAL_ERROR) {
+        ErrorMgr_internal_error(
+            errmgr,
+            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+      }
+      ErrorMgr_internal_error(errmgr, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
+                              __LINE__, __func__, static_cast<int>(answer));
+    }
+    report_no_counterexample(env, prop, i, l, loop_text);
+    SatIncSolver_destroy_group(solver, group);
+  }
+  SatIncSolver_destroy(solver);
+  Prop_Rewriter_update_original_property(rewriter);
+  Prop_Rewriter_destroy(rewriter);
+  return 0;
+}
+
+int Bmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob, bool inc_sat,
+                               bool single_prob, int k, int rel_loop) {
+  if (Prop_get_type(prop) != Prop_Psl || !Prop_is_psl_ltl(prop)) {
+    StreamMgr_print_error(streams_of(env), "BMC can be used only with Psl/ltl properties.\n");
+    return 1;
+  }
+  if (inc_sat) return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
+  return Bmc_GenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
+                         dump_prob ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
+                         get_bmc_dimacs_filename(opts_of(env)));
 }

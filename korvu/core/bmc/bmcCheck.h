@@ -19,6 +19,13 @@ int Bmc_GenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int rela
                     const bool must_inc_length, const bool must_solve, const Bmc_DumpType dump_type,
                     const char* dump_fname_template);
 
+// The same on one incremental solver kept across the bounds.
+int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,
+                       const bool must_inc_length);
+// PSL properties of the LTL subset: 0 done, 1 another kind of property.
+int Bmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob, bool inc_sat,
+                               bool single_prob, int k, int rel_loop);
+
 // Classic (one-step induction) and Een-Sorensson checks of an invariant
 // property: 0 done, 1 no solver.
 int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,

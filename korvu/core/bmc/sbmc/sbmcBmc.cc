@@ -1,5 +1,6 @@
 #include "korvu/core/bmc/sbmc/sbmcBmc.h"
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcCheck.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/bmc/sbmc/sbmcGen.h"
@@ -11,6 +12,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
 
@@ -51,4 +53,19 @@ int Bmc_SBMCGenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int 
   engine.cnf_polarity_of_dumps = 0;
   return bmc_solve_ltl_by_bounds(env, prop, k, relative_loop, must_inc_length, must_solve,
                                  dump_type, dump_fname_template, engine);
+}
+
+int Sbmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob, bool inc_sat,
+                                bool single_prob, int k, int rel_loop) {
+  if (Prop_get_type(prop) != Prop_Psl || !Prop_is_psl_ltl(prop)) {
+    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+                          "SBMC can be used only with Psl/ltl properies.\n");
+    return 1;
+  }
+  if (inc_sat) return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  const int result = Bmc_SBMCGenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
+                                         dump_prob ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
+                                         get_bmc_dimacs_filename(opts));
+  return result != 0 ? 1 : 0;
 }

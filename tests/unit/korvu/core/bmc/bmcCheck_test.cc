@@ -78,9 +78,15 @@ class BmcCheckTest : public CompileTest {
 
 using Solver = int (*)(KorvuEnv_ptr, Prop_ptr, int, int, bool, bool, Bmc_DumpType, const char*);
 
+int solve_incrementally(KorvuEnv_ptr env, Prop_ptr prop, int k, int loop, bool from_zero, bool,
+                        Bmc_DumpType, const char*) {
+  return Bmc_GenSolveLtlInc(env, prop, k, loop, from_zero);
+}
+
 TEST_F(BmcCheckTest, VerdictsOfBothEngines) {
   node_ptr a = name("a"), b = name("b");
-  for (Solver solve : {Solver(Bmc_GenSolveLtl), Solver(Bmc_SBMCGenSolveLtl)}) {
+  for (Solver solve :
+       {Solver(Bmc_GenSolveLtl), Solver(Bmc_SBMCGenSolveLtl), Solver(solve_incrementally)}) {
     // Both bits are first set at depth 3.
     Prop_ptr never_both = prop(mk(G, mk(NOT, mk(AND, a, b))));
     ASSERT_EQ(
@@ -126,6 +132,16 @@ TEST_F(BmcCheckTest, LoopbacksOutsideTheBoundAreSkipped) {
                                 nullptr),
             0);
   EXPECT_EQ(output(), "-- no counterexample found with bound 2 and no loop\n");
+}
+
+TEST_F(BmcCheckTest, PslEntriesTakeOnlyPslProperties) {
+  Prop_ptr ltl = prop(mk(G, name("a")));
+  EXPECT_EQ(Bmc_Gen_check_psl_property(env, ltl, false, false, false, 3, -1), 1);
+  EXPECT_EQ(Sbmc_Gen_check_psl_property(env, ltl, false, false, false, 3, -1), 1);
+  EXPECT_EQ(errors(),
+            "BMC can be used only with Psl/ltl properties.\nSBMC can be used only with Psl/ltl "
+            "properies.\n");
+  EXPECT_EQ(Prop_get_status(ltl), Prop_Unchecked);
 }
 
 TEST_F(BmcCheckTest, InvariantProperties) {
