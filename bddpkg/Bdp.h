@@ -359,6 +359,20 @@ BdpNode* Bdp_bddMakePrime(BdpManager* dd, BdpNode* cube, BdpNode* f);
 double Bdp_AverageDistance(BdpManager* dd);
 int Bdp_PrintVersion(FILE* fp);
 
+// ---- Dumps (1 on success, 0 on failure; inames by variable index, onames by output)
+int Bdp_DumpBlif(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                 char const* const* onames, const char* mname, FILE* fp);
+int Bdp_DumpBlifBody(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                     char const* const* onames, FILE* fp);
+int Bdp_DumpDot(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                char const* const* onames, FILE* fp);
+int Bdp_DumpDaVinci(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                    char const* const* onames, FILE* fp);
+int Bdp_DumpDDcal(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                  char const* const* onames, FILE* fp);
+int Bdp_DumpFactoredForm(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
+                         char const* const* onames, FILE* fp);
+
 // ---- Checks and statistics
 int Bdp_DebugCheck(BdpManager* dd);
 int Bdp_CheckKeys(BdpManager* dd);
