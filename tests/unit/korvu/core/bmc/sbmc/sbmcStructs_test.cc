@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "korvu/core/bmc/sbmc/sbmcStateVars.h"
 #include "korvu/core/bmc/sbmc/sbmcStructs.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -73,6 +74,37 @@ TEST_F(SbmcStructsTest, FormulaVariablesOnce) {
   EXPECT_EQ(llength(vars), 2);
   free_list(nodes(), vars);
   EXPECT_EQ(sbmc_find_formula_vars(env, mk(FALSE, nullptr)), nullptr);
+}
+
+TEST_F(SbmcStructsTest, StateVariablesRecordAndNodeInfo) {
+  SBmc_Init(env);
+  state_vars_struct_ptr svs = sbmc_state_vars_create(env);
+  EXPECT_EQ(sbmc_get_unique_id(env), 0);
+  for (const char* v : {"p", "q", "r"}) {
+    lsNewEnd(sbmc_state_vars_get_trans_state_vars(svs), name(v), nullptr);
+  }
+  FILE* f = tmpfile();
+  sbmc_state_vars_print(svs, f);
+  const std::string text = read_all(f);
+  fclose(f);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+            "The 3 state variables in transition relation are: p,q,r\n");
+  EXPECT_NE(text.find("\nInput variables in formula are: \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("The 0 system variables in the simple path constraint are: \n"),
+            std::string::npos);
+  sbmc_state_vars_destroy(svs);
+
+  hash_ptr map = sbmc_node_info_assoc_create();
+  sbmc_node_info* info = sbmc_alloc_node_info();
+  sbmc_node_info_set_past_depth(info, 1);
+  sbmc_node_info_set_past_trans_vars(info, ALLOC(node_ptr, 2));
+  array_t* bes = array_alloc(be_ptr, 2);
+  array_insert(array_t*, sbmc_node_info_get_trans_bes(info), 0, bes);
+  sbmc_node_info_assoc_insert(map, name("p"), info);
+  EXPECT_EQ(sbmc_node_info_assoc_find(map, name("p")), info);
+  EXPECT_EQ(sbmc_node_info_assoc_find(map, name("q")), nullptr);
+  sbmc_node_info_assoc_free(&map);
+  EXPECT_EQ(map, nullptr);
 }
 
 }  // namespace
