@@ -37,8 +37,43 @@ static PslExpr sere_or_binary(KorvuEnv_ptr env, PslExpr a, int sere_op, int op, 
 }
 
 static PslExpr empty() { return psl_expr_make_empty(); }
+
+// The list of a value set as written: its items come newest first.
+static PslExpr in_file_order(PslExpr newest_first) {
+  PslExpr list = empty();
+  for (PslNode_ptr l = newest_first.psl_node; l != nullptr; l = cdr(l)) {
+    PslExpr item = newest_first;
+    item.psl_node = car(l);
+    list = psl_expr_make_cons(ENV, item, list);
+  }
+  return list;
+}
+
+// What stands for a bracketed formula that could not be read, so that the
+// parse goes on to report later errors: a Boolean, which every temporal
+// operator takes. The parse fails at its end all the same.
+static PslExpr recovered() {
+  psl_error();
+  return psl_expr_make_failure(ENV, "syntax error", FAILURE_UNSPECIFIED);
+}
 static PslExpr atom_of(const char* text) { return psl_expr_make_atom(ENV, text); }
 %}
+
+%code {
+// The scanner answers END at every call once its input is used up, while
+// the generator takes only its own end-of-file token for the end: an END
+// thrown away during error recovery would come back forever. After the
+// first END the parser is told that the input has ended.
+static bool psl_end_seen = false;
+static int psl_next_token() {
+  if (psl_end_seen) return TKPSL_YYEOF;
+  const int token = psl_yylex();
+  if (token == TKPSL_END) psl_end_seen = true;
+  return token;
+}
+#undef yylex
+#define yylex psl_next_token
+}
 
 %define api.prefix {psl_yy}
 %define api.token.prefix {TKPSL_}
@@ -110,15 +145,35 @@ static PslExpr atom_of(const char* text) { return psl_expr_make_atom(ENV, text);
 
 %start start
 
+// The count of syntax errors is the generator's global: each parse starts
+// it afresh.
+%initial-action {
+  yynerrs = 0;
+  psl_end_seen = false;
+}
+
 %%
 
+// Syntax errors recovered on the way are reported as they are met, but the
+// tree then has holes: such a parse fails.
 start
-  : PSLSPEC property SEMI END { psl_parsed_tree = $2.psl_node; YYACCEPT; }
-  | GRSEQUENCE sere SEMI END  { psl_parsed_tree = $2.psl_node; YYACCEPT; }
+  : PSLSPEC property SEMI END
+      {
+        if (yynerrs > 0) YYABORT;
+        psl_parsed_tree = $2.psl_node;
+        YYACCEPT;
+      }
+  | GRSEQUENCE sere SEMI END
+      {
+        if (yynerrs > 0) YYABORT;
+        psl_parsed_tree = $2.psl_node;
+        YYACCEPT;
+      }
   | property SEMI
       {
-        psl_parsed_tree = $1.psl_node;
         Parser_switch_to_smv();
+        if (yynerrs > 0) YYABORT;
+        psl_parsed_tree = $1.psl_node;
         YYACCEPT;
       }
   | property END
@@ -198,6 +253,7 @@ expr
   | EVENTUALLYBANG expr %prec NEXTPREC { $$ = psl_expr_make_unary_op(ENV, $1, $2, SC_FL_PROPERTY, SC_FL_PROPERTY); }
   | LB expr U expr RB  { $$ = psl_expr_make_binary_op(ENV, $2, $3, $4, SC_FL_PROPERTY, SC_FL_PROPERTY); }
   | LB expr W expr RB  { $$ = psl_expr_make_binary_op(ENV, $2, $3, $4, SC_FL_PROPERTY, SC_FL_PROPERTY); }
+  | LB error RB        { $$ = recovered(); }
   | X LB expr RB LP expr RP        { $$ = psl_expr_make_extended_next_op(ENV, $1, $6, $3, empty()); }
   | XBANG LB expr RB LP expr RP    { $$ = psl_expr_make_extended_next_op(ENV, $1, $6, $3, empty()); }
   | NEXT LB expr RB LP expr RP     { $$ = psl_expr_make_extended_next_op(ENV, $1, $6, $3, empty()); }
@@ -247,13 +303,17 @@ opt_range
   ;
 
 value_set
-  : LCB value_items RCB { $$ = $2; }
-  | BOOLEAN             { $$ = psl_expr_make_boolean_type(ENV); }
+  : LCB value_items RCB       { $$ = in_file_order($2); }
+  | LCB value_items error RCB { psl_error(); $$ = in_file_order($2); }
+  | BOOLEAN                   { $$ = psl_expr_make_boolean_type(ENV); }
   ;
 
+// Collected newest first; an item that cannot be read is skipped up to the
+// next comma or the closing brace.
 value_items
-  : value_item                    { $$ = psl_expr_make_cons(ENV, $1, empty()); }
-  | value_item COMMA value_items  { $$ = psl_expr_make_cons(ENV, $1, $3); }
+  : value_item                          { $$ = psl_expr_make_cons(ENV, $1, empty()); }
+  | value_items COMMA value_item        { $$ = psl_expr_make_cons(ENV, $3, $1); }
+  | value_items error COMMA value_item  { psl_error(); $$ = psl_expr_make_cons(ENV, $4, $1); }
   ;
 
 value_item : expr | range ;
