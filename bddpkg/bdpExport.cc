@@ -67,6 +67,12 @@ static st_table* bdp_collect_all(int n, BdpNode** f) {
   return visited;
 }
 
+// A variable without a name (no table, or no entry at its index) is written
+// by its index, as when no names are given at all.
+static inline bool has_name(char const* const* inames, unsigned index) {
+  return inames != nullptr && inames[index] != nullptr;
+}
+
 static inline bool bdp_end_of_chain(BdpManager* dd, BdpNode* p) {
   return p == nullptr || p == &dd->sentinel;
 }
@@ -87,8 +93,8 @@ static int ddDoDumpBlif(BdpManager* dd, BdpNode* f, FILE* fp, st_table* visited,
   BdpNode* E = bdpE(f);
   if (!ddDoDumpBlif(dd, T, fp, visited, inames)) return 0;
   if (!ddDoDumpBlif(dd, bdpRegular(E), fp, visited, inames)) return 0;
-  int r = inames != nullptr ? fprintf(fp, ".names %s", inames[f->index])
-                            : fprintf(fp, ".names %u", f->index);
+  int r = has_name(inames, f->index) ? fprintf(fp, ".names %s", inames[f->index])
+                                     : fprintf(fp, ".names %u", f->index);
   if (r == EOF) return 0;
   const char* cover =
       bdpIsComplement(E) ? " %lx %lx %lx\n11- 1\n0-0 1\n" : " %lx %lx %lx\n11- 1\n0-1 1\n";
@@ -118,7 +124,7 @@ int Bdp_DumpBlif(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
   int ok = fprintf(fp, ".model %s\n.inputs", mname != nullptr ? mname : "DD") != EOF;
   for (int i = 0; i < dd->size && ok; i++) {
     if (support[i] != 1) continue;
-    ok = (inames != nullptr ? fprintf(fp, " %s", inames[i]) : fprintf(fp, " %d", i)) != EOF;
+    ok = (has_name(inames, i) ? fprintf(fp, " %s", inames[i]) : fprintf(fp, " %d", i)) != EOF;
   }
   MMfree(support);
   if (ok) ok = fputs("\n.outputs", fp) != EOF;
@@ -139,9 +145,8 @@ static int bdp_dot_output_name(FILE* fp, char const* const* onames, int i) {
 }
 
 static int bdp_dot_level_name(FILE* fp, char const* const* inames, int var, const char* after) {
-  int r = (inames != nullptr && inames[var] != nullptr)
-              ? fprintf(fp, "\" %s \"%s", inames[var], after)
-              : fprintf(fp, "\" %d \"%s", var, after);
+  int r = has_name(inames, var) ? fprintf(fp, "\" %s \"%s", inames[var], after)
+                                : fprintf(fp, "\" %d \"%s", var, after);
   return r != EOF;
 }
 
@@ -251,7 +256,7 @@ static int ddDoDumpDaVinci(BdpManager* dd, BdpNode* f, FILE* fp, st_table* visit
     if (dd->printNodeFun(dd, fp, bdpV(f), dd->env) == EOF) return 0;
     return fputs("\")],[]))", fp) != EOF;
   }
-  int r = inames != nullptr
+  int r = has_name(inames, f->index)
               ? fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%s\"),", id, inames[f->index])
               : fprintf(fp, "l(\"%lx\",n(\"internal\",[a(\"OBJECT\",\"%u\"),", id, f->index);
   if (r == EOF) return 0;
@@ -313,10 +318,10 @@ static int ddDoDumpDDcal(BdpManager* dd, BdpNode* f, FILE* fp, st_table* visited
   unsigned long id = bdp_masked_id(f, mask);
   unsigned long tid = bdp_masked_id(T, mask);
   unsigned long eid = bdp_masked_id(bdpRegular(E), mask);
-  int r = inames != nullptr ? fprintf(fp, "n%lx = %s * n%lx + %s' * n%lx%s\n", id, inames[f->index],
-                                      tid, inames[f->index], eid, tail)
-                            : fprintf(fp, "n%lx = v%u * n%lx + v%u' * n%lx%s\n", id, f->index, tid,
-                                      f->index, eid, tail);
+  int r = has_name(inames, f->index) ? fprintf(fp, "n%lx = %s * n%lx + %s' * n%lx%s\n", id,
+                                               inames[f->index], tid, inames[f->index], eid, tail)
+                                     : fprintf(fp, "n%lx = v%u * n%lx + v%u' * n%lx%s\n", id,
+                                               f->index, tid, f->index, eid, tail);
   return r != EOF;
 }
 
@@ -337,7 +342,8 @@ int Bdp_DumpDDcal(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
     if (!first) ok = fputs(" * ", fp) != EOF;
     first = false;
     if (ok)
-      ok = (inames != nullptr ? fprintf(fp, "%s", inames[var]) : fprintf(fp, "v%d", var)) != EOF;
+      ok =
+          (has_name(inames, var) ? fprintf(fp, "%s", inames[var]) : fprintf(fp, "v%d", var)) != EOF;
   }
   MMfree(support);
   if (ok) ok = fputs("\n", fp) != EOF;
@@ -363,7 +369,8 @@ int Bdp_DumpDDcal(BdpManager* dd, int n, BdpNode** f, char const* const* inames,
 // Factored form
 
 static int bdp_ff_var(FILE* fp, char const* const* inames, unsigned index) {
-  return (inames != nullptr ? fprintf(fp, "%s", inames[index]) : fprintf(fp, "x%u", index)) != EOF;
+  return (has_name(inames, index) ? fprintf(fp, "%s", inames[index]) : fprintf(fp, "x%u", index)) !=
+         EOF;
 }
 
 static int ddDoDumpFactoredForm(BdpManager* dd, BdpNode* f, FILE* fp, char const* const* inames) {

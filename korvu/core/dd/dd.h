@@ -167,6 +167,16 @@ int dd_checkzeroref(DDMgr_ptr dd);
 void walk_dd(DDMgr_ptr dd, VPFCVT f, node_ptr list);
 node_ptr map_dd(DDMgr_ptr dd, NPFCVT f, node_ptr list);
 int dd_printminterm(DDMgr_ptr dd, dd_ptr d);
+// Dumps of n diagrams; inames by DD index (entries may be null), onames by
+// output (null for default names). 1 on success, 0 on failure.
+int dd_dump_dot(DDMgr_ptr dd, int n, add_ptr* f, const char** inames, const char** onames,
+                FILE* fp);
+int dd_dump_davinci(DDMgr_ptr dd, int n, add_ptr* f, const char** inames, const char** onames,
+                    FILE* fp);
+int bdd_DumpBlif(DDMgr_ptr dd, int n, bdd_ptr* f, const char** inames, const char** onames,
+                 const char* mname, FILE* fp);
+int bdd_DumpBlifBody(DDMgr_ptr dd, int n, bdd_ptr* f, const char** inames, const char** onames,
+                     FILE* fp);
 
 // ---- Reordering control and package parameters
 int StringConvertToDynOrderType(const char* name);

@@ -101,14 +101,16 @@ TEST_F(ExportTest, BlifBodyOfConjunctionWritesSharedNodesOnce) {
   BdpNode* f[2];
   f[0] = keep(Bdp_bddAnd(dd, var(0), y));
   f[1] = y;
+  // A variable without a name is written by its index.
+  const char* in[] = {"a", nullptr, "c"};
   int ok = 0;
   std::string out =
-      capture([&](FILE* fp) { return Bdp_DumpBlifBody(dd, 2, f, nullptr, nullptr, fp); }, &ok);
+      capture([&](FILE* fp) { return Bdp_DumpBlifBody(dd, 2, f, in, nullptr, fp); }, &ok);
   EXPECT_EQ(ok, 1);
   std::map<std::string, std::string> nm{
       {"r", blif_name(f[0])}, {"y", blif_name(y)}, {"t", blif_name(TL())}};
   EXPECT_EQ(out, fill(".names {t}\n1\n.names 1 {t} {t} {y}\n11- 1\n0-0 1\n"
-                      ".names 0 {y} {t} {r}\n11- 1\n0-0 1\n"
+                      ".names a {y} {t} {r}\n11- 1\n0-0 1\n"
                       ".names {r} f0\n1 1\n.names {y} f1\n1 1\n",
                       nm));
   expect_clean();
