@@ -117,6 +117,17 @@ double BddEnc_count_states_of_bdd(const BddEnc_ptr self, bdd_ptr states);
 double BddEnc_count_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr inputs);
 double BddEnc_count_states_inputs_of_bdd(const BddEnc_ptr self, bdd_ptr states_inputs);
 
+// ---- Dumps: 0 when the dump succeeded, 1 otherwise. Variables are named
+// on the levels; labels name the array's elements (null for default names).
+int BddEnc_dump_addarray_dot(BddEnc_ptr self, AddArray_ptr addarray, const char** labels,
+                             FILE* outfile);
+int BddEnc_dump_addarray_davinci(BddEnc_ptr self, AddArray_ptr addarray, const char** labels,
+                                 FILE* outfile);
+// Evaluates car(parsed_expr) and dumps it: format 1 dot, 2 daVinci; the
+// elements are named by str_constr ("%s[%0*d]" for each element of an array).
+int BddEnc_dump_expr(const BddEnc_ptr self, const node_ptr parsed_expr, const char* str_constr,
+                     int format, FILE* outfile);
+
 // ---- Printing
 // Called for every printed (symbol, value) pair instead of "%N = %N\n".
 typedef void (*VPFBEFNNV)(BddEnc_ptr enc, FILE* out, node_ptr symbol, node_ptr value, void* arg);
