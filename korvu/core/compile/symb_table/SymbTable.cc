@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject_private.h"
@@ -1051,6 +1052,108 @@ SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist) {
     }
   }
   return copy;
+}
+
+// Declares name as a variable of the kind sym has in self.
+static void declare_var_like(SymbTable_ptr self, node_ptr sym, SymbLayer_ptr layer, node_ptr name,
+                             SymbType_ptr type) {
+  if (SymbTable_is_symbol_state_var(self, sym)) {
+    SymbLayer_declare_state_var(layer, name, type);
+  } else if (SymbTable_is_symbol_frozen_var(self, sym)) {
+    SymbLayer_declare_frozen_var(layer, name, type);
+  } else {
+    SymbLayer_declare_input_var(layer, name, type);
+  }
+}
+
+// An enumeration type over the mapped values, each declared as a constant.
+static SymbType_ptr anonymized_enum_type(SymbTable_ptr self, SymbType_ptr type, SymbLayer_ptr layer,
+                                         NodeAnonymizerBase_ptr anonymizer) {
+  std::vector<node_ptr> values;
+  for (node_ptr l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
+    values.push_back(NodeAnonymizerBase_map_expr(anonymizer, car(l)));
+  }
+  node_ptr list = nullptr;
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    list = NodeMgr_find_node(self->nodes, CONS, *it, list);
+  }
+  for (node_ptr v : values) copy_constant(layer, v);
+  return SymbType_create(node_env_of(self), SYMB_TYPE_ENUM, list);
+}
+
+SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
+                                  NodeAnonymizerBase_ptr anonymizer) {
+  KorvuEnv_ptr env = node_env_of(self);
+  SymbTable_ptr result = SymbTable_create(env);
+  if (self->default_class_name != nullptr) {
+    result->default_class_name = util_strsav(self->default_class_name);
+  }
+
+  for (ListIter_ptr it = NodeList_get_first_iter(self->layers); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    SymbLayer_ptr src = SYMB_LAYER(NodeList_get_elem_at(self->layers, it));
+    const char* layer_name = SymbLayer_get_name(src);
+    SymbLayer_ptr dst =
+        SymbTable_create_layer(result, layer_name, SymbLayer_get_insert_policy(src));
+    const char* class_name = SymbTable_get_class_of_layer(self, layer_name);
+    if (class_name != nullptr) SymbTable_layer_add_to_class(result, layer_name, class_name);
+
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(src, &iter, STT_ALL); !SymbLayer_iter_is_end(src, &iter);
+         SymbLayer_iter_next(src, &iter)) {
+      node_ptr sym = SymbLayer_iter_get_symbol(src, &iter);
+      if (Set_IsMember(blacklist, sym)) continue;
+      node_ptr name = NodeAnonymizerBase_map_expr(anonymizer, sym);
+      switch (SymbCache_get_symbol_type(self->cache, sym)) {
+        case STT_STATE_VAR:
+        case STT_INPUT_VAR:
+        case STT_FROZEN_VAR: {
+          SymbType_ptr type = SymbTable_get_var_type(self, sym);
+          declare_var_like(self, sym, dst, name,
+                           SymbType_is_enum(type)
+                               ? anonymized_enum_type(self, type, dst, anonymizer)
+                               : SymbType_copy(type));
+          break;
+        }
+        // Constants are symbols of their layer in their own right, whether
+        // or not a variable of the layer takes them as values.
+        case STT_CONSTANT:
+          copy_constant(dst, name);
+          break;
+        case STT_VARIABLE_ARRAY:
+          SymbLayer_declare_variable_array(
+              dst, name, SymbType_copy(SymbTable_get_variable_array_type(self, sym)));
+          break;
+        case STT_ARRAY_DEFINE:
+          SymbLayer_declare_array_define(dst, name, nullptr,
+                                         SymbTable_get_array_define_flatten_body(self, sym));
+          break;
+        case STT_DEFINE:
+          SymbLayer_declare_define(
+              dst, name,
+              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_context(self, sym)),
+              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_body(self, sym)));
+          break;
+        case STT_PARAMETER:
+          SymbLayer_declare_parameter(dst, name, SymbTable_get_actual_parameter_context(self, sym),
+                                      SymbTable_get_actual_parameter(self, sym));
+          break;
+        case STT_FUNCTION:
+          SymbLayer_declare_function(dst, name, SymbTable_get_function_context(self, sym),
+                                     SymbType_copy(SymbTable_get_function_type(self, sym)));
+          break;
+        default: {
+          char* text = sprint_node(self->printer, sym);
+          std::vector<char> msg(text == nullptr ? 1 : strlen(text) + 1);
+          if (text != nullptr) strcpy(msg.data(), text);
+          MMfree(text);
+          ErrorMgr_internal_error(node_env_error_mgr(env),
+                                  "SymbTable_anonymize: Symbol %s not handled.\n", msg.data());
+        }
+      }
+    }
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 typedef struct TypeChecker_TAG* TypeChecker_ptr;
 typedef struct ResolveSymbol_TAG* ResolveSymbol_ptr;
+typedef struct NodeAnonymizerBase_TAG* NodeAnonymizerBase_ptr;
 #define SYMB_TABLE(x) (reinterpret_cast<SymbTable_ptr>(x))
 
 enum SymbCategory {
@@ -174,6 +175,11 @@ Set_t SymbTable_get_type_tags(const SymbTable_ptr self);
 bool SymbTable_is_included(const SymbTable_ptr a, const SymbTable_ptr b);
 
 SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist);
+// A new table, with its own type checker, whose layers hold every symbol
+// not in the blacklist under its name mapped by the anonymizer; enumeration
+// values and DEFINE bodies and contexts are mapped too.
+SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
+                                  NodeAnonymizerBase_ptr anonymizer);
 
 void SymbTable_mark_var_as_non_continuous(SymbTable_ptr self, node_ptr var);
 bool SymbTable_is_var_non_continuous(const SymbTable_ptr self, node_ptr var);
