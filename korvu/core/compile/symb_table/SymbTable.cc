@@ -959,6 +959,26 @@ static void copy_constant(SymbLayer_ptr layer, node_ptr c) {
   if (SymbLayer_can_declare_constant(layer, c)) SymbLayer_declare_constant(layer, c);
 }
 
+// A layer in table with the name and policy of src, in the first class that
+// holds src in self.
+static SymbLayer_ptr recreate_layer(SymbTable_ptr self, SymbTable_ptr table, SymbLayer_ptr src) {
+  const char* name = SymbLayer_get_name(src);
+  SymbLayer_ptr layer = SymbTable_create_layer(table, name, SymbLayer_get_insert_policy(src));
+  const char* class_name = SymbTable_get_class_of_layer(self, name);
+  if (class_name != nullptr) SymbTable_layer_add_to_class(table, name, class_name);
+  return layer;
+}
+
+[[noreturn]] static void report_unhandled_symbol(SymbTable_ptr self, const char* function,
+                                                 node_ptr sym) {
+  char* text = sprint_node(self->printer, sym);
+  std::vector<char> msg(text == nullptr ? 1 : strlen(text) + 1);
+  if (text != nullptr) strcpy(msg.data(), text);
+  MMfree(text);
+  ErrorMgr_internal_error(node_env_error_mgr(node_env_of(self)), "%s: Symbol %s not handled.\n",
+                          function, msg.data());
+}
+
 SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist) {
   KorvuEnv_ptr env = node_env_of(self);
   SymbTable_ptr copy = ALLOC(SymbTable_TAG, 1);
@@ -973,10 +993,7 @@ SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist) {
   for (ListIter_ptr it = NodeList_get_first_iter(self->layers); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     SymbLayer_ptr src = SYMB_LAYER(NodeList_get_elem_at(self->layers, it));
-    const char* name = SymbLayer_get_name(src);
-    SymbLayer_ptr dst = SymbTable_create_layer(copy, name, SymbLayer_get_insert_policy(src));
-    const char* class_name = SymbTable_get_class_of_layer(self, name);
-    if (class_name != nullptr) SymbTable_layer_add_to_class(copy, name, class_name);
+    SymbLayer_ptr dst = recreate_layer(self, copy, src);
 
     SymbLayerIter iter;
     for (SymbLayer_gen_iter(src, &iter, STT_ALL); !SymbLayer_iter_is_end(src, &iter);
@@ -1040,14 +1057,8 @@ SymbTable_ptr SymbTable_copy(SymbTable_ptr self, Set_t blacklist) {
           SymbLayer_declare_function(dst, sym, SymbTable_get_function_context(self, sym),
                                      SymbType_copy(SymbTable_get_function_type(self, sym)));
           break;
-        default: {
-          char* text = sprint_node(self->printer, sym);
-          std::vector<char> msg(text == nullptr ? 1 : strlen(text) + 1);
-          if (text != nullptr) strcpy(msg.data(), text);
-          MMfree(text);
-          ErrorMgr_internal_error(node_env_error_mgr(env),
-                                  "SymbTable_copy: Symbol %s not handled.\n", msg.data());
-        }
+        default:
+          report_unhandled_symbol(self, "SymbTable_copy", sym);
       }
     }
   }
@@ -1092,11 +1103,7 @@ SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
   for (ListIter_ptr it = NodeList_get_first_iter(self->layers); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     SymbLayer_ptr src = SYMB_LAYER(NodeList_get_elem_at(self->layers, it));
-    const char* layer_name = SymbLayer_get_name(src);
-    SymbLayer_ptr dst =
-        SymbTable_create_layer(result, layer_name, SymbLayer_get_insert_policy(src));
-    const char* class_name = SymbTable_get_class_of_layer(self, layer_name);
-    if (class_name != nullptr) SymbTable_layer_add_to_class(result, layer_name, class_name);
+    SymbLayer_ptr dst = recreate_layer(self, result, src);
 
     SymbLayerIter iter;
     for (SymbLayer_gen_iter(src, &iter, STT_ALL); !SymbLayer_iter_is_end(src, &iter);
@@ -1142,14 +1149,8 @@ SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
           SymbLayer_declare_function(dst, name, SymbTable_get_function_context(self, sym),
                                      SymbType_copy(SymbTable_get_function_type(self, sym)));
           break;
-        default: {
-          char* text = sprint_node(self->printer, sym);
-          std::vector<char> msg(text == nullptr ? 1 : strlen(text) + 1);
-          if (text != nullptr) strcpy(msg.data(), text);
-          MMfree(text);
-          ErrorMgr_internal_error(node_env_error_mgr(env),
-                                  "SymbTable_anonymize: Symbol %s not handled.\n", msg.data());
-        }
+        default:
+          report_unhandled_symbol(self, "SymbTable_anonymize", sym);
       }
     }
   }
