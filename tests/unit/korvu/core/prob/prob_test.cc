@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
@@ -10,6 +12,7 @@
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/Vector.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
@@ -19,11 +22,13 @@ class ProbTest : public SymbTestEnv {
   void SetUp() override {
     SymbTestEnv::SetUp();
     ProbPkg_init(env);
+    DependencyPkg_init(env);
     db = PROBLEM_DB(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
     dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
     x = state("x", integer());
   }
   void TearDown() override {
+    DependencyPkg_quit(env);
     ProbPkg_quit(env);
     SymbTestEnv::TearDown();
   }
@@ -234,4 +239,20 @@ TEST_F(ProbTest, PropertyListsAsTableAndXml) {
   EXPECT_EQ(capture([&](OStream_ptr s) { PropDbAccessor_print_list_footer(dba, s); }),
             "</properties>\n");
   EXPECT_EQ(capture([&](OStream_ptr s) { PropDbAccessor_print_prop_at_index(dba, s, 7); }), "");
+}
+
+// Filling a CTL property walks its dependencies for inputs; the dependency
+// list belongs to the set and must outlive that walk only (the sanitizer
+// catches a second release here).
+TEST_F(ProbTest, FillingCtlPropertiesChecksTheirDependenciesForInputs) {
+  node_ptr i = input("i", boolean());
+  node_ptr ok = find(CONTEXT, nullptr, find(AG, find(EQUAL, x, num(1))));
+  EXPECT_EQ(PropDbAccessor_prop_create_and_add(dba, st, ok, Prop_Ctl), 0);
+  EXPECT_EQ(PropDbAccessor_prop_create_and_add(dba, st, ok, Prop_Ctl), 1);
+  EXPECT_EQ(Prop_get_type(PropDbAccessor_get_prop_at_index(dba, 1)), Prop_Ctl);
+  node_ptr with_input = find(CONTEXT, nullptr, find(AG, i));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  EXPECT_FALSE(ErrorMgr_protect(
+      errors, [&] { PropDbAccessor_prop_create_and_add(dba, st, with_input, Prop_Ctl); }));
+  EXPECT_EQ(ProblemDb_get_size(db), 2);
 }
