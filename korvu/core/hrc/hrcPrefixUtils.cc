@@ -34,6 +34,8 @@ node_ptr hrc_prefix_utils_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, no
 }
 
 node_ptr hrc_prefix_utils_add_context(NodeMgr_ptr nmgr, node_ptr context, node_ptr name) {
+  // The spine of a top-level name ends in NULL: the context takes its place.
+  if (name == nullptr) return context;
   if (node_get_type(name) == CONTEXT || node_get_type(name) == DOT) {
     return NodeMgr_find_node(nmgr, DOT, hrc_prefix_utils_add_context(nmgr, context, car(name)),
                              NodeMgr_find_atom(nmgr, cdr(name)));
@@ -43,6 +45,8 @@ node_ptr hrc_prefix_utils_add_context(NodeMgr_ptr nmgr, node_ptr context, node_p
 
 node_ptr hrc_prefix_utils_remove_context(NodeMgr_ptr nmgr, node_ptr name, node_ptr context) {
   if (name == nullptr) return nullptr;
+  // A name that does not hold the context reaches a leaf: it stays as it is.
+  if (node_is_leaf(name) || node_get_type(name) == ATOM) return name;
   if (car(name) == context) return cdr(name);
   return NodeMgr_find_node(nmgr, DOT, hrc_prefix_utils_remove_context(nmgr, car(name), context),
                            cdr(name));
@@ -69,6 +73,8 @@ Set_t hrc_prefix_utils_get_prefix_symbols(Set_t names, node_ptr prefix) {
   Set_t res = Set_MakeEmpty();
   for (Set_Iterator_t it = Set_GetFirstIter(names); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     node_ptr name = Set_GetMember(names, it);
+    // A leaf name has no spine below it (its left field is not a node).
+    if (name == nullptr || node_is_leaf(name) || node_get_type(name) == ATOM) continue;
     for (node_ptr n = car(name); n != nullptr;
          n = node_is_leaf(n) || node_get_type(n) == ATOM ? nullptr : car(n)) {
       if (n == prefix) {
