@@ -1,9 +1,17 @@
 // Invariant checking by forward, backward or alternating reachability, with
 // shortest counterexamples found within the cached rings.
 
+#include <strings.h>
+
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcBmc.h"
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/mc/BddRef.h"
@@ -35,6 +43,8 @@ struct Ctx {
   BddFsm_ptr fsm;
   BddEnc_ptr enc;
   DDMgr_ptr dd;
+  BeFsm_ptr be_fsm;       // bdd-bmc only
+  SexpFsm_ptr bool_sexp;  // bdd-bmc only
 };
 
 // Owned BDD references released on scope exit, so that an error raised
@@ -113,13 +123,8 @@ void complete_suffix(const Ctx& c, bdd_ptr from, const BddVec& sets, std::vector
   }
 }
 
-Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& forward,
-                                    const BddVec& backward, NodeList_ptr symbols) {
-  std::vector<bdd_ptr> path;  // owned references
-  Bdd state(c.dd, BddEnc_pick_one_state(c.enc, meet));
-  complete_prefix(c, state.get(), forward, &path);
-  std::vector<bdd_ptr> ordered(path.rbegin(), path.rend());
-  complete_suffix(c, state.get(), backward, &ordered);
+// A trace of an oldest-first state, input, state, ... list; releases the BDDs.
+Trace_ptr trace_of_path(const Ctx& c, std::vector<bdd_ptr>& ordered, NodeList_ptr symbols) {
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
   node_ptr list = nullptr;
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
@@ -130,6 +135,36 @@ Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& fo
   free_list(nodes, list);
   for (bdd_ptr b : ordered) bdd_free(c.dd, b);
   return trace;
+}
+
+Trace_ptr compute_and_complete_path(const Ctx& c, bdd_ptr meet, const BddVec& forward,
+                                    const BddVec& backward, NodeList_ptr symbols) {
+  std::vector<bdd_ptr> path;  // owned references
+  Bdd state(c.dd, BddEnc_pick_one_state(c.enc, meet));
+  complete_prefix(c, state.get(), forward, &path);
+  std::vector<bdd_ptr> ordered(path.rbegin(), path.rend());
+  complete_suffix(c, state.get(), backward, &ordered);
+  return trace_of_path(c, ordered, symbols);
+}
+
+// The BMC segment joined between a prefix from an initial state to its first
+// state and a suffix from its last state to a bad state. Takes the segment.
+Trace_ptr complete_bmc_path(const Ctx& c, Trace_ptr bmc, const BddVec& forward,
+                            const BddVec& backward, NodeList_ptr symbols) {
+  Bdd a(c.dd, TraceUtils_fetch_as_bdd(bmc, Trace_first_iter(bmc), TRACE_ITER_SF_VARS, c.enc));
+  Bdd z(c.dd, TraceUtils_fetch_as_bdd(bmc, Trace_last_iter(bmc), TRACE_ITER_SF_VARS, c.enc));
+  Bdd first(c.dd, BddEnc_pick_one_state(c.enc, a.get()));
+  Bdd last(c.dd, BddEnc_pick_one_state(c.enc, z.get()));
+  std::vector<bdd_ptr> path;
+  complete_prefix(c, first.get(), forward, &path);
+  std::vector<bdd_ptr> prefix(path.rbegin(), path.rend());
+  std::vector<bdd_ptr> suffix{bdd_dup(last.get())};
+  complete_suffix(c, last.get(), backward, &suffix);
+  Trace_ptr head = trace_of_path(c, prefix, symbols);
+  Trace_ptr tail = trace_of_path(c, suffix, symbols);
+  Trace_concat(head, &bmc);
+  Trace_concat(head, &tail);
+  return head;
 }
 
 bool go_backward(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached, int turn) {
@@ -161,13 +196,106 @@ node_ptr to_newest_first_list(const Ctx& c, const BddVec& rings, size_t count) {
   return list;
 }
 
+// Whether the bdd-bmc strategy keeps going with BDDs at this turn.
+bool keep_bdds(const Ctx& c, int strategy, bdd_ptr fwd_reached, bdd_ptr bwd_reached, int turn) {
+  if (strategy != BDD_BMC) return true;
+  int measure;
+  switch (opt_check_invar_bddbmc_heuristic(c.opts)) {
+    case 0:
+      measure = turn;
+      break;
+    case 1:
+      measure = bdd_size(c.dd, fwd_reached) + bdd_size(c.dd, bwd_reached);
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  return measure < opt_check_invar_bddbmc_heuristic_threshold(c.opts);
+}
+
+be_ptr be_of_bdd(const Ctx& c, bdd_ptr b) {
+  BeEnc_ptr be_enc = BeFsm_get_be_encoding(c.be_fsm);
+  return Bmc_Conv_Bexp2Be(be_enc, BddEnc_bdd_to_expr(c.enc, b));
+}
+
+// Hands the rest of the search over to SAT: paths from the forward frontier
+// into the backward frontier through states neither search has visited.
+void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddVec& backward,
+                  bdd_ptr frontier, bdd_ptr bfrontier, NodeList_ptr symbols, Trace_ptr* trace) {
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  if (c.be_fsm == nullptr || c.bool_sexp == nullptr) {
+    ErrorMgr_rpterr(errmgr, "Error in BMC check!");
+  }
+  BeEnc_ptr be_enc = BeFsm_get_be_encoding(c.be_fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  const size_t nf = forward.size(), nb = backward.size();
+  // The rings are cumulative, so the second one holds every state visited
+  // before the frontier.
+  be_ptr lf = nf >= 3 ? be_of_bdd(c, forward[nf - 2]) : Be_Falsity(be);
+  be_ptr lb = nb >= 3 ? be_of_bdd(c, backward[nb - 2]) : Be_Falsity(be);
+  be_ptr inv = Be_And(be, Be_And(be, Be_Not(be, lf), Be_Not(be, lb)), BeFsm_get_invar(c.be_fsm));
+  be_ptr init = Be_And(be, inv, be_of_bdd(c, frontier));
+  BeFsm_ptr tmp =
+      BeFsm_create(be_enc, init, inv, BeFsm_get_trans(c.be_fsm), BeFsm_get_fairness_list(c.be_fsm));
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+  node_ptr target = Wff2Nnf(c.env, Wff_make_not(nodes, BddEnc_bdd_to_expr(c.enc, bfrontier)));
+  Trace_ptr bmc = nullptr;
+  int result;
+  const char* alg = get_bmc_invar_alg(c.opts);
+  try {
+    if (alg != nullptr && strcasecmp(alg, "classic") == 0) {
+      result = Bmc_induction_algorithm(c.env, tmp, target, &bmc, symbols);
+    } else if (alg != nullptr && strcasecmp(alg, "een-sorensson") == 0) {
+      result = Bmc_een_sorensson_algorithm_without_dump(c.env, tmp, c.bool_sexp, target,
+                                                        get_bmc_pb_length(c.opts), false, &bmc);
+    } else {
+      StreamMgr_ptr streams =
+          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER));
+      StreamMgr_print_error(streams, "'%s' is an invalid algorithm for BDD-BMC approach.\n",
+                            alg != nullptr ? alg : "");
+      StreamMgr_print_error(streams, "Valid names are '%s' and '%s'.\n", "classic",
+                            "een-sorensson");
+      result = BMC_INVAR_ERROR;
+    }
+  } catch (...) {
+    BeFsm_destroy(tmp);
+    throw;
+  }
+  BeFsm_destroy(tmp);
+  const bool counterexamples = opt_counter_examples(c.opts);
+  switch (result) {
+    case BMC_INVAR_TRUE:
+      Prop_set_status(prop, Prop_True);
+      break;
+    case BMC_INVAR_FALSE:
+      Prop_set_status(prop, Prop_False);
+      if (counterexamples && bmc != nullptr) {
+        *trace = complete_bmc_path(c, bmc, forward, backward, symbols);
+        bmc = nullptr;
+      }
+      break;
+    case BMC_INVAR_UNKNOWN:
+      // The failed induction step is shown as the reason for no verdict.
+      Prop_set_status(prop, Prop_Unchecked);
+      if (counterexamples && bmc != nullptr) {
+        *trace = bmc;
+        bmc = nullptr;
+      }
+      break;
+    case BMC_INVAR_ERROR:
+      if (bmc != nullptr) Trace_destroy(bmc);
+      ErrorMgr_rpterr(errmgr, "Error in BMC check!");
+      break;
+    default:
+      if (bmc != nullptr) Trace_destroy(bmc);
+      ErrorMgr_rpterr(errmgr, "Unexpected result in BMC check!");
+  }
+  if (bmc != nullptr) Trace_destroy(bmc);
+}
+
 // The search; sets the status and, with counterexamples on, the trace.
 void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_ptr symbols,
                             Trace_ptr* trace) {
-  if (strategy == BDD_BMC) {
-    ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
-                    "The bdd-bmc strategy needs the bounded model checker, which is not available");
-  }
   const bool counterexamples = opt_counter_examples(c.opts);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
   Bdd p(c.dd, BddEnc_expr_to_bdd(c.enc, Prop_get_flattened_expr(prop, st), nullptr));
@@ -268,6 +396,15 @@ void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_
       return;
     }
     vlog(c, 1, "Begin of turn %d.\n", turn);
+    if (!keep_bdds(c, strategy, forward.back(), backward.back(), turn)) {
+      bdd_bmc_step(c, prop, forward, backward, frontier.get(), bfrontier.get(), symbols, trace);
+      if (i > n - 1 || n == 0) {
+        BddFsm_update_cached_reachable_states(c.fsm,
+                                              to_newest_first_list(c, forward, forward.size()),
+                                              static_cast<int>(forward.size()), false);
+      }
+      return;
+    }
     if (go_backward(c, strategy, forward.back(), backward.back(), turn)) {
       Bdd pre(c.dd, BddFsm_get_backward_image(c.fsm, bfrontier.get()));
       bdd_ptr grown = bdd_or(c.dd, backward.back(), pre.get());
@@ -292,6 +429,15 @@ void check_forward_backward(const Ctx& c, Prop_ptr prop, int strategy, NodeList_
       vlog(c, 1, "New frontier size: %d.\n", bdd_size(c.dd, frontier.get()));
     }
   }
+}
+
+// The Boolean expression machine for the SAT side of bdd-bmc; a model that is
+// Boolean already serves as its own.
+SexpFsm_ptr bool_sexp_of(KorvuEnv_ptr env, Prop_ptr prop) {
+  if (Prop_get_bool_sexp_fsm(prop) != nullptr) return SEXP_FSM(Prop_get_bool_sexp_fsm(prop));
+  if (KorvuEnv_has_value(env, ENV_BOOL_FSM))
+    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  return Prop_get_scalar_sexp_fsm(prop);
 }
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
@@ -381,7 +527,12 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
   }
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
-  Ctx c{env, opts, logger, fsm, enc, BddEnc_get_dd_manager(enc)};
+  Ctx c{env, opts, logger, fsm, enc, BddEnc_get_dd_manager(enc), nullptr, nullptr};
+  const bool bdd_bmc = strategy == BDD_BMC;
+  if (bdd_bmc) {
+    c.be_fsm = Prop_compute_ground_be_fsm(env, prop);
+    c.bool_sexp = bool_sexp_of(env, prop);
+  }
 
   bdd_ptr* rings = nullptr;
   int n = 0;
@@ -396,11 +547,16 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
   } else if (Prop_needs_rewriting(BaseEnc_get_symb_table(BASE_ENC(enc)), prop)) {
     // Next-state and input variables are checked over monitor variables;
     // the verdict goes back to the caller's property.
-    Prop_Rewriter_ptr rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BDD, enc);
+    Prop_Rewriter_ptr rw = Prop_Rewriter_create(
+        env, prop, 1, 0, bdd_bmc ? FSM_TYPE_BDD | FSM_TYPE_BE : FSM_TYPE_BDD, enc);
     try {
       Prop_ptr q = Prop_Rewriter_rewrite(rw);
       BddFsm_ptr qfsm = Prop_compute_ground_bdd_fsm(env, q);
-      Ctx qc{env, opts, logger, qfsm, BddFsm_get_bdd_encoding(qfsm), c.dd};
+      Ctx qc{env, opts, logger, qfsm, BddFsm_get_bdd_encoding(qfsm), c.dd, nullptr, nullptr};
+      if (bdd_bmc) {
+        qc.be_fsm = Prop_compute_ground_be_fsm(env, q);
+        qc.bool_sexp = bool_sexp_of(env, q);
+      }
       check_forward_backward(qc, q, strategy, symbols, &trace);
       Prop_Rewriter_update_original_property(rw);
     } catch (...) {

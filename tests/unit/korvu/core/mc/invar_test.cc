@@ -126,7 +126,9 @@ TEST_F(InvarTest, OptionsComeBackAfterSilentAndFailedChecks) {
   McCheckInvarOpts_init(&o, env);
   EXPECT_TRUE(McCheckInvarOpts_is_valid(&o));
   const int strategy = opt_check_invar_strategy(opts);
-  o.strategy = BDD_BMC;  // needs the bounded model checker: the check fails
+  // SAT at the first turn, and this fixture has no BE machine: the check fails.
+  o.strategy = BDD_BMC;
+  o.bddbmc_threshold = 0;
   Prop_ptr q = invariant("x < 3", machine());
   EXPECT_EQ(Mc_check_invar(env, q, &o), 1);
   EXPECT_EQ(opt_check_invar_strategy(opts), strategy);
