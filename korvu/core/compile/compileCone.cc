@@ -12,6 +12,7 @@
 #include "korvu/core/compile/compileCone.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -20,6 +21,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -250,6 +253,70 @@ void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_p
     sep = ",\n   ";
   }
   OStream_printf(out, "\n   }\n");
+}
+
+// Releases the (cone . properties) groups from the given position on, and
+// the list itself.
+static void release_coi_groups(NodeMgr_ptr nodes, NodeList_ptr groups, ListIter_ptr from) {
+  for (ListIter_ptr it = from; !ListIter_is_end(it); it = ListIter_get_next(it)) {
+    node_ptr group = NodeList_get_elem_at(groups, it);
+    Set_ReleaseSet(reinterpret_cast<Set_t>(car(group)));
+    Set_ReleaseSet(reinterpret_cast<Set_t>(cdr(group)));
+    NodeMgr_free_node(nodes, group);
+  }
+  NodeList_destroy(groups);
+}
+
+int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
+                                 bool only_dependencies, const char* prefix) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (!only_dependencies) {
+    // The model restricted to a cone needs the restricted flat-model writer,
+    // which this build does not have: say so rather than write nothing.
+    StreamMgr_print_error(streams, "Writing the model restricted to a cone is not supported\n");
+    return 1;
+  }
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  NodeList_ptr groups = PropDbAccessor_get_coi_grouped_properties(dba, hierarchy);
+  int written = 0;
+  for (ListIter_ptr it = NodeList_get_first_iter(groups); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr group = NodeList_get_elem_at(groups, it);
+    Set_t cone = reinterpret_cast<Set_t>(car(group));
+    Set_t all = reinterpret_cast<Set_t>(cdr(group));
+    Set_t selected = Set_MakeEmpty();
+    for (Set_Iterator_t p = Set_GetFirstIter(all); !Set_IsEndIter(p); p = Set_GetNextIter(p)) {
+      node_ptr prop = Set_GetMember(all, p);
+      if (prop_type == Prop_NoType || Prop_get_type(PROP(prop)) == prop_type) {
+        selected = Set_AddMember(selected, prop);
+      }
+    }
+    if (!Set_IsEmpty(selected)) {
+      OStream_ptr out = StreamMgr_get_output_ostream(streams);
+      OStream_ptr file_out = nullptr;
+      if (prefix != nullptr) {
+        // The name grows with the counter: any number of groups can be written.
+        const std::string name = std::string(prefix) + "." + std::to_string(written);
+        FILE* file = fopen(name.c_str(), "w");
+        if (file == nullptr) {
+          StreamMgr_print_error(streams, "Cannot open file '%s' for writing\n", name.c_str());
+          Set_ReleaseSet(selected);
+          release_coi_groups(nodes, groups, it);
+          return 1;
+        }
+        file_out = OStream_create(file);
+        out = file_out;
+      }
+      Compile_write_coi_prop(env, cone, selected, out);
+      OStream_flush(out);
+      if (file_out != nullptr) OStream_destroy(file_out);
+      ++written;
+    }
+    Set_ReleaseSet(selected);
+  }
+  release_coi_groups(nodes, groups, NodeList_get_first_iter(groups));
+  return 0;
 }
 
 static int compile_get_bits(KorvuEnv_ptr env, SymbType_ptr type) {

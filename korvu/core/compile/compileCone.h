@@ -21,6 +21,13 @@ Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, 
                          bool* reached_fixpoint);
 // The listing of one group of properties and their common cone.
 void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_ptr out);
+// One output per group of properties of the given type (Prop_NoType: all)
+// sharing the same cone: the output stream, or with a prefix the files
+// "prefix.0", "prefix.1", ... numbered over the written groups. Only the
+// listing form is available; the restricted-model form reports an error.
+// Returns 0, or 1 when a file cannot be opened (or the form is missing).
+int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
+                                 bool only_dependencies, const char* prefix);
 
 // The sum of the bits of the types of the named variables.
 int Compile_get_bits(SymbTable_ptr st, NodeList_ptr names);

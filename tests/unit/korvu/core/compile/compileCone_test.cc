@@ -1,12 +1,19 @@
 // Cones of influence: closures over assignments and constraints, the
 // bounded fixpoint, per-hierarchy memoising and the bit count.
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/OStream.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
 
@@ -166,4 +173,55 @@ TEST_F(ConeTest, BitsOfVariableTypes) {
   NodeList_destroy(names);
   EXPECT_NE(errors().find("**WARNING** For type real not possible to compute bits.\n"),
             std::string::npos);
+}
+
+// Groups of properties with equal cones go to numbered files, one per
+// written group; a type filter skips groups left empty.
+TEST_F(ConeTest, PropertiesCoiGoesToOneFilePerGroup) {
+  ProbPkg_init(env);
+  FlatHierarchy_ptr fh = hierarchy();
+  FlatHierarchy_insert_assign(fh, next(x), y);
+  FlatHierarchy_insert_assign(fh, next(y), x);
+  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_add(dba, Prop_create_partial(env, find(AND, x, y), Prop_Invar));
+  PropDbAccessor_add(dba, Prop_create_partial(env, find(AG, x), Prop_Ctl));
+  PropDbAccessor_add(dba, Prop_create_partial(env, v, Prop_Invar));
+
+  char dir_template[] = "/tmp/coi_groupsXXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string prefix = std::string(dir_template) + "/out";
+  auto read = [](const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "r");
+    if (file == nullptr) return std::string("<missing>");
+    for (int ch; (ch = fgetc(file)) != EOF;) text.push_back(static_cast<char>(ch));
+    fclose(file);
+    return text;
+  };
+  auto clean = [&] {
+    for (int k = 0; k < 3; ++k) remove((prefix + "." + std::to_string(k)).c_str());
+  };
+
+  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_NoType, true, prefix.c_str()), 0);
+  // The smaller cone comes first.
+  EXPECT_EQ(read(prefix + ".0"), "Property v has COI:\n   {\n   v\n   }\n");
+  const std::string shared = read(prefix + ".1");
+  EXPECT_EQ(shared.rfind("Properties\n", 0), 0u) << shared;
+  EXPECT_NE(shared.find("(x & y)"), std::string::npos) << shared;
+  EXPECT_NE(shared.find("AG x"), std::string::npos) << shared;
+  EXPECT_NE(shared.find("share COI:\n   {\n   x,\n   y\n   }\n"), std::string::npos) << shared;
+  EXPECT_EQ(read(prefix + ".2"), "<missing>");
+  clean();
+
+  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_Ctl, true, prefix.c_str()), 0);
+  EXPECT_EQ(read(prefix + ".0"), "Property AG x has COI:\n   {\n   x,\n   y\n   }\n");
+  EXPECT_EQ(read(prefix + ".1"), "<missing>");
+  clean();
+
+  const std::string unwritable = std::string(dir_template) + "/no/such/dir";
+  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_NoType, true, unwritable.c_str()), 1);
+  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_NoType, false, prefix.c_str()), 1);
+  EXPECT_EQ(read(prefix + ".0"), "<missing>");
+  rmdir(dir_template);
+  ProbPkg_quit(env);
 }
