@@ -16,7 +16,7 @@ build/test/build.ninja: | deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_SANITIZE=ON
 
 release: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
+	cmake --build build/release -j $(JOBS) --target tesk
 
 test-build: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)

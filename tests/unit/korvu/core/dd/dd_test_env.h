@@ -16,7 +16,9 @@ class DdTestEnv : public WffTestEnv {
     handler = VARS_HANDLER(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER));
   }
   void TearDown() override {
-    if (check_refs) EXPECT_EQ(dd_checkzeroref(dd), 0) << "referenced nodes left";
+    if (check_refs) {
+      EXPECT_EQ(dd_checkzeroref(dd), 0) << "referenced nodes left";
+    }
     Dd_quit(env);
     WffTestEnv::TearDown();
   }

@@ -96,7 +96,7 @@ inline bool eval(Rbc f, const std::vector<bool>& value) {
     if (found != memo.end()) {
       v = found->second;
     } else {
-      Rbc c[3];
+      Rbc c[3] = {};
       switch (rbc_kind(g)) {
         case RBCTOP:
           v = true;
