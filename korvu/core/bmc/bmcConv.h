@@ -13,5 +13,8 @@ typedef struct BeEnc_TAG* BeEnc_ptr;
 be_ptr Bmc_Conv_Bexp2Be(BeEnc_ptr be_enc, node_ptr bexp);
 // The BEs of a list of expressions, as a new list in the same order.
 node_ptr Bmc_Conv_BexpList2BeList(BeEnc_ptr be_enc, node_ptr bexp_list);
+// The Boolean expression of a BE: a variable at time t becomes t nested X
+// of its untimed variable; shared sub-circuits are expanded into a tree.
+node_ptr Bmc_Conv_Be2Bexp(BeEnc_ptr be_enc, be_ptr be);
 
 #endif

@@ -51,6 +51,24 @@ TEST_F(BmcConvTest, Expressions) {
   free_list(nodes(), list);
 }
 
+TEST_F(BmcConvTest, BesBackToExpressions) {
+  node_ptr a = name("a"), b = name("b"), f = name("f");
+  // A timed variable is its untimed one under as many X as its time.
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, at("a", 2)), mk(X, mk(X, a)));
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, at("a", 0)), a);
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, Be_Not(be, var("a"))), mk(NOT, a));
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, Be_Truth(be)), mk(TRUE, nullptr));
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, Be_Falsity(be)), mk(FALSE, nullptr));
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, Be_Iff(be, var("a"), var("f"))), mk(IFF, a, f));
+  // Back and forth gives the same circuit, shared parts included.
+  be_ptr shared = Be_And(be, var("a"), Be_Not(be, var("b")));
+  for (be_ptr e : {Be_Or(be, shared, Be_Iff(be, shared, var("f"))),
+                   Be_And(be, Be_Not(be, shared), Be_Or(be, var("b"), var("f")))}) {
+    EXPECT_EQ(Bmc_Conv_Bexp2Be(enc, Bmc_Conv_Be2Bexp(enc, e)), e);
+  }
+  EXPECT_EQ(Bmc_Conv_Be2Bexp(enc, shared), mk(AND, a, mk(NOT, b)));
+}
+
 TEST_F(BmcConvTest, NumbersOtherThanZeroAndOneAreRefused) {
   EXPECT_DEATH(
       {
