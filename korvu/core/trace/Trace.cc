@@ -7,7 +7,11 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/be/be.h"
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
@@ -955,6 +959,21 @@ bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step, Tra
     bdd_ptr b = BddEnc_expr_to_bdd(enc, NodeMgr_find_node(nodes, kind, sym, val), nullptr);
     bdd_and_accumulate(dd, &result, b);
     bdd_free(dd, b);
+  }
+  return result;
+}
+
+be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
+                              BeEnc_ptr be_enc, BddEnc_ptr bdd_enc) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(trace));
+  be_ptr result = Be_Truth(be);
+  TraceStepIter it;
+  node_ptr sym, val;
+  Trace_step_iter(&it, trace, step, mask);
+  while (Trace_step_iter_fetch(&it, &sym, &val)) {
+    node_ptr eq = NodeMgr_find_node(nodes, EQUAL, sym, val);
+    result = Be_And(be, result, Bmc_Conv_Bexp2Be(be_enc, Compile_detexpr2bexpr(bdd_enc, eq)));
   }
   return result;
 }

@@ -16,6 +16,8 @@ typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct OStream_TAG* OStream_ptr;
 typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct BdpNode* bdd_ptr;
+typedef struct BeEnc_TAG* BeEnc_ptr;
+typedef struct be_TAG* be_ptr;
 
 #define TRACE(x) (reinterpret_cast<Trace_ptr>(x))
 #define TRACE_CHECK_INSTANCE(x) ((x) != nullptr)
@@ -151,5 +153,9 @@ node_ptr TraceUtils_fetch_as_big_and(const Trace_ptr trace, const TraceIter step
                                      TraceIteratorType mask);
 bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
                                 BddEnc_ptr enc);
+// The same assignments booleanized over the BDD encoding's Boolean
+// encoding and built as one Boolean expression of the BE encoding.
+be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
+                              BeEnc_ptr be_enc, BddEnc_ptr bdd_enc);
 
 #endif
