@@ -1,4 +1,5 @@
-// A trace step as one Boolean expression of the BE encoding.
+// A trace step as one Boolean expression of the BE encoding (own executable:
+// the full model fixture resets process-wide settings the plugin tests use).
 
 #include "korvu/core/be/be.h"
 #include "korvu/core/enc/be/BeEnc.h"
