@@ -948,7 +948,15 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
     case UWCONST:
     case SWCONST:
       return Compile_FlattenSexp(c.st, e, ctx);
-    case CAST_TOINT:
+    case CAST_TOINT: {
+      // A word read as an integer becomes a sum of its bits, which converts
+      // like any integer expression; other operands are plain numbers.
+      node_ptr operand = Compile_FlattenSexp(c.st, car(e), ctx);
+      SymbType_ptr type = c.type_of(operand, nullptr);
+      if (!is_word(type)) ErrorMgr_rpterr(c.errors, "Number can not be casted to boolean");
+      return expr2bexpr_recur(c, compile_flatten_rewrite_word_toint_cast(c.env, operand, type),
+                              nullptr, in_next);
+    }
     case NUMBER:
     case WSIZEOF:
       ErrorMgr_rpterr(c.errors, "Number can not be casted to boolean");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "tests/unit/korvu/core/enc/enc_test_env.h"
 
 namespace {
@@ -395,4 +396,35 @@ TEST_F(BooleanizeTest, WordOperatorsMatchIntegerArithmetic) {
       });
     }
   }
+}
+
+TEST_F(BooleanizeTest, WordToIntegerCastsConvertAsTheirValue) {
+  // The operand of the cast is flattened first.
+  FlatteningPkg_init(env);
+  // Relations on the integer value of a word, unsigned and signed.
+  node_ptr a3w = conv(a3);
+  node_ptr s4w = conv(sa[4]);
+  for_all({a3}, [&](Evaluator& ev) {
+    const long long a = ev.value(a3w);
+    for (int k = 0; k < 8; ++k) {
+      node_ptr eq = conv(find(EQUAL, find(CAST_TOINT, a3), num(k)));
+      EXPECT_EQ(ev.truth(eq), a == k) << a << " = " << k;
+    }
+  });
+  for_all({sa[4]}, [&](Evaluator& ev) {
+    long long v = ev.value(s4w);
+    if (v >= 8) v -= 16;
+    for (int k : {-8, -2, 0, 6, 7}) {
+      node_ptr eq = conv(find(EQUAL, find(CAST_TOINT, sa[4]), num(k)));
+      EXPECT_EQ(ev.truth(eq), v == k) << v << " = " << k;
+    }
+  });
+  // Alone in a Boolean position the cast is an integer: a word's is rewritten
+  // into a sum of its bits, whose constants are still numbers; anything else
+  // is a number at once.
+  for (node_ptr operand : {num(3), ua[1]}) {
+    std::string text = error_of([&] { conv(find(CAST_TOINT, operand)); });
+    EXPECT_NE(text.find("Number can not be casted to boolean"), std::string::npos) << text;
+  }
+  FlatteningPkg_quit(env);
 }
