@@ -228,8 +228,43 @@ void push_bdd(BddEnc_ptr self, BddEncMintermArray which, bdd_ptr b) {
   self->minterms[which].push_back(bdd_dup(b));
 }
 
-// Creates the DD variables of a block's members from the level d.
-void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, int d) {
+// The variables a commit adds to each of the encoding's cubes. Conjoining them
+// one at a time, each new (deeper) variable walks the whole cube built so far:
+// quadratic in the number of variables and as deep in recursion as the cube.
+// They are collected here and conjoined once, bottom-up, at the end of the commit.
+struct PendingCubes {
+  std::vector<std::pair<int, add_ptr>> state, next, input, frozen;  // (index, referenced ADD)
+};
+
+// Conjoins the pending variables into acc, deepest first: each step puts a
+// variable above a cube that lies entirely below it, which costs one node.
+void flush_pending_cube(BddEnc_ptr self, add_ptr* acc, std::vector<std::pair<int, add_ptr>>& vars) {
+  if (vars.empty()) return;
+  std::vector<std::pair<int, add_ptr>> by_level;
+  by_level.reserve(vars.size());
+  for (const auto& [index, a] : vars)
+    by_level.emplace_back(dd_get_level_at_index(self->dd, index), a);
+  std::sort(by_level.begin(), by_level.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+  add_ptr cube = add_true(self->dd);
+  for (const auto& [level, a] : by_level) add_and_accumulate(self->dd, &cube, a);
+  add_and_accumulate(self->dd, acc, cube);
+  add_free(self->dd, cube);
+  for (const auto& [index, a] : vars) add_free(self->dd, a);
+  vars.clear();
+}
+
+void flush_pending_cubes(BddEnc_ptr self, PendingCubes& p) {
+  flush_pending_cube(self, &self->state_vars_add, p.state);
+  flush_pending_cube(self, &self->next_state_vars_add, p.next);
+  flush_pending_cube(self, &self->input_vars_add, p.input);
+  flush_pending_cube(self, &self->frozen_vars_add, p.frozen);
+}
+
+// Creates the DD variables of a block's members from the level d; their cube
+// contributions go to pending.
+void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, int d,
+                       PendingCubes& pending) {
   SymbTable_ptr st = table_of(self);
   for (node_ptr v : members) {
     if (SymbTable_is_symbol_state_var(st, v)) {
@@ -253,14 +288,13 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
       self->state_vars_num += 2;
       drop_bdd(self, &self->state_vars_bdd);
       drop_bdd(self, &self->next_state_vars_bdd);
-      add_and_accumulate(self->dd, &self->state_vars_add, ca);
-      add_and_accumulate(self->dd, &self->next_state_vars_add, na);
+      pending.state.emplace_back(c, ca);
+      pending.next.emplace_back(n, na);
       self->current2next[static_cast<size_t>(c)] = n;
       self->current2next[static_cast<size_t>(n)] = n;
       self->next2current[static_cast<size_t>(n)] = c;
       self->next2current[static_cast<size_t>(c)] = c;
       drop_state_frozen_cache(self);
-      for (add_ptr a : {ca, na}) add_free(self->dd, a);
       for (bdd_ptr b : {cb, nb}) bdd_free(self->dd, b);
       continue;
     }
@@ -282,19 +316,18 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
     if (input) {
       push_bdd(self, MINTERM_INPUT, b);
       push_bdd(self, MINTERM_ALL, b);
-      add_and_accumulate(self->dd, &self->input_vars_add, a);
+      pending.input.emplace_back(i, a);
       ++self->input_vars_num;
       drop_input_cache(self);
     } else {
       push_bdd(self, MINTERM_FROZEN, b);
       push_bdd(self, MINTERM_STATE_FROZEN, b);
       push_bdd(self, MINTERM_ALL, b);
-      add_and_accumulate(self->dd, &self->frozen_vars_add, a);
+      pending.frozen.emplace_back(i, a);
       ++self->frozen_vars_num;
       drop_bdd(self, &self->frozen_vars_bdd);
       drop_state_frozen_cache(self);
     }
-    add_free(self->dd, a);
     bdd_free(self->dd, b);
   }
 }
@@ -407,6 +440,7 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   }
   NodeList_destroy(all);
 
+  PendingCubes pending;
   for (const std::vector<node_ptr>& members : new_groups) {
     const int k = SymbTable_is_symbol_state_var(st, members.front()) ? 2 : 1;
     const int t = static_cast<int>(members.size()) * k;
@@ -416,9 +450,12 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
     SymbLayer_ptr owner = SymbTable_variable_get_layer(st, members.front());
     const int obtained = create_block(self, owner != nullptr ? owner : layer, level, t, k, true);
     self->used_levels = std::max(self->used_levels, obtained + t - 1);
-    create_block_vars(self, members, obtained);
+    create_block_vars(self, members, obtained, pending);
     bdd_enc_unlock_reordering(self);
   }
+  bdd_enc_lock_reordering(self);
+  flush_pending_cubes(self, pending);
+  bdd_enc_unlock_reordering(self);
 
   if (state == CommitState::REORDER) {
     VarsHandler_update_levels(self->dd_vars_hndr);
