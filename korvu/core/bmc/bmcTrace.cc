@@ -109,6 +109,60 @@ Trace_ptr Bmc_fill_trace_from_partial_cnf_model(const BeEnc_ptr be_enc, const Sl
   return trace;
 }
 
+void bmc_trace_utils_append_input_state(Trace_ptr trace, const BeEnc_ptr be_enc,
+                                        const Slist_ptr cnf_model) {
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(be_enc));
+  KorvuEnv_ptr env = env_of(st);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc));
+  TraceIter step = Trace_append_step(trace);
+  // Everything starts at FALSE or at all-zero bits; the model overrides.
+  std::map<node_ptr, bool> bools;
+  std::map<node_ptr, BitValues_ptr> scalars;
+  TraceSymbolsIter sit;
+  Trace_symbols_iter(&sit, trace, TRACE_ITER_S_VARS | TRACE_ITER_I_VARS);
+  for (node_ptr var; Trace_symbols_iter_fetch(&sit, &var);) {
+    if (SymbTable_is_symbol_bool_var(st, var)) {
+      bools[var] = false;
+    } else {
+      BitValues_ptr bits = BitValues_create(bool_enc, var);
+      for (unsigned i = 0; i < BitValues_get_size(bits); ++i)
+        BitValues_set(bits, i, BIT_VALUE_FALSE);
+      scalars[var] = bits;
+    }
+  }
+  SLIST_FOREACH(cnf_model, it) {
+    const int cnf_lit = static_cast<int>(reinterpret_cast<intptr_t>(Siter_element(it)));
+    const int be_lit = Be_CnfLiteral2BeLiteral(be, cnf_lit);
+    if (be_lit == 0) continue;
+    const int index = Be_BeLiteral2BeIndex(be, be_lit);
+    const int var_index = BeEnc_var_to_index(be_enc, Be_Index2Var(be, index));
+    if (BeEnc_is_index_untimed(be_enc, var_index)) continue;
+    const int time = BeEnc_index_to_time(be_enc, var_index);
+    // The next state and the inputs that lead into it.
+    const bool wanted = (BeEnc_is_index_state_var(be_enc, var_index) && time == 1) ||
+                        (BeEnc_is_index_input_var(be_enc, var_index) && time == 0);
+    if (!wanted) continue;
+    node_ptr name = BeEnc_index_to_name(be_enc, BeEnc_index_to_untimed_index(be_enc, var_index));
+    const bool positive = Be_BeLiteral_IsSignPositive(be, be_lit);
+    if (BoolEnc_is_var_bit(bool_enc, name)) {
+      auto found = scalars.find(BoolEnc_get_scalar_var_from_bit(bool_enc, name));
+      if (found != scalars.end()) {
+        BitValues_set(found->second, BoolEnc_get_index_from_bit(bool_enc, name),
+                      positive ? BIT_VALUE_TRUE : BIT_VALUE_FALSE);
+      }
+    } else {
+      auto found = bools.find(name);
+      if (found != bools.end()) found->second = positive;
+    }
+  }
+  for (auto& [var, value] : bools) Trace_step_put_value(trace, step, var, bool_value(env, value));
+  for (auto& [var, bits] : scalars) {
+    Trace_step_put_value(trace, step, var, BoolEnc_get_value_from_var_bits(bool_enc, bits));
+    BitValues_destroy(bits);
+  }
+}
+
 Trace_ptr Bmc_fill_trace_from_cnf_model(const BeEnc_ptr be_enc, const Slist_ptr cnf_model, int k,
                                         Trace_ptr trace) {
   return Bmc_fill_trace_from_partial_cnf_model(be_enc, cnf_model, k, trace, true);

@@ -22,6 +22,10 @@ Trace_ptr Bmc_fill_trace_from_cnf_model(const BeEnc_ptr be_enc, const Slist_ptr 
 Trace_ptr Bmc_fill_trace_from_partial_cnf_model(const BeEnc_ptr be_enc, const Slist_ptr cnf_model,
                                                 int k, Trace_ptr trace, bool complete);
 void bmc_trace_utils_complete_trace(Trace_ptr trace, const BoolEnc_ptr bool_enc);
+// Appends one simulation step: the state of time 1 and the inputs of time 0
+// of the model, variables the model leaves open at FALSE or all-zero bits.
+void bmc_trace_utils_append_input_state(Trace_ptr trace, const BeEnc_ptr be_enc,
+                                        const Slist_ptr cnf_model);
 
 Trace_ptr Bmc_Utils_generate_cntexample(BeEnc_ptr be_enc, SatSolver_ptr solver, be_ptr be_prob,
                                         const int k, const char* trace_name, NodeList_ptr symbols);
