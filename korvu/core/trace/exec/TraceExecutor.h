@@ -11,6 +11,8 @@ typedef struct BaseTraceExecutor_TAG* BaseTraceExecutor_ptr;
 typedef struct BaseTraceExecutor_TAG* CompleteTraceExecutor_ptr;
 typedef struct BaseTraceExecutor_TAG* PartialTraceExecutor_ptr;
 typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct BeFsm_TAG* BeFsm_ptr;
+typedef struct BeEnc_TAG* BeEnc_ptr;
 
 #define TRACE_EXECUTOR(x) (reinterpret_cast<BaseTraceExecutor_ptr>(x))
 
@@ -31,6 +33,11 @@ CompleteTraceExecutor_ptr BDDCompleteTraceExecutor_create(BddFsm_ptr fsm, BddEnc
 PartialTraceExecutor_ptr BDDPartialTraceExecutor_create(BddFsm_ptr fsm, BddEnc_ptr enc);
 void BDDCompleteTraceExecutor_destroy(CompleteTraceExecutor_ptr self);
 void BDDPartialTraceExecutor_destroy(PartialTraceExecutor_ptr self);
+// Replays a complete trace with the SAT solver over the BE machine; the BDD
+// encoding booleanizes the trace values.
+CompleteTraceExecutor_ptr SATCompleteTraceExecutor_create(BeFsm_ptr fsm, BeEnc_ptr be_enc,
+                                                          BddEnc_ptr bdd_enc);
+void SATCompleteTraceExecutor_destroy(CompleteTraceExecutor_ptr self);
 
 bool complete_trace_executor_check_loopbacks(const CompleteTraceExecutor_ptr self,
                                              const Trace_ptr trace);

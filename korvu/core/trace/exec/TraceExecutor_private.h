@@ -18,6 +18,9 @@ struct BaseTraceExecutor_TAG {
                                NodeList_ptr language, int* n_steps);
   BddFsm_ptr fsm;
   BddEnc_ptr enc;
+  // The SAT executors: the BE machine and encoding (enc booleanizes values).
+  BeFsm_ptr be_fsm;
+  BeEnc_ptr be_enc;
 };
 
 void trace_executor_init(BaseTraceExecutor_ptr self, KorvuEnv_ptr env);
