@@ -223,6 +223,57 @@ int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr s
   return BMC_INVAR_UNKNOWN;
 }
 
+int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm,
+                                node_ptr P, int max_k, int* violation_k) {
+  BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
+  // Walking the transitions backward leaves the inputs of each step free,
+  // which the closure does not account for.
+  if (BeEnc_get_input_vars_num(enc) > 0) {
+    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+                          "Dual algorithm with backward closure strategy\ncan not be used when the "
+                          "model being checked\ncontains input variables. Use forward strategy\n"
+                          "instead.\n");
+    return BMC_INVAR_ERROR;
+  }
+  IncSolver base(env, be_fsm);
+  if (base.solver == nullptr) return BMC_INVAR_ERROR;
+  IncSolver step(env, be_fsm);
+  if (step.solver == nullptr) return BMC_INVAR_ERROR;
+  Be_Manager_ptr be = base.be;
+  be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
+  const std::vector<be_ptr> vars = uniqueness_vars(enc, sexp_fsm);
+  base.assert_be(Bmc_Model_GetInit0(be_fsm), base.permanent());
+  // The step path runs backward from a bad state at time 0.
+  Be_Cnf_ptr bad0 = step.define(prop_at(enc, pb, 0), step.permanent());
+  step.force(bad0, -1, step.permanent());
+  Be_Cnf_Delete(bad0);
+  be_ptr invar = BeFsm_get_invar(be_fsm);
+  for (int e = 0; e <= max_k; ++e) {
+    const int group = base.new_group();
+    Be_Cnf_ptr p_e = base.define(prop_at(enc, pb, e), base.permanent());
+    base.force(p_e, -1, group);
+    if (base.solve()) {
+      if (violation_k != nullptr) *violation_k = e;
+      Be_Cnf_Delete(p_e);
+      return BMC_INVAR_FALSE;
+    }
+    base.drop(group);
+    base.force(p_e, 1, base.permanent());
+    Be_Cnf_Delete(p_e);
+    base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
+
+    if (!step.solve()) return BMC_INVAR_TRUE;
+    be_ptr back = BeEnc_untimed_expr_to_times(enc, BeFsm_get_trans(be_fsm), e + 1, e + 1, e + 1, e);
+    back = Be_And(be, back,
+                  Be_And(be, BeEnc_untimed_expr_to_timed(enc, invar, e),
+                         BeEnc_untimed_expr_to_timed(enc, invar, e + 1)));
+    step.assert_be(back, step.permanent());
+    step.assert_be(prop_at(enc, pb, e + 1), step.permanent());
+    if (e > 1) step.assert_be(bmc_build_uniqueness(enc, vars, 1, e + 1), step.permanent());
+  }
+  return BMC_INVAR_UNKNOWN;
+}
+
 int Bmc_inc_invar_falsification(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, int max_k, int step,
                                 int* violation_k) {
   IncSolver s(env, be_fsm);

@@ -24,6 +24,10 @@ int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fs
                          int max_k, int* violation_k);
 int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm, node_ptr P,
                                int max_k, int* violation_k);
+// Backward closure: step paths run backward from a bad state through P-states;
+// refused (result 3, with a message) for models with input variables.
+int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm,
+                                node_ptr P, int max_k, int* violation_k);
 int Bmc_inc_invar_falsification(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, int max_k, int step,
                                 int* violation_k);
 

@@ -61,6 +61,10 @@ TEST_F(BmcIncTest, InvariantAlgorithms) {
   EXPECT_EQ(Bmc_inc_invar_falsification(env, fsm, not_both, 2, 1, &at), BMC_INVAR_UNKNOWN);
   EXPECT_EQ(Bmc_inc_invar_zigzag(env, fsm, sexp, tautology, 3, &at), BMC_INVAR_TRUE);
   EXPECT_EQ(Bmc_inc_invar_dual_forward(env, fsm, sexp, tautology, 3, &at), BMC_INVAR_TRUE);
+  EXPECT_EQ(Bmc_inc_invar_dual_backward(env, fsm, sexp, not_both, 5, &at), BMC_INVAR_FALSE);
+  EXPECT_EQ(at, 3);
+  EXPECT_EQ(Bmc_inc_invar_dual_backward(env, fsm, sexp, not_both, 2, &at), BMC_INVAR_UNKNOWN);
+  EXPECT_EQ(Bmc_inc_invar_dual_backward(env, fsm, sexp, tautology, 3, &at), BMC_INVAR_TRUE);
   // A property false initially: counterexample of length 0.
   EXPECT_EQ(Bmc_inc_invar_zigzag(env, fsm, sexp, to_node(lv("a")), 3, &at), BMC_INVAR_FALSE);
   EXPECT_EQ(at, 0);
@@ -82,8 +86,21 @@ TEST_F(BmcIncTest, InvariantsNeedingLoopFreePaths) {
   EXPECT_EQ(Bmc_inc_invar_zigzag(env, fsm, sexp, not_z, 2, nullptr), BMC_INVAR_UNKNOWN);
   EXPECT_EQ(Bmc_inc_invar_zigzag(env, fsm, sexp, not_z, 3, nullptr), BMC_INVAR_TRUE);
   EXPECT_EQ(Bmc_inc_invar_dual_forward(env, fsm, sexp, not_z, 3, nullptr), BMC_INVAR_TRUE);
+  EXPECT_EQ(Bmc_inc_invar_dual_backward(env, fsm, sexp, not_z, 3, nullptr), BMC_INVAR_TRUE);
   EXPECT_EQ(Bmc_een_sorensson_algorithm_without_dump(env, fsm, sexp, not_z, 3, false, nullptr),
             BMC_INVAR_TRUE);
+}
+
+TEST_F(BmcIncTest, BackwardClosureRefusesInputs) {
+  build(input_model());
+  node_ptr not_x = to_node(ln("x"));
+  int at = -1;
+  EXPECT_EQ(Bmc_inc_invar_dual_backward(env, fsm, sexp, not_x, 0, &at), BMC_INVAR_ERROR);
+  EXPECT_NE(errors().find("Dual algorithm with backward closure strategy\ncan not be used"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(Bmc_inc_invar_dual_forward(env, fsm, sexp, not_x, 3, &at), BMC_INVAR_FALSE);
+  EXPECT_EQ(at, 1);
 }
 
 }  // namespace
