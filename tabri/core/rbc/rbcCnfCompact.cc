@@ -265,7 +265,7 @@ int Rbc_Convert2CnfCompact(Rbc_Manager* m, Rbc f, int polarity, Slist_ptr clause
   if (polarity >= 0) cd.defs = Clg_Conj(cd.defs, Clg_Disj(Clg_Lit(-c), cd.cur_pos));
   if (polarity <= 0) cd.defs = Clg_Conj(cd.defs, Clg_Disj(Clg_Lit(c), cd.cur_neg));
   *literal = c;
-  Clg_Extract(m->environment, cd.defs, CLG_NUSMV, commit_clause, clauses);
+  Clg_Extract(m->environment, cd.defs, CLG_EXTRACT_DEFINITIONS, commit_clause, clauses);
   Clg_Free(cd.defs);
 
   // Pass 3: the polarity records go with this call; reset the slots.

@@ -99,16 +99,16 @@ void Clg_Free(clause_graph) {
 }
 
 void Clg_Extract(KorvuEnv_ptr env, clause_graph graph, int type, Clg_Commit commit, void* data) {
-  if (type != CLG_DIMACS && type != CLG_ZCHAFF && type != CLG_NUSMV) {
+  if (type != CLG_EXTRACT_SIGNED && type != CLG_EXTRACT_PACKED && type != CLG_EXTRACT_DEFINITIONS) {
     rbc_internal_error(env, "Clg_Extract: Bad extract type\n");
   }
   if (graph == nullptr) return;
   // Literals as compared and passed: the 2l / 2|l|+1 coding for type 21,
   // where a complement differs in the lowest bit.
   auto code = [type](int lit) {
-    return type == CLG_ZCHAFF ? (lit > 0 ? 2 * lit : 2 * -lit + 1) : lit;
+    return type == CLG_EXTRACT_PACKED ? (lit > 0 ? 2 * lit : 2 * -lit + 1) : lit;
   };
-  auto complement = [type](int c) { return type == CLG_ZCHAFF ? (c ^ 1) : -c; };
+  auto complement = [type](int c) { return type == CLG_EXTRACT_PACKED ? (c ^ 1) : -c; };
 
   std::vector<int> prefix;
   prefix.reserve(256);

@@ -14,7 +14,7 @@ typedef struct Clg_Vertex_TAG* clause_graph;
 enum { CLG_CONJ = 10, CLG_DISJ = 11 };
 
 // Extraction types: signed literals (20, 22) or the 2l / 2|l|+1 coding (21).
-enum { CLG_DIMACS = 20, CLG_ZCHAFF = 21, CLG_NUSMV = 22 };
+enum { CLG_EXTRACT_SIGNED = 20, CLG_EXTRACT_PACKED = 21, CLG_EXTRACT_DEFINITIONS = 22 };
 
 typedef void (*Clg_Commit)(void* data, int* clause, int len);
 

@@ -74,7 +74,7 @@ TEST_F(SatTest, FactoryAndNames) {
   }
   EXPECT_EQ(Sat_CreateIncSolver(te.env, "ExtSat"), nullptr);
   EXPECT_EQ(Sat_CreateNonIncSolver(te.env, "cdcl"), nullptr);
-  EXPECT_EQ(Sat_NormalizeSatSolverName("minisat"), nullptr);
+  EXPECT_EQ(Sat_NormalizeSatSolverName("othersat"), nullptr);
   EXPECT_EQ(Sat_NormalizeSatSolverName(nullptr), nullptr);
   SatSolver_ptr plain = Sat_CreateNonIncProofSolver(te.env, "cdclsat");
   ASSERT_NE(plain, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SatTest, OptionAcceptsOnlyCdclSat) {
   EXPECT_TRUE(accepted);
   EXPECT_STREQ(static_cast<const char*>(OptsHandler_get_option_value(opts, "sat_solver")),
                "CdclSat");
-  te.protect([&] { accepted = OptsHandler_set_option_value(opts, "sat_solver", "zchaff"); }, &err);
+  te.protect([&] { accepted = OptsHandler_set_option_value(opts, "sat_solver", "othersolver"); }, &err);
   EXPECT_FALSE(accepted);
   EXPECT_NE(err.find("The available SAT solvers are: CdclSat \n"), std::string::npos) << err;
 }

@@ -16,7 +16,7 @@ void collect(void* data, int* clause, int len) {
 class ClgTest : public ::testing::Test {
  protected:
   ~ClgTest() override { Clg_Free(nullptr); }
-  Clauses extract(clause_graph g, int type = CLG_NUSMV) {
+  Clauses extract(clause_graph g, int type = CLG_EXTRACT_DEFINITIONS) {
     Clauses out;
     Clg_Extract(te.env, g, type, collect, &out);
     return out;
@@ -57,10 +57,10 @@ TEST_F(ClgTest, ExtractionTable) {
 }
 
 TEST_F(ClgTest, CodedExtraction) {
-  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Conj(Clg_Lit(5), Clg_Lit(5))), CLG_ZCHAFF),
+  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Conj(Clg_Lit(5), Clg_Lit(5))), CLG_EXTRACT_PACKED),
             (Clauses{{7, 10}, {7, 10}}));
-  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Lit(5)), CLG_ZCHAFF), (Clauses{{10, 7}}));
-  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Lit(3)), CLG_ZCHAFF), (Clauses{}));
+  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Lit(5)), CLG_EXTRACT_PACKED), (Clauses{{10, 7}}));
+  EXPECT_EQ(extract(Clg_Disj(Clg_Lit(-3), Clg_Lit(3)), CLG_EXTRACT_PACKED), (Clauses{}));
 }
 
 TEST_F(ClgTest, BadExtractTypeIsAnInternalError) {
@@ -75,7 +75,7 @@ TEST_F(ClgTest, DeepGraphsAreExtracted) {
   for (int i = 1; i <= 200000; ++i) g = Clg_Conj(g, Clg_Disj(Clg_Lit(i), Clg_Lit(-i - 1)));
   size_t count = 0;
   Clg_Extract(
-      te.env, g, CLG_DIMACS, [](void* d, int*, int len) { *static_cast<size_t*>(d) += len == 2; },
+      te.env, g, CLG_EXTRACT_SIGNED, [](void* d, int*, int len) { *static_cast<size_t*>(d) += len == 2; },
       &count);
   EXPECT_EQ(count, 200000u);
 }
