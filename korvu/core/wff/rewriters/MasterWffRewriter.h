@@ -11,7 +11,7 @@ typedef struct MasterWffRewriter_TAG* MasterWffRewriter_ptr;
 MasterWffRewriter_ptr MasterWffRewriter_create(KorvuEnv_ptr env);
 void MasterWffRewriter_destroy(MasterWffRewriter_ptr self);
 
-// A new Pair (rewritten property, its specification kind), or null for a
+// A new Pair (rewritten property, its property kind), or null for a
 // null property. The monitors are declared in the layer of the table st and
 // their constraints added to the flat hierarchy.
 Pair_ptr MasterWffRewriter_rewrite_formula(MasterWffRewriter_ptr self, SymbTable_ptr st,
