@@ -5,22 +5,31 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/cinitInt.h"
+#include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/fsm.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/probPkg.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/set/Set.h"
@@ -29,6 +38,8 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/core/wff/wff.h"
@@ -355,6 +366,7 @@ void CInit_end(KorvuEnv_ptr env) {
   Utils_pkg_quit(env);
   TracePkg_quit(env);
   ProbPkg_quit(env);
+  Bmc_Quit(env);
   Enc_quit_encodings(env);
   WffPkg_quit(env);
   Parser_Quit(env);
@@ -378,6 +390,7 @@ void CInit_end(KorvuEnv_ptr env) {
 void CInit_reset_first(KorvuEnv_ptr env) {
   TracePkg_quit(env);
   ProbPkg_quit(env);
+  Bmc_Quit(env);
   Fsm_quit(env);
   Enc_quit_encodings(env);
   Compile_quit(env);
@@ -500,24 +513,236 @@ void CInit_BannerPrint_extsat(FILE* file) {
   fprintf(file, "WARNING *** %s ***\n\n", std::string(60, '*').c_str());
 }
 
-// The core's default batch run. Reading the model and running the engines
-// join this flow as the model reader and the engines are linked into the
-// core; this program installs a batch function of its own.
+// How the steps of the batch run ended: the run is complete, or it ends
+// with status 1, after "Aborting batch mode" or after a message of its own.
+enum class BatchEnd { finished, aborted, failed };
+
+static PropDbAccessor_ptr batch_props(KorvuEnv_ptr env) {
+  return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+}
+
+// An invalid index fails with the message; the property otherwise.
+static Prop_ptr batch_numbered_prop(KorvuEnv_ptr env, int index) {
+  PropDbAccessor_ptr props = batch_props(env);
+  if (!ProblemDbAccessor_is_index_valid(PROBLEM_DB_ACCESSOR(props), index)) {
+    StreamMgr_print_error(env_streams(env), "Error: \"%d\" is not a valid property index\n", index);
+    return nullptr;
+  }
+  return PropDbAccessor_get_prop_at_index(props, index);
+}
+
+using BatchFile = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// The file is closed also when writing ends in an error.
+static BatchFile batch_open_output(KorvuEnv_ptr env, const char* name) {
+  BatchFile file(fopen(name, "w"), fclose);
+  if (file == nullptr) {
+    StreamMgr_print_error(env_streams(env), "Unable to open file \"%s\".\n", name);
+  }
+  return file;
+}
+
+// A failed close loses written text, so it fails the step.
+static bool batch_close_output(BatchFile& file) {
+  return fclose(file.release()) == 0;
+}
+
+static BatchEnd batch_write_flat_model(KorvuEnv_ptr env, const char* name) {
+  BatchFile out = batch_open_output(env, name);
+  if (out == nullptr) return BatchEnd::aborted;
+  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  Compile_WriteFlattenModel(env, out.get(), st, layers, "MODULE main", fh, true);
+  return batch_close_output(out) ? BatchEnd::finished : BatchEnd::aborted;
+}
+
+// One property by bounded model checking; true when the engine ran.
+static bool batch_bmc_check(KorvuEnv_ptr env, Prop_ptr prop, int k, int loop) {
+  switch (Prop_get_type(prop)) {
+    case Prop_Ltl:
+      return Bmc_GenSolveLtl(env, prop, k, loop, true, true, BMC_DUMP_NONE, nullptr) == 0;
+    case Prop_Psl:
+      return Bmc_Gen_check_psl_property(env, prop, false, false, false, k, loop) == 0;
+    case Prop_Invar:
+      return Bmc_GenSolveInvar(env, prop, true, BMC_DUMP_NONE, nullptr) == 0;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+static bool batch_kind_ignored(OptsHandler_ptr opts, Prop_Type type) {
+  switch (type) {
+    case Prop_Ctl:
+      return opt_ignore_spec(opts);
+    case Prop_Compute:
+      return opt_ignore_compute(opts);
+    case Prop_Ltl:
+      return opt_ignore_ltlspec(opts);
+    case Prop_Psl:
+      return opt_ignore_pslspec(opts);
+    case Prop_Invar:
+      return opt_ignore_invar(opts);
+    default:
+      return false;
+  }
+}
+
+static BatchEnd batch_bmc(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = env_opts(env);
+  Logger_ptr logger = env_logger(env);
+  Logger_vlog(logger, opts, 1, "Entering BMC mode...\n");
+  if (!cmp_struct_get_build_bool_model(Compile_get_state(env)) &&
+      Compile_create_boolean_model(env) != 0) {
+    return BatchEnd::aborted;
+  }
+  if (Bmc_Pkg_bmc_setup(env, false) != 0) return BatchEnd::aborted;
+  const int k = get_bmc_pb_length(opts);
+  int outcome = BMC_OUTCOME_SUCCESS;
+  const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
+  if (outcome != BMC_OUTCOME_SUCCESS) return BatchEnd::aborted;
+
+  const int index = get_prop_no(opts);
+  if (index != -1) {
+    Logger_vlog(logger, opts, 1, "Verifying property %d...\n", index);
+    Prop_ptr prop = batch_numbered_prop(env, index);
+    if (prop == nullptr) return BatchEnd::failed;
+    const Prop_Type type = Prop_get_type(prop);
+    if (type != Prop_Ltl && type != Prop_Psl && type != Prop_Invar) {
+      StreamMgr_print_error(env_streams(env),
+                            "Error: only LTL, PSL and INVAR properties can be checked in BMC "
+                            "mode\n");
+      return BatchEnd::failed;
+    }
+    if (batch_kind_ignored(opts, type)) return BatchEnd::finished;
+    return batch_bmc_check(env, prop, k, loop) ? BatchEnd::finished : BatchEnd::aborted;
+  }
+
+  static const struct {
+    Prop_Type type;
+    const char* message;
+  } kinds[] = {{Prop_Ltl, "Verifying the LTL properties...\n"},
+               {Prop_Psl, "Verifying the PSL properties...\n"},
+               {Prop_Invar, "Verifying the INVAR properties...\n"}};
+  for (const auto& kind : kinds) {
+    if (batch_kind_ignored(opts, kind.type)) continue;
+    Logger_vlog(logger, opts, 1, "%s", kind.message);
+    NodeList_ptr props = PropDbAccessor_get_props_of_type(batch_props(env), kind.type);
+    bool ran = true;
+    NODE_LIST_FOREACH(props, iter) {
+      Prop_ptr prop = PROP(NodeList_get_elem_at(props, iter));
+      // Only the PSL properties of the LTL subset have a bounded check.
+      if (kind.type == Prop_Psl && !Prop_is_psl_ltl(prop)) continue;
+      ran = batch_bmc_check(env, prop, k, loop);
+      if (!ran) break;
+    }
+    NodeList_destroy(props);
+    if (!ran) return BatchEnd::aborted;
+  }
+  return BatchEnd::finished;
+}
+
+static BatchEnd batch_statistics(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = env_opts(env);
+  StreamMgr_ptr streams = env_streams(env);
+  if (opt_reorder(opts)) {
+    StreamMgr_print_output(streams, "\n========= starting reordering ============\n");
+    dd_reorder(env_dd(env), get_reorder_method(opts), 10);
+    StreamMgr_print_output(streams, "\n========= after reordering ============\n");
+    BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    const int kind = opt_write_order_dumps_bits(opts) ? 1 : 0;
+    if (BddEnc_write_var_ordering(enc, get_output_order_file(opts), kind) != 0) {
+      return BatchEnd::aborted;
+    }
+  }
+  if (opt_print_reachable(opts)) {
+    if (opt_cone_of_influence(opts)) {
+      StreamMgr_print_error(streams,
+                            "WARNING: Statistics of reachable states is not currently available\n"
+                            "in batch mode if cone of influence reduction has been enabled.\n");
+      return BatchEnd::aborted;
+    }
+  }
+  return BatchEnd::finished;
+}
+
+static BatchEnd batch_bdd(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = env_opts(env);
+  const bool coi = opt_cone_of_influence(opts);
+  if (coi) {
+    Logger_vlog(env_logger(env), opts, 1,
+                "Construction of BDD model is delayed due to use of COI\n");
+  } else if (Compile_build_model(env, -1) != 0) {
+    return BatchEnd::aborted;
+  }
+  if (opt_check_fsm(opts)) {
+    if (coi) {
+      StreamMgr_print_error(env_streams(env),
+                            "WARNING: Check for totality of the transition relation cannot "
+                            "currently\nperformed in batch mode if the cone of influence "
+                            "reduction has been enabled.\n");
+      return BatchEnd::failed;
+    }
+    BddFsm_check_machine(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)));
+  }
+
+  PropDbAccessor_ptr props = batch_props(env);
+  int failures = 0;
+  const int index = get_prop_no(opts);
+  if (index == -1) {
+    for (Prop_Type type : {Prop_Ctl, Prop_Compute, Prop_Ltl, Prop_Psl, Prop_Invar}) {
+      if (!batch_kind_ignored(opts, type)) {
+        failures |= PropDbAccessor_check_property(props, type, nullptr, -1);
+      }
+    }
+  } else {
+    // A number naming no property would otherwise check nothing and pass.
+    if (batch_numbered_prop(env, index) == nullptr) return BatchEnd::failed;
+    failures = PropDbAccessor_check_property(props, Prop_NoType, nullptr, index);
+  }
+  if (failures != 0) return BatchEnd::aborted;
+  return batch_statistics(env);
+}
+
+// The steps of the batch run, under the run's recovery point.
+static BatchEnd batch_steps(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = env_opts(env);
+  StreamMgr_ptr streams = env_streams(env);
+  if (get_input_file(opts) == nullptr) {
+    StreamMgr_print_error(streams, "Input file is (null). You must set the input file before.\n");
+    return BatchEnd::aborted;
+  }
+  if (Parser_read_model(env, nullptr) != 0) return BatchEnd::aborted;
+  if (CompileFlatten_flatten_smv(env, true) != 0) return BatchEnd::aborted;
+  if (opt_list_properties(opts)) {
+    const int shown =
+        PropDbAccessor_show_property(batch_props(env), false, PROP_PRINT_FMT_TABULAR, Prop_NoType,
+                                     Prop_NoStatus, -1, StreamMgr_get_output_stream(streams));
+    return shown == 0 ? BatchEnd::finished : BatchEnd::aborted;
+  }
+  if (Compile_encode_variables(env, get_input_order_file(opts), false) != 0 ||
+      Compile_create_flat_model(env) != 0) {
+    return BatchEnd::aborted;
+  }
+  if (const char* name = get_output_flatten_model_file(opts); name != nullptr) {
+    if (BatchEnd end = batch_write_flat_model(env, name); end != BatchEnd::finished) return end;
+  }
+  return opt_bmc_mode(opts) ? batch_bmc(env) : batch_bdd(env);
+}
+
+// The core's default batch run, for programs that keep the core's batch
+// function.
 void CInit_batch_main(KorvuEnv_ptr env) {
   ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   StreamMgr_ptr streams = env_streams(env);
   ErrorMgr_reset_long_jmp(errors);
-  bool has_input = false;
-  bool completed =
-      ErrorMgr_protect(errors, [&] { has_input = get_input_file(env_opts(env)) != nullptr; });
-  if (!completed) {
+  BatchEnd end = BatchEnd::aborted;
+  if (!ErrorMgr_protect(errors, [&] { end = batch_steps(env); })) {
     StreamMgr_print_error(streams, "\n%s terminated by a signal\n", KorvuCore_get_tool_name());
-  } else if (!has_input) {
-    StreamMgr_print_error(streams, "Input file is (null). You must set the input file before.\n");
-  } else {
-    return;
+    end = BatchEnd::aborted;
   }
-  StreamMgr_print_error(streams, "\nAborting batch mode\n");
+  if (end == BatchEnd::finished) return;
+  if (end == BatchEnd::aborted) StreamMgr_print_error(streams, "\nAborting batch mode\n");
   ErrorMgr_korvu_exit(errors, 1);
 }
 
