@@ -1,0 +1,642 @@
+#include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "korvu/core/bmc/sbmc/sbmcStructs.h"
+#include "korvu/core/bmc/sbmc/sbmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+
+namespace {
+
+constexpr unsigned kL = 0;  // time index of the loop state
+constexpr unsigned kE = 1;  // time index of the end state
+
+KorvuEnv_ptr env_of(BeEnc_ptr be_enc) {
+  return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(be_enc))));
+}
+OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+Logger_ptr logger_of(KorvuEnv_ptr env) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+}
+MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
+  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+}
+bool verbose(KorvuEnv_ptr env, int level) {
+  return opt_verbose_level_ge(opts_of(env), level);
+}
+
+bool is_input(BeEnc_ptr be_enc, node_ptr var) {
+  return SymbTable_is_symbol_input_var(BaseEnc_get_symb_table(BASE_ENC(be_enc)), var);
+}
+
+// Grows an array of pointers to hold index i, new slots null.
+template <typename T>
+void extend_to(array_t* array, int i) {
+  while (array_n(array) <= i) array_insert_last(T, array, static_cast<T>(nullptr));
+}
+
+be_ptr timed(BeEnc_ptr be_enc, node_ptr var, unsigned t) {
+  return BeEnc_name_to_timed(be_enc, var, static_cast<int>(t));
+}
+
+// Inputs read at the last position of a path without loop count as false.
+be_ptr masked(Be_Manager_ptr be, be_ptr value, be_ptr last_state, be_ptr loop_exists) {
+  return Be_And(be, value, Be_Or(be, Be_Not(be, last_state), loop_exists));
+}
+
+}  // namespace
+
+std::vector<node_ptr> sbmc_tableau_subformulas(node_ptr ltlspec) {
+  std::vector<node_ptr> order;
+  hash_ptr seen = sbmc_set_create();
+  // Each entry: a node and whether its operands are done.
+  std::vector<std::pair<node_ptr, bool>> work = {{ltlspec, false}};
+  while (!work.empty()) {
+    auto [node, expanded] = work.back();
+    work.pop_back();
+    if (sbmc_set_is_in(seen, node)) continue;
+    if (expanded || sbmc_tableau_is_variable(node) || node_get_type(node) == TRUE ||
+        node_get_type(node) == FALSE) {
+      sbmc_set_insert(seen, node);
+      order.push_back(node);
+      continue;
+    }
+    work.push_back({node, true});
+    // Popped last, so the right operand is done before the left one.
+    if (car(node) != nullptr) work.push_back({car(node), false});
+    if (cdr(node) != nullptr) work.push_back({cdr(node), false});
+  }
+  sbmc_set_destroy(seen);
+  return order;
+}
+
+bool sbmc_tableau_is_variable(node_ptr node) {
+  switch (node_get_type(node)) {
+    case ARRAY:
+    case ATOM:
+    case DOT:
+    case BIT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+sbmc_node_info* sbmc_tableau_info(BeEnc_ptr be_enc, hash_ptr info_map, node_ptr node) {
+  sbmc_node_info* info = sbmc_node_info_assoc_find(info_map, node);
+  if (info == nullptr) {
+    ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Should not happen", __FILE__,
+                            __LINE__);
+  }
+  return info;
+}
+
+be_ptr sbmc_tableau_x(BeEnc_ptr be_enc, hash_ptr info_map, node_ptr node, unsigned t, unsigned d) {
+  sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, node);
+  array_t* at_t = array_fetch(array_t*, sbmc_node_info_get_trans_bes(info), static_cast<int>(t));
+  if (at_t == nullptr) {
+    ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Should not happen", __FILE__,
+                            __LINE__);
+  }
+  return array_fetch(be_ptr, at_t, static_cast<int>(d));
+}
+
+void sbmc_tableau_add(BeEnc_ptr be_enc, lsList list, be_ptr constraint, const char* fmt, ...) {
+  lsNewEnd(list, constraint, nullptr);
+  KorvuEnv_ptr env = env_of(be_enc);
+  if (fmt == nullptr || !verbose(env, 2)) return;
+  Logger_ptr logger = logger_of(env);
+  va_list args;
+  va_start(args, fmt);
+  OStream_vprintf(Logger_get_ostream(logger), fmt, args);
+  va_end(args);
+  if (verbose(env, 6)) {
+    Logger_log(logger, ": ");
+    Be_DumpSexpr(BeEnc_get_be_manager(be_enc), constraint, Logger_get_stream(logger));
+  }
+  Logger_log(logger, "\n");
+}
+
+void sbmc_tableau_not_nnf(BeEnc_ptr be_enc, const char* file, int line) {
+  ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Formula not in NNF\n", file, line);
+}
+
+void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* message, const char* file,
+                             int line) {
+  KorvuEnv_ptr env = env_of(be_enc);
+  auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_nprint_error(streams, printer_of(env), "%N", node);
+  ErrorMgr_internal_error(errors_of(env), message, file, line);
+}
+
+hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltlspec,
+                            lsList state_vars_formula_pd0, lsList state_vars_formula_pdx,
+                            lsList state_vars_formula_aux, bool opt_force_state_vars,
+                            bool do_virtual_unrolling) {
+  if (verbose(env, 4)) {
+    Logger_nlog(logger_of(env), printer_of(env),
+                "Computing the past depth information and allocating variables for %N\n", ltlspec);
+  }
+  hash_ptr map = sbmc_node_info_assoc_create();
+  unsigned counter = 0;
+  auto info_of = [&](node_ptr n) { return sbmc_node_info_assoc_find(map, n); };
+  auto give_vars = [&](node_ptr n, sbmc_node_info* info) {
+    sbmc_allocate_trans_vars(env, info, layer, state_vars_formula_pd0, state_vars_formula_pdx,
+                             &counter);
+    sbmc_print_varmap(env, nullptr, n, info);
+  };
+  auto give_vars_if_none = [&](node_ptr n) {
+    sbmc_node_info* info = info_of(n);
+    if (sbmc_node_info_get_trans_vars(info) == nullptr) give_vars(n, info);
+  };
+  auto give_aux_F = [&](node_ptr n) {
+    sbmc_node_info* info = info_of(n);
+    if (sbmc_node_info_get_aux_F_node(info) != nullptr) return;
+    node_ptr var = sbmc_1_fresh_state_var(env, layer, &counter);
+    sbmc_node_info_set_aux_F_node(info, var);
+    lsNewBegin(state_vars_formula_aux, var, nullptr);
+    sbmc_print_Fvarmap(env, nullptr, var, n);
+  };
+  auto give_aux_G = [&](node_ptr n) {
+    sbmc_node_info* info = info_of(n);
+    if (sbmc_node_info_get_aux_G_node(info) != nullptr) return;
+    node_ptr var = sbmc_1_fresh_state_var(env, layer, &counter);
+    sbmc_node_info_set_aux_G_node(info, var);
+    lsNewBegin(state_vars_formula_aux, var, nullptr);
+    sbmc_print_Gvarmap(env, nullptr, var, n);
+  };
+  auto depth = [&](node_ptr n) { return sbmc_node_info_get_past_depth(info_of(n)); };
+
+  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    unsigned pd = 0;
+    bool vars = true;
+    switch (node_get_type(n)) {
+      case ARRAY:
+      case ATOM:
+      case DOT:
+      case BIT:
+      case TRUE:
+      case FALSE:
+        vars = opt_force_state_vars;
+        break;
+      case IMPLIES:
+      case IFF:
+      case OR:
+      case XOR:
+      case XNOR:
+      case AND:
+        pd = std::max(depth(car(n)), depth(cdr(n)));
+        vars = opt_force_state_vars;
+        break;
+      case NOT:
+        pd = depth(car(n));
+        vars = opt_force_state_vars;
+        break;
+      case S:
+      case T:
+        pd = std::max(depth(car(n)), depth(cdr(n))) + 1;
+        break;
+      case U:
+      case V:
+        pd = std::max(depth(car(n)), depth(cdr(n)));
+        break;
+      case X:
+      case G:
+      case F:
+        pd = depth(car(n));
+        break;
+      case Y:
+      case Z:
+      case H:
+      case O:
+        pd = depth(car(n)) + 1;
+        break;
+      default:
+        sbmc_node_info_assoc_free(&map);
+        ErrorMgr_internal_error(errors_of(env), "%s:%d: Something not yet implemented\n", __FILE__,
+                                __LINE__);
+    }
+    sbmc_node_info* info = sbmc_alloc_node_info();
+    sbmc_node_info_set_past_depth(info, do_virtual_unrolling ? pd : 0);
+    sbmc_node_info_assoc_insert(map, n, info);
+    if (verbose(env, 6)) {
+      Logger_nlog(logger_of(env), printer_of(env), " The past depth of %N is %u\n", n,
+                  sbmc_node_info_get_past_depth(info));
+    }
+    if (vars) give_vars(n, info);
+    switch (node_get_type(n)) {
+      case U:
+      case F:
+        give_aux_F(node_get_type(n) == U ? cdr(n) : car(n));
+        break;
+      case V:
+      case G:
+        give_aux_G(node_get_type(n) == V ? cdr(n) : car(n));
+        break;
+      case X:
+      case Y:
+      case Z:
+        give_vars_if_none(car(n));
+        break;
+      default:
+        break;
+    }
+  }
+  return map;
+}
+
+void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, unsigned i_real,
+                            node_ptr LastState_var, be_ptr be_LoopExists) {
+  KorvuEnv_ptr env = env_of(be_enc);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  if (verbose(env, 2)) {
+    char* when = sbmc_real_k_string(i_real);
+    Logger_log(logger_of(env), "Initializing state vector at time %s\n", when);
+    FREE(when);
+  }
+  const int t = static_cast<int>(i_real);
+  auto mask = [&](be_ptr value) {
+    return masked(be, value, timed(be_enc, LastState_var, i_real), be_LoopExists);
+  };
+  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
+    const unsigned pd = sbmc_node_info_get_past_depth(info);
+    array_t* trans_bes = sbmc_node_info_get_trans_bes(info);
+    extend_to<array_t*>(trans_bes, t);
+    array_t* at_t = array_fetch(array_t*, trans_bes, t);
+    if (at_t == nullptr) {
+      at_t = array_alloc(be_ptr, static_cast<int>(pd) + 1);
+      extend_to<be_ptr>(at_t, static_cast<int>(pd));
+      array_insert(array_t*, trans_bes, t, at_t);
+    }
+    auto set = [&](unsigned d, be_ptr value) {
+      array_insert(be_ptr, at_t, static_cast<int>(d), value);
+    };
+    auto x = [&](node_ptr f, unsigned d) {
+      const unsigned pd_f = sbmc_node_info_get_past_depth(sbmc_tableau_info(be_enc, info_map, f));
+      return sbmc_tableau_x(be_enc, info_map, f, i_real, std::min(d, pd_f));
+    };
+    node_ptr* vars = sbmc_node_info_get_trans_vars(info);
+    if (vars != nullptr) {
+      for (unsigned d = 0; d <= pd; ++d) set(d, timed(be_enc, vars[d], i_real));
+      continue;
+    }
+    switch (node_get_type(n)) {
+      case ARRAY:
+      case ATOM:
+      case DOT:
+      case BIT: {
+        be_ptr value = timed(be_enc, n, i_real);
+        set(0, LastState_var != nullptr && is_input(be_enc, n) ? mask(value) : value);
+        break;
+      }
+      case TRUE:
+        set(0, Be_Truth(be));
+        break;
+      case FALSE:
+        set(0, Be_Falsity(be));
+        break;
+      case OR:
+      case AND:
+        for (unsigned d = 0; d <= pd; ++d) {
+          be_ptr a = x(car(n), d), b = x(cdr(n), d);
+          set(d, node_get_type(n) == OR ? Be_Or(be, a, b) : Be_And(be, a, b));
+        }
+        break;
+      case NOT:
+        for (unsigned d = 0; d <= pd; ++d) {
+          be_ptr value = Be_Not(be, x(car(n), d));
+          set(d, LastState_var != nullptr && sbmc_tableau_is_variable(car(n)) &&
+                         is_input(be_enc, car(n))
+                     ? mask(value)
+                     : value);
+        }
+        break;
+      case IMPLIES:
+      case IFF:
+      case XOR:
+      case XNOR:
+        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
+      default:
+        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not implemented", __FILE__, __LINE__);
+    }
+  }
+}
+
+be_ptr sbmc_equal_vectors_formula(BeEnc_ptr be_enc, lsList vars, unsigned i, unsigned j) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  be_ptr all = Be_Truth(be);
+  lsGen gen = lsStart(vars);
+  for (lsGeneric v; lsNext(gen, &v, nullptr) == LS_OK;) {
+    node_ptr var = static_cast<node_ptr>(v);
+    all = Be_And(be, all, Be_Iff(be, timed(be_enc, var, i), timed(be_enc, var, j)));
+  }
+  lsFinish(gen);
+  return all;
+}
+
+be_ptr sbmc_build_InLoop_i(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars,
+                           array_t* InLoop_array, unsigned i_model) {
+  KorvuEnv_ptr env = env_of(be_enc);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  const int i = static_cast<int>(i_model);
+  extend_to<be_ptr>(InLoop_array, i);
+  auto log = [&](be_ptr value, const char* fmt, unsigned a, unsigned b, unsigned c) {
+    if (!verbose(env, 2)) return;
+    Logger_ptr logger = logger_of(env);
+    Logger_log(logger, fmt, a, b, c);
+    if (verbose(env, 6)) {
+      Logger_log(logger, ": ");
+      Be_DumpSexpr(be, value, Logger_get_stream(logger));
+    }
+    Logger_log(logger, "\n");
+  };
+  if (i == 0) {
+    if (array_fetch(be_ptr, InLoop_array, 0) == nullptr) {
+      array_insert(be_ptr, InLoop_array, 0, Be_Falsity(be));
+      log(Be_Falsity(be), "Constructed InLoop_%u := FALSE", 0, 0, 0);
+    }
+    return nullptr;
+  }
+  be_ptr before = array_fetch(be_ptr, InLoop_array, i - 1);
+  be_ptr l_i = timed(be_enc, sbmc_state_vars_get_l_var(state_vars), sbmc_real_k(i));
+  be_ptr constraint = Be_Implies(be, before, Be_Not(be, l_i));
+  log(constraint, "Created the constraint (InLoop_%u => !l_%u)", i_model - 1, i_model, 0);
+  if (array_fetch(be_ptr, InLoop_array, i) == nullptr) {
+    be_ptr in_loop = Be_Or(be, before, l_i);
+    array_insert(be_ptr, InLoop_array, i, in_loop);
+    log(in_loop, "Constructed InLoop_%u := InLoop_%u | l_%u", i_model, i_model - 1, i_model);
+  }
+  return constraint;
+}
+
+lsList sbmc_SimplePaths(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars, array_t* InLoop_array,
+                        unsigned k) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  lsList result = lsCreate();
+  const unsigned tk = sbmc_real_k(static_cast<int>(k));
+  be_ptr in_loop_k = array_fetch(be_ptr, InLoop_array, static_cast<int>(k));
+  for (unsigned i = 0; i < k; ++i) {
+    const unsigned ti = sbmc_real_k(static_cast<int>(i));
+    be_ptr in_loop_i = array_fetch(be_ptr, InLoop_array, static_cast<int>(i));
+    auto differ = [&](lsList vars) {
+      return Be_Not(be, sbmc_equal_vectors_formula(be_enc, vars, ti, tk));
+    };
+    be_ptr both_in_loop =
+        Be_And(be, Be_And(be, in_loop_i, in_loop_k),
+               Be_Or(be, differ(sbmc_state_vars_get_translation_vars_pdx(state_vars)),
+                     differ(sbmc_state_vars_get_translation_vars_aux(state_vars))));
+    be_ptr constraint = Be_Or(
+        be,
+        Be_Or(be, differ(sbmc_state_vars_get_simple_path_system_vars(state_vars)),
+              Be_Not(be, Be_Iff(be, in_loop_i, in_loop_k))),
+        Be_Or(be, differ(sbmc_state_vars_get_translation_vars_pd0(state_vars)), both_in_loop));
+    sbmc_tableau_add(be_enc, result, constraint, "Created SimplePath_{%u,%u}", i, k);
+  }
+  return result;
+}
+
+lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, be_ptr be_LoopExists,
+                        bool do_optimization) {
+  KorvuEnv_ptr env = env_of(be_enc);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  if (verbose(env, 2)) Logger_log(logger_of(env), "Creating the base constraints\n");
+  lsList result = lsCreate();
+  auto info = [&](node_ptr n) { return sbmc_tableau_info(be_enc, info_map, n); };
+  auto pd_of = [&](node_ptr n) { return sbmc_node_info_get_past_depth(info(n)); };
+  auto x = [&](node_ptr n, unsigned t, unsigned d) {
+    return sbmc_tableau_x(be_enc, info_map, n, t, std::min(d, pd_of(n)));
+  };
+  auto add = [&](be_ptr c) { sbmc_tableau_add(be_enc, result, c, nullptr); };
+  auto aux_F = [&](node_ptr n) {
+    return timed(be_enc, sbmc_node_info_get_aux_F_node(info(n)), kE);
+  };
+  auto aux_G = [&](node_ptr n) {
+    return timed(be_enc, sbmc_node_info_get_aux_G_node(info(n)), kE);
+  };
+  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    const unsigned pd = pd_of(n);
+    const bool has_vars = sbmc_node_info_get_trans_vars(info(n)) != nullptr;
+    node_ptr f = car(n), g = cdr(n);
+    // The value at L one copy later, the last copy standing for all later ones.
+    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
+    switch (node_get_type(n)) {
+      case ARRAY:
+      case ATOM:
+      case DOT:
+      case BIT:
+        if (has_vars && do_optimization && !is_input(be_enc, n)) {
+          add(Be_Iff(be, x(n, kE, 0), timed(be_enc, n, kE)));
+        }
+        break;
+      case TRUE:
+      case FALSE:
+        if (has_vars && do_optimization) {
+          add(Be_Iff(be, x(n, kE, 0), node_get_type(n) == TRUE ? Be_Truth(be) : Be_Falsity(be)));
+        }
+        break;
+      case OR:
+      case AND:
+        if (has_vars && do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            be_ptr a = x(f, kE, d), b = x(g, kE, d);
+            add(Be_Iff(be, x(n, kE, d),
+                       node_get_type(n) == OR ? Be_Or(be, a, b) : Be_And(be, a, b)));
+          }
+        }
+        break;
+      case NOT:
+        if (has_vars && do_optimization && !(sbmc_tableau_is_variable(f) && is_input(be_enc, f))) {
+          for (unsigned d = 0; d <= pd; ++d) add(Be_Iff(be, x(n, kE, d), Be_Not(be, x(f, kE, d))));
+        }
+        break;
+      case U:
+        add(Be_Implies(be, be_LoopExists, Be_Implies(be, x(n, kE, pd), aux_F(g))));
+        if (do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            add(Be_Iff(be, x(n, kE, d),
+                       Be_Or(be, x(g, kE, d), Be_And(be, x(f, kE, d), at_L_next(d)))));
+          }
+        }
+        break;
+      case V:
+        add(Be_Implies(be, be_LoopExists, Be_Implies(be, aux_G(g), x(n, kE, pd))));
+        if (do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            add(Be_Iff(be, x(n, kE, d),
+                       Be_And(be, x(g, kE, d), Be_Or(be, x(f, kE, d), at_L_next(d)))));
+          }
+        }
+        break;
+      case X:
+        if (do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            add(Be_Iff(be, x(n, kE, d), x(f, kL, std::min(d + 1, pd))));
+          }
+        }
+        break;
+      case G:
+        add(Be_Implies(be, be_LoopExists, Be_Implies(be, aux_G(f), x(n, kE, pd))));
+        if (do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            add(Be_Iff(be, x(n, kE, d), Be_And(be, x(f, kE, d), at_L_next(d))));
+          }
+          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d), x(n, kE, d + 1)));
+          add(Be_Implies(be, x(n, kE, pd), aux_G(f)));
+        }
+        break;
+      case F:
+        add(Be_Implies(be, be_LoopExists, Be_Implies(be, x(n, kE, pd), aux_F(f))));
+        if (do_optimization) {
+          for (unsigned d = 0; d <= pd; ++d) {
+            add(Be_Iff(be, x(n, kE, d), Be_Or(be, x(f, kE, d), at_L_next(d))));
+          }
+          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d + 1), x(n, kE, d)));
+          add(Be_Implies(be, aux_F(f), x(n, kE, pd)));
+        }
+        break;
+      case S:
+      case T:
+      case Y:
+      case Z:
+        break;
+      case H:
+        if (do_optimization) {
+          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d + 1), x(n, kE, d)));
+        }
+        break;
+      case O:
+        if (do_optimization) {
+          for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d), x(n, kE, d + 1)));
+        }
+        break;
+      case IMPLIES:
+      case IFF:
+      case XOR:
+      case XNOR:
+        lsDestroy(result, nullptr);
+        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
+      default:
+        lsDestroy(result, nullptr);
+        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not yet implemented\n", __FILE__,
+                                __LINE__);
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) {
+        add(Be_Implies(be, Be_Not(be, be_LoopExists), Be_Not(be, x(n, kL, d))));
+      }
+    }
+  }
+  return result;
+}
+
+lsList sbmc_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k,
+                      state_vars_struct_ptr state_vars, array_t* InLoop_array, be_ptr be_LoopExists,
+                      hash_ptr info_map) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  lsList result = lsCreate();
+  const unsigned tk = sbmc_real_k(static_cast<int>(k));
+  sbmc_tableau_add(
+      be_enc, result,
+      Be_Iff(be, timed(be_enc, sbmc_state_vars_get_l_var(state_vars), tk + 1), Be_Falsity(be)),
+      "Forced (l_%u <=> FALSE)", k + 1);
+  sbmc_tableau_add(be_enc, result,
+                   sbmc_equal_vectors_formula(
+                       be_enc, sbmc_state_vars_get_simple_path_system_vars(state_vars), kE, tk),
+                   "Forced (s_E = s_%u)", k);
+  sbmc_tableau_add(
+      be_enc, result,
+      Be_Iff(be, be_LoopExists, array_fetch(be_ptr, InLoop_array, static_cast<int>(k))),
+      "Forced (LoopExists <=> InLoop_%u)", k);
+  lsList specific = sbmc_formula_dependent(be_enc, ltlspec, k, info_map);
+  lsGen gen = lsStart(specific);
+  for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;) lsNewEnd(result, c, nullptr);
+  lsFinish(gen);
+  lsDestroy(specific, nullptr);
+  return result;
+}
+
+lsList sbmc_formula_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k, hash_ptr info_map) {
+  KorvuEnv_ptr env = env_of(be_enc);
+  Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  if (verbose(env, 2)) {
+    Logger_log(logger_of(env), "Creating the formula specific k-dependent constraints for k=%u\n",
+               k);
+  }
+  lsList result = lsCreate();
+  const unsigned tk = sbmc_real_k(static_cast<int>(k));
+  for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    switch (node_get_type(n)) {
+      case IMPLIES:
+      case IFF:
+      case XOR:
+      case XNOR:
+        lsDestroy(result, nullptr);
+        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
+      case ARRAY:
+      case ATOM:
+      case DOT:
+      case BIT:
+      case TRUE:
+      case FALSE:
+      case OR:
+      case AND:
+      case NOT:
+      case S:
+      case T:
+      case U:
+      case V:
+      case X:
+      case G:
+      case F:
+      case Y:
+      case Z:
+      case H:
+      case O:
+        break;
+      default:
+        lsDestroy(result, nullptr);
+        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not implemented", __FILE__, __LINE__);
+    }
+    sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
+    const unsigned pd = sbmc_node_info_get_past_depth(info);
+    if (sbmc_node_info_get_trans_vars(info) != nullptr) {
+      for (unsigned d = 0; d <= pd; ++d) {
+        lsNewEnd(result,
+                 Be_Iff(be, sbmc_tableau_x(be_enc, info_map, n, kE, d),
+                        sbmc_tableau_x(be_enc, info_map, n, tk, d)),
+                 nullptr);
+      }
+      for (unsigned d = 0; d <= pd; ++d) {
+        lsNewEnd(result,
+                 Be_Iff(be, sbmc_tableau_x(be_enc, info_map, n, tk + 1, d),
+                        sbmc_tableau_x(be_enc, info_map, n, kL, std::min(d + 1, pd))),
+                 nullptr);
+      }
+    }
+    for (node_ptr aux :
+         {sbmc_node_info_get_aux_F_node(info), sbmc_node_info_get_aux_G_node(info)}) {
+      if (aux == nullptr) continue;
+      lsNewEnd(result, Be_Iff(be, timed(be_enc, aux, kE), timed(be_enc, aux, tk)), nullptr);
+    }
+  }
+  return result;
+}

@@ -1,0 +1,313 @@
+// The incremental SBMC tableau, built bound by bound on one solver through
+// the SAT manager, against the enumeration of bounded paths and against the
+// non-incremental SBMC encoding; counterexamples are read back as traces
+// and re-executed on the model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/sbmc/sbmcGen.h"
+#include "korvu/core/bmc/sbmc/sbmcStructs.h"
+#include "korvu/core/bmc/sbmc/sbmcTableau.h"
+#include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
+#include "korvu/core/bmc/sbmc/sbmcUtils.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "unit/korvu/core/bmc/bmc_test_env.h"
+
+namespace {
+
+constexpr const char* kLayer = "LTL translation vars";
+
+struct Case {
+  const char* name;
+  TestModel (*model)();
+  const char* a;
+  const char* b;
+  bool exact;  // the non-incremental encoding is exact on loops (no inputs)
+};
+
+const Case kCases[] = {
+    {"counter", counter_model, "a", "b", true},
+    {"free", free_model, "p", "r", true},
+    {"free_q", free_model, "q", "p", true},
+    {"input", input_model, "x", "i", false},
+};
+
+// The negation of an NNF formula, in NNF.
+LtlP negated(const LtlP& f) {
+  switch (f->op) {
+    case Ltl::True:
+      return std::make_shared<Ltl>(Ltl{Ltl::False, "", {}, {}});
+    case Ltl::False:
+      return std::make_shared<Ltl>(Ltl{Ltl::True, "", {}, {}});
+    case Ltl::Var:
+      return ln(f->var);
+    case Ltl::NotVar:
+      return lv(f->var);
+    case Ltl::And:
+      return l2(Ltl::Or, negated(f->l), negated(f->r));
+    case Ltl::Or:
+      return l2(Ltl::And, negated(f->l), negated(f->r));
+    case Ltl::Iff:
+      return l2(Ltl::Or, l2(Ltl::And, f->l, negated(f->r)), l2(Ltl::And, negated(f->l), f->r));
+    case Ltl::X:
+      return l1(Ltl::X, negated(f->l));
+    case Ltl::G:
+      return l1(Ltl::F, negated(f->l));
+    case Ltl::F:
+      return l1(Ltl::G, negated(f->l));
+    case Ltl::U:
+      return l2(Ltl::V, negated(f->l), negated(f->r));
+    case Ltl::V:
+      return l2(Ltl::U, negated(f->l), negated(f->r));
+    case Ltl::Y:
+      return l1(Ltl::Z, negated(f->l));
+    case Ltl::Z:
+      return l1(Ltl::Y, negated(f->l));
+    case Ltl::H:
+      return l1(Ltl::O, negated(f->l));
+    case Ltl::O:
+      return l1(Ltl::H, negated(f->l));
+    case Ltl::S:
+      return l2(Ltl::T, negated(f->l), negated(f->r));
+    case Ltl::T:
+      return l2(Ltl::S, negated(f->l), negated(f->r));
+  }
+  return f;
+}
+
+// The incremental tableau takes no equivalences: they become
+// disjunctions of conjunctions, as the NNF conversion writes them. (The
+// bounded semantics of a path without loop is not closed under negation,
+// so the enumeration is asked about the rewritten formula.)
+LtlP without_iff(const LtlP& f) {
+  if (!f) return f;
+  if (f->op == Ltl::Iff) {
+    LtlP a = without_iff(f->l), b = without_iff(f->r);
+    return l2(Ltl::Or, l2(Ltl::And, a, b), l2(Ltl::And, negated(a), negated(b)));
+  }
+  return std::make_shared<Ltl>(Ltl{f->op, f->var, without_iff(f->l), without_iff(f->r)});
+}
+
+// What a bound-by-bound check of one formula holds: the layer of its
+// variables, the record, the node-info map, the SAT manager and the
+// in-loop expressions.
+struct IncRun {
+  BeEnc_ptr enc;
+  Be_Manager_ptr be;
+  BeFsm_ptr fsm;
+  node_ptr f;
+  int cnf;
+  state_vars_struct_ptr svs;
+  hash_ptr map;
+  sbmc_MetaSolver* ms;
+  array_t* in_loop;
+  be_ptr loop_exists;
+  int prev = -1000;
+
+  void force(be_ptr c) { sbmc_MS_force_true(ms, c, cnf); }
+  void force(lsList list) {
+    sbmc_MS_force_constraint_list(ms, list, cnf);
+    lsDestroy(list, nullptr);
+  }
+  be_ptr at(node_ptr var, int t) { return BeEnc_name_to_timed(enc, var, t); }
+  bool sat(SatSolverResult r) {
+    EXPECT_TRUE(r == SAT_SOLVER_SATISFIABLE_PROBLEM || r == SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+    return r == SAT_SOLVER_SATISFIABLE_PROBLEM;
+  }
+
+  // The permanent constraints of bound k; with simple paths, true when
+  // they alone are unsatisfiable (no counterexample of any length).
+  bool extend(int k, bool simple_paths) {
+    for (int j = std::max(prev + 2, 0); j <= k + 1; ++j) {
+      sbmc_init_state_vector(enc, f, map, sbmc_real_k(j), svs->LastState_var, loop_exists);
+    }
+    for (int j = std::max(prev, 0); j < k; ++j) {
+      force(Bmc_Model_GetUnrolling(fsm, sbmc_real_k(j), sbmc_real_k(j + 1)));
+    }
+    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
+      be_ptr l_m = at(svs->l_var, sbmc_real_k(m));
+      if (m == 0) {
+        force(Be_Iff(be, l_m, Be_Falsity(be)));
+      } else {
+        force(Be_Implies(be, l_m,
+                         sbmc_equal_vectors_formula(enc, svs->simple_path_system_vars,
+                                                    sbmc_real_k(m - 1), sbmc_E_state())));
+      }
+    }
+    for (int j = std::max(prev, 0); j < k; ++j) {
+      force(Be_Iff(be, at(svs->LastState_var, sbmc_real_k(j)), Be_Falsity(be)));
+    }
+    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
+      be_ptr c = sbmc_build_InLoop_i(enc, svs, in_loop, m);
+      if (c != nullptr) force(c);
+    }
+    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
+      force(Be_Implies(be, at(svs->l_var, sbmc_real_k(m)), loop_exists));
+    }
+    force(sbmc_unroll_invariant(enc, f, prev, k, svs, in_loop, map, loop_exists, true));
+    if (prev < 0) force(sbmc_tableau_x(enc, map, f, sbmc_real_k(0), 0));
+    bool proved = false;
+    if (simple_paths) {
+      for (int l = std::max(prev + 1, 0); l <= k; ++l)
+        force(sbmc_SimplePaths(enc, svs, in_loop, l));
+      proved = !sat(sbmc_MS_solve(ms));
+    }
+    prev = k;
+    return proved;
+  }
+
+  // Whether a counterexample of length k exists; the volatile part is
+  // dropped afterwards unless keep is set (to read the model).
+  bool solve_bound(int k) {
+    sbmc_MS_goto_volatile_group(ms);
+    force(Be_Iff(be, at(svs->LastState_var, sbmc_real_k(k)), Be_Truth(be)));
+    force(sbmc_dependent(enc, f, k, svs, in_loop, loop_exists, map));
+    return sat(sbmc_MS_solve(ms));
+  }
+};
+
+class SbmcIncTest : public BmcTestEnv {
+ protected:
+  // The set-up of a run for the NNF formula f: the layer with the loop,
+  // loop-existence and last-state variables and the translation variables.
+  IncRun start(node_ptr f, bool virtual_unrolling) {
+    IncRun r{
+        enc,     be,      fsm,     f,      get_rbc2cnf_algorithm(opts), sbmc_state_vars_create(env),
+        nullptr, nullptr, nullptr, nullptr};
+    lsList unique = Bmc_Utils_get_vars_list_for_uniqueness_fsm(enc, sexp);
+    lsGen gen = lsStart(unique);
+    for (lsGeneric v; lsNext(gen, &v, nullptr) == LS_OK;) {
+      lsNewEnd(r.svs->trans_state_vars, BeEnc_var_to_name(enc, static_cast<be_ptr>(v)), nullptr);
+    }
+    lsFinish(gen);
+    lsDestroy(unique, nullptr);
+    SymbLayer_ptr layer = SymbTable_create_layer(st(), kLayer, SYMB_LAYER_POS_DEFAULT);
+    r.svs->l_var = sbmc_add_new_state_variable(env, layer, "#LTL_l");
+    r.svs->LoopExists_var = sbmc_add_new_state_variable(env, layer, "#LTL_LoopExists");
+    r.svs->LastState_var = sbmc_add_new_state_variable(env, layer, "#LTL_LastState");
+    r.map =
+        sbmc_init_LTL_info(env, layer, f, r.svs->translation_vars_pd0, r.svs->translation_vars_pdx,
+                           r.svs->translation_vars_aux, false, virtual_unrolling);
+    commit(kLayer);
+    sbmc_find_relevant_vars(r.svs, fsm, f);
+    r.loop_exists = r.at(r.svs->LoopExists_var, sbmc_L_state());
+    r.in_loop = array_alloc(be_ptr, 0);
+    sbmc_init_state_vector(enc, f, r.map, sbmc_L_state(), r.svs->LastState_var, r.loop_exists);
+    sbmc_init_state_vector(enc, f, r.map, sbmc_E_state(), r.svs->LastState_var, r.loop_exists);
+    r.ms = sbmc_MS_create(enc);
+    r.force(Bmc_Model_GetInitI(fsm, sbmc_real_k(0)));
+    r.force(sbmc_unroll_base(enc, f, r.map, r.loop_exists, true));
+    return r;
+  }
+
+  void finish(IncRun& r) {
+    sbmc_node_info_assoc_free(&r.map);
+    remove(kLayer);
+    SymbTable_remove_layer(st(), SymbTable_get_layer(st(), kLayer));
+    array_free(r.in_loop);
+    sbmc_MS_destroy(r.ms);
+    sbmc_state_vars_destroy(r.svs);
+  }
+
+  // The counterexample of the last satisfiable solve, as a trace read back
+  // into a path with its loop (no-loopback code when none).
+  Path replay(IncRun& r, int k, int* loop) {
+    Trace_ptr trace = Sbmc_Utils_generate_cntexample(
+        enc, r.ms, r.svs->l_var, k, "BMC Counterexample", SexpFsm_get_symbols_list(sexp));
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(k));
+    auto value = [&](TraceIter step, const std::string& v) {
+      node_ptr val = Trace_step_get_value(trace, step, name(v.c_str()));
+      return val != nullptr && node_get_type(val) == TRUE;
+    };
+    Path p;
+    *loop = Bmc_Utils_GetNoLoopback();
+    int j = 0;
+    for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+         step = TraceIter_get_next(step), ++j) {
+      std::vector<bool> s, in;
+      for (auto& v : model.state_vars) s.push_back(value(step, v));
+      for (auto& v : model.input_vars) in.push_back(value(step, v));
+      // The inputs shown in a state are those that led into it.
+      if (j > 0) p.inputs.push_back(in);
+      p.states.push_back(s);
+      if (Trace_step_is_loopback(trace, step)) *loop = j;
+    }
+    Trace_destroy(trace);
+    return p;
+  }
+
+  void check(const Case& c, bool virtual_unrolling, int max_k) {
+    build(c.model());
+    // Fairness reaches SBMC through the formula, never through the tableau.
+    model.justice.clear();
+    sbmc_add_loop_variable(nullptr, fsm);
+    for (const LtlP& table_f : ltl_table(c.a, c.b)) {
+      const LtlP f = without_iff(table_f);
+      node_ptr wff = to_node(f);
+      node_ptr nnf = Wff2Nnf(env, wff);
+      const bool exact = virtual_unrolling || past_depth(f) == 0;
+      IncRun r = start(nnf, virtual_unrolling);
+      for (int k = 0; k <= max_k; ++k) {
+        r.extend(k, false);
+        const bool got = r.solve_bound(k);
+        bool expected = false;
+        for (int l = -1; l < k && !expected; ++l) {
+          expected = brute_force(f, k, l < 0 ? Bmc_Utils_GetNoLoopback() : l);
+        }
+        const std::string where =
+            std::string(c.name) + " " + print(wff) + " k=" + std::to_string(k);
+        if (exact) {
+          ASSERT_EQ(got, expected) << where;
+        } else if (got) {
+          ASSERT_TRUE(expected) << where;
+        }
+        if (got) {
+          int loop;
+          Path path = replay(r, k, &loop);
+          EXPECT_TRUE(is_model_path(path)) << where;
+          EXPECT_TRUE(path_satisfies(f, path, loop)) << where << " loop=" << loop;
+        }
+        sbmc_MS_goto_permanent_group(r.ms);
+        if (c.exact && virtual_unrolling) {
+          const bool other =
+              solve(Bmc_Gen_SBMCProblem(fsm, wff, k, Bmc_Utils_GetAllLoopbacks()), k);
+          EXPECT_EQ(got, other) << where << " against the non-incremental encoding";
+        }
+      }
+      finish(r);
+    }
+    sbmc_remove_loop_variable(nullptr, fsm);
+    rebuild();
+  }
+
+  void quiet() {
+    auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+    sink = tmpfile();
+    StreamMgr_set_output_stream(streams, sink);
+  }
+  std::string output() {
+    fflush(sink);
+    rewind(sink);
+    std::string text;
+    for (int ch; (ch = fgetc(sink)) != EOF;) text += static_cast<char>(ch);
+    return text;
+  }
+  FILE* sink = nullptr;
+};
+
+TEST_F(SbmcIncTest, AgreesWithEnumerationAndTheNonIncrementalEncoding) {
+  quiet();
+  for (const Case& c : kCases) check(c, true, 4);
+}
+
+TEST_F(SbmcIncTest, WithoutVirtualUnrollingWitnessesAreSoundAndFutureFormulasExact) {
+  quiet();
+  for (const Case& c : kCases) check(c, false, 3);
+}
+
+}  // namespace
