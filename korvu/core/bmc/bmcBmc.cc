@@ -1,6 +1,7 @@
 #include "korvu/core/bmc/bmcBmc.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "korvu/core/bmc/bmcConv.h"
@@ -14,6 +15,8 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -97,9 +100,44 @@ int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trac
   return answer == SAT_SOLVER_SATISFIABLE_PROBLEM ? BMC_INVAR_UNKNOWN : BMC_INVAR_TRUE;
 }
 
-int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
-                                             SexpFsm_ptr sexp_fsm, node_ptr P, int max_k,
-                                             bool extra_step, Trace_ptr* trace_out) {
+void Bmc_print_open_bound(KorvuEnv_ptr env, Prop_ptr prop, int first, int last, bool range) {
+  auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  if (range) {
+    StreamMgr_print_output(
+        streams, "-- no proof or counterexample found with bound between %d and %d", first, last);
+  } else {
+    StreamMgr_print_output(streams, "-- no proof or counterexample found with bound %d", first);
+  }
+  if (prop != nullptr && opt_verbose_level_gt(opts_of(env), 2)) {
+    auto logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+    Logger_log(logger, " for ");
+    print_invar(Logger_get_ostream(logger), prop, get_prop_print_method(opts_of(env)));
+  }
+  StreamMgr_print_output(streams, "\n");
+}
+
+namespace {
+
+// Writes one problem of the algorithm under the template with its suffix.
+void dump_problem(BeFsm_ptr be_fsm, be_ptr problem, Prop_ptr prop, Bmc_DumpType dump_type,
+                  const char* templ, const char* suffix, int cnf_alg) {
+  if (dump_type == BMC_DUMP_NONE || prop == nullptr) return;
+  BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
+  // The template keeps room for the suffix in a name of 4096 characters.
+  std::string name(templ != nullptr ? templ : "");
+  if (name.size() > 4094) name.resize(4094);
+  name += suffix;
+  Be_Cnf_ptr cnf = Be_ConvertToCnf(BeEnc_get_be_manager(enc), problem, 1, cnf_alg);
+  Bmc_Dump_WriteProblem(enc, cnf, prop, 1, Bmc_Utils_GetNoLoopback(), dump_type, name.c_str());
+  Be_Cnf_Delete(cnf);
+}
+
+}  // namespace
+
+int Bmc_een_sorensson_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm,
+                                node_ptr P, int max_k, Bmc_DumpType dump_type,
+                                const char* dump_fname_template, Prop_ptr prop, int /*ignored*/,
+                                bool print_steps, bool extra_step, Trace_ptr* trace_out) {
   if (trace_out != nullptr) *trace_out = nullptr;
   if (opt_verbose_level_gt(opts_of(env), 0)) {
     Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
@@ -108,6 +146,7 @@ int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
   if (max_k < 0) return BMC_INVAR_UNKNOWN;
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
   Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  const int cnf_alg = get_rbc2cnf_algorithm(opts_of(env));
   be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
   be_ptr init0 = Bmc_Model_GetInit0(be_fsm);
   be_ptr init_invar = Be_And(be, BeFsm_get_init(be_fsm), BeFsm_get_invar(be_fsm));
@@ -126,13 +165,14 @@ int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
     log_at(env, 1, "\nBuilding the base for k=%d\n", k);
     be_ptr unrolling = Bmc_Model_GetUnrolling(be_fsm, 0, k);
     be_ptr not_p_k = Be_Not(be, BeEnc_untimed_expr_to_timed(enc, pb, k));
-    be_ptr base = Be_And(be, Be_And(be, Be_And(be, unrolling, init0), p_before), not_p_k);
-    int answer =
-        solve_with(env, be_fsm, Bmc_Utils_apply_inlining(be, base), [&](SatSolver_ptr solver) {
-          if (!wants_trace(env, trace_out)) return;
-          *trace_out = Bmc_Utils_generate_cntexample(enc, solver, base, k, "BMC Counterexample",
-                                                     SexpFsm_get_symbols_list(sexp_fsm));
-        });
+    be_ptr base = Bmc_Utils_apply_inlining(
+        be, Be_And(be, Be_And(be, Be_And(be, unrolling, init0), p_before), not_p_k));
+    dump_problem(be_fsm, base, prop, dump_type, dump_fname_template, "_base", cnf_alg);
+    int answer = solve_with(env, be_fsm, base, [&](SatSolver_ptr solver) {
+      if (!wants_trace(env, trace_out)) return;
+      *trace_out = Bmc_Utils_generate_cntexample(enc, solver, base, k, "BMC Counterexample",
+                                                 SexpFsm_get_symbols_list(sexp_fsm));
+    });
     if (answer == kNoSolver) return BMC_INVAR_ERROR;
     if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) return BMC_INVAR_FALSE;
 
@@ -160,14 +200,24 @@ int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
       steps.push_back(Be_And(be, Be_And(be, Be_And(be, unrolling, init0), not_init_after_0), uniq));
     }
     for (be_ptr step : steps) {
-      answer = Bmc_solve_problem(env, be_fsm, Bmc_Utils_apply_inlining(be, step));
+      step = Bmc_Utils_apply_inlining(be, step);
+      dump_problem(be_fsm, step, prop, dump_type, dump_fname_template, "_step", cnf_alg);
+      answer = Bmc_solve_problem(env, be_fsm, step);
       if (answer == kNoSolver) return BMC_INVAR_ERROR;
       if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
         result = BMC_INVAR_TRUE;
         break;
       }
+      if (print_steps) Bmc_print_open_bound(env, prop, k, k, false);
     }
     p_before = Be_And(be, p_before, BeEnc_untimed_expr_to_timed(enc, pb, k));
   }
   return result;
+}
+
+int Bmc_een_sorensson_algorithm_without_dump(KorvuEnv_ptr env, BeFsm_ptr be_fsm,
+                                             SexpFsm_ptr sexp_fsm, node_ptr P, int max_k,
+                                             bool extra_step, Trace_ptr* trace_out) {
+  return Bmc_een_sorensson_algorithm(env, be_fsm, sexp_fsm, P, max_k, BMC_DUMP_NONE, nullptr,
+                                     nullptr, 0, false, extra_step, trace_out);
 }

@@ -3,6 +3,7 @@
 #include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcGen.h"
+#include "korvu/core/bmc/bmcInc.h"
 #include "korvu/core/bmc/bmcModel.h"
 #include "korvu/core/bmc/bmcTableau.h"
 #include "korvu/core/bmc/bmcTrace.h"
@@ -26,6 +27,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
 
@@ -234,6 +236,18 @@ void finish_invar_check(InvarCheck& check) {
   Prop_Rewriter_destroy(check.rewriter);
 }
 
+// Runs an algorithm of the check; an error ending the command does not
+// leave the rewriter behind.
+template <typename Work>
+void guarded(InvarCheck& check, Work&& work) {
+  try {
+    work();
+  } catch (...) {
+    Prop_Rewriter_destroy(check.rewriter);
+    throw;
+  }
+}
+
 void print_invar_verdict(KorvuEnv_ptr env, Prop_ptr prop, const char* tail) {
   StreamMgr_ptr streams = streams_of(env);
   StreamMgr_print_output(streams, "-- ");
@@ -289,13 +303,17 @@ int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
 }
 
 int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
-                                   const Bmc_DumpType /*dump_type*/,
-                                   const char* /*dump_fname_template*/, bool use_extra_step) {
+                                   const Bmc_DumpType dump_type, const char* dump_fname_template,
+                                   bool use_extra_step) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   InvarCheck check = start_invar_check(env, prop);
   Trace_ptr trace = nullptr;
-  const int answer = Bmc_een_sorensson_algorithm_without_dump(
-      env, check.fsm, check.bool_fsm, check.property, max_k, use_extra_step, &trace);
+  int answer = BMC_INVAR_ERROR;
+  guarded(check, [&] {
+    answer = Bmc_een_sorensson_algorithm(env, check.fsm, check.bool_fsm, check.property, max_k,
+                                         dump_type, dump_fname_template, check.checked, 0, true,
+                                         use_extra_step, &trace);
+  });
   StreamMgr_ptr streams = streams_of(env);
   if (answer == BMC_INVAR_TRUE) {
     print_invar_verdict(env, prop, "  is true\n");
@@ -317,6 +335,91 @@ int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int ma
   }
   finish_invar_check(check);
   return 0;
+}
+
+namespace {
+
+// The verdict and counterexample of a violation, and the line of each bound
+// left open, as the incremental invariant algorithms meet them.
+BmcIncInvarHooks invar_hooks(KorvuEnv_ptr env, Prop_ptr prop, const InvarCheck& check,
+                             bool windows) {
+  BmcIncInvarHooks hooks;
+  hooks.on_violation = [env, prop, &check](SatSolver_ptr solver, int k) {
+    print_invar_verdict(env, prop, "  is false\n");
+    Prop_set_status(check.checked, Prop_False);
+    if (!opt_counter_examples(opts_of(env))) return;
+    Trace_ptr trace = Bmc_Utils_generate_and_print_cntexample(
+        BeFsm_get_be_encoding(check.fsm),
+        static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), solver, nullptr, k,
+        "BMC Counterexample", SexpFsm_get_symbols_list(check.bool_fsm));
+    Prop_set_trace(check.checked, Trace_get_id(trace));
+  };
+  hooks.on_open_bound = [env, prop, windows](int first, int last) {
+    Bmc_print_open_bound(env, prop, first, last, windows);
+  };
+  return hooks;
+}
+
+void log_algorithm(KorvuEnv_ptr env, const char* text) {
+  if (opt_verbose_level_gt(opts_of(env), 2)) Logger_log(logger_of(env), "%s", text);
+}
+
+// Runs one incremental invariant algorithm on the prepared property; 1 when
+// it could not run (no solver, or a closure the model does not allow).
+int solve_invar_incrementally(
+    KorvuEnv_ptr env, Prop_ptr prop, bool windows,
+    const std::function<int(const InvarCheck&, const BmcIncInvarHooks*)>& algorithm) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  InvarCheck check = start_invar_check(env, prop);
+  const BmcIncInvarHooks hooks = invar_hooks(env, prop, check, windows);
+  int answer = BMC_INVAR_ERROR;
+  guarded(check, [&] { answer = algorithm(check, &hooks); });
+  if (answer == BMC_INVAR_TRUE) {
+    print_invar_verdict(env, prop, "  is true\n");
+    Prop_set_status(check.checked, Prop_True);
+  }
+  finish_invar_check(check);
+  return answer == BMC_INVAR_ERROR ? 1 : 0;
+}
+
+}  // namespace
+
+int Bmc_GenSolveInvarZigzag(KorvuEnv_ptr env, Prop_ptr prop, const int max_k) {
+  log_algorithm(env, "The invariant solving algorithm is ZigZag\n");
+  return solve_invar_incrementally(
+      env, prop, false, [&](const InvarCheck& check, const BmcIncInvarHooks* hooks) {
+        return Bmc_inc_invar_zigzag(env, check.fsm, check.bool_fsm, check.property, max_k, nullptr,
+                                    hooks);
+      });
+}
+
+int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                          const Bmc_DualStrategy strategy) {
+  if (strategy != BMC_DUAL_FORWARD_CLOSURE && strategy != BMC_DUAL_BACKWARD_CLOSURE) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  log_algorithm(env, "The invariant solving algorithm is Dual\n");
+  log_algorithm(env, strategy == BMC_DUAL_FORWARD_CLOSURE ? "using forward closure strategy\n"
+                                                          : "using backward closure strategy\n");
+  return solve_invar_incrementally(
+      env, prop, false, [&](const InvarCheck& check, const BmcIncInvarHooks* hooks) {
+        if (strategy == BMC_DUAL_FORWARD_CLOSURE) {
+          return Bmc_inc_invar_dual_forward(env, check.fsm, check.bool_fsm, check.property, max_k,
+                                            nullptr, hooks);
+        }
+        return Bmc_inc_invar_dual_backward(env, check.fsm, check.bool_fsm, check.property, max_k,
+                                           nullptr, hooks);
+      });
+}
+
+int Bmc_GenSolveInvarFalsification(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                                   const int step) {
+  log_algorithm(env, "The invariant solving algorithm is Falsification\n");
+  return solve_invar_incrementally(
+      env, prop, step > 1, [&](const InvarCheck& check, const BmcIncInvarHooks* hooks) {
+        return Bmc_inc_invar_falsification(env, check.fsm, check.property, max_k, step, nullptr,
+                                           hooks);
+      });
 }
 
 int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int relative_loop,

@@ -34,6 +34,20 @@ int Bmc_GenSolveInvar_EenSorensson(KorvuEnv_ptr env, Prop_ptr prop, const int ma
                                    const Bmc_DumpType dump_type, const char* dump_fname_template,
                                    bool use_extra_step);
 
+// Incremental invariant checks up to the bound max_k: 0 done (the verdict,
+// if any, in the property), 1 no solver or a refused closure.
+typedef enum Bmc_DualStrategy {
+  BMC_DUAL_BACKWARD_CLOSURE = 0,
+  BMC_DUAL_FORWARD_CLOSURE = 1,
+} Bmc_DualStrategy;
+int Bmc_GenSolveInvarZigzag(KorvuEnv_ptr env, Prop_ptr prop, const int max_k);
+// Any other strategy value stops the program (status 4).
+int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                          const Bmc_DualStrategy strategy);
+// Windows of step bounds; never proves the invariant.
+int Bmc_GenSolveInvarFalsification(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
+                                   const int step);
+
 // The body shared with the SBMC driver: the problem of bound k and
 // absolute loopback l over the rewritten property's machine; prepare and
 // finish run around the bounds (the SBMC loop variable).

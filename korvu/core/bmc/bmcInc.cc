@@ -16,6 +16,7 @@
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 
@@ -129,6 +130,22 @@ be_ptr prop_at(BeEnc_ptr enc, be_ptr pb, int t) {
   return BeEnc_untimed_expr_to_timed(enc, pb, t);
 }
 
+// The progress messages of the invariant algorithms (verbose level 1).
+template <typename... Args>
+void progress(KorvuEnv_ptr env, const char* fmt, Args... args) {
+  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 1, fmt, args...);
+}
+
+void found(const BmcIncInvarHooks* hooks, SatSolver_ptr solver, int k, int* violation_k) {
+  if (violation_k != nullptr) *violation_k = k;
+  if (hooks != nullptr && hooks->on_violation) hooks->on_violation(solver, k);
+}
+
+void open_bound(const BmcIncInvarHooks* hooks, int first, int last) {
+  if (hooks != nullptr && hooks->on_open_bound) hooks->on_open_bound(first, last);
+}
+
 }  // namespace
 
 int Bmc_inc_ltl_first_witness(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr f, int k, int loopback,
@@ -154,7 +171,8 @@ int Bmc_inc_ltl_first_witness(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr f, in
 }
 
 int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm, node_ptr P,
-                         int max_k, int* violation_k) {
+                         int max_k, int* violation_k, const BmcIncInvarHooks* hooks) {
+  progress(env, "\nSolving invariant problem (ZigZag)\n");
   IncSolver s(env, be_fsm);
   if (s.solver == nullptr) return BMC_INVAR_ERROR;
   BeEnc_ptr enc = s.enc;
@@ -163,6 +181,7 @@ int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fs
   const int init_group = s.new_group();
   s.assert_be(Bmc_Model_GetInit0(be_fsm), init_group);
   for (int k = 0; k <= max_k; ++k) {
+    progress(env, "\nExtending the step to k=%d\n", k);
     const int group = s.new_group();
     Be_Cnf_ptr p_k = s.define(prop_at(enc, pb, k), s.permanent());
     s.force(p_k, -1, group);
@@ -171,23 +190,54 @@ int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fs
       Be_Cnf_Delete(p_k);
       return BMC_INVAR_TRUE;
     }
+    progress(env, "\nExtending the base to k=%d\n", k);
     if (s.solve()) {
-      if (violation_k != nullptr) *violation_k = k;
+      found(hooks, s.sat(), k, violation_k);
       s.drop(group);
       Be_Cnf_Delete(p_k);
       return BMC_INVAR_FALSE;
     }
+    progress(env, "No counter-example path of length %d found\n", k);
     s.drop(group);
     s.force(p_k, 1, s.permanent());
     Be_Cnf_Delete(p_k);
     s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, k + 1), s.permanent());
     s.assert_be(bmc_build_uniqueness(enc, vars, 0, k), s.permanent());
+    open_bound(hooks, k, k);
   }
   return BMC_INVAR_UNKNOWN;
 }
 
+namespace {
+
+// The base half of the dual algorithms, shared by both closures: false when
+// bound e has a counterexample (reported), else PB(e) becomes a fact and the
+// path is extended by one transition.
+bool dual_base_holds(KorvuEnv_ptr env, const IncSolver& base, BeFsm_ptr be_fsm, be_ptr pb, int e,
+                     int* violation_k, const BmcIncInvarHooks* hooks) {
+  progress(env, "\nExtending the base to k=%d\n", e);
+  const int group = base.new_group();
+  Be_Cnf_ptr p_e = base.define(prop_at(base.enc, pb, e), base.permanent());
+  base.force(p_e, -1, group);
+  if (base.solve()) {
+    found(hooks, base.sat(), e, violation_k);
+    Be_Cnf_Delete(p_e);
+    return false;
+  }
+  progress(env, "No counter-example path of length %d found\n", e);
+  base.drop(group);
+  base.force(p_e, 1, base.permanent());
+  Be_Cnf_Delete(p_e);
+  base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
+  progress(env, "\nExtending the step to k=%d\n", e);
+  return true;
+}
+
+}  // namespace
+
 int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm, node_ptr P,
-                               int max_k, int* violation_k) {
+                               int max_k, int* violation_k, const BmcIncInvarHooks* hooks) {
+  progress(env, "\nSolving invariant problem (Dual)\n");
   IncSolver base(env, be_fsm);
   if (base.solver == nullptr) return BMC_INVAR_ERROR;
   IncSolver step(env, be_fsm);
@@ -197,19 +247,7 @@ int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr s
   const std::vector<be_ptr> vars = uniqueness_vars(enc, sexp_fsm);
   base.assert_be(Bmc_Model_GetInit0(be_fsm), base.permanent());
   for (int e = 0; e <= max_k; ++e) {
-    const int group = base.new_group();
-    Be_Cnf_ptr p_e = base.define(prop_at(enc, pb, e), base.permanent());
-    base.force(p_e, -1, group);
-    if (base.solve()) {
-      if (violation_k != nullptr) *violation_k = e;
-      Be_Cnf_Delete(p_e);
-      return BMC_INVAR_FALSE;
-    }
-    base.drop(group);
-    base.force(p_e, 1, base.permanent());
-    Be_Cnf_Delete(p_e);
-    base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
-
+    if (!dual_base_holds(env, base, be_fsm, pb, e, violation_k, hooks)) return BMC_INVAR_FALSE;
     step.assert_be(Bmc_Model_Invar_Dual_forward_unrolling(be_fsm, pb, e), step.permanent());
     if (e > 0) step.assert_be(bmc_build_uniqueness(enc, vars, 0, e), step.permanent());
     const int group2 = step.new_group();
@@ -219,12 +257,14 @@ int Bmc_inc_invar_dual_forward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr s
     step.drop(group2);
     Be_Cnf_Delete(s_e);
     if (!open) return BMC_INVAR_TRUE;
+    open_bound(hooks, e, e);
   }
   return BMC_INVAR_UNKNOWN;
 }
 
 int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fsm,
-                                node_ptr P, int max_k, int* violation_k) {
+                                node_ptr P, int max_k, int* violation_k,
+                                const BmcIncInvarHooks* hooks) {
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
   // Walking the transitions backward leaves the inputs of each step free,
   // which the closure does not account for.
@@ -235,6 +275,7 @@ int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
                           "instead.\n");
     return BMC_INVAR_ERROR;
   }
+  progress(env, "\nSolving invariant problem (Dual)\n");
   IncSolver base(env, be_fsm);
   if (base.solver == nullptr) return BMC_INVAR_ERROR;
   IncSolver step(env, be_fsm);
@@ -249,19 +290,7 @@ int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
   Be_Cnf_Delete(bad0);
   be_ptr invar = BeFsm_get_invar(be_fsm);
   for (int e = 0; e <= max_k; ++e) {
-    const int group = base.new_group();
-    Be_Cnf_ptr p_e = base.define(prop_at(enc, pb, e), base.permanent());
-    base.force(p_e, -1, group);
-    if (base.solve()) {
-      if (violation_k != nullptr) *violation_k = e;
-      Be_Cnf_Delete(p_e);
-      return BMC_INVAR_FALSE;
-    }
-    base.drop(group);
-    base.force(p_e, 1, base.permanent());
-    Be_Cnf_Delete(p_e);
-    base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
-
+    if (!dual_base_holds(env, base, be_fsm, pb, e, violation_k, hooks)) return BMC_INVAR_FALSE;
     if (!step.solve()) return BMC_INVAR_TRUE;
     be_ptr back = BeEnc_untimed_expr_to_times(enc, BeFsm_get_trans(be_fsm), e + 1, e + 1, e + 1, e);
     back = Be_And(be, back,
@@ -270,40 +299,61 @@ int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
     step.assert_be(back, step.permanent());
     step.assert_be(prop_at(enc, pb, e + 1), step.permanent());
     if (e > 1) step.assert_be(bmc_build_uniqueness(enc, vars, 1, e + 1), step.permanent());
+    open_bound(hooks, e, e);
   }
   return BMC_INVAR_UNKNOWN;
 }
 
 int Bmc_inc_invar_falsification(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, int max_k, int step,
-                                int* violation_k) {
+                                int* violation_k, const BmcIncInvarHooks* hooks) {
+  // An empty window would never advance.
+  if (step < 1) step = 1;
+  progress(env, "\nSolving invariant problem (Falsification)\n");
   IncSolver s(env, be_fsm);
   if (s.solver == nullptr) return BMC_INVAR_ERROR;
   BeEnc_ptr enc = s.enc;
   Be_Manager_ptr be = s.be;
   be_ptr pb = Bmc_Conv_Bexp2Be(enc, P);
   s.assert_be(Bmc_Model_GetInit0(be_fsm), s.permanent());
-  for (int k = 0; k <= max_k; k += step) {
-    const int end = std::min(k + step, max_k + 1);
+  std::vector<Be_Cnf_ptr> window;
+  window.reserve(step);
+  // k + step cannot overflow near the largest bound.
+  for (long long k = 0; k <= max_k; k += step) {
+    const int first = static_cast<int>(k);
+    const int end = static_cast<int>(std::min<long long>(k + step, max_k + 1LL));
+    if (step == 1) {
+      progress(env, "\nExtending the base to k=%d\n", first);
+    } else {
+      progress(env, "\nExtending the base to k in [%d:%d]\n", first, end);
+    }
     const int group = s.new_group();
-    std::vector<Be_Cnf_ptr> window;
+    window.clear();
     be_ptr some_bad = Be_Falsity(be);
-    for (int t = k; t < end; ++t) {
+    for (int t = first; t < end; ++t) {
       window.push_back(s.define(prop_at(enc, pb, t), s.permanent()));
       some_bad = Be_Or(be, some_bad, Be_Not(be, prop_at(enc, pb, t)));
     }
-    if (end - k > 1) s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, end - 1), s.permanent());
-    s.assert_be(some_bad, group);
-    const bool found = s.solve();
-    s.drop(group);
-    for (Be_Cnf_ptr cnf : window) {
-      if (!found) s.force(cnf, 1, s.permanent());
-      Be_Cnf_Delete(cnf);
+    if (end - first > 1) {
+      s.assert_be(Bmc_Model_GetUnrolling(be_fsm, first, end - 1), s.permanent());
     }
-    if (found) {
-      if (violation_k != nullptr) *violation_k = end - 1;
+    s.assert_be(some_bad, group);
+    if (s.solve()) {
+      found(hooks, s.sat(), end - 1, violation_k);
+      for (Be_Cnf_ptr cnf : window) Be_Cnf_Delete(cnf);
       return BMC_INVAR_FALSE;
     }
+    if (step == 1) {
+      progress(env, "No counter-example path of length %d found\n", first);
+    } else {
+      progress(env, "No counter-example path of length between %d and %d found\n", first, end - 1);
+    }
+    s.drop(group);
+    for (Be_Cnf_ptr cnf : window) {
+      s.force(cnf, 1, s.permanent());
+      Be_Cnf_Delete(cnf);
+    }
     s.assert_be(Bmc_Model_GetUnrolling(be_fsm, end - 1, end), s.permanent());
+    open_bound(hooks, first, end - 1);
   }
   return BMC_INVAR_UNKNOWN;
 }

@@ -15,6 +15,8 @@
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 
@@ -298,11 +300,33 @@ void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
   log_verbose(env, "Done \n");
 }
 
+namespace {
+
+// The SAT executors over the master machine. They read trace values through
+// the BDD encoding, so they wait for it as they wait for a trace manager.
+void register_sat_executors(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, ENV_TRACE_MGR) || !KorvuEnv_has_value(env, ENV_BDD_ENCODER)) return;
+  auto tm = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  auto fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+  auto enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  TraceMgr_register_complete_trace_executor(tm, "sat", "SAT complete trace execution",
+                                            SATCompleteTraceExecutor_create(fsm, enc, bdd_enc));
+  TraceMgr_register_partial_trace_executor(
+      tm, "sat", "SAT partial trace execution (no restart)",
+      SATPartialTraceExecutor_create(fsm, enc, bdd_enc, false));
+  TraceMgr_register_partial_trace_executor(tm, "sat_r", "SAT partial trace execution (restart)",
+                                           SATPartialTraceExecutor_create(fsm, enc, bdd_enc, true));
+}
+
+}  // namespace
+
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
   Bmc_Init(env);
   auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   if (!opt_cone_of_influence(opts) || forced) {
     Bmc_Pkg_build_master_be_fsm(env);
+    register_sat_executors(env);
     cmp_struct_set_bmc_setup(Compile_get_state(env));
   } else {
     log_verbose(env, "Construction of BE model is delayed due to use of COI\n");

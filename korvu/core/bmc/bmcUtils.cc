@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/bmc/bmcConv.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
@@ -258,4 +263,49 @@ node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_pt
     }
   }
   return kept;
+}
+
+namespace {
+
+be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* text,
+                                       bool accept_next, node_ptr* expr_out) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
+  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  if (expr_out != nullptr) *expr_out = nullptr;
+  node_ptr parsed = nullptr;
+  const int status = text == nullptr ? 1
+                     : accept_next   ? Parser_ReadNextExprFromString(env, text, &parsed)
+                                     : Parser_ReadSimpExprFromString(env, text, &parsed);
+  be_ptr result = nullptr;
+  if (status == 0 && parsed != nullptr &&
+      node_get_type(parsed) == (accept_next ? NEXTWFF : SIMPWFF)) {
+    node_ptr constraint = car(parsed);
+    // Type errors and conversion errors land here and become the one
+    // message below.
+    ErrorMgr_protect(errmgr, [&] {
+      TypeChecker_ptr checker = BaseEnc_get_type_checker(BASE_ENC(bdd_enc));
+      if (!TypeChecker_is_expression_wellformed(checker, constraint, nullptr)) {
+        ErrorMgr_error_type_system_violation(errmgr);
+      }
+      node_ptr bexpr = Compile_detexpr2bexpr(bdd_enc, constraint);
+      result = Bmc_Conv_Bexp2Be(be_enc, bexpr);
+    });
+    if (result != nullptr && expr_out != nullptr) *expr_out = constraint;
+  }
+  if (result == nullptr) {
+    ErrorMgr_rpterr(errmgr, "Conversion from expression to BE (aka RBC) failed.");
+  }
+  return result;
+}
+
+}  // namespace
+
+be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
+                                              const char* text, node_ptr* expr_out) {
+  return bmc_utils_costraint_from_string(be_enc, bdd_enc, text, false, expr_out);
+}
+
+be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* text,
+                                            node_ptr* expr_out) {
+  return bmc_utils_costraint_from_string(be_enc, bdd_enc, text, true, expr_out);
 }

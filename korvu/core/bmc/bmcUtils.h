@@ -17,6 +17,7 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct SatSolver_TAG* SatSolver_ptr;
 typedef struct SatIncSolver_TAG* SatIncSolver_ptr;
 typedef struct Prop_TAG* Prop_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
 
 // Loopback values: >= 0 absolute, other negatives relative to the bound.
 #define BMC_NO_LOOPBACK (-2147483646)
@@ -56,6 +57,17 @@ void Bmc_Utils_ExpandMacrosInFilename(const char* templ, const SubstString* macr
 // Untimed BE variables of the state variables (bits included), in order.
 lsList Bmc_Utils_get_vars_list_for_uniqueness_fsm(BeEnc_ptr enc, SexpFsm_ptr sexp_fsm);
 lsList Bmc_Utils_get_vars_list_for_uniqueness(BeEnc_ptr enc, Prop_ptr prop);
+
+// A constraint written as text (over current-state and input variables;
+// the next form also over next-state ones) as an untimed BE. expr_out, when
+// given, receives the parsed expression, or null on failure. Text that does
+// not parse, has the wrong form, is ill typed or is not Boolean raises
+// "Conversion from expression to BE (aka RBC) failed." to the caller's
+// recovery point.
+be_ptr Bmc_Utils_simple_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc,
+                                              const char* text, node_ptr* expr_out);
+be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* text,
+                                            node_ptr* expr_out);
 
 // A new list (order kept) of the propositional formulae of a fairness list;
 // the others are reported in a warning when verbose.

@@ -56,6 +56,9 @@ void trace_executor_init(BaseTraceExecutor_ptr self, KorvuEnv_ptr env) {
   self->execute_partial = abstract_partial;
   self->fsm = nullptr;
   self->enc = nullptr;
+  self->be_fsm = nullptr;
+  self->be_enc = nullptr;
+  self->restart = false;
 }
 
 void trace_executor_deinit(BaseTraceExecutor_ptr self) {

@@ -38,6 +38,12 @@ void BDDPartialTraceExecutor_destroy(PartialTraceExecutor_ptr self);
 CompleteTraceExecutor_ptr SATCompleteTraceExecutor_create(BeFsm_ptr fsm, BeEnc_ptr be_enc,
                                                           BddEnc_ptr bdd_enc);
 void SATCompleteTraceExecutor_destroy(CompleteTraceExecutor_ptr self);
+// Completes a partial trace with the SAT solver over the BE machine; with
+// restart the solver drops the path behind each state the trace fixes
+// completely and goes on from that state alone.
+PartialTraceExecutor_ptr SATPartialTraceExecutor_create(BeFsm_ptr fsm, BeEnc_ptr be_enc,
+                                                        BddEnc_ptr bdd_enc, bool restart);
+void SATPartialTraceExecutor_destroy(PartialTraceExecutor_ptr self);
 
 bool complete_trace_executor_check_loopbacks(const CompleteTraceExecutor_ptr self,
                                              const Trace_ptr trace);

@@ -21,6 +21,8 @@ struct BaseTraceExecutor_TAG {
   // The SAT executors: the BE machine and encoding (enc booleanizes values).
   BeFsm_ptr be_fsm;
   BeEnc_ptr be_enc;
+  // The SAT partial executor starts over from each complete state.
+  bool restart;
 };
 
 void trace_executor_init(BaseTraceExecutor_ptr self, KorvuEnv_ptr env);
