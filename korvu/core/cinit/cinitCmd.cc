@@ -1,6 +1,7 @@
 // The core's commands `reset` and `print_usage`.
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmd.h"
@@ -32,13 +33,10 @@ static int UsagePrintUsage(KorvuEnv_ptr env) {
   return 1;
 }
 
-// The model compiler's statistics join the process statistics when the
-// compiler is linked in.
 static int CommandPrintUsage(KorvuEnv_ptr env, int argc, char** argv) {
   CmdGetopt opt;
   if (opt.next(argc, argv, "h") != EOF) return UsagePrintUsage(env);
-  util_print_cpu_stats(StreamMgr_get_output_stream(streams_of(env)));
-  return 0;
+  return Compile_print_usage(env, StreamMgr_get_output_stream(streams_of(env)));
 }
 
 void cinit_AddCmd(KorvuEnv_ptr env) {

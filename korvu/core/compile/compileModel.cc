@@ -2,6 +2,7 @@
 // machines of the environment's flat hierarchy.
 
 #include <initializer_list>
+#include <string>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -13,9 +14,11 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 
@@ -135,6 +138,40 @@ int Compile_build_model(KorvuEnv_ptr env, int partition_method) {
                input == nullptr ? "" : input);
   }
   return ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+int Compile_print_usage(KorvuEnv_ptr env, FILE* out) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  const std::string line(70, '#');
+  fprintf(out, "%s\n", line.c_str());
+  util_print_cpu_stats(out);
+  fprintf(out, "%s\n", line.c_str());
+  fprintf(out, "BDD statistics\n");
+  fprintf(out, "--------------------\n");
+  auto* dd = KorvuEnv_has_value(env, ENV_DD_MGR)
+                 ? static_cast<DDMgr_ptr>(KorvuEnv_get_value(env, ENV_DD_MGR))
+                 : nullptr;
+  fprintf(out, "BDD nodes allocated: %d\n", dd == nullptr ? 0 : get_dd_nodes_allocated(dd));
+  fprintf(out, "--------------------\n");
+  if (opt_cone_of_influence(node_env_options(env))) {
+    StreamMgr_print_error(streams, "WARNING: Model Statistics is not currently available\n");
+    StreamMgr_print_error(streams, "if cone of influence reduction has been enabled.\n");
+  } else if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
+    BddFsm_print_info(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)), out);
+  } else {
+    StreamMgr_print_error(streams,
+                          "The BddFsm has not been built. Use the command \"go\" to build it.\n");
+  }
+  return 0;
+}
+
+int Compile_print_fsm_stats(KorvuEnv_ptr env, BddFsm_ptr fsm, FILE* out, bool print_predicates) {
+  if (fsm != nullptr) BddFsm_print_info(fsm, out);
+  if (print_predicates) Compile_print_predicates(env);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 typedef struct cmp_struct* cmp_struct_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
 
 #define MODEL_LAYER_NAME "model"
 #define DETERM_LAYER_NAME "determ"
@@ -53,6 +54,10 @@ int Compile_create_boolean_model(KorvuEnv_ptr env);
 int Compile_build_model(KorvuEnv_ptr env, int partition_method);
 
 void Compile_print_predicates(KorvuEnv_ptr env);
+// The process and BDD statistics and the main BDD machine's sizes; 0.
+int Compile_print_usage(KorvuEnv_ptr env, FILE* out);
+// The machine's sizes (when given), then the predicates when asked; 0.
+int Compile_print_fsm_stats(KorvuEnv_ptr env, BddFsm_ptr fsm, FILE* out, bool print_predicates);
 
 node_ptr Compile_remove_assignments(KorvuEnv_ptr env, node_ptr expr);
 

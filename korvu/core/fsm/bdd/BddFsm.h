@@ -106,6 +106,56 @@ bdd_ptr BddFsm_get_revfair_states(BddFsm_ptr self);
 bool BddFsm_is_fair_states(BddFsm_ptr self, bdd_ptr states);
 void BddFsm_check_machine(BddFsm_ptr self);
 
+// ---- Reports
+// Transition-table formats: 0 prints only the count.
+#define BDD_FSM_TRANS_PRINTER_SMV 1
+#define BDD_FSM_TRANS_PRINTER_CSV 2
+#define BDD_FSM_TRANS_PRINTER_DOT 3
+
+typedef struct BddFsmTransIter_TAG* BddFsmTransIter_ptr;
+typedef struct BddFsmTransition_TAG* BddFsmTransition_ptr;
+// Action 0 header, 1 one transition, 2 footer.
+typedef void (*BddFsmTransPrinter)(KorvuEnv_ptr env, BddFsmTransIter_ptr iter,
+                                   BddFsmTransition_ptr trans, int action, FILE* out);
+
+void BddFsm_print_info(const BddFsm_ptr self, FILE* file);
+void BddFsm_print_reachable_states_info(const BddFsm_ptr self, bool print_states,
+                                        bool print_defines, bool print_formula, FILE* file);
+void BddFsm_print_fair_states_info(const BddFsm_ptr self, bool print_states, FILE* file);
+void BddFsm_print_fair_state_input_pairs_info(const BddFsm_ptr self, bool print, FILE* file);
+void BddFsm_print_fair_transitions_info(const BddFsm_ptr self, int format, FILE* file);
+// The number of (state-input pair, next state) transitions out of the pairs.
+double BddFsm_count_transitions(const BddFsm_ptr self, bdd_ptr constraints);
+
+// The report of the environment's main machine (reachable states) or of
+// the given one, between two lines of 70 "#" on the output stream.
+void BddFsm_print_reachable_states(const BddFsm_ptr self, KorvuEnv_ptr env, FILE* file,
+                                   bool print_states, bool print_defines, bool print_formula);
+void BddFsm_print_fair_states(const BddFsm_ptr self, KorvuEnv_ptr env, FILE* file,
+                              bool print_states);
+void BddFsm_print_fair_transitions(const BddFsm_ptr self, KorvuEnv_ptr env, FILE* file, int format);
+void BddFsm_print_fair_state_input_pairs(const BddFsm_ptr self, KorvuEnv_ptr env, FILE* file,
+                                         bool print);
+
+void BddFsmTrans_print_smv(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTransition_ptr trans,
+                           int action, FILE* out);
+void BddFsmTrans_print_csv(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTransition_ptr trans,
+                           int action, FILE* out);
+void BddFsmTrans_print_dot(KorvuEnv_ptr env, BddFsmTransIter_ptr iter, BddFsmTransition_ptr trans,
+                           int action, FILE* out);
+
+// "smv", "csv", "dot" (letter case matters); -1 for any other text.
+int BddFsm_trans_printer_format_from_string(const char* text);
+const char* BddFsm_trans_printer_format_to_string(int format);
+// A new array (free with FREE) of the three formats; *count is 3.
+int* BddFsm_trans_printer_get_avail_formats(int* count);
+
+// Writes parts of the environment's main machine, and the expression's
+// ADDs when given, as one dot graph; the dot writer's result.
+int BddFsm_dump_fsm(const BddFsm_ptr self, KorvuEnv_ptr env, node_ptr expr, const char* label,
+                    bool dump_init, bool dump_invar, bool dump_trans, bool dump_fair,
+                    bool dump_reachable, FILE* outfile);
+
 // Justice-emptiness algorithms of the LTL checker.
 typedef enum BddOregJusticeEmptinessBddAlgorithmType {
   BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_INVALID = -1,
