@@ -7,19 +7,23 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop_private.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/array.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -57,6 +61,105 @@ static bool needs_monitors(Prop_Rewriter_ptr self) {
          (Prop_needs_rewriting(self->st, self->prop) || self->kind != 0);
 }
 
+// The monitor part of the rewritten property's scalar machine, as a flat
+// model on the logger's stream.
+static void write_monitor_model(Prop_Rewriter_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  array_t* layers = array_alloc(const char*, 1);
+  array_insert_last(const char*, layers, SymbLayer_get_name(self->layer));
+  try {
+    Compile_WriteFlattenFsm(env, Logger_get_stream(logger), self->st, layers, "MODULE main",
+                            SexpFsm_get_hierarchy(Prop_get_scalar_sexp_fsm(self->rewritten)), true);
+  } catch (...) {
+    array_free(layers);
+    throw;
+  }
+  array_free(layers);
+}
+
+// The rewriter's encoding is the BDD encoding: the Boolean machines of the
+// monitor model are booleanized through it, whatever machines are asked for.
+static BddEnc_ptr bdd_enc_of(Prop_Rewriter_ptr self) {
+  return static_cast<BddEnc_ptr>(self->enc);
+}
+
+static BaseEnc_ptr bool_enc_of(Prop_Rewriter_ptr self) {
+  return BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc_of(self))));
+}
+
+// The BE encoding of the source property's BE machine, when BE machines are
+// asked for.
+static BaseEnc_ptr be_enc_of(Prop_Rewriter_ptr self) {
+  if (!(self->fsm_types & FSM_TYPE_BE)) return nullptr;
+  BeFsm_ptr be = Prop_get_be_fsm(self->prop);
+  return be != nullptr ? BASE_ENC(BeFsm_get_be_encoding(be)) : nullptr;
+}
+
+static void commit_once(BaseEnc_ptr enc, const char* layer) {
+  if (enc != nullptr && !BaseEnc_layer_occurs(enc, layer)) BaseEnc_commit_layer(enc, layer);
+}
+
+static void remove_if_there(BaseEnc_ptr enc, const char* layer) {
+  if (enc != nullptr && BaseEnc_layer_occurs(enc, layer)) BaseEnc_remove_layer(enc, layer);
+}
+
+// The scalar machine of the monitor model in synchronous product with the
+// source property's scalar machine, when it has one.
+static SexpFsm_ptr monitor_product(Prop_Rewriter_ptr self) {
+  SexpFsm_ptr scalar = SexpFsm_create(self->hierarchy, FlatHierarchy_get_vars(self->hierarchy));
+  if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
+    SexpFsm_apply_synchronous_product(scalar, Prop_get_scalar_sexp_fsm(self->prop));
+  }
+  return scalar;
+}
+
+// Builds the rewritten property's machines from the monitor model.
+static void build_machines(Prop_Rewriter_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  BddEnc_ptr enc = bdd_enc_of(self);
+  FsmBuilder_ptr builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  SexpFsm_ptr scalar = nullptr;
+  BoolSexpFsm_ptr boolean = nullptr;
+  if (self->fsm_types & (FSM_TYPE_BOOL_SEXP | FSM_TYPE_BDD | FSM_TYPE_SEXP)) {
+    scalar = monitor_product(self);
+  }
+  if (self->fsm_types & FSM_TYPE_BOOL_SEXP) {
+    boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
+  }
+  if (self->fsm_types & FSM_TYPE_BDD) {
+    const TransType trans = static_cast<TransType>(get_partition_method(node_env_options(env)));
+    prop_set_bdd_fsm(self->rewritten, FsmBuilder_create_bdd_fsm(builder, enc, scalar, trans),
+                     false);
+  }
+  if (self->fsm_types & FSM_TYPE_BE) {
+    BeFsm_ptr source_be = Prop_get_be_fsm(self->prop);
+    if (source_be == nullptr) {
+      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                              "prop_rewriter_rewrite: the property has no BE machine");
+    }
+    BeEnc_ptr be_enc = BeFsm_get_be_encoding(source_be);
+    if (boolean != nullptr) {
+      prop_set_be_fsm(self->rewritten, BeFsm_create_from_sexp_fsm(be_enc, boolean), false);
+    } else {
+      BoolSexpFsm_ptr monitor_only = FsmBuilder_create_boolean_sexp_fsm(
+          builder, self->hierarchy, FlatHierarchy_get_vars(self->hierarchy), enc, self->layer);
+      BeFsm_ptr be = BeFsm_create_from_sexp_fsm(be_enc, monitor_only);
+      BeFsm_apply_synchronous_product(be, source_be);
+      prop_set_be_fsm(self->rewritten, be, false);
+      if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
+        BoolSexpFsm_destroy(monitor_only);
+        if (scalar == nullptr) scalar = monitor_product(self);
+        boolean = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
+      } else {
+        boolean = monitor_only;
+      }
+    }
+  }
+  if (boolean != nullptr) prop_set_bool_sexp_fsm(self->rewritten, boolean, false);
+  if (scalar != nullptr) prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
+}
+
 static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
@@ -71,10 +174,6 @@ static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
     self->rewritten = Prop_copy(self->prop);
     Prop_set_index(self->rewritten, -1);
     return self->rewritten;
-  }
-  if (self->fsm_types & FSM_TYPE_BE) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                            "Rewriting for BE machines is not available");
   }
   if (self->layer == nullptr) {
     self->layer = SymbTable_create_layer(self->st, nullptr, SYMB_LAYER_POS_DEFAULT);
@@ -102,32 +201,20 @@ static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
   self->rewritten = Prop_create_partial(env, expr, spec_kind == INVARSPEC ? Prop_Invar : Prop_Ltl);
 
   const char* name = SymbLayer_get_name(self->layer);
-  BddEnc_ptr enc = static_cast<BddEnc_ptr>(self->enc);
-  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc))), name);
-  BaseEnc_commit_layer(BASE_ENC(enc), name);
+  commit_once(bool_enc_of(self), name);
+  commit_once(BASE_ENC(bdd_enc_of(self)), name);
+  commit_once(be_enc_of(self), name);
 
-  SexpFsm_ptr scalar = SexpFsm_create(self->hierarchy, FlatHierarchy_get_vars(self->hierarchy));
-  if (Prop_get_scalar_sexp_fsm(self->prop) != nullptr) {
-    SexpFsm_apply_synchronous_product(scalar, Prop_get_scalar_sexp_fsm(self->prop));
-  }
-  if (self->fsm_types & FSM_TYPE_BOOL_SEXP) {
-    BoolSexpFsm_ptr b = BoolSexpFsm_create_from_scalar_fsm(scalar, enc, self->layer);
-    prop_set_bool_sexp_fsm(self->rewritten, b, false);
-  }
-  if (self->fsm_types & FSM_TYPE_BDD) {
-    FsmBuilder_ptr builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
-    prop_set_bdd_fsm(self->rewritten,
-                     FsmBuilder_create_bdd_fsm(builder, enc, scalar,
-                                               static_cast<TransType>(get_partition_method(opts))),
-                     false);
-  }
-  prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
+  build_machines(self);
   if (!Set_IsEmpty(Prop_get_cone(self->prop))) {
     Prop_set_cone(self->rewritten, Set_Copy(FlatHierarchy_get_vars(self->hierarchy)));
   }
   if (get_verbose_level(opts) >= 3) {
     Logger_log(logger, "%s: ", "prop_rewriter_rewrite");
     Logger_nlog(logger, printer, "Output property\n%N\n", expr);
+  }
+  if (get_verbose_level(opts) >= 5 && Prop_get_scalar_sexp_fsm(self->rewritten) != nullptr) {
+    write_monitor_model(self);
   }
   return self->rewritten;
 }
@@ -142,10 +229,9 @@ static void prop_rewriter_finalize(Object_ptr object, void*) {
   }
   if (self->layer != nullptr && needs_monitors(self)) {
     const char* name = SymbLayer_get_name(self->layer);
-    BddEnc_ptr enc = static_cast<BddEnc_ptr>(self->enc);
-    if (BaseEnc_layer_occurs(BASE_ENC(enc), name)) BaseEnc_remove_layer(BASE_ENC(enc), name);
-    BaseEnc_ptr bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)));
-    if (BaseEnc_layer_occurs(bool_enc, name)) BaseEnc_remove_layer(bool_enc, name);
+    remove_if_there(be_enc_of(self), name);
+    remove_if_there(BASE_ENC(bdd_enc_of(self)), name);
+    remove_if_there(bool_enc_of(self), name);
   }
   if (self->rewritten != nullptr) Prop_destroy(self->rewritten);
   if (self->hierarchy != nullptr) FlatHierarchy_destroy(self->hierarchy);
@@ -168,12 +254,24 @@ Prop_Rewriter_ptr Prop_Rewriter_create(KorvuEnv_ptr env, Prop_ptr prop, int meth
                                static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)));
     }
   }
+  if ((fsm_types & (FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE)) && Prop_get_bool_sexp_fsm(prop) == nullptr) {
+    if (coi) {
+      Prop_apply_coi_for_bmc(env, prop);
+    } else if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
+      Prop_set_bool_sexp_fsm(prop,
+                             static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM)));
+    }
+  }
   if ((fsm_types & FSM_TYPE_BDD) && Prop_get_bdd_fsm(prop) == nullptr) {
     if (coi) {
       Prop_apply_coi_for_bdd(env, prop);
     } else if (KorvuEnv_has_value(env, ENV_BDD_FSM)) {
       Prop_set_bdd_fsm(prop, static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM)));
     }
+  }
+  if ((fsm_types & FSM_TYPE_BE) && Prop_get_be_fsm(prop) == nullptr &&
+      KorvuEnv_has_value(env, ENV_BE_FSM)) {
+    Prop_set_be_fsm(prop, static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM)));
   }
   self->prop = prop;
   self->method = method;
