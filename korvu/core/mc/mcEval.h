@@ -35,6 +35,14 @@ node_ptr explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula
 node_ptr ex_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f);
 node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g);
 node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g);
+// Bounded forms: f until g with g at a step in inf..sup, and g over the
+// steps inf..sup. Null when the first state has no such path.
+node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g, int inf,
+                     int sup);
+node_ptr ebg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g, int inf, int sup);
+// Raises an internal error naming `name` when the state is unreachable.
+void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_ptr state,
+                                            const char* name);
 
 void print_spec(OStream_ptr stream, Prop_ptr prop, int method);
 void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop);

@@ -1,10 +1,15 @@
 // Witnesses of existential CTL operators, used as counterexamples of the
 // universal ones.
 
+#include <string>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/mc/BddRef.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -16,6 +21,9 @@
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 namespace {
@@ -85,7 +93,87 @@ node_ptr mk(const Ctx& c, int kind, node_ptr l, node_ptr r = nullptr) {
   return NodeMgr_find_node(c.nodes, kind, l, r);
 }
 
+// The number of steps (state-input pairs) from the path's head back to the
+// given tail; -1 when the tail is not on the path.
+int steps_back(node_ptr from, node_ptr tail) {
+  int cells = 0;
+  for (node_ptr p = from; p != nullptr; p = cdr(p), ++cells) {
+    if (p == tail) return cells / 2;
+  }
+  return -1;
+}
+
+void log_iteration(const Ctx& c, const char* fmt, int iteration, bdd_ptr states) {
+  if (get_verbose_level(c.opts) <= 1) return;
+  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)), fmt, iteration,
+             BddEnc_count_states_of_bdd(c.enc, states), bdd_size(c.dd, states));
+}
+
+void log_search(const Ctx& c) {
+  if (get_verbose_level(c.opts) <= 1) return;
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)),
+              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
+              "searching (counter)example for %N\n", ErrorMgr_get_the_node(errmgr));
+}
+
+// Puts the set of states `to` in front of the path, with the inputs that
+// lead to it from the path's first set.
+node_ptr push_step(const Ctx& c, node_ptr path, bdd_ptr to) {
+  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(c.fsm, first(path), to);
+  return push(c, bdd_dup(to), push(c, inputs, path));
+}
+
+// Walks back from the head of a path whose cells hold sets of states and
+// inputs down to `tail`, making every cell a single state or input: each
+// older state is a predecessor, under the cell's inputs, of the newer one
+// picked before it, within the older set and `within` (null for no
+// restriction; `within_until` ends the restriction at that cell).
+void narrow_back(const Ctx& c, node_ptr head, node_ptr tail, bdd_ptr within, node_ptr within_until,
+                 const char* who) {
+  bdd_ptr cur = first(head);
+  bool restricted = within != nullptr;
+  for (node_ptr cell = head; cell != tail;) {
+    if (cell == within_until) restricted = false;
+    mc_explain_debug_check_not_empty_state(c.fsm, c.enc, cur, who);
+    node_ptr input_cell = cdr(cell);
+    node_ptr older = cdr(input_cell);
+    B pre(c.dd, BddFsm_get_constrained_backward_image(c.fsm, cur, first(input_cell)));
+    B there(c.dd, bdd_and(c.dd, pre.get(), first(older)));
+    if (restricted) there.reset(bdd_and(c.dd, there.get(), within));
+    bdd_ptr prev = BddEnc_pick_one_state(c.enc, there.get());
+    narrow_first(c, input_cell, one_input(c, prev, cur));
+    narrow_first(c, older, prev);
+    cur = prev;
+    cell = older;
+  }
+}
+
 }  // namespace
+
+void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_ptr state,
+                                            const char* name) {
+  Ctx c = ctx_of(fsm, enc);
+  B x(c.dd, bdd_dup(state));
+  if (opt_use_reachable_states(c.opts)) {
+    B reach(c.dd, BddFsm_get_reachable_states(fsm));
+    x.reset(bdd_and(c.dd, state, reach.get()));
+  }
+  if (!bdd_is_false(c.dd, x.get())) return;
+  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER));
+  FILE* err = StreamMgr_get_error_stream(streams);
+  fprintf(err, "Error: The following state is not reachable:\n");
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  SymbTableIter iter;
+  SymbTable_gen_iter(st, &iter, STT_ALL);
+  NodeList_ptr symbols = SymbTable_iter_to_list(st, iter);
+  BddEnc_print_bdd_begin(enc, symbols, false);
+  BddEnc_print_bdd(enc, state, nullptr, err, nullptr);
+  BddEnc_print_bdd_end(enc);
+  NodeList_destroy(symbols);
+  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
+                          "%s: state not reachable", name);
+}
 
 node_ptr ex_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f) {
   if (path == nullptr) return nullptr;
@@ -215,6 +303,99 @@ node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g) {
   }
 }
 
+node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g, int inf,
+                     int sup) {
+  if (path == nullptr) return nullptr;
+  Ctx c = ctx_of(fsm, enc);
+  log_search(c);
+  // The first `inf` steps go through f, as sets of states.
+  node_ptr ext = path;
+  for (int i = 1; i <= inf; ++i) {
+    log_iteration(c, "ebu: iteration %d: states = %g, BDD nodes = %d\n", i, first(ext));
+    B through(c.dd, bdd_and(c.dd, first(ext), f));
+    B next(c.dd, BddFsm_get_forward_image(fsm, through.get()));
+    if (bdd_is_false(c.dd, next.get())) {
+      drop_until(c, ext, path);
+      return nullptr;
+    }
+    const bool same = next.get() == first(ext);
+    ext = push_step(c, ext, next.get());
+    if (same) {
+      for (int j = i + 1; j <= inf; ++j) ext = push_step(c, ext, next.get());
+      break;
+    }
+  }
+  node_ptr result = eu_explain(fsm, enc, ext, f, g);
+  if (result != nullptr) {
+    const int k = steps_back(result, ext);
+    if (k < 0) {
+      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
+                              "ebu_explain: cannot get back to witness_path");
+    }
+    if (sup - inf >= k) {
+      narrow_back(c, ext, path, f, nullptr, "ebu_explain");
+      return result;
+    }
+  }
+  drop_until(c, result != nullptr ? result : ext, path);
+  return nullptr;
+}
+
+node_ptr ebg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g, int inf, int sup) {
+  if (path == nullptr) return nullptr;
+  Ctx c = ctx_of(fsm, enc);
+  log_search(c);
+  node_ptr ext = path;
+  // Any `inf` steps first.
+  for (int j = 1; j <= inf; ++j) {
+    log_iteration(c, "ebg: iteration %d: states = %g, BDD nodes = %d\n", j, first(ext));
+    B next(c.dd, BddFsm_get_forward_image(fsm, first(ext)));
+    if (bdd_is_false(c.dd, next.get())) {
+      drop_until(c, ext, path);
+      return nullptr;
+    }
+    const bool same = next.get() == first(ext);
+    ext = push_step(c, ext, next.get());
+    if (same) {
+      for (int k = j + 1; k <= inf; ++k) ext = push_step(c, ext, next.get());
+      break;
+    }
+  }
+  node_ptr window_start = ext;
+  // Then g over the window, up to step `sup`.
+  B goal(c.dd, fair_target(c, g));
+  for (int i = inf; i < sup; ++i) {
+    if (get_verbose_level(c.opts) > 1) {
+      StreamMgr_print_error(
+          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER)),
+          "ebg: iteration %d: states = %g, BDD nodes = %d\n", i,
+          BddEnc_count_states_of_bdd(enc, first(ext)), bdd_size(c.dd, first(ext)));
+    }
+    B in_g(c.dd, bdd_and(c.dd, goal.get(), first(ext)));
+    B img(c.dd, BddFsm_get_forward_image(fsm, in_g.get()));
+    B next(c.dd, bdd_and(c.dd, img.get(), goal.get()));
+    if (bdd_is_false(c.dd, next.get())) {
+      drop_until(c, ext, path);
+      return nullptr;
+    }
+    const bool same = next.get() == first(ext);
+    ext = push_step(c, ext, next.get());
+    if (same) {
+      for (int k = i + 1; k < sup; ++k) ext = push_step(c, ext, next.get());
+      break;
+    }
+  }
+  B last(c.dd, bdd_and(c.dd, goal.get(), first(ext)));
+  // With an empty window the state at `inf` must still satisfy g.
+  if (bdd_is_false(c.dd, last.get())) {
+    drop_until(c, ext, path);
+    return nullptr;
+  }
+  narrow_first(c, ext, BddEnc_pick_one_state(enc, last.get()));
+  narrow_back(c, ext, path, goal.get(), window_start, "ebg_explain");
+  return ext;
+}
+
 static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx);
 
 static node_ptr then_explain(const Ctx& c, node_ptr extended, node_ptr n, node_ptr ctx) {
@@ -260,17 +441,109 @@ static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
   return keep;
 }
 
+static ExprMgr_ptr exprs(const Ctx& c) {
+  return EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER));
+}
+
+static node_ptr range_node(const Ctx& c, node_ptr lower, node_ptr upper) {
+  return mk(c, TWODOTS, lower, upper);
+}
+
+static void eval_range(const Ctx& c, node_ptr r, node_ptr ctx, int* inf, int* sup) {
+  *inf = BddEnc_eval_num(c.enc, car(r), ctx);
+  *sup = BddEnc_eval_num(c.enc, cdr(r), ctx);
+}
+
+// The universal bounded until as the negation of the ways it can fail:
+// f fails before the window, or from the window's start g never comes
+// within the window, or it is preceded there by a state with neither.
+static node_ptr abu_as_existential(const Ctx& c, node_ptr n) {
+  ExprMgr_ptr em = exprs(c);
+  node_ptr f = car(car(n)), g = cdr(car(n));
+  node_ptr a = car(cdr(n)), b = cdr(cdr(n));
+  node_ptr zero = ExprMgr_number(em, 0);
+  node_ptr width = range_node(c, zero, ExprMgr_minus(em, b, a));
+  node_ptr before =
+      mk(c, EBF, not_(c, f), range_node(c, zero, ExprMgr_minus(em, a, ExprMgr_number(em, 1))));
+  node_ptr never = mk(c, EBG, not_(c, g), width);
+  node_ptr blocked =
+      mk(c, EBU, mk(c, EU, not_(c, g), ExprMgr_and(em, not_(c, f), not_(c, g))), width);
+  node_ptr at_window = mk(c, EBG, ExprMgr_or(em, never, blocked), range_node(c, a, a));
+  return not_(c, ExprMgr_or(em, before, at_window));
+}
+
+// What a name stands for: a define's body or a parameter's actual value;
+// constants and variables have nothing to explain.
+static bool resolve_name(const Ctx& c, node_ptr* n, node_ptr* ctx) {
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, *n, *ctx);
+  if (ResolveSymbol_is_ambiguous(rs)) {
+    char* msg = ResolveSymbol_get_error_message(
+        rs, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)));
+    std::string text = msg != nullptr ? msg : "";
+    FREE(msg);
+    ErrorMgr_rpterr(errmgr, "%s", text.c_str());
+  }
+  node_ptr name = ResolveSymbol_get_resolved_name(rs);
+  if (ResolveSymbol_is_parameter(rs)) {
+    *n = SymbTable_get_flatten_actual_parameter(st, name);
+    *ctx = nullptr;
+    return true;
+  }
+  if (ResolveSymbol_is_define(rs)) {
+    *n = SymbTable_get_define_body(st, name);
+    *ctx = SymbTable_get_define_context(st, name);
+    return true;
+  }
+  if (ResolveSymbol_is_undefined(rs)) {
+    if (node_get_type(*n) != ARRAY) ErrorMgr_error_undefined(errmgr, name);
+    *n = Compile_FlattenSexp(st, *n, *ctx);
+    *ctx = nullptr;
+    return true;
+  }
+  return false;
+}
+
+static node_ptr explain_node(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx);
+
 static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx) {
   if (n == nullptr || path == nullptr) return nullptr;
+  const int saved = korvu_yylineno;
+  korvu_yylineno = node_get_lineno(n);
+  node_ptr r;
+  try {
+    r = explain_node(c, path, n, ctx);
+  } catch (...) {
+    korvu_yylineno = saved;
+    throw;
+  }
+  korvu_yylineno = saved;
+  return r;
+}
+
+static node_ptr explain_node(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx) {
   auto eval = [&](node_ptr f) { return B(c.dd, eval_ctl_spec(c.fsm, c.enc, f, ctx)); };
-  node_ptr t = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)));
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ExprMgr_ptr em = exprs(c);
+  node_ptr t = ExprMgr_true(em);
   switch (node_get_type(n)) {
     case CONTEXT:
       return explain_rec(c, path, cdr(n), car(n));
     case EU: {
       B f = eval(car(n));
       B g = eval(cdr(n));
+      ErrorMgr_set_the_node(errmgr, n);
       return then_explain(c, eu_explain(c.fsm, c.enc, path, f.get(), g.get()), cdr(n), ctx);
+    }
+    case EBU: {
+      B f = eval(car(car(n)));
+      B g = eval(cdr(car(n)));
+      int inf, sup;
+      eval_range(c, cdr(n), ctx, &inf, &sup);
+      ErrorMgr_set_the_node(errmgr, n);
+      return then_explain(c, ebu_explain(c.fsm, c.enc, path, f.get(), g.get(), inf, sup),
+                          cdr(car(n)), ctx);
     }
     case EX: {
       B f = eval(car(n));
@@ -278,16 +551,24 @@ static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
     }
     case EG: {
       B f = eval(car(n));
+      ErrorMgr_set_the_node(errmgr, n);
       return eg_explain(c.fsm, c.enc, path, f.get());
+    }
+    case EBG: {
+      B f = eval(car(n));
+      int inf, sup;
+      eval_range(c, cdr(n), ctx, &inf, &sup);
+      ErrorMgr_set_the_node(errmgr, n);
+      return ebg_explain(c.fsm, c.enc, path, f.get(), inf, sup);
     }
     case AU: {
       node_ptr f = car(n), g = cdr(n);
-      node_ptr both = ExprMgr_and(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)), not_(c, f),
-                                  not_(c, g));
-      node_ptr any = ExprMgr_or(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)),
-                                mk(c, EU, not_(c, g), both), mk(c, EG, not_(c, g)));
+      node_ptr both = ExprMgr_and(em, not_(c, f), not_(c, g));
+      node_ptr any = ExprMgr_or(em, mk(c, EU, not_(c, g), both), mk(c, EG, not_(c, g)));
       return explain_rec(c, path, not_(c, any), ctx);
     }
+    case ABU:
+      return explain_rec(c, path, abu_as_existential(c, n), ctx);
     case AX:
       return explain_rec(c, path, not_(c, mk(c, EX, not_(c, car(n)))), ctx);
     case EF:
@@ -296,6 +577,20 @@ static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
       return explain_rec(c, path, not_(c, mk(c, EG, not_(c, car(n)))), ctx);
     case AG:
       return explain_rec(c, path, not_(c, mk(c, EU, t, not_(c, car(n)))), ctx);
+    case EBF:
+      return explain_rec(c, path, mk(c, EBU, mk(c, EU, t, car(n)), cdr(n)), ctx);
+    case ABF:
+      return explain_rec(c, path, not_(c, mk(c, EBG, not_(c, car(n)), cdr(n))), ctx);
+    case ABG:
+      return explain_rec(c, path, not_(c, mk(c, EBF, not_(c, car(n)), cdr(n))), ctx);
+    case ARRAY:
+    case ATOM:
+    case DOT: {
+      node_ptr body = n;
+      node_ptr body_ctx = ctx;
+      if (!resolve_name(c, &body, &body_ctx)) return nullptr;
+      return explain_rec(c, path, body, body_ctx);
+    }
     case IMPLIES:
     case IFF:
     case OR:
@@ -313,15 +608,5 @@ static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
 
 node_ptr explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula,
                  node_ptr context) {
-  Ctx c = ctx_of(fsm, enc);
-  const int saved = korvu_yylineno;
-  node_ptr r;
-  try {
-    r = explain_rec(c, path, formula, context);
-  } catch (...) {
-    korvu_yylineno = saved;
-    throw;
-  }
-  korvu_yylineno = saved;
-  return r;
+  return explain_rec(ctx_of(fsm, enc), path, formula, context);
 }
