@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerST.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
@@ -32,6 +33,7 @@ void trace_plugin_init(TracePlugin_ptr self, const char* desc) {
   self->trace = nullptr;
   self->opts = nullptr;
   self->visibility = nullptr;
+  self->anonymizer = nullptr;
   self->flag = 0;
   self->action = trace_plugin_action;
   self->print_symbol = trace_plugin_print_symbol;
@@ -70,12 +72,20 @@ int TracePlugin_action(TracePlugin_ptr self, Trace_ptr trace, TraceOpt_ptr opts)
   }
   self->visibility = new std::unordered_map<node_ptr, int>();
   self->trace = trace;
+  if (TraceOpt_obfuscate(opts)) {
+    self->anonymizer = NODE_ANONYMIZER_BASE(
+        NodeAnonymizerST_create(env, nullptr, 1000, Trace_get_symb_table(trace)));
+  }
   self->opts = opts;
   int result = -1;
   ErrorMgr_protect(errmgr, [&] { result = self->action(self); });
   OStream_flush(TraceOpt_output_stream(opts));
   delete self->visibility;
   self->visibility = nullptr;
+  if (self->anonymizer != nullptr) {
+    NodeAnonymizerBase_destroy(self->anonymizer);
+    self->anonymizer = nullptr;
+  }
   self->trace = nullptr;
   self->opts = nullptr;
   return result;
@@ -112,11 +122,16 @@ bool trace_plugin_is_visible_symbol(TracePlugin_ptr self, node_ptr symbol) {
   return visible;
 }
 
+node_ptr trace_plugin_printable(TracePlugin_ptr self, node_ptr expr) {
+  if (self->anonymizer == nullptr) return expr;
+  return NodeAnonymizerBase_map_expr(self->anonymizer, expr);
+}
+
 void trace_plugin_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   OStream_flush(out);
   print_node(MASTER_PRINTER(KorvuEnv_get_value(trace_plugin_env(self), ENV_WFF_PRINTER)),
-             OStream_get_stream(out), symbol);
+             OStream_get_stream(out), trace_plugin_printable(self, symbol));
 }
 
 void trace_plugin_print_list(TracePlugin_ptr self, node_ptr list) {

@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/utils/object_private.h"
 
@@ -12,6 +13,7 @@ struct TracePlugin_TAG {
   Trace_ptr trace;
   TraceOpt_ptr opts;
   std::unordered_map<node_ptr, int>* visibility;  // 1 visible, -1 hidden
+  NodeAnonymizerBase_ptr anonymizer;              // during an obfuscated action
   int flag;                                       // changes-only, table layout or embedded
 
   int (*action)(TracePlugin_ptr self);
@@ -33,6 +35,8 @@ bool trace_plugin_is_visible_symbol(TracePlugin_ptr self, node_ptr symbol);
 void trace_plugin_print_assignment(TracePlugin_ptr self, node_ptr symbol, node_ptr value);
 void trace_plugin_print_symbol(TracePlugin_ptr self, node_ptr symbol);
 void trace_plugin_print_list(TracePlugin_ptr self, node_ptr list);
+// The expression as printed: with anonymous names when obfuscating.
+node_ptr trace_plugin_printable(TracePlugin_ptr self, node_ptr expr);
 
 // Shared by the printing plugins.
 KorvuEnv_ptr trace_plugin_env(TracePlugin_ptr self);

@@ -42,8 +42,9 @@ static void xml_escaped(TracePlugin_ptr self, const char* text) {
 }
 
 static void trace_xml_dumper_print_symbol(TracePlugin_ptr self, node_ptr symbol) {
-  char* text = sprint_node(
-      MASTER_PRINTER(KorvuEnv_get_value(trace_plugin_env(self), ENV_WFF_PRINTER)), symbol);
+  char* text =
+      sprint_node(MASTER_PRINTER(KorvuEnv_get_value(trace_plugin_env(self), ENV_WFF_PRINTER)),
+                  trace_plugin_printable(self, symbol));
   xml_escaped(self, text != nullptr ? text : "");
   FREE(text);
 }
