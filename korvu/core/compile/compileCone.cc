@@ -16,17 +16,24 @@
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/wff/ExprMgr.h"
 
 // A variable whose cone is not computed yet.
 #define COI_UNCOMPUTED_MARK (reinterpret_cast<Set_t>(static_cast<intptr_t>(-12)))
@@ -255,6 +262,135 @@ void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_p
   OStream_printf(out, "\n   }\n");
 }
 
+// The node kind a property of the given type has in a flat hierarchy's
+// property lists; 0 for a type that has none.
+static int coi_prop_kind(Prop_Type type) {
+  switch (type) {
+    case Prop_Ctl:
+      return SPEC;
+    case Prop_Ltl:
+      return LTLSPEC;
+    case Prop_Psl:
+      return PSLSPEC;
+    case Prop_Invar:
+      return INVARSPEC;
+    case Prop_Compute:
+      return COMPUTE;
+    default:
+      return 0;
+  }
+}
+
+void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, Set_t cone,
+                                Set_t props, OStream_ptr out) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
+  auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  FsmBuilder_ptr builder = FsmBuilder_create(env);
+  SexpFsm_ptr fsm = nullptr;
+  FlatHierarchy_ptr restricted = nullptr;
+  // The property entries made here, freed with the hierarchy.
+  std::vector<node_ptr> made;
+  auto cleanup = [&] {
+    for (node_ptr n : made) NodeMgr_free_node(nodes, n);
+    if (restricted != nullptr) FlatHierarchy_destroy(restricted);
+    if (fsm != nullptr) SexpFsm_destroy(fsm);
+    FsmBuilder_destroy(builder);
+  };
+  try {
+    fsm = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, cone);
+    FlatHierarchy_ptr reduced = SexpFsm_get_hierarchy(fsm);
+    node_ptr urgent = FlatHierarchy_get_urgent(reduced);
+    if (urgent != nullptr && !ExprMgr_is_false(emgr, urgent)) {
+      printf("COI of models with URGENT constraints is not supported");
+      fflush(stdout);
+      fprintf(stderr, "%s:%d:%s: reached invalid code\n", "korvu/core/compile/compile", 684,
+              "Compile_write_coi_prop_fsm");
+      exit(4);
+    }
+    restricted = FlatHierarchy_create_from_members(
+        st, Compile_remove_assignments(env, FlatHierarchy_get_init(reduced)),
+        Compile_remove_assignments(env, FlatHierarchy_get_invar(reduced)),
+        Compile_remove_assignments(env, FlatHierarchy_get_trans(reduced)),
+        FlatHierarchy_get_input(reduced), FlatHierarchy_get_justice(reduced),
+        FlatHierarchy_get_compassion(reduced));
+    for (Set_Iterator_t it = Set_GetFirstIter(cone); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      node_ptr v = Set_GetMember(cone, it);
+      FlatHierarchy_add_var(restricted, v);
+      node_ptr assign = FlatHierarchy_lookup_assign(reduced, v);
+      if (assign != nullptr) {
+        FlatHierarchy_insert_assign(restricted, v, assign);
+        continue;
+      }
+      for (int kind : {SMALLINIT, NEXT}) {
+        node_ptr key = NodeMgr_find_node(nodes, kind, v, nullptr);
+        node_ptr rhs = FlatHierarchy_lookup_assign(reduced, key);
+        if (rhs != nullptr) FlatHierarchy_insert_assign(restricted, key, rhs);
+      }
+    }
+    node_ptr lists[6] = {nullptr};  // indexed by property kind - SPEC
+    for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      Prop_ptr prop = PROP(Set_GetMember(props, it));
+      const int kind = coi_prop_kind(Prop_get_type(prop));
+      if (kind == 0) {
+        OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
+        OStream_printf(err, "Unhandled property \"");
+        Prop_print(prop, err,
+                   static_cast<PropDb_PrintFmt>(get_prop_print_method(node_env_options(env))));
+        OStream_printf(err, "\"\n");
+        cleanup();
+        return;
+      }
+      node_ptr entry = NodeMgr_new_node(nodes, kind, Prop_get_expr(prop), Prop_get_name(prop));
+      made.push_back(entry);
+      node_ptr& list = lists[kind - SPEC];
+      list = NodeMgr_new_node(nodes, CONS, entry, list);
+      made.push_back(list);
+    }
+    FlatHierarchy_set_spec(restricted, lists[SPEC - SPEC]);
+    FlatHierarchy_set_ltlspec(restricted, lists[LTLSPEC - SPEC]);
+    FlatHierarchy_set_pslspec(restricted, lists[PSLSPEC - SPEC]);
+    FlatHierarchy_set_invarspec(restricted, lists[INVARSPEC - SPEC]);
+    FlatHierarchy_set_compute(restricted, lists[COMPUTE - SPEC]);
+    array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+    Compile_WriteRestrictedFlattenModel(env, OStream_get_stream(out), st, layers, "MODULE main",
+                                        restricted, true);
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+}
+
+void Compile_write_global_coi_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
+                                  OStream_ptr out) {
+  auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(PROBLEM_DB_ACCESSOR(dba));
+  Set_t cone = Set_MakeEmpty();
+  Set_t props = Set_MakeEmpty();
+  ProblemDbIter iter;
+  for (ProblemDb_iter_begin(db, ProblemDbAccessor_get_tags_mask(PROBLEM_DB_ACCESSOR(dba)), &iter);
+       !ProblemDb_iter_is_end(db, &iter); ProblemDb_iter_next(db, &iter)) {
+    Prop_ptr prop = PropDbAccessor_get_prop_at_iter(dba, &iter);
+    if (prop_type != Prop_NoType && Prop_get_type(prop) != prop_type) continue;
+    Set_t prop_cone = Prop_compute_cone(prop, hierarchy, st);
+    cone = Set_Union(cone, prop_cone);
+    Set_ReleaseSet(prop_cone);
+    props = Set_AddMember(props, reinterpret_cast<node_ptr>(prop));
+  }
+  try {
+    Compile_write_coi_prop_fsm(env, hierarchy, cone, props, out);
+  } catch (...) {
+    Set_ReleaseSet(cone);
+    Set_ReleaseSet(props);
+    throw;
+  }
+  Set_ReleaseSet(cone);
+  Set_ReleaseSet(props);
+}
+
 // Releases the (cone . properties) groups from the given position on, and
 // the list itself.
 static void release_coi_groups(NodeMgr_ptr nodes, NodeList_ptr groups, ListIter_ptr from) {
@@ -270,12 +406,6 @@ static void release_coi_groups(NodeMgr_ptr nodes, NodeList_ptr groups, ListIter_
 int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
                                  bool only_dependencies, const char* prefix) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (!only_dependencies) {
-    // The model restricted to a cone needs the restricted flat-model writer,
-    // which this build does not have: say so rather than write nothing.
-    StreamMgr_print_error(streams, "Writing the model restricted to a cone is not supported\n");
-    return 1;
-  }
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   auto* dba = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   NodeList_ptr groups = PropDbAccessor_get_coi_grouped_properties(dba, hierarchy);
@@ -308,7 +438,11 @@ int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, 
         file_out = OStream_create(file);
         out = file_out;
       }
-      Compile_write_coi_prop(env, cone, selected, out);
+      if (only_dependencies) {
+        Compile_write_coi_prop(env, cone, selected, out);
+      } else {
+        Compile_write_coi_prop_fsm(env, hierarchy, cone, selected, out);
+      }
       OStream_flush(out);
       if (file_out != nullptr) OStream_destroy(file_out);
       ++written;

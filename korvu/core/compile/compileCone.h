@@ -21,11 +21,17 @@ Set_t ComputeCOIFixpoint(SymbTable_ptr st, FlatHierarchy_ptr fh, node_ptr expr, 
                          bool* reached_fixpoint);
 // The listing of one group of properties and their common cone.
 void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_ptr out);
+// The model restricted to the cone, with the given properties, as SMV text.
+void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, Set_t cone,
+                                Set_t props, OStream_ptr out);
+// The model restricted to the union of the cones of every property of the
+// type (Prop_NoType: all), with those properties.
+void Compile_write_global_coi_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
+                                  OStream_ptr out);
 // One output per group of properties of the given type (Prop_NoType: all)
-// sharing the same cone: the output stream, or with a prefix the files
-// "prefix.0", "prefix.1", ... numbered over the written groups. Only the
-// listing form is available; the restricted-model form reports an error.
-// Returns 0, or 1 when a file cannot be opened (or the form is missing).
+// sharing the same cone, as a listing or as the restricted model: the output
+// stream, or with a prefix the files "prefix.0", "prefix.1", ... numbered
+// over the written groups. Returns 0, or 1 when a file cannot be opened.
 int Compile_write_properties_coi(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, int prop_type,
                                  bool only_dependencies, const char* prefix);
 

@@ -10,10 +10,12 @@
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -48,14 +50,38 @@ struct W {
   MasterPrinter_ptr printer;
   MasterNormalizer_ptr normalizer;
   ModelWriterContext* ctx;
+  // The restricted writer keeps only the hierarchy's variables and what
+  // depends on them alone.
+  bool restricted;
 };
 
 }  // namespace
 
 static W writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx) {
-  return W{env, node_env_node_mgr(env),
+  return W{env,
+           node_env_node_mgr(env),
            static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
-           static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)), ctx};
+           static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
+           ctx,
+           false};
+}
+
+static NodeAnonymizerBase_ptr anonymizer_of(const W& w) {
+  return NODE_ANONYMIZER_BASE(w.ctx->anonymizer);
+}
+
+// An identifier or an expression as written: anonymized by the obfuscated
+// writer, unchanged otherwise.
+static node_ptr compile_anonymize(const W& w, node_ptr e) {
+  return w.ctx->anonymizer == nullptr ? e : NodeAnonymizerBase_map_expr(anonymizer_of(w), e);
+}
+
+static void compile_print_name(const W& w, node_ptr name) {
+  print_node(w.printer, w.ctx->out, compile_anonymize(w, name));
+}
+
+static bool compile_write_is_var_in_set(const W& w, node_ptr v) {
+  return !w.restricted || Set_IsMember(FlatHierarchy_get_vars(w.ctx->hierarchy), v);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,7 +310,7 @@ static std::vector<node_ptr> dag_defines_in_order(hash_ptr defines) {
 }
 
 static bool compile_write_dag_defines_cb(KorvuEnv_ptr env, FILE* out, node_ptr eqdef, int uses,
-                                         bool* first) {
+                                         bool* first, NodeAnonymizerBase_ptr anonymizer) {
   if (uses == 0) return true;
   if (*first) {
     fprintf(out, "-- Symbols introduced by the dumper:\n");
@@ -294,16 +320,25 @@ static bool compile_write_dag_defines_cb(KorvuEnv_ptr env, FILE* out, node_ptr e
     Logger_log(node_env_logger(env), "-- occurrences: %d\n", uses + 1);
   }
   fprintf(out, "DEFINE ");
+  if (anonymizer != nullptr) eqdef = NodeAnonymizerBase_map_expr(anonymizer, eqdef);
   print_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), out, eqdef);
   fprintf(out, " ;\n\n");
   return true;
 }
 
-void Compile_write_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines) {
+static void compile_visit_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines,
+                                      NodeAnonymizerBase_ptr anonymizer) {
   bool first = true;
   for (node_ptr entry : dag_defines_in_order(defines)) {
-    if (!compile_write_dag_defines_cb(env, out, car(entry), NODE_TO_INT(cdr(entry)), &first)) break;
+    if (!compile_write_dag_defines_cb(env, out, car(entry), NODE_TO_INT(cdr(entry)), &first,
+                                      anonymizer)) {
+      break;
+    }
   }
+}
+
+void Compile_write_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines) {
+  compile_visit_dag_defines(env, out, defines, nullptr);
 }
 
 void Compile_declare_dag_defines_in_layer(SymbLayer_ptr layer, hash_ptr defines) {
@@ -421,11 +456,15 @@ static node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
   }
 }
 
-static void compile_print_expr(const W& w, node_ptr e) {
+static node_ptr compile_rewrite_expr(const W& w, node_ptr e) {
   node_ptr n = MasterNormalizer_normalize_node(w.normalizer, e);
   if (w.ctx->dag_defines != nullptr)
     n = Compile_convert_to_dag(w.env, w.ctx->st, n, w.ctx->dag_info, w.ctx->dag_defines);
-  print_node(w.printer, w.ctx->out, n);
+  return n;
+}
+
+static void compile_print_expr(const W& w, node_ptr e) {
+  print_node(w.printer, w.ctx->out, compile_anonymize(w, compile_rewrite_expr(w, e)));
 }
 
 // Conjunctions and lists as their items, without recursion along the chain.
@@ -481,7 +520,8 @@ static void compile_write_flatten_spec_split(const W& w, const char* keyword, no
       fprintf(w.ctx->out, " := ");
     }
     compile_print_expr(w, compile_unwrap_context(w, car(entry)));
-    fprintf(w.ctx->out, ";\n\n");
+    // An obfuscated property has no ";" after it.
+    fprintf(w.ctx->out, w.ctx->anonymizer != nullptr ? "\n\n" : ";\n\n");
   }
 }
 
@@ -493,13 +533,41 @@ static void compile_write_flatten_psl(const W& w, node_ptr list) {
       print_node(w.printer, w.ctx->out, cdr(entry));
       fprintf(w.ctx->out, " := ");
     }
-    compile_print_expr(w, car(entry));
+    print_node(w.printer, w.ctx->out, compile_rewrite_expr(w, car(entry)));
     fprintf(w.ctx->out, "\n\n");
   }
 }
 
 // ---------------------------------------------------------------------------
 // Sections
+
+// Types as the obfuscated writer prints them: array bounds kept, the values
+// of an enumeration anonymized one by one.
+static void compile_symbtype_obfuscated_print(const W& w, SymbType_ptr type) {
+  while (SymbType_is_array(type)) {
+    fprintf(w.ctx->out, "array %d..%d of ", SymbType_get_array_lower_bound(type),
+            SymbType_get_array_upper_bound(type));
+    type = SymbType_get_array_subtype(type);
+  }
+  if (SymbType_is_enum(type) && !SymbType_is_boolean(type)) {
+    fprintf(w.ctx->out, "{");
+    for (node_ptr l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
+      compile_print_name(w, car(l));
+      if (cdr(l) != nullptr) fprintf(w.ctx->out, ", ");
+    }
+    fprintf(w.ctx->out, "}");
+    return;
+  }
+  SymbType_print(type, w.printer, w.ctx->out);
+}
+
+static void compile_print_type(const W& w, SymbType_ptr type) {
+  if (w.ctx->anonymizer != nullptr) {
+    compile_symbtype_obfuscated_print(w, type);
+  } else {
+    SymbType_print(type, w.printer, w.ctx->out);
+  }
+}
 
 static void compile_write_flatten_vars(const W& w, SymbLayer_ptr layer, uint32_t mask) {
   SymbTable_ptr st = w.ctx->st;
@@ -510,6 +578,7 @@ static void compile_write_flatten_vars(const W& w, SymbLayer_ptr layer, uint32_t
   for (SymbLayer_gen_iter(layer, &iter, mask); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     node_ptr v = SymbLayer_iter_get_symbol(layer, &iter);
+    if (!compile_write_is_var_in_set(w, v)) continue;
     any = true;
     const int kind = SymbTable_is_symbol_input_var(st, v)    ? IVAR
                      : SymbTable_is_symbol_frozen_var(st, v) ? FROZENVAR
@@ -529,10 +598,11 @@ static void compile_write_flatten_vars(const W& w, SymbLayer_ptr layer, uint32_t
     } else {
       type = SymbTable_get_var_type(st, v);
     }
-    print_node(w.printer, w.ctx->out, name);
+    compile_print_name(w, name);
     fprintf(w.ctx->out, " : ");
-    SymbType_print(type, w.printer, w.ctx->out);
-    if (SymbTable_is_var_non_continuous(st, v)) fprintf(w.ctx->out, " noncontinuous");
+    compile_print_type(w, type);
+    if (w.ctx->anonymizer == nullptr && SymbTable_is_var_non_continuous(st, v))
+      fprintf(w.ctx->out, " noncontinuous");
     fprintf(w.ctx->out, ";\n");
   }
   free_assoc(arrays_done);
@@ -546,10 +616,11 @@ static void compile_write_flatten_funs(const W& w, SymbLayer_ptr layer) {
   for (SymbLayer_gen_iter(layer, &iter, STT_FUNCTION); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     node_ptr f = SymbLayer_iter_get_symbol(layer, &iter);
+    if (!compile_write_is_var_in_set(w, f)) continue;
     any = true;
     NFunction_ptr fun = SymbTable_get_function(st, f);
     fprintf(w.ctx->out, "FUN\n");
-    print_node(w.printer, w.ctx->out, f);
+    compile_print_name(w, f);
     fprintf(w.ctx->out, " : ");
     NodeList_ptr args = NFunction_get_args(fun);
     bool first = true;
@@ -557,11 +628,10 @@ static void compile_write_flatten_funs(const W& w, SymbLayer_ptr layer) {
          it = ListIter_get_next(it)) {
       if (!first) fprintf(w.ctx->out, " * ");
       first = false;
-      SymbType_print(reinterpret_cast<SymbType_ptr>(NodeList_get_elem_at(args, it)), w.printer,
-                     w.ctx->out);
+      compile_print_type(w, reinterpret_cast<SymbType_ptr>(NodeList_get_elem_at(args, it)));
     }
     fprintf(w.ctx->out, " -> ");
-    SymbType_print(NFunction_get_return_type(fun), w.printer, w.ctx->out);
+    compile_print_type(w, NFunction_get_return_type(fun));
     fprintf(w.ctx->out, ";\n");
   }
   if (any) fprintf(w.ctx->out, "\n");
@@ -590,7 +660,7 @@ static void compile_write_flat_define_aux(const W& w, node_ptr name, hash_ptr ar
     context = SymbTable_get_define_context(st, name);
   }
   if (context != nullptr || w.ctx->force_flattening) body = Compile_FlattenSexp(st, body, context);
-  print_node(w.printer, w.ctx->out, name);
+  compile_print_name(w, name);
   fprintf(w.ctx->out, " := ");
   const int kind = body == nullptr ? 0 : node_get_type(body);
   node_ptr target = nullptr;
@@ -601,22 +671,46 @@ static void compile_write_flat_define_aux(const W& w, node_ptr name, hash_ptr ar
                           ? compile_define_chain_end(w, target)
                           : CompileFlatten_resolve_define_chains(st, body, nullptr);
   if (resolved != nullptr && node_get_type(resolved) == ARRAY_DEF) {
-    Compile_print_array_define(w.env, w.ctx->out, resolved);
+    Compile_print_array_define(w.env, w.ctx->out, compile_anonymize(w, resolved));
   } else {
     compile_print_expr(w, resolved);
   }
   fprintf(w.ctx->out, ";\n");
 }
 
+// Whether every variable the define's body depends on, in its context, is
+// one the restricted writer keeps.
+static bool compile_define_depends_on_set(const W& w, node_ptr name) {
+  SymbTable_ptr st = w.ctx->st;
+  while (is_array_define_element(st, name)) name = car(name);
+  const bool array = SymbTable_is_symbol_array_define(st, name);
+  node_ptr body =
+      array ? SymbTable_get_array_define_body(st, name) : SymbTable_get_define_body(st, name);
+  node_ptr context =
+      array ? SymbTable_get_array_define_context(st, name) : SymbTable_get_define_context(st, name);
+  Set_t deps = Formula_GetDependencies(st, body, context);
+  Set_t vars = FlatHierarchy_get_vars(w.ctx->hierarchy);
+  bool inside = true;
+  for (Set_Iterator_t it = Set_GetFirstIter(deps); inside && !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    inside = Set_IsMember(vars, Set_GetMember(deps, it));
+  }
+  Set_ReleaseSet(deps);
+  return inside;
+}
+
 static void compile_write_flat_define(const W& w, SymbLayer_ptr layer) {
+  std::vector<node_ptr> selected;
   SymbLayerIter iter;
-  SymbLayer_gen_iter(layer, &iter, STT_DEFINE | STT_ARRAY_DEFINE);
-  if (SymbLayer_iter_is_end(layer, &iter)) return;
+  for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE | STT_ARRAY_DEFINE);
+       !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
+    node_ptr name = SymbLayer_iter_get_symbol(layer, &iter);
+    if (!w.restricted || compile_define_depends_on_set(w, name)) selected.push_back(name);
+  }
+  if (selected.empty()) return;
   fprintf(w.ctx->out, "DEFINE\n");
   hash_ptr arrays_done = new_assoc();
-  for (; !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
-    compile_write_flat_define_aux(w, SymbLayer_iter_get_symbol(layer, &iter), arrays_done);
-  }
+  for (node_ptr name : selected) compile_write_flat_define_aux(w, name, arrays_done);
   free_assoc(arrays_done);
   fprintf(w.ctx->out, "\n");
 }
@@ -630,7 +724,7 @@ static bool compile_write_constants(const W& w) {
     node_ptr c = SymbTable_iter_get_symbol(st, &iter);
     if (node_get_type(c) != ATOM && node_get_type(c) != DOT) continue;
     fprintf(w.ctx->out, any ? ", " : "CONSTANTS\n ");
-    print_node(w.printer, w.ctx->out, c);
+    compile_print_name(w, c);
     any = true;
   }
   if (any) fprintf(w.ctx->out, " ;\n");
@@ -642,6 +736,7 @@ static void compile_write_flat_asgn(const W& w, SymbLayer_ptr layer) {
   for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     node_ptr v = SymbLayer_iter_get_symbol(layer, &iter);
+    if (!compile_write_is_var_in_set(w, v)) continue;
     const node_ptr keys[] = {NodeMgr_find_node(w.nmgr, SMALLINIT, v, nullptr), v,
                              NodeMgr_find_node(w.nmgr, NEXT, v, nullptr)};
     node_ptr rhs[3];
@@ -655,7 +750,7 @@ static void compile_write_flat_asgn(const W& w, SymbLayer_ptr layer) {
     fprintf(w.ctx->out, "ASSIGN\n");
     for (int i = 0; i < 3; ++i) {
       if (rhs[i] == nullptr) continue;
-      print_node(w.printer, w.ctx->out, keys[i]);
+      compile_print_name(w, keys[i]);
       fprintf(w.ctx->out, " := ");
       compile_print_expr(w, rhs[i]);
       fprintf(w.ctx->out, ";\n");
@@ -691,14 +786,18 @@ static void compile_for_layers(const W& w, const char* comment,
 static void compile_write_flat_fsm(const W& w) {
   FILE* out = w.ctx->out;
   const char* input = get_input_file(node_env_options(w.env));
-  fprintf(out, "-- Flattened FSM model generated from %s\n-- Dumped layers are: ",
+  const bool obfuscated = w.ctx->anonymizer != nullptr;
+  fprintf(out,
+          obfuscated ? "-- Obfuscated and flattened FSM model generated from %s\n"
+                       "-- Dumped layers are: "
+                     : "-- Flattened FSM model generated from %s\n-- Dumped layers are: ",
           input == nullptr ? "stdin" : input);
   const int n =
       w.ctx->layer_names == nullptr ? 0 : array_n(const_cast<array_t*>(w.ctx->layer_names));
   for (int i = 0; i < n; ++i)
     fprintf(out, "%s ", array_fetch(const char*, const_cast<array_t*>(w.ctx->layer_names), i));
   fprintf(out, "\n\n");
-  compile_write_model_annotations(w);
+  if (!obfuscated) compile_write_model_annotations(w);
   fprintf(out, "%s\n", w.ctx->fsm_name);
   compile_for_layers(w, "-- Input variables from layer '%s'\n",
                      [&](SymbLayer_ptr l) { compile_write_flatten_vars(w, l, STT_INPUT_VAR); });
@@ -722,7 +821,9 @@ static void compile_write_flat_fsm(const W& w) {
     fprintf(out, "\n");
   auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(w.env, ENV_EXPR_MANAGER));
   node_ptr urgent = FlatHierarchy_get_urgent(fh);
-  if (urgent != nullptr && !ExprMgr_is_false(emgr, urgent)) {
+  // The variants write a FALSE urgent constraint as well.
+  const bool whole = !obfuscated && !w.restricted;
+  if (urgent != nullptr && (!whole || !ExprMgr_is_false(emgr, urgent))) {
     compile_write_flatten_expr_split(w, "URGENT\n", urgent);
     fprintf(out, "\n");
   }
@@ -739,6 +840,7 @@ static void compile_write_flat_fsm(const W& w) {
     fprintf(out, ")\n\n");
   }
   if (FlatHierarchy_get_compassion(fh) != nullptr) fprintf(out, "\n");
+  if (!whole) return;
   for (node_ptr l = FlatHierarchy_get_preds(fh); l != nullptr; l = cdr(l)) {
     node_ptr pred = car(l);
     node_ptr eq = car(pred);
@@ -802,6 +904,7 @@ static void compile_write_flat_specs(const W& w) {
             "--- as the occurred in the original model. \n");
     compile_write_flatten_psl(w, FlatHierarchy_get_pslspec(fh));
   }
+  if (w.ctx->anonymizer != nullptr) return;
   fprintf(out, "\n");
   for (node_ptr l = FlatHierarchy_get_psynth_problems(fh); l != nullptr; l = cdr(l)) {
     node_ptr p = Compile_FlattenSexp(w.ctx->st, car(l), nullptr);
@@ -897,41 +1000,69 @@ static ModelWriterContext compile_context(SymbTable_ptr st, FILE* out, const arr
   return ctx;
 }
 
+// The whole-model pass shared by the flat, restricted and obfuscated
+// writers: count, model part, properties part, shared DEFINEs.
+static int compile_write_model(KorvuEnv_ptr env, ModelWriterContext* ctx, bool restricted,
+                               bool print_map) {
+  W w = writer_of(env, ctx);
+  w.restricted = restricted;
+  OptsHandler_ptr opts = node_env_options(env);
+  const bool dag = opt_is_daggifier_enabled(opts);
+  NodeAnonymizerBase_ptr anonymizer = anonymizer_of(w);
+  dag_hits = 0;
+  try {
+    if (dag) {
+      ctx->dag_info = new_assoc();
+      ctx->dag_defines = new_assoc();
+      compile_create_dag_info_from_hierarchy(w);
+    }
+    compile_write_flat_fsm(w);
+    compile_write_flat_specs(w);
+    if (dag) compile_visit_dag_defines(env, ctx->out, ctx->dag_defines, anonymizer);
+    if (print_map && anonymizer != nullptr && !NodeAnonymizerBase_is_map_empty(anonymizer)) {
+      NodeAnonymizerBase_print_map(anonymizer, StreamMgr_get_output_stream(node_env_streams(env)));
+    }
+    if (dag && opt_get_daggifier_statistics(opts)) compile_print_dag_statistics(w);
+  } catch (...) {
+    if (dag) Compile_destroy_dag_info(env, ctx->dag_info, ctx->dag_defines);
+    if (ctx->dag_info != nullptr) free_assoc(ctx->dag_info);
+    if (ctx->dag_defines != nullptr) free_assoc(ctx->dag_defines);
+    free_assoc(ctx->define_chain_cache);
+    throw;
+  }
+  if (dag) {
+    Compile_destroy_dag_info(env, ctx->dag_info, ctx->dag_defines);
+    free_assoc(ctx->dag_info);
+    free_assoc(ctx->dag_defines);
+  }
+  free_assoc(ctx->define_chain_cache);
+  return 0;
+}
+
 int Compile_WriteFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
                               const array_t* layer_names, const char* fsm_name,
                               FlatHierarchy_ptr hierarchy, bool force_flattening) {
   ModelWriterContext ctx =
       compile_context(st, out, layer_names, fsm_name, hierarchy, force_flattening);
-  const W w = writer_of(env, &ctx);
-  OptsHandler_ptr opts = node_env_options(env);
-  const bool dag = opt_is_daggifier_enabled(opts);
-  dag_hits = 0;
-  try {
-    if (dag) {
-      ctx.dag_info = new_assoc();
-      ctx.dag_defines = new_assoc();
-      compile_create_dag_info_from_hierarchy(w);
-    }
-    compile_write_flat_fsm(w);
-    compile_write_flat_specs(w);
-    if (dag) {
-      Compile_write_dag_defines(env, out, ctx.dag_defines);
-      if (opt_get_daggifier_statistics(opts)) compile_print_dag_statistics(w);
-    }
-  } catch (...) {
-    if (dag) Compile_destroy_dag_info(env, ctx.dag_info, ctx.dag_defines);
-    if (ctx.dag_info != nullptr) free_assoc(ctx.dag_info);
-    if (ctx.dag_defines != nullptr) free_assoc(ctx.dag_defines);
-    free_assoc(ctx.define_chain_cache);
-    throw;
-  }
-  if (dag) {
-    Compile_destroy_dag_info(env, ctx.dag_info, ctx.dag_defines);
-    free_assoc(ctx.dag_info);
-    free_assoc(ctx.dag_defines);
-  }
-  free_assoc(ctx.define_chain_cache);
-  return 0;
+  return compile_write_model(env, &ctx, false, false);
+}
+
+int Compile_WriteRestrictedFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                                        const array_t* layer_names, const char* fsm_name,
+                                        FlatHierarchy_ptr hierarchy, bool force_flattening) {
+  ModelWriterContext ctx =
+      compile_context(st, out, layer_names, fsm_name, hierarchy, force_flattening);
+  return compile_write_model(env, &ctx, true, false);
+}
+
+int Compile_WriteObfuscatedFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                                        const array_t* layer_names, const char* fsm_name,
+                                        FlatHierarchy_ptr hierarchy, bool print_map,
+                                        bool force_flattening, NodeAnonymizerBase_ptr anonymizer) {
+  ModelWriterContext ctx =
+      compile_context(st, out, layer_names, fsm_name, hierarchy, force_flattening);
+  ctx.anonymizer = anonymizer;
+  return compile_write_model(env, &ctx, false, print_map);
 }
 
 int Compile_WriteFlattenFsm(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,

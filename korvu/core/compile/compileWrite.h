@@ -12,10 +12,23 @@
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct SymbLayer_TAG* SymbLayer_ptr;
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct NodeAnonymizerBase_TAG* NodeAnonymizerBase_ptr;
 
 int Compile_WriteFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
                               const array_t* layer_names, const char* fsm_name,
                               FlatHierarchy_ptr hierarchy, bool force_flattening);
+// Only the hierarchy's variables, the DEFINEs that depend on them alone and
+// their assignments, with all the hierarchy's constraints and properties.
+int Compile_WriteRestrictedFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                                        const array_t* layer_names, const char* fsm_name,
+                                        FlatHierarchy_ptr hierarchy, bool force_flattening);
+// The whole model with every identifier replaced through the anonymizer
+// (borrowed; it only gains mappings); with print_map, its map follows on the
+// output stream.
+int Compile_WriteObfuscatedFlattenModel(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
+                                        const array_t* layer_names, const char* fsm_name,
+                                        FlatHierarchy_ptr hierarchy, bool print_map,
+                                        bool force_flattening, NodeAnonymizerBase_ptr anonymizer);
 int Compile_WriteFlattenFsm(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
                             const array_t* layer_names, const char* fsm_name,
                             FlatHierarchy_ptr hierarchy, bool force_flattening);

@@ -1,29 +1,41 @@
 // Test driver: reads an SMV model, instantiates and flattens it, and writes
 // the flat model or a dump of the module hierarchy on the standard output.
 //
-//   smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] [-expand_wordarrays] model.smv
+//   smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] [-expand_wordarrays]
+//           [-restrict v,w,...|-] [-obfuscate] [-coi|-global_coi] model.smv
 //
 // -twice flattens the parsed model a second time in the same session and
-// writes it again.
+// writes it again. -restrict writes the model restricted to the listed
+// variables ("-": none); -obfuscate writes it with anonymous identifiers and
+// then the map; -coi writes the model restricted to the cone of each group
+// of properties, -global_coi to the cone of all properties.
 //
 // Exit status 0 on success, 1 when reading or flattening failed (the error
 // messages are on the standard error), 2 on a usage error.
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/utils/array.h"
 
 static void smvflat_init(KorvuEnv_ptr env) {
@@ -36,29 +48,85 @@ static void smvflat_quit(KorvuEnv_ptr env) {
 
 static FP_V_E smvflat_funs[][2] = {{smvflat_init, smvflat_quit}};
 
-static int smvflat_write(KorvuEnv_ptr env, const char* dump) {
-  if (dump != nullptr) {
-    return Hrc_dump_model(env, Hrc_dump_format_str_to_enum(dump), stdout, false, true);
+struct SmvflatMode {
+  const char* dump = nullptr;
+  const char* restrict_to = nullptr;
+  bool obfuscate = false;
+  bool coi = false;
+  bool global_coi = false;
+};
+
+// A copy of the hierarchy whose variable set holds only the listed names.
+static FlatHierarchy_ptr smvflat_restricted_copy(KorvuEnv_ptr env, FlatHierarchy_ptr fh,
+                                                 const std::string& list) {
+  std::set<std::string> keep;
+  std::stringstream names(list == "-" ? "" : list);
+  for (std::string name; std::getline(names, name, ',');) keep.insert(name);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  FlatHierarchy_ptr copy = FlatHierarchy_copy(fh);
+  Set_t vars = Set_Copy(FlatHierarchy_get_vars(fh));
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    char* text = sprint_node(printer, Set_GetMember(vars, it));
+    if (keep.count(text) == 0) FlatHierarchy_remove_var(copy, Set_GetMember(vars, it));
+    MMfree(text);
   }
+  Set_ReleaseSet(vars);
+  return copy;
+}
+
+static void smvflat_write_model(KorvuEnv_ptr env, const SmvflatMode& mode) {
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
   array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
-  const bool ok = ErrorMgr_protect(
-      static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-      [&] { Compile_WriteFlattenModel(env, stdout, st, layers, "MODULE main", fh, false); });
+  if (mode.coi || mode.global_coi) {
+    if (mode.coi) {
+      Compile_write_properties_coi(env, fh, Prop_NoType, false, nullptr);
+    } else {
+      auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+      Compile_write_global_coi_fsm(env, fh, Prop_NoType, StreamMgr_get_output_ostream(streams));
+    }
+  } else if (mode.restrict_to != nullptr) {
+    FlatHierarchy_ptr copy = smvflat_restricted_copy(env, fh, mode.restrict_to);
+    Compile_WriteRestrictedFlattenModel(env, stdout, st, layers, "MODULE main", copy, false);
+    FlatHierarchy_destroy(copy);
+  } else if (mode.obfuscate) {
+    NodeAnonymizerAtom_ptr anonymizer = NodeAnonymizerAtom_create(env, "y", 1000);
+    Compile_WriteObfuscatedFlattenModel(env, stdout, st, layers, "MODULE main", fh, true, true,
+                                        NODE_ANONYMIZER_BASE(anonymizer));
+    NodeAnonymizerAtom_destroy(anonymizer);
+  } else {
+    Compile_WriteFlattenModel(env, stdout, st, layers, "MODULE main", fh, false);
+  }
+}
+
+static int smvflat_write(KorvuEnv_ptr env, const SmvflatMode& mode) {
+  if (mode.dump != nullptr) {
+    return Hrc_dump_model(env, Hrc_dump_format_str_to_enum(mode.dump), stdout, false, true);
+  }
+  const bool ok =
+      ErrorMgr_protect(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                       [&] { smvflat_write_model(env, mode); });
   fflush(stdout);
   return ok ? 0 : 1;
 }
 
-static int smvflat_run(KorvuEnv_ptr env, const char* file, const char* dump) {
+static int smvflat_run(KorvuEnv_ptr env, const char* file, const SmvflatMode& mode) {
   if (Parser_ReadSMVFromFile(env, file) != 0) return 1;
   cmp_struct_set_read_model(Compile_get_state(env));
   if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
-  return smvflat_write(env, dump);
+  return smvflat_write(env, mode);
+}
+
+static int smvflat_usage() {
+  fprintf(stderr,
+          "usage: smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] "
+          "[-expand_wordarrays] [-restrict v,w,...|-] [-obfuscate] [-coi|-global_coi] "
+          "model.smv\n");
+  return 2;
 }
 
 int main(int argc, char** argv) {
-  const char* dump = nullptr;
+  SmvflatMode mode;
   const char* file = nullptr;
   bool twice = false;
   bool nodag = false;
@@ -67,7 +135,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-dump" && i + 1 < argc) {
-      dump = argv[++i];
+      mode.dump = argv[++i];
+    } else if (arg == "-restrict" && i + 1 < argc) {
+      mode.restrict_to = argv[++i];
+    } else if (arg == "-obfuscate") {
+      mode.obfuscate = true;
+    } else if (arg == "-coi") {
+      mode.coi = true;
+    } else if (arg == "-global_coi") {
+      mode.global_coi = true;
     } else if (arg == "-twice") {
       twice = true;
     } else if (arg == "-nodag") {
@@ -79,18 +155,12 @@ int main(int argc, char** argv) {
     } else if (arg[0] != '-' && file == nullptr) {
       file = argv[i];
     } else {
-      fprintf(stderr,
-              "usage: smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] "
-              "[-expand_wordarrays] model.smv\n");
-      return 2;
+      return smvflat_usage();
     }
   }
   if (file == nullptr ||
-      (dump != nullptr && Hrc_dump_format_str_to_enum(dump) == HRC_DUMP_FORMAT_INVALID)) {
-    fprintf(stderr,
-            "usage: smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] "
-            "[-expand_wordarrays] model.smv\n");
-    return 2;
+      (mode.dump != nullptr && Hrc_dump_format_str_to_enum(mode.dump) == HRC_DUMP_FORMAT_INVALID)) {
+    return smvflat_usage();
   }
   KorvuCore_init_data();
   KorvuCore_set_tool_name("smvflat");
@@ -101,7 +171,7 @@ int main(int argc, char** argv) {
   if (nodag) opt_disable_daggifier(opts);
   if (stats) set_daggifier_statistics(opts);
   if (expand) set_expand_wordarrays(opts);
-  int status = smvflat_run(env, file, dump);
+  int status = smvflat_run(env, file, mode);
   if (status == 0 && twice) {
     // Flatten the same parse tree a second time in the same session: drop
     // what the first flattening declared, then start again.
@@ -109,7 +179,7 @@ int main(int argc, char** argv) {
     SymbTable_remove_layer(st, SymbTable_get_layer(st, MODEL_LAYER_NAME));
     HrcNode_cleanup(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)));
     CompileFlatten_quit_flattener(env);
-    status = CompileFlatten_flatten_smv(env, false) != 0 ? 1 : smvflat_write(env, dump);
+    status = CompileFlatten_flatten_smv(env, false) != 0 ? 1 : smvflat_write(env, mode);
   }
   KorvuCore_quit(env);
   KorvuEnv_destroy(env);

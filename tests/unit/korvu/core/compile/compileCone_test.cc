@@ -220,8 +220,17 @@ TEST_F(ConeTest, PropertiesCoiGoesToOneFilePerGroup) {
 
   const std::string unwritable = std::string(dir_template) + "/no/such/dir";
   EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_NoType, true, unwritable.c_str()), 1);
-  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_NoType, false, prefix.c_str()), 1);
   EXPECT_EQ(read(prefix + ".0"), "<missing>");
+
+  // The restricted form writes each group's model, with its properties (the
+  // symbols of this table are in no layer class, so no declarations).
+  EXPECT_EQ(Compile_write_properties_coi(env, fh, Prop_Ctl, false, prefix.c_str()), 0);
+  const std::string model = read(prefix + ".0");
+  EXPECT_EQ(model.rfind("-- Flattened FSM model generated from ", 0), 0u) << model;
+  EXPECT_NE(model.find("CTLSPEC\n AG x;"), std::string::npos) << model;
+  EXPECT_EQ(model.find("INVARSPEC"), std::string::npos) << model;
+  EXPECT_EQ(read(prefix + ".1"), "<missing>");
+  clean();
   rmdir(dir_template);
   ProbPkg_quit(env);
 }
