@@ -393,8 +393,7 @@ int Bmc_GenSolveInvarZigzag(KorvuEnv_ptr env, Prop_ptr prop, const int max_k) {
       });
 }
 
-int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
-                          const Bmc_DualStrategy strategy) {
+int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k, const int strategy) {
   if (strategy != BMC_DUAL_FORWARD_CLOSURE && strategy != BMC_DUAL_BACKWARD_CLOSURE) {
     UTIL_REACHED_INVALID_CODE();
   }

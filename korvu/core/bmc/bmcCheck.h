@@ -41,9 +41,9 @@ typedef enum Bmc_DualStrategy {
   BMC_DUAL_FORWARD_CLOSURE = 1,
 } Bmc_DualStrategy;
 int Bmc_GenSolveInvarZigzag(KorvuEnv_ptr env, Prop_ptr prop, const int max_k);
-// Any other strategy value stops the program (status 4).
-int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
-                          const Bmc_DualStrategy strategy);
+// strategy is a Bmc_DualStrategy; any other value stops the program
+// (status 4).
+int Bmc_GenSolveInvarDual(KorvuEnv_ptr env, Prop_ptr prop, const int max_k, const int strategy);
 // Windows of step bounds; never proves the invariant.
 int Bmc_GenSolveInvarFalsification(KorvuEnv_ptr env, Prop_ptr prop, const int max_k,
                                    const int step);

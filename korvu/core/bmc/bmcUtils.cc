@@ -272,16 +272,20 @@ be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, con
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
   auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   if (expr_out != nullptr) *expr_out = nullptr;
+  // Parse, type and conversion errors land at these recovery points and
+  // become the one message below.
   node_ptr parsed = nullptr;
-  const int status = text == nullptr ? 1
-                     : accept_next   ? Parser_ReadNextExprFromString(env, text, &parsed)
-                                     : Parser_ReadSimpExprFromString(env, text, &parsed);
+  int status = 1;
+  if (text != nullptr) {
+    ErrorMgr_protect(errmgr, [&] {
+      status = accept_next ? Parser_ReadNextExprFromString(env, text, &parsed)
+                           : Parser_ReadSimpExprFromString(env, text, &parsed);
+    });
+  }
   be_ptr result = nullptr;
   if (status == 0 && parsed != nullptr &&
       node_get_type(parsed) == (accept_next ? NEXTWFF : SIMPWFF)) {
     node_ptr constraint = car(parsed);
-    // Type errors and conversion errors land here and become the one
-    // message below.
     ErrorMgr_protect(errmgr, [&] {
       TypeChecker_ptr checker = BaseEnc_get_type_checker(BASE_ENC(bdd_enc));
       if (!TypeChecker_is_expression_wellformed(checker, constraint, nullptr)) {
