@@ -645,10 +645,14 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
 static BatchEnd batch_statistics(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = env_opts(env);
   StreamMgr_ptr streams = env_streams(env);
+  FILE* out = StreamMgr_get_output_stream(streams);
+  const bool verbose = opt_verbose_level_gt(opts, 0);
+  if (verbose) Compile_print_usage(env, out);
   if (opt_reorder(opts)) {
     StreamMgr_print_output(streams, "\n========= starting reordering ============\n");
     dd_reorder(env_dd(env), get_reorder_method(opts), 10);
     StreamMgr_print_output(streams, "\n========= after reordering ============\n");
+    if (verbose) Compile_print_usage(env, out);
     BddEnc_ptr enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
     const int kind = opt_write_order_dumps_bits(opts) ? 1 : 0;
     if (BddEnc_write_var_ordering(enc, get_output_order_file(opts), kind) != 0) {
@@ -662,6 +666,8 @@ static BatchEnd batch_statistics(KorvuEnv_ptr env) {
                             "in batch mode if cone of influence reduction has been enabled.\n");
       return BatchEnd::aborted;
     }
+    BddFsm_print_reachable_states_info(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)), false, false,
+                                       false, out);
   }
   return BatchEnd::finished;
 }
