@@ -1,6 +1,7 @@
 // Model expressions to ADDs and BDDs through the BDD encoding, memoised in
 // the evaluation cache.
 
+#include <algorithm>
 #include <climits>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,37 @@ SymbTable_ptr table_of(const BddEnc_ptr self) {
 
 AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx);
 
+// An array the walker holds until it hands it on. Errors unwind the
+// evaluation with the error manager's exception: whatever is held then is
+// released, so a failed evaluation leaves no referenced diagram behind.
+class HeldArray {
+ public:
+  HeldArray(DDMgr_ptr dd, AddArray_ptr a) : dd_(dd), a_(a) {}
+  ~HeldArray() {
+    if (a_ != nullptr) AddArray_destroy(dd_, a_);
+  }
+  HeldArray(const HeldArray&) = delete;
+  HeldArray& operator=(const HeldArray&) = delete;
+  HeldArray(HeldArray&& other) noexcept : dd_(other.dd_), a_(other.release()) {}
+  HeldArray& operator=(HeldArray&&) = delete;
+
+  AddArray_ptr get() const { return a_; }
+  AddArray_ptr release() {
+    AddArray_ptr a = a_;
+    a_ = nullptr;
+    return a;
+  }
+  // Releases what is held and holds a instead.
+  void reset(AddArray_ptr a) {
+    if (a_ != nullptr) AddArray_destroy(dd_, a_);
+    a_ = a;
+  }
+
+ private:
+  DDMgr_ptr dd_;
+  AddArray_ptr a_;
+};
+
 AddArray_ptr leaf_array(BddEnc_ptr self, node_ptr value) {
   return AddArray_from_add(add_leaf(self->dd, value));
 }
@@ -57,39 +89,34 @@ bool is_signed(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
 }
 
 AddArray_ptr binary_node_op(BddEnc_ptr self, NPFNNE op, node_ptr expr, node_ptr ctx) {
-  AddArray_ptr left = eval(self, car(expr), ctx);
-  AddArray_ptr right = eval(self, cdr(expr), ctx);
+  HeldArray left(self->dd, eval(self, car(expr), ctx));
+  HeldArray right(self->dd, eval(self, cdr(expr), ctx));
   ErrorMgr_set_the_node(errors_of(self), expr);
-  AddArray_ptr r = AddArray_create(AddArray_get_size(left));
-  for (int i = 0; i < AddArray_get_size(left); ++i) {
-    AddArray_set_n(r, i,
-                   add_apply(self->dd, op, AddArray_get_n(left, i),
-                             AddArray_get_n(right, AddArray_get_size(right) == 1 ? 0 : i)));
+  const int size = AddArray_get_size(left.get());
+  const bool single = AddArray_get_size(right.get()) == 1;
+  // Filled from 0 up, so a partial result holds only the elements set.
+  HeldArray r(self->dd, AddArray_create(size));
+  for (int i = 0; i < size; ++i) {
+    AddArray_set_n(r.get(), i,
+                   add_apply(self->dd, op, AddArray_get_n(left.get(), i),
+                             AddArray_get_n(right.get(), single ? 0 : i)));
   }
-  AddArray_destroy(self->dd, left);
-  AddArray_destroy(self->dd, right);
-  return r;
+  return r.release();
 }
 
 typedef AddArray_ptr (*WordBinary)(DDMgr_ptr, AddArray_ptr, AddArray_ptr);
 
 AddArray_ptr binary_word_op(BddEnc_ptr self, WordBinary op, node_ptr expr, node_ptr ctx) {
-  AddArray_ptr left = eval(self, car(expr), ctx);
-  AddArray_ptr right = eval(self, cdr(expr), ctx);
+  HeldArray left(self->dd, eval(self, car(expr), ctx));
+  HeldArray right(self->dd, eval(self, cdr(expr), ctx));
   ErrorMgr_set_the_node(errors_of(self), expr);
-  AddArray_ptr r = op(self->dd, left, right);
-  AddArray_destroy(self->dd, left);
-  AddArray_destroy(self->dd, right);
-  return r;
+  return op(self->dd, left.get(), right.get());
 }
 
 AddArray_ptr bitwise(BddEnc_ptr self, FP_A_DAA op, node_ptr expr, node_ptr ctx) {
-  AddArray_ptr left = eval(self, car(expr), ctx);
-  AddArray_ptr right = eval(self, cdr(expr), ctx);
-  AddArray_ptr r = AddArray_word_apply_binary(self->dd, left, right, op);
-  AddArray_destroy(self->dd, left);
-  AddArray_destroy(self->dd, right);
-  return r;
+  HeldArray left(self->dd, eval(self, car(expr), ctx));
+  HeldArray right(self->dd, eval(self, cdr(expr), ctx));
+  return AddArray_word_apply_binary(self->dd, left.get(), right.get(), op);
 }
 
 bool is_constant_add(BddEnc_ptr self, AddArray_ptr a, bool value) {
@@ -105,43 +132,39 @@ AddArray_ptr conjunction(BddEnc_ptr self, node_ptr expr, node_ptr ctx, bool is_a
   if (is_and ? ExprMgr_is_false(exprs, right) : ExprMgr_is_true(exprs, right)) {
     return eval(self, right, ctx);
   }
-  AddArray_ptr left = eval(self, car(expr), ctx);
-  if (is_constant_add(self, left, !is_and)) return left;  // FALSE and .., TRUE or ..
-  if (is_constant_add(self, left, is_and)) {
-    AddArray_destroy(self->dd, left);
+  HeldArray left(self->dd, eval(self, car(expr), ctx));
+  if (is_constant_add(self, left.get(), !is_and))
+    return left.release();  // FALSE and .., TRUE or ..
+  if (is_constant_add(self, left.get(), is_and)) {
+    left.reset(nullptr);
     return eval(self, right, ctx);
   }
-  AddArray_ptr r_arr = eval(self, right, ctx);
-  AddArray_ptr r = AddArray_word_apply_binary(self->dd, left, r_arr, is_and ? add_and : add_or);
-  AddArray_destroy(self->dd, left);
-  AddArray_destroy(self->dd, r_arr);
-  return r;
+  HeldArray r_arr(self->dd, eval(self, right, ctx));
+  return AddArray_word_apply_binary(self->dd, left.get(), r_arr.get(), is_and ? add_and : add_or);
 }
 
 AddArray_ptr ite(BddEnc_ptr self, node_ptr cond, node_ptr then_e, node_ptr else_e, node_ptr ctx) {
-  AddArray_ptr c = eval(self, cond, ctx);
-  if (is_constant_add(self, c, true)) {
-    AddArray_destroy(self->dd, c);
+  HeldArray c(self->dd, eval(self, cond, ctx));
+  if (is_constant_add(self, c.get(), true)) {
+    c.reset(nullptr);
     return eval(self, then_e, ctx);
   }
-  if (is_constant_add(self, c, false)) {
-    AddArray_destroy(self->dd, c);
+  if (is_constant_add(self, c.get(), false)) {
+    c.reset(nullptr);
     return eval(self, else_e, ctx);
   }
-  AddArray_ptr t = eval(self, then_e, ctx);
-  AddArray_ptr e = eval(self, else_e, ctx);
-  AddArray_ptr r = AddArray_word_ite(self->dd, c, t, e);
-  for (AddArray_ptr a : {c, t, e}) AddArray_destroy(self->dd, a);
-  return r;
+  HeldArray t(self->dd, eval(self, then_e, ctx));
+  HeldArray e(self->dd, eval(self, else_e, ctx));
+  return AddArray_word_ite(self->dd, c.get(), t.get(), e.get());
 }
 
 // Every element shifted to next-state variables.
 AddArray_ptr to_next(BddEnc_ptr self, AddArray_ptr a) {
-  AddArray_ptr r = AddArray_create(AddArray_get_size(a));
+  HeldArray r(self->dd, AddArray_create(AddArray_get_size(a)));
   for (int i = 0; i < AddArray_get_size(a); ++i) {
-    AddArray_set_n(r, i, BddEnc_state_var_to_next_state_var_add(self, AddArray_get_n(a, i)));
+    AddArray_set_n(r.get(), i, BddEnc_state_var_to_next_state_var_add(self, AddArray_get_n(a, i)));
   }
-  return r;
+  return r.release();
 }
 
 AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name);
@@ -166,23 +189,17 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_redefining(errors_of(self), name);
   node_ptr evaluated_target =
       kind == NEXT ? NodeMgr_find_node(nodes_of(self), NEXT, name, nullptr) : name;
-  AddArray_ptr lhs = eval(self, evaluated_target, nullptr);
-  AddArray_ptr rhs = eval(self, cdr(expr), ctx);
+  HeldArray lhs(self->dd, eval(self, evaluated_target, nullptr));
+  HeldArray rhs(self->dd, eval(self, cdr(expr), ctx));
   SymbType_ptr type = SymbTable_get_var_type(st, name);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_ENUM: {
       Utils_set_data_for_range_check(env_of(self), name, SymbType_get_enum_type_values(type));
       std::vector<node_ptr> leaves;
       collected_leaves = &leaves;
-      add_walkleaves(self->dd, collect_leaf, AddArray_get_add(rhs));
+      add_walkleaves(self->dd, collect_leaf, AddArray_get_add(rhs.get()));
       collected_leaves = nullptr;
-      try {
-        for (node_ptr leaf : leaves) Utils_range_check(env_of(self), leaf);
-      } catch (...) {
-        AddArray_destroy(self->dd, lhs);
-        AddArray_destroy(self->dd, rhs);
-        throw;
-      }
+      for (node_ptr leaf : leaves) Utils_range_check(env_of(self), leaf);
       break;
     }
     case SYMB_TYPE_BOOLEAN:
@@ -193,16 +210,16 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
       UTIL_REACHED_INVALID_CODE();
   }
   ErrorMgr_set_the_node(errors_of(self), expr);
-  add_ptr acc = add_true(self->dd);
-  for (int i = AddArray_get_size(lhs) - 1; i >= 0; --i) {
-    add_ptr in = add_apply(self->dd, node_setin, AddArray_get_n(lhs, i),
-                           AddArray_get_n(rhs, AddArray_get_size(rhs) == 1 ? 0 : i));
-    add_and_accumulate(self->dd, &acc, in);
-    add_free(self->dd, in);
+  const bool single = AddArray_get_size(rhs.get()) == 1;
+  HeldArray acc(self->dd, AddArray_from_add(add_true(self->dd)));
+  for (int i = AddArray_get_size(lhs.get()) - 1; i >= 0; --i) {
+    HeldArray in(self->dd,
+                 AddArray_from_add(add_apply(self->dd, node_setin, AddArray_get_n(lhs.get(), i),
+                                             AddArray_get_n(rhs.get(), single ? 0 : i))));
+    add_ptr conj = add_and(self->dd, AddArray_get_add(acc.get()), AddArray_get_add(in.get()));
+    acc.reset(AddArray_from_add(conj));
   }
-  AddArray_destroy(self->dd, lhs);
-  AddArray_destroy(self->dd, rhs);
-  return AddArray_from_add(acc);
+  return acc.release();
 }
 
 // The node flattened in its context; a flattener that hands the same node
@@ -244,11 +261,9 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     case XNOR:
       return bitwise(self, add_xnor, expr, ctx);
     case NOT: {
-      AddArray_ptr a = eval(self, car(expr), ctx);
+      HeldArray a(dd, eval(self, car(expr), ctx));
       ErrorMgr_set_the_node(errors_of(self), expr);
-      AddArray_ptr r = AddArray_word_apply_unary(dd, a, add_not);
-      AddArray_destroy(dd, a);
-      return r;
+      return AddArray_word_apply_unary(dd, a.get(), add_not);
     }
     case CASE:
     case IFTHENELSE:
@@ -299,15 +314,9 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
           self, is_signed(self, expr, ctx) ? AddArray_word_signed_mod : AddArray_word_unsigned_mod,
           expr, ctx);
     case UMINUS: {
-      AddArray_ptr a = eval(self, car(expr), ctx);
-      AddArray_ptr r = nullptr;
-      if (is_word(self, expr, ctx)) {
-        r = AddArray_word_unary_minus(dd, a);
-      } else {
-        r = AddArray_from_add(add_monadic_apply(dd, node_unary_minus, AddArray_get_add(a)));
-      }
-      AddArray_destroy(dd, a);
-      return r;
+      HeldArray a(dd, eval(self, car(expr), ctx));
+      if (is_word(self, expr, ctx)) return AddArray_word_unary_minus(dd, a.get());
+      return AddArray_from_add(add_monadic_apply(dd, node_unary_minus, AddArray_get_add(a.get())));
     }
     case UNION:
       return binary_node_op(self, node_union, expr, ctx);
@@ -390,23 +399,27 @@ AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
       return AddArray_from_word_number(dd, reinterpret_cast<WordNumber_ptr>(car(expr)));
     case UNSIGNED_WORD: {
       const int width = node_get_int(cdr(expr));
-      AddArray_ptr r = AddArray_create(width);
+      // The bits come most significant first: evaluated into a list of
+      // their own, so that an error part-way releases exactly those done.
+      std::vector<HeldArray> bits;
+      bits.reserve(static_cast<size_t>(std::max(width, 0)));
       int pos = width - 1;
       for (node_ptr l = car(expr); l != nullptr && pos >= 0; l = cdr(l), --pos) {
-        AddArray_ptr bit = eval(self, car(l), nullptr);
-        AddArray_set_n(r, pos, add_dup(AddArray_get_add(bit)));
-        AddArray_destroy(dd, bit);
+        bits.emplace_back(dd, eval(self, car(l), nullptr));
+      }
+      AddArray_ptr r = AddArray_create(width);
+      for (size_t k = bits.size(); k-- > 0;) {
+        AddArray_set_n(r, width - 1 - static_cast<int>(k),
+                       add_dup(AddArray_get_add(bits[k].get())));
       }
       return r;
     }
     case NEXT: {
       add_ptr var = BddEncCache_lookup_boolean_var(self->cache, expr);
       if (var != nullptr) return AddArray_from_add(var);
-      AddArray_ptr a = eval(self, car(expr), ctx);
+      HeldArray a(dd, eval(self, car(expr), ctx));
       ErrorMgr_set_the_node(errors_of(self), expr);
-      AddArray_ptr r = to_next(self, a);
-      AddArray_destroy(dd, a);
-      return r;
+      return to_next(self, a.get());
     }
     case ATOM: {
       ResolveSymbol_ptr rs = SymbTable_resolve_symbol(table_of(self), expr, ctx);
@@ -505,10 +518,16 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
       ErrorMgr_io_atom_push(errors_of(self), name);
       node_ptr enc =
           BoolEnc_get_var_encoding(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self)), name);
-      if (enc != nullptr && node_get_type(enc) == UNSIGNED_WORD) {
-        result = eval_recur(self, enc, nullptr);
-      } else {
-        result = eval(self, enc, nullptr);
+      try {
+        if (enc != nullptr && node_get_type(enc) == UNSIGNED_WORD) {
+          result = eval_recur(self, enc, nullptr);
+        } else {
+          result = eval(self, enc, nullptr);
+        }
+      } catch (...) {
+        // A later evaluation must not take the variable for a circular one.
+        BddEncCache_remove_evaluation(self->cache, name);
+        throw;
       }
       ErrorMgr_io_atom_pop(errors_of(self));
     }

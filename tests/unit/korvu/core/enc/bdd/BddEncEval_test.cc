@@ -130,4 +130,27 @@ TEST_F(BddEncEvalTest, CastsThatFlattenToThemselvesAreRefused) {
                  "bdd_enc_eval_recur: type ="));
 }
 
+// An error raised part-way through an evaluation (here an undefined name met
+// after other operands were evaluated) releases every diagram the walker
+// held: once the evaluation cache is emptied, the referenced nodes are those
+// of before.
+TEST_F(BddEncEvalTest, AnErrorMidEvaluationReleasesWhatItHeld) {
+  node_ptr ghost = var("ghost");
+  const node_ptr failing[] = {
+      find(AND, find(AND, x, y), ghost),  // conjunction
+      find(PLUS, e, ghost),               // leaf operator
+      find(EQUAL, w, ghost),              // word operator
+      find(CASE, find(COLON, x, e), find(CASE, find(COLON, ExprMgr_true(exprs), ghost), nullptr)),
+      find(NOT, find(IFF, x, ghost)),  // bitwise under a unary
+      find(NEXT, find(AND, x, ghost)),
+  };
+  BddEnc_clean_evaluation_cache(bdd_enc);
+  const int baseline = dd_checkzeroref(dd);
+  for (node_ptr expr : failing) {
+    EXPECT_FALSE(completes([&] { BddEnc_expr_to_add(bdd_enc, expr, nullptr); }));
+    BddEnc_clean_evaluation_cache(bdd_enc);
+    EXPECT_EQ(dd_checkzeroref(dd), baseline) << print(expr);
+  }
+}
+
 }  // namespace
