@@ -164,6 +164,7 @@ struct BdpManager {
   uint64_t* interact;
   BdpNode** memoryBlocks;
   BdpNode* freeNodes;
+  unsigned freeCount;  // records on freeNodes, so a swap can reserve its own
   char* reserve;
   BdpNode** deathRow;
   int deathRowDepth;
@@ -300,6 +301,9 @@ int bdpTimesInDeathRow(BdpManager* dd, BdpNode* f);
 int bdpGarbageCollect(BdpManager* dd, int clearCache);
 BdpNode* bdpAllocNode(BdpManager* dd);
 BdpNode* bdpDynamicAllocNode(BdpManager* dd);
+// Makes sure n records are free, as the reordering allocator would; 0 when
+// memory ran out.
+int bdpReserveNodes(BdpManager* dd, unsigned n);
 void bdpSlowTableGrowth(BdpManager* dd);
 void bdpFixLimits(BdpManager* dd);
 int bdpResizeTableZdd(BdpManager* dd, int index);

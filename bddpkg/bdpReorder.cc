@@ -9,6 +9,13 @@
 
 int ddTotalNumberSwapping = 0;
 
+// A swap is bound by memory latency: every node it touches is a likely
+// cache miss. So the lists it fills keep about one node per bucket (a
+// lookup then mostly reads the bucket alone), and the nodes a few steps
+// ahead are fetched early.
+static constexpr unsigned BDP_SWAP_DENSITY = 1;
+static constexpr unsigned BDP_SWAP_AHEAD = 8;
+
 static int bdp_run_hooks(BdpManager* dd, BdpHook* list, const char* text, void* data) {
   for (BdpHook* h = list; h != nullptr; h = h->next)
     if (h->f(dd, text, data) == 0) return 0;
@@ -317,13 +324,13 @@ static void bdp_account_slots(BdpManager* dd, unsigned oldSlots, unsigned newSlo
       static_cast<int>(static_cast<long>(hard < four ? hard : four) - 2l * dd->cacheSlots);
 }
 
-// Doubles a level's buckets while it holds more than four nodes per bucket,
+// Doubles a level's buckets while it holds more than one node per bucket,
 // so that lists filled by a swap keep short chains. On a failed allocation
 // the list keeps its size.
 static void bdp_grow_list(BdpManager* dd, BdpSubtable* list, unsigned keys) {
   unsigned slots = list->slots;
   int shift = list->shift;
-  while (keys > 4 * slots) {
+  while (keys > BDP_SWAP_DENSITY * slots) {
     slots <<= 1;
     shift--;
   }
@@ -349,7 +356,8 @@ static void bdp_grow_list(BdpManager* dd, BdpSubtable* list, unsigned keys) {
 }
 
 // Finds or creates (index, T, E) in a level's list during a swap; a
-// created node starts with one reference.
+// created node starts with one reference and comes from the records the
+// swap reserved.
 static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index, BdpNode* T,
                               BdpNode* E, unsigned* keys) {
   BdpNode** prev = bdpSortedLink(&list->buckets[bdpHash(T, E, list->shift)], T, E);
@@ -359,7 +367,6 @@ static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index,
     return look;
   }
   BdpNode* n = bdpDynamicAllocNode(dd);
-  if (n == nullptr) return nullptr;
   n->index = index;
   n->ref = 1;
   n->thenChild = T;
@@ -369,7 +376,7 @@ static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index,
   (*keys)++;
   bdpSatInc(T->ref);
   bdpSatInc(bdpRegular(E)->ref);
-  if (*keys > 4 * list->slots) bdp_grow_list(dd, list, 2 * *keys);
+  if (*keys > BDP_SWAP_DENSITY * list->slots) bdp_grow_list(dd, list, 2 * *keys);
   return n;
 }
 
@@ -377,6 +384,7 @@ static void bdp_free_node(BdpManager* dd, BdpNode* n) {
   n->ref = 0;
   n->next = dd->freeNodes;
   dd->freeNodes = n;
+  dd->freeCount++;
 }
 
 static void bdp_exchange_levels(BdpManager* dd, int x, int y) {
@@ -413,20 +421,45 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   BdpNode* sentinel = &dd->sentinel;
   unsigned oldxkeys = xs->keys, oldykeys = ys->keys;
   int isolatedBefore = (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1);
+  const uint32_t yidx = static_cast<uint32_t>(yindex);
 
-  // Partition the x list; the nodes that depend on y move to a work chain.
+  // Work arrays reused from swap to swap: no allocation per node or swap.
+  static std::vector<BdpNode*> xnodes;
+  static std::vector<unsigned> xbucket;
+  static std::vector<BdpNode*> work;
+  static std::vector<BdpNode*> yDropped;
+  xnodes.clear();
+  xbucket.clear();
+  work.clear();
+  yDropped.clear();
+
+  // Take the x list apart, chain by chain, keeping bucket order. A swap
+  // is bound by memory latency, so the node a few chains ahead is fetched
+  // early.
   unsigned xslots = xs->slots;
-  int xshift = xs->shift;
-  bool keepSize = (oldxkeys >= xslots || xslots == dd->initSlots) && oldxkeys <= 4 * xslots;
+  BdpNode** xb = xs->buckets;
+  for (unsigned j = 0; j < xslots; j++) {
+    if (j + BDP_SWAP_AHEAD < xslots) __builtin_prefetch(xb[j + BDP_SWAP_AHEAD]);
+    for (BdpNode* f = xb[j]; f != sentinel; f = f->next) {
+      xnodes.push_back(f);
+      xbucket.push_back(j);
+    }
+    xb[j] = sentinel;
+  }
+
+  // Partition: a node stays when neither child is a y node; the others go
+  // to the work list. The children of the nodes ahead are fetched early.
+  bool keepSize =
+      (oldxkeys * 4 >= xslots || xslots == dd->initSlots) && oldxkeys <= BDP_SWAP_DENSITY * xslots;
   BdpNode** newBuckets = nullptr;
   unsigned newSlots = xslots;
-  int newShift = xshift;
+  int newShift = xs->shift;
   if (!keepSize) {
-    while (oldxkeys > 4 * newSlots) {
+    while (oldxkeys > BDP_SWAP_DENSITY * newSlots) {
       newSlots <<= 1;
       newShift--;
     }
-    while (oldxkeys < newSlots && newSlots > dd->initSlots) {
+    while (oldxkeys * 4 < newSlots && newSlots > dd->initSlots) {
       newSlots >>= 1;
       newShift++;
     }
@@ -437,32 +470,34 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       for (unsigned j = 0; j < newSlots; j++) newBuckets[j] = sentinel;
     }
   }
-  BdpNode* work = nullptr;
+  size_t nx = xnodes.size();
+  BdpNode** tail = nullptr;
+  unsigned tailBucket = ~0u;
   unsigned newxkeys = 0;
-  unsigned moving = 0;
-  for (unsigned j = 0; j < xslots; j++) {
-    BdpNode** prev = &xs->buckets[j];
-    BdpNode* f = *prev;
-    while (f != sentinel) {
-      BdpNode* next = f->next;
-      BdpNode* f1 = f->thenChild;
-      BdpNode* f0 = bdpRegular(f->elseChild);
-      if (static_cast<int>(f1->index) != yindex && static_cast<int>(f0->index) != yindex) {
-        newxkeys++;
-        if (newBuckets == nullptr) {
-          *prev = f;
-          prev = &f->next;
-        } else {
-          bdp_insert_sorted(newBuckets, newShift, f);
-        }
-      } else {
-        f->next = work;
-        work = f;
-        moving++;
-      }
-      f = next;
+  for (size_t i = 0; i < nx; i++) {
+    if (i + BDP_SWAP_AHEAD < nx) {
+      BdpNode* a = xnodes[i + BDP_SWAP_AHEAD];
+      __builtin_prefetch(a->thenChild);
+      __builtin_prefetch(bdpRegular(a->elseChild));
     }
-    if (newBuckets == nullptr) *prev = sentinel;
+    BdpNode* f = xnodes[i];
+    if (f->thenChild->index != yidx && bdpRegular(f->elseChild)->index != yidx) {
+      newxkeys++;
+      if (newBuckets != nullptr) {
+        bdp_insert_sorted(newBuckets, newShift, f);
+      } else {
+        // The staying nodes of a chain come in chain order: append them.
+        if (xbucket[i] != tailBucket) {
+          tailBucket = xbucket[i];
+          tail = &xb[tailBucket];
+        }
+        f->next = sentinel;
+        *tail = f;
+        tail = &f->next;
+      }
+    } else {
+      work.push_back(f);
+    }
   }
   if (newBuckets != nullptr) {
     bdp_account_slots(dd, xslots, newSlots);
@@ -472,29 +507,56 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     xs->shift = newShift;
   }
   xs->keys = newxkeys;
-  // The y list receives every node of the work chain: make room first.
-  if (oldykeys + moving > 4 * ys->slots) bdp_grow_list(dd, ys, oldykeys + moving);
+  unsigned moving = static_cast<unsigned>(work.size());
 
-  // Re-express the nodes of the work chain as yindex nodes over new xindex
-  // nodes, and move them to the y list.
+  // Each moving node needs at most two new x nodes. Make sure of the
+  // records before changing any node, so that running out of memory leaves
+  // the levels as they were rather than half exchanged.
+  if (!bdpReserveNodes(dd, 2 * moving)) {
+    for (BdpNode* f : work) bdp_insert_sorted(xs->buckets, xs->shift, f);
+    xs->keys = oldxkeys;
+    fprintf(dd->err, "Error: bdpSwapInPlace out of memory\n");
+    return 0;
+  }
+
+  // Re-express the nodes of the work list as yindex nodes over new xindex
+  // nodes. They join the y list only after its released nodes are gone, so
+  // that unlinking those walks the old chains alone and any growth of the
+  // list is sized for the nodes that stay.
   unsigned newykeys = oldykeys;
-  static std::vector<BdpNode*> yDropped;  // reused: no allocation per swap
-  yDropped.clear();
-  while (work != nullptr) {
-    BdpNode* f = work;
-    work = f->next;
+  for (unsigned i = 0; i < moving; i++) {
+    if (i + 2 * BDP_SWAP_AHEAD < moving) {
+      BdpNode* a = work[i + 2 * BDP_SWAP_AHEAD];
+      __builtin_prefetch(a->thenChild);
+      __builtin_prefetch(bdpRegular(a->elseChild));
+    }
+    if (i + BDP_SWAP_AHEAD < moving) {
+      // Its children were fetched before; fetch the grandchildren.
+      BdpNode* a = work[i + BDP_SWAP_AHEAD];
+      BdpNode* a1 = a->thenChild;
+      BdpNode* a0 = bdpRegular(a->elseChild);
+      if (a1->index == yidx) {
+        __builtin_prefetch(a1->thenChild);
+        __builtin_prefetch(bdpRegular(a1->elseChild));
+      }
+      if (a0->index == yidx) {
+        __builtin_prefetch(a0->thenChild);
+        __builtin_prefetch(bdpRegular(a0->elseChild));
+      }
+    }
+    BdpNode* f = work[i];
     BdpNode* f1 = f->thenChild;
     BdpNode* f0 = f->elseChild;
     bool comple = bdpIsComplement(f0);
     f0 = bdpRegular(f0);
     BdpNode *f11, *f10, *f01, *f00;
-    if (static_cast<int>(f1->index) == yindex) {
+    if (f1->index == yidx) {
       f11 = f1->thenChild;
       f10 = f1->elseChild;
     } else {
       f11 = f10 = f1;
     }
-    if (static_cast<int>(f0->index) == yindex) {
+    if (f0->index == yidx) {
       f01 = f0->thenChild;
       f00 = f0->elseChild;
     } else {
@@ -505,18 +567,17 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       f00 = bdpNot(f00);
     }
     bdpSatDec(f1->ref);
-    if (f1->ref == 0 && static_cast<int>(f1->index) == yindex) yDropped.push_back(f1);
+    if (f1->ref == 0 && f1->index == yidx) yDropped.push_back(f1);
     BdpNode* newf1;
     if (f11 == f01) {
       newf1 = f11;
       bdpSatInc(newf1->ref);
     } else {
       newf1 = bdp_swap_node(dd, xs, static_cast<unsigned>(xindex), f11, f01, &xs->keys);
-      if (newf1 == nullptr) goto oom;
     }
     f->thenChild = newf1;
     bdpSatDec(f0->ref);
-    if (f0->ref == 0 && static_cast<int>(f0->index) == yindex) yDropped.push_back(f0);
+    if (f0->ref == 0 && f0->index == yidx) yDropped.push_back(f0);
     BdpNode* newf0;
     if (f10 == f00) {
       newf0 = f00;
@@ -528,27 +589,45 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
         f00 = bdpNot(f00);
       }
       newf0 = bdp_swap_node(dd, xs, static_cast<unsigned>(xindex), f10, f00, &xs->keys);
-      if (newf0 == nullptr) goto oom;
       newf0 = bdpNotCond(newf0, newcomplement);
     }
     f->elseChild = newf0;
-    f->index = static_cast<uint32_t>(yindex);
-    bdp_insert_sorted(ys->buckets, ys->shift, f);
-    newykeys++;
+    f->index = yidx;
   }
 
   // Free the y nodes that nobody refers to any more. Only y nodes lose
   // references in a swap, and never regain one: the candidates are those
   // whose count reached zero above.
-  for (BdpNode* f : yDropped) {
-    if (f->ref != 0) continue;
-    BdpNode** prev = bdpSortedLink(&ys->buckets[bdpHash(f->thenChild, f->elseChild, ys->shift)],
-                                   f->thenChild, f->elseChild);
-    *prev = f->next;
-    bdpSatDec(f->thenChild->ref);
-    bdpSatDec(bdpRegular(f->elseChild)->ref);
-    bdp_free_node(dd, f);
-    newykeys--;
+  {
+    size_t nd = yDropped.size();
+    BdpNode** yb = ys->buckets;
+    for (size_t i = 0; i < nd; i++) {
+      if (i + BDP_SWAP_AHEAD < nd) {
+        BdpNode* a = yDropped[i + BDP_SWAP_AHEAD];
+        __builtin_prefetch(&yb[bdpHash(a->thenChild, a->elseChild, ys->shift)]);
+      }
+      BdpNode* f = yDropped[i];
+      if (f->ref != 0) continue;
+      BdpNode** prev = bdpSortedLink(&yb[bdpHash(f->thenChild, f->elseChild, ys->shift)],
+                                     f->thenChild, f->elseChild);
+      *prev = f->next;
+      bdpSatDec(f->thenChild->ref);
+      bdpSatDec(bdpRegular(f->elseChild)->ref);
+      bdp_free_node(dd, f);
+      newykeys--;
+    }
+  }
+  newykeys += moving;
+  if (newykeys > BDP_SWAP_DENSITY * ys->slots) bdp_grow_list(dd, ys, newykeys);
+  {
+    BdpNode** yb = ys->buckets;
+    for (unsigned i = 0; i < moving; i++) {
+      if (i + BDP_SWAP_AHEAD < moving) {
+        BdpNode* a = work[i + BDP_SWAP_AHEAD];
+        __builtin_prefetch(&yb[bdpHash(a->thenChild, a->elseChild, ys->shift)]);
+      }
+      bdp_insert_sorted(yb, ys->shift, work[i]);
+    }
   }
   ys->keys = newykeys;
   dd->isolated += (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1) - isolatedBefore;
@@ -556,10 +635,6 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   dd->keys -= oldxkeys + oldykeys;
   bdp_exchange_levels(dd, x, y);
   return static_cast<int>(dd->keys) - dd->isolated;
-
-oom:
-  fprintf(dd->err, "Error: bdpSwapInPlace out of memory\n");
-  return 0;
 }
 
 int bdpNextHigh(BdpManager*, int x) {

@@ -30,6 +30,7 @@ void bdpFreeMoves(BdpManager* dd, BdpMove* moves) {
     rec->ref = 0;
     rec->next = dd->freeNodes;
     dd->freeNodes = rec;
+    dd->freeCount++;
     moves = next;
   }
 }

@@ -1110,6 +1110,7 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
   // Rebuild the free list: newest block first, records in address order.
   BdpNode* freeList = nullptr;
   BdpNode** tail = &freeList;
+  unsigned freeCount = 0;
   for (BdpNode** block = dd->memoryBlocks; block != nullptr;
        block = reinterpret_cast<BdpNode**>(block[0])) {
     BdpNode* rec = bdp_block_records(block);
@@ -1117,11 +1118,13 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
       if (rec[k].ref == 0) {
         *tail = &rec[k];
         tail = &rec[k].next;
+        freeCount++;
       }
     }
   }
   *tail = nullptr;
   dd->freeNodes = freeList;
+  dd->freeCount = freeCount;
   dd->garbageCollectionTime += util_cpu_time() - localTime;
   if (!bdp_run_hooks(dd, dd->postGCHook, "DD", nullptr)) return 0;
   return static_cast<int>(totalDeleted + zddDeleted);
@@ -1144,6 +1147,7 @@ static BdpNode** bdp_new_block(BdpManager* dd, bool survivable = true) {
   }
   rec[BDP_NODES_PER_BLOCK - 2].next = dd->freeNodes;
   dd->freeNodes = rec;
+  dd->freeCount += BDP_NODES_PER_BLOCK - 1;
   return block;
 }
 
@@ -1181,28 +1185,33 @@ BdpNode* bdpAllocNode(BdpManager* dd) {
   dd->allocated++;
   BdpNode* node = dd->freeNodes;
   dd->freeNodes = node->next;
+  dd->freeCount--;
   return node;
 }
 
-BdpNode* bdpDynamicAllocNode(BdpManager* dd) {
-  if (dd->freeNodes == nullptr) {
-    if (bdp_new_block(dd) == nullptr) {
-      if (dd->reserve != nullptr) {
-        FREE(dd->reserve);
-        dd->maxCacheHard = dd->cacheSlots - 1;
-        dd->cacheSlack = -static_cast<int>(dd->cacheSlots + 1);
-        for (int i = 0; i < dd->size; i++) dd->subtables[i].maxKeys <<= 2;
-        (void)bdp_new_block(dd);
-      }
-      if (dd->freeNodes == nullptr) {
-        MMoutOfMemory(BDP_BLOCK_BYTES);
-        dd->errorCode = BdpMemoryOut;
-        return nullptr;
-      }
+int bdpReserveNodes(BdpManager* dd, unsigned n) {
+  while (dd->freeCount < n) {
+    if (bdp_new_block(dd) != nullptr) continue;
+    if (dd->reserve == nullptr) {
+      MMoutOfMemory(BDP_BLOCK_BYTES);
+      dd->errorCode = BdpMemoryOut;
+      return 0;
     }
+    FREE(dd->reserve);
+    dd->maxCacheHard = dd->cacheSlots - 1;
+    dd->cacheSlack = -static_cast<int>(dd->cacheSlots + 1);
+    for (int i = 0; i < dd->size; i++) dd->subtables[i].maxKeys <<= 2;
   }
+  return 1;
+}
+
+BdpNode* bdpDynamicAllocNode(BdpManager* dd) {
+  if (dd->freeNodes == nullptr && !bdpReserveNodes(dd, 1)) return nullptr;
   BdpNode* node = dd->freeNodes;
   dd->freeNodes = node->next;
+  dd->freeCount--;
+  // A swap takes many records in a row from a list in no address order.
+  if (dd->freeNodes != nullptr) __builtin_prefetch(dd->freeNodes);
   return node;
 }
 

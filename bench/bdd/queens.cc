@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printf("%d-queens: %.0f solutions\n", n, solutions);
   printf("peak live nodes: %d\n", Bdp_ReadPeakLiveNodeCount(dd));
-  printf("final size: %d nodes, reorderings: %d\n", Bdp_DagSize(acc), Bdp_ReadReorderings(dd));
+  printf("final size: %d nodes, reorderings: %d (%ld ms)\n", Bdp_DagSize(acc),
+         Bdp_ReadReorderings(dd), Bdp_ReadReorderingTime(dd));
   printf("time: %.3f s\n", seconds);
   printf("keys %u slots %u gc %d (%ld ms) cache %u hits %.0f of %.0f\n", Bdp_ReadKeys(dd),
          Bdp_ReadSlots(dd), Bdp_ReadGarbageCollections(dd), Bdp_ReadGarbageCollectionTime(dd),

@@ -68,14 +68,14 @@ class BdpTest : public ::testing::Test {
   void SetUp() override { make_manager(0); }
   void TearDown() override { Bdp_Quit(dd); }
 
-  void make_manager(unsigned nvars, unsigned long maxMemory = 0) {
+  void make_manager(unsigned nvars, unsigned long maxMemory = 0, unsigned numSlots = 256) {
     if (dd != nullptr) Bdp_Quit(dd);
     zeroV = pool.make(0);
     oneV = pool.make(1);
     falseV = pool.make(100);
     trueV = pool.make(101);
-    dd = Bdp_Init(nvars, 0, 256, 262144, maxMemory, zeroV, oneV, falseV, trueV, fake_print, nullptr,
-                  fake_type_error, fake_fatal, &log);
+    dd = Bdp_Init(nvars, 0, numSlots, 262144, maxMemory, zeroV, oneV, falseV, trueV, fake_print,
+                  nullptr, fake_type_error, fake_fatal, &log);
     ASSERT_NE(dd, nullptr);
     Bdp_SetIsFailureFun(dd, fake_is_failure);
   }

@@ -418,4 +418,40 @@ TEST_F(ReorderTest, GroupBeyondTheVariablesIsSkipped) {
   expect_clean();
 }
 
+// Levels of a thousand nodes shrink to a few and others fill up while
+// sifting: the swaps resize both lists of a pair (from tiny initial
+// subtables) and must keep every chain sorted and every count right.
+TEST_F(ReorderTest, SiftingThroughLargeLevelsResizesTheirLists) {
+  constexpr int W = 10;
+  make_manager(2 * W, 0, 8);
+  // x_i AND x_{i+W} for each i, ORed: exponential in the initial order,
+  // linear once each pair sits together.
+  auto value = [&](uint64_t a) {
+    for (int i = 0; i < W; i++)
+      if (((a >> i) & 1) && ((a >> (i + W)) & 1)) return true;
+    return false;
+  };
+  BdpNode* f = keep(F());
+  for (int i = 0; i < W; i++) f = keep(Bdp_bddOr(dd, f, keep(Bdp_bddAnd(dd, var(i), var(i + W)))));
+  int before = Bdp_DagSize(f);
+  EXPECT_GT(before, 2000);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_LT(Bdp_DagSize(f), 4 * W);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  EXPECT_EQ(Bdp_CheckKeys(dd), 0);
+  std::mt19937_64 r(5);
+  for (int k = 0; k < 4096; k++) {
+    uint64_t a = r() & ((uint64_t(1) << (2 * W)) - 1);
+    ASSERT_EQ(bdd_eval(dd, f, a), value(a)) << a;
+  }
+  // And back to the initial order by a shuffle, through the same lists.
+  std::vector<int> identity(2 * W);
+  for (int i = 0; i < 2 * W; i++) identity[i] = i;
+  ASSERT_EQ(Bdp_ShuffleHeap(dd, identity.data()), 1);
+  EXPECT_EQ(Bdp_DagSize(f), before);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  EXPECT_EQ(Bdp_CheckKeys(dd), 0);
+  expect_clean();
+}
+
 }  // namespace
