@@ -258,7 +258,10 @@ static node_ptr eu_si_explain(const Ctx& c, node_ptr path, bdd_ptr f, bdd_ptr g_
   bdd_ptr x = first(p);
   B xg(c.dd, bdd_and(c.dd, x, g_si));
   if (xg.get() == x) return p;
-  bdd_ptr i = BddEnc_pick_one_input(c.enc, xg.get());
+  // The pairs carry the state too: pick among their inputs only.
+  B state_cube(c.dd, BddEnc_get_state_frozen_vars_cube(c.enc));
+  B inputs(c.dd, bdd_forsome(c.dd, xg.get(), state_cube.get()));
+  bdd_ptr i = BddEnc_pick_one_input(c.enc, inputs.get());
   B img(c.dd, BddFsm_get_constrained_forward_image(c.fsm, x, i));
   B there(c.dd, bdd_and(c.dd, img.get(), target));
   if (bdd_is_false(c.dd, there.get())) {

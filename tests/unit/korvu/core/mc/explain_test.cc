@@ -155,6 +155,40 @@ TEST_F(ExplainTest, NamesStandForTheirDefinitions) {
   EXPECT_NE(errors().find("\"nosuch\" undefined"), std::string::npos) << errors();
 }
 
+TEST_F(ExplainTest, FairLoopsUnderInputs) {
+  // x may wait at any value below 5; fair runs pass x = 2 again and again.
+  read(
+      "MODULE main\n"
+      "VAR x : 0..7;\n"
+      "IVAR go : boolean;\n"
+      "INIT x = 0\n"
+      "TRANS next(x) = case go & x < 5 : x + 1; TRUE : x; esac\n"
+      "JUSTICE x = 2\n");
+  fsm = machine();
+  // Waiting at 2 forever is a fair run that never reaches 3; the loop
+  // needs the input that keeps x, picked among the inputs alone.
+  node_ptr r = explained(0, "EG x < 3");
+  ASSERT_NE(r, nullptr);
+  V run = xs(r);
+  ASSERT_GE(run.size(), 2u);
+  EXPECT_EQ(run.front(), 0);
+  EXPECT_EQ(run.back(), 2);
+  for (int v : run) EXPECT_LT(v, 3);
+  // The last state steps back into an earlier one, closing the loop.
+  bool closes = false;
+  for (size_t k = 0; k + 1 < run.size(); ++k) closes = closes || run[k] == run.back();
+  EXPECT_TRUE(closes);
+
+  for (Prop_Type type : {Prop_Ctl, Prop_Ltl}) {
+    Prop_ptr p = property(type == Prop_Ctl ? "AF x = 3" : "F x = 3", type, fsm);
+    EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] { Prop_verify(p); })) << errors();
+    EXPECT_EQ(Prop_get_status(p), Prop_False);
+    ASSERT_GT(Prop_get_trace(p), 0);
+    EXPECT_TRUE(Trace_has_loopback(trace_of(p)));
+    EXPECT_TRUE(executes(p, fsm)) << executed;
+  }
+}
+
 TEST_F(ExplainTest, UnreachableStatesAreReported) {
   read(kMcCounter);
   fsm = machine();
