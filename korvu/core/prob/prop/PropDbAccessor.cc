@@ -206,10 +206,16 @@ int PropDbAccessor_prop_parse_and_add(PropDbAccessor_ptr self, SymbTable_ptr st,
 int PropDbAccessor_prop_parse_name(PropDbAccessor_ptr self, const char* text) {
   KorvuEnv_ptr env = env_of(self);
   node_ptr name = nullptr;
-  if (Parser_ReadIdentifierExprFromString(env, text, &name) != 0 || name == nullptr) {
+  int failed = 1;
+  // A syntax error raised by the reader is a failed read like any other.
+  ErrorMgr_protect(node_env_error_mgr(env),
+                   [&] { failed = Parser_ReadIdentifierExprFromString(env, text, &name); });
+  if (failed != 0 || name == nullptr) {
     StreamMgr_print_error(node_env_streams(env), "Parsing error: expected a property name.\n");
     return -1;
   }
+  // The reader answers the command node; the identifier is its left child.
+  if (node_get_type(name) == COMPID) name = car(name);
   name = CompileFlatten_concat_contexts(env, nullptr, name);
   return PropDbAccessor_get_prop_name_index(self, name);
 }
