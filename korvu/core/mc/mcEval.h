@@ -35,6 +35,16 @@ node_ptr explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula
 node_ptr ex_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f);
 node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g);
 node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g);
+// As eu_explain towards the states of g_si (state-input pairs), then one
+// step under an input of g_si into `target` when g_si constrains inputs.
+node_ptr eu_si_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g_si,
+                       bdd_ptr target);
+// The first state narrowed to the formula's states; null when they miss it.
+node_ptr explain_eval(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula,
+                      node_ptr context);
+// Explains one conjunct: the right one when both would extend the path.
+node_ptr explain_and(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr conjunction,
+                     node_ptr context);
 // Bounded forms: f until g with g at a step in inf..sup, and g over the
 // steps inf..sup. Null when the first state has no such path.
 node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g, int inf,

@@ -249,8 +249,9 @@ node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bd
   }
 }
 
-static node_ptr eu_si_explain(const Ctx& c, node_ptr path, bdd_ptr f, bdd_ptr g_si,
-                              bdd_ptr target) {
+node_ptr eu_si_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g_si,
+                       bdd_ptr target) {
+  Ctx c = ctx_of(fsm, enc);
   B cube(c.dd, BddEnc_get_input_vars_cube(c.enc));
   B states(c.dd, bdd_forsome(c.dd, g_si, cube.get()));
   node_ptr p = eu_explain(c.fsm, c.enc, path, f, states.get());
@@ -289,7 +290,7 @@ node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g) {
       B j(c.dd, JusticeList_get_p(justice, it));
       B sij(c.dd, bdd_and(c.dd, si.get(), j.get()));
       B target(c.dd, bdd_and(c.dd, sij.get(), fairsi.get()));
-      node_ptr p = eu_si_explain(c, path, st.get(), target.get(), st.get());
+      node_ptr p = eu_si_explain(fsm, enc, path, st.get(), target.get(), st.get());
       if (p != nullptr) path = p;
     }
     B pre(c.dd, ex(fsm, start.get()));
@@ -407,11 +408,19 @@ static node_ptr then_explain(const Ctx& c, node_ptr extended, node_ptr n, node_p
   return more != nullptr ? more : extended;
 }
 
-static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx) {
-  B states(c.dd, eval_ctl_spec(c.fsm, c.enc, n, ctx));
+node_ptr explain_eval(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula,
+                      node_ptr context) {
+  if (path == nullptr) return nullptr;
+  Ctx c = ctx_of(fsm, enc);
+  B states(c.dd, eval_ctl_spec(fsm, enc, formula, context));
   B meet(c.dd, bdd_and(c.dd, first(path), states.get()));
   if (bdd_is_false(c.dd, meet.get())) return nullptr;
   narrow_first(c, path, meet.release());
+  return path;
+}
+
+static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx) {
+  if (explain_eval(c.fsm, c.enc, path, n, ctx) == nullptr) return nullptr;
   // Each conjunct from its own copy of the first cell.
   node_ptr left_copy = push(c, bdd_dup(first(path)), cdr(path));
   node_ptr right_copy = push(c, bdd_dup(first(path)), cdr(path));
@@ -607,6 +616,12 @@ static node_ptr explain_node(const Ctx& c, node_ptr path, node_ptr n, node_ptr c
     default:
       return nullptr;
   }
+}
+
+node_ptr explain_and(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr conjunction,
+                     node_ptr context) {
+  if (path == nullptr) return nullptr;
+  return explain_and(ctx_of(fsm, enc), path, conjunction, context);
 }
 
 node_ptr explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, node_ptr formula,

@@ -92,6 +92,12 @@ TEST_F(ExplainTest, BoundedWitnessesFollowTheCounter) {
       {0, "EBG 0..2 x < 3", {0, 1, 2}},
       {0, "EBG 1..3 x < 3", {}},
       {4, "EBG 0..0 x = 4", {4}},
+      // Unbounded forms, and a conjunction whose two sides both extend:
+      // the right one wins.
+      {0, "EF x = 0", {0}},
+      {0, "E [x < 2 U x = 3]", {}},
+      {0, "EX x = 1 & EF x = 3", {0, 1, 2, 3}},
+      {0, "EF x = 3 & EX x = 1", {0, 1}},
       // The universal forms through their existential duals.
       {0, "!(ABG 0..4 x < 3)", {0, 1, 2, 3}},
       {0, "!(ABF 0..2 x = 5)", {0, 1, 2}},
