@@ -232,8 +232,46 @@ void push_bdd(BddEnc_ptr self, BddEncMintermArray which, bdd_ptr b) {
 // one at a time, each new (deeper) variable walks the whole cube built so far:
 // quadratic in the number of variables and as deep in recursion as the cube.
 // They are collected here and conjoined once, bottom-up, at the end of the commit.
+// The pending ADDs are owned here until conjoined: an error that unwinds the
+// commit (the error manager throws) releases those not conjoined yet.
 struct PendingCubes {
+  explicit PendingCubes(DDMgr_ptr manager) : dd(manager) {}
+  ~PendingCubes() {
+    for (auto* vars : {&state, &next, &input, &frozen}) {
+      for (const auto& [index, a] : *vars) add_free(dd, a);
+    }
+  }
+  PendingCubes(const PendingCubes&) = delete;
+  PendingCubes& operator=(const PendingCubes&) = delete;
+
+  DDMgr_ptr dd;
   std::vector<std::pair<int, add_ptr>> state, next, input, frozen;  // (index, referenced ADD)
+};
+
+// Keeps dynamic reordering locked for a scope, however the scope is left.
+class ReorderingLock {
+ public:
+  explicit ReorderingLock(BddEnc_ptr enc) : enc_(enc) { bdd_enc_lock_reordering(enc_); }
+  ~ReorderingLock() { bdd_enc_unlock_reordering(enc_); }
+  ReorderingLock(const ReorderingLock&) = delete;
+  ReorderingLock& operator=(const ReorderingLock&) = delete;
+
+ private:
+  BddEnc_ptr enc_;
+};
+
+// A diagram released when the scope is left.
+class ScopedBdd {
+ public:
+  ScopedBdd(DDMgr_ptr dd, bdd_ptr b) : dd_(dd), b_(b) {}
+  ~ScopedBdd() { bdd_free(dd_, b_); }
+  ScopedBdd(const ScopedBdd&) = delete;
+  ScopedBdd& operator=(const ScopedBdd&) = delete;
+  bdd_ptr get() const { return b_; }
+
+ private:
+  DDMgr_ptr dd_;
+  bdd_ptr b_;
 };
 
 // Conjoins the pending variables into acc, deepest first: each step puts a
@@ -247,8 +285,13 @@ void flush_pending_cube(BddEnc_ptr self, add_ptr* acc, std::vector<std::pair<int
   std::sort(by_level.begin(), by_level.end(),
             [](const auto& x, const auto& y) { return x.first > y.first; });
   add_ptr cube = add_true(self->dd);
-  for (const auto& [level, a] : by_level) add_and_accumulate(self->dd, &cube, a);
-  add_and_accumulate(self->dd, acc, cube);
+  try {
+    for (const auto& [level, a] : by_level) add_and_accumulate(self->dd, &cube, a);
+    add_and_accumulate(self->dd, acc, cube);
+  } catch (...) {
+    add_free(self->dd, cube);
+    throw;
+  }
   add_free(self->dd, cube);
   for (const auto& [index, a] : vars) add_free(self->dd, a);
   vars.clear();
@@ -277,25 +320,22 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
         Logger_log(logger_of(self), "  BDD next state variable index %d, level %d\n", n, d + 1);
       }
       d += 2;
-      add_ptr ca = encode_var_at(self, v, c);
-      bdd_ptr cb = bdd_new_var_with_index(self->dd, c);
-      push_bdd(self, MINTERM_STATE, cb);
-      push_bdd(self, MINTERM_STATE_FROZEN, cb);
-      push_bdd(self, MINTERM_ALL, cb);
-      add_ptr na = encode_var_at(self, next_of(self, v), n);
-      bdd_ptr nb = bdd_new_var_with_index(self->dd, n);
-      push_bdd(self, MINTERM_NEXT, nb);
+      pending.state.emplace_back(c, encode_var_at(self, v, c));
+      ScopedBdd cb(self->dd, bdd_new_var_with_index(self->dd, c));
+      push_bdd(self, MINTERM_STATE, cb.get());
+      push_bdd(self, MINTERM_STATE_FROZEN, cb.get());
+      push_bdd(self, MINTERM_ALL, cb.get());
+      pending.next.emplace_back(n, encode_var_at(self, next_of(self, v), n));
+      ScopedBdd nb(self->dd, bdd_new_var_with_index(self->dd, n));
+      push_bdd(self, MINTERM_NEXT, nb.get());
       self->state_vars_num += 2;
       drop_bdd(self, &self->state_vars_bdd);
       drop_bdd(self, &self->next_state_vars_bdd);
-      pending.state.emplace_back(c, ca);
-      pending.next.emplace_back(n, na);
       self->current2next[static_cast<size_t>(c)] = n;
       self->current2next[static_cast<size_t>(n)] = n;
       self->next2current[static_cast<size_t>(n)] = c;
       self->next2current[static_cast<size_t>(c)] = c;
       drop_state_frozen_cache(self);
-      for (bdd_ptr b : {cb, nb}) bdd_free(self->dd, b);
       continue;
     }
     const bool input = SymbTable_is_symbol_input_var(st, v);
@@ -309,26 +349,23 @@ void create_block_vars(BddEnc_ptr self, const std::vector<node_ptr>& members, in
                   v, i, d);
     }
     d += 1;
-    add_ptr a = encode_var_at(self, v, i);
-    bdd_ptr b = bdd_new_var_with_index(self->dd, i);
+    (input ? pending.input : pending.frozen).emplace_back(i, encode_var_at(self, v, i));
+    ScopedBdd b(self->dd, bdd_new_var_with_index(self->dd, i));
     self->current2next[static_cast<size_t>(i)] = i;
     self->next2current[static_cast<size_t>(i)] = i;
     if (input) {
-      push_bdd(self, MINTERM_INPUT, b);
-      push_bdd(self, MINTERM_ALL, b);
-      pending.input.emplace_back(i, a);
+      push_bdd(self, MINTERM_INPUT, b.get());
+      push_bdd(self, MINTERM_ALL, b.get());
       ++self->input_vars_num;
       drop_input_cache(self);
     } else {
-      push_bdd(self, MINTERM_FROZEN, b);
-      push_bdd(self, MINTERM_STATE_FROZEN, b);
-      push_bdd(self, MINTERM_ALL, b);
-      pending.frozen.emplace_back(i, a);
+      push_bdd(self, MINTERM_FROZEN, b.get());
+      push_bdd(self, MINTERM_STATE_FROZEN, b.get());
+      push_bdd(self, MINTERM_ALL, b.get());
       ++self->frozen_vars_num;
       drop_bdd(self, &self->frozen_vars_bdd);
       drop_state_frozen_cache(self);
     }
-    bdd_free(self->dd, b);
   }
 }
 
@@ -440,22 +477,22 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   }
   NodeList_destroy(all);
 
-  PendingCubes pending;
-  for (const std::vector<node_ptr>& members : new_groups) {
-    const int k = SymbTable_is_symbol_state_var(st, members.front()) ? 2 : 1;
-    const int t = static_cast<int>(members.size()) * k;
-    if (t == 0) continue;
-    bdd_enc_lock_reordering(self);
-    const int level = choose_block_level(self, t, k, members.size() == 1);
-    SymbLayer_ptr owner = SymbTable_variable_get_layer(st, members.front());
-    const int obtained = create_block(self, owner != nullptr ? owner : layer, level, t, k, true);
-    self->used_levels = std::max(self->used_levels, obtained + t - 1);
-    create_block_vars(self, members, obtained, pending);
-    bdd_enc_unlock_reordering(self);
+  {
+    PendingCubes pending(self->dd);
+    for (const std::vector<node_ptr>& members : new_groups) {
+      const int k = SymbTable_is_symbol_state_var(st, members.front()) ? 2 : 1;
+      const int t = static_cast<int>(members.size()) * k;
+      if (t == 0) continue;
+      ReorderingLock lock(self);
+      const int level = choose_block_level(self, t, k, members.size() == 1);
+      SymbLayer_ptr owner = SymbTable_variable_get_layer(st, members.front());
+      const int obtained = create_block(self, owner != nullptr ? owner : layer, level, t, k, true);
+      self->used_levels = std::max(self->used_levels, obtained + t - 1);
+      create_block_vars(self, members, obtained, pending);
+    }
+    ReorderingLock lock(self);
+    flush_pending_cubes(self, pending);
   }
-  bdd_enc_lock_reordering(self);
-  flush_pending_cubes(self, pending);
-  bdd_enc_unlock_reordering(self);
 
   if (state == CommitState::REORDER) {
     VarsHandler_update_levels(self->dd_vars_hndr);

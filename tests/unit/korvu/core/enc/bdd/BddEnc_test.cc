@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "bddpkg/Bdp.h"
 #include "korvu/core/enc/bdd/BddEncCache.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "unit/korvu/core/enc/enc_test_env.h"
@@ -219,6 +220,22 @@ TEST_F(BddEncTest, WordAddersAndComparatorsStayLinearUnderInterleaving) {
   // growth would show here.
   EXPECT_LE(adder[1], adder[0] * 5 / 2) << adder[0] << " " << adder[1];
   EXPECT_LE(less[1], less[0] * 5 / 2) << less[0] << " " << less[1];
+}
+
+// The decision-diagram package refuses new nodes part-way through a commit:
+// the error unwinds the commit, and once the encodings are gone no node
+// stays referenced (checked at tear-down), reordering is no longer locked.
+TEST_F(BddEncTest, AnErrorMidCommitReleasesWhatItHeld) {
+  for (int k = 0; k < 1500; ++k) state(("v" + std::to_string(k)).c_str(), boolean());
+  make_encodings();
+  BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
+  BdpManager* manager = DDMgr_get_dd_manager(dd);
+  const unsigned saved = Bdp_ReadMaxLive(manager);
+  Bdp_SetMaxLive(manager, Bdp_ReadKeys(manager) - Bdp_ReadDead(manager));
+  const bool done = completes([&] { BaseEnc_commit_layer(BASE_ENC(bdd_enc), "model"); });
+  Bdp_SetMaxLive(manager, saved);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(bdd_enc->reord_locked_num, 0);
 }
 
 }  // namespace
