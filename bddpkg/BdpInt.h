@@ -312,7 +312,8 @@ void bdpZddFreeUniv(BdpManager* dd);
 int bdpInsertSubtables(BdpManager* dd, int n, int level);
 int bdpDestroySubtables(BdpManager* dd, int n);
 void bdpShrinkSubtable(BdpManager* dd, int i);
-// Reallocates the per-variable arrays with newsize entries; 0 on failure.
+// Reallocates the per-variable arrays with at least newsize entries, and
+// at least twice the old capacity; 0 on failure.
 int bdpEnsureCapacity(BdpManager* dd, int newsize);
 void ddPatchTree(BdpManager* dd, GtrNode* treenode);
 // Allocates with the package's survivable out-of-memory handler installed.

@@ -16,7 +16,7 @@ GtrNode* Gtr_InitTree() {
   GtrNode* t = Gtr_AllocNode();
   if (t == nullptr) return nullptr;
   t->flags = GTR_DEFAULT;
-  t->parent = t->child = t->elder = t->younger = nullptr;
+  t->parent = t->child = t->elder = t->younger = t->lastChild = nullptr;
   return t;
 }
 
@@ -42,7 +42,7 @@ GtrNode* Gtr_CopyTree(GtrNode* node, int expansion) {
   if (node == nullptr || expansion < 1) return nullptr;
   GtrNode* copy = Gtr_AllocNode();
   if (copy == nullptr) return nullptr;
-  copy->parent = copy->child = copy->elder = copy->younger = nullptr;
+  copy->parent = copy->child = copy->elder = copy->younger = copy->lastChild = nullptr;
   if (node->child != nullptr) {
     copy->child = Gtr_CopyTree(node->child, expansion);
     if (copy->child == nullptr) {
@@ -63,13 +63,19 @@ GtrNode* Gtr_CopyTree(GtrNode* node, int expansion) {
   copy->size = node->size * e;
   copy->index = node->index * e;
   if (copy->younger != nullptr) copy->younger->elder = copy;
-  for (GtrNode* c = copy->child; c != nullptr; c = c->younger) c->parent = copy;
+  for (GtrNode* c = copy->child; c != nullptr; c = c->younger) {
+    c->parent = copy;
+    copy->lastChild = c;
+  }
   return copy;
 }
 
 void Gtr_MakeFirstChild(GtrNode* parent, GtrNode* child) {
   child->younger = parent->child;
-  if (parent->child != nullptr) parent->child->elder = child;
+  if (parent->child != nullptr)
+    parent->child->elder = child;
+  else
+    parent->lastChild = child;
   child->parent = parent;
   child->elder = nullptr;
   parent->child = child;
@@ -81,12 +87,11 @@ void Gtr_MakeLastChild(GtrNode* parent, GtrNode* child) {
   if (parent->child == nullptr) {
     parent->child = child;
     child->elder = nullptr;
-    return;
+  } else {
+    parent->lastChild->younger = child;
+    child->elder = parent->lastChild;
   }
-  GtrNode* last = parent->child;
-  while (last->younger != nullptr) last = last->younger;
-  last->younger = child;
-  child->elder = last;
+  parent->lastChild = child;
 }
 
 static GtrNode* gtr_new_child() {
@@ -112,6 +117,8 @@ void Gtr_MakeNextSibling(GtrNode* first, GtrNode* second) {
   second->parent = first->parent;
   first->younger = second;
   second->elder = first;
+  if (first->parent != nullptr && first->parent->lastChild == first)
+    first->parent->lastChild = second;
 }
 
 static unsigned gtr_end(const GtrNode* n) {
@@ -138,11 +145,17 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
   }
   if (root->child == nullptr) {
     GtrNode* n = gtr_new_group(root, low, size, flags);
-    if (n != nullptr) root->child = n;
+    if (n != nullptr) root->child = root->lastChild = n;
     return n;
   }
+  // Groups are mostly declared in order: one after the youngest child is
+  // appended without walking the children.
   GtrNode* previous = nullptr;
   GtrNode* first = root->child;
+  if (gtr_end(root->lastChild) <= low) {
+    previous = root->lastChild;
+    first = nullptr;
+  }
   while (first != nullptr && gtr_end(first) <= low) {
     previous = first;
     first = first->younger;
@@ -152,6 +165,7 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
     if (n == nullptr) return nullptr;
     previous->younger = n;
     n->elder = previous;
+    root->lastChild = n;
     return n;
   }
   if (low >= first->low && high <= gtr_end(first)) return Gtr_MakeGroup(first, low, size, flags);
@@ -175,8 +189,7 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
   GtrNode* after;
   GtrNode* lastTaken;
   if (last == nullptr) {
-    lastTaken = first;
-    while (lastTaken->younger != nullptr) lastTaken = lastTaken->younger;
+    lastTaken = root->lastChild;
     after = nullptr;
   } else {
     if (last->low < high && gtr_end(last) > high) return nullptr;
@@ -191,6 +204,7 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
   n = gtr_new_group(root, low, size, flags);
   if (n == nullptr) return nullptr;
   n->child = first;
+  n->lastChild = lastTaken;
   for (GtrNode* c = first;; c = c->younger) {
     c->parent = n;
     if (c == lastTaken) break;
@@ -199,7 +213,10 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
   lastTaken->younger = nullptr;
   n->elder = previous;
   n->younger = after;
-  if (after != nullptr) after->elder = n;
+  if (after != nullptr)
+    after->elder = n;
+  else
+    root->lastChild = n;
   if (previous != nullptr)
     previous->younger = n;
   else
@@ -222,6 +239,7 @@ GtrNode* Gtr_DissolveGroup(GtrNode* group) {
     if (group->elder != nullptr) group->elder->younger = first;
     if (group->younger != nullptr) group->younger->elder = last;
     if (parent->child == group) parent->child = first;
+    if (parent->lastChild == group) parent->lastChild = last;
   } else {
     if (parent->child == group) {
       parent->child = group->younger;
@@ -234,6 +252,7 @@ GtrNode* Gtr_DissolveGroup(GtrNode* group) {
     }
     if (group->elder != nullptr) group->elder->younger = group->younger;
     if (group->younger != nullptr) group->younger->elder = group->elder;
+    if (parent->lastChild == group) parent->lastChild = group->elder;
   }
   Gtr_DeallocNode(group);
   return parent;
@@ -282,7 +301,10 @@ int Gtr_SwapGroups(GtrNode* first, GtrNode* second) {
   else
     parent->child = younger;
   elder->younger = younger->younger;
-  if (elder->younger != nullptr) elder->younger->elder = elder;
+  if (elder->younger != nullptr)
+    elder->younger->elder = elder;
+  else
+    parent->lastChild = elder;
   younger->younger = elder;
   elder->elder = younger;
   int ok1 = gtrShiftHL(elder, static_cast<int>(younger->size));

@@ -23,6 +23,9 @@ struct GtrNode {
   GtrNode* child;
   GtrNode* elder;
   GtrNode* younger;
+  // The youngest child, kept by the functions below so that groups
+  // declared in order are appended in constant time.
+  GtrNode* lastChild;
 };
 
 GtrNode* Gtr_AllocNode();

@@ -1,5 +1,6 @@
 // The manager, its unique tables, node allocation, reference counting and
 // garbage collection.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -281,6 +282,9 @@ void bdpFixLimits(BdpManager* dd) {
 }
 
 int bdpEnsureCapacity(BdpManager* dd, int newsize) {
+  // Grow at least geometrically: a client that declares its variables one
+  // block at a time must not copy the arrays once per block.
+  if (dd->maxSize <= INT_MAX / 2 && newsize < 2 * dd->maxSize) newsize = 2 * dd->maxSize;
   BdpSubtable* st = static_cast<BdpSubtable*>(bdpTryAlloc(sizeof(BdpSubtable) * newsize));
   BdpNode** nvars = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * newsize));
   int* nperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
@@ -608,6 +612,7 @@ int bdpResizeTableZdd(BdpManager* dd, int index) {
   int oldsize = dd->zddSize;
   if (index >= dd->maxZddSize) {
     int newsize = index + 10;
+    if (dd->maxZddSize <= INT_MAX / 2 && newsize < 2 * dd->maxZddSize) newsize = 2 * dd->maxZddSize;
     BdpSubtable* st = static_cast<BdpSubtable*>(bdpTryAlloc(sizeof(BdpSubtable) * newsize));
     int* nperm = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));
     int* ninv = static_cast<int*>(bdpTryAlloc(sizeof(int) * newsize));

@@ -133,4 +133,48 @@ TEST(GtrTest, CopyScalesRanges) {
   Gtr_FreeTree(c);
 }
 
+// Every node's youngest child, as the append shortcut relies on it.
+void expect_last_children(GtrNode* n) {
+  for (; n != nullptr; n = n->younger) {
+    GtrNode* last = n->child;
+    while (last != nullptr && last->younger != nullptr) last = last->younger;
+    EXPECT_EQ(n->lastChild, last) << n->low << "+" << n->size;
+    expect_last_children(n->child);
+  }
+}
+
+TEST(GtrTest, YoungestChildFollowsEveryChange) {
+  Tree t(40);
+  // In order, out of order, enclosing the youngest and a middle run.
+  for (unsigned low = 10; low < 30; low += 2) ASSERT_NE(Gtr_MakeGroup(t.root, low, 2, 0), nullptr);
+  ASSERT_NE(Gtr_MakeGroup(t.root, 0, 2, 0), nullptr);
+  expect_last_children(t.root);
+  ASSERT_NE(Gtr_MakeGroup(t.root, 26, 6, 0), nullptr);
+  ASSERT_NE(Gtr_MakeGroup(t.root, 12, 6, GTR_FIXED), nullptr);
+  ASSERT_NE(Gtr_MakeGroup(t.root, 34, 2, 0), nullptr);
+  expect_last_children(t.root);
+  // Dissolving the youngest group, with and without children.
+  GtrNode* last = t.root->lastChild;
+  ASSERT_EQ(last->low, 34u);
+  Gtr_DissolveGroup(last);
+  expect_last_children(t.root);
+  GtrNode* outer = Gtr_FindGroup(t.root, 26, 6);
+  ASSERT_EQ(t.root->lastChild, outer);
+  Gtr_DissolveGroup(outer);
+  expect_last_children(t.root);
+  // Swapping the two youngest, inserting siblings and children.
+  GtrNode* y = t.root->lastChild;
+  ASSERT_EQ(Gtr_SwapGroups(y->elder, y), 1);
+  expect_last_children(t.root);
+  Gtr_MakeNextSibling(t.root->lastChild, Gtr_InitGroupTree(38, 1));
+  GtrNode* fresh = Gtr_CreateLastChild(t.root->lastChild);
+  ASSERT_NE(fresh, nullptr);
+  Gtr_CreateFirstChild(t.root->child);
+  expect_last_children(t.root);
+  GtrNode* copy = Gtr_CopyTree(t.root, 2);
+  ASSERT_NE(copy, nullptr);
+  expect_last_children(copy);
+  Gtr_FreeTree(copy);
+}
+
 }  // namespace
