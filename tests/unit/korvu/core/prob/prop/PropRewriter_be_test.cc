@@ -3,6 +3,8 @@
 // product of the monitor with the source machine, and the bounded checks on
 // it reach the verdicts known by construction of the counter.
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
 
@@ -156,6 +159,41 @@ TEST_F(PropRewriterBeTest, LtlToInvariantOverBeMachines) {
     Prop_Rewriter_destroy(rw);
     EXPECT_EQ(Prop_get_status(p), c.status) << c.text << "\n" << errors();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PropRewriterBeTest, VisibleMonitorsAndTheVerboseMonitorModel) {
+  build();
+  // The log goes to a file of the test's own for the duration.
+  FILE* log_file = tmpfile();
+  Logger_ptr saved = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+  KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log_file));
+  set_verbose_level(opts, 5);
+  for (bool visible : {true, false}) {
+    Prop_ptr p = property("next(x) != 3", Prop_Invar, fsm);
+    Prop_Rewriter_ptr rw = Prop_Rewriter_create(env, p, 1, 0, FSM_TYPE_BE | FSM_TYPE_BDD, enc);
+    if (visible) Prop_Rewriter_make_monitor_vars_visible(rw);
+    if (ftruncate(fileno(log_file), 0) == 0) rewind(log_file);
+    Prop_Rewriter_rewrite(rw);
+    std::vector<node_ptr> vars = monitors(rw);
+    ASSERT_FALSE(vars.empty());
+    const std::string layer = SymbLayer_get_name(SymbTable_symbol_get_layer(st(), vars.front()));
+    EXPECT_EQ(SymbTable_is_layer_in_class(st(), layer.c_str(), MODEL_LAYERS_CLASS), visible);
+    EXPECT_EQ(SymbTable_is_layer_in_class(st(), layer.c_str(), ARTIFACTS_LAYERS_CLASS), !visible);
+    std::string log = read_all(log_file);
+    EXPECT_NE(log.find("prop_rewriter_rewrite: Input property\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("prop_rewriter_rewrite: Output property\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("MODULE main\n"), std::string::npos) << log;
+    Prop_Rewriter_update_original_property(rw);
+    Prop_Rewriter_destroy(rw);
+    EXPECT_FALSE(SymbTable_has_layer(st(), layer.c_str()));
+  }
+  set_verbose_level(opts, 0);
+  Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+  KorvuEnv_set_value(env, ENV_LOGGER, saved);
 }
 
 }  // namespace
