@@ -364,11 +364,15 @@ void sbmc_MS_force_true(sbmc_MetaSolver* ms, be_ptr be_constraint, int cnf_algor
 }
 
 void sbmc_MS_force_constraint_list(sbmc_MetaSolver* ms, lsList constraints, int cnf_algorithm) {
+  // One conversion of the conjunction: each conversion has a fixed cost
+  // that would dominate the many small constraints of the tableau.
+  Be_Manager_ptr be = BeEnc_get_be_manager(ms->be_enc);
+  be_ptr all = Be_Truth(be);
   lsGen gen = lsStart(constraints);
-  for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;) {
-    sbmc_MS_force_true(ms, static_cast<be_ptr>(c), cnf_algorithm);
-  }
+  for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;)
+    all = Be_And(be, all, static_cast<be_ptr>(c));
   lsFinish(gen);
+  sbmc_MS_force_true(ms, all, cnf_algorithm);
 }
 
 SatSolverResult sbmc_MS_solve(sbmc_MetaSolver* ms) {

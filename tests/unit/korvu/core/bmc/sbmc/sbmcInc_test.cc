@@ -109,10 +109,19 @@ struct IncRun {
   be_ptr loop_exists;
   int prev = -1000;
 
-  void force(be_ptr c) { sbmc_MS_force_true(ms, c, cnf); }
+  // Constraints are gathered and given to the solver in one conversion.
+  lsList pending = lsCreate();
+  void force(be_ptr c) { lsNewEnd(pending, c, nullptr); }
   void force(lsList list) {
-    sbmc_MS_force_constraint_list(ms, list, cnf);
+    lsGen gen = lsStart(list);
+    for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;) force(static_cast<be_ptr>(c));
+    lsFinish(gen);
     lsDestroy(list, nullptr);
+  }
+  void flush() {
+    sbmc_MS_force_constraint_list(ms, pending, cnf);
+    lsDestroy(pending, nullptr);
+    pending = lsCreate();
   }
   be_ptr at(node_ptr var, int t) { return BeEnc_name_to_timed(enc, var, t); }
   bool sat(SatSolverResult r) {
@@ -152,21 +161,25 @@ struct IncRun {
     force(sbmc_unroll_invariant(enc, f, prev, k, svs, in_loop, map, loop_exists, true));
     if (prev < 0) force(sbmc_tableau_x(enc, map, f, sbmc_real_k(0), 0));
     bool proved = false;
+    flush();
     if (simple_paths) {
-      for (int l = std::max(prev + 1, 0); l <= k; ++l)
+      for (int l = std::max(prev + 1, 0); l <= k; ++l) {
         force(sbmc_SimplePaths(enc, svs, in_loop, l));
+      }
+      flush();
       proved = !sat(sbmc_MS_solve(ms));
     }
     prev = k;
     return proved;
   }
 
-  // Whether a counterexample of length k exists; the volatile part is
-  // dropped afterwards unless keep is set (to read the model).
+  // Whether a counterexample of length k exists; the caller reads the
+  // model, then drops the volatile group.
   bool solve_bound(int k) {
     sbmc_MS_goto_volatile_group(ms);
     force(Be_Iff(be, at(svs->LastState_var, sbmc_real_k(k)), Be_Truth(be)));
     force(sbmc_dependent(enc, f, k, svs, in_loop, loop_exists, map));
+    flush();
     return sat(sbmc_MS_solve(ms));
   }
 };
@@ -202,6 +215,7 @@ class SbmcIncTest : public BmcTestEnv {
     r.ms = sbmc_MS_create(enc);
     r.force(Bmc_Model_GetInitI(fsm, sbmc_real_k(0)));
     r.force(sbmc_unroll_base(enc, f, r.map, r.loop_exists, true));
+    r.flush();
     return r;
   }
 
@@ -212,11 +226,13 @@ class SbmcIncTest : public BmcTestEnv {
     array_free(r.in_loop);
     sbmc_MS_destroy(r.ms);
     sbmc_state_vars_destroy(r.svs);
+    lsDestroy(r.pending, nullptr);
   }
 
   // The counterexample of the last satisfiable solve, as a trace read back
   // into a path with its loop (no-loopback code when none).
   Path replay(IncRun& r, int k, int* loop) {
+    const long printed = mark();
     Trace_ptr trace = Sbmc_Utils_generate_cntexample(
         enc, r.ms, r.svs->l_var, k, "BMC Counterexample", SexpFsm_get_symbols_list(sexp));
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(k));
@@ -238,11 +254,28 @@ class SbmcIncTest : public BmcTestEnv {
       if (Trace_step_is_loopback(trace, step)) *loop = j;
     }
     Trace_destroy(trace);
+    const std::string said = output_since(printed);
+    if (Bmc_Utils_IsNoLoopback(*loop)) {
+      EXPECT_EQ(said, "   the execution has no loop\n");
+    } else {
+      // States are counted from 1; the state after the last is the loop's.
+      EXPECT_EQ(said, "   the loop starts at state " + std::to_string(*loop + 1) +
+                          " (that is redundantly printed also as state " + std::to_string(k + 1) +
+                          ")\n");
+    }
     return p;
+  }
+
+  bool brute_force_any(const LtlP& f, int k) {
+    for (int l = -1; l < k; ++l) {
+      if (brute_force(f, k, l < 0 ? Bmc_Utils_GetNoLoopback() : l)) return true;
+    }
+    return false;
   }
 
   void check(const Case& c, bool virtual_unrolling, int max_k) {
     build(c.model());
+    quiet();
     // Fairness reaches SBMC through the formula, never through the tableau.
     model.justice.clear();
     sbmc_add_loop_variable(nullptr, fsm);
@@ -255,10 +288,7 @@ class SbmcIncTest : public BmcTestEnv {
       for (int k = 0; k <= max_k; ++k) {
         r.extend(k, false);
         const bool got = r.solve_bound(k);
-        bool expected = false;
-        for (int l = -1; l < k && !expected; ++l) {
-          expected = brute_force(f, k, l < 0 ? Bmc_Utils_GetNoLoopback() : l);
-        }
+        const bool expected = brute_force_any(f, k);
         const std::string where =
             std::string(c.name) + " " + print(wff) + " k=" + std::to_string(k);
         if (exact) {
@@ -285,14 +315,53 @@ class SbmcIncTest : public BmcTestEnv {
     rebuild();
   }
 
+  // With the simple-path constraints: a proof (the permanent part alone
+  // unsatisfiable) means no witness of any length; the first witness
+  // comes at the first bound the enumeration has one. Returns the proofs.
+  int check_complete(const Case& c, int max_k) {
+    build(c.model());
+    quiet();
+    model.justice.clear();
+    int proofs = 0;
+    for (const LtlP& table_f : ltl_table(c.a, c.b)) {
+      const LtlP f = without_iff(table_f);
+      IncRun r = start(Wff2Nnf(env, to_node(f)), true);
+      const std::string where = std::string(c.name) + " " + print(to_node(f));
+      for (int k = 0; k <= max_k; ++k) {
+        if (r.extend(k, true)) {
+          ++proofs;
+          for (int j = 0; j <= max_k + 1; ++j) {
+            EXPECT_FALSE(brute_force_any(f, j))
+                << where << " proved at " << k << ", witness at " << j;
+          }
+          break;
+        }
+        const bool got = r.solve_bound(k);
+        EXPECT_EQ(got, brute_force_any(f, k)) << where << " k=" << k;
+        sbmc_MS_goto_permanent_group(r.ms);
+        if (got) break;
+      }
+      finish(r);
+    }
+    rebuild();
+    return proofs;
+  }
+
+  // The output stream of the environment goes to a scratch file, which
+  // the environment closes when it is rebuilt.
   void quiet() {
     auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
     sink = tmpfile();
     StreamMgr_set_output_stream(streams, sink);
   }
-  std::string output() {
+  long mark() {
     fflush(sink);
-    rewind(sink);
+    fseek(sink, 0, SEEK_END);
+    return ftell(sink);
+  }
+  std::string output_since(long position) {
+    fflush(sink);
+    fseek(sink, position, SEEK_SET);
     std::string text;
     for (int ch; (ch = fgetc(sink)) != EOF;) text += static_cast<char>(ch);
     return text;
@@ -301,13 +370,17 @@ class SbmcIncTest : public BmcTestEnv {
 };
 
 TEST_F(SbmcIncTest, AgreesWithEnumerationAndTheNonIncrementalEncoding) {
-  quiet();
   for (const Case& c : kCases) check(c, true, 4);
 }
 
 TEST_F(SbmcIncTest, WithoutVirtualUnrollingWitnessesAreSoundAndFutureFormulasExact) {
-  quiet();
   for (const Case& c : kCases) check(c, false, 3);
 }
 
 }  // namespace
+
+TEST_F(SbmcIncTest, SimplePathsProveOnlyWhatHasNoWitness) {
+  int proofs = 0;
+  for (const Case& c : kCases) proofs += check_complete(c, 4);
+  EXPECT_GT(proofs, 10);
+}
