@@ -307,28 +307,43 @@ node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g) {
   }
 }
 
-node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g, int inf,
-                     int sup) {
-  if (path == nullptr) return nullptr;
-  Ctx c = ctx_of(fsm, enc);
-  log_search(c);
-  // The first `inf` steps go through f, as sets of states.
-  node_ptr ext = path;
-  for (int i = 1; i <= inf; ++i) {
-    log_iteration(c, "ebu: iteration %d: states = %g, BDD nodes = %d\n", i, first(ext));
-    B through(c.dd, bdd_and(c.dd, first(ext), f));
-    B next(c.dd, BddFsm_get_forward_image(fsm, through.get()));
+// Puts `steps` further sets in front of the path: each the image of the
+// current first set within `through`, kept within `into` (null: no
+// restriction). A set met again repeats to the end. Null, with the cells
+// added since `tail` freed, when a set comes out empty.
+template <typename Log>
+static node_ptr advance(const Ctx& c, node_ptr ext, node_ptr tail, int steps, bdd_ptr through,
+                        bdd_ptr into, Log&& log) {
+  for (int i = 0; i < steps; ++i) {
+    log(i, first(ext));
+    B from(c.dd, through != nullptr ? bdd_and(c.dd, first(ext), through) : bdd_dup(first(ext)));
+    B next(c.dd, BddFsm_get_forward_image(c.fsm, from.get()));
+    if (into != nullptr) next.reset(bdd_and(c.dd, next.get(), into));
     if (bdd_is_false(c.dd, next.get())) {
-      drop_until(c, ext, path);
+      drop_until(c, ext, tail);
       return nullptr;
     }
     const bool same = next.get() == first(ext);
     ext = push_step(c, ext, next.get());
     if (same) {
-      for (int j = i + 1; j <= inf; ++j) ext = push_step(c, ext, next.get());
+      for (int k = i + 1; k < steps; ++k) ext = push_step(c, ext, next.get());
       break;
     }
   }
+  return ext;
+}
+
+node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bdd_ptr g, int inf,
+                     int sup) {
+  // An empty window has no witness.
+  if (path == nullptr || sup < inf || inf < 0) return nullptr;
+  Ctx c = ctx_of(fsm, enc);
+  log_search(c);
+  // The first `inf` steps go through f, as sets of states.
+  node_ptr ext = advance(c, path, path, inf, f, nullptr, [&](int i, bdd_ptr s) {
+    log_iteration(c, "ebu: iteration %d: states = %g, BDD nodes = %d\n", i + 1, s);
+  });
+  if (ext == nullptr) return nullptr;
   node_ptr result = eu_explain(fsm, enc, ext, f, g);
   if (result != nullptr) {
     const int k = steps_back(result, ext);
@@ -346,49 +361,25 @@ node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, b
 }
 
 node_ptr ebg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g, int inf, int sup) {
-  if (path == nullptr) return nullptr;
+  // An empty window holds vacuously: there is no path to show.
+  if (path == nullptr || sup < inf || inf < 0) return nullptr;
   Ctx c = ctx_of(fsm, enc);
   log_search(c);
-  node_ptr ext = path;
   // Any `inf` steps first.
-  for (int j = 1; j <= inf; ++j) {
-    log_iteration(c, "ebg: iteration %d: states = %g, BDD nodes = %d\n", j, first(ext));
-    B next(c.dd, BddFsm_get_forward_image(fsm, first(ext)));
-    if (bdd_is_false(c.dd, next.get())) {
-      drop_until(c, ext, path);
-      return nullptr;
-    }
-    const bool same = next.get() == first(ext);
-    ext = push_step(c, ext, next.get());
-    if (same) {
-      for (int k = j + 1; k <= inf; ++k) ext = push_step(c, ext, next.get());
-      break;
-    }
-  }
+  node_ptr ext = advance(c, path, path, inf, nullptr, nullptr, [&](int j, bdd_ptr s) {
+    log_iteration(c, "ebg: iteration %d: states = %g, BDD nodes = %d\n", j + 1, s);
+  });
+  if (ext == nullptr) return nullptr;
   node_ptr window_start = ext;
   // Then g over the window, up to step `sup`.
   B goal(c.dd, fair_target(c, g));
-  for (int i = inf; i < sup; ++i) {
-    if (get_verbose_level(c.opts) > 1) {
-      StreamMgr_print_error(
-          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER)),
-          "ebg: iteration %d: states = %g, BDD nodes = %d\n", i,
-          BddEnc_count_states_of_bdd(enc, first(ext)), bdd_size(c.dd, first(ext)));
-    }
-    B in_g(c.dd, bdd_and(c.dd, goal.get(), first(ext)));
-    B img(c.dd, BddFsm_get_forward_image(fsm, in_g.get()));
-    B next(c.dd, bdd_and(c.dd, img.get(), goal.get()));
-    if (bdd_is_false(c.dd, next.get())) {
-      drop_until(c, ext, path);
-      return nullptr;
-    }
-    const bool same = next.get() == first(ext);
-    ext = push_step(c, ext, next.get());
-    if (same) {
-      for (int k = i + 1; k < sup; ++k) ext = push_step(c, ext, next.get());
-      break;
-    }
-  }
+  ext = advance(c, ext, path, sup - inf, goal.get(), goal.get(), [&](int i, bdd_ptr s) {
+    if (get_verbose_level(c.opts) <= 1) return;
+    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER)),
+                          "ebg: iteration %d: states = %g, BDD nodes = %d\n", inf + i,
+                          BddEnc_count_states_of_bdd(enc, s), bdd_size(c.dd, s));
+  });
+  if (ext == nullptr) return nullptr;
   B last(c.dd, bdd_and(c.dd, goal.get(), first(ext)));
   // With an empty window the state at `inf` must still satisfy g.
   if (bdd_is_false(c.dd, last.get())) {

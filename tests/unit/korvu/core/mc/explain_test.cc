@@ -113,6 +113,18 @@ TEST_F(ExplainTest, BoundedWitnessesFollowTheCounter) {
     ASSERT_NE(r, nullptr) << c.text;
     EXPECT_EQ(xs(r), c.path) << c.text;
   }
+  // Empty windows (the parser refuses to write them): EBG holds
+  // vacuously, EBF never; neither has a path to show.
+  auto number = [&](int k) {
+    return NodeMgr_find_node(nodes(), NUMBER, reinterpret_cast<node_ptr>(static_cast<intptr_t>(k)),
+                             nullptr);
+  };
+  node_ptr backwards = NodeMgr_find_node(nodes(), TWODOTS, number(3), number(1));
+  for (int kind : {EBG, EBF}) {
+    node_ptr f = NodeMgr_find_node(nodes(), kind, formula("x = 5"), backwards);
+    EXPECT_EQ(explain(fsm, enc, at(2), f, nullptr), nullptr) << kind;
+    EXPECT_EQ(xs(paths.back()), V{2});
+  }
 }
 
 TEST_F(ExplainTest, BoundedCounterexamplesAreRealRuns) {
