@@ -384,3 +384,85 @@ TEST_F(SbmcIncTest, SimplePathsProveOnlyWhatHasNoWitness) {
   for (const Case& c : kCases) proofs += check_complete(c, 4);
   EXPECT_GT(proofs, 10);
 }
+
+TEST_F(SbmcIncTest, TranslationVariablesAreNumberedOperandsFirst) {
+  build(counter_model());
+  auto mk = [&](int kind, node_ptr a) { return NodeMgr_find_node(nodes(), kind, a, nullptr); };
+  node_ptr a = name("a"), fa = mk(F, a), gfa = mk(G, fa);
+  lsList pd0 = lsCreate(), pdx = lsCreate(), aux = lsCreate();
+  SymbLayer_ptr layer = SymbTable_create_layer(st(), kLayer, SYMB_LAYER_POS_DEFAULT);
+  hash_ptr map = sbmc_init_LTL_info(env, layer, gfa, pd0, pdx, aux, false, true);
+  const std::string prefix = std::to_string(sbmc_get_unique_id(env)) + "_#LTL_t";
+  auto info = [&](node_ptr n) { return sbmc_node_info_assoc_find(map, n); };
+  EXPECT_EQ(sbmc_node_info_get_trans_vars(info(a)), nullptr);
+  EXPECT_EQ(print(sbmc_node_info_get_trans_vars(info(fa))[0]), prefix + "0");
+  EXPECT_EQ(print(sbmc_node_info_get_aux_F_node(info(a))), prefix + "1");
+  EXPECT_EQ(print(sbmc_node_info_get_trans_vars(info(gfa))[0]), prefix + "2");
+  EXPECT_EQ(print(sbmc_node_info_get_aux_G_node(info(fa))), prefix + "3");
+  EXPECT_EQ(lsLength(pd0), 2);
+  EXPECT_EQ(lsLength(pdx), 0);
+  EXPECT_EQ(lsLength(aux), 2);
+  sbmc_node_info_assoc_free(&map);
+
+  // Past depths with and without virtual unrolling: Y (a S (H a)).
+  node_ptr past = mk(Y, NodeMgr_find_node(nodes(), S, a, mk(H, a)));
+  for (bool unrolling : {true, false}) {
+    sbmc_increment_unique_id(env);  // the names start again from #LTL_t0
+    map = sbmc_init_LTL_info(env, layer, past, pd0, pdx, aux, false, unrolling);
+    EXPECT_EQ(sbmc_node_info_get_past_depth(info(past)), unrolling ? 3U : 0U);
+    EXPECT_EQ(sbmc_node_info_get_past_depth(info(mk(H, a))), unrolling ? 1U : 0U);
+    // Y gives its operand translation variables, one per depth.
+    EXPECT_NE(sbmc_node_info_get_trans_vars(info(car(past))), nullptr);
+    sbmc_node_info_assoc_free(&map);
+  }
+  for (lsList l : {pd0, pdx, aux}) lsDestroy(l, nullptr);
+  SymbTable_remove_layer(st(), layer);
+}
+
+TEST_F(SbmcIncTest, InLoopIsBuiltOnceAndTheFirstTimesGiveNoConstraints) {
+  build(counter_model());
+  IncRun r = start(to_node(l1(Ltl::G, lv("a"))), true);
+  array_t* in_loop = array_alloc(be_ptr, 0);
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 0), nullptr);
+  be_ptr first = array_fetch(be_ptr, in_loop, 0);
+  EXPECT_EQ(first, Be_Falsity(be));
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 0), nullptr);
+  be_ptr c1 = sbmc_build_InLoop_i(enc, r.svs, in_loop, 1);
+  be_ptr in_loop_1 = array_fetch(be_ptr, in_loop, 1);
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 1), c1);
+  EXPECT_EQ(array_fetch(be_ptr, in_loop, 1), in_loop_1);
+  lsList paths = sbmc_SimplePaths(enc, r.svs, in_loop, 0);
+  EXPECT_EQ(lsLength(paths), 0);
+  lsDestroy(paths, nullptr);
+  lsList none = sbmc_unroll_invariant(enc, r.f, 1, 1, r.svs, in_loop, r.map, r.loop_exists, true);
+  EXPECT_EQ(lsLength(none), 0);
+  lsDestroy(none, nullptr);
+  array_free(in_loop);
+  finish(r);
+}
+
+TEST_F(SbmcIncTest, VolatileClausesLeaveWithTheirGroup) {
+  build(counter_model());
+  sbmc_MetaSolver* ms = sbmc_MS_create(enc);
+  ASSERT_NE(ms, nullptr);
+  const int cnf = get_rbc2cnf_algorithm(opts);
+  be_ptr a0 = at("a", 0);
+  sbmc_MS_force_true(ms, a0, cnf);
+  sbmc_MS_goto_volatile_group(ms);
+  sbmc_MS_force_true(ms, Be_Not(be, a0), cnf);
+  EXPECT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+  sbmc_MS_goto_permanent_group(ms);
+  EXPECT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_SATISFIABLE_PROBLEM);
+  // A second volatile group replaces the first one with its clauses.
+  sbmc_MS_goto_volatile_group(ms);
+  sbmc_MS_force_true(ms, Be_Not(be, a0), cnf);
+  sbmc_MS_goto_volatile_group(ms);
+  EXPECT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_SATISFIABLE_PROBLEM);
+  sbmc_MS_goto_permanent_group(ms);
+  // Without an open volatile group the clauses stay.
+  sbmc_MS_switch_to_volatile_group(ms);
+  sbmc_MS_force_true(ms, Be_Not(be, a0), cnf);
+  sbmc_MS_goto_permanent_group(ms);
+  EXPECT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+  sbmc_MS_destroy(ms);
+}
