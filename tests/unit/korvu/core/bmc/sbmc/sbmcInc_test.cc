@@ -466,3 +466,70 @@ TEST_F(SbmcIncTest, VolatileClausesLeaveWithTheirGroup) {
   EXPECT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
   sbmc_MS_destroy(ms);
 }
+
+TEST_F(SbmcIncTest, CounterexamplesDecodeScalarsAtTheirPositionsAndMarkTheLoop) {
+  encode("MODULE main\nVAR c : 0..3; b : boolean; l : boolean;\n");
+  quiet();
+  node_ptr c = name("c");
+  // The bit pattern of a value of c, found through the decoder of the
+  // Boolean encoding.
+  BitValues_ptr decoder = BitValues_create(bool_enc, c);
+  const unsigned width = BitValues_get_size(decoder);
+  auto pattern = [&](int value) {
+    for (unsigned code = 0; code < (1U << width); ++code) {
+      for (unsigned i = 0; i < width; ++i) {
+        BitValues_set(decoder, i, (code >> i) & 1U ? BIT_VALUE_TRUE : BIT_VALUE_FALSE);
+      }
+      if (print(BoolEnc_get_value_from_var_bits(bool_enc, decoder)) == std::to_string(value)) {
+        return code;
+      }
+    }
+    ADD_FAILURE() << "no pattern for " << value;
+    return 0U;
+  };
+  sbmc_MetaSolver* ms = sbmc_MS_create(enc);
+  lsList facts = lsCreate();
+  auto fact = [&](be_ptr f) { lsNewEnd(facts, f, nullptr); };
+  // Positions 0..4 at time indexes 2..6; position 4 repeats position 1, the
+  // loop selector chooses position 2; time index 7 lies beyond the bound.
+  const int values[] = {0, 1, 2, 3, 1};
+  NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, c);
+  for (int j = 0; j < 5; ++j) {
+    const unsigned code = pattern(values[j]);
+    NODE_LIST_FOREACH(bits, it) {
+      node_ptr bit = NodeList_get_elem_at(bits, it);
+      be_ptr lit = BeEnc_name_to_timed(enc, bit, j + 2);
+      fact((code >> BoolEnc_get_index_from_bit(bool_enc, bit)) & 1U ? lit : Be_Not(be, lit));
+    }
+    fact(Be_Not(be, BeEnc_name_to_timed(enc, name("b"), j + 2)));
+    be_ptr l = BeEnc_name_to_timed(enc, name("l"), j + 2);
+    fact(j == 2 ? l : Be_Not(be, l));
+  }
+  fact(BeEnc_name_to_timed(enc, name("b"), 7));
+  NodeList_destroy(bits);
+  BitValues_destroy(decoder);
+  sbmc_MS_force_constraint_list(ms, facts, get_rbc2cnf_algorithm(opts));
+  lsDestroy(facts, nullptr);
+  ASSERT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_SATISFIABLE_PROBLEM);
+
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, c);
+  NodeList_append(symbols, name("b"));
+  const long printed = mark();
+  Trace_ptr trace =
+      Sbmc_Utils_generate_cntexample(enc, ms, name("l"), 4, "BMC Counterexample", symbols);
+  EXPECT_EQ(output_since(printed),
+            "   the loop starts at state 2 (that is redundantly printed also as state 5)\n");
+  std::string shown;
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step)) {
+    shown += print(Trace_step_get_value(trace, step, c)) + "/" +
+             print(Trace_step_get_value(trace, step, name("b"))) + " ";
+  }
+  EXPECT_EQ(shown, "0/FALSE 1/FALSE 2/FALSE 3/FALSE 1/FALSE ");
+  EXPECT_TRUE(Trace_step_is_loopback(trace, Trace_ith_iter(trace, 2)));
+  EXPECT_FALSE(Trace_step_is_loopback(trace, Trace_ith_iter(trace, 3)));
+  Trace_destroy(trace);
+  NodeList_destroy(symbols);
+  sbmc_MS_destroy(ms);
+}
