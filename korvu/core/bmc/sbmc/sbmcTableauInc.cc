@@ -147,6 +147,55 @@ void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* messag
   ErrorMgr_internal_error(errors_of(env), message, file, line);
 }
 
+void sbmc_tableau_check_kind(BeEnc_ptr be_enc, node_ptr node, lsList built, const char* unknown) {
+  switch (node_get_type(node)) {
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+      lsDestroy(built, nullptr);
+      sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
+    case ARRAY:
+    case ATOM:
+    case DOT:
+    case BIT:
+    case TRUE:
+    case FALSE:
+    case OR:
+    case AND:
+    case NOT:
+    case S:
+    case T:
+    case U:
+    case V:
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+      return;
+    default:
+      lsDestroy(built, nullptr);
+      sbmc_tableau_unexpected(be_enc, node, unknown, __FILE__, __LINE__);
+  }
+}
+
+bool sbmc_tableau_is_past(node_ptr node) {
+  switch (node_get_type(node)) {
+    case S:
+    case T:
+    case Y:
+    case Z:
+    case H:
+    case O:
+      return true;
+    default:
+      return false;
+  }
+}
+
 hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltlspec,
                             lsList state_vars_formula_pd0, lsList state_vars_formula_pdx,
                             lsList state_vars_formula_aux, bool opt_force_state_vars,
@@ -433,6 +482,7 @@ lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, b
     return timed(be_enc, sbmc_node_info_get_aux_G_node(info(n)), kE);
   };
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    sbmc_tableau_check_kind(be_enc, n, result, "%s:%d: Something not yet implemented\n");
     const unsigned pd = pd_of(n);
     const bool has_vars = sbmc_node_info_get_trans_vars(info(n)) != nullptr;
     node_ptr f = car(n), g = cdr(n);
@@ -528,16 +578,8 @@ lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, b
           for (unsigned d = 0; d < pd; ++d) add(Be_Implies(be, x(n, kE, d), x(n, kE, d + 1)));
         }
         break;
-      case IMPLIES:
-      case IFF:
-      case XOR:
-      case XNOR:
-        lsDestroy(result, nullptr);
-        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
       default:
-        lsDestroy(result, nullptr);
-        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not yet implemented\n", __FILE__,
-                                __LINE__);
+        break;
     }
     if (has_vars) {
       for (unsigned d = 0; d <= pd; ++d) {
@@ -584,38 +626,7 @@ lsList sbmc_formula_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k, ha
   lsList result = lsCreate();
   const unsigned tk = sbmc_real_k(static_cast<int>(k));
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
-    switch (node_get_type(n)) {
-      case IMPLIES:
-      case IFF:
-      case XOR:
-      case XNOR:
-        lsDestroy(result, nullptr);
-        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
-      case ARRAY:
-      case ATOM:
-      case DOT:
-      case BIT:
-      case TRUE:
-      case FALSE:
-      case OR:
-      case AND:
-      case NOT:
-      case S:
-      case T:
-      case U:
-      case V:
-      case X:
-      case G:
-      case F:
-      case Y:
-      case Z:
-      case H:
-      case O:
-        break;
-      default:
-        lsDestroy(result, nullptr);
-        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not implemented", __FILE__, __LINE__);
-    }
+    sbmc_tableau_check_kind(be_enc, n, result, "%s:%d: Something not implemented");
     sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
     const unsigned pd = sbmc_node_info_get_past_depth(info);
     if (sbmc_node_info_get_trans_vars(info) != nullptr) {

@@ -90,5 +90,11 @@ void sbmc_tableau_add(BeEnc_ptr be_enc, lsList list, be_ptr constraint, const ch
 [[noreturn]] void sbmc_tableau_not_nnf(BeEnc_ptr be_enc, const char* file, int line);
 [[noreturn]] void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* message,
                                           const char* file, int line);
+// Rejects IMPLIES, IFF, XOR and XNOR ("Formula not in NNF") and any kind
+// outside the tableau's (the node printed, then the error of the format
+// unknown, which takes the source position); the list of the constraints
+// built so far is destroyed first.
+void sbmc_tableau_check_kind(BeEnc_ptr be_enc, node_ptr node, lsList built, const char* unknown);
+bool sbmc_tableau_is_past(node_ptr node);
 
 #endif

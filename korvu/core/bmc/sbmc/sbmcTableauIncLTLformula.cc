@@ -89,6 +89,7 @@ lsList sbmc_unroll_invariant_f(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
     return Be_And(be, v, Be_Or(be, Be_Not(be, LastState_i), LoopExists));
   };
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    sbmc_tableau_check_kind(be_enc, n, b.out, "%s:%d: Something not yet implemented\n");
     log_node(be_enc, n, i_model);
     sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, n);
     const unsigned pd = b.pd(n);
@@ -170,23 +171,8 @@ lsList sbmc_unroll_invariant_f(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
           }
         }
         break;
-      case S:
-      case T:
-      case Y:
-      case Z:
-      case H:
-      case O:
+      default:  // past operators: the past part
         break;
-      case IMPLIES:
-      case IFF:
-      case XOR:
-      case XNOR:
-        lsDestroy(b.out, nullptr);
-        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
-      default:
-        lsDestroy(b.out, nullptr);
-        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not yet implemented\n", __FILE__,
-                                __LINE__);
     }
 
     // auxF(n): n held at some loop time up to i; auxG(n): at every one.
@@ -228,41 +214,9 @@ lsList sbmc_unroll_invariant_p(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
   Be_Manager_ptr be = b.be;
   const unsigned ti = sbmc_real_k(static_cast<int>(i_model));
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
+    sbmc_tableau_check_kind(be_enc, n, b.out, "%s:%d: Something not yet implemented\n");
+    if (!sbmc_tableau_is_past(n)) continue;
     const int kind = node_get_type(n);
-    switch (kind) {
-      case S:
-      case T:
-      case Y:
-      case Z:
-      case H:
-      case O:
-        break;
-      case IMPLIES:
-      case IFF:
-      case XOR:
-      case XNOR:
-        lsDestroy(b.out, nullptr);
-        sbmc_tableau_not_nnf(be_enc, __FILE__, __LINE__);
-      case ARRAY:
-      case ATOM:
-      case DOT:
-      case BIT:
-      case TRUE:
-      case FALSE:
-      case OR:
-      case AND:
-      case NOT:
-      case U:
-      case V:
-      case X:
-      case G:
-      case F:
-        continue;
-      default:
-        lsDestroy(b.out, nullptr);
-        sbmc_tableau_unexpected(be_enc, n, "%s:%d: Something not yet implemented\n", __FILE__,
-                                __LINE__);
-    }
     log_node(be_enc, n, i_model);
     const unsigned pd = b.pd(n);
     node_ptr f = car(n), g = cdr(n);
