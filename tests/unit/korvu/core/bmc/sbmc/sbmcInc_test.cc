@@ -14,6 +14,8 @@
 #include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "korvu/core/trace/Trace.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
@@ -532,4 +534,52 @@ TEST_F(SbmcIncTest, CounterexamplesDecodeScalarsAtTheirPositionsAndMarkTheLoop) 
   Trace_destroy(trace);
   NodeList_destroy(symbols);
   sbmc_MS_destroy(ms);
+}
+
+// At verbose level 7 every step of the construction is logged; the
+// verdicts do not change.
+TEST_F(SbmcIncTest, VerboseConstructionLogsItsSteps) {
+  build(counter_model());
+  quiet();
+  FILE* log = tmpfile();
+  Logger_ptr old = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+  KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log));
+  set_verbose_level(opts, 7);
+  const LtlP f = l1(Ltl::G, l1(Ltl::F, l2(Ltl::S, lv("a"), l1(Ltl::Y, lv("b")))));
+  IncRun r = start(to_node(f), true);
+  for (int k = 0; k <= 2; ++k) {
+    r.extend(k, true);
+    EXPECT_EQ(r.solve_bound(k), brute_force_any(f, k)) << k;
+    sbmc_MS_goto_permanent_group(r.ms);
+  }
+  finish(r);
+  set_verbose_level(opts, 0);
+  std::string text;
+  fflush(log);
+  rewind(log);
+  for (int ch; (ch = fgetc(log)) != EOF;) text.push_back(static_cast<char>(ch));
+  Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+  KorvuEnv_set_value(env, ENV_LOGGER, old);
+  for (const char* line : {"Computing the past depth information and allocating variables for ",
+                           " The past depth of ",
+                           "]]^1 = ",
+                           "<<F ",
+                           "<<G ",
+                           "Initializing state vector at time L\n",
+                           "Initializing state vector at time E\n",
+                           "Initializing state vector at time 3\n",
+                           "Creating the base constraints\n",
+                           "Constructed InLoop_0 := FALSE",
+                           "Created the constraint (InLoop_1 => !l_2): ",
+                           "Constructed InLoop_2 := InLoop_1 | l_2: ",
+                           "Unrolling k-invariant future stuff at time 2\n",
+                           "Unrolling k-invariant past stuff at time 2\n",
+                           " Translating formula ",
+                           "Created SimplePath_{0,2}: ",
+                           "Forced (l_3 <=> FALSE): ",
+                           "Forced (s_E = s_2): ",
+                           "Forced (LoopExists <=> InLoop_2): ",
+                           "Creating the formula specific k-dependent constraints for k=2\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
 }
