@@ -62,6 +62,43 @@ be_ptr masked(Be_Manager_ptr be, be_ptr value, be_ptr last_state, be_ptr loop_ex
   return Be_And(be, value, Be_Or(be, Be_Not(be, last_state), loop_exists));
 }
 
+bool is_unary(node_ptr node) {
+  switch (node_get_type(node)) {
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The connectives and temporal operators; any other node is a leaf of the
+// walk (variables, constants, and the kinds the builders reject, whose
+// children need not be expressions).
+bool has_operands(node_ptr node) {
+  switch (node_get_type(node)) {
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case NOT:
+    case S:
+    case T:
+    case U:
+    case V:
+      return true;
+    default:
+      return is_unary(node);
+  }
+}
+
 }  // namespace
 
 std::vector<node_ptr> sbmc_tableau_subformulas(node_ptr ltlspec) {
@@ -73,16 +110,15 @@ std::vector<node_ptr> sbmc_tableau_subformulas(node_ptr ltlspec) {
     auto [node, expanded] = work.back();
     work.pop_back();
     if (sbmc_set_is_in(seen, node)) continue;
-    if (expanded || sbmc_tableau_is_variable(node) || node_get_type(node) == TRUE ||
-        node_get_type(node) == FALSE) {
+    if (expanded || !has_operands(node)) {
       sbmc_set_insert(seen, node);
       order.push_back(node);
       continue;
     }
     work.push_back({node, true});
     // Popped last, so the right operand is done before the left one.
-    if (car(node) != nullptr) work.push_back({car(node), false});
-    if (cdr(node) != nullptr) work.push_back({cdr(node), false});
+    work.push_back({car(node), false});
+    if (node_get_type(node) != NOT && !is_unary(node)) work.push_back({cdr(node), false});
   }
   sbmc_set_destroy(seen);
   return order;

@@ -583,3 +583,41 @@ TEST_F(SbmcIncTest, VerboseConstructionLogsItsSteps) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }
+
+TEST_F(SbmcIncTest, BuildersRejectFormulasOutsideNegationNormalForm) {
+  build(counter_model());
+  auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nodes(), kind, l, r);
+  };
+  node_ptr a = name("a"), b = name("b");
+  lsList pd0 = lsCreate(), pdx = lsCreate(), aux = lsCreate();
+  SymbLayer_ptr layer = SymbTable_create_layer(st(), kLayer, SYMB_LAYER_POS_DEFAULT);
+  hash_ptr map = nullptr;
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    map = sbmc_init_LTL_info(env, layer, mk(F, mk(EQUAL, a, b)), pd0, pdx, aux, false, true);
+  }));
+  EXPECT_NE(errors().find("Something not yet implemented"), std::string::npos) << errors();
+
+  sbmc_increment_unique_id(env);
+  node_ptr iff = mk(F, mk(IFF, a, b));
+  map = sbmc_init_LTL_info(env, layer, iff, pd0, pdx, aux, false, true);
+  commit(kLayer);
+  be_ptr no = Be_Falsity(be);
+  const std::function<void()> builders[] = {
+      [&] { sbmc_init_state_vector(enc, iff, map, sbmc_L_state(), nullptr, no); },
+      [&] { lsDestroy(sbmc_unroll_base(enc, iff, map, no, true), nullptr); },
+      [&] { lsDestroy(sbmc_formula_dependent(enc, iff, 0, map), nullptr); },
+      [&] { lsDestroy(sbmc_unroll_invariant_f(enc, iff, 0, map, no, no, no, no, true), nullptr); },
+      [&] { lsDestroy(sbmc_unroll_invariant_p(enc, iff, 0, map, no, no, true), nullptr); },
+  };
+  for (const auto& builder : builders) {
+    clear_errors();
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), builder));
+    EXPECT_NE(errors().find("Formula not in NNF"), std::string::npos) << errors();
+  }
+  sbmc_node_info_assoc_free(&map);
+  for (lsList l : {pd0, pdx, aux}) lsDestroy(l, nullptr);
+  remove(kLayer);
+  SymbTable_remove_layer(st(), layer);
+}
