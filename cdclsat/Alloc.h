@@ -24,7 +24,7 @@ class RegionAllocator {
   enum { Ref_Undef = UINT32_MAX };
   enum { Unit_Size = sizeof(T) };
 
-  explicit RegionAllocator(uint32_t startCap = 1024 * 1024) { capacity(startCap); }
+  explicit RegionAllocator(uint32_t startCap = 1024) { capacity(startCap); }
   ~RegionAllocator() { ::free(memory); }
 
   uint32_t size() const { return sz; }

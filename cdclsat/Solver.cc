@@ -11,6 +11,12 @@
 
 namespace Cdcl {
 
+namespace {
+// Solvers are created by the thousand (one per query in the model layers), so
+// the clause arena starts small and grows geometrically as clauses arrive.
+const uint32_t initialArenaWords = 1024;
+}  // namespace
+
 Solver::Solver(bool proof)
     : verbosity(0),
       varDecay(opt_var_decay),
@@ -55,7 +61,7 @@ Solver::Solver(bool proof)
       progress(0),
       pruneSatisfied(true),
       nextVar(0),
-      arena(1024 * 1024),
+      arena(initialArenaWords),
       proofEnabled(proof),
       proofManager(nullptr),
       maxLearnts(0),
@@ -291,24 +297,30 @@ Lit Solver::pickBranchLit() {
 ClauseRef Solver::propagate() {
   ClauseRef confl = CRef_Undef;
   int numProps = 0;
+  // Local copies of the value table and the arena base: enqueuing writes
+  // bytes, which the compiler must otherwise assume may alias every field,
+  // reloading them on each watcher. Neither moves while propagating.
+  const lbool* const vals = assigns.begin();
+  uint32_t* const mem = reinterpret_cast<uint32_t*>(arena.lea(0));
+  auto valueOf = [vals](Lit l) { return vals[var(l)] ^ sign(l); };
 
   while (qhead < trail.size()) {
     Lit p = trail[qhead++];
+    Lit falseLit = ~p;
     vec<Watcher>& ws = watches.lookup(p);
     Watcher *i, *j, *end;
     numProps++;
 
-    for (i = j = static_cast<Watcher*>(ws), end = i + ws.size(); i != end;) {
+    for (i = j = ws.begin(), end = i + ws.size(); i != end;) {
       // A true blocker satisfies the clause without touching it.
       Lit blocker = i->blocker;
-      if (value(blocker) == l_True) {
+      if (valueOf(blocker) == l_True) {
         *j++ = *i++;
         continue;
       }
 
       ClauseRef cr = i->cref;
-      Clause& c = arena[cr];
-      Lit falseLit = ~p;
+      Clause& c = *reinterpret_cast<Clause*>(mem + cr);
       if (c[0] == falseLit) {
         c[0] = c[1];
         c[1] = falseLit;
@@ -317,31 +329,31 @@ ClauseRef Solver::propagate() {
 
       Lit first = c[0];
       Watcher w(cr, first);
-      if (first != blocker && value(first) == l_True) {
+      if (first != blocker && valueOf(first) == l_True) {
         *j++ = w;
         continue;
       }
 
-      bool moved = false;
-      for (int k = 2; k < c.size(); k++)
-        if (value(c[k]) != l_False) {
-          c[1] = c[k];
-          c[k] = falseLit;
-          watches[~c[1]].push(w);
-          moved = true;
-          break;
-        }
-      if (moved) continue;
+      Lit* lits = &c[0];
+      Lit* stop = lits + c.size();
+      Lit* k = lits + 2;
+      while (k != stop && valueOf(*k) == l_False) k++;
+      if (k != stop) {
+        lits[1] = *k;
+        *k = falseLit;
+        watches[~lits[1]].push(w);
+        continue;
+      }
 
       *j++ = w;
-      if (value(first) == l_False) {
+      if (valueOf(first) == l_False) {
         confl = cr;
         qhead = trail.size();
         while (i < end) *j++ = *i++;
       } else
         uncheckedEnqueue(first, cr);
     }
-    ws.shrink(int(i - j));
+    ws.shrink_(int(i - j));
   }
   propagations += numProps;
   simpDbProps -= numProps;
@@ -386,7 +398,12 @@ void Solver::reduceDB() {
   for (i = j = 0; i < learnts.size(); i++) {
     ClauseRef cr = learnts[i];
     const Clause& c = arena[cr];
-    if (c.size() > 2 && !locked(cr) && (i < learnts.size() / 2 || c.activity() < extraLim))
+    // A one-literal learnt clause that is no reason stands for an assumption
+    // that failed in an earlier solve (proof mode): it takes no further part
+    // in search, and keeping it would grow the list, and the cost of every
+    // reduction, with each solve. Its proof leaf stays with the proof manager.
+    bool reducible = c.size() > 2 && (i < learnts.size() / 2 || c.activity() < extraLim);
+    if ((reducible || c.size() == 1) && !locked(cr))
       removeClause(cr);
     else
       learnts[j++] = cr;

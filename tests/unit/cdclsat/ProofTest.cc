@@ -180,3 +180,23 @@ TEST(CdclProof, PrunedReasonsStayInTheProofAcrossCollections) {
             "4 -3 0 0\n"
             "5 * 4 3 2 1 0\n");
 }
+
+// Every unsatisfiable answer under assumptions appends the failed
+// assumption's one-literal clause to the learnt clauses. Reduction must drop
+// those again (they are no reasons), or the list, and every reduction, grows
+// with each solve; the refutations must stay checkable all the same.
+TEST(CdclProof, FailedAssumptionUnitsDoNotAccumulate) {
+  CdclSat_ptr h = CdclSat_CreateExt(1);
+  Solver* s = coreOf(h);
+  for (int v = 0; v < 5; v++) CdclSat_New_Variable(h);
+  satcheck::Cnf cnf = {{-1, 2}, {-2, 3}, {-3, -4}, {4, 5}};
+  for (auto& c : cnf) CdclSat_Add_Clause(h, c.data(), int(c.size()));
+  for (int round = 0; round < 50; round++) {
+    int assumps[] = {1, 4};
+    ASSERT_EQ(CdclSat_Solve_Assume(h, 2, assumps), 0);
+    ASSERT_EQ(satcheck::checkRefutation(h, cnf, {1, 4}), "") << "round " << round;
+    if (round % 10 == 9) s->garbageCollect();
+  }
+  EXPECT_LE(s->learnts.size(), 2);
+  CdclSat_Delete(h);
+}
