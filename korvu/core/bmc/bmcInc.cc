@@ -146,6 +146,15 @@ void open_bound(const BmcIncInvarHooks* hooks, int first, int last) {
   if (hooks != nullptr && hooks->on_open_bound) hooks->on_open_bound(first, last);
 }
 
+// Bound k of a base path has no counterexample: its denial (in group) goes,
+// P(k) becomes a fact and the path grows by one transition.
+void settle_base(const IncSolver& s, BeFsm_ptr be_fsm, Be_Cnf_ptr p_k, int group, int k) {
+  s.drop(group);
+  s.force(p_k, 1, s.permanent());
+  Be_Cnf_Delete(p_k);
+  s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, k + 1), s.permanent());
+}
+
 }  // namespace
 
 int Bmc_inc_ltl_first_witness(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr f, int k, int loopback,
@@ -198,10 +207,7 @@ int Bmc_inc_invar_zigzag(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr sexp_fs
       return BMC_INVAR_FALSE;
     }
     progress(env, "No counter-example path of length %d found\n", k);
-    s.drop(group);
-    s.force(p_k, 1, s.permanent());
-    Be_Cnf_Delete(p_k);
-    s.assert_be(Bmc_Model_GetUnrolling(be_fsm, k, k + 1), s.permanent());
+    settle_base(s, be_fsm, p_k, group, k);
     s.assert_be(bmc_build_uniqueness(enc, vars, 0, k), s.permanent());
     open_bound(hooks, k, k);
   }
@@ -225,10 +231,7 @@ bool dual_base_holds(KorvuEnv_ptr env, const IncSolver& base, BeFsm_ptr be_fsm, 
     return false;
   }
   progress(env, "No counter-example path of length %d found\n", e);
-  base.drop(group);
-  base.force(p_e, 1, base.permanent());
-  Be_Cnf_Delete(p_e);
-  base.assert_be(Bmc_Model_GetUnrolling(be_fsm, e, e + 1), base.permanent());
+  settle_base(base, be_fsm, p_e, group, e);
   progress(env, "\nExtending the step to k=%d\n", e);
   return true;
 }
