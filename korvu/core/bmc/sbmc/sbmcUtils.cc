@@ -365,14 +365,19 @@ void sbmc_MS_force_true(sbmc_MetaSolver* ms, be_ptr be_constraint, int cnf_algor
 
 void sbmc_MS_force_constraint_list(sbmc_MetaSolver* ms, lsList constraints, int cnf_algorithm) {
   // One conversion of the conjunction: each conversion has a fixed cost
-  // that would dominate the many small constraints of the tableau.
+  // that would dominate the many small constraints of the tableau. The
+  // conjunction is balanced, so that its depth stays logarithmic.
   Be_Manager_ptr be = BeEnc_get_be_manager(ms->be_enc);
-  be_ptr all = Be_Truth(be);
+  std::vector<be_ptr> parts;
   lsGen gen = lsStart(constraints);
-  for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;)
-    all = Be_And(be, all, static_cast<be_ptr>(c));
+  for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;) parts.push_back(static_cast<be_ptr>(c));
   lsFinish(gen);
-  sbmc_MS_force_true(ms, all, cnf_algorithm);
+  if (parts.empty()) return;
+  for (size_t n = parts.size(); n > 1; n = (n + 1) / 2) {
+    for (size_t i = 0; i < n / 2; ++i) parts[i] = Be_And(be, parts[2 * i], parts[2 * i + 1]);
+    if (n % 2 == 1) parts[n / 2] = parts[n - 1];
+  }
+  sbmc_MS_force_true(ms, parts[0], cnf_algorithm);
 }
 
 SatSolverResult sbmc_MS_solve(sbmc_MetaSolver* ms) {
