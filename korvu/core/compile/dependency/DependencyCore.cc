@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -58,6 +59,22 @@ static void dep_store_key(hash_ptr hash, node_ptr e, const DepWalk& w, Set_t res
   StreamMgr_print_error(node_env_streams(env), "\n%s: Reached undefined connective (%d)\n", who,
                         kind);
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// The operators of two operands, car and cdr, that both walks below join
+// alike.
+static bool dep_is_binary_operator(int kind) {
+  return node_kind_is_binary_temporal(kind) || node_kind_is_binary_boolean(kind) ||
+         node_kind_is_relational(kind) || node_kind_is_arithmetic(kind) ||
+         node_kind_is_word_shift(kind) || kind == MINU || kind == MAXU || kind == CONS ||
+         kind == EQDEF || kind == COLON || kind == UNION || kind == SETIN ||
+         kind == CONCATENATION || kind == EXTEND || kind == WAREAD;
+}
+
+// The operators of one operand, the car, that both walks follow alike.
+static bool dep_is_unary_operator(int kind) {
+  return node_kind_is_unary_temporal(kind) || node_kind_is_word_cast(kind) || kind == NOT ||
+         kind == UMINUS || kind == SMALLINIT || kind == WSIZEOF || kind == CAST_TOINT;
 }
 
 // A long left-nested chain of one operator (a section of many conjuncts)
@@ -112,83 +129,6 @@ static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable
     case CONTEXT:
       res = w.walk_in(cdr(e), car(e), filter, time);
       break;
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case CONS:
-    case EQDEF:
-    case COLON:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case CAST_TO_UNSIGNED_WORD:
-      if (car(e) != nullptr && node_get_type(car(e)) == node_get_type(e)) return dep_chain(w, e);
-      res = w.unite({car(e), cdr(e)});
-      break;
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case SMALLINIT:
-    case BIT:
-    case UNSIGNED_WORD:
-    case SIGNED_WORD:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WRESIZE:
-    case WSIZEOF:
-    case CAST_TOINT:
-      res = w.walk(car(e));
-      break;
     case CASE:
     case IFTHENELSE:
       res = w.unite({caar(e), cdar(e), cdr(e)});
@@ -240,8 +180,20 @@ static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable
       }
       break;
     }
-    default:
-      dep_undefined_connective(env, "dependency_core_get_dependencies", node_get_type(e));
+    default: {
+      const int kind = node_get_type(e);
+      if (dep_is_binary_operator(kind) || kind == CAST_TO_UNSIGNED_WORD) {
+        if (car(e) != nullptr && node_get_type(car(e)) == kind) return dep_chain(w, e);
+        res = w.unite({car(e), cdr(e)});
+        break;
+      }
+      if (dep_is_unary_operator(kind) || kind == BIT || kind == UNSIGNED_WORD ||
+          kind == SIGNED_WORD || kind == WRESIZE) {
+        res = w.walk(car(e));
+        break;
+      }
+      dep_undefined_connective(env, "dependency_core_get_dependencies", kind);
+    }
   }
   dep_store_key(hash, e, w, res);
   return res;
@@ -441,81 +393,6 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
     case CONTEXT:
       res = formula_get_constants_recur(st, cdr(e), car(e), memo);
       break;
-    case ATTIME:
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case NEXT:
-    case SMALLINIT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case FLOOR:
-      res = formula_get_constants_recur(st, car(e), context, memo);
-      break;
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case CONS:
-    case EQDEF:
-    case COLON:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WRESIZE:
-    case WAREAD:
-      res = constants_union(st, {car(e), cdr(e)}, context, memo);
-      break;
     case CASE:
     case IFTHENELSE:
       res = constants_union(st, {caar(e), cdar(e), cdr(e)}, context, memo);
@@ -537,6 +414,14 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
       break;
     }
     default: {
+      if (dep_is_binary_operator(kind) || kind == WRESIZE) {
+        res = constants_union(st, {car(e), cdr(e)}, context, memo);
+        break;
+      }
+      if (dep_is_unary_operator(kind) || kind == ATTIME || kind == NEXT || kind == FLOOR) {
+        res = formula_get_constants_recur(st, car(e), context, memo);
+        break;
+      }
       node_ptr ops[3];
       int count;
       if (kind < 1000 || kind > 1061 || !psl_operands(e, ops, &count)) {

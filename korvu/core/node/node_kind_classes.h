@@ -1,0 +1,72 @@
+// Classes of core node kinds that the expression walkers treat alike. A
+// walker that handles a whole class one way asks these instead of listing
+// the kinds again; a walker whose handling differs inside a class keeps its
+// own cases.
+#ifndef KORVU_CORE_NODE_NODE_KIND_CLASSES_H
+#define KORVU_CORE_NODE_NODE_KIND_CLASSES_H
+
+#include "korvu/core/node/node_kinds.h"
+
+// The CTL operators over one formula, the car; the bounded ones keep their
+// range in the cdr.
+constexpr bool node_kind_is_ctl_unary(int kind) {
+  return kind == EBU || kind == ABU || (kind >= EX && kind <= AG) || (kind >= EBF && kind <= ABG);
+}
+
+// The LTL operators over one formula, future and past: X G F Y Z H O.
+constexpr bool node_kind_is_ltl_unary(int kind) {
+  return kind >= X && kind <= O;
+}
+
+// Temporal operators over one formula, the car; the bounded ones keep their
+// range in the cdr (the bounded since and until their operands' pair in the
+// car).
+constexpr bool node_kind_is_unary_temporal(int kind) {
+  return node_kind_is_ctl_unary(kind) || node_kind_is_ltl_unary(kind) || kind == BOUNDED_S ||
+         kind == BOUNDED_U;
+}
+
+// Temporal operators over two formulas, car and cdr: the untils, releases
+// and their past forms.
+constexpr bool node_kind_is_binary_temporal(int kind) {
+  return kind == EU || kind == AU || kind == S || kind == U || kind == T || kind == V;
+}
+
+// The propositional connectives of two operands.
+constexpr bool node_kind_is_binary_boolean(int kind) {
+  return kind >= IMPLIES && kind <= AND;
+}
+
+// The comparisons: =, !=, <, >, <=, >=.
+constexpr bool node_kind_is_relational(int kind) {
+  return kind >= EQUAL && kind <= GE;
+}
+
+// The binary arithmetic operators: mod, +, -, *, /.
+constexpr bool node_kind_is_arithmetic(int kind) {
+  return kind >= MOD && kind <= DIVIDE;
+}
+
+// The shifts and rotations of a word.
+constexpr bool node_kind_is_word_shift(int kind) {
+  return kind >= LSHIFT && kind <= RROTATE;
+}
+
+// The casts to boolean, word[1], signed and unsigned words.
+constexpr bool node_kind_is_word_cast(int kind) {
+  return kind >= CAST_BOOL && kind <= CAST_UNSIGNED;
+}
+
+static_assert(AX == EX + 1 && EF == AX + 1 && AF == EF + 1 && EG == AF + 1 && AG == EG + 1);
+static_assert(EBG == EBF + 1 && ABF == EBG + 1 && ABG == ABF + 1);
+static_assert(G == X + 1 && F == G + 1 && Y == F + 1 && Z == Y + 1 && H == Z + 1 && O == H + 1);
+static_assert(IFF == IMPLIES + 1 && OR == IFF + 1 && XOR == OR + 1 && XNOR == XOR + 1 &&
+              AND == XNOR + 1);
+static_assert(NOTEQUAL == EQUAL + 1 && LT == NOTEQUAL + 1 && GT == LT + 1 && LE == GT + 1 &&
+              GE == LE + 1);
+static_assert(PLUS == MOD + 1 && MINUS == PLUS + 1 && TIMES == MINUS + 1 && DIVIDE == TIMES + 1);
+static_assert(RSHIFT == LSHIFT + 1 && LROTATE == RSHIFT + 1 && RROTATE == LROTATE + 1);
+static_assert(CAST_WORD1 == CAST_BOOL + 1 && CAST_SIGNED == CAST_WORD1 + 1 &&
+              CAST_UNSIGNED == CAST_SIGNED + 1);
+
+#endif
