@@ -19,6 +19,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/word_utils.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -849,39 +850,6 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
       return e;
     case CONTEXT:
       return expr2bexpr_recur(c, cdr(e), car(e), in_next);
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case CONS:
-    case S:
-    case U:
-    case T:
-    case V:
-      return c.find(kind, expr2bexpr_recur(c, car(e), ctx, in_next),
-                    expr2bexpr_recur(c, cdr(e), ctx, in_next));
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return c.find(kind, expr2bexpr_recur(c, car(e), ctx, in_next), cdr(e));
     case ARRAY:
       if (ResolveSymbol_is_undefined(SymbTable_resolve_symbol(c.st, e, ctx))) {
         return expr2bexpr_recur(c, Compile_FlattenSexp(c.st, e, ctx), nullptr, in_next);
@@ -897,25 +865,6 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
     case CASE:
     case IFTHENELSE:
       return conditional2bexpr(c, e, ctx, in_next);
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case CONCATENATION:
-      return expr2bexpr_recur_binary(c, kind, e, car(e), cdr(e), ctx, in_next);
     case NOT:
     case UMINUS:
       return unary2bexpr(c, e, ctx, in_next);
@@ -965,6 +914,17 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
     case TIME:
       ErrorMgr_rpterr(c.errors, "time can not be casted to boolean");
     default:
+      if (node_kind_is_binary_temporal(kind) || kind == MINU || kind == MAXU || kind == CONS) {
+        return c.find(kind, expr2bexpr_recur(c, car(e), ctx, in_next),
+                      expr2bexpr_recur(c, cdr(e), ctx, in_next));
+      }
+      if (node_kind_is_unary_temporal(kind)) {
+        return c.find(kind, expr2bexpr_recur(c, car(e), ctx, in_next), cdr(e));
+      }
+      if (node_kind_is_binary_boolean(kind) || node_kind_is_relational(kind) ||
+          node_kind_is_arithmetic(kind) || kind == CONCATENATION) {
+        return expr2bexpr_recur_binary(c, kind, e, car(e), cdr(e), ctx, in_next);
+      }
       ErrorMgr_internal_error(c.errors, "expr2bexpr_recur: type = %d\n", kind);
   }
 }
