@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -243,42 +244,6 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
       return pe_symbol(w, e);
     case CONTEXT:
       return w.R_in(cdr(e), CompileFlatten_concat_contexts(w.env, w.ctx, car(e)));
-    case EU:
-    case AU:
-    case CONS:
-    case S:
-    case U:
-    case T:
-    case V:
-    case MINU:
-    case MAXU: {
-      if (w.R(car(e)) == PE_GIVE_UP) return PE_GIVE_UP;
-      if (cdr(e) != nullptr) w.R(cdr(e));
-      return PE_NONCONST;
-    }
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      w.R(car(e));
-      return PE_NONCONST;
     case NOT: {
       Set_t a = w.R(car(e));
       if (a == PE_GIVE_UP) return PE_GIVE_UP;
@@ -290,23 +255,6 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
       if (pe_is_mark(a)) return PE_GIVE_UP;
       return w.own(pe_apply1(w, NOT, a));
     }
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-      if (pe_is_boolean(w.type_of(e))) return pe_boolean_op(w, kind, e);
-      return pe_value_op(w, kind, e, true);
-    case EQDEF:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN:
-      return pe_relation(w, kind, e);
     case CASE:
     case IFTHENELSE:
       return pe_conditional(w, e);
@@ -318,19 +266,6 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
       if (pe_is_mark(a) || pe_is_mark(b)) return w.singleton(e);
       return pe_union(w, a, b);
     }
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case EXTEND:
-    case WRESIZE:
-    case CONST_ARRAY:
-      return pe_value_op(w, kind, e, false);
     case CONCATENATION:
     case CAST_TO_UNSIGNED_WORD:
       if (kind == CONCATENATION) {
@@ -425,6 +360,26 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
     case COLON:
       UTIL_REACHED_INVALID_CODE();
     default: {
+      if (node_kind_is_binary_temporal(kind) || kind == CONS || kind == MINU || kind == MAXU) {
+        if (w.R(car(e)) == PE_GIVE_UP) return PE_GIVE_UP;
+        if (cdr(e) != nullptr) w.R(cdr(e));
+        return PE_NONCONST;
+      }
+      if (node_kind_is_unary_temporal(kind)) {
+        w.R(car(e));
+        return PE_NONCONST;
+      }
+      if (node_kind_is_binary_boolean(kind)) {
+        if (pe_is_boolean(w.type_of(e))) return pe_boolean_op(w, kind, e);
+        return pe_value_op(w, kind, e, true);
+      }
+      if (kind == EQDEF || node_kind_is_relational(kind) || kind == SETIN) {
+        return pe_relation(w, kind, e);
+      }
+      if (node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind) || kind == EXTEND ||
+          kind == WRESIZE || kind == CONST_ARRAY) {
+        return pe_value_op(w, kind, e, false);
+      }
       auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(w.env, ENV_SEXP_PRINTER));
       StreamMgr_ptr streams = node_env_streams(w.env);
       StreamMgr_nprint_error(streams, sexp, "%N", e);

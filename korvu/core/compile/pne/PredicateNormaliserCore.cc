@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -153,56 +154,9 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
       return w.make(kind, car(e), cdr(e));
     case CONTEXT:
       return w.norm(cdr(e), CompileFlatten_concat_contexts(w.env, ctx, car(e)), x);
-    case EU:
-    case AU:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V: {
-      node_ptr l = car(e) != nullptr ? w.norm(car(e), ctx, x) : nullptr;
-      node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : nullptr;
-      return boolean ? w.make(kind, l, r) : pred_norm_core_push_ite_up(w, kind, l, r);
-    }
     case MINU:
     case MAXU:
       return w.make(kind, w.norm(car(e), ctx, x), w.norm(cdr(e), ctx, x));
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case NEXT:
-    case SMALLINIT:
-    case FLOOR:
-    case TYPEOF: {
-      node_ptr l = w.norm(car(e), ctx, x);
-      node_ptr r = w.atom(cdr(e));
-      return boolean ? w.make(kind, l, r) : pred_norm_core_push_ite_up(w, kind, l, r);
-    }
     case ARRAY: {
       ResolveSymbol_ptr rs = SymbTable_resolve_symbol(w.st, e, ctx);
       if (ResolveSymbol_is_undefined(rs)) {
@@ -219,15 +173,6 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
       node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : w.make(TRUE, nullptr, nullptr);
       return boolean ? w.make(AND, l, r) : pred_norm_core_push_ite_up(w, AND, l, r);
     }
-    case EQDEF:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN:
-      return pred_norm_core_relation(w, e, ctx, x);
     case CASE:
     case IFTHENELSE: {
       node_ptr p = w.norm(caar(e), ctx, x);
@@ -239,25 +184,6 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
       UTIL_REACHED_INVALID_CODE();
     case UNION:
       return pred_norm_core_push_ite_up(w, UNION, w.norm(car(e), ctx, x), w.norm(cdr(e), ctx, x));
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case EXTEND:
-    case WAREAD:
-    case CONST_ARRAY:
-    case CAST_TO_UNSIGNED_WORD: {
-      node_ptr l = w.norm(car(e), ctx, x);
-      node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : nullptr;
-      return pred_norm_core_push_ite_up(w, kind, l, r);
-    }
     case BIT_SELECTION: {
       node_ptr l = w.norm(car(e), ctx, x);
       node_ptr hi = w.norm(car(cdr(e)), ctx, true);
@@ -323,6 +249,27 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
     case INTARRAY_TYPE:
       return e;
     default: {
+      if (node_kind_is_binary_temporal(kind) || node_kind_is_binary_boolean(kind)) {
+        node_ptr l = car(e) != nullptr ? w.norm(car(e), ctx, x) : nullptr;
+        node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : nullptr;
+        return boolean ? w.make(kind, l, r) : pred_norm_core_push_ite_up(w, kind, l, r);
+      }
+      if (node_kind_is_unary_temporal(kind) || kind == NOT || kind == UMINUS || kind == NEXT ||
+          kind == SMALLINIT || kind == FLOOR || kind == TYPEOF) {
+        node_ptr l = w.norm(car(e), ctx, x);
+        node_ptr r = w.atom(cdr(e));
+        return boolean ? w.make(kind, l, r) : pred_norm_core_push_ite_up(w, kind, l, r);
+      }
+      if (kind == EQDEF || node_kind_is_relational(kind) || kind == SETIN) {
+        return pred_norm_core_relation(w, e, ctx, x);
+      }
+      if (node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind) || kind == CAST_SIGNED ||
+          kind == CAST_UNSIGNED || kind == EXTEND || kind == WAREAD || kind == CONST_ARRAY ||
+          kind == CAST_TO_UNSIGNED_WORD) {
+        node_ptr l = w.norm(car(e), ctx, x);
+        node_ptr r = cdr(e) != nullptr ? w.norm(cdr(e), ctx, x) : nullptr;
+        return pred_norm_core_push_ite_up(w, kind, l, r);
+      }
       auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(w.env, ENV_SEXP_PRINTER));
       StreamMgr_ptr streams = node_env_streams(w.env);
       StreamMgr_nprint_error(streams, sexp, "%N", e);
@@ -374,50 +321,6 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
     case FALSE:
     case TRUE:
       return;
-    case EU:
-    case AU:
-    case CONS:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
-    case UNION:
-      collect(car(e));
-      collect(cdr(e));
-      break;
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case NEXT:
-    case SMALLINIT:
-    case ATTIME:
-      collect(car(e));
-      break;
     case ARRAY:
     case ATOM:
     case DOT:
@@ -425,24 +328,6 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
       // A Boolean variable is no predicate; its type is checked all the same.
       TypeChecker_get_expression_type(support->type_checker, e, nullptr);
       break;
-    case EQDEF:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case SETIN: {
-      SymbType_ptr ta = TypeChecker_get_expression_type(support->type_checker, car(e), nullptr);
-      SymbType_ptr tb = TypeChecker_get_expression_type(support->type_checker, cdr(e), nullptr);
-      if (pn_is_boolean(ta) && pn_is_bool_or_bool_set(tb)) {
-        collect(car(e));
-        collect(cdr(e));
-      } else {
-        *preds = Set_AddMember(*preds, e);
-      }
-      break;
-    }
     case CASE:
     case IFTHENELSE:
       collect(caar(e));
@@ -496,6 +381,28 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
     case CAST_TO_UNSIGNED_WORD:
       UTIL_REACHED_INVALID_CODE();
     default: {
+      if (node_kind_is_binary_temporal(kind) || node_kind_is_binary_boolean(kind) || kind == CONS ||
+          kind == UNION) {
+        collect(car(e));
+        collect(cdr(e));
+        break;
+      }
+      if (node_kind_is_unary_temporal(kind) || kind == NOT || kind == NEXT || kind == SMALLINIT ||
+          kind == ATTIME) {
+        collect(car(e));
+        break;
+      }
+      if (kind == EQDEF || node_kind_is_relational(kind) || kind == SETIN) {
+        SymbType_ptr ta = TypeChecker_get_expression_type(support->type_checker, car(e), nullptr);
+        SymbType_ptr tb = TypeChecker_get_expression_type(support->type_checker, cdr(e), nullptr);
+        if (pn_is_boolean(ta) && pn_is_bool_or_bool_set(tb)) {
+          collect(car(e));
+          collect(cdr(e));
+        } else {
+          *preds = Set_AddMember(*preds, e);
+        }
+        break;
+      }
       auto* sexp = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
       StreamMgr_nprint_error(node_env_streams(env), sexp, "%N", e);
       ErrorMgr_internal_error(node_env_error_mgr(env), "unknown kind of an expression (see above)");
