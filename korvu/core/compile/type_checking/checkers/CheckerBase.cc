@@ -6,6 +6,7 @@
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
 static bool checker_base_viol_handler(CheckerBase_ptr self, int, node_ptr) {
@@ -79,6 +80,21 @@ void checker_base_print_operator(CheckerBase_ptr self, FILE* output_stream, node
 
 TypeChecker_ptr checker_base_get_type_checker(CheckerBase_ptr self) {
   return TYPE_CHECKER(NODE_WALKER(self)->master);
+}
+
+SymbType_ptr checker_base_type_of(CheckerBase_ptr self, node_ptr expr, node_ptr context) {
+  if (expr != nullptr && NodeWalker_can_handle(NODE_WALKER(self), expr)) {
+    return self->check_expr(self, expr, context);
+  }
+  return type_checker_check_expression(checker_base_get_type_checker(self), expr, context);
+}
+
+void checker_base_print_operator_text(FILE* output_stream, int kind, const char* text) {
+  if (text == nullptr) {
+    fprintf(stdout, "\n%d\n", kind);
+    UTIL_REACHED_INVALID_CODE();
+  }
+  fputs(text, output_stream);
 }
 
 void checker_base_print_type(CheckerBase_ptr self, FILE* output_stream, node_ptr expr,

@@ -21,5 +21,10 @@ void checker_base_print_operator(CheckerBase_ptr self, FILE* output_stream, node
 void checker_base_print_type(CheckerBase_ptr self, FILE* output_stream, node_ptr expr,
                              node_ptr context);
 TypeChecker_ptr checker_base_get_type_checker(CheckerBase_ptr self);
+// The type of an operand: checked here when this checker handles its kind,
+// else by the whole type checker.
+SymbType_ptr checker_base_type_of(CheckerBase_ptr self, node_ptr expr, node_ptr context);
+// Prints an operator's text; no text is a kind the checker never reports.
+void checker_base_print_operator_text(FILE* output_stream, int kind, const char* text);
 
 #endif

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -30,10 +31,7 @@ struct Ctx {
 };
 
 SymbType_ptr type_of(const Ctx& c, node_ptr e) {
-  if (e != nullptr && NodeWalker_can_handle(NODE_WALKER(c.self), e)) {
-    return c.self->check_expr(c.self, e, c.context);
-  }
-  return type_checker_check_expression(c.tc, e, c.context);
+  return checker_base_type_of(c.self, e, c.context);
 }
 
 // A violation on the key: the error type when the handler reports an error,
@@ -388,37 +386,6 @@ SymbType_ptr check_core(const Ctx& c) {
       }
       return violation(c, back_comp_code(a, b), a);
     }
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case S:
-    case U:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-      return check_binary(c, kind, car(e), cdr(e));
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-      return check_binary(c, kind, car(e), cdr(e));
     case EBU:
     case ABU: {
       if (cdr(e) != nullptr && !range_ok(cdr(e)) &&
@@ -427,27 +394,6 @@ SymbType_ptr check_core(const Ctx& c) {
       }
       return type_of(c, car(e));
     }
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return check_unary_temporal(c, kind);
     case UMINUS: {
       SymbType_ptr t = type_of(c, car(e));
       if (SymbType_is_error(t)) return c.error;
@@ -660,6 +606,14 @@ SymbType_ptr check_core(const Ctx& c) {
       return SymbType_make_memory_shared(NFunction_get_return_type(fun));
     }
     default: {
+      // AND, EBU and ABU have cases of their own above.
+      if (node_kind_is_binary_boolean(kind) || node_kind_is_relational(kind) ||
+          node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind) || kind == EU ||
+          kind == AU || kind == MINU || kind == MAXU || kind == S || kind == U || kind == UNION ||
+          kind == SETIN || kind == CONCATENATION) {
+        return check_binary(c, kind, car(e), cdr(e));
+      }
+      if (node_kind_is_unary_temporal(kind) || kind == NOT) return check_unary_temporal(c, kind);
       // Operators of the language that no registered checker types (floor,
       // the real kinds, ...) come from the user's model: the command fails,
       // the process goes on.
@@ -868,12 +822,8 @@ static const char* core_operator_text(int kind) {
 }
 
 static void checker_core_print_operator(CheckerBase_ptr, FILE* out, node_ptr expr) {
-  const char* text = core_operator_text(node_get_type(expr));
-  if (text == nullptr) {
-    fprintf(stdout, "\n%d\n", node_get_type(expr));
-    UTIL_REACHED_INVALID_CODE();
-  }
-  fputs(text, out);
+  const int kind = node_get_type(expr);
+  checker_base_print_operator_text(out, kind, core_operator_text(kind));
 }
 
 static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
@@ -934,39 +884,6 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           fputs("types of \"then\" and \"else\" expressions : ", err);
           types_line({cdr(car(expr)), cdr(expr)});
           break;
-        case NOT:
-        case EX:
-        case AX:
-        case EF:
-        case AF:
-        case EG:
-        case AG:
-        case EBF:
-        case EBG:
-        case ABF:
-        case ABG:
-        case X:
-        case G:
-        case F:
-        case Y:
-        case Z:
-        case H:
-        case O:
-        case CAST_BOOL:
-        case CAST_WORD1:
-        case CAST_SIGNED:
-        case CAST_UNSIGNED:
-        case EXTEND:
-        case WSIZEOF:
-        case CAST_TOINT:
-        case FLOOR:
-        case ITYPE:
-        case TYPEOF:
-          fputs("operand type of \"", err);
-          op(expr);
-          fputs("\" : ", err);
-          types_line({car(expr)});
-          break;
         case PLUS:
         case MINUS:
         case UMINUS:
@@ -1000,6 +917,16 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           types_line({car(expr), cdr(expr)});
           break;
         default:
+          // The bounded temporal operators have a case of their own above.
+          if (node_kind_is_unary_temporal(kind) || node_kind_is_word_cast(kind) || kind == NOT ||
+              kind == EXTEND || kind == WSIZEOF || kind == CAST_TOINT || kind == FLOOR ||
+              kind == ITYPE || kind == TYPEOF) {
+            fputs("operand type of \"", err);
+            op(expr);
+            fputs("\" : ", err);
+            types_line({car(expr)});
+            break;
+          }
           if (core_operator_text(kind) == nullptr) {
             StreamMgr_nprint_error(
                 streams, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), "%N", expr);

@@ -29,10 +29,7 @@ struct Ctx {
 };
 
 SymbType_ptr type_of(const Ctx& c, node_ptr e) {
-  if (e != nullptr && NodeWalker_can_handle(NODE_WALKER(c.self), e)) {
-    return c.self->check_expr(c.self, e, c.context);
-  }
-  return type_checker_check_expression(c.tc, e, c.context);
+  return checker_base_type_of(c.self, e, c.context);
 }
 
 bool back_comp_all(std::initializer_list<SymbType_ptr> types) {
@@ -391,12 +388,7 @@ static const char* psl_operator_text(int kind) {
 }
 
 static void print_psl_operator(FILE* out, int kind) {
-  const char* text = psl_operator_text(kind);
-  if (text == nullptr) {
-    fprintf(stdout, "\n%d\n", kind);
-    UTIL_REACHED_INVALID_CODE();
-  }
-  fputs(text, out);
+  checker_base_print_operator_text(out, kind, psl_operator_text(kind));
 }
 
 static bool checker_psl_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {

@@ -16,13 +16,6 @@ struct CheckerStatement_TAG {
 };
 typedef CheckerStatement_TAG* CheckerStatement_ptr;
 
-static SymbType_ptr type_of(CheckerBase_ptr self, node_ptr e, node_ptr context) {
-  if (e != nullptr && NodeWalker_can_handle(NODE_WALKER(self), e)) {
-    return self->check_expr(self, e, context);
-  }
-  return type_checker_check_expression(checker_base_get_type_checker(self), e, context);
-}
-
 static SymbType_ptr checker_statement_check_expr(CheckerBase_ptr base, node_ptr s,
                                                  node_ptr context) {
   CheckerStatement_ptr self = reinterpret_cast<CheckerStatement_ptr>(base);
@@ -56,7 +49,7 @@ static SymbType_ptr checker_statement_check_expr(CheckerBase_ptr base, node_ptr 
     // URGENT constraints arrive here once the clock test has passed: they
     // are Boolean conditions like INVAR, not a case to stop the program on.
     case URGENT: {
-      SymbType_ptr t = type_of(base, e, kind == COMPUTE ? context : nullptr);
+      SymbType_ptr t = checker_base_type_of(base, e, kind == COMPUTE ? context : nullptr);
       if (SymbType_is_error(t) || SymbType_is_boolean(t) || SymbType_is_statement(t)) {
         result = t;
         break;
@@ -68,7 +61,7 @@ static SymbType_ptr checker_statement_check_expr(CheckerBase_ptr base, node_ptr 
     }
     case ASSIGN:
     case DEFINE:
-      result = type_of(base, e, nullptr);
+      result = checker_base_type_of(base, e, nullptr);
       break;
     case ATTIME: {
       if (self->inside_attime &&
@@ -82,7 +75,7 @@ static SymbType_ptr checker_statement_check_expr(CheckerBase_ptr base, node_ptr 
         break;
       }
       self->inside_attime = true;
-      result = type_of(base, e, context);
+      result = checker_base_type_of(base, e, context);
       self->inside_attime = false;
       break;
     }
@@ -142,12 +135,8 @@ static const char* statement_text(int kind) {
 }
 
 static void checker_statement_print_operator(CheckerBase_ptr, FILE* out, node_ptr expr) {
-  const char* text = statement_text(node_get_type(expr));
-  if (text == nullptr) {
-    fprintf(stdout, "\n%d\n", node_get_type(expr));
-    UTIL_REACHED_INVALID_CODE();
-  }
-  fputs(text, out);
+  const int kind = node_get_type(expr);
+  checker_base_print_operator_text(out, kind, statement_text(kind));
 }
 
 static bool checker_statement_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {

@@ -3,6 +3,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/type_checking/type_in_expr_walkers/TypeInExprBase.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -79,6 +80,15 @@ static bool has_type(TypeInExprBase_ptr self, node_ptr expr, node_ptr context, S
   return type_checker_check_expression(self->type_checker, expr, context) == type;
 }
 
+// The expression itself when it has the type, else the first operand that
+// holds an expression of it.
+static node_ptr core_find_in_operands(TypeInExprBase_ptr self, node_ptr expr, node_ptr context,
+                                      SymbType_ptr type) {
+  if (has_type(self, expr, context, type)) return expr;
+  node_ptr found = search(self, car(expr), context, type);
+  return found != nullptr ? found : search(self, cdr(expr), context, type);
+}
+
 static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_ptr context,
                                    SymbType_ptr type) {
   TypeChecker_ptr tc = self->type_checker;
@@ -87,79 +97,22 @@ static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_
     case AU:
     case CASE:
     case IFTHENELSE:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
     case S:
     case U:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
     case UNION:
     case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
     case CONCATENATION:
     case EXTEND:
     case WAREAD:
     case WAWRITE:
     case WRESIZE:
     case CONST_ARRAY:
-    case CAST_TO_UNSIGNED_WORD: {
-      if (has_type(self, expr, context, type)) return expr;
-      node_ptr found = search(self, car(expr), context, type);
-      return found != nullptr ? found : search(self, cdr(expr), context, type);
-    }
+    case CAST_TO_UNSIGNED_WORD:
+      return core_find_in_operands(self, expr, context, type);
     case COLON: {
       node_ptr found = search(self, car(expr), context, type);
       return found != nullptr ? found : search(self, cdr(expr), context, type);
     }
-    case EBU:
-    case ABU:
-    case NOT:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case BOUNDED_S:
-    case BOUNDED_U:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case UMINUS:
-    case NEXT:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case TYPEOF:
-      if (has_type(self, expr, context, type)) return expr;
-      return search(self, car(expr), context, type);
     case ATOM:
     case DOT: {
       SymbType_ptr memo = tc_lookup_expr_type(tc, type_checker_key(tc, expr, context));
@@ -189,9 +142,21 @@ static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_
     case COUNT:
     case ITYPE:
       return has_type(self, expr, context, type) ? expr : nullptr;
-    default:
+    default: {
+      const int kind = node_get_type(expr);
+      if (node_kind_is_binary_boolean(kind) || node_kind_is_relational(kind) ||
+          node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind)) {
+        return core_find_in_operands(self, expr, context, type);
+      }
+      if (node_kind_is_unary_temporal(kind) || node_kind_is_word_cast(kind) || kind == NOT ||
+          kind == UMINUS || kind == NEXT || kind == WSIZEOF || kind == CAST_TOINT ||
+          kind == TYPEOF) {
+        if (has_type(self, expr, context, type)) return expr;
+        return search(self, car(expr), context, type);
+      }
       ErrorMgr_rpterr_node(node_env_error_mgr(node_env_of(tc)), expr,
                            "Unable to search the expression for a type");
+    }
   }
 }
 
