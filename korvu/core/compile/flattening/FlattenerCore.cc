@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -647,58 +648,40 @@ static node_ptr flattener_property(const Flat& f, node_ptr e) {
 // Operators whose long left-nested chains are flattened without recursion
 // along the chain.
 static bool flattener_is_chain_kind(int kind) {
-  switch (kind) {
-    case AND:
-    case OR:
-    case IMPLIES:
-    case IFF:
-    case XOR:
-    case XNOR:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case CONS:
-    case UNION:
-    case CASE:
-    case IFTHENELSE:
-    case CONCATENATION:
-      return true;
-    default:
-      return false;
-  }
+  return node_kind_is_binary_boolean(kind) || kind == PLUS || kind == MINUS || kind == TIMES ||
+         kind == CONS || kind == UNION || kind == CASE || kind == IFTHENELSE ||
+         kind == CONCATENATION;
 }
 
-static node_ptr flattener_binary_chain(const Flat& f, node_ptr e, node_ptr ctx) {
+// A chain of one operator, nested on the left (sections of many
+// conjuncts) or on the right (lists and case branches), rebuilt from its
+// innermost operand out.
+static node_ptr flattener_chain(const Flat& f, node_ptr e, node_ptr ctx, bool left_nested) {
   const int kind = node_get_type(e);
   std::vector<node_ptr> spine;
   node_ptr n = e;
-  for (; n != nullptr && node_get_type(n) == kind; n = car(n)) spine.push_back(n);
+  for (; n != nullptr && node_get_type(n) == kind; n = left_nested ? car(n) : cdr(n)) {
+    spine.push_back(n);
+  }
   node_ptr acc = f.flat(n, ctx);
   for (size_t i = spine.size(); i-- > 0;) {
     node_ptr s = spine[i];
     const int saved = korvu_yylineno;
     korvu_yylineno = node_get_lineno(s);
-    acc = f.fresh(kind, acc, f.flat(cdr(s), ctx));
+    acc = left_nested ? f.fresh(kind, acc, f.flat(cdr(s), ctx))
+                      : f.fresh(kind, f.flat(car(s), ctx), acc);
     korvu_yylineno = saved;
   }
   return acc;
 }
 
-// Right-nested chains (lists and case branches) likewise.
-static node_ptr flattener_right_chain(const Flat& f, node_ptr e, node_ptr ctx) {
+// An operator of two operands, car and cdr, each flattened.
+static node_ptr flattener_binary(const Flat& f, node_ptr e, node_ptr ctx) {
   const int kind = node_get_type(e);
-  std::vector<node_ptr> spine;
-  node_ptr n = e;
-  for (; n != nullptr && node_get_type(n) == kind; n = cdr(n)) spine.push_back(n);
-  node_ptr acc = f.flat(n, ctx);
-  for (size_t i = spine.size(); i-- > 0;) {
-    node_ptr s = spine[i];
-    const int saved = korvu_yylineno;
-    korvu_yylineno = node_get_lineno(s);
-    acc = f.fresh(kind, f.flat(car(s), ctx), acc);
-    korvu_yylineno = saved;
+  if (flattener_is_chain_kind(kind) && car(e) != nullptr && node_get_type(car(e)) == kind) {
+    return flattener_chain(f, e, ctx, true);
   }
-  return acc;
+  return f.fresh(kind, f.flat(car(e), ctx), f.flat(cdr(e), ctx));
 }
 
 static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
@@ -707,45 +690,21 @@ static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
     case CONS:
     case CASE:
     case IFTHENELSE:
-      return flattener_right_chain(f, e, ctx);
-    case EU:
-    case AU:
+      return flattener_chain(f, e, ctx, false);
     case MINU:
     case MAXU:
     case COLON:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
     case LT:
     case GT:
     case LE:
     case GE:
     case UNION:
     case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
     case BIT_SELECTION:
     case CONCATENATION:
     case ARRAY_DEF:
     case CAST_TO_UNSIGNED_WORD:
-      if (flattener_is_chain_kind(kind) && car(e) != nullptr && node_get_type(car(e)) == kind) {
-        return flattener_binary_chain(f, e, ctx);
-      }
-      return f.fresh(kind, f.flat(car(e), ctx), f.flat(cdr(e), ctx));
+      return flattener_binary(f, e, ctx);
     case NOT:
     case EX:
     case AX:
@@ -936,6 +895,10 @@ static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
                             "flattener_core_flatten: invalid usage of identifier \"self\"\n");
       ErrorMgr_korvu_exit(f.errmgr, 1);
     default:
+      if (node_kind_is_binary_temporal(kind) || node_kind_is_binary_boolean(kind) ||
+          node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind)) {
+        return flattener_binary(f, e, ctx);
+      }
       flattener_exit_with(f, "flattener_core_flatten: unhandled node type (%d)\n", kind);
   }
 }
