@@ -14,6 +14,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -747,34 +748,11 @@ static bool check_one(node_ptr expression, unsigned flags,
     case SQRT_FUN:
       both(car(expression), nullptr, flags, flags);
       return true;
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-      both(car(expression), cdr(expression), flags, flags);
-      return true;
     case CASE:
     case COLON:
     case IFTHENELSE:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
     case UNION:
     case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
     case CONCATENATION:
     case EXTEND:
     case WAREAD:
@@ -785,35 +763,10 @@ static bool check_one(node_ptr expression, unsigned flags,
       flags = reduce_flags(flags);
       both(car(expression), cdr(expression), flags, flags);
       return true;
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case TYPEOF:
-      flags = reduce_flags(flags);
-      both(car(expression), nullptr, flags, flags);
-      return true;
     case EU:
     case AU:
       if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
       both(car(expression), cdr(expression), flags, flags);
-      return true;
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
-      both(car(expression), nullptr, flags, flags);
       return true;
     case U:
     case S:
@@ -824,18 +777,6 @@ static bool check_one(node_ptr expression, unsigned flags,
     case BOUNDED_S:
       if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (2)");
       both(car(car(expression)), cdr(car(expression)), flags, flags);
-      return true;
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-    case X_TILDE:
-    case Y_TILDE:
-      if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (1)");
-      both(car(expression), nullptr, flags, flags);
       return true;
     case NEXT:
       if ((flags & 0x0A) == 0) return reject(expression, "unexpected 'next' operator");
@@ -867,6 +808,31 @@ static bool check_one(node_ptr expression, unsigned flags,
       both(car(expression), cdr(expression), flags, flags & 0x01u);
       return true;
     default:
+      if (node_kind_is_binary_boolean(kind)) {
+        both(car(expression), cdr(expression), flags, flags);
+        return true;
+      }
+      if (node_kind_is_relational(kind) || node_kind_is_arithmetic(kind) ||
+          node_kind_is_word_shift(kind)) {
+        flags = reduce_flags(flags);
+        both(car(expression), cdr(expression), flags, flags);
+        return true;
+      }
+      if (node_kind_is_word_cast(kind) || kind == WSIZEOF || kind == CAST_TOINT || kind == TYPEOF) {
+        flags = reduce_flags(flags);
+        both(car(expression), nullptr, flags, flags);
+        return true;
+      }
+      if (node_kind_is_ctl_unary(kind)) {
+        if ((flags & 0x10) == 0) return reject(expression, "unexpected CTL operator");
+        both(car(expression), nullptr, flags, flags);
+        return true;
+      }
+      if (node_kind_is_ltl_unary(kind) || kind == X_TILDE || kind == Y_TILDE) {
+        if ((flags & 0x28) == 0) return reject(expression, "unexpected LTL operator (1)");
+        both(car(expression), nullptr, flags, flags);
+        return true;
+      }
       return false;
   }
 }

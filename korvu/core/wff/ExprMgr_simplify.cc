@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -494,27 +495,6 @@ static bool expr_syntax_aux(Expr_ptr e, int logic) {
     case AU:
       return logic == EXPR_CTL && expr_syntax_aux(car(e), EXPR_CTL) &&
              expr_syntax_aux(cdr(e), EXPR_CTL);
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      return logic == EXPR_CTL && expr_syntax_aux(car(e), EXPR_CTL);
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return logic == EXPR_LTL && expr_syntax_aux(car(e), EXPR_LTL);
     case S:
     case U:
       return logic == EXPR_LTL && expr_syntax_aux(car(e), EXPR_LTL) &&
@@ -542,16 +522,15 @@ static bool expr_syntax_aux(Expr_ptr e, int logic) {
     case CAST_TO_UNSIGNED_WORD:
       return expr_syntax_aux(car(e), expr_operand_logic(logic)) &&
              expr_syntax_aux(cdr(e), expr_operand_logic(logic));
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case WSIZEOF:
-    case CAST_TOINT:
-    case TYPEOF:
-      return expr_syntax_aux(car(e), expr_operand_logic(logic));
     default:
       if (expr_is_number_kind(kind)) return true;
+      if (node_kind_is_ctl_unary(kind))
+        return logic == EXPR_CTL && expr_syntax_aux(car(e), EXPR_CTL);
+      if (node_kind_is_ltl_unary(kind))
+        return logic == EXPR_LTL && expr_syntax_aux(car(e), EXPR_LTL);
+      if (node_kind_is_word_cast(kind) || kind == WSIZEOF || kind == CAST_TOINT || kind == TYPEOF) {
+        return expr_syntax_aux(car(e), expr_operand_logic(logic));
+      }
       if ((kind >= EQUAL && kind <= DIVIDE) || (kind >= LSHIFT && kind <= CONCATENATION)) {
         return expr_syntax_aux(car(e), expr_operand_logic(logic)) &&
                expr_syntax_aux(cdr(e), expr_operand_logic(logic));

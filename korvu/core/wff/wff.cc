@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/Slist.h"
@@ -145,14 +146,6 @@ int Wff_get_depth(KorvuEnv_ptr env, node_ptr f) {
     case T:
     case V:
       return 1 + std::max(Wff_get_depth(env, car(f)), Wff_get_depth(env, cdr(f)));
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return 1 + Wff_get_depth(env, car(f));
     case IMPLIES:
       ErrorMgr_internal_error(errmgr, "implies should have been nnf-ef away!\n");
     case ATOM:
@@ -175,7 +168,8 @@ int Wff_get_depth(KorvuEnv_ptr env, node_ptr f) {
     case ABG:
       ErrorMgr_internal_error(errmgr, "Unexpected CTL operator, node type %d\n", kind);
     default:
-      if (kind >= EQUAL && kind <= GE) return 0;
+      if (node_kind_is_relational(kind)) return 0;
+      if (node_kind_is_ltl_unary(kind)) return 1 + Wff_get_depth(env, car(f));
       ErrorMgr_internal_error(errmgr, "Unexpected node, node type %d\n", kind);
   }
 }

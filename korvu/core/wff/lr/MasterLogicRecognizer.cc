@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/lr/MasterLogicRecognizer_private.h"
@@ -157,40 +158,16 @@ static LogicType logic_recognizer_by_kind(int kind) {
     case SWCONST:
     case COUNT:
       return EXP_SIMPLE;
-    case EU:
-    case AU:
-    case EBU:
-    case ABU:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      return EXP_CTL;
-    case S:
-    case BOUNDED_S:
-    case U:
-    case BOUNDED_U:
-    // Triggered and releases are LTL too (negation normal forms produce
-    // them); leaving them out would stop the program on valid formulas.
-    case T:
-    case V:
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return EXP_LTL;
     case NEXT:
       return EXP_NEXT;
     default:
+      if (node_kind_is_ctl_unary(kind) || kind == EU || kind == AU) return EXP_CTL;
+      // Triggered and releases are LTL too (negation normal forms produce
+      // them); leaving them out would stop the program on valid formulas.
+      if (node_kind_is_ltl_unary(kind) || kind == S || kind == BOUNDED_S || kind == U ||
+          kind == BOUNDED_U || kind == T || kind == V) {
+        return EXP_LTL;
+      }
       return EXP_NONE;
   }
 }

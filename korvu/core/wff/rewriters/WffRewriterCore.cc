@@ -3,6 +3,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -38,6 +39,16 @@ int rewrite(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
 int combine_plain(int l, int r) {
   const int code = (l | r) & INPUT_OR_NEXT;
   return code == 0 ? WFF_CODE_CURRENT : code;
+}
+
+// Rewrites both children of an operator that only passes their codes on.
+int rewrite_operands(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
+  node_ptr l = car(*expr);
+  node_ptr r = cdr(*expr);
+  const int lc = rewrite(self, rw, &l);
+  const int rc = rewrite(self, rw, &r);
+  *expr = NodeMgr_find_node(nodes_of(self), node_get_type(*expr), l, r);
+  return combine_plain(lc, rc);
 }
 
 // Rewrites an operand of a temporal operator, putting a monitor in place of
@@ -99,38 +110,17 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
     case CASE:
     case COLON:
     case IFTHENELSE:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
     case UNION:
     case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
     case BIT:
     case LSHIFT:
     case RSHIFT:
     case BIT_SELECTION:
     case CONCATENATION:
-    case CAST_BOOL:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
     case EXTEND:
     case WAREAD:
-    case WAWRITE: {
-      node_ptr l = car(e);
-      node_ptr r = cdr(e);
-      const int lc = rewrite(self, rw, &l);
-      const int rc = rewrite(self, rw, &r);
-      *expr = NodeMgr_find_node(nodes, kind, l, r);
-      return combine_plain(lc, rc);
-    }
+    case WAWRITE:
+      return rewrite_operands(self, rw, expr);
     case NOT:
     case UMINUS:
     case CAST_TOINT:
@@ -197,6 +187,10 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
       *expr = NodeMgr_find_node(nodes, kind, temporal_operand(self, rw, car(e)), cdr(e));
       return WFF_CODE_TEMPORAL;
     default:
+      if (node_kind_is_relational(kind) || node_kind_is_arithmetic(kind) ||
+          node_kind_is_word_cast(kind)) {
+        return rewrite_operands(self, rw, expr);
+      }
       StreamMgr_print_error(node_env_streams(env),
                             "Error: %s:%d:%s: unexpected operator of type %d\n", __FILE__, __LINE__,
                             __func__, kind);
