@@ -95,6 +95,21 @@ LtlP without_iff(const LtlP& f) {
   return std::make_shared<Ltl>(Ltl{f->op, f->var, without_iff(f->l), without_iff(f->r)});
 }
 
+// The table of the engines' tests and formulas that read a past operator
+// after the loop, where its value in a later copy of the loop differs from
+// the first one.
+std::vector<LtlP> formulas(const std::string& a, const std::string& b) {
+  std::vector<LtlP> all = ltl_table(a, b);
+  auto xs = [](int n, LtlP f) {
+    while (n-- > 0) f = l1(Ltl::X, f);
+    return f;
+  };
+  all.push_back(l2(Ltl::And, xs(4, l1(Ltl::H, ln(a))), l1(Ltl::F, lv(a))));
+  all.push_back(l2(Ltl::And, xs(3, l1(Ltl::O, lv(a))), l1(Ltl::G, l1(Ltl::X, ln(a)))));
+  all.push_back(l1(Ltl::F, l2(Ltl::And, l2(Ltl::S, ln(b), lv(a)), l1(Ltl::X, l1(Ltl::H, ln(a))))));
+  return all;
+}
+
 // What a bound-by-bound check of one formula holds: the layer of its
 // variables, the record, the node-info map, the SAT manager and the
 // in-loop expressions.
@@ -281,7 +296,7 @@ class SbmcIncTest : public BmcTestEnv {
     // Fairness reaches SBMC through the formula, never through the tableau.
     model.justice.clear();
     sbmc_add_loop_variable(nullptr, fsm);
-    for (const LtlP& table_f : ltl_table(c.a, c.b)) {
+    for (const LtlP& table_f : formulas(c.a, c.b)) {
       const LtlP f = without_iff(table_f);
       node_ptr wff = to_node(f);
       node_ptr nnf = Wff2Nnf(env, wff);
@@ -620,4 +635,42 @@ TEST_F(SbmcIncTest, BuildersRejectFormulasOutsideNegationNormalForm) {
   for (lsList l : {pd0, pdx, aux}) lsDestroy(l, nullptr);
   remove(kLayer);
   SymbTable_remove_layer(st(), layer);
+}
+
+// Random formulas mixing past and future operators, with a fixed seed.
+TEST_F(SbmcIncTest, RandomFormulasAgreeWithEnumeration) {
+  build(free_model());
+  quiet();
+  unsigned seed = 12345;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) % n;
+  };
+  const char* vars[] = {"p", "q", "r"};
+  std::function<LtlP(int)> random_formula = [&](int depth) -> LtlP {
+    if (depth == 0 || next(4) == 0) {
+      return next(2) ? lv(vars[next(3)]) : ln(vars[next(3)]);
+    }
+    static const Ltl::Op unary[] = {Ltl::X, Ltl::G, Ltl::F, Ltl::Y, Ltl::Z, Ltl::H, Ltl::O};
+    static const Ltl::Op binary[] = {Ltl::And, Ltl::Or, Ltl::U, Ltl::V, Ltl::S, Ltl::T};
+    if (next(2)) return l1(unary[next(7)], random_formula(depth - 1));
+    return l2(binary[next(6)], random_formula(depth - 1), random_formula(depth - 1));
+  };
+  for (int n = 0; n < 60; ++n) {
+    const LtlP f = random_formula(4);
+    const std::string where = print(to_node(f));
+    IncRun r = start(to_node(f), true);
+    for (int k = 0; k <= 3; ++k) {
+      r.extend(k, false);
+      const bool got = r.solve_bound(k);
+      ASSERT_EQ(got, brute_force_any(f, k)) << where << " k=" << k;
+      if (got) {
+        int loop;
+        Path path = replay(r, k, &loop);
+        EXPECT_TRUE(path_satisfies(f, path, loop)) << where;
+      }
+      sbmc_MS_goto_permanent_group(r.ms);
+    }
+    finish(r);
+  }
 }
