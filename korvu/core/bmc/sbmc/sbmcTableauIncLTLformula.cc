@@ -55,7 +55,8 @@ struct Builder {
   Be_Manager_ptr be;
   hash_ptr map;
   lsList out;
-  const char* shape;  // logged at verbose level 6 and above
+  const char* shape;  // logged at verbose level 6 and above, with the depth
+  unsigned depth = 0;
 
   unsigned pd(node_ptr n) const {
     return sbmc_node_info_get_past_depth(sbmc_tableau_info(enc, map, n));
@@ -67,7 +68,7 @@ struct Builder {
     return BeEnc_name_to_timed(enc, var, static_cast<int>(t));
   }
   void add(be_ptr c) const {
-    sbmc_tableau_add(enc, out, c, verbose(env_of(enc), 6) ? shape : nullptr);
+    sbmc_tableau_add(enc, out, c, verbose(env_of(enc), 6) ? shape : nullptr, depth);
   }
   void iff(be_ptr a, be_ptr b) const { add(Be_Iff(be, a, b)); }
   void implies(be_ptr a, be_ptr b) const { add(Be_Implies(be, a, b)); }
@@ -210,7 +211,8 @@ lsList sbmc_unroll_invariant_p(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
   if (verbose(env, 2)) {
     Logger_log(logger_of(env), "Unrolling k-invariant past stuff at time %u\n", i_model);
   }
-  Builder b{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(), "  Adding constraint"};
+  Builder b{be_enc, BeEnc_get_be_manager(be_enc), info_map, lsCreate(),
+            "  Adding constraint at depth %u"};
   Be_Manager_ptr be = b.be;
   const unsigned ti = sbmc_real_k(static_cast<int>(i_model));
   for (node_ptr n : sbmc_tableau_subformulas(ltlspec)) {
@@ -255,16 +257,19 @@ lsList sbmc_unroll_invariant_p(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned i_mo
         value = step(
             d, Be_Ite(be, l_i, b.x(previous ? f : n, kE, d - 1), b.x(previous ? f : n, ti - 1, d)));
       }
+      b.depth = d;
       b.iff(b.x(n, ti, d), value);
     }
     if (i_model > 0) {
       // The last copy stands for all later ones: its loop-back value is
       // taken at the same depth.
+      b.depth = pd;
       b.iff(b.x(n, ti, pd), step(pd, Be_Ite(be, l_i, b.x(previous ? f : n, kE, pd),
                                             b.x(previous ? f : n, ti - 1, pd))));
     }
     if (opt_do_optimization && (kind == H || kind == O)) {
       for (unsigned d = 0; d < pd; ++d) {
+        b.depth = d;
         if (kind == H) {
           b.implies(InLoop_i, Be_Implies(be, b.x(n, ti, d + 1), b.x(n, ti, d)));
           b.implies(InLoop_i, Be_Implies(be, b.x(n, kE, d), b.x(n, ti, d)));

@@ -591,6 +591,7 @@ TEST_F(SbmcIncTest, VerboseConstructionLogsItsSteps) {
                            "Unrolling k-invariant past stuff at time 2\n",
                            " Translating formula ",
                            "Created SimplePath_{0,2}: ",
+                           "  Adding constraint at depth 1: ",
                            "Forced (l_3 <=> FALSE): ",
                            "Forced (s_E = s_2): ",
                            "Forced (LoopExists <=> InLoop_2): ",
