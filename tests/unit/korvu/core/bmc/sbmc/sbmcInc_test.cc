@@ -18,6 +18,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
+#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 
 namespace {
@@ -674,4 +675,38 @@ TEST_F(SbmcIncTest, RandomFormulasAgreeWithEnumeration) {
     }
     finish(r);
   }
+}
+
+class SbmcIncSessionTest : public BmcSetupTestEnv {};
+
+// In a session the counterexample is printed with the default plugin and
+// registered with the trace manager.
+TEST_F(SbmcIncSessionTest, CounterexamplesArePrintedAndRegistered) {
+  build(
+      "MODULE main\nVAR c : 0..3; l : boolean;\nASSIGN init(c) := 0; next(c) := (c + 1) mod 4;\n");
+  BeEnc_ptr enc = be_enc();
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  sbmc_MetaSolver* ms = sbmc_MS_create(enc);
+  ASSERT_NE(ms, nullptr);
+  node_ptr l = name("l");
+  sbmc_MS_force_true(ms, Be_Not(be, BeEnc_name_to_timed(enc, l, sbmc_real_k(0))),
+                     get_rbc2cnf_algorithm(opts));
+  ASSERT_EQ(sbmc_MS_solve(ms), SAT_SOLVER_SATISFIABLE_PROBLEM);
+  output();
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, name("c"));
+  Trace_ptr trace = Sbmc_Utils_generate_and_print_cntexample(enc, traces(), ms, l, 0,
+                                                             "BMC Counterexample", symbols);
+  const std::string text = output();
+  EXPECT_EQ(text.rfind("   the execution has no loop\n"
+                       "-- as demonstrated by the following execution sequence\n",
+                       0),
+            0U)
+      << text;
+  EXPECT_NE(text.find("BMC Counterexample"), std::string::npos) << text;
+  EXPECT_EQ(TraceMgr_get_size(traces()), 1);
+  EXPECT_EQ(TraceMgr_get_trace_at_index(traces(), 0), trace);
+  EXPECT_EQ(Trace_get_length(trace), 0U);
+  NodeList_destroy(symbols);
+  sbmc_MS_destroy(ms);
 }
