@@ -28,10 +28,25 @@ typedef std::vector<VarsGroup*> GroupList;
 
 enum SearchStatus { FOUND = 0, ENCLOSING = 1, FREE = 2, OVERLAP = 3, CHUNK_CLASH = 4 };
 
+// After every group of the same or a lower low level; groups are mostly
+// made in level order, so this is an append.
 void insert_by_low(GroupList* list, VarsGroup* g) {
-  auto it = std::find_if(list->begin(), list->end(),
-                         [g](const VarsGroup* other) { return other->low > g->low; });
+  auto it = std::upper_bound(list->begin(), list->end(), g->low,
+                             [](int low, const VarsGroup* other) { return low < other->low; });
   list->insert(it, g);
+}
+
+// Where a walk of the top-level groups for level l may start: at the first
+// group that ends at or after l, as no group before it meets l or anything
+// after it. Top-level groups made by reservations are disjoint and
+// non-empty, so their high levels rise with their low ones and a binary
+// search finds it. An empty group ([L, L - 1]) may sit at another's low
+// level, and children lifted from a released group need not be disjoint:
+// after either, walks start at the beginning as they always could.
+GroupList::const_iterator walk_start(const GroupList& list, int l, bool unordered) {
+  if (unordered) return list.begin();
+  return std::partition_point(list.begin(), list.end(),
+                              [l](const VarsGroup* g) { return g->high < l; });
 }
 
 }  // namespace
@@ -40,6 +55,7 @@ struct VarsHandler_TAG {
   DDMgr_ptr dd;
   GroupList groups;  // top level, sorted by low level
   unsigned long next_id;
+  bool unordered;  // top-level high levels may not rise with the low ones
 };
 
 namespace {
@@ -86,11 +102,18 @@ SearchStatus examine(VarsGroup* g, int l, int h, int c, VarsGroup** found) {
   }
 }
 
-SearchStatus search(const GroupList& list, int l, int n, int c, VarsGroup** found) {
+// Over the top-level groups: the first one that meets the range decides.
+SearchStatus search(const GroupList& list, bool unordered, int l, int n, int c, VarsGroup** found) {
   const int h = l + n - 1;
   *found = nullptr;
-  for (VarsGroup* g : list) {
-    if (g->high < l || g->low > h) continue;
+  for (auto it = walk_start(list, l, unordered); it != list.end(); ++it) {
+    VarsGroup* g = *it;
+    if (g->high < l) continue;
+    if (g->low > h) {
+      // In a disjoint list none after it meets the range either.
+      if (unordered) continue;
+      return FREE;
+    }
     return examine(g, l, h, c, found);
   }
   return FREE;
@@ -176,6 +199,7 @@ VarsHandler_ptr VarsHandler_create(DDMgr_ptr dd) {
   VarsHandler_ptr self = new VarsHandler_TAG();
   self->dd = dd;
   self->next_id = 0;
+  self->unordered = false;
   return self;
 }
 
@@ -190,7 +214,7 @@ DDMgr_ptr VarsHandler_get_dd_manager(const VarsHandler_ptr self) {
 
 bool VarsHandler_can_group(const VarsHandler_ptr self, int from_lev, int size, int chunk) {
   VarsGroup* g = nullptr;
-  const SearchStatus status = search(self->groups, from_lev, size, chunk, &g);
+  const SearchStatus status = search(self->groups, self->unordered, from_lev, size, chunk, &g);
   return status != OVERLAP && status != CHUNK_CLASH;
 }
 
@@ -199,7 +223,8 @@ GroupInfo_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev, int 
   VarsGroup* group = nullptr;
   if (can_share && from_lev >= 0) {
     VarsGroup* found = nullptr;
-    const SearchStatus status = search(self->groups, from_lev, size, chunk, &found);
+    const SearchStatus status =
+        search(self->groups, self->unordered, from_lev, size, chunk, &found);
     if (status == FOUND) {
       group = found;
     } else if (status == ENCLOSING) {
@@ -218,7 +243,10 @@ GroupInfo_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev, int 
     bool placed = false;
     int low = from_lev;
     if (from_lev >= 0) {
-      for (const VarsGroup* g : self->groups) {
+      // Groups ending before the wanted range can neither hold nor move it.
+      for (auto it = walk_start(self->groups, low, self->unordered); it != self->groups.end();
+           ++it) {
+        const VarsGroup* g = *it;
         if (g->low - low >= size) {
           placed = true;
           break;
@@ -260,6 +288,7 @@ GroupInfo_ptr VarsHandler_reserve_group(VarsHandler_ptr self, int from_lev, int 
       }
     }
     if (reordering) dd_autodyn_enable(self->dd, method);
+    if (size <= 0) self->unordered = true;
     insert_by_low(&self->groups, group);
   }
 
@@ -282,6 +311,7 @@ bool VarsHandler_release_group(VarsHandler_ptr self, GroupInfo_ptr bid) {
       GroupList* list = list_of(self, g);
       auto pos = std::find(list->begin(), list->end(), g);
       for (VarsGroup* child : g->children) child->parent = g->parent;
+      if (g->parent == nullptr && !g->children.empty()) self->unordered = true;
       pos = list->insert(pos + 1, g->children.begin(), g->children.end());
       list->erase(std::find(list->begin(), list->end(), g));
       if (verbose_above(self, 9)) {

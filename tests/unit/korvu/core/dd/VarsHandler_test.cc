@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "unit/korvu/core/dd/dd_test_env.h"
 
@@ -89,6 +90,45 @@ TEST_F(VarsHandlerTest, DestroyingTheHandlerInvalidatesIdentifiers) {
   handler = VarsHandler_create(dd);
   KorvuEnv_set_or_replace_value(env, ENV_DD_VARS_HANDLER, handler);
   EXPECT_FALSE(VarsHandler_release_group(handler, id));  // only frees it
+}
+
+// Ranges asked in the gaps between many blocks, at their edges and over
+// them; then the same after an empty group sits at a block's low level.
+TEST_F(VarsHandlerTest, RangesBetweenManyBlocks) {
+  int low = -1;
+  std::vector<GroupInfo_ptr> ids;
+  for (int k = 0; k < 40; ++k)
+    ids.push_back(VarsHandler_reserve_group(handler, -1, 2, 1, false, &low));
+  ASSERT_EQ(low, 79);                                        // blocks 1-2, 3-4, ..., 79-80
+  ASSERT_TRUE(VarsHandler_release_group(handler, ids[10]));  // frees 21-22
+  ids[10] = nullptr;
+  EXPECT_TRUE(VarsHandler_can_group(handler, 21, 2, 1));
+  EXPECT_FALSE(VarsHandler_can_group(handler, 20, 2, 1));  // sticks out of 19-20
+  EXPECT_FALSE(VarsHandler_can_group(handler, 22, 2, 1));  // and of 23-24
+  EXPECT_TRUE(VarsHandler_can_group(handler, 25, 2, 1));   // exactly 25-26
+  EXPECT_TRUE(VarsHandler_can_group(handler, 81, 5, 1));   // past the last block
+  // Asked over 20-21, the range moves past 19-20 into the gap.
+  GroupInfo_ptr moved = VarsHandler_reserve_group(handler, 20, 2, 1, true, &low);
+  EXPECT_EQ(low, 21);
+  EXPECT_EQ(dd_get_size(dd), 81);
+  // No gap is left from 30 on: new variables at the bottom.
+  GroupInfo_ptr bottom = VarsHandler_reserve_group(handler, 30, 2, 1, false, &low);
+  EXPECT_EQ(low, 81);
+
+  GroupInfo_ptr empty = VarsHandler_reserve_group(handler, 25, 0, 1, false, &low);
+  EXPECT_EQ(low, 25);
+  // Exactly 25-26 is still that block, shared.
+  GroupInfo_ptr shared = VarsHandler_reserve_group(handler, 25, 2, 1, true, &low);
+  EXPECT_EQ(low, 25);
+  EXPECT_EQ(shared->lev_low, ids[12]->lev_low);
+  EXPECT_FALSE(VarsHandler_release_group(handler, shared));
+  EXPECT_FALSE(VarsHandler_can_group(handler, 26, 2, 1));
+  EXPECT_TRUE(VarsHandler_can_group(handler, 83, 1, 1));
+  for (GroupInfo_ptr id : {moved, bottom, empty})
+    EXPECT_TRUE(VarsHandler_release_group(handler, id));
+  for (GroupInfo_ptr id : ids)
+    if (id != nullptr) EXPECT_TRUE(VarsHandler_release_group(handler, id));
+  EXPECT_EQ(printed(), "");
 }
 
 }  // namespace
