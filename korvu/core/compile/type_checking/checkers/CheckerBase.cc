@@ -89,6 +89,21 @@ SymbType_ptr checker_base_type_of(CheckerBase_ptr self, node_ptr expr, node_ptr 
   return type_checker_check_expression(checker_base_get_type_checker(self), expr, context);
 }
 
+bool checker_base_open_report(CheckerBase_ptr self, int violation, node_ptr* expr,
+                              node_ptr* context, bool* is_error) {
+  TypeChecker_ptr tc = checker_base_get_type_checker(self);
+  *context = nullptr;
+  if (node_get_type(*expr) == CONTEXT) {
+    *context = car(*expr);
+    *expr = cdr(*expr);
+  }
+  bool is_warning = false;
+  *is_error = type_checker_violation_is_error(tc, violation, &is_warning);
+  if (!*is_error && !is_warning) return false;
+  type_checker_print_error_message(tc, *expr, *is_error);
+  return true;
+}
+
 void checker_base_print_operator_text(FILE* output_stream, int kind, const char* text) {
   if (text == nullptr) {
     fprintf(stdout, "\n%d\n", kind);

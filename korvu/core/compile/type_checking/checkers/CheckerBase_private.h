@@ -24,6 +24,11 @@ TypeChecker_ptr checker_base_get_type_checker(CheckerBase_ptr self);
 // The type of an operand: checked here when this checker handles its kind,
 // else by the whole type checker.
 SymbType_ptr checker_base_type_of(CheckerBase_ptr self, node_ptr expr, node_ptr context);
+// Opens a violation report: splits a CONTEXT wrapper off the expression and
+// prints the type checker's heading. False, with nothing printed, when the
+// options make the violation neither an error nor a warning.
+bool checker_base_open_report(CheckerBase_ptr self, int violation, node_ptr* expr,
+                              node_ptr* context, bool* is_error);
 // Prints an operator's text; no text is a kind the checker never reports.
 void checker_base_print_operator_text(FILE* output_stream, int kind, const char* text);
 

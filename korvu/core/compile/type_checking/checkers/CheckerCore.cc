@@ -827,20 +827,13 @@ static void checker_core_print_operator(CheckerBase_ptr, FILE* out, node_ptr exp
 }
 
 static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
-  TypeChecker_ptr tc = checker_base_get_type_checker(self);
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
   MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  node_ptr context = nullptr;
-  if (node_get_type(expr) == CONTEXT) {
-    context = car(expr);
-    expr = cdr(expr);
-  }
-  bool is_warning = false;
-  const bool is_error = type_checker_violation_is_error(tc, code, &is_warning);
-  if (!is_error && !is_warning) return false;
-  type_checker_print_error_message(tc, expr, is_error);
+  node_ptr context;
+  bool is_error;
+  if (!checker_base_open_report(self, code, &expr, &context, &is_error)) return false;
   auto type = [&](node_ptr e) { checker_base_print_type(self, err, e, context); };
   auto op = [&](node_ptr e) { self->print_operator(self, err, e); };
   auto operands_of = [&](node_ptr e) {

@@ -140,19 +140,12 @@ static void checker_statement_print_operator(CheckerBase_ptr, FILE* out, node_pt
 }
 
 static bool checker_statement_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
-  TypeChecker_ptr tc = checker_base_get_type_checker(self);
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
-  node_ptr context = nullptr;
-  if (node_get_type(expr) == CONTEXT) {
-    context = car(expr);
-    expr = cdr(expr);
-  }
-  bool is_warning = false;
-  const bool is_error = type_checker_violation_is_error(tc, code, &is_warning);
-  if (!is_error && !is_warning) return false;
-  type_checker_print_error_message(tc, expr, is_error);
+  node_ptr context;
+  bool is_error;
+  if (!checker_base_open_report(self, code, &expr, &context, &is_error)) return false;
   MasterPrinter_ptr sexp = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
   switch (code) {
     case TC_VIOLATION_TYPE_MANDATORY:
