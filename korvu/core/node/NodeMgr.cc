@@ -4,6 +4,7 @@
 
 #include "korvu/core/node/NodeMgr_private.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/util.h"
 
 static const uint32_t node_primes[] = {49157,      98317,      196613,    393241,    786433,
@@ -242,8 +243,7 @@ bool Node_is_symbol(node_ptr node) {
 }
 
 bool Node_is_relation(node_ptr node) {
-  const int k = node_get_type(node);
-  return k >= EQUAL && k <= GE;
+  return node_kind_is_relational(node_get_type(node));
 }
 
 bool Node_is_temporal_op(node_ptr node) {
