@@ -121,8 +121,12 @@ TEST_F(PropRewriterBeTest, BoundedInvariantChecksOverTheRewrittenMachine) {
   } cases[] = {{"next(x) != 6", Prop_True}, {"next(x) != 3", Prop_False}};
   for (const Case& c : cases) {
     Prop_ptr p = property(c.text, Prop_Invar, fsm);
+    Prop_set_index(p, 7);
     ASSERT_EQ(Bmc_GenSolveInvar_EenSorensson(env, p, 8, BMC_DUMP_NONE, nullptr, false), 0);
     EXPECT_EQ(Prop_get_status(p), c.status) << c.text << "\n" << errors();
+    // The verdict came back; the property's own machine and index stay.
+    EXPECT_EQ(Prop_get_index(p), 7);
+    EXPECT_EQ(BeFsm_get_trans(Prop_get_be_fsm(p)), BeFsm_get_trans(be_fsm));
   }
   // The counterexample of "next(x) != 3" ends in the step from 2 to 3.
   Prop_ptr p = props.back();
