@@ -616,6 +616,9 @@ static void compile_write_flatten_funs(const W& w, SymbLayer_ptr layer) {
   for (SymbLayer_gen_iter(layer, &iter, STT_FUNCTION); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     node_ptr f = SymbLayer_iter_get_symbol(layer, &iter);
+    // Functions are filtered like variables: a cone keeps the functions its
+    // variables depend on in the same set, so a model restricted to a cone
+    // declares every function it applies.
     if (!compile_write_is_var_in_set(w, f)) continue;
     any = true;
     NFunction_ptr fun = SymbTable_get_function(st, f);
