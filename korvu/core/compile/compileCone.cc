@@ -262,25 +262,6 @@ void Compile_write_coi_prop(KorvuEnv_ptr env, Set_t cone, Set_t props, OStream_p
   OStream_printf(out, "\n   }\n");
 }
 
-// The node kind a property of the given type has in a flat hierarchy's
-// property lists; 0 for a type that has none.
-static int coi_prop_kind(Prop_Type type) {
-  switch (type) {
-    case Prop_Ctl:
-      return SPEC;
-    case Prop_Ltl:
-      return LTLSPEC;
-    case Prop_Psl:
-      return PSLSPEC;
-    case Prop_Invar:
-      return INVARSPEC;
-    case Prop_Compute:
-      return COMPUTE;
-    default:
-      return 0;
-  }
-}
-
 void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, Set_t cone,
                                 Set_t props, OStream_ptr out) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
@@ -332,8 +313,8 @@ void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, S
     for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it);
          it = Set_GetNextIter(it)) {
       Prop_ptr prop = PROP(Set_GetMember(props, it));
-      const int kind = coi_prop_kind(Prop_get_type(prop));
-      if (kind == 0) {
+      const Prop_Type type = Prop_get_type(prop);
+      if (type == Prop_NoType || type == Prop_CompId) {
         OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
         OStream_printf(err, "Unhandled property \"");
         Prop_print(prop, err,
@@ -342,6 +323,7 @@ void Compile_write_coi_prop_fsm(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy, S
         cleanup();
         return;
       }
+      const int kind = PropType_to_node_type(type);
       node_ptr entry = NodeMgr_new_node(nodes, kind, Prop_get_expr(prop), Prop_get_name(prop));
       made.push_back(entry);
       node_ptr& list = lists[kind - SPEC];
