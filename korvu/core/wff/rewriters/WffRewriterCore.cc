@@ -115,6 +115,9 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
     case BIT:
     case LSHIFT:
     case RSHIFT:
+    // Rotations combine their operands exactly like shifts.
+    case LROTATE:
+    case RROTATE:
     case BIT_SELECTION:
     case CONCATENATION:
     case EXTEND:

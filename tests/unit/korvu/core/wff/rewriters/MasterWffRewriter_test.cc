@@ -149,3 +149,16 @@ TEST_F(WffRewriterTest, UnknownIdentifierFailsTheCommandNotTheProcess) {
   EXPECT_NE(errors().find("Unknown identifier ghost is met during PROP REWRITE"),
             std::string::npos);
 }
+
+TEST_F(WffRewriterTest, WordOperatorsOverInputsGetAMonitor) {
+  // Shifts and rotations combine their operands alike: each reads the input.
+  for (int op : {LSHIFT, RSHIFT, LROTATE, RROTATE}) {
+    SCOPED_TRACE(op);
+    CompileSvc_fh_destroy(st, fh);
+    fh = CompileSvc_fh_create(st);
+    node_ptr prop = find(G, find(EQUAL, find(op, i, num(1)), x));
+    auto [text, kind] = rewrite(prop, LTLSPEC, WFF_REWRITER_REWRITE_INPUT_NEXT);
+    EXPECT_EQ(text, " G " + monitor_name());
+    EXPECT_EQ(kind, LTLSPEC);
+  }
+}
