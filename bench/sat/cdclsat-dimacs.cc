@@ -6,7 +6,9 @@
 // "--help") are read before the solver is created. Unless --solver-defaults
 // is given, the driver first switches to the settings that suit standalone
 // CNF solving (see chooseSettings); options on the command line override
-// them.
+// them. The solver switches phase saving off when it is created; an explicit
+// "-phase-saving=N" with N > 0 switches it back on and branches on the saved
+// signs.
 //
 // Prints "s SATISFIABLE" with "v" model lines (exit 10) or
 // "s UNSATISFIABLE" (exit 20). With --proof the proof-logging solver is used
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "ResolutionCheck.h"
+#include "TestUtil.h"
 #include "cdclsat/CdclSat.h"
 #include "cdclsat/Options.h"
 #include "cdclsat/Solver.h"
@@ -93,6 +96,7 @@ void printHelp(const char* prog) {
 int main(int argc, char** argv) {
   bool proof = false;
   bool tuned = true;
+  bool phaseSaving = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; i++)
     if (strcmp(argv[i], "--solver-defaults") == 0) tuned = false;
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "unknown option %s\n", argv[i]);
         return 1;
       }
+      if (strncmp(argv[i], "-phase-saving=", 14) == 0) phaseSaving = Cdcl::opt_phase_saving > 0;
     } else if (path == nullptr)
       path = argv[i];
     else
@@ -128,6 +133,10 @@ int main(int argc, char** argv) {
   }
 
   CdclSat_ptr s = CdclSat_CreateExt(proof ? 1 : 0);
+  if (phaseSaving) {
+    cdcltest::coreOf(s)->phaseSaving = Cdcl::opt_phase_saving;
+    CdclSat_Set_Polarity_Mode(s, 2);
+  }
   for (int v = 0; v < nVars; v++) CdclSat_New_Variable(s);
   for (auto& c : cnf)
     if (!CdclSat_Add_Clause(s, c.data(), int(c.size()))) break;
