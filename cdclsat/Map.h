@@ -44,12 +44,16 @@ class Map {
   uint32_t index(const K& k) const { return hash(k) % uint32_t(cap); }
   void insertNoRehash(const K& k, const D& d) { table[index(k)].push(Pair{k, d}); }
 
-  void rehash() {
+  void rehash() { rehashAbove(cap); }
+
+  // Moves every pair into the first table size of the prime table above
+  // `least` (at most its last entry).
+  void rehashAbove(int least) {
     const vec<Pair>* old = table;
     int oldCap = cap;
     int newSize = primes[nprimes - 1];
     for (int i = 0; i < nprimes; i++)
-      if (primes[i] > cap) {
+      if (primes[i] > least) {
         newSize = primes[i];
         break;
       }
@@ -76,6 +80,12 @@ class Map {
     std::abort();  // the key must be present
   }
   const D& operator[](const K& k) const { return const_cast<Map*>(this)->operator[](k); }
+
+  // Makes room for n pairs at once, so that filling a map whose final size
+  // is known does not rehash it over and over on the way.
+  void reserve(int n) {
+    if (n > cap) rehashAbove(n - 1);
+  }
 
   void insert(const K& k, const D& d) {
     if (size + 1 > cap) rehash();

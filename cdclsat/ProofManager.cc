@@ -142,6 +142,8 @@ bool ProofManager::shared(ClauseRef cr) const {
 void ProofManager::beginUpdate() {
   delete updatedProofs;
   updatedProofs = new ClauseProofMap();
+  // Relocation moves every entry across.
+  updatedProofs->reserve(clauseProofs->elems());
 }
 
 void ProofManager::update(ClauseRef newRef, ClauseRef oldRef) {

@@ -92,6 +92,19 @@ TEST(CdclMap, RehashesOnThe32ndInsertionAndKeepsPairs) {
   EXPECT_EQ(m.elems(), 31);
 }
 
+TEST(CdclMap, ReservedRoomTakesAllPairsWithoutRehashing) {
+  Map<uint32_t, int> m;
+  m.insert(5, 5);
+  m.reserve(200);
+  EXPECT_EQ(m.bucket_count(), 313) << "the first table size above 199";
+  EXPECT_EQ(m[5], 5) << "pairs already stored move along";
+  for (uint32_t k = 6; k < 205; k++) m.insert(k, int(k));
+  EXPECT_EQ(m.bucket_count(), 313);
+  for (uint32_t k = 5; k < 205; k++) EXPECT_EQ(m[k], int(k));
+  m.reserve(10);
+  EXPECT_EQ(m.bucket_count(), 313) << "reserving less never shrinks";
+}
+
 TEST(CdclHeap, RemovesInPriorityOrderAfterUpdates) {
   std::vector<double> prio(200);
   std::mt19937 rng(3);
