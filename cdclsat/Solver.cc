@@ -12,8 +12,8 @@
 namespace Cdcl {
 
 namespace {
-// Solvers are created by the thousand (one per query in the model layers), so
-// the clause arena starts small and grows geometrically as clauses arrive.
+// Many solvers hold only a handful of clauses and live for one query, so the
+// clause arena starts small and grows geometrically as clauses arrive.
 const uint32_t initialArenaWords = 1024;
 }  // namespace
 
