@@ -61,6 +61,7 @@ void prop_init(Prop_ptr self, KorvuEnv_ptr env) {
   self->bool_fsm = nullptr;
   self->bdd_fsm = nullptr;
   self->be_fsm = nullptr;
+  self->determ_layer = nullptr;
   self->get_expr = prop_get_expr;
   self->get_type_as_string = prop_get_type_as_string;
   self->print = prop_print;
@@ -75,7 +76,11 @@ void prop_init(Prop_ptr self, KorvuEnv_ptr env) {
 }
 
 void prop_deinit(Prop_ptr self) {
+  // Its layer leaves the encodings while they are still there: the core's
+  // shut-down destroys the properties before the encodings.
+  Prop_destroy_coi_for_bmc(self);
   prop_destroy_fsms(self);
+  Set_ReleaseSet(self->cone);
   problem_deinit(PROBLEM(self));
 }
 
@@ -84,7 +89,7 @@ void prop_copy_aux(const Prop_ptr self, Prop_ptr copy) {
   copy->index = self->index;
   copy->expr = self->expr;
   copy->name = self->name;
-  copy->cone = self->cone;
+  copy->cone = Set_Copy(self->cone);  // frozen: shared, one reference more
   copy->type = self->type;
   copy->status = self->status;
   copy->number = self->number;
@@ -93,6 +98,7 @@ void prop_copy_aux(const Prop_ptr self, Prop_ptr copy) {
   copy->bool_fsm = nullptr;
   copy->bdd_fsm = nullptr;
   copy->be_fsm = nullptr;
+  copy->determ_layer = nullptr;
   prop_set_scalar_sexp_fsm(copy, self->scalar_fsm, true);
   prop_set_bool_sexp_fsm(copy, self->bool_fsm, true);
   prop_set_bdd_fsm(copy, self->bdd_fsm, true);
@@ -259,8 +265,13 @@ void Prop_set_name(Prop_ptr self, node_ptr name) {
 Set_t Prop_get_cone(const Prop_ptr self) {
   return self->cone;
 }
+// Takes the caller's reference over; frozen so that copies of the property
+// share it. The cone computation may hand back the very set held already,
+// with one reference more: the old reference goes after the new is kept.
 void Prop_set_cone(Prop_ptr self, Set_t cone) {
-  self->cone = cone;
+  Set_t old = self->cone;
+  self->cone = Set_Freeze(cone);
+  Set_ReleaseSet(old);
 }
 
 SexpFsm_ptr Prop_get_scalar_sexp_fsm(const Prop_ptr self) {

@@ -73,6 +73,8 @@ int Prop_get_index(const Prop_ptr self);
 void Prop_set_index(Prop_ptr self, int index);
 node_ptr Prop_get_name(const Prop_ptr self);
 void Prop_set_name(Prop_ptr self, node_ptr name);
+// The cone stays the property's (borrowed by the getter); setting one takes
+// over a reference the caller owns and releases the previous one.
 Set_t Prop_get_cone(const Prop_ptr self);
 void Prop_set_cone(Prop_ptr self, Set_t cone);
 
@@ -123,6 +125,9 @@ void Prop_apply_coi_for_bdd(KorvuEnv_ptr env, Prop_ptr self);
 void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self);
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 Set_t Prop_compute_cone(Prop_ptr self, FlatHierarchy_ptr hierarchy, SymbTable_ptr st);
+// Removes the property's determinization layer from the encodings and the
+// symbol table, and drops the Boolean and BE machines built over it; nothing
+// when the property holds no layer. Destroying the property does it too.
 void Prop_destroy_coi_for_bmc(Prop_ptr self);
 
 // The checkers the default verification dispatches to, filled by the

@@ -24,6 +24,7 @@
 #include "korvu/core/prob/prop/Prop_private.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/UStringMgr.h"
 
 // Dependencies on variables of every kind and on defines.
 static const DependencyFilter kConeFilter = 47;
@@ -182,6 +183,21 @@ static std::string determ_layer_name(const Prop_ptr self) {
   return std::string("determ_") + digits;
 }
 
+// The name for a new determinization layer, interned. Another live property
+// of the same index (for instance two unregistered ones, index -1) may hold
+// the plain name; committing a second layer of one name would commit its
+// Boolean companion twice to one encoding, which then destroys it while it
+// is still listed. Such a property gets the first free numbered variant.
+static const char* new_determ_layer_name(KorvuEnv_ptr env, const Prop_ptr self, SymbTable_ptr st) {
+  const std::string base = determ_layer_name(self);
+  std::string name = base;
+  for (int n = 1; SymbTable_get_layer(st, name.c_str()) != nullptr; ++n) {
+    name = base + "_" + std::to_string(n);
+  }
+  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return UStringMgr_get_string_text(UStringMgr_find_string(strings, name.c_str()));
+}
+
 void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self) {
   BeEnc_ptr be_enc = static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
   if (self->bool_fsm != nullptr) {
@@ -193,31 +209,52 @@ void Prop_apply_coi_for_bmc(KorvuEnv_ptr env, Prop_ptr self) {
     prop_set_be_fsm(self, BeFsm_create_from_sexp_fsm(be_enc, self->bool_fsm), false);
     return;
   }
+  // A layer kept from machines that were replaced since is released first.
+  Prop_destroy_coi_for_bmc(self);
   FlatHierarchy_ptr fh = env_hierarchy(env);
   SymbTable_ptr st = env_symb_table(env);
   Set_t cone = Prop_compute_cone(self, fh, st);
   log_verbose(env, "Using cone of influence\n");
-  const std::string name = determ_layer_name(self);
-  SymbLayer_ptr layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
+  const char* name = new_determ_layer_name(env, self, st);
+  SymbLayer_ptr layer = SymbTable_create_layer(st, name, SYMB_LAYER_POS_DEFAULT);
+  self->determ_layer = name;
   BddEnc_ptr bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
   BoolSexpFsm_ptr bfsm =
       FsmBuilder_create_boolean_sexp_fsm(env_builder(env), fh, cone, bdd_enc, layer);
-  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc))), name.c_str());
-  BaseEnc_commit_layer(BASE_ENC(be_enc), name.c_str());
-  BaseEnc_commit_layer(BASE_ENC(bdd_enc), name.c_str());
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc))), name);
+  BaseEnc_commit_layer(BASE_ENC(be_enc), name);
+  BaseEnc_commit_layer(BASE_ENC(bdd_enc), name);
   Prop_set_cone(self, cone);
   prop_set_bool_sexp_fsm(self, bfsm, false);
   prop_set_be_fsm(self, BeFsm_create_from_sexp_fsm(be_enc, bfsm), false);
 }
 
+static BaseEnc_ptr env_encoding(KorvuEnv_ptr env, const char* key) {
+  return KorvuEnv_has_value(env, key) ? BASE_ENC(KorvuEnv_get_value(env, key)) : nullptr;
+}
+
+static void remove_if_committed(BaseEnc_ptr enc, const char* layer_name) {
+  if (enc != nullptr && BaseEnc_layer_occurs(enc, layer_name)) {
+    BaseEnc_remove_layer(enc, layer_name);
+  }
+}
+
 void Prop_destroy_coi_for_bmc(Prop_ptr self) {
+  const char* name = self->determ_layer;
+  if (name == nullptr) return;
+  self->determ_layer = nullptr;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-  const std::string name = determ_layer_name(self);
-  BeEnc_ptr be_enc = BeFsm_get_be_encoding(self->be_fsm);
-  BddEnc_ptr bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  BaseEnc_remove_layer(BASE_ENC(be_enc), name.c_str());
-  BaseEnc_remove_layer(BASE_ENC(bdd_enc), name.c_str());
-  BaseEnc_remove_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc))), name.c_str());
-  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(be_enc));
-  SymbTable_remove_layer(st, SymbTable_get_layer(st, name.c_str()));
+  // The machines are built over the layer's variables: they go with it.
+  prop_set_be_fsm(self, nullptr, false);
+  prop_set_bool_sexp_fsm(self, nullptr, false);
+  // The layer was committed to the environment's encodings; those already
+  // shut down have let it go. The Boolean encoding comes last: it destroys
+  // the companion layer of bits, which the others must have removed by then.
+  remove_if_committed(env_encoding(env, ENV_BE_ENCODER), name);
+  remove_if_committed(env_encoding(env, ENV_BDD_ENCODER), name);
+  remove_if_committed(env_encoding(env, ENV_BOOL_ENCODER), name);
+  if (!KorvuEnv_has_value(env, ENV_SYMB_TABLE)) return;
+  SymbTable_ptr st = env_symb_table(env);
+  SymbLayer_ptr layer = SymbTable_get_layer(st, name);
+  if (layer != nullptr) SymbTable_remove_layer(st, layer);
 }

@@ -18,6 +18,10 @@ struct Prop_TAG {
   BoolSexpFsm_ptr bool_fsm;
   BddFsm_ptr bdd_fsm;
   BeFsm_ptr be_fsm;
+  // The determinization layer this property created for its cone-restricted
+  // Boolean and BE machines (interned name), null when it holds none. Copies
+  // never own it: the property releases it when it goes.
+  const char* determ_layer;
 
   node_ptr (*get_expr)(const Prop_ptr self);
   const char* (*get_type_as_string)(Prop_ptr self);
