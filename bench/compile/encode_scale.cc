@@ -6,8 +6,9 @@
 // Boolean state variables (a ring of exclusive-ors: next(b_i) = b_i xor
 // b_{i-1}) plus one IVAR, reads and flattens it, encodes the variables
 // (Boolean and BDD encodings), builds the scalar machine and booleanizes it,
-// printing the CPU seconds of each phase and the time per variable, so that
-// growth faster than linear shows as a rising column. -print writes the
+// printing the CPU seconds of each phase, of shutting the environment down,
+// and the time per variable, so that growth faster than linear shows as a
+// rising column. -print writes the
 // model of the first N to standard output and stops.
 
 #include <unistd.h>
@@ -52,8 +53,8 @@ void bench_init(KorvuEnv_ptr env) {
 }
 
 // Phase times in CPU seconds: read and flatten, encode, scalar machine,
-// Boolean machine.
-bool run(int n, double t[4]) {
+// Boolean machine, shutdown.
+bool run(int n, double t[5]) {
   static FP_V_E pairs[][2] = {{bench_init, Hrc_quit}};
   KorvuCore_init_data();
   KorvuEnv_ptr env = KorvuEnv_create();
@@ -86,6 +87,7 @@ bool run(int n, double t[4]) {
   t[3] = t4 - t3;
   KorvuCore_quit(env);
   KorvuEnv_destroy(env);
+  t[4] = cpu_seconds() - t4;
   return ok;
 }
 
@@ -109,17 +111,17 @@ int main(int argc, char** argv) {
     fputs(xor_ring(sizes[0]).c_str(), stdout);
     return 0;
   }
-  printf("%8s %10s %10s %10s %10s %10s %12s\n", "vars", "read(s)", "encode(s)", "scalar(s)",
-         "boolean(s)", "total(s)", "us/var");
+  printf("%8s %10s %10s %10s %10s %10s %10s %12s\n", "vars", "read(s)", "encode(s)", "scalar(s)",
+         "boolean(s)", "quit(s)", "total(s)", "us/var");
   for (int n : sizes) {
-    double t[4];
+    double t[5];
     if (!run(n, t)) {
       printf("%8d failed\n", n);
       continue;
     }
-    const double total = t[0] + t[1] + t[2] + t[3];
-    printf("%8d %10.3f %10.3f %10.3f %10.3f %10.3f %12.1f\n", n, t[0], t[1], t[2], t[3], total,
-           1e6 * total / n);
+    const double total = t[0] + t[1] + t[2] + t[3] + t[4];
+    printf("%8d %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %12.1f\n", n, t[0], t[1], t[2], t[3],
+           t[4], total, 1e6 * total / n);
     fflush(stdout);
   }
   return 0;

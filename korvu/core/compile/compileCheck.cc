@@ -2,6 +2,7 @@
 // assignments (multiple, mixed and circular).
 
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -62,37 +63,65 @@ struct NextCheck {
   ErrorMgr_rpterr(c.errmgr, inside ? "Nested next operator.\n" : "Unexpected next operator.\n");
 }
 
+// Whether e holds a next, directly or through the defines it names; each
+// define's answer is cached (3 while its body is examined, then 2 or 1).
+// The walk keeps its own stack, so that a long chain of defines, or a long
+// right-nested expression, does not nest one call per link. The order of
+// the recursive walk is kept (the right child before the left one, a
+// define's body before the define is settled), so the same error is found
+// first.
 static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside) {
-  bool found = false;
-  // Left spines are followed in a loop; only right children recurse.
-  while (e != nullptr) {
-    if (cc_is_constant_leaf(e)) return found;
-    switch (node_get_type(e)) {
+  struct Item {
+    node_ptr e;
+    node_ptr ctx;
+    bool inside;
+    size_t frame;    // the answer this item contributes to
+    node_ptr close;  // not null: settle this define with the answer of `frame`
+    size_t parent;   // for a settled define, the answer it contributes to
+  };
+  // One answer per define being examined, plus the outermost one.
+  std::vector<bool> found{false};
+  std::vector<Item> todo{{e, ctx, inside, 0, nullptr, 0}};
+  while (!todo.empty()) {
+    Item it = todo.back();
+    todo.pop_back();
+    if (it.close != nullptr) {
+      const bool has = found[it.frame];
+      insert_assoc(c.cache, it.close, NODE_FROM_INT(has ? 2 : 1));
+      if (has) found[it.parent] = true;
+      found.pop_back();
+      continue;
+    }
+    node_ptr n = it.e;
+    if (n == nullptr || cc_is_constant_leaf(n)) continue;
+    switch (node_get_type(n)) {
       case CONTEXT:
-        ctx = car(e);
-        e = cdr(e);
-        continue;
+        todo.push_back({cdr(n), car(n), it.inside, it.frame, nullptr, 0});
+        break;
       case ATOM:
       case DOT:
       case BIT: {
-        ResolveSymbol_ptr rs = SymbTable_resolve_symbol(c.st, e, ctx);
+        ResolveSymbol_ptr rs = SymbTable_resolve_symbol(c.st, n, it.ctx);
         node_ptr name = ResolveSymbol_get_resolved_name(rs);
         const int cached = PTR_TO_INT(find_assoc(c.cache, name));
         if (cached == 3) {
           clear_assoc(c.cache);
-          korvu_yylineno = node_get_lineno(e);
+          korvu_yylineno = node_get_lineno(n);
           ErrorMgr_error_circular(c.errmgr, name);
         }
         if (cached == 2) {
-          if (!inside && c.allowed) return true;
-          check_next_error(c, inside);
+          if (!it.inside && c.allowed) {
+            found[it.frame] = true;
+            break;
+          }
+          check_next_error(c, it.inside);
         }
-        if (cached == 1) return found;
+        if (cached == 1) break;
         if (ResolveSymbol_is_ambiguous(rs)) {
           clear_assoc(c.cache);
           ErrorMgr_error_ambiguous(c.errmgr, name);
         }
-        if (ResolveSymbol_is_constant(rs)) return found;
+        if (ResolveSymbol_is_constant(rs)) break;
         insert_assoc(c.cache, name, NODE_FROM_INT(3));
         node_ptr body = nullptr;
         node_ptr bctx = nullptr;
@@ -101,7 +130,7 @@ static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside
             SymbTable_is_symbol_variable_array(c.st, name) ||
             SymbTable_is_symbol_constant(c.st, name)) {
           insert_assoc(c.cache, name, NODE_FROM_INT(1));
-          return found;
+          break;
         }
         if (SymbTable_is_symbol_define(c.st, name)) {
           body = SymbTable_get_define_body(c.st, name);
@@ -118,23 +147,27 @@ static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside
                   1378, "check_next");
           exit(4);
         }
-        const bool has = check_next(c, body, bctx, inside);
-        insert_assoc(c.cache, name, NODE_FROM_INT(has ? 2 : 1));
-        return found || has;
+        const size_t frame = found.size();
+        found.push_back(false);
+        todo.push_back({nullptr, nullptr, false, frame, name, it.frame});
+        todo.push_back({body, bctx, it.inside, frame, nullptr, 0});
+        break;
       }
       case NEXT:
-        if (inside || !c.allowed) {
-          korvu_yylineno = node_get_lineno(e);
-          check_next_error(c, inside);
+        if (it.inside || !c.allowed) {
+          korvu_yylineno = node_get_lineno(n);
+          check_next_error(c, it.inside);
         }
-        check_next(c, car(e), ctx, true);
-        return true;
+        found[it.frame] = true;
+        todo.push_back({car(n), it.ctx, true, it.frame, nullptr, 0});
+        break;
       default:
-        if (check_next(c, cdr(e), ctx, inside)) found = true;
-        e = car(e);
+        // The right child first: it is popped before the left one.
+        todo.push_back({car(n), it.ctx, it.inside, it.frame, nullptr, 0});
+        todo.push_back({cdr(n), it.ctx, it.inside, it.frame, nullptr, 0});
     }
   }
-  return found;
+  return found[0];
 }
 
 void Compile_check_next(SymbTable_ptr st, node_ptr expr, node_ptr context,
@@ -157,19 +190,38 @@ void Compile_check_next(SymbTable_ptr st, node_ptr expr, node_ptr context,
 // ---------------------------------------------------------------------------
 // Input variables under next
 
+// Examines e for a next over input variables, marking what is done. The
+// walk keeps its own stack (a define's body, or a right child, would
+// otherwise nest one call per link of a long chain) and the order of the
+// recursive walk: the right child before the left one, a node or a name
+// marked once what it covers is done.
 static void compileCheckNoNextInputs(SymbTable_ptr st, node_ptr e, node_ptr ctx, hash_ptr marks) {
   KorvuEnv_ptr env = node_env_of(st);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  while (e != nullptr && !cc_is_constant_leaf(e)) {
-    const int kind = node_get_type(e);
-    node_ptr key = NodeMgr_find_node(nmgr, CONTEXT, ctx, e);
+  struct Item {
+    node_ptr e;
+    node_ptr ctx;
+    node_ptr mark;  // not null: mark this and do nothing else
+  };
+  std::vector<Item> todo{{e, ctx, nullptr}};
+  while (!todo.empty()) {
+    const Item it = todo.back();
+    todo.pop_back();
+    if (it.mark != nullptr) {
+      insert_assoc(marks, it.mark, NODE_FROM_INT(1));
+      continue;
+    }
+    node_ptr n = it.e;
+    if (n == nullptr || cc_is_constant_leaf(n)) continue;
+    const int kind = node_get_type(n);
+    node_ptr key = NodeMgr_find_node(nmgr, CONTEXT, it.ctx, n);
     if (kind == CONTEXT) {
-      compileCheckNoNextInputs(st, cdr(e), car(e), marks);
-      insert_assoc(marks, key, NODE_FROM_INT(1));
-      return;
+      todo.push_back({nullptr, nullptr, key});
+      todo.push_back({cdr(n), car(n), nullptr});
+      continue;
     }
     if (kind == ATOM || kind == ARRAY || kind == DOT || kind == BIT) {
-      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, ctx);
+      ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, n, it.ctx);
       node_ptr name = ResolveSymbol_get_resolved_name(rs);
       if (ResolveSymbol_is_error(rs) && !(kind == ARRAY && ResolveSymbol_is_undefined(rs))) {
         ResolveSymbol_throw_error(rs, env);
@@ -177,43 +229,43 @@ static void compileCheckNoNextInputs(SymbTable_ptr st, node_ptr e, node_ptr ctx,
       if (find_assoc(marks, name) != nullptr || ResolveSymbol_is_constant(rs) ||
           SymbTable_is_symbol_var(st, name) || SymbTable_is_symbol_function(st, name) ||
           SymbTable_is_symbol_variable_array(st, name)) {
-        return;
+        continue;
       }
+      node_ptr body;
       if (SymbTable_is_symbol_define(st, name)) {
-        compileCheckNoNextInputs(st, SymbTable_get_define_flatten_body(st, name), nullptr, marks);
+        body = SymbTable_get_define_flatten_body(st, name);
       } else if (SymbTable_is_symbol_array_define(st, name)) {
-        compileCheckNoNextInputs(st, SymbTable_get_array_define_flatten_body(st, name), nullptr,
-                                 marks);
+        body = SymbTable_get_array_define_flatten_body(st, name);
       } else if (SymbTable_is_symbol_parameter(st, name)) {
-        compileCheckNoNextInputs(st, SymbTable_get_flatten_actual_parameter(st, name), nullptr,
-                                 marks);
+        body = SymbTable_get_flatten_actual_parameter(st, name);
       } else if (kind == ARRAY && ResolveSymbol_is_undefined(rs)) {
-        compileCheckNoNextInputs(st, cdr(e), ctx, marks);
-        insert_assoc(marks, key, NODE_FROM_INT(1));
-        return;
+        todo.push_back({nullptr, nullptr, key});
+        todo.push_back({cdr(n), it.ctx, nullptr});
+        continue;
       } else {
         ErrorMgr_internal_error(node_env_error_mgr(env),
                                 "impossible code in function compileCheckNoNextInputs");
       }
-      insert_assoc(marks, name, NODE_FROM_INT(1));
-      return;
+      todo.push_back({nullptr, nullptr, name});
+      todo.push_back({body, nullptr, nullptr});
+      continue;
     }
-    if (find_assoc(marks, key) != nullptr) return;
+    if (find_assoc(marks, key) != nullptr) continue;
     if (kind == NEXT) {
-      Set_t deps = Formula_GetDependencies(st, e, ctx);
+      Set_t deps = Formula_GetDependencies(st, n, it.ctx);
       NodeList_ptr list = Set_Set2List(deps);
       const bool bad = SymbTable_list_contains_input_var(st, list);
       Set_ReleaseSet(deps);
       if (bad) {
-        korvu_yylineno = node_get_lineno(e);
-        ErrorMgr_error_next_exp_contains_input_vars(node_env_error_mgr(env), e);
+        korvu_yylineno = node_get_lineno(n);
+        ErrorMgr_error_next_exp_contains_input_vars(node_env_error_mgr(env), n);
       }
       insert_assoc(marks, key, NODE_FROM_INT(1));
-      return;
+      continue;
     }
-    compileCheckNoNextInputs(st, cdr(e), ctx, marks);
-    insert_assoc(marks, key, NODE_FROM_INT(1));
-    e = car(e);
+    todo.push_back({car(n), it.ctx, nullptr});
+    todo.push_back({nullptr, nullptr, key});
+    todo.push_back({cdr(n), it.ctx, nullptr});
   }
 }
 
@@ -346,11 +398,23 @@ static void cc_report_with_stack(const AssignCheck& a, const char* msg, node_ptr
   ErrorMgr_korvu_exit(a.errmgr, 1);
 }
 
-static void check_circular_assign(const AssignCheck& a, node_ptr name, node_ptr ctx,
-                                  bool inside_next, bool next_assign);
+// The circularity walk keeps its own stack: an assignment reading a long
+// chain of defines (or of assignments) would otherwise nest a few calls per
+// link. The items are done in the order of the recursive walk, so the same
+// circle is reported with the same definition stack.
+namespace {
+enum CircStep { CIRC_WALK, CIRC_ENTER, CIRC_CLOSE };
+struct CircItem {
+  CircStep step;
+  node_ptr n;  // the expression, the name entered, or the key closed
+  node_ptr ctx;
+  bool inside_next;
+};
+}  // namespace
 
+// Walks an expression up to the next names to enter, which are pushed.
 static void check_circ(const AssignCheck& a, node_ptr e, node_ptr ctx, bool inside_next,
-                       bool next_assign) {
+                       bool next_assign, std::vector<CircItem>* todo) {
   while (e != nullptr && !cc_is_constant_leaf(e)) {
     switch (node_get_type(e)) {
       case CONTEXT:
@@ -369,14 +433,13 @@ static void check_circ(const AssignCheck& a, node_ptr e, node_ptr ctx, bool insi
           continue;
         }
         if (ResolveSymbol_is_constant(rs)) return;
-        check_circular_assign(a, name, ctx, inside_next, next_assign);
+        todo->push_back({CIRC_ENTER, name, ctx, inside_next});
         return;
       }
       case ARRAY: {
         ResolveSymbol_ptr rs = SymbTable_resolve_symbol(a.st, e, ctx);
         if (!ResolveSymbol_is_undefined(rs)) {
-          check_circular_assign(a, ResolveSymbol_get_resolved_name(rs), ctx, inside_next,
-                                next_assign);
+          todo->push_back({CIRC_ENTER, ResolveSymbol_get_resolved_name(rs), ctx, inside_next});
           return;
         }
         break;
@@ -384,18 +447,22 @@ static void check_circ(const AssignCheck& a, node_ptr e, node_ptr ctx, bool insi
       case NEXT:
         if (inside_next) cc_report_with_stack(a, "nested NEXT operators: ", e);
         if (!next_assign) cc_report_with_stack(a, "found unexpected next operator: ", e);
-        check_circ(a, car(e), ctx, true, next_assign);
+        todo->push_back({CIRC_WALK, car(e), ctx, true});
         return;
       default:
         break;
     }
-    check_circ(a, cdr(e), ctx, inside_next, next_assign);
-    e = car(e);
+    // The right child is done first: pushed last.
+    todo->push_back({CIRC_WALK, car(e), ctx, inside_next});
+    todo->push_back({CIRC_WALK, cdr(e), ctx, inside_next});
+    return;
   }
 }
 
-static void check_circular_assign(const AssignCheck& a, node_ptr name, node_ptr ctx,
-                                  bool inside_next, bool next_assign) {
+// Enters a name: its assignment's body, or a define's, is walked with the
+// name on the path, unless it is done already.
+static void circ_enter(const AssignCheck& a, node_ptr name, node_ptr ctx, bool inside_next,
+                       std::vector<CircItem>* todo) {
   node_ptr key;
   node_ptr body;
   if (inside_next) {
@@ -444,9 +511,29 @@ static void check_circular_assign(const AssignCheck& a, node_ptr name, node_ptr 
   }
   insert_assoc(a.bodies, key, CC_ON_PATH);
   ErrorMgr_io_atom_push(a.errmgr, key);
-  check_circ(a, body, walk_ctx, walk_next, next_assign);
-  ErrorMgr_io_atom_pop(a.errmgr);
-  insert_assoc(a.bodies, key, CC_DONE);
+  todo->push_back({CIRC_CLOSE, key, nullptr, false});
+  todo->push_back({CIRC_WALK, body, walk_ctx, walk_next});
+}
+
+static void check_circular_assign(const AssignCheck& a, node_ptr name, node_ptr ctx,
+                                  bool inside_next, bool next_assign) {
+  std::vector<CircItem> todo{{CIRC_ENTER, name, ctx, inside_next}};
+  while (!todo.empty()) {
+    const CircItem it = todo.back();
+    todo.pop_back();
+    switch (it.step) {
+      case CIRC_WALK:
+        check_circ(a, it.n, it.ctx, it.inside_next, next_assign, &todo);
+        break;
+      case CIRC_ENTER:
+        circ_enter(a, it.n, it.ctx, it.inside_next, &todo);
+        break;
+      case CIRC_CLOSE:
+        ErrorMgr_io_atom_pop(a.errmgr);
+        insert_assoc(a.bodies, it.n, CC_DONE);
+        break;
+    }
+  }
 }
 
 static void check_assign(const AssignCheck& a, node_ptr tree, node_ptr ctx, bool target_pass) {

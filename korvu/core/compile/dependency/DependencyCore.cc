@@ -77,28 +77,47 @@ static bool dep_is_unary_operator(int kind) {
          kind == UMINUS || kind == SMALLINIT || kind == WSIZEOF || kind == CAST_TOINT;
 }
 
-// A long left-nested chain of one operator (a section of many conjuncts)
-// is walked along its spine with a loop, each spine node memoised.
-static Set_t dep_chain(const DepWalk& w, node_ptr e) {
+// A long chain of one operator (a section of many conjuncts, nested to the
+// left as the parser builds it, or a list nested to the right) is walked
+// along its spine with a loop, its operands' sets merged into one set in
+// place. Only the chain's top is memoised: a set per spine node would hold
+// every prefix of the chain, quadratic in its length in time and memory,
+// and the operands stay memoised, so a later query of a sub-chain costs one
+// pass over its spine. The union is associative, members keeping the order
+// of their first appearance, so the set is the one the nested unions give.
+static Set_t dep_chain(const DepWalk& w, node_ptr e, bool left) {
   const int kind = node_get_type(e);
+  KorvuEnv_ptr env = node_env_of(w.self);
   std::vector<node_ptr> spine;
   node_ptr n = e;
-  Set_t acc = nullptr;
-  for (; n != nullptr && node_get_type(n) == kind; n = car(n)) {
-    Tuple5 key;
-    formula_dependency_mk_hash_key(n, w.context, w.filter, w.preserve_time, w.time, &key);
-    bool hit;
-    acc = formula_dependency_lookup_result(node_env_of(w.self), w.hash, &key, n, &hit);
-    if (hit) break;
+  Set_t tail = nullptr;
+  bool hit = false;
+  for (; n != nullptr && node_get_type(n) == kind; n = left ? car(n) : cdr(n)) {
+    if (n != e) {
+      Tuple5 key;
+      formula_dependency_mk_hash_key(n, w.context, w.filter, w.preserve_time, w.time, &key);
+      tail = formula_dependency_lookup_result(env, w.hash, &key, n, &hit);
+      if (hit) break;
+    }
     spine.push_back(n);
   }
-  if (acc == nullptr) acc = w.walk(n);
-  for (size_t i = spine.size(); i-- > 0;) {
-    Set_t right = w.walk(cdr(spine[i]));
-    acc = Set_Union(acc, right);
-    Set_ReleaseSet(right);
-    dep_store_key(w.hash, spine[i], w, acc);
+  auto merge = [](Set_t acc, Set_t part) {
+    acc = Set_Union(acc, part);
+    Set_ReleaseSet(part);
+    return acc;
+  };
+  Set_t acc;
+  if (left) {
+    // Innermost operand first: the bottom of the chain, then the right
+    // operands upwards.
+    acc = hit ? tail : w.walk(n);
+    for (size_t i = spine.size(); i-- > 0;) acc = merge(acc, w.walk(cdr(spine[i])));
+  } else {
+    acc = Set_MakeEmpty();
+    for (node_ptr s : spine) acc = merge(acc, w.walk(car(s)));
+    acc = merge(acc, hit ? tail : w.walk(n));
   }
+  dep_store_key(w.hash, e, w, acc);
   return acc;
 }
 
@@ -183,7 +202,8 @@ static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable
     default: {
       const int kind = node_get_type(e);
       if (dep_is_binary_operator(kind) || kind == CAST_TO_UNSIGNED_WORD) {
-        if (car(e) != nullptr && node_get_type(car(e)) == kind) return dep_chain(w, e);
+        if (car(e) != nullptr && node_get_type(car(e)) == kind) return dep_chain(w, e, true);
+        if (cdr(e) != nullptr && node_get_type(cdr(e)) == kind) return dep_chain(w, e, false);
         res = w.unite({car(e), cdr(e)});
         break;
       }

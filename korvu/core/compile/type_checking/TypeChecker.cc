@@ -3,6 +3,9 @@
 
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 
+#include <utility>
+#include <vector>
+
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker_private.h"
 #include "korvu/core/compile/type_checking/checkers/CheckerCore.h"
@@ -363,21 +366,31 @@ bool TypeChecker_check_symb_table(TypeChecker_ptr self) {
 }
 
 // Wraps every leaf of a CONS/AND (or OR, for URGENT) tree in the statement
-// kind and checks it; all leaves are checked.
+// kind and checks it; all leaves are checked, left to right. The tree is
+// walked with an explicit stack: a section of many conjuncts is a chain as
+// long as the section, too deep to recurse along.
 static bool check_constraint_list(TypeChecker_ptr self, int kind, node_ptr list, int split_kind,
                                   int line) {
-  if (list == nullptr) return true;
-  const int k = node_get_type(list);
-  if (k == CONS || k == split_kind) {
-    const bool l = check_constraint_list(self, kind, car(list), split_kind, node_get_lineno(list));
-    const bool r = check_constraint_list(self, kind, cdr(list), split_kind, node_get_lineno(list));
-    return l && r;
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
+  std::vector<std::pair<node_ptr, int>> todo{{list, line}};
+  bool ok = true;
+  while (!todo.empty()) {
+    const auto [n, n_line] = todo.back();
+    todo.pop_back();
+    if (n == nullptr) continue;
+    const int k = node_get_type(n);
+    if (k == CONS || k == split_kind) {
+      todo.emplace_back(cdr(n), node_get_lineno(n));
+      todo.emplace_back(car(n), node_get_lineno(n));
+      continue;
+    }
+    const int saved = korvu_yylineno;
+    korvu_yylineno = n_line;
+    node_ptr stmt = NodeMgr_find_node(nodes, kind, n, nullptr);
+    korvu_yylineno = saved;
+    if (!check_wrapped(self, stmt, nullptr, kind == URGENT)) ok = false;
   }
-  const int saved = korvu_yylineno;
-  korvu_yylineno = line;
-  node_ptr stmt = NodeMgr_find_node(node_env_node_mgr(env_of(self)), kind, list, nullptr);
-  korvu_yylineno = saved;
-  return check_wrapped(self, stmt, nullptr, kind == URGENT);
+  return ok;
 }
 
 bool TypeChecker_check_constraints(TypeChecker_ptr self, node_ptr init, node_ptr trans,

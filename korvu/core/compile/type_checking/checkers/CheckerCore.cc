@@ -3,6 +3,7 @@
 #include "korvu/core/compile/type_checking/checkers/CheckerCore.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "korvu/core/compile/symb_table/NFunction.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -659,6 +660,21 @@ static SymbType_ptr checker_core_check_expr(CheckerBase_ptr self, node_ptr expr,
     SymbType_ptr t = TypeChecker_get_expression_type(tc, cdr(expr), car(expr));
     if (tc_lookup_expr_type(tc, c.key) == nullptr) tc_set_expression_type(tc, c.key, t);
     return t;
+  }
+  // A long left-nested chain of one Boolean operator (a conjunction of many
+  // conjuncts inside a larger expression) would nest one check per link:
+  // its spine is typed from the bottom up first, in the order the nested
+  // checks take it, so that each link finds its left operand memoised.
+  if (node_kind_is_binary_boolean(kind) && car(expr) != nullptr && cdr(expr) != nullptr &&
+      node_get_type(car(expr)) == kind && type_checker_is_memoizing_enabled(tc)) {
+    std::vector<node_ptr> spine;
+    for (node_ptr n = car(expr);
+         n != nullptr && node_get_type(n) == kind && car(n) != nullptr && cdr(n) != nullptr;
+         n = car(n)) {
+      if (tc_lookup_expr_type(tc, type_checker_key(tc, n, context)) != nullptr) break;
+      spine.push_back(n);
+    }
+    for (size_t i = spine.size(); i-- > 0;) type_of(c, spine[i]);
   }
   return tc_set_expression_type(tc, c.key, check_core(c));
 }

@@ -1,0 +1,219 @@
+// Long sections, chains and lists: the dependency walk, the model checks
+// and the type check take each link once and nest no call per link.
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
+
+namespace {
+
+// Runs f on a thread with a small stack, so that a walk nesting one call
+// per link of a long chain overflows it as it would a large model's.
+bool run_on_small_stack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 512 << 10);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  const bool started =
+      pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)) == 0;
+  pthread_attr_destroy(&attr);
+  return started && pthread_join(thread, nullptr) == 0;
+}
+
+}  // namespace
+
+class CompileScaleTest : public CompileTest {
+ protected:
+  NodeMgr_ptr nmgr() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+
+  std::string members(Set_t s) {
+    std::string text;
+    for (Set_Iterator_t it = Set_GetFirstIter(s); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      text += print(Set_GetMember(s, it)) + " ";
+    }
+    return text;
+  }
+  std::string deps(node_ptr e) {
+    Set_t s = Formula_GetDependencies(st(), e, nullptr);
+    std::string text = members(s);
+    Set_ReleaseSet(s);
+    return text;
+  }
+};
+
+// A chain's set is the one of its nested unions: members in the order they
+// first appear, left to right, however the chain is nested and whether its
+// top or a part of it is asked first.
+TEST_F(CompileScaleTest, LongChainsHaveTheDependenciesOfTheirNestedUnions) {
+  const int nvars = 50;
+  std::string model = "MODULE main\nVAR\n";
+  for (int i = 0; i < nvars; ++i) model += "  v" + std::to_string(i) + " : boolean;\n";
+  model += "DEFINE d := v7 & v3;\n";
+  ASSERT_TRUE(load(model)) << errors();
+  const int n = 3000;
+  // Operand i reads v(i*7 mod 50) and, every third one, the define (v7, v3).
+  std::vector<node_ptr> ops;
+  for (int i = 0; i < n; ++i) {
+    node_ptr op = name(("v" + std::to_string(i * 7 % nvars)).c_str());
+    ops.push_back(i % 3 == 2 ? NodeMgr_find_node(nmgr(), OR, op, name("d")) : op);
+  }
+  // The members of operands lo..hi, in order of first appearance.
+  auto expected = [&](int lo, int hi) {
+    std::vector<std::string> seen;
+    std::string text;
+    auto note = [&](const std::string& v) {
+      if (std::find(seen.begin(), seen.end(), v) != seen.end()) return;
+      seen.push_back(v);
+      text += v + " ";
+    };
+    for (int i = lo; i <= hi; ++i) {
+      note("v" + std::to_string(i * 7 % nvars));
+      if (i % 3 == 2) {
+        note("v7");
+        note("v3");
+      }
+    }
+    return text;
+  };
+  // Left-nested, as the parser builds a section; right-nested, as lists and
+  // right-associative operators are built.
+  auto left_chain = [&](int kind) {
+    node_ptr e = ops[0];
+    for (int i = 1; i < n; ++i) e = NodeMgr_find_node(nmgr(), kind, e, ops[i]);
+    return e;
+  };
+  auto right_chain = [&](int kind, node_ptr end) {
+    node_ptr e = end;
+    for (int i = n - 1; i >= 0; --i) e = NodeMgr_find_node(nmgr(), kind, ops[i], e);
+    return e;
+  };
+  const int k = n / 2;
+  auto left_part = [&](node_ptr e) {  // operands 0..n-1-k
+    for (int i = 0; i < k; ++i) e = car(e);
+    return e;
+  };
+  auto right_part = [&](node_ptr e) {  // operands k..n-1
+    for (int i = 0; i < k; ++i) e = cdr(e);
+    return e;
+  };
+  const std::string all = expected(0, n - 1);
+
+  // A part asked after its whole.
+  node_ptr ands = left_chain(AND);
+  EXPECT_EQ(deps(ands), all);
+  EXPECT_EQ(deps(ands), all);
+  EXPECT_EQ(deps(left_part(ands)), expected(0, n - 1 - k));
+  // A whole asked after its part, whose set is met on the spine.
+  node_ptr ors = left_chain(OR);
+  EXPECT_EQ(deps(left_part(ors)), expected(0, n - 1 - k));
+  EXPECT_EQ(deps(ors), all);
+  node_ptr cons = right_chain(CONS, nullptr);
+  EXPECT_EQ(deps(right_part(cons)), expected(k, n - 1));
+  EXPECT_EQ(deps(cons), all);
+  node_ptr iffs = right_chain(IFF, name("v7"));
+  EXPECT_EQ(deps(iffs), all);
+  // With the define's name asked for too, it follows the variables of the
+  // define's body, after the first operand that reads it.
+  Set_t with_defines = Formula_GetDependenciesByType(st(), ands, nullptr, 31, false);
+  const std::string text = members(with_defines);
+  Set_ReleaseSet(with_defines);
+  EXPECT_EQ(text.substr(0, text.find("d ") + 2), "v0 v7 v14 v3 d ") << text.substr(0, 80);
+}
+
+// A section of many conjuncts over many variables, with an input variable
+// in the model: its whole dependency set is built for the input-variable
+// check, and the section is type checked conjunct by conjunct.
+TEST_F(CompileScaleTest, LongSectionsOverManyVariablesAreCheckedOnASmallStack) {
+  const int n = 2000;
+  std::string model = "MODULE main\nVAR\n";
+  for (int i = 0; i < n; ++i) model += "  b" + std::to_string(i) + " : boolean;\n";
+  model += "IVAR inp : boolean;\nINIT\n  !b0";
+  for (int i = 1; i < n; ++i) model += " & !b" + std::to_string(i);
+  model += "\nINVAR\n  (b0 | b1)";
+  for (int i = 1; i < 10 * n; ++i) {
+    model += " & (b" + std::to_string(i % n) + " | !b" + std::to_string((i * 7 + 1) % n) + ")";
+  }
+  model += "\nTRANS\n  next(b0) = (b0 xor inp)";
+  for (int i = 1; i < n; ++i) {
+    model += " & next(b" + std::to_string(i) + ") = (b" + std::to_string(i) + " xor b" +
+             std::to_string(i - 1) + ")";
+  }
+  model += "\n";
+  bool loaded = false;
+  ASSERT_TRUE(run_on_small_stack([&] { loaded = load(model); }));
+  ASSERT_TRUE(loaded) << errors().substr(0, 400);
+  Set_t init = Formula_GetDependencies(st(), FlatHierarchy_get_init(fh()), nullptr);
+  EXPECT_EQ(Set_GiveCardinality(init), n);
+  Set_ReleaseSet(init);
+}
+
+// A long chain of defines read under next, in a next assignment and in a
+// section: the next checks, the input-variable check and the circularity
+// check follow it link by link.
+TEST_F(CompileScaleTest, LongDefineChainIsCheckedOnASmallStack) {
+  const int n = 8000;
+  std::string model = "MODULE main\nVAR x : boolean; y : boolean;\nDEFINE\n  d0 := y;\n";
+  for (int i = 1; i < n; ++i) {
+    model += "  d" + std::to_string(i) + " := d" + std::to_string(i - 1) + " & y;\n";
+  }
+  const std::string last = "d" + std::to_string(n - 1);
+  model += "ASSIGN\n  next(x) := " + last + ";\n  init(x) := " + last + " | y;\n";
+  model += "INVAR " + last + " | !x;\nTRANS next(y) = " + last + ";\n";
+  model += "TRANS next(" + last + ") -> y;\n";
+  bool loaded = false;
+  ASSERT_TRUE(run_on_small_stack([&] { loaded = load(model); }));
+  EXPECT_TRUE(loaded) << errors().substr(0, 400);
+}
+
+// The same chain ending in an error: the error found and its report are
+// those of a short chain.
+TEST_F(CompileScaleTest, ErrorsAtTheEndOfALongDefineChainAreReported) {
+  const int n = 5000;
+  struct Case {
+    const char* bottom;    // the body of d0
+    const char* sections;  // what reads the top of the chain, "@" for its name
+    const char* message;
+  };
+  const Case cases[] = {
+      {"next(x)", "INIT @\n", "Unexpected next operator."},
+      {"next(x)", "TRANS next(@)\n", "Nested next operator."},
+      {"i & x", "TRANS next(@) = x\n", "expression contains input variables"},
+      {"x", "ASSIGN x := @;\n", "recursively defined: x"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    // A fresh environment for each model.
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    std::string model =
+        "MODULE main\nVAR x : boolean; y : boolean;\nIVAR i : boolean;\nDEFINE\n  d0 := ";
+    model += std::string(c.bottom) + ";\n";
+    for (int i = 1; i < n; ++i) {
+      model += "  d" + std::to_string(i) + " := d" + std::to_string(i - 1) + " & y;\n";
+    }
+    std::string sections = c.sections;
+    const std::string last = "d" + std::to_string(n - 1);
+    for (size_t at; (at = sections.find('@')) != std::string::npos;) {
+      sections.replace(at, 1, last);
+    }
+    model += sections;
+    bool loaded = true;
+    ASSERT_TRUE(run_on_small_stack([&] { loaded = load(model); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(errors().find(c.message), std::string::npos) << errors().substr(0, 400);
+  }
+}
