@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/dependency/DependencyBase.h"
+#include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
@@ -42,6 +44,20 @@ class CompileScaleTest : public CompileTest {
       text += print(Set_GetMember(s, it)) + " ";
     }
     return text;
+  }
+  // The members held by the sets of the dependency memo table, all told.
+  long memo_members() {
+    hash_ptr table = formula_dependency_get_hash(nullptr, st());
+    long total = 0;
+    for (int i = 0; i < table->num_bins; ++i) {
+      for (st_table_entry* e = table->bins[i]; e != nullptr; e = e->next) {
+        Set_t set = static_cast<Set_t>(e->record);
+        if (set != DEPENDENCY_EMPTY_MARK && set != DEPENDENCY_IN_PROGRESS_MARK) {
+          total += Set_GiveCardinality(set);
+        }
+      }
+    }
+    return total;
   }
   std::string deps(node_ptr e) {
     Set_t s = Formula_GetDependencies(st(), e, nullptr);
@@ -108,9 +124,11 @@ TEST_F(CompileScaleTest, LongChainsHaveTheDependenciesOfTheirNestedUnions) {
   };
   const std::string all = expected(0, n - 1);
 
-  // A part asked after its whole.
+  // A part asked after its whole. The memo keeps the whole's set, not one
+  // per prefix of the chain.
   node_ptr ands = left_chain(AND);
   EXPECT_EQ(deps(ands), all);
+  EXPECT_LT(memo_members(), 10L * n);
   EXPECT_EQ(deps(ands), all);
   EXPECT_EQ(deps(left_part(ands)), expected(0, n - 1 - k));
   // A whole asked after its part, whose set is met on the spine.
