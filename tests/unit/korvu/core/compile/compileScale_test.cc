@@ -161,6 +161,10 @@ TEST_F(CompileScaleTest, LongSectionsOverManyVariablesAreCheckedOnASmallStack) {
   for (int i = 1; i < 10 * n; ++i) {
     model += " & (b" + std::to_string(i % n) + " | !b" + std::to_string((i * 7 + 1) % n) + ")";
   }
+  // A long conjunction inside one constraint is typed link by link too.
+  model += "\nINVAR\n  !b0 | (b1";
+  for (int i = 2; i < 10 * n; ++i) model += " & b" + std::to_string(i % n);
+  model += ")";
   model += "\nTRANS\n  next(b0) = (b0 xor inp)";
   for (int i = 1; i < n; ++i) {
     model += " & next(b" + std::to_string(i) + ") = (b" + std::to_string(i) + " xor b" +
