@@ -9,6 +9,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -24,23 +25,11 @@ namespace {
 constexpr unsigned kL = 0;  // time index of the loop state
 constexpr unsigned kE = 1;  // time index of the end state
 
-KorvuEnv_ptr env_of(BeEnc_ptr be_enc) {
-  return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(be_enc))));
-}
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-}
 MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
   return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
-ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
 bool verbose(KorvuEnv_ptr env, int level) {
-  return opt_verbose_level_ge(opts_of(env), level);
+  return opt_verbose_level_ge(node_env_options(env), level);
 }
 
 bool is_input(BeEnc_ptr be_enc, node_ptr var) {
@@ -139,8 +128,8 @@ bool sbmc_tableau_is_variable(node_ptr node) {
 sbmc_node_info* sbmc_tableau_info(BeEnc_ptr be_enc, hash_ptr info_map, node_ptr node) {
   sbmc_node_info* info = sbmc_node_info_assoc_find(info_map, node);
   if (info == nullptr) {
-    ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Should not happen", __FILE__,
-                            __LINE__);
+    ErrorMgr_internal_error(node_env_error_mgr(sbmc_enc_env(be_enc)), "%s:%d: Should not happen",
+                            __FILE__, __LINE__);
   }
   return info;
 }
@@ -149,17 +138,17 @@ be_ptr sbmc_tableau_x(BeEnc_ptr be_enc, hash_ptr info_map, node_ptr node, unsign
   sbmc_node_info* info = sbmc_tableau_info(be_enc, info_map, node);
   array_t* at_t = array_fetch(array_t*, sbmc_node_info_get_trans_bes(info), static_cast<int>(t));
   if (at_t == nullptr) {
-    ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Should not happen", __FILE__,
-                            __LINE__);
+    ErrorMgr_internal_error(node_env_error_mgr(sbmc_enc_env(be_enc)), "%s:%d: Should not happen",
+                            __FILE__, __LINE__);
   }
   return array_fetch(be_ptr, at_t, static_cast<int>(d));
 }
 
 void sbmc_tableau_add(BeEnc_ptr be_enc, lsList list, be_ptr constraint, const char* fmt, ...) {
   lsNewEnd(list, constraint, nullptr);
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   if (fmt == nullptr || !verbose(env, 2)) return;
-  Logger_ptr logger = logger_of(env);
+  Logger_ptr logger = node_env_logger(env);
   va_list args;
   va_start(args, fmt);
   OStream_vprintf(Logger_get_ostream(logger), fmt, args);
@@ -172,15 +161,16 @@ void sbmc_tableau_add(BeEnc_ptr be_enc, lsList list, be_ptr constraint, const ch
 }
 
 void sbmc_tableau_not_nnf(BeEnc_ptr be_enc, const char* file, int line) {
-  ErrorMgr_internal_error(errors_of(env_of(be_enc)), "%s:%d: Formula not in NNF\n", file, line);
+  ErrorMgr_internal_error(node_env_error_mgr(sbmc_enc_env(be_enc)), "%s:%d: Formula not in NNF\n",
+                          file, line);
 }
 
 void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* message, const char* file,
                              int line) {
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
   StreamMgr_nprint_error(streams, printer_of(env), "%N", node);
-  ErrorMgr_internal_error(errors_of(env), message, file, line);
+  ErrorMgr_internal_error(node_env_error_mgr(env), message, file, line);
 }
 
 void sbmc_tableau_check_kind(BeEnc_ptr be_enc, node_ptr node, lsList built, const char* unknown) {
@@ -237,7 +227,7 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
                             lsList state_vars_formula_aux, bool opt_force_state_vars,
                             bool do_virtual_unrolling) {
   if (verbose(env, 4)) {
-    Logger_nlog(logger_of(env), printer_of(env),
+    Logger_nlog(node_env_logger(env), printer_of(env),
                 "Computing the past depth information and allocating variables for %N\n", ltlspec);
   }
   hash_ptr map = sbmc_node_info_assoc_create();
@@ -316,14 +306,14 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
         break;
       default:
         sbmc_node_info_assoc_free(&map);
-        ErrorMgr_internal_error(errors_of(env), "%s:%d: Something not yet implemented\n", __FILE__,
-                                __LINE__);
+        ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                                __FILE__, __LINE__);
     }
     sbmc_node_info* info = sbmc_alloc_node_info();
     sbmc_node_info_set_past_depth(info, do_virtual_unrolling ? pd : 0);
     sbmc_node_info_assoc_insert(map, n, info);
     if (verbose(env, 6)) {
-      Logger_nlog(logger_of(env), printer_of(env), " The past depth of %N is %u\n", n,
+      Logger_nlog(node_env_logger(env), printer_of(env), " The past depth of %N is %u\n", n,
                   sbmc_node_info_get_past_depth(info));
     }
     if (vars) give_vars(n, info);
@@ -350,11 +340,11 @@ hash_ptr sbmc_init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr ltls
 
 void sbmc_init_state_vector(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, unsigned i_real,
                             node_ptr LastState_var, be_ptr be_LoopExists) {
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   if (verbose(env, 2)) {
     char* when = sbmc_real_k_string(i_real);
-    Logger_log(logger_of(env), "Initializing state vector at time %s\n", when);
+    Logger_log(node_env_logger(env), "Initializing state vector at time %s\n", when);
     FREE(when);
   }
   const int t = static_cast<int>(i_real);
@@ -440,13 +430,13 @@ be_ptr sbmc_equal_vectors_formula(BeEnc_ptr be_enc, lsList vars, unsigned i, uns
 
 be_ptr sbmc_build_InLoop_i(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars,
                            array_t* InLoop_array, unsigned i_model) {
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   const int i = static_cast<int>(i_model);
   extend_to<be_ptr>(InLoop_array, i);
   auto log = [&](be_ptr value, const char* fmt, unsigned a, unsigned b, unsigned c) {
     if (!verbose(env, 2)) return;
-    Logger_ptr logger = logger_of(env);
+    Logger_ptr logger = node_env_logger(env);
     Logger_log(logger, fmt, a, b, c);
     if (verbose(env, 6)) {
       Logger_log(logger, ": ");
@@ -501,9 +491,9 @@ lsList sbmc_SimplePaths(BeEnc_ptr be_enc, state_vars_struct_ptr state_vars, arra
 
 lsList sbmc_unroll_base(BeEnc_ptr be_enc, node_ptr ltlspec, hash_ptr info_map, be_ptr be_LoopExists,
                         bool do_optimization) {
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
-  if (verbose(env, 2)) Logger_log(logger_of(env), "Creating the base constraints\n");
+  if (verbose(env, 2)) Logger_log(node_env_logger(env), "Creating the base constraints\n");
   lsList result = lsCreate();
   auto info = [&](node_ptr n) { return sbmc_tableau_info(be_enc, info_map, n); };
   auto pd_of = [&](node_ptr n) { return sbmc_node_info_get_past_depth(info(n)); };
@@ -653,11 +643,11 @@ lsList sbmc_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k,
 }
 
 lsList sbmc_formula_dependent(BeEnc_ptr be_enc, node_ptr ltlspec, unsigned k, hash_ptr info_map) {
-  KorvuEnv_ptr env = env_of(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   if (verbose(env, 2)) {
-    Logger_log(logger_of(env), "Creating the formula specific k-dependent constraints for k=%u\n",
-               k);
+    Logger_log(node_env_logger(env),
+               "Creating the formula specific k-dependent constraints for k=%u\n", k);
   }
   lsList result = lsCreate();
   const unsigned tk = sbmc_real_k(static_cast<int>(k));

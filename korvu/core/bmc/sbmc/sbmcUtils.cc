@@ -19,6 +19,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -39,24 +40,8 @@ constexpr const char* kLoopAddedFlag = "esbmclovaad";
 constexpr const char* kHasLoopVarFlag = "esbmchlv";
 constexpr const char* kLoopVarKey = "esbmclv";
 
-ErrorMgr_ptr errors(KorvuEnv_ptr env) {
-  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
-NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
-  return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
-}
-OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-}
-StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-}
-KorvuEnv_ptr env_of_enc(BeEnc_ptr be_enc) {
-  return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(be_enc))));
-}
-
 void log_map(KorvuEnv_ptr env, const char* fmt, node_ptr a, node_ptr b) {
-  if (!opt_verbose_level_ge(opts_of(env), 2)) return;
+  if (!opt_verbose_level_ge(node_env_options(env), 2)) return;
   Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt, a, b);
 }
@@ -87,6 +72,10 @@ void append_new(lsList to, lsList from) {
 }
 
 }  // namespace
+
+KorvuEnv_ptr sbmc_enc_env(BeEnc_ptr be_enc) {
+  return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(be_enc))));
+}
 
 int sbmc_real_k(int k) {
   return k + 2;
@@ -119,16 +108,17 @@ node_ptr sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, cons
   const int chars = snprintf(text, size, "%d_%s", sbmc_get_unique_id(env), name);
   if (chars < 0 || static_cast<size_t>(chars) >= size) {
     FREE(text);
-    ErrorMgr_internal_error(errors(env), "%s:%d: Unable to create unique string",
+    ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Unable to create unique string",
                             "korvu/core/bmc/sbmc/sbmcUtils", __LINE__);
   }
   auto strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);
   FREE(text);
   node_ptr var = NodeMgr_find_node(nodes, DOT, nullptr, atom);
-  if (!SymbLayer_can_declare_var(layer, var)) ErrorMgr_error_redefining(errors(env), var);
+  if (!SymbLayer_can_declare_var(layer, var))
+    ErrorMgr_error_redefining(node_env_error_mgr(env), var);
   SymbLayer_declare_state_var(layer, var, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
   return var;
 }
@@ -163,7 +153,8 @@ void sbmc_allocate_trans_vars(KorvuEnv_ptr env, sbmc_node_info* info, SymbLayer_
 }
 
 void sbmc_print_varmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr node, sbmc_node_info* info) {
-  if (!opt_verbose_level_ge(opts_of(env), 2) || sbmc_node_info_get_trans_vars(info) == nullptr) {
+  if (!opt_verbose_level_ge(node_env_options(env), 2) ||
+      sbmc_node_info_get_trans_vars(info) == nullptr) {
     return;
   }
   auto logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
@@ -189,7 +180,7 @@ node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
                 "Finding vars occurring in %N\n", ltlspec);
   }
-  NodeMgr_ptr nodes = nodes_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr result = nullptr;
   hash_ptr visited = sbmc_set_create();
   Bmc_Stack stack = Bmc_Stack_new_stack(env);
@@ -199,7 +190,8 @@ node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
     if (n == nullptr) {
       Bmc_Stack_delete(stack);
       sbmc_set_destroy(visited);
-      ErrorMgr_internal_error(errors(env), "%s:%d: Should not happen", __FILE__, __LINE__);
+      ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Should not happen", __FILE__,
+                              __LINE__);
     }
     if (sbmc_set_is_in(visited, n)) {
       Bmc_Stack_pop(stack);
@@ -258,8 +250,8 @@ node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
         StreamMgr_nprint_error(
             streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
             n);
-        ErrorMgr_internal_error(errors(env), "%s:%d: Something not implemented", __FILE__,
-                                __LINE__);
+        ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not implemented",
+                                __FILE__, __LINE__);
       }
     }
   }
@@ -285,13 +277,13 @@ void sbmc_find_relevant_vars(state_vars_struct_ptr svs, BeFsm_ptr be_fsm, node_p
     } else if (SymbTable_is_symbol_input_var(st, var)) {
       lsNewEnd(svs->formula_input_vars, var, nullptr);
     } else if (!SymbTable_is_symbol_frozen_var(st, var)) {
-      free_list(nodes_of(env), vars);
-      ErrorMgr_internal_error(errors(env),
+      free_list(node_env_node_mgr(env), vars);
+      ErrorMgr_internal_error(node_env_error_mgr(env),
                               "%s:%d: Unknown variable type (nor state nor input nor frozen)",
                               __FILE__, __LINE__);
     }
   }
-  free_list(nodes_of(env), vars);
+  free_list(node_env_node_mgr(env), vars);
   lsList system = list_copy(svs->trans_state_vars);
   append_new(system, svs->formula_state_vars);
   append_new(system, svs->formula_input_vars);
@@ -300,11 +292,12 @@ void sbmc_find_relevant_vars(state_vars_struct_ptr svs, BeFsm_ptr be_fsm, node_p
 }
 
 sbmc_MetaSolver* sbmc_MS_create(BeEnc_ptr be_enc) {
-  KorvuEnv_ptr env = env_of_enc(be_enc);
-  const char* name = get_sat_solver(opts_of(env));
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
+  const char* name = get_sat_solver(node_env_options(env));
   SatIncSolver_ptr solver = Sat_CreateIncSolver(env, name);
   if (solver == nullptr) {
-    StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", name);
+    StreamMgr_print_error(node_env_streams(env), "Incremental sat solver '%s' is not available.\n",
+                          name);
     return nullptr;
   }
   auto ms = ALLOC(sbmc_MetaSolver, 1);
@@ -448,7 +441,7 @@ void sbmc_loop_var_name_set(KorvuEnv_ptr env, node_ptr n) {
 
 Trace_ptr Sbmc_Utils_fill_cntexample(BeEnc_ptr be_enc, sbmc_MetaSolver* ms, node_ptr l_var,
                                      const int k, Trace_ptr trace) {
-  KorvuEnv_ptr env = env_of_enc(be_enc);
+  KorvuEnv_ptr env = sbmc_enc_env(be_enc);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(be_enc));
   auto exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -505,9 +498,9 @@ Trace_ptr Sbmc_Utils_fill_cntexample(BeEnc_ptr be_enc, sbmc_MetaSolver* ms, node
   bmc_trace_utils_complete_trace(trace, bool_enc);
   Trace_freeze(trace);
   if (loop < 0) {
-    StreamMgr_print_output(streams_of(env), "   the execution has no loop\n");
+    StreamMgr_print_output(node_env_streams(env), "   the execution has no loop\n");
   } else {
-    StreamMgr_print_output(streams_of(env),
+    StreamMgr_print_output(node_env_streams(env),
                            "   the loop starts at state %d (that is redundantly printed also as "
                            "state %d)\n",
                            loop, k + 1);
@@ -530,7 +523,7 @@ Trace_ptr Sbmc_Utils_generate_and_print_cntexample(BeEnc_ptr be_enc, TraceMgr_pt
                                                    sbmc_MetaSolver* ms, node_ptr l_var, const int k,
                                                    const char* trace_name, NodeList_ptr symbols) {
   Trace_ptr trace = Sbmc_Utils_generate_cntexample(be_enc, ms, l_var, k, trace_name, symbols);
-  StreamMgr_print_output(streams_of(env_of_enc(be_enc)),
+  StreamMgr_print_output(node_env_streams(sbmc_enc_env(be_enc)),
                          "-- as demonstrated by the following execution sequence\n");
   TraceMgr_register_trace(tm, trace);
   TraceMgr_execute_plugin(tm, nullptr, -1, -1);

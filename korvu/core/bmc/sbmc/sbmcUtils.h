@@ -64,6 +64,9 @@ typedef struct sbmc_MetaSolver_TAG {
 
 // Null, with a message, when no incremental solver of the configured kind
 // exists.
+// The environment an encoding lives in (that of its symbol table).
+KorvuEnv_ptr sbmc_enc_env(BeEnc_ptr be_enc);
+
 sbmc_MetaSolver* sbmc_MS_create(BeEnc_ptr be_enc);
 void sbmc_MS_destroy(sbmc_MetaSolver* ms);
 void sbmc_MS_create_volatile_group(sbmc_MetaSolver* ms);
