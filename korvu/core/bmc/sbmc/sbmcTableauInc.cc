@@ -10,6 +10,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -52,40 +53,16 @@ be_ptr masked(Be_Manager_ptr be, be_ptr value, be_ptr last_state, be_ptr loop_ex
 }
 
 bool is_unary(node_ptr node) {
-  switch (node_get_type(node)) {
-    case X:
-    case G:
-    case F:
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return true;
-    default:
-      return false;
-  }
+  return node_kind_is_ltl_unary(node_get_type(node));
 }
 
 // The connectives and temporal operators; any other node is a leaf of the
 // walk (variables, constants, and the kinds the builders reject, whose
 // children need not be expressions).
 bool has_operands(node_ptr node) {
-  switch (node_get_type(node)) {
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case NOT:
-    case S:
-    case T:
-    case U:
-    case V:
-      return true;
-    default:
-      return is_unary(node);
-  }
+  const int kind = node_get_type(node);
+  return node_kind_is_binary_boolean(kind) || node_kind_is_ltl_unary(kind) || kind == NOT ||
+         kind == S || kind == T || kind == U || kind == V;
 }
 
 }  // namespace
