@@ -15,6 +15,7 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileInspect.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compileWrite.h"
@@ -557,6 +558,14 @@ static BatchEnd batch_write_flat_model(KorvuEnv_ptr env, const char* name) {
   return batch_close_output(out) ? BatchEnd::finished : BatchEnd::aborted;
 }
 
+static BatchEnd batch_write_bool_model(KorvuEnv_ptr env, const char* name) {
+  BatchFile out = batch_open_output(env, name);
+  if (out == nullptr) return BatchEnd::aborted;
+  if (Compile_create_boolean_model(env) != 0) return BatchEnd::aborted;
+  if (Compile_write_model_flat_bool(env, name, out.get()) != 0) return BatchEnd::aborted;
+  return batch_close_output(out) ? BatchEnd::finished : BatchEnd::aborted;
+}
+
 // One property by bounded model checking; true when the engine ran.
 static bool batch_bmc_check(KorvuEnv_ptr env, Prop_ptr prop, int k, int loop) {
   switch (Prop_get_type(prop)) {
@@ -732,6 +741,9 @@ static BatchEnd batch_steps(KorvuEnv_ptr env) {
   }
   if (const char* name = get_output_flatten_model_file(opts); name != nullptr) {
     if (BatchEnd end = batch_write_flat_model(env, name); end != BatchEnd::finished) return end;
+  }
+  if (const char* name = get_output_boolean_model_file(opts); name != nullptr) {
+    if (BatchEnd end = batch_write_bool_model(env, name); end != BatchEnd::finished) return end;
   }
   return opt_bmc_mode(opts) ? batch_bmc(env) : batch_bdd(env);
 }

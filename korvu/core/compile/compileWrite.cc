@@ -1,6 +1,7 @@
 // The flat model writer and the daggifier.
 
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/compileWrite_private.h"
 
 #include <algorithm>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -25,39 +27,11 @@
 // Occurrences replaced by an already introduced name.
 static int dag_hits = 0;
 
-namespace {
+void compile_reset_dag_hits() {
+  dag_hits = 0;
+}
 
-struct ModelWriterContext {
-  SymbTable_ptr st;
-  FILE* out;
-  bool force_flattening;
-  const char* fsm_name;
-  SymbLayer_ptr det_layer;
-  const array_t* layer_names;
-  FlatHierarchy_ptr hierarchy;
-  void* enc;
-  void* anonymizer;
-  void* bool_fsm;
-  NodeList_ptr layers;
-  hash_ptr dag_info;
-  hash_ptr dag_defines;
-  hash_ptr define_chain_cache;
-};
-
-struct W {
-  KorvuEnv_ptr env;
-  NodeMgr_ptr nmgr;
-  MasterPrinter_ptr printer;
-  MasterNormalizer_ptr normalizer;
-  ModelWriterContext* ctx;
-  // The restricted writer keeps only the hierarchy's variables and what
-  // depends on them alone.
-  bool restricted;
-};
-
-}  // namespace
-
-static W writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx) {
+W compile_writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx) {
   return W{env,
            node_env_node_mgr(env),
            static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
@@ -326,8 +300,8 @@ static bool compile_write_dag_defines_cb(KorvuEnv_ptr env, FILE* out, node_ptr e
   return true;
 }
 
-static void compile_visit_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines,
-                                      NodeAnonymizerBase_ptr anonymizer) {
+void compile_visit_dag_defines(KorvuEnv_ptr env, FILE* out, hash_ptr defines,
+                               NodeAnonymizerBase_ptr anonymizer) {
   bool first = true;
   for (node_ptr entry : dag_defines_in_order(defines)) {
     if (!compile_write_dag_defines_cb(env, out, car(entry), NODE_TO_INT(cdr(entry)), &first,
@@ -413,7 +387,7 @@ static node_ptr compile_define_chain_end(const W& w, node_ptr define) {
   return res;
 }
 
-static node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
+node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
   if (e == nullptr) return nullptr;
   node_ptr cached = static_cast<node_ptr>(find_assoc(w.ctx->define_chain_cache, e));
   if (cached != nullptr) return cached;
@@ -456,19 +430,19 @@ static node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
   }
 }
 
-static node_ptr compile_rewrite_expr(const W& w, node_ptr e) {
+node_ptr compile_rewrite_expr(const W& w, node_ptr e) {
   node_ptr n = MasterNormalizer_normalize_node(w.normalizer, e);
   if (w.ctx->dag_defines != nullptr)
     n = Compile_convert_to_dag(w.env, w.ctx->st, n, w.ctx->dag_info, w.ctx->dag_defines);
   return n;
 }
 
-static void compile_print_expr(const W& w, node_ptr e) {
+void compile_print_expr(const W& w, node_ptr e) {
   print_node(w.printer, w.ctx->out, compile_anonymize(w, compile_rewrite_expr(w, e)));
 }
 
 // Conjunctions and lists as their items, without recursion along the chain.
-static std::vector<node_ptr> compile_split(node_ptr e) {
+std::vector<node_ptr> compile_split(node_ptr e) {
   std::vector<node_ptr> items;
   std::vector<node_ptr> work{e};
   while (!work.empty()) {
@@ -485,7 +459,7 @@ static std::vector<node_ptr> compile_split(node_ptr e) {
   return items;
 }
 
-static node_ptr compile_unwrap_context(const W& w, node_ptr e) {
+node_ptr compile_unwrap_context(const W& w, node_ptr e) {
   if (e != nullptr && node_get_type(e) == CONTEXT &&
       (w.ctx->force_flattening || car(e) != nullptr)) {
     return Compile_FlattenSexp(w.ctx->st, cdr(e), car(e));
@@ -493,7 +467,7 @@ static node_ptr compile_unwrap_context(const W& w, node_ptr e) {
   return e;
 }
 
-static void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
+void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
   auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(w.env, ENV_EXPR_MANAGER));
   if (ExprMgr_is_true(emgr, e)) return;
   e = compile_unwrap_context(w, e);
@@ -503,7 +477,7 @@ static void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr
   fprintf(w.ctx->out, "\n\n");
 }
 
-static bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr e) {
+bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr e) {
   if (e == nullptr) return false;
   for (node_ptr item : compile_split(e)) compile_write_flatten_expr(w, keyword, item);
   return true;
@@ -525,7 +499,7 @@ static void compile_write_flatten_spec_split(const W& w, const char* keyword, no
   }
 }
 
-static void compile_write_flatten_psl(const W& w, node_ptr list) {
+void compile_write_flatten_psl(const W& w, node_ptr list) {
   for (node_ptr entry : compile_split(list)) {
     fprintf(w.ctx->out, "-- PSLSPEC\n--   ");
     if (cdr(entry) != nullptr) {
@@ -718,7 +692,7 @@ static void compile_write_flat_define(const W& w, SymbLayer_ptr layer) {
   fprintf(w.ctx->out, "\n");
 }
 
-static bool compile_write_constants(const W& w) {
+bool compile_write_constants(const W& w) {
   SymbTable_ptr st = w.ctx->st;
   bool any = false;
   SymbTableIter iter;
@@ -938,7 +912,7 @@ static void compile_write_flat_specs(const W& w) {
 
 // Counts every expression the writer will print, each conjunct of a section
 // on its own (the writer prints them one by one).
-static void compile_create_dag_info_from_hierarchy(const W& w) {
+void compile_create_dag_info_from_hierarchy(const W& w) {
   FlatHierarchy_ptr fh = w.ctx->hierarchy;
   SymbTable_ptr st = w.ctx->st;
   auto count = [&](node_ptr e) {
@@ -978,9 +952,24 @@ static void compile_create_dag_info_from_hierarchy(const W& w) {
     if (c != nullptr || w.ctx->force_flattening) body = Compile_FlattenSexp(st, body, c);
     count(body);
   }
+  // The Boolean writer booleanizes the properties as it writes them, so
+  // their Boolean form is counted too. Each property is booleanized on its
+  // own, as it is written, rather than the list with its names.
+  if (w.ctx->det_layer != nullptr) {
+    auto* enc = static_cast<BddEnc_ptr>(w.ctx->enc);
+    const node_ptr lists[] = {FlatHierarchy_get_spec(fh), FlatHierarchy_get_compute(fh),
+                              FlatHierarchy_get_ltlspec(fh), FlatHierarchy_get_invarspec(fh)};
+    for (node_ptr list : lists) {
+      for (node_ptr entry : compile_split(list)) {
+        if (node_get_type(entry) == TRUE) continue;
+        count(Compile_expr2bexpr(enc, w.ctx->det_layer,
+                                 Compile_FlattenSexp(st, car(entry), nullptr)));
+      }
+    }
+  }
 }
 
-static void compile_print_dag_statistics(const W& w) {
+void compile_print_dag_statistics(const W& w) {
   StreamMgr_ptr streams = node_env_streams(w.env);
   const std::string stars(80, '*');
   StreamMgr_print_error(streams, "%s\n DAG Statistics:\n", stars.c_str());
@@ -1007,7 +996,7 @@ static ModelWriterContext compile_context(SymbTable_ptr st, FILE* out, const arr
 // writers: count, model part, properties part, shared DEFINEs.
 static int compile_write_model(KorvuEnv_ptr env, ModelWriterContext* ctx, bool restricted,
                                bool print_map) {
-  W w = writer_of(env, ctx);
+  W w = compile_writer_of(env, ctx);
   w.restricted = restricted;
   OptsHandler_ptr opts = node_env_options(env);
   const bool dag = opt_is_daggifier_enabled(opts);
@@ -1073,7 +1062,7 @@ int Compile_WriteFlattenFsm(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
                             FlatHierarchy_ptr hierarchy, bool force_flattening) {
   ModelWriterContext ctx =
       compile_context(st, out, layer_names, fsm_name, hierarchy, force_flattening);
-  compile_write_flat_fsm(writer_of(env, &ctx));
+  compile_write_flat_fsm(compile_writer_of(env, &ctx));
   free_assoc(ctx.define_chain_cache);
   return 0;
 }
@@ -1081,7 +1070,7 @@ int Compile_WriteFlattenFsm(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
 int Compile_WriteFlattenSpecs(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st,
                               FlatHierarchy_ptr hierarchy, bool force_flattening) {
   ModelWriterContext ctx = compile_context(st, out, nullptr, nullptr, hierarchy, force_flattening);
-  compile_write_flat_specs(writer_of(env, &ctx));
+  compile_write_flat_specs(compile_writer_of(env, &ctx));
   free_assoc(ctx.define_chain_cache);
   return 0;
 }

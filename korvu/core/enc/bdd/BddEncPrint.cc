@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -111,7 +112,8 @@ int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_fi
     }
     if (opt_verbose_level_gt(opts, 0)) {
       Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-                 "%s: variable order output to file %s\n", "tesk", output_order_file_name);
+                 "%s: variable order output to file %s\n", KorvuCore_get_tool_name(),
+                 output_order_file_name);
     }
   }
   return 0;
