@@ -2,13 +2,14 @@
 // the flat model or a dump of the module hierarchy on the standard output.
 //
 //   smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] [-expand_wordarrays]
-//           [-restrict v,w,...|-] [-obfuscate] [-coi|-global_coi] model.smv
+//           [-restrict v,w,...|-] [-obfuscate] [-coi|-global_coi] [-bool] model.smv
 //
 // -twice flattens the parsed model a second time in the same session and
 // writes it again. -restrict writes the model restricted to the listed
 // variables ("-": none); -obfuscate writes it with anonymous identifiers and
 // then the map; -coi writes the model restricted to the cone of each group
-// of properties, -global_coi to the cone of all properties.
+// of properties, -global_coi to the cone of all properties. -bool encodes
+// the model and writes its Boolean model.
 //
 // Exit status 0 on success, 1 when reading or flattening failed (the error
 // messages are on the standard error), 2 on a usage error.
@@ -24,6 +25,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileCone.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileInspect.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -54,6 +56,7 @@ struct SmvflatMode {
   bool obfuscate = false;
   bool coi = false;
   bool global_coi = false;
+  bool boolean = false;
 };
 
 // A copy of the hierarchy whose variable set holds only the listed names.
@@ -100,6 +103,13 @@ static void smvflat_write_model(KorvuEnv_ptr env, const SmvflatMode& mode) {
 }
 
 static int smvflat_write(KorvuEnv_ptr env, const SmvflatMode& mode) {
+  if (mode.boolean) {
+    if (Compile_encode_variables(env, nullptr, false) != 0 || Compile_create_flat_model(env) != 0 ||
+        Compile_create_boolean_model(env) != 0) {
+      return 1;
+    }
+    return Compile_write_model_flat_bool(env, nullptr, stdout);
+  }
   if (mode.dump != nullptr) {
     return Hrc_dump_model(env, Hrc_dump_format_str_to_enum(mode.dump), stdout, false, true);
   }
@@ -121,7 +131,7 @@ static int smvflat_usage() {
   fprintf(stderr,
           "usage: smvflat [-dump smv|debug] [-nodag] [-stats] [-twice] "
           "[-expand_wordarrays] [-restrict v,w,...|-] [-obfuscate] [-coi|-global_coi] "
-          "model.smv\n");
+          "[-bool] model.smv\n");
   return 2;
 }
 
@@ -144,6 +154,8 @@ int main(int argc, char** argv) {
       mode.coi = true;
     } else if (arg == "-global_coi") {
       mode.global_coi = true;
+    } else if (arg == "-bool") {
+      mode.boolean = true;
     } else if (arg == "-twice") {
       twice = true;
     } else if (arg == "-nodag") {
