@@ -166,10 +166,13 @@ static void compile_write_bool_specs(const W& w) {
             "--- as the occurred in the original model. \n");
     compile_write_flatten_psl(w, FlatHierarchy_get_pslspec(fh));
   }
-  if (SymbLayer_get_input_vars_num(w.ctx->det_layer) > 0) {
+  // The encoding declares determinization variables as state variables, so
+  // every variable of the layer is written: a property naming a variable the
+  // model does not declare could not be read back.
+  if (SymbLayer_get_vars_num(w.ctx->det_layer) > 0) {
     fprintf(out, "-- Determinization variables of specifications:\n");
     compile_write_flatten_bool_vars(w, BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(w.ctx->enc)),
-                                    w.ctx->det_layer, STT_INPUT_VAR);
+                                    w.ctx->det_layer, STT_VAR);
   }
 }
 

@@ -117,4 +117,37 @@ TEST_F(InspectTest, BooleanModelDefinesScalarsByTheirBitsAndDropsItsTemporaryLay
   EXPECT_NE(old.find("-- Input variables from layer 'model'\n"), std::string::npos) << old;
 }
 
+// A property whose Boolean form is not deterministic gets determinization
+// variables, written after the properties and gone with the call.
+TEST_F(InspectTest, BooleanPropertiesDeclareTheirDeterminizationVariablesLast) {
+  ASSERT_TRUE(load("MODULE main\nVAR s : {idle, busy, done};\n")) << errors();
+  ASSERT_TRUE(build_bool_model()) << errors();
+  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  // (s = idle) union (s = busy): either of two truth values.
+  node_ptr set =
+      NodeMgr_find_node(nmgr, UNION, NodeMgr_find_node(nmgr, EQUAL, name("s"), cdr(name("idle"))),
+                        NodeMgr_find_node(nmgr, EQUAL, name("s"), cdr(name("busy"))));
+  node_ptr prop = NodeMgr_find_node(nmgr, INVARSPEC, set, nullptr);
+  FlatHierarchy_ptr props = FlatHierarchy_create(st());
+  FlatHierarchy_set_invarspec(props, NodeMgr_cons(nmgr, prop, nullptr));
+  FILE* f = tmpfile();
+  int status = 1;
+  const bool ok = ErrorMgr_protect(errmgr(), [&] {
+    status = Compile_WriteBoolSpecs(
+        env, f, static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), props);
+  });
+  const std::string text = read_all(f);
+  fclose(f);
+  FlatHierarchy_destroy(props);
+  ASSERT_TRUE(ok) << errors();
+  EXPECT_EQ(status, 0);
+  const size_t spec = text.find("\nINVARSPEC\n");
+  const size_t det =
+      text.find("-- Determinization variables of specifications:\nVAR\n__det_0 : boolean;\n");
+  ASSERT_NE(spec, std::string::npos) << text;
+  ASSERT_NE(det, std::string::npos) << text;
+  EXPECT_LT(spec, det) << text;
+  EXPECT_EQ(SymbTable_get_layer(st(), "__TempLayer_0"), nullptr);
+}
+
 }  // namespace
