@@ -46,27 +46,32 @@ void free_triple(NodeMgr_ptr nodes, node_ptr t) {
 
 // Drops conjuncts already recorded under the same section, so that a
 // constraint reached both through a variable and through its section is
-// kept once.
+// kept once. Assignments are private nodes (they carry their own line), so
+// they are recognised by their shared twin: a machine built from another
+// machine's hierarchy meets each assignment once more, as a new node.
 class Deduplicator {
  public:
-  explicit Deduplicator(ExprMgr_ptr exprs) : exprs_(exprs), seen_(new_assoc()) {}
+  Deduplicator(ExprMgr_ptr exprs, NodeMgr_ptr nodes)
+      : exprs_(exprs), nodes_(nodes), seen_(new_assoc()) {}
   ~Deduplicator() { free_assoc(seen_); }
 
   node_ptr simplify(node_ptr e, int kind) {
     if (e == nullptr) return ExprMgr_true(exprs_);
-    if (find_assoc(seen_, e) == NODE_FROM_INT(kind)) return ExprMgr_true(exprs_);
+    node_ptr key = node_get_type(e) == EQDEF ? NodeMgr_find_node(nodes_, EQDEF, car(e), cdr(e)) : e;
+    if (find_assoc(seen_, key) == NODE_FROM_INT(kind)) return ExprMgr_true(exprs_);
     node_ptr result = e;
     if (node_get_type(e) == AND) {
       node_ptr left = simplify(car(e), kind);
       node_ptr right = simplify(cdr(e), kind);
       result = ExprMgr_and(exprs_, left, right);
     }
-    insert_assoc(seen_, e, NODE_FROM_INT(kind));
+    insert_assoc(seen_, key, NODE_FROM_INT(kind));
     return result;
   }
 
  private:
   ExprMgr_ptr exprs_;
+  NodeMgr_ptr nodes_;
   hash_ptr seen_;
 };
 
@@ -207,7 +212,7 @@ void sexp_fsm_init(SexpFsm_ptr self, const FlatHierarchy_ptr hierarchy, const Se
   NodeMgr_ptr nodes = nodes_of(self);
   ExprMgr_ptr exprs = exprs_of(self);
   FlatHierarchy_ptr fh = self->hierarchy;
-  Deduplicator dedup(exprs);
+  Deduplicator dedup(exprs, nodes);
   build_variable_triples(self, dedup);
 
   node_ptr const_invar =
