@@ -512,6 +512,24 @@ void compile_write_flatten_psl(const W& w, node_ptr list) {
   }
 }
 
+void compile_write_psl_as_comments(const W& w, const char* what) {
+  node_ptr psl = FlatHierarchy_get_pslspec(w.ctx->hierarchy);
+  if (psl == nullptr) return;
+  StreamMgr_ptr streams = node_env_streams(w.env);
+  StreamMgr_print_error(streams, "\n********   WARNING   ********\n");
+  StreamMgr_print_error(streams,
+                        "This version does not support the %s of PSL properties.\n"
+                        "However, for user's convenience all the PSL properties will be dumped\n"
+                        "as comments in the output file.\n",
+                        what);
+  StreamMgr_print_error(streams, "******** END WARNING ********\n\n");
+  fprintf(w.ctx->out,
+          "--- Dumping of PSL properties is not supported by this version of the system.\n"
+          "--- However, the PSL properties had been dumped here for user's convenience,\n"
+          "--- as the occurred in the original model. \n");
+  compile_write_flatten_psl(w, psl);
+}
+
 // ---------------------------------------------------------------------------
 // Sections
 
@@ -867,20 +885,7 @@ static void compile_write_flat_specs(const W& w) {
     compile_write_flatten_spec_split(w, keyword, list);
     if (list != nullptr) fprintf(out, "\n");
   }
-  if (FlatHierarchy_get_pslspec(fh) != nullptr) {
-    StreamMgr_ptr streams = node_env_streams(w.env);
-    StreamMgr_print_error(streams, "\n********   WARNING   ********\n");
-    StreamMgr_print_error(streams,
-                          "This version does not support the flattening of PSL properties.\n"
-                          "However, for user's convenience all the PSL properties will be dumped\n"
-                          "as comments in the output file.\n");
-    StreamMgr_print_error(streams, "******** END WARNING ********\n\n");
-    fprintf(out,
-            "--- Dumping of PSL properties is not supported by this version of the system.\n"
-            "--- However, the PSL properties had been dumped here for user's convenience,\n"
-            "--- as the occurred in the original model. \n");
-    compile_write_flatten_psl(w, FlatHierarchy_get_pslspec(fh));
-  }
+  compile_write_psl_as_comments(w, "flattening");
   if (w.ctx->anonymizer != nullptr) return;
   fprintf(out, "\n");
   for (node_ptr l = FlatHierarchy_get_psynth_problems(fh); l != nullptr; l = cdr(l)) {

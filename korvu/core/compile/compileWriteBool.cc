@@ -152,20 +152,7 @@ static void compile_write_bool_specs(const W& w) {
   for (const auto& [list, keyword] : lists) {
     if (compile_write_flatten_bfexpr(w, keyword, list)) fprintf(out, "\n");
   }
-  if (FlatHierarchy_get_pslspec(fh) != nullptr) {
-    StreamMgr_ptr streams = node_env_streams(w.env);
-    StreamMgr_print_error(streams, "\n********   WARNING   ********\n");
-    StreamMgr_print_error(streams,
-                          "This version does not support the booleanization of PSL properties.\n"
-                          "However, for user's convenience all the PSL properties will be dumped\n"
-                          "as comments in the output file.\n");
-    StreamMgr_print_error(streams, "******** END WARNING ********\n\n");
-    fprintf(out,
-            "--- Dumping of PSL properties is not supported by this version of the system.\n"
-            "--- However, the PSL properties had been dumped here for user's convenience,\n"
-            "--- as the occurred in the original model. \n");
-    compile_write_flatten_psl(w, FlatHierarchy_get_pslspec(fh));
-  }
+  compile_write_psl_as_comments(w, "booleanization");
   // The encoding declares determinization variables as state variables, so
   // every variable of the layer is written: a property naming a variable the
   // model does not declare could not be read back.

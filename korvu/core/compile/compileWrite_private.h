@@ -52,6 +52,9 @@ node_ptr compile_unwrap_context(const W& w, node_ptr e);
 void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e);
 bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr e);
 void compile_write_flatten_psl(const W& w, node_ptr list);
+// PSL properties cannot be rewritten by the writers: warn (naming what the
+// writer does, "flattening" or "booleanization") and copy them as comments.
+void compile_write_psl_as_comments(const W& w, const char* what);
 bool compile_write_constants(const W& w);
 
 // The count pass over everything the writer prints; with a determinization
