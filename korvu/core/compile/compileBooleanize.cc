@@ -782,23 +782,22 @@ static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time) {
     case BIT:
       return ExprMgr_attime(c.exprs, e, time, c.st);
     case IMPLIES:
-      return ExprMgr_implies(c.exprs, apply_time_on_expr(c, car(e), time),
-                             apply_time_on_expr(c, cdr(e), time));
     case IFF:
-      return ExprMgr_iff(c.exprs, apply_time_on_expr(c, car(e), time),
-                         apply_time_on_expr(c, cdr(e), time));
     case OR:
-      return ExprMgr_or(c.exprs, apply_time_on_expr(c, car(e), time),
-                        apply_time_on_expr(c, cdr(e), time));
     case XOR:
-      return ExprMgr_xor(c.exprs, apply_time_on_expr(c, car(e), time),
-                         apply_time_on_expr(c, cdr(e), time));
     case XNOR:
-      return ExprMgr_xnor(c.exprs, apply_time_on_expr(c, car(e), time),
-                          apply_time_on_expr(c, cdr(e), time));
-    case AND:
-      return ExprMgr_and(c.exprs, apply_time_on_expr(c, car(e), time),
-                         apply_time_on_expr(c, cdr(e), time));
+    case AND: {
+      using Connective = Expr_ptr (*)(ExprMgr_ptr, Expr_ptr, Expr_ptr);
+      const int kind = node_get_type(e);
+      const Connective make = kind == IMPLIES ? ExprMgr_implies
+                              : kind == IFF   ? ExprMgr_iff
+                              : kind == OR    ? ExprMgr_or
+                              : kind == XOR   ? ExprMgr_xor
+                              : kind == XNOR  ? ExprMgr_xnor
+                                              : ExprMgr_and;
+      return make(c.exprs, apply_time_on_expr(c, car(e), time),
+                  apply_time_on_expr(c, cdr(e), time));
+    }
     case NOT:
       return ExprMgr_not(c.exprs, apply_time_on_expr(c, car(e), time));
     case NEXT:
