@@ -397,6 +397,17 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy);
 BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size);
 void bdpFreeMoves(BdpManager* dd, BdpMove* moves);
 
+// ---- Further reordering methods, one file each (bdpSymm.cc, bdpLinear.cc,
+// bdpWindow.cc, bdpAnneal.cc, bdpGenetic.cc, bdpExact.cc, bdpZddReorder.cc)
+int bdpSymmSifting(BdpManager* dd, int lower, int upper);
+int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper);
+int bdpLinearAndSifting(BdpManager* dd, int lower, int upper);
+int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method);
+int bdpAnnealing(BdpManager* dd, int lower, int upper);
+int bdpGa(BdpManager* dd, int lower, int upper);
+int bdpExact(BdpManager* dd, int lower, int upper);
+int bdpZddAlignToBdd(BdpManager* dd);
+
 // ---- Recursive steps
 BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
 BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g);

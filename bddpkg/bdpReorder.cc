@@ -69,8 +69,7 @@ int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
   }
   bddFixTree(dd, dd->tree);
   bdp_release_interact(dd);
-  // The ZDD order follows only when ZDD reordering exists; no ZDD variable
-  // order is kept by this package's methods.
+  if (dd->zddRealign && !bdpZddAlignToBdd(dd)) return 0;
   unsigned n = (dd->keys - dd->constants.keys + 1) * 2 + dd->constants.keys;
   if (dd->reorderings < 20 || n > dd->nextReordering)
     dd->nextReordering = n;
@@ -103,9 +102,27 @@ static int bdp_run_method(BdpManager* dd, int lower, int upper, BdpReorderMethod
       return bdpGroupSifting(dd, lower, upper, 0);
     case BDP_REORDER_LAZY_SIFT:
       return bdpGroupSifting(dd, lower, upper, 1);
+    case BDP_REORDER_SYMM_SIFT:
+      return bdpSymmSifting(dd, lower, upper);
+    case BDP_REORDER_SYMM_SIFT_CONV:
+      return bdpSymmSiftingConv(dd, lower, upper);
+    case BDP_REORDER_WINDOW2:
+    case BDP_REORDER_WINDOW3:
+    case BDP_REORDER_WINDOW4:
+    case BDP_REORDER_WINDOW2_CONV:
+    case BDP_REORDER_WINDOW3_CONV:
+    case BDP_REORDER_WINDOW4_CONV:
+      return bdpWindowReorder(dd, lower, upper, method);
+    case BDP_REORDER_ANNEALING:
+      return bdpAnnealing(dd, lower, upper);
+    case BDP_REORDER_GENETIC:
+      return bdpGa(dd, lower, upper);
+    case BDP_REORDER_LINEAR:
+    case BDP_REORDER_LINEAR_CONVERGE:
+      return bdpLinearAndSifting(dd, lower, upper);
+    case BDP_REORDER_EXACT:
+      return bdpExact(dd, lower, upper);
     default:
-      // Symmetric, window, linear, annealing, genetic and exact reordering
-      // are not part of this package yet: plain sifting stands in.
       return bdpSifting(dd, lower, upper);
   }
 }
