@@ -252,6 +252,9 @@ int Bdp_bddIsVarHardGroup(BdpManager* dd, int index);
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
 int Bdp_ShuffleHeap(BdpManager* dd, int* permutation);
 GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, unsigned int type);
+// Prints the symmetry groups that the last symmetric sifting left on
+// levels lower..upper.
+void Bdp_SymmProfile(BdpManager* dd, int lower, int upper);
 
 // ---- ADD operations over expression leaves
 BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);

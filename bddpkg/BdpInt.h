@@ -401,6 +401,9 @@ void bdpFreeMoves(BdpManager* dd, BdpMove* moves);
 // bdpWindow.cc, bdpAnneal.cc, bdpGenetic.cc, bdpExact.cc, bdpZddReorder.cc)
 int bdpSymmSifting(BdpManager* dd, int lower, int upper);
 int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper);
+// 1 when the variables at the adjacent levels x and x + 1 are symmetric in
+// every diagram of the manager.
+int bdpSymmCheck(BdpManager* dd, int x, int y);
 int bdpLinearAndSifting(BdpManager* dd, int lower, int upper);
 int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method);
 int bdpAnnealing(BdpManager* dd, int lower, int upper);
