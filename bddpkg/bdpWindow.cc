@@ -1,7 +1,279 @@
-// Window permutation.
-#include "bddpkg/BdpInt.h"
+// Window permutation: every order of a window of 2, 3 or 4 adjacent levels
+// is tried and the smallest kept, the window sliding down the range once or
+// until no window improves any more.
+#include <initializer_list>
 
-// Until window permutation lands, plain sifting stands in.
-int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod) {
-  return bdpSifting(dd, low, high);
+#include "bddpkg/BdpInt.h"
+#include "korvu/core/utils/util.h"
+
+namespace {
+
+// The codes of the window orders, the letters naming the variables at the
+// window's levels when it was tried.
+enum { ABC = 1, BAC, BCA, CBA, CAB, ACB };
+constexpr const char* kWindow4Order[25] = {"",     "ABCD", "ACBD", "CABD", "ACDB", "CBAD", "CADB",
+                                           "BACD", "ABDC", "ADCB", "BCAD", "CBDA", "CDAB", "BADC",
+                                           "ADBC", "DACB", "BCDA", "CDBA", "DCAB", "BDAC", "DABC",
+                                           "BDCA", "DCBA", "DBAC", "DBCA"};
+// The walk through all 24 orders: the pair swapped at each step (0 the two
+// upper levels, 2 the two lower) and the code of the order it reaches. It
+// ends at ACBD, and codes grow with the distance from there.
+constexpr int kWindow4Swap[23] = {0, 2, 0, 1, 2, 0, 2, 1, 0, 2, 0, 1,
+                                  2, 0, 2, 1, 0, 2, 0, 1, 2, 0, 2};
+constexpr int kWindow4Code[23] = {7,  13, 8,  14, 9,  15, 20, 23, 19, 21, 24, 22,
+                                  18, 12, 17, 11, 16, 10, 5,  3,  6,  4,  2};
+
+inline int bdp_live(BdpManager* dd) {
+  return static_cast<int>(dd->keys) - dd->isolated;
+}
+
+int ddWindow2(BdpManager* dd, int low, int high) {
+  if (high - low < 1) return 0;
+  int res = bdp_live(dd);
+  for (int x = low; x < high; x++) {
+    int size = res;
+    res = bdpSwapInPlace(dd, x, x + 1);
+    if (res == 0) return 0;
+    if (res >= size) {
+      res = bdpSwapInPlace(dd, x, x + 1);
+      if (res == 0) return 0;
+    }
+  }
+  return 1;
+}
+
+int ddPermuteWindow3(BdpManager* dd, int x) {
+  int y = x + 1;
+  int best = bdp_live(dd), bestCode = ABC;
+  const int pairs[5] = {x, y, x, y, x};
+  const int codes[5] = {BAC, BCA, CBA, CAB, ACB};
+  for (int i = 0; i < 5; i++) {
+    int size = bdpSwapInPlace(dd, pairs[i], pairs[i] + 1);
+    if (size == 0) return 0;
+    if (size < best) {
+      best = size;
+      bestCode = codes[i];
+    }
+  }
+  // Back from ACB to the best order by the fewest swaps.
+  int back[3], n = 0;
+  switch (bestCode) {
+    case ABC:
+      back[n++] = y;
+      break;
+    case CAB:
+      back[n++] = x;
+      break;
+    case CBA:
+      back[n++] = x, back[n++] = y;
+      break;
+    case BAC:
+      back[n++] = y, back[n++] = x;
+      break;
+    case BCA:
+      back[n++] = x, back[n++] = y, back[n++] = x;
+      break;
+    default:
+      break;
+  }
+  for (int i = 0; i < n; i++)
+    if (bdpSwapInPlace(dd, back[i], back[i] + 1) == 0) return 0;
+  return bestCode;
+}
+
+int ddPermuteWindow4(BdpManager* dd, int w) {
+  int best = bdp_live(dd), bestCode = 1;
+  for (int i = 0; i < 23; i++) {
+    int size = bdpSwapInPlace(dd, w + kWindow4Swap[i], w + kWindow4Swap[i] + 1);
+    if (size == 0) return 0;
+    int code = kWindow4Code[i];
+    if (size < best || (size == best && code < bestCode)) {
+      best = size;
+      bestCode = code;
+    }
+  }
+  // Back from ACBD: bubble each letter of the best order into place, which
+  // takes exactly as many swaps as the two orders have inversions.
+  char cur[5] = {'A', 'C', 'B', 'D', '\0'};
+  const char* target = kWindow4Order[bestCode];
+  for (int i = 0; i < 4; i++) {
+    int p = i;
+    while (cur[p] != target[i]) p++;
+    for (; p > i; p--) {
+      if (bdpSwapInPlace(dd, w + p - 1, w + p) == 0) return 0;
+      char t = cur[p];
+      cur[p] = cur[p - 1];
+      cur[p - 1] = t;
+    }
+  }
+  return bestCode;
+}
+
+int ddWindow3(BdpManager* dd, int low, int high) {
+  if (high - low < 2) return ddWindow2(dd, low, high);
+  for (int x = low; x + 1 < high; x++)
+    if (ddPermuteWindow3(dd, x) == 0) return 0;
+  return 1;
+}
+
+int ddWindow4(BdpManager* dd, int low, int high) {
+  if (high - low < 3) return ddWindow3(dd, low, high);
+  for (int w = low; w + 2 < high; w++)
+    if (ddPermuteWindow4(dd, w) == 0) return 0;
+  return 1;
+}
+
+int* bdp_alloc_events(BdpManager* dd, int nwin) {
+  int* events = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(nwin)));
+  if (events == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return nullptr;
+  }
+  for (int i = 0; i < nwin; i++) events[i] = 1;
+  return events;
+}
+
+// Marks window x + d for every d of the list that names an existing window.
+inline void bdp_mark(int* events, int nwin, int x, std::initializer_list<int> offsets) {
+  for (int d : offsets)
+    if (x + d >= 0 && x + d < nwin) events[x + d] = 1;
+}
+
+int ddWindowConv2(BdpManager* dd, int low, int high) {
+  if (high - low < 1) return 0;
+  int nwin = high - low;
+  int* events = bdp_alloc_events(dd, nwin);
+  if (events == nullptr) return 0;
+  int res = bdp_live(dd);
+  bool newEvent;
+  do {
+    newEvent = false;
+    for (int x = 0; x < nwin; x++) {
+      if (!events[x]) continue;
+      int size = res;
+      res = bdpSwapInPlace(dd, low + x, low + x + 1);
+      if (res != 0 && res >= size) res = bdpSwapInPlace(dd, low + x, low + x + 1);
+      if (res == 0) {
+        MMfree(events);
+        return 0;
+      }
+      if (res < size) {
+        bdp_mark(events, nwin, x, {1, -1});
+        newEvent = true;
+      }
+      events[x] = 0;
+    }
+  } while (newEvent);
+  MMfree(events);
+  return 1;
+}
+
+int ddWindowConv3(BdpManager* dd, int low, int high) {
+  if (high - low < 2) return ddWindowConv2(dd, low, high);
+  int nwin = high - low - 1;
+  int* events = bdp_alloc_events(dd, nwin);
+  if (events == nullptr) return 0;
+  bool newEvent;
+  do {
+    newEvent = false;
+    for (int x = 0; x < nwin; x++) {
+      if (!events[x]) continue;
+      int code = ddPermuteWindow3(dd, low + x);
+      switch (code) {
+        case ABC:
+          break;
+        case BAC:
+          bdp_mark(events, nwin, x, {1, -2});
+          break;
+        case ACB:
+          bdp_mark(events, nwin, x, {2, -1});
+          break;
+        case BCA:
+        case CBA:
+        case CAB:
+          bdp_mark(events, nwin, x, {2, 1, -1, -2});
+          break;
+        default:
+          MMfree(events);
+          return 0;
+      }
+      if (code != ABC) newEvent = true;
+      events[x] = 0;
+    }
+  } while (newEvent);
+  MMfree(events);
+  return 1;
+}
+
+int ddWindowConv4(BdpManager* dd, int low, int high) {
+  if (high - low < 3) return ddWindowConv3(dd, low, high);
+  int nwin = high - low - 2;
+  int* events = bdp_alloc_events(dd, nwin);
+  if (events == nullptr) return 0;
+  bool newEvent;
+  do {
+    newEvent = false;
+    for (int x = 0; x < nwin; x++) {
+      if (!events[x]) continue;
+      int code = ddPermuteWindow4(dd, low + x);
+      switch (code) {
+        case 1:
+          break;
+        case 2:
+          bdp_mark(events, nwin, x, {2, -2});
+          break;
+        case 3:
+        case 5:
+        case 10:
+          bdp_mark(events, nwin, x, {2, 1, -2, -3});
+          break;
+        case 4:
+        case 9:
+        case 14:
+          bdp_mark(events, nwin, x, {3, 2, -1, -2});
+          break;
+        case 7:
+          bdp_mark(events, nwin, x, {1, -3});
+          break;
+        case 8:
+          bdp_mark(events, nwin, x, {3, -1});
+          break;
+        case 13:
+          bdp_mark(events, nwin, x, {3, 1, -1, -3});
+          break;
+        default:
+          if (code < 1 || code > 24) {
+            MMfree(events);
+            return 0;
+          }
+          bdp_mark(events, nwin, x, {3, 2, 1, -1, -2, -3});
+          break;
+      }
+      if (code != 1) newEvent = true;
+      events[x] = 0;
+    }
+  } while (newEvent);
+  MMfree(events);
+  return 1;
+}
+
+}  // namespace
+
+int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method) {
+  switch (method) {
+    case BDP_REORDER_WINDOW2:
+      return ddWindow2(dd, low, high);
+    case BDP_REORDER_WINDOW3:
+      return ddWindow3(dd, low, high);
+    case BDP_REORDER_WINDOW4:
+      return ddWindow4(dd, low, high);
+    case BDP_REORDER_WINDOW2_CONV:
+      return ddWindowConv2(dd, low, high);
+    case BDP_REORDER_WINDOW3_CONV:
+      return ddWindowConv3(dd, low, high);
+    case BDP_REORDER_WINDOW4_CONV:
+      return ddWindowConv4(dd, low, high);
+    default:
+      return 0;
+  }
 }
