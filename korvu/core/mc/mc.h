@@ -5,6 +5,7 @@
 #include "korvu/core/trace/Trace.h"
 
 typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 
 // Traces from paths of the BDD engines: a CONS list of BDDs, oldest first,
@@ -41,6 +42,30 @@ void McCheckInvarOpts_init(McCheckInvarOpts* options, KorvuEnv_ptr env);
 void McCheckInvarOpts_init_invalid(McCheckInvarOpts* options);
 bool McCheckInvarOpts_is_valid(const McCheckInvarOpts* options);
 void print_invar(OStream_ptr stream, Prop_ptr prop, int method);
+
+// AG-only checking: properties AG p, possibly under contexts, decided on the
+// reachable states with a shortest counterexample.
+void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop);
+bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formula,
+                   node_ptr context, NodeList_ptr symbols, Trace_ptr* trace);
+// A shortest path, oldest first (state, input, ..., state), from an initial
+// state into `bad`; null when no bad state is reachable.
+node_ptr make_AG_counterexample(BddFsm_ptr fsm, bdd_ptr bad);
+// Counts the AG nodes met in *ag_count, shared by the whole walk.
+bool is_AG_only_formula_recur(node_ptr n, int* ag_count);
+
+// PSL properties through the property layer, once the model is built:
+// 0 when verified, 1 otherwise.
+int Mc_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop);
+int Mc_check_psl_spec(KorvuEnv_ptr env, int index);
+
+// COMPUTE: shortest (MIN) or longest (MAX) fair distances. Results are a
+// step count, -1 for infinity or, for MAX only, -2 for undefined.
+void Mc_CheckCompute(KorvuEnv_ptr env, Prop_ptr prop);
+int eval_compute(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context);
+int minu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
+int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g);
+void print_compute(OStream_ptr stream, Prop_ptr prop, int method);
 
 // Installs the checkers of this package in the property dispatcher.
 void Mc_install_checkers();

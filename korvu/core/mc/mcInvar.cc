@@ -655,4 +655,6 @@ static void check_invar_hook(KorvuEnv_ptr env, Prop_ptr prop) {
 void Mc_install_checkers() {
   Prop_checkers()->invar = check_invar_hook;
   Prop_checkers()->ctl = Mc_CheckCTLSpec;
+  Prop_checkers()->ag_only = Mc_CheckAGOnlySpec;
+  Prop_checkers()->compute = Mc_CheckCompute;
 }
