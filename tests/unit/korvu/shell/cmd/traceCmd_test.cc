@@ -20,6 +20,8 @@
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
@@ -40,11 +42,12 @@ FP_V_E core_pairs[][2] = {
 };
 
 // x counts 0, 1, 2, 3 and wraps; each invariant fails after one more step,
-// so the three counterexamples have 2, 3 and 4 states.
+// so the three counterexamples have 2, 3 and 4 states. y never changes.
 const char* const kCounter =
     "MODULE main\n"
-    "VAR x : 0..3;\n"
+    "VAR x : 0..3; y : boolean;\n"
     "ASSIGN init(x) := 0; next(x) := (x + 1) mod 4;\n"
+    "ASSIGN init(y) := FALSE; next(y) := y;\n"
     "INVARSPEC x != 1\n"
     "INVARSPEC x != 2\n"
     "INVARSPEC x != 3\n";
@@ -123,14 +126,18 @@ class TraceCmdTest : public ::testing::Test {
   }
   std::string errors_since(long from) { return read_from(err, from); }
 
-  // Runs a command line; the texts are what it printed on the two streams.
-  Outcome run(const std::string& line) {
+  // Runs f; the texts are what it printed on the two streams.
+  template <typename F>
+  Outcome capture(F&& f) {
     fseek(out, 0, SEEK_END);
     fseek(err, 0, SEEK_END);
     const long o = ftell(out);
     const long e = ftell(err);
-    const int code = Cmd_CommandExecute(env, line.c_str());
+    const int code = f();
     return {code, read_from(out, o), read_from(err, e)};
+  }
+  Outcome run(const std::string& line) {
+    return capture([&] { return Cmd_CommandExecute(env, line.c_str()); });
   }
 
   KorvuEnv_ptr env = nullptr;
@@ -250,12 +257,18 @@ TEST_F(TraceCmdTest, CountsTracesInTheSingularAndPlural) {
 TEST_F(TraceCmdTest, PluginOptionsChooseHowTracesArePrinted) {
   load(kCounter);
   check(-1);
-  // Changes only by default: x changes at every step, so compare on a trace
-  // printed whole with -v; the XML plugin writes XML.
-  Outcome verbose = run("show_traces -v 1");
+  // Changes only by default: y, which never changes, shows in the first
+  // state only; -v shows it in every state.
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(run("show_traces 3").out, "y = FALSE"), 1);
+  Outcome verbose = run("show_traces -v 3");
   EXPECT_EQ(verbose.code, 0);
   EXPECT_EQ(verbose.err, "");
-  EXPECT_NE(verbose.out.find("x = 0"), std::string::npos);
+  EXPECT_EQ(count(verbose.out, "y = FALSE"), 4);
 
   Outcome ignored = run("show_traces -p 2 -v 1");
   EXPECT_EQ(ignored.code, 0);
@@ -447,24 +460,33 @@ TEST_F(TraceCmdTest, ExecuteTracesRunsTheExecutorOnOneOrAllTraces) {
       << partial.out;
 }
 
+// The usage of an execution command: its first line, the -r line of the
+// partial one, and one registered executor.
+std::string exec_usage(const std::string& first, const std::string& restart,
+                       const std::string& executor) {
+  return first +
+         "  -h \t\tPrints the command usage.\n"
+         "  -v \t\tVerbosely prints execution steps.\n"
+         "  -a \t\tExecutes all the currently stored traces.\n" +
+         restart +
+         "  -m \t\tPipes output through the program specified by the \"PAGER\"\n"
+         "     \t\tenvironment variable if defined, else through the UNIX\n"
+         "     \t\tcommand \"more\".\n"
+         "  -o file\tWrites the generated output to \"file\". This option \n"
+         "     \t\tis incompatible with -m.\n"
+         "  -e executor\tSelects an executor to perform trace re-execution.\n"
+         "\t\t(must be one of the following registered executors)\n" +
+         executor +
+         "\n"
+         "  trace_number\tThe number of the trace to be executed.\n";
+}
+
 TEST_F(TraceCmdTest, ExecuteTracesRefusesBadExecutorsAndNumbers) {
   load(kCounter);
   check(-1);
   const std::string complete_usage =
-      "usage: execute_traces [-h] [-v] [-m | -o file] [-e engine] [-a | trace_number]\n"
-      "  -h \t\tPrints the command usage.\n"
-      "  -v \t\tVerbosely prints execution steps.\n"
-      "  -a \t\tExecutes all the currently stored traces.\n"
-      "  -m \t\tPipes output through the program specified by the \"PAGER\"\n"
-      "     \t\tenvironment variable if defined, else through the UNIX\n"
-      "     \t\tcommand \"more\".\n"
-      "  -o file\tWrites the generated output to \"file\". This option \n"
-      "     \t\tis incompatible with -m.\n"
-      "  -e executor\tSelects an executor to perform trace re-execution.\n"
-      "\t\t(must be one of the following registered executors)\n"
-      "\t\tbdd - BDD complete trace execution\n"
-      "\n"
-      "  trace_number\tThe number of the trace to be executed.\n";
+      exec_usage("usage: execute_traces [-h] [-v] [-m | -o file] [-e engine] [-a | trace_number]\n",
+                 "", "\t\tbdd - BDD complete trace execution\n");
   struct Case {
     const char* line;
     std::string err;
@@ -480,23 +502,11 @@ TEST_F(TraceCmdTest, ExecuteTracesRefusesBadExecutorsAndNumbers) {
       {"execute_traces 2x", "Error: \"x\" is not a valid value (must be a positive integer).\n"},
       {"execute_traces abc", "Error: \"abc\" is not a valid value (must be a positive integer).\n"},
       {"execute_partial_traces -r -e bdd 1",
-       "Warning: Option -r is deprecated\nError: \"bdd_r\" is not a valid executor\n"
-       "usage: execute_partial_traces [-h] [-v] [-r] [-m | -o file] [-e engine] [-a | "
-       "trace_number]\n"
-       "  -h \t\tPrints the command usage.\n"
-       "  -v \t\tVerbosely prints execution steps.\n"
-       "  -a \t\tExecutes all the currently stored traces.\n"
-       "  -r \t\tPerforms restart on complete states (deprecated).\n"
-       "  -m \t\tPipes output through the program specified by the \"PAGER\"\n"
-       "     \t\tenvironment variable if defined, else through the UNIX\n"
-       "     \t\tcommand \"more\".\n"
-       "  -o file\tWrites the generated output to \"file\". This option \n"
-       "     \t\tis incompatible with -m.\n"
-       "  -e executor\tSelects an executor to perform trace re-execution.\n"
-       "\t\t(must be one of the following registered executors)\n"
-       "\t\tbdd - BDD partial trace execution\n"
-       "\n"
-       "  trace_number\tThe number of the trace to be executed.\n"},
+       "Warning: Option -r is deprecated\nError: \"bdd_r\" is not a valid executor\n" +
+           exec_usage("usage: execute_partial_traces [-h] [-v] [-r] [-m | -o file] [-e engine] "
+                      "[-a | trace_number]\n",
+                      "  -r \t\tPerforms restart on complete states (deprecated).\n",
+                      "\t\tbdd - BDD partial trace execution\n")},
   };
   for (const Case& c : cases) {
     Outcome r = run(c.line);
@@ -579,16 +589,26 @@ TEST_F(TraceCmdTest, PropertyIndicesAreCheckedAgainstTheDatabase) {
       {"", -1, "", "Error: property index \"\" is not a valid value (must be integer).\n"},
   };
   for (const Case& c : cases) {
-    fseek(out, 0, SEEK_END);
-    fseek(err, 0, SEEK_END);
-    const long o = ftell(out);
-    const long e = ftell(err);
-    EXPECT_EQ(PropShell_get_prop_index_from_string(props(), c.text), c.index) << c.text;
-    EXPECT_EQ(read_from(out, o), c.out) << c.text;
-    EXPECT_EQ(read_from(err, e), c.err) << c.text;
+    Outcome r = capture([&] { return PropShell_get_prop_index_from_string(props(), c.text); });
+    EXPECT_EQ(r.code, c.index) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+    EXPECT_EQ(r.err, c.err) << c.text;
   }
   EXPECT_EQ(PropShell_check_prop_index(props(), 1), 0);
   EXPECT_EQ(PropShell_check_prop_index(props(), 5), 1);
+
+  // A problem of another kind between two properties: in the range, but no
+  // property.
+  ProblemDbAccessor_ptr accessor = PROBLEM_DB_ACCESSOR(props());
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(accessor);
+  Problem_ptr middle = ProblemDb_get_problem_at(db, 1);
+  const ProblemDb_TagSet tags = ProblemDb_get_problem_tags(db, middle);
+  ProblemDb_set_problem_tags(db, middle, ProblemDb_new_tag(db));
+  Outcome hole = capture([&] { return PropShell_get_prop_index_from_string(props(), "1"); });
+  EXPECT_EQ(hole.code, -1);
+  EXPECT_EQ(hole.out,
+            "Error: 1 is not a valid property index, as it does not contain a property\n");
+  ProblemDb_set_problem_tags(db, middle, tags);
 }
 
 TEST_F(TraceCmdTest, AFlatModelWithoutPropertiesHasNoPropertyIndex) {
