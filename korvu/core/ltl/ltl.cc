@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/dd/dd.h"
@@ -24,6 +25,10 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/trans/bdd/BddTrans.h"
+#include "korvu/core/trans/generic/GenericTrans.h"
+#include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -32,6 +37,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 #define LTL_SPEC_COUNTER "ltl_spec_counter"
@@ -71,63 +77,86 @@ void Ltl_spec_to_hierarchy(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
   FlatHierarchy_destroy(tableau);
 }
 
-namespace {
-
-struct Check {
-  KorvuEnv_ptr env;
-  OptsHandler_ptr opts;
+struct Ltl_StructCheckLtlSpec_TAG {
+  EnvObject_TAG parent;
   Prop_ptr prop;
-  BddFsm_ptr model;
-  BddEnc_ptr enc;
+  BddFsm_ptr fsm;  // the product machine, owned
+  BddEnc_ptr bdd_enc;
   DDMgr_ptr dd;
-  SymbTable_ptr st;
-  SymbLayer_ptr layer = nullptr;
-  BddFsm_ptr product = nullptr;
-  bdd_ptr s0 = nullptr;
-  node_ptr ctl = nullptr;
+  SymbTable_ptr symb_table;
+  SymbLayer_ptr tableau_layer;
+  bdd_ptr s0;  // owned
+  node_ptr spec_formula;
+  Ltl_StructCheckLtlSpec_oreg2smv oreg2smv;
+  Ltl_StructCheckLtlSpec_oreg2smv ltl2smv;
+  bool negate_formula;
+  bool removed_layer;
+  bool do_rewriting;
+  Prop_Rewriter_ptr rewriter;
+  bool rewriter_updated;
 };
 
-void remove_layer(Check& c) {
-  if (c.layer == nullptr) return;
-  const std::string name = SymbLayer_get_name(c.layer);
-  if (BaseEnc_layer_occurs(BASE_ENC(c.enc), name.c_str())) {
-    BaseEnc_remove_layer(BASE_ENC(c.enc), name.c_str());
+namespace {
+
+KorvuEnv_ptr env_of(Ltl_StructCheckLtlSpec_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+OptsHandler_ptr opts_of(Ltl_StructCheckLtlSpec_ptr self) {
+  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+}
+StreamMgr_ptr streams_of(Ltl_StructCheckLtlSpec_ptr self) {
+  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));
+}
+ErrorMgr_ptr errors_of(Ltl_StructCheckLtlSpec_ptr self) {
+  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+}
+Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+}
+
+void remove_tableau_layer(Ltl_StructCheckLtlSpec_ptr self) {
+  if (self->removed_layer) return;
+  const std::string name = SymbLayer_get_name(self->tableau_layer);
+  if (BaseEnc_layer_occurs(BASE_ENC(self->bdd_enc), name.c_str())) {
+    BaseEnc_remove_layer(BASE_ENC(self->bdd_enc), name.c_str());
   }
-  BaseEnc_ptr bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(c.enc)));
+  BaseEnc_ptr bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc)));
   if (BaseEnc_layer_occurs(bool_enc, name.c_str())) BaseEnc_remove_layer(bool_enc, name.c_str());
-  if (SymbTable_layer_class_exists(c.st, ARTIFACTS_LAYERS_CLASS)) {
-    SymbTable_layer_remove_from_class(c.st, name.c_str(), ARTIFACTS_LAYERS_CLASS);
+  if (SymbTable_layer_class_exists(self->symb_table, ARTIFACTS_LAYERS_CLASS)) {
+    SymbTable_layer_remove_from_class(self->symb_table, name.c_str(), ARTIFACTS_LAYERS_CLASS);
   }
-  SymbTable_remove_layer(c.st, c.layer);
-  c.layer = nullptr;
+  SymbTable_remove_layer(self->symb_table, self->tableau_layer);
+  self->tableau_layer = nullptr;
+  self->removed_layer = true;
 }
 
-void release(Check& c) {
-  if (c.s0 != nullptr) bdd_free(c.dd, c.s0);
-  c.s0 = nullptr;
-  if (c.product != nullptr) BddFsm_destroy(c.product);
-  c.product = nullptr;
-  remove_layer(c);
+// Removes the tableau layer, reports the failure and leaves the check.
+[[noreturn]] void fail(Ltl_StructCheckLtlSpec_ptr self, const char* message) {
+  remove_tableau_layer(self);
+  StreamMgr_print_error(streams_of(self), "%s", message);
+  ErrorMgr_korvu_exit(errors_of(self), 1);
 }
 
-void build(Check& c) {
-  FlatHierarchy_ptr hierarchy = FlatHierarchy_create(c.st);
-  node_ptr f = Prop_get_expr_core(c.prop);
-  node_ptr ctx = nullptr;
-  if (f != nullptr && node_get_type(f) == CONTEXT) {
-    ctx = car(f);
-    f = cdr(f);
-  }
-  f = ExprMgr_not(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)), f);
-  Ltl_StructCheckLtlSpec_oreg2smv translator =
-      opt_ltl2smv_single_justice(c.opts) ? ltl2smv_single_justice : ltl2smv;
-  try {
-    Ltl_spec_to_hierarchy(c.env, f, ctx, translator, c.layer, hierarchy);
-    const std::string name = SymbLayer_get_name(c.layer);
-    BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(c.enc))),
+// The log line "evaluating LTL specification ..." of a verbose run.
+void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
+  Logger_ptr logger = logger_of(self);
+  Logger_log(logger, "evaluating ");
+  OStream_ptr log = OStream_create(Logger_get_stream(logger));
+  print_ltlspec(log, self->prop, get_prop_print_method(opts_of(self)));
+  OStream_printf(log, "\n");
+  OStream_destroy_safe(log);
+}
+
+// Commits the tableau layer and makes the product of the tableau and the
+// property's machine; false when that fails.
+bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
+  KorvuEnv_ptr env = env_of(self);
+  return ErrorMgr_protect(errors_of(self), [&] {
+    const std::string name = SymbLayer_get_name(self->tableau_layer);
+    BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc))),
                          name.c_str());
-    BaseEnc_commit_layer(BASE_ENC(c.enc), name.c_str());
-    SexpFsm_ptr model_sexp = Prop_get_scalar_sexp_fsm(c.prop);
+    BaseEnc_commit_layer(BASE_ENC(self->bdd_enc), name.c_str());
+    SexpFsm_ptr model_sexp = Prop_get_scalar_sexp_fsm(self->prop);
     if (model_sexp != nullptr) {
       Set_t vars = FlatHierarchy_get_vars(SexpFsm_get_hierarchy(model_sexp));
       for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it);
@@ -136,12 +165,74 @@ void build(Check& c) {
       }
     }
     SexpFsm_ptr sexp = SexpFsm_create(hierarchy, FlatHierarchy_get_vars(hierarchy));
-    FsmBuilder_ptr builder =
-        static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(c.env, ENV_FSM_BUILDER));
-    c.product = FsmBuilder_create_bdd_fsm(builder, c.enc, sexp,
-                                          static_cast<TransType>(get_partition_method(c.opts)));
-    BddFsm_apply_synchronous_product(c.product, c.model);
+    BddFsm_ptr model = Prop_get_bdd_fsm(self->prop);
+    try {
+      FsmBuilder_ptr builder =
+          static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+      self->fsm =
+          FsmBuilder_create_bdd_fsm(builder, self->bdd_enc, sexp,
+                                    GenericTrans_get_type(GENERIC_TRANS(BddFsm_get_trans(model))));
+      BddFsm_apply_synchronous_product(self->fsm, model);
+    } catch (...) {
+      SexpFsm_destroy(sexp);
+      throw;
+    }
     SexpFsm_destroy(sexp);
+  });
+}
+
+void build_tableau_and_product(Ltl_StructCheckLtlSpec_ptr self, bool* built) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = opts_of(self);
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  FlatHierarchy_ptr hierarchy = FlatHierarchy_create(Prop_get_symb_table(self->prop));
+  try {
+    node_ptr f;
+    if (self->do_rewriting) {
+      self->prop = Prop_Rewriter_rewrite(self->rewriter);
+      f = Compile_FlattenSexpExpandDefine(self->symb_table, Prop_get_expr_core(self->prop),
+                                          nullptr);
+    } else {
+      f = Prop_get_expr_core(self->prop);
+    }
+    node_ptr context = nullptr;
+    if (f != nullptr && node_get_type(f) == CONTEXT) {
+      context = car(f);
+      f = cdr(f);
+    }
+    if (self->negate_formula) f = ExprMgr_not(exprs, f);
+    Ltl_spec_to_hierarchy(env, f, context, self->oreg2smv, self->tableau_layer, hierarchy);
+
+    // A first translator may leave LTL specifications behind: their
+    // negated conjunction goes through the second one.
+    node_ptr left = FlatHierarchy_get_ltlspec(hierarchy);
+    if (left != nullptr) {
+      if (self->ltl2smv == nullptr) {
+        ErrorMgr_internal_error(errors_of(self),
+                                "the tableau left LTL specifications and no second "
+                                "translator is set");
+      }
+      node_ptr all = ExprMgr_true(exprs);
+      for (node_ptr l = left; l != nullptr; l = cdr(l)) {
+        node_ptr spec = car(l);
+        if (spec != nullptr && node_get_type(spec) == CONTEXT) spec = cdr(spec);
+        all = ExprMgr_and(exprs, all, spec);
+      }
+      FlatHierarchy_set_ltlspec(hierarchy, nullptr);
+      Ltl_spec_to_hierarchy(env, ExprMgr_not(exprs, all), nullptr, self->ltl2smv,
+                            self->tableau_layer, hierarchy);
+    }
+    if (FlatHierarchy_get_spec(hierarchy) != nullptr) {
+      ErrorMgr_internal_error(
+          errors_of(self),
+          "Error: CTL specification in tableau construction (check version of ltl2smv)\n");
+    }
+    if (get_verbose_level(opts) > 0) {
+      Logger_ptr logger = logger_of(self);
+      Logger_log(logger, ".... done\n");
+      Logger_log(logger, "Creating LTL tableau variables...\n");
+    }
+    *built = build_product(self, hierarchy);
   } catch (...) {
     FlatHierarchy_destroy(hierarchy);
     throw;
@@ -149,58 +240,185 @@ void build(Check& c) {
   FlatHierarchy_destroy(hierarchy);
 }
 
-bool has_compassion(const Check& c) {
-  return !FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(c.product)));
+bool has_compassion(Ltl_StructCheckLtlSpec_ptr self) {
+  return !FairnessList_is_empty(FAIRNESS_LIST(BddFsm_get_compassion(self->fsm)));
 }
 
-void check(Check& c) {
-  if (has_compassion(c)) {
-    c.s0 = feasible(c.product, c.enc);
-    Prop_set_status(c.prop, bdd_is_false(c.dd, c.s0) ? Prop_True : Prop_False);
-    return;
+void check_el_bwd(Ltl_StructCheckLtlSpec_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)));
+  self->spec_formula =
+      NodeMgr_find_node(nodes, NOT, NodeMgr_find_node(nodes, EG, truth, nullptr), nullptr);
+  if (get_verbose_level(opts_of(self)) > 2) {
+    Logger_ptr logger = logger_of(self);
+    Logger_log(logger, "Checking CTL ");
+    Prop_ptr ctl = Prop_create_partial(env, self->spec_formula, Prop_Ctl);
+    OStream_ptr log = OStream_create(Logger_get_stream(logger));
+    print_spec(log, ctl, get_prop_print_method(opts_of(self)));
+    OStream_printf(log, " generated from the tableau.\n");
+    OStream_destroy_safe(log);
+    Prop_destroy(ctl);
   }
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
-  node_ptr truth = ExprMgr_true(EXPR_MGR(KorvuEnv_get_value(c.env, ENV_EXPR_MANAGER)));
-  c.ctl = NodeMgr_find_node(nodes, NOT, NodeMgr_find_node(nodes, EG, truth, nullptr), nullptr);
-  switch (get_oreg_justice_emptiness_bdd_algorithm(c.opts)) {
-    case 0: {
-      bdd_ptr sat = eval_ctl_spec(c.product, c.enc, c.ctl, nullptr);
-      bdd_ptr s0 = bdd_not(c.dd, sat);
-      bdd_free(c.dd, sat);
-      bdd_ptr init = BddFsm_get_init(c.product);
-      bdd_ptr inv = BddFsm_get_state_constraints(c.product);
-      bdd_ptr fair = BddFsm_get_fair_states(c.product);
-      bdd_and_accumulate(c.dd, &s0, init);
-      bdd_and_accumulate(c.dd, &s0, inv);
-      bdd_and_accumulate(c.dd, &s0, fair);
-      bdd_free(c.dd, init);
-      bdd_free(c.dd, inv);
-      bdd_free(c.dd, fair);
-      c.s0 = s0;
-      break;
+  bdd_ptr sat = nullptr;
+  if (!ErrorMgr_protect(errors_of(self), [&] {
+        sat = eval_ctl_spec(self->fsm, self->bdd_enc, self->spec_formula, nullptr);
+      })) {
+    fail(self, "ltl_checkltlspec_el_bwd: Problems in Tableau verification.\n");
+  }
+  bdd_ptr s0 = bdd_not(self->dd, sat);
+  bdd_free(self->dd, sat);
+  bdd_ptr init = BddFsm_get_init(self->fsm);
+  bdd_ptr invar = BddFsm_get_state_constraints(self->fsm);
+  bdd_ptr fair = BddFsm_get_fair_states(self->fsm);
+  bdd_and_accumulate(self->dd, &s0, init);
+  bdd_and_accumulate(self->dd, &s0, invar);
+  bdd_and_accumulate(self->dd, &s0, fair);
+  bdd_free(self->dd, init);
+  bdd_free(self->dd, invar);
+  bdd_free(self->dd, fair);
+  self->s0 = s0;
+}
+
+void check_el_fwd(Ltl_StructCheckLtlSpec_ptr self) {
+  if (!ErrorMgr_protect(errors_of(self),
+                        [&] { self->s0 = BddFsm_get_revfair_states(self->fsm); })) {
+    fail(self, "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
+  }
+}
+
+void check_finalize(Object_ptr object, void*) {
+  Ltl_StructCheckLtlSpec_ptr self = reinterpret_cast<Ltl_StructCheckLtlSpec_ptr>(object);
+  remove_tableau_layer(self);
+  if (self->fsm != nullptr) BddFsm_destroy(self->fsm);
+  if (self->s0 != nullptr) bdd_free(self->dd, self->s0);
+  // A check that ended early (an error, or rewriting switched off) never
+  // copied its verdict back; the rewriter insists on that copy before it
+  // goes, and an unchecked rewritten property leaves the caller's as it was.
+  if (!self->rewriter_updated) Prop_Rewriter_update_original_property(self->rewriter);
+  Prop_Rewriter_destroy(self->rewriter);
+  env_object_deinit(ENV_OBJECT(self));
+  FREE(self);
+}
+
+}  // namespace
+
+Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(KorvuEnv_ptr env, Prop_ptr prop) {
+  Ltl_StructCheckLtlSpec_ptr self = ALLOC(Ltl_StructCheckLtlSpec_TAG, 1);
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = check_finalize;
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  self->prop = prop;
+  self->fsm = nullptr;
+  self->s0 = nullptr;
+  self->spec_formula = nullptr;
+  self->oreg2smv = opt_ltl2smv_single_justice(opts) ? ltl2smv_single_justice : ltl2smv;
+  self->ltl2smv = nullptr;
+  self->negate_formula = true;
+  self->removed_layer = false;
+  self->do_rewriting = true;
+  self->rewriter = nullptr;
+  self->rewriter_updated = false;
+  self->tableau_layer = nullptr;
+
+  BddFsm_ptr model = Prop_compute_ground_bdd_fsm(env, prop);
+  self->bdd_enc = BddFsm_get_bdd_encoding(model);
+  self->dd = BddEnc_get_dd_manager(self->bdd_enc);
+  self->symb_table = BaseEnc_get_symb_table(BASE_ENC(self->bdd_enc));
+  self->tableau_layer = SymbTable_create_layer(self->symb_table, nullptr, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(self->symb_table, SymbLayer_get_name(self->tableau_layer),
+                               ARTIFACTS_LAYERS_CLASS);
+  if (!opt_cone_of_influence(opts) && opt_use_reachable_states(opts) &&
+      !opt_ltl_tableau_forward_search(opts)) {
+    bdd_free(self->dd, BddFsm_get_reachable_states(model));
+  }
+  self->rewriter = Prop_Rewriter_create(env, prop, 0, 0, FSM_TYPE_BDD, self->bdd_enc);
+  return self;
+}
+
+void Ltl_StructCheckLtlSpec_destroy(Ltl_StructCheckLtlSpec_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+void Ltl_StructCheckLtlSpec_set_oreg2smv(Ltl_StructCheckLtlSpec_ptr self,
+                                         Ltl_StructCheckLtlSpec_oreg2smv translator) {
+  self->oreg2smv = translator;
+}
+void Ltl_StructCheckLtlSpec_set_ltl2smv(Ltl_StructCheckLtlSpec_ptr self,
+                                        Ltl_StructCheckLtlSpec_oreg2smv translator) {
+  self->ltl2smv = translator;
+}
+void Ltl_StructCheckLtlSpec_set_negate_formula(Ltl_StructCheckLtlSpec_ptr self, bool negate) {
+  self->negate_formula = negate;
+}
+void Ltl_StructCheckLtlSpec_set_do_rewriting(Ltl_StructCheckLtlSpec_ptr self, bool rewrite) {
+  self->do_rewriting = rewrite;
+}
+
+void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec_ptr self) {
+  if (get_verbose_level(opts_of(self)) > 0) log_evaluating(self);
+  bool built = false;
+  if (!ErrorMgr_protect(errors_of(self), [&] { build_tableau_and_product(self, &built); })) {
+    fail(self, "An error occured during tableau construction.\n");
+  }
+  if (!built) fail(self, "Ltl_CheckLtlSpec: Problems in Tableau generation.\n");
+}
+
+void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec_ptr self) {
+  if (!has_compassion(self)) {
+    if (get_verbose_level(opts_of(self)) > 0) {
+      bdd_ptr fair = BddFsm_get_fair_states(self->fsm);
+      if (bdd_is_false(self->dd, fair)) ErrorMgr_warning_fsm_fairness_empty(errors_of(self));
+      bdd_free(self->dd, fair);
     }
-    case 1:
-      c.s0 = BddFsm_get_revfair_states(c.product);
-      break;
-    default:
-      UTIL_REACHED_INVALID_CODE();
+    switch (get_oreg_justice_emptiness_bdd_algorithm(opts_of(self))) {
+      case 0:
+        check_el_bwd(self);
+        break;
+      case 1:
+        check_el_fwd(self);
+        break;
+      default:
+        UTIL_REACHED_INVALID_CODE();
+    }
+  } else {
+    self->s0 = feasible(self->fsm, self->bdd_enc);
   }
-  Prop_set_status(c.prop, bdd_is_false(c.dd, c.s0) ? Prop_True : Prop_False);
+  Prop_set_status(self->prop, bdd_is_false(self->dd, self->s0) ? Prop_True : Prop_False);
+  if (self->do_rewriting) {
+    Prop_Rewriter_update_original_property(self->rewriter);
+    self->rewriter_updated = true;
+    self->prop = Prop_Rewriter_get_original_property(self->rewriter);
+  }
 }
 
-Trace_ptr counter_example(Check& c, NodeList_ptr symbols) {
-  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(c.env, ENV_NODE_MGR));
+void Ltl_StructCheckLtlSpec_print_result(Ltl_StructCheckLtlSpec_ptr self) {
+  StreamMgr_ptr streams = streams_of(self);
+  OStream_ptr out = StreamMgr_get_output_ostream(streams);
+  OStream_printf(out, "-- ");
+  print_spec(out, self->prop, get_prop_print_method(opts_of(self)));
+  OStream_printf(out, Prop_get_status(self->prop) == Prop_True ? "is true\n" : "is false\n");
+  OStream_flush(out);
+  OStream_flush(StreamMgr_get_error_ostream(streams));
+}
+
+Trace_ptr Ltl_StructCheckLtlSpec_build_counter_example(Ltl_StructCheckLtlSpec_ptr self,
+                                                       NodeList_ptr symbols) {
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
   node_ptr path;
-  if (has_compassion(c)) {
-    path = witness(c.product, c.enc, c.s0);
+  if (has_compassion(self)) {
+    path = witness(self->fsm, self->bdd_enc, self->s0);
   } else {
-    bdd_ptr s = BddEnc_pick_one_state(c.enc, c.s0);
-    bdd_free(c.dd, c.s0);
-    c.s0 = s;
+    bdd_ptr s = BddEnc_pick_one_state(self->bdd_enc, self->s0);
+    bdd_free(self->dd, self->s0);
+    self->s0 = s;
     node_ptr start = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(s)), nullptr);
-    path = explain(c.product, c.enc, start, c.ctl, nullptr);
+    path = explain(self->fsm, self->bdd_enc, start, self->spec_formula, nullptr);
     if (path == nullptr) path = start;
     path = reverse(path);
+  }
+  if (path == nullptr) {
+    path = NodeMgr_cons(nodes, reinterpret_cast<node_ptr>(bdd_dup(self->s0)), nullptr);
   }
   // Loop points: states equal to the last one, tableau variables included.
   bdd_ptr last_state = nullptr;
@@ -216,71 +434,69 @@ Trace_ptr counter_example(Check& c, NodeList_ptr symbols) {
       loops.push_back(position);
     }
   }
-  bdd_ptr cube = BddEnc_get_layer_vars_cube(c.enc, c.layer, 15);
+  bdd_ptr cube = BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, 15);
   for (node_ptr l = path; l != nullptr; l = cdr(l)) {
     bdd_ptr b = reinterpret_cast<bdd_ptr>(car(l));
-    setcar(l, reinterpret_cast<node_ptr>(bdd_forsome(c.dd, b, cube)));
-    bdd_free(c.dd, b);
+    setcar(l, reinterpret_cast<node_ptr>(bdd_forsome(self->dd, b, cube)));
+    bdd_free(self->dd, b);
   }
-  bdd_free(c.dd, cube);
-  std::string desc = std::string(Prop_get_type_as_string(c.prop)) + " Counterexample";
-  Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(c.enc, symbols, desc.c_str(),
+  bdd_free(self->dd, cube);
+  std::string desc = std::string(Prop_get_type_as_string(self->prop)) + " Counterexample";
+  Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(self->bdd_enc, symbols, desc.c_str(),
                                                               TRACE_TYPE_CNTEXAMPLE, path);
   Trace_freeze(trace);
   for (int p : loops)
     Trace_step_force_loopback(trace, Trace_ith_iter(trace, static_cast<unsigned>(p)));
   for (node_ptr l = path; l != nullptr;) {
     node_ptr next = cdr(l);
-    bdd_free(c.dd, reinterpret_cast<bdd_ptr>(car(l)));
+    bdd_free(self->dd, reinterpret_cast<bdd_ptr>(car(l)));
     NodeMgr_free_node(nodes, l);
     l = next;
   }
   return trace;
 }
 
-}  // namespace
+int Ltl_StructCheckLtlSpec_explain(Ltl_StructCheckLtlSpec_ptr self, NodeList_ptr symbols) {
+  KorvuEnv_ptr env = env_of(self);
+  Trace_ptr trace = Ltl_StructCheckLtlSpec_build_counter_example(self, symbols);
+  OStream_ptr out = StreamMgr_get_output_ostream(streams_of(self));
+  OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+  OStream_flush(out);
+  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_register_trace(tmgr, trace);
+  TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
+  Prop_set_trace(self->prop, Trace_get_id(trace));
+  return Trace_get_id(trace);
+}
+
+bdd_ptr Ltl_StructCheckLtlSpec_get_s0(Ltl_StructCheckLtlSpec_ptr self) {
+  return self->s0;
+}
+
+bdd_ptr Ltl_StructCheckLtlSpec_get_clean_s0(Ltl_StructCheckLtlSpec_ptr self) {
+  bdd_ptr cube = BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, 15);
+  bdd_ptr clean = bdd_forsome(self->dd, self->s0, cube);
+  bdd_free(self->dd, cube);
+  return clean;
+}
 
 static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
-  Check c;
-  c.env = env;
-  c.opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  c.prop = prop;
-  c.model = Prop_compute_ground_bdd_fsm(env, prop);
-  c.enc = BddFsm_get_bdd_encoding(c.model);
-  c.dd = BddEnc_get_dd_manager(c.enc);
-  c.st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
-  c.layer = SymbTable_create_layer(c.st, nullptr, SYMB_LAYER_POS_DEFAULT);
-  SymbTable_layer_add_to_class(c.st, SymbLayer_get_name(c.layer), ARTIFACTS_LAYERS_CLASS);
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  Ltl_StructCheckLtlSpec_ptr check = Ltl_StructCheckLtlSpec_create(env, prop);
   try {
-    if (!ErrorMgr_protect(errmgr, [&] { build(c); })) {
-      release(c);
-      StreamMgr_print_error(streams, "An error occured during tableau construction.\n");
-      ErrorMgr_korvu_exit(errmgr, 1);
-    }
-    check(c);
-    OStream_ptr out = StreamMgr_get_output_ostream(streams);
-    OStream_printf(out, "-- ");
-    print_spec(out, prop, get_prop_print_method(c.opts));
-    OStream_printf(out, Prop_get_status(prop) == Prop_True ? "is true\n" : "is false\n");
-    if (Prop_get_status(prop) == Prop_False && opt_counter_examples(c.opts)) {
+    Ltl_StructCheckLtlSpec_build(check);
+    Ltl_StructCheckLtlSpec_check(check);
+    Ltl_StructCheckLtlSpec_print_result(check);
+    if (!bdd_is_false(check->dd, check->s0) && opt_counter_examples(opts)) {
       SexpFsm_ptr sexp = Prop_get_scalar_sexp_fsm(prop);
       if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-      Trace_ptr trace = counter_example(c, SexpFsm_get_symbols_list(sexp));
-      OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
-      OStream_flush(out);
-      TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-      TraceMgr_register_trace(tmgr, trace);
-      TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
-      Prop_set_trace(prop, Trace_get_id(trace));
+      Ltl_StructCheckLtlSpec_explain(check, SexpFsm_get_symbols_list(sexp));
     }
-    OStream_flush(out);
   } catch (...) {
-    release(c);
+    Ltl_StructCheckLtlSpec_destroy(check);
     throw;
   }
-  release(c);
+  Ltl_StructCheckLtlSpec_destroy(check);
 }
 
 void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {

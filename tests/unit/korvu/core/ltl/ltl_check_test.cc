@@ -8,6 +8,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/probPkg.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
@@ -121,11 +122,17 @@ TEST_F(LtlCheckTest, ForwardSearchOptionsComeBackEvenAfterAFailedTableau) {
   EXPECT_TRUE(opt_counter_examples(opts));
   EXPECT_FALSE(opt_forward_search(opts));
 
-  // A next operator is refused while the tableau is built.
-  node_ptr e = Compile_compile_spec_from_string(env, st(), "G next(x) = x", Prop_Ltl);
+  // A next operator goes through the property rewriter's monitors.
+  Prop_ptr with_next = ltl("G next(x) = x");
+  EXPECT_EQ(Prop_get_status(with_next), Prop_False);
+
+  // A CTL operator inside an LTL formula is refused while the tableau is
+  // built.
+  node_ptr e = Compile_compile_spec_from_string(env, st(), "EF x = 1", Prop_Ctl);
   ASSERT_NE(e, nullptr);
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  Prop_ptr bad = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, e), Prop_Ltl);
+  node_ptr g = NodeMgr_find_node(nodes, G, e, nullptr);
+  Prop_ptr bad = Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, g), Prop_Ltl);
   props.push_back(bad);
   Prop_set_bdd_fsm(bad, fsm);
   Prop_set_scalar_sexp_fsm(bad, sexp);
@@ -134,6 +141,53 @@ TEST_F(LtlCheckTest, ForwardSearchOptionsComeBackEvenAfterAFailedTableau) {
   EXPECT_TRUE(opt_counter_examples(opts));
   EXPECT_FALSE(opt_forward_search(opts));
   set_oreg_justice_emptiness_bdd_algorithm(opts, 0);
+}
+
+// The check driven step by step, as other layers drive it.
+TEST_F(LtlCheckTest, StepByStepCheckGivesTheInitialStatesOfFailingPaths) {
+  model(kCounter);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm));
+  bdd_ptr init = BddFsm_get_init(fsm);
+
+  // Negated (the default): s0 holds the initial states of the paths that
+  // break the property, with the tableau variables quantified away.
+  Prop_ptr p = property("G x < 3", Prop_Ltl, fsm);
+  Ltl_StructCheckLtlSpec_ptr c = Ltl_StructCheckLtlSpec_create(env, p);
+  Ltl_StructCheckLtlSpec_build(c);
+  Ltl_StructCheckLtlSpec_check(c);
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_FALSE(bdd_is_false(dd, Ltl_StructCheckLtlSpec_get_s0(c)));
+  bdd_ptr clean = Ltl_StructCheckLtlSpec_get_clean_s0(c);
+  EXPECT_EQ(clean, init);
+  bdd_free(dd, clean);
+  Trace_ptr t = Ltl_StructCheckLtlSpec_build_counter_example(c, SexpFsm_get_symbols_list(sexp));
+  EXPECT_STREQ(Trace_get_desc(t), "LTL Counterexample");
+  EXPECT_TRUE(Trace_is_frozen(t));
+  Trace_destroy(t);
+  Ltl_StructCheckLtlSpec_destroy(c);
+
+  // Not negated: the check asks whether some fair path satisfies the
+  // formula; none of the counter's paths stays below 3.
+  Prop_ptr q = property("G x < 3", Prop_Ltl, fsm);
+  c = Ltl_StructCheckLtlSpec_create(env, q);
+  Ltl_StructCheckLtlSpec_set_negate_formula(c, false);
+  Ltl_StructCheckLtlSpec_build(c);
+  Ltl_StructCheckLtlSpec_check(c);
+  EXPECT_TRUE(bdd_is_false(dd, Ltl_StructCheckLtlSpec_get_s0(c)));
+  Ltl_StructCheckLtlSpec_print_result(c);
+  Ltl_StructCheckLtlSpec_destroy(c);
+  EXPECT_NE(output().find("-- specification  G x < 3  is true\n"), std::string::npos);
+
+  // A check object destroyed before it was checked leaves the property
+  // unchecked and the symbol table without its tableau layer.
+  Prop_ptr r = property("F x = 4", Prop_Ltl, fsm);
+  const int layers = NodeList_get_length(SymbTable_get_layers(st()));
+  c = Ltl_StructCheckLtlSpec_create(env, r);
+  EXPECT_EQ(NodeList_get_length(SymbTable_get_layers(st())), layers + 1);
+  Ltl_StructCheckLtlSpec_destroy(c);
+  EXPECT_EQ(NodeList_get_length(SymbTable_get_layers(st())), layers);
+  EXPECT_EQ(Prop_get_status(r), Prop_Unchecked);
+  bdd_free(dd, init);
 }
 
 }  // namespace
