@@ -34,6 +34,7 @@
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/simulate/simulate.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -361,6 +362,7 @@ void CInit_init(KorvuEnv_ptr env) {
   Bmc_init_opt(env);
   TracePkg_init(env);
   Utils_pkg_init(env);
+  Simulate_Pkg_init(env);
 }
 
 void CInit_end(KorvuEnv_ptr env) {
@@ -373,6 +375,7 @@ void CInit_end(KorvuEnv_ptr env) {
   Parser_Quit(env);
   Compile_quit(env);
   Hrc_quit(env);
+  Simulate_Pkg_quit(env);
   Dd_quit(env);
   WordNumber_quit(env);
   set_pkg_quit();
@@ -392,6 +395,7 @@ void CInit_reset_first(KorvuEnv_ptr env) {
   TracePkg_quit(env);
   ProbPkg_quit(env);
   Bmc_Quit(env);
+  Simulate_Pkg_quit(env);
   Fsm_quit(env);
   Enc_quit_encodings(env);
   Compile_quit(env);
@@ -425,6 +429,7 @@ void CInit_reset_last(KorvuEnv_ptr env) {
   Fsm_init(env);
   ProbPkg_init(env);
   TracePkg_init(env);
+  Simulate_Pkg_init(env);
   Logger_vlog(logger, opts, 3, "Done\n");
 }
 
