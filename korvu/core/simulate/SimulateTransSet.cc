@@ -192,28 +192,14 @@ void SimulateTransSet_get_state_input_det(const SimulateTransSet_ptr self, bdd_p
   state_input(self, 0, 0, state, input);
 }
 
-namespace {
-
-struct PrintArg {
-  OStream_ptr stream;
-  MasterPrinter_ptr printer;
-};
-
-// Prints one value line through the stream, so that it is indented.
-void print_value(BddEnc_ptr, FILE*, node_ptr symbol, node_ptr value, void* arg) {
-  PrintArg* p = static_cast<PrintArg*>(arg);
-  OStream_nprintf(p->stream, p->printer, "%N = %N\n", symbol, value);
-}
-
-}  // namespace
-
 int SimulateTransSet_print(const SimulateTransSet_ptr self, bool changes_only, OStream_ptr stream) {
   if (self->next_states_num <= 0) {
     OStream_printf(stream, "\n*******  THERE ARE NO AVAILABLE STATES  *******\n");
     return -1;
   }
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->enc));
-  PrintArg arg{stream, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
+  SimulatePrintArg arg{stream,
+                       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
   FILE* out = OStream_get_stream(stream);
   array_t* layers = SymbTable_get_class_layer_names(self->symb_table, nullptr);
   NodeList_ptr sf_all = SymbTable_get_layers_sf_vars(self->symb_table, layers);
@@ -229,7 +215,7 @@ int SimulateTransSet_print(const SimulateTransSet_ptr self, bool changes_only, O
     OStream_printf(stream, "\n================= State =================\n");
     const int k = SimulateTransSet_get_inputs_num_at_state(self, i);
     if (k == 0) OStream_printf(stream, "%d) -------------------------\n", ++item);
-    BddEnc_print_bdd(self->enc, self->next_states_array[i], print_value, out, &arg);
+    BddEnc_print_bdd(self->enc, self->next_states_array[i], simulate_print_value, out, &arg);
     if (k > 0) {
       // The inputs of each state are compared among themselves only.
       BddEnc_print_bdd_begin(self->enc, i_vars, changes_only);
@@ -237,7 +223,7 @@ int SimulateTransSet_print(const SimulateTransSet_ptr self, bool changes_only, O
       OStream_printf(stream, "\nThis state is reachable through:");
       for (int j = 0; j < k; ++j) {
         OStream_printf(stream, "\n%d) -------------------------\n", ++item);
-        BddEnc_print_bdd(self->enc, self->inputs_per_state[i][j], print_value, out, &arg);
+        BddEnc_print_bdd(self->enc, self->inputs_per_state[i][j], simulate_print_value, out, &arg);
       }
       OStream_dec_indent_size(stream);
       BddEnc_print_bdd_end(self->enc);

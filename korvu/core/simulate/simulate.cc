@@ -10,6 +10,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/simulate/SimulateState.h"
+#include "korvu/core/simulate/simulateInt.h"
 #include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -51,24 +52,15 @@ Trace_ptr simulation_copy(Trace_ptr trace, TraceIter step) {
   return copy;
 }
 
-struct PrintArg {
-  OStream_ptr stream;
-  MasterPrinter_ptr printer;
-};
-
-void print_value(BddEnc_ptr, FILE*, node_ptr symbol, node_ptr value, void* arg) {
-  PrintArg* p = static_cast<PrintArg*>(arg);
-  OStream_nprintf(p->stream, p->printer, "%N = %N\n", symbol, value);
-}
-
 // Prints the state over the variables of "+5_sexp_fsm" on the output
 // stream, one indentation level deeper when asked.
 void print_state(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr state, bool changes_only, bool indent) {
   OStream_ptr out = StreamMgr_get_output_ostream(node_env_streams(env));
-  PrintArg arg{out, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
+  SimulatePrintArg arg{out,
+                       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))};
   BddEnc_print_bdd_begin(enc, SexpFsm_get_vars_list(sexp_fsm_of(env)), changes_only);
   if (indent) OStream_inc_indent_size(out);
-  BddEnc_print_bdd(enc, state, print_value, OStream_get_stream(out), &arg);
+  BddEnc_print_bdd(enc, state, simulate_print_value, OStream_get_stream(out), &arg);
   if (indent) OStream_dec_indent_size(out);
   BddEnc_print_bdd_end(enc);
 }

@@ -25,6 +25,7 @@
 #include "korvu/core/simulate/simulate.h"
 #include "korvu/core/simulate/simulateInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 
@@ -34,6 +35,11 @@ bdd_ptr simulate_inputs_to_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_ptr from, b
   BddRef source(dd, bdd_and(dd, from, next.get()));
   BddRef inputs(dd, BddFsm_states_to_states_get_inputs(fsm, source.get(), state));
   return BddEnc_apply_input_vars_mask_bdd(enc, inputs.get());
+}
+
+void simulate_print_value(BddEnc_ptr, FILE*, node_ptr symbol, node_ptr value, void* arg) {
+  SimulatePrintArg* p = static_cast<SimulatePrintArg*>(arg);
+  OStream_nprintf(p->stream, p->printer, "%N = %N\n", symbol, value);
 }
 
 // ---------------------------------------------------------------------------
