@@ -116,12 +116,19 @@ TEST_F(AgOnlyTest, FormulasItCannotDecideAreSkipped) {
         << err;
   }
   EXPECT_EQ(output().find("-- specification"), std::string::npos) << output();
-  // Asked directly, the check answers false for a conjunct without AG.
+  // Asked directly, the check answers false for a conjunct without AG, with
+  // a note at verbose level 1.
   Trace_ptr trace = nullptr;
   Prop_ptr p = ctl("AG x < 6 & x = 0");
+  capture_log();
+  set_verbose_level(opts, 1);
   EXPECT_FALSE(check_AG_only(fsm, enc, p, Prop_get_expr_core(p), nullptr,
                              SexpFsm_get_symbols_list(sexp), &trace));
+  set_verbose_level(opts, 0);
   EXPECT_EQ(trace, nullptr);
+  EXPECT_EQ(logged(),
+            "*** WARNING - specification (AG x < 6 & x = 0)  skipped: it is not an AG-only "
+            "formula\n");
 }
 
 TEST_F(AgOnlyTest, TheDispatcherUsesItWithForwardSearch) {

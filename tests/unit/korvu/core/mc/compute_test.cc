@@ -96,4 +96,25 @@ TEST_F(ComputeTest, DistancesOfStateSets) {
   EXPECT_EQ(maxu(fsm, none, five), -2);
 }
 
+TEST_F(ComputeTest, VerboseLogNamesTheFormulaAndEachPass) {
+  read(kMcCounter);
+  BddFsm_ptr fsm = machine();
+  capture_log();
+  set_verbose_level(opts, 2);
+  check(compute("MIN [x = 0, x = 2]", fsm));
+  check(compute("MAX [x = 0, x = 1]", fsm));
+  set_verbose_level(opts, 0);
+  const std::string text = logged();
+  for (const char* line : {
+           "evaluating specification MIN [ x = 0 , x = 2 ]   \n",
+           "minu: computing fixed point approximations for MIN [ x = 0 , x = 2 ]  ...\n",
+           "size of Rp1 = 1 states, ",
+           "size of Rp3 = 3 states, ",
+           "maxu: computing fixed point approximations for MAX [ x = 0 , x = 1 ]  ...\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(text.find("size of Rp4"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/utils/Logger.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
 
 // x counts from 0 to 5 and stays there.
@@ -71,7 +72,24 @@ class McTestEnv : public BddFsmTestEnv {
     return ok;
   }
 
+  // Sends the log to a file until logged() collects it and puts the
+  // previous logger back.
+  void capture_log() {
+    log_file = tmpfile();
+    saved_logger = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+    KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log_file));
+  }
+  std::string logged() {
+    const std::string text = read_all(log_file);
+    // The logger closes its file.
+    Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+    KorvuEnv_set_value(env, ENV_LOGGER, saved_logger);
+    return text;
+  }
+
   TraceMgr_ptr tmgr = nullptr;
+  FILE* log_file = nullptr;
+  Logger_ptr saved_logger = nullptr;
   std::vector<Prop_ptr> props;
   std::string executed;
 };
