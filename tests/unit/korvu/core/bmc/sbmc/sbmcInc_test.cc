@@ -1,18 +1,24 @@
-// The incremental SBMC tableau, built bound by bound on one solver through
-// the SAT manager, against the enumeration of bounded paths and against the
-// non-incremental SBMC encoding; counterexamples are read back as traces
-// and re-executed on the model.
+// Incremental SBMC: the driver against the enumeration of bounded paths,
+// the non-incremental SBMC engine and the BDD LTL checker, with its
+// counterexamples read back as traces and re-executed on the model; and
+// the pieces of the incremental tableau and its SAT manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/sbmc/sbmcBmc.h"
+#include "korvu/core/bmc/sbmc/sbmcBmcInc.h"
 #include "korvu/core/bmc/sbmc/sbmcGen.h"
 #include "korvu/core/bmc/sbmc/sbmcStructs.h"
 #include "korvu/core/bmc/sbmc/sbmcTableau.h"
 #include "korvu/core/bmc/sbmc/sbmcTableauInc.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/mc/mcEval.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
@@ -111,154 +117,117 @@ std::vector<LtlP> formulas(const std::string& a, const std::string& b) {
   return all;
 }
 
-// What a bound-by-bound check of one formula holds: the layer of its
-// variables, the record, the node-info map, the SAT manager and the
-// in-loop expressions.
-struct IncRun {
-  BeEnc_ptr enc;
-  Be_Manager_ptr be;
-  BeFsm_ptr fsm;
-  node_ptr f;
-  int cnf;
-  state_vars_struct_ptr svs;
-  hash_ptr map;
-  sbmc_MetaSolver* ms;
-  array_t* in_loop;
-  be_ptr loop_exists;
-  int prev = -1000;
-
-  // Constraints are gathered and given to the solver in one conversion.
-  lsList pending = lsCreate();
-  void force(be_ptr c) { lsNewEnd(pending, c, nullptr); }
-  void force(lsList list) {
-    lsGen gen = lsStart(list);
-    for (lsGeneric c; lsNext(gen, &c, nullptr) == LS_OK;) force(static_cast<be_ptr>(c));
-    lsFinish(gen);
-    lsDestroy(list, nullptr);
-  }
-  void flush() {
-    sbmc_MS_force_constraint_list(ms, pending, cnf);
-    lsDestroy(pending, nullptr);
-    pending = lsCreate();
-  }
-  be_ptr at(node_ptr var, int t) { return BeEnc_name_to_timed(enc, var, t); }
-  bool sat(SatSolverResult r) {
-    EXPECT_TRUE(r == SAT_SOLVER_SATISFIABLE_PROBLEM || r == SAT_SOLVER_UNSATISFIABLE_PROBLEM);
-    return r == SAT_SOLVER_SATISFIABLE_PROBLEM;
-  }
-
-  // The permanent constraints of bound k; with simple paths, true when
-  // they alone are unsatisfiable (no counterexample of any length).
-  bool extend(int k, bool simple_paths) {
-    for (int j = std::max(prev + 2, 0); j <= k + 1; ++j) {
-      sbmc_init_state_vector(enc, f, map, sbmc_real_k(j), svs->LastState_var, loop_exists);
-    }
-    for (int j = std::max(prev, 0); j < k; ++j) {
-      force(Bmc_Model_GetUnrolling(fsm, sbmc_real_k(j), sbmc_real_k(j + 1)));
-    }
-    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
-      be_ptr l_m = at(svs->l_var, sbmc_real_k(m));
-      if (m == 0) {
-        force(Be_Iff(be, l_m, Be_Falsity(be)));
-      } else {
-        force(Be_Implies(be, l_m,
-                         sbmc_equal_vectors_formula(enc, svs->simple_path_system_vars,
-                                                    sbmc_real_k(m - 1), sbmc_E_state())));
-      }
-    }
-    for (int j = std::max(prev, 0); j < k; ++j) {
-      force(Be_Iff(be, at(svs->LastState_var, sbmc_real_k(j)), Be_Falsity(be)));
-    }
-    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
-      be_ptr c = sbmc_build_InLoop_i(enc, svs, in_loop, m);
-      if (c != nullptr) force(c);
-    }
-    for (int m = std::max(prev + 1, 0); m <= k; ++m) {
-      force(Be_Implies(be, at(svs->l_var, sbmc_real_k(m)), loop_exists));
-    }
-    force(sbmc_unroll_invariant(enc, f, prev, k, svs, in_loop, map, loop_exists, true));
-    if (prev < 0) force(sbmc_tableau_x(enc, map, f, sbmc_real_k(0), 0));
-    bool proved = false;
-    flush();
-    if (simple_paths) {
-      for (int l = std::max(prev + 1, 0); l <= k; ++l) {
-        force(sbmc_SimplePaths(enc, svs, in_loop, l));
-      }
-      flush();
-      proved = !sat(sbmc_MS_solve(ms));
-    }
-    prev = k;
-    return proved;
-  }
-
-  // Whether a counterexample of length k exists; the caller reads the
-  // model, then drops the volatile group.
-  bool solve_bound(int k) {
-    sbmc_MS_goto_volatile_group(ms);
-    force(Be_Iff(be, at(svs->LastState_var, sbmc_real_k(k)), Be_Truth(be)));
-    force(sbmc_dependent(enc, f, k, svs, in_loop, loop_exists, map));
-    flush();
-    return sat(sbmc_MS_solve(ms));
-  }
-};
-
 class SbmcIncTest : public BmcTestEnv {
  protected:
-  // The set-up of a run for the NNF formula f: the layer with the loop,
-  // loop-existence and last-state variables and the translation variables.
-  IncRun start(node_ptr f, bool virtual_unrolling) {
-    IncRun r{
-        enc,     be,      fsm,     f,      get_rbc2cnf_algorithm(opts), sbmc_state_vars_create(env),
-        nullptr, nullptr, nullptr, nullptr};
-    lsList unique = Bmc_Utils_get_vars_list_for_uniqueness_fsm(enc, sexp);
-    lsGen gen = lsStart(unique);
-    for (lsGeneric v; lsNext(gen, &v, nullptr) == LS_OK;) {
-      lsNewEnd(r.svs->trans_state_vars, BeEnc_var_to_name(enc, static_cast<be_ptr>(v)), nullptr);
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    props.clear();
+    BmcTestEnv::TearDown();
+  }
+
+  // The model taken through the model-building steps and the BMC set-up,
+  // as a session does: the environment owns its encodings and machines.
+  void session(const TestModel& m) {
+    model = m;
+    ASSERT_TRUE(load(m.smv)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
+    set_counter_examples(opts);
+    output();
+  }
+  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
+  BeEnc_ptr session_enc() {
+    return static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
+  }
+
+  // An LTL property of the session, owned by the test.
+  Prop_ptr property(node_ptr e) {
+    props.push_back(Prop_create_partial(env, e, Prop_Ltl));
+    return props.back();
+  }
+  // The property whose counterexamples are the witnesses of f. Releases
+  // and triggers are written as the parser writes them, negated untils and
+  // sinces, which the type checker of properties knows.
+  Prop_ptr refuted_by(const LtlP& f) {
+    return property(NodeMgr_find_node(nodes(), NOT, as_parsed(to_node(f)), nullptr));
+  }
+  node_ptr as_parsed(node_ptr n) {
+    auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+      return NodeMgr_find_node(nodes(), kind, l, r);
+    };
+    switch (node_get_type(n)) {
+      case V:
+      case T:
+        return mk(NOT, mk(node_get_type(n) == V ? U : S, mk(NOT, as_parsed(car(n))),
+                          mk(NOT, as_parsed(cdr(n)))));
+      case DOT:
+      case TRUE:
+      case FALSE:
+        return n;
+      default:
+        return mk(node_get_type(n), as_parsed(car(n)), cdr(n) ? as_parsed(cdr(n)) : nullptr);
     }
-    lsFinish(gen);
-    lsDestroy(unique, nullptr);
-    SymbLayer_ptr layer = SymbTable_create_layer(st(), kLayer, SYMB_LAYER_POS_DEFAULT);
-    r.svs->l_var = sbmc_add_new_state_variable(env, layer, "#LTL_l");
-    r.svs->LoopExists_var = sbmc_add_new_state_variable(env, layer, "#LTL_LoopExists");
-    r.svs->LastState_var = sbmc_add_new_state_variable(env, layer, "#LTL_LastState");
-    r.map =
-        sbmc_init_LTL_info(env, layer, f, r.svs->translation_vars_pd0, r.svs->translation_vars_pdx,
-                           r.svs->translation_vars_aux, false, virtual_unrolling);
-    commit(kLayer);
-    sbmc_find_relevant_vars(r.svs, fsm, f);
-    r.loop_exists = r.at(r.svs->LoopExists_var, sbmc_L_state());
-    r.in_loop = array_alloc(be_ptr, 0);
-    sbmc_init_state_vector(enc, f, r.map, sbmc_L_state(), r.svs->LastState_var, r.loop_exists);
-    sbmc_init_state_vector(enc, f, r.map, sbmc_E_state(), r.svs->LastState_var, r.loop_exists);
-    r.ms = sbmc_MS_create(enc);
-    r.force(Bmc_Model_GetInitI(fsm, sbmc_real_k(0)));
-    r.force(sbmc_unroll_base(enc, f, r.map, r.loop_exists, true));
-    r.flush();
-    return r;
+  }
+  Prop_ptr property(const char* text) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
+    EXPECT_NE(e, nullptr) << text;
+    return property(NodeMgr_find_node(nodes(), CONTEXT, nullptr, e));
+  }
+  // The property as the verdict lines print it.
+  std::string spec(Prop_ptr p) {
+    FILE* f = tmpfile();
+    OStream_ptr stream = OStream_create(f);
+    print_spec(stream, p, get_prop_print_method(opts));
+    OStream_destroy_safe(stream);
+    const std::string text = read_all(f);
+    fclose(f);
+    return text;
+  }
+  // The output so far; the stream starts empty again.
+  std::string output() {
+    std::string text = read_all(out);
+    if (ftruncate(fileno(out), 0) == 0) rewind(out);
+    return text;
   }
 
-  void finish(IncRun& r) {
-    sbmc_node_info_assoc_free(&r.map);
-    remove(kLayer);
-    SymbTable_remove_layer(st(), SymbTable_get_layer(st(), kLayer));
-    array_free(r.in_loop);
-    sbmc_MS_destroy(r.ms);
-    sbmc_state_vars_destroy(r.svs);
-    lsDestroy(r.pending, nullptr);
+  // The verdict of the BDD LTL checker on a copy of the property.
+  Prop_Status bdd_verdict(node_ptr expr) {
+    unset_counter_examples(opts);
+    Prop_ptr p = property(expr);
+    Ltl_CheckLtlSpec(env, p);
+    set_counter_examples(opts);
+    output();
+    return Prop_get_status(p);
   }
 
-  // The counterexample of the last satisfiable solve, as a trace read back
-  // into a path with its loop (no-loopback code when none).
-  Path replay(IncRun& r, int k, int* loop) {
-    const long printed = mark();
-    Trace_ptr trace = Sbmc_Utils_generate_cntexample(
-        enc, r.ms, r.svs->l_var, k, "BMC Counterexample", SexpFsm_get_symbols_list(sexp));
+  // The first bound up to max_k with a witness of f, or -1.
+  int first_witness(const LtlP& f, int max_k) const {
+    for (int k = 0; k <= max_k; ++k) {
+      if (brute_force_any(f, k)) return k;
+    }
+    return -1;
+  }
+  bool brute_force_any(const LtlP& f, int k) const {
+    for (int l = -1; l < k; ++l) {
+      if (brute_force(f, k, l < 0 ? Bmc_Utils_GetNoLoopback() : l)) return true;
+    }
+    return false;
+  }
+
+  // The property's counterexample read back into a path with its loop (the
+  // no-loopback code when none); it must re-execute on the model.
+  Path replay(Prop_ptr p, int k, int* loop) {
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    EXPECT_STREQ(Trace_get_desc(trace), "BMC Counterexample");
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(k));
+    EXPECT_TRUE(sat_executes(trace));
     auto value = [&](TraceIter step, const std::string& v) {
       node_ptr val = Trace_step_get_value(trace, step, name(v.c_str()));
       return val != nullptr && node_get_type(val) == TRUE;
     };
-    Path p;
+    Path path;
     *loop = Bmc_Utils_GetNoLoopback();
     int j = 0;
     for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
@@ -267,110 +236,139 @@ class SbmcIncTest : public BmcTestEnv {
       for (auto& v : model.state_vars) s.push_back(value(step, v));
       for (auto& v : model.input_vars) in.push_back(value(step, v));
       // The inputs shown in a state are those that led into it.
-      if (j > 0) p.inputs.push_back(in);
-      p.states.push_back(s);
+      if (j > 0) path.inputs.push_back(in);
+      path.states.push_back(s);
       if (Trace_step_is_loopback(trace, step)) *loop = j;
     }
-    Trace_destroy(trace);
-    const std::string said = output_since(printed);
-    if (Bmc_Utils_IsNoLoopback(*loop)) {
-      EXPECT_EQ(said, "   the execution has no loop\n");
-    } else {
-      // States are counted from 1; the state after the last is the loop's.
-      EXPECT_EQ(said, "   the loop starts at state " + std::to_string(*loop + 1) +
-                          " (that is redundantly printed also as state " + std::to_string(k + 1) +
-                          ")\n");
-    }
-    return p;
+    return path;
+  }
+  bool sat_executes(Trace_ptr trace) {
+    BaseTraceExecutor_ptr exec = TraceMgr_get_complete_trace_executor(traces(), "sat");
+    EXPECT_NE(exec, nullptr);
+    if (exec == nullptr) return false;
+    FILE* f = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, f);
+    BaseTraceExecutor_set_error_stream(exec, f);
+    const bool ok = CompleteTraceExecutor_execute(exec, trace, nullptr);
+    BaseTraceExecutor_set_output_stream(exec, nullptr);
+    BaseTraceExecutor_set_error_stream(exec, nullptr);
+    fclose(f);
+    return ok;
   }
 
-  bool brute_force_any(const LtlP& f, int k) {
-    for (int l = -1; l < k; ++l) {
-      if (brute_force(f, k, l < 0 ? Bmc_Utils_GetNoLoopback() : l)) return true;
-    }
-    return false;
+  // Whether the first witness comes at the bound the enumeration finds:
+  // past operators need virtual unrolling, and a property over inputs is
+  // checked over monitor variables that may take one step more.
+  bool exact_bounds(const LtlP& f, bool virtual_unrolling) const {
+    return (virtual_unrolling || past_depth(f) == 0) && model.input_vars.empty();
+  }
+  // The bound of the "terminating" line.
+  static int verdict_bound(const std::string& text) {
+    const size_t at = text.find("-- terminating with bound ");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + 26));
   }
 
+  // The lines of the bounds before the verdict.
+  static std::string no_counterexample_until(int k, bool with_completeness = false) {
+    std::string text;
+    for (int j = 0; j < k; ++j) {
+      if (with_completeness)
+        text += "-- could not terminate yet with bound " + std::to_string(j) + "\n";
+      text += "-- no counterexample found with bound " + std::to_string(j) + "\n";
+    }
+    return text;
+  }
+
+  // One run of the driver per formula of the table against the enumeration
+  // of bounded paths; counterexamples are replayed and, where the
+  // non-incremental encoding is exact, compared with it.
   void check(const Case& c, bool virtual_unrolling, int max_k) {
-    build(c.model());
-    quiet();
-    // Fairness reaches SBMC through the formula, never through the tableau.
-    model.justice.clear();
-    sbmc_add_loop_variable(nullptr, fsm);
+    session(c.model());
     for (const LtlP& table_f : formulas(c.a, c.b)) {
       const LtlP f = without_iff(table_f);
-      node_ptr wff = to_node(f);
-      node_ptr nnf = Wff2Nnf(env, wff);
-      const bool exact = virtual_unrolling || past_depth(f) == 0;
-      IncRun r = start(nnf, virtual_unrolling);
-      for (int k = 0; k <= max_k; ++k) {
-        r.extend(k, false);
-        const bool got = r.solve_bound(k);
-        const bool expected = brute_force_any(f, k);
-        const std::string where =
-            std::string(c.name) + " " + print(wff) + " k=" + std::to_string(k);
-        if (exact) {
-          ASSERT_EQ(got, expected) << where;
-        } else if (got) {
-          ASSERT_TRUE(expected) << where;
-        }
-        if (got) {
-          int loop;
-          Path path = replay(r, k, &loop);
-          EXPECT_TRUE(is_model_path(path)) << where;
-          EXPECT_TRUE(path_satisfies(f, path, loop)) << where << " loop=" << loop;
-        }
-        sbmc_MS_goto_permanent_group(r.ms);
-        if (c.exact && virtual_unrolling) {
-          const bool other =
-              solve(Bmc_Gen_SBMCProblem(fsm, wff, k, Bmc_Utils_GetAllLoopbacks()), k);
-          EXPECT_EQ(got, other) << where << " against the non-incremental encoding";
+      Prop_ptr p = refuted_by(f);
+      const std::string where = std::string(c.name) + " " + print(to_node(f));
+      ASSERT_EQ(Sbmc_zigzag_incr(env, p, max_k, virtual_unrolling, false), 0) << where;
+      const std::string text = output();
+      const int expected = first_witness(f, max_k);
+      if (exact_bounds(f, virtual_unrolling)) {
+        EXPECT_EQ(Prop_get_status(p), expected < 0 ? Prop_Unchecked : Prop_False) << where;
+        if (expected < 0) {
+          EXPECT_EQ(text, no_counterexample_until(max_k + 1) + "-- terminating with bound " +
+                              std::to_string(max_k) + ".\n")
+              << where;
+        } else {
+          EXPECT_EQ(text.rfind(no_counterexample_until(expected), 0), 0U) << where << "\n" << text;
         }
       }
-      finish(r);
+      if (Prop_get_status(p) != Prop_False) continue;
+      const int got = verdict_bound(text);
+      EXPECT_TRUE(brute_force_any(f, got)) << where << " k=" << got;
+      if (expected >= 0) {
+        EXPECT_LE(got, expected + 1) << where;
+      }
+      const std::string verdict =
+          "-- terminating with bound " + std::to_string(got) + ".\n-- " + spec(p) + "  is false\n";
+      EXPECT_EQ(text.substr(text.find("-- terminating"), verdict.size()), verdict) << where;
+      EXPECT_EQ(text.find("-- terminating", text.find("-- terminating") + 1), std::string::npos)
+          << where;
+      int loop;
+      Path path = replay(p, got, &loop);
+      EXPECT_TRUE(is_model_path(path)) << where;
+      EXPECT_TRUE(path_satisfies(f, path, loop)) << where << " loop=" << loop;
+      if (c.exact && virtual_unrolling) {
+        Prop_ptr other = refuted_by(f);
+        Bmc_SBMCGenSolveLtl(env, other, got, Bmc_Utils_GetAllLoopbacks(), true, true, BMC_DUMP_NONE,
+                            nullptr);
+        EXPECT_EQ(Prop_get_status(other), Prop_False) << where;
+        EXPECT_EQ(output().rfind(no_counterexample_until(got) + "-- " + spec(other), 0), 0U)
+            << where << " against the non-incremental engine";
+      }
     }
-    sbmc_remove_loop_variable(nullptr, fsm);
     rebuild();
   }
 
-  // With the simple-path constraints: a proof (the permanent part alone
-  // unsatisfiable) means no witness of any length; the first witness
-  // comes at the first bound the enumeration has one. Returns the proofs.
-  int check_complete(const Case& c, int max_k) {
-    build(c.model());
-    quiet();
-    model.justice.clear();
-    int proofs = 0;
+  // With the completeness check: a proof means no witness of any length
+  // and agrees with the BDD checker; otherwise the first witness comes at
+  // the first bound the enumeration has one. Counts the proofs.
+  void check_complete(const Case& c, int max_k, int* proofs) {
+    session(c.model());
     for (const LtlP& table_f : ltl_table(c.a, c.b)) {
       const LtlP f = without_iff(table_f);
-      IncRun r = start(Wff2Nnf(env, to_node(f)), true);
+      Prop_ptr p = refuted_by(f);
       const std::string where = std::string(c.name) + " " + print(to_node(f));
-      for (int k = 0; k <= max_k; ++k) {
-        if (r.extend(k, true)) {
-          ++proofs;
-          for (int j = 0; j <= max_k + 1; ++j) {
-            EXPECT_FALSE(brute_force_any(f, j))
-                << where << " proved at " << k << ", witness at " << j;
-          }
-          break;
+      ASSERT_EQ(Sbmc_zigzag_incr(env, p, max_k, true, true), 0) << where;
+      const std::string text = output();
+      const int expected = first_witness(f, max_k + 1);
+      if (Prop_get_status(p) == Prop_True) {
+        ++*proofs;
+        EXPECT_EQ(expected, -1) << where;
+        const int k = verdict_bound(text);
+        EXPECT_EQ(text, no_counterexample_until(k, true) + "-- terminating with bound " +
+                            std::to_string(k) + ".\n-- " + spec(p) + "  is true\n")
+            << where;
+      } else if (Prop_get_status(p) == Prop_False) {
+        const int got = verdict_bound(text);
+        EXPECT_TRUE(brute_force_any(f, got)) << where << " k=" << got;
+        if (exact_bounds(f, true)) {
+          EXPECT_EQ(got, expected) << where;
         }
-        const bool got = r.solve_bound(k);
-        EXPECT_EQ(got, brute_force_any(f, k)) << where << " k=" << k;
-        sbmc_MS_goto_permanent_group(r.ms);
-        if (got) break;
+        EXPECT_EQ(text.rfind(no_counterexample_until(got, true), 0), 0U) << where << "\n" << text;
+      } else {
+        EXPECT_TRUE(expected < 0 || expected + 1 > max_k) << where;
       }
-      finish(r);
+      if (Prop_get_status(p) != Prop_Unchecked) {
+        EXPECT_EQ(bdd_verdict(Prop_get_expr(p)), Prop_get_status(p)) << where << " BDD";
+      }
     }
     rebuild();
-    return proofs;
   }
 
-  // The output stream of the environment goes to a scratch file, which
-  // the environment closes when it is rebuilt.
+  // The scratch output stream of the tableau-level tests.
   void quiet() {
-    auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
     sink = tmpfile();
-    StreamMgr_set_output_stream(streams, sink);
+    StreamMgr_set_output_stream(streams(), sink);
   }
   long mark() {
     fflush(sink);
@@ -384,10 +382,12 @@ class SbmcIncTest : public BmcTestEnv {
     for (int ch; (ch = fgetc(sink)) != EOF;) text += static_cast<char>(ch);
     return text;
   }
+
   FILE* sink = nullptr;
+  std::vector<Prop_ptr> props;
 };
 
-TEST_F(SbmcIncTest, AgreesWithEnumerationAndTheNonIncrementalEncoding) {
+TEST_F(SbmcIncTest, AgreesWithEnumerationAndTheNonIncrementalEngine) {
   for (const Case& c : kCases) check(c, true, 4);
 }
 
@@ -395,13 +395,13 @@ TEST_F(SbmcIncTest, WithoutVirtualUnrollingWitnessesAreSoundAndFutureFormulasExa
   for (const Case& c : kCases) check(c, false, 3);
 }
 
-}  // namespace
-
-TEST_F(SbmcIncTest, SimplePathsProveOnlyWhatHasNoWitness) {
+TEST_F(SbmcIncTest, SimplePathsProveOnlyWhatHasNoWitnessAsTheBddCheckerDoes) {
   int proofs = 0;
-  for (const Case& c : kCases) proofs += check_complete(c, 4);
+  for (const Case& c : kCases) check_complete(c, 4, &proofs);
   EXPECT_GT(proofs, 10);
 }
+
+}  // namespace
 
 TEST_F(SbmcIncTest, TranslationVariablesAreNumberedOperandsFirst) {
   build(counter_model());
@@ -437,26 +437,227 @@ TEST_F(SbmcIncTest, TranslationVariablesAreNumberedOperandsFirst) {
   SymbTable_remove_layer(st(), layer);
 }
 
-TEST_F(SbmcIncTest, InLoopIsBuiltOnceAndTheFirstTimesGiveNoConstraints) {
+TEST_F(SbmcIncTest, LayerSetUpDeclaresTheRunVariablesAndShutdownRemovesThem) {
   build(counter_model());
-  IncRun r = start(to_node(l1(Ltl::G, lv("a"))), true);
+  node_ptr f = to_node(l1(Ltl::G, lv("a")));
+  state_vars_struct_ptr svs = sbmc_state_vars_create(env);
+  const std::string prefix = std::to_string(sbmc_get_unique_id(env)) + "_#LTL_";
+  node_ptr simple_path = nullptr;
+  hash_ptr map = sbmc_bmc_inc_setup_layer(env, fsm, nullptr, svs, f, true, &simple_path);
+  EXPECT_EQ(print(svs->l_var), prefix + "l");
+  EXPECT_EQ(print(svs->LoopExists_var), prefix + "LoopExists");
+  EXPECT_EQ(print(simple_path), prefix + "ass_SimplePath");
+  EXPECT_EQ(print(svs->LastState_var), prefix + "LastState");
+  EXPECT_TRUE(SymbTable_is_layer_in_class(st(), SBMC_INC_LAYER_NAME, ARTIFACTS_LAYERS_CLASS));
+  EXPECT_NE(sbmc_node_info_get_trans_vars(sbmc_node_info_assoc_find(map, f)), nullptr);
+
+  // In-loop expressions are built once; the first times give no constraints.
   array_t* in_loop = array_alloc(be_ptr, 0);
-  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 0), nullptr);
-  be_ptr first = array_fetch(be_ptr, in_loop, 0);
-  EXPECT_EQ(first, Be_Falsity(be));
-  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 0), nullptr);
-  be_ptr c1 = sbmc_build_InLoop_i(enc, r.svs, in_loop, 1);
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, svs, in_loop, 0), nullptr);
+  EXPECT_EQ(array_fetch(be_ptr, in_loop, 0), Be_Falsity(be));
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, svs, in_loop, 0), nullptr);
+  be_ptr c1 = sbmc_build_InLoop_i(enc, svs, in_loop, 1);
   be_ptr in_loop_1 = array_fetch(be_ptr, in_loop, 1);
-  EXPECT_EQ(sbmc_build_InLoop_i(enc, r.svs, in_loop, 1), c1);
+  EXPECT_EQ(sbmc_build_InLoop_i(enc, svs, in_loop, 1), c1);
   EXPECT_EQ(array_fetch(be_ptr, in_loop, 1), in_loop_1);
-  lsList paths = sbmc_SimplePaths(enc, r.svs, in_loop, 0);
+  lsList paths = sbmc_SimplePaths(enc, svs, in_loop, 0);
   EXPECT_EQ(lsLength(paths), 0);
   lsDestroy(paths, nullptr);
-  lsList none = sbmc_unroll_invariant(enc, r.f, 1, 1, r.svs, in_loop, r.map, r.loop_exists, true);
+  be_ptr loop_exists = BeEnc_name_to_timed(enc, svs->LoopExists_var, sbmc_L_state());
+  lsList none = sbmc_unroll_invariant(enc, f, 1, 1, svs, in_loop, map, loop_exists, true);
   EXPECT_EQ(lsLength(none), 0);
   lsDestroy(none, nullptr);
   array_free(in_loop);
-  finish(r);
+
+  sbmc_bmc_inc_shutdown_layer(fsm, nullptr, map);
+  sbmc_state_vars_destroy(svs);
+  EXPECT_EQ(SymbTable_get_layer(st(), SBMC_INC_LAYER_NAME), nullptr);
+  EXPECT_FALSE(SymbTable_is_layer_in_class(st(), SBMC_INC_LAYER_NAME, ARTIFACTS_LAYERS_CLASS));
+}
+
+// The texts of the driver: a counterexample at bound 0, a negative bound,
+// a holding property with and without the completeness check, and a
+// property that is already decided.
+TEST_F(SbmcIncTest, VerdictTexts) {
+  session(counter_model());
+  Prop_ptr at_init = property("a");
+  ASSERT_EQ(Sbmc_zigzag_incr(env, at_init, 0, true, false), 0);
+  std::string text = output();
+  EXPECT_EQ(text.rfind("-- terminating with bound 0.\n-- " + spec(at_init) +
+                           "  is false\n   the execution has no loop\n"
+                           "-- as demonstrated by the following execution sequence\n",
+                       0),
+            0U)
+      << text;
+  EXPECT_EQ(text.find("-- terminating", 1), std::string::npos) << text;
+  EXPECT_EQ(Prop_get_status(at_init), Prop_False);
+  EXPECT_EQ(TraceMgr_get_size(traces()), 1);
+
+  Prop_ptr unbounded = property("G a");
+  ASSERT_EQ(Sbmc_zigzag_incr(env, unbounded, -1, true, true), 0);
+  EXPECT_EQ(output(), "-- terminating with bound -1000.\n");
+  EXPECT_EQ(Prop_get_status(unbounded), Prop_Unchecked);
+
+  // b is set only after a was.
+  Prop_ptr holds = property("G (b -> O a)");
+  ASSERT_EQ(Sbmc_zigzag_incr(env, holds, 2, true, false), 0);
+  EXPECT_EQ(output(), no_counterexample_until(3) + "-- terminating with bound 2.\n");
+  EXPECT_EQ(Prop_get_status(holds), Prop_Unchecked);
+  const int before = sbmc_get_unique_id(env);
+  ASSERT_EQ(Sbmc_zigzag_incr(env, holds, 10, true, true), 0);
+  EXPECT_EQ(sbmc_get_unique_id(env), before + 1);  // fresh names for each run
+  text = output();
+  EXPECT_EQ(Prop_get_status(holds), Prop_True);
+  const size_t at = text.find("-- terminating with bound ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int k = std::stoi(text.substr(at + 26));
+  EXPECT_GT(k, 0);
+  EXPECT_EQ(text, no_counterexample_until(k, true) + "-- terminating with bound " +
+                      std::to_string(k) + ".\n-- " + spec(holds) + "  is true\n");
+  EXPECT_EQ(SymbTable_get_layer(st(), SBMC_INC_LAYER_NAME), nullptr);
+
+  // Decided properties are left alone.
+  ASSERT_EQ(Sbmc_zigzag_incr(env, holds, 10, true, true), 0);
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(SbmcIncTest, AssumptionsAndTheConflictsOfAProof) {
+  session(counter_model());
+  Slist_ptr assumptions = Slist_create();
+  node_ptr a = name("a"), not_b = NodeMgr_find_node(nodes(), NOT, name("b"), nullptr);
+  Slist_push(assumptions, not_b);
+  Slist_push(assumptions, a);  // the initial states have !a
+  auto listed = [&](Slist_ptr list) {
+    std::vector<std::string> names;
+    SLIST_FOREACH(list, it) names.push_back(print(static_cast<node_ptr>(Siter_element(it))));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  // Both bits are first set at bound 3, but not from a start with a.
+  Prop_ptr never_both = property("G !(a & b)");
+  Slist_ptr conflicts = nullptr;
+  ASSERT_EQ(Sbmc_zigzag_incr_assume(env, never_both, 5, false, true, assumptions, &conflicts), 0);
+  EXPECT_EQ(output(), "-- terminating with bound 0.\n-- " + spec(never_both) + "  is true\n");
+  EXPECT_EQ(Prop_get_status(never_both), Prop_True);
+  ASSERT_NE(conflicts, nullptr);
+  EXPECT_EQ(listed(conflicts), std::vector<std::string>{"a"});
+  Slist_destroy(conflicts);
+
+  // Assumptions that hold initially: the counterexample comes, the
+  // conflicts stay untouched.
+  Slist_ptr start = Slist_create();
+  Slist_push(start, NodeMgr_find_node(nodes(), NOT, a, nullptr));
+  Slist_push(start, not_b);
+  Prop_ptr refuted = property("G !(a & b)");
+  conflicts = nullptr;
+  ASSERT_EQ(Sbmc_zigzag_incr_assume(env, refuted, 5, false, true, start, &conflicts), 0);
+  EXPECT_EQ(Prop_get_status(refuted), Prop_False);
+  EXPECT_EQ(conflicts, nullptr);
+  std::string text = output();
+  EXPECT_NE(text.find("-- terminating with bound 3.\n-- " + spec(refuted) + "  is false\n"),
+            std::string::npos)
+      << text;
+  int loop;
+  Path path = replay(refuted, 3, &loop);
+  EXPECT_TRUE(is_model_path(path));
+
+  // A proof that needs the simple paths names every assumption, never the
+  // activation variable.
+  Prop_ptr holds = property("G (b -> O a)");
+  ASSERT_EQ(Sbmc_zigzag_incr_assume(env, holds, 10, false, true, start, &conflicts), 0);
+  EXPECT_EQ(Prop_get_status(holds), Prop_True);
+  ASSERT_NE(conflicts, nullptr);
+  EXPECT_EQ(listed(conflicts), (std::vector<std::string>{"!a", "!b"}));
+  Slist_destroy(conflicts);
+  Slist_destroy(start);
+  Slist_destroy(assumptions);
+}
+
+// At verbose level 7 every step of the construction is logged; the
+// verdict does not change.
+TEST_F(SbmcIncTest, VerboseRunLogsItsSteps) {
+  session(counter_model());
+  FILE* log = tmpfile();
+  Logger_ptr old = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+  KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log));
+  set_verbose_level(opts, 7);
+  const LtlP f = l1(Ltl::G, l1(Ltl::F, l2(Ltl::S, lv("a"), l1(Ltl::Y, lv("b")))));
+  Prop_ptr p = refuted_by(f);
+  ASSERT_EQ(Sbmc_zigzag_incr(env, p, 2, true, true), 0);
+  set_verbose_level(opts, 0);
+  EXPECT_EQ(Prop_get_status(p) == Prop_False, first_witness(f, 2) >= 0);
+  std::string text = read_all(log) + errors();
+  Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+  KorvuEnv_set_value(env, ENV_LOGGER, old);
+  for (const char* line : {"The l variable is: ",
+                           "\nGenerating problem with bound 2, all possible loopbacks...\n",
+                           "Forced initial condition: ",
+                           "Forced T(1,2): ",
+                           "Created (l_0 <=> false): ",
+                           "Created (l_2 => (s_1 = s_E)): ",
+                           "Created (LastState_1 <=> false): ",
+                           "Created (l_2 => LoopExists): ",
+                           "Forced [[f]]_0^0 to true: ",
+                           "Adding k-dependent stuff\n",
+                           "Created (LastState_2 <=> true): ",
+                           "Deleting k-dependent stuff\n",
+                           "Computing the past depth information and allocating variables for ",
+                           " The past depth of ",
+                           "]]^1 = ",
+                           "<<F ",
+                           "<<G ",
+                           "Initializing state vector at time L\n",
+                           "Initializing state vector at time E\n",
+                           "Initializing state vector at time 3\n",
+                           "Creating the base constraints\n",
+                           "Constructed InLoop_0 := FALSE",
+                           "Created the constraint (InLoop_1 => !l_2): ",
+                           "Constructed InLoop_2 := InLoop_1 | l_2: ",
+                           "Unrolling k-invariant future stuff at time 2\n",
+                           "Unrolling k-invariant past stuff at time 2\n",
+                           " Translating formula ",
+                           "Created SimplePath_{0,2}: ",
+                           "  Adding constraint at depth 1: ",
+                           "Forced (l_3 <=> FALSE): ",
+                           "Forced (s_E = s_2): ",
+                           "Forced (LoopExists <=> InLoop_2): ",
+                           "Creating the formula specific k-dependent constraints for k=2\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+// Random formulas mixing past and future operators, with a fixed seed.
+TEST_F(SbmcIncTest, RandomFormulasAgreeWithEnumeration) {
+  session(free_model());
+  unsigned seed = 12345;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) % n;
+  };
+  const char* vars[] = {"p", "q", "r"};
+  std::function<LtlP(int)> random_formula = [&](int depth) -> LtlP {
+    if (depth == 0 || next(4) == 0) {
+      return next(2) ? lv(vars[next(3)]) : ln(vars[next(3)]);
+    }
+    static const Ltl::Op unary[] = {Ltl::X, Ltl::G, Ltl::F, Ltl::Y, Ltl::Z, Ltl::H, Ltl::O};
+    static const Ltl::Op binary[] = {Ltl::And, Ltl::Or, Ltl::U, Ltl::V, Ltl::S, Ltl::T};
+    if (next(2)) return l1(unary[next(7)], random_formula(depth - 1));
+    return l2(binary[next(6)], random_formula(depth - 1), random_formula(depth - 1));
+  };
+  for (int n = 0; n < 60; ++n) {
+    const LtlP f = random_formula(4);
+    const std::string where = print(to_node(f));
+    Prop_ptr p = refuted_by(f);
+    ASSERT_EQ(Sbmc_zigzag_incr(env, p, 3, true, false), 0);
+    output();
+    const int expected = first_witness(f, 3);
+    ASSERT_EQ(Prop_get_status(p), expected < 0 ? Prop_Unchecked : Prop_False) << where;
+    if (expected < 0) continue;
+    int loop;
+    Path path = replay(p, expected, &loop);
+    EXPECT_TRUE(path_satisfies(f, path, loop)) << where;
+  }
 }
 
 TEST_F(SbmcIncTest, VolatileClausesLeaveWithTheirGroup) {
@@ -552,55 +753,6 @@ TEST_F(SbmcIncTest, CounterexamplesDecodeScalarsAtTheirPositionsAndMarkTheLoop) 
   sbmc_MS_destroy(ms);
 }
 
-// At verbose level 7 every step of the construction is logged; the
-// verdicts do not change.
-TEST_F(SbmcIncTest, VerboseConstructionLogsItsSteps) {
-  build(counter_model());
-  quiet();
-  FILE* log = tmpfile();
-  Logger_ptr old = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
-  KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log));
-  set_verbose_level(opts, 7);
-  const LtlP f = l1(Ltl::G, l1(Ltl::F, l2(Ltl::S, lv("a"), l1(Ltl::Y, lv("b")))));
-  IncRun r = start(to_node(f), true);
-  for (int k = 0; k <= 2; ++k) {
-    r.extend(k, true);
-    EXPECT_EQ(r.solve_bound(k), brute_force_any(f, k)) << k;
-    sbmc_MS_goto_permanent_group(r.ms);
-  }
-  finish(r);
-  set_verbose_level(opts, 0);
-  std::string text;
-  fflush(log);
-  rewind(log);
-  for (int ch; (ch = fgetc(log)) != EOF;) text.push_back(static_cast<char>(ch));
-  Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
-  KorvuEnv_set_value(env, ENV_LOGGER, old);
-  for (const char* line : {"Computing the past depth information and allocating variables for ",
-                           " The past depth of ",
-                           "]]^1 = ",
-                           "<<F ",
-                           "<<G ",
-                           "Initializing state vector at time L\n",
-                           "Initializing state vector at time E\n",
-                           "Initializing state vector at time 3\n",
-                           "Creating the base constraints\n",
-                           "Constructed InLoop_0 := FALSE",
-                           "Created the constraint (InLoop_1 => !l_2): ",
-                           "Constructed InLoop_2 := InLoop_1 | l_2: ",
-                           "Unrolling k-invariant future stuff at time 2\n",
-                           "Unrolling k-invariant past stuff at time 2\n",
-                           " Translating formula ",
-                           "Created SimplePath_{0,2}: ",
-                           "  Adding constraint at depth 1: ",
-                           "Forced (l_3 <=> FALSE): ",
-                           "Forced (s_E = s_2): ",
-                           "Forced (LoopExists <=> InLoop_2): ",
-                           "Creating the formula specific k-dependent constraints for k=2\n"}) {
-    EXPECT_NE(text.find(line), std::string::npos) << line;
-  }
-}
-
 TEST_F(SbmcIncTest, BuildersRejectFormulasOutsideNegationNormalForm) {
   build(counter_model());
   auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
@@ -637,44 +789,6 @@ TEST_F(SbmcIncTest, BuildersRejectFormulasOutsideNegationNormalForm) {
   for (lsList l : {pd0, pdx, aux}) lsDestroy(l, nullptr);
   remove(kLayer);
   SymbTable_remove_layer(st(), layer);
-}
-
-// Random formulas mixing past and future operators, with a fixed seed.
-TEST_F(SbmcIncTest, RandomFormulasAgreeWithEnumeration) {
-  build(free_model());
-  quiet();
-  unsigned seed = 12345;
-  auto next = [&](unsigned n) {
-    seed = seed * 1103515245U + 12345U;
-    return (seed >> 16) % n;
-  };
-  const char* vars[] = {"p", "q", "r"};
-  std::function<LtlP(int)> random_formula = [&](int depth) -> LtlP {
-    if (depth == 0 || next(4) == 0) {
-      return next(2) ? lv(vars[next(3)]) : ln(vars[next(3)]);
-    }
-    static const Ltl::Op unary[] = {Ltl::X, Ltl::G, Ltl::F, Ltl::Y, Ltl::Z, Ltl::H, Ltl::O};
-    static const Ltl::Op binary[] = {Ltl::And, Ltl::Or, Ltl::U, Ltl::V, Ltl::S, Ltl::T};
-    if (next(2)) return l1(unary[next(7)], random_formula(depth - 1));
-    return l2(binary[next(6)], random_formula(depth - 1), random_formula(depth - 1));
-  };
-  for (int n = 0; n < 60; ++n) {
-    const LtlP f = random_formula(4);
-    const std::string where = print(to_node(f));
-    IncRun r = start(to_node(f), true);
-    for (int k = 0; k <= 3; ++k) {
-      r.extend(k, false);
-      const bool got = r.solve_bound(k);
-      ASSERT_EQ(got, brute_force_any(f, k)) << where << " k=" << k;
-      if (got) {
-        int loop;
-        Path path = replay(r, k, &loop);
-        EXPECT_TRUE(path_satisfies(f, path, loop)) << where;
-      }
-      sbmc_MS_goto_permanent_group(r.ms);
-    }
-    finish(r);
-  }
 }
 
 class SbmcIncSessionTest : public BmcSetupTestEnv {};
