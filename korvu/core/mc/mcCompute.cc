@@ -125,19 +125,21 @@ int minu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
 int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
   Sets s(fsm);
   DDMgr_ptr dd = s.dd;
-  const bool fair_empty = bdd_is_false(dd, s.fair.get());
-  BddRef start(dd, s.and3(f, s.inv.get(), s.reach.get()));
-  if (fair_empty) {
+  // Without fair states the start and final sets are taken without
+  // fairness; so is the rest of the search, which would otherwise start
+  // from nothing and answer 0 whatever the distance.
+  if (bdd_is_false(dd, s.fair.get())) {
     s.warn("Warning: fair states are empty. Check FSM totality with check_fsm.\n");
-  } else {
-    start.reset(bdd_and(dd, start.get(), s.fair.get()));
+    s.fair.reset(bdd_true(dd));
   }
+  BddRef start(dd, s.and3(f, s.inv.get(), s.reach.get()));
+  start.reset(bdd_and(dd, start.get(), s.fair.get()));
   if (bdd_is_false(dd, start.get())) {
     s.warn("Warning: in COMPUTE initial state is empty\n");
     return -2;
   }
   BddRef final_states(dd, s.and3(g, s.inv.get(), s.reach.get()));
-  if (!fair_empty) final_states.reset(bdd_and(dd, final_states.get(), s.fair.get()));
+  final_states.reset(bdd_and(dd, final_states.get(), s.fair.get()));
   if (bdd_is_false(dd, final_states.get())) {
     s.warn("Warning: in COMPUTE final state is empty\n");
     return -2;

@@ -83,6 +83,15 @@ TEST_F(ComputeTest, FairnessRulesOutTheShortcut) {
   EXPECT_EQ(check(compute("MAX [s = a, s = d | s = f]", fsm)), 3);
 }
 
+TEST_F(ComputeTest, MaxWithoutFairStatesIgnoresFairness) {
+  read(std::string(kMcCounter) + "FAIRNESS FALSE\n");
+  BddFsm_ptr fsm = machine();
+  EXPECT_EQ(check(compute("MAX [x = 0, x = 5]", fsm)), 5);
+  EXPECT_EQ(errors(), "Warning: fair states are empty. Check FSM totality with check_fsm.\n");
+  // No fair path at all: none reaches the final states.
+  EXPECT_EQ(check(compute("MIN [x = 0, x = 5]", fsm)), PROP_NUMBER_INFINITE);
+}
+
 TEST_F(ComputeTest, DistancesOfStateSets) {
   read(kMcCounter);
   BddFsm_ptr fsm = machine();
