@@ -465,6 +465,14 @@ TEST_F(SimulateTest, TransitionSetItems) {
   EXPECT_EQ(in, inputs[0]);
   bdd_free(dd, state);
   bdd_free(dd, in);
+  srandom(3);
+  for (int k = 0; k < 4; ++k) {
+    SimulateTransSet_get_state_input_rand(set, &state, &in);
+    EXPECT_EQ(state, next);
+    EXPECT_TRUE(in == inputs[0] || in == inputs[1]);
+    bdd_free(dd, state);
+    bdd_free(dd, in);
+  }
   SimulateTransSet_destroy(set);
 
   // Without a from-state there are no inputs: each state is one item.
