@@ -94,12 +94,19 @@ static int bdp_run_method(BdpManager* dd, int lower, int upper, BdpReorderMethod
     // The extended symmetry check that groupcheck 5 and 7 name is not part of
     // this package: group sifting then joins no variables by that check.
     case BDP_REORDER_GROUP_SIFT:
-    case BDP_REORDER_GROUP_SIFT_CONV:
       if (dd->groupcheck != 0 && dd->groupcheck != 5 && dd->groupcheck != 7) {
         fprintf(dd->err, "Unknown group ckecking method\n");
         return 0;
       }
       return bdpGroupSifting(dd, lower, upper, 0);
+    case BDP_REORDER_GROUP_SIFT_CONV:
+      // A pass is group sifting followed by window 4; the window's result
+      // is the pass's.
+      if (dd->groupcheck != 0 && dd->groupcheck != 5 && dd->groupcheck != 7)
+        fprintf(dd->err, "Unknown group ckecking method\n");
+      else
+        (void)bdpGroupSifting(dd, lower, upper, 0);
+      return bdpWindowReorder(dd, lower, upper, BDP_REORDER_WINDOW4);
     case BDP_REORDER_LAZY_SIFT:
       return bdpGroupSifting(dd, lower, upper, 1);
     case BDP_REORDER_SYMM_SIFT:

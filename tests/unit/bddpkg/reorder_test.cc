@@ -161,6 +161,12 @@ TEST_F(ReorderTest, OtherMethodsKeepEveryFunction) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_GROUP_SIFT, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown group ckecking method\n");
+  // The converging form reports the check but its pass still ends with
+  // window 4, whose result counts.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_GROUP_SIFT_CONV, 0), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unknown group ckecking method\n"),
+            std::string::npos);
   expect_functions_kept();
   expect_clean();
 }
