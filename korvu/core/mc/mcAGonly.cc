@@ -170,15 +170,8 @@ bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formu
 }
 
 void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = opts_of(env);
   StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-  const int method = get_prop_print_method(opts);
-  if (get_verbose_level(opts) > 0) {
-    Logger_log(logger, "evaluating ");
-    print_spec(Logger_get_ostream(logger), prop, method);
-    Logger_log(logger, "\n");
-  }
+  mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   node_ptr f = Prop_get_expr_core(prop);
   // The formula as written decides: its core form merges AG p & AG q into
@@ -199,7 +192,7 @@ void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
 
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OStream_printf(out, "-- ");
-  print_spec(out, prop, method);
+  print_spec(out, prop, get_prop_print_method(opts_of(env)));
   // The machine's own encoding: the states picked for the trace must be
   // over the variables of the machine that was searched.
   Trace_ptr trace = nullptr;
@@ -207,13 +200,6 @@ void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
       check_AG_only(fsm, BddFsm_get_bdd_encoding(fsm), prop, f, nullptr, symbols, &trace);
   OStream_printf(out, holds ? "is true\n" : "is false\n");
   Prop_set_status(prop, holds ? Prop_True : Prop_False);
-  if (trace != nullptr) {
-    OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
-    OStream_flush(out);
-    TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    const int index = TraceMgr_register_trace(tmgr, trace);
-    TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
-    Prop_set_trace(prop, index + 1);
-  }
+  if (trace != nullptr) mc_show_counterexample(env, prop, trace);
   OStream_flush(out);
 }

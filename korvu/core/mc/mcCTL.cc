@@ -22,18 +22,31 @@ void print_spec(OStream_ptr stream, Prop_ptr prop, int method) {
   OStream_printf(stream, " ");
 }
 
+void mc_log_evaluating(KorvuEnv_ptr env, Prop_ptr prop) {
+  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  if (get_verbose_level(opts) <= 0) return;
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_log(logger, "evaluating ");
+  print_spec(Logger_get_ostream(logger), prop, get_prop_print_method(opts));
+  Logger_log(logger, "\n");
+}
+
+void mc_show_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr trace) {
+  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OStream_ptr out = StreamMgr_get_output_ostream(streams);
+  OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+  OStream_flush(out);
+  TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int index = TraceMgr_register_trace(tmgr, trace);
+  TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
+  Prop_set_trace(prop, index + 1);
+}
+
 void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
   OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
   const int method = get_prop_print_method(opts);
-  if (get_verbose_level(opts) > 0) {
-    Logger_log(logger, "evaluating ");
-    OStream_ptr log = OStream_create(stderr);
-    print_spec(log, prop, method);
-    OStream_printf(log, "\n");
-    OStream_destroy_safe(log);
-  }
+  mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
@@ -76,12 +89,7 @@ void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
     if (sexp == nullptr) sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
     Trace_ptr trace = Mc_create_trace_from_bdd_state_input_list(
         enc, SexpFsm_get_symbols_list(sexp), desc.c_str(), TRACE_TYPE_CNTEXAMPLE, ordered);
-    OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
-    OStream_flush(out);
-    TraceMgr_ptr tmgr = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-    const int index = TraceMgr_register_trace(tmgr, trace);
-    TraceMgr_execute_plugin(tmgr, nullptr, -1, -1);
-    Prop_set_trace(prop, index + 1);
+    mc_show_counterexample(env, prop, trace);
     for (node_ptr l = ordered; l != nullptr;) {
       node_ptr next = cdr(l);
       bdd_free(dd, reinterpret_cast<bdd_ptr>(car(l)));

@@ -179,13 +179,7 @@ void print_compute(OStream_ptr stream, Prop_ptr prop, int method) {
 void Mc_CheckCompute(KorvuEnv_ptr env, Prop_ptr prop) {
   OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
-  const int method = get_prop_print_method(opts);
-  if (get_verbose_level(opts) > 0) {
-    Logger_log(logger, "evaluating ");
-    print_spec(Logger_get_ostream(logger), prop, method);
-    Logger_log(logger, "\n");
-  }
+  mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   bdd_free(BddEnc_get_dd_manager(enc), BddFsm_get_reachable_states(fsm));
@@ -193,7 +187,7 @@ void Mc_CheckCompute(KorvuEnv_ptr env, Prop_ptr prop) {
 
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OStream_printf(out, "-- ");
-  print_compute(out, prop, method);
+  print_compute(out, prop, get_prop_print_method(opts));
   if (r == -2) {
     OStream_printf(out, "is undefined\n");
     Prop_set_number_undefined(prop);

@@ -11,6 +11,7 @@ typedef struct DDMgr_TAG* DDMgr_ptr;
 typedef struct OStream_TAG* OStream_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct Trace_TAG* Trace_ptr;
 
 bdd_ptr eval_ctl_spec(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context);
 node_ptr eval_formula_list(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr nodes, node_ptr context);
@@ -55,6 +56,11 @@ void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_
                                             const char* name);
 
 void print_spec(OStream_ptr stream, Prop_ptr prop, int method);
+// Logs "evaluating " and the specification when "verbose_level" is above 0.
+void mc_log_evaluating(KorvuEnv_ptr env, Prop_ptr prop);
+// Prints the counterexample header, registers the trace, prints it with the
+// default plugin and records its number in the property.
+void mc_show_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr trace);
 void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop);
 
 #endif
