@@ -35,10 +35,12 @@ int max_binomial(int m) {
   return static_cast<int>(b);
 }
 
-// The sets of one step: an order of the whole range per set, and its cost.
+// The sets of one step: an order of the whole range per set, its cost, and
+// the live nodes of the set's top level.
 struct SubsetTable {
   int* orders = nullptr;
   int* costs = nullptr;
+  int* tops = nullptr;
   int count = 0;
   int capacity = 0;
   int width = 0;
@@ -48,11 +50,13 @@ struct SubsetTable {
     capacity = cap;
     orders = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap) * w));
     costs = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    return orders != nullptr && costs != nullptr;
+    tops = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
+    return orders != nullptr && costs != nullptr && tops != nullptr;
   }
   void release() {
     MMfree(orders);
     MMfree(costs);
+    MMfree(tops);
   }
   int* order(int i) { return orders + static_cast<size_t>(i) * width; }
   // Room for one more set. The binomial bound counts used variables only;
@@ -63,16 +67,20 @@ struct SubsetTable {
     int cap = 2 * capacity;
     int* o = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap) * width));
     int* c = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    if (o == nullptr || c == nullptr) {
+    int* t = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
+    if (o == nullptr || c == nullptr || t == nullptr) {
       MMfree(o);
       MMfree(c);
+      MMfree(t);
       return false;
     }
     memcpy(o, orders, sizeof(int) * static_cast<size_t>(count) * width);
     memcpy(c, costs, sizeof(int) * static_cast<size_t>(count));
+    memcpy(t, tops, sizeof(int) * static_cast<size_t>(count));
     release();
     orders = o;
     costs = c;
+    tops = t;
     capacity = cap;
     return true;
   }
@@ -82,7 +90,7 @@ struct ExactRun {
   BdpManager* dd;
   int lower, upper;
   int size = 0;
-  int roots = 0;
+  int external = 0;
   int upperBound = 0;
   int* best = nullptr;   // the best order found, top first
   char* mask = nullptr;  // per variable index: in the set being entered
@@ -105,47 +113,60 @@ struct ExactRun {
     for (int i = 0; i < size; i++) best[i] = dd->invPerm[lower + i];
   }
 
-  // Nodes of the range that no node of the range above points to, other
-  // than projection functions.
-  void count_roots() {
+  // Nodes of the range referenced from outside it (from above, or by a
+  // client), found by taking away the references made inside the range.
+  void count_external() {
     BdpNode* sentinel = &dd->sentinel;
-    auto marked = [](BdpNode* p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; };
-    auto unmark = [](BdpNode* p) { return bdpRegular(p); };
-    auto mark = [&](BdpNode* child) {
-      if (bdpIsConstant(child) || dd->perm[child->index] > upper) return;
-      child->next = bdpComplement(child->next);
-    };
-    roots = 0;
-    for (int l = lower; l <= upper; l++) {
-      BdpSubtable* sub = &dd->subtables[l];
-      for (unsigned j = 0; j < sub->slots; j++) {
-        for (BdpNode* f = sub->buckets[j]; f != sentinel; f = unmark(f->next)) {
-          if (!marked(f->next) && f != dd->vars[f->index]) roots++;
-          mark(f->thenChild);
-          mark(bdpRegular(f->elseChild));
+    auto inside = [&](BdpNode* c) { return !bdpIsConstant(c) && dd->perm[c->index] <= upper; };
+    auto adjust = [&](bool take) {
+      for (int l = lower; l <= upper; l++) {
+        BdpSubtable* sub = &dd->subtables[l];
+        for (unsigned j = 0; j < sub->slots; j++) {
+          for (BdpNode* f = sub->buckets[j]; f != sentinel; f = f->next) {
+            BdpNode* kids[2] = {f->thenChild, bdpRegular(f->elseChild)};
+            for (BdpNode* c : kids) {
+              if (!inside(c)) continue;
+              if (take)
+                bdpSatDec(c->ref);
+              else
+                bdpSatInc(c->ref);
+            }
+          }
         }
       }
-    }
+    };
+    adjust(true);
+    external = 0;
     for (int l = lower; l <= upper; l++) {
       BdpSubtable* sub = &dd->subtables[l];
       for (unsigned j = 0; j < sub->slots; j++) {
-        for (BdpNode* f = sub->buckets[j]; f != sentinel; f = f->next) f->next = unmark(f->next);
+        for (BdpNode* f = sub->buckets[j]; f != sentinel; f = f->next)
+          external += f->ref > (f == dd->vars[f->index] ? 1u : 0u);
       }
     }
+    adjust(false);
   }
 
-  int lower_bound(const int* order, int cost, int level) {
+  // A variable some diagram depends on, or whose projection is in use,
+  // costs at least one live node wherever it sits.
+  bool used(int index) {
+    return dd->subtables[dd->perm[index]].keys > 1 || dd->vars[index]->ref > 1;
+  }
+
+  // A lower bound on the live size of every order that keeps the set of a
+  // table entry at the bottom: its cost, the levels above the range (their
+  // size depends only on the set below them), and for the free levels the
+  // larger of one node per used variable and the parents that the top
+  // level's nodes not referenced from outside need (a node has two
+  // children). Everything is taken from the entry itself, not from the
+  // order the manager happens to be in.
+  int lower_bound(const int* order, int cost, int top, int level) {
     int bound = cost;
     for (int l = 0; l < lower; l++) bound += level_cost(dd, l);
     int a = 0;
-    for (int i = 0; i <= level; i++)
-      if (dd->subtables[lower + i].keys > 1 || dd->vars[order[i]]->ref > 1) a++;
+    for (int i = 0; i <= level; i++) a += used(order[i]);
     int b = 0;
-    int next = lower + level + 1;
-    if (next < dd->size) {
-      int index = level + 1 < size ? order[level + 1] : dd->invPerm[upper + 1];
-      b = static_cast<int>(dd->subtables[next].keys) - roots - (dd->vars[index]->ref > 1);
-    }
+    if (top > external) b = (top - external + 1) / 2;
     return bound + (a > b ? a : b);
   }
 
@@ -157,7 +178,7 @@ struct ExactRun {
     return true;
   }
 
-  bool enter(const int* order, int level, int cost) {
+  bool enter(const int* order, int level, int cost, int top) {
     for (int i = 0; i < size; i++) mask[order[i]] = 0;
     for (int i = level; i < size; i++) mask[order[i]] = 1;
     for (int e = 0; e < newT.count; e++) {
@@ -168,25 +189,28 @@ struct ExactRun {
       if (cost < newT.costs[e]) {
         memcpy(newT.order(e), order, sizeof(int) * static_cast<size_t>(size));
         newT.costs[e] = cost;
+        newT.tops[e] = top;
       }
       return true;
     }
     if (!newT.reserve()) return false;
     memcpy(newT.order(newT.count), order, sizeof(int) * static_cast<size_t>(size));
-    newT.costs[newT.count++] = cost;
+    newT.costs[newT.count] = cost;
+    newT.tops[newT.count++] = top;
     return true;
   }
 
   // Extends one set of the previous step by each variable in turn.
-  bool extend(int* order, int cost, int level) {
-    if (lower_bound(order, cost, level) >= upperBound) return true;
+  bool extend(int* order, int cost, int top, int level) {
+    if (lower_bound(order, cost, top, level) >= upperBound) return true;
     if (!shuffle(order)) return false;
     update_bound();
     for (int j = level; j >= 0; j--) {
       // An unused variable is never moved down. The check needs a variable
       // to move: with none left (j = 0) the set is always entered.
       if (j > 0 && idle_level(dd, lower + j - 1)) continue;
-      if (!enter(order, level, cost + level_cost(dd, lower + level))) return false;
+      int levelCost = level_cost(dd, lower + level);
+      if (!enter(order, level, cost + levelCost, levelCost)) return false;
       if (j == 0) break;
       if (!may_push(order[j - 1], level)) continue;
       int moved = order[j - 1];
@@ -216,13 +240,14 @@ struct ExactRun {
       int g = static_cast<int>(dd->subtables[l].groupNext);
       if (g >= lower && g <= upper) symm[dd->invPerm[l]] = dd->invPerm[g];
     }
-    count_roots();
+    count_external();
 
     // The empty set: the levels below the range are counted once, here.
     int cost = static_cast<int>(dd->constants.keys);
     for (int l = upper + 1; l < n; l++) cost += level_cost(dd, l);
     for (int i = 0; i < size; i++) best[i] = oldT.order(0)[i] = dd->invPerm[lower + i];
     oldT.costs[0] = cost;
+    oldT.tops[0] = -1;
     oldT.count = 1;
     upperBound = bdp_live(dd);
 
@@ -230,7 +255,7 @@ struct ExactRun {
       int level = size - k;
       newT.count = 0;
       for (int i = 0; i < oldT.count; i++)
-        if (!extend(oldT.order(i), oldT.costs[i], level)) return 0;
+        if (!extend(oldT.order(i), oldT.costs[i], oldT.tops[i], level)) return 0;
       SubsetTable t = oldT;
       oldT = newT;
       newT = t;

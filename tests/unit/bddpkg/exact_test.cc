@@ -71,17 +71,20 @@ TEST_F(ExactTest, FindsTheSmallestOrder) {
     int n;
     std::vector<int> support;
     int count;
+    std::vector<uint64_t> seeds;
   } cases[] = {
-      {4, {0, 1, 2, 3}, 2},
-      {5, {0, 1, 2, 3, 4}, 3},
-      {6, {0, 1, 2, 3, 4, 5}, 2},
-      {6, {0, 1, 2, 3, 4, 5}, 4},
+      {4, {0, 1, 2, 3}, 2, {1, 2, 3, 4}},
+      {5, {0, 1, 2, 3, 4}, 3, {1, 2, 3, 4}},
+      // Seed 119 once fooled a bound taken from the manager's order rather
+      // than from the set being extended.
+      {6, {0, 1, 2, 3, 4, 5}, 2, {1, 2, 3, 4, 119}},
+      {6, {0, 1, 2, 3, 4, 5}, 4, {1, 2, 3, 4}},
       // Unused variables inside the range and at its ends.
-      {6, {0, 1, 3, 4, 5}, 3},
-      {6, {1, 2, 3, 4}, 3},
+      {6, {0, 1, 3, 4, 5}, 3, {1, 2, 3, 4}},
+      {6, {1, 2, 3, 4}, 3, {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
-    for (uint64_t seed = 1; seed <= 4; seed++) {
+    for (uint64_t seed : c.seeds) {
       build(c.n, c.support, c.count, seed * 31 + c.n);
       int optimum = brute_force_min(dd, 0, c.n - 1);
       ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_EXACT, 0), 1);
