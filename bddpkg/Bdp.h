@@ -252,6 +252,10 @@ int Bdp_bddIsVarHardGroup(BdpManager* dd, int index);
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
 int Bdp_ShuffleHeap(BdpManager* dd, int* permutation);
 GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, unsigned int type);
+int Bdp_zddReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
+GtrNode* Bdp_MakeZddTreeNode(BdpManager* dd, unsigned int low, unsigned int size,
+                             unsigned int type);
+void Bdp_zddSymmProfile(BdpManager* dd, int lower, int upper);
 // Prints the symmetry groups that the last symmetric sifting left on
 // levels lower..upper.
 void Bdp_SymmProfile(BdpManager* dd, int lower, int upper);
@@ -385,6 +389,7 @@ int Bdp_PrintInfo(BdpManager* dd, FILE* fp);
 BdpNode* Bdp_addNewVar(BdpManager*);
 BdpNode* Bdp_zddIthVar(BdpManager*, int);
 int Bdp_zddVarsFromBddVars(BdpManager*, int);
+int Bdp_zddShuffleHeap(BdpManager*, int*);
 BdpNode* Bdp_addIteConstant(BdpManager*, BdpNode*, BdpNode*, BdpNode*);
 BdpNode* Bdp_addEvalConst(BdpManager*, BdpNode*, BdpNode*);
 int Bdp_addLeq(BdpManager*, BdpNode*, BdpNode*);

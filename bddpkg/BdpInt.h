@@ -411,6 +411,20 @@ int bdpGa(BdpManager* dd, int lower, int upper);
 int bdpExact(BdpManager* dd, int lower, int upper);
 int bdpZddAlignToBdd(BdpManager* dd);
 
+// ---- ZDD reordering (bdpZddReorder.cc, bdpZddSift.cc)
+extern int zddTotalNumberSwapping;
+int bdpZddSwapInPlace(BdpManager* dd, int x, int y);
+int bdpZddNextHigh(BdpManager* dd, int x);
+int bdpZddNextLow(BdpManager* dd, int x);
+int bdpZddLinearInPlace(BdpManager* dd, int x, int y);
+int bdpZddSifting(BdpManager* dd, int lower, int upper);
+int bdpZddSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic);
+int bdpZddGroupSifting(BdpManager* dd, int lower, int upper);
+int bdpZddSymmSifting(BdpManager* dd, int lower, int upper);
+int bdpZddSymmSiftingConv(BdpManager* dd, int lower, int upper);
+int bdpZddSymmCheck(BdpManager* dd, int x, int y);
+int bdpZddLinearSifting(BdpManager* dd, int lower, int upper);
+
 // ---- Recursive steps
 BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
 BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
