@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -132,6 +133,43 @@ TEST_F(ReorderMethodTest, AWindowAsWideAsTheRangeFindsItsOptimum) {
       Bdp_RecursiveDeref(dd, g);
     }
   }
+}
+
+// Functions of four variables with a single smallest order: from every
+// starting order the window of four must walk to it and come back to it.
+TEST_F(ReorderMethodTest, AWindowOfFourReachesEveryOrder) {
+  make_small_manager(4);
+  std::mt19937_64 r(17);
+  std::vector<int> best;
+  int optimum = 0;
+  while (best.empty()) {
+    release_all();
+    keep(from_truth(dd, r() & table_mask(4), 4));
+    keep(from_truth(dd, r() & table_mask(4), 4));
+    std::vector<int> order = {0, 1, 2, 3};
+    int count = 0;
+    optimum = -1;
+    do {
+      ASSERT_EQ(Bdp_ShuffleHeap(dd, order.data()), 1);
+      int s = live_size(dd);
+      if (optimum < 0 || s < optimum) {
+        optimum = s;
+        count = 0;
+        best = order;
+      }
+      count += s == optimum;
+    } while (std::next_permutation(order.begin(), order.end()));
+    if (count != 1) best.clear();
+  }
+  std::vector<int> start = {0, 1, 2, 3};
+  do {
+    for (BdpReorderMethod m : {BDP_REORDER_WINDOW4, BDP_REORDER_WINDOW4_CONV}) {
+      ASSERT_EQ(Bdp_ShuffleHeap(dd, start.data()), 1);
+      ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1);
+      EXPECT_EQ(current_order(dd), best) << m;
+    }
+  } while (std::next_permutation(start.begin(), start.end()));
+  expect_clean();
 }
 
 TEST_F(ReorderMethodTest, WindowsKeepTheOrderWhenEveryOrderIsAsGood) {
