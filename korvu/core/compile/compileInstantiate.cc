@@ -7,6 +7,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileHrc.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
@@ -154,18 +155,18 @@ static node_ptr inst_contextualize_list(const Inst& in, node_ptr actuals, node_p
   return reverse(res);
 }
 
-[[noreturn]] static void inst_too_few(const Inst& in, node_ptr instance) {
-  if (instance == nullptr)
-    ErrorMgr_rpterr(in.errmgr, "module 'main' cannot have formal parameters");
-  StreamMgr_nprint_error(node_env_streams(in.env), inst_printer(in.env),
-                         "While creating instance %N", instance);
-  ErrorMgr_rpterr(in.errmgr, "too few actual parameters");
+[[noreturn]] static void inst_too_few(KorvuEnv_ptr env, node_ptr instance) {
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  if (instance == nullptr) ErrorMgr_rpterr(errmgr, "module 'main' cannot have formal parameters");
+  StreamMgr_nprint_error(node_env_streams(env), inst_printer(env), "While creating instance %N",
+                         instance);
+  ErrorMgr_rpterr(errmgr, "too few actual parameters");
 }
 
 static void inst_make_params(const Inst& in, node_ptr formals, node_ptr actuals, node_ptr context) {
   node_ptr a = actuals;
   for (node_ptr f = formals; f != nullptr; f = cdr(f)) {
-    if (a == nullptr) inst_too_few(in, context);
+    if (a == nullptr) inst_too_few(in.env, context);
     node_ptr name = inst_normalize(in.env, NodeMgr_find_node(in.nmgr, DOT, context, car(f)));
     if (!SymbLayer_can_declare_parameter(in.layer, name)) {
       korvu_yylineno = node_get_lineno(car(f));
@@ -178,28 +179,22 @@ static void inst_make_params(const Inst& in, node_ptr formals, node_ptr actuals,
   if (a != nullptr) ErrorMgr_rpterr(in.errmgr, "too many actual parameters");
 }
 
-static void compile_make_params_hrc(const Inst& in, node_ptr instance, node_ptr actuals,
-                                    node_ptr formals, HrcNode_ptr hrc) {
+// The parser keeps parameter lists last first; the node lists them as
+// written. The counts are checked before any pair is made, so an error
+// leaves nothing behind.
+void compile_make_params_hrc(KorvuEnv_ptr env, node_ptr instance, node_ptr actuals,
+                             node_ptr formals, HrcNode_ptr hrc) {
+  const int nformals = llength(formals);
+  const int nactuals = llength(actuals);
+  if (nactuals < nformals) inst_too_few(env, instance);
+  if (nactuals > nformals) ErrorMgr_rpterr(node_env_error_mgr(env), "too many actual parameters");
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
   Olist_ptr fl = Olist_create();
   Olist_ptr al = Olist_create();
-  node_ptr a = actuals;
-  for (node_ptr f = formals; f != nullptr; f = cdr(f)) {
-    if (a == nullptr) {
-      Olist_destroy(fl);
-      Olist_destroy(al);
-      inst_too_few(in, instance);
-    }
-    Olist_prepend(fl, NodeMgr_new_node(in.nmgr, CONS, car(f), nullptr));
-    Olist_prepend(al, NodeMgr_new_node(in.nmgr, CONS, car(a), nullptr));
-    a = cdr(a);
+  for (node_ptr f = formals, a = actuals; f != nullptr; f = cdr(f), a = cdr(a)) {
+    Olist_prepend(fl, NodeMgr_new_node(nmgr, CONS, car(f), nullptr));
+    Olist_prepend(al, NodeMgr_new_node(nmgr, CONS, car(a), nullptr));
   }
-  if (a != nullptr) {
-    Olist_destroy(fl);
-    Olist_destroy(al);
-    ErrorMgr_rpterr(in.errmgr, "too many actual parameters");
-  }
-  Olist_reverse(fl);
-  Olist_reverse(al);
   HrcNode_replace_formal_parameters(hrc, fl);
   HrcNode_replace_actual_parameters(hrc, al);
 }
@@ -327,7 +322,7 @@ static void compile_instantiate_vars(const Inst& in, node_ptr decls, node_ptr co
           HrcNode_set_instance_name(child, local);
           HrcNode_set_parent(child, hrc);
           HrcNode_add_child_hrc_node(hrc, child);
-          compile_make_params_hrc(in, resolved, cdr(type), car(def), child);
+          compile_make_params_hrc(in.env, resolved, cdr(type), car(def), child);
         }
         compile_instantiate_by_name(in, car(type), resolved, actuals, assigns, child);
         free_list(in.nmgr, actuals);
@@ -393,7 +388,7 @@ static void compile_instantiate_funs(const Inst& in, node_ptr decls, node_ptr co
   free_list(in.nmgr, ordered);
 }
 
-static void compile_add_assign_hrc(const Inst& in, HrcNode_ptr hrc, node_ptr section) {
+void compile_add_assign_hrc(NodeMgr_ptr nmgr, HrcNode_ptr hrc, node_ptr section) {
   std::vector<node_ptr> items;
   for (node_ptr l = section; l != nullptr; l = node_get_type(l) == AND ? car(l) : nullptr) {
     items.push_back(node_get_type(l) == AND ? cdr(l) : l);
@@ -403,11 +398,11 @@ static void compile_add_assign_hrc(const Inst& in, HrcNode_ptr hrc, node_ptr sec
     if (a == nullptr || node_get_type(a) != EQDEF) continue;
     node_ptr lhs = car(a);
     if (node_get_type(lhs) == NEXT) {
-      HrcNode_add_next_assign_expr(hrc, NodeMgr_new_node(in.nmgr, ASSIGN, car(lhs), cdr(a)));
+      HrcNode_add_next_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, car(lhs), cdr(a)));
     } else if (node_get_type(lhs) == SMALLINIT) {
-      HrcNode_add_init_assign_expr(hrc, NodeMgr_new_node(in.nmgr, ASSIGN, car(lhs), cdr(a)));
+      HrcNode_add_init_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, car(lhs), cdr(a)));
     } else {
-      HrcNode_add_invar_assign_expr(hrc, NodeMgr_new_node(in.nmgr, ASSIGN, lhs, cdr(a)));
+      HrcNode_add_invar_assign_expr(hrc, NodeMgr_new_node(nmgr, ASSIGN, lhs, cdr(a)));
     }
   }
 }
@@ -503,7 +498,7 @@ static void compile_instantiate_by_name(const Inst& in, node_ptr module_name, no
         break;
       case ASSIGN:
         if (x != nullptr) *assigns = NodeMgr_find_node(in.nmgr, AND, *assigns, in_ctx(x));
-        if (node) compile_add_assign_hrc(in, node, x);
+        if (node) compile_add_assign_hrc(in.nmgr, node, x);
         break;
       case JUSTICE:
         FlatHierarchy_set_justice(

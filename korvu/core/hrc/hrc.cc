@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "korvu/core/hrc/dumpers/HrcDumperXml.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/util.h"
@@ -63,8 +64,7 @@ void Hrc_init(KorvuEnv_ptr env) {
   KorvuEnv_set_or_replace_value(env, ENV_HRC_HIERARCHY, HrcNode_create(env));
   HrcDumperFactories_ptr factories = HrcDumperFactories_create();
   HrcDumperFactories_set_factory(factories, HrcDumperSmv_create, HRC_DUMP_FORMAT_SMV);
-  // The XML dumper is not part of this build; its entry stays empty until a
-  // layer sets one.
+  HrcDumperFactories_set_factory(factories, HrcDumperXml_create, HRC_DUMP_FORMAT_XML);
   HrcDumperFactories_set_factory(factories, HrcDumperDebug_create, HRC_DUMP_FORMAT_DEBUG);
   KorvuEnv_set_or_replace_value(env, ENV_HRC_DUMPER_FACTORIES, factories);
 }
