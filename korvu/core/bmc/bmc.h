@@ -26,6 +26,8 @@ void Bmc_init_opt(KorvuEnv_ptr env);
 // Package life cycle and the master BE state machine of the environment.
 void Bmc_Init(KorvuEnv_ptr env);
 void Bmc_Quit(KorvuEnv_ptr env);
+// Resets the tableau self-test only.
+void Bmc_QuitData();
 void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env);
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced);
 // 0 when BMC can run; else 1 after the message on stream (may be null).

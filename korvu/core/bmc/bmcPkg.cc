@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcSimulate.h"
+#include "korvu/core/bmc/bmcTest.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -269,6 +271,7 @@ void Bmc_Init(KorvuEnv_ptr env) {
   }
   SBmc_Init(env);
   cmp_struct_set_bmc_init(cmp);
+  bmc_simulate_set_curr_sim_trace(env, nullptr, -1);
 }
 
 void Bmc_Quit(KorvuEnv_ptr env) {
@@ -276,10 +279,16 @@ void Bmc_Quit(KorvuEnv_ptr env) {
   if (KorvuEnv_has_value(env, ENV_BE_FSM)) {
     BeFsm_destroy(static_cast<BeFsm_ptr>(KorvuEnv_remove_value(env, ENV_BE_FSM)));
   }
+  bmc_simulate_set_curr_sim_trace(env, nullptr, -1);
   Be_Quit();
+  Bmc_TestReset();
   SBmc_Quit(env);
   log_verbose(env, "Done \n");
   cmp_struct_unset_bmc_init(Compile_get_state(env));
+}
+
+void Bmc_QuitData() {
+  Bmc_TestReset();
 }
 
 void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env) {
