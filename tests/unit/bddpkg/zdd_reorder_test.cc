@@ -197,6 +197,7 @@ TEST_P(ZddMethodTest, KeepsEveryFamilyAndTheTablesConsistent) {
   Bdp_SetNextReordering(dd, 0);
   int result = Bdp_zddReduceHeap(dd, c.method, 0);
   EXPECT_GE(result, 1);
+  EXPECT_GT(zddTotalNumberSwapping, 0);
   EXPECT_EQ(Bdp_ReadReorderings(dd), reorderings + 1);
   EXPECT_EQ(dd->reordered, 1);
   EXPECT_EQ(dd->zddTree, nullptr);
@@ -406,6 +407,29 @@ TEST_F(ZddReorderTest, CasesThatChangeNothingOrFail) {
   expect_families();
 }
 
+int refuse_all(BdpManager*, const char*, void*) {
+  return 0;
+}
+
+// The level operations need a table without dead nodes: when the
+// collection is refused, the reordering gives up rather than corrupt it.
+TEST_F(ZddReorderTest, RefusedCollectionStopsTheReordering) {
+  make(2, 6);
+  hold_pairs(3);
+  BdpNode* gone = build({0b000011, 0b110000}, 0);
+  Bdp_Ref(gone);
+  Bdp_RecursiveDerefZdd(dd, gone);
+  ASSERT_GT(dd->zddDead, 0u);
+  std::vector<int> order = zdd_order();
+  ASSERT_EQ(Bdp_AddHook(dd, refuse_all, BDP_PRE_GC_HOOK), 1);
+  EXPECT_EQ(Bdp_zddReduceHeap(dd, BDP_REORDER_SIFT, 0), 0);
+  EXPECT_EQ(bdpZddAlignToBdd(dd), 0);
+  EXPECT_EQ(zdd_order(), order);
+  ASSERT_EQ(Bdp_RemoveHook(dd, refuse_all, BDP_PRE_GC_HOOK), 1);
+  EXPECT_GE(Bdp_zddReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  expect_families();
+}
+
 TEST_F(ZddReorderTest, ReorderingShrinksSparseLevels) {
   make(0, 12);
   // Over a thousand nodes of variable 0 make its table grow; once they are
@@ -419,6 +443,46 @@ TEST_F(ZddReorderTest, ReorderingShrinksSparseLevels) {
   ASSERT_GE(Bdp_zddReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
   EXPECT_EQ(dd->zddSubtables[dd->permZdd[0]].slots, grown / 2);
   expect_consistent();
+}
+
+// Methods in turn on random families, with and without a group, then
+// random transformations and swaps checked set by set.
+TEST_F(ZddReorderTest, RandomFamiliesSurviveEveryMethodInTurn) {
+  const BdpReorderMethod methods[] = {BDP_REORDER_SIFT,           BDP_REORDER_RANDOM,
+                                      BDP_REORDER_RANDOM_PIVOT,   BDP_REORDER_SYMM_SIFT,
+                                      BDP_REORDER_SYMM_SIFT_CONV, BDP_REORDER_GROUP_SIFT};
+  for (unsigned seed = 0; seed < 6; seed++) {
+    make(0, 9);
+    zdds.clear();
+    families.clear();
+    hold_random(9, 6, 3 + 4 * static_cast<int>(seed), seed);
+    hold_pairs(4);
+    if (seed % 2 == 0) Bdp_MakeZddTreeNode(dd, seed, 3, seed % 4 ? GTR_FIXED : GTR_DEFAULT);
+    for (BdpReorderMethod m : methods) {
+      ASSERT_GE(Bdp_zddReduceHeap(dd, m, 0), 1) << m;
+      expect_families();
+    }
+    bdpGarbageCollect(dd, 0);
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 12; k++) {
+      int x = static_cast<int>(rng() % 8);
+      uint64_t a = uint64_t(1) << dd->invPermZdd[x], b = uint64_t(1) << dd->invPermZdd[x + 1];
+      ASSERT_NE(bdpZddLinearInPlace(dd, x, x + 1), 0);
+      for (Family& fam : families) {
+        Family image;
+        for (uint64_t s : fam) image.insert((s & b) ? s ^ a : s);
+        fam = image;
+      }
+      if (k % 3 == 0) {
+        ASSERT_NE(bdpZddSwapInPlace(dd, x, x + 1), 0);
+      }
+      expect_families();
+    }
+    for (BdpNode* f : zdds) Bdp_RecursiveDerefZdd(dd, f);
+    zdds.clear();
+    families.clear();
+    EXPECT_EQ(Bdp_CheckZeroRef(dd), 0);
+  }
 }
 
 }  // namespace
