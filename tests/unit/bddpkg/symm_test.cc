@@ -144,13 +144,14 @@ class SymmTest : public BdpTest {
 
   // One pass over the whole order in the frame a reordering sets up; its
   // result counts the variables in groups.
-  int run_pass(BdpReorderMethod m) {
+  int run_pass(BdpReorderMethod m) { return run_pass(m, 0, dd->size - 1); }
+  int run_pass(BdpReorderMethod m, int lower, int upper) {
     prepare();
     dd->isolated = bdpCountIsolated(dd);
     EXPECT_EQ(bdpInitInteract(dd), 1);
     ddTotalNumberSwapping = 0;
-    int r = m == BDP_REORDER_SYMM_SIFT ? bdpSymmSifting(dd, 0, dd->size - 1)
-                                       : bdpSymmSiftingConv(dd, 0, dd->size - 1);
+    int r = m == BDP_REORDER_SYMM_SIFT ? bdpSymmSifting(dd, lower, upper)
+                                       : bdpSymmSiftingConv(dd, lower, upper);
     MMfree(dd->interact);
     dd->interact = nullptr;
     return r;
@@ -251,6 +252,42 @@ TEST_F(SymmTest, InterleavedPairsAreBroughtTogether) {
   EXPECT_EQ(r, 1 + check_groups());
   EXPECT_LT(Bdp_DagSize(fs[0]), before);
   EXPECT_LE(Bdp_DagSize(fs[0]), 11);
+  expect_functions_kept();
+  expect_clean();
+}
+
+// A variable that meets its symmetric partner while moving takes the
+// partner along and the grown group is sifted back the other way: from the
+// top level, from the bottom level of the range, and from the lower half.
+TEST_F(SymmTest, GroupsGrownWhileMovingMoveAsBlocks) {
+  struct Case {
+    int vars, partnerA, partnerB, other, upper;
+  };
+  // f = (xA XOR xB) AND x_other (no other when -1), sifted on 0..upper.
+  const Case cases[] = {{3, 0, 2, -1, 2}, {4, 0, 2, 3, 2}, {5, 0, 3, 4, 4}};
+  for (const Case& c : cases) {
+    use_vars(c.vars);
+    fs.clear();
+    tables.clear();
+    BdpNode* f = ref(Bdp_bddXor(dd, var(c.partnerA), var(c.partnerB)));
+    if (c.other >= 0) f = combine(Bdp_bddAnd, f, ref(var(c.other)));
+    hold(f);
+    ASSERT_EQ(run_pass(BDP_REORDER_SYMM_SIFT, 0, c.upper), 3) << c.vars;
+    EXPECT_EQ(check_groups(), 2);
+    EXPECT_EQ(std::abs(Bdp_ReadPerm(dd, c.partnerA) - Bdp_ReadPerm(dd, c.partnerB)), 1);
+    for (int i = c.upper + 1; i < c.vars; i++) EXPECT_EQ(Bdp_ReadPerm(dd, i), i);
+    expect_functions_kept();
+    release_all();
+  }
+}
+
+// The first variable sifted sits low in the order: before it moves down it
+// gathers its symmetric neighbours above.
+TEST_F(SymmTest, NeighboursAboveJoinBeforeMovingDown) {
+  use_vars(6);
+  hold(threshold({3, 4, 5}, 2));
+  ASSERT_EQ(run_pass(BDP_REORDER_SYMM_SIFT), 4);
+  EXPECT_EQ(check_groups(), 3);
   expect_functions_kept();
   expect_clean();
 }
