@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <cctype>
+#include <sstream>
+
+#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/System.h"
+
+namespace {
+
+struct Component {
+  class error : public brox::Exception {
+   public:
+    using brox::Exception::Exception;
+  };
+};
+
+TEST(Exception, MessageFollowsTheStream) {
+  brox::Exception e("bad size ");
+  e << 42 << " here";
+  EXPECT_STREQ(e.what(), "bad size 42 here");
+  EXPECT_EQ(e.get_msg(), "bad size 42 here");
+  e << "!";
+  EXPECT_STREQ(e.what(), "bad size 42 here!");
+}
+
+TEST(Exception, CopyCarriesTheWholeMessageAndAssignmentReplaces) {
+  brox::Exception e("a");
+  e << 1;
+  brox::Exception copy(e);
+  EXPECT_EQ(copy.get_msg(), "a1");
+  brox::Exception other("long old text");
+  other = e;
+  EXPECT_EQ(other.get_msg(), "a1");
+  EXPECT_STREQ(brox::Exception("").what(), "");
+}
+
+TEST(Exception, DerivedErrorKeepsItsTypeThroughInsertion) {
+  try {
+    throw Component::error("max clause size exceeded (size: ") << 7 << ", max: " << 5 << ")";
+  } catch (const Component::error& e) {
+    EXPECT_STREQ(e.what(), "max clause size exceeded (size: 7, max: 5)");
+    return;
+  }
+  FAIL() << "the component's error was not caught as itself";
+}
+
+TEST(System, VersionLineHasItsFixedShape) {
+  const std::string v = brox::program_version();
+  EXPECT_EQ(brox::program_name(), "Quendle5");
+  const std::string head = "Quendle5 version ";
+  ASSERT_EQ(v.compare(0, head.size(), head), 0) << v;
+  const std::string rev = v.substr(head.size(), 12);
+  EXPECT_EQ(rev.find_first_not_of("0123456789abcdef"), std::string::npos) << v;
+  // " (Mmm dd yyyy hh:mm:ss, gmp "
+  const std::string date = v.substr(head.size() + 12, 22);
+  EXPECT_EQ(date.substr(0, 2), " (");
+  EXPECT_TRUE(date[5] == ' ' && (date[6] == ' ' || isdigit(date[6])) && isdigit(date[7])) << v;
+  EXPECT_EQ(date[16], ':');
+  EXPECT_EQ(date[19], ':');
+  EXPECT_EQ(v.substr(head.size() + 12 + 22, 6), ", gmp ") << v;
+  const std::string tail = sizeof(void*) == 8 ? ", 64-bit)" : ", 32-bit)";
+  EXPECT_EQ(v.substr(v.size() - tail.size()), tail);
+  EXPECT_EQ(brox::program_license().back(), '\n');
+}
+
+TEST(System, CpuTimeAndMemoryFigures) {
+  EXPECT_GE(brox::get_cpu_time_sec(), 0.0);
+  EXPECT_GT(brox::get_mem_used_bytes(), 0u);
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  unsigned long kb = 0;
+  ASSERT_TRUE(meminfo >> key >> kb);
+  EXPECT_EQ(brox::get_total_system_memory_bytes(), kb * 1024);
+}
+
+TEST(System, LocalTimeMatchesTheCLibrary) {
+  const time_t t = 1625190000;
+  tm expected{};
+  localtime_r(&t, &expected);
+  const tm got = brox::get_local_time(&t);
+  EXPECT_EQ(got.tm_year, expected.tm_year);
+  EXPECT_EQ(got.tm_yday, expected.tm_yday);
+  EXPECT_EQ(got.tm_hour, expected.tm_hour);
+  EXPECT_EQ(got.tm_sec, expected.tm_sec);
+}
+
+TEST(System, OnlyFileBuffersOverATerminalAreTerminals) {
+  std::ostringstream s;
+  EXPECT_FALSE(brox::is_terminal(s));
+  std::istringstream in("x");
+  EXPECT_FALSE(brox::is_terminal(in));
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  {
+    brox::file_ostream fout(f);
+    EXPECT_FALSE(brox::is_terminal(fout));
+  }
+  fclose(f);
+}
+
+TEST(FileStream, WritesThroughAndReadsBack) {
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string big(3000, 'x');
+  {
+    brox::file_ostream out(f);
+    out << "hello " << 12 << "\n" << big << "\xff";
+  }
+  rewind(f);
+  brox::file_istream in(f);
+  std::string word;
+  int n = 0;
+  in >> word >> n;
+  EXPECT_EQ(word, "hello");
+  EXPECT_EQ(n, 12);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, big + "\xff");
+  EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+  fclose(f);
+}
+
+}  // namespace

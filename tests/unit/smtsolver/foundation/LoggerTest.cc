@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "smtsolver/foundation/Logger.h"
+
+namespace {
+
+struct LoggerFixture : ::testing::Test {
+  LoggerFixture() { log.out = &out; }
+  std::ostringstream out;
+  brox::Logger log;
+};
+
+TEST_F(LoggerFixture, LevelsAgainstVerbosity) {
+  log.enable_section("LAZ");
+  log("LAZ") << brox::loglevel(1) << "hidden" << brox::endlog;
+  log("LAZ") << "LAZ - " << 3 << brox::endlog;
+  EXPECT_EQ(out.str(), "LAZ - 3\n");
+  EXPECT_EQ(log.level, 0);
+  log.verbosity = 2;
+  log("LAZ") << brox::loglevel(2) << "two" << brox::flushlog;
+  EXPECT_EQ(out.str(), "LAZ - 3\ntwo");
+  log.verbosity = -1;
+  log("LAZ") << "none" << brox::endlog;
+  EXPECT_EQ(out.str(), "LAZ - 3\ntwo");
+}
+
+TEST_F(LoggerFixture, DisabledSectionsPrintNothingNotEvenTheNewline) {
+  log.enable_section("DPLL");
+  log("BV") << "bv" << brox::endlog;
+  log("DPLL") << "dpll" << brox::endlog;
+  log("") << "always" << brox::endlog;
+  EXPECT_EQ(out.str(), "dpll\nalways\n");
+  log.disable_section("DPLL");
+  log.disable_section("NEVER");
+  log("DPLL") << "gone" << brox::endlog;
+  EXPECT_EQ(out.str(), "dpll\nalways\n");
+  log.enable_all_sections(true);
+  EXPECT_TRUE(log.section_enabled("ANYTHING"));
+  log("BV") << "all" << brox::endlog;
+  EXPECT_EQ(out.str(), "dpll\nalways\nall\n");
+}
+
+TEST_F(LoggerFixture, SectionNamesAreCopiedAndStoredOnce) {
+  std::string name = "EUF";
+  log.enable_section(name.c_str());
+  log.enable_section("EUF");
+  name[0] = 'X';
+  EXPECT_TRUE(log.section_enabled("EUF"));
+  log.disable_section("EUF");
+  EXPECT_FALSE(log.section_enabled("EUF"));
+}
+
+TEST_F(LoggerFixture, TtyMarkDropsTheStatementOnAPlainStream) {
+  log("") << brox::TTYLog{} << brox::loglevel(0) << "tty only" << brox::endlog;
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(log.level, 0);
+  log("") << "next" << brox::endlog;
+  EXPECT_EQ(out.str(), "next\n");
+}
+
+TEST_F(LoggerFixture, ProgressNeedsATerminal) {
+  log.enable_interactive_progress(true);
+  log.show_interactive_progress();
+  log("") << "a" << brox::endlog << "b" << brox::endlog;
+  // Not a terminal: no spinner and no carriage return, only the lines.
+  EXPECT_EQ(out.str(), "a\nb\n");
+}
+
+// Stands in for the SMT-LIB 2 term printer: prints the atom's address tag.
+struct FakePrinter {
+  FakePrinter(brox::TermManager*, const brox::Term_* t) : atom(t) {}
+  const brox::Term_* atom;
+  friend std::ostream& operator<<(std::ostream& o, const FakePrinter& p) {
+    return o << "atom" << (reinterpret_cast<uintptr_t>(p.atom) & 0xF0);
+  }
+};
+
+TEST_F(LoggerFixture, NegatedTheoryLiteralIsWrappedInNot) {
+  alignas(16) static char storage[32];
+  const auto* atom = reinterpret_cast<const brox::Term_*>(storage + 16);
+  const auto* neg = reinterpret_cast<const brox::Term_*>(reinterpret_cast<uintptr_t>(atom) | 1);
+  log.operator<< <FakePrinter>(brox::outtlit(nullptr, neg));
+  log << " ";
+  log.operator<< <FakePrinter>(brox::outtlit(nullptr, atom));
+  const std::string tag = "atom" + std::to_string(reinterpret_cast<uintptr_t>(atom) & 0xF0);
+  EXPECT_EQ(out.str(), "(not " + tag + ") " + tag);
+}
+
+}  // namespace
