@@ -301,6 +301,49 @@ static inline BdpNode* zdd_keep(BdpNode* f) {
   return f;
 }
 
+// The sets of f with and without the variable of the level below: the
+// children of f when f is a node of that level (index yindex or marked),
+// else nothing with it and f itself without it.
+static inline void zdd_split(BdpNode* f, unsigned yindex, unsigned marked, BdpNode* empty,
+                             BdpNode** with, BdpNode** without) {
+  if (f->index == yindex || f->index == marked) {
+    *with = f->thenChild;
+    *without = f->elseChild;
+  } else {
+    *with = empty;
+    *without = f;
+  }
+}
+
+// Frees the unreferenced nodes of a level and takes out the nodes whose
+// index is marked, chained through next; keys counts what stays.
+static BdpNode* zdd_sweep(BdpManager* dd, BdpSubtable* list, unsigned marked, unsigned* keys) {
+  BdpNode* taken = nullptr;
+  for (unsigned j = 0; j < list->slots; j++) {
+    BdpNode** prev = &list->buckets[j];
+    BdpNode* g = *prev;
+    while (g != nullptr) {
+      BdpNode* next = g->next;
+      if (g->ref == 0 || g->index == marked) {
+        *prev = next;
+        (*keys)--;
+        if (g->ref == 0) {
+          bdpSatDec(g->thenChild->ref);
+          bdpSatDec(g->elseChild->ref);
+          zdd_free_node(dd, g);
+        } else {
+          g->next = taken;
+          taken = g;
+        }
+      } else {
+        prev = &g->next;
+      }
+      g = next;
+    }
+  }
+  return taken;
+}
+
 // Makes sure the records a level operation may create are there before it
 // changes anything, so that a lack of memory leaves the levels as they were.
 static int zdd_reserve(BdpManager* dd, uint64_t records) {
@@ -353,20 +396,8 @@ int bdpZddSwapInPlace(BdpManager* dd, int x, int y) {
     BdpNode* f1 = f->thenChild;
     BdpNode* f0 = f->elseChild;
     BdpNode *f11, *f10, *f01, *f00;
-    if (f1->index == yindex) {
-      f11 = f1->thenChild;
-      f10 = f1->elseChild;
-    } else {
-      f11 = empty;
-      f10 = f1;
-    }
-    if (f0->index == yindex) {
-      f01 = f0->thenChild;
-      f00 = f0->elseChild;
-    } else {
-      f01 = empty;
-      f00 = f0;
-    }
+    zdd_split(f1, yindex, yindex, empty, &f11, &f10);
+    zdd_split(f0, yindex, yindex, empty, &f01, &f00);
     bdpSatDec(f1->ref);
     bdpSatDec(f0->ref);
     // Sets with y are those of f11 with x and of f01 without; sets
@@ -383,23 +414,7 @@ int bdpZddSwapInPlace(BdpManager* dd, int x, int y) {
   // Only nodes of y can have lost their last reference: none of them is
   // referred to by the nodes just made, which point below y.
   unsigned ykeys = oldykeys;
-  for (unsigned j = 0; j < ys->slots; j++) {
-    BdpNode** prev = &ys->buckets[j];
-    BdpNode* g = *prev;
-    while (g != nullptr) {
-      BdpNode* next = g->next;
-      if (g->ref == 0) {
-        *prev = next;
-        bdpSatDec(g->thenChild->ref);
-        bdpSatDec(g->elseChild->ref);
-        zdd_free_node(dd, g);
-        ykeys--;
-      } else {
-        prev = &g->next;
-      }
-      g = next;
-    }
-  }
+  (void)zdd_sweep(dd, ys, BDP_CONST_INDEX, &ykeys);
   while (work != nullptr) {
     BdpNode* next = work->next;
     zdd_prepend(ys, work);
@@ -486,20 +501,8 @@ int bdpZddLinearInPlace(BdpManager* dd, int x, int y) {
     BdpNode* f1 = f->thenChild;
     BdpNode* f0 = f->elseChild;
     BdpNode *f11, *f10, *f01, *f00;
-    if (f1->index == yindex || f1->index == xindex) {
-      f11 = f1->thenChild;
-      f10 = f1->elseChild;
-    } else {
-      f11 = empty;
-      f10 = f1;
-    }
-    if (f0->index == yindex || f0->index == xindex) {
-      f01 = f0->thenChild;
-      f00 = f0->elseChild;
-    } else {
-      f01 = empty;
-      f00 = f0;
-    }
+    zdd_split(f1, yindex, xindex, empty, &f11, &f10);
+    zdd_split(f0, yindex, xindex, empty, &f01, &f00);
     f->thenChild = f01 == empty ? zdd_keep(f10) : zdd_level_node(dd, ys, yindex, f01, f10, &ykeys);
     f->elseChild = f11 == empty ? zdd_keep(f00) : zdd_level_node(dd, ys, yindex, f11, f00, &ykeys);
     zdd_prepend(xs, f);
@@ -508,29 +511,7 @@ int bdpZddLinearInPlace(BdpManager* dd, int x, int y) {
 
   // Free the unreferenced nodes of y and take the marked ones out; then a
   // marked node (b, t, e) becomes (a, (b, t, empty), e).
-  BdpNode* marked = nullptr;
-  for (unsigned j = 0; j < ys->slots; j++) {
-    BdpNode** prev = &ys->buckets[j];
-    BdpNode* g = *prev;
-    while (g != nullptr) {
-      BdpNode* next = g->next;
-      if (g->ref == 0) {
-        *prev = next;
-        bdpSatDec(g->thenChild->ref);
-        bdpSatDec(g->elseChild->ref);
-        zdd_free_node(dd, g);
-        ykeys--;
-      } else if (g->index == xindex) {
-        *prev = next;
-        g->next = marked;
-        marked = g;
-        ykeys--;
-      } else {
-        prev = &g->next;
-      }
-      g = next;
-    }
-  }
+  BdpNode* marked = zdd_sweep(dd, ys, xindex, &ykeys);
   while (marked != nullptr) {
     BdpNode* g = marked;
     marked = g->next;

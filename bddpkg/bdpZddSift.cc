@@ -228,21 +228,29 @@ static int zddSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
   return result;
 }
 
-int bdpZddSifting(BdpManager* dd, int lower, int upper) {
+// Moves every variable of lower..upper in turn, largest level first, with
+// at most siftMaxVar variables and until siftMaxSwap swaps were made; with
+// singletons set, only variables still alone in their group.
+static int zdd_sift_each(BdpManager* dd, int lower, int upper, bool singletons,
+                         int (*aux)(BdpManager*, int, int, int)) {
   int* var = zdd_sorted_vars(dd);
   if (var == nullptr) return 0;
   int count = zdd_min(dd->siftMaxVar, dd->zddSize);
   for (int i = 0; i < count; i++) {
     if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
     int x = dd->permZdd[var[i]];
-    if (x < lower || x > upper) continue;
-    if (!zddSiftingAux(dd, x, lower, upper)) {
+    if (x < lower || x > upper || (singletons && !zdd_singleton(dd, x))) continue;
+    if (!aux(dd, x, lower, upper)) {
       zdd_free_sort(var);
       return 0;
     }
   }
   zdd_free_sort(var);
   return 1;
+}
+
+int bdpZddSifting(BdpManager* dd, int lower, int upper) {
+  return zdd_sift_each(dd, lower, upper, false, zddSiftingAux);
 }
 
 // ---------------------------------------------------------------------------
@@ -593,23 +601,14 @@ static int zdd_symm_count(BdpManager* dd, int lower, int upper) {
   return count;
 }
 
+static int zdd_symm_aggregating(BdpManager* dd, int x, int xLow, int xHigh) {
+  return zddSymmSiftingAux(dd, x, xLow, xHigh, true);
+}
+
 // One pass over every variable still alone in lower..upper.
 static int zdd_symm_pass(BdpManager* dd, int lower, int upper) {
-  int* var = zdd_sorted_vars(dd);
-  if (var == nullptr) return 0;
   for (int i = lower; i <= upper; i++) zdd_set_next(dd, i, i);
-  int count = zdd_min(dd->siftMaxVar, dd->zddSize);
-  for (int i = 0; i < count; i++) {
-    if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
-    int x = dd->permZdd[var[i]];
-    if (x < lower || x > upper || !zdd_singleton(dd, x)) continue;
-    if (!zddSymmSiftingAux(dd, x, lower, upper, true)) {
-      zdd_free_sort(var);
-      return 0;
-    }
-  }
-  zdd_free_sort(var);
-  return 1;
+  return zdd_sift_each(dd, lower, upper, true, zdd_symm_aggregating);
 }
 
 int bdpZddSymmSifting(BdpManager* dd, int lower, int upper) {
@@ -785,18 +784,5 @@ static int zddLinearAux(BdpManager* dd, int x, int xLow, int xHigh) {
 }
 
 int bdpZddLinearSifting(BdpManager* dd, int lower, int upper) {
-  int* var = zdd_sorted_vars(dd);
-  if (var == nullptr) return 0;
-  int count = zdd_min(dd->siftMaxVar, dd->zddSize);
-  for (int i = 0; i < count; i++) {
-    if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
-    int x = dd->permZdd[var[i]];
-    if (x < lower || x > upper) continue;
-    if (!zddLinearAux(dd, x, lower, upper)) {
-      zdd_free_sort(var);
-      return 0;
-    }
-  }
-  zdd_free_sort(var);
-  return 1;
+  return zdd_sift_each(dd, lower, upper, false, zddLinearAux);
 }
