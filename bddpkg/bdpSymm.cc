@@ -264,83 +264,71 @@ static int bdp_group_at(BdpManager* dd, int member, int* top, int* bottom) {
   return *bottom - *top + 1;
 }
 
-// Sifts the group whose bottom is x within xLow..xHigh. A group that grows
-// during its first phase (a symmetry joined it) forgets that phase's moves
-// and is sifted back the other way as a whole.
-static int ddSymmSiftGroup(BdpManager* dd, int x, int xLow, int xHigh, int initialSize) {
-  BdpMove* moveDown = nullptr;
-  BdpMove* moveUp = nullptr;
-  int result = 1;
+// One phase of the group that holds level member: down from its bottom or
+// up from its top.
+static BdpMove* ddSymmPhase(BdpManager* dd, bool down, int member, int xLow, int xHigh) {
   int top, bottom;
-  int initGroupSize = bdp_group_at(dd, x, &top, &bottom);
+  bdp_group_at(dd, member, &top, &bottom);
+  return down ? ddSymmSiftingDown(dd, bottom, xHigh) : ddSymmSiftingUp(dd, top, xLow);
+}
+
+// A level of the moving group after a phase: the newest record's lower
+// level going down, its upper level going up, else where it started.
+static int bdp_moved_member(BdpMove* moves, bool down, int start) {
+  if (moves == nullptr) return start;
+  return static_cast<int>(down ? moves->y : moves->x);
+}
+
+// Sifts the group whose bottom is x within xLow..xHigh. From an end of the
+// range it makes one phase, else two, the shorter way first; only the last
+// phase is taken back. A group that grows meanwhile (a symmetry joined it)
+// forgets the first phase and is sifted back the other way as a whole.
+static int ddSymmSiftGroup(BdpManager* dd, int x, int xLow, int xHigh, int initialSize) {
+  int top, bottom;
+  int groupSize = bdp_group_at(dd, x, &top, &bottom);
+  bool single = true, down;
   if (x == xLow) {
     if (x == xHigh) return 1;
-    moveDown = ddSymmSiftingDown(dd, x, xHigh);
-    if (moveDown == BDP_SYMM_OOM) return 0;
-    if (moveDown == nullptr) return 1;
-    if (bdp_group_at(dd, static_cast<int>(moveDown->y), &top, &bottom) == initGroupSize) {
-      result = ddSymmSiftingBackward(dd, moveDown, initialSize);
-    } else {
-      initialSize = bdp_live(dd);
-      moveUp = ddSymmSiftingUp(dd, top, xLow);
-      if (moveUp == BDP_SYMM_OOM) goto fail;
-      result = ddSymmSiftingBackward(dd, moveUp, initialSize);
-    }
+    down = true;
   } else if (x + 1 > xHigh) {
     if (top == xLow) return 1;
-    moveUp = ddSymmSiftingUp(dd, top, xLow);
-    if (moveUp == BDP_SYMM_OOM) return 0;
-    if (moveUp == nullptr) return 1;
-    if (bdp_group_at(dd, static_cast<int>(moveUp->x), &top, &bottom) == initGroupSize) {
-      result = ddSymmSiftingBackward(dd, moveUp, initialSize);
-    } else {
-      initialSize = bdp_live(dd);
-      moveDown = ddSymmSiftingDown(dd, bottom, xHigh);
-      if (moveDown == BDP_SYMM_OOM) goto fail;
-      result = ddSymmSiftingBackward(dd, moveDown, initialSize);
-    }
-  } else if (x - xLow > xHigh - x) {
-    moveDown = ddSymmSiftingDown(dd, x, xHigh);
-    if (moveDown == BDP_SYMM_OOM) return 0;
-    initGroupSize =
-        bdp_group_at(dd, moveDown != nullptr ? static_cast<int>(moveDown->y) : x, &top, &bottom);
-    moveUp = ddSymmSiftingUp(dd, top, xLow);
-    if (moveUp == BDP_SYMM_OOM) goto fail;
-    if (bdp_group_at(dd, moveUp != nullptr ? static_cast<int>(moveUp->x) : top, &top, &bottom) ==
-        initGroupSize) {
-      result = ddSymmSiftingBackward(dd, moveUp, initialSize);
-    } else {
-      bdpFreeMoves(dd, moveDown);
-      initialSize = bdp_live(dd);
-      moveDown = ddSymmSiftingDown(dd, bottom, xHigh);
-      if (moveDown == BDP_SYMM_OOM) goto fail;
-      result = ddSymmSiftingBackward(dd, moveDown, initialSize);
-    }
+    down = false;
   } else {
-    moveUp = ddSymmSiftingUp(dd, top, xLow);
-    if (moveUp == BDP_SYMM_OOM) return 0;
-    initGroupSize =
-        bdp_group_at(dd, moveUp != nullptr ? static_cast<int>(moveUp->x) : top, &top, &bottom);
-    moveDown = ddSymmSiftingDown(dd, bottom, xHigh);
-    if (moveDown == BDP_SYMM_OOM) goto fail;
-    if (bdp_group_at(dd, moveDown != nullptr ? static_cast<int>(moveDown->y) : bottom, &top,
-                     &bottom) == initGroupSize) {
-      result = ddSymmSiftingBackward(dd, moveDown, initialSize);
-    } else {
-      bdpFreeMoves(dd, moveUp);
-      initialSize = bdp_live(dd);
-      moveUp = ddSymmSiftingUp(dd, top, xLow);
-      if (moveUp == BDP_SYMM_OOM) goto fail;
-      result = ddSymmSiftingBackward(dd, moveUp, initialSize);
-    }
+    single = false;
+    down = x - xLow > xHigh - x;
   }
-  bdpFreeMoves(dd, moveDown);
-  bdpFreeMoves(dd, moveUp);
+  BdpMove* first = ddSymmPhase(dd, down, x, xLow, xHigh);
+  if (first == BDP_SYMM_OOM) return 0;
+  if (single && first == nullptr) return 1;
+  int member = bdp_moved_member(first, down, x);
+  BdpMove* second = nullptr;
+  BdpMove* third = nullptr;
+  BdpMove* last = first;
+  int result = 0;
+  if (!single) {
+    groupSize = bdp_group_at(dd, member, &top, &bottom);
+    down = !down;
+    second = ddSymmPhase(dd, down, member, xLow, xHigh);
+    if (second == BDP_SYMM_OOM) goto done;
+    member = bdp_moved_member(second, down, member);
+    last = second;
+  }
+  if (bdp_group_at(dd, member, &top, &bottom) == groupSize) {
+    result = ddSymmSiftingBackward(dd, last, initialSize);
+  } else {
+    if (!single) {
+      bdpFreeMoves(dd, first);
+      first = nullptr;
+    }
+    initialSize = bdp_live(dd);
+    third = ddSymmPhase(dd, !down, member, xLow, xHigh);
+    if (third != BDP_SYMM_OOM) result = ddSymmSiftingBackward(dd, third, initialSize);
+  }
+done:
+  bdpFreeMoves(dd, first);
+  bdpFreeMoves(dd, second);
+  bdpFreeMoves(dd, third);
   return result;
-fail:
-  bdpFreeMoves(dd, moveDown);
-  bdpFreeMoves(dd, moveUp);
-  return 0;
 }
 
 // Sifts the singleton at x: first joins the symmetric neighbours on the
