@@ -543,11 +543,20 @@ int bdpZddAlignToBdd(BdpManager* dd) {
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
-  // Each BDD variable owns a block of M consecutive ZDD variables.
+  // BDD variable b owns the M ZDD variables M b .. M b + M - 1; its block
+  // goes to the ZDD levels of its BDD level, in the block's current order.
+  // (Taking the M variables from the level of M b on would name some
+  // variables twice, and align nothing, once a ZDD reordering without
+  // groups has split the blocks.)
   for (int i = 0; i < dd->size; i++) {
-    int index = dd->invPerm[i];
-    int z = dd->permZdd[index * M] / M * M;
-    for (int j = 0; j < M; j++) invpermZ[M * i + j] = dd->invPermZdd[z + j];
+    int* block = &invpermZ[M * i];
+    int first = M * dd->invPerm[i];
+    for (int j = 0; j < M; j++) {
+      int level = dd->permZdd[first + j], k = j;
+      for (; k > 0 && block[k - 1] > level; k--) block[k] = block[k - 1];
+      block[k] = level;
+    }
+    for (int j = 0; j < M; j++) block[j] = dd->invPermZdd[block[j]];
   }
   int result = zdd_collect(dd);
   zddTotalNumberSwapping = 0;

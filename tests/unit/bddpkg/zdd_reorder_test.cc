@@ -340,6 +340,21 @@ TEST_F(ZddReorderTest, AlignsToTheBddOrder) {
   release_all();
 }
 
+TEST_F(ZddReorderTest, AlignmentGathersBlocksThatAZddReorderingSplit) {
+  make(2, 6);
+  hold_random(6, 6, 10, 21);
+  int worse[] = {1, 0};
+  ASSERT_EQ(Bdp_ShuffleHeap(dd, worse), 1);
+  // Blocks {0, 1, 2} and {3, 4, 5}, interleaved.
+  int order[] = {3, 0, 4, 1, 5, 2};
+  for (int level = 0; level < 6; level++)
+    for (int l = dd->permZdd[order[level]]; l > level; l--)
+      ASSERT_NE(bdpZddSwapInPlace(dd, l - 1, l), 0);
+  ASSERT_EQ(bdpZddAlignToBdd(dd), 1);
+  EXPECT_EQ(zdd_order(), (std::vector<int>{3, 4, 5, 0, 1, 2}));
+  expect_families();
+}
+
 TEST_F(ZddReorderTest, AlignmentNeedsAMultipleOfTheBddVariables) {
   make(3, 7);
   EXPECT_EQ(bdpZddAlignToBdd(dd), 0);
