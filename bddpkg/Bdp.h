@@ -251,6 +251,10 @@ int Bdp_bddIsVarHardGroup(BdpManager* dd, int index);
 // ---- Reordering
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
 int Bdp_ShuffleHeap(BdpManager* dd, int* permutation);
+// The linear transformations of linear sifting: row x tells which variables,
+// in their meaning before any transformation, variable x now combines.
+int Bdp_PrintLinear(BdpManager* dd);
+int Bdp_ReadLinear(BdpManager* dd, int x, int y);
 GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, unsigned int type);
 int Bdp_zddReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
 GtrNode* Bdp_MakeZddTreeNode(BdpManager* dd, unsigned int low, unsigned int size,

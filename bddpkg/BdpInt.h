@@ -162,6 +162,8 @@ struct BdpManager {
   BdpNode** zddUniverse;
   int linearSize;
   uint64_t* interact;
+  // Rows of linearSize bits, one per variable index (bdpLinear.cc).
+  uint64_t* linear;
   BdpNode** memoryBlocks;
   BdpNode* freeNodes;
   unsigned freeCount;  // records on freeNodes, so a swap can reserve its own
@@ -405,6 +407,10 @@ int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper);
 // every diagram of the manager.
 int bdpSymmCheck(BdpManager* dd, int x, int y);
 int bdpLinearAndSifting(BdpManager* dd, int lower, int upper);
+int bdpLinearInPlace(BdpManager* dd, int x, int y);
+void bdpUpdateInteractionMatrix(BdpManager* dd, int xindex, int yindex);
+int bdpInitLinear(BdpManager* dd);
+int bdpResizeLinear(BdpManager* dd);
 int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method);
 int bdpAnnealing(BdpManager* dd, int lower, int upper);
 int bdpGa(BdpManager* dd, int lower, int upper);
