@@ -35,53 +35,97 @@ int max_binomial(int m) {
   return static_cast<int>(b);
 }
 
-// The sets of one step: an order of the whole range per set, its cost, and
-// the live nodes of the set's top level.
+constexpr int kInitialSets = 64;
+
+// A key per variable, combined by exclusive or into the key of a set.
+inline uint64_t var_key(int index) {
+  uint64_t z = static_cast<uint64_t>(index) + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+// The sets of one step: an order of the whole range per set, its cost, the
+// live nodes of the set's top level, and the set's key, found again through
+// an open-addressing index.
 struct SubsetTable {
   int* orders = nullptr;
   int* costs = nullptr;
   int* tops = nullptr;
+  uint64_t* keys = nullptr;
+  int* slots = nullptr;  // entry numbers, -1 when free
+  unsigned slotMask = 0;
   int count = 0;
   int capacity = 0;
   int width = 0;
 
+  // Allocates room for cap sets; on failure the old arrays stay.
+  bool allocate(int cap) {
+    size_t n = static_cast<size_t>(cap);
+    unsigned nslots = 2;
+    while (nslots < 2 * n) nslots <<= 1;
+    int* o = static_cast<int*>(bdpTryAlloc(sizeof(int) * n * static_cast<size_t>(width)));
+    int* c = static_cast<int*>(bdpTryAlloc(sizeof(int) * n));
+    int* t = static_cast<int*>(bdpTryAlloc(sizeof(int) * n));
+    uint64_t* k = static_cast<uint64_t*>(bdpTryAlloc(sizeof(uint64_t) * n));
+    int* sl = static_cast<int*>(bdpTryAlloc(sizeof(int) * nslots));
+    if (o == nullptr || c == nullptr || t == nullptr || k == nullptr || sl == nullptr) {
+      MMfree(o);
+      MMfree(c);
+      MMfree(t);
+      MMfree(k);
+      MMfree(sl);
+      return false;
+    }
+    if (count > 0) {
+      memcpy(o, orders, sizeof(int) * static_cast<size_t>(count) * static_cast<size_t>(width));
+      memcpy(c, costs, sizeof(int) * static_cast<size_t>(count));
+      memcpy(t, tops, sizeof(int) * static_cast<size_t>(count));
+      memcpy(k, keys, sizeof(uint64_t) * static_cast<size_t>(count));
+    }
+    release();
+    orders = o;
+    costs = c;
+    tops = t;
+    keys = k;
+    slots = sl;
+    slotMask = nslots - 1;
+    capacity = cap;
+    for (unsigned i = 0; i < nslots; i++) slots[i] = -1;
+    for (int e = 0; e < count; e++) slots[free_slot(keys[e])] = e;
+    return true;
+  }
   bool init(int cap, int w) {
     width = w;
-    capacity = cap;
-    orders = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap) * w));
-    costs = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    tops = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    return orders != nullptr && costs != nullptr && tops != nullptr;
+    return allocate(cap);
   }
   void release() {
     MMfree(orders);
     MMfree(costs);
     MMfree(tops);
+    MMfree(keys);
+    MMfree(slots);
   }
-  int* order(int i) { return orders + static_cast<size_t>(i) * width; }
-  // Room for one more set. The binomial bound counts used variables only;
-  // an unused variable inside the range can still join a set, so the table
-  // grows rather than overflow.
-  bool reserve() {
-    if (count < capacity) return true;
-    int cap = 2 * capacity;
-    int* o = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap) * width));
-    int* c = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    int* t = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(cap)));
-    if (o == nullptr || c == nullptr || t == nullptr) {
-      MMfree(o);
-      MMfree(c);
-      MMfree(t);
-      return false;
-    }
-    memcpy(o, orders, sizeof(int) * static_cast<size_t>(count) * width);
-    memcpy(c, costs, sizeof(int) * static_cast<size_t>(count));
-    memcpy(t, tops, sizeof(int) * static_cast<size_t>(count));
-    release();
-    orders = o;
-    costs = c;
-    tops = t;
-    capacity = cap;
+  void clear() {
+    for (unsigned i = 0; i <= slotMask; i++) slots[i] = -1;
+    count = 0;
+  }
+  int* order(int i) { return orders + static_cast<size_t>(i) * static_cast<size_t>(width); }
+  unsigned free_slot(uint64_t key) const {
+    unsigned p = static_cast<unsigned>(key) & slotMask;
+    while (slots[p] >= 0) p = (p + 1) & slotMask;
+    return p;
+  }
+  // Adds a set; the table grows when full (the binomial bound counts used
+  // variables only, and unused ones inside the range can join a set).
+  bool add(const int* order, uint64_t key, int cost, int top) {
+    if (count == capacity && !allocate(2 * capacity)) return false;
+    memcpy(this->order(count), order, sizeof(int) * static_cast<size_t>(width));
+    costs[count] = cost;
+    tops[count] = top;
+    keys[count] = key;
+    slots[free_slot(key)] = count;
+    count++;
     return true;
   }
 };
@@ -179,9 +223,18 @@ struct ExactRun {
   }
 
   bool enter(const int* order, int level, int cost, int top) {
-    for (int i = 0; i < size; i++) mask[order[i]] = 0;
-    for (int i = level; i < size; i++) mask[order[i]] = 1;
-    for (int e = 0; e < newT.count; e++) {
+    uint64_t key = 0;
+    for (int i = level; i < size; i++) key ^= var_key(order[i]);
+    bool marked = false;
+    for (unsigned p = static_cast<unsigned>(key) & newT.slotMask; newT.slots[p] >= 0;
+         p = (p + 1) & newT.slotMask) {
+      int e = newT.slots[p];
+      if (newT.keys[e] != key) continue;
+      if (!marked) {
+        for (int i = 0; i < size; i++) mask[order[i]] = 0;
+        for (int i = level; i < size; i++) mask[order[i]] = 1;
+        marked = true;
+      }
       const int* other = newT.order(e);
       bool same = true;
       for (int i = level; i < size && same; i++) same = mask[other[i]] != 0;
@@ -193,11 +246,7 @@ struct ExactRun {
       }
       return true;
     }
-    if (!newT.reserve()) return false;
-    memcpy(newT.order(newT.count), order, sizeof(int) * static_cast<size_t>(size));
-    newT.costs[newT.count] = cost;
-    newT.tops[newT.count++] = top;
-    return true;
+    return newT.add(order, key, cost, top);
   }
 
   // Extends one set of the previous step by each variable in turn.
@@ -228,6 +277,9 @@ struct ExactRun {
     for (int l = lower + 1; l < upper; l++) idle += idle_level(dd, l);
     int capacity = max_binomial(size - idle);
     if (capacity < 0) return 0;
+    // Pruning keeps most steps far below the bound: the tables start small
+    // and grow on demand.
+    if (capacity > kInitialSets) capacity = kInitialSets;
     int n = dd->size;
     best = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(size)));
     mask = static_cast<char*>(bdpTryAlloc(static_cast<size_t>(n)));
@@ -245,15 +297,13 @@ struct ExactRun {
     // The empty set: the levels below the range are counted once, here.
     int cost = static_cast<int>(dd->constants.keys);
     for (int l = upper + 1; l < n; l++) cost += level_cost(dd, l);
-    for (int i = 0; i < size; i++) best[i] = oldT.order(0)[i] = dd->invPerm[lower + i];
-    oldT.costs[0] = cost;
-    oldT.tops[0] = -1;
-    oldT.count = 1;
+    for (int i = 0; i < size; i++) best[i] = dd->invPerm[lower + i];
+    if (!oldT.add(best, 0, cost, -1)) return 0;
     upperBound = bdp_live(dd);
 
     for (int k = 1; k <= size; k++) {
       int level = size - k;
-      newT.count = 0;
+      newT.clear();
       for (int i = 0; i < oldT.count; i++)
         if (!extend(oldT.order(i), oldT.costs[i], oldT.tops[i], level)) return 0;
       SubsetTable t = oldT;

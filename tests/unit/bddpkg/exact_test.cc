@@ -11,8 +11,14 @@ namespace {
 class ExactTest : public SmallCacheTest {
  protected:
   std::vector<BdpNode*> fs;
-  std::vector<uint64_t> tables;
+  std::vector<std::vector<bool>> tables;
   int nvars = 0;
+
+  std::vector<bool> table_of(BdpNode* f) {
+    std::vector<bool> t(size_t(1) << nvars);
+    for (uint64_t a = 0; a < t.size(); a++) t[a] = bdd_eval(dd, f, a);
+    return t;
+  }
 
   // Functions over the variables listed, from random truth tables mixed
   // with sums of products of pairs, which depend most on the order.
@@ -39,18 +45,19 @@ class ExactTest : public SmallCacheTest {
           f = g;
         }
       } else {
-        // A random function of the support, placed on those variables.
-        BdpNode* local = from_truth(dd, r() & table_mask(m), m);
+        // A random function of (at most six variables of) the support.
+        int w = std::min(m, 6);
+        BdpNode* local = from_truth(dd, r() & table_mask(w), w);
         Bdp_Ref(local);
         std::vector<BdpNode*> vec(static_cast<size_t>(n));
-        for (int i = 0; i < n; i++) vec[i] = var(i < m ? support[i] : i);
+        for (int i = 0; i < n; i++) vec[i] = var(i < w ? support[i] : i);
         f = Bdp_bddVectorCompose(dd, local, vec.data());
         Bdp_Ref(f);
         Bdp_RecursiveDeref(dd, local);
       }
       held.push_back(f);
       fs.push_back(f);
-      tables.push_back(truth(dd, f, n));
+      tables.push_back(table_of(f));
     }
     // Start from a scrambled order.
     std::vector<int> order(static_cast<size_t>(n));
@@ -60,7 +67,7 @@ class ExactTest : public SmallCacheTest {
   }
 
   void expect_kept() {
-    for (size_t k = 0; k < fs.size(); k++) EXPECT_EQ(truth(dd, fs[k], nvars), tables[k]);
+    for (size_t k = 0; k < fs.size(); k++) EXPECT_EQ(table_of(fs[k]), tables[k]);
     EXPECT_EQ(Bdp_DebugCheck(dd), 0);
     EXPECT_EQ(Bdp_CheckKeys(dd), 0);
   }
@@ -93,6 +100,26 @@ TEST_F(ExactTest, FindsTheSmallestOrder) {
       release_all();
     }
   }
+}
+
+// Too many variables for trying every order: exact reordering must still
+// match or beat every heuristic from the same start.
+TEST_F(ExactTest, IsNoWorseThanTheHeuristics) {
+  std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  build(9, all, 4, 5);
+  std::vector<int> start = current_order(dd);
+  int heuristic = live_size(dd);
+  for (BdpReorderMethod m :
+       {BDP_REORDER_SIFT_CONVERGE, BDP_REORDER_WINDOW4_CONV, BDP_REORDER_SYMM_SIFT_CONV}) {
+    ASSERT_EQ(Bdp_ShuffleHeap(dd, start.data()), 1);
+    ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1);
+    heuristic = std::min(heuristic, live_size(dd));
+  }
+  ASSERT_EQ(Bdp_ShuffleHeap(dd, start.data()), 1);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_EXACT, 0), 1);
+  EXPECT_LE(live_size(dd), heuristic);
+  expect_kept();
+  expect_clean();
 }
 
 // A range below an unused variable: every set must still be extended by
