@@ -41,10 +41,14 @@ FILE* open_output(KorvuEnv_ptr env, BeEnc_ptr be_enc, const char* name) {
     StreamMgr_print_error(node_env_streams(env), "Unable to open file \"%s\" for writing.\n", name);
     return nullptr;
   }
-  // Appending a second header would make the file unreadable.
+  // Appending a second header would make the file unreadable. Variables
+  // are written by their BE index, so they are declared by it too.
   if (fresh) {
     fprintf(file, "MODULE main\nVAR\n");
-    for (int i = 0; i < BeEnc_get_state_vars_num(be_enc); ++i) fprintf(file, "p%d: boolean;\n", i);
+    for (int i = 0; i < BeEnc_get_state_vars_num(be_enc); ++i) {
+      fprintf(file, "p%d: boolean;\n",
+              BeEnc_var_to_index(be_enc, BeEnc_name_to_untimed(be_enc, state_var_at(be_enc, i))));
+    }
   }
   return file;
 }
@@ -96,6 +100,22 @@ node_ptr loop_constraint(BeEnc_ptr be_enc, int k, int l) {
   return bmc_test_mk_loopback_ltl(be_enc, k, l);
 }
 
+// The tableau of the formula for k and l in LTL, with the loop-back
+// constraint of a single loop. The tableau knows single loops and no loop
+// only: all loops are the disjunction of those.
+node_ptr tableau_with_loop(BeEnc_ptr be_enc, node_ptr formula, int k, int l) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env_of_enc(be_enc));
+  if (Bmc_Utils_IsAllLoopbacks(l)) {
+    node_ptr any = tableau_with_loop(be_enc, formula, k, Bmc_Utils_GetNoLoopback());
+    for (int j = 0; j < k; ++j)
+      any = Wff_make_or(nodes, any, tableau_with_loop(be_enc, formula, k, j));
+    return any;
+  }
+  node_ptr tableau = Bmc_Conv_Be2Bexp(be_enc, Bmc_GetTestTableau(be_enc, formula, k, l));
+  node_ptr loop_back = loop_constraint(be_enc, k, l);
+  return loop_back != nullptr ? Wff_make_and(nodes, tableau, loop_back) : tableau;
+}
+
 void write_binary(BeEnc_ptr be_enc, FILE* out, node_ptr f, const char* op) {
   fprintf(out, "(");
   bmc_test_bexpr_output(be_enc, out, car(f));
@@ -126,8 +146,8 @@ int Bmc_Test_test_tableau(KorvuEnv_ptr env, node_ptr formula, int kind, int max_
   }
   char loop[16];
   Bmc_Utils_ConvertLoopFromInteger(l, loop, sizeof(loop));
-  node_ptr loop_back = loop_constraint(be_enc, k, l);
   if (cross_compare) {
+    node_ptr loop_back = loop_constraint(be_enc, k, l);
     FILE* bmc = open_output(env, be_enc, BMC_TEST_TABLEAU_BMC_FILE);
     if (bmc == nullptr) return 1;
     FILE* bdd = open_output(env, be_enc, BMC_TEST_TABLEAU_BDD_FILE);
@@ -149,9 +169,7 @@ int Bmc_Test_test_tableau(KorvuEnv_ptr env, node_ptr formula, int kind, int max_
     fclose(bdd);
     return 0;
   }
-  node_ptr tableau = Bmc_Conv_Be2Bexp(be_enc, Bmc_GetTestTableau(be_enc, formula, k, l));
-  if (loop_back != nullptr) tableau = Wff_make_and(nodes, tableau, loop_back);
-  node_ptr property = Wff_make_implies(nodes, tableau, formula);
+  node_ptr property = Wff_make_implies(nodes, tableau_with_loop(be_enc, formula, k, l), formula);
   FILE* out = open_output(env, be_enc, BMC_TEST_TABLEAU_FILE);
   if (out == nullptr) return 1;
   write_property_line(out, k, loop, max_depth, max_conns);
