@@ -235,8 +235,7 @@ TEST_F(SymmTest, TotallySymmetricFunctionIsOneGroup) {
   EXPECT_EQ(p.rfind("Group:", 0), 0u);
   EXPECT_NE(p.find("\nTotal Symmetric = 7\nTotal Groups = 1\n"), std::string::npos) << p;
   // A range starting inside the group still lists it once.
-  EXPECT_EQ(profile(3, 6).find("Total Symmetric = 7\nTotal Groups = 1\n") != std::string::npos,
-            true);
+  EXPECT_NE(profile(3, 6).find("Total Symmetric = 7\nTotal Groups = 1\n"), std::string::npos);
   expect_functions_kept();
   expect_clean();
 }
