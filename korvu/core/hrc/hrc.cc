@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "korvu/core/hrc/dumpers/HrcDumperXml.h"
@@ -195,6 +196,8 @@ static void hrc_items(Walk& w, HrcSnippetKind kind, Oiter it, bool pairs, bool s
 
 static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
   Slist_ptr children = Slist_copy_reversed(HrcNode_get_child_hrc_nodes(node));
+  // A dumper may raise an error in the middle of a module.
+  const std::unique_ptr<Slist, void (*)(Slist_ptr)> children_guard(children, Slist_destroy);
   insert_assoc(w.written, HrcNode_get_name(node), NODE_FROM_INT(1));
   w.d.node = node;
   w.d.first_node = HrcNode_get_crude_name(node);
@@ -323,7 +326,6 @@ static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
     auto* child = static_cast<HrcNode_ptr>(Siter_element(it));
     if (find_assoc(w.written, HrcNode_get_name(child)) == nullptr) hrc_dump_module(w, child);
   }
-  Slist_destroy(children);
 }
 
 void Hrc_DumpModel(HrcNode_ptr root, HrcDumper_ptr dumper) {
