@@ -27,19 +27,14 @@ inline int bdp_live(BdpManager* dd) {
   return static_cast<int>(dd->keys) - dd->isolated;
 }
 
-int ddWindow2(BdpManager* dd, int low, int high) {
-  if (high - low < 1) return 0;
-  int res = bdp_live(dd);
-  for (int x = low; x < high; x++) {
-    int size = res;
-    res = bdpSwapInPlace(dd, x, x + 1);
-    if (res == 0) return 0;
-    if (res >= size) {
-      res = bdpSwapInPlace(dd, x, x + 1);
-      if (res == 0) return 0;
-    }
-  }
-  return 1;
+// Tries both orders of levels x and x + 1: code 1 when they stay, 2 when
+// they were exchanged, 0 when a swap failed.
+int ddPermuteWindow2(BdpManager* dd, int x) {
+  int size = bdp_live(dd);
+  int res = bdpSwapInPlace(dd, x, x + 1);
+  if (res == 0) return 0;
+  if (res < size) return 2;
+  return bdpSwapInPlace(dd, x, x + 1) == 0 ? 0 : 1;
 }
 
 int ddPermuteWindow3(BdpManager* dd, int x) {
@@ -109,29 +104,16 @@ int ddPermuteWindow4(BdpManager* dd, int w) {
   return bestCode;
 }
 
-int ddWindow3(BdpManager* dd, int low, int high) {
-  if (high - low < 2) return ddWindow2(dd, low, high);
-  for (int x = low; x + 1 < high; x++)
-    if (ddPermuteWindow3(dd, x) == 0) return 0;
-  return 1;
-}
+using Permute = int (*)(BdpManager* dd, int x);
+// Marks the windows to try again after the window x ended in the order of
+// code; false for a code that names no order (a failed swap).
+using Mark = bool (*)(int code, int* events, int nwin, int x);
 
-int ddWindow4(BdpManager* dd, int low, int high) {
-  if (high - low < 3) return ddWindow3(dd, low, high);
-  for (int w = low; w + 2 < high; w++)
-    if (ddPermuteWindow4(dd, w) == 0) return 0;
-  return 1;
-}
-
-int* bdp_alloc_events(BdpManager* dd, int nwin) {
-  int* events = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(nwin)));
-  if (events == nullptr) {
-    dd->errorCode = BdpMemoryOut;
-    return nullptr;
-  }
-  for (int i = 0; i < nwin; i++) events[i] = 1;
-  return events;
-}
+struct Window {
+  int width;
+  Permute permute;
+  Mark mark;
+};
 
 // Marks window x + d for every d of the list that names an existing window.
 inline void bdp_mark(int* events, int nwin, int x, std::initializer_list<int> offsets) {
@@ -139,115 +121,105 @@ inline void bdp_mark(int* events, int nwin, int x, std::initializer_list<int> of
     if (x + d >= 0 && x + d < nwin) events[x + d] = 1;
 }
 
-int ddWindowConv2(BdpManager* dd, int low, int high) {
-  if (high - low < 1) return 0;
-  int nwin = high - low;
-  int* events = bdp_alloc_events(dd, nwin);
-  if (events == nullptr) return 0;
-  int res = bdp_live(dd);
+bool ddMarks2(int code, int* events, int nwin, int x) {
+  if (code == 2) bdp_mark(events, nwin, x, {1, -1});
+  return code == 1 || code == 2;
+}
+
+bool ddMarks3(int code, int* events, int nwin, int x) {
+  switch (code) {
+    case ABC:
+      return true;
+    case BAC:
+      bdp_mark(events, nwin, x, {1, -2});
+      return true;
+    case ACB:
+      bdp_mark(events, nwin, x, {2, -1});
+      return true;
+    case BCA:
+    case CBA:
+    case CAB:
+      bdp_mark(events, nwin, x, {2, 1, -1, -2});
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ddMarks4(int code, int* events, int nwin, int x) {
+  switch (code) {
+    case 1:
+      return true;
+    case 2:
+      bdp_mark(events, nwin, x, {2, -2});
+      return true;
+    case 3:
+    case 5:
+    case 10:
+      bdp_mark(events, nwin, x, {2, 1, -2, -3});
+      return true;
+    case 4:
+    case 9:
+    case 14:
+      bdp_mark(events, nwin, x, {3, 2, -1, -2});
+      return true;
+    case 7:
+      bdp_mark(events, nwin, x, {1, -3});
+      return true;
+    case 8:
+      bdp_mark(events, nwin, x, {3, -1});
+      return true;
+    case 13:
+      bdp_mark(events, nwin, x, {3, 1, -1, -3});
+      return true;
+    default:
+      if (code < 1 || code > 24) return false;
+      bdp_mark(events, nwin, x, {3, 2, 1, -1, -2, -3});
+      return true;
+  }
+}
+
+constexpr Window kWindows[3] = {{2, ddPermuteWindow2, ddMarks2},
+                                {3, ddPermuteWindow3, ddMarks3},
+                                {4, ddPermuteWindow4, ddMarks4}};
+
+// A range narrower than the window gets the widest window that fits; a
+// single level gets none (0).
+const Window* bdp_fit(int width, int low, int high) {
+  while (width > 2 && high - low < width - 1) width--;
+  return high - low < width - 1 ? nullptr : &kWindows[width - 2];
+}
+
+// One slide of the window down the range.
+int ddWindow(BdpManager* dd, int low, int high, int width) {
+  const Window* w = bdp_fit(width, low, high);
+  if (w == nullptr) return 0;
+  for (int x = low; x + w->width - 1 <= high; x++)
+    if (w->permute(dd, x) == 0) return 0;
+  return 1;
+}
+
+// Slides until no window changes: a window is tried again only when a
+// change next to it may have opened a better order.
+int ddWindowConv(BdpManager* dd, int low, int high, int width) {
+  const Window* w = bdp_fit(width, low, high);
+  if (w == nullptr) return 0;
+  int nwin = high - low - w->width + 2;
+  int* events = static_cast<int*>(bdpTryAlloc(sizeof(int) * static_cast<size_t>(nwin)));
+  if (events == nullptr) {
+    dd->errorCode = BdpMemoryOut;
+    return 0;
+  }
+  for (int i = 0; i < nwin; i++) events[i] = 1;
   bool newEvent;
   do {
     newEvent = false;
     for (int x = 0; x < nwin; x++) {
       if (!events[x]) continue;
-      int size = res;
-      res = bdpSwapInPlace(dd, low + x, low + x + 1);
-      if (res != 0 && res >= size) res = bdpSwapInPlace(dd, low + x, low + x + 1);
-      if (res == 0) {
+      int code = w->permute(dd, low + x);
+      if (!w->mark(code, events, nwin, x)) {
         MMfree(events);
         return 0;
-      }
-      if (res < size) {
-        bdp_mark(events, nwin, x, {1, -1});
-        newEvent = true;
-      }
-      events[x] = 0;
-    }
-  } while (newEvent);
-  MMfree(events);
-  return 1;
-}
-
-int ddWindowConv3(BdpManager* dd, int low, int high) {
-  if (high - low < 2) return ddWindowConv2(dd, low, high);
-  int nwin = high - low - 1;
-  int* events = bdp_alloc_events(dd, nwin);
-  if (events == nullptr) return 0;
-  bool newEvent;
-  do {
-    newEvent = false;
-    for (int x = 0; x < nwin; x++) {
-      if (!events[x]) continue;
-      int code = ddPermuteWindow3(dd, low + x);
-      switch (code) {
-        case ABC:
-          break;
-        case BAC:
-          bdp_mark(events, nwin, x, {1, -2});
-          break;
-        case ACB:
-          bdp_mark(events, nwin, x, {2, -1});
-          break;
-        case BCA:
-        case CBA:
-        case CAB:
-          bdp_mark(events, nwin, x, {2, 1, -1, -2});
-          break;
-        default:
-          MMfree(events);
-          return 0;
-      }
-      if (code != ABC) newEvent = true;
-      events[x] = 0;
-    }
-  } while (newEvent);
-  MMfree(events);
-  return 1;
-}
-
-int ddWindowConv4(BdpManager* dd, int low, int high) {
-  if (high - low < 3) return ddWindowConv3(dd, low, high);
-  int nwin = high - low - 2;
-  int* events = bdp_alloc_events(dd, nwin);
-  if (events == nullptr) return 0;
-  bool newEvent;
-  do {
-    newEvent = false;
-    for (int x = 0; x < nwin; x++) {
-      if (!events[x]) continue;
-      int code = ddPermuteWindow4(dd, low + x);
-      switch (code) {
-        case 1:
-          break;
-        case 2:
-          bdp_mark(events, nwin, x, {2, -2});
-          break;
-        case 3:
-        case 5:
-        case 10:
-          bdp_mark(events, nwin, x, {2, 1, -2, -3});
-          break;
-        case 4:
-        case 9:
-        case 14:
-          bdp_mark(events, nwin, x, {3, 2, -1, -2});
-          break;
-        case 7:
-          bdp_mark(events, nwin, x, {1, -3});
-          break;
-        case 8:
-          bdp_mark(events, nwin, x, {3, -1});
-          break;
-        case 13:
-          bdp_mark(events, nwin, x, {3, 1, -1, -3});
-          break;
-        default:
-          if (code < 1 || code > 24) {
-            MMfree(events);
-            return 0;
-          }
-          bdp_mark(events, nwin, x, {3, 2, 1, -1, -2, -3});
-          break;
       }
       if (code != 1) newEvent = true;
       events[x] = 0;
@@ -262,17 +234,17 @@ int ddWindowConv4(BdpManager* dd, int low, int high) {
 int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method) {
   switch (method) {
     case BDP_REORDER_WINDOW2:
-      return ddWindow2(dd, low, high);
+      return ddWindow(dd, low, high, 2);
     case BDP_REORDER_WINDOW3:
-      return ddWindow3(dd, low, high);
+      return ddWindow(dd, low, high, 3);
     case BDP_REORDER_WINDOW4:
-      return ddWindow4(dd, low, high);
+      return ddWindow(dd, low, high, 4);
     case BDP_REORDER_WINDOW2_CONV:
-      return ddWindowConv2(dd, low, high);
+      return ddWindowConv(dd, low, high, 2);
     case BDP_REORDER_WINDOW3_CONV:
-      return ddWindowConv3(dd, low, high);
+      return ddWindowConv(dd, low, high, 3);
     case BDP_REORDER_WINDOW4_CONV:
-      return ddWindowConv4(dd, low, high);
+      return ddWindowConv(dd, low, high, 4);
     default:
       return 0;
   }
