@@ -32,18 +32,7 @@ class ExactTest : public SmallCacheTest {
     for (int k = 0; k < count; k++) {
       BdpNode* f;
       if (k % 2 == 0) {
-        f = F();
-        Bdp_Ref(f);
-        for (int i = 0; i < m; i++) {
-          int a = support[r() % m], b = support[r() % m];
-          BdpNode* t = Bdp_bddAnd(dd, var(a), (r() & 1) ? var(b) : Bdp_Not(var(b)));
-          Bdp_Ref(t);
-          BdpNode* g = Bdp_bddOr(dd, f, t);
-          Bdp_Ref(g);
-          Bdp_RecursiveDeref(dd, t);
-          Bdp_RecursiveDeref(dd, f);
-          f = g;
-        }
+        f = random_pair_sum(dd, r, support, m);
       } else {
         // A random function of (at most six variables of) the support.
         int w = std::min(m, 6);

@@ -5,6 +5,7 @@
 #define TESTS_UNIT_BDDPKG_ORDER_SEARCH_H
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "bdp_fixture.h"
@@ -27,6 +28,27 @@ class SmallCacheTest : public BdpTest {
     Bdp_SetIsFailureFun(dd, fake_is_failure);
   }
 };
+
+// A sum of products of two literals over variables drawn from support,
+// whose size depends much on the order; returned referenced.
+inline BdpNode* random_pair_sum(BdpManager* dd, std::mt19937_64& r, const std::vector<int>& support,
+                                int terms) {
+  BdpNode* f = Bdp_ReadLogicFalse(dd);
+  Bdp_Ref(f);
+  size_t m = support.size();
+  for (int i = 0; i < terms; i++) {
+    BdpNode* a = Bdp_bddIthVar(dd, support[r() % m]);
+    BdpNode* b = Bdp_bddIthVar(dd, support[r() % m]);
+    BdpNode* t = Bdp_bddAnd(dd, a, (r() & 1) ? b : Bdp_Not(b));
+    Bdp_Ref(t);
+    BdpNode* g = Bdp_bddOr(dd, f, t);
+    Bdp_Ref(g);
+    Bdp_RecursiveDeref(dd, t);
+    Bdp_RecursiveDeref(dd, f);
+    f = g;
+  }
+  return f;
+}
 
 // Nodes alive after a collection, without isolated projection functions.
 inline int live_size(BdpManager* dd) {

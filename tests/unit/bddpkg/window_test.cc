@@ -28,23 +28,13 @@ class ReorderMethodTest : public SmallCacheTest {
   // Sums of products of variable pairs picked at random: their size
   // depends much on the order.
   void build_functions(int count) {
+    std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int k = 0; k < count; k++) {
-      BdpNode* f = F();
-      Bdp_Ref(f);
-      for (int i = 0; i < NV / 2; i++) {
-        int a = static_cast<int>(rng() % NV), b = static_cast<int>(rng() % NV);
-        BdpNode* lit = Bdp_bddAnd(dd, var(a), (rng() & 1) ? var(b) : Bdp_Not(var(b)));
-        Bdp_Ref(lit);
-        BdpNode* g = Bdp_bddOr(dd, f, lit);
-        Bdp_Ref(g);
-        Bdp_RecursiveDeref(dd, lit);
-        Bdp_RecursiveDeref(dd, f);
-        f = g;
-      }
+      BdpNode* f = random_pair_sum(dd, rng, all, NV / 2);
       held.push_back(f);
       fs.push_back(f);
+      tables.push_back(table_of(f));
     }
-    for (BdpNode* f : fs) tables.push_back(table_of(f));
   }
 
   void expect_functions_kept(int method) {
