@@ -51,67 +51,63 @@ int ddAnnealingBackward(BdpManager* dd, int initial, BdpMove* moves, double temp
   return 1;
 }
 
+// Ends an exchange or a jump: takes back as annealing does when every
+// step succeeded, and gives the move records back.
+int bdp_settle(BdpManager* dd, int initial, BdpMove* moves, double temp, bool ok) {
+  int result = ok ? ddAnnealingBackward(dd, initial, moves, temp) : 0;
+  bdpFreeMoves(dd, moves);
+  return result;
+}
+
 // Exchanges the variables of levels x < y by the walk of random swapping.
 int ddExchange(BdpManager* dd, int x, int y, double temp) {
   BdpMove* moves = nullptr;
   int xRef = x, yRef = y;
   int initial = bdp_live(dd), limit = initial, size = initial;
+  bool ok = true;
   for (;;) {
     if (x + 1 == y - 1) {
-      if (!bdp_step(dd, x, &moves, &size) || !bdp_step(dd, y - 1, &moves, &size) ||
-          !bdp_step(dd, x, &moves, &size))
-        goto fail;
+      ok = bdp_step(dd, x, &moves, &size) && bdp_step(dd, y - 1, &moves, &size) &&
+           bdp_step(dd, x, &moves, &size);
       std::swap(x, y);
     } else if (x == y - 1) {
-      if (!bdp_step(dd, x, &moves, &size)) goto fail;
+      ok = bdp_step(dd, x, &moves, &size);
       std::swap(x, y);
     } else {
-      if (!bdp_step(dd, x, &moves, &size) || !bdp_step(dd, y - 1, &moves, &size)) goto fail;
+      ok = bdp_step(dd, x, &moves, &size) && bdp_step(dd, y - 1, &moves, &size);
       x++;
       y--;
     }
-    if (x + 1 > yRef || static_cast<double>(size) > kExchangeGrowth * limit) break;
+    if (!ok || x + 1 > yRef || static_cast<double>(size) > kExchangeGrowth * limit) break;
     if (size < limit) limit = size;
   }
-  if (y - 1 >= xRef && !bdp_step(dd, y - 1, &moves, &size)) goto fail;
-  {
-    int result = ddAnnealingBackward(dd, initial, moves, temp);
-    bdpFreeMoves(dd, moves);
-    return result;
-  }
-fail:
-  bdpFreeMoves(dd, moves);
-  return 0;
+  if (ok && y - 1 >= xRef) ok = bdp_step(dd, y - 1, &moves, &size);
+  return bdp_settle(dd, initial, moves, temp, ok);
 }
 
+// Moves the variable at level x to one end of xLow..xHigh, which x must
+// touch, and settles it as annealing does.
 int ddJumpingAux(BdpManager* dd, int x, int xLow, int xHigh, double temp) {
   int initial = bdp_live(dd), limit = initial, size = initial;
-  BdpMove* moves = nullptr;
+  int step;
   if (x - 1 < xLow) {
     if (x + 1 > xHigh) return 1;
-    for (int l = x; l < xHigh; l++) {
-      if (!bdp_step(dd, l, &moves, &size)) goto fail;
-      if (static_cast<double>(size) > dd->maxGrowth * limit) break;
-      if (size < limit) limit = size;
-    }
+    step = 1;
   } else if (x + 1 > xHigh) {
-    for (int l = x - 1; l >= xLow; l--) {
-      if (!bdp_step(dd, l, &moves, &size)) goto fail;
-      if (static_cast<double>(size) > dd->maxGrowth * limit) break;
-      if (size < limit) limit = size;
-    }
+    step = -1;
   } else {
     fprintf(dd->err, "Unexpected condition in ddJumping\n");
     return 0;
   }
-  {
-    int result = ddAnnealingBackward(dd, initial, moves, temp);
-    bdpFreeMoves(dd, moves);
-    return result;
+  BdpMove* moves = nullptr;
+  bool ok = true;
+  // Down: swap (l, l + 1) from x on; up: from x - 1 back.
+  for (int l = step > 0 ? x : x - 1; step > 0 ? l < xHigh : l >= xLow; l += step) {
+    ok = bdp_step(dd, l, &moves, &size);
+    if (!ok || static_cast<double>(size) > dd->maxGrowth * limit) break;
+    if (size < limit) limit = size;
   }
-fail:
-  bdpFreeMoves(dd, moves);
-  return 0;
+  return bdp_settle(dd, initial, moves, temp, ok);
 }
 
 }  // namespace
