@@ -23,6 +23,26 @@
 #include "korvu/core/utils/OStream.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
+// Replays the trace with the executor registered as "sat" in the trace
+// manager; what the executor says lands in executed.
+inline bool bmc_sat_executes(TraceMgr_ptr traces, Trace_ptr trace, std::string* executed) {
+  BaseTraceExecutor_ptr exec = TraceMgr_get_complete_trace_executor(traces, "sat");
+  EXPECT_NE(exec, nullptr);
+  if (exec == nullptr) return false;
+  FILE* f = tmpfile();
+  BaseTraceExecutor_set_output_stream(exec, f);
+  BaseTraceExecutor_set_error_stream(exec, f);
+  const bool ok = CompleteTraceExecutor_execute(exec, trace, nullptr);
+  fflush(f);
+  rewind(f);
+  executed->clear();
+  for (int c; (c = fgetc(f)) != EOF;) executed->push_back(static_cast<char>(c));
+  BaseTraceExecutor_set_output_stream(exec, nullptr);
+  BaseTraceExecutor_set_error_stream(exec, nullptr);
+  fclose(f);
+  return ok;
+}
+
 class BmcSetupTestEnv : public CompileTest {
  protected:
   void TearDown() override {
@@ -84,20 +104,7 @@ class BmcSetupTestEnv : public CompileTest {
   }
 
   // Replays the trace with the executor registered as "sat".
-  bool sat_executes(Trace_ptr trace) {
-    BaseTraceExecutor_ptr exec = TraceMgr_get_complete_trace_executor(traces(), "sat");
-    EXPECT_NE(exec, nullptr);
-    if (exec == nullptr) return false;
-    FILE* f = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, f);
-    BaseTraceExecutor_set_error_stream(exec, f);
-    const bool ok = CompleteTraceExecutor_execute(exec, trace, nullptr);
-    executed = read_all(f);
-    BaseTraceExecutor_set_output_stream(exec, nullptr);
-    BaseTraceExecutor_set_error_stream(exec, nullptr);
-    fclose(f);
-    return ok;
-  }
+  bool sat_executes(Trace_ptr trace) { return bmc_sat_executes(traces(), trace, &executed); }
 
   // Whether the state of the step satisfies the expression (SMV text).
   bool holds_at(Trace_ptr trace, TraceIter step, const char* text) {

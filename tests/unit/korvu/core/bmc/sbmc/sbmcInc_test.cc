@@ -243,17 +243,8 @@ class SbmcIncTest : public BmcTestEnv {
     return path;
   }
   bool sat_executes(Trace_ptr trace) {
-    BaseTraceExecutor_ptr exec = TraceMgr_get_complete_trace_executor(traces(), "sat");
-    EXPECT_NE(exec, nullptr);
-    if (exec == nullptr) return false;
-    FILE* f = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, f);
-    BaseTraceExecutor_set_error_stream(exec, f);
-    const bool ok = CompleteTraceExecutor_execute(exec, trace, nullptr);
-    BaseTraceExecutor_set_output_stream(exec, nullptr);
-    BaseTraceExecutor_set_error_stream(exec, nullptr);
-    fclose(f);
-    return ok;
+    std::string executed;
+    return bmc_sat_executes(traces(), trace, &executed);
   }
 
   // Whether the first witness comes at the bound the enumeration finds:
