@@ -232,20 +232,9 @@ int ddWindowConv(BdpManager* dd, int low, int high, int width) {
 }  // namespace
 
 int bdpWindowReorder(BdpManager* dd, int low, int high, BdpReorderMethod method) {
-  switch (method) {
-    case BDP_REORDER_WINDOW2:
-      return ddWindow(dd, low, high, 2);
-    case BDP_REORDER_WINDOW3:
-      return ddWindow(dd, low, high, 3);
-    case BDP_REORDER_WINDOW4:
-      return ddWindow(dd, low, high, 4);
-    case BDP_REORDER_WINDOW2_CONV:
-      return ddWindowConv(dd, low, high, 2);
-    case BDP_REORDER_WINDOW3_CONV:
-      return ddWindowConv(dd, low, high, 3);
-    case BDP_REORDER_WINDOW4_CONV:
-      return ddWindowConv(dd, low, high, 4);
-    default:
-      return 0;
-  }
+  if (method < BDP_REORDER_WINDOW2 || method > BDP_REORDER_WINDOW4_CONV) return 0;
+  // Windows 2, 3, 4, then their converging forms.
+  int width = 2 + (method - BDP_REORDER_WINDOW2) % 3;
+  return method >= BDP_REORDER_WINDOW2_CONV ? ddWindowConv(dd, low, high, width)
+                                            : ddWindow(dd, low, high, width);
 }
