@@ -1,0 +1,718 @@
+#include "smtsolver/foundation/QNumber.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+
+namespace brox {
+
+uint64_t gcd_cache[1024][1024];
+
+QNumber::GmpTemporaries QNumber::gmp_tmp;
+
+QNumber::GmpTemporaries::GmpTemporaries() {
+  for (mpz_t& z : t) mpz_init(z);
+}
+
+QNumber::GmpTemporaries::~GmpTemporaries() {
+  for (int i = 3; i >= 0; --i) mpz_clear(t[i]);
+}
+
+namespace {
+
+constexpr int64_t kMax = INT64_MAX;
+
+void z_set_i64(mpz_ptr z, int64_t v) {
+  if constexpr (sizeof(long) >= 8) {
+    mpz_set_si(z, static_cast<long>(v));
+  } else {
+    const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    mpz_import(z, 1, 1, sizeof(m), 0, 0, &m);
+    if (v < 0) mpz_neg(z, z);
+  }
+}
+
+// Whether z lies in the small form's range [-(2^63-1), 2^63-1].
+bool z_fits_small(mpz_srcptr z) {
+  return mpz_sizeinbase(z, 2) <= 63;
+}
+
+int64_t z_get_i64(mpz_srcptr z) {
+  if constexpr (sizeof(long) >= 8) {
+    return static_cast<int64_t>(mpz_get_si(z));
+  } else {
+    uint64_t m = 0;
+    mpz_export(&m, nullptr, 1, sizeof(m), 0, 0, z);
+    return mpz_sgn(z) < 0 ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+  }
+}
+
+uint64_t magnitude(int64_t v) {
+  return v < 0 ? 0 - static_cast<uint64_t>(v) : v;
+}
+
+// The small form's overflow tests: the exact result must lie within
+// [-(2^63-1), 2^63-1], so that the small form never holds INT64_MIN.
+bool mul_ok(int64_t x, int64_t y, int64_t& r) {
+  return !__builtin_mul_overflow(x, y, &r) && r != INT64_MIN;
+}
+bool add_ok(int64_t x, int64_t y, int64_t& r) {
+  return !__builtin_add_overflow(x, y, &r) && r != INT64_MIN;
+}
+bool sub_ok(int64_t x, int64_t y, int64_t& r) {
+  return !__builtin_sub_overflow(x, y, &r) && r != INT64_MIN;
+}
+
+// Floor division of words; the divisor is not zero.
+void floor_divmod(int64_t n, int64_t d, int64_t& q, int64_t& r) {
+  q = n / d;
+  r = n % d;
+  if (r != 0 && ((r < 0) != (d < 0))) {
+    --q;
+    r += d;
+  }
+}
+
+[[noreturn]] void bad_text(const std::string& text) {
+  throw Exception("invalid argument to Number::from_str: ") << text;
+}
+
+}  // namespace
+
+uint64_t word_gcd(uint64_t a, uint64_t b) {
+  for (;;) {
+    if (b == 0) return a;
+    if (a <= 1023 && b <= 1023) {
+      uint64_t& entry = gcd_cache[a][b];
+      if (entry == 0) {
+        uint64_t x = a, y = b;
+        while (y != 0) {
+          const uint64_t t = x % y;
+          x = y;
+          y = t;
+        }
+        entry = x;
+        gcd_cache[b][a] = x;
+      }
+      return entry;
+    }
+    const uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+}
+
+// ---- construction and the two forms -------------------------------------
+
+QNumber::QNumber(long n, long d) : n_(0), d_(1) {
+  const int64_t nn = n;
+  const int64_t dd = d;
+  if (nn == INT64_MIN || dd == INT64_MIN) {
+    mpz_t zn, zd;
+    mpz_init(zn);
+    mpz_init(zd);
+    z_set_i64(zn, nn);
+    z_set_i64(zd, dd);
+    assign_big(zn, zd);
+    mpz_clear(zn);
+    mpz_clear(zd);
+    return;
+  }
+  if (nn == 0) return;
+  const uint64_t g = word_gcd(magnitude(nn), magnitude(dd));
+  n_ = nn / static_cast<int64_t>(g);
+  d_ = dd / static_cast<int64_t>(g);
+  if (d_ < 0) {
+    n_ = -n_;
+    d_ = -d_;
+  }
+}
+
+QNumber::QNumber(long v) : n_(v), d_(1) {
+  if (static_cast<int64_t>(v) == INT64_MIN) {
+    n_ = 0;
+    make_big();
+    z_set_i64(mpq_numref(q_), v);
+  }
+}
+
+QNumber::QNumber(mpz_srcptr n, mpz_srcptr d, bool) : n_(0), d_(1) {
+  assign_big(n, d);
+}
+
+QNumber::QNumber(const mpz_class& n, const mpz_class& d) : n_(0), d_(1) {
+  if (mpz_fits_sint_p(n.get_mpz_t()) && mpz_fits_sint_p(d.get_mpz_t())) {
+    *this = QNumber(mpz_get_si(n.get_mpz_t()), mpz_get_si(d.get_mpz_t()));
+  } else {
+    assign_big(n.get_mpz_t(), d.get_mpz_t());
+  }
+}
+
+QNumber::QNumber(const mpq_class& q) : QNumber(q.get_num(), q.get_den()) {}
+
+QNumber::QNumber(const QNumber& other) : n_(other.n_), d_(other.d_) {
+  if (other.is_small()) return;
+  q_ = new __mpq_struct;
+  mpq_init(q_);
+  mpq_set(q_, other.q_);
+}
+
+QNumber::QNumber(QNumber&& other) noexcept : n_(other.n_), d_(other.d_) {
+  other.n_ = 0;
+  other.d_ = 1;
+}
+
+QNumber& QNumber::operator=(const QNumber& other) {
+  if (this == &other) return *this;
+  if (other.is_small()) {
+    if (is_small()) {
+      n_ = other.n_;
+      d_ = other.d_;
+    } else {
+      z_set_i64(mpq_numref(q_), other.n_);
+      z_set_i64(mpq_denref(q_), other.d_);
+    }
+    return *this;
+  }
+  if (is_small()) make_big();
+  mpq_set(q_, other.q_);
+  return *this;
+}
+
+// Follows the copy's rules on forms: a big target stays big.
+QNumber& QNumber::operator=(QNumber&& other) noexcept {
+  if (this == &other) return *this;
+  if (other.is_small()) return *this = static_cast<const QNumber&>(other);
+  std::swap(n_, other.n_);
+  std::swap(d_, other.d_);
+  return *this;
+}
+
+QNumber::~QNumber() {
+  free_big();
+}
+
+void QNumber::free_big() {
+  if (is_small()) return;
+  mpq_clear(q_);
+  delete q_;
+  n_ = 0;
+  d_ = 1;
+}
+
+void QNumber::make_big() {
+  const int64_t n = n_;
+  const int64_t d = d_;
+  q_ = new __mpq_struct;
+  mpq_init(q_);
+  d_ = 0;
+  z_set_i64(mpq_numref(q_), n);
+  z_set_i64(mpq_denref(q_), d);
+}
+
+void QNumber::set_small(int64_t v) {
+  if (v == INT64_MIN) {
+    if (is_small()) make_big();
+    z_set_i64(mpq_numref(q_), v);
+    mpz_set_ui(mpq_denref(q_), 1);
+  } else if (is_small()) {
+    n_ = v;
+    d_ = 1;
+  } else {
+    z_set_i64(mpq_numref(q_), v);
+    mpz_set_ui(mpq_denref(q_), 1);
+  }
+}
+
+void QNumber::assign_big(mpz_srcptr num, mpz_srcptr den) {
+  if (is_small()) make_big();
+  mpz_set(mpq_numref(q_), num);
+  mpz_set(mpq_denref(q_), den);
+  normalise_big();
+}
+
+void QNumber::normalise_big() {
+  mpz_ptr num = mpq_numref(q_);
+  mpz_ptr den = mpq_denref(q_);
+  if (mpz_sgn(num) == 0) {
+    mpz_set_ui(den, 1);
+    return;
+  }
+  if (mpz_cmpabs_ui(den, 1) != 0) {
+    mpz_ptr g = gmp_tmp.t[3];
+    mpz_gcd(g, num, den);
+    mpz_divexact(num, num, g);
+    mpz_divexact(den, den, g);
+  }
+  if (mpz_sgn(den) < 0) {
+    mpz_neg(num, num);
+    mpz_neg(den, den);
+  }
+}
+
+mpz_srcptr QNumber::num_ref(mpz_ptr z) const {
+  if (!is_small()) return mpq_numref(q_);
+  z_set_i64(z, n_);
+  return z;
+}
+
+mpz_srcptr QNumber::den_ref(mpz_ptr z) const {
+  if (!is_small()) return mpq_denref(q_);
+  z_set_i64(z, d_);
+  return z;
+}
+
+mpq_class QNumber::to_mpq() const {
+  mpq_class q;
+  if (is_small()) {
+    z_set_i64(mpq_numref(q.get_mpq_t()), n_);
+    z_set_i64(mpq_denref(q.get_mpq_t()), d_);
+  } else {
+    mpq_set(q.get_mpq_t(), q_);
+  }
+  return q;
+}
+
+QNumber QNumber::get_den() const {
+  if (is_small()) return QNumber(static_cast<long>(d_));
+  return QNumber(mpz_class(mpq_denref(q_)), mpz_class(1));
+}
+
+QNumber QNumber::get_num() const {
+  if (is_small()) return QNumber(static_cast<long>(n_));
+  return QNumber(mpz_class(mpq_numref(q_)), mpz_class(1));
+}
+
+// ---- arithmetic -----------------------------------------------------------
+
+QNumber& QNumber::add(const QNumber& b, bool subtract) {
+  if (&b == this) return add(QNumber(b), subtract);
+  if (is_small() && b.is_small()) {
+    const int64_t p = n_, q = d_, r = b.n_, s = b.d_;
+    int64_t t;
+    if (q == 1 && s == 1) {
+      if (subtract ? sub_ok(p, r, t) : add_ok(p, r, t)) {
+        n_ = t;
+        return *this;
+      }
+    } else {
+      const int64_t g = static_cast<int64_t>(word_gcd(q, s));
+      int64_t x, y, den;
+      if (mul_ok(p, s / g, x) && mul_ok(r, q / g, y) &&
+          (subtract ? sub_ok(x, y, t) : add_ok(x, y, t))) {
+        if (t == 0) {
+          n_ = 0;
+          d_ = 1;
+          return *this;
+        }
+        const int64_t h = static_cast<int64_t>(word_gcd(magnitude(t), g));
+        if (mul_ok(q / g, s / h, den)) {
+          n_ = t / h;
+          d_ = den;
+          return *this;
+        }
+      }
+    }
+  }
+  if (is_small()) make_big();
+  mpz_ptr P = mpq_numref(q_);
+  mpz_ptr Q = mpq_denref(q_);
+  mpz_ptr t0 = gmp_tmp.t[0], t1 = gmp_tmp.t[1], t2 = gmp_tmp.t[2];
+  // The operand's parts; a small operand is copied into the scratch integers.
+  mpz_srcptr R = b.num_ref(t1);
+  mpz_srcptr S = b.den_ref(t2);
+  if (mpz_cmp_ui(Q, 1) == 0 && mpz_cmp_ui(S, 1) == 0) {
+    if (subtract) {
+      mpz_sub(P, P, R);
+    } else {
+      mpz_add(P, P, R);
+    }
+    return *this;
+  }
+  // g = gcd(Q, S); Q = Q/g; P = P*(S/g) +- R*Q; h = gcd(P, g); P = P/h;
+  // Q = Q*(S/h): the result comes out reduced.
+  mpz_t g, h;
+  mpz_init(g);
+  mpz_init(h);
+  mpz_gcd(g, Q, S);
+  mpz_divexact(Q, Q, g);
+  mpz_divexact(t0, S, g);
+  mpz_mul(P, P, t0);
+  mpz_mul(t0, R, Q);
+  if (subtract) {
+    mpz_sub(P, P, t0);
+  } else {
+    mpz_add(P, P, t0);
+  }
+  mpz_gcd(h, P, g);
+  mpz_divexact(P, P, h);
+  mpz_divexact(t0, S, h);
+  mpz_mul(Q, Q, t0);
+  mpz_clear(g);
+  mpz_clear(h);
+  return *this;
+}
+
+QNumber& QNumber::operator*=(const QNumber& b) {
+  if (&b == this) return *this *= QNumber(b);
+  if (is_small() && b.is_small()) {
+    const int64_t p = n_, q = d_, r = b.n_, s = b.d_;
+    int64_t num, den;
+    if (q == 1 && s == 1) {
+      if (mul_ok(p, r, num)) {
+        n_ = num;
+        return *this;
+      }
+    } else {
+      const int64_t g = static_cast<int64_t>(word_gcd(magnitude(p), s));
+      const int64_t h = static_cast<int64_t>(word_gcd(magnitude(r), q));
+      if (mul_ok(p / g, r / h, num) && mul_ok(q / h, s / g, den)) {
+        if (num == 0) den = 1;
+        n_ = num;
+        d_ = den;
+        return *this;
+      }
+    }
+  }
+  // A product with zero is the small zero, whatever the other form.
+  if (b.is_zero()) {
+    free_big();
+    n_ = 0;
+    d_ = 1;
+    return *this;
+  }
+  if (is_small()) make_big();
+  mpz_ptr P = mpq_numref(q_);
+  mpz_ptr Q = mpq_denref(q_);
+  mpz_ptr t1 = gmp_tmp.t[1], t2 = gmp_tmp.t[2];
+  mpz_srcptr R = b.num_ref(t1);
+  mpz_srcptr S = b.den_ref(t2);
+  if (mpz_cmp_ui(Q, 1) == 0 && mpz_cmp_ui(S, 1) == 0) {
+    mpz_mul(P, P, R);
+    return *this;
+  }
+  // P = (P/g)*(R/h), Q = (Q/h)*(S/g) with g = gcd(P, S), h = gcd(R, Q).
+  mpz_t g, h, x;
+  mpz_init(g);
+  mpz_init(h);
+  mpz_init(x);
+  mpz_gcd(g, P, S);
+  mpz_gcd(h, R, Q);
+  mpz_divexact(P, P, g);
+  mpz_divexact(x, R, h);
+  mpz_mul(P, P, x);
+  mpz_divexact(Q, Q, h);
+  mpz_divexact(x, S, g);
+  mpz_mul(Q, Q, x);
+  mpz_clear(g);
+  mpz_clear(h);
+  mpz_clear(x);
+  return *this;
+}
+
+void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
+  if (a.is_small() && b.is_small()) {
+    *this += a * b;
+    return;
+  }
+  mpz_t num, den, z;
+  mpz_init(num);
+  mpz_init(den);
+  mpz_init(z);
+  mpz_set(num, a.num_ref(z));
+  mpz_mul(num, num, b.num_ref(z));
+  mpz_set(den, a.den_ref(z));
+  mpz_mul(den, den, b.den_ref(z));
+  const QNumber product(num, den, true);
+  mpz_clear(num);
+  mpz_clear(den);
+  mpz_clear(z);
+  *this += product;
+}
+
+QNumber QNumber::neg() const {
+  if (is_small()) {
+    QNumber r;
+    r.n_ = -n_;
+    r.d_ = d_;
+    return r;
+  }
+  QNumber r(*this);
+  mpz_neg(mpq_numref(r.q_), mpq_numref(r.q_));
+  return r;
+}
+
+QNumber abs(const QNumber& x) {
+  if (x.is_small())
+    return QNumber(static_cast<long>(x.n_ < 0 ? -x.n_ : x.n_), static_cast<long>(x.d_));
+  QNumber r(x);
+  mpz_abs(mpq_numref(r.q_), mpq_numref(r.q_));
+  return r;
+}
+
+QNumber QNumber::inv() const {
+  if (is_small()) return QNumber(static_cast<long>(d_), static_cast<long>(n_));
+  QNumber r(*this);
+  mpz_swap(mpq_numref(r.q_), mpq_denref(r.q_));
+  r.normalise_big();
+  return r;
+}
+
+QNumber QNumber::floor() const {
+  if (is_integer()) return *this;
+  if (is_small()) {
+    int64_t q, r;
+    floor_divmod(n_, d_, q, r);
+    return QNumber(static_cast<long>(q));
+  }
+  QNumber r;
+  r.make_big();
+  mpz_fdiv_q(mpq_numref(r.q_), mpq_numref(q_), mpq_denref(q_));
+  return r;
+}
+
+void QNumber::divmod(const QNumber& d, QNumber& q, QNumber& r) const {
+  if (is_small() && d.is_small()) {
+    int64_t qq, rr;
+    floor_divmod(n_, d.n_, qq, rr);
+    q.set_small(qq);
+    r.set_small(rr);
+    return;
+  }
+  mpz_t a, b, z;
+  mpz_init(a);
+  mpz_init(b);
+  mpz_init(z);
+  mpz_set(a, num_ref(z));
+  mpz_set(b, d.num_ref(z));
+  if (q.is_small()) q.make_big();
+  if (r.is_small()) r.make_big();
+  mpz_fdiv_qr(mpq_numref(q.q_), mpq_numref(r.q_), a, b);
+  mpz_set_ui(mpq_denref(q.q_), 1);
+  mpz_set_ui(mpq_denref(r.q_), 1);
+  mpz_clear(a);
+  mpz_clear(b);
+  mpz_clear(z);
+}
+
+QNumber QNumber::self_decompose() {
+  if (is_small()) {
+    int64_t i, rem;
+    floor_divmod(n_, d_, i, rem);
+    *this = QNumber(static_cast<long>(rem), static_cast<long>(d_));
+    return QNumber(static_cast<long>(i));
+  }
+  QNumber i;
+  i.make_big();
+  mpz_fdiv_qr(mpq_numref(i.q_), mpq_numref(q_), mpq_numref(q_), mpq_denref(q_));
+  return i;
+}
+
+QNumber gcd(const QNumber& a, const QNumber& b) {
+  if (a.is_small() && b.is_small()) {
+    return QNumber(static_cast<long>(word_gcd(magnitude(a.n_), magnitude(b.n_))));
+  }
+  const QNumber& small = a.is_small() ? a : b;
+  const QNumber& other = a.is_small() ? b : a;
+  if (small.is_small() && small.n_ != 0) {
+    mpz_ptr g = QNumber::gmp_tmp.t[0];
+    z_set_i64(g, small.n_);
+    mpz_gcd(g, mpq_numref(other.q_), g);
+    return QNumber(static_cast<long>(z_get_i64(g)));
+  }
+  if (small.is_small()) return abs(other.get_num());
+  mpz_t g;
+  mpz_init(g);
+  mpz_gcd(g, mpq_numref(a.q_), mpq_numref(b.q_));
+  QNumber r;
+  r.make_big();
+  mpz_swap(mpq_numref(r.q_), g);
+  mpz_clear(g);
+  return r;
+}
+
+QNumber lcm(const QNumber& a, const QNumber& b) {
+  mpz_t l, za, zb;
+  mpz_init(l);
+  mpz_init(za);
+  mpz_init(zb);
+  mpz_lcm(l, a.num_ref(za), b.num_ref(zb));
+  QNumber r;
+  if (a.is_small() && b.is_small() && z_fits_small(l)) {
+    r = QNumber(static_cast<long>(z_get_i64(l)));
+  } else {
+    r.make_big();
+    mpz_swap(mpq_numref(r.q_), l);
+  }
+  mpz_clear(l);
+  mpz_clear(za);
+  mpz_clear(zb);
+  return r;
+}
+
+// ---- comparison and hashing ------------------------------------------------
+
+bool operator<(const QNumber& a, const QNumber& b) {
+  const int sa = a.sign();
+  const int sb = b.sign();
+  if (sa < 0 && sb >= 0) return true;
+  if (sa >= 0 && sb <= 0) return false;
+  if (a.is_small() && b.is_small()) {
+    if (a.d_ == 1 && b.d_ == 1) return a.n_ < b.n_;
+    const int64_t g = static_cast<int64_t>(word_gcd(magnitude(a.n_), magnitude(b.n_)));
+    const int64_t h = static_cast<int64_t>(word_gcd(a.d_, b.d_));
+    int64_t x, y;
+    if (mul_ok(a.n_ / g, b.d_ / h, x) && mul_ok(b.n_ / g, a.d_ / h, y)) return x < y;
+  }
+  mpz_t x, y, za, zb;
+  mpz_inits(x, y, za, zb, nullptr);
+  mpz_mul(x, a.num_ref(za), b.den_ref(zb));
+  mpz_mul(y, b.num_ref(za), a.den_ref(zb));
+  const bool less = mpz_cmp(x, y) < 0;
+  mpz_clears(x, y, za, zb, nullptr);
+  return less;
+}
+
+bool operator==(const QNumber& a, const QNumber& b) {
+  if (a.is_small() && b.is_small()) return a.n_ == b.n_ && a.d_ == b.d_;
+  mpz_t za, zb;
+  mpz_inits(za, zb, nullptr);
+  const bool equal =
+      mpz_cmp(a.num_ref(za), b.num_ref(zb)) == 0 && mpz_cmp(a.den_ref(za), b.den_ref(zb)) == 0;
+  mpz_clears(za, zb, nullptr);
+  return equal;
+}
+
+namespace {
+
+uint64_t hash_limbs(uint64_t h, mpz_srcptr z) {
+  size_t count = 0;
+  std::vector<uint64_t> words((mpz_sizeinbase(z, 2) + 63) / 64 + 1);
+  mpz_export(words.data(), &count, -1, sizeof(uint64_t), 0, 0, z);
+  for (size_t i = 0; i < count; ++i) h ^= h * 64 + h / 4 + words[i];
+  return h;
+}
+
+}  // namespace
+
+uint64_t QNumber::hash() const {
+  int64_t n = n_, d = d_;
+  if (!is_small()) {
+    if (!z_fits_small(mpq_numref(q_)) || !z_fits_small(mpq_denref(q_))) {
+      return hash_limbs(hash_limbs(0, mpq_numref(q_)), mpq_denref(q_));
+    }
+    n = z_get_i64(mpq_numref(q_));
+    d = z_get_i64(mpq_denref(q_));
+  }
+  const uint64_t un = static_cast<uint64_t>(n);
+  return ((un << 32) | (un >> 32)) + 2 * static_cast<uint64_t>(d);
+}
+
+// ---- text -------------------------------------------------------------------
+
+std::ostream& operator<<(std::ostream& out, const QNumber& x) {
+  return out << x.to_str();
+}
+
+std::string QNumber::to_str() const {
+  if (is_small()) {
+    std::string s = std::to_string(n_);
+    if (d_ != 1) s += "/" + std::to_string(d_);
+    return s;
+  }
+  const size_t size = mpz_sizeinbase(mpq_numref(q_), 10) + mpz_sizeinbase(mpq_denref(q_), 10) + 3;
+  std::vector<char> buf(size);
+  mpq_get_str(buf.data(), 10, q_);
+  return std::string(buf.data());
+}
+
+std::string QNumber::to_float_str(int precision) const {
+  const mpf_class f(to_mpq());
+  std::ostringstream out;
+  out.precision(precision);
+  out << f;
+  return out.str();
+}
+
+namespace {
+
+// Exponents beyond this bound are refused: the power of ten would be built in
+// full, and a short text must not be able to exhaust memory.
+constexpr long kMaxExponent = 1000000;
+
+bool read_rational(mpq_ptr q, const std::string& text) {
+  if (mpq_set_str(q, text.c_str(), 10) != 0) return false;
+  if (mpz_sgn(mpq_denref(q)) == 0) return false;
+  mpq_canonicalize(q);
+  return true;
+}
+
+}  // namespace
+
+QNumber& QNumber::from_str(const std::string& text) {
+  // Fast path: an optional minus and decimal digits that fit.
+  const bool minus = !text.empty() && text[0] == '-';
+  size_t i = minus ? 1 : 0;
+  uint64_t v = 0;
+  bool fast = true;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') {
+      fast = false;
+      break;
+    }
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (v > 922337203685477580ULL || (v == 922337203685477580ULL && digit > (minus ? 8u : 7u))) {
+      fast = false;
+      break;
+    }
+    v = v * 10 + digit;
+  }
+  if (fast) {
+    if (v == static_cast<uint64_t>(INT64_MAX) + 1)
+      return *this = QNumber(static_cast<long>(INT64_MIN));
+    const int64_t s = static_cast<int64_t>(v);
+    return *this = QNumber(static_cast<long>(minus ? -s : s));
+  }
+
+  mpq_class value;
+  const size_t point = text.find('.');
+  const size_t marker = text.find_first_of("eE", point == std::string::npos ? 0 : point);
+  if (point == std::string::npos && marker == std::string::npos) {
+    if (!read_rational(value.get_mpq_t(), text)) bad_text(text);
+    return *this = QNumber(value);
+  }
+  long exponent = 0;
+  if (marker != std::string::npos) {
+    std::istringstream in(text.substr(marker + 1));
+    if (!(in >> exponent)) bad_text(text);
+    if (exponent > kMaxExponent || exponent < -kMaxExponent) bad_text(text);
+  }
+  std::string rational;
+  if (point != std::string::npos) {
+    const size_t end = marker == std::string::npos ? text.size() : marker;
+    const std::string fraction = text.substr(point + 1, end - point - 1);
+    rational = text.substr(0, point) + fraction + "/1" + std::string(fraction.size(), '0');
+  } else {
+    rational = text.substr(0, marker) + "/1";
+  }
+  if (!read_rational(value.get_mpq_t(), rational)) bad_text(text);
+  if (exponent != 0) {
+    mpz_class power;
+    mpz_ui_pow_ui(power.get_mpz_t(), 10,
+                  static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+    if (exponent > 0) {
+      value *= power;
+    } else {
+      value /= power;
+    }
+  }
+  value.canonicalize();
+  return *this = QNumber(value);
+}
+
+}  // namespace brox

@@ -1,0 +1,145 @@
+// Exact rationals. A value is two machine words: in the small form a signed
+// 64-bit numerator and a positive denominator, in the big form (denominator
+// word 0) an owning pointer to a GMP rational. Almost every number the solver
+// meets is small, so arithmetic runs on words until a step would overflow.
+#ifndef SMTSOLVER_FOUNDATION_QNUMBER_H
+#define SMTSOLVER_FOUNDATION_QNUMBER_H
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+
+// gcd(a, b) for 0 <= a, b <= 1023 once computed; 0 means not yet computed.
+extern uint64_t gcd_cache[1024][1024];
+
+class QNumber {
+ public:
+  // Scratch integers of all big-form arithmetic.
+  struct GmpTemporaries {
+    GmpTemporaries();
+    ~GmpTemporaries();
+    mpz_t t[4];
+  };
+  static GmpTemporaries gmp_tmp;
+
+  QNumber() : n_(0), d_(1) {}
+  QNumber(long n, long d);
+  QNumber(long v);  // NOLINT: numbers convert from machine integers implicitly
+  QNumber(mpz_srcptr n, mpz_srcptr d, bool flag);
+  explicit QNumber(const mpq_class& q);
+  QNumber(const mpz_class& n, const mpz_class& d);
+  QNumber(const QNumber& other);
+  QNumber(QNumber&& other) noexcept;
+  QNumber& operator=(const QNumber& other);
+  QNumber& operator=(QNumber&& other) noexcept;
+  ~QNumber();
+
+  mpq_class to_mpq() const;
+  QNumber get_den() const;
+  QNumber get_num() const;
+
+  QNumber& operator+=(const QNumber& b) { return add(b, false); }
+  QNumber& operator-=(const QNumber& b) { return add(b, true); }
+  QNumber& operator*=(const QNumber& b);
+  QNumber& operator/=(const QNumber& b) { return *this *= b.inv(); }
+  void self_addmul(const QNumber& a, const QNumber& b);
+
+  QNumber neg() const;
+  QNumber inv() const;
+  QNumber floor() const;
+  void divmod(const QNumber& d, QNumber& q, QNumber& r) const;
+  QNumber self_decompose();
+
+  bool is_zero() const { return is_small() ? n_ == 0 : mpq_sgn(q_) == 0; }
+  int sign() const { return is_small() ? (n_ > 0) - (n_ < 0) : mpq_sgn(q_); }
+  bool is_integer() const { return is_small() ? d_ == 1 : mpz_cmp_ui(mpq_denref(q_), 1) == 0; }
+  bool is_small() const { return d_ != 0; }
+
+  std::string to_str() const;
+  std::string to_float_str(int precision) const;
+  QNumber& from_str(const std::string& text);
+
+  uint64_t hash() const;
+
+  friend bool operator<(const QNumber& a, const QNumber& b);
+  friend bool operator==(const QNumber& a, const QNumber& b);
+  friend std::ostream& operator<<(std::ostream& out, const QNumber& x);
+  friend QNumber abs(const QNumber& x);
+  friend QNumber gcd(const QNumber& a, const QNumber& b);
+  friend QNumber lcm(const QNumber& a, const QNumber& b);
+  friend class BVNumber;
+
+ private:
+  QNumber& add(const QNumber& b, bool subtract);
+  void make_big();                                  // converts a small value in place
+  void set_small(int64_t v);                        // an integer, in the current form
+  void assign_big(mpz_srcptr num, mpz_srcptr den);  // becomes big and normalised
+  void normalise_big();
+  void free_big();
+  // The numerator and denominator as GMP integers (small ones copied into z).
+  mpz_srcptr num_ref(mpz_ptr z) const;
+  mpz_srcptr den_ref(mpz_ptr z) const;
+
+  union {
+    int64_t n_;
+    mpq_ptr q_;
+  };
+  int64_t d_;
+};
+
+inline QNumber operator+(const QNumber& a, const QNumber& b) {
+  return QNumber(a) += b;
+}
+inline QNumber operator-(const QNumber& a, const QNumber& b) {
+  return QNumber(a) -= b;
+}
+inline QNumber operator*(const QNumber& a, const QNumber& b) {
+  return QNumber(a) *= b;
+}
+inline QNumber operator/(const QNumber& a, const QNumber& b) {
+  return QNumber(a) /= b;
+}
+inline QNumber operator+(const QNumber& a, long b) {
+  return QNumber(a) += QNumber(b);
+}
+inline QNumber operator-(const QNumber& a, long b) {
+  return QNumber(a) -= QNumber(b);
+}
+inline QNumber operator*(const QNumber& a, long b) {
+  return QNumber(a) *= QNumber(b);
+}
+inline QNumber operator/(const QNumber& a, long b) {
+  return QNumber(a) /= QNumber(b);
+}
+inline QNumber operator*(long a, const QNumber& b) {
+  return QNumber(a) *= b;
+}
+inline QNumber operator/(long a, const QNumber& b) {
+  return QNumber(a) /= b;
+}
+
+bool operator<(const QNumber& a, const QNumber& b);
+bool operator==(const QNumber& a, const QNumber& b);
+inline bool operator>=(const QNumber& a, long b) {
+  return a == QNumber(b) || QNumber(b) < a;
+}
+inline bool operator<=(long a, const QNumber& b) {
+  return b >= a;
+}
+std::ostream& operator<<(std::ostream& out, const QNumber& x);
+QNumber abs(const QNumber& x);
+QNumber gcd(const QNumber& a, const QNumber& b);
+QNumber lcm(const QNumber& a, const QNumber& b);
+
+// The gcd of two word magnitudes, memoised below 1024.
+uint64_t word_gcd(uint64_t a, uint64_t b);
+
+}  // namespace brox
+
+#endif
