@@ -273,6 +273,7 @@ int Bmc_Simulate(KorvuEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_enc, be_ptr 
   }
   BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  if (constraint == nullptr) constraint = Be_Truth(be);
   be_ptr problem =
       Be_And(be, Bmc_Model_GetPathNoInit(be_fsm, k),
              BeEnc_untimed_expr_to_timed(
@@ -333,6 +334,7 @@ int Bmc_StepWiseSimulation(KorvuEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_en
   }
   BeEnc_ptr be_enc = BeFsm_get_be_encoding(be_fsm);
   Be_Manager_ptr be = BeEnc_get_be_manager(be_enc);
+  if (constraint == nullptr) constraint = Be_Truth(be);
   const int cnf_alg = cnf_algorithm(env);
   be_ptr invar = BeFsm_get_invar(be_fsm);
   be_ptr step_problem = Be_And(be, Be_And(be, BeFsm_get_trans(be_fsm), invar),

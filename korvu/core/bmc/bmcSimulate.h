@@ -40,7 +40,7 @@ int Bmc_Simulate_bmc_pick_state(KorvuEnv_ptr env, TraceLabel label, be_ptr const
                                 bool verbose);
 
 // Extends the current simulation trace by k steps at once, each under the
-// constraint (TRUE for none; with shift_to_next it is over current-state
+// constraint (TRUE or null for none; with shift_to_next it is over current-state
 // variables and applies to the next state). 0, or 1 when no solver exists
 // or no simulation trace was started.
 int Bmc_Simulate(KorvuEnv_ptr env, BeFsm_ptr be_fsm, BddEnc_ptr bdd_enc, be_ptr constraint,

@@ -46,6 +46,7 @@ struct ZigzagRun {
   Logger_ptr logger;
   StreamMgr_ptr streams;
   bool with_assumptions;
+  bool do_virtual_unrolling;
   Prop_ptr prop;
   BddEnc_ptr bdd_enc;
   Prop_Rewriter_ptr rewriter = nullptr;
@@ -70,12 +71,13 @@ struct ZigzagRun {
   Slist_ptr assumption_lits = nullptr;
   int activation_lit = 0;
 
-  ZigzagRun(KorvuEnv_ptr e, Prop_ptr p, bool assume)
+  ZigzagRun(KorvuEnv_ptr e, Prop_ptr p, bool assume, bool virtual_unrolling)
       : env(e),
         opts(node_env_options(e)),
         logger(node_env_logger(e)),
         streams(node_env_streams(e)),
         with_assumptions(assume),
+        do_virtual_unrolling(virtual_unrolling),
         prop(p),
         bdd_enc(static_cast<BddEnc_ptr>(KorvuEnv_get_value(e, ENV_BDD_ENCODER))) {}
 
@@ -377,6 +379,8 @@ struct ZigzagRun {
       return;
     }
     for (int k = 0;; ++k) {
+      // A bound can take long: an interrupt leaves between two of them.
+      ErrorMgr_check_interrupt(node_env_error_mgr(env));
       if (verbose_gt(0)) {
         Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
       }
@@ -418,15 +422,12 @@ struct ZigzagRun {
     Prop_Rewriter_update_original_property(rewriter);
     Prop_Rewriter_destroy(rewriter);
   }
-
-  bool do_virtual_unrolling = false;
 };
 
 int zigzag(KorvuEnv_ptr env, Prop_ptr prop, int max_k, bool do_virtual_unrolling,
            bool do_completeness_check, Slist_ptr assumptions, Slist_ptr* conflicts) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
-  ZigzagRun run(env, prop, conflicts != nullptr);
-  run.do_virtual_unrolling = do_virtual_unrolling;
+  ZigzagRun run(env, prop, conflicts != nullptr, do_virtual_unrolling);
   // A solver failure unwinds through here: the layer is released so that a
   // later run in the same environment can declare it again.
   try {

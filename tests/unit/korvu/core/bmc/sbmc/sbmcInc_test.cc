@@ -507,6 +507,19 @@ TEST_F(SbmcIncTest, VerdictTexts) {
                       std::to_string(k) + ".\n-- " + spec(holds) + "  is true\n");
   EXPECT_EQ(SymbTable_get_layer(st(), SBMC_INC_LAYER_NAME), nullptr);
 
+  // An interrupt leaves the run between two bounds; what the run created
+  // goes with it, so that the next run can start afresh.
+  Prop_ptr interrupted = property("G (b -> O a)");
+  ErrorMgr_request_interrupt();
+  EXPECT_FALSE(
+      ErrorMgr_protect(errmgr(), [&] { Sbmc_zigzag_incr(env, interrupted, 10, true, true); }));
+  EXPECT_EQ(SymbTable_get_layer(st(), SBMC_INC_LAYER_NAME), nullptr);
+  EXPECT_EQ(Prop_get_status(interrupted), Prop_Unchecked);
+  output();
+  ASSERT_EQ(Sbmc_zigzag_incr(env, interrupted, 10, true, true), 0);
+  EXPECT_EQ(Prop_get_status(interrupted), Prop_True);
+  output();
+
   // Decided properties are left alone.
   ASSERT_EQ(Sbmc_zigzag_incr(env, holds, 10, true, true), 0);
   EXPECT_EQ(output(), "");
