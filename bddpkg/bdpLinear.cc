@@ -14,6 +14,8 @@
 // and a transformation followed by a swap (the inverse of the former).
 static constexpr unsigned BDP_LINEAR_TRANSFORM = 1;
 static constexpr unsigned BDP_INVERSE_TRANSFORM = 2;
+// How many nodes ahead a transformation fetches what it will read.
+static constexpr size_t BDP_LINEAR_AHEAD = 8;
 
 // Sort key of one pass: the key count of each variable's level.
 static unsigned* entry;
@@ -228,26 +230,34 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
     return 0;
   }
 
-  // Take the x list apart into one chain.
-  BdpNode* chain = nullptr;
+  // Take the x list apart. Work arrays are reused from call to call.
+  static std::vector<BdpNode*> xnodes;
+  static std::vector<BdpNode*> dropped;  // y nodes whose count reached zero
+  xnodes.clear();
+  dropped.clear();
   for (unsigned j = 0; j < xs->slots; j++) {
-    BdpNode* f = xs->buckets[j];
-    while (f != sentinel) {
-      BdpNode* next = f->next;
-      f->next = chain;
-      chain = f;
-      f = next;
-    }
+    for (BdpNode* f = xs->buckets[j]; f != sentinel; f = f->next) xnodes.push_back(f);
     xs->buckets[j] = sentinel;
   }
 
-  // y nodes whose count reached zero; some may be found again later.
-  static std::vector<BdpNode*> dropped;
-  dropped.clear();
   const uint32_t yidx = static_cast<uint32_t>(yindex);
-  while (chain != nullptr) {
-    BdpNode* f = chain;
-    chain = f->next;
+  size_t nx = xnodes.size();
+  for (size_t i = 0; i < nx; i++) {
+    // The walk is bound by memory latency: fetch the children, then the
+    // grandchildren, of the nodes a few steps ahead.
+    if (i + 2 * BDP_LINEAR_AHEAD < nx) {
+      BdpNode* a = xnodes[i + 2 * BDP_LINEAR_AHEAD];
+      __builtin_prefetch(a->thenChild);
+      __builtin_prefetch(bdpRegular(a->elseChild));
+    }
+    if (i + BDP_LINEAR_AHEAD < nx) {
+      BdpNode* a = xnodes[i + BDP_LINEAR_AHEAD];
+      BdpNode* a1 = a->thenChild;
+      BdpNode* a0 = bdpRegular(a->elseChild);
+      if (a1->index == yidx) __builtin_prefetch(bdpRegular(a1->elseChild));
+      if (a0->index == yidx) __builtin_prefetch(a0->thenChild);
+    }
+    BdpNode* f = xnodes[i];
     BdpNode* f1 = f->thenChild;
     BdpNode* f0 = f->elseChild;
     bool comple = bdpIsComplement(f0);
