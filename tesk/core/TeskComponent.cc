@@ -1,0 +1,1338 @@
+#include "tesk/core/TeskComponent.h"
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/array.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "tabri/core/ic3/ic3SmtLanguage.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+// The parametric members of a component type live in their own tables and
+// are added by the parametric layer; this record holds the plain ones.
+struct TeskComponent_TAG {
+  EnvObject_TAG __parent__;
+  Olist_ptr ports;
+  Olist_ptr parameters;
+  Olist_ptr timers;
+  Olist_ptr delays;
+  Olist_ptr contracts;
+  hash_ptr contract_table;
+  Olist_ptr assertions;
+  hash_ptr assertion_table;
+  Olist_ptr ref_assertions;
+  hash_ptr ref_assertion_table;
+  Olist_ptr operations;
+  hash_ptr operation_table;
+  Set_t sub_operations;
+  hash_ptr directions;
+  Olist_ptr subs;
+  hash_ptr sub_types;
+  Olist_ptr connections;
+  hash_ptr connection_table;
+  hash_ptr refinements;
+  hash_ptr validation_props;
+  node_ptr constraint;
+  HrcNode_ptr behaviour;
+  bool async;
+  node_ptr name;
+  hash_ptr declarations;
+  node_ptr stutter;
+  SymbTable_ptr st;
+  node_ptr source_name;
+};
+
+static void tesk_component_finalize(Object_ptr object, void* dummy);
+
+static const char* const tesk_component_layers[] = {
+    TESK_COMPONENT_INTERFACE_LAYER, TESK_COMPONENT_REFINEMENT_LAYER, TESK_SUB_COMPONENTS_LAYER,
+    TESK_SUB_SUB_COMPONENTS_LAYER, TESK_COMPONENT_INTERNAL_LAYER};
+
+static KorvuEnv_ptr env_of(const TeskComponent_ptr self) {
+  return node_env_of(self);
+}
+
+static NodeMgr_ptr nodes_of(const TeskComponent_ptr self) {
+  return node_env_node_mgr(env_of(self));
+}
+
+static node_ptr resolve(const TeskComponent_ptr self, node_ptr name) {
+  return TeskSymbTable_resolve_symbol(self->st, name, nullptr);
+}
+
+static node_ptr normalize(const TeskComponent_ptr self, node_ptr n) {
+  return tesk_normalize(env_of(self), n);
+}
+
+static SymbLayer_ptr layer_of(const TeskComponent_ptr self, const char* name) {
+  return SymbTable_get_layer(self->st, name);
+}
+
+static bool in_layer(const TeskComponent_ptr self, const char* layer, node_ptr resolved) {
+  SymbLayer_ptr l = layer_of(self, layer);
+  return l != nullptr && SymbLayer_is_symbol_in_layer(l, resolved);
+}
+
+static bool has_key(hash_ptr table, const void* key) {
+  void* value = nullptr;
+  return st_lookup(table, key, &value) != 0;
+}
+
+// The keys of a table, so that it can be changed while they are visited.
+static std::vector<node_ptr> keys_of(hash_ptr table) {
+  std::vector<node_ptr> keys;
+  st_generator* gen = st_init_gen(table);
+  void* key = nullptr;
+  void* value = nullptr;
+  while (st_gen(gen, &key, &value) != 0) keys.push_back(static_cast<node_ptr>(key));
+  st_free_gen(gen);
+  return keys;
+}
+
+static enum st_retval release_set(void*, void* value, void*) {
+  Set_ReleaseSet(static_cast<Set_t>(value));
+  return ST_DELETE;
+}
+
+static enum st_retval destroy_contract(void*, void* value, void*) {
+  TeskContract_destroy(TESK_CONTRACT(value));
+  return ST_DELETE;
+}
+
+static enum st_retval destroy_operation(void*, void* value, void*) {
+  TeskOperation_destroy(TESK_OPERATION(value));
+  return ST_DELETE;
+}
+
+// ---------------------------------------------------------------------------
+// Life and identity
+
+static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = tesk_component_finalize;
+  self->ports = Olist_create();
+  self->parameters = Olist_create();
+  self->timers = Olist_create();
+  self->delays = Olist_create();
+  self->contracts = Olist_create();
+  self->contract_table = new_assoc();
+  self->assertions = Olist_create();
+  self->assertion_table = new_assoc();
+  self->ref_assertions = Olist_create();
+  self->ref_assertion_table = new_assoc();
+  self->operations = Olist_create();
+  self->operation_table = new_assoc();
+  self->sub_operations = Set_MakeEmpty();
+  self->directions = new_assoc();
+  self->subs = Olist_create();
+  self->sub_types = new_assoc();
+  self->connections = Olist_create();
+  self->connection_table = new_assoc();
+  self->refinements = new_assoc();
+  self->validation_props = new_assoc();
+  self->constraint = ExprMgr_true(tesk_exprs(env));
+  self->behaviour = nullptr;
+  self->async = false;
+  self->name = nullptr;
+  self->declarations = new_assoc();
+  self->stutter = sym_intern(env, "stutter");
+  self->st = nullptr;
+  self->source_name = nullptr;
+}
+
+TeskComponent_ptr TeskComponent_create(KorvuEnv_ptr env) {
+  TeskComponent_ptr self = ALLOC(TeskComponent_TAG, 1);
+  tesk_component_init(self, env);
+  self->st = TeskSymbTable_create(env);
+  SymbTable_set_default_layers_class_name(self->st, MODEL_LAYERS_CLASS);
+  for (const char* layer : tesk_component_layers) {
+    SymbTable_create_layer(self->st, layer, SYMB_LAYER_POS_DEFAULT);
+    SymbTable_layer_add_to_class(self->st, layer, MODEL_LAYERS_CLASS);
+  }
+  return self;
+}
+
+static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr self) {
+  hash_ptr table = new_assoc();
+  for (node_ptr key : keys_of(self->contract_table)) {
+    insert_assoc(table, key,
+                 TeskContract_copy(TESK_CONTRACT(find_assoc(self->contract_table, key))));
+  }
+  for (Oiter it = Olist_first(self->contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr id = TeskContract_get_id(TESK_CONTRACT(Oiter_element(it)));
+    Olist_append(copy->contracts, find_assoc(table, id));
+  }
+  return table;
+}
+
+static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr self) {
+  hash_ptr table = new_assoc();
+  hash_ptr by_source = new_assoc();
+  for (node_ptr key : keys_of(self->operation_table)) {
+    auto* op = TESK_OPERATION(find_assoc(self->operation_table, key));
+    TeskOperation_ptr op_copy = TeskOperation_copy(op);
+    insert_assoc(table, key, op_copy);
+    insert_assoc(by_source, op, op_copy);
+  }
+  for (Oiter it = Olist_first(self->operations); !Oiter_is_end(it); it = Oiter_next(it)) {
+    Olist_append(copy->operations, find_assoc(by_source, Oiter_element(it)));
+  }
+  free_assoc(by_source);
+  return table;
+}
+
+static hash_ptr copy_refinements(const TeskComponent_ptr self) {
+  hash_ptr table = new_assoc();
+  for (node_ptr key : keys_of(self->refinements)) {
+    insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(self->refinements, key))));
+  }
+  return table;
+}
+
+static void replace_list(Olist_ptr* field, Olist_ptr list) {
+  Olist_destroy(*field);
+  *field = list;
+}
+
+TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
+  TeskComponent_ptr copy = ALLOC(TeskComponent_TAG, 1);
+  tesk_component_init(copy, env_of(self));
+  env_object_copy_aux(ENV_OBJECT(self), ENV_OBJECT(copy));
+  copy->name = self->name;
+  copy->source_name = self->name;
+  replace_list(&copy->ports, Olist_copy(self->ports));
+  replace_list(&copy->parameters, Olist_copy(self->parameters));
+  replace_list(&copy->timers, Olist_copy(self->timers));
+  replace_list(&copy->delays, Olist_copy(self->delays));
+  replace_list(&copy->subs, Olist_copy(self->subs));
+  replace_list(&copy->connections, Olist_copy(self->connections));
+  replace_list(&copy->assertions, Olist_copy(self->assertions));
+  replace_list(&copy->ref_assertions, Olist_copy(self->ref_assertions));
+  free_assoc(copy->contract_table);
+  copy->contract_table = copy_contracts(copy, self);
+  free_assoc(copy->operation_table);
+  copy->operation_table = copy_operations(copy, self);
+  free_assoc(copy->refinements);
+  copy->refinements = copy_refinements(self);
+  const std::pair<hash_ptr*, hash_ptr> shallow[] = {
+      {&copy->connection_table, self->connection_table},
+      {&copy->sub_types, self->sub_types},
+      {&copy->declarations, self->declarations},
+      {&copy->directions, self->directions},
+      {&copy->validation_props, self->validation_props},
+      {&copy->assertion_table, self->assertion_table},
+      {&copy->ref_assertion_table, self->ref_assertion_table}};
+  for (const auto& [field, source] : shallow) {
+    free_assoc(*field);
+    *field = copy_assoc(source);
+  }
+  copy->sub_operations = Set_Copy(self->sub_operations);
+  copy->constraint = self->constraint;
+  copy->async = self->async;
+  copy->stutter = self->stutter;
+  copy->st = SymbTable_copy(self->st, nullptr);
+  copy->behaviour = self->behaviour != nullptr ? HrcNode_copy(self->behaviour) : nullptr;
+  return copy;
+}
+
+void TeskComponent_destroy(TeskComponent_ptr self) {
+  if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
+}
+
+static void tesk_component_deinit(TeskComponent_ptr self) {
+  self->name = nullptr;
+  for (Olist_ptr list :
+       {self->ports, self->parameters, self->timers, self->delays, self->contracts, self->subs,
+        self->connections, self->operations, self->assertions, self->ref_assertions}) {
+    Olist_destroy(list);
+  }
+  clear_assoc_and_free_entries(self->contract_table, destroy_contract);
+  free_assoc(self->contract_table);
+  clear_assoc_and_free_entries(self->refinements, release_set);
+  free_assoc(self->refinements);
+  clear_assoc_and_free_entries(self->operation_table, destroy_operation);
+  free_assoc(self->operation_table);
+  Set_ReleaseSet(self->sub_operations);
+  for (hash_ptr table :
+       {self->connection_table, self->sub_types, self->declarations, self->directions,
+        self->validation_props, self->assertion_table, self->ref_assertion_table}) {
+    free_assoc(table);
+  }
+  TeskSymbTable_destroy(self->st);
+  if (self->behaviour != nullptr) HrcNode_destroy(self->behaviour);
+  env_object_deinit(ENV_OBJECT(self));
+}
+
+static void tesk_component_finalize(Object_ptr object, void*) {
+  TeskComponent_ptr self = TESK_COMPONENT(object);
+  tesk_component_deinit(self);
+  MMfree(self);
+}
+
+node_ptr TeskComponent_get_name(const TeskComponent_ptr self) {
+  return self->name;
+}
+
+char* TeskComponent_get_name_as_string(const TeskComponent_ptr self) {
+  return sprint_node(tesk_printer(env_of(self)), self->name);
+}
+
+void TeskComponent_set_name(TeskComponent_ptr self, node_ptr name) {
+  self->name = normalize(self, name);
+}
+
+node_ptr TeskComponent_get_original_name(const TeskComponent_ptr self) {
+  return self->source_name;
+}
+
+SymbTable_ptr TeskComponent_get_symb_table(const TeskComponent_ptr self) {
+  return self->st;
+}
+
+void TeskComponent_set_symb_table(TeskComponent_ptr self, SymbTable_ptr st) {
+  TeskSymbTable_destroy(self->st);
+  self->st = st;
+}
+
+hash_ptr TeskComponent_get_simple_symb_table(const TeskComponent_ptr self) {
+  return self->declarations;
+}
+
+void TeskComponent_set_simple_symb_table(TeskComponent_ptr self, hash_ptr table) {
+  free_assoc(self->declarations);
+  self->declarations = table;
+}
+
+Olist_ptr TeskComponent_get_var_list(const TeskComponent_ptr self) {
+  return self->ports;
+}
+
+Olist_ptr TeskComponent_get_frozenvar_list(const TeskComponent_ptr self) {
+  return self->parameters;
+}
+
+Olist_ptr TeskComponent_get_timer_list(const TeskComponent_ptr self) {
+  return self->timers;
+}
+
+Olist_ptr TeskComponent_get_delay_list(const TeskComponent_ptr self) {
+  return self->delays;
+}
+
+void TeskComponent_set_var_list(TeskComponent_ptr self, Olist_ptr list) {
+  replace_list(&self->ports, list);
+}
+
+void TeskComponent_set_frozenvar_list(TeskComponent_ptr self, Olist_ptr list) {
+  replace_list(&self->parameters, list);
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+static bool is_event_type(NodeMgr_ptr nmgr, node_ptr type) {
+  if (type == nullptr) return false;
+  if (node_get_type(type) == node_get_type(TeskEvent_find_event_type(nmgr))) return true;
+  return node_get_type(type) == ARRAY_TYPE && is_event_type(nmgr, cdr(type));
+}
+
+// Declares a VAR (direction 4), PARAMETER (2) or directed PORT into a layer.
+static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer_name) {
+  KorvuEnv_ptr env = env_of(self);
+  NodeMgr_ptr nmgr = nodes_of(self);
+  const int kind = node_get_type(decl);
+  node_ptr name = nullptr;
+  node_ptr type = nullptr;
+  int direction = TESK_DIRECTION_NONE;
+  switch (kind) {
+    case VAR:
+      name = car(car(decl));
+      type = cdr(car(decl));
+      break;
+    case TESK_PARAMETER:
+      name = car(decl);
+      type = cdr(decl);
+      direction = TESK_DIRECTION_INPUT;
+      break;
+    case TESK_DIRECTED_PORT:
+      direction = NODE_TO_INT(car(decl));
+      name = car(cdr(decl));
+      type = cdr(cdr(decl));
+      break;
+    case TESK_TIMER:
+    case TESK_DELAY:
+      Tesk_warning_or_error_message(
+          env, 1, "Error: support to 'timer' and 'delay' has been discontinued.\n");
+      return;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  node_ptr resolved = resolve(self, name);
+  if (SymbTable_is_symbol_define(self->st, resolved)) {
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error: at line %d: symbol %N already declared as a DEFINE.\nDEFINE is no more a synonym "
+        "for CONNECTION, now it allows,\nas in the SMV language, to assign a name to an "
+        "expression.\n",
+        node_get_lineno(decl), resolved);
+  }
+  const bool event = is_event_type(nmgr, type);
+  type = TeskEvent_convert_event_to_boolean(env, nmgr, type);
+  int var_kind = Compile_State_Var;
+  if (kind == TESK_PARAMETER) {
+    if (type != nullptr && node_get_type(type) == CONTINUOUS) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error at line %d: parameter %N declared of type continuous\n",
+                                    node_get_lineno(name), name);
+    }
+    if (event) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error at line %d: parameter %N declared of type event\n",
+                                    node_get_lineno(name), name);
+    }
+    var_kind = Compile_Frozen_Var;
+  } else if (kind == TESK_DIRECTED_PORT && event) {
+    var_kind = Compile_Input_Var;
+  }
+  SymbLayer_ptr layer = layer_of(self, layer_name);
+  SymbType_ptr symb_type = Compile_InstantiateType(self->st, layer, name, type, nullptr);
+  if (symb_type != nullptr && SymbType_is_function(symb_type)) {
+    Compile_DeclareFunction(self->st, layer, name, symb_type, nullptr, 1);
+  } else {
+    Compile_DeclareVariable(self->st, layer, name, symb_type, nullptr, var_kind);
+  }
+  TeskComponent_set_var_direction(self, name, direction);
+}
+
+void TeskComponent_declare_interface_var(TeskComponent_ptr self, node_ptr decl) {
+  declare_var(self, decl, TESK_COMPONENT_INTERFACE_LAYER);
+}
+
+void TeskComponent_declare_refinement_var(TeskComponent_ptr self, node_ptr decl) {
+  declare_var(self, decl, TESK_COMPONENT_REFINEMENT_LAYER);
+}
+
+void TeskComponent_declare_internal_var(TeskComponent_ptr self, node_ptr decl) {
+  declare_var(self, decl, TESK_COMPONENT_INTERNAL_LAYER);
+}
+
+static void declare_define(TeskComponent_ptr self, node_ptr define, const char* layer_name) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr resolved = resolve(self, car(define));
+  if (SymbTable_is_symbol_declared(self->st, resolved)) {
+    if (SymbTable_is_symbol_define(self->st, resolved)) {
+      Tesk_warning_or_error_message(env, 0, "Error: at line %d: DEFINE %N already declared.\n",
+                                    node_get_lineno(define), resolved);
+    }
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error: at line %d: DEFINE %N already declared as a port.\nDEFINE is no more a synonym "
+        "for CONNECTION, now it allows,\nas in the SMV language, to assign a name to an "
+        "expression.\n",
+        node_get_lineno(define), resolved);
+  }
+  SymbLayer_declare_define(layer_of(self, layer_name), resolved, nullptr,
+                           normalize(self, cdr(define)));
+}
+
+void TeskComponent_declare_interface_define(TeskComponent_ptr self, node_ptr define) {
+  declare_define(self, define, TESK_COMPONENT_INTERFACE_LAYER);
+}
+
+void TeskComponent_declare_refinement_define(TeskComponent_ptr self, node_ptr define) {
+  declare_define(self, define, TESK_COMPONENT_REFINEMENT_LAYER);
+}
+
+void TeskComponent_set_define_body(TeskComponent_ptr self, node_ptr name, node_ptr body) {
+  node_ptr resolved = resolve(self, name);
+  SymbLayer_ptr layer = SymbTable_define_get_layer(self->st, resolved);
+  if (layer == nullptr) return;
+  const char* layer_name = SymbLayer_get_name(layer);
+  SymbLayer_remove_define(layer, resolved);
+  declare_define(self,
+                 NodeMgr_new_lined_node(nodes_of(self), DEFINE, name, body, node_get_lineno(name)),
+                 layer_name);
+}
+
+// The behaviour is made on first use; it keeps the refinement section's
+// variables and constraints.
+static HrcNode_ptr behaviour_of(TeskComponent_ptr self) {
+  if (self->behaviour == nullptr) self->behaviour = HrcNode_create(env_of(self));
+  return self->behaviour;
+}
+
+void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl) {
+  NodeMgr_ptr nmgr = nodes_of(self);
+  node_ptr named = decl;  // the node whose left child is the declared name
+  switch (node_get_type(decl)) {
+    case VAR:
+      named = car(decl);
+      HrcNode_add_state_variable(behaviour_of(self),
+                                 NodeMgr_new_node(nmgr, CONS, car(named), cdr(named)));
+      break;
+    case TESK_DIRECTED_PORT:
+      named = cdr(decl);
+      Olist_append(self->ports, decl);
+      break;
+    case TESK_PORT:
+      Olist_append(self->ports, decl);
+      break;
+    case TESK_PARAMETER:
+      Olist_append(self->parameters, decl);
+      break;
+    case TESK_TIMER:
+      Olist_append(self->timers, decl);
+      break;
+    case TESK_DELAY:
+      Olist_append(self->delays, decl);
+      break;
+    case TESK_OPERATION:
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  TeskSyntacticCheck_check_for_double_definition(env_of(self), self->declarations, named);
+  insert_assoc(self->declarations, normalize(self, car(named)), cdr(named));
+}
+
+// ---------------------------------------------------------------------------
+// Directions
+
+void TeskComponent_set_var_direction(TeskComponent_ptr self, node_ptr name, int direction) {
+  node_ptr resolved = resolve(self, name);
+  insert_assoc(self->directions, resolved, NODE_FROM_INT(direction));
+  if (!SymbTable_is_symbol_variable_array(self->st, resolved)) return;
+  SymbType_ptr type = SymbTable_get_variable_array_type(self->st, resolved);
+  NodeMgr_ptr nmgr = nodes_of(self);
+  const int lower = SymbType_get_array_lower_bound(type);
+  const int upper = SymbType_get_array_upper_bound(type);
+  for (int i = lower; i <= upper; ++i) {
+    node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(i), nullptr);
+    TeskComponent_set_var_direction(self, NodeMgr_find_node(nmgr, ARRAY, resolved, index),
+                                    direction);
+  }
+}
+
+int TeskComponent_get_var_direction(const TeskComponent_ptr self, node_ptr name) {
+  return NODE_TO_INT(find_assoc(self->directions, resolve(self, name)));
+}
+
+bool TeskComponent_does_var_have_direction(const TeskComponent_ptr self, node_ptr name) {
+  return TeskComponent_get_var_direction(self, name) != 0;
+}
+
+bool TeskComponent_is_input_symbol(const TeskComponent_ptr self, node_ptr name) {
+  return TeskComponent_get_var_direction(self, name) == TESK_DIRECTION_INPUT;
+}
+
+bool TeskComponent_is_output_symbol(const TeskComponent_ptr self, node_ptr name) {
+  return TeskComponent_get_var_direction(self, name) == TESK_DIRECTION_OUTPUT;
+}
+
+static int count_direction(const TeskComponent_ptr self, int direction) {
+  int count = 0;
+  for (node_ptr key : keys_of(self->directions)) {
+    if (NODE_TO_INT(find_assoc(self->directions, key)) == direction) ++count;
+  }
+  return count;
+}
+
+int TeskComponent_get_input_symbols_num(const TeskComponent_ptr self) {
+  return count_direction(self, TESK_DIRECTION_INPUT);
+}
+
+int TeskComponent_get_output_symbols_num(const TeskComponent_ptr self) {
+  return count_direction(self, TESK_DIRECTION_OUTPUT);
+}
+
+const char* TeskComponent_get_var_direction_as_string(const TeskComponent_ptr self, node_ptr name) {
+  return TeskComponent_port_direction_to_str(TeskComponent_get_var_direction(self, name));
+}
+
+const char* TeskComponent_port_direction_to_str(int direction) {
+  switch (direction) {
+    case TESK_DIRECTION_INPUT:
+      return "input";
+    case TESK_DIRECTION_OUTPUT:
+      return "output";
+    case TESK_DIRECTION_NONE:
+      return "";
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+hash_ptr TeskComponent_get_port_direction_hash(const TeskComponent_ptr self) {
+  return self->directions;
+}
+
+void TeskComponent_set_port_direction_hash(TeskComponent_ptr self, hash_ptr table) {
+  self->directions = table;
+}
+
+// ---------------------------------------------------------------------------
+// Name queries
+
+bool TeskComponent_is_symbol_declared(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_is_symbol_declared(self->st, resolve(self, name));
+}
+
+bool TeskComponent_is_symbol_define(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_is_symbol_define(self->st, resolve(self, name));
+}
+
+bool TeskComponent_is_symbol_constant(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_is_symbol_constant(self->st, resolve(self, name));
+}
+
+bool TeskComponent_is_symbol_function(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_is_symbol_function(self->st, resolve(self, name));
+}
+
+bool TeskComponent_is_symbol_array_var_element(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_is_symbol_array_var_element(self->st, resolve(self, name));
+}
+
+bool TeskComponent_is_symbol_port(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (in_layer(self, TESK_COMPONENT_REFINEMENT_LAYER, r)) return false;
+  return SymbTable_is_symbol_state_var(self->st, r) || SymbTable_is_symbol_input_var(self->st, r) ||
+         SymbTable_is_symbol_state_var_array(self->st, r) ||
+         SymbTable_is_symbol_input_var_array(self->st, r);
+}
+
+bool TeskComponent_is_symbol_parameter(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (in_layer(self, TESK_COMPONENT_REFINEMENT_LAYER, r)) return false;
+  return SymbTable_is_symbol_frozen_var(self->st, r) ||
+         SymbTable_is_symbol_frozen_var_array(self->st, r) ||
+         SymbTable_is_symbol_function(self->st, r);
+}
+
+static bool is_sub_operation(const TeskComponent_ptr self, node_ptr name) {
+  return Set_IsMember(self->sub_operations, normalize(self, name));
+}
+
+bool TeskComponent_is_interface_symbol(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (SymbTable_is_symbol_declared(self->st, r)) {
+    return in_layer(self, TESK_COMPONENT_INTERFACE_LAYER, r) ||
+           in_layer(self, TESK_COMPONENT_INTERNAL_LAYER, r);
+  }
+  return !is_sub_operation(self, name);
+}
+
+bool TeskComponent_is_subcomponent_symbol(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (SymbTable_is_symbol_declared(self->st, r)) {
+    return in_layer(self, TESK_SUB_COMPONENTS_LAYER, r);
+  }
+  return is_sub_operation(self, name);
+}
+
+bool TeskComponent_is_sub_subcomponent_symbol(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  return SymbTable_is_symbol_declared(self->st, r) &&
+         in_layer(self, TESK_SUB_SUB_COMPONENTS_LAYER, r);
+}
+
+bool TeskComponent_is_refinement_symbol(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (SymbTable_is_symbol_declared(self->st, r)) {
+    return in_layer(self, TESK_COMPONENT_REFINEMENT_LAYER, r);
+  }
+  return is_sub_operation(self, name);
+}
+
+bool TeskComponent_is_symbol_operation(const TeskComponent_ptr self, node_ptr name) {
+  if (SymbTable_is_symbol_declared(self->st, resolve(self, name))) return false;
+  node_ptr n = normalize(self, name);
+  return has_key(self->operation_table, n) || Set_IsMember(self->sub_operations, n);
+}
+
+bool TeskComponent_is_stutter_var(const TeskComponent_ptr self, node_ptr name) {
+  return Tesk_get_atom_from_symbol(resolve(self, name)) == self->stutter;
+}
+
+SymbType_ptr TeskComponent_get_symbol_type(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_get_symbol_type(self->st, resolve(self, name));
+}
+
+node_ptr TeskComponent_get_var_type(const TeskComponent_ptr self, node_ptr name) {
+  return static_cast<node_ptr>(find_assoc(self->declarations, normalize(self, name)));
+}
+
+node_ptr TeskComponent_get_define_body(const TeskComponent_ptr self, node_ptr name) {
+  return SymbTable_get_define_body(self->st, resolve(self, name));
+}
+
+// A plain name that is a definition of the component becomes its body.
+static node_ptr replace_plain_define(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr r = resolve(self, name);
+  if (!SymbTable_is_symbol_define(self->st, r)) return name;
+  return SymbTable_get_define_body(self->st, r);
+}
+
+node_ptr TeskComponent_replace_define_in_expr(const TeskComponent_ptr self, node_ptr expr) {
+  if (expr == nullptr || node_is_leaf(expr)) return expr;
+  NodeMgr_ptr nmgr = nodes_of(self);
+  const int kind = node_get_type(expr);
+  if (kind == ATOM) return replace_plain_define(self, expr);
+  if (kind == DOT) {
+    if (car(expr) == nullptr) return replace_plain_define(self, expr);
+    return NodeMgr_find_node(nmgr, DOT, car(expr),
+                             TeskComponent_replace_define_in_expr(self, cdr(expr)));
+  }
+  if (kind == ARRAY) {
+    return NodeMgr_find_node(nmgr, ARRAY, car(expr),
+                             TeskComponent_replace_define_in_expr(self, cdr(expr)));
+  }
+  if (kind == TESK_DIRECTED_PORT) return expr;
+  return NodeMgr_find_node(nmgr, kind, TeskComponent_replace_define_in_expr(self, car(expr)),
+                           TeskComponent_replace_define_in_expr(self, cdr(expr)));
+}
+
+int TeskComponent_get_array_var_lower_bound(const TeskComponent_ptr self, node_ptr name) {
+  return SymbType_get_array_lower_bound(
+      SymbTable_get_variable_array_type(self->st, resolve(self, name)));
+}
+
+int TeskComponent_get_array_var_upper_bound(const TeskComponent_ptr self, node_ptr name) {
+  return SymbType_get_array_upper_bound(
+      SymbTable_get_variable_array_type(self->st, resolve(self, name)));
+}
+
+node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, node_ptr name) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr r = resolve(self, name);
+  if (SymbTable_is_symbol_array_var_element(self->st, r)) {
+    r = SymbTable_get_var_array_from_element(self->st, r);
+  }
+  node_ptr context = TeskNode_pop_context(env, r);
+  if (context == nullptr) return nullptr;
+  return TeskNode_remove_nil_context_from_expr(env, context);
+}
+
+node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr sub,
+                                        node_ptr instance, SymbTable_ptr parent_st) {
+  KorvuEnv_ptr env = env_of(sub);
+  node_ptr context = CompileFlatten_concat_contexts(env, nullptr, instance);
+  node_ptr result =
+      TeskNode_remove_nil_context_from_expr(env, Compile_FlattenSexp(parent_st, expr, context));
+  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+               "Contextualizing child assertion\n%N\n", result);
+  return result;
+}
+
+static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set) {
+  if (f == nullptr || node_is_leaf(f)) return set;
+  if (Node_is_symbol(f)) {
+    if (SymbTable_is_symbol_constant(self->st, f) ||
+        SymbTable_is_symbol_constant(self->st, resolve(self, f))) {
+      return set;
+    }
+    return Set_AddMember(set, f);
+  }
+  if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set);
+  set = vars_in_formula(self, car(f), set);
+  return vars_in_formula(self, cdr(f), set);
+}
+
+Set_t Tesk_get_vars_in_formula(const TeskComponent_ptr self, node_ptr formula) {
+  return vars_in_formula(self, formula, Set_MakeEmpty());
+}
+
+bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self) {
+  if (SymbTable_get_functions_num(self->st) > 0) return true;
+  SymbTableIter it;
+  for (SymbTable_gen_iter(self->st, &it, STT_VAR); !SymbTable_iter_is_end(self->st, &it);
+       SymbTable_iter_next(self->st, &it)) {
+    SymbType_ptr type = SymbTable_get_var_type(self->st, SymbTable_iter_get_symbol(self->st, &it));
+    if (SymbType_is_integer(type) || SymbType_is_real(type) || SymbType_is_intarray(type) ||
+        SymbType_is_wordarray(type)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TeskComponent_is_language_supported_by_ic3_smt(const TeskComponent_ptr self) {
+  return Ic3_smt_check_theory_language(env_of(self), self->st, true);
+}
+
+// ---------------------------------------------------------------------------
+// Contracts and assertions
+
+void TeskComponent_add_contract(TeskComponent_ptr self, TeskContract_ptr contract) {
+  node_ptr name = normalize(self, TeskContract_get_id(contract));
+  TeskContract_set_id(contract, name);
+  Olist_append(self->contracts, contract);
+  insert_assoc(self->contract_table, name, contract);
+}
+
+TeskContract_ptr TeskComponent_get_contract(const TeskComponent_ptr self, node_ptr name) {
+  return TESK_CONTRACT(find_assoc(self->contract_table, name));
+}
+
+Olist_ptr TeskComponent_get_contract_list(const TeskComponent_ptr self) {
+  return self->contracts;
+}
+
+hash_ptr TeskComponent_get_contract_assoc(const TeskComponent_ptr self) {
+  return self->contract_table;
+}
+
+void TeskComponent_set_contract_assoc(TeskComponent_ptr self, hash_ptr table) {
+  if (table == nullptr) return;
+  free_assoc(self->contract_table);
+  self->contract_table = table;
+}
+
+void TeskComponent_clear_contracts(TeskComponent_ptr self) {
+  Olist_clean(self->contracts);
+  clear_assoc_and_free_entries(self->contract_table, destroy_contract);
+  clear_assoc_and_free_entries(self->refinements, release_set);
+}
+
+static node_ptr assertion_name(node_ptr assertion) {
+  return car(car(assertion));
+}
+
+static node_ptr assertion_formula(node_ptr assertion) {
+  return cdr(car(assertion));
+}
+
+void TeskComponent_add_ltlspec(TeskComponent_ptr self, node_ptr assertion, bool refinement) {
+  Olist_append(refinement ? self->ref_assertions : self->assertions, assertion);
+  insert_assoc(refinement ? self->ref_assertion_table : self->assertion_table,
+               normalize(self, assertion_name(assertion)), assertion);
+}
+
+Olist_ptr TeskComponent_get_ltlspec_list(const TeskComponent_ptr self) {
+  return self->assertions;
+}
+
+hash_ptr TeskComponent_get_ltlspec_assoc(const TeskComponent_ptr self) {
+  return self->assertion_table;
+}
+
+Olist_ptr TeskComponent_get_ltlspec_ref_list(const TeskComponent_ptr self) {
+  return self->ref_assertions;
+}
+
+hash_ptr TeskComponent_get_ltlspec_ref_assoc(const TeskComponent_ptr self) {
+  return self->ref_assertion_table;
+}
+
+node_ptr TeskComponent_get_assertion(const TeskComponent_ptr self, node_ptr name,
+                                     int interface_only) {
+  node_ptr key = normalize(self, name);
+  auto* found = static_cast<node_ptr>(find_assoc(self->assertion_table, key));
+  if (found == nullptr && interface_only != 1) {
+    found = static_cast<node_ptr>(find_assoc(self->ref_assertion_table, key));
+  }
+  return found != nullptr ? assertion_formula(found) : nullptr;
+}
+
+void TeskComponent_set_assertion(TeskComponent_ptr self, node_ptr name, node_ptr assertion,
+                                 bool interface) {
+  insert_assoc(interface ? self->assertion_table : self->ref_assertion_table, normalize(self, name),
+               assertion);
+}
+
+static std::string printed(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(tesk_printer(env), n);
+  std::string result = text != nullptr ? text : "";
+  MMfree(text);
+  return result;
+}
+
+static void append_property_names(std::string& out, const std::string& name) {
+  out += name + ".ASSUMPTION," + name + ".GUARANTEE";
+}
+
+char* TeskComponent_get_contract_ids_as_string(const TeskComponent_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  std::string out;
+  for (Oiter it = Olist_first(self->contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* contract = TESK_CONTRACT(Oiter_element(it));
+    if (!out.empty()) out += ",";
+    append_property_names(out, printed(env, TeskContract_get_id(contract)));
+    Set_t refiners = TeskComponent_get_contract_refinement(self, contract);
+    for (Set_Iterator_t r = Set_GetFirstIter(refiners); !Set_IsEndIter(r); r = Set_GetNextIter(r)) {
+      out += ",";
+      append_property_names(out, printed(env, Set_GetMember(refiners, r)));
+    }
+  }
+  return util_strsav(out.c_str());
+}
+
+static void append_assertion_names(KorvuEnv_ptr env, std::string& out, Olist_ptr list) {
+  for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    if (!out.empty()) out += ",";
+    out += printed(env, assertion_name(static_cast<node_ptr>(Oiter_element(it))));
+  }
+}
+
+char* TeskComponent_get_ltlspec_ids_as_string(const TeskComponent_ptr self) {
+  std::string out;
+  append_assertion_names(env_of(self), out, self->assertions);
+  append_assertion_names(env_of(self), out, self->ref_assertions);
+  return util_strsav(out.c_str());
+}
+
+char* TeskComponent_get_contract_and_ltlspec_ids_as_string(const TeskComponent_ptr self) {
+  char* contracts = TeskComponent_get_contract_ids_as_string(self);
+  char* assertions = TeskComponent_get_ltlspec_ids_as_string(self);
+  std::string out = contracts;
+  if (!out.empty() && assertions[0] != '\0') out += ",";
+  out += assertions;
+  MMfree(contracts);
+  MMfree(assertions);
+  return util_strsav(out.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Refinements
+
+void TeskComponent_add_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners) {
+  insert_assoc(self->refinements, normalize(self, contract), refiners);
+}
+
+void TeskComponent_update_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners) {
+  node_ptr key = normalize(self, contract);
+  remove_assoc(self->refinements, key);
+  insert_assoc(self->refinements, key, refiners);
+}
+
+hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self) {
+  return self->refinements;
+}
+
+void TeskComponent_set_refine_assoc(TeskComponent_ptr self, hash_ptr table) {
+  clear_assoc_and_free_entries(self->refinements, release_set);
+  free_assoc(self->refinements);
+  self->refinements = table;
+}
+
+bool TeskComponent_is_contract_refined(const TeskComponent_ptr self, TeskContract_ptr contract) {
+  return has_key(self->refinements, normalize(self, TeskContract_get_id(contract)));
+}
+
+Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,
+                                            TeskContract_ptr contract) {
+  return static_cast<Set_t>(
+      find_assoc(self->refinements, normalize(self, TeskContract_get_id(contract))));
+}
+
+bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self) {
+  return self->refinements->num_entries > 0;
+}
+
+bool TeskComponent_is_refined(const TeskComponent_ptr self) {
+  return !Olist_is_empty(self->subs) || TeskComponent_contain_validation_props(self) ||
+         self->behaviour != nullptr ||
+         !ExprMgr_is_true(tesk_exprs(env_of(self)), self->constraint) ||
+         !Olist_is_empty(self->connections) || TeskComponent_has_contract_refinement(self);
+}
+
+bool TeskComponent_is_leaf(const TeskComponent_ptr self) {
+  return Olist_is_empty(self->subs);
+}
+
+// ---------------------------------------------------------------------------
+// Subcomponents
+
+void TeskComponent_declare_sub(TeskComponent_ptr self, node_ptr sub) {
+  Olist_append(self->subs, sub);
+  insert_assoc(self->sub_types, normalize(self, car(sub)), normalize(self, cdr(sub)));
+}
+
+void TeskComponent_define_array_var(TeskComponent_ptr self, node_ptr instance, node_ptr type,
+                                    int count) {
+  NodeMgr_ptr nmgr = nodes_of(self);
+  node_ptr base = normalize(self, instance);
+  node_ptr type_atom = normalize(self, type);
+  for (int i = 0; i < count; ++i) {
+    node_ptr element = NodeMgr_find_node(
+        nmgr, ARRAY, base, NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(i), nullptr));
+    insert_assoc(self->sub_types, element, type_atom);
+    Olist_append(self->subs, NodeMgr_find_node(nmgr, TESK_SUB, element, type_atom));
+  }
+}
+
+Olist_ptr TeskComponent_get_sub_list(const TeskComponent_ptr self) {
+  return self->subs;
+}
+
+void TeskComponent_set_sub_list(TeskComponent_ptr self, Olist_ptr list) {
+  replace_list(&self->subs, list);
+}
+
+hash_ptr TeskComponent_get_sub_type(const TeskComponent_ptr self) {
+  return self->sub_types;
+}
+
+void TeskComponent_set_sub_type(TeskComponent_ptr self, hash_ptr table) {
+  if (table == nullptr) return;
+  free_assoc(self->sub_types);
+  self->sub_types = table;
+}
+
+node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr instance) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr name = normalize(self, TeskNode_remove_nil_context_from_expr(env, instance));
+  if (name == nullptr) return nullptr;
+  void* type = nullptr;
+  if (st_lookup(self->sub_types, name, &type) != 0) return static_cast<node_ptr>(type);
+  if (node_get_type(name) != ARRAY) return nullptr;
+  const bool symbolic_index = cdr(name) == nullptr || node_get_type(cdr(name)) != NUMBER;
+  for (node_ptr key : keys_of(self->sub_types)) {
+    if (node_get_type(key) != ARRAY || !sym_names_are_equal(env, car(key), car(name))) continue;
+    if (symbolic_index || cdr(key) == cdr(name)) {
+      return static_cast<node_ptr>(find_assoc(self->sub_types, key));
+    }
+  }
+  return nullptr;
+}
+
+Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self) {
+  Set_t types = Set_MakeEmpty();
+  for (node_ptr key : keys_of(self->sub_types)) {
+    types = Set_AddMember(types, static_cast<node_ptr>(find_assoc(self->sub_types, key)));
+  }
+  return types;
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+void TeskComponent_add_connection(TeskComponent_ptr self, node_ptr connection) {
+  Olist_append(self->connections, connection);
+  insert_assoc(self->connection_table, car(connection), cdr(connection));
+}
+
+void TeskComponent_remove_connection(TeskComponent_ptr self, node_ptr connection) {
+  remove_assoc(self->connection_table, car(connection));
+  Olist_remove(self->connections, connection);
+}
+
+void TeskComponent_update_connection(TeskComponent_ptr self, node_ptr target, node_ptr source) {
+  KorvuEnv_ptr env = env_of(self);
+  for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* old = static_cast<node_ptr>(Oiter_element(it));
+    if (!sym_names_are_equal(env, car(old), target)) continue;
+    if (target != nullptr && car(old) != nullptr)
+      node_set_lineno(target, node_get_lineno(car(old)));
+    if (source != nullptr && cdr(old) != nullptr)
+      node_set_lineno(source, node_get_lineno(cdr(old)));
+    remove_assoc(self->connection_table, car(old));
+    Oiter_set_element(it, NodeMgr_new_lined_node(nodes_of(self), TESK_CONNECTION, target, source,
+                                                 node_get_lineno(old)));
+    insert_assoc(self->connection_table, target, source);
+    return;
+  }
+}
+
+Olist_ptr TeskComponent_get_connection_list(const TeskComponent_ptr self) {
+  return self->connections;
+}
+
+void TeskComponent_set_connection_list(TeskComponent_ptr self, Olist_ptr list) {
+  replace_list(&self->connections, list);
+}
+
+hash_ptr TeskComponent_get_connection_assoc(const TeskComponent_ptr self) {
+  return self->connection_table;
+}
+
+void TeskComponent_set_connection_assoc(TeskComponent_ptr self, hash_ptr table) {
+  self->connection_table = table;
+}
+
+node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr expr) {
+  NodeMgr_ptr nmgr = nodes_of(self);
+  for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* connection = static_cast<node_ptr>(Oiter_element(it));
+    expr = TeskNode_substitute(nmgr, expr, car(connection), cdr(connection));
+  }
+  return expr;
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void TeskComponent_add_operation(TeskComponent_ptr self, TeskOperation_ptr operation) {
+  Olist_append(self->operations, operation);
+  insert_assoc(self->operation_table, normalize(self, TeskOperation_get_name(operation)),
+               operation);
+}
+
+TeskOperation_ptr TeskComponent_get_operation(const TeskComponent_ptr self, node_ptr name) {
+  if (name == nullptr || node_get_type(name) != ATOM) return nullptr;
+  node_ptr atom = normalize(self, name);
+  for (Oiter it = Olist_first(self->operations); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* op = TESK_OPERATION(Oiter_element(it));
+    if (normalize(self, TeskOperation_get_name(op)) == atom) return op;
+  }
+  return nullptr;
+}
+
+Olist_ptr TeskComponent_get_operation_list(const TeskComponent_ptr self) {
+  return self->operations;
+}
+
+void TeskComponent_set_operation_list(TeskComponent_ptr self, Olist_ptr list) {
+  replace_list(&self->operations, list);
+}
+
+hash_ptr TeskComponent_get_operation_assoc(const TeskComponent_ptr self) {
+  return self->operation_table;
+}
+
+void TeskComponent_set_operation_assoc(TeskComponent_ptr self, hash_ptr table) {
+  free_assoc(self->operation_table);
+  self->operation_table = table;
+}
+
+void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name) {
+  self->sub_operations = Set_AddMember(self->sub_operations, normalize(self, name));
+}
+
+// ---------------------------------------------------------------------------
+// Validation properties, constraint, behaviour, composition
+
+TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
+                                                         const char* name) {
+  return static_cast<TeskValidationProp_ptr>(
+      find_assoc(self->validation_props, sym_intern(env_of(self), name)));
+}
+
+hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self) {
+  return self->validation_props;
+}
+
+bool TeskComponent_contain_validation_props(const TeskComponent_ptr self) {
+  return self->validation_props->num_entries > 0;
+}
+
+node_ptr TeskComponent_get_constraint(const TeskComponent_ptr self) {
+  return self->constraint;
+}
+
+void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint) {
+  self->constraint = constraint;
+}
+
+void TeskComponent_add_constraint(TeskComponent_ptr self, node_ptr formula) {
+  self->constraint = ExprMgr_and(tesk_exprs(env_of(self)), self->constraint, formula);
+}
+
+void TeskComponent_add_init(TeskComponent_ptr self, node_ptr expr) {
+  if (expr != nullptr) HrcNode_add_init_expr(behaviour_of(self), expr);
+}
+
+void TeskComponent_add_invar(TeskComponent_ptr self, node_ptr expr) {
+  if (expr != nullptr) HrcNode_add_invar_expr(behaviour_of(self), expr);
+}
+
+void TeskComponent_add_trans(TeskComponent_ptr self, node_ptr expr) {
+  if (expr != nullptr) HrcNode_add_trans_expr(behaviour_of(self), expr);
+}
+
+void TeskComponent_add_fairness(TeskComponent_ptr self, node_ptr expr) {
+  if (expr != nullptr) HrcNode_add_justice_expr(behaviour_of(self), expr);
+}
+
+HrcNode_ptr TeskComponent_get_behaviour(const TeskComponent_ptr self) {
+  return self->behaviour;
+}
+
+bool TeskComponent_has_behaviour(const TeskComponent_ptr self) {
+  return self->behaviour != nullptr;
+}
+
+void TeskComponent_set_async(TeskComponent_ptr self) {
+  self->async = true;
+}
+
+void TeskComponent_unset_async(TeskComponent_ptr self) {
+  self->async = false;
+}
+
+bool TeskComponent_is_async(const TeskComponent_ptr self) {
+  return self->async;
+}
+
+node_ptr TeskComponent_get_stutter_var(const TeskComponent_ptr self) {
+  return self->stutter;
+}
+
+void TeskComponent_set_stutter_var(TeskComponent_ptr self, node_ptr var) {
+  self->stutter = var;
+}
+
+node_ptr TeskComponent_get_stutter_var_with_type(const TeskComponent_ptr self) {
+  NodeMgr_ptr nmgr = nodes_of(self);
+  return NodeMgr_find_node(nmgr, CONS, self->stutter,
+                           NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr));
+}
+
+node_ptr TeskComponent_get_stutter_var_resolved(const TeskComponent_ptr self) {
+  return CompileFlatten_concat_contexts(env_of(self), nullptr, self->stutter);
+}
+
+static void normalize_list(const TeskComponent_ptr self, Olist_ptr list) {
+  for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    Oiter_set_element(it, normalize(self, static_cast<node_ptr>(Oiter_element(it))));
+  }
+}
+
+static void normalize_values(const TeskComponent_ptr self, hash_ptr table) {
+  for (node_ptr key : keys_of(table)) {
+    insert_assoc(table, key, normalize(self, static_cast<node_ptr>(find_assoc(table, key))));
+  }
+}
+
+void TeskComponent_normalize(TeskComponent_ptr self) {
+  self->name = normalize(self, self->name);
+  for (Olist_ptr list : {self->ports, self->parameters, self->timers, self->delays}) {
+    normalize_list(self, list);
+  }
+  for (Oiter it = Olist_first(self->contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
+    TeskContract_normalize(TESK_CONTRACT(Oiter_element(it)));
+  }
+  normalize_list(self, self->subs);
+  for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* connection = static_cast<node_ptr>(Oiter_element(it));
+    remove_assoc(self->connection_table, car(connection));
+    node_ptr normalized = normalize(self, connection);
+    Oiter_set_element(it, normalized);
+    insert_assoc(self->connection_table, car(normalized), cdr(normalized));
+  }
+  normalize_values(self, self->sub_types);
+  normalize_values(self, self->declarations);
+  self->constraint = normalize(self, self->constraint);
+}
+
+// Writes the component's flat model (all layers) on the error stream.
+static void write_flat_model(TeskComponent_ptr self, FlatHierarchy_ptr fh) {
+  KorvuEnv_ptr env = env_of(self);
+  array_t* layers = SymbTable_get_class_layer_names(self->st, nullptr);
+  Compile_WriteFlattenModel(env, StreamMgr_get_error_stream(node_env_streams(env)), self->st,
+                            layers, "MODULE main", fh, false);
+}
+
+static node_ptr rewrite_constraint(TeskComponent_ptr self, SymbLayer_ptr layer,
+                                   FlatHierarchy_ptr fh, node_ptr constraint) {
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(env_of(self));
+  try {
+    if (MasterWffRewriter_is_rewriting_needed(rw, self->st, WFF_REWRITER_REWRITE_INPUT_NEXT,
+                                              constraint, nullptr)) {
+      Pair_ptr result = MasterWffRewriter_rewrite_formula(rw, self->st, WFF_REWRITE_METHOD_STANDARD,
+                                                          WFF_REWRITER_REWRITE_INPUT_NEXT, layer,
+                                                          fh, constraint, LTLSPEC, true, false);
+      constraint = static_cast<node_ptr>(Pair_get_first(result));
+      Pair_destroy(result);
+    }
+  } catch (...) {
+    MasterWffRewriter_destroy(rw);
+    throw;
+  }
+  MasterWffRewriter_destroy(rw);
+  return constraint;
+}
+
+// Builds the constraint's tableau over the component's table, which stands
+// in for the environment's table meanwhile.
+static void build_tableau(TeskComponent_ptr self, SymbLayer_ptr layer, FlatHierarchy_ptr fh,
+                          node_ptr constraint) {
+  KorvuEnv_ptr env = env_of(self);
+  void* previous = KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, self->st);
+  try {
+    Ltl_spec_to_hierarchy(env, constraint, nullptr, ltl2smv, layer, fh);
+  } catch (...) {
+    KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, previous);
+    throw;
+  }
+  KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, previous);
+}
+
+// Records the refinement layer's new symbols as declarations of the
+// behaviour: state variables as VARs, functions as (function-typed)
+// parameters, which is what they are to the model.
+static void record_refinement_symbols(TeskComponent_ptr self, SymbLayer_ptr layer) {
+  KorvuEnv_ptr env = env_of(self);
+  NodeMgr_ptr nmgr = nodes_of(self);
+  SymbLayerIter it;
+  for (SymbLayer_gen_iter(layer, &it, STT_ALL); !SymbLayer_iter_is_end(layer, &it);
+       SymbLayer_iter_next(layer, &it)) {
+    node_ptr sym = SymbLayer_iter_get_symbol(layer, &it);
+    if (SymbTable_is_symbol_define(self->st, sym)) continue;
+    if (has_key(self->declarations,
+                normalize(self, TeskNode_remove_nil_context_from_expr(env, sym)))) {
+      continue;
+    }
+    if (SymbTable_is_symbol_state_var(self->st, sym)) {
+      node_ptr type = SymbType_to_node(SymbTable_get_var_type(self->st, sym), nmgr);
+      node_ptr name = TeskNode_remove_nil_context_from_expr(env, sym);
+      TeskComponent_declare_symbol(
+          self, NodeMgr_new_node(nmgr, VAR, NodeMgr_new_node(nmgr, CONS, name, type), nullptr));
+    } else if (SymbTable_is_symbol_function(self->st, sym)) {
+      node_ptr type = SymbType_to_node(SymbTable_get_function_type(self->st, sym), nmgr);
+      TeskComponent_declare_symbol(self, NodeMgr_new_node(nmgr, TESK_PARAMETER, sym, type));
+    } else {
+      char* text = sprint_node(tesk_printer(env), sym);
+      std::string name = text != nullptr ? text : "";
+      MMfree(text);
+      Tesk_warning_or_error_message(env, 1, "Unmanaged symbol %s in %s\n", name.c_str(),
+                                    "TeskComponent_constraint2behaviour");
+    }
+  }
+}
+
+void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  if (ExprMgr_is_true(tesk_exprs(env), self->constraint)) return;
+  SymbLayer_ptr layer = layer_of(self, TESK_COMPONENT_REFINEMENT_LAYER);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
+  const bool verbose = opt_verbose_level_ge(node_env_options(env), 5);
+  try {
+    node_ptr constraint = rewrite_constraint(self, layer, fh, self->constraint);
+    if (verbose) write_flat_model(self, fh);
+    build_tableau(self, layer, fh, constraint);
+    if (verbose) write_flat_model(self, fh);
+    auto clean = [env](node_ptr e) { return TeskNode_remove_nil_context_from_expr(env, e); };
+    TeskComponent_add_init(self, clean(FlatHierarchy_get_init(fh)));
+    TeskComponent_add_trans(self, clean(FlatHierarchy_get_trans(fh)));
+    TeskComponent_add_invar(self, clean(FlatHierarchy_get_invar(fh)));
+    for (node_ptr l = FlatHierarchy_get_justice(fh); l != nullptr; l = cdr(l)) {
+      TeskComponent_add_fairness(self, clean(car(l)));
+    }
+    record_refinement_symbols(self, layer);
+  } catch (...) {
+    FlatHierarchy_destroy(fh);
+    throw;
+  }
+  self->constraint = ExprMgr_true(tesk_exprs(env));
+  FlatHierarchy_destroy(fh);
+}

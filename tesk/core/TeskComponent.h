@@ -1,0 +1,193 @@
+// A component type of a contract specification: its interface (ports,
+// parameters, definitions, operations), its contracts and, when refined, its
+// subcomponent instances, connections, refinements, constraint and
+// behaviour. Each type owns a symbol table of five layers that declares
+// every name its formulas may use: its own interface, its refinement
+// symbols, and the interface symbols of its subcomponents (and of theirs)
+// prefixed by the instance names.
+#ifndef TESK_CORE_TESK_COMPONENT_H
+#define TESK_CORE_TESK_COMPONENT_H
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/assoc.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskOperation.h"
+
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
+typedef struct TeskSpec_TAG* TeskSpec_ptr;
+typedef struct HrcNode_TAG* HrcNode_ptr;
+typedef struct TeskValidationProp_TAG* TeskValidationProp_ptr;
+
+#define TESK_COMPONENT(x) (reinterpret_cast<TeskComponent_ptr>(x))
+
+#define TESK_COMPONENT_INTERFACE_LAYER "__tesk_component_interface_layer__"
+#define TESK_COMPONENT_REFINEMENT_LAYER "__tesk_component_refinement_layer__"
+#define TESK_SUB_COMPONENTS_LAYER "__tesk_sub_components_layer__"
+#define TESK_SUB_SUB_COMPONENTS_LAYER "__tesk_sub_sub_components_layer__"
+#define TESK_COMPONENT_INTERNAL_LAYER "__tesk_component_internal_layer__"
+
+// Life and identity
+TeskComponent_ptr TeskComponent_create(KorvuEnv_ptr env);
+TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self);
+void TeskComponent_destroy(TeskComponent_ptr self);
+node_ptr TeskComponent_get_name(const TeskComponent_ptr self);
+char* TeskComponent_get_name_as_string(const TeskComponent_ptr self);
+void TeskComponent_set_name(TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_original_name(const TeskComponent_ptr self);
+SymbTable_ptr TeskComponent_get_symb_table(const TeskComponent_ptr self);
+void TeskComponent_set_symb_table(TeskComponent_ptr self, SymbTable_ptr st);
+hash_ptr TeskComponent_get_simple_symb_table(const TeskComponent_ptr self);
+void TeskComponent_set_simple_symb_table(TeskComponent_ptr self, hash_ptr table);
+Olist_ptr TeskComponent_get_var_list(const TeskComponent_ptr self);
+Olist_ptr TeskComponent_get_frozenvar_list(const TeskComponent_ptr self);
+Olist_ptr TeskComponent_get_timer_list(const TeskComponent_ptr self);
+Olist_ptr TeskComponent_get_delay_list(const TeskComponent_ptr self);
+void TeskComponent_set_var_list(TeskComponent_ptr self, Olist_ptr list);
+void TeskComponent_set_frozenvar_list(TeskComponent_ptr self, Olist_ptr list);
+
+// Declarations (nodes of the contract language): VAR, PARAMETER or directed
+// PORT into the interface, refinement or internal layer; DEFINE(name, body)
+// into the interface or refinement layer.
+void TeskComponent_declare_interface_var(TeskComponent_ptr self, node_ptr decl);
+void TeskComponent_declare_refinement_var(TeskComponent_ptr self, node_ptr decl);
+void TeskComponent_declare_internal_var(TeskComponent_ptr self, node_ptr decl);
+void TeskComponent_declare_interface_define(TeskComponent_ptr self, node_ptr define);
+void TeskComponent_declare_refinement_define(TeskComponent_ptr self, node_ptr define);
+// Records a declaration in its list and in the declaration table.
+void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl);
+void TeskComponent_set_define_body(TeskComponent_ptr self, node_ptr name, node_ptr body);
+
+// Directions: 2 input, 3 output, 4 none (a refinement variable).
+void TeskComponent_set_var_direction(TeskComponent_ptr self, node_ptr name, int direction);
+int TeskComponent_get_var_direction(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_does_var_have_direction(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_input_symbol(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_output_symbol(const TeskComponent_ptr self, node_ptr name);
+int TeskComponent_get_input_symbols_num(const TeskComponent_ptr self);
+int TeskComponent_get_output_symbols_num(const TeskComponent_ptr self);
+const char* TeskComponent_get_var_direction_as_string(const TeskComponent_ptr self, node_ptr name);
+const char* TeskComponent_port_direction_to_str(int direction);
+hash_ptr TeskComponent_get_port_direction_hash(const TeskComponent_ptr self);
+void TeskComponent_set_port_direction_hash(TeskComponent_ptr self, hash_ptr table);
+
+// Name queries (names are resolved in the component's table)
+bool TeskComponent_is_symbol_declared(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_define(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_constant(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_function(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_array_var_element(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_port(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_parameter(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_interface_symbol(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_subcomponent_symbol(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_sub_subcomponent_symbol(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_refinement_symbol(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_symbol_operation(const TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_stutter_var(const TeskComponent_ptr self, node_ptr name);
+
+SymbType_ptr TeskComponent_get_symbol_type(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_var_type(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_define_body(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_replace_define_in_expr(const TeskComponent_ptr self, node_ptr expr);
+int TeskComponent_get_array_var_lower_bound(const TeskComponent_ptr self, node_ptr name);
+int TeskComponent_get_array_var_upper_bound(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr sub,
+                                        node_ptr instance, SymbTable_ptr parent_st);
+Set_t Tesk_get_vars_in_formula(const TeskComponent_ptr self, node_ptr formula);
+bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self);
+bool TeskComponent_is_language_supported_by_ic3_smt(const TeskComponent_ptr self);
+
+// Contracts and assertions. An assertion node is LTLSPEC(definition, _)
+// whose definition node holds the name (left) and the formula (right).
+void TeskComponent_add_contract(TeskComponent_ptr self, TeskContract_ptr contract);
+TeskContract_ptr TeskComponent_get_contract(const TeskComponent_ptr self, node_ptr name);
+Olist_ptr TeskComponent_get_contract_list(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_contract_assoc(const TeskComponent_ptr self);
+void TeskComponent_set_contract_assoc(TeskComponent_ptr self, hash_ptr table);
+void TeskComponent_clear_contracts(TeskComponent_ptr self);
+void TeskComponent_add_ltlspec(TeskComponent_ptr self, node_ptr assertion, bool refinement);
+Olist_ptr TeskComponent_get_ltlspec_list(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_ltlspec_assoc(const TeskComponent_ptr self);
+Olist_ptr TeskComponent_get_ltlspec_ref_list(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_ltlspec_ref_assoc(const TeskComponent_ptr self);
+node_ptr TeskComponent_get_assertion(const TeskComponent_ptr self, node_ptr name,
+                                     int interface_only);
+void TeskComponent_set_assertion(TeskComponent_ptr self, node_ptr name, node_ptr assertion,
+                                 bool interface);
+char* TeskComponent_get_contract_ids_as_string(const TeskComponent_ptr self);
+char* TeskComponent_get_ltlspec_ids_as_string(const TeskComponent_ptr self);
+char* TeskComponent_get_contract_and_ltlspec_ids_as_string(const TeskComponent_ptr self);
+
+// Refinements: contract name -> set of refiners (instance.contract names);
+// the table owns the sets.
+void TeskComponent_add_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners);
+void TeskComponent_update_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners);
+hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self);
+void TeskComponent_set_refine_assoc(TeskComponent_ptr self, hash_ptr table);
+bool TeskComponent_is_contract_refined(const TeskComponent_ptr self, TeskContract_ptr contract);
+Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,
+                                            TeskContract_ptr contract);
+bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self);
+bool TeskComponent_is_refined(const TeskComponent_ptr self);
+bool TeskComponent_is_leaf(const TeskComponent_ptr self);
+
+// Subcomponents
+void TeskComponent_declare_sub(TeskComponent_ptr self, node_ptr sub);
+void TeskComponent_define_array_var(TeskComponent_ptr self, node_ptr instance, node_ptr type,
+                                    int count);
+Olist_ptr TeskComponent_get_sub_list(const TeskComponent_ptr self);
+void TeskComponent_set_sub_list(TeskComponent_ptr self, Olist_ptr list);
+hash_ptr TeskComponent_get_sub_type(const TeskComponent_ptr self);
+void TeskComponent_set_sub_type(TeskComponent_ptr self, hash_ptr table);
+node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr instance);
+Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self);
+
+// Connections: CONNECTION(target, source) nodes.
+void TeskComponent_add_connection(TeskComponent_ptr self, node_ptr connection);
+void TeskComponent_remove_connection(TeskComponent_ptr self, node_ptr connection);
+void TeskComponent_update_connection(TeskComponent_ptr self, node_ptr target, node_ptr source);
+Olist_ptr TeskComponent_get_connection_list(const TeskComponent_ptr self);
+void TeskComponent_set_connection_list(TeskComponent_ptr self, Olist_ptr list);
+hash_ptr TeskComponent_get_connection_assoc(const TeskComponent_ptr self);
+void TeskComponent_set_connection_assoc(TeskComponent_ptr self, hash_ptr table);
+// Every connection, in declaration order, substituted into the expression.
+node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr expr);
+
+// Operations
+void TeskComponent_add_operation(TeskComponent_ptr self, TeskOperation_ptr operation);
+TeskOperation_ptr TeskComponent_get_operation(const TeskComponent_ptr self, node_ptr name);
+Olist_ptr TeskComponent_get_operation_list(const TeskComponent_ptr self);
+void TeskComponent_set_operation_list(TeskComponent_ptr self, Olist_ptr list);
+hash_ptr TeskComponent_get_operation_assoc(const TeskComponent_ptr self);
+void TeskComponent_set_operation_assoc(TeskComponent_ptr self, hash_ptr table);
+void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name);
+
+// Validation properties (not owned), constraint, behaviour, composition
+TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
+                                                         const char* name);
+hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);
+bool TeskComponent_contain_validation_props(const TeskComponent_ptr self);
+node_ptr TeskComponent_get_constraint(const TeskComponent_ptr self);
+void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint);
+void TeskComponent_add_constraint(TeskComponent_ptr self, node_ptr formula);
+void TeskComponent_add_init(TeskComponent_ptr self, node_ptr expr);
+void TeskComponent_add_invar(TeskComponent_ptr self, node_ptr expr);
+void TeskComponent_add_trans(TeskComponent_ptr self, node_ptr expr);
+void TeskComponent_add_fairness(TeskComponent_ptr self, node_ptr expr);
+HrcNode_ptr TeskComponent_get_behaviour(const TeskComponent_ptr self);
+bool TeskComponent_has_behaviour(const TeskComponent_ptr self);
+void TeskComponent_constraint2behaviour(TeskComponent_ptr self);
+void TeskComponent_set_async(TeskComponent_ptr self);
+void TeskComponent_unset_async(TeskComponent_ptr self);
+bool TeskComponent_is_async(const TeskComponent_ptr self);
+node_ptr TeskComponent_get_stutter_var(const TeskComponent_ptr self);
+void TeskComponent_set_stutter_var(TeskComponent_ptr self, node_ptr var);
+node_ptr TeskComponent_get_stutter_var_with_type(const TeskComponent_ptr self);
+node_ptr TeskComponent_get_stutter_var_resolved(const TeskComponent_ptr self);
+void TeskComponent_normalize(TeskComponent_ptr self);
+
+#endif

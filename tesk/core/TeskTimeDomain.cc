@@ -1,0 +1,9 @@
+#include "tesk/core/TeskTimeDomain.h"
+
+#include "tesk/core/teskInt.h"
+
+int TeskTimeDomain_get_time_domain(KorvuEnv_ptr env) {
+  if (tesk_bool_option(env, "tesk_discrete_time")) return TESK_TIME_DOMAIN_DISCRETE;
+  if (tesk_bool_option(env, "tesk_timed")) return TESK_TIME_DOMAIN_TIMED;
+  return TESK_TIME_DOMAIN_HYBRID;
+}

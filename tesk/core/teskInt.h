@@ -1,0 +1,35 @@
+// Shorthands for the environment services the contract model uses.
+#ifndef TESK_CORE_TESK_INT_H
+#define TESK_CORE_TESK_INT_H
+
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+// The environment key of the contract tool's logger ("tesk.log").
+#define TESK_LOGGER_KEY "etesklogger"
+
+inline MasterPrinter_ptr tesk_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+inline MasterNormalizer_ptr tesk_normalizer(KorvuEnv_ptr env) {
+  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+}
+inline ExprMgr_ptr tesk_exprs(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+inline node_ptr tesk_normalize(KorvuEnv_ptr env, node_ptr n) {
+  return MasterNormalizer_normalize_node(tesk_normalizer(env), n);
+}
+// The contract tool's logger; the core's while the package has not opened
+// its own.
+inline Logger_ptr tesk_logger(KorvuEnv_ptr env) {
+  void* own = KorvuEnv_get_value(env, TESK_LOGGER_KEY);
+  return own != nullptr ? static_cast<Logger_ptr>(own) : node_env_logger(env);
+}
+// A Boolean option of the contract package, false until the package has
+// registered it.
+bool tesk_bool_option(KorvuEnv_ptr env, const char* name);
+
+#endif
