@@ -39,11 +39,30 @@ struct Case {
   bool exact;  // the non-incremental encoding is exact on loops (no inputs)
 };
 
+// A token passed around three stations when the input says so; justice:
+// it is passed infinitely often.
+TestModel ring_model() {
+  return {
+      "MODULE main\nVAR t0 : boolean; t1 : boolean; t2 : boolean;\nIVAR pass : boolean;\n"
+      "INIT t0 & !t1 & !t2\n"
+      "TRANS next(t0) = (pass ? t2 : t0) & next(t1) = (pass ? t0 : t1) & "
+      "next(t2) = (pass ? t1 : t2)\nJUSTICE pass\n",
+      {"t0", "t1", "t2"},
+      {"pass"},
+      [](auto& s) { return s[0] && !s[1] && !s[2]; },
+      [](auto& s, auto& i, auto& n) {
+        for (int j = 0; j < 3; ++j) {
+          if (n[j] != (i[0] ? s[(j + 2) % 3] : s[j])) return false;
+        }
+        return true;
+      },
+      {[](auto&, auto& i) { return static_cast<bool>(i[0]); }}};
+}
+
 const Case kCases[] = {
-    {"counter", counter_model, "a", "b", true},
-    {"free", free_model, "p", "r", true},
-    {"free_q", free_model, "q", "p", true},
-    {"input", input_model, "x", "i", false},
+    {"counter", counter_model, "a", "b", true}, {"free", free_model, "p", "r", true},
+    {"free_q", free_model, "q", "p", true},     {"input", input_model, "x", "i", false},
+    {"ring", ring_model, "t0", "t1", false},
 };
 
 // The negation of an NNF formula, in NNF.
@@ -251,7 +270,15 @@ class SbmcIncTest : public BmcTestEnv {
   // past operators need virtual unrolling, and a property over inputs is
   // checked over monitor variables that may take one step more.
   bool exact_bounds(const LtlP& f, bool virtual_unrolling) const {
-    return (virtual_unrolling || past_depth(f) == 0) && model.input_vars.empty();
+    return (virtual_unrolling || past_depth(f) == 0) && !over_inputs(f);
+  }
+  bool over_inputs(const LtlP& f) const {
+    if (f == nullptr) return false;
+    if (std::find(model.input_vars.begin(), model.input_vars.end(), f->var) !=
+        model.input_vars.end()) {
+      return true;
+    }
+    return over_inputs(f->l) || over_inputs(f->r);
   }
   // The bound of the "terminating" line.
   static int verdict_bound(const std::string& text) {
