@@ -81,8 +81,8 @@ int bdpResizeLinear(BdpManager* dd) {
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
-  // Variables are only removed at the end of the order, so a smaller
-  // matrix keeps the leading rows and columns.
+  // Only the last variable indices are ever removed, so a smaller matrix
+  // keeps the leading rows and columns.
   int keptRows = oldRows < rows ? oldRows : rows;
   int keptWords = oldWords < words ? oldWords : words;
   for (int i = 0; i < keptRows; i++)
