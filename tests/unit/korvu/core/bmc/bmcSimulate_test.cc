@@ -4,6 +4,7 @@
 // re-execute on the model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "korvu/core/bmc/bmc.h"
@@ -278,6 +279,43 @@ TEST_F(BmcSimulateTest, FeasibleConstraintsFromTheLastState) {
   EXPECT_EQ(Oiter_element(Oiter_next(Olist_first(answers))), nullptr);
   Olist_destroy(answers);
   Olist_destroy(first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BmcSimulateTest, ModesOutsideTheKnownOnesAreInternalErrors) {
+  build(kCounter);
+  ASSERT_EQ(Bmc_Simulate_bmc_pick_state(env, nullptr, nullptr, nullptr,
+                                        SIMULATION_MODE_DETERMINISTIC, true, false),
+            0);
+  const auto bad = static_cast<Simulation_Mode>(3);  // within the range of the enumeration
+  const struct {
+    std::function<void()> run;
+    const char* message;
+  } cases[] = {
+      {[&] { Bmc_pick_state_from_constr(env, fsm(), bdd_enc(), nullptr, bad, true); },
+       "Bmc_pick_state_from_constr: Invalid mode given"},
+      {[&] {
+         Bmc_Simulate(env, fsm(), bdd_enc(), truth(), true, 1, false, false,
+                      SIMULATION_MODE_INTERACTIVE);
+       },
+       "Bmc_Simulate: Interactive mode not supported yet"},
+      {[&] { Bmc_Simulate(env, fsm(), bdd_enc(), truth(), true, 1, false, false, bad); },
+       "Bmc_Simulate: Invalid mode given"},
+      {[&] {
+         Bmc_StepWiseSimulation(env, fsm(), bdd_enc(), traces(), 1, truth(), true, false, false,
+                                bad, true);
+       },
+       "Bmc_StepWiseSimulation: Invalid mode given"},
+  };
+  for (const auto& c : cases) {
+    clear_errors();
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), c.run)) << c.message;
+    EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+  }
+  EXPECT_EQ(Trace_get_length(current()), 0U);
 }
 
 }  // namespace
