@@ -279,8 +279,8 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
       f01 = bdpNot(f01);
       f00 = bdpNot(f00);
     }
-    // x' = x XNOR y: the then-branch keeps (y, y') = (1, 1) and (0, 0) of
-    // the old x = 1 and x = 0 halves, the else-branch the two others.
+    // x' = x XNOR y. Under x' = 1 the old x equals y: the then-branch is
+    // f11 for y = 1 and f00 for y = 0; under x' = 0 it is f01 and f10.
     bdpSatDec(f1->ref);
     if (f1->ref == 0 && f1->index == yidx) dropped.push_back(f1);
     BdpNode* newf1;
