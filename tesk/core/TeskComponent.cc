@@ -5,6 +5,7 @@
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -1268,6 +1269,7 @@ static void build_tableau(TeskComponent_ptr self, SymbLayer_ptr layer, FlatHiera
                           node_ptr constraint) {
   KorvuEnv_ptr env = env_of(self);
   void* previous = KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, self->st);
+  CompileFlatten_init_flattener(env);
   try {
     Ltl_spec_to_hierarchy(env, constraint, nullptr, ltl2smv, layer, fh);
   } catch (...) {
@@ -1331,8 +1333,10 @@ void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
     record_refinement_symbols(self, layer);
   } catch (...) {
     FlatHierarchy_destroy(fh);
+    CompileFlatten_quit_flattener(env);
     throw;
   }
   self->constraint = ExprMgr_true(tesk_exprs(env));
   FlatHierarchy_destroy(fh);
+  CompileFlatten_quit_flattener(env);
 }
