@@ -1115,6 +1115,40 @@ void TeskComponent_set_operation_assoc(TeskComponent_ptr self, hash_ptr table) {
   self->operation_table = table;
 }
 
+// Declares one generated port of the operation in the interface layer. A
+// component that requires an operation drives the call and the arguments
+// and reads the return; one that provides it does the opposite.
+static void declare_operation_port(TeskComponent_ptr self, TeskOperation_ptr op, node_ptr name,
+                                   node_ptr type, bool callee) {
+  TeskOperation_add_generated_symbol(op, name);
+  if (callee) TeskOperation_add_callee_controlled(op, name);
+  const bool required = TeskOperation_type_is(op, TESK_REQUIRED);
+  const int direction = required != callee ? TESK_DIRECTION_OUTPUT : TESK_DIRECTION_INPUT;
+  NodeMgr_ptr nmgr = nodes_of(self);
+  const int line = node_get_lineno(TeskOperation_get_name(op));
+  TeskComponent_declare_interface_var(
+      self,
+      NodeMgr_new_lined_node(nmgr, TESK_DIRECTED_PORT, NODE_FROM_INT(direction),
+                             NodeMgr_new_lined_node(nmgr, TESK_PORT, name, type, line), line));
+}
+
+void TeskComponent_declare_operation_events(TeskComponent_ptr self, TeskOperation_ptr op) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr event = TeskEvent_find_event_type(nodes_of(self));
+  declare_operation_port(self, op, TeskOperation_get_call_port(op, env), event, false);
+  declare_operation_port(self, op, TeskOperation_get_ret_port(op, env), event, true);
+  Olist_ptr params = TeskOperation_get_parameters(op);
+  for (Oiter it = Olist_first(params); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* param = static_cast<node_ptr>(Oiter_element(it));
+    declare_operation_port(self, op, TeskOperation_get_param_port(op, env, car(param)), cdr(param),
+                           false);
+  }
+  if (!TeskOperation_ret_type_is(op, TESK_VOID)) {
+    declare_operation_port(self, op, TeskOperation_get_ret_value_port(op, env),
+                           TeskOperation_get_return_type(op), true);
+  }
+}
+
 void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name) {
   self->sub_operations = Set_AddMember(self->sub_operations, normalize(self, name));
 }

@@ -165,6 +165,7 @@ void TeskComponent_set_operation_list(TeskComponent_ptr self, Olist_ptr list);
 hash_ptr TeskComponent_get_operation_assoc(const TeskComponent_ptr self);
 void TeskComponent_set_operation_assoc(TeskComponent_ptr self, hash_ptr table);
 void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name);
+void TeskComponent_declare_operation_events(TeskComponent_ptr self, TeskOperation_ptr operation);
 
 // Validation properties (not owned), constraint, behaviour, composition
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,

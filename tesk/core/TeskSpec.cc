@@ -437,6 +437,94 @@ bool TeskSpec_is_symbol_operation(const TeskSpec_ptr self, const TeskComponent_p
   return c != nullptr && TeskComponent_is_symbol_operation(c, local);
 }
 
+// A generated port of an operation, put in the instance of the operation's
+// name when it names a subcomponent's operation.
+static node_ptr operation_port(const TeskComponent_ptr c, node_ptr op_name, node_ptr port) {
+  if (!TeskComponent_is_subcomponent_symbol(c, op_name)) return port;
+  KorvuEnv_ptr env = node_env_of(c);
+  return NodeMgr_find_node(node_env_node_mgr(env), DOT,
+                           TeskComponent_get_symbol_comp_instance(c, op_name), port);
+}
+
+[[noreturn]] static void operation_connection_error(KorvuEnv_ptr env, const char* fmt,
+                                                    node_ptr connection) {
+  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), fmt, node_get_lineno(connection),
+                         connection);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+static void expand_operation_connection(TeskSpec_ptr self, TeskComponent_ptr c, node_ptr connection,
+                                        TeskOperation_ptr o1) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr target = car(connection);
+  node_ptr source = cdr(connection);
+  TeskOperation_ptr o2 = nullptr;
+  if (source != nullptr && Node_is_symbol(source) && TeskComponent_is_symbol_operation(c, source)) {
+    o2 = TeskSpec_get_component_operation(self, c, source);
+  }
+  if (o2 == nullptr) {
+    operation_connection_error(
+        env, "Error: definition over an operation and another symbol at line %d:\n%N\n",
+        connection);
+  }
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  Olist_ptr ports1 = TeskOperation_get_generated_symbols(o1);
+  Olist_ptr ports2 = TeskOperation_get_generated_symbols(o2);
+  Oiter i1 = Olist_first(ports1);
+  Oiter i2 = Olist_first(ports2);
+  for (; !Oiter_is_end(i1) && !Oiter_is_end(i2); i1 = Oiter_next(i1), i2 = Oiter_next(i2)) {
+    auto* raw1 = static_cast<node_ptr>(Oiter_element(i1));
+    node_ptr p1 = operation_port(c, target, raw1);
+    node_ptr p2 = operation_port(c, source, static_cast<node_ptr>(Oiter_element(i2)));
+    node_ptr added = TeskOperation_is_callee_controlled(o1, raw1)
+                         ? NodeMgr_find_node(nmgr, TESK_CONNECTION, p1, p2)
+                         : NodeMgr_find_node(nmgr, TESK_CONNECTION, p2, p1);
+    TeskComponent_add_connection(c, added);
+    if (opt_verbose_level_ge(node_env_options(env), 1)) {
+      StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), "%s Added define \n%N\n",
+                             "TeskSpec_declare_operation_connections", added);
+    }
+  }
+}
+
+void TeskSpec_declare_operation_connections(TeskSpec_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  for (node_ptr key : keys_of(self->components)) {
+    auto* c = TESK_COMPONENT(find_assoc(self->components, key));
+    std::vector<node_ptr> connections;
+    for (Oiter it = Olist_first(TeskComponent_get_connection_list(c)); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      connections.push_back(static_cast<node_ptr>(Oiter_element(it)));
+    }
+    std::vector<node_ptr> dropped;
+    for (node_ptr connection : connections) {
+      node_ptr target = car(connection);
+      node_ptr source = cdr(connection);
+      TeskOperation_ptr o1 = TeskComponent_is_symbol_operation(c, target)
+                                 ? TeskSpec_get_component_operation(self, c, target)
+                                 : nullptr;
+      if (o1 != nullptr) {
+        expand_operation_connection(self, c, connection, o1);
+        dropped.push_back(connection);
+        continue;
+      }
+      if (source == nullptr || !Node_is_symbol(source)) continue;
+      node_ptr context = nullptr;
+      node_ptr local = source;
+      TeskComponent_ptr owner = c;
+      if (split_name(env, source, &context, &local)) {
+        owner = TeskSpec_get_subsubcomponent_by_symbol(self, c, context);
+      }
+      if (owner != nullptr && TeskComponent_is_symbol_operation(owner, local)) {
+        operation_connection_error(
+            env, "Error: definition over a non-operation an operation at line %d:\n%N\n",
+            connection);
+      }
+    }
+    for (node_ptr connection : dropped) TeskComponent_remove_connection(c, connection);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Refinement symbols
 

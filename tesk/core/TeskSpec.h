@@ -89,6 +89,10 @@ TeskOperation_ptr TeskSpec_get_component_operation(const TeskSpec_ptr self,
                                                    node_ptr name);
 bool TeskSpec_is_symbol_operation(const TeskSpec_ptr self, const TeskComponent_ptr component,
                                   node_ptr name);
+// Replaces every connection between two operations by the connections
+// between their generated ports: calls and arguments flow from the
+// target's side to the source's, returns back.
+void TeskSpec_declare_operation_connections(TeskSpec_ptr self);
 
 // Refinement symbols: every refined component below the system gets its
 // subcomponents' interfaces (and theirs) in its sub-component layers, and

@@ -173,8 +173,7 @@ TEST_F(TeskContractTest, ConstraintAloneMakesARefinedLeaf) {
 
 TEST_F(TeskContractTest, OperationsAreFoundOnlyByPlainName) {
   TeskComponent_ptr c = component("C");
-  TeskOperation_ptr op = TeskOperation_create(env);
-  TeskOperation_set_name(op, atom("op"));
+  TeskOperation_ptr op = TeskOperation_create(env, operation(TESK_PROVIDED, "op", {}, void_type()));
   TeskComponent_add_operation(c, op);
   EXPECT_EQ(TeskComponent_get_operation(c, atom("op")), op);
   EXPECT_EQ(TeskComponent_get_operation(c, node(DOT, atom("a"), atom("op"))), nullptr);

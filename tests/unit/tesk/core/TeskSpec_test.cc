@@ -232,8 +232,7 @@ TEST_F(TeskSpecTest, CopiesAreIndependentOfTheirSource) {
   TeskContract_ptr k = TeskContract_create_from_assertions(env, atom("x"), atom("y"));
   TeskContract_set_id(k, atom("k"));
   TeskComponent_add_contract(s, k);
-  TeskOperation_ptr op = TeskOperation_create(env);
-  TeskOperation_set_name(op, atom("op"));
+  TeskOperation_ptr op = TeskOperation_create(env, operation(TESK_PROVIDED, "op", {}, void_type()));
   TeskComponent_add_operation(s, op);
   TeskComponent_add_trans(s, atom("x"));
   TeskSpec_set_is_there_der(spec);

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -90,6 +93,16 @@ class TeskTest : public ::testing::Test {
   node_ptr sub(const char* instance, const char* type) {
     return fresh(TESK_SUB, atom(instance), atom(type));
   }
+  // REQUIRED or PROVIDED OPERATION name(params) : ret.
+  node_ptr operation(int kind, const char* name,
+                     std::initializer_list<std::pair<const char*, node_ptr>> params, node_ptr ret) {
+    node_ptr list = nullptr;
+    for (auto it = std::rbegin(params); it != std::rend(params); ++it) {
+      list = NodeMgr_cons(nodes(), fresh(TESK_PORT, atom(it->first), it->second), list);
+    }
+    return fresh(kind, fresh(TESK_OPERATION, atom(name), fresh(CONS, list, ret)), nullptr);
+  }
+  node_ptr void_type() { return node(TESK_VOID, nullptr, nullptr); }
   std::string print(node_ptr n) {
     char* text = sprint_node(tesk_printer(env), n);
     std::string res = text == nullptr ? "" : text;
