@@ -195,6 +195,27 @@ TEST_F(TeskSpecTest, RefinementSymbolsCoverTwoLevelsOfSubcomponents) {
   TeskSpec_destroy(spec);
 }
 
+TEST_F(TeskSpecTest, EnumerationConstantsOfSubcomponentPortsAreDeclaredOnce) {
+  TeskSpec_ptr spec = TeskSpec_create(env);
+  TeskComponent_ptr t = component("T");
+  node_ptr values = NodeMgr_cons(nodes(), atom("on"), NodeMgr_cons(nodes(), atom("off"), nullptr));
+  declare(t, port(TESK_DIRECTION_OUTPUT, "x", fresh(SCALAR, values, nullptr)));
+  TeskComponent_ptr s = component("S");
+  TeskComponent_declare_sub(s, sub("a", "T"));
+  TeskComponent_declare_sub(s, sub("b", "T"));
+  TeskSpec_add_component(spec, s);
+  TeskSpec_add_component(spec, t);
+  TeskSpec_set_system(spec, s);
+  ASSERT_TRUE(ok([&] { TeskSpec_declare_refinement_vars(spec, false); })) << errors();
+  SymbTable_ptr st = TeskComponent_get_symb_table(s);
+  EXPECT_TRUE(SymbTable_is_symbol_constant(st, atom("on")));
+  EXPECT_TRUE(SymbTable_is_symbol_constant(st, atom("off")));
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, dot(dot(nullptr, atom("b")), atom("x"))));
+  EXPECT_EQ(TeskSpec_get_var_direction(spec, s, node(DOT, atom("b"), atom("x"))),
+            TESK_DIRECTION_OUTPUT);
+  TeskSpec_destroy(spec);
+}
+
 TEST_F(TeskSpecTest, InstancesOfATypeAreListedWithoutDescendingBelowAMatch) {
   TeskSpec_ptr spec = two_level_spec();
   // U also holds an instance of U: it is not listed under a match.
