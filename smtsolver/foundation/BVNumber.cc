@@ -201,14 +201,19 @@ void BVNumber::mul(unsigned long w, const QNumber& a, const QNumber& b, QNumber&
   product.divmod(modulus, quotient, out);
 }
 
-void BVNumber::sdiv(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out) {
-  const bool sa = sign_bit(a, w);
-  const bool sb = sign_bit(b, w);
-  QNumber ua = a, ub = b, q, r;
-  if (sa) neg(w, a, ua);
-  if (sb) neg(w, b, ub);
+// Divides the magnitudes of the two's-complement readings of a and b.
+void BVNumber::unsigned_divmod(unsigned long w, const QNumber& a, const QNumber& b, QNumber& q,
+                               QNumber& r) {
+  QNumber ua = a, ub = b;
+  if (sign_bit(a, w)) neg(w, a, ua);
+  if (sign_bit(b, w)) neg(w, b, ub);
   ua.divmod(ub, q, r);
-  if (sa != sb) {
+}
+
+void BVNumber::sdiv(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out) {
+  QNumber q, r;
+  unsigned_divmod(w, a, b, q, r);
+  if (sign_bit(a, w) != sign_bit(b, w)) {
     neg(w, q, out);
   } else {
     out = q;
@@ -216,13 +221,9 @@ void BVNumber::sdiv(unsigned long w, const QNumber& a, const QNumber& b, QNumber
 }
 
 void BVNumber::srem(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out) {
-  const bool sa = sign_bit(a, w);
-  const bool sb = sign_bit(b, w);
-  QNumber ua = a, ub = b, q, r;
-  if (sa) neg(w, a, ua);
-  if (sb) neg(w, b, ub);
-  ua.divmod(ub, q, r);
-  if (sa) {
+  QNumber q, r;
+  unsigned_divmod(w, a, b, q, r);
+  if (sign_bit(a, w)) {
     neg(w, r, out);
   } else {
     out = r;

@@ -38,6 +38,8 @@ class BVNumber {
 
  private:
   static bool sign_bit(const QNumber& x, unsigned long w);
+  static void unsigned_divmod(unsigned long w, const QNumber& a, const QNumber& b, QNumber& q,
+                              QNumber& r);
   static void assign_mpz(QNumber& out, mpz_srcptr z, bool keep_big);
   static bool at_least(const QNumber& n, unsigned long w);
   static unsigned long count_of(const QNumber& n);

@@ -334,10 +334,9 @@ QNumber& QNumber::add(const QNumber& b, bool subtract) {
     return *this;
   }
   // g = gcd(Q, S); Q = Q/g; P = P*(S/g) +- R*Q; h = gcd(P, g); P = P/h;
-  // Q = Q*(S/h): the result comes out reduced.
-  mpz_t g, h;
-  mpz_init(g);
-  mpz_init(h);
+  // Q = Q*(S/h): the result comes out reduced. R is dead once R*Q is formed,
+  // so its scratch integer then holds h.
+  mpz_ptr g = gmp_tmp.t[3], h = t1;
   mpz_gcd(g, Q, S);
   mpz_divexact(Q, Q, g);
   mpz_divexact(t0, S, g);
@@ -352,8 +351,6 @@ QNumber& QNumber::add(const QNumber& b, bool subtract) {
   mpz_divexact(P, P, h);
   mpz_divexact(t0, S, h);
   mpz_mul(Q, Q, t0);
-  mpz_clear(g);
-  mpz_clear(h);
   return *this;
 }
 
@@ -395,22 +392,17 @@ QNumber& QNumber::operator*=(const QNumber& b) {
     mpz_mul(P, P, R);
     return *this;
   }
-  // P = (P/g)*(R/h), Q = (Q/h)*(S/g) with g = gcd(P, S), h = gcd(R, Q).
-  mpz_t g, h, x;
-  mpz_init(g);
-  mpz_init(h);
-  mpz_init(x);
+  // P = (P/g)*(R/h), Q = (Q/h)*(S/g) with g = gcd(P, S), h = gcd(R, Q); the
+  // quotients R/h and S/g replace the scratch copies of R and S.
+  mpz_ptr g = gmp_tmp.t[0], h = gmp_tmp.t[3];
   mpz_gcd(g, P, S);
   mpz_gcd(h, R, Q);
   mpz_divexact(P, P, g);
-  mpz_divexact(x, R, h);
-  mpz_mul(P, P, x);
   mpz_divexact(Q, Q, h);
-  mpz_divexact(x, S, g);
-  mpz_mul(Q, Q, x);
-  mpz_clear(g);
-  mpz_clear(h);
-  mpz_clear(x);
+  mpz_divexact(t1, R, h);
+  mpz_mul(P, P, t1);
+  mpz_divexact(t2, S, g);
+  mpz_mul(Q, Q, t2);
   return *this;
 }
 
