@@ -98,17 +98,6 @@ static bool has_key(hash_ptr table, const void* key) {
   return st_lookup(table, key, &value) != 0;
 }
 
-// The keys of a table, so that it can be changed while they are visited.
-static std::vector<node_ptr> keys_of(hash_ptr table) {
-  std::vector<node_ptr> keys;
-  st_generator* gen = st_init_gen(table);
-  void* key = nullptr;
-  void* value = nullptr;
-  while (st_gen(gen, &key, &value) != 0) keys.push_back(static_cast<node_ptr>(key));
-  st_free_gen(gen);
-  return keys;
-}
-
 static enum st_retval release_set(void*, void* value, void*) {
   Set_ReleaseSet(static_cast<Set_t>(value));
   return ST_DELETE;
@@ -174,7 +163,7 @@ TeskComponent_ptr TeskComponent_create(KorvuEnv_ptr env) {
 
 static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr self) {
   hash_ptr table = new_assoc();
-  for (node_ptr key : keys_of(self->contract_table)) {
+  for (node_ptr key : tesk_assoc_keys(self->contract_table)) {
     insert_assoc(table, key,
                  TeskContract_copy(TESK_CONTRACT(find_assoc(self->contract_table, key))));
   }
@@ -188,7 +177,7 @@ static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr s
 static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr self) {
   hash_ptr table = new_assoc();
   hash_ptr by_source = new_assoc();
-  for (node_ptr key : keys_of(self->operation_table)) {
+  for (node_ptr key : tesk_assoc_keys(self->operation_table)) {
     auto* op = TESK_OPERATION(find_assoc(self->operation_table, key));
     TeskOperation_ptr op_copy = TeskOperation_copy(op);
     insert_assoc(table, key, op_copy);
@@ -203,7 +192,7 @@ static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr 
 
 static hash_ptr copy_refinements(const TeskComponent_ptr self) {
   hash_ptr table = new_assoc();
-  for (node_ptr key : keys_of(self->refinements)) {
+  for (node_ptr key : tesk_assoc_keys(self->refinements)) {
     insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(self->refinements, key))));
   }
   return table;
@@ -551,7 +540,7 @@ bool TeskComponent_is_output_symbol(const TeskComponent_ptr self, node_ptr name)
 
 static int count_direction(const TeskComponent_ptr self, int direction) {
   int count = 0;
-  for (node_ptr key : keys_of(self->directions)) {
+  for (node_ptr key : tesk_assoc_keys(self->directions)) {
     if (NODE_TO_INT(find_assoc(self->directions, key)) == direction) ++count;
   }
   return count;
@@ -1007,7 +996,7 @@ node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr 
   if (st_lookup(self->sub_types, name, &type) != 0) return static_cast<node_ptr>(type);
   if (node_get_type(name) != ARRAY) return nullptr;
   const bool symbolic_index = cdr(name) == nullptr || node_get_type(cdr(name)) != NUMBER;
-  for (node_ptr key : keys_of(self->sub_types)) {
+  for (node_ptr key : tesk_assoc_keys(self->sub_types)) {
     if (node_get_type(key) != ARRAY || !sym_names_are_equal(env, car(key), car(name))) continue;
     if (symbolic_index || cdr(key) == cdr(name)) {
       return static_cast<node_ptr>(find_assoc(self->sub_types, key));
@@ -1018,7 +1007,7 @@ node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr 
 
 Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self) {
   Set_t types = Set_MakeEmpty();
-  for (node_ptr key : keys_of(self->sub_types)) {
+  for (node_ptr key : tesk_assoc_keys(self->sub_types)) {
     types = Set_AddMember(types, static_cast<node_ptr>(find_assoc(self->sub_types, key)));
   }
   return types;
@@ -1243,7 +1232,7 @@ static void normalize_list(const TeskComponent_ptr self, Olist_ptr list) {
 }
 
 static void normalize_values(const TeskComponent_ptr self, hash_ptr table) {
-  for (node_ptr key : keys_of(table)) {
+  for (node_ptr key : tesk_assoc_keys(table)) {
     insert_assoc(table, key, normalize(self, static_cast<node_ptr>(find_assoc(table, key))));
   }
 }

@@ -53,16 +53,6 @@ static KorvuEnv_ptr env_of(const TeskSpec_ptr self) {
   return node_env_of(self);
 }
 
-static std::vector<node_ptr> keys_of(hash_ptr table) {
-  std::vector<node_ptr> keys;
-  st_generator* gen = st_init_gen(table);
-  void* key = nullptr;
-  void* value = nullptr;
-  while (st_gen(gen, &key, &value) != 0) keys.push_back(static_cast<node_ptr>(key));
-  st_free_gen(gen);
-  return keys;
-}
-
 static void tesk_spec_init(TeskSpec_ptr self, KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = tesk_spec_finalize;
@@ -94,7 +84,7 @@ static TeskComponent_ptr lookup_component(const TeskSpec_ptr self, node_ptr name
 
 TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self) {
   TeskSpec_ptr copy = TeskSpec_create(env_of(self));
-  for (node_ptr key : keys_of(self->components)) {
+  for (node_ptr key : tesk_assoc_keys(self->components)) {
     insert_assoc(copy->components, key,
                  TeskComponent_copy(TESK_COMPONENT(find_assoc(self->components, key))));
   }
@@ -145,7 +135,7 @@ static void tesk_spec_finalize(Object_ptr object, void*) {
 }
 
 void TeskSpec_normalize(TeskSpec_ptr self) {
-  for (node_ptr key : keys_of(self->components)) {
+  for (node_ptr key : tesk_assoc_keys(self->components)) {
     TeskComponent_normalize(TESK_COMPONENT(find_assoc(self->components, key)));
   }
 }
@@ -489,7 +479,7 @@ static void expand_operation_connection(TeskSpec_ptr self, TeskComponent_ptr c, 
 
 void TeskSpec_declare_operation_connections(TeskSpec_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  for (node_ptr key : keys_of(self->components)) {
+  for (node_ptr key : tesk_assoc_keys(self->components)) {
     auto* c = TESK_COMPONENT(find_assoc(self->components, key));
     std::vector<node_ptr> connections;
     for (Oiter it = Olist_first(TeskComponent_get_connection_list(c)); !Oiter_is_end(it);

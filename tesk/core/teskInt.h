@@ -2,9 +2,12 @@
 #ifndef TESK_CORE_TESK_INT_H
 #define TESK_CORE_TESK_INT_H
 
+#include <vector>
+
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 // The environment key of the contract tool's logger ("tesk.log").
@@ -28,6 +31,17 @@ inline Logger_ptr tesk_logger(KorvuEnv_ptr env) {
   void* own = KorvuEnv_get_value(env, TESK_LOGGER_KEY);
   return own != nullptr ? static_cast<Logger_ptr>(own) : node_env_logger(env);
 }
+// The keys of a table, so that it can be changed while they are visited.
+inline std::vector<node_ptr> tesk_assoc_keys(hash_ptr table) {
+  std::vector<node_ptr> keys;
+  st_generator* gen = st_init_gen(table);
+  void* key = nullptr;
+  void* value = nullptr;
+  while (st_gen(gen, &key, &value) != 0) keys.push_back(static_cast<node_ptr>(key));
+  st_free_gen(gen);
+  return keys;
+}
+
 // A Boolean option of the contract package, false until the package has
 // registered it.
 bool tesk_bool_option(KorvuEnv_ptr env, const char* name);

@@ -10,11 +10,6 @@ namespace {
 
 class TeskContractTest : public TeskTest {
  protected:
-  TeskComponent_ptr component(const char* name) {
-    TeskComponent_ptr c = TeskComponent_create(env);
-    TeskComponent_set_name(c, atom(name));
-    return c;
-  }
   TeskContract_ptr contract(const char* name, node_ptr assumption, node_ptr guarantee) {
     TeskContract_ptr k = TeskContract_create_from_assertions(env, assumption, guarantee);
     TeskContract_set_id(k, atom(name));

@@ -10,11 +10,6 @@ namespace {
 
 class TeskOperationTest : public TeskTest {
  protected:
-  TeskComponent_ptr component(const char* name) {
-    TeskComponent_ptr c = TeskComponent_create(env);
-    TeskComponent_set_name(c, atom(name));
-    return c;
-  }
   TeskOperation_ptr add_operation(TeskComponent_ptr c, node_ptr decl) {
     TeskOperation_ptr op = TeskOperation_create(env, decl);
     TeskComponent_add_operation(c, op);

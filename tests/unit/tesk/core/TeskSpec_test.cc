@@ -7,11 +7,6 @@ namespace {
 
 class TeskSpecTest : public TeskTest {
  protected:
-  TeskComponent_ptr component(const char* name) {
-    TeskComponent_ptr c = TeskComponent_create(env);
-    TeskComponent_set_name(c, atom(name));
-    return c;
-  }
   // What the compiler does with an interface declaration.
   void declare(TeskComponent_ptr c, node_ptr decl) {
     TeskComponent_declare_symbol(c, decl);

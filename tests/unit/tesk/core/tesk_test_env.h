@@ -22,6 +22,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -63,6 +64,11 @@ class TeskTest : public ::testing::Test {
   }
 
   node_ptr atom(const char* text) { return sym_intern(env, text); }
+  TeskComponent_ptr component(const char* name) {
+    TeskComponent_ptr c = TeskComponent_create(env);
+    TeskComponent_set_name(c, atom(name));
+    return c;
+  }
   node_ptr num(int n) { return NodeMgr_find_node(nodes(), NUMBER, NODE_FROM_INT(n), nullptr); }
   node_ptr node(int kind, node_ptr l, node_ptr r) { return NodeMgr_find_node(nodes(), kind, l, r); }
   node_ptr fresh(int kind, node_ptr l, node_ptr r, int line = 1) {
