@@ -1,5 +1,6 @@
 // The reordering driver: the entry points, the walk over the group tree,
 // the adjacent-level swap and the variable interaction matrix.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -187,7 +188,11 @@ static int ddReorderChildren(BdpManager* dd, GtrNode* treenode, BdpReorderMethod
   return result;
 }
 
+// Returns 0 on the first failure, otherwise the result of the last
+// reordering it ran (1 when it ran none), so that a method's count (the
+// grouped variables of symmetric sifting) reaches the caller.
 static int ddTreeSiftingAux(BdpManager* dd, GtrNode* treenode, BdpReorderMethod method) {
+  int result = 1;
   for (GtrNode* auxnode = treenode; auxnode != nullptr; auxnode = auxnode->younger) {
     if (auxnode->child != nullptr) {
       if (!ddTreeSiftingAux(dd, auxnode->child, method)) return 0;
@@ -195,14 +200,15 @@ static int ddTreeSiftingAux(BdpManager* dd, GtrNode* treenode, BdpReorderMethod 
       dd->groupcheck = 0;
       BdpReorderMethod m =
           method == BDP_REORDER_LAZY_SIFT ? BDP_REORDER_LAZY_SIFT : BDP_REORDER_GROUP_SIFT;
-      int res = ddReorderChildren(dd, auxnode, m);
+      result = ddReorderChildren(dd, auxnode, m);
       dd->groupcheck = saveCheck;
-      if (!res) return 0;
+      if (!result) return 0;
     } else if (auxnode->size > 1) {
-      if (!ddReorderChildren(dd, auxnode, method)) return 0;
+      result = ddReorderChildren(dd, auxnode, method);
+      if (!result) return 0;
     }
   }
-  return 1;
+  return result;
 }
 
 int bdpTreeSifting(BdpManager* dd, BdpReorderMethod method) {
@@ -772,7 +778,19 @@ int bdpBddAlignToZdd(BdpManager* dd) {
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
-  for (int i = 0; i < dd->zddSize; i += M) invperm[i / M] = dd->invPermZdd[i] / M;
+  // BDD variable b stands for the block of ZDD variables b*M .. b*M+M-1.
+  // Blocks are ordered by their topmost ZDD level: while ZDD reordering
+  // keeps every block together this is the block at levels 0, M, 2M, ...,
+  // and once a reordering without groups has split blocks it still names
+  // each BDD variable exactly once.
+  std::vector<int> top(dd->size);
+  for (int b = 0; b < dd->size; b++) {
+    int level = dd->permZdd[b * M];
+    for (int k = 1; k < M; k++) level = std::min(level, dd->permZdd[b * M + k]);
+    top[b] = level;
+    invperm[b] = b;
+  }
+  std::sort(invperm, invperm + dd->size, [&](int a, int b) { return top[a] < top[b]; });
   (void)bdpGarbageCollect(dd, 0);
   dd->isolated = bdpCountIsolated(dd);
   if (!bdpInitInteract(dd)) {

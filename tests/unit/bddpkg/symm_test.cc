@@ -202,7 +202,7 @@ TEST_F(SymmTest, XorPairBecomesOneGroup) {
   use_vars(2);
   hold(ref(Bdp_bddXor(dd, var(0), var(1))));
   // Through the public entry point: the rings stay for the profile.
-  ASSERT_GT(Bdp_ReduceHeap(dd, BDP_REORDER_SYMM_SIFT, 0), 0);
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SYMM_SIFT, 0), 3);  // 1 + two grouped variables
   EXPECT_EQ(check_groups(), 2);
   EXPECT_EQ(profile(0, 1), "Group:  " + std::to_string(dd->invPerm[0]) + "  " +
                                std::to_string(dd->invPerm[1]) +
