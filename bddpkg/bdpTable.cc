@@ -252,6 +252,7 @@ void bdpFreeTable(BdpManager* dd) {
   if (dd->tree != nullptr) Gtr_FreeTree(dd->tree);
   if (dd->zddTree != nullptr) Gtr_FreeTree(dd->zddTree);
   MMfree(dd->interact);
+  MMfree(dd->linear);
   while (dd->localCaches != nullptr) bdpLocalCacheQuit(dd->localCaches);
   BdpHook* lists[4] = {dd->preGCHook, dd->postGCHook, dd->preReorderingHook,
                        dd->postReorderingHook};
@@ -719,6 +720,18 @@ BdpNode* bdpUniqueInterZdd(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
       if (p->ref == 0) bdpReclaimZdd(dd, p);
       return p;
     }
+  }
+  if (dd->autodynZdd && dd->zddKeys - (dd->zddDead & dd->countDead) >= dd->nextReordering) {
+    int before = dd->reorderings;
+    if (Bdp_zddReduceHeap(dd, dd->autoMethodZdd, 10) == 0) {
+      dd->reordered = 2;
+      return nullptr;
+    }
+    if (dd->reorderings != before) return nullptr;
+    // Nothing was reordered: move the trigger on, or every retry would
+    // land here again.
+    unsigned n = 2 * dd->zddKeys;
+    dd->nextReordering = n > dd->nextReordering ? n : dd->nextReordering + 20;
   }
   BdpNode* n = bdpAllocNode(dd);
   if (n == nullptr) return nullptr;

@@ -31,13 +31,8 @@ class LinearTest : public BdpTest {
     drop_matrix();
     make_manager(nvars);
   }
-  // The matrix is released before the manager goes; harmless should the
-  // manager's quit release it too.
-  void drop_matrix() {
-    if (dd == nullptr || dd->linear == nullptr) return;
-    MMfree(dd->linear);
-    dd->linear = nullptr;
-  }
+  // The manager's quit releases the matrix with the rest.
+  void drop_matrix() {}
 
   bool value_at(size_t k, uint64_t a) {
     if (!isAdd[k]) return bdd_eval(dd, fs[k], a);

@@ -233,6 +233,33 @@ TEST_F(ZddReorderTest, SiftingBringsThePairsTogether) {
   expect_families();
 }
 
+// Node creation starts automatic ZDD reordering once the node count
+// reaches the threshold; a method that reorders nothing moves the threshold
+// on instead of retriggering at every creation.
+TEST_F(ZddReorderTest, NodeCreationStartsAutomaticReordering) {
+  make(0, 8);
+  hold_pairs(4);
+  Bdp_AutodynEnableZdd(dd, BDP_REORDER_SIFT);
+  dd->nextReordering = dd->zddKeys;
+  int before = Bdp_ReadReorderings(dd);
+  BdpNode* v = dd->zddUniverse[dd->zddSize - 1];
+  EXPECT_EQ(bdpUniqueInterZdd(dd, dd->invPermZdd[0], v, dd->falseLeaf), nullptr);
+  EXPECT_EQ(Bdp_ReadReorderings(dd), before + 1);
+  EXPECT_EQ(dd->reordered, 1);
+  EXPECT_GT(dd->nextReordering, dd->zddKeys);
+  expect_families();
+
+  Bdp_AutodynEnableZdd(dd, BDP_REORDER_NONE);
+  dd->nextReordering = dd->zddKeys;
+  v = dd->zddUniverse[dd->zddSize - 1];
+  BdpNode* n = bdpUniqueInterZdd(dd, dd->invPermZdd[0], v, dd->falseLeaf);
+  ASSERT_NE(n, nullptr);
+  EXPECT_GT(dd->nextReordering, dd->zddKeys - 1);
+  Bdp_Ref(n);
+  Bdp_RecursiveDerefZdd(dd, n);
+  Bdp_AutodynDisableZdd(dd);
+}
+
 TEST_F(ZddReorderTest, FixedGroupsStayTogetherInOrder) {
   make(0, 8);
   hold_pairs(4);
@@ -381,6 +408,28 @@ TEST_F(ZddReorderTest, BddOrderFollowsTheZddOrderWhenAsked) {
     EXPECT_EQ(dd->invPermZdd[2 * i + 1], dd->invPermZdd[2 * i] + 1);
     EXPECT_EQ(dd->invPerm[i], dd->invPermZdd[2 * i] / 2);
   }
+  EXPECT_EQ(truth(dd, f, 3), 0x6cu);
+  expect_families();
+  release_all();
+}
+
+// Without groups a ZDD reordering may split the blocks of M ZDD variables
+// that stand for one BDD variable; the BDD order then follows each block's
+// topmost ZDD level, naming every BDD variable once.
+TEST_F(ZddReorderTest, BddAlignmentAfterSplitBlocksIsAPermutation) {
+  make(3, 6);
+  hold_random(6, 10, 8, 23);
+  BdpNode* f = keep(from_truth(dd, 0x6c, 3));
+  // Split the blocks: swap ZDD levels 1 and 2 (variables 1 and 2 belong
+  // to different BDD variables).
+  ASSERT_NE(bdpZddSwapInPlace(dd, 1, 2), 0);
+  ASSERT_NE(bdpZddSwapInPlace(dd, 3, 4), 0);
+  ASSERT_EQ(bdpBddAlignToZdd(dd), 1);
+  auto top = [&](int b) { return std::min(dd->permZdd[2 * b], dd->permZdd[2 * b + 1]); };
+  std::set<int> seen;
+  for (int l = 0; l < 3; l++) seen.insert(dd->invPerm[l]);
+  EXPECT_EQ(seen.size(), 3u);
+  for (int l = 0; l + 1 < 3; l++) EXPECT_LT(top(dd->invPerm[l]), top(dd->invPerm[l + 1]));
   EXPECT_EQ(truth(dd, f, 3), 0x6cu);
   expect_families();
   release_all();
