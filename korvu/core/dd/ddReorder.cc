@@ -115,8 +115,18 @@ const char* DynOrderTypeConvertToString(int method) {
   return kMethodNames[method];
 }
 
+// Linear sifting replaces a variable by its exclusive-or with its neighbour:
+// every diagram keeps its function, but a variable no longer sits alone on
+// one level, so quantifying it (which every image computation does) fails.
+// The model checker therefore sifts in its place.
+static BdpReorderMethod dd_usable_method(int method) {
+  if (method == BDP_REORDER_LINEAR) return BDP_REORDER_SIFT;
+  if (method == BDP_REORDER_LINEAR_CONVERGE) return BDP_REORDER_SIFT_CONVERGE;
+  return static_cast<BdpReorderMethod>(method);
+}
+
 void dd_autodyn_enable(DDMgr_ptr dd, int method) {
-  Bdp_AutodynEnable(dd->dd, static_cast<BdpReorderMethod>(method));
+  Bdp_AutodynEnable(dd->dd, dd_usable_method(method));
 }
 
 void dd_autodyn_disable(DDMgr_ptr dd) {
@@ -137,7 +147,7 @@ int dd_get_ordering_method(DDMgr_ptr dd) {
 }
 
 int dd_reorder(DDMgr_ptr dd, int method, int min_size) {
-  const int result = Bdp_ReduceHeap(dd->dd, static_cast<BdpReorderMethod>(method), min_size);
+  const int result = Bdp_ReduceHeap(dd->dd, dd_usable_method(method), min_size);
   if (result == 0) dd_fail(dd, "dd_reorder: reordering of ADD/BDD fails.");
   return result;
 }
@@ -263,7 +273,7 @@ int dd_set_parameters(DDMgr_ptr dd, OptsHandler_ptr opts, FILE* stream) {
       if (!parse_switch(text, &on)) {
         illegal(stream, param, "(yes,no)");
       } else if (on) {
-        Bdp_AutodynEnable(mgr, static_cast<BdpReorderMethod>(bdd_method));
+        Bdp_AutodynEnable(mgr, dd_usable_method(bdd_method));
       } else {
         Bdp_AutodynDisable(mgr);
       }
@@ -274,7 +284,7 @@ int dd_set_parameters(DDMgr_ptr dd, OptsHandler_ptr opts, FILE* stream) {
         bdd_method = i;
         BdpReorderMethod current;
         if (Bdp_ReorderingStatus(mgr, &current)) {
-          Bdp_AutodynEnable(mgr, static_cast<BdpReorderMethod>(i));
+          Bdp_AutodynEnable(mgr, dd_usable_method(i));
         }
       }
     } else if (param == "Dynamic reordering of ZDDs enabled") {

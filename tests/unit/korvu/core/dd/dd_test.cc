@@ -244,4 +244,32 @@ TEST_F(DdTest, EnablingReorderingByParameterKeepsTheCurrentMethod) {
   dd_autodyn_disable(dd);
 }
 
+// Linear sifting would leave variables that can no longer be quantified
+// one by one; the wrapper sifts in its place.
+TEST_F(DdTest, LinearReorderingKeepsVariablesQuantifiable) {
+  const int n = 4;
+  // Word equality with all x before all y: linear sifting shrinks it by
+  // transforming variables.
+  bdd_ptr f = bdd_true(dd);
+  for (int i = 1; i <= n; i++) {
+    bdd_ptr x = var(i), y = var(n + i);
+    bdd_ptr eq = bdd_iff(dd, x, y);
+    bdd_and_accumulate(dd, &f, eq);
+    bdd_free(dd, eq);
+    bdd_free(dd, x);
+    bdd_free(dd, y);
+  }
+  for (const char* method : {"linear", "linear_converge"}) {
+    ASSERT_NE(dd_reorder(dd, StringConvertToDynOrderType(method), 0), 0) << method;
+    bdd_ptr x1 = var(1);
+    bdd_ptr rest = bdd_forsome(dd, f, x1);
+    bdd_ptr y1 = var(n + 1);
+    bdd_ptr rest2 = bdd_forsome(dd, f, y1);
+    EXPECT_EQ(rest, rest2) << method;  // either half of the first pair frees it
+    EXPECT_NE(rest, f);
+    for (bdd_ptr b : {x1, rest, y1, rest2}) bdd_free(dd, b);
+  }
+  bdd_free(dd, f);
+}
+
 }  // namespace
