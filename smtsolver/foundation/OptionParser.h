@@ -63,11 +63,12 @@ struct Option {
   int32_t order;
   int32_t priority = 0;
   EnumValues* enum_values = nullptr;
+  // The string pointer comes first so that value-initialisation makes it null.
   union {
+    char* s;
     bool b;
     int32_t i;
     float f;
-    char* s;
   } value{};
 
  private:
