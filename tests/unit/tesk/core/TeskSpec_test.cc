@@ -1,5 +1,6 @@
 #include "tesk/core/TeskSpec.h"
 
+#include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "tesk_test_env.h"
 
@@ -208,6 +209,23 @@ TEST_F(TeskSpecTest, EnumerationConstantsOfSubcomponentPortsAreDeclaredOnce) {
   EXPECT_TRUE(SymbTable_is_symbol_state_var(st, dot(dot(nullptr, atom("b")), atom("x"))));
   EXPECT_EQ(TeskSpec_get_var_direction(spec, s, node(DOT, atom("b"), atom("x"))),
             TESK_DIRECTION_OUTPUT);
+  TeskSpec_destroy(spec);
+}
+
+TEST_F(TeskSpecTest, SubcontractFormulasEnterTheParentScopeUnderTheInstance) {
+  TeskSpec_ptr spec = two_level_spec();
+  TeskComponent_ptr s = TeskSpec_get_system(spec);
+  TeskComponent_ptr t = TeskSpec_get_component(spec, atom("T"));
+  ASSERT_EQ(TeskSpec_declare_refinement_vars(spec, false), 0);
+  CompileFlatten_init_flattener(env);
+  node_ptr formula = node(G, node(NOT, atom("x"), nullptr), nullptr);
+  node_ptr prefixed = nullptr;
+  ASSERT_TRUE(ok([&] {
+    prefixed =
+        TeskComponent_prefix_comp_vars(formula, t, atom("b"), TeskComponent_get_symb_table(s));
+  })) << errors();
+  CompileFlatten_quit_flattener(env);
+  EXPECT_NE(print(prefixed).find("G !b.x"), std::string::npos) << print(prefixed);
   TeskSpec_destroy(spec);
 }
 
