@@ -28,8 +28,10 @@
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
-// The parametric members of a component type live in their own tables and
-// are added by the parametric layer; this record holds the plain ones.
+// The plain members of a component type. The parametric members (ports,
+// subcomponents, connections, contracts and refinements over index ranges)
+// join the record with the parametric layer; until then the queries that
+// consider them see none.
 struct TeskComponent_TAG {
   EnvObject_TAG __parent__;
   Olist_ptr ports;
