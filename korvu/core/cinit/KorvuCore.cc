@@ -438,8 +438,12 @@ bool CInit_print_tool_compilation_mode() {
 }
 
 char* CInit_KorvuObtainLibrary() {
+  // The option hook outlives the tool data once the core has quit; without
+  // a tool name there is no variable to look up.
+  const char* name = KorvuCore_get_tool_name();
+  if (name == nullptr) return util_tilde_expand(KORVU_DEFAULT_LIBRARY);
   std::string var;
-  for (const char* p = KorvuCore_get_tool_name(); *p != '\0'; ++p) {
+  for (const char* p = name; *p != '\0'; ++p) {
     var += static_cast<char>(toupper(*p));
   }
   var += "_LIBRARY_PATH";

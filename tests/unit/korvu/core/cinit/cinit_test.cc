@@ -68,6 +68,21 @@ TEST_F(CoreTest, ToolNameGivesRcFileAndLibraryVariable) {
   unsetenv("TESK_LIBRARY_PATH");
 }
 
+// The library hook stays installed after the core quits, when the tool
+// data is gone: it must fall back to the default, not read a null name.
+TEST(CoreQuit, LibraryHookAfterQuitGivesTheDefault) {
+  KorvuCore_init_data();
+  KorvuCore_set_tool_name("tesk");
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, core_pairs, 3);
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  char* lib = CInit_KorvuObtainLibrary();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_STRNE(lib, "");
+  free(lib);
+}
+
 TEST_F(CoreTest, ARequiredFlagMustBeGiven) {
   // The bounded model checker registers these two; stand in for it until
   // it is linked in.
