@@ -261,6 +261,35 @@ inline unsigned bdpHash(BdpNode* t, BdpNode* e, int shift) {
   uint32_t b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e));
   return ((a * BDP_P1 + b) * BDP_P2) >> shift;
 }
+// The four cofactors of a node f at level x over the variable yidx of the
+// level below, complement marks applied: f11 = f(x=1, y=1), f10 = f(x=1,
+// y=0), f01 = f(x=0, y=1), f00 = f(x=0, y=0). Exchanging or transforming two
+// adjacent levels rebuilds f from these.
+struct BdpLevelCofactors {
+  BdpNode* f11;
+  BdpNode* f10;
+  BdpNode* f01;
+  BdpNode* f00;
+};
+inline BdpLevelCofactors bdpLevelCofactors(BdpNode* f, uint32_t yidx) {
+  BdpNode* f1 = f->thenChild;
+  BdpNode* f0 = bdpRegular(f->elseChild);
+  bool comple = bdpIsComplement(f->elseChild);
+  BdpLevelCofactors c;
+  if (f1->index == yidx) {
+    c.f11 = f1->thenChild;
+    c.f10 = f1->elseChild;
+  } else {
+    c.f11 = c.f10 = f1;
+  }
+  if (f0->index == yidx) {
+    c.f01 = bdpNotCond(f0->thenChild, comple);
+    c.f00 = bdpNotCond(f0->elseChild, comple);
+  } else {
+    c.f01 = c.f00 = bdpNotCond(f0, comple);
+  }
+  return c;
+}
 inline unsigned bdpLevel(BdpManager* dd, BdpNode* n) {
   unsigned i = bdpRegular(n)->index;
   return i == BDP_CONST_INDEX ? BDP_CONST_INDEX : static_cast<unsigned>(dd->perm[i]);
@@ -394,6 +423,10 @@ int bdpBddAlignToZdd(BdpManager* dd);
 int bdpTreeSifting(BdpManager* dd, BdpReorderMethod method);
 void bddFixTree(BdpManager* dd, GtrNode* treenode);
 int bdpSifting(BdpManager* dd, int lower, int upper);
+// The variable indices, those whose levels hold the most nodes first: the
+// order in which the sifting methods visit variables (MMfree it). Null when
+// memory runs out.
+int* bdpVarsByLevelSize(BdpManager* dd);
 int bdpSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic);
 int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy);
 BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size);

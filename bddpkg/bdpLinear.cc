@@ -18,7 +18,6 @@ static constexpr unsigned BDP_INVERSE_TRANSFORM = 2;
 static constexpr size_t BDP_LINEAR_AHEAD = 8;
 
 // Sort key of one pass: the key count of each variable's level.
-static unsigned* entry;
 
 static inline int bdp_live(BdpManager* dd) {
   return static_cast<int>(dd->keys) - dd->isolated;
@@ -259,26 +258,8 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
     }
     BdpNode* f = xnodes[i];
     BdpNode* f1 = f->thenChild;
-    BdpNode* f0 = f->elseChild;
-    bool comple = bdpIsComplement(f0);
-    f0 = bdpRegular(f0);
-    BdpNode *f11, *f10, *f01, *f00;
-    if (f1->index == yidx) {
-      f11 = f1->thenChild;
-      f10 = f1->elseChild;
-    } else {
-      f11 = f10 = f1;
-    }
-    if (f0->index == yidx) {
-      f01 = f0->thenChild;
-      f00 = f0->elseChild;
-    } else {
-      f01 = f00 = f0;
-    }
-    if (comple) {
-      f01 = bdpNot(f01);
-      f00 = bdpNot(f00);
-    }
+    BdpNode* f0 = bdpRegular(f->elseChild);
+    auto [f11, f10, f01, f00] = bdpLevelCofactors(f, yidx);
     // x' = x XNOR y. Under x' = 1 the old x equals y: the then-branch is
     // f11 for y = 1 and f00 for y = 0; under x' = 0 it is f01 and f10.
     bdpSatDec(f1->ref);
@@ -339,12 +320,6 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
 
 // ---------------------------------------------------------------------------
 // Linear sifting
-
-static int ddLinearUniqueCompare(const void* a, const void* b) {
-  unsigned ea = entry[*static_cast<const int*>(a)];
-  unsigned eb = entry[*static_cast<const int*>(b)];
-  return (eb > ea) - (eb < ea);
-}
 
 static BdpMove* ddLinearRecord(BdpManager* dd, BdpMove** moves, int x, int y) {
   BdpMove* move = bdpNewMove(dd, x, y, 0, 0);
@@ -532,20 +507,8 @@ static int ddLinearAndSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
 int bdpLinearAndSifting(BdpManager* dd, int lower, int upper) {
   if (!ddLinearEnsure(dd)) return 0;
   int size = dd->size;
-  entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * (size > 0 ? size : 1)));
-  int* var = static_cast<int*>(bdpTryAlloc(sizeof(int) * (size > 0 ? size : 1)));
-  if (entry == nullptr || var == nullptr) {
-    dd->errorCode = BdpMemoryOut;
-    MMfree(entry);
-    MMfree(var);
-    entry = nullptr;
-    return 0;
-  }
-  for (int i = 0; i < size; i++) {
-    entry[i] = dd->subtables[dd->perm[i]].keys;
-    var[i] = i;
-  }
-  qsort(var, static_cast<size_t>(size), sizeof(int), ddLinearUniqueCompare);
+  int* var = bdpVarsByLevelSize(dd);
+  if (var == nullptr) return 0;
   // Unlike plain sifting, neither the swap budget nor bound variables stop
   // a variable here.
   int result = 1;
@@ -558,7 +521,5 @@ int bdpLinearAndSifting(BdpManager* dd, int lower, int upper) {
     }
   }
   MMfree(var);
-  MMfree(entry);
-  entry = nullptr;
   return result;
 }

@@ -576,26 +576,8 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     }
     BdpNode* f = work[i];
     BdpNode* f1 = f->thenChild;
-    BdpNode* f0 = f->elseChild;
-    bool comple = bdpIsComplement(f0);
-    f0 = bdpRegular(f0);
-    BdpNode *f11, *f10, *f01, *f00;
-    if (f1->index == yidx) {
-      f11 = f1->thenChild;
-      f10 = f1->elseChild;
-    } else {
-      f11 = f10 = f1;
-    }
-    if (f0->index == yidx) {
-      f01 = f0->thenChild;
-      f00 = f0->elseChild;
-    } else {
-      f01 = f00 = f0;
-    }
-    if (comple) {
-      f01 = bdpNot(f01);
-      f00 = bdpNot(f00);
-    }
+    BdpNode* f0 = bdpRegular(f->elseChild);
+    auto [f11, f10, f01, f00] = bdpLevelCofactors(f, yidx);
     bdpSatDec(f1->ref);
     if (f1->ref == 0 && f1->index == yidx) yDropped.push_back(f1);
     BdpNode* newf1;

@@ -1,5 +1,7 @@
 // Sifting and random swapping.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <utility>
 
 #include "bddpkg/BdpInt.h"
@@ -9,7 +11,6 @@
 #define BDP_MV_OOM (reinterpret_cast<BdpMove*>(1))
 
 // Sort key of one sifting pass: the key count of each variable's level.
-static unsigned* entry;
 
 BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size) {
   BdpNode* rec = bdpDynamicAllocNode(dd);
@@ -33,12 +34,6 @@ void bdpFreeMoves(BdpManager* dd, BdpMove* moves) {
     dd->freeCount++;
     moves = next;
   }
-}
-
-static int ddUniqueCompare(const void* a, const void* b) {
-  unsigned ea = entry[*static_cast<const int*>(a)];
-  unsigned eb = entry[*static_cast<const int*>(b)];
-  return (eb > ea) - (eb < ea);
 }
 
 static inline int bdp_live(BdpManager* dd) {
@@ -167,22 +162,29 @@ static int ddSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
   return result;
 }
 
-int bdpSifting(BdpManager* dd, int lower, int upper) {
+int* bdpVarsByLevelSize(BdpManager* dd) {
   int size = dd->size;
-  entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * (size > 0 ? size : 1)));
   int* var = static_cast<int*>(bdpTryAlloc(sizeof(int) * (size > 0 ? size : 1)));
-  if (entry == nullptr || var == nullptr) {
+  if (var == nullptr) {
     dd->errorCode = BdpMemoryOut;
-    MMfree(entry);
-    MMfree(var);
-    entry = nullptr;
-    return 0;
+    return nullptr;
   }
+  std::vector<unsigned> keys(static_cast<size_t>(size));
   for (int i = 0; i < size; i++) {
-    entry[i] = dd->subtables[dd->perm[i]].keys;
+    keys[static_cast<size_t>(i)] = dd->subtables[dd->perm[i]].keys;
     var[i] = i;
   }
-  qsort(var, static_cast<size_t>(size), sizeof(int), ddUniqueCompare);
+  // Stable, so that levels of equal size keep their index order.
+  std::stable_sort(var, var + size, [&](int a, int b) {
+    return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)];
+  });
+  return var;
+}
+
+int bdpSifting(BdpManager* dd, int lower, int upper) {
+  int size = dd->size;
+  int* var = bdpVarsByLevelSize(dd);
+  if (var == nullptr) return 0;
   int result = 1;
   for (int i = 0; i < dd->siftMaxVar && i < size; i++) {
     if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
@@ -194,8 +196,6 @@ int bdpSifting(BdpManager* dd, int lower, int upper) {
     }
   }
   MMfree(var);
-  MMfree(entry);
-  entry = nullptr;
   return result;
 }
 
