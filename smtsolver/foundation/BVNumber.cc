@@ -50,11 +50,15 @@ void BVNumber::pow2(unsigned long n, QNumber& out) {
   mpz_clear(z);
 }
 
+// A negative x is reduced to its w-bit two's-complement pattern, like any
+// value outside [0, 2^w).
 void BVNumber::trim(QNumber& x, unsigned long w) {
-  if (x.is_small()) {
-    if (w > 63 || static_cast<uint64_t>(x.n_) < (uint64_t{1} << w)) return;
-  } else if (mpz_sizeinbase(mpq_numref(x.q_), 2) <= w) {
-    return;
+  if (x.sign() >= 0) {
+    if (x.is_small()) {
+      if (w > 63 || static_cast<uint64_t>(x.n_) < (uint64_t{1} << w)) return;
+    } else if (mpz_sizeinbase(mpq_numref(x.q_), 2) <= w) {
+      return;
+    }
   }
   QNumber mask;
   pow2(w, mask);

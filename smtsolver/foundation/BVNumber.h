@@ -33,6 +33,8 @@ class BVNumber {
   static QNumber lshr(unsigned long w, const QNumber& x, const QNumber& n);
   static void ashr(unsigned long w, const QNumber& x, const QNumber& n, QNumber& out);
   static void mul(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out);
+  // A zero divisor throws brox::Exception "division by zero"; the solver's
+  // own semantics of division by zero belong to its callers.
   static void sdiv(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out);
   static void srem(unsigned long w, const QNumber& a, const QNumber& b, QNumber& out);
 

@@ -77,6 +77,12 @@ void floor_divmod(int64_t n, int64_t d, int64_t& q, int64_t& r) {
   }
 }
 
+// A zero divisor is the caller's error; it is refused rather than left to
+// build a value whose zero denominator word would read as the big form.
+[[noreturn]] void division_by_zero() {
+  throw Exception("division by zero");
+}
+
 [[noreturn]] void bad_text(const std::string& text) {
   throw Exception("invalid argument to Number::from_str: ") << text;
 }
@@ -109,6 +115,7 @@ uint64_t word_gcd(uint64_t a, uint64_t b) {
 // ---- construction and the two forms -------------------------------------
 
 QNumber::QNumber(long n, long d) : n_(0), d_(1) {
+  if (d == 0) division_by_zero();
   const int64_t nn = n;
   const int64_t dd = d;
   if (nn == INT64_MIN || dd == INT64_MIN) {
@@ -229,6 +236,7 @@ void QNumber::set_small(int64_t v) {
 }
 
 void QNumber::assign_big(mpz_srcptr num, mpz_srcptr den) {
+  if (mpz_sgn(den) == 0) division_by_zero();
   if (is_small()) make_big();
   mpz_set(mpq_numref(q_), num);
   mpz_set(mpq_denref(q_), den);
@@ -448,6 +456,7 @@ QNumber abs(const QNumber& x) {
 
 QNumber QNumber::inv() const {
   if (is_small()) return QNumber(static_cast<long>(d_), static_cast<long>(n_));
+  if (mpq_sgn(q_) == 0) division_by_zero();
   QNumber r(*this);
   mpz_swap(mpq_numref(r.q_), mpq_denref(r.q_));
   r.normalise_big();
@@ -468,6 +477,7 @@ QNumber QNumber::floor() const {
 }
 
 void QNumber::divmod(const QNumber& d, QNumber& q, QNumber& r) const {
+  if (d.is_zero()) division_by_zero();
   if (is_small() && d.is_small()) {
     int64_t qq, rr;
     floor_divmod(n_, d.n_, qq, rr);

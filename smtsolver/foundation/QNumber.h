@@ -47,6 +47,8 @@ class QNumber {
   QNumber& operator+=(const QNumber& b) { return add(b, false); }
   QNumber& operator-=(const QNumber& b) { return add(b, true); }
   QNumber& operator*=(const QNumber& b);
+  // A zero divisor (here, in inv, divmod and the constructors) throws
+  // brox::Exception "division by zero".
   QNumber& operator/=(const QNumber& b) { return *this *= b.inv(); }
   void self_addmul(const QNumber& a, const QNumber& b);
 

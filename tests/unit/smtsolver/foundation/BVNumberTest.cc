@@ -4,6 +4,7 @@
 #include <string>
 
 #include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/foundation/Exception.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ TEST(BVNumber, TrimNegAndComplement) {
   x = p2(64) + QNumber(5);
   BVNumber::trim(x, 8);
   EXPECT_EQ(x, QNumber(5));
+  x = QNumber(-1);
+  BVNumber::trim(x, 8);
+  EXPECT_EQ(x, QNumber(255));
+  x = p2(70).neg();
+  BVNumber::trim(x, 72);
+  EXPECT_EQ(x, p2(72) - p2(70));
   x = p2(64) + QNumber(5);
   BVNumber::trim(x, 65);
   EXPECT_EQ(x, p2(64) + QNumber(5));
@@ -175,6 +182,12 @@ TEST(BVNumber, ExhaustiveEightBitAgainstMachineArithmetic) {
     BVNumber::srem(8, QNumber(a), QNumber(b), out);
     EXPECT_EQ(out, QNumber(static_cast<uint8_t>(sa % sb))) << a << " " << b;
   }
+}
+
+TEST(BVNumber, ZeroDivisorIsRefused) {
+  QNumber out;
+  EXPECT_THROW(BVNumber::sdiv(8, QNumber(7), QNumber(0), out), brox::Exception);
+  EXPECT_THROW(BVNumber::srem(8, QNumber(7), QNumber(0), out), brox::Exception);
 }
 
 TEST(BVNumber, BigTargetsStayBig) {

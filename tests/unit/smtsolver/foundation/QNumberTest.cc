@@ -156,6 +156,22 @@ TEST(QNumber, FloorDivmodAndDecompose) {
   }
 }
 
+TEST(QNumber, ZeroDivisorsAreRefused) {
+  EXPECT_THROW(QNumber(1, 0), brox::Exception);
+  EXPECT_THROW(QNumber(0).inv(), brox::Exception);
+  EXPECT_THROW(big("0").inv(), brox::Exception);
+  EXPECT_THROW(q("3") / QNumber(0), brox::Exception);
+  EXPECT_THROW(QNumber(mpz_class(1), mpz_class(0)), brox::Exception);
+  QNumber quo, rem;
+  EXPECT_THROW(big("100000000000000000000").divmod(QNumber(0), quo, rem), brox::Exception);
+  try {
+    QNumber(5).divmod(QNumber(0), quo, rem);
+    ADD_FAILURE();
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(e.get_msg(), "division by zero");
+  }
+}
+
 TEST(QNumber, GcdAndLcm) {
   EXPECT_EQ(brox::gcd(QNumber(0), QNumber(0)), QNumber(0));
   EXPECT_EQ(brox::gcd(QNumber(-4), QNumber(6)), QNumber(2));
