@@ -432,6 +432,33 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy);
 BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size);
 void bdpFreeMoves(BdpManager* dd, BdpMove* moves);
 
+// ---- Shared by the sifting methods
+// The live size every method measures: nodes minus isolated projections.
+inline int bdp_live(BdpManager* dd) {
+  return static_cast<int>(dd->keys) - dd->isolated;
+}
+// Whether the projection of variable index is isolated (only the manager
+// refers to it).
+inline int bdp_iso(BdpManager* dd, int index) {
+  return dd->vars[index]->ref == 1;
+}
+// Groups of levels are rings through groupNext: each level names the next
+// level of its group, the bottom level names the top.
+inline int bdp_next(BdpManager* dd, int x) {
+  return static_cast<int>(dd->subtables[x].groupNext);
+}
+inline void bdp_set_next(BdpManager* dd, int x, int y) {
+  dd->subtables[x].groupNext = static_cast<unsigned>(y);
+}
+inline bool bdp_singleton(BdpManager* dd, int x) {
+  return bdp_next(dd, x) == x;
+}
+// The bottom level of the group that holds level x (x at or below its top).
+inline int bdp_bottom(BdpManager* dd, int x) {
+  while (bdp_next(dd, x) > x) x = bdp_next(dd, x);
+  return x;
+}
+
 // ---- Further reordering methods, one file each (bdpSymm.cc, bdpLinear.cc,
 // bdpWindow.cc, bdpAnneal.cc, bdpGenetic.cc, bdpExact.cc, bdpZddReorder.cc)
 int bdpSymmSifting(BdpManager* dd, int lower, int upper);

@@ -14,10 +14,6 @@ constexpr double kRandMax = 2147483561.0;
 // size it saw; annealing uses a fixed factor rather than maxGrowth.
 constexpr double kExchangeGrowth = 1.2;
 
-inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-
 inline double bdp_fraction() {
   return static_cast<double>(Bdp_Random()) / kRandMax;
 }

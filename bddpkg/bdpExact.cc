@@ -9,9 +9,6 @@
 
 namespace {
 
-inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
 // The live nodes of a level: its keys without an isolated projection.
 inline int level_cost(BdpManager* dd, int l) {
   return static_cast<int>(dd->subtables[l].keys) - (dd->vars[dd->invPerm[l]]->ref == 1);

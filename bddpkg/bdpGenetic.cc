@@ -26,9 +26,6 @@ inline int* row_of(int i) {
 inline int& size_of(int i) {
   return row_of(i)[numvars];
 }
-inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
 
 int array_compare(const void* a, const void* b) {
   return memcmp(a, b, sizeof(int) * static_cast<size_t>(numvars)) != 0;

@@ -28,26 +28,6 @@ GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, u
   return group;
 }
 
-static inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-static inline int bdp_iso(BdpManager* dd, int index) {
-  return dd->vars[index]->ref == 1;
-}
-static inline int bdp_next(BdpManager* dd, int x) {
-  return static_cast<int>(dd->subtables[x].groupNext);
-}
-static inline void bdp_set_next(BdpManager* dd, int x, int y) {
-  dd->subtables[x].groupNext = static_cast<unsigned>(y);
-}
-static inline bool bdp_singleton(BdpManager* dd, int x) {
-  return bdp_next(dd, x) == x;
-}
-// The bottom of the group whose top is y.
-static int bdp_bottom(BdpManager* dd, int y) {
-  while (bdp_next(dd, y) > y) y = bdp_next(dd, y);
-  return y;
-}
 // Contribution of level z to a lower bound on the size reached by moving
 // variable index past it.
 static int bdp_term(BdpManager* dd, int z, int index) {

@@ -19,12 +19,6 @@ static constexpr size_t BDP_LINEAR_AHEAD = 8;
 
 // Sort key of one pass: the key count of each variable's level.
 
-static inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-static inline int bdp_isolated(BdpManager* dd, int index) {
-  return dd->vars[index]->ref == 1;
-}
 static inline int bdp_words_per_row(int rows) {
   return rows > 0 ? ((rows - 1) / 64) + 1 : 1;
 }
@@ -220,7 +214,7 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
   BdpSubtable* ys = &dd->subtables[y];
   BdpNode* sentinel = &dd->sentinel;
   unsigned oldykeys = ys->keys;
-  int isolatedBefore = bdp_isolated(dd, xindex) + bdp_isolated(dd, yindex);
+  int isolatedBefore = bdp_iso(dd, xindex) + bdp_iso(dd, yindex);
   // Each x node needs at most two new y nodes: make sure of the records
   // before changing anything, so that running out of memory leaves the
   // levels as they were.
@@ -308,7 +302,7 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
     ys->keys--;
   }
 
-  dd->isolated += bdp_isolated(dd, xindex) + bdp_isolated(dd, yindex) - isolatedBefore;
+  dd->isolated += bdp_iso(dd, xindex) + bdp_iso(dd, yindex) - isolatedBefore;
   dd->keys += ys->keys;
   dd->keys -= oldykeys;
   int words = bdp_words_per_row(dd->linearSize);
@@ -338,13 +332,13 @@ static BdpMove* ddLinearAndSiftingDown(BdpManager* dd, int x, int xHigh, BdpMove
   for (int y = xHigh; y > x; y--) {
     int yindex = dd->invPerm[y];
     if (bdpTestInteract(dd, xindex, yindex))
-      R += static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+      R += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
   }
   int y = x + 1;
   while (y <= xHigh && size - R < limitSize) {
     int yindex = dd->invPerm[y];
     if (bdpTestInteract(dd, xindex, yindex))
-      R -= static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+      R -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
     size = bdpSwapInPlace(dd, x, y);
     if (size == 0) goto oom;
     {
@@ -385,9 +379,9 @@ static BdpMove* ddLinearAndSiftingUp(BdpManager* dd, int y, int xLow, BdpMove* m
   for (int x = xLow + 1; x < y; x++) {
     int xindex = dd->invPerm[x];
     if (bdpTestInteract(dd, xindex, yindex))
-      L -= static_cast<int>(dd->subtables[x].keys) - bdp_isolated(dd, xindex);
+      L -= static_cast<int>(dd->subtables[x].keys) - bdp_iso(dd, xindex);
   }
-  L -= static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+  L -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
   int x = y - 1;
   while (x >= xLow && L <= limitSize) {
     int xindex = dd->invPerm[x];
@@ -406,7 +400,7 @@ static BdpMove* ddLinearAndSiftingUp(BdpManager* dd, int y, int xLow, BdpMove* m
         goto oom;
       }
       if (bdpTestInteract(dd, xindex, yindex))
-        L += static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, xindex);
+        L += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, xindex);
       move->size = size;
     }
     if (static_cast<double>(size) > static_cast<double>(limitSize) * dd->maxGrowth) break;

@@ -36,13 +36,6 @@ void bdpFreeMoves(BdpManager* dd, BdpMove* moves) {
   }
 }
 
-static inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-static inline int bdp_isolated(BdpManager* dd, int index) {
-  return dd->vars[index]->ref == 1;
-}
-
 static BdpMove* ddSiftingDown(BdpManager* dd, int x, int xHigh) {
   BdpMove* moves = nullptr;
   int xindex = dd->invPerm[x];
@@ -51,13 +44,13 @@ static BdpMove* ddSiftingDown(BdpManager* dd, int x, int xHigh) {
   for (int y = xHigh; y > x; y--) {
     int yindex = dd->invPerm[y];
     if (bdpTestInteract(dd, xindex, yindex))
-      R += static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+      R += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
   }
   int y = x + 1;
   while (y <= xHigh && size - R < limitSize) {
     int yindex = dd->invPerm[y];
     if (bdpTestInteract(dd, xindex, yindex))
-      R -= static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+      R -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
     size = bdpSwapInPlace(dd, x, y);
     if (size == 0) goto oom;
     {
@@ -85,16 +78,16 @@ static BdpMove* ddSiftingUp(BdpManager* dd, int y, int xLow) {
   for (int x = xLow + 1; x < y; x++) {
     int xindex = dd->invPerm[x];
     if (bdpTestInteract(dd, xindex, yindex))
-      L -= static_cast<int>(dd->subtables[x].keys) - bdp_isolated(dd, xindex);
+      L -= static_cast<int>(dd->subtables[x].keys) - bdp_iso(dd, xindex);
   }
-  L -= static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, yindex);
+  L -= static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, yindex);
   int x = y - 1;
   while (x >= xLow && L <= limitSize) {
     int xindex = dd->invPerm[x];
     int size = bdpSwapInPlace(dd, x, y);
     if (size == 0) goto oom;
     if (bdpTestInteract(dd, xindex, yindex))
-      L += static_cast<int>(dd->subtables[y].keys) - bdp_isolated(dd, xindex);
+      L += static_cast<int>(dd->subtables[y].keys) - bdp_iso(dd, xindex);
     {
       BdpMove* move = bdpNewMove(dd, x, y, 0, size);
       if (move == nullptr) goto oom;

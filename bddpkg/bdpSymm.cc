@@ -15,26 +15,6 @@
 // representative's) level when the pass started.
 static unsigned* entry;
 
-static inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-static inline int bdp_iso(BdpManager* dd, int index) {
-  return dd->vars[index]->ref == 1;
-}
-static inline int bdp_next(BdpManager* dd, int x) {
-  return static_cast<int>(dd->subtables[x].groupNext);
-}
-static inline void bdp_set_next(BdpManager* dd, int x, int y) {
-  dd->subtables[x].groupNext = static_cast<unsigned>(y);
-}
-static inline bool bdp_singleton(BdpManager* dd, int x) {
-  return bdp_next(dd, x) == x;
-}
-// The bottom level of the group that holds level x.
-static inline int bdp_bottom(BdpManager* dd, int x) {
-  while (bdp_next(dd, x) > x) x = bdp_next(dd, x);
-  return x;
-}
 // What level z adds to a bound on the size reached by moving variable
 // index past it.
 static inline int bdp_term(BdpManager* dd, int z, int index) {

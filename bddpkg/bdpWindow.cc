@@ -23,10 +23,6 @@ constexpr int kWindow4Swap[23] = {0, 2, 0, 1, 2, 0, 2, 1, 0, 2, 0, 1,
 constexpr int kWindow4Code[23] = {7,  13, 8,  14, 9,  15, 20, 23, 19, 21, 24, 22,
                                   18, 12, 17, 11, 16, 10, 5,  3,  6,  4,  2};
 
-inline int bdp_live(BdpManager* dd) {
-  return static_cast<int>(dd->keys) - dd->isolated;
-}
-
 // Tries both orders of levels x and x + 1: code 1 when they stay, 2 when
 // they were exchanged, 0 when a swap failed.
 int ddPermuteWindow2(BdpManager* dd, int x) {
