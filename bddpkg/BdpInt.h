@@ -459,6 +459,19 @@ inline int bdp_bottom(BdpManager* dd, int x) {
   return x;
 }
 
+// After a group of xsize levels starting at xtop and the ysize-level group
+// below it have changed places, makes the rings of the two groups again:
+// the former lower group now starts at xtop.
+inline void bdp_relink_exchanged(BdpManager* dd, int xtop, int xsize, int ysize) {
+  int z = xtop;
+  for (int i = 0; i < ysize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
+  bdp_set_next(dd, z, xtop);
+  int newxtop = z + 1;
+  z = newxtop;
+  for (int i = 0; i < xsize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
+  bdp_set_next(dd, z, newxtop);
+}
+
 // ---- Further reordering methods, one file each (bdpSymm.cc, bdpLinear.cc,
 // bdpWindow.cc, bdpAnneal.cc, bdpGenetic.cc, bdpExact.cc, bdpZddReorder.cc)
 int bdpSymmSifting(BdpManager* dd, int lower, int upper);

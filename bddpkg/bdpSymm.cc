@@ -115,13 +115,7 @@ static int bdp_symm_exchange(BdpManager* dd, int x, int y, int* swapx, int* swap
       *swapy = lo;
     }
   }
-  int z = xtop;
-  for (int i = 0; i < ysize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
-  bdp_set_next(dd, z, xtop);
-  int newxtop = z + 1;
-  z = newxtop;
-  for (int i = 0; i < xsize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
-  bdp_set_next(dd, z, newxtop);
+  bdp_relink_exchanged(dd, xtop, xsize, ysize);
   return size;
 }
 
