@@ -592,11 +592,17 @@ bool operator==(const QNumber& a, const QNumber& b) {
 namespace {
 
 uint64_t hash_limbs(uint64_t h, mpz_srcptr z) {
-  size_t count = 0;
-  std::vector<uint64_t> words((mpz_sizeinbase(z, 2) + 63) / 64 + 1);
-  mpz_export(words.data(), &count, -1, sizeof(uint64_t), 0, 0, z);
-  for (size_t i = 0; i < count; ++i) h ^= h * 64 + h / 4 + words[i];
-  return h;
+  if constexpr (GMP_LIMB_BITS == 64) {
+    const size_t count = mpz_size(z);
+    for (size_t i = 0; i < count; ++i) h ^= h * 64 + h / 4 + mpz_getlimbn(z, i);
+    return h;
+  } else {
+    size_t count = 0;
+    std::vector<uint64_t> words((mpz_sizeinbase(z, 2) + 63) / 64 + 1);
+    mpz_export(words.data(), &count, -1, sizeof(uint64_t), 0, 0, z);
+    for (size_t i = 0; i < count; ++i) h ^= h * 64 + h / 4 + words[i];
+    return h;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include <sstream>
 #include <string>
 
+#include "smtsolver/api/FileStream.h"
 #include "smtsolver/foundation/Logger.h"
 
 namespace {
@@ -87,6 +96,65 @@ TEST_F(LoggerFixture, NegatedTheoryLiteralIsWrappedInNot) {
   log.operator<< <FakePrinter>(brox::outtlit(nullptr, atom));
   const std::string tag = "atom" + std::to_string(reinterpret_cast<uintptr_t>(atom) & 0xF0);
   EXPECT_EQ(out.str(), "(not " + tag + ") " + tag);
+}
+
+}  // namespace
+
+namespace {
+
+// A pseudo-terminal: what the logger writes to its slave side is read back
+// from the master side.
+struct Pty {
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    termios raw{};
+    slave_fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave_fd < 0) return;
+    tcgetattr(slave_fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_fd, TCSANOW, &raw);
+    slave = fdopen(slave_fd, "w");
+  }
+  ~Pty() {
+    if (slave != nullptr) fclose(slave);
+    if (master >= 0) close(master);
+  }
+  // Reads n bytes; a pty may hand written bytes to the master side a little
+  // later, so this blocks for them (the timeout only guards against a hang).
+  std::string read_exactly(size_t n) {
+    std::string text;
+    char buf[256];
+    pollfd p{master, POLLIN, 0};
+    while (text.size() < n && poll(&p, 1, 5000) > 0) {
+      const ssize_t got = read(master, buf, std::min(sizeof(buf), n - text.size()));
+      if (got <= 0) break;
+      text.append(buf, static_cast<size_t>(got));
+    }
+    return text;
+  }
+  int master = -1;
+  int slave_fd = -1;
+  FILE* slave = nullptr;
+};
+
+TEST(LoggerOnATerminal, SpinnerAndCarriageReturns) {
+  Pty pty;
+  if (pty.slave == nullptr) GTEST_SKIP() << "no pseudo-terminal available";
+  brox::file_ostream tty(pty.slave);
+  brox::Logger log;
+  log.out = &tty;
+  EXPECT_TRUE(brox::is_terminal(tty));
+  log.show_interactive_progress();  // progress is off: nothing
+  log.enable_interactive_progress(true);
+  for (int i = 0; i < 5; ++i) log.show_interactive_progress();
+  EXPECT_EQ(pty.read_exactly(10), "\r-\r\\\r|\r/\r-");
+  log("") << "line" << brox::endlog;
+  log.show_interactive_progress();
+  log("") << "next" << 1 << brox::endlog;
+  EXPECT_EQ(pty.read_exactly(14), "line\n\r\\\rnext1\n");
+  log("") << brox::TTYLog{} << "shown" << brox::flushlog;
+  EXPECT_EQ(pty.read_exactly(6), "\rshown");
 }
 
 }  // namespace

@@ -207,6 +207,9 @@ TEST(QNumber, HashOfTheSmallRange) {
   // rotl64(n, 32) + 2d.
   EXPECT_EQ(QNumber(1, 3).hash(), (uint64_t{1} << 32) + 6);
   EXPECT_EQ(QNumber(-1).hash(), ~uint64_t{0} + 2);
+  // Beyond it, the limbs of 2^64 + 5 (5, then 1) and of the denominator 1.
+  EXPECT_EQ(q("18446744073709551621").hash(), 21333u);
+  EXPECT_EQ(q("-18446744073709551621").hash(), 21333u);
 }
 
 TEST(QNumber, AssignmentKeepsABigTargetBig) {
