@@ -23,15 +23,18 @@
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
-// The plain members of a component type. The parametric members (ports,
-// subcomponents, connections, contracts and refinements over index ranges)
-// join the record with the parametric layer; until then the queries that
-// consider them see none.
+// The members of a component type: the plain ones, and the parametric ones
+// (guarded or array-sized ports and subcomponents, connections and
+// contracts over index ranges, parametric refinements, parameter values and
+// assumptions) with the sets of those an instantiation has already replaced
+// by plain members.
 struct TeskComponent_TAG {
   EnvObject_TAG __parent__;
   Olist_ptr ports;
@@ -44,10 +47,12 @@ struct TeskComponent_TAG {
   hash_ptr assertion_table;
   Olist_ptr ref_assertions;
   hash_ptr ref_assertion_table;
+  hash_ptr arch_params;
   Olist_ptr operations;
   hash_ptr operation_table;
   Set_t sub_operations;
   hash_ptr directions;
+  hash_ptr param_directions;
   Olist_ptr subs;
   hash_ptr sub_types;
   Olist_ptr connections;
@@ -57,6 +62,19 @@ struct TeskComponent_TAG {
   node_ptr constraint;
   HrcNode_ptr behaviour;
   bool async;
+  Olist_ptr param_subs;
+  hash_ptr param_sub_table;
+  Olist_ptr param_ports;
+  hash_ptr param_port_table;
+  Olist_ptr param_connections;  // owned
+  Set_t instantiated_connections;
+  Set_t instantiated_ports;
+  Set_t instantiated_contracts;
+  Set_t instantiated_refinements;
+  Olist_ptr param_assumptions;
+  Olist_ptr param_contracts;  // owned
+  hash_ptr param_contract_table;
+  hash_ptr param_refinements;  // owns the sets
   node_ptr name;
   hash_ptr declarations;
   node_ptr stutter;
@@ -65,6 +83,7 @@ struct TeskComponent_TAG {
 };
 
 static void tesk_component_finalize(Object_ptr object, void* dummy);
+static node_ptr param_sub_decl_type(const TeskComponent_ptr self, node_ptr entry);
 
 static const char* const tesk_component_layers[] = {
     TESK_COMPONENT_INTERFACE_LAYER, TESK_COMPONENT_REFINEMENT_LAYER, TESK_SUB_COMPONENTS_LAYER,
@@ -131,10 +150,12 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->assertion_table = new_assoc();
   self->ref_assertions = Olist_create();
   self->ref_assertion_table = new_assoc();
+  self->arch_params = new_assoc();
   self->operations = Olist_create();
   self->operation_table = new_assoc();
   self->sub_operations = Set_MakeEmpty();
   self->directions = new_assoc();
+  self->param_directions = new_assoc();
   self->subs = Olist_create();
   self->sub_types = new_assoc();
   self->connections = Olist_create();
@@ -144,6 +165,19 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->constraint = ExprMgr_true(tesk_exprs(env));
   self->behaviour = nullptr;
   self->async = false;
+  self->param_subs = Olist_create();
+  self->param_sub_table = new_assoc();
+  self->param_ports = Olist_create();
+  self->param_port_table = new_assoc();
+  self->param_connections = Olist_create();
+  self->instantiated_connections = Set_MakeEmpty();
+  self->instantiated_ports = Set_MakeEmpty();
+  self->instantiated_contracts = Set_MakeEmpty();
+  self->instantiated_refinements = Set_MakeEmpty();
+  self->param_assumptions = Olist_create();
+  self->param_contracts = Olist_create();
+  self->param_contract_table = new_assoc();
+  self->param_refinements = new_assoc();
   self->name = nullptr;
   self->declarations = new_assoc();
   self->stutter = sym_intern(env, "stutter");
@@ -205,6 +239,44 @@ static void replace_list(Olist_ptr* field, Olist_ptr list) {
   *field = list;
 }
 
+static void replace_set(Set_t* field, Set_t set) {
+  Set_ReleaseSet(*field);
+  *field = set;
+}
+
+static hash_ptr copy_set_values(hash_ptr source) {
+  hash_ptr table = new_assoc();
+  for (node_ptr key : tesk_assoc_keys(source)) {
+    insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(source, key))));
+  }
+  return table;
+}
+
+// Each parametric connection copied in order; the copy's instantiated set
+// holds the copies of the instantiated ones.
+static void copy_param_connections(TeskComponent_ptr copy, const TeskComponent_ptr self) {
+  OLIST_FOREACH(self->param_connections, it) {
+    auto* connection = PARAM_TESK_CONNECTION(Oiter_element(it));
+    ParamTeskConnection_ptr c = ParamTeskConnection_copy(connection);
+    Olist_append(copy->param_connections, c);
+    if (Set_IsMember(self->instantiated_connections, reinterpret_cast<node_ptr>(connection))) {
+      copy->instantiated_connections =
+          Set_AddMember(copy->instantiated_connections, reinterpret_cast<node_ptr>(c));
+    }
+  }
+}
+
+// Each parametric contract copied in order; the table is rebuilt from the
+// copies under their normalised names.
+static void copy_param_contracts(TeskComponent_ptr copy, const TeskComponent_ptr self) {
+  OLIST_FOREACH(self->param_contracts, it) {
+    ParamTeskContract_ptr c = ParamTeskContract_copy(PARAM_TESK_CONTRACT(Oiter_element(it)));
+    Olist_append(copy->param_contracts, c);
+    insert_assoc(copy->param_contract_table,
+                 tesk_normalize(env_of(copy), ParamTeskContract_get_id(c)), c);
+  }
+}
+
 TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   TeskComponent_ptr copy = ALLOC(TeskComponent_TAG, 1);
   tesk_component_init(copy, env_of(self));
@@ -225,11 +297,25 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   copy->operation_table = copy_operations(copy, self);
   free_assoc(copy->refinements);
   copy->refinements = copy_refinements(self);
+  free_assoc(copy->param_refinements);
+  copy->param_refinements = copy_set_values(self->param_refinements);
+  replace_list(&copy->param_subs, Olist_copy(self->param_subs));
+  replace_list(&copy->param_ports, Olist_copy(self->param_ports));
+  replace_list(&copy->param_assumptions, Olist_copy(self->param_assumptions));
+  copy_param_connections(copy, self);
+  copy_param_contracts(copy, self);
+  replace_set(&copy->instantiated_ports, Set_Copy(self->instantiated_ports));
+  replace_set(&copy->instantiated_contracts, Set_Copy(self->instantiated_contracts));
+  replace_set(&copy->instantiated_refinements, Set_Copy(self->instantiated_refinements));
   const std::pair<hash_ptr*, hash_ptr> shallow[] = {
       {&copy->connection_table, self->connection_table},
       {&copy->sub_types, self->sub_types},
       {&copy->declarations, self->declarations},
       {&copy->directions, self->directions},
+      {&copy->param_directions, self->param_directions},
+      {&copy->arch_params, self->arch_params},
+      {&copy->param_sub_table, self->param_sub_table},
+      {&copy->param_port_table, self->param_port_table},
       {&copy->validation_props, self->validation_props},
       {&copy->assertion_table, self->assertion_table},
       {&copy->ref_assertion_table, self->ref_assertion_table}};
@@ -270,6 +356,25 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
     free_assoc(table);
   }
   TeskSymbTable_destroy(self->st);
+  OLIST_FOREACH(self->param_connections, it) {
+    ParamTeskConnection_destroy(PARAM_TESK_CONNECTION(Oiter_element(it)));
+  }
+  OLIST_FOREACH(self->param_contracts, it) {
+    ParamTeskContract_destroy(PARAM_TESK_CONTRACT(Oiter_element(it)));
+  }
+  for (Olist_ptr list : {self->param_connections, self->param_contracts, self->param_subs,
+                         self->param_ports, self->param_assumptions}) {
+    Olist_destroy(list);
+  }
+  clear_assoc_and_free_entries(self->param_refinements, release_set);
+  for (hash_ptr table : {self->param_contract_table, self->param_refinements, self->param_sub_table,
+                         self->param_port_table, self->param_directions, self->arch_params}) {
+    free_assoc(table);
+  }
+  for (Set_t set : {self->instantiated_connections, self->instantiated_ports,
+                    self->instantiated_contracts, self->instantiated_refinements}) {
+    Set_ReleaseSet(set);
+  }
   if (self->behaviour != nullptr) HrcNode_destroy(self->behaviour);
   env_object_deinit(ENV_OBJECT(self));
 }
@@ -937,14 +1042,15 @@ Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,
 }
 
 bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self) {
-  return self->refinements->num_entries > 0;
+  return self->refinements->num_entries > 0 || self->param_refinements->num_entries > 0;
 }
 
 bool TeskComponent_is_refined(const TeskComponent_ptr self) {
   return !Olist_is_empty(self->subs) || TeskComponent_contain_validation_props(self) ||
          self->behaviour != nullptr ||
          !ExprMgr_is_true(tesk_exprs(env_of(self)), self->constraint) ||
-         !Olist_is_empty(self->connections) || TeskComponent_has_contract_refinement(self);
+         !Olist_is_empty(self->connections) || TeskComponent_has_contract_refinement(self) ||
+         !Olist_is_empty(self->param_subs);
 }
 
 bool TeskComponent_is_leaf(const TeskComponent_ptr self) {
@@ -1011,6 +1117,10 @@ Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self) {
   Set_t types = Set_MakeEmpty();
   for (node_ptr key : tesk_assoc_keys(self->sub_types)) {
     types = Set_AddMember(types, static_cast<node_ptr>(find_assoc(self->sub_types, key)));
+  }
+  OLIST_FOREACH(self->param_subs, it) {
+    types =
+        Set_AddMember(types, param_sub_decl_type(self, static_cast<node_ptr>(Oiter_element(it))));
   }
   return types;
 }
@@ -1247,6 +1357,9 @@ void TeskComponent_normalize(TeskComponent_ptr self) {
   for (Oiter it = Olist_first(self->contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
     TeskContract_normalize(TESK_CONTRACT(Oiter_element(it)));
   }
+  OLIST_FOREACH(self->param_contracts, it) {
+    ParamTeskContract_normalize(PARAM_TESK_CONTRACT(Oiter_element(it)));
+  }
   normalize_list(self, self->subs);
   for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
     auto* connection = static_cast<node_ptr>(Oiter_element(it));
@@ -1364,4 +1477,342 @@ void TeskComponent_constraint2behaviour(TeskComponent_ptr self) {
   self->constraint = ExprMgr_true(tesk_exprs(env));
   FlatHierarchy_destroy(fh);
   CompileFlatten_quit_flattener(env);
+}
+
+// ---------------------------------------------------------------------------
+// Parametric members
+
+// Parametric tables are keyed by normalised names without empty contexts.
+static node_ptr param_key(const TeskComponent_ptr self, node_ptr name) {
+  return normalize(self, TeskNode_remove_nil_context_from_expr(env_of(self), name));
+}
+
+static node_ptr shared_atom(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr atom = Tesk_get_atom_from_symbol(name);
+  return atom != nullptr ? NodeMgr_find_atom(nodes_of(self), atom) : nullptr;
+}
+
+void TeskComponent_add_arch_parameters_from_cons(TeskComponent_ptr self, node_ptr pairs) {
+  for (node_ptr l = pairs; l != nullptr; l = cdr(l)) {
+    node_ptr pair = car(l);
+    node_ptr name = car(pair);
+    if (node_get_type(name) == DOT && car(name) == nullptr) name = cdr(name);
+    insert_assoc(self->arch_params, normalize(self, name), cdr(pair));
+  }
+}
+
+node_ptr TeskComponent_get_arch_parameter_value(const TeskComponent_ptr self, node_ptr name) {
+  return static_cast<node_ptr>(find_assoc(self->arch_params, param_key(self, name)));
+}
+
+hash_ptr TeskComponent_get_arch_parameter_assoc(const TeskComponent_ptr self) {
+  return self->arch_params;
+}
+
+void TeskComponent_add_parameter_assumption(TeskComponent_ptr self, node_ptr formula) {
+  Olist_append(self->param_assumptions, formula);
+}
+
+Olist_ptr TeskComponent_get_parameter_assumptions(const TeskComponent_ptr self) {
+  return self->param_assumptions;
+}
+
+node_ptr TeskComponent_get_joined_parameter_assumptions(const TeskComponent_ptr self) {
+  ExprMgr_ptr exprs = tesk_exprs(env_of(self));
+  node_ptr joined = ExprMgr_true(exprs);
+  OLIST_FOREACH(self->param_assumptions, it) {
+    joined = ExprMgr_and(exprs, joined, static_cast<node_ptr>(Oiter_element(it)));
+  }
+  return joined;
+}
+
+// Parametric subcomponents: TESK_PARAM_SUB(declaration, guard), the
+// declaration a SUB (instance . type) or a SUB_ARRAY
+// (cons(instance, type), ARRAY_TYPE(TWODOTS(0, size), BOOLEAN)).
+
+static node_ptr param_sub_decl(node_ptr entry) {
+  node_ptr decl = car(entry);
+  const int kind = decl != nullptr ? node_get_type(decl) : 0;
+  if (kind != TESK_SUB && kind != TESK_SUB_ARRAY) UTIL_REACHED_INVALID_CODE();
+  return decl;
+}
+
+static node_ptr param_sub_decl_type(const TeskComponent_ptr self, node_ptr entry) {
+  node_ptr decl = param_sub_decl(entry);
+  return normalize(self, node_get_type(decl) == TESK_SUB ? cdr(decl) : cdr(car(decl)));
+}
+
+// The entry of the instance, or of its array for an element.
+static node_ptr param_sub_entry(const TeskComponent_ptr self, node_ptr instance) {
+  node_ptr name = param_key(self, instance);
+  if (name == nullptr) return nullptr;
+  void* entry = nullptr;
+  if (st_lookup(self->param_sub_table, name, &entry) != 0) return static_cast<node_ptr>(entry);
+  if (node_get_type(name) != ARRAY) return nullptr;
+  return static_cast<node_ptr>(find_assoc(self->param_sub_table, normalize(self, car(name))));
+}
+
+static node_ptr param_sub_array_decl(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr entry = param_sub_entry(self, name);
+  if (entry == nullptr) return nullptr;
+  node_ptr decl = param_sub_decl(entry);
+  return node_get_type(decl) == TESK_SUB_ARRAY ? decl : nullptr;
+}
+
+Olist_ptr TeskComponent_get_param_sub_list(const TeskComponent_ptr self) {
+  return self->param_subs;
+}
+
+hash_ptr TeskComponent_get_param_sub_assoc(const TeskComponent_ptr self) {
+  return self->param_sub_table;
+}
+
+node_ptr TeskComponent_get_param_sub_name(const TeskComponent_ptr self, node_ptr entry) {
+  node_ptr decl = param_sub_decl(entry);
+  return normalize(self, node_get_type(decl) == TESK_SUB ? car(decl) : car(car(decl)));
+}
+
+node_ptr TeskComponent_get_param_sub_type(const TeskComponent_ptr self, node_ptr instance) {
+  node_ptr entry = param_sub_entry(self, instance);
+  return entry != nullptr ? param_sub_decl_type(self, entry) : nullptr;
+}
+
+node_ptr TeskComponent_get_param_subcomp(const TeskComponent_ptr self, node_ptr instance) {
+  if (TeskComponent_get_sub_type_name(self, instance) != nullptr) return nullptr;
+  return param_sub_entry(self, instance);
+}
+
+bool TeskComponent_is_param_subcomponent(const TeskComponent_ptr self, node_ptr instance) {
+  return TeskComponent_get_param_subcomp(self, instance) != nullptr;
+}
+
+node_ptr TeskComponent_get_param_subcomp_guard(const TeskComponent_ptr self, node_ptr instance) {
+  node_ptr entry = TeskComponent_get_param_subcomp(self, instance);
+  return entry != nullptr ? cdr(entry) : nullptr;
+}
+
+bool TeskComponent_is_subcomponent_array(const TeskComponent_ptr self, node_ptr name) {
+  return param_sub_array_decl(self, name) != nullptr;
+}
+
+node_ptr TeskComponent_get_sub_array_size_node(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr decl = param_sub_array_decl(self, name);
+  if (decl == nullptr || cdr(decl) == nullptr || car(cdr(decl)) == nullptr) return nullptr;
+  return cdr(car(cdr(decl)));
+}
+
+int TeskComponent_get_sub_array_size(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr size = TeskComponent_get_sub_array_size_node(self, name);
+  return size != nullptr && node_get_type(size) == NUMBER ? node_get_int(size) : -1;
+}
+
+node_ptr TeskComponent_get_sub_array_type(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr decl = param_sub_array_decl(self, name);
+  return decl != nullptr ? normalize(self, cdr(car(decl))) : nullptr;
+}
+
+// Parametric ports: TESK_PARAM_PORT(declaration, guard), the declaration a
+// directed PORT, a PARAMETER or a VAR.
+
+static node_ptr param_port_decl(node_ptr guarded) {
+  if (guarded == nullptr || node_get_type(guarded) != TESK_PARAM_PORT) UTIL_REACHED_INVALID_CODE();
+  return car(guarded);
+}
+
+// The name and direction a parametric port declaration gives.
+static node_ptr param_port_name(node_ptr decl, int* direction) {
+  switch (decl != nullptr ? node_get_type(decl) : 0) {
+    case TESK_DIRECTED_PORT:
+      *direction = NODE_TO_INT(car(decl));
+      return car(cdr(decl));
+    case TESK_PARAMETER:
+      *direction = TESK_DIRECTION_INPUT;
+      return car(decl);
+    case VAR:
+      *direction = TESK_DIRECTION_NONE;
+      return nullptr;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+void TeskComponent_add_param_port(TeskComponent_ptr self, node_ptr guarded) {
+  int direction = 0;
+  node_ptr name = param_port_name(param_port_decl(guarded), &direction);
+  Olist_append(self->param_ports, guarded);
+  if (name == nullptr) return;
+  insert_assoc(self->param_port_table, shared_atom(self, name), guarded);
+  insert_assoc(self->param_directions, param_key(self, name), NODE_FROM_INT(direction));
+}
+
+Olist_ptr TeskComponent_get_param_ports(const TeskComponent_ptr self) {
+  return self->param_ports;
+}
+
+hash_ptr TeskComponent_get_param_port_assoc(const TeskComponent_ptr self) {
+  return self->param_port_table;
+}
+
+node_ptr TeskComponent_get_param_port(const TeskComponent_ptr self, node_ptr name) {
+  node_ptr atom = shared_atom(self, name);
+  return atom != nullptr ? static_cast<node_ptr>(find_assoc(self->param_port_table, atom))
+                         : nullptr;
+}
+
+bool TeskComponent_is_param_port(const TeskComponent_ptr self, node_ptr name) {
+  return TeskComponent_get_param_port(self, name) != nullptr;
+}
+
+int TeskComponent_get_param_var_direction(const TeskComponent_ptr self, node_ptr name) {
+  return NODE_TO_INT(find_assoc(self->param_directions, param_key(self, name)));
+}
+
+void TeskComponent_add_instantiated_param_port(TeskComponent_ptr self, node_ptr guarded) {
+  int direction = 0;
+  param_port_name(param_port_decl(guarded), &direction);
+  self->instantiated_ports = Set_AddMember(self->instantiated_ports, guarded);
+}
+
+bool TeskComponent_is_param_port_instantiated(const TeskComponent_ptr self, node_ptr guarded) {
+  return Set_IsMember(self->instantiated_ports, guarded);
+}
+
+[[noreturn]] static void not_a_port(node_ptr decl) {
+  fprintf(stdout, "Node with type %d is not a port or variable", node_get_type(decl));
+  fflush(stdout);
+  UTIL_REACHED_INVALID_CODE();
+}
+
+node_ptr TeskComponent_get_port_name(const TeskComponent_ptr, node_ptr decl) {
+  switch (node_get_type(decl)) {
+    case TESK_PORT:
+    case TESK_PARAMETER:
+      return car(decl);
+    case TESK_DIRECTED_PORT:
+      return car(cdr(decl));
+    case VAR:
+      return nullptr;
+    default:
+      not_a_port(decl);
+  }
+}
+
+node_ptr TeskComponent_get_port_type(const TeskComponent_ptr, node_ptr decl) {
+  switch (node_get_type(decl)) {
+    case TESK_PORT:
+    case TESK_PARAMETER:
+      return cdr(decl);
+    case TESK_DIRECTED_PORT:
+      return cdr(cdr(decl));
+    case VAR:
+      return nullptr;
+    default:
+      not_a_port(decl);
+  }
+}
+
+node_ptr TeskComponent_get_array_port_size_node(const TeskComponent_ptr self, node_ptr decl) {
+  node_ptr type = TeskComponent_get_port_type(self, decl);
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) return nullptr;
+  node_ptr range = car(type);
+  return range != nullptr && node_get_type(range) == TWODOTS ? cdr(range) : nullptr;
+}
+
+// Parametric connections, contracts and refinements
+
+void TeskComponent_add_param_connection(TeskComponent_ptr self,
+                                        ParamTeskConnection_ptr connection) {
+  Olist_append(self->param_connections, connection);
+}
+
+Olist_ptr TeskComponent_get_param_connections(const TeskComponent_ptr self) {
+  return self->param_connections;
+}
+
+void TeskComponent_add_instantiated_param_connection(TeskComponent_ptr self,
+                                                     ParamTeskConnection_ptr connection) {
+  self->instantiated_connections =
+      Set_AddMember(self->instantiated_connections, reinterpret_cast<node_ptr>(connection));
+}
+
+bool TeskComponent_is_param_connection_instantiated(const TeskComponent_ptr self,
+                                                    ParamTeskConnection_ptr connection) {
+  return Set_IsMember(self->instantiated_connections, reinterpret_cast<node_ptr>(connection));
+}
+
+void TeskComponent_add_param_contract(TeskComponent_ptr self, ParamTeskContract_ptr contract) {
+  Olist_append(self->param_contracts, contract);
+  insert_assoc(self->param_contract_table, normalize(self, ParamTeskContract_get_id(contract)),
+               contract);
+}
+
+Olist_ptr TeskComponent_get_param_contracts(const TeskComponent_ptr self) {
+  return self->param_contracts;
+}
+
+hash_ptr TeskComponent_get_param_contract_assoc(const TeskComponent_ptr self) {
+  return self->param_contract_table;
+}
+
+ParamTeskContract_ptr TeskComponent_get_param_contract(const TeskComponent_ptr self,
+                                                       node_ptr name) {
+  node_ptr key = param_key(self, name);
+  if (key == nullptr) return nullptr;
+  void* contract = nullptr;
+  if (st_lookup(self->param_contract_table, key, &contract) != 0) {
+    return PARAM_TESK_CONTRACT(contract);
+  }
+  if (node_get_type(key) != ARRAY) return nullptr;
+  return PARAM_TESK_CONTRACT(find_assoc(self->param_contract_table, normalize(self, car(key))));
+}
+
+void TeskComponent_add_instantiated_param_contract(TeskComponent_ptr self, node_ptr name) {
+  self->instantiated_contracts = Set_AddMember(self->instantiated_contracts, param_key(self, name));
+}
+
+bool TeskComponent_is_param_contract_instantiated(const TeskComponent_ptr self, node_ptr name) {
+  return Set_IsMember(self->instantiated_contracts, param_key(self, name));
+}
+
+// A replaced entry's set is released: the table owns its sets.
+void TeskComponent_add_param_refinedby(TeskComponent_ptr self, node_ptr head, Set_t refiners) {
+  node_ptr key = normalize(self, head);
+  auto* old = static_cast<Set_t>(find_assoc(self->param_refinements, key));
+  if (old != nullptr && old != refiners) Set_ReleaseSet(old);
+  insert_assoc(self->param_refinements, key, refiners);
+}
+
+void TeskComponent_remove_param_refinedby(TeskComponent_ptr self, node_ptr head) {
+  node_ptr key = normalize(self, head);
+  auto* old = static_cast<Set_t>(find_assoc(self->param_refinements, key));
+  if (old == nullptr) return;
+  Set_ReleaseSet(old);
+  remove_assoc(self->param_refinements, key);
+}
+
+hash_ptr TeskComponent_get_param_refine_assoc(const TeskComponent_ptr self) {
+  return self->param_refinements;
+}
+
+bool TeskComponent_is_param_contract_refined(const TeskComponent_ptr self, node_ptr head) {
+  return has_key(self->param_refinements, normalize(self, head));
+}
+
+Set_t TeskComponent_get_param_contract_refinement(const TeskComponent_ptr self, node_ptr head) {
+  return static_cast<Set_t>(find_assoc(self->param_refinements, normalize(self, head)));
+}
+
+// A head is a name or CONS(name, CONS(CONS(index, guard), range)).
+static node_ptr head_atom(const TeskComponent_ptr self, node_ptr head) {
+  if (head != nullptr && node_get_type(head) == CONS) head = car(head);
+  return shared_atom(self, head);
+}
+
+void TeskComponent_add_instantiated_param_refinedby(TeskComponent_ptr self, node_ptr head) {
+  self->instantiated_refinements =
+      Set_AddMember(self->instantiated_refinements, head_atom(self, head));
+}
+
+bool TeskComponent_is_param_refinedby_instantiated(const TeskComponent_ptr self, node_ptr head) {
+  return Set_IsMember(self->instantiated_refinements, head_atom(self, head));
 }

@@ -20,6 +20,8 @@ typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct HrcNode_TAG* HrcNode_ptr;
 typedef struct TeskValidationProp_TAG* TeskValidationProp_ptr;
+typedef struct ParamTeskConnection_TAG* ParamTeskConnection_ptr;
+typedef struct ParamTeskContract_TAG* ParamTeskContract_ptr;
 
 #define TESK_COMPONENT(x) (reinterpret_cast<TeskComponent_ptr>(x))
 
@@ -190,5 +192,80 @@ void TeskComponent_set_stutter_var(TeskComponent_ptr self, node_ptr var);
 node_ptr TeskComponent_get_stutter_var_with_type(const TeskComponent_ptr self);
 node_ptr TeskComponent_get_stutter_var_resolved(const TeskComponent_ptr self);
 void TeskComponent_normalize(TeskComponent_ptr self);
+
+// Parametric members: declarations whose number or existence depends on
+// architecture parameters, the values given to those parameters, and the
+// sets of parametric elements an instantiation has already replaced by
+// plain members. Names are looked up normalised, without empty contexts.
+
+// Architecture parameters and assumptions. The list holds (name . value)
+// pairs.
+void TeskComponent_add_arch_parameters_from_cons(TeskComponent_ptr self, node_ptr pairs);
+node_ptr TeskComponent_get_arch_parameter_value(const TeskComponent_ptr self, node_ptr name);
+hash_ptr TeskComponent_get_arch_parameter_assoc(const TeskComponent_ptr self);
+void TeskComponent_add_parameter_assumption(TeskComponent_ptr self, node_ptr formula);
+Olist_ptr TeskComponent_get_parameter_assumptions(const TeskComponent_ptr self);
+// TRUE and-ed with every assumption, in order.
+node_ptr TeskComponent_get_joined_parameter_assumptions(const TeskComponent_ptr self);
+
+// Parametric subcomponents: TESK_PARAM_SUB(SUB or SUB_ARRAY declaration,
+// guard) entries in the list, and instance name -> entry in the table; an
+// element of an array finds the entry of its array.
+Olist_ptr TeskComponent_get_param_sub_list(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_param_sub_assoc(const TeskComponent_ptr self);
+node_ptr TeskComponent_get_param_sub_name(const TeskComponent_ptr self, node_ptr entry);
+node_ptr TeskComponent_get_param_sub_type(const TeskComponent_ptr self, node_ptr instance);
+// None for an instance that is also a plain subcomponent.
+node_ptr TeskComponent_get_param_subcomp(const TeskComponent_ptr self, node_ptr instance);
+bool TeskComponent_is_param_subcomponent(const TeskComponent_ptr self, node_ptr instance);
+node_ptr TeskComponent_get_param_subcomp_guard(const TeskComponent_ptr self, node_ptr instance);
+bool TeskComponent_is_subcomponent_array(const TeskComponent_ptr self, node_ptr name);
+// -1 while the size is not a number.
+int TeskComponent_get_sub_array_size(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_sub_array_size_node(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_sub_array_type(const TeskComponent_ptr self, node_ptr name);
+
+// Parametric ports: TESK_PARAM_PORT(directed PORT, PARAMETER or VAR
+// declaration, guard). A parameter is an input, a VAR has no name and no
+// direction entry (4).
+void TeskComponent_add_param_port(TeskComponent_ptr self, node_ptr guarded);
+Olist_ptr TeskComponent_get_param_ports(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_param_port_assoc(const TeskComponent_ptr self);
+bool TeskComponent_is_param_port(const TeskComponent_ptr self, node_ptr name);
+node_ptr TeskComponent_get_param_port(const TeskComponent_ptr self, node_ptr name);
+// 0 when the name is not a parametric port.
+int TeskComponent_get_param_var_direction(const TeskComponent_ptr self, node_ptr name);
+void TeskComponent_add_instantiated_param_port(TeskComponent_ptr self, node_ptr guarded);
+bool TeskComponent_is_param_port_instantiated(const TeskComponent_ptr self, node_ptr guarded);
+// Of a port declaration (a directed port: its inner one) typed as an array
+// over a range: the range's upper end; else none.
+node_ptr TeskComponent_get_array_port_size_node(const TeskComponent_ptr self, node_ptr decl);
+// PORT, PARAMETER, directed PORT: name and type; VAR: none. Any other
+// declaration is invalid code.
+node_ptr TeskComponent_get_port_name(const TeskComponent_ptr self, node_ptr decl);
+node_ptr TeskComponent_get_port_type(const TeskComponent_ptr self, node_ptr decl);
+
+// Parametric connections and contracts (owned), and refinements of
+// parametric contract heads (the table owns the refiner sets).
+void TeskComponent_add_param_connection(TeskComponent_ptr self, ParamTeskConnection_ptr connection);
+Olist_ptr TeskComponent_get_param_connections(const TeskComponent_ptr self);
+void TeskComponent_add_instantiated_param_connection(TeskComponent_ptr self,
+                                                     ParamTeskConnection_ptr connection);
+bool TeskComponent_is_param_connection_instantiated(const TeskComponent_ptr self,
+                                                    ParamTeskConnection_ptr connection);
+void TeskComponent_add_param_contract(TeskComponent_ptr self, ParamTeskContract_ptr contract);
+Olist_ptr TeskComponent_get_param_contracts(const TeskComponent_ptr self);
+hash_ptr TeskComponent_get_param_contract_assoc(const TeskComponent_ptr self);
+// c[k] not found as such gives the contract c.
+ParamTeskContract_ptr TeskComponent_get_param_contract(const TeskComponent_ptr self, node_ptr name);
+void TeskComponent_add_instantiated_param_contract(TeskComponent_ptr self, node_ptr name);
+bool TeskComponent_is_param_contract_instantiated(const TeskComponent_ptr self, node_ptr name);
+void TeskComponent_add_param_refinedby(TeskComponent_ptr self, node_ptr head, Set_t refiners);
+void TeskComponent_remove_param_refinedby(TeskComponent_ptr self, node_ptr head);
+hash_ptr TeskComponent_get_param_refine_assoc(const TeskComponent_ptr self);
+bool TeskComponent_is_param_contract_refined(const TeskComponent_ptr self, node_ptr head);
+Set_t TeskComponent_get_param_contract_refinement(const TeskComponent_ptr self, node_ptr head);
+void TeskComponent_add_instantiated_param_refinedby(TeskComponent_ptr self, node_ptr head);
+bool TeskComponent_is_param_refinedby_instantiated(const TeskComponent_ptr self, node_ptr head);
 
 #endif

@@ -205,15 +205,36 @@ static bool split_name(KorvuEnv_ptr env, node_ptr name, node_ptr* context, node_
   return true;
 }
 
+TeskComponent_ptr TeskSpec_get_param_subcomponent(const TeskSpec_ptr self,
+                                                  const TeskComponent_ptr component,
+                                                  node_ptr instance) {
+  return lookup_component(self, TeskComponent_get_param_sub_type(component, instance));
+}
+
+// The type of a plain, else of a parametric, subcomponent instance.
+static TeskComponent_ptr any_subcomponent(const TeskSpec_ptr self,
+                                          const TeskComponent_ptr component, node_ptr instance) {
+  TeskComponent_ptr sub = TeskSpec_get_subcomponent(self, component, instance);
+  return sub != nullptr ? sub : TeskSpec_get_param_subcomponent(self, component, instance);
+}
+
+// The type name of an instance: the plain one, else the parametric one.
+static node_ptr any_sub_type_name(const TeskComponent_ptr component, node_ptr instance) {
+  node_ptr type = TeskComponent_get_sub_type_name(component, instance);
+  return type != nullptr ? type : TeskComponent_get_param_sub_type(component, instance);
+}
+
 TeskContract_ptr TeskSpec_get_component_subcontract(const TeskSpec_ptr self,
                                                     const TeskComponent_ptr component,
                                                     node_ptr name) {
   node_ptr instance = nullptr;
   node_ptr local = nullptr;
   if (!split_name(env_of(self), name, &instance, &local)) return nullptr;
-  TeskComponent_ptr sub = TeskSpec_get_subcomponent(self, component, instance);
+  TeskComponent_ptr sub = any_subcomponent(self, component, instance);
   if (sub == nullptr) return nullptr;
-  return TeskComponent_get_contract(sub, tesk_normalize(env_of(self), local));
+  TeskContract_ptr contract = TeskComponent_get_contract(sub, tesk_normalize(env_of(self), local));
+  if (contract != nullptr) return contract;
+  return TESK_CONTRACT(TeskComponent_get_param_contract(sub, local));
 }
 
 TeskComponent_ptr TeskSpec_get_subsubcomponent_by_symbol(const TeskSpec_ptr self,
@@ -231,7 +252,7 @@ TeskComponent_ptr TeskSpec_get_subsubcomponent_by_symbol(const TeskSpec_ptr self
   }
   if (c == nullptr) return nullptr;
   if (sym_names_are_equal(env, path, TeskComponent_get_name(c))) return c;
-  return lookup_component(self, TeskComponent_get_sub_type_name(c, path));
+  return lookup_component(self, any_sub_type_name(c, path));
 }
 
 // Depth first from the system; a type already on the current path is not
@@ -306,6 +327,12 @@ void TeskSpec_set_time_port(TeskSpec_ptr self, node_ptr port) {
 // ---------------------------------------------------------------------------
 // Symbols seen from a component
 
+// The base name of an array element, else the name.
+static node_ptr base_name(node_ptr name) {
+  while (name != nullptr && node_get_type(name) == ARRAY) name = car(name);
+  return name;
+}
+
 // The name of a subcomponent symbol inside its type: i.p gives p, the
 // element i.a[k] of an array port gives a[k].
 static node_ptr local_name(KorvuEnv_ptr env, node_ptr name) {
@@ -327,6 +354,22 @@ int TeskSpec_get_var_direction(const TeskSpec_ptr self, const TeskComponent_ptr 
   TeskComponent_ptr sub = TeskSpec_get_subcomponent(self, component, instance);
   if (sub == nullptr) return 0;
   return TeskComponent_get_var_direction(sub, local_name(env_of(self), r));
+}
+
+int TeskSpec_get_param_var_direction(const TeskSpec_ptr self, const TeskComponent_ptr component,
+                                     node_ptr name) {
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr n = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
+  TeskComponent_ptr c = component;
+  if (TeskSpec_is_subcomponent_symbol_no_st(self, component, n)) {
+    node_ptr instance = nullptr;
+    node_ptr local = nullptr;
+    split_name(env, base_name(n), &instance, &local);
+    c = any_subcomponent(self, component, instance);
+    n = local_name(env, n);
+  }
+  const int direction = TeskComponent_get_var_direction(c, n);
+  return direction != 0 ? direction : TeskComponent_get_param_var_direction(c, n);
 }
 
 bool TeskSpec_is_input_port(const TeskSpec_ptr self, const TeskComponent_ptr component,
@@ -354,12 +397,6 @@ bool TeskSpec_is_refinement_symbol(const TeskSpec_ptr, const TeskComponent_ptr c
   return TeskComponent_is_refinement_symbol(component, name);
 }
 
-// The base name of an array element, else the name.
-static node_ptr base_name(node_ptr name) {
-  while (name != nullptr && node_get_type(name) == ARRAY) name = car(name);
-  return name;
-}
-
 static bool declared_in(KorvuEnv_ptr env, TeskComponent_ptr c, node_ptr local) {
   void* value = nullptr;
   return c != nullptr && local != nullptr &&
@@ -373,7 +410,7 @@ bool TeskSpec_is_subcomponent_symbol_no_st(const TeskSpec_ptr self,
   node_ptr local = nullptr;
   if (!split_name(env, base_name(name), &context, &local)) return false;
   if (node_get_type(base_name(context)) == DOT) return false;  // more than one context
-  return declared_in(env, TeskSpec_get_subcomponent(self, component, context), local);
+  return declared_in(env, any_subcomponent(self, component, context), local);
 }
 
 bool TeskSpec_is_sub_subcomponent_symbol_no_st(const TeskSpec_ptr self,

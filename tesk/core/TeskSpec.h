@@ -45,6 +45,11 @@ Olist_ptr TeskSpec_get_component_list(const TeskSpec_ptr self);
 int TeskSpec_get_size(const TeskSpec_ptr self);
 TeskComponent_ptr TeskSpec_get_subcomponent(const TeskSpec_ptr self,
                                             const TeskComponent_ptr component, node_ptr instance);
+TeskComponent_ptr TeskSpec_get_param_subcomponent(const TeskSpec_ptr self,
+                                                  const TeskComponent_ptr component,
+                                                  node_ptr instance);
+// The contract, else the parametric contract, of the instance's type
+// (plain, else parametric) named by instance.contract.
 TeskContract_ptr TeskSpec_get_component_subcontract(const TeskSpec_ptr self,
                                                     const TeskComponent_ptr component,
                                                     node_ptr name);
@@ -66,6 +71,10 @@ void TeskSpec_set_time_port(TeskSpec_ptr self, node_ptr port);
 // Symbols seen from a component (subcomponent symbols are instance.port)
 int TeskSpec_get_var_direction(const TeskSpec_ptr self, const TeskComponent_ptr component,
                                node_ptr name);
+// The same without the symbol table; a port with no direction gives its
+// parametric direction.
+int TeskSpec_get_param_var_direction(const TeskSpec_ptr self, const TeskComponent_ptr component,
+                                     node_ptr name);
 bool TeskSpec_is_input_port(const TeskSpec_ptr self, const TeskComponent_ptr component,
                             node_ptr name);
 bool TeskSpec_is_output_port(const TeskSpec_ptr self, const TeskComponent_ptr component,

@@ -1,7 +1,13 @@
 #include "tesk/core/utils/TeskNode.h"
 
+#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 
 node_ptr TeskNode_pop_context(KorvuEnv_ptr env, node_ptr name) {
@@ -83,4 +89,373 @@ node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node
   }
   if (left == car(expr) && right == cdr(expr)) return expr;
   return NodeMgr_find_node(nmgr, kind, left, right);
+}
+
+// The kind of the hybrid layer's event type node.
+static const int TESK_EVENT_TYPE = 7001;
+
+// ---------------------------------------------------------------------------
+// Walk helpers
+
+static bool is_leaf_or_atom(node_ptr n) {
+  return node_get_type(n) == ATOM || node_is_leaf(n);
+}
+
+// The left child as an expression: a directed port keeps its direction
+// number there.
+static node_ptr left_expr(node_ptr n) {
+  return node_get_type(n) == TESK_DIRECTED_PORT ? nullptr : car(n);
+}
+
+// Rebuilds n over new children, n itself when neither changed.
+static node_ptr rebuild(NodeMgr_ptr nmgr, node_ptr n, node_ptr left, node_ptr right) {
+  if (node_get_type(n) == TESK_DIRECTED_PORT) left = car(n);
+  if (left == car(n) && right == cdr(n)) return n;
+  return NodeMgr_find_node(nmgr, node_get_type(n), left, right);
+}
+
+static void add_to(Set_t* set, node_ptr n) {
+  *set = Set_AddMember(*set, n);
+}
+
+// ---------------------------------------------------------------------------
+// Contexts
+
+node_ptr TeskNode_uncontextualize_symbol(KorvuEnv_ptr env, node_ptr name) {
+  if (name == nullptr || is_leaf_or_atom(name)) return name;
+  switch (node_get_type(name)) {
+    case DOT:
+      return cdr(name);
+    case ARRAY: {
+      node_ptr array = car(name);
+      if (array == nullptr || node_get_type(array) == ATOM) return name;
+      node_ptr inner =
+          node_get_type(array) == DOT ? cdr(array) : TeskNode_uncontextualize_symbol(env, array);
+      return NodeMgr_find_node(node_env_node_mgr(env), ARRAY, inner, cdr(name));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+node_ptr TeskNode_uncontextualize_expr(KorvuEnv_ptr env, node_ptr expr) {
+  if (expr == nullptr || node_is_leaf(expr)) return expr;
+  if (Node_is_symbol(expr)) {
+    // A bit selection has no plain form: it is kept rather than lost.
+    node_ptr plain = TeskNode_uncontextualize_symbol(env, expr);
+    return plain != nullptr ? plain : expr;
+  }
+  return rebuild(node_env_node_mgr(env), expr, TeskNode_uncontextualize_expr(env, left_expr(expr)),
+                 TeskNode_uncontextualize_expr(env, cdr(expr)));
+}
+
+node_ptr TeskNode_get_uncontextualized_expr(NodeMgr_ptr nmgr, node_ptr name) {
+  for (node_ptr n = name; n != nullptr && !is_leaf_or_atom(n); n = car(n)) {
+    if (node_get_type(n) != DOT) continue;
+    if (node_get_type(name) == ARRAY) return TeskNode_substitute(nmgr, name, n, cdr(n));
+    return cdr(n);
+  }
+  return name;
+}
+
+node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
+                                     Set_t exempt) {
+  if (context == nullptr || expr == nullptr) return expr;
+  if (exempt != nullptr && Set_IsMember(exempt, expr)) return expr;
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  if (node_get_type(expr) == ARRAY) {
+    return NodeMgr_find_node(nmgr, ARRAY, CompileFlatten_concat_contexts(env, context, car(expr)),
+                             TeskNode_contextualize_expr(env, cdr(expr), context, exempt));
+  }
+  if (Node_is_symbol(expr)) return CompileFlatten_concat_contexts(env, context, expr);
+  if (node_is_leaf(expr)) return expr;
+  return rebuild(nmgr, expr, TeskNode_contextualize_expr(env, left_expr(expr), context, exempt),
+                 TeskNode_contextualize_expr(env, cdr(expr), context, exempt));
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+
+bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds) {
+  if (expr == nullptr) return false;
+  for (int i = 0; i < count; ++i) {
+    if (node_get_type(expr) == kinds[i]) return true;
+  }
+  if (is_leaf_or_atom(expr)) return false;
+  return TeskNode_contains_node_types(left_expr(expr), count, kinds) ||
+         TeskNode_contains_node_types(cdr(expr), count, kinds);
+}
+
+bool TeskNode_contains_node_type(node_ptr expr, int kind) {
+  return TeskNode_contains_node_types(expr, 1, &kind);
+}
+
+static void nodes_by_types(node_ptr expr, int count, const int* kinds, Set_t* set) {
+  if (expr == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    if (node_get_type(expr) == kinds[i]) add_to(set, expr);
+  }
+  if (is_leaf_or_atom(expr)) return;
+  nodes_by_types(left_expr(expr), count, kinds, set);
+  nodes_by_types(cdr(expr), count, kinds, set);
+}
+
+void TeskNode_get_nodes_by_type(node_ptr expr, int kind, Set_t* set) {
+  nodes_by_types(expr, 1, &kind, set);
+}
+
+Set_t TeskNode_get_nodes_by_types(node_ptr expr, int count, const int* kinds) {
+  Set_t set = Set_MakeEmpty();
+  nodes_by_types(expr, count, kinds, &set);
+  return set;
+}
+
+static const int iterative_kinds[] = {TESK_COUNT_ITERATOR, TESK_BIG_OR, TESK_BIG_AND};
+
+bool TeskNode_contains_iteratives_nodes(node_ptr expr) {
+  return TeskNode_contains_node_types(expr, 3, iterative_kinds);
+}
+
+Set_t TeskNode_get_iterative_nodes(node_ptr expr) {
+  return TeskNode_get_nodes_by_types(expr, 3, iterative_kinds);
+}
+
+bool TeskNode_is_iterative_formula(node_ptr node) {
+  if (node == nullptr) return false;
+  const int kind = node_get_type(node);
+  return kind == TESK_COUNT_ITERATOR || kind == TESK_BIG_OR || kind == TESK_BIG_AND;
+}
+
+// The range's upper relation holds the index variable on its left.
+node_ptr TeskNode_get_iterative_formula_index_var(NodeMgr_ptr nmgr, node_ptr iterative) {
+  node_ptr range = cdr(iterative);
+  if (range == nullptr || cdr(range) == nullptr) return nullptr;
+  return NodeMgr_find_atom(nmgr, car(cdr(range)));
+}
+
+const char* TeskNode_get_iterative_node_type_name(node_ptr iterative) {
+  switch (iterative != nullptr ? node_get_type(iterative) : 0) {
+    case TESK_COUNT_ITERATOR:
+      return "count iterator";
+    case TESK_BIG_OR:
+      return "big or";
+    case TESK_BIG_AND:
+      return "big and";
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+static void it_index_vars(NodeMgr_ptr nmgr, node_ptr f, Set_t* set) {
+  if (f == nullptr || is_leaf_or_atom(f)) return;
+  if (TeskNode_is_iterative_formula(f)) {
+    add_to(set, TeskNode_get_iterative_formula_index_var(nmgr, f));
+    it_index_vars(nmgr, car(f), set);
+    return;
+  }
+  it_index_vars(nmgr, left_expr(f), set);
+  it_index_vars(nmgr, cdr(f), set);
+}
+
+Set_t TeskNode_get_it_index_vars_from_formula(NodeMgr_ptr nmgr, node_ptr formula) {
+  Set_t set = Set_MakeEmpty();
+  it_index_vars(nmgr, formula, &set);
+  return set;
+}
+
+static bool index_vars_to(NodeMgr_ptr nmgr, node_ptr f, node_ptr sub, Set_t* set) {
+  if (f == nullptr) return false;
+  if (f == sub) return true;
+  if (is_leaf_or_atom(f)) return false;
+  if (Node_is_symbol(f)) return TeskNode_is_subexpr_in_formula(f, sub);
+  if (TeskNode_is_iterative_formula(f)) {
+    if (!index_vars_to(nmgr, car(f), sub, set)) return false;
+    add_to(set, TeskNode_get_iterative_formula_index_var(nmgr, f));
+    return true;
+  }
+  return index_vars_to(nmgr, left_expr(f), sub, set) || index_vars_to(nmgr, cdr(f), sub, set);
+}
+
+Set_t TeskNode_get_it_index_vars_of_sub_expr(NodeMgr_ptr nmgr, node_ptr formula, node_ptr sub) {
+  Set_t set = Set_MakeEmpty();
+  index_vars_to(nmgr, formula, sub, &set);
+  return set;
+}
+
+void TeskNode_get_arrays_in_expr(node_ptr expr, Set_t* set) {
+  TeskNode_get_nodes_by_type(expr, ARRAY, set);
+}
+
+// The symbols of the indexes of the arrays inside a symbol.
+static void index_symbols(node_ptr name, Set_t* set) {
+  if (name == nullptr || is_leaf_or_atom(name)) return;
+  if (node_get_type(name) == ARRAY) TeskNode_get_symbols_in_expr(cdr(name), set);
+  index_symbols(car(name), set);
+  if (node_get_type(name) != ARRAY) index_symbols(cdr(name), set);
+}
+
+void TeskNode_get_symbols_in_expr(node_ptr expr, Set_t* set) {
+  if (expr == nullptr || node_is_leaf(expr)) return;
+  if (Node_is_symbol(expr)) {
+    add_to(set, expr);
+    index_symbols(expr, set);
+    return;
+  }
+  TeskNode_get_symbols_in_expr(left_expr(expr), set);
+  TeskNode_get_symbols_in_expr(cdr(expr), set);
+}
+
+bool TeskNode_expr_contains_next_op(node_ptr expr) {
+  if (expr == nullptr || node_is_leaf(expr) || Node_is_symbol(expr)) return false;
+  if (node_get_type(expr) == NEXT) return true;
+  return TeskNode_expr_contains_next_op(left_expr(expr)) ||
+         TeskNode_expr_contains_next_op(cdr(expr));
+}
+
+// Atoms are compared by their interned text, so that an unshared atom of
+// the reader is found as well.
+bool TeskNode_is_var_in_formula(node_ptr expr, node_ptr atom) {
+  if (expr == nullptr || atom == nullptr) return false;
+  if (node_get_type(expr) == ATOM) return expr == atom || car(expr) == car(atom);
+  if (node_is_leaf(expr)) return false;
+  return TeskNode_is_var_in_formula(left_expr(expr), atom) ||
+         TeskNode_is_var_in_formula(cdr(expr), atom);
+}
+
+bool TeskNode_is_subexpr_in_formula(node_ptr expr, node_ptr sub) {
+  if (expr == nullptr) return false;
+  if (expr == sub) return true;
+  if (is_leaf_or_atom(expr)) return false;
+  return TeskNode_is_subexpr_in_formula(left_expr(expr), sub) ||
+         TeskNode_is_subexpr_in_formula(cdr(expr), sub);
+}
+
+void tesk_utils_get_vars_on_expr(KorvuEnv_ptr env, node_ptr expr, Set_t* set) {
+  for (node_ptr n = expr; n != nullptr;) {
+    if (node_get_type(n) == ATOM) {
+      add_to(set, n);
+      return;
+    }
+    if (node_is_leaf(n)) return;
+    node_ptr left = left_expr(n);
+    node_ptr right = cdr(n);
+    if (node_get_type(n) == DOT) {
+      const bool leaves =
+          left != nullptr && node_is_leaf(left) && right != nullptr && node_is_leaf(right);
+      if (left == nullptr || leaves) {
+        add_to(set, n);
+        return;
+      }
+    }
+    tesk_utils_get_vars_on_expr(env, left, set);
+    n = right;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Construction and rewriting
+
+node_ptr TeskNode_merge_cons(NodeMgr_ptr nmgr, node_ptr list, node_ptr tail) {
+  if (list == nullptr) return tail;
+  node_ptr last = list;
+  while (cdr(last) != nullptr) last = cdr(last);
+  return TeskNode_substitute(nmgr, list, last, NodeMgr_find_node(nmgr, CONS, car(last), tail));
+}
+
+node_ptr TeskNode_find_atom_rec(NodeMgr_ptr nmgr, node_ptr expr) {
+  if (expr == nullptr) return nullptr;
+  if (is_leaf_or_atom(expr)) return NodeMgr_find_atom(nmgr, expr);
+  node_ptr left = node_get_type(expr) == TESK_DIRECTED_PORT
+                      ? car(expr)
+                      : TeskNode_find_atom_rec(nmgr, car(expr));
+  return NodeMgr_find_node(nmgr, node_get_type(expr), left,
+                           TeskNode_find_atom_rec(nmgr, cdr(expr)));
+}
+
+static void split_conjuncts(node_ptr f, Olist_ptr out) {
+  if (f != nullptr && node_get_type(f) == AND) {
+    split_conjuncts(car(f), out);
+    split_conjuncts(cdr(f), out);
+    return;
+  }
+  Olist_append(out, f);
+}
+
+Olist_ptr TeskNode_split_formula_conjucts(KorvuEnv_ptr, node_ptr formula) {
+  Olist_ptr out = Olist_create();
+  split_conjuncts(formula, out);
+  return out;
+}
+
+// An unshared copy of the name with every array index dropped.
+static node_ptr copy_without_indexes(NodeMgr_ptr nmgr, node_ptr name) {
+  if (name == nullptr || is_leaf_or_atom(name)) return name;
+  if (node_get_type(name) == ARRAY) {
+    return NodeMgr_new_node(nmgr, ARRAY, copy_without_indexes(nmgr, car(name)), nullptr);
+  }
+  return NodeMgr_new_node(nmgr, node_get_type(name), copy_without_indexes(nmgr, car(name)),
+                          copy_without_indexes(nmgr, cdr(name)));
+}
+
+// Frees what copy_without_indexes made: the shared leaves and atoms of the
+// name are left alone.
+static void free_copy(NodeMgr_ptr nmgr, node_ptr copy, node_ptr name) {
+  if (copy == nullptr || copy == name) return;
+  free_copy(nmgr, car(copy), car(name));
+  if (node_get_type(name) != ARRAY) free_copy(nmgr, cdr(copy), cdr(name));
+  NodeMgr_free_node(nmgr, copy);
+}
+
+bool TeskNode_same_array_name(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr ca = copy_without_indexes(nmgr, a);
+  node_ptr cb = copy_without_indexes(nmgr, b);
+  const bool same = sym_names_are_equal(env, ca, cb);
+  free_copy(nmgr, ca, a);
+  free_copy(nmgr, cb, b);
+  return same;
+}
+
+void TeskNode_print_type(MasterPrinter_ptr printer, FILE* out, node_ptr type) {
+  switch (node_get_type(type)) {
+    case BOOLEAN:
+      fprintf(out, "boolean");
+      return;
+    case ARRAY:
+    case ARRAY_TYPE:
+      fprintf(out, " array ");
+      TeskNode_print_type(printer, out, car(type));
+      fprintf(out, " of ");
+      TeskNode_print_type(printer, out, cdr(type));
+      return;
+    case UNSIGNED_WORD:
+      fprintf(out, "unsigned word[");
+      print_node(printer, out, car(type));
+      fprintf(out, "]");
+      return;
+    case SIGNED_WORD:
+      fprintf(out, "signed word[");
+      print_node(printer, out, car(type));
+      fprintf(out, "]");
+      return;
+    case INT:
+      fprintf(out, "integer");
+      return;
+    case REAL:
+      fprintf(out, "real");
+      return;
+    case TESK_EVENT_TYPE:
+      fprintf(out, "event");
+      return;
+    default:
+      print_node(printer, out, type);
+  }
+}
+
+node_ptr TeskNode_evaluate_expression(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,
+                                      const std::unordered_map<node_ptr, node_ptr>* values) {
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  BaseEvaluator_ptr evaluator = TraceMgr_get_evaluator(traces);
+  BaseEvaluator_set_context(evaluator, st, values);
+  return BaseEvaluator_evaluate(evaluator, expr);
 }

@@ -1,0 +1,143 @@
+#include "tesk/core/param/IterationBound.h"
+
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+
+struct IterationBound_TAG {
+  EnvObject_TAG __parent__;
+  node_ptr left;
+  node_ptr right;
+  int upper;
+  int lower;
+};
+
+static void iteration_bound_finalize(Object_ptr object, void*) {
+  IterationBound_ptr self = ITERATION_BOUND(object);
+  env_object_deinit(ENV_OBJECT(self));
+  MMfree(self);
+}
+
+static void iteration_bound_init(IterationBound_ptr self, KorvuEnv_ptr env) {
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = iteration_bound_finalize;
+  self->left = nullptr;
+  self->right = nullptr;
+  self->upper = -1;
+  self->lower = -1;
+}
+
+IterationBound_ptr IterationBound_create(KorvuEnv_ptr env, node_ptr range) {
+  IterationBound_ptr self = ALLOC(IterationBound_TAG, 1);
+  iteration_bound_init(self, env);
+  if (range != nullptr) {
+    self->left = car(range);
+    self->right = cdr(range);
+  }
+  return self;
+}
+
+IterationBound_ptr IterationBound_copy(const IterationBound_ptr self) {
+  IterationBound_ptr copy = ALLOC(IterationBound_TAG, 1);
+  iteration_bound_init(copy, node_env_of(self));
+  env_object_copy_aux(ENV_OBJECT(self), ENV_OBJECT(copy));
+  copy->left = self->left;
+  copy->right = self->right;
+  copy->upper = self->upper;
+  copy->lower = self->lower;
+  return copy;
+}
+
+void IterationBound_destroy(IterationBound_ptr self) {
+  if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
+}
+
+node_ptr IterationBound_get_left_side(const IterationBound_ptr self) {
+  return self->left;
+}
+
+void IterationBound_set_left_side(IterationBound_ptr self, node_ptr relation) {
+  self->left = relation;
+}
+
+node_ptr IterationBound_get_right_side(const IterationBound_ptr self) {
+  return self->right;
+}
+
+void IterationBound_set_right_side(IterationBound_ptr self, node_ptr relation) {
+  self->right = relation;
+}
+
+int IterationBound_get_lower_bound(const IterationBound_ptr self) {
+  return self->lower;
+}
+
+void IterationBound_set_lower_bound(IterationBound_ptr self, int value) {
+  self->lower = value;
+}
+
+int IterationBound_get_upper_bound(const IterationBound_ptr self) {
+  return self->upper;
+}
+
+void IterationBound_set_upper_bound(IterationBound_ptr self, int value) {
+  self->upper = value;
+}
+
+node_ptr IterationBound_get_index_var(const IterationBound_ptr self) {
+  if (self->left == nullptr || cdr(self->left) == nullptr) return nullptr;
+  return NodeMgr_find_atom(node_env_node_mgr(node_env_of(self)), cdr(self->left));
+}
+
+node_ptr IterationBound_get_self_as_node(const IterationBound_ptr self) {
+  return NodeMgr_find_node(node_env_node_mgr(node_env_of(self)), CONS, self->left, self->right);
+}
+
+node_ptr IterationBound_get_lower_bound_node(const IterationBound_ptr self) {
+  return self->left != nullptr ? car(self->left) : nullptr;
+}
+
+node_ptr IterationBound_get_upper_bound_node(const IterationBound_ptr self) {
+  return self->right != nullptr ? cdr(self->right) : nullptr;
+}
+
+void IterationBound_normalize(IterationBound_ptr self) {
+  KorvuEnv_ptr env = node_env_of(self);
+  self->left = tesk_normalize(env, self->left);
+  self->right = tesk_normalize(env, self->right);
+}
+
+// The instances of one formula, in decreasing index order (each is put in
+// front of the list).
+static node_ptr instances_of(const IterationBound_ptr self, node_ptr formula) {
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr index = IterationBound_get_index_var(self);
+  node_ptr normalized = tesk_normalize(env, formula);
+  node_ptr result = nullptr;
+  for (int v = self->lower; v < self->upper; ++v) {
+    node_ptr g = TeskNode_substitute(nmgr, normalized, index, ExprMgr_number(tesk_exprs(env), v));
+    if (g == normalized) {
+      free_list(nmgr, result);
+      return NodeMgr_cons(nmgr, formula, nullptr);
+    }
+    result = NodeMgr_cons(nmgr, g, result);
+  }
+  return result;
+}
+
+// A list gives the last formula's instances first, each formula's in
+// increasing index order: every instance list is pushed in front in turn.
+node_ptr IterationBound_expand_formula(const IterationBound_ptr self, node_ptr formulas) {
+  if (formulas == nullptr || node_get_type(formulas) != CONS) return instances_of(self, formulas);
+  NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(self));
+  node_ptr result = nullptr;
+  for (node_ptr l = formulas; l != nullptr; l = cdr(l)) {
+    node_ptr instances = instances_of(self, car(l));
+    for (node_ptr i = instances; i != nullptr; i = cdr(i))
+      result = NodeMgr_cons(nmgr, car(i), result);
+    free_list(nmgr, instances);
+  }
+  return result;
+}

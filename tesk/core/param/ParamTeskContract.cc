@@ -1,0 +1,109 @@
+#include "tesk/core/param/ParamTeskContract.h"
+
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskContract_private.h"
+#include "tesk/core/teskInt.h"
+
+struct ParamTeskContract_TAG {
+  TeskContract_TAG __parent__;
+  node_ptr index_var;
+  node_ptr guard;
+  IterationBound_ptr bound;
+};
+
+static void param_tesk_contract_finalize(Object_ptr object, void*) {
+  ParamTeskContract_ptr self = PARAM_TESK_CONTRACT(object);
+  tesk_contract_deinit(TESK_CONTRACT(self));
+  IterationBound_destroy(self->bound);
+  self->bound = nullptr;
+  self->index_var = nullptr;
+  self->guard = nullptr;
+  MMfree(self);
+}
+
+// The base's normalisation, then the bound's and the guard's.
+static void param_tesk_contract_normalize(TeskContract_ptr contract) {
+  ParamTeskContract_ptr self = PARAM_TESK_CONTRACT(contract);
+  tesk_contract_normalize(contract);
+  if (self->bound != nullptr) IterationBound_normalize(self->bound);
+  if (self->guard != nullptr) self->guard = tesk_normalize(node_env_of(self), self->guard);
+}
+
+static void param_tesk_contract_init(ParamTeskContract_ptr self, KorvuEnv_ptr env) {
+  tesk_contract_init(TESK_CONTRACT(self), env);
+  OBJECT(self)->finalize = param_tesk_contract_finalize;
+  TESK_CONTRACT(self)->normalize = param_tesk_contract_normalize;
+  self->index_var = nullptr;
+  self->guard = nullptr;
+  self->bound = nullptr;
+}
+
+ParamTeskContract_ptr ParamTeskContract_create(KorvuEnv_ptr env, node_ptr name, node_ptr index_var,
+                                               node_ptr assumption, node_ptr guarantee,
+                                               node_ptr guard, IterationBound_ptr bound) {
+  ParamTeskContract_ptr self = ALLOC(ParamTeskContract_TAG, 1);
+  param_tesk_contract_init(self, env);
+  TeskContract_set_id(TESK_CONTRACT(self), name);
+  TeskContract_set_assumption(TESK_CONTRACT(self), assumption);
+  TeskContract_set_guarantee(TESK_CONTRACT(self), guarantee);
+  self->index_var = index_var;
+  self->guard = guard;
+  self->bound = bound;
+  return self;
+}
+
+ParamTeskContract_ptr ParamTeskContract_copy(const ParamTeskContract_ptr self) {
+  ParamTeskContract_ptr copy = ALLOC(ParamTeskContract_TAG, 1);
+  param_tesk_contract_init(copy, node_env_of(self));
+  tesk_contract_copy_aux(TESK_CONTRACT(self), TESK_CONTRACT(copy));
+  OBJECT(copy)->finalize = param_tesk_contract_finalize;  // the base's copy sets its own
+  copy->index_var = self->index_var;
+  copy->guard = self->guard;
+  copy->bound = self->bound != nullptr ? IterationBound_copy(self->bound) : nullptr;
+  return copy;
+}
+
+void ParamTeskContract_destroy(ParamTeskContract_ptr self) {
+  if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
+}
+
+node_ptr ParamTeskContract_get_id(const ParamTeskContract_ptr self) {
+  return TeskContract_get_id(TESK_CONTRACT(self));
+}
+
+node_ptr ParamTeskContract_get_index_var(const ParamTeskContract_ptr self) {
+  return self->index_var;
+}
+
+node_ptr ParamTeskContract_get_assumption(const ParamTeskContract_ptr self) {
+  return TeskContract_get_assumption(TESK_CONTRACT(self));
+}
+
+node_ptr ParamTeskContract_get_guarantee(const ParamTeskContract_ptr self) {
+  return TeskContract_get_guarantee(TESK_CONTRACT(self));
+}
+
+IterationBound_ptr ParamTeskContract_get_iteration_bound(const ParamTeskContract_ptr self) {
+  return self->bound;
+}
+
+node_ptr ParamTeskContract_get_guard(const ParamTeskContract_ptr self) {
+  return self->guard;
+}
+
+void ParamTeskContract_set_guard(ParamTeskContract_ptr self, node_ptr guard) {
+  self->guard = guard;
+}
+
+node_ptr ParamTeskContract_get_header_node(const ParamTeskContract_ptr self) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(self));
+  node_ptr range = self->bound != nullptr ? IterationBound_get_self_as_node(self->bound) : nullptr;
+  return NodeMgr_find_node(
+      nmgr, CONS, ParamTeskContract_get_id(self),
+      NodeMgr_find_node(nmgr, CONS, NodeMgr_find_node(nmgr, CONS, self->index_var, self->guard),
+                        range));
+}
+
+void ParamTeskContract_normalize(ParamTeskContract_ptr self) {
+  TeskContract_normalize(TESK_CONTRACT(self));
+}

@@ -1,0 +1,50 @@
+#include "tesk/core/utils/TeskUtils.h"
+
+#include "korvu/core/node/node_env.h"
+#include "tesk/core/param/IterationBound.h"
+#include "tesk/core/utils/TeskNode.h"
+
+Set_t TeskUtils_olist_to_set_and_modify(Olist_ptr list, node_ptr (*fn)(node_ptr element)) {
+  Set_t set = Set_MakeEmpty();
+  OLIST_FOREACH(list, it) set = Set_AddMember(set, fn(static_cast<node_ptr>(Oiter_element(it))));
+  return set;
+}
+
+Set_t TeskUtils_contextualize_set(KorvuEnv_ptr env, Set_t set, node_ptr context) {
+  if (context == nullptr) return set;
+  Set_t result = Set_MakeEmpty();
+  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    result = Set_AddMember(
+        result, TeskNode_contextualize_expr(env, Set_GetMember(set, it), context, nullptr));
+  }
+  return result;
+}
+
+static bool is_number(node_ptr n) {
+  return n != nullptr && node_get_type(n) == NUMBER;
+}
+
+void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr expr, Olist_ptr ranges,
+                                                  Olist_ptr out) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr current = NodeMgr_cons(nmgr, expr, nullptr);
+  OLIST_FOREACH(ranges, it) {
+    IterationBound_ptr bound = IterationBound_create(env, static_cast<node_ptr>(Oiter_element(it)));
+    node_ptr lo = IterationBound_get_lower_bound_node(bound);
+    node_ptr hi = IterationBound_get_upper_bound_node(bound);
+    // An unresolved bound would read as an empty range and drop the
+    // expression: it is kept unexpanded instead.
+    if (is_number(lo) && is_number(hi)) {
+      const bool lower_strict = node_get_type(IterationBound_get_left_side(bound)) == LT;
+      const bool upper_inclusive = node_get_type(IterationBound_get_right_side(bound)) == LE;
+      IterationBound_set_lower_bound(bound, node_get_int(lo) + (lower_strict ? 1 : 0));
+      IterationBound_set_upper_bound(bound, node_get_int(hi) + (upper_inclusive ? 1 : 0));
+      node_ptr expanded = IterationBound_expand_formula(bound, current);
+      free_list(nmgr, current);
+      current = expanded;
+    }
+    IterationBound_destroy(bound);
+  }
+  for (node_ptr l = current; l != nullptr; l = cdr(l)) Olist_append(out, car(l));
+  free_list(nmgr, current);
+}

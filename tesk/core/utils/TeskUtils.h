@@ -1,0 +1,20 @@
+// Set and list helpers of the contract tool over contract expressions.
+#ifndef TESK_CORE_UTILS_TESK_UTILS_H
+#define TESK_CORE_UTILS_TESK_UTILS_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Olist.h"
+
+// A new set of the function's result for each element of the list.
+Set_t TeskUtils_olist_to_set_and_modify(Olist_ptr list, node_ptr (*fn)(node_ptr element));
+// With a null context the set itself; else a new set of each member put in
+// the context.
+Set_t TeskUtils_contextualize_set(KorvuEnv_ptr env, Set_t set, node_ptr context);
+// Appends to out every instance of the expression over the ranges (range
+// nodes CONS(lower relation, upper relation), in order) whose bounds are
+// numbers; a range with a bound that is not a number is not expanded.
+void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr expr, Olist_ptr ranges,
+                                                  Olist_ptr out);
+
+#endif
