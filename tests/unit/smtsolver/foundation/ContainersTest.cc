@@ -180,8 +180,12 @@ TEST(Sort, HeapsortFallbackSortsItsRange) {
   std::vector<int> expected = v;
   std::sort(expected.begin(), expected.end());
   std::less<int> less;
+  std::vector<int> w = v;
   brox::sortimpl::heap_sort(v.data(), v.size(), less);
   EXPECT_EQ(v, expected);
+  // An exhausted depth budget hands the whole range to the heapsort.
+  brox::sortimpl::do_sort(w.data(), w.size(), less, 0);
+  EXPECT_EQ(w, expected);
 }
 
 TEST(Sort, SmallArraysUseSelectionSort) {
