@@ -227,12 +227,17 @@ static node_ptr any_sub_type_name(const TeskComponent_ptr component, node_ptr in
 TeskContract_ptr TeskSpec_get_component_subcontract(const TeskSpec_ptr self,
                                                     const TeskComponent_ptr component,
                                                     node_ptr name) {
-  node_ptr instance = nullptr;
-  node_ptr local = nullptr;
-  if (!split_name(env_of(self), name, &instance, &local)) return nullptr;
+  KorvuEnv_ptr env = env_of(self);
+  // An element of a replicated subcontract, i.c[k], is c[k] in i.
+  node_ptr n = TeskNode_remove_nil_context_from_expr(env, name);
+  node_ptr dotted = n;
+  while (dotted != nullptr && node_get_type(dotted) == ARRAY) dotted = car(dotted);
+  if (dotted == nullptr || node_get_type(dotted) != DOT || car(dotted) == nullptr) return nullptr;
+  node_ptr instance = car(dotted);
+  node_ptr local = TeskNode_get_uncontextualized_expr(node_env_node_mgr(env), n);
   TeskComponent_ptr sub = any_subcomponent(self, component, instance);
   if (sub == nullptr) return nullptr;
-  TeskContract_ptr contract = TeskComponent_get_contract(sub, tesk_normalize(env_of(self), local));
+  TeskContract_ptr contract = TeskComponent_get_contract(sub, tesk_normalize(env, local));
   if (contract != nullptr) return contract;
   return TESK_CONTRACT(TeskComponent_get_param_contract(sub, local));
 }
