@@ -1,0 +1,285 @@
+#include "tesk/core/utils/TeskNode.h"
+
+#include <vector>
+
+#include "tesk/core/utils/TeskUtils.h"
+#include "unit/tesk/core/tesk_test_env.h"
+
+namespace {
+
+class TeskNodeTest : public TeskTest {
+ protected:
+  NodeMgr_ptr nm() { return nodes(); }
+  node_ptr plus(node_ptr a, node_ptr b) { return node(PLUS, a, b); }
+  node_ptr next(node_ptr a) { return node(NEXT, a, nullptr); }
+  node_ptr conj(node_ptr a, node_ptr b) { return node(AND, a, b); }
+  node_ptr elem(node_ptr a, int i) { return node(ARRAY, a, num(i)); }
+  // lo <= i < hi (hi exclusive) or lo <= i <= hi.
+  node_ptr range(const char* index, int lo, int hi, bool inclusive = false) {
+    return node(CONS, node(LE, num(lo), atom(index)),
+                node(inclusive ? LE : LT, atom(index), num(hi)));
+  }
+  node_ptr big(int kind, node_ptr body, const char* index) {
+    return node(kind, body, range(index, 0, 3));
+  }
+  std::vector<node_ptr> members(Set_t set) {
+    std::vector<node_ptr> out;
+    for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      out.push_back(Set_GetMember(set, it));
+    }
+    return out;
+  }
+  std::vector<node_ptr> elements(Olist_ptr list) {
+    std::vector<node_ptr> out;
+    OLIST_FOREACH(list, it) out.push_back(static_cast<node_ptr>(Oiter_element(it)));
+    return out;
+  }
+};
+
+TEST_F(TeskNodeTest, ContextsComeOffAndGoOn) {
+  node_ptr a = atom("a");
+  node_ptr b = atom("b");
+  node_ptr inst = atom("inst");
+  // Empty contexts are removed; a real one stays.
+  EXPECT_EQ(TeskNode_remove_nil_context_from_expr(env, dot(nullptr, atom("x"))), atom("x"));
+  EXPECT_EQ(TeskNode_remove_nil_context_from_expr(env, dot(dot(nullptr, a), b)), dot(a, b));
+  EXPECT_EQ(TeskNode_remove_nil_context_from_expr(env, dot(a, b)), dot(a, b));
+
+  // inst.p gives p, inst.a[2] gives a[2], a plain name itself.
+  struct Case {
+    node_ptr in, symbol, expr;
+  };
+  const Case cases[] = {
+      {dot(inst, atom("p")), atom("p"), atom("p")},
+      {elem(dot(inst, a), 2), elem(a, 2), elem(a, 2)},
+      {elem(a, 2), elem(a, 2), elem(a, 2)},
+      {a, a, a},
+      {num(3), num(3), num(3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TeskNode_uncontextualize_symbol(env, c.in), c.symbol) << print(c.in);
+    EXPECT_EQ(TeskNode_get_uncontextualized_expr(nm(), c.in), c.expr) << print(c.in);
+  }
+  EXPECT_EQ(TeskNode_uncontextualize_expr(env, plus(dot(inst, a), next(elem(dot(inst, b), 1)))),
+            plus(a, next(elem(b, 1))));
+  node_ptr unchanged = plus(a, num(1));
+  EXPECT_EQ(TeskNode_uncontextualize_expr(env, unchanged), unchanged);
+
+  // x + next(y) in inst; x exempt stays as it is.
+  node_ptr x = atom("x");
+  node_ptr y = atom("y");
+  node_ptr e = plus(x, next(y));
+  node_ptr in_inst = TeskNode_contextualize_expr(env, e, inst, nullptr);
+  EXPECT_EQ(in_inst, plus(TeskNode_concat_contexts(env, inst, x),
+                          next(TeskNode_concat_contexts(env, inst, y))));
+  EXPECT_EQ(print(in_inst), "inst.x + next(inst.y)");
+  Set_t exempt = Set_MakeSingleton(x);
+  EXPECT_EQ(print(TeskNode_contextualize_expr(env, e, inst, exempt)), "x + next(inst.y)");
+  Set_ReleaseSet(exempt);
+  EXPECT_EQ(TeskNode_contextualize_expr(env, e, nullptr, nullptr), e);
+  EXPECT_EQ(print(TeskNode_contextualize_expr(env, elem(a, 1), inst, nullptr)), "inst.a[1]");
+
+  Set_t set = Set_MakeSingleton(x);
+  Set_t moved = TeskUtils_contextualize_set(env, set, inst);
+  EXPECT_EQ(members(moved), std::vector<node_ptr>{TeskNode_concat_contexts(env, inst, x)});
+  EXPECT_EQ(TeskUtils_contextualize_set(env, set, nullptr), set);
+  Set_ReleaseSet(moved);
+  Set_ReleaseSet(set);
+}
+
+TEST_F(TeskNodeTest, SubstitutionFollowsIdentityAndKeepsNamesWhole) {
+  node_ptr a = atom("a");
+  node_ptr b = atom("b");
+  node_ptr e = plus(dot(a, b), next(b));
+  // Nothing to replace: the very node comes back.
+  EXPECT_EQ(TeskNode_substitute(nm(), e, atom("zz"), num(1)), e);
+  // The name part of a dotted name is not a free occurrence.
+  EXPECT_EQ(TeskNode_substitute(nm(), e, b, num(1)), plus(dot(a, b), next(num(1))));
+  EXPECT_EQ(TeskNode_substitute(nm(), e, a, atom("c")), plus(dot(atom("c"), b), next(b)));
+  EXPECT_EQ(TeskNode_substitute(nm(), nullptr, a, b), nullptr);
+
+  // merge_cons puts the tail behind the last cell.
+  node_ptr list = node(CONS, a, node(CONS, b, nullptr));
+  node_ptr tail = node(CONS, atom("c"), nullptr);
+  EXPECT_EQ(TeskNode_merge_cons(nm(), list, tail), node(CONS, a, node(CONS, b, tail)));
+  EXPECT_EQ(TeskNode_merge_cons(nm(), nullptr, tail), tail);
+
+  // An unshared tree becomes the shared one.
+  node_ptr unshared = fresh(PLUS, name_at("a", 3), fresh(NUMBER, NODE_FROM_INT(1), nullptr));
+  EXPECT_EQ(TeskNode_find_atom_rec(nm(), unshared), plus(a, num(1)));
+}
+
+TEST_F(TeskNodeTest, SearchesFindKindsSymbolsAndVariables) {
+  node_ptr a = atom("a");
+  node_ptr b = atom("b");
+  node_ptr c = atom("c");
+  node_ptr i = atom("i");
+  node_ptr e = plus(dot(a, b), next(elem(c, 1)));
+  EXPECT_TRUE(TeskNode_contains_node_type(e, NEXT));
+  EXPECT_TRUE(TeskNode_contains_node_type(e, ATOM));
+  EXPECT_FALSE(TeskNode_contains_node_type(e, AND));
+  const int kinds[] = {AND, ARRAY};
+  EXPECT_TRUE(TeskNode_contains_node_types(e, 2, kinds));
+  Set_t arrays = TeskNode_get_nodes_by_types(e, 2, kinds);
+  EXPECT_EQ(members(arrays), std::vector<node_ptr>{elem(c, 1)});
+  Set_ReleaseSet(arrays);
+  EXPECT_TRUE(TeskNode_expr_contains_next_op(e));
+  EXPECT_FALSE(TeskNode_expr_contains_next_op(dot(a, b)));
+  EXPECT_TRUE(TeskNode_is_var_in_formula(e, b));
+  EXPECT_TRUE(TeskNode_is_var_in_formula(e, name_at("c", 9)));  // unshared atom
+  EXPECT_FALSE(TeskNode_is_var_in_formula(e, i));
+  EXPECT_TRUE(TeskNode_is_subexpr_in_formula(e, elem(c, 1)));
+  EXPECT_FALSE(TeskNode_is_subexpr_in_formula(e, plus(a, b)));
+
+  // Symbols whole, and the symbols inside their indexes.
+  Set_t symbols = Set_MakeEmpty();
+  TeskNode_get_symbols_in_expr(plus(node(ARRAY, dot(a, b), i), c), &symbols);
+  EXPECT_EQ(Set_GiveCardinality(symbols), 3);
+  EXPECT_TRUE(Set_IsMember(symbols, node(ARRAY, dot(a, b), i)));
+  EXPECT_TRUE(Set_IsMember(symbols, i));
+  EXPECT_TRUE(Set_IsMember(symbols, c));
+  Set_ReleaseSet(symbols);
+
+  Set_t nested = Set_MakeEmpty();
+  TeskNode_get_arrays_in_expr(elem(elem(a, 1), 2), &nested);
+  EXPECT_EQ(Set_GiveCardinality(nested), 2);
+  Set_ReleaseSet(nested);
+
+  // a.b + c gives a, b and c; a name with an empty context comes whole.
+  Set_t vars = Set_MakeEmpty();
+  tesk_utils_get_vars_on_expr(env, plus(dot(a, b), c), &vars);
+  EXPECT_EQ(Set_GiveCardinality(vars), 3);
+  for (node_ptr v : {a, b, c}) EXPECT_TRUE(Set_IsMember(vars, v)) << print(v);
+  Set_ReleaseSet(vars);
+  vars = Set_MakeEmpty();
+  tesk_utils_get_vars_on_expr(env, dot(nullptr, a), &vars);
+  EXPECT_EQ(members(vars), std::vector<node_ptr>{dot(nullptr, a)});
+  Set_ReleaseSet(vars);
+
+  // Array names with their indexes dropped.
+  EXPECT_TRUE(
+      TeskNode_same_array_name(env, dot(elem(a, 1), atom("x")), dot(elem(a, 2), atom("x"))));
+  EXPECT_FALSE(TeskNode_same_array_name(env, dot(a, atom("x")), dot(b, atom("x"))));
+  EXPECT_TRUE(TeskNode_same_array_name(env, elem(a, 1), elem(a, 7)));
+}
+
+TEST_F(TeskNodeTest, IterativeOperatorsAndTheirIndexes) {
+  node_ptr p = atom("p");
+  node_ptr q = atom("q");
+  node_ptr inner = big(TESK_BIG_AND, p, "j");
+  node_ptr outer = big(TESK_BIG_OR, inner, "i");
+  node_ptr f = conj(outer, q);
+  EXPECT_TRUE(TeskNode_contains_iteratives_nodes(f));
+  EXPECT_FALSE(TeskNode_contains_iteratives_nodes(conj(p, q)));
+  Set_t its = TeskNode_get_iterative_nodes(f);
+  EXPECT_EQ(Set_GiveCardinality(its), 2);
+  Set_ReleaseSet(its);
+  EXPECT_TRUE(TeskNode_is_iterative_formula(inner));
+  EXPECT_FALSE(TeskNode_is_iterative_formula(f));
+  EXPECT_EQ(TeskNode_get_iterative_formula_index_var(nm(), outer), atom("i"));
+  EXPECT_STREQ(TeskNode_get_iterative_node_type_name(outer), "big or");
+  EXPECT_STREQ(TeskNode_get_iterative_node_type_name(inner), "big and");
+  EXPECT_STREQ(
+      TeskNode_get_iterative_node_type_name(node(TESK_COUNT_ITERATOR, p, range("k", 0, 1))),
+      "count iterator");
+  EXPECT_EXIT(TeskNode_get_iterative_node_type_name(f), ::testing::ExitedWithCode(4),
+              "reached invalid code");
+
+  Set_t all = TeskNode_get_it_index_vars_from_formula(nm(), f);
+  EXPECT_EQ(Set_GiveCardinality(all), 2);
+  Set_ReleaseSet(all);
+  // p lies under both operators; q under none.
+  Set_t path = TeskNode_get_it_index_vars_of_sub_expr(nm(), f, p);
+  EXPECT_EQ(Set_GiveCardinality(path), 2);
+  EXPECT_TRUE(Set_IsMember(path, atom("i")));
+  EXPECT_TRUE(Set_IsMember(path, atom("j")));
+  Set_ReleaseSet(path);
+  Set_t none = TeskNode_get_it_index_vars_of_sub_expr(nm(), f, q);
+  EXPECT_TRUE(Set_IsEmpty(none));
+  Set_ReleaseSet(none);
+  // An index inside a name is found through the name.
+  Set_t through =
+      TeskNode_get_it_index_vars_of_sub_expr(nm(), big(TESK_BIG_OR, elem(p, 0), "i"), num(0));
+  EXPECT_EQ(members(through), std::vector<node_ptr>{atom("i")});
+  Set_ReleaseSet(through);
+}
+
+TEST_F(TeskNodeTest, ConjunctsAndIterationBoundExpansion) {
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c"), d = atom("d");
+  Olist_ptr conjuncts = TeskNode_split_formula_conjucts(env, conj(conj(a, b), conj(c, d)));
+  EXPECT_EQ(elements(conjuncts), (std::vector<node_ptr>{a, b, c, d}));
+  Olist_destroy(conjuncts);
+
+  // 0 <= i < 2 then 0 <= j <= 1: four instances of p[i][j].
+  node_ptr i = atom("i");
+  node_ptr j = atom("j");
+  node_ptr e = node(ARRAY, node(ARRAY, atom("p"), i), j);
+  Olist_ptr ranges = Olist_create();
+  Olist_append(ranges, range("i", 0, 2));
+  Olist_append(ranges, range("j", 0, 1, true));
+  Olist_ptr out = Olist_create();
+  TeskUtils_expand_iteration_bounds_expression(env, e, ranges, out);
+  std::vector<std::string> printed;
+  for (node_ptr n : elements(out)) printed.push_back(print(n));
+  EXPECT_EQ(printed, (std::vector<std::string>{"p[1][0]", "p[1][1]", "p[0][0]", "p[0][1]"}));
+  Olist_destroy(out);
+
+  // A formula without the index is its own instance; a strict lower bound
+  // starts one higher; an empty range gives nothing.
+  Olist_clean(ranges);
+  Olist_append(ranges, node(CONS, node(LT, num(0), i), node(LE, i, num(2))));
+  out = Olist_create();
+  TeskUtils_expand_iteration_bounds_expression(env, a, ranges, out);
+  EXPECT_EQ(elements(out), std::vector<node_ptr>{a});
+  TeskUtils_expand_iteration_bounds_expression(env, plus(i, a), ranges, out);
+  EXPECT_EQ(Olist_get_size(out), 3);
+  Olist_clean(ranges);
+  Olist_append(ranges, range("i", 3, 3));
+  TeskUtils_expand_iteration_bounds_expression(env, plus(i, a), ranges, out);
+  EXPECT_EQ(Olist_get_size(out), 3);
+  // A bound that is still a name leaves the expression unexpanded.
+  Olist_clean(ranges);
+  Olist_append(ranges, node(CONS, node(LE, num(0), i), node(LT, i, atom("N"))));
+  TeskUtils_expand_iteration_bounds_expression(env, plus(i, a), ranges, out);
+  EXPECT_EQ(Olist_get_size(out), 4);
+  EXPECT_EQ(static_cast<node_ptr>(Oiter_element(Olist_last(out))), plus(i, a));
+  Olist_destroy(out);
+  Olist_destroy(ranges);
+
+  Olist_ptr list = Olist_create();
+  Olist_append(list, dot(nullptr, a));
+  Olist_append(list, b);
+  Set_t set = TeskUtils_olist_to_set_and_modify(
+      list, [](node_ptr n) { return node_get_type(n) == DOT ? cdr(n) : n; });
+  EXPECT_EQ(members(set), (std::vector<node_ptr>{a, b}));
+  Set_ReleaseSet(set);
+  Olist_destroy(list);
+}
+
+TEST_F(TeskNodeTest, TypesPrintInKyvSyntax) {
+  struct Case {
+    node_ptr type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {boolean(), "boolean"},
+      {integer(), "integer"},
+      {node(REAL, nullptr, nullptr), "real"},
+      {event(), "event"},
+      {node(UNSIGNED_WORD, num(8), nullptr), "unsigned word[8]"},
+      {node(SIGNED_WORD, num(4), nullptr), "signed word[4]"},
+      {array_of(3, boolean()), " array 0 .. 2 of boolean"},
+  };
+  for (const Case& c : cases) {
+    FILE* out = tmpfile();
+    TeskNode_print_type(tesk_printer(env), out, c.type);
+    fflush(out);
+    rewind(out);
+    std::string text;
+    for (int ch; (ch = fgetc(out)) != EOF;) text += static_cast<char>(ch);
+    fclose(out);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+}  // namespace
