@@ -2,19 +2,13 @@
 
 #include <cstdarg>
 
-#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/OStream.h"
+#include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
 
-bool tesk_bool_option(KorvuEnv_ptr env, const char* name) {
-  OptsHandler_ptr opts = node_env_options(env);
-  return OptsHandler_is_option_registered(opts, name) &&
-         OptsHandler_get_bool_option_value(opts, name);
-}
-
 void Tesk_warning_or_error_message(KorvuEnv_ptr env, int warning, const char* fmt, ...) {
-  const bool errors = tesk_bool_option(env, "tesk_make_warnings_errors");
-  const bool ignore = tesk_bool_option(env, "tesk_ignore_warnings");
+  const bool errors = tesk_bool_option(env, TESK_MAKE_WARNINGS_ERRORS);
+  const bool ignore = tesk_bool_option(env, TESK_IGNORE_WARNINGS);
   if (warning != 1 || !ignore || errors) {
     OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
     OStream_reset_indent_size(err);

@@ -25,8 +25,8 @@ inline ExprMgr_ptr tesk_exprs(KorvuEnv_ptr env) {
 inline node_ptr tesk_normalize(KorvuEnv_ptr env, node_ptr n) {
   return MasterNormalizer_normalize_node(tesk_normalizer(env), n);
 }
-// The contract tool's logger; the core's while the package has not opened
-// its own.
+// The contract tool's logger ("tesk.log"); in an environment where the
+// package has not started (or has quit), the core's.
 inline Logger_ptr tesk_logger(KorvuEnv_ptr env) {
   void* own = KorvuEnv_get_value(env, TESK_LOGGER_KEY);
   return own != nullptr ? static_cast<Logger_ptr>(own) : node_env_logger(env);
@@ -42,8 +42,8 @@ inline std::vector<node_ptr> tesk_assoc_keys(hash_ptr table) {
   return keys;
 }
 
-// A Boolean option of the contract package, false until the package has
-// registered it.
+// A Boolean option of the contract package; its default where the package
+// has not registered its options.
 bool tesk_bool_option(KorvuEnv_ptr env, const char* name);
 
 #endif

@@ -1,0 +1,194 @@
+#include "tesk/core/CheckRefinementResult.h"
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/CheckRefinementResult_private.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskSpecTraces.h"
+#include "tesk/core/teskInt.h"
+
+static assoc_retval crr_free_entry(void* key, void* value, void*) {
+  Triple_destroy(TRIPLE(key));
+  CrrSingleResult_destroy(CRR_SINGLE_RESULT(value));
+  return ASSOC_DELETE;
+}
+
+void check_refinement_result_init(CheckRefinementResult_ptr self, TeskSpec_ptr spec) {
+  self->spec = spec;
+  self->results = new_assoc_with_params(Triple_compare, Triple_hash);
+  self->summary = CRR_SUMMARY_NOT_STARTED;
+  self->free_entry = crr_free_entry;
+}
+
+void check_refinement_result_deinit(CheckRefinementResult_ptr self) {
+  clear_assoc_and_free_entries(self->results, self->free_entry);
+  free_assoc(self->results);
+  self->results = nullptr;
+}
+
+CheckRefinementResult_ptr CheckRefinementResult_create(TeskSpec_ptr spec) {
+  CheckRefinementResult_ptr self = ALLOC(CheckRefinementResult_TAG, 1);
+  check_refinement_result_init(self, spec);
+  return self;
+}
+
+void CheckRefinementResult_destroy(CheckRefinementResult_ptr self) {
+  check_refinement_result_deinit(self);
+  FREE(self);
+}
+
+TeskSpec_ptr CheckRefinementResult_get_tesk(const CheckRefinementResult_ptr self) {
+  return self->spec;
+}
+
+static CrrSingleResult_ptr find_result(const CheckRefinementResult_ptr self, node_ptr component,
+                                       node_ptr contract, node_ptr obligation) {
+  Triple key;
+  Triple_init(&key, component, contract, obligation);
+  return CRR_SINGLE_RESULT(find_assoc(self->results, &key));
+}
+
+void CheckRefinementResult_add_value(CheckRefinementResult_ptr self, int value,
+                                     TeskComponent_ptr component, TeskContract_ptr contract,
+                                     TeskContract_ptr subcontract, int proof_type, bool no_trace) {
+  node_ptr component_name = TeskComponent_get_name(component);
+  node_ptr contract_name = TeskContract_get_id(contract);
+  node_ptr sub_name = subcontract != nullptr ? TeskContract_get_id(subcontract) : nullptr;
+  if (find_result(self, component_name, contract_name,
+                  sub_name != nullptr ? sub_name : contract_name) != nullptr) {
+    return;
+  }
+  CrrSingleResult_ptr single = CrrSingleResult_create();
+  single->contract_name = proof_type == CRR_PROOF_SUBCONTRACT_ASSUMPTION ? sub_name : contract_name;
+  single->proof_type = proof_type;
+  single->value = value;
+  if (value == CRR_VALUE_NOT_OK && !no_trace) {
+    KorvuEnv_ptr env = node_env_of(self->spec);
+    const int last = TraceMgr_get_size(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))) - 1;
+    // With no trace at all there is no counterexample to point at.
+    if (last >= 0) {
+      single->trace_index = last;
+      TeskSpec_add_rel_trace_comp(self->spec, last, component, TESK_TRACE_REFINEMENT_CHECK);
+    }
+  }
+  CheckRefinementResult_add_result(self, component_name, contract_name, single);
+}
+
+void CheckRefinementResult_add_result(CheckRefinementResult_ptr self, node_ptr component_name,
+                                      node_ptr contract_name, CrrSingleResult_ptr single) {
+  Triple probe;
+  Triple_init(&probe, component_name, contract_name, single->contract_name);
+  void* old_key = &probe;
+  void* old_value = nullptr;
+  // Replacing in place would leak the earlier entry.
+  if (st_delete(self->results, &old_key, &old_value) != 0) {
+    self->free_entry(old_key, old_value, nullptr);
+  }
+  insert_assoc(self->results, Triple_create(component_name, contract_name, single->contract_name),
+               single);
+}
+
+CrrSingleResult_ptr CheckRefinementResult_get_single_result(const CheckRefinementResult_ptr self,
+                                                            node_ptr component_name,
+                                                            node_ptr contract_name,
+                                                            node_ptr subcontract_name) {
+  node_ptr obligation = subcontract_name != nullptr ? subcontract_name : contract_name;
+  CrrSingleResult_ptr found = find_result(self, component_name, contract_name, obligation);
+  KorvuEnv_ptr env = node_env_of(self->spec);
+  Logger_ptr logger = tesk_logger(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* me = "CheckRefinementResult_get_single_result";
+  Logger_vnlog(logger, printer, opts, 3, "%s: \n\n\ncontract %N\n\n\n", me, contract_name);
+  Logger_vnlog(logger, printer, opts, 3, "%s: \n\n\nsubcontract %N\n\n\n", me, obligation);
+  Logger_vnlog(logger, printer, opts, 3, "%s: \n\n\nCONTRACT RESULT IS %p\n\n\n", me,
+               static_cast<void*>(found));
+  return found;
+}
+
+bool CheckRefinementResult_has_contract_been_checked(const CheckRefinementResult_ptr self,
+                                                     const TeskComponent_ptr component,
+                                                     const TeskContract_ptr contract) {
+  node_ptr name = TeskContract_get_id(contract);
+  return find_result(self, TeskComponent_get_name(component), name, name) != nullptr;
+}
+
+bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self) {
+  Olist_ptr components = TeskSpec_get_component_list(self->spec);
+  for (Oiter it = Olist_first(components); !Oiter_is_end(it); it = Oiter_next(it)) {
+    TeskComponent_ptr component = static_cast<TeskComponent_ptr>(Oiter_element(it));
+    if (!TeskComponent_has_contract_refinement(component)) continue;
+    node_ptr component_name = TeskComponent_get_name(component);
+    for (node_ptr contract : tesk_assoc_keys(TeskComponent_get_refine_assoc(component))) {
+      if (find_result(self, component_name, contract, contract) == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value) {
+  const int summary = self->summary;
+  if (summary == CRR_SUMMARY_NOT_STARTED) {
+    if (value == CRR_VALUE_NOT_OK) self->summary = CRR_SUMMARY_ALL_OK;
+    return;
+  }
+  if (value == CRR_VALUE_NOT_OK) {
+    self->summary = CRR_SUMMARY_SOME_FAILED;
+  } else if (summary == CRR_SUMMARY_ALL_OK && value == CRR_VALUE_BOUND_OK) {
+    self->summary = CRR_SUMMARY_OK_WITHIN_BOUND;
+  } else if (summary == CRR_SUMMARY_ALL_OK && value == CRR_VALUE_UNKNOWN) {
+    self->summary = CRR_SUMMARY_SOME_UNDECIDED;
+  }
+}
+
+int CheckRefinementResult_get_res_summary(const CheckRefinementResult_ptr self) {
+  return self->summary;
+}
+
+void crr_single_result_init(CrrSingleResult_ptr self) {
+  self->contract_name = nullptr;
+  self->trace_index = -1;
+  self->proof_type = 0;
+  self->value = 0;
+}
+
+void crr_single_result_deinit(CrrSingleResult_ptr) {}
+
+CrrSingleResult_ptr CrrSingleResult_create() {
+  CrrSingleResult_ptr self = ALLOC(CrrSingleResult_TAG, 1);
+  crr_single_result_init(self);
+  return self;
+}
+
+void CrrSingleResult_destroy(CrrSingleResult_ptr self) {
+  crr_single_result_deinit(self);
+  FREE(self);
+}
+
+node_ptr CrrSingleResult_get_contractName(const CrrSingleResult_ptr self) {
+  return self->contract_name;
+}
+void CrrSingleResult_set_contractName(CrrSingleResult_ptr self, node_ptr name) {
+  self->contract_name = name;
+}
+int CrrSingleResult_get_proof_type(const CrrSingleResult_ptr self) {
+  return self->proof_type;
+}
+void CrrSingleResult_set_proof_type(CrrSingleResult_ptr self, int proof_type) {
+  self->proof_type = proof_type;
+}
+int CrrSingleResult_get_value(const CrrSingleResult_ptr self) {
+  return self->value;
+}
+void CrrSingleResult_set_value(CrrSingleResult_ptr self, int value) {
+  self->value = value;
+}
+int CrrSingleResult_get_trace_index(const CrrSingleResult_ptr self) {
+  return self->trace_index;
+}
+void CrrSingleResult_set_trace_index(CrrSingleResult_ptr self, int index) {
+  self->trace_index = index;
+}

@@ -1,0 +1,69 @@
+#include "tesk/core/TeskCmdState.h"
+
+#include "korvu/core/utils/util.h"
+
+struct TeskCmdState_TAG {
+  TeskSpec_ptr tesk;  // owned
+  bool is_tesk_built;
+  CheckRefinementResult_ptr refinement;        // owned
+  CheckRefinementResult_ptr param_refinement;  // not owned
+  char* kyv_model;                             // owned
+};
+
+TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
+  TeskCmdState_ptr self = ALLOC(TeskCmdState_TAG, 1);
+  self->tesk = nullptr;
+  self->is_tesk_built = false;
+  self->refinement = nullptr;
+  self->param_refinement = nullptr;
+  self->kyv_model = nullptr;
+  return self;
+}
+
+void TeskCmdState_destroy(TeskCmdState_ptr self) {
+  if (self->tesk != nullptr) TeskSpec_destroy(self->tesk);
+  if (self->refinement != nullptr) CheckRefinementResult_destroy(self->refinement);
+  FREE(self->kyv_model);
+  FREE(self);
+}
+
+TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self) {
+  return self->tesk;
+}
+void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk) {
+  self->tesk = tesk;
+}
+bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self) {
+  return self->is_tesk_built;
+}
+void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built) {
+  self->is_tesk_built = built;
+}
+CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr self) {
+  return self->refinement;
+}
+void TeskCmdState_set_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
+  self->refinement = result;
+}
+CheckRefinementResult_ptr TeskCmdState_get_param_refinement(const TeskCmdState_ptr self) {
+  return self->param_refinement;
+}
+void TeskCmdState_set_param_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result) {
+  self->param_refinement = result;
+}
+const char* TeskCmdState_get_kyv_model(const TeskCmdState_ptr self) {
+  return self->kyv_model;
+}
+void TeskCmdState_set_kyv_model(TeskCmdState_ptr self, const char* name) {
+  // The earlier copy is the state's own: nobody else can free it.
+  FREE(self->kyv_model);
+  self->kyv_model = name != nullptr ? util_strsav(name) : nullptr;
+}
+
+bool TeskCmdState_is_refinement_checked(const TeskCmdState_ptr self) {
+  return self->refinement != nullptr && CheckRefinementResult_is_complete(self->refinement);
+}
+bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self) {
+  return self->param_refinement != nullptr &&
+         CheckRefinementResult_is_complete(self->param_refinement);
+}

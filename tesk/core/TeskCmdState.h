@@ -1,0 +1,38 @@
+// What the contract tool's commands share inside one environment: the
+// compiled specification, the last refinement results and the name of the
+// kyv file the specification is read from.
+#ifndef TESK_CORE_TESK_CMD_STATE_H
+#define TESK_CORE_TESK_CMD_STATE_H
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "tesk/core/CheckRefinementResult.h"
+#include "tesk/core/TeskSpec.h"
+
+typedef struct TeskCmdState_TAG* TeskCmdState_ptr;
+
+#define TESK_CMD_STATE(x) (reinterpret_cast<TeskCmdState_ptr>(x))
+
+// Every field none or false.
+TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr env);
+// Destroys the specification and the refinement result it holds (not the
+// parametric result, which it only refers to).
+void TeskCmdState_destroy(TeskCmdState_ptr self);
+
+// The setters do not destroy the value they replace.
+TeskSpec_ptr TeskCmdState_get_tesk(const TeskCmdState_ptr self);
+void TeskCmdState_set_tesk(TeskCmdState_ptr self, TeskSpec_ptr tesk);
+bool TeskCmdState_is_tesk_built(const TeskCmdState_ptr self);
+void TeskCmdState_set_is_tesk_built(TeskCmdState_ptr self, bool built);
+CheckRefinementResult_ptr TeskCmdState_get_refinement(const TeskCmdState_ptr self);
+void TeskCmdState_set_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result);
+CheckRefinementResult_ptr TeskCmdState_get_param_refinement(const TeskCmdState_ptr self);
+void TeskCmdState_set_param_refinement(TeskCmdState_ptr self, CheckRefinementResult_ptr result);
+const char* TeskCmdState_get_kyv_model(const TeskCmdState_ptr self);
+// Stores a private copy; null stores none.
+void TeskCmdState_set_kyv_model(TeskCmdState_ptr self, const char* name);
+
+// A result is held and covers every refined contract.
+bool TeskCmdState_is_refinement_checked(const TeskCmdState_ptr self);
+bool TeskCmdState_is_param_refinement_checked(const TeskCmdState_ptr self);
+
+#endif

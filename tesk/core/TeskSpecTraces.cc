@@ -1,0 +1,33 @@
+#include "tesk/core/TeskSpecTraces.h"
+
+#include "korvu/core/node/node_env.h"
+
+// Entries are shared nodes, NUMBER(index) -> CONS(component, NUMBER(category)):
+// a copy of the specification shares them and nobody frees them, so a
+// replaced record costs nothing.
+static node_ptr number(NodeMgr_ptr nodes, int n) {
+  return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(n), nullptr);
+}
+
+static node_ptr trace_record(const TeskSpec_ptr self, int trace) {
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
+  return static_cast<node_ptr>(find_assoc(TeskSpec_get_trace_registry(self), number(nodes, trace)));
+}
+
+void TeskSpec_add_rel_trace_comp(TeskSpec_ptr self, int trace, TeskComponent_ptr component,
+                                 int category) {
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
+  node_ptr record = NodeMgr_find_node(nodes, CONS, reinterpret_cast<node_ptr>(component),
+                                      number(nodes, category));
+  insert_assoc(TeskSpec_get_trace_registry(self), number(nodes, trace), record);
+}
+
+TeskComponent_ptr TeskSpec_get_comp_info_from_trace(const TeskSpec_ptr self, int trace) {
+  node_ptr record = trace_record(self, trace);
+  return record != nullptr ? reinterpret_cast<TeskComponent_ptr>(car(record)) : nullptr;
+}
+
+int TeskSpec_get_categ_check_from_trace(const TeskSpec_ptr self, int trace) {
+  node_ptr record = trace_record(self, trace);
+  return record != nullptr ? NODE_TO_INT(car(cdr(record))) : 0;
+}
