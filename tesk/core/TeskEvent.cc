@@ -2,6 +2,7 @@
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/trace/Trace.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
@@ -32,7 +33,7 @@ bool TeskEvent_is_port_boolean(const TeskComponent_ptr component, node_ptr name)
 }
 
 node_ptr TeskEvent_find_event_type(NodeMgr_ptr nmgr) {
-  return NodeMgr_find_node(nmgr, TESK_EVENT_TYPE_KIND, nullptr, nullptr);
+  return Hreltl_find_event_type(nmgr);
 }
 
 node_ptr TeskEvent_convert_event_to_boolean(KorvuEnv_ptr, NodeMgr_ptr nmgr, node_ptr type) {
