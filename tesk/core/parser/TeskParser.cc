@@ -1,0 +1,246 @@
+// The kyv reader: points the scanner at a file, standard input, a chain of
+// preprocessors or a string, selects the grammar's entry point and runs the
+// parser.
+
+#include "tesk/core/parser/TeskParser.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/parser/kyv_grammar.tab.hh"
+#include "tesk/core/parser/teskParserInt.h"
+#include "tesk/core/teskInt.h"
+
+extern char** environ;
+
+namespace {
+
+// The error manager prints the line of the scanner that runs: while a kyv
+// read is under way that is the kyv line counter.
+class KyvLineInErrors {
+ public:
+  KyvLineInErrors() : saved_(ErrorMgr_hooks()->scanner_line) {
+    ErrorMgr_hooks()->scanner_line = &tesk_yylineno;
+  }
+  ~KyvLineInErrors() { ErrorMgr_hooks()->scanner_line = saved_; }
+  KyvLineInErrors(const KyvLineInErrors&) = delete;
+  KyvLineInErrors& operator=(const KyvLineInErrors&) = delete;
+
+ private:
+  int* saved_;
+};
+
+void start_parse(KorvuEnv_ptr env, int start_token) {
+  __tesk_parser_env__ = env;
+  tesk_parsed = nullptr;
+  tesk_yylineno = 1;
+  tesk_start_token = start_token;
+}
+
+std::vector<std::string> split_blanks(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(*p);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// ---------------------------------------------------------------------------
+// Preprocessors. Each stage runs with its arguments passed directly (no
+// shell ever reads the file name) and the stages are joined by pipes, so
+// no intermediate file is written, none can be left behind, and the user's
+// file is only read.
+
+struct Pipeline {
+  FILE* output = nullptr;
+  std::vector<pid_t> children;
+};
+
+Pipeline pipeline;
+
+void pipeline_close() {
+  if (pipeline.output != nullptr) fclose(pipeline.output);
+  pipeline.output = nullptr;
+  for (pid_t pid : pipeline.children) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pipeline.children.clear();
+}
+
+[[noreturn]] void pipeline_fail(ErrorMgr_ptr errors, int fd, const char* fmt, const char* arg) {
+  if (fd >= 0) close(fd);
+  pipeline_close();
+  ErrorMgr_rpterr(errors, fmt, arg);
+}
+
+// Starts the stages of names on path (null: standard input); the stream of
+// the last stage is pipeline.output.
+void pipeline_open(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  if (path != nullptr && access(path, R_OK) != 0) {
+    ErrorMgr_rpterr(errors, "cannot open %s for input", path);
+  }
+  int input_fd = -1;  // the previous stage's output, or none
+  for (size_t i = 0; i < names.size(); ++i) {
+    const char* name = names[i].c_str();
+    if (opt_verbose_level_gt(opts, 1))
+      Logger_log(tesk_logger(env), "Calling %s preprocessor\n", name);
+    const char* call = get_preprocessor_call(env, name);
+    if (call == nullptr) {
+      if (input_fd >= 0) close(input_fd);
+      pipeline_close();
+      ErrorMgr_error_unknown_preprocessor(errors, name);
+    }
+    const bool reads_file = i == 0 && path != nullptr;
+    std::vector<std::string> words = split_blanks(call);
+    words.push_back(reads_file ? std::string(path) : std::string("-"));
+    const std::string line = std::string(call) + " " + words.back();
+    if (opt_verbose_level_gt(opts, 2)) {
+      Logger_log(tesk_logger(env), "\nInvoking the command: '%s'...\n", line.c_str());
+    }
+    tesk_yylineno = 1;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      pipeline_fail(errors, input_fd, "error executing command \"%s\"", line.c_str());
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (input_fd >= 0) close(input_fd);
+    input_fd = fds[0];
+    if (rc != 0) pipeline_fail(errors, input_fd, "error executing command \"%s\"", line.c_str());
+    pipeline.children.push_back(pid);
+  }
+  pipeline.output = fdopen(input_fd, "r");
+  if (pipeline.output == nullptr) {
+    pipeline_fail(errors, input_fd, "error executing command \"%s\"", names.back().c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
+  KyvLineInErrors lines;
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  char* expanded = path != nullptr ? util_tilde_expand(path) : nullptr;
+  std::string file = expanded != nullptr ? expanded : "";
+  if (expanded != nullptr) MMfree(expanded);
+  const char* file_path = path != nullptr ? file.c_str() : nullptr;
+
+  const char* pp_list = get_pp_list(node_env_options(env));
+  const std::vector<std::string> names = split_blanks(pp_list != nullptr ? pp_list : "");
+  const bool piped = !names.empty();
+  FILE* stream = stdin;
+  if (piped) {
+    pipeline_open(env, file_path, names);
+    stream = pipeline.output;
+  } else if (file_path != nullptr) {
+    stream = fopen(file_path, "r");
+    if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", file_path);
+  }
+  YY_BUFFER_STATE buffer = tesk_yy_create_buffer(stream, TESK_PARSER_BUFFER_SIZE);
+  tesk_yy_switch_to_buffer(buffer);
+  start_parse(env, start_token);
+  tesk_yyrestart(stream);
+
+  int result = 1;
+  const bool completed = ErrorMgr_protect(errors, [&] {
+    result = tesk_yyparse() == 0 ? 0 : 1;
+    if (result == 0) tesk_yylineno = 0;
+  });
+  tesk_yy_delete_buffer(buffer);
+  if (piped) {
+    pipeline_close();
+  } else if (stream != stdin) {
+    fclose(stream);
+  }
+  if (!completed) ErrorMgr_rpterr(errors, "Parser error");
+  return result;
+}
+
+// The string readers name their input "<command-line>" while they parse;
+// the option is restored however the parse ends.
+int read_from_string(KorvuEnv_ptr env, const char* text, int start_token) {
+  KyvLineInErrors lines;
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* old = get_input_file(opts);
+  const bool had_input_file = old != nullptr;
+  const std::string saved = had_input_file ? old : "";
+  set_input_file(opts, "<command-line>");
+  start_parse(env, start_token);
+  YY_BUFFER_STATE buffer = tesk_yy_scan_bytes(text, static_cast<int>(strlen(text)));
+  const auto finish = [&] {
+    tesk_yy_delete_buffer(buffer);
+    if (had_input_file) {
+      set_input_file(opts, saved.c_str());
+    } else {
+      reset_input_file(opts);
+    }
+  };
+  int status = 1;
+  try {
+    status = tesk_yyparse();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int TeskParser_ReadKYVFromFile(KorvuEnv_ptr env, const char* path, bool one_formula) {
+  return read_from_file(env, path, one_formula ? TOK_START_ASSERTION : 0);
+}
+
+int TeskParser_ReadKYVFromString(KorvuEnv_ptr env, const char* text, bool one_formula) {
+  return read_from_string(env, text, one_formula ? TOK_START_ASSERTION : 0);
+}
+
+int TeskParser_ReadPropIdsFromString(KorvuEnv_ptr env, const char* text) {
+  return read_from_string(env, text, TOK_START_PROP_IDS);
+}
+
+int TeskParser_ReadParamAssignmentsFromString(KorvuEnv_ptr env, const char* text) {
+  return read_from_string(env, text, TOK_START_PARAM_ASSIGNMENTS);
+}
+
+int TeskParser_ReadParamAssignmentFromFile(KorvuEnv_ptr env, const char* path) {
+  return read_from_file(env, path, TOK_START_PARAM_ASSIGNMENTS);
+}
