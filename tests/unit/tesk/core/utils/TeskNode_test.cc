@@ -282,4 +282,18 @@ TEST_F(TeskNodeTest, TypesPrintInKyvSyntax) {
   }
 }
 
+TEST_F(TeskNodeTest, ExpressionsEvaluateUnderGivenValues) {
+  TeskComponent_ptr c = component("C");
+  node_ptr decl = parameter("n", integer());
+  TeskComponent_declare_symbol(c, decl);
+  TeskComponent_declare_interface_var(c, decl);
+  node_ptr n = dot(nullptr, atom("n"));
+  std::unordered_map<node_ptr, node_ptr> values{{n, num(2)}};
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  EXPECT_EQ(TeskNode_evaluate_expression(env, st, node(LT, n, num(3)), &values),
+            ExprMgr_true(tesk_exprs(env)));
+  EXPECT_EQ(TeskNode_evaluate_expression(env, st, plus(n, num(1)), &values), num(3));
+  TeskComponent_destroy(c);
+}
+
 }  // namespace
