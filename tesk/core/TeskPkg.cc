@@ -27,8 +27,14 @@ void TeskPkg_Init(KorvuEnv_ptr env) {
   const bool done = ErrorMgr_protect(errors, [&] {
     // The printer, flattener and type checker of the contract language join
     // their masters here as they come.
-    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(normalizer),
-                                     NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer")));
+    NodeWalker_ptr walker = NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer"));
+    // A walker its master refused belongs to nobody else.
+    if (!ErrorMgr_protect(errors, [&] {
+          MasterNodeWalker_register_walker(MASTER_NODE_WALKER(normalizer), walker);
+        })) {
+      NormalizerTesk_destroy(NORMALIZER_TESK(walker));
+      ErrorMgr_korvu_exit(errors, 1);
+    }
     Logger_ptr logger = open_log();
     KorvuEnv_set_value(env, TESK_LOGGER_KEY, logger);
     if (opt_verbose_level_gt(opts, 100)) Logger_log(logger, "Initializing the Tesk package... \n");

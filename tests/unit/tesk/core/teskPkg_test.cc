@@ -36,6 +36,7 @@
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/walkers/NormalizerTesk.h"
 
 namespace {
 
@@ -199,6 +200,23 @@ TEST(TeskPkgDefaults, AnEnvironmentWithoutThePackageReadsTheDefaults) {
   EXPECT_TRUE(tesk_bool_option(env, TESK_TYPE_CHECKING_KEEP_GOING));
   EXPECT_FALSE(tesk_bool_option(env, TESK_IGNORE_WARNINGS));
   EXPECT_EQ(tesk_logger(env), node_env_logger(env));
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+}
+
+// A failed start quits the package again and fails the caller.
+TEST(TeskPkgFailure, AFailedStartUndoesItself) {
+  KorvuCore_init_data();
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, nullptr, 0);
+  FILE* err = tmpfile();
+  StreamMgr_set_error_stream(node_env_streams(env), err);
+  // A normalizer of the same kinds is there already: the package's collides.
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(tesk_normalizer(env)),
+                                   NODE_WALKER(NormalizerTesk_create(env, "other")));
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] { TeskPkg_Init(env); }));
+  EXPECT_FALSE(KorvuEnv_has_value(env, TESK_LOGGER_KEY));
+  EXPECT_FALSE(OptsHandler_is_option_registered(node_env_options(env), TESK_INITIALIZED));
   KorvuCore_quit(env);
   KorvuEnv_destroy(env);
 }
