@@ -1663,8 +1663,14 @@ bool TeskComponent_is_param_port(const TeskComponent_ptr self, node_ptr name) {
   return TeskComponent_get_param_port(self, name) != nullptr;
 }
 
+// An element of a parametric array port, not expanded yet, has the
+// direction of its array.
 int TeskComponent_get_param_var_direction(const TeskComponent_ptr self, node_ptr name) {
-  return NODE_TO_INT(find_assoc(self->param_directions, param_key(self, name)));
+  for (node_ptr key = param_key(self, name); key != nullptr; key = car(key)) {
+    const int direction = NODE_TO_INT(find_assoc(self->param_directions, key));
+    if (direction != 0 || node_get_type(key) != ARRAY) return direction;
+  }
+  return 0;
 }
 
 void TeskComponent_add_instantiated_param_port(TeskComponent_ptr self, node_ptr guarded) {

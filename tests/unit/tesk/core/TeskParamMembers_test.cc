@@ -128,6 +128,8 @@ TEST_F(TeskParamMembersTest, ParametricPortsAndDirections) {
   EXPECT_EQ(TeskComponent_get_param_var_direction(c, dot(nullptr, atom("N"))),
             TESK_DIRECTION_INPUT);
   EXPECT_EQ(TeskComponent_get_param_var_direction(c, atom("zz")), 0);
+  EXPECT_EQ(TeskComponent_get_param_var_direction(c, node(ARRAY, atom("o"), num(1))),
+            TESK_DIRECTION_OUTPUT);
   // Parametric ports are not plain ones.
   EXPECT_EQ(TeskComponent_get_var_direction(c, atom("o")), 0);
 
