@@ -26,7 +26,9 @@ void TeskPkg_Init(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
   const bool done = ErrorMgr_protect(errors, [&] {
     // The printer, flattener and type checker of the contract language join
-    // their masters here as they come.
+    // their masters here, after the normalizer, and the contract trace
+    // plugins (changes only, all variables, XML) follow under their three
+    // keys, as they come.
     NodeWalker_ptr walker = NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer"));
     // A walker its master refused belongs to nobody else.
     if (!ErrorMgr_protect(errors, [&] {
@@ -40,6 +42,7 @@ void TeskPkg_Init(KorvuEnv_ptr env) {
     if (opt_verbose_level_gt(opts, 100)) Logger_log(logger, "Initializing the Tesk package... \n");
     TeskOpt_init_opt(env);
     Recept_init(env);
+    // The contract property database starts here once it exists.
   });
   if (!done) {
     TeskPkg_Quit(env);
