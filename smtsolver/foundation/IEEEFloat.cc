@@ -1,0 +1,1049 @@
+#include "smtsolver/foundation/IEEEFloat.h"
+
+#include <gmpxx.h>
+
+#include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/foundation/SoftFloat.h"
+
+namespace brox {
+
+namespace {
+
+// Working storage of the exact path. The bit-level steps (bit length, bit
+// tests, shifts by computed amounts) are done on GMP integers directly; the
+// scratch values keep their storage between operations.
+struct TempNumProvider {
+  mpz_class exp1, mant1, exp2, mant2, tmp1, tmp2, tmp3;
+};
+TempNumProvider T;
+
+enum Class { FINITE, ZERO, INF, NaN };
+
+mpz_class u64_to_mpz(uint64_t w) {
+  mpz_class z(static_cast<unsigned long>(w >> 32));
+  z <<= 32;
+  z += static_cast<unsigned long>(w & 0xFFFFFFFFu);
+  return z;
+}
+
+uint64_t mpz_low64(const mpz_class& z) {
+  const mpz_class hi = z >> 32;
+  return (uint64_t(mpz_get_ui(hi.get_mpz_t()) & 0xFFFFFFFFu) << 32) |
+         (mpz_get_ui(z.get_mpz_t()) & 0xFFFFFFFFu);
+}
+
+bool fits_i64(const mpz_class& z) {
+  return mpz_sizeinbase(z.get_mpz_t(), 2) <= 63;
+}
+
+int64_t to_i64(const mpz_class& z) {
+  const int64_t mag = static_cast<int64_t>(mpz_low64(abs(z)));
+  return sgn(z) < 0 ? -mag : mag;
+}
+
+mpz_class i64_to_mpz(int64_t v) {
+  const mpz_class mag = u64_to_mpz(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v));
+  return v < 0 ? mpz_class(-mag) : mag;
+}
+
+mpz_class pow2(uint64_t n) {
+  mpz_class z;
+  mpz_ui_pow_ui(z.get_mpz_t(), 2, n);
+  return z;
+}
+
+mpz_class to_mpz(const QNumber& q) {
+  return q.to_mpq().get_num();
+}
+QNumber to_qnumber(const mpz_class& z) {
+  return QNumber(z, mpz_class(1));
+}
+
+bool test_bit(const mpz_class& z, uint64_t i) {
+  return mpz_tstbit(z.get_mpz_t(), i) != 0;
+}
+
+uint64_t bitlength(const mpz_class& z) {
+  return sgn(z) == 0 ? 0 : mpz_sizeinbase(z.get_mpz_t(), 2);
+}
+
+[[noreturn]] void precision_limit() {
+  throw IEEEFloat::error("reached limit on float precision");
+}
+
+mpz_class bias_of(const IEEEFloat::format& f) {
+  return pow2(f.exp_width - 1) - 1;
+}
+
+mpz_class canonical_nan(const IEEEFloat::format& f) {
+  const uint64_t w = f.exp_width + f.mant_width;
+  return pow2(w) + ((pow2(f.exp_width) - 1) << f.mant_width) + 1;
+}
+
+mpz_class inf_pattern(const IEEEFloat::format& f, bool negative) {
+  mpz_class p = (pow2(f.exp_width) - 1) << f.mant_width;
+  if (negative) p += pow2(f.exp_width + f.mant_width);
+  return p;
+}
+
+// Splits a pattern into sign, class, unbiased exponent e and significand m,
+// the value being (-1)^s * m * 2^(e - M).
+Class decode(const mpz_class& p, const IEEEFloat::format& f, bool& s, mpz_class& e, mpz_class& m) {
+  const uint64_t E = f.exp_width, M = f.mant_width;
+  s = test_bit(p, E + M);
+  e = (p >> M) & (pow2(E) - 1);
+  m = p & (pow2(M) - 1);
+  if (e == pow2(E) - 1) return sgn(m) == 0 ? INF : NaN;
+  if (sgn(e) == 0) {
+    if (sgn(m) == 0) return ZERO;
+    e = 1 - bias_of(f);
+  } else {
+    e -= bias_of(f);
+    m += pow2(M);
+  }
+  return FINITE;
+}
+
+mpz_class zero_pattern(const IEEEFloat::format& f, bool negative) {
+  return negative ? pow2(f.exp_width + f.mant_width) : mpz_class(0);
+}
+
+mpz_class overflow_pattern(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, bool s) {
+  mpz_class p = (pow2(f.exp_width) - 1) << f.mant_width;
+  if (mode == IEEEFloat::ROUND_ZERO || (mode == IEEEFloat::ROUND_PLUS_INF && s) ||
+      (mode == IEEEFloat::ROUND_MINUS_INF && !s))
+    p -= 1;
+  if (s) p += pow2(f.exp_width + f.mant_width);
+  return p;
+}
+
+// Packs (-1)^s * m * 2^(x - M), m in T.mant1, rounded once under mode, into
+// out. x is used as working storage.
+void round_and_pack_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, bool s,
+                          mpz_class& x, mpz_class& out) {
+  mpz_class& m = T.mant1;
+  const uint64_t E = f.exp_width, M = f.mant_width;
+  if (sgn(m) < 0) {
+    m = -m;
+    s = !s;
+  }
+  if (sgn(m) == 0) {
+    out = zero_pattern(f, s);
+    return;
+  }
+  const mpz_class bias = bias_of(f), exp_inf = pow2(E) - 1;
+  mpz_class d = u64_to_mpz(bitlength(m)) - u64_to_mpz(M + 1);
+  mpz_class t = x + d + bias;
+  if (t >= exp_inf) {
+    out = overflow_pattern(f, mode, s);
+    return;
+  }
+  if (sgn(t) <= 0) {
+    d = 1 - bias - x;
+    if (!fits_i64(d)) precision_limit();
+  }
+  x += d;
+  const int64_t sh = to_i64(d);
+  if (sh < 0) {
+    m <<= static_cast<mp_bitcnt_t>(-sh);
+  } else if (sh > 0) {
+    const uint64_t n = static_cast<uint64_t>(sh);
+    const bool r = test_bit(m, n - 1);
+    const bool sticky = n > 1 && mpz_scan1(m.get_mpz_t(), 0) < n - 1;
+    m >>= n;
+    if (r || sticky) {
+      bool inc = false;
+      switch (mode) {
+        case IEEEFloat::ROUND_NEAREST_EVEN:
+          inc = r && (sticky || test_bit(m, 0));
+          break;
+        case IEEEFloat::ROUND_ZERO:
+          break;
+        case IEEEFloat::ROUND_PLUS_INF:
+          inc = !s;
+          break;
+        case IEEEFloat::ROUND_MINUS_INF:
+          inc = s;
+          break;
+        default:
+          throw IEEEFloat::error("bad rounding mode: ") << static_cast<uint32_t>(mode);
+      }
+      if (inc) {
+        m += 1;
+        if (test_bit(m, M + 1)) {
+          t += 1;
+          if (t >= exp_inf) {
+            out = overflow_pattern(f, mode, s);
+            return;
+          }
+          x += 1;
+          m >>= 1;
+        }
+      }
+    }
+  }
+  mpz_class biased = 0;
+  if (test_bit(m, M)) {
+    mpz_clrbit(m.get_mpz_t(), M);
+    biased = x + bias;
+  }
+  out = (biased << M) + m;
+  if (s) out += pow2(E + M);
+}
+
+int8_t native_mode(IEEEFloat::rounding_mode mode) {
+  switch (mode) {
+    case IEEEFloat::ROUND_NEAREST_EVEN:
+      return swflt::float_round_nearest_even;
+    case IEEEFloat::ROUND_ZERO:
+      return swflt::float_round_to_zero;
+    case IEEEFloat::ROUND_PLUS_INF:
+      return swflt::float_round_up;
+    case IEEEFloat::ROUND_MINUS_INF:
+      return swflt::float_round_down;
+  }
+  return -1;
+}
+
+// The software routines raise flags nobody reads and return NaNs of several
+// patterns; every native result goes through these.
+uint32_t settle32(uint32_t w) {
+  swflt::float_exception_flags = 0;
+  return swflt::float32_is_nan(w) ? swflt::float32_make_nan() : w;
+}
+uint64_t settle64(uint64_t w) {
+  swflt::float_exception_flags = 0;
+  return swflt::float64_is_nan(w) ? swflt::float64_make_nan() : w;
+}
+
+mpz_class round_to_integer(bool s, const mpz_class& m, const mpz_class& k,
+                           IEEEFloat::rounding_mode mode);
+
+}  // namespace
+
+// Bit-level access to the representation for the free functions.
+struct IEEEFloatAccess {
+  static mpz_class pattern(const IEEEFloat& x) {
+    switch (x.repr) {
+      case IEEEFloat::REPR_FLOAT32:
+        return mpz_class(static_cast<unsigned long>(x.value.f32));
+      case IEEEFloat::REPR_FLOAT64:
+        return u64_to_mpz(x.value.f64);
+      default:
+        return to_mpz(*x.value.bits);
+    }
+  }
+  static void set_pattern(IEEEFloat& x, const mpz_class& p) {
+    switch (x.repr) {
+      case IEEEFloat::REPR_FLOAT32:
+        x.value.f32 = static_cast<uint32_t>(mpz_low64(p));
+        break;
+      case IEEEFloat::REPR_FLOAT64:
+        x.value.f64 = mpz_low64(p);
+        break;
+      default:
+        *x.value.bits = to_qnumber(p);
+    }
+  }
+  static IEEEFloat::Repr repr(const IEEEFloat& x) { return x.repr; }
+  static uint32_t w32(const IEEEFloat& x) { return x.value.f32; }
+  static uint64_t w64(const IEEEFloat& x) { return x.value.f64; }
+};
+
+using A = IEEEFloatAccess;
+
+QNumber IEEEFloat::format::bias() const {
+  QNumber r;
+  BVNumber::pow2(exp_width - 1, r);
+  return r - 1;
+}
+
+QNumber IEEEFloat::format::max_exponent() const {
+  QNumber r;
+  BVNumber::pow2(exp_width, r);
+  return r - 1;
+}
+
+QNumber IEEEFloat::format::max_mantissa() const {
+  QNumber r;
+  BVNumber::pow2(mant_width, r);
+  return r - 1;
+}
+
+IEEEFloat::IEEEFloat() : fmt(0, 0), rounding(ROUND_NEAREST_EVEN), repr(REPR_FLOAT32) {
+  value.f64 = 0;
+}
+
+IEEEFloat::IEEEFloat(const format& f, rounding_mode mode) : IEEEFloat(f, get_best_repr(f), mode) {}
+
+IEEEFloat::IEEEFloat(const format& f, Repr r, rounding_mode mode)
+    : fmt(f), rounding(mode), repr(r) {
+  value.f64 = 0;
+  if (r == REPR_BITS) value.bits = new QNumber(0);
+}
+
+IEEEFloat::IEEEFloat(const IEEEFloat& other)
+    : fmt(other.fmt), rounding(other.rounding), repr(other.repr) {
+  value = other.value;
+  if (repr == REPR_BITS) value.bits = new QNumber(*other.value.bits);
+}
+
+IEEEFloat& IEEEFloat::operator=(const IEEEFloat& other) {
+  if (this == &other) return *this;
+  if (other.repr == REPR_BITS && repr == REPR_BITS) {
+    *value.bits = *other.value.bits;
+  } else {
+    if (repr == REPR_BITS) delete value.bits;
+    value = other.value;
+    if (other.repr == REPR_BITS) value.bits = new QNumber(*other.value.bits);
+  }
+  fmt = other.fmt;
+  rounding = other.rounding;
+  repr = other.repr;
+  return *this;
+}
+
+IEEEFloat::~IEEEFloat() {
+  if (repr == REPR_BITS) delete value.bits;
+}
+
+IEEEFloat::Repr IEEEFloat::get_best_repr(const format& f) {
+  if (f == format(8, 23)) return REPR_FLOAT32;
+  if (f == format(11, 52)) return REPR_FLOAT64;
+  return REPR_BITS;
+}
+
+void IEEEFloat::self_specialize_repr(Repr r) {
+  if (r == repr) return;
+  const mpz_class p = A::pattern(*this);
+  if (repr == REPR_BITS) delete value.bits;
+  if (r == REPR_BITS) {
+    value.bits = new QNumber(to_qnumber(p));
+  } else if (r == REPR_FLOAT32) {
+    value.f32 = static_cast<uint32_t>(mpz_low64(p));
+  } else {
+    value.f64 = mpz_low64(p);
+  }
+  repr = r;
+}
+
+namespace {
+
+Class classify(const IEEEFloat& x) {
+  bool s;
+  return decode(A::pattern(x), x.get_format(), s, T.tmp1, T.tmp2);
+}
+
+}  // namespace
+
+bool IEEEFloat::get_sign() const {
+  switch (repr) {
+    case REPR_FLOAT32:
+      return swflt::float32_sign(value.f32);
+    case REPR_FLOAT64:
+      return swflt::float64_sign(value.f64);
+    default:
+      return test_bit(to_mpz(*value.bits), fmt.exp_width + fmt.mant_width);
+  }
+}
+
+bool IEEEFloat::is_nan() const {
+  if (repr == REPR_FLOAT32) return swflt::float32_is_nan(value.f32);
+  if (repr == REPR_FLOAT64) return swflt::float64_is_nan(value.f64);
+  return classify(*this) == NaN;
+}
+
+bool IEEEFloat::is_inf() const {
+  if (repr == REPR_FLOAT32) return swflt::float32_is_inf(value.f32);
+  if (repr == REPR_FLOAT64) return swflt::float64_is_inf(value.f64);
+  return classify(*this) == INF;
+}
+
+bool IEEEFloat::is_zero() const {
+  if (repr == REPR_FLOAT32) return swflt::float32_is_zero(value.f32);
+  if (repr == REPR_FLOAT64) return swflt::float64_is_zero(value.f64);
+  return classify(*this) == ZERO;
+}
+
+bool IEEEFloat::is_subnormal() const {
+  if (repr == REPR_FLOAT32) return swflt::float32_is_subnormal(value.f32);
+  if (repr == REPR_FLOAT64) return swflt::float64_is_subnormal(value.f64);
+  const mpz_class p = to_mpz(*value.bits);
+  return classify(*this) == FINITE && sgn((p >> fmt.mant_width) & (pow2(fmt.exp_width) - 1)) == 0;
+}
+
+bool IEEEFloat::is_normal() const {
+  return !is_nan() && !is_inf() && !is_zero() && !is_subnormal();
+}
+
+void IEEEFloat::set_sign(bool negative) {
+  if (repr == REPR_FLOAT32) {
+    value.f32 = swflt::float32_set_sign(value.f32, negative);
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = swflt::float64_set_sign(value.f64, negative);
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    const uint64_t bit = fmt.exp_width + fmt.mant_width;
+    if (negative) {
+      mpz_setbit(p.get_mpz_t(), bit);
+    } else {
+      mpz_clrbit(p.get_mpz_t(), bit);
+    }
+    *value.bits = to_qnumber(p);
+  }
+}
+
+void IEEEFloat::self_neg() {
+  if (is_nan()) return;
+  set_sign(!get_sign());
+}
+
+void IEEEFloat::self_nan() {
+  if (repr == REPR_FLOAT32) {
+    value.f32 = swflt::float32_make_nan();
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = swflt::float64_make_nan();
+  } else {
+    *value.bits = to_qnumber(canonical_nan(fmt));
+  }
+}
+
+void IEEEFloat::self_inf(bool negative) {
+  if (repr == REPR_FLOAT32) {
+    value.f32 = swflt::float32_make_inf();
+    if (negative) value.f32 = swflt::float32_negate(value.f32);
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = swflt::float64_make_inf();
+    if (negative) value.f64 = swflt::float64_negate(value.f64);
+  } else {
+    *value.bits = to_qnumber(inf_pattern(fmt, negative));
+  }
+}
+
+void IEEEFloat::self_zero(bool negative) {
+  A::set_pattern(*this, zero_pattern(fmt, negative));
+}
+
+IEEEFloat IEEEFloat::max_value(const format& f) {
+  const mpz_class p = pow2(f.exp_width + f.mant_width) - 1 - pow2(f.mant_width);
+  return from_bits(to_qnumber(p), f);
+}
+
+IEEEFloat IEEEFloat::from_bits(const QNumber& bits, const format& f) {
+  IEEEFloat r(f, REPR_BITS, ROUND_NEAREST_EVEN);
+  *r.value.bits = bits;
+  if (r.is_nan()) r.self_nan();
+  r.self_specialize_repr(get_best_repr(f));
+  return r;
+}
+
+QNumber IEEEFloat::get_bits() const {
+  return to_qnumber(A::pattern(*this));
+}
+
+void IEEEFloat::set_format(const format& f) {
+  if (f == fmt) return;
+  if (repr == REPR_FLOAT32 && f == format(11, 52)) {
+    value.f64 = settle64(swflt::float32_to_float64(value.f32));
+    fmt = f;
+    repr = REPR_FLOAT64;
+    return;
+  }
+  if (repr == REPR_FLOAT64 && f == format(8, 23)) {
+    value.f32 = settle32(swflt::float64_to_float32(value.f64, native_mode(rounding)));
+    fmt = f;
+    repr = REPR_FLOAT32;
+    return;
+  }
+  self_specialize_repr(REPR_BITS);
+  bool s;
+  mpz_class p;
+  switch (decode(to_mpz(*value.bits), fmt, s, T.exp1, T.mant1)) {
+    case INF:
+      p = inf_pattern(f, s);
+      break;
+    case NaN:
+      p = canonical_nan(f);
+      break;
+    case ZERO:
+      p = zero_pattern(f, s);
+      break;
+    case FINITE:
+      T.exp1 = T.exp1 - u64_to_mpz(fmt.mant_width) + u64_to_mpz(f.mant_width);
+      round_and_pack_float(f, rounding, s, T.exp1, p);
+      break;
+  }
+  fmt = f;
+  *value.bits = to_qnumber(p);
+  self_specialize_repr(get_best_repr(f));
+}
+
+void IEEEFloat::packed_next(bool up) {
+  const bool t = up ^ get_sign();
+  if (!t && is_zero()) {
+    self_zero(!get_sign());
+    return;
+  }
+  mpz_class p = A::pattern(*this);
+  if (t) {
+    p += 1;
+  } else {
+    p -= 1;
+  }
+  A::set_pattern(*this, p);
+}
+
+// ---- Arithmetic ----
+
+namespace {
+
+void add_sub_float(bool subtract, const IEEEFloat::format& f, IEEEFloat::rounding_mode mode,
+                   mpz_class& a, const mpz_class& b) {
+  bool sa, sb;
+  const Class ca = decode(a, f, sa, T.exp1, T.mant1);
+  const Class cb = decode(b, f, sb, T.exp2, T.mant2);
+  if (subtract) sb = !sb;
+  if (ca == NaN) return;
+  if (cb == NaN) {
+    a = b;
+    return;
+  }
+  if (ca == INF && cb == INF) {
+    if (sa != sb) a = canonical_nan(f);
+    return;
+  }
+  if (ca == INF) return;
+  if (cb == INF) {
+    a = inf_pattern(f, sb);
+    return;
+  }
+  const bool neg_zero = mode == IEEEFloat::ROUND_MINUS_INF;
+  if (ca == ZERO && cb == ZERO) {
+    if (sa != sb) a = zero_pattern(f, neg_zero);
+    return;
+  }
+  // A zero operand has no exponent of its own: give it the other's.
+  if (ca == ZERO) {
+    T.exp1 = T.exp2;
+    T.mant1 = 0;
+  }
+  if (cb == ZERO) {
+    T.exp2 = T.exp1;
+    T.mant2 = 0;
+  }
+  const mpz_class diff = T.exp1 - T.exp2;
+  if (!fits_i64(diff)) precision_limit();
+  const int64_t k = to_i64(diff);
+  if (k > 0) {
+    T.mant1 <<= static_cast<mp_bitcnt_t>(k);
+    T.tmp1 = T.exp2;
+  } else {
+    T.mant2 <<= static_cast<mp_bitcnt_t>(-k);
+    T.tmp1 = T.exp1;
+  }
+  if (sa) T.mant1 = -T.mant1;
+  if (sb) T.mant2 = -T.mant2;
+  T.mant1 += T.mant2;
+  if (sgn(T.mant1) == 0) {
+    a = zero_pattern(f, neg_zero);
+    return;
+  }
+  round_and_pack_float(f, mode, false, T.tmp1, a);
+}
+
+void mul_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, mpz_class& a,
+               const mpz_class& b) {
+  bool sa, sb;
+  const Class ca = decode(a, f, sa, T.exp1, T.mant1);
+  const Class cb = decode(b, f, sb, T.exp2, T.mant2);
+  if (ca == NaN) return;
+  if (cb == NaN) {
+    a = b;
+    return;
+  }
+  if (ca == INF || cb == INF) {
+    a = (ca == ZERO || cb == ZERO) ? canonical_nan(f) : inf_pattern(f, sa != sb);
+    return;
+  }
+  if (ca == ZERO || cb == ZERO) {
+    a = zero_pattern(f, sa != sb);
+    return;
+  }
+  T.mant1 *= T.mant2;
+  T.tmp1 = T.exp1 + T.exp2 - u64_to_mpz(f.mant_width);
+  round_and_pack_float(f, mode, sa != sb, T.tmp1, a);
+}
+
+void normalise(const IEEEFloat::format& f, mpz_class& e, mpz_class& m) {
+  const uint64_t len = bitlength(m);
+  if (len < f.mant_width + 1) {
+    const uint64_t sh = f.mant_width + 1 - len;
+    m <<= sh;
+    e -= u64_to_mpz(sh);
+  }
+}
+
+void div_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, mpz_class& a,
+               const mpz_class& b) {
+  bool sa, sb;
+  const Class ca = decode(a, f, sa, T.exp1, T.mant1);
+  const Class cb = decode(b, f, sb, T.exp2, T.mant2);
+  const bool s = sa != sb;
+  if (ca == NaN) return;
+  if (cb == NaN) {
+    a = b;
+    return;
+  }
+  if (ca == ZERO && cb == ZERO) {
+    a = canonical_nan(f);
+    return;
+  }
+  if (cb == ZERO) {
+    a = inf_pattern(f, s);
+    return;
+  }
+  if (cb == FINITE && (ca == INF || ca == ZERO)) {
+    a = ca == INF ? inf_pattern(f, s) : zero_pattern(f, s);
+    return;
+  }
+  if (cb == INF) {
+    a = ca == INF ? canonical_nan(f) : zero_pattern(f, s);
+    return;
+  }
+  const uint64_t M = f.mant_width;
+  normalise(f, T.exp1, T.mant1);
+  normalise(f, T.exp2, T.mant2);
+  T.tmp2 = T.mant1 << (2 * M);
+  mpz_fdiv_qr(T.mant1.get_mpz_t(), T.tmp3.get_mpz_t(), T.tmp2.get_mpz_t(), T.mant2.get_mpz_t());
+  T.tmp1 = T.exp1 - T.exp2 - u64_to_mpz(M);
+  if (sgn(T.tmp3) != 0) {
+    T.mant1 = 2 * T.mant1 + 1;
+    T.tmp1 -= 1;
+  }
+  round_and_pack_float(f, mode, s, T.tmp1, a);
+}
+
+void sqrt_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, mpz_class& a) {
+  bool s;
+  const Class c = decode(a, f, s, T.exp1, T.mant1);
+  if (c == NaN || c == ZERO) return;
+  if (s) {
+    a = canonical_nan(f);
+    return;
+  }
+  if (c == INF) return;
+  const uint64_t M = f.mant_width;
+  normalise(f, T.exp1, T.mant1);
+  // e = 2q + r with r in {0, 1}.
+  mpz_class q;
+  mpz_fdiv_q_2exp(q.get_mpz_t(), T.exp1.get_mpz_t(), 1);
+  if (test_bit(T.exp1, 0)) T.mant1 <<= 1;
+  // Restoring digit-by-digit root of m * 2^(M + 4), M + 2 steps.
+  mpz_class bit = pow2(M + 2);
+  mpz_class& root = T.tmp2;
+  mpz_class& rem = T.tmp3;
+  root = bit;
+  rem = 4 * T.mant1 - bit;
+  for (uint64_t i = 0; i < M + 2; ++i) {
+    bit >>= 1;
+    mpz_class t = 2 * rem - (2 * root + bit);
+    if (sgn(t) >= 0) {
+      root += bit;
+      rem = t;
+    } else {
+      rem *= 2;
+    }
+  }
+  T.tmp1 = q - 2;
+  if (sgn(rem) != 0) {
+    T.mant1 = 2 * root + 1;
+    T.tmp1 -= 1;
+  } else {
+    T.mant1 = root;
+  }
+  round_and_pack_float(f, mode, false, T.tmp1, a);
+}
+
+}  // namespace
+
+IEEEFloat& IEEEFloat::operator+=(const IEEEFloat& b) {
+  const int8_t rm = native_mode(rounding);
+  if (repr == REPR_FLOAT32) {
+    value.f32 = settle32(swflt::float32_add(value.f32, b.value.f32, rm));
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = settle64(swflt::float64_add(value.f64, b.value.f64, rm));
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    add_sub_float(false, fmt, rounding, p, to_mpz(*b.value.bits));
+    *value.bits = to_qnumber(p);
+  }
+  return *this;
+}
+
+IEEEFloat& IEEEFloat::operator-=(const IEEEFloat& b) {
+  const int8_t rm = native_mode(rounding);
+  if (repr == REPR_FLOAT32) {
+    value.f32 = settle32(swflt::float32_sub(value.f32, b.value.f32, rm));
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = settle64(swflt::float64_sub(value.f64, b.value.f64, rm));
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    add_sub_float(true, fmt, rounding, p, to_mpz(*b.value.bits));
+    *value.bits = to_qnumber(p);
+  }
+  return *this;
+}
+
+IEEEFloat& IEEEFloat::operator*=(const IEEEFloat& b) {
+  const int8_t rm = native_mode(rounding);
+  if (repr == REPR_FLOAT32) {
+    value.f32 = settle32(swflt::float32_mul(value.f32, b.value.f32, rm));
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = settle64(swflt::float64_mul(value.f64, b.value.f64, rm));
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    mul_float(fmt, rounding, p, to_mpz(*b.value.bits));
+    *value.bits = to_qnumber(p);
+  }
+  return *this;
+}
+
+IEEEFloat& IEEEFloat::operator/=(const IEEEFloat& b) {
+  const int8_t rm = native_mode(rounding);
+  if (repr == REPR_FLOAT32) {
+    value.f32 = settle32(swflt::float32_div(value.f32, b.value.f32, rm));
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = settle64(swflt::float64_div(value.f64, b.value.f64, rm));
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    div_float(fmt, rounding, p, to_mpz(*b.value.bits));
+    *value.bits = to_qnumber(p);
+  }
+  return *this;
+}
+
+IEEEFloat& IEEEFloat::sqrt() {
+  const int8_t rm = native_mode(rounding);
+  if (repr == REPR_FLOAT32) {
+    value.f32 = settle32(swflt::float32_sqrt(value.f32, rm));
+  } else if (repr == REPR_FLOAT64) {
+    value.f64 = settle64(swflt::float64_sqrt(value.f64, rm));
+  } else {
+    mpz_class p = to_mpz(*value.bits);
+    sqrt_float(fmt, rounding, p);
+    *value.bits = to_qnumber(p);
+  }
+  return *this;
+}
+
+IEEEFloat& IEEEFloat::next_representable(bool up) {
+  if (is_nan()) return *this;
+  if (is_zero()) {
+    A::set_pattern(*this, mpz_class(1));
+    set_sign(!up);
+    return *this;
+  }
+  const bool s = get_sign();
+  if (is_inf()) {
+    if (up == s) {
+      const rounding_mode mode = rounding;
+      *this = max_value(fmt);
+      rounding = mode;
+      set_sign(s);
+    }
+    return *this;
+  }
+  mpz_class p = A::pattern(*this);
+  mpz_clrbit(p.get_mpz_t(), fmt.exp_width + fmt.mant_width);
+  if (up != s) {
+    p += 1;
+  } else {
+    p -= 1;
+  }
+  A::set_pattern(*this, p);
+  set_sign(s);
+  return *this;
+}
+
+namespace {
+
+// Comparison on the exact path; a NaN operand has been excluded.
+bool bits_less(const IEEEFloat& a, const IEEEFloat& b, bool or_equal) {
+  const bool sa = a.get_sign(), sb = b.get_sign();
+  const bool zeros = a.is_zero() && b.is_zero();
+  if (sa != sb) return sa ? (or_equal || !zeros) : (or_equal && zeros);
+  const int c = cmp(A::pattern(a), A::pattern(b));
+  if (c == 0) return or_equal;
+  return sa ? c > 0 : c < 0;
+}
+
+}  // namespace
+
+bool operator<(const IEEEFloat& a, const IEEEFloat& b) {
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
+    const bool r = swflt::float32_lt(A::w32(a), A::w32(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
+    const bool r = swflt::float64_lt(A::w64(a), A::w64(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (a.is_nan() || b.is_nan()) return false;
+  return bits_less(a, b, false);
+}
+
+bool operator<=(const IEEEFloat& a, const IEEEFloat& b) {
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
+    const bool r = swflt::float32_le(A::w32(a), A::w32(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
+    const bool r = swflt::float64_le(A::w64(a), A::w64(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (a.is_nan() || b.is_nan()) return false;
+  return bits_less(a, b, true);
+}
+
+bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
+    const bool r = swflt::float32_eq_signaling(A::w32(a), A::w32(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
+    const bool r = swflt::float64_eq_signaling(A::w64(a), A::w64(b));
+    swflt::float_exception_flags = 0;
+    return r;
+  }
+  if (a.is_nan() || b.is_nan()) return false;
+  return A::pattern(a) == A::pattern(b) || (a.is_zero() && b.is_zero());
+}
+
+int ieee_cmp(const IEEEFloat& a, const IEEEFloat& b) {
+  if (a < b) return -1;
+  if (b < a) return 1;
+  if (a == b) return 0;
+  return -2;
+}
+
+// ---- Conversions and text ----
+
+namespace {
+
+// The integer nearest to (-1)^s * m * 2^k under mode, m > 0; the magnitude.
+mpz_class round_to_integer(bool s, const mpz_class& m, const mpz_class& k,
+                           IEEEFloat::rounding_mode mode) {
+  if (sgn(k) >= 0) {
+    if (!fits_i64(k)) precision_limit();
+    return m << static_cast<mp_bitcnt_t>(to_i64(k));
+  }
+  const mpz_class sh = -k;
+  const uint64_t len = bitlength(m);
+  mpz_class n = 0, r = m;
+  uint64_t n_sh = len + 1;
+  if (fits_i64(sh) && uint64_t(to_i64(sh)) <= len) {
+    n_sh = uint64_t(to_i64(sh));
+    n = m >> n_sh;
+    r = m - (n << n_sh);
+  }
+  if (sgn(r) == 0) return n;
+  bool inc = false;
+  switch (mode) {
+    case IEEEFloat::ROUND_NEAREST_EVEN: {
+      // Compare the dropped part with half a unit: 2r against 2^n_sh.
+      const int c = n_sh > len ? -1 : cmp(mpz_class(2 * r), pow2(n_sh));
+      inc = c > 0 || (c == 0 && test_bit(n, 0));
+      break;
+    }
+    case IEEEFloat::ROUND_PLUS_INF:
+      inc = !s;
+      break;
+    case IEEEFloat::ROUND_MINUS_INF:
+      inc = s;
+      break;
+    default:
+      break;
+  }
+  if (inc) n += 1;
+  return n;
+}
+
+}  // namespace
+
+IEEEFloat IEEEFloat::from_number(const QNumber& q, const format& f, rounding_mode mode) {
+  const mpq_class v = q.to_mpq();
+  IEEEFloat r(f, REPR_BITS, mode);
+  mpz_class p;
+  const uint64_t M = f.mant_width;
+  if (v.get_den() == 1) {
+    T.mant1 = v.get_num();
+    T.tmp1 = u64_to_mpz(M);
+    round_and_pack_float(f, mode, false, T.tmp1, p);
+  } else {
+    // One rounding of the exact quotient: at least M + 3 quotient bits and a
+    // sticky bit for the remainder, so the result is correctly rounded in
+    // every range, subnormals included.
+    const mpz_class a = abs(v.get_num()), c = v.get_den();
+    const int64_t k = int64_t(M) + 3 + int64_t(bitlength(c)) - int64_t(bitlength(a));
+    mpz_class num = a, den = c, rem;
+    if (k >= 0) {
+      num <<= static_cast<mp_bitcnt_t>(k);
+    } else {
+      den <<= static_cast<mp_bitcnt_t>(-k);
+    }
+    mpz_fdiv_qr(T.mant1.get_mpz_t(), rem.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+    T.mant1 = 2 * T.mant1 + (sgn(rem) != 0 ? 1 : 0);
+    T.tmp1 = u64_to_mpz(M) - i64_to_mpz(k) - 1;
+    round_and_pack_float(f, mode, sgn(v) < 0, T.tmp1, p);
+  }
+  *r.value.bits = to_qnumber(p);
+  r.self_specialize_repr(get_best_repr(f));
+  return r;
+}
+
+QNumber IEEEFloat::to_number() const {
+  bool s;
+  const Class c = decode(A::pattern(*this), fmt, s, T.exp1, T.mant2);
+  if (c == ZERO) return QNumber(0);
+  if (c == INF) throw error("can't convert infinity to a Number");
+  if (c == NaN) throw error("can't convert NaN to a Number");
+  const mpz_class k = T.exp1 - u64_to_mpz(fmt.mant_width);
+  if (!fits_i64(k)) precision_limit();
+  const int64_t kk = to_i64(k);
+  mpq_class r(s ? mpz_class(-T.mant2) : T.mant2);
+  if (kk >= 0) {
+    r.get_num() <<= static_cast<mp_bitcnt_t>(kk);
+  } else {
+    r.get_den() <<= static_cast<mp_bitcnt_t>(-kk);
+  }
+  r.canonicalize();
+  return QNumber(r);
+}
+
+QNumber IEEEFloat::to_integer(uint64_t width) const {
+  bool s;
+  mpz_class e, m;
+  const Class c = decode(A::pattern(*this), fmt, s, e, m);
+  if (c == ZERO) return QNumber(0);
+  if (width == 0 && (c == NaN || c == INF)) return QNumber(0);
+  if (c == NaN || c == INF) {
+    // Read as a number: b = 2^E - 1 gives the exponent 2^(E-1).
+    e = pow2(fmt.exp_width - 1);
+    m += pow2(fmt.mant_width);
+  }
+  const mpz_class k = e - u64_to_mpz(fmt.mant_width);
+  mpz_class n;
+  if (width > 0 && sgn(k) >= 0 && !fits_i64(k)) {
+    n = 0;
+  } else {
+    n = round_to_integer(s, m, k, rounding);
+  }
+  if (width > 0) n &= pow2(width) - 1;
+  return to_qnumber(s ? mpz_class(-n) : n);
+}
+
+std::string IEEEFloat::to_float_str() const {
+  if (fmt.exp_width == 0) return "0";
+  bool s;
+  mpz_class e, m;
+  const Class c = decode(A::pattern(*this), fmt, s, e, m);
+  if (c == NaN) throw error("can't convert NaN to float str");
+  if (c == ZERO) return s ? "-0" : "0";
+  if (c == INF) throw error("can't convert Infinity to float str");
+  const mpz_class k = e - u64_to_mpz(fmt.mant_width);
+  if (!fits_i64(k)) precision_limit();
+  const int64_t kk = to_i64(k);
+  mpq_class u(1);
+  if (kk >= 0) {
+    u.get_num() <<= static_cast<mp_bitcnt_t>(kk);
+  } else {
+    u.get_den() <<= static_cast<mp_bitcnt_t>(-kk);
+  }
+  u.canonicalize();
+  const mpq_class v = mpq_class(m) * u;
+  const mpq_class hi = v + u / 2;
+  const bool power_of_two = sgn(m - pow2(fmt.mant_width)) == 0 && e > 1 - bias_of(fmt);
+  const mpq_class lo = power_of_two ? mpq_class(v - u / 4) : mpq_class(v - u / 2);
+  uint64_t n = 0;
+  mpz_class P = 1;
+  while (mpq_class(P) < hi) {
+    P *= 10;
+    ++n;
+  }
+  mpq_class R = v / mpq_class(P), acc = 0, scale = 10;
+  std::string digits;
+  bool raise = false;
+  for (;;) {
+    R *= 10;
+    const mpz_class d = R.get_num() / R.get_den();
+    R -= mpq_class(d);
+    digits += static_cast<char>('0' + d.get_ui());
+    const mpq_class lower = acc + mpq_class(d) * mpq_class(P) / scale;
+    const mpq_class upper = acc + mpq_class(d + 1) * mpq_class(P) / scale;
+    acc = lower;
+    if (lower > lo && upper >= hi) break;
+    if (upper < hi && lower > lo) {
+      raise = upper - v < v - lower;
+      break;
+    }
+    if (upper < hi && lower <= lo) {
+      raise = true;
+      break;
+    }
+    scale *= 10;
+  }
+  if (raise) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      ++n;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::string out = s ? "-" : "";
+  if (digits.size() <= n) {
+    out += digits + std::string(n - digits.size(), '0');
+  } else {
+    out += n == 0 ? std::string("0") : digits.substr(0, n);
+    out += "." + digits.substr(n);
+  }
+  return out;
+}
+
+std::string IEEEFloat::to_str() const {
+  std::string out =
+      "[" + std::to_string(fmt.exp_width) + ":" + std::to_string(fmt.mant_width) + "]";
+  if (fmt.exp_width == 0) return out + "+0{0}";
+  if (is_nan()) {
+    out += "NaN";
+  } else if (is_inf()) {
+    out += get_sign() ? "-Inf" : "+Inf";
+  } else {
+    out += to_float_str();
+  }
+  const mpz_class p = A::pattern(*this);
+  out += "{";
+  const uint64_t top = fmt.exp_width + fmt.mant_width;
+  for (uint64_t i = top + 1; i-- > 0;) {
+    out += test_bit(p, i) ? '1' : '0';
+    if (i == top || (i == fmt.mant_width && i > 0)) out += '_';
+  }
+  return out + "}";
+}
+
+IEEEFloat round(const IEEEFloat& x) {
+  if (x.is_zero() || x.is_nan() || x.is_inf()) return x;
+  const QNumber n = x.to_integer(0);
+  IEEEFloat r = IEEEFloat::from_number(n, x.get_format(), x.rounding);
+  if (r.is_zero()) r.set_sign(x.get_sign());
+  return r;
+}
+
+}  // namespace brox

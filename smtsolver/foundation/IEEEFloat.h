@@ -1,0 +1,139 @@
+// A floating-point constant of any binary format {exponent width, fraction
+// width}, with IEEE 754 semantics and layout generalised to arbitrary widths,
+// and the rounding mode under which operations on it round. binary32 and
+// binary64 are held in a machine word and computed in software; every other
+// format is held as its bit pattern and computed exactly, with one rounding.
+#ifndef SMTSOLVER_FOUNDATION_IEEEFLOAT_H
+#define SMTSOLVER_FOUNDATION_IEEEFLOAT_H
+
+#include <cstdint>
+#include <string>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/QNumber.h"
+
+namespace brox {
+
+class IEEEFloat {
+ public:
+  struct format {
+    uint64_t exp_width = 0;
+    uint64_t mant_width = 0;  // stored fraction bits, hidden bit not counted
+
+    format() = default;
+    format(uint64_t e, uint64_t m) : exp_width(e), mant_width(m) {}
+
+    QNumber bias() const;          // 2^(E-1) - 1
+    QNumber max_exponent() const;  // 2^E - 1
+    QNumber max_mantissa() const;  // 2^M - 1
+
+    bool operator==(const format& o) const {
+      return exp_width == o.exp_width && mant_width == o.mant_width;
+    }
+    bool operator!=(const format& o) const { return !(*this == o); }
+    bool operator<(const format& o) const {
+      return exp_width != o.exp_width ? exp_width < o.exp_width : mant_width < o.mant_width;
+    }
+    uint64_t hash() const { return exp_width * 0x9E3779B97F4A7C15ull ^ mant_width; }
+  };
+
+  // A fixed underlying type, so that a code outside 0 to 3 can be stored and
+  // reported instead of being undefined.
+  enum rounding_mode : uint32_t {
+    ROUND_NEAREST_EVEN = 0,
+    ROUND_ZERO = 1,
+    ROUND_PLUS_INF = 2,
+    ROUND_MINUS_INF = 3,
+  };
+
+  enum Repr : uint32_t {
+    REPR_FLOAT32 = 0,
+    REPR_FLOAT64 = 1,
+    REPR_BITS = 2,
+  };
+
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  IEEEFloat();
+  IEEEFloat(const format& f, rounding_mode mode);
+  IEEEFloat(const format& f, Repr r, rounding_mode mode);
+  IEEEFloat(const IEEEFloat& other);
+  IEEEFloat& operator=(const IEEEFloat& other);
+  ~IEEEFloat();
+
+  static Repr get_best_repr(const format& f);
+  void self_specialize_repr(Repr r);
+
+  const format& get_format() const { return fmt; }
+  Repr get_repr() const { return repr; }
+
+  bool get_sign() const;
+  bool is_nan() const;
+  bool is_inf() const;
+  bool is_zero() const;
+  bool is_subnormal() const;
+  bool is_normal() const;
+
+  void set_sign(bool negative);
+  void self_neg();
+  void self_nan();
+  void self_inf(bool negative);
+  void self_zero(bool negative);
+  static IEEEFloat max_value(const format& f);
+
+  static IEEEFloat from_bits(const QNumber& bits, const format& f);
+  QNumber get_bits() const;
+
+  void set_format(const format& f);
+  void packed_next(bool up);
+
+  IEEEFloat& operator+=(const IEEEFloat& b);
+  IEEEFloat& operator-=(const IEEEFloat& b);
+  IEEEFloat& operator*=(const IEEEFloat& b);
+  IEEEFloat& operator/=(const IEEEFloat& b);
+  IEEEFloat& sqrt();
+  IEEEFloat& next_representable(bool up);
+
+  static IEEEFloat from_number(const QNumber& q, const format& f, rounding_mode mode);
+  QNumber to_number() const;
+  QNumber to_integer(uint64_t width) const;
+  std::string to_float_str() const;
+  std::string to_str() const;
+
+  friend bool operator<(const IEEEFloat& a, const IEEEFloat& b);
+  friend bool operator<=(const IEEEFloat& a, const IEEEFloat& b);
+  friend bool operator==(const IEEEFloat& a, const IEEEFloat& b);
+
+ private:
+  format fmt;
+
+ public:
+  // Set directly by callers, typically right after from_bits; for a binary
+  // operation the left operand's mode applies.
+  rounding_mode rounding : 30;
+
+ private:
+  Repr repr : 2;
+  union {
+    uint32_t f32;
+    uint64_t f64;
+    QNumber* bits;
+  } value;
+
+  friend struct IEEEFloatAccess;
+};
+
+bool operator<(const IEEEFloat& a, const IEEEFloat& b);
+bool operator<=(const IEEEFloat& a, const IEEEFloat& b);
+bool operator==(const IEEEFloat& a, const IEEEFloat& b);
+// -1 when a < b, 1 when b < a, 0 when equal, -2 when unordered (a NaN).
+int ieee_cmp(const IEEEFloat& a, const IEEEFloat& b);
+// The argument rounded to an integral value under its own mode.
+IEEEFloat round(const IEEEFloat& x);
+
+}  // namespace brox
+
+#endif
