@@ -215,6 +215,37 @@ TEST_F(TeskParamMembersTest, ConnectionsContractsAndRefinements) {
   TeskComponent_destroy(c);
 }
 
+TEST_F(TeskParamMembersTest, ReplicatedRecordsKeepTheirShape) {
+  node_ptr body = node(TESK_BIG_OR, atom("q"), range("j", atom("N")));
+  ParamTeskConnection_ptr conn = param_connection(atom("x"), body);
+  EXPECT_TRUE(ParamTeskConnection_contains_big_or(conn));
+  EXPECT_FALSE(ParamTeskConnection_contains_big_and(conn));
+  EXPECT_TRUE(ParamTeskConnection_has_iterators(conn));
+  EXPECT_EQ(ParamTeskConnection_get_guard(conn), atom("gd"));
+  ParamTeskConnection_ptr bare =
+      ParamTeskConnection_create(env, atom("x"), atom("y"), nullptr, nullptr);
+  EXPECT_FALSE(ParamTeskConnection_has_iterators(bare));
+  ParamTeskConnection_destroy(bare);
+  ParamTeskConnection_destroy(conn);
+
+  // The header is built from name, index, guard and range; a copy has the
+  // same header and its own bound.
+  ParamTeskContract_ptr k = param_contract("k", "i", num(2));
+  ParamTeskContract_set_guard(k, atom("g"));
+  node_ptr h = ParamTeskContract_get_header_node(k);
+  EXPECT_EQ(
+      h, node(CONS, atom("k"), node(CONS, node(CONS, atom("i"), atom("g")), range("i", num(2)))));
+  ParamTeskContract_ptr copy = ParamTeskContract_copy(k);
+  EXPECT_EQ(ParamTeskContract_get_header_node(copy), h);
+  EXPECT_NE(ParamTeskContract_get_iteration_bound(copy), ParamTeskContract_get_iteration_bound(k));
+  EXPECT_EQ(ParamTeskContract_get_index_var(copy), atom("i"));
+  ParamTeskContract_destroy(k);
+  ParamTeskContract_normalize(copy);
+  EXPECT_EQ(ParamTeskContract_get_header_node(copy), h);
+  EXPECT_EQ(IterationBound_get_index_var(ParamTeskContract_get_iteration_bound(copy)), atom("i"));
+  ParamTeskContract_destroy(copy);
+}
+
 TEST_F(TeskParamMembersTest, CopyOwnsItsParametricMembers) {
   TeskComponent_ptr c = component("C");
   ParamTeskConnection_ptr kept = param_connection(atom("x"), atom("y"));
