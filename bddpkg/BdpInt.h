@@ -460,17 +460,25 @@ inline int bdp_bottom(BdpManager* dd, int x) {
 }
 
 // After a group of xsize levels starting at xtop and the ysize-level group
-// below it have changed places, makes the rings of the two groups again:
-// the former lower group now starts at xtop.
-inline void bdp_relink_exchanged(BdpManager* dd, int xtop, int xsize, int ysize) {
+// below it have changed places, makes the rings of the two groups again in
+// the given level tables (BDD or ZDD): the former lower group now starts at
+// xtop.
+inline void bdp_relink_exchanged(BdpSubtable* tables, int xtop, int xsize, int ysize) {
+  auto link = [&](int a, int b) { tables[a].groupNext = static_cast<unsigned>(b); };
   int z = xtop;
-  for (int i = 0; i < ysize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
-  bdp_set_next(dd, z, xtop);
+  for (int i = 0; i < ysize - 1; i++, z++) link(z, z + 1);
+  link(z, xtop);
   int newxtop = z + 1;
   z = newxtop;
-  for (int i = 0; i < xsize - 1; i++, z++) bdp_set_next(dd, z, z + 1);
-  bdp_set_next(dd, z, newxtop);
+  for (int i = 0; i < xsize - 1; i++, z++) link(z, z + 1);
+  link(z, newxtop);
 }
+// Exchanges the group ending at level x with the group starting at y = x + 1
+// by adjacent swaps (bdpSwapInPlace or its ZDD twin) and rebuilds both rings
+// in tables; returns the size the last swap returned, 0 when a swap failed.
+// (swapx, swapy) is the last swap made: the border between the two groups.
+int bdpExchangeGroups(BdpManager* dd, BdpSubtable* tables, int (*swap)(BdpManager*, int, int),
+                      int x, int y, int* swapx, int* swapy);
 
 // ---- Further reordering methods, one file each (bdpSymm.cc, bdpLinear.cc,
 // bdpWindow.cc, bdpAnneal.cc, bdpGenetic.cc, bdpExact.cc, bdpZddReorder.cc)

@@ -71,18 +71,19 @@ static bool bdp_record(BdpManager* dd, BdpMove** moves, int x, int y, unsigned f
   return true;
 }
 
-// Exchanges the group ending at x with the group starting at y = x + 1;
-// returns the live size, 0 when a swap failed.
-static int bdp_group_exchange(BdpManager* dd, int x, int y, int* swapx, int* swapy) {
-  int xtop = bdp_next(dd, x);
+int bdpExchangeGroups(BdpManager* dd, BdpSubtable* tables, int (*swap)(BdpManager*, int, int),
+                      int x, int y, int* swapx, int* swapy) {
+  int xtop = static_cast<int>(tables[x].groupNext);
   int xsize = x - xtop + 1;
-  int ybot = bdp_bottom(dd, y);
+  int ybot = y;
+  while (static_cast<int>(tables[ybot].groupNext) > ybot)
+    ybot = static_cast<int>(tables[ybot].groupNext);
   int ysize = ybot - y + 1;
   int ytop = y;
   int size = 0;
   for (int i = 1; i <= ysize; i++) {
     for (int j = 1; j <= xsize; j++) {
-      size = bdpSwapInPlace(dd, x, y);
+      size = swap(dd, x, y);
       if (size == 0) return 0;
       *swapx = x;
       *swapy = y;
@@ -92,8 +93,12 @@ static int bdp_group_exchange(BdpManager* dd, int x, int y, int* swapx, int* swa
     y = ytop + i;
     x = y - 1;
   }
-  bdp_relink_exchanged(dd, xtop, xsize, ysize);
+  bdp_relink_exchanged(tables, xtop, xsize, ysize);
   return size;
+}
+
+static int bdp_group_exchange(BdpManager* dd, int x, int y, int* swapx, int* swapy) {
+  return bdpExchangeGroups(dd, dd->subtables, bdpSwapInPlace, x, y, swapx, swapy);
 }
 
 static int ddGroupMove(BdpManager* dd, int x, int y, BdpMove** moves) {

@@ -115,7 +115,7 @@ static int bdp_symm_exchange(BdpManager* dd, int x, int y, int* swapx, int* swap
       *swapy = lo;
     }
   }
-  bdp_relink_exchanged(dd, xtop, xsize, ysize);
+  bdp_relink_exchanged(dd->subtables, xtop, xsize, ysize);
   return size;
 }
 

@@ -91,36 +91,8 @@ static int zdd_top(BdpManager* dd, int x) {
   return zdd_next(dd, zdd_bottom(dd, x));
 }
 
-// Exchanges the group ending at x with the group starting at y = x + 1;
-// returns the node count, 0 when a swap failed. (swapx, swapy) is the last
-// swap made: the border between the two groups afterwards.
 static int zdd_group_exchange(BdpManager* dd, int x, int y, int* swapx, int* swapy) {
-  int xtop = zdd_next(dd, x);
-  int xsize = x - xtop + 1;
-  int ybot = zdd_bottom(dd, y);
-  int ysize = ybot - y + 1;
-  int ytop = y;
-  int size = 0;
-  for (int i = 1; i <= ysize; i++) {
-    for (int j = 1; j <= xsize; j++) {
-      size = bdpZddSwapInPlace(dd, x, y);
-      if (size == 0) return 0;
-      *swapx = x;
-      *swapy = y;
-      y = x;
-      x = y - 1;
-    }
-    y = ytop + i;
-    x = y - 1;
-  }
-  int z = xtop;
-  for (int i = 0; i < ysize - 1; i++, z++) zdd_set_next(dd, z, z + 1);
-  zdd_set_next(dd, z, xtop);
-  int newxtop = z + 1;
-  z = newxtop;
-  for (int i = 0; i < xsize - 1; i++, z++) zdd_set_next(dd, z, z + 1);
-  zdd_set_next(dd, z, newxtop);
-  return size;
+  return bdpExchangeGroups(dd, dd->zddSubtables, bdpZddSwapInPlace, x, y, swapx, swapy);
 }
 
 static int zddGroupMove(BdpManager* dd, int x, int y, BdpMove** moves) {
