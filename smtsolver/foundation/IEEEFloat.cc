@@ -48,7 +48,7 @@ mpz_class i64_to_mpz(int64_t v) {
 
 mpz_class pow2(uint64_t n) {
   mpz_class z;
-  mpz_ui_pow_ui(z.get_mpz_t(), 2, n);
+  mpz_setbit(z.get_mpz_t(), n);
   return z;
 }
 
@@ -91,15 +91,17 @@ mpz_class inf_pattern(const IEEEFloat::format& f, bool negative) {
 Class decode(const mpz_class& p, const IEEEFloat::format& f, bool& s, mpz_class& e, mpz_class& m) {
   const uint64_t E = f.exp_width, M = f.mant_width;
   s = test_bit(p, E + M);
-  e = (p >> M) & (pow2(E) - 1);
-  m = p & (pow2(M) - 1);
-  if (e == pow2(E) - 1) return sgn(m) == 0 ? INF : NaN;
+  mpz_tdiv_q_2exp(e.get_mpz_t(), p.get_mpz_t(), M);
+  mpz_fdiv_r_2exp(e.get_mpz_t(), e.get_mpz_t(), E);
+  mpz_fdiv_r_2exp(m.get_mpz_t(), p.get_mpz_t(), M);
+  if (mpz_scan0(e.get_mpz_t(), 0) >= E) return sgn(m) == 0 ? INF : NaN;
   if (sgn(e) == 0) {
     if (sgn(m) == 0) return ZERO;
-    e = 1 - bias_of(f);
+    e = 1;
+    e -= bias_of(f);
   } else {
     e -= bias_of(f);
-    m += pow2(M);
+    mpz_setbit(m.get_mpz_t(), M);
   }
   return FINITE;
 }
