@@ -46,6 +46,8 @@ static node_ptr make_released(int kind, int bounded_kind, node_ptr a, node_ptr i
 static node_ptr make_bounded(int kind, int bounded_kind, node_ptr a, node_ptr interval, node_ptr b,
                              int line);
 static node_ptr parametric_header(node_ptr name, node_ptr guard);
+// The line of a name's first identifier (a SELF node has none).
+static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lineno(name); }
 
 #define CHECK_EXP(e, set) \
   if (!isCorrectExp((e), (set))) YYABORT;
@@ -576,7 +578,8 @@ case_list
         ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(__tesk_parser_env__, ENV_ERROR_MANAGER));
         node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
                                                  FAILURE_CASE_NOT_EXHAUSTIVE, tesk_yylineno);
-        $$ = NEW(CASE, $1, failure);
+        // The last cell carries the line of its item.
+        $$ = NEWL(CASE, $1, failure, node_get_lineno($1));
       }
   | case_item case_list { $$ = NEW(CASE, $1, $2); }
   ;
@@ -610,11 +613,11 @@ signed_integer
 name
   : IDENTIFIER
   | SELF { $$ = NEW(SELF, nullptr, nullptr); }
-  | name DOT IDENTIFIER { $$ = NEWL(DOT, $1, $3, $2); }
-  | name LB relation_expr RB { $$ = NEWL(ARRAY, $1, $3, $2); }
+  | name DOT IDENTIFIER { $$ = NEWL(DOT, $1, $3, first_line($1)); }
+  | name LB relation_expr RB { $$ = NEWL(ARRAY, $1, $3, first_line($1)); }
   | name LB relation_expr COLON relation_expr RB
       { $$ = NEWL(BIT_SELECTION, $1, NEWL(COLON, $3, $5, $4), $2); }
-  | name LB range_expr RB { $$ = NEWL(ARRAY, $1, $3, $2); }
+  | name LB range_expr RB { $$ = NEWL(ARRAY, $1, $3, first_line($1)); }
   ;
 
 type

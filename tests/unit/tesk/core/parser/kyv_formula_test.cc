@@ -162,6 +162,15 @@ TEST_F(KyvFormulaTest, OperatorsCarryTheirOwnLines) {
   EXPECT_EQ(node_get_lineno(car(car(tesk_parsed))), 1);
   EXPECT_EQ(node_get_lineno(cdr(car(tesk_parsed))), 4);
   EXPECT_EQ(node_get_lineno(car(tesk_parsed)), 2);
+  // Names carry the line of their first identifier, bit selections that of
+  // their bracket.
+  ASSERT_EQ(formula("\na\n.b\n[1]\n[2\n:\n3] = 0"),
+            "EQUAL(BIT_SELECTION(ARRAY(DOT(a,b),1),COLON(2,3)),0)");
+  node_ptr selection = car(tesk_parsed);
+  EXPECT_EQ(node_get_lineno(selection), 5);
+  EXPECT_EQ(node_get_lineno(car(selection)), 2);
+  EXPECT_EQ(node_get_lineno(car(car(selection))), 2);
+  EXPECT_EQ(node_get_lineno(cdr(selection)), 6);
 }
 
 TEST_F(KyvFormulaTest, DeepChainsStayWithinTheStack) {
