@@ -1,0 +1,279 @@
+#include "quorvex/AigManager.h"
+
+#include <iostream>
+#include <ostream>
+
+namespace quorvex {
+
+namespace {
+
+const size_t kChunkSize = 4096;
+
+// The parts of an operand as the rewriting rules see them: an AND operand has
+// its two operand literals, a leaf operand has itself as its only part.
+struct Parts {
+  bool neg;
+  bool is_and;
+  literal p1;
+  literal p2;  // 0 for a leaf
+};
+
+inline Parts parts(literal a) {
+  Aig_* n = aig_node(a);
+  if (n->right != 0) return Parts{aig_sign(a), true, n->left, n->right};
+  return Parts{aig_sign(a), false, a, 0};
+}
+
+inline literal neg(literal a) {
+  return a ^ 1;
+}
+
+// Some part of x is the complement of some part of y (both AND operands).
+inline bool cross_complement(const Parts& x, const Parts& y) {
+  return x.p1 == neg(y.p1) || x.p1 == neg(y.p2) || x.p2 == neg(y.p1) || x.p2 == neg(y.p2);
+}
+
+}  // namespace
+
+AigManager::AigManager()
+    : next_id_(1),
+      true_(0),
+      false_(0),
+      covers_(nullptr),
+      release_covers_(nullptr),
+      chunk_used_(kChunkSize) {
+  true_ = insert(Aig_{0, 0, 0});
+  false_ = aig_not(true_);
+}
+
+AigManager::~AigManager() {
+  if (covers_ && release_covers_) release_covers_(covers_);
+}
+
+Aig_* AigManager::alloc_record() {
+  if (chunk_used_ == kChunkSize) {
+    chunks_.emplace_back(new Aig_[kChunkSize]);
+    chunk_used_ = 0;
+  }
+  return &chunks_.back()[chunk_used_++];
+}
+
+literal AigManager::insert(const Aig_& record) {
+  Aig_ key{0, record.left, record.right};
+  auto it = store_.find(&key);
+  if (it != store_.end()) return literal(uintptr_t(*it));
+  Aig_* n = alloc_record();
+  *n = Aig_{next_id_++, record.left, record.right};
+  store_.insert(n);
+  return literal(uintptr_t(n));
+}
+
+literal AigManager::aig_var(int32_t index) {
+  return insert(Aig_{0, uint64_t(int64_t(index)), 0});
+}
+
+literal AigManager::aig_nosimpl_and(literal a, literal b) {
+  if (aig_id(a) > aig_id(b)) std::swap(a, b);
+  return insert(Aig_{0, a, b});
+}
+
+void AigManager::aig_get_components(literal a, bool& neg_a, Aig_*& node, literal& l, Aig_*& lnode,
+                                    bool& lneg, literal& r, Aig_*& rnode, bool& rneg) {
+  neg_a = aig_sign(a);
+  node = aig_node(a);
+  if (node->right != 0) {
+    l = node->left;
+    r = node->right;
+    lnode = aig_node(l);
+    lneg = aig_sign(l);
+    rnode = aig_node(r);
+    rneg = aig_sign(r);
+  } else {
+    l = a;
+    lnode = node;
+    lneg = neg_a;
+    r = 0;
+    rnode = nullptr;
+    rneg = false;
+  }
+}
+
+literal AigManager::simplify_1(literal a, literal b) const {
+  if (a == b) return a;
+  if (a == false_ || b == false_) return false_;
+  if (a == true_) return b;
+  if (b == true_) return a;
+  return 0;
+}
+
+literal AigManager::simplify_2(literal a, literal b) const {
+  const Parts A = parts(a), B = parts(b);
+  // A missing second part (0) never equals the complement of a literal.
+  // 1. contradiction
+  if (!A.neg && (A.p1 == neg(b) || A.p2 == neg(b))) return false_;
+  if (!B.neg && (B.p1 == neg(a) || B.p2 == neg(a))) return false_;
+  // 2.
+  if (!A.neg) {
+    if (!B.neg && A.is_and && B.is_and && cross_complement(A, B)) return false_;
+  } else if (!B.neg && !B.is_and && (A.p1 == neg(b) || A.p2 == neg(b))) {
+    return b;
+  }
+  // 3.
+  if (B.neg && B.is_and && !A.neg && !A.is_and && (B.p1 == neg(a) || B.p2 == neg(a))) return a;
+  // 4.
+  if (A.neg && A.is_and && !B.neg && B.is_and && cross_complement(A, B)) return b;
+  // 5.
+  if (!A.neg && A.is_and && B.neg && B.is_and && cross_complement(A, B)) return a;
+  if (!A.neg && (A.p1 == b || A.p2 == b)) return a;
+  // 6.
+  if (!B.neg && (B.p1 == a || B.p2 == a)) return b;
+  // 7. resolution
+  if (A.neg && A.is_and && B.neg && B.is_and) {
+    if (A.p1 == B.p1 && A.p2 == neg(B.p2)) return neg(A.p1);
+    if (A.p1 == B.p2 && A.p2 == neg(B.p1)) return neg(A.p1);
+    if (A.p2 == B.p2 && A.p1 == neg(B.p1)) return neg(A.p2);
+    if (A.p2 == B.p1 && A.p1 == neg(B.p2)) return neg(A.p2);
+  }
+  return 0;
+}
+
+bool AigManager::simplify_3(literal& a, literal& b) const {
+  const Parts A = parts(a), B = parts(b);
+  const bool a_neg_and = A.neg && A.is_and, b_neg_and = B.neg && B.is_and;
+  if (a_neg_and) {
+    if (A.p2 == b) return a = neg(A.p1), true;
+    if (A.p1 == b) return a = neg(A.p2), true;
+  }
+  if (b_neg_and) {
+    if (a == B.p2) return b = neg(B.p1), true;
+    if (a == B.p1) return b = neg(B.p2), true;
+  }
+  if (a_neg_and && !B.neg && B.is_and) {
+    if (A.p2 == B.p1 || A.p2 == B.p2) return a = neg(A.p1), true;
+    if (A.p1 == B.p1 || A.p1 == B.p2) return a = neg(A.p2), true;
+  }
+  if (!A.neg && A.is_and && b_neg_and) {
+    if (B.p2 == A.p1 || B.p2 == A.p2) return b = neg(B.p1), true;
+    if (B.p1 == A.p1 || B.p1 == A.p2) return b = neg(B.p2), true;
+  }
+  return false;
+}
+
+literal AigManager::aig_and(literal a, literal b) {
+  // Each substitution replaces an AND operand by a part of it, so this ends.
+  for (;;) {
+    if (literal r = simplify_1(a, b)) return r;
+    if (literal r = simplify_2(a, b)) return r;
+    if (!simplify_3(a, b)) break;
+  }
+  return aig_nosimpl_and(a, b);
+}
+
+std::string AigManager::aig2str(literal a) const {
+  if (aig_sign(a)) return "(not " + aig2str(aig_plain(a)) + ")";
+  const Aig_* n = aig_node(a);
+  if (n->right != 0) return "(and " + aig2str(n->left) + " " + aig2str(n->right) + ")";
+  return "v" + std::to_string(int64_t(n->left));
+}
+
+void AigManager::aig2aiger(literal a) const {
+  aig2aiger(a, std::cout);
+}
+
+void AigManager::aig2aiger(literal a, std::ostream& out) const {
+  AigIdMap<uint64_t> num;
+  std::vector<literal> inputs, ands, stack;
+  uint64_t next = 1;
+  stack.push_back(aig_plain(a));
+  while (!stack.empty()) {
+    literal n = stack.back();
+    const Aig_* rec = aig_node(n);
+    if (num[rec->id]) {
+      stack.pop_back();
+      continue;
+    }
+    if (rec->right == 0) {
+      stack.pop_back();
+      inputs.push_back(n);
+      num[rec->id] = next++;
+      continue;
+    }
+    bool ready = true;
+    if (!num[aig_id(rec->left)]) {
+      stack.push_back(aig_plain(rec->left));
+      ready = false;
+    }
+    if (!num[aig_id(rec->right)]) {
+      stack.push_back(aig_plain(rec->right));
+      ready = false;
+    }
+    if (ready) {
+      stack.pop_back();
+      ands.push_back(n);
+      num[rec->id] = next++;
+    }
+  }
+  auto code = [&num](literal l) { return 2 * num[aig_id(l)] + (aig_sign(l) ? 1 : 0); };
+  out << "aag " << next - 1 << " " << inputs.size() << " 0 1 " << ands.size() << "\n";
+  for (literal i : inputs) out << code(i) << "\n";
+  out << code(a) << "\n";
+  for (literal n : ands) {
+    const Aig_* rec = aig_node(n);
+    out << code(n) << " " << code(rec->left) << " " << code(rec->right) << "\n";
+  }
+}
+
+literal AigManager::apply_subst(literal a, AigMap& subst) {
+  std::vector<literal> stack;
+  return do_apply_subst(a, subst, stack, true);
+}
+
+literal AigManager::apply_subst(literal a, AigMap& subst, std::vector<literal>& stack) {
+  return do_apply_subst(a, subst, stack, true);
+}
+
+literal AigManager::do_apply_subst(literal a, AigMap& subst, std::vector<literal>& stack,
+                                   bool simplify) {
+  stack.clear();
+  stack.push_back(aig_plain(a));
+  subst[true_] = true_;
+  while (!stack.empty()) {
+    literal n = stack.back();
+    if (subst.count(n)) {
+      stack.pop_back();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    if (rec->right == 0) {
+      stack.pop_back();
+      subst[n] = aig_var(int32_t(int64_t(rec->left)));
+      continue;
+    }
+    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
+    auto rit = subst.find(r);
+    if (rit == subst.end()) stack.push_back(r);
+    auto lit = subst.find(l);
+    if (lit != subst.end() && rit != subst.end()) {
+      stack.pop_back();
+      const literal x = lit->second ^ (rec->left & 1), y = rit->second ^ (rec->right & 1);
+      subst[n] = simplify ? aig_and(x, y) : aig_nosimpl_and(x, y);
+    } else if (lit == subst.end()) {
+      stack.push_back(l);
+    }
+  }
+  return subst[aig_plain(a)] ^ (a & 1);
+}
+
+literal AigManager::import(literal a, AigManager* other) {
+  AigMap cache;
+  return import(a, other, cache);
+}
+
+literal AigManager::import(literal a, AigManager* other, AigMap& cache) {
+  if (other == this || a == 0) return a;
+  cache[other->aig_true()] = true_;
+  std::vector<literal> stack;
+  return do_apply_subst(a, cache, stack, false);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,136 @@
+// And-inverter graphs: a hash-consing store of AND nodes over variables with
+// one- and two-level rewriting, substitution, copying between managers and
+// text dumps.
+#ifndef QUORVEX_AIGMANAGER_H
+#define QUORVEX_AIGMANAGER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quorvex {
+
+// An AIG literal: the address of a node record with bit 0 as the complement
+// flag; 0 means "no literal".
+typedef uint64_t literal;
+
+// A node: the constant (left = right = 0), a variable (left = index,
+// right = 0) or an AND (left, right = operand literals, left of smaller id).
+struct Aig_ {
+  uint64_t id;
+  uint64_t left;
+  uint64_t right;
+};
+
+inline Aig_* aig_node(literal l) {
+  return reinterpret_cast<Aig_*>(uintptr_t(l & ~literal(1)));
+}
+inline literal aig_plain(literal l) {
+  return l & ~literal(1);
+}
+inline bool aig_sign(literal l) {
+  return (l & 1) != 0;
+}
+inline bool aig_is_and(literal l) {
+  return aig_node(l)->right != 0;
+}
+inline uint64_t aig_id(literal l) {
+  return aig_node(l)->id;
+}
+// Variable index of a variable node (0 for the constant).
+inline int aig_var_index(literal l) {
+  return int(int64_t(aig_node(l)->left));
+}
+
+// Unique-table hash and equality on the (left, right) key; the id takes no
+// part.
+struct AigStore_HashEq {
+  size_t operator()(const Aig_* n) const { return size_t(n->left + (n->right << 32)); }
+  bool operator()(const Aig_* a, const Aig_* b) const {
+    return a->left == b->left && a->right == b->right;
+  }
+};
+
+// A growable array indexed by node id; any access extends it with default
+// values up to that id.
+template <class T>
+class AigIdMap {
+ public:
+  T& operator[](uint64_t id) {
+    if (id >= data_.size()) data_.resize(id + 1);
+    return data_[id];
+  }
+  size_t size() const { return data_.size(); }
+  void clear() { data_.clear(); }
+
+ private:
+  std::vector<T> data_;
+};
+
+// Substitution and import memo: node (plain literal) to literal.
+typedef std::unordered_map<literal, literal> AigMap;
+
+class AigManager {
+ public:
+  AigManager();
+  ~AigManager();
+  AigManager(const AigManager&) = delete;
+  AigManager& operator=(const AigManager&) = delete;
+
+  static literal aig_not(literal a) { return a ^ 1; }
+  literal aig_true() const { return true_; }
+  literal aig_false() const { return false_; }
+
+  literal aig_var(int32_t index);
+  literal aig_and(literal a, literal b);
+  literal aig_nosimpl_and(literal a, literal b);
+  literal insert(const Aig_& record);
+
+  static void aig_get_components(literal a, bool& neg, Aig_*& node, literal& l, Aig_*& lnode,
+                                 bool& lneg, literal& r, Aig_*& rnode, bool& rneg);
+  literal simplify_1(literal a, literal b) const;
+  literal simplify_2(literal a, literal b) const;
+  bool simplify_3(literal& a, literal& b) const;
+
+  std::string aig2str(literal a) const;
+  void aig2aiger(literal a, std::ostream& out) const;
+  void aig2aiger(literal a) const;
+
+  literal apply_subst(literal a, AigMap& subst);
+  literal apply_subst(literal a, AigMap& subst, std::vector<literal>& stack);
+  literal do_apply_subst(literal a, AigMap& subst, std::vector<literal>& stack, bool simplify);
+
+  literal import(literal a, AigManager* other);
+  literal import(literal a, AigManager* other, AigMap& cache);
+
+  // Cover table of the cut-based CNF mapping, built on first use.
+  void* cover_table() const { return covers_; }
+  void set_cover_table(void* table, void (*release)(void*)) {
+    covers_ = table;
+    release_covers_ = release;
+  }
+
+  size_t num_nodes() const { return store_.size(); }
+
+ private:
+  Aig_* alloc_record();
+
+  std::unordered_set<Aig_*, AigStore_HashEq, AigStore_HashEq> store_;
+  uint64_t next_id_;
+  literal true_;
+  literal false_;
+  void* covers_;
+  void (*release_covers_)(void*);
+  // Records live in fixed chunks so that addresses never move.
+  std::vector<std::unique_ptr<Aig_[]>> chunks_;
+  size_t chunk_used_;
+};
+
+}  // namespace quorvex
+
+#endif

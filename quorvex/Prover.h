@@ -1,0 +1,60 @@
+// Base of every engine of the library and the list of engine names.
+#ifndef QUORVEX_PROVER_H
+#define QUORVEX_PROVER_H
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvex/AigManager.h"
+
+namespace quorvex {
+
+class Prover {
+ public:
+  class error : public std::exception {
+   public:
+    explicit error(std::string msg) : msg_(std::move(msg)) {}
+    const char* what() const noexcept override { return msg_.c_str(); }
+
+   private:
+    std::string msg_;
+  };
+
+  // Called at each new search depth; the result is ignored.
+  class SearchBoundCallback {
+   public:
+    virtual ~SearchBoundCallback() = default;
+    virtual bool operator()(int bound) const = 0;
+  };
+
+  // A parameter region found, or a completed cardinality layer; false stops
+  // the search.
+  class ParamRegionCallback {
+   public:
+    virtual ~ParamRegionCallback() = default;
+    virtual bool operator()(const std::vector<literal>& region) const = 0;
+    virtual bool operator()(int cardinality) const = 0;
+  };
+
+  typedef std::vector<std::vector<literal>> Rows;
+
+  virtual ~Prover() = default;
+  // 0 violated, 1 holds, 2 search bound reached, anything else unknown.
+  virtual int prove() = 0;
+  virtual std::vector<std::pair<std::string, std::string>> get_stats() = 0;
+  virtual bool set_search_bound_callback(SearchBoundCallback*) { return false; }
+  virtual bool set_param_region_callback(ParamRegionCallback*) { return false; }
+  // -2 no trace, -1 finite trace, k >= 0 the step a lasso loops back to.
+  virtual int get_counterexample_trace(Rows& out) = 0;
+  virtual bool get_final_invariant(Rows& out) = 0;
+  virtual bool set_initial_clauses(const Rows&) { return false; }
+
+  // The names accepted by "-a", in order.
+  static const std::vector<std::string>& getnames();
+};
+
+}  // namespace quorvex
+
+#endif
