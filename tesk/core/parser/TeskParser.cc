@@ -156,6 +156,7 @@ void pipeline_open(KorvuEnv_ptr env, const char* path, const std::vector<std::st
 
 int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
   KyvLineInErrors lines;
+  tesk_yylineno = 0;  // failures to open the input name no line
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   char* expanded = path != nullptr ? util_tilde_expand(path) : nullptr;
   std::string file = expanded != nullptr ? expanded : "";

@@ -130,6 +130,8 @@ TEST_F(KyvFormulaTest, PositionsPermitTheirOperatorsOnly) {
       {"INTERFACE REFINEMENT INIT sin(X p) > 0;", "temporal operator", 1},
       {"INTERFACE REFINEMENT INIT p = (q ? G r : s);", "temporal operator", 1},
       {"INTERFACE REFINEMENT INIT (G q ? r : s);", nullptr, 0},
+      {"INTERFACE REFINEMENT INIT der(x) = 1;", "'der' operator", 1},
+      {"INTERFACE REFINEMENT INIT G big_or(for 0 <= i < 2, p[i]);", "temporal operator", 1},
   };
   for (const auto& c : cases) {
     clear_errors();
@@ -143,6 +145,17 @@ TEST_F(KyvFormulaTest, PositionsPermitTheirOperatorsOnly) {
                                  ": syntax error: unexpected " + c.message + " in expr:\n";
     EXPECT_EQ(errors().rfind(expected, 0), 0u) << c.text << "\n" << errors();
   }
+}
+
+TEST_F(KyvFormulaTest, OldStyleCaseConditionsBecomeTrueWithAWarning) {
+  EXPECT_EQ(formula("case p : 0; 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(1,2),FAILURE))");
+  set_backward_comp(opts);
+  clear_errors();
+  EXPECT_EQ(formula("case p : 0;\n 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(TRUE,2),FAILURE))");
+  const std::string warning =
+      "WARNING (file <command-line>, line 2) : Deprecated use of \"1\" for case condition\n";
+  EXPECT_NE(errors().find(warning), std::string::npos) << errors();
+  unset_backward_comp(opts);
 }
 
 TEST_F(KyvFormulaTest, CallsNeedAPlainName) {
