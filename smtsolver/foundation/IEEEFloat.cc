@@ -247,9 +247,56 @@ struct IEEEFloatAccess {
         *x.value.bits = to_qnumber(p);
     }
   }
-  static IEEEFloat::Repr repr(const IEEEFloat& x) { return x.repr; }
-  static uint32_t w32(const IEEEFloat& x) { return x.value.f32; }
-  static uint64_t w64(const IEEEFloat& x) { return x.value.f64; }
+  // Adds or subtracts 1 on the whole pattern.
+  static void step(IEEEFloat& x, bool increase) {
+    if (x.repr == IEEEFloat::REPR_FLOAT32) {
+      x.value.f32 += increase ? 1u : ~0u;
+    } else if (x.repr == IEEEFloat::REPR_FLOAT64) {
+      x.value.f64 += increase ? 1u : ~uint64_t(0);
+    } else {
+      mpz_class p = to_mpz(*x.value.bits);
+      if (increase) {
+        p += 1;
+      } else {
+        p -= 1;
+      }
+      *x.value.bits = to_qnumber(p);
+    }
+  }
+  static bool has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32_t),
+                        swflt::flag (*pred64)(uint64_t), int c);
+  // A binary operation in place: the software routine on the native
+  // formats, the exact step on bit patterns otherwise.
+  using Op32 = uint32_t (*)(uint32_t, uint32_t, int8_t);
+  using Op64 = uint64_t (*)(uint64_t, uint64_t, int8_t);
+  using Exact = void (*)(const IEEEFloat::format&, IEEEFloat::rounding_mode, mpz_class&,
+                         const mpz_class&);
+  static void binary(IEEEFloat& a, const IEEEFloat& b, Op32 op32, Op64 op64, Exact exact) {
+    const int8_t rm = native_mode(a.rounding);
+    if (a.repr == IEEEFloat::REPR_FLOAT32) {
+      a.value.f32 = settle32(op32(a.value.f32, b.value.f32, rm));
+    } else if (a.repr == IEEEFloat::REPR_FLOAT64) {
+      a.value.f64 = settle64(op64(a.value.f64, b.value.f64, rm));
+    } else {
+      mpz_class p = to_mpz(*a.value.bits);
+      exact(a.fmt, a.rounding, p, to_mpz(*b.value.bits));
+      *a.value.bits = to_qnumber(p);
+    }
+  }
+  // The native comparison's answer (0 or 1) with its flags dropped, or -1
+  // when the operands are on the exact path.
+  using Cmp32 = swflt::flag (*)(uint32_t, uint32_t);
+  using Cmp64 = swflt::flag (*)(uint64_t, uint64_t);
+  static int native_compare(const IEEEFloat& a, const IEEEFloat& b, Cmp32 op32, Cmp64 op64) {
+    int r = -1;
+    if (a.repr == IEEEFloat::REPR_FLOAT32) {
+      r = op32(a.value.f32, b.value.f32);
+    } else if (a.repr == IEEEFloat::REPR_FLOAT64) {
+      r = op64(a.value.f64, b.value.f64);
+    }
+    swflt::float_exception_flags = 0;
+    return r;
+  }
 };
 
 using A = IEEEFloatAccess;
@@ -338,6 +385,15 @@ Class classify(const IEEEFloat& x) {
 
 }  // namespace
 
+bool IEEEFloatAccess::has_class(const IEEEFloat& x, swflt::flag (*pred32)(uint32_t),
+                                swflt::flag (*pred64)(uint64_t), int c) {
+  if (x.repr == IEEEFloat::REPR_FLOAT32) return pred32(x.value.f32);
+  if (x.repr == IEEEFloat::REPR_FLOAT64) return pred64(x.value.f64);
+  return classify(x) == c;
+}
+
+namespace {}  // namespace
+
 bool IEEEFloat::get_sign() const {
   switch (repr) {
     case REPR_FLOAT32:
@@ -350,21 +406,15 @@ bool IEEEFloat::get_sign() const {
 }
 
 bool IEEEFloat::is_nan() const {
-  if (repr == REPR_FLOAT32) return swflt::float32_is_nan(value.f32);
-  if (repr == REPR_FLOAT64) return swflt::float64_is_nan(value.f64);
-  return classify(*this) == NaN;
+  return A::has_class(*this, swflt::float32_is_nan, swflt::float64_is_nan, NaN);
 }
 
 bool IEEEFloat::is_inf() const {
-  if (repr == REPR_FLOAT32) return swflt::float32_is_inf(value.f32);
-  if (repr == REPR_FLOAT64) return swflt::float64_is_inf(value.f64);
-  return classify(*this) == INF;
+  return A::has_class(*this, swflt::float32_is_inf, swflt::float64_is_inf, INF);
 }
 
 bool IEEEFloat::is_zero() const {
-  if (repr == REPR_FLOAT32) return swflt::float32_is_zero(value.f32);
-  if (repr == REPR_FLOAT64) return swflt::float64_is_zero(value.f64);
-  return classify(*this) == ZERO;
+  return A::has_class(*this, swflt::float32_is_zero, swflt::float64_is_zero, ZERO);
 }
 
 bool IEEEFloat::is_subnormal() const {
@@ -486,13 +536,7 @@ void IEEEFloat::packed_next(bool up) {
     self_zero(!get_sign());
     return;
   }
-  mpz_class p = A::pattern(*this);
-  if (t) {
-    p += 1;
-  } else {
-    p -= 1;
-  }
-  A::set_pattern(*this, p);
+  A::step(*this, t);
 }
 
 // ---- Arithmetic ----
@@ -669,58 +713,28 @@ void sqrt_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode mode, mpz_c
 }  // namespace
 
 IEEEFloat& IEEEFloat::operator+=(const IEEEFloat& b) {
-  const int8_t rm = native_mode(rounding);
-  if (repr == REPR_FLOAT32) {
-    value.f32 = settle32(swflt::float32_add(value.f32, b.value.f32, rm));
-  } else if (repr == REPR_FLOAT64) {
-    value.f64 = settle64(swflt::float64_add(value.f64, b.value.f64, rm));
-  } else {
-    mpz_class p = to_mpz(*value.bits);
-    add_sub_float(false, fmt, rounding, p, to_mpz(*b.value.bits));
-    *value.bits = to_qnumber(p);
-  }
+  A::binary(*this, b, swflt::float32_add, swflt::float64_add,
+            [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
+              add_sub_float(false, f, m, x, y);
+            });
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator-=(const IEEEFloat& b) {
-  const int8_t rm = native_mode(rounding);
-  if (repr == REPR_FLOAT32) {
-    value.f32 = settle32(swflt::float32_sub(value.f32, b.value.f32, rm));
-  } else if (repr == REPR_FLOAT64) {
-    value.f64 = settle64(swflt::float64_sub(value.f64, b.value.f64, rm));
-  } else {
-    mpz_class p = to_mpz(*value.bits);
-    add_sub_float(true, fmt, rounding, p, to_mpz(*b.value.bits));
-    *value.bits = to_qnumber(p);
-  }
+  A::binary(*this, b, swflt::float32_sub, swflt::float64_sub,
+            [](const format& f, rounding_mode m, mpz_class& x, const mpz_class& y) {
+              add_sub_float(true, f, m, x, y);
+            });
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator*=(const IEEEFloat& b) {
-  const int8_t rm = native_mode(rounding);
-  if (repr == REPR_FLOAT32) {
-    value.f32 = settle32(swflt::float32_mul(value.f32, b.value.f32, rm));
-  } else if (repr == REPR_FLOAT64) {
-    value.f64 = settle64(swflt::float64_mul(value.f64, b.value.f64, rm));
-  } else {
-    mpz_class p = to_mpz(*value.bits);
-    mul_float(fmt, rounding, p, to_mpz(*b.value.bits));
-    *value.bits = to_qnumber(p);
-  }
+  A::binary(*this, b, swflt::float32_mul, swflt::float64_mul, mul_float);
   return *this;
 }
 
 IEEEFloat& IEEEFloat::operator/=(const IEEEFloat& b) {
-  const int8_t rm = native_mode(rounding);
-  if (repr == REPR_FLOAT32) {
-    value.f32 = settle32(swflt::float32_div(value.f32, b.value.f32, rm));
-  } else if (repr == REPR_FLOAT64) {
-    value.f64 = settle64(swflt::float64_div(value.f64, b.value.f64, rm));
-  } else {
-    mpz_class p = to_mpz(*value.bits);
-    div_float(fmt, rounding, p, to_mpz(*b.value.bits));
-    *value.bits = to_qnumber(p);
-  }
+  A::binary(*this, b, swflt::float32_div, swflt::float64_div, div_float);
   return *this;
 }
 
@@ -755,15 +769,8 @@ IEEEFloat& IEEEFloat::next_representable(bool up) {
     }
     return *this;
   }
-  mpz_class p = A::pattern(*this);
-  mpz_clrbit(p.get_mpz_t(), fmt.exp_width + fmt.mant_width);
-  if (up != s) {
-    p += 1;
-  } else {
-    p -= 1;
-  }
-  A::set_pattern(*this, p);
-  set_sign(s);
+  // The magnitude of a finite nonzero value steps without touching the sign.
+  A::step(*this, up != s);
   return *this;
 }
 
@@ -782,46 +789,20 @@ bool bits_less(const IEEEFloat& a, const IEEEFloat& b, bool or_equal) {
 }  // namespace
 
 bool operator<(const IEEEFloat& a, const IEEEFloat& b) {
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
-    const bool r = swflt::float32_lt(A::w32(a), A::w32(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
-    const bool r = swflt::float64_lt(A::w64(a), A::w64(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
-  if (a.is_nan() || b.is_nan()) return false;
-  return bits_less(a, b, false);
+  const int r = A::native_compare(a, b, swflt::float32_lt, swflt::float64_lt);
+  if (r >= 0) return r;
+  return !a.is_nan() && !b.is_nan() && bits_less(a, b, false);
 }
 
 bool operator<=(const IEEEFloat& a, const IEEEFloat& b) {
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
-    const bool r = swflt::float32_le(A::w32(a), A::w32(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
-    const bool r = swflt::float64_le(A::w64(a), A::w64(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
-  if (a.is_nan() || b.is_nan()) return false;
-  return bits_less(a, b, true);
+  const int r = A::native_compare(a, b, swflt::float32_le, swflt::float64_le);
+  if (r >= 0) return r;
+  return !a.is_nan() && !b.is_nan() && bits_less(a, b, true);
 }
 
 bool operator==(const IEEEFloat& a, const IEEEFloat& b) {
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT32) {
-    const bool r = swflt::float32_eq_signaling(A::w32(a), A::w32(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
-  if (A::repr(a) == IEEEFloat::REPR_FLOAT64) {
-    const bool r = swflt::float64_eq_signaling(A::w64(a), A::w64(b));
-    swflt::float_exception_flags = 0;
-    return r;
-  }
+  const int r = A::native_compare(a, b, swflt::float32_eq_signaling, swflt::float64_eq_signaling);
+  if (r >= 0) return r;
   if (a.is_nan() || b.is_nan()) return false;
   return A::pattern(a) == A::pattern(b) || (a.is_zero() && b.is_zero());
 }
