@@ -357,3 +357,28 @@ TEST(SoftFloat, PatternHelpers) {
   EXPECT_EQ(float64_sign(float64_make_nan()), 1);
   EXPECT_TRUE(float32_is_signaling_nan(float32_make_nan()));
 }
+
+TEST(SoftFloat, HalfwayCasesRoundToEven) {
+  const float32 one = w32(1.0f);
+  struct Case {
+    float32 a, b, want;
+  } cases[] = {
+      {one, w32(0x1p-24f), one},                                    // tie, even stays
+      {w32(1.0f + 0x1p-23f), w32(0x1p-24f), w32(1.0f + 0x1p-22f)},  // tie, odd goes up
+      {one, w32(0x1.8p-24f), w32(1.0f + 0x1p-23f)},                 // above the tie
+      {0x00000001u, 0x00000001u, 0x00000002u},                      // subnormals add exactly
+      {w32(0x1p-126f), w32(-0x1p-149f), 0x007FFFFFu},               // into the subnormals
+  };
+  for (const Case& c : cases) {
+    float_exception_flags = 0;
+    EXPECT_EQ(float32_add(c.a, c.b, float_round_nearest_even), c.want) << std::hex << c.a;
+  }
+  // Products halfway between two subnormals: to even, with underflow.
+  float_exception_flags = 0;
+  EXPECT_EQ(float32_mul(0x00000003u, w32(0.5f), float_round_nearest_even), 0x00000002u);
+  EXPECT_EQ(float_exception_flags, float_flag_underflow | float_flag_inexact);
+  EXPECT_EQ(float64_mul(0x0000000000000003ull, w64(0.5), float_round_nearest_even),
+            0x0000000000000002ull);
+  EXPECT_EQ(float_detect_tininess, float_tininess_after_rounding);
+  float_exception_flags = 0;
+}
