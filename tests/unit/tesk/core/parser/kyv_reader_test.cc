@@ -64,6 +64,19 @@ TEST_F(KyvReaderTest, ReadsFilesAndLeavesTheLineCounterAtZero) {
   EXPECT_EQ(read_stdin(path), kSpecTree);
 }
 
+TEST_F(KyvReaderTest, CommentsRunningIntoTheEndOfAFile) {
+  EXPECT_EQ(read_file(write_file("c1.kyv", std::string(kSpec) + "-- last line without newline")),
+            kSpecTree);
+  testing::internal::CaptureStdout();
+  const std::string out = read_file(write_file("c2.kyv", std::string(kSpec) + "/-- open\n\n"));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, kSpecTree);
+  EXPECT_EQ(printed, "\n Warning: There is no terminator for multiline comment!\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(spec("COMPONENT c INTERFACE x : /-- open"), "<fail>");
+  testing::internal::GetCapturedStdout();
+}
+
 TEST_F(KyvReaderTest, ExpandsALeadingTilde) {
   write_file("home.kyv", kSpec);
   const char* old = getenv("HOME");
