@@ -1,0 +1,81 @@
+// Symbols (the heads of terms) and the name table of one term manager.
+// A removed symbol is parked rather than freed, since terms may still use it;
+// it comes back when its name is added again with the same sort, and is freed
+// by the next collection otherwise.
+#ifndef SMTSOLVER_TERMS_SIGNATURE_H
+#define SMTSOLVER_TERMS_SIGNATURE_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/terms/TypeUniverse.h"
+
+namespace brox {
+
+class Symbol {
+ public:
+  Symbol(uint64_t id, const char* name, uint64_t arity, const DataType* sort)
+      : id(id), name(name), arity(arity), sort(sort) {}
+
+  uint64_t get_id() const { return id; }
+  const char* get_name() const { return name; }
+  uint64_t get_arity() const { return arity; }
+  const DataType* get_type() const { return sort; }
+  const DataType* get_output_type() const;
+
+ private:
+  uint64_t id;
+  const char* name;  // the signature's own copy
+  uint64_t arity;
+  const DataType* sort;
+};
+
+class Signature {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  struct CStr_eq {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) == 0; }
+  };
+
+  using Entry = std::pair<char*, Symbol*>;
+  using Table = hsh::Hashtable<Entry, hsh::GetKey_pair, char*, hsh::hash<char*>, CStr_eq>;
+  using const_iterator = Table::Iter;
+
+  explicit Signature(TypeUniverse* universe) : universe(universe) {}
+  ~Signature();
+  Signature(const Signature&) = delete;
+  Signature& operator=(const Signature&) = delete;
+
+  Symbol* get_symbol(const char* name) const;
+  Symbol* add_symbol(const char* name, const DataType* sort);
+  uint64_t compute_arity(const DataType* sort) const;
+  void remove_symbol(const char* name);
+  size_t gc_removed();
+  size_t gc(const hsh::HashSet<const Symbol*>& keep);
+
+  const_iterator begin() const { return live.begin(); }
+  const_iterator end() const { return live.end(); }
+  size_t size() const { return live.size(); }
+
+ private:
+  static void destroy(Symbol* s);
+
+  TypeUniverse* universe;
+  Table live;
+  uint64_t next_id = 1;
+  Table parked;
+  std::vector<Symbol*> deferred;
+};
+
+}  // namespace brox
+
+#endif

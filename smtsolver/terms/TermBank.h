@@ -1,0 +1,85 @@
+// Terms and their hash-consing store. A term is one block: its identifier
+// (first, so that hash containers can read it without knowing the class), its
+// head symbol and its arguments inline; the head carries the arity. Equal
+// applications are one object, so terms compare by address.
+#ifndef SMTSOLVER_TERMS_TERMBANK_H
+#define SMTSOLVER_TERMS_TERMBANK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/ObjectPool.h"
+#include "smtsolver/terms/Signature.h"
+
+namespace brox {
+
+class Term_ {
+ public:
+  Term_(uint64_t id, const Symbol* symbol) : id(id), symbol(symbol) {}
+
+  uint64_t get_id() const { return id; }
+  const Symbol* get_symbol() const { return symbol; }
+  uint64_t get_arity() const { return symbol->get_arity(); }
+  const Term_* get_child(uint64_t i) const { return children()[i]; }
+  const DataType* get_type() const { return symbol->get_output_type(); }
+
+  void set_child(uint64_t i, const Term_* arg) { children()[i] = arg; }
+
+  std::string to_str() const;
+  std::string to_shallow_str() const;
+
+ private:
+  friend class TermBank;
+
+  // The arguments follow the header in the same block.
+  const Term_** children() { return reinterpret_cast<const Term_**>(this + 1); }
+  const Term_* const* children() const { return reinterpret_cast<const Term_* const*>(this + 1); }
+
+  uint64_t id;
+  const Symbol* symbol;
+};
+
+using TermList = std::vector<const Term_*>;
+
+class TermBank {
+ public:
+  struct Term_hash {
+    uint64_t operator()(const Term_* t) const;
+  };
+  struct Term_eq {
+    bool operator()(const Term_* a, const Term_* b) const;
+  };
+  using Table = hsh::Hashtable<Term_*, hsh::GetKey_identity, Term_*, Term_hash, Term_eq>;
+  using const_iterator = Table::Iter;
+
+  TermBank();
+  ~TermBank();
+  TermBank(const TermBank&) = delete;
+  TermBank& operator=(const TermBank&) = delete;
+
+  Term_* make_term(const Symbol* head, const Term_* const* args);
+  size_t size() const { return table.size(); }
+  size_t bucket_count() const { return table.bucket_count(); }
+  const_iterator begin() const { return table.begin(); }
+  const_iterator end() const { return table.end(); }
+  size_t remove_unseen(const std::vector<bool>& marks);
+
+ private:
+  static constexpr uint64_t pooled_arity = 3;
+
+  Term_* allocate(const Symbol* head);
+  void release(Term_* t);
+
+  MemoryPool<sizeof(Term_), false> pool0;
+  MemoryPool<sizeof(Term_) + 1 * sizeof(void*), false> pool1;
+  MemoryPool<sizeof(Term_) + 2 * sizeof(void*), false> pool2;
+  MemoryPool<sizeof(Term_) + 3 * sizeof(void*), false> pool3;
+  Table table;
+  uint64_t next_id = 1;
+};
+
+}  // namespace brox
+
+#endif

@@ -1,0 +1,374 @@
+// The owner and factory of every sort, symbol and term of one solver
+// instance. Operator symbols are made once per parameter and cached both ways,
+// so that a symbol is found, and recognised, by one lookup. The operator
+// families of bit-vectors, arrays, floating point and conversions are further
+// members of this class, defined with the term operations.
+#ifndef SMTSOLVER_TERMS_TERMMANAGER_H
+#define SMTSOLVER_TERMS_TERMMANAGER_H
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/IEEEFloat.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermBank.h"
+#include "smtsolver/terms/TermSimplifier.h"
+#include "smtsolver/terms/TypeUniverse.h"
+
+namespace brox {
+
+class TermManager {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  // Cache keys of the parameterised operators.
+  struct BVIndex1 {
+    uint64_t first;
+    uint64_t second;
+    bool operator==(const BVIndex1&) const = default;
+    uint64_t hash() const { return (first << 32) + second; }
+  };
+  struct BVIndex2 {
+    uint64_t first;
+    uint64_t second;
+    uint64_t third;
+    bool operator==(const BVIndex2&) const = default;
+    uint64_t hash() const { return (first << 40) + (second << 20) + third; }
+  };
+  struct ArrIndex {
+    const DataType* index_type;
+    const DataType* element_type;
+    bool operator==(const ArrIndex&) const = default;
+    uint64_t hash() const {
+      return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(index_type)) ^
+             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element_type));
+    }
+  };
+  struct FPFormatCast {
+    uint64_t src_exp;
+    uint64_t src_mant;
+    uint64_t dst_exp;
+    uint64_t dst_mant;
+    bool operator==(const FPFormatCast&) const = default;
+    uint64_t hash() const { return ((src_exp << 32) | src_mant) + ((dst_exp << 32) | dst_mant); }
+  };
+  struct FormatHash {
+    uint64_t operator()(const IEEEFloat::format& f) const {
+      return (f.exp_width << 32) | f.mant_width;
+    }
+  };
+  // Numerals are cached by the value a key points to, so a lookup can pass
+  // the caller's own rational.
+  struct NumberCache_hash_eq {
+    uint64_t operator()(const QNumber* q) const { return q->hash(); }
+    bool operator()(const QNumber* a, const QNumber* b) const { return *a == *b; }
+  };
+
+  using Format = IEEEFloat::format;
+  template <class V>
+  using SymbolMap = hsh::HashMap<const Symbol*, V>;
+  using SymbolSet = hsh::HashSet<const Symbol*>;
+  using SortMap = hsh::HashMap<const DataType*, const Symbol*>;
+  using WidthMap = hsh::HashMap<uint64_t, const Symbol*>;
+  using Index1Map = hsh::HashMap<BVIndex1, const Symbol*, Hasher<BVIndex1>>;
+  using Index2Map = hsh::HashMap<BVIndex2, const Symbol*, Hasher<BVIndex2>>;
+  using ArrMap = hsh::HashMap<ArrIndex, const Symbol*, Hasher<ArrIndex>>;
+  using FormatMap = hsh::HashMap<Format, const Symbol*, FormatHash>;
+  using CastMap = hsh::HashMap<FPFormatCast, const Symbol*, Hasher<FPFormatCast>>;
+
+  TermManager();
+  virtual ~TermManager();
+  TermManager(const TermManager&) = delete;
+  TermManager& operator=(const TermManager&) = delete;
+
+  // Term creation entry: checked, offered to the simplifier, hash-consed.
+  virtual const Term_* make_term(const Symbol* symbol, const TermList& args);
+  const Term_* do_make_term(const Symbol* symbol, const TermList& args);
+  void typecheck(const Symbol* symbol, const TermList& args);
+  void typecheck(const Term_* term, const DataType* expected, const char* context) const;
+
+  // Standard signature and interpreted symbols.
+  void initialize_standard_signature();
+  const Symbol* add_interpreted_symbol(const char* base_name, const DataType* sort,
+                                       SymbolTag::tag tag);
+  SymbolTag::tag get_tag(const Symbol* symbol) const;
+
+  // Sorts.
+  const DataType* get_bv_type(uint64_t width);
+  const DataType* get_type_from_width(uint64_t width);
+  uint64_t get_width_from_type(const DataType* width_sort) const;
+  const DataType* get_fp_type(uint64_t exp_width, uint64_t mant_width);
+  const DataType* get_fprounding_type() const { return fprounding_type; }
+  const DataType* get_array_type(const DataType* index, const DataType* element);
+  const DataType* get_function_type(const TypeList& args, const DataType* result);
+  const DataType* get_compound_type(const TypeList& components);
+  const DataType* get_simple_type(const std::string& name, bool lookup_only);
+  bool is_function_type(const DataType* t, TypeList* args = nullptr,
+                        const DataType** result = nullptr) const;
+  bool is_finite_domain_type(const DataType* t, QNumber* count = nullptr) const;
+  const DataType* get_supertype(const DataType* a, const DataType* b) const;
+  bool is_subtype(const DataType* a, const DataType* b) const;
+
+  // Symbols.
+  const Symbol* make_symbol(const std::string& name, const DataType* sort);
+  const Symbol* make_unique_symbol(const std::string& name, const DataType* sort);
+  std::string get_unused_symbol_name(const std::string& name);
+  const Term_* make_fresh_variable(const DataType* sort);
+  const Term_* make_named_variable(const std::string& name, const DataType* sort);
+  const Symbol* make_equality_symbol(const DataType* sort);
+  const Symbol* make_term_ite_symbol(const DataType* sort);
+  const Symbol* make_quantifier_symbol(SymbolTag::tag tag, const DataType* sort);
+  const Symbol* make_forall_symbol(const DataType* sort);
+  const Symbol* make_exists_symbol(const DataType* sort);
+  const Symbol* make_int_modular_congruence_symbol(const QNumber& modulus);
+  bool is_term_ite(const Symbol* s, const DataType** sort = nullptr) const;
+  bool is_int_modular_congruence(const Symbol* s, QNumber* modulus = nullptr) const;
+  bool is_forall(const Symbol* s, const DataType** sort = nullptr) const;
+  bool is_exists(const Symbol* s, const DataType** sort = nullptr) const;
+  bool is_quantifier(SymbolTag::tag tag, const Symbol* s, const DataType** sort = nullptr) const;
+  bool is_quantifier(const Symbol* s, const DataType** sort = nullptr) const;
+  bool is_interpreted(const Symbol* s) const;
+  bool is_uninterpreted_function(const Symbol* s) const;
+  bool is_constant(const Symbol* s) const;
+  bool is_variable(const Symbol* s) const;
+
+  // Boolean, arithmetic and quantifier terms.
+  const Term_* make_and(const Term_* a, const Term_* b);
+  const Term_* make_or(const Term_* a, const Term_* b);
+  const Term_* make_not(const Term_* a);
+  const Term_* make_iff(const Term_* a, const Term_* b);
+  const Term_* make_equal(const Term_* a, const Term_* b);
+  const Term_* make_term_ite(const Term_* c, const Term_* t, const Term_* e);
+  const Term_* make_leq(const Term_* a, const Term_* b);
+  const Term_* make_plus(const Term_* a, const Term_* b);
+  const Term_* make_times(const Term_* a, const Term_* b);
+  const Term_* make_divide(const Term_* a, const Term_* b);
+  const Term_* make_floor(const Term_* a);
+  const Term_* make_pi();
+  const Term_* make_exp(const Term_* a);
+  const Term_* make_sin(const Term_* a);
+  const Term_* make_log(const Term_* a);
+  const Term_* make_asin(const Term_* a);
+  const Term_* make_pow(const Term_* base, const Term_* exponent);
+  const Term_* make_int_modular_congruence(const QNumber& modulus, const Term_* a, const Term_* b);
+  const Term_* make_constant(const Symbol* s);
+  const Term_* make_uninterpreted_function(const Symbol* s, const TermList& args);
+  const Term_* make_number(const QNumber& q);
+  const Term_* make_number(int32_t n);
+  const Term_* make_forall(const Term_* var, const Term_* body);
+  const Term_* make_exists(const Term_* var, const Term_* body);
+  const Term_* make_quantifier(SymbolTag::tag tag, const Term_* var, const Term_* body);
+
+  // ---- state, in declaration order ----
+  TypeUniverse* universe = nullptr;
+  Signature* signature = nullptr;
+  TermBank* term_bank = nullptr;
+
+  const DataType* bool_type = nullptr;
+  const DataType* rat_type = nullptr;
+  const DataType* int_type = nullptr;
+  const DataType* array_type = nullptr;
+  const DataType* bv_type = nullptr;
+  const DataType* fprounding_type = nullptr;
+  const DataType* fp_type = nullptr;
+
+  hsh::HashMap<uint64_t, const DataType*> width_types;
+  hsh::HashMap<const DataType*, uint64_t> type_widths;
+  hsh::HashMap<Format, const DataType*, FormatHash> format_types;
+  hsh::HashMap<const DataType*, Format> type_formats;
+  hsh::HashMap<std::string, const DataType*> simple_types;
+  SymbolMap<SymbolTag::tag> interpreted_tags;
+
+  const Symbol* true_symbol = nullptr;
+  const Symbol* false_symbol = nullptr;
+  const Symbol* and_symbol = nullptr;
+  const Symbol* or_symbol = nullptr;
+  const Symbol* not_symbol = nullptr;
+  const Symbol* iff_symbol = nullptr;
+  const Symbol* rat_equal_symbol = nullptr;
+  const Symbol* rat_leq_symbol = nullptr;
+  const Symbol* rat_plus_symbol = nullptr;
+  const Symbol* rat_times_symbol = nullptr;
+  const Symbol* rat_divide_symbol = nullptr;
+  const Symbol* int_equal_symbol = nullptr;
+  const Symbol* int_leq_symbol = nullptr;
+  const Symbol* int_plus_symbol = nullptr;
+  const Symbol* int_times_symbol = nullptr;
+  const Symbol* floor_symbol = nullptr;
+  const Symbol* pi_symbol = nullptr;
+  const Symbol* exp_symbol = nullptr;
+  const Symbol* sin_symbol = nullptr;
+  const Symbol* log_symbol = nullptr;
+  const Symbol* pow_symbol = nullptr;
+  const Symbol* asin_symbol = nullptr;
+  const Term_* true_term = nullptr;
+  const Term_* false_term = nullptr;
+
+  SymbolSet equality_symbol_set;
+  SortMap equality_symbols;
+  SymbolSet term_ite_symbol_set;
+  SortMap term_ite_symbols;
+  SymbolMap<QNumber> number_values;
+  hsh::HashMap<const QNumber*, const Term_*, NumberCache_hash_eq, NumberCache_hash_eq> number_cache;
+  hsh::HashMap<QNumber, const Symbol*, Hasher<QNumber>> int_mod_congr_symbols;
+  SymbolMap<QNumber> int_mod_congr_moduli;
+
+  SymbolMap<BVIndex2> bv_concat_indices;
+  Index2Map bv_concat_symbols;
+  SymbolMap<BVIndex2> bv_extract_indices;
+  Index2Map bv_extract_symbols;
+  SymbolMap<uint64_t> bv_not_widths;
+  WidthMap bv_not_symbols;
+  SymbolMap<uint64_t> bv_and_widths;
+  WidthMap bv_and_symbols;
+  SymbolMap<uint64_t> bv_or_widths;
+  WidthMap bv_or_symbols;
+  SymbolMap<uint64_t> bv_xor_widths;
+  WidthMap bv_xor_symbols;
+  SymbolMap<uint64_t> bv_ult_widths;
+  WidthMap bv_ult_symbols;
+  SymbolMap<uint64_t> bv_slt_widths;
+  WidthMap bv_slt_symbols;
+  SymbolMap<uint64_t> bv_ule_widths;
+  WidthMap bv_ule_symbols;
+  SymbolMap<uint64_t> bv_sle_widths;
+  WidthMap bv_sle_symbols;
+  SymbolMap<uint64_t> bv_comp_widths;
+  WidthMap bv_comp_symbols;
+  SymbolMap<uint64_t> bv_neg_widths;
+  WidthMap bv_neg_symbols;
+  SymbolMap<uint64_t> bv_add_widths;
+  WidthMap bv_add_symbols;
+  SymbolMap<uint64_t> bv_sub_widths;
+  WidthMap bv_sub_symbols;
+  SymbolMap<uint64_t> bv_mul_widths;
+  WidthMap bv_mul_symbols;
+  SymbolMap<uint64_t> bv_udiv_widths;
+  WidthMap bv_udiv_symbols;
+  SymbolMap<uint64_t> bv_sdiv_widths;
+  WidthMap bv_sdiv_symbols;
+  SymbolMap<uint64_t> bv_urem_widths;
+  WidthMap bv_urem_symbols;
+  SymbolMap<uint64_t> bv_srem_widths;
+  WidthMap bv_srem_symbols;
+  SymbolMap<uint64_t> bv_lshl_widths;
+  WidthMap bv_lshl_symbols;
+  SymbolMap<uint64_t> bv_lshr_widths;
+  WidthMap bv_lshr_symbols;
+  SymbolMap<uint64_t> bv_ashr_widths;
+  WidthMap bv_ashr_symbols;
+  SymbolMap<BVIndex1> bv_rotate_left_indices;
+  Index1Map bv_rotate_left_symbols;
+  SymbolMap<BVIndex1> bv_rotate_right_indices;
+  Index1Map bv_rotate_right_symbols;
+  SymbolMap<BVIndex1> bv_zero_extend_indices;
+  Index1Map bv_zero_extend_symbols;
+  SymbolMap<BVIndex1> bv_sign_extend_indices;
+  Index1Map bv_sign_extend_symbols;
+  ArrMap array_read_symbols;
+  ArrMap array_write_symbols;
+  ArrMap array_const_symbols;
+
+  const Symbol* fprounding_even_symbol = nullptr;
+  const Symbol* fprounding_zero_symbol = nullptr;
+  const Symbol* fprounding_plus_inf_symbol = nullptr;
+  const Symbol* fprounding_minus_inf_symbol = nullptr;
+
+  SymbolMap<Format> fp_equal_formats;
+  FormatMap fp_equal_symbols;
+  SymbolMap<Format> fp_lt_formats;
+  FormatMap fp_lt_symbols;
+  SymbolMap<Format> fp_le_formats;
+  FormatMap fp_le_symbols;
+  SymbolMap<Format> fp_neg_formats;
+  FormatMap fp_neg_symbols;
+  SymbolMap<Format> fp_add_formats;
+  FormatMap fp_add_symbols;
+  SymbolMap<Format> fp_sub_formats;
+  FormatMap fp_sub_symbols;
+  SymbolMap<Format> fp_mul_formats;
+  FormatMap fp_mul_symbols;
+  SymbolMap<Format> fp_div_formats;
+  FormatMap fp_div_symbols;
+  SymbolMap<Format> fp_sqrt_formats;
+  FormatMap fp_sqrt_symbols;
+  SymbolMap<Format> fp_abs_formats;
+  FormatMap fp_abs_symbols;
+  SymbolMap<Format> fp_min_formats;
+  FormatMap fp_min_symbols;
+  SymbolMap<Format> fp_max_formats;
+  FormatMap fp_max_symbols;
+  SymbolMap<Format> fp_isnan_formats;
+  FormatMap fp_isnan_symbols;
+  SymbolMap<Format> fp_isinf_formats;
+  FormatMap fp_isinf_symbols;
+  SymbolMap<Format> fp_iszero_formats;
+  FormatMap fp_iszero_symbols;
+  SymbolMap<Format> fp_issubnormal_formats;
+  FormatMap fp_issubnormal_symbols;
+  SymbolMap<Format> fp_isnormal_formats;
+  FormatMap fp_isnormal_symbols;
+  SymbolMap<Format> fp_isneg_formats;
+  FormatMap fp_isneg_symbols;
+  SymbolMap<Format> fp_ispos_formats;
+  FormatMap fp_ispos_symbols;
+  SymbolMap<FPFormatCast> fp_cast_formats;
+  CastMap fp_cast_symbols;
+  SymbolMap<Format> fp_round_to_int_formats;
+  FormatMap fp_round_to_int_symbols;
+  SymbolMap<FPFormatCast> fp_to_bv_formats;
+  CastMap fp_to_bv_symbols;
+  SymbolMap<FPFormatCast> fp_from_ubv_formats;
+  CastMap fp_from_ubv_symbols;
+  SymbolMap<FPFormatCast> fp_from_sbv_formats;
+  CastMap fp_from_sbv_symbols;
+  SymbolMap<FPFormatCast> fp_as_ieeebv_formats;
+  CastMap fp_as_ieeebv_symbols;
+  SymbolMap<FPFormatCast> fp_from_ieeebv_formats;
+  CastMap fp_from_ieeebv_symbols;
+  SymbolMap<uint64_t> int_to_bv_widths;
+  WidthMap int_to_bv_symbols;
+  SymbolMap<uint64_t> int_from_sbv_widths;
+  WidthMap int_from_sbv_symbols;
+  SymbolMap<uint64_t> int_from_ubv_widths;
+  WidthMap int_from_ubv_symbols;
+  SymbolSet forall_symbol_set;
+  SymbolSet exists_symbol_set;
+  SortMap forall_symbols;
+  SortMap exists_symbols;
+
+  TypeList tmp_types;
+  TermList tmp_args;
+  const char* typecheck_context = "";
+  std::ostringstream name_stream;
+  bool typecheck_enabled = true;
+  bool simplify_enabled = false;
+  bool forbid_bool_args = true;
+  TermSimplifier* simplifier = nullptr;
+  uint32_t fresh_var_counter = 1;
+  std::vector<bool> subst_bits;
+
+ private:
+  const Symbol* make_derived_symbol(SortMap& cache, SymbolSet& set, const char* prefix,
+                                    const DataType* key, SymbolTag::tag tag);
+  std::string sort_text(const DataType* t) const;
+  const Symbol* make_variable_symbol(const std::string& name, const DataType* sort);
+  const Term_* apply(const Symbol* s, const char* context, const Term_* a);
+  const Term_* apply(const Symbol* s, const char* context, const Term_* a, const Term_* b);
+  const Term_* apply(const Symbol* s, const char* context, const Term_* a, const Term_* b,
+                     const Term_* c);
+  bool both_int(const Term_* a, const Term_* b) const;
+};
+
+}  // namespace brox
+
+#endif

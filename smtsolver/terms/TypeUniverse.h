@@ -1,0 +1,89 @@
+// Sorts of one term manager. Simple sorts are named and all distinct; compound
+// sorts are lists of component sorts, hash-consed so that a component list
+// always gives the same object and sorts compare by address.
+#ifndef SMTSOLVER_TERMS_TYPEUNIVERSE_H
+#define SMTSOLVER_TERMS_TYPEUNIVERSE_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+
+class DataType;
+using TypeList = std::vector<const DataType*>;
+
+class DataType {
+ public:
+  DataType(uint64_t id, std::string name, TypeList components)
+      : id(id), name(std::move(name)), components(std::move(components)) {}
+
+  std::string to_str() const;
+  const std::string& get_name() const;
+  const DataType* get_component(uint64_t i) const;
+  uint64_t hash() const;
+
+  uint64_t get_id() const { return id; }
+  bool is_simple() const { return id != 0; }
+  size_t get_num_components() const { return components.size(); }
+  const TypeList& get_components() const { return components; }
+
+ private:
+  friend class TypeUniverse;
+
+  uint64_t id;  // non-zero exactly for simple sorts
+  std::string name;
+  TypeList components;
+};
+
+std::ostream& operator<<(std::ostream& out, const DataType* t);
+
+class TypeUniverse {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  struct DataType_hash {
+    uint64_t operator()(const DataType* t) const { return t->hash(); }
+  };
+  struct DataType_eq {
+    bool operator()(const DataType* a, const DataType* b) const { return datatype_equal(*a, *b); }
+  };
+
+  TypeUniverse();
+  ~TypeUniverse();
+  TypeUniverse(const TypeUniverse&) = delete;
+  TypeUniverse& operator=(const TypeUniverse&) = delete;
+
+  const DataType* get_application_type() const { return &application; }
+  const DataType* make_type(const std::string& name);
+  const DataType* make_type(const TypeList& components);
+  void set_subtype(const DataType* super, const DataType* sub);
+  bool is_subtype(const DataType* a, const DataType* b) const;
+  void remove_type(const DataType* t);
+  size_t gc(const hsh::HashSet<const DataType*>& keep);
+
+  static bool datatype_equal(const DataType& a, const DataType& b);
+
+ private:
+  using SortTable =
+      hsh::Hashtable<DataType*, hsh::GetKey_identity, DataType*, DataType_hash, DataType_eq>;
+
+  SortTable sorts;
+  hsh::HashMap<const DataType*, const DataType*> supertypes;
+  uint64_t next_id = 2;
+  DataType application;
+  hsh::HashSet<const DataType*> removed;
+  // Lookup candidate for compound sorts, reused so a lookup allocates nothing.
+  DataType probe;
+};
+
+}  // namespace brox
+
+#endif

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "smtsolver/terms/Signature.h"
+
+namespace {
+
+using brox::DataType;
+using brox::Signature;
+using brox::Symbol;
+using brox::TypeUniverse;
+
+struct SignatureTest : ::testing::Test {
+  TypeUniverse universe;
+  Signature sig{&universe};
+  const DataType* int_t = universe.make_type("Int");
+  const DataType* bool_t = universe.make_type("Bool");
+
+  std::string error_of(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Signature::error& e) {
+      return e.what();
+    }
+    return "<no error>";
+  }
+};
+
+TEST_F(SignatureTest, AddFindAndClash) {
+  Symbol* x = sig.add_symbol("x", int_t);
+  EXPECT_EQ(x->get_id(), 1u);
+  EXPECT_EQ(sig.add_symbol("x", int_t), x);
+  EXPECT_EQ(sig.add_symbol("y", int_t)->get_id(), 2u);
+  EXPECT_EQ(sig.get_symbol("x"), x);
+  EXPECT_EQ(error_of([&] { sig.add_symbol("x", bool_t); }),
+            "A symbol with name `x' already exists, with type: Int");
+  EXPECT_EQ(sig.add_symbol("", bool_t)->get_name(), std::string(""));
+
+  const DataType* f =
+      universe.make_type(brox::TypeList{universe.get_application_type(), int_t, int_t, bool_t});
+  Symbol* p = sig.add_symbol("p", f);
+  EXPECT_EQ(p->get_arity(), 2u);
+  EXPECT_EQ(p->get_output_type(), bool_t);
+  EXPECT_EQ(sig.compute_arity(universe.make_type(brox::TypeList{int_t, bool_t})), 0u);
+}
+
+TEST_F(SignatureTest, RemovedSymbolsAreParkedAndRevived) {
+  Symbol* x = sig.add_symbol("x", int_t);
+  sig.remove_symbol("x");
+  EXPECT_EQ(sig.get_symbol("x"), nullptr);
+  EXPECT_EQ(error_of([&] { sig.remove_symbol("x"); }), "No symbol with name `x' is present");
+  EXPECT_EQ(sig.add_symbol("x", int_t), x);
+  EXPECT_EQ(x->get_id(), 1u);
+
+  sig.remove_symbol("x");
+  Symbol* x2 = sig.add_symbol("x", bool_t);
+  EXPECT_NE(x2, x);
+  EXPECT_EQ(x2->get_id(), 2u);
+  sig.remove_symbol("x");
+  EXPECT_EQ(sig.gc_removed(), 2u);  // the deferred old x and the parked new x
+  EXPECT_EQ(sig.get_symbol("x"), nullptr);
+}
+
+TEST_F(SignatureTest, CollectionKeepsAndRenumbers) {
+  brox::hsh::HashSet<const Symbol*> keep;
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    Symbol* s = sig.add_symbol(n, int_t);
+    if (s->get_id() == 1 || s->get_id() == 3) keep.insert(s);
+  }
+  sig.add_symbol("z", int_t);
+  sig.remove_symbol("z");
+  EXPECT_EQ(sig.gc(keep), 4u);
+  EXPECT_EQ(sig.size(), 2u);
+  EXPECT_NE(sig.get_symbol("a"), nullptr);
+  EXPECT_NE(sig.get_symbol("c"), nullptr);
+  EXPECT_EQ(sig.add_symbol("f", int_t)->get_id(), 4u);
+}
+
+}  // namespace
