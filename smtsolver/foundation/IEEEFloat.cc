@@ -14,6 +14,8 @@ namespace {
 // scratch values keep their storage between operations.
 struct TempNumProvider {
   mpz_class exp1, mant1, exp2, mant2, tmp1, tmp2, tmp3;
+  // Owned by the rounding step and the decoder.
+  mpz_class bias, limit, shift, biased_exp;
 };
 TempNumProvider T;
 
@@ -56,7 +58,8 @@ mpz_class to_mpz(const QNumber& q) {
   return q.to_mpq().get_num();
 }
 QNumber to_qnumber(const mpz_class& z) {
-  return QNumber(z, mpz_class(1));
+  static const mpz_class one(1);
+  return QNumber(z, one);
 }
 
 bool test_bit(const mpz_class& z, uint64_t i) {
@@ -73,6 +76,13 @@ uint64_t bitlength(const mpz_class& z) {
 
 mpz_class bias_of(const IEEEFloat::format& f) {
   return pow2(f.exp_width - 1) - 1;
+}
+
+// 2^n - 1 into out, reusing its storage.
+void set_mask(mpz_class& out, uint64_t n) {
+  mpz_set_ui(out.get_mpz_t(), 0);
+  mpz_setbit(out.get_mpz_t(), n);
+  mpz_sub_ui(out.get_mpz_t(), out.get_mpz_t(), 1);
 }
 
 mpz_class canonical_nan(const IEEEFloat::format& f) {
@@ -97,10 +107,12 @@ Class decode(const mpz_class& p, const IEEEFloat::format& f, bool& s, mpz_class&
   if (mpz_scan0(e.get_mpz_t(), 0) >= E) return sgn(m) == 0 ? INF : NaN;
   if (sgn(e) == 0) {
     if (sgn(m) == 0) return ZERO;
+    set_mask(T.bias, E - 1);
     e = 1;
-    e -= bias_of(f);
+    e -= T.bias;
   } else {
-    e -= bias_of(f);
+    set_mask(T.bias, E - 1);
+    e -= T.bias;
     mpz_setbit(m.get_mpz_t(), M);
   }
   return FINITE;
@@ -133,9 +145,17 @@ void round_and_pack_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode m
     out = zero_pattern(f, s);
     return;
   }
-  const mpz_class bias = bias_of(f), exp_inf = pow2(E) - 1;
-  mpz_class d = u64_to_mpz(bitlength(m)) - u64_to_mpz(M + 1);
-  mpz_class t = x + d + bias;
+  mpz_class& bias = T.bias;
+  mpz_class& exp_inf = T.limit;
+  mpz_class& d = T.shift;
+  set_mask(bias, E - 1);
+  set_mask(exp_inf, E);
+  d = u64_to_mpz(bitlength(m));
+  mpz_sub(d.get_mpz_t(), d.get_mpz_t(), u64_to_mpz(M + 1).get_mpz_t());
+  // t, the biased exponent of the normalised number, lives in biased_exp.
+  mpz_class& t = T.biased_exp;
+  t = x + d;
+  t += bias;
   if (t >= exp_inf) {
     out = overflow_pattern(f, mode, s);
     return;
@@ -184,13 +204,16 @@ void round_and_pack_float(const IEEEFloat::format& f, IEEEFloat::rounding_mode m
       }
     }
   }
-  mpz_class biased = 0;
+  mpz_class& biased = T.biased_exp;
   if (test_bit(m, M)) {
     mpz_clrbit(m.get_mpz_t(), M);
     biased = x + bias;
+  } else {
+    biased = 0;
   }
-  out = (biased << M) + m;
-  if (s) out += pow2(E + M);
+  mpz_mul_2exp(out.get_mpz_t(), biased.get_mpz_t(), M);
+  out += m;
+  if (s) mpz_setbit(out.get_mpz_t(), E + M);
 }
 
 int8_t native_mode(IEEEFloat::rounding_mode mode) {
