@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
@@ -11,7 +13,10 @@
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/recept/recept.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/walkers/CheckerTesk.h"
+#include "tesk/core/walkers/FlattenerTesk.h"
 #include "tesk/core/walkers/NormalizerTesk.h"
+#include "tesk/core/walkers/PrinterTesk.h"
 
 // The log holds what was written since the last start of the package;
 // without it the messages still reach the user, on the standard error.
@@ -20,23 +25,28 @@ static Logger_ptr open_log() {
   return Logger_create(file != nullptr ? file : stderr);
 }
 
+// A walker its master refused belongs to nobody else.
+static void register_walker(ErrorMgr_ptr errors, void* master, NodeWalker_ptr walker) {
+  if (!ErrorMgr_protect(
+          errors, [&] { MasterNodeWalker_register_walker(MASTER_NODE_WALKER(master), walker); })) {
+    Object_destroy(reinterpret_cast<Object_ptr>(walker), nullptr);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+}
+
 void TeskPkg_Init(KorvuEnv_ptr env) {
   MasterNormalizer_ptr normalizer = tesk_normalizer(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   const bool done = ErrorMgr_protect(errors, [&] {
-    // The printer, flattener and type checker of the contract language join
-    // their masters here, after the normalizer, and the contract trace
-    // plugins (changes only, all variables, XML) follow under their three
-    // keys, as they come.
-    NodeWalker_ptr walker = NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer"));
-    // A walker its master refused belongs to nobody else.
-    if (!ErrorMgr_protect(errors, [&] {
-          MasterNodeWalker_register_walker(MASTER_NODE_WALKER(normalizer), walker);
-        })) {
-      NormalizerTesk_destroy(NORMALIZER_TESK(walker));
-      ErrorMgr_korvu_exit(errors, 1);
-    }
+    // The contract trace plugins (changes only, all variables, XML) follow
+    // the walkers under their three keys, as they come.
+    register_walker(errors, normalizer, NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer")));
+    register_walker(errors, tesk_printer(env), NODE_WALKER(PrinterTesk_create(env)));
+    register_walker(errors, KorvuEnv_get_value(env, ENV_FLATTENER),
+                    NODE_WALKER(FlattenerTesk_create(env)));
+    SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    register_walker(errors, SymbTable_get_type_checker(st), NODE_WALKER(CheckerTesk_create(env)));
     Logger_ptr logger = open_log();
     KorvuEnv_set_value(env, TESK_LOGGER_KEY, logger);
     if (opt_verbose_level_gt(opts, 100)) Logger_log(logger, "Initializing the Tesk package... \n");

@@ -2,16 +2,22 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/walkers/CheckerTesk.h"
 
-// The extended type checkers (timed, contract language, HRELTL,
-// transcendental functions) join these tables when their layers exist; the
-// table itself is the core's.
+// The contract-language checker joins the table's type checker, so that
+// connections are typed; the other extended checkers (timed, HRELTL,
+// transcendental functions) join when their layers exist. The table itself
+// is the core's.
 TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
-  return SymbTable_create(env);
+  SymbTable_ptr self = SymbTable_create(env);
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(self)),
+                                   NODE_WALKER(CheckerTesk_create(env)));
+  return self;
 }
 
 void TeskSymbTable_destroy(TeskSymbTable_ptr self) {
