@@ -474,6 +474,10 @@ TEST(IEEEFloat, ConversionsToAndFromNumbers) {
   EXPECT_EQ(nmi.to_number(), pi.to_number().neg());
   EXPECT_EQ(npi.to_number(), rz.to_number().neg());
   EXPECT_EQ(pat(num(q(0), kF32)), "0");
+  // 65/63 lies just above the midpoint between 1 and 1 + 2^-4; rounding it
+  // first to a wider format would land on the midpoint and then go to 1.
+  EXPECT_EQ(num(q(65, 63), Fmt(3, 4)).to_number(), q(17, 16));
+  EXPECT_EQ(num(q(-65, 63), Fmt(3, 4)).to_number(), q(-17, 16));
   EXPECT_EQ(f32(-0.0f).to_number(), q(0));
   EXPECT_EQ(IEEEFloat::from_bits(q(1), kF32).to_number(), QNumber(1) / qz(p2(149)));
   IEEEFloat inf = f32(1.0f);
