@@ -15,6 +15,7 @@
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/IEEEFloat.h"
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/terms/FreeVariableVisitorCallback.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermBank.h"
@@ -167,6 +168,14 @@ class TermManager {
   const Term_* make_forall(const Term_* var, const Term_* body);
   const Term_* make_exists(const Term_* var, const Term_* body);
   const Term_* make_quantifier(SymbolTag::tag tag, const Term_* var, const Term_* body);
+
+  // Free bound variables of every subterm that has any.
+  FreeVariableVisitorCallback::Map get_free_variable_set_map(const Term_* t);
+  hsh::HashMap<const Term_*, std::vector<const Symbol*>> get_free_variable_map(const Term_* t);
+
+  // Log texts.
+  std::string to_shallow_str_literal(const Term_* t) const;
+  const Term_* debug_get_term(uint64_t id) const;
 
   // ---- state, in declaration order ----
   TypeUniverse* universe = nullptr;
@@ -367,6 +376,7 @@ class TermManager {
   const Term_* apply(const Symbol* s, const char* context, const Term_* a, const Term_* b,
                      const Term_* c);
   bool both_int(const Term_* a, const Term_* b) const;
+  void write_literal(std::ostream& out, const Term_* t, int depth) const;
 };
 
 }  // namespace brox
