@@ -77,6 +77,36 @@ typedef std::unordered_map<literal, literal> AigMap;
 
 class AigManager {
  public:
+  // Per-traversal node marks, cleared through the list of touched nodes.
+  struct SeenMap {
+    std::vector<uint8_t> marks;
+    std::vector<literal> touched;
+
+    uint8_t get(literal node) const {
+      const uint64_t id = aig_id(node);
+      return id < marks.size() ? marks[id] : 0;
+    }
+    void set(literal node, uint8_t mark) {
+      const uint64_t id = aig_id(node);
+      if (id >= marks.size()) marks.resize(id + 1);
+      if (marks[id] == 0) touched.push_back(aig_plain(node));
+      marks[id] = mark;
+    }
+  };
+
+  // Scratch area of the CNF conversions, reused from call to call.
+  struct CnfData_ {
+    AigIdMap<int> refs;
+    std::vector<literal> stack;
+    std::vector<literal> work;
+    std::vector<literal> conjuncts;
+    SeenMap seen;
+
+    // Both arguments are unused; parent counts are overwritten per pass.
+    void reset(uint64_t, bool);
+  };
+  typedef CnfData_* CnfData;
+
   AigManager();
   ~AigManager();
   AigManager(const AigManager&) = delete;
@@ -107,6 +137,20 @@ class AigManager {
 
   literal import(literal a, AigManager* other);
   literal import(literal a, AigManager* other, AigMap& cache);
+
+  CnfData new_CnfData() { return new CnfData_(); }
+  void delete_CnfData(CnfData data) { delete data; }
+
+  // Conversion passes of CnfConv, generic over its clause adapter (which
+  // also answers get_label(node)); defined in AigCnf.h.
+  template <class Sink>
+  void find_parents(std::vector<literal>& stack, literal root, AigIdMap<int>& refs, SeenMap& seen,
+                    Sink& sink);
+  template <class Sink>
+  bool do_collapse(literal node, Sink& sink, std::vector<literal>& stack,
+                   std::vector<literal>& work, AigIdMap<int>& refs);
+  template <class Sink>
+  void aig2cnf(literal a, Sink& sink, CnfData data);
 
   // Cover table of the cut-based CNF mapping, built on first use.
   void* cover_table() const { return covers_; }

@@ -1,0 +1,51 @@
+#include "quorvex/CnfConv.h"
+
+#include "quorvex/AigCnf.h"
+
+namespace quorvex {
+
+void CnfConv::ClauseSink::set_label(literal node) {
+  const int v = conv_->sink_->new_var();
+  if (conv_->frozen_) conv_->sink_->set_frozen(v, true);
+  conv_->labels_[aig_id(node)] = v;
+}
+
+CnfConv::CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen)
+    : manager_(manager),
+      sink_(sink),
+      scratch_(manager->new_CnfData()),
+      simple_(simple),
+      frozen_(frozen) {
+  // The constant is asserted true; its variable is never frozen.
+  const int v = sink_->new_var();
+  labels_[aig_id(manager_->aig_true())] = v;
+  sink_->clause_buf.assign(1, v);
+  sink_->add_clause(sink_->clause_buf);
+}
+
+CnfConv::~CnfConv() {
+  manager_->delete_CnfData(scratch_);
+}
+
+SatLit CnfConv::lookup(literal a) {
+  const SatLit v = labels_[aig_id(a)];
+  return aig_sign(a) ? -v : v;
+}
+
+SatLit CnfConv::clausify(literal a) {
+  if (const SatLit v = lookup(a)) return v;
+  ClauseSink adapter(this);
+  // Until the cut-based mapping is available every converter uses the
+  // collapsing encoding: both yield equisatisfiable clauses with the same
+  // labelling contract.
+  (void)simple_;
+  manager_->aig2cnf(a, adapter, scratch_);
+  return adapter.result();
+}
+
+void CnfConv::gc() {
+  manager_->delete_CnfData(scratch_);
+  scratch_ = manager_->new_CnfData();
+}
+
+}  // namespace quorvex
