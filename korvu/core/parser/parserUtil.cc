@@ -24,6 +24,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/parser/parserPreprocess.h"
 
 extern char** environ;
 
@@ -38,8 +39,7 @@ static void (*read_model_hook)(KorvuEnv_ptr env) = nullptr;
 static YY_BUFFER_STATE current_buffer = nullptr;
 
 // The external preprocessors feeding the scanner of a model parse.
-static std::vector<pid_t> pp_children;
-static FILE* pp_output = nullptr;
+static ParserPreprocessors pp_chain;
 
 static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
   return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
@@ -293,45 +293,13 @@ void Parser_switch_to_smv() {
 // reads the file name) and the stages are joined by pipes, so no
 // intermediate file is ever written.
 
-static std::vector<std::string> split_blanks(const char* text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == ' ' || *p == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word.push_back(*p);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-static void pp_reap() {
-  for (pid_t pid : pp_children) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  pp_children.clear();
-}
-
 static void pp_close() {
   if (current_buffer != nullptr) {
     korvu_yy_delete_buffer(current_buffer);
     current_buffer = nullptr;
   }
-  if (pp_output != nullptr) fclose(pp_output);
-  pp_output = nullptr;
+  Parser_close_preprocessors(&pp_chain);
   parser_input_stream = nullptr;
-  pp_reap();
-}
-
-[[noreturn]] static void pp_fail(KorvuEnv_ptr env, int input_fd, const char* fmt, const char* arg) {
-  if (input_fd >= 0) close(input_fd);
-  pp_close();
-  ErrorMgr_rpterr(env_errors(env), fmt, arg);
 }
 
 // Starts the chain on path (null: standard input) and returns the stream
@@ -340,50 +308,9 @@ static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std:
   if (path != nullptr && access(path, R_OK) != 0) {
     ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", path);
   }
-  OptsHandler_ptr opts = env_opts(env);
-  int input_fd = -1;  // the previous stage's output, or none
-  for (size_t i = 0; i < names.size(); ++i) {
-    const char* name = names[i].c_str();
-    if (opt_verbose_level_gt(opts, 1))
-      Logger_log(env_logger(env), "Calling %s preprocessor\n", name);
-    const char* call = get_preprocessor_call(env, name);
-    if (call == nullptr) {
-      if (input_fd >= 0) close(input_fd);
-      pp_close();
-      ErrorMgr_error_unknown_preprocessor(env_errors(env), name);
-    }
-    std::vector<std::string> words = split_blanks(call);
-    const bool reads_file = i == 0 && path != nullptr;
-    words.push_back(reads_file ? std::string(path) : std::string("-"));
-    std::string line = call;
-    line += reads_file ? std::string(" \"") + path + "\"" : std::string(" -");
-    if (opt_verbose_level_gt(opts, 2)) {
-      Logger_log(env_logger(env), "\nInvoking the command: '%s'...\n", line.c_str());
-    }
-    korvu_yylineno = 1;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-      pp_fail(env, input_fd, "error executing command \"%s\"", line.c_str());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (input_fd >= 0) close(input_fd);
-    input_fd = fds[0];
-    if (rc != 0) pp_fail(env, input_fd, "error executing command \"%s\"", line.c_str());
-    pp_children.push_back(pid);
-  }
-  FILE* out = fdopen(input_fd, "r");
-  if (out == nullptr)
-    pp_fail(env, input_fd, "error executing command \"%s\"", names.back().c_str());
-  return out;
+  Parser_open_preprocessors(env, env_logger(env), path, names, true, &korvu_yylineno, &pp_chain,
+                            pp_close);
+  return pp_chain.output;
 }
 
 // ---------------------------------------------------------------------------
@@ -393,11 +320,10 @@ int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename) {
   set_parser_env(env);
   ErrorMgr_ptr errors = env_errors(env);
   const char* pp_list = get_pp_list(env_opts(env));
-  std::vector<std::string> names = split_blanks(pp_list != nullptr ? pp_list : "");
+  std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   const bool piped = !names.empty();
   if (piped) {
-    pp_output = pp_start(env, filename, names);
-    use_stream(pp_output);
+    use_stream(pp_start(env, filename, names));
   } else {
     Parser_OpenInput(env, filename);
   }

@@ -4,12 +4,8 @@
 
 #include "tesk/core/parser/TeskParser.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,14 +16,13 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parserPreprocess.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/parser/kyv_grammar.tab.hh"
 #include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/teskInt.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,102 +48,24 @@ void start_parse(KorvuEnv_ptr env, int start_token) {
   tesk_start_token = start_token;
 }
 
-std::vector<std::string> split_blanks(const char* text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == ' ' || *p == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word.push_back(*p);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 // ---------------------------------------------------------------------------
-// Preprocessors. Each stage runs with its arguments passed directly (no
-// shell ever reads the file name) and the stages are joined by pipes, so
-// no intermediate file is written, none can be left behind, and the user's
-// file is only read.
+// Preprocessors: a chain of processes joined by pipes (no shell, no
+// intermediate file).
 
-struct Pipeline {
-  FILE* output = nullptr;
-  std::vector<pid_t> children;
-};
-
-Pipeline pipeline;
+ParserPreprocessors pipeline;
 
 void pipeline_close() {
-  if (pipeline.output != nullptr) fclose(pipeline.output);
-  pipeline.output = nullptr;
-  for (pid_t pid : pipeline.children) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  pipeline.children.clear();
-}
-
-[[noreturn]] void pipeline_fail(ErrorMgr_ptr errors, int fd, const char* fmt, const char* arg) {
-  if (fd >= 0) close(fd);
-  pipeline_close();
-  ErrorMgr_rpterr(errors, fmt, arg);
+  Parser_close_preprocessors(&pipeline);
 }
 
 // Starts the stages of names on path (null: standard input); the stream of
 // the last stage is pipeline.output.
 void pipeline_open(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
-  OptsHandler_ptr opts = node_env_options(env);
   if (path != nullptr && access(path, R_OK) != 0) {
-    ErrorMgr_rpterr(errors, "cannot open %s for input", path);
+    ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open %s for input", path);
   }
-  int input_fd = -1;  // the previous stage's output, or none
-  for (size_t i = 0; i < names.size(); ++i) {
-    const char* name = names[i].c_str();
-    if (opt_verbose_level_gt(opts, 1))
-      Logger_log(tesk_logger(env), "Calling %s preprocessor\n", name);
-    const char* call = get_preprocessor_call(env, name);
-    if (call == nullptr) {
-      if (input_fd >= 0) close(input_fd);
-      pipeline_close();
-      ErrorMgr_error_unknown_preprocessor(errors, name);
-    }
-    const bool reads_file = i == 0 && path != nullptr;
-    std::vector<std::string> words = split_blanks(call);
-    words.push_back(reads_file ? std::string(path) : std::string("-"));
-    const std::string line = std::string(call) + " " + words.back();
-    if (opt_verbose_level_gt(opts, 2)) {
-      Logger_log(tesk_logger(env), "\nInvoking the command: '%s'...\n", line.c_str());
-    }
-    tesk_yylineno = 1;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      pipeline_fail(errors, input_fd, "error executing command \"%s\"", line.c_str());
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (input_fd >= 0) close(input_fd);
-    input_fd = fds[0];
-    if (rc != 0) pipeline_fail(errors, input_fd, "error executing command \"%s\"", line.c_str());
-    pipeline.children.push_back(pid);
-  }
-  pipeline.output = fdopen(input_fd, "r");
-  if (pipeline.output == nullptr) {
-    pipeline_fail(errors, input_fd, "error executing command \"%s\"", names.back().c_str());
-  }
+  Parser_open_preprocessors(env, tesk_logger(env), path, names, false, &tesk_yylineno, &pipeline,
+                            pipeline_close);
 }
 
 // ---------------------------------------------------------------------------
@@ -164,7 +81,7 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
   const char* file_path = path != nullptr ? file.c_str() : nullptr;
 
   const char* pp_list = get_pp_list(node_env_options(env));
-  const std::vector<std::string> names = split_blanks(pp_list != nullptr ? pp_list : "");
+  const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   const bool piped = !names.empty();
   FILE* stream = stdin;
   if (piped) {
