@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -564,6 +565,45 @@ TEST(IEEEFloat, TextForms) {
     } catch (const IEEEFloat::error& e) {
       EXPECT_STREQ(e.what(), bad == &nan ? "can't convert NaN to float str"
                                          : "can't convert Infinity to float str");
+    }
+  }
+}
+
+namespace {
+
+// Significant digits of a fixed-point decimal text.
+size_t significant_digits(const std::string& text) {
+  std::string d;
+  for (char c : text)
+    if (c >= '0' && c <= '9') d += c;
+  const size_t first = d.find_first_not_of('0');
+  return first == std::string::npos ? 0 : d.size() - first;
+}
+
+}  // namespace
+
+// The decimal text is as short as the host library's shortest form, and
+// reads back to the same binary64 value.
+TEST(IEEEFloat, DecimalTextIsShortest) {
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 400; ++i) {
+    const uint64_t e = 1023 - 60 + rng() % 110;
+    const uint64_t w = (rng() & 0x800FFFFFFFFFFFFFull) | (e << 52);
+    double d;
+    std::memcpy(&d, &w, 8);
+    char buf[128];
+    *std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed).ptr = 0;
+    const QNumber bits = qz(mpz_class(static_cast<unsigned long>(w >> 32)) * p2(32) +
+                            static_cast<unsigned long>(w & 0xFFFFFFFFu));
+    const IEEEFloat x = IEEEFloat::from_bits(bits, kF64);
+    const std::string text = x.to_float_str();
+    QNumber back;
+    back.from_str(text);
+    EXPECT_EQ(pat(num(back, kF64)), pat(x)) << text;
+    // Integers are written with all their digits by the host, with the
+    // shortest digits padded by zeros here.
+    if (std::strchr(buf, '.')) {
+      EXPECT_EQ(significant_digits(text), significant_digits(buf)) << buf;
     }
   }
 }
