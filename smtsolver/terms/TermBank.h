@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -40,6 +41,10 @@ class Term_ {
   uint64_t id;
   const Symbol* symbol;
 };
+
+// The identifier is the first field of a standard-layout class, so it lies at
+// offset 0, where the hash of term keys reads it.
+static_assert(std::is_standard_layout_v<Term_>);
 
 using TermList = std::vector<const Term_*>;
 

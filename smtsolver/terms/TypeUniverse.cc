@@ -139,6 +139,7 @@ bool TypeUniverse::datatype_equal(const DataType& a, const DataType& b) {
   if (a.is_simple()) return a.id == b.id;
   if (a.components.size() != b.components.size()) return false;
   for (size_t i = 0; i < a.components.size(); ++i) {
+    if (a.components[i] == b.components[i]) continue;
     if (!datatype_equal(*a.components[i], *b.components[i])) return false;
   }
   return true;

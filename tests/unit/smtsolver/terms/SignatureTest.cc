@@ -4,6 +4,7 @@
 #include <string>
 
 #include "smtsolver/terms/Signature.h"
+#include "error_text.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ struct SignatureTest : ::testing::Test {
   Signature sig{&universe};
   const DataType* int_t = universe.make_type("Int");
   const DataType* bool_t = universe.make_type("Bool");
-
-  std::string error_of(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const Signature::error& e) {
-      return e.what();
-    }
-    return "<no error>";
-  }
 };
 
 TEST_F(SignatureTest, AddFindAndClash) {
@@ -34,7 +26,7 @@ TEST_F(SignatureTest, AddFindAndClash) {
   EXPECT_EQ(sig.add_symbol("x", int_t), x);
   EXPECT_EQ(sig.add_symbol("y", int_t)->get_id(), 2u);
   EXPECT_EQ(sig.get_symbol("x"), x);
-  EXPECT_EQ(error_of([&] { sig.add_symbol("x", bool_t); }),
+  EXPECT_EQ(error_of<Signature::error>([&] { sig.add_symbol("x", bool_t); }),
             "A symbol with name `x' already exists, with type: Int");
   EXPECT_EQ(sig.add_symbol("", bool_t)->get_name(), std::string(""));
 
@@ -50,7 +42,8 @@ TEST_F(SignatureTest, RemovedSymbolsAreParkedAndRevived) {
   Symbol* x = sig.add_symbol("x", int_t);
   sig.remove_symbol("x");
   EXPECT_EQ(sig.get_symbol("x"), nullptr);
-  EXPECT_EQ(error_of([&] { sig.remove_symbol("x"); }), "No symbol with name `x' is present");
+  EXPECT_EQ(error_of<Signature::error>([&] { sig.remove_symbol("x"); }),
+            "No symbol with name `x' is present");
   EXPECT_EQ(sig.add_symbol("x", int_t), x);
   EXPECT_EQ(x->get_id(), 1u);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "smtsolver/terms/TermManager.h"
+#include "error_text.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ using brox::SymbolTag;
 using brox::Term_;
 using brox::TermList;
 using brox::TermManager;
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const brox::Exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 struct TermManagerTest : ::testing::Test {
   TermManager tm;
@@ -226,6 +218,16 @@ TEST_F(TermManagerTest, DerivedSymbolsAndClassification) {
     EXPECT_EQ(error_of([&] { tm.make_int_modular_congruence_symbol(QNumber().from_str(bad)); }),
               std::string("invalid modulus in make_int_modular_congruence_symbol: ") + bad);
   }
+  // The modulus failure is a plain solver error, not the manager's own.
+  EXPECT_EQ(error_of<TermManager::error>([&] {
+              try {
+                tm.make_int_modular_congruence_symbol(QNumber(0));
+              } catch (const TermManager::error&) {
+                throw;
+              } catch (const brox::Exception&) {
+              }
+            }),
+            "<no error>");
   EXPECT_NE(tm.make_int_modular_congruence_symbol(QNumber(1)), nullptr);
   const Symbol* m6 = tm.make_int_modular_congruence_symbol(QNumber(6));
   EXPECT_EQ(tm.make_int_modular_congruence_symbol(QNumber(6)), m6);
@@ -276,6 +278,7 @@ TEST_F(TermManagerTest, TypeCheckingMessages) {
   EXPECT_EQ(error_of([&] { tm.make_term_ite(x, x, x); }),
             "type error. term x has type Int, but Bool was expected. (make_term_ite)");
   EXPECT_STREQ(tm.typecheck_context, "");
+  EXPECT_THROW(tm.make_not(x), TermManager::error);
 
   const size_t before = tm.term_bank->size();
   tm.typecheck_enabled = false;
@@ -400,6 +403,19 @@ TEST_F(TermManagerTest, Quantifiers) {
   EXPECT_TRUE(tm.is_exists(ex->get_symbol()));
   EXPECT_EQ(error_of([&] { tm.make_exists(v, x); }),
             "type error. term x has type Int, but Bool was expected. (make_exists)");
+}
+
+TEST(TermManagerKeys, OrderMattersInKeys) {
+  using Index2 = TermManager::BVIndex2;
+  using Cast = TermManager::FPFormatCast;
+  TermManager::Index2Map concat;
+  concat[Index2{3, 5, 8}] = nullptr;
+  EXPECT_FALSE(concat.contains(Index2{5, 3, 8}));
+  const Cast there{8, 23, 11, 52};
+  const Cast back{11, 52, 8, 23};
+  EXPECT_EQ(there.hash(), back.hash());
+  EXPECT_FALSE(there == back);
+  EXPECT_EQ(TermManager::FormatHash()(brox::IEEEFloat::format(8, 23)), (8ull << 32) | 23);
 }
 
 TEST(TermManagerLife, DestroysEverythingAndLeavesTheSimplifier) {

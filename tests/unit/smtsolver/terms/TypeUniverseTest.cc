@@ -4,20 +4,12 @@
 #include <string>
 
 #include "smtsolver/terms/TypeUniverse.h"
+#include "error_text.h"
 
 namespace {
 
 using brox::DataType;
 using brox::TypeUniverse;
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TypeUniverse::error& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 TEST(TypeUniverse, SimpleSortsAreDistinctCompoundSortsShared) {
   TypeUniverse u;
@@ -34,8 +26,9 @@ TEST(TypeUniverse, SimpleSortsAreDistinctCompoundSortsShared) {
   EXPECT_EQ(u.make_type(brox::TypeList{u.get_application_type(), i1, b})->to_str(),
             "<->, Int, Bool, >");
   EXPECT_EQ(c->get_component(1), b);
-  EXPECT_EQ(error_of([&] { (void)c->get_name(); }), "Not a simple type!");
-  EXPECT_EQ(error_of([&] { (void)i1->get_component(0); }), "Int is a simple type");
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { (void)c->get_name(); }), "Not a simple type!");
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { (void)i1->get_component(0); }),
+            "Int is a simple type");
 }
 
 TEST(TypeUniverse, EmptyCompoundAndUnnamedSorts) {
@@ -43,7 +36,8 @@ TEST(TypeUniverse, EmptyCompoundAndUnnamedSorts) {
   const DataType* empty = u.make_type(brox::TypeList{});
   EXPECT_EQ(empty->to_str(), "<>");
   EXPECT_EQ(empty->hash(), 0u);
-  EXPECT_EQ(error_of([&] { (void)empty->get_component(0); }), "<> has not enough components");
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { (void)empty->get_component(0); }),
+            "<> has not enough components");
   for (int i = 0; i < 7; ++i) u.make_type("s");
   EXPECT_EQ(u.make_type("")->to_str(), "T(9)");
 }
@@ -56,11 +50,12 @@ TEST(TypeUniverse, SubtypesAndTheirErrors) {
   u.set_subtype(real, integer);
   EXPECT_TRUE(u.is_subtype(integer, real));
   EXPECT_FALSE(u.is_subtype(real, integer));
-  EXPECT_EQ(error_of([&] { u.set_subtype(t, integer); }),
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { u.set_subtype(t, integer); }),
             "Int is already a subtype of another type");
-  EXPECT_EQ(error_of([&] { u.set_subtype(integer, real); }), "Int is a subtype of Real");
-  EXPECT_EQ(error_of([&] { u.set_subtype(t, t); }), "T is a subtype of T");
-  EXPECT_EQ(error_of([&] { u.set_subtype(u.get_application_type(), t); }),
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { u.set_subtype(integer, real); }),
+            "Int is a subtype of Real");
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { u.set_subtype(t, t); }), "T is a subtype of T");
+  EXPECT_EQ(error_of<TypeUniverse::error>([&] { u.set_subtype(u.get_application_type(), t); }),
             "the special application type can't occur in the subtype relation");
 
   const DataType* app = u.get_application_type();
