@@ -34,7 +34,7 @@ class IEEEFloat {
     bool operator<(const format& o) const {
       return exp_width != o.exp_width ? exp_width < o.exp_width : mant_width < o.mant_width;
     }
-    uint64_t hash() const { return exp_width * 0x9E3779B97F4A7C15ull ^ mant_width; }
+    uint64_t hash() const { return (exp_width << 32) | mant_width; }
   };
 
   // A fixed underlying type, so that a code outside 0 to 3 can be stored and
@@ -50,6 +50,13 @@ class IEEEFloat {
     REPR_FLOAT32 = 0,
     REPR_FLOAT64 = 1,
     REPR_BITS = 2,
+  };
+
+  // A view of a value by its bit pattern, for orders on patterns that the
+  // interval reasoning defines over it.
+  struct Packed {
+    explicit Packed(const IEEEFloat& v) : value(v) {}
+    const IEEEFloat& value;
   };
 
   class error : public Exception {
