@@ -241,9 +241,6 @@ uint64_t settle64(uint64_t w) {
   return swflt::float64_is_nan(w) ? swflt::float64_make_nan() : w;
 }
 
-mpz_class round_to_integer(bool s, const mpz_class& m, const mpz_class& k,
-                           IEEEFloat::rounding_mode mode);
-
 }  // namespace
 
 // Bit-level access to the representation for the free functions.
