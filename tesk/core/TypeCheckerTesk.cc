@@ -1,0 +1,311 @@
+#include "tesk/core/TypeCheckerTesk.h"
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskOperation.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+struct TypeCheckerTesk_TAG {
+  TeskSpec_ptr spec;  // not owned
+  bool error;         // an error was reported and the check went on
+};
+
+TypeCheckerTesk_ptr TypeCheckerTesk_create(TeskSpec_ptr spec) {
+  TypeCheckerTesk_ptr self = ALLOC(TypeCheckerTesk_TAG, 1);
+  self->spec = spec;
+  self->error = false;
+  return self;
+}
+
+void TypeCheckerTesk_destroy(TypeCheckerTesk_ptr self) {
+  MMfree(self);
+}
+
+namespace {
+
+KorvuEnv_ptr env_of(TypeCheckerTesk_ptr self) {
+  return node_env_of(self->spec);
+}
+
+TypeChecker_ptr checker_of(TeskComponent_ptr component) {
+  return SymbTable_get_type_checker(TeskComponent_get_symb_table(component));
+}
+
+template <typename Fn>
+void each_node(Olist_ptr list, Fn&& fn) {
+  for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    fn(static_cast<node_ptr>(Oiter_element(it)));
+  }
+}
+
+void check_wellformed(TypeCheckerTesk_ptr self, TypeChecker_ptr tc, node_ptr expr) {
+  if (expr != nullptr && !TypeChecker_is_specification_wellformed(tc, expr)) {
+    tco_raise_error(self, TCO_EXPRESSION, expr, nullptr, nullptr);
+  }
+}
+
+// A refining element with a guard of its own: TESK_PARAM_REFINEDBY_BODY
+// whose left child is CONS(name, guard).
+void check_refiners(TypeCheckerTesk_ptr self, TypeChecker_ptr tc, Set_t refiners) {
+  for (Set_Iterator_t it = Set_GetFirstIter(refiners); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr item = Set_GetMember(refiners, it);
+    if (item != nullptr && node_get_type(item) == TESK_PARAM_REFINEDBY_BODY &&
+        car(item) != nullptr && node_get_type(car(item)) == CONS) {
+      check_wellformed(self, tc, cdr(car(item)));
+    }
+  }
+}
+
+void check_behaviour(TypeCheckerTesk_ptr self, TeskComponent_ptr component, TypeChecker_ptr tc) {
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+  for (Oiter it : {HrcNode_get_trans_exprs_iter(behaviour), HrcNode_get_init_exprs_iter(behaviour),
+                   HrcNode_get_invar_exprs_iter(behaviour)}) {
+    for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+      tco_check_assertion(self, tc, static_cast<node_ptr>(Oiter_element(it)), nullptr);
+    }
+  }
+  for (Oiter it = HrcNode_get_justice_exprs_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    check_wellformed(self, tc, static_cast<node_ptr>(Oiter_element(it)));
+  }
+}
+
+void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(component);
+  Logger_ptr logger = tesk_logger(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_vnlog(logger, printer, opts, 3, "\n");
+  Logger_vnlog(logger, printer, opts, 3, "%s: ", "type_checker_tesk_check_component");
+  Logger_vnlog(logger, printer, opts, 3, "%N\n", TeskComponent_get_name(component));
+
+  TypeChecker_ptr tc = checker_of(component);
+  if (!TypeChecker_check_symb_table(tc)) {
+    tco_raise_error(self, TCO_EXPRESSION, TeskComponent_get_name(component), nullptr, nullptr);
+  }
+  if (TeskComponent_has_behaviour(component)) check_behaviour(self, component, tc);
+  Olist_ptr contracts = TeskComponent_get_contract_list(component);
+  for (Oiter it = Olist_first(contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
+    TypeCheckerTesk_check_contract(self, component, TESK_CONTRACT(Oiter_element(it)));
+  }
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  if (constraint != nullptr) tco_check_assertion(self, tc, constraint, nullptr);
+  each_node(TeskComponent_get_connection_list(component),
+            [&](node_ptr c) { TypeCheckerTesk_check_connection(self, component, c); });
+  // Assertions are LTLSPEC(definition, _), the definition holding the
+  // name on the left and the formula on the right.
+  auto assertion = [&](node_ptr a) { tco_check_assertion(self, tc, cdr(car(a)), nullptr); };
+  each_node(TeskComponent_get_ltlspec_list(component), assertion);
+  each_node(TeskComponent_get_ltlspec_ref_list(component), assertion);
+  each_node(TeskComponent_get_parameter_assumptions(component),
+            [&](node_ptr a) { tco_check_assertion(self, tc, a, nullptr); });
+}
+
+void check_component_guards(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
+  TypeChecker_ptr tc = checker_of(component);
+  each_node(TeskComponent_get_parameter_assumptions(component),
+            [&](node_ptr a) { check_wellformed(self, tc, a); });
+  // TESK_PARAM_SUB and TESK_PARAM_PORT nodes hold their guard on the right.
+  auto guarded = [&](node_ptr n) { check_wellformed(self, tc, cdr(n)); };
+  each_node(TeskComponent_get_param_sub_list(component), guarded);
+  each_node(TeskComponent_get_param_ports(component), guarded);
+  Olist_ptr connections = TeskComponent_get_param_connections(component);
+  for (Oiter it = Olist_first(connections); !Oiter_is_end(it); it = Oiter_next(it)) {
+    check_wellformed(self, tc,
+                     ParamTeskConnection_get_guard(PARAM_TESK_CONNECTION(Oiter_element(it))));
+  }
+  Olist_ptr contracts = TeskComponent_get_param_contracts(component);
+  for (Oiter it = Olist_first(contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
+    check_wellformed(self, tc, ParamTeskContract_get_guard(PARAM_TESK_CONTRACT(Oiter_element(it))));
+  }
+  // Headers are CONS(name, CONS(CONS(index, guard), range)).
+  hash_ptr param_refines = TeskComponent_get_param_refine_assoc(component);
+  for (node_ptr header : tesk_assoc_keys(param_refines)) {
+    node_ptr head = cdr(header);
+    if (head != nullptr && car(head) != nullptr) check_wellformed(self, tc, cdr(car(head)));
+    check_refiners(self, tc, static_cast<Set_t>(find_assoc(param_refines, header)));
+  }
+  hash_ptr refines = TeskComponent_get_refine_assoc(component);
+  for (node_ptr name : tesk_assoc_keys(refines)) {
+    check_refiners(self, tc, static_cast<Set_t>(find_assoc(refines, name)));
+  }
+}
+
+void leave_if_failed(TypeCheckerTesk_ptr self) {
+  if (self->error) ErrorMgr_korvu_exit(node_env_error_mgr(env_of(self)), 1);
+}
+
+bool is_plain_symbol(node_ptr n) {
+  if (n == nullptr) return false;
+  const int kind = node_get_type(n);
+  return kind == ATOM || kind == DOT || kind == ARRAY;
+}
+
+// The declared type of a variable (or variable array), else none.
+SymbType_ptr symbol_type(SymbTable_ptr st, node_ptr name) {
+  node_ptr resolved = TeskSymbTable_resolve_symbol(st, name, nullptr);
+  if (SymbTable_is_symbol_var(st, resolved)) return SymbTable_get_var_type(st, resolved);
+  if (SymbTable_is_symbol_variable_array(st, resolved)) {
+    return SymbTable_get_variable_array_type(st, resolved);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self) {
+  hash_ptr components = TeskSpec_get_component_assoc(self->spec);
+  st_generator* gen = st_init_gen(components);
+  void* key = nullptr;
+  void* value = nullptr;
+  try {
+    while (st_gen(gen, &key, &value) != 0) check_component(self, TESK_COMPONENT(value));
+  } catch (...) {
+    st_free_gen(gen);
+    throw;
+  }
+  st_free_gen(gen);
+  leave_if_failed(self);
+}
+
+void TypeCheckerTesk_check_parametrized_architecture(TypeCheckerTesk_ptr self) {
+  TeskSpecIter_ptr it = TeskSpecIter_create(self->spec, 1);
+  try {
+    for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
+      TeskComponent_ptr component = TeskSpecIter_get_element(it);
+      TeskParamUtil_add_all_indexes_to_component_symbtable(component);
+      check_component_guards(self, component);
+      TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
+    }
+  } catch (...) {
+    TeskSpecIter_destroy(it);
+    throw;
+  }
+  TeskSpecIter_destroy(it);
+  leave_if_failed(self);
+}
+
+void TypeCheckerTesk_check_contract(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                    TeskContract_ptr contract) {
+  TypeChecker_ptr tc = checker_of(component);
+  tco_check_assertion(self, tc, TeskContract_get_assumption(contract), nullptr);
+  tco_check_assertion(self, tc, TeskContract_get_guarantee(contract), nullptr);
+}
+
+void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr connection) {
+  KorvuEnv_ptr env = node_env_of(component);
+  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+               "%s: ", "TypeCheckerTesk_check_connection");
+  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3, "Considering:\n%N\n",
+               connection);
+  node_ptr target = car(connection);
+  node_ptr source = cdr(connection);
+  if (TeskSpec_is_symbol_operation(self->spec, component, target)) {
+    if (TeskSpec_is_symbol_operation(self->spec, component, source)) {
+      if (!TeskOperation_is_equal_to(TeskSpec_get_operation(self->spec, component, target),
+                                     TeskSpec_get_operation(self->spec, component, source))) {
+        tco_raise_error(self, TCO_CONNECTION_OPERATIONS, connection, nullptr, nullptr);
+      }
+      return;
+    }
+    SymbTable_ptr st = TeskComponent_get_symb_table(component);
+    node_ptr resolved = TeskSymbTable_resolve_symbol(st, target, nullptr);
+    if (!SymbTable_is_symbol_var(st, resolved) &&
+        !SymbTable_is_symbol_variable_array(st, resolved) &&
+        !SymbTable_is_symbol_function(st, resolved)) {
+      tco_raise_error(self, TCO_EXPRESSION, connection, nullptr, nullptr);
+    }
+    return;
+  }
+  if (TypeCheckerTesk_try_precise_check(self, component, target, source, connection) >= 0) return;
+  check_wellformed(self, checker_of(component), connection);
+}
+
+// The core's type equality compares enumerations as sets of values, so an
+// enumeration written in the other order already compares equal.
+int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr left, node_ptr right, node_ptr connection) {
+  if (!is_plain_symbol(left) || !is_plain_symbol(right)) return -1;
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  SymbType_ptr lt = symbol_type(st, left);
+  SymbType_ptr rt = symbol_type(st, right);
+  if (lt == nullptr || rt == nullptr || SymbType_is_memory_shared(lt) ||
+      SymbType_is_memory_shared(rt)) {
+    return -1;
+  }
+  if (SymbType_equals(lt, rt)) return 1;
+  NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(component));
+  tco_raise_error(self, TCO_CONNECTION_TYPES, connection, SymbType_to_node(lt, nodes),
+                  SymbType_to_node(rt, nodes));
+  return 0;
+}
+
+void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
+                         node_ptr context) {
+  if (!TypeChecker_is_expression_wellformed(checker, expr, context)) {
+    tco_raise_error(self, TCO_EXPRESSION, expr, nullptr, nullptr);
+    return;
+  }
+  SymbType_ptr type = TypeChecker_get_expression_type(checker, expr, context);
+  if (type == nullptr || !SymbType_is_boolean(type)) {
+    tco_raise_error(self, TCO_NOT_BOOLEAN, expr, nullptr, nullptr);
+  }
+}
+
+void tco_raise_error(TypeCheckerTesk_ptr self, int code, node_ptr node, node_ptr left_type,
+                     node_ptr right_type) {
+  KorvuEnv_ptr env = env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  const int line = node == nullptr ? 0 : node_get_lineno(node);
+  switch (code) {
+    case TCO_CONNECTION_TYPES: {
+      FILE* out = StreamMgr_get_error_stream(streams);
+      StreamMgr_print_error(streams,
+                            "Type Checking Error at line %d.\nCONNECTIONs must be between "
+                            "expressions with the same type, but\nthe left expression has type ",
+                            line);
+      TeskNode_print_type(tesk_printer(env), out, left_type);
+      StreamMgr_print_error(streams, "\nand the right expression has type ");
+      TeskNode_print_type(tesk_printer(env), out, right_type);
+      StreamMgr_print_error(streams, "\n");
+      break;
+    }
+    case TCO_CONNECTION_OPERATIONS:
+      StreamMgr_print_error(streams,
+                            "Type Checking Error at line %d.\nCONNECTIONs must be between "
+                            "operations with the same firm\n",
+                            line);
+      break;
+    case TCO_EXPRESSION:
+      break;
+    case TCO_CONNECTION_TARGET:
+      StreamMgr_print_error(streams,
+                            "Type Checking Error at line %d.\nLeft hand side of CONNECTIONs must "
+                            "be a declared port or parameter\n",
+                            line);
+      break;
+    case TCO_NOT_BOOLEAN:
+      StreamMgr_print_error(streams,
+                            "Type Checking Error at line %d.\nType of the assertion is not "
+                            "boolean!\n",
+                            line);
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  if (!tesk_bool_option(env, "tesk_type_checking_keep_going")) {
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  self->error = true;
+}

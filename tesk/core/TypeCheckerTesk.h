@@ -1,0 +1,50 @@
+// The type check of a compiled specification: every formula of every
+// component type is well typed and Boolean, every connection joins
+// expressions of one type or operations of one signature, and the guards of
+// parametric architectures are well formed. Single expressions are typed by
+// the type checker of the component's symbol table.
+#ifndef TESK_CORE_TYPE_CHECKER_TESK_H
+#define TESK_CORE_TYPE_CHECKER_TESK_H
+
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskSpec.h"
+
+typedef struct TypeCheckerTesk_TAG* TypeCheckerTesk_ptr;
+
+#define TYPE_CHECKER_TESK(x) (reinterpret_cast<TypeCheckerTesk_ptr>(x))
+
+// Error codes of tco_raise_error.
+enum {
+  TCO_CONNECTION_TYPES = 0,       // connection between different types
+  TCO_CONNECTION_OPERATIONS = 1,  // connection between different operations
+  TCO_EXPRESSION = 2,             // refused by the symbol table's type checker
+  TCO_CONNECTION_TARGET = 3,      // left side of a connection not a port or parameter
+  TCO_NOT_BOOLEAN = 4,            // a formula that is not Boolean
+};
+
+TypeCheckerTesk_ptr TypeCheckerTesk_create(TeskSpec_ptr spec);
+void TypeCheckerTesk_destroy(TypeCheckerTesk_ptr self);
+
+// Both passes leave through the error manager with status 1 when an error
+// was found: at the first one, or at the end of the pass when the option
+// "tesk_type_checking_keep_going" lets the check go on.
+void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self);
+void TypeCheckerTesk_check_parametrized_architecture(TypeCheckerTesk_ptr self);
+
+void TypeCheckerTesk_check_contract(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                    TeskContract_ptr contract);
+void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr connection);
+// 1 same type, 0 different (reported), -1 undecided.
+int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr left, node_ptr right, node_ptr connection);
+// Well formed (else code 2) and Boolean (else code 4).
+void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
+                         node_ptr context);
+// Types are node forms, printed only for code 0.
+void tco_raise_error(TypeCheckerTesk_ptr self, int code, node_ptr node, node_ptr left_type,
+                     node_ptr right_type);
+
+#endif
