@@ -381,6 +381,13 @@ TEST_F(TermManagerTest, Numerals) {
   const QNumber two63 = QNumber().from_str("9223372036854775808");
   EXPECT_EQ(tm.make_number(two63)->get_type(), tm.int_type);
   EXPECT_EQ(tm.make_number(two63 - 1)->to_str(), "9223372036854775807");
+  EXPECT_EQ(tm.make_number(two63 - 1), tm.make_number(QNumber(9223372036854775807L)));
+
+  // Emptying the cache (as a collection does) finds the numeral again.
+  tm.number_cache.clear();
+  EXPECT_EQ(tm.make_number(5), five);
+  EXPECT_EQ(tm.number_cache.size(), 1u);
+  EXPECT_EQ(tm.make_number(QNumber(5)), five);
 
   // A user constant with a numeral's name becomes that numeral.
   const Symbol* seven = tm.make_symbol("7", tm.int_type);
