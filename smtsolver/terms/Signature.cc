@@ -28,6 +28,10 @@ Symbol* Signature::get_symbol(const char* name) const {
 uint64_t Signature::compute_arity(const DataType* sort) const {
   if (sort->is_simple()) return 0;
   if (sort->get_component(0) == universe->get_application_type()) {
+    // The marker alone names no result: its arity would wrap around.
+    if (sort->get_num_components() < 2) {
+      throw error("The type " + sort->to_str() + " has no result type");
+    }
     return sort->get_num_components() - 2;
   }
   return 0;

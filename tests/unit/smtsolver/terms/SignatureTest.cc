@@ -36,6 +36,10 @@ TEST_F(SignatureTest, AddFindAndClash) {
   EXPECT_EQ(p->get_arity(), 2u);
   EXPECT_EQ(p->get_output_type(), bool_t);
   EXPECT_EQ(sig.compute_arity(universe.make_type(brox::TypeList{int_t, bool_t})), 0u);
+  const DataType* marker_only = universe.make_type(brox::TypeList{universe.get_application_type()});
+  EXPECT_EQ(error_of<Signature::error>([&] { sig.add_symbol("m", marker_only); }),
+            "The type <->, > has no result type");
+  EXPECT_EQ(sig.get_symbol("m"), nullptr);
 }
 
 TEST_F(SignatureTest, RemovedSymbolsAreParkedAndRevived) {
