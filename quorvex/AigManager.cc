@@ -68,6 +68,17 @@ literal AigManager::insert(const Aig_& record) {
   return literal(uintptr_t(n));
 }
 
+std::vector<literal> AigManager::and_nodes() const {
+  // Records are handed out in creation order, which is id order.
+  std::vector<literal> out;
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    const size_t used = c + 1 == chunks_.size() ? chunk_used_ : kChunkSize;
+    for (size_t i = 0; i < used; ++i)
+      if (chunks_[c][i].right != 0) out.push_back(literal(uintptr_t(&chunks_[c][i])));
+  }
+  return out;
+}
+
 literal AigManager::aig_var(int32_t index) {
   return insert(Aig_{0, uint64_t(int64_t(index)), 0});
 }

@@ -160,6 +160,9 @@ class AigManager {
   }
 
   size_t num_nodes() const { return store_.size(); }
+  uint64_t next_id() const { return next_id_; }
+  // The plain literals of all AND nodes, in ascending id.
+  std::vector<literal> and_nodes() const;
 
  private:
   Aig_* alloc_record();
