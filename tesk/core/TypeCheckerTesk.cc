@@ -253,6 +253,8 @@ int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_pt
 
 void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
                          node_ptr context) {
+  // An absent formula stands for true.
+  if (expr == nullptr) return;
   if (!TypeChecker_is_expression_wellformed(checker, expr, context)) {
     tco_raise_error(self, TCO_EXPRESSION, expr, nullptr, nullptr);
     return;

@@ -91,8 +91,14 @@ class TeskPrinting {
     node_ptr refinement = cdr(cdr(n));
     if (!str("COMPONENT ") || !node(car(n)) || !str("\n")) return 0;
     if (interface != nullptr && (!str("INTERFACE\n") || !lines(interface))) return 0;
-    if (refinement != nullptr && (!str("REFINEMENT\n") || !node(car(refinement)) || !str("\n"))) {
-      return 0;
+    // An asynchronous section keeps its keyword, so that the component
+    // reads back as it was written.
+    if (refinement != nullptr) {
+      const bool async = node_get_type(refinement) == TESK_ASYNC_REFINEMENT;
+      if ((async && !str("ASYNC ")) || !str("REFINEMENT\n") || !node(car(refinement)) ||
+          !str("\n")) {
+        return 0;
+      }
     }
     return str("\n");
   }

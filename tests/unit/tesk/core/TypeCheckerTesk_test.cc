@@ -88,6 +88,8 @@ TEST_F(TypeCheckerTeskTest, WellTypedArchitecturePasses) {
   connect(s, sub_port("c", "i"), fresh(PLUS, sub_port("a", "n"), num(1), 5), 5);
   add_contract(s, "k", truth(), fresh(G, sub_port("a", "o"), nullptr, 6));
   TeskComponent_set_constraint(s, fresh(EQUAL, sub_port("c", "i"), num(2), 7));
+  // A contract with no assumption written.
+  add_contract(s, "open", nullptr, sub_port("a", "o"));
   EXPECT_TRUE(check()) << errors();
   EXPECT_EQ(errors(), "");
 }

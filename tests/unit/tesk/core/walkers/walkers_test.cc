@@ -63,6 +63,9 @@ TEST_F(WalkersTest, PrintsEveryKindInKyvSyntax) {
        "COMPONENT C\nINTERFACE\nINPUT PORT p : boolean\nCONTRACT c\nassume : x;\nguarantee : "
        "y;\nREFINEMENT\nSUB s : T, CONNECTION x := y;\n\n"},
       {fresh(TESK_COMPONENT, atom("L"), cons(nullptr, nullptr)), "COMPONENT L\n\n"},
+      {fresh(TESK_COMPONENT, atom("A"),
+             cons(nullptr, fresh(TESK_ASYNC_REFINEMENT, list({sub}), nullptr))),
+       "COMPONENT A\nASYNC REFINEMENT\nSUB s : T\n\n"},
       {fresh(TESK_PORT, atom("p"), array_of(3, array_of(1, boolean()))),
        "PORT p : array(3) of array(1) of boolean"},
       {fresh(TESK_PARAMETER, atom("n"), boolean()), "PARAMETER \nnboolean;"},
