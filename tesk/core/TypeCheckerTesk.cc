@@ -184,7 +184,13 @@ void TypeCheckerTesk_check_parametrized_architecture(TypeCheckerTesk_ptr self) {
     for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
       TeskComponent_ptr component = TeskSpecIter_get_element(it);
       TeskParamUtil_add_all_indexes_to_component_symbtable(component);
-      check_component_guards(self, component);
+      // The placeholders never outlive the pass, not even a failed one.
+      try {
+        check_component_guards(self, component);
+      } catch (...) {
+        TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
+        throw;
+      }
       TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
     }
   } catch (...) {

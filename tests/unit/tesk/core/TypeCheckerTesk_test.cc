@@ -174,6 +174,9 @@ TEST_F(TypeCheckerTeskTest, GuardsSeeTheIndexVariablesOfTheirComponent) {
 
   TeskComponent_add_parameter_assumption(c, fresh(LT, atom("M"), atom("N"), 6));
   EXPECT_FALSE(ok([&] { TypeCheckerTesk_check_parametrized_architecture(checker); }));
+  OptsHandler_set_bool_option_value(opts(), "tesk_type_checking_keep_going", false);
+  EXPECT_FALSE(ok([&] { TypeCheckerTesk_check_parametrized_architecture(checker); }));
+  EXPECT_FALSE(TeskComponent_is_symbol_declared(c, atom("i")));
 }
 
 }  // namespace
