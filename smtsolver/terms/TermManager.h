@@ -169,6 +169,117 @@ class TermManager {
   const Term_* make_exists(const Term_* var, const Term_* body);
   const Term_* make_quantifier(SymbolTag::tag tag, const Term_* var, const Term_* body);
 
+  // Bit-vector operators: one symbol per index, made on first use and cached
+  // both ways; the term makers pick the symbol from the tested operand.
+  const Symbol* make_bv_symbol(const char* base_name, SymbolTag::tag tag, uint64_t w,
+                               uint64_t arity, SymbolMap<uint64_t>& widths, WidthMap& symbols,
+                               const DataType* result);
+  const Symbol* make_bv_symbol(const char* base_name, SymbolTag::tag tag, uint64_t amount,
+                               uint64_t w, uint64_t arity, SymbolMap<BVIndex1>& indices,
+                               Index1Map& symbols, const DataType* result);
+  const Symbol* make_bv_concat_symbol(uint64_t w1, uint64_t w2);
+  const Symbol* make_bv_extract_symbol(uint64_t hi, uint64_t lo, uint64_t w);
+  const Symbol* make_bv_not_symbol(uint64_t w);
+  const Symbol* make_bv_and_symbol(uint64_t w);
+  const Symbol* make_bv_or_symbol(uint64_t w);
+  const Symbol* make_bv_xor_symbol(uint64_t w);
+  const Symbol* make_bv_ult_symbol(uint64_t w);
+  const Symbol* make_bv_slt_symbol(uint64_t w);
+  const Symbol* make_bv_ule_symbol(uint64_t w);
+  const Symbol* make_bv_sle_symbol(uint64_t w);
+  const Symbol* make_bv_comp_symbol(uint64_t w);
+  const Symbol* make_bv_neg_symbol(uint64_t w);
+  const Symbol* make_bv_add_symbol(uint64_t w);
+  const Symbol* make_bv_sub_symbol(uint64_t w);
+  const Symbol* make_bv_mul_symbol(uint64_t w);
+  const Symbol* make_bv_udiv_symbol(uint64_t w);
+  const Symbol* make_bv_sdiv_symbol(uint64_t w);
+  const Symbol* make_bv_urem_symbol(uint64_t w);
+  const Symbol* make_bv_srem_symbol(uint64_t w);
+  const Symbol* make_bv_lshl_symbol(uint64_t w);
+  const Symbol* make_bv_lshr_symbol(uint64_t w);
+  const Symbol* make_bv_ashr_symbol(uint64_t w);
+  const Symbol* make_bv_rotate_left_symbol(uint64_t amount, uint64_t w);
+  const Symbol* make_bv_rotate_right_symbol(uint64_t amount, uint64_t w);
+  const Symbol* make_bv_zero_extend_symbol(uint64_t amount, uint64_t w);
+  const Symbol* make_bv_sign_extend_symbol(uint64_t amount, uint64_t w);
+  const Term_* make_bv_concat(const Term_* a, const Term_* b);
+  const Term_* make_bv_extract(uint64_t hi, uint64_t lo, const Term_* t);
+  const Term_* make_bv_not(const Term_* t);
+  const Term_* make_bv_and(const Term_* a, const Term_* b);
+  const Term_* make_bv_or(const Term_* a, const Term_* b);
+  const Term_* make_bv_xor(const Term_* a, const Term_* b);
+  const Term_* make_bv_ult(const Term_* a, const Term_* b);
+  const Term_* make_bv_slt(const Term_* a, const Term_* b);
+  const Term_* make_bv_ule(const Term_* a, const Term_* b);
+  const Term_* make_bv_sle(const Term_* a, const Term_* b);
+  const Term_* make_bv_comp(const Term_* a, const Term_* b);
+  const Term_* make_bv_neg(const Term_* t);
+  const Term_* make_bv_add(const Term_* a, const Term_* b);
+  const Term_* make_bv_sub(const Term_* a, const Term_* b);
+  const Term_* make_bv_mul(const Term_* a, const Term_* b);
+  const Term_* make_bv_udiv(const Term_* a, const Term_* b);
+  const Term_* make_bv_sdiv(const Term_* a, const Term_* b);
+  const Term_* make_bv_urem(const Term_* a, const Term_* b);
+  const Term_* make_bv_srem(const Term_* a, const Term_* b);
+  const Term_* make_bv_lshl(const Term_* a, const Term_* b);
+  const Term_* make_bv_lshr(const Term_* a, const Term_* b);
+  const Term_* make_bv_ashr(const Term_* a, const Term_* b);
+  const Term_* make_bv_rotate_left(uint64_t amount, const Term_* t);
+  const Term_* make_bv_rotate_right(uint64_t amount, const Term_* t);
+  const Term_* make_bv_zero_extend(uint64_t amount, const Term_* t);
+  const Term_* make_bv_sign_extend(uint64_t amount, const Term_* t);
+  bool is_bv_symbol(const Symbol* s, const SymbolMap<BVIndex2>& indices, uint64_t* first,
+                    uint64_t* second, uint64_t* third) const;
+  bool is_bv_symbol(const Symbol* s, const SymbolMap<BVIndex1>& indices, uint64_t* amount,
+                    uint64_t* w) const;
+  bool is_bv_symbol(const Symbol* s, const SymbolMap<uint64_t>& widths, uint64_t* w) const;
+  bool is_bv_concat(const Symbol* s, uint64_t* w1 = nullptr, uint64_t* w2 = nullptr) const;
+  bool is_bv_extract(const Symbol* s, uint64_t* hi = nullptr, uint64_t* lo = nullptr,
+                     uint64_t* w = nullptr) const;
+  bool is_bv_not(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_and(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_or(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_xor(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_ult(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_slt(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_ule(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_sle(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_comp(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_neg(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_add(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_sub(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_mul(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_udiv(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_sdiv(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_urem(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_srem(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_lshl(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_lshr(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_ashr(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_bv_rotate_left(const Symbol* s, uint64_t* amount = nullptr, uint64_t* w = nullptr) const;
+  bool is_bv_rotate_right(const Symbol* s, uint64_t* amount = nullptr, uint64_t* w = nullptr) const;
+  bool is_bv_zero_extend(const Symbol* s, uint64_t* amount = nullptr, uint64_t* w = nullptr) const;
+  bool is_bv_sign_extend(const Symbol* s, uint64_t* amount = nullptr, uint64_t* w = nullptr) const;
+
+  // Bit-vector numerals.
+  const Term_* make_bv_number(const QNumber& value, uint64_t width);
+  const Term_* make_bv_number(int32_t value, uint64_t width);
+
+  // Array operators, one symbol per pair of index and element sort.
+  const Symbol* make_array_read_symbol(const DataType* index, const DataType* element);
+  const Symbol* make_array_write_symbol(const DataType* index, const DataType* element);
+  const Symbol* make_array_const_symbol(const DataType* index, const DataType* element);
+  const Term_* make_array_read(const Term_* a, const Term_* i);
+  const Term_* make_array_write(const Term_* a, const Term_* i, const Term_* v);
+  const Term_* make_array_const(const DataType* array_sort, const Term_* v);
+  bool is_array_read(const Symbol* s, const DataType** index = nullptr,
+                     const DataType** element = nullptr) const;
+  bool is_array_write(const Symbol* s, const DataType** index = nullptr,
+                      const DataType** element = nullptr) const;
+  bool is_array_const(const Symbol* s, const DataType** index = nullptr,
+                      const DataType** element = nullptr) const;
+
   // Free bound variables of every subterm that has any.
   FreeVariableVisitorCallback::Map get_free_variable_set_map(const Term_* t);
   hsh::HashMap<const Term_*, std::vector<const Symbol*>> get_free_variable_map(const Term_* t);

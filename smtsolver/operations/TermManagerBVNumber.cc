@@ -1,0 +1,60 @@
+// Bit-vector numerals: constants named by value and width, remembered with
+// their value so that the value can be read back from the symbol.
+#include <gmpxx.h>
+
+#include <string>
+
+#include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox {
+
+namespace {
+
+bool fits_in_width(const QNumber& value, uint64_t width) {
+  if (value.is_small()) {
+    // Every small non-negative value fits in 64 bits or more.
+    if (width > 63) return true;
+    QNumber bound;
+    BVNumber::pow2(width, bound);
+    return value < bound;
+  }
+  const mpq_class q = value.to_mpq();
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) <= width;
+}
+
+}  // namespace
+
+const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
+  if (typecheck_enabled) {
+    if (!value.is_integer()) {
+      throw error("can't make a bv number from a fractional number: " + value.to_str());
+    }
+    if (value.sign() < 0) {
+      throw error("can't make a bv number from a negative number: " + value.to_str());
+    }
+    if (!fits_in_width(value, width)) {
+      throw Exception("the number ") << value << " doesn't fit in " << width << " bits";
+    }
+  }
+  name_stream.str("");
+  name_stream << value << '_' << width;
+  // get_bv_type writes into name_stream, so the name is copied out first.
+  const std::string name = name_stream.str();
+  const Symbol* s = signature->get_symbol(name.c_str());
+  const DataType* sort = get_bv_type(width);
+  if (s == nullptr) {
+    s = signature->add_symbol(name.c_str(), sort);
+    number_values[s] = value;
+  } else if (s->get_type() != sort) {
+    throw error("a symbol for " + name +
+                " already exists, but it has the wrong type: " + s->get_type()->to_str());
+  }
+  return term_bank->make_term(s, nullptr);
+}
+
+const Term_* TermManager::make_bv_number(int32_t value, uint64_t width) {
+  return make_bv_number(QNumber(static_cast<long>(value)), width);
+}
+
+}  // namespace brox
