@@ -1,0 +1,87 @@
+// And-inverter graphs: two-input AND nodes over variables and one constant
+// node, every edge possibly complemented. Nodes are hash-consed, so two
+// literals denote the same graph exactly when they are the same word. A
+// literal is the address of its node record with bit 0 as the complement
+// flag; records are pointer-aligned, so that bit is always free. AND nodes
+// made through aig_and first go through local one- and two-level rewriting.
+#ifndef SMTSOLVER_OPERATIONS_AIGMANAGER_H
+#define SMTSOLVER_OPERATIONS_AIGMANAGER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+
+class AigManager {
+ public:
+  // One node: AND nodes hold their operand literals (the one whose node was
+  // created first in `left`); a leaf has `right` 0 and its variable index in
+  // `left`, the constant node being the leaf of index 0.
+  struct Aig_ {
+    uint64_t id;
+    uint64_t left;
+    uint64_t right;
+  };
+
+  // Hash and equality of the node store: structure only, never the id.
+  struct AigStore_HashEq {
+    uint64_t operator()(const Aig_& n) const { return (n.right << 32) + n.left; }
+    bool operator()(const Aig_& a, const Aig_& b) const {
+      return a.left == b.left && a.right == b.right;
+    }
+  };
+
+  // Covers of the four-input functions, indexed by truth table: the cube
+  // codes of each cover, one byte per cube. Filled by the cut-based
+  // clause mapping on first use.
+  using SopTable = std::vector<std::vector<uint8_t>>;
+
+  AigManager();
+  ~AigManager();
+  AigManager(const AigManager&) = delete;
+  AigManager& operator=(const AigManager&) = delete;
+
+  Aig_* insert(const Aig_* prototype);
+
+  uint64_t aig_true() const { return true_lit; }
+  uint64_t aig_false() const { return false_lit; }
+  static uint64_t aig_not(uint64_t a) { return a ^ 1; }
+  uint64_t aig_var(int32_t index);
+  uint64_t aig_nosimpl_and(uint64_t a, uint64_t b);
+  uint64_t aig_and(uint64_t a, uint64_t b);
+
+  uint64_t simplify_1(uint64_t a, uint64_t b) const;
+  uint64_t simplify_2(uint64_t a, uint64_t b) const;
+  bool simplify_3(uint64_t& a, uint64_t& b) const;
+
+  // The operand view the rewriting rules read: for an AND node its two
+  // operands (whatever the literal's own flag); for a leaf the literal itself
+  // and an absent second component (literal 0, null node, flag false).
+  static void aig_get_components(uint64_t lit, bool& neg, Aig_*& node, uint64_t& c0, Aig_*& n0,
+                                 bool& neg0, uint64_t& c1, Aig_*& n1, bool& neg1);
+
+  static Aig_* aig_node(uint64_t lit) { return reinterpret_cast<Aig_*>(lit & ~uint64_t{1}); }
+  static bool aig_is_negated(uint64_t lit) { return (lit & 1) != 0; }
+  static bool aig_is_leaf(uint64_t lit) { return aig_node(lit)->right == 0; }
+
+  // Size of the node store, for callers that size tables by it.
+  size_t node_count() const { return node_store.size(); }
+  size_t bucket_count() const { return node_store.bucket_count(); }
+
+ private:
+  using NodeStore = hsh::HashSet<Aig_, AigStore_HashEq, AigStore_HashEq>;
+
+  uint64_t make_and_node(uint64_t a, uint64_t b);
+
+  NodeStore node_store;
+  uint64_t next_id = 1;
+  uint64_t true_lit = 0;
+  uint64_t false_lit = 0;
+  SopTable* sop_data = nullptr;
+};
+
+}  // namespace brox
+
+#endif
