@@ -52,29 +52,48 @@ struct SingleWidthOp {
   enum { SAME, BOOL, ONE_BIT } result;
 };
 
-#define OP2(op, TAG, R)                                                                 \
-  {                                                                                     \
-#op, &TermManager::make_bv_##op, nullptr, &TermManager::is_bv_##op, SymbolTag::TAG, \
-        SingleWidthOp::R                                                                \
-  }
-#define OP1(op, TAG)                                                                    \
-  {                                                                                     \
-#op, nullptr, &TermManager::make_bv_##op, &TermManager::is_bv_##op, SymbolTag::TAG, \
-        SingleWidthOp::SAME                                                             \
-  }
-
+using R = SingleWidthOp;
 const std::vector<SingleWidthOp> kSingleWidthOps = {
-    OP1(not, BV_NOT),         OP2(and, BV_AND, SAME),   OP2(or, BV_OR, SAME),
-    OP2(xor, BV_XOR, SAME),   OP2(ult, BV_ULT, BOOL),   OP2(slt, BV_SLT, BOOL),
-    OP2(ule, BV_ULE, BOOL),   OP2(sle, BV_SLE, BOOL),   OP2(comp, BV_COMP, ONE_BIT),
-    OP1(neg, BV_NEG),         OP2(add, BV_ADD, SAME),   OP2(sub, BV_SUB, SAME),
-    OP2(mul, BV_MUL, SAME),   OP2(udiv, BV_UDIV, SAME), OP2(sdiv, BV_SDIV, SAME),
-    OP2(urem, BV_UREM, SAME), OP2(srem, BV_SREM, SAME), OP2(lshl, BV_LSHL, SAME),
-    OP2(lshr, BV_LSHR, SAME), OP2(ashr, BV_ASHR, SAME),
+    {"not", nullptr, &TermManager::make_bv_not, &TermManager::is_bv_not, SymbolTag::BV_NOT,
+     R::SAME},
+    {"and", &TermManager::make_bv_and, nullptr, &TermManager::is_bv_and, SymbolTag::BV_AND,
+     R::SAME},
+    {"or", &TermManager::make_bv_or, nullptr, &TermManager::is_bv_or, SymbolTag::BV_OR, R::SAME},
+    {"xor", &TermManager::make_bv_xor, nullptr, &TermManager::is_bv_xor, SymbolTag::BV_XOR,
+     R::SAME},
+    {"ult", &TermManager::make_bv_ult, nullptr, &TermManager::is_bv_ult, SymbolTag::BV_ULT,
+     R::BOOL},
+    {"slt", &TermManager::make_bv_slt, nullptr, &TermManager::is_bv_slt, SymbolTag::BV_SLT,
+     R::BOOL},
+    {"ule", &TermManager::make_bv_ule, nullptr, &TermManager::is_bv_ule, SymbolTag::BV_ULE,
+     R::BOOL},
+    {"sle", &TermManager::make_bv_sle, nullptr, &TermManager::is_bv_sle, SymbolTag::BV_SLE,
+     R::BOOL},
+    {"comp", &TermManager::make_bv_comp, nullptr, &TermManager::is_bv_comp, SymbolTag::BV_COMP,
+     R::ONE_BIT},
+    {"neg", nullptr, &TermManager::make_bv_neg, &TermManager::is_bv_neg, SymbolTag::BV_NEG,
+     R::SAME},
+    {"add", &TermManager::make_bv_add, nullptr, &TermManager::is_bv_add, SymbolTag::BV_ADD,
+     R::SAME},
+    {"sub", &TermManager::make_bv_sub, nullptr, &TermManager::is_bv_sub, SymbolTag::BV_SUB,
+     R::SAME},
+    {"mul", &TermManager::make_bv_mul, nullptr, &TermManager::is_bv_mul, SymbolTag::BV_MUL,
+     R::SAME},
+    {"udiv", &TermManager::make_bv_udiv, nullptr, &TermManager::is_bv_udiv, SymbolTag::BV_UDIV,
+     R::SAME},
+    {"sdiv", &TermManager::make_bv_sdiv, nullptr, &TermManager::is_bv_sdiv, SymbolTag::BV_SDIV,
+     R::SAME},
+    {"urem", &TermManager::make_bv_urem, nullptr, &TermManager::is_bv_urem, SymbolTag::BV_UREM,
+     R::SAME},
+    {"srem", &TermManager::make_bv_srem, nullptr, &TermManager::is_bv_srem, SymbolTag::BV_SREM,
+     R::SAME},
+    {"lshl", &TermManager::make_bv_lshl, nullptr, &TermManager::is_bv_lshl, SymbolTag::BV_LSHL,
+     R::SAME},
+    {"lshr", &TermManager::make_bv_lshr, nullptr, &TermManager::is_bv_lshr, SymbolTag::BV_LSHR,
+     R::SAME},
+    {"ashr", &TermManager::make_bv_ashr, nullptr, &TermManager::is_bv_ashr, SymbolTag::BV_ASHR,
+     R::SAME},
 };
-
-#undef OP1
-#undef OP2
 
 TEST_F(BVTest, EverySingleWidthOperatorBuildsItsTermAndIsRecognised) {
   for (const SingleWidthOp& op : kSingleWidthOps) {
