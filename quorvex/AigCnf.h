@@ -3,6 +3,8 @@
 #ifndef QUORVEX_AIGCNF_H
 #define QUORVEX_AIGCNF_H
 
+#include <algorithm>
+
 #include "quorvex/AigManager.h"
 
 namespace quorvex {
@@ -113,6 +115,158 @@ void AigManager::aig2cnf(literal a, Sink& sink, CnfData data) {
     sink.end_clause();
     stack.pop_back();
   }
+  sink.toplevel_literal(aig_plain(a), aig_sign(a));
+}
+
+template <class Sink>
+void AigManager::find_cuts(std::vector<literal>& stack, literal root,
+                           AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>&, int cut_limit,
+                           bool filter, SeenMap& seen, Sink& sink) {
+  const size_t limit = cut_limit > 0 ? size_t(cut_limit) : 10;
+  cuts[aig_id(true_)].assign(1, trivial_cut(true_));
+  stack.push_back(aig_plain(root));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    if (seen.get(n) == 3) {
+      stack.pop_back();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    std::vector<Cut>& list = cuts[rec->id];
+    if (rec->right == 0 || sink.get_label(n) != 0) {
+      seen.set(n, 3);
+      list.assign(1, trivial_cut(n));
+      stack.pop_back();
+      continue;
+    }
+    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
+    const bool l_done = seen.get(l) == 3, r_done = seen.get(r) == 3;
+    if (!l_done) stack.push_back(l);
+    if (!r_done) stack.push_back(r);
+    if (!l_done || !r_done) continue;
+    stack.pop_back();
+    seen.set(n, 3);
+    list.clear();
+    list.reserve(limit);
+    list.push_back(trivial_cut(n));
+    const std::vector<Cut>& la = cuts[aig_id(l)];
+    const std::vector<Cut>& lb = cuts[aig_id(r)];
+    const bool neg_l = aig_sign(rec->left), neg_r = aig_sign(rec->right);
+    for (size_t i = 0; i < la.size() && list.size() < limit; ++i)
+      for (size_t j = 0; j < lb.size() && list.size() < limit; ++j) {
+        Cut m;
+        if (!merge_cuts(la[i], lb[j], m)) continue;
+        if (filter && filter_cut(m, list)) continue;
+        m.truth = cut_compute_truth_table(m, la[i], neg_l, lb[j], neg_r);
+        if (filter && cut_minimize_support(m, true)) filter_cut(m, list);
+        list.push_back(m);
+      }
+  }
+}
+
+template <class Sink>
+void AigManager::compute_best_cuts(std::vector<literal>& stack, literal root,
+                                   AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>& refs,
+                                   const CoverTable& covers, AigIdMap<uint32_t>& flow,
+                                   SeenMap& seen, Sink& sink) {
+  stack.push_back(aig_plain(root));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    if (seen.get(n) == 4) {
+      stack.pop_back();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    if (rec->right == 0 || sink.get_label(n) != 0) {
+      seen.set(n, 4);
+      flow[rec->id] = 1;
+      stack.pop_back();
+      continue;
+    }
+    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
+    const bool l_done = seen.get(l) == 4, r_done = seen.get(r) == 4;
+    if (!l_done) stack.push_back(l);
+    if (!r_done) stack.push_back(r);
+    if (!l_done || !r_done) continue;
+    stack.pop_back();
+    seen.set(n, 4);
+    std::vector<Cut>& list = cuts[rec->id];
+    if (list.size() <= 1) {
+      flow[rec->id] = 1;
+      continue;
+    }
+    size_t best = 1;
+    uint32_t best_cost = 0, best_refs = 0;
+    for (size_t k = 1; k < list.size(); ++k) {
+      uint32_t leaf_refs;
+      const uint32_t cost = get_area_flow_cost(list[k], refs, flow, covers, leaf_refs);
+      if (k == 1 || cost < best_cost || (cost == best_cost && leaf_refs > best_refs)) {
+        best = k;
+        best_cost = cost;
+        best_refs = leaf_refs;
+      }
+    }
+    std::swap(list[0], list[best]);
+    flow[rec->id] = best_cost + 1;
+  }
+}
+
+template <class Sink>
+void AigManager::get_nodes_in_mapping(std::vector<literal>& stack, literal root,
+                                      AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>&,
+                                      std::vector<literal>& nodes, SeenMap& seen, Sink& sink) {
+  stack.push_back(aig_plain(root));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (seen.get(n) == 2) continue;
+    seen.set(n, 2);
+    if (!aig_is_and(n) || sink.get_label(n) != 0) continue;
+    nodes.push_back(n);
+    const Cut& c = cuts[aig_id(n)][0];
+    for (int i = 0; i < c.size; ++i) stack.push_back(c.leaves[i]);
+  }
+  std::sort(nodes.begin(), nodes.end(), RevAigId_lt());
+}
+
+template <class Sink>
+void AigManager::aig2cnf_ls(literal a, Sink& sink, CnfData data, int cut_limit, bool filter) {
+  data->reset(0, false);
+  const CoverTable& cov = covers();
+  find_parents(data->stack, a, data->refs, data->seen, sink);
+  find_cuts(data->stack, a, data->cuts, data->refs, cut_limit, filter, data->seen, sink);
+  compute_best_cuts(data->stack, a, data->cuts, data->refs, cov, data->flow, data->seen, sink);
+  std::vector<literal>& nodes = data->work;
+  nodes.clear();
+  get_nodes_in_mapping(data->stack, a, data->cuts, data->refs, nodes, data->seen, sink);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    const literal n = *it;
+    if (sink.get_label(n) != 0) continue;
+    sink.set_label(n);
+    const Cut& c = data->cuts[aig_id(n)][0];
+    if (c.size == 0) {
+      sink.begin_clause();
+      sink.add_literal(n, c.truth == 0);
+      sink.end_clause();
+      continue;
+    }
+    for (int group = 0; group < 2; ++group) {
+      const unsigned t = group == 0 ? c.truth ^ 0xFFFFu : c.truth;
+      for (const uint8_t* p = cov.begin(t); p != cov.end(t); ++p) {
+        sink.begin_clause();
+        sink.add_literal(n, group == 0);
+        unsigned code = *p;
+        for (int j = 3; j >= 0; --j, code /= 3) {
+          const unsigned digit = code % 3;
+          if (digit == 2) continue;
+          if (sink.get_label(c.leaves[j]) == 0) sink.set_label(c.leaves[j]);
+          sink.add_literal(c.leaves[j], digit == 1);
+        }
+        sink.end_clause();
+      }
+    }
+  }
+  if (sink.get_label(aig_plain(a)) == 0) sink.set_label(aig_plain(a));
   sink.toplevel_literal(aig_plain(a), aig_sign(a));
 }
 

@@ -36,19 +36,12 @@ inline bool cross_complement(const Parts& x, const Parts& y) {
 }  // namespace
 
 AigManager::AigManager()
-    : next_id_(1),
-      true_(0),
-      false_(0),
-      covers_(nullptr),
-      release_covers_(nullptr),
-      chunk_used_(kChunkSize) {
+    : next_id_(1), true_(0), false_(0), covers_(nullptr), chunk_used_(kChunkSize) {
   true_ = insert(Aig_{0, 0, 0});
   false_ = aig_not(true_);
 }
 
-AigManager::~AigManager() {
-  if (covers_ && release_covers_) release_covers_(covers_);
-}
+AigManager::~AigManager() = default;
 
 Aig_* AigManager::alloc_record() {
   if (chunk_used_ == kChunkSize) {

@@ -72,6 +72,19 @@ class AigIdMap {
   std::vector<T> data_;
 };
 
+// Sum-of-products covers of every four-input function: entry t lists
+// product codes d0*27 + d1*9 + d2*3 + d3 (digit 1: leaf plain, 0:
+// complemented, 2: absent), each product implying t and mentioning only
+// leaves t depends on.
+struct CoverTable {
+  std::vector<uint32_t> offset;  // entry t is codes[offset[t], offset[t + 1])
+  std::vector<uint8_t> codes;
+
+  size_t size(unsigned t) const { return offset[t + 1] - offset[t]; }
+  const uint8_t* begin(unsigned t) const { return codes.data() + offset[t]; }
+  const uint8_t* end(unsigned t) const { return codes.data() + offset[t + 1]; }
+};
+
 // Substitution and import memo: node (plain literal) to literal.
 typedef std::unordered_map<literal, literal> AigMap;
 
@@ -94,6 +107,18 @@ class AigManager {
     }
   };
 
+  // A cut of at most four leaves (plain literals, descending id) with the
+  // truth table of the node over them.
+  struct Cut {
+    uint16_t truth;
+    int16_t size;
+    uint32_t sig;
+    literal leaves[4];
+  };
+  struct RevAigId_lt {
+    bool operator()(literal a, literal b) const { return aig_id(a) > aig_id(b); }
+  };
+
   // Scratch area of the CNF conversions, reused from call to call.
   struct CnfData_ {
     AigIdMap<int> refs;
@@ -101,6 +126,8 @@ class AigManager {
     std::vector<literal> work;
     std::vector<literal> conjuncts;
     SeenMap seen;
+    AigIdMap<std::vector<Cut>> cuts;
+    AigIdMap<uint32_t> flow;
 
     // Both arguments are unused; parent counts are overwritten per pass.
     void reset(uint64_t, bool);
@@ -152,12 +179,32 @@ class AigManager {
   template <class Sink>
   void aig2cnf(literal a, Sink& sink, CnfData data);
 
-  // Cover table of the cut-based CNF mapping, built on first use.
-  void* cover_table() const { return covers_; }
-  void set_cover_table(void* table, void (*release)(void*)) {
-    covers_ = table;
-    release_covers_ = release;
-  }
+  // The cut-based encoding and its passes.
+  template <class Sink>
+  void aig2cnf_ls(literal a, Sink& sink, CnfData data, int cut_limit, bool filter);
+  template <class Sink>
+  void find_cuts(std::vector<literal>& stack, literal root, AigIdMap<std::vector<Cut>>& cuts,
+                 AigIdMap<int>& refs, int cut_limit, bool filter, SeenMap& seen, Sink& sink);
+  template <class Sink>
+  void compute_best_cuts(std::vector<literal>& stack, literal root,
+                         AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>& refs,
+                         const CoverTable& covers, AigIdMap<uint32_t>& flow, SeenMap& seen,
+                         Sink& sink);
+  template <class Sink>
+  void get_nodes_in_mapping(std::vector<literal>& stack, literal root,
+                            AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>& refs,
+                            std::vector<literal>& nodes, SeenMap& seen, Sink& sink);
+  static bool merge_cuts(const Cut& a, const Cut& b, Cut& out);
+  static bool filter_cut(const Cut& c, std::vector<Cut>& list);
+  static uint16_t cut_compute_truth_table(const Cut& m, const Cut& a, bool neg_a, const Cut& b,
+                                          bool neg_b);
+  static bool cut_minimize_support(Cut& c, bool allow_constant);
+  static uint32_t get_area_flow_cost(const Cut& c, AigIdMap<int>& refs, AigIdMap<uint32_t>& flow,
+                                     const CoverTable& covers, uint32_t& leaf_refs);
+  static void cnf_init_sop_data(CoverTable& table);
+  static Cut trivial_cut(literal node);
+  // The covers, built on first use.
+  const CoverTable& covers();
 
   size_t num_nodes() const { return store_.size(); }
   uint64_t next_id() const { return next_id_; }
@@ -171,8 +218,7 @@ class AigManager {
   uint64_t next_id_;
   literal true_;
   literal false_;
-  void* covers_;
-  void (*release_covers_)(void*);
+  const CoverTable* covers_;
   // Records live in fixed chunks so that addresses never move.
   std::vector<std::unique_ptr<Aig_[]>> chunks_;
   size_t chunk_used_;

@@ -35,11 +35,10 @@ SatLit CnfConv::lookup(literal a) {
 SatLit CnfConv::clausify(literal a) {
   if (const SatLit v = lookup(a)) return v;
   ClauseSink adapter(this);
-  // Until the cut-based mapping is available every converter uses the
-  // collapsing encoding: both yield equisatisfiable clauses with the same
-  // labelling contract.
-  (void)simple_;
-  manager_->aig2cnf(a, adapter, scratch_);
+  if (simple_)
+    manager_->aig2cnf(a, adapter, scratch_);
+  else
+    manager_->aig2cnf_ls(a, adapter, scratch_, 0, true);
   return adapter.result();
 }
 

@@ -68,7 +68,9 @@ TEST(CnfConv, CollapsesSingleParentTreesOnly) {
 
 // The clauses define every converted literal: under any input assignment
 // the SAT solver agrees with a direct evaluation of the AIG.
-TEST(CnfConv, ClausesAgreeWithEvaluation) {
+class CnfEncoding : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CnfEncoding, ClausesAgreeWithEvaluation) {
   std::mt19937 rng(7);
   AigManager m;
   const int nin = 5;
@@ -89,7 +91,7 @@ TEST(CnfConv, ClausesAgreeWithEvaluation) {
     return v != aig_sign(l);
   };
   std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl-core")->new_satsolver(false));
-  CnfConv conv(&m, s.get(), true, false);
+  CnfConv conv(&m, s.get(), GetParam(), false);
   std::vector<SatLit> outs;
   for (size_t i = nin; i < pool.size(); i += 7) outs.push_back(conv.clausify(pool[i] ^ (i & 1)));
   std::vector<SatLit> ins;
@@ -101,6 +103,92 @@ TEST(CnfConv, ClausesAgreeWithEvaluation) {
     for (size_t k = 0, i = nin; i < pool.size(); i += 7, ++k)
       EXPECT_EQ(s->get_model_value(outs[k]) == SatValue_True, eval(pool[i] ^ (i & 1), bits))
           << "node " << i << " bits " << bits;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SimpleAndCuts, CnfEncoding, ::testing::Bool());
+
+TEST(CnfCuts, AndOfTwoVariables) {
+  AigManager m;
+  const literal x1 = m.aig_var(1), x2 = m.aig_var(2);
+  Recorder sink;
+  CnfConv conv(&m, &sink, false, false);
+  EXPECT_EQ(conv.clausify(AigManager::aig_not(m.aig_and(x1, x2))), -2);
+  // x2 is leaf 0 (the later node); the complement's cover first.
+  EXPECT_EQ(sink.clauses, (Clauses{{1}, {-2, 3}, {-2, 4}, {2, -4, -3}}));
+  EXPECT_EQ(conv.lookup(x2), 3);
+  EXPECT_EQ(conv.clausify(m.aig_var(5)), 5);
+  EXPECT_EQ(sink.clauses.size(), 4u);
+  // An unsimplified contradiction has a constant best cut: a unit clause.
+  const literal contra = m.aig_nosimpl_and(x1, AigManager::aig_not(x1));
+  EXPECT_EQ(conv.clausify(contra), 6);
+  EXPECT_EQ(sink.clauses.back(), std::vector<SatLit>{-6});
+}
+
+TEST(CnfCuts, CutOperations) {
+  AigManager m;
+  std::vector<literal> v;
+  for (int i = 1; i <= 5; ++i) v.push_back(m.aig_var(i));
+  auto cut = [&](std::vector<int> idx) {
+    AigManager::Cut c{};
+    c.size = 0;
+    for (int i : idx) {
+      const AigManager::Cut t = AigManager::trivial_cut(v[i]);
+      AigManager::Cut out;
+      EXPECT_TRUE(AigManager::merge_cuts(c, t, out));
+      c = out;
+    }
+    return c;
+  };
+  const AigManager::Cut c4 = cut({0, 1, 2, 3}), c1 = cut({4}), c12 = cut({0, 1});
+  AigManager::Cut out;
+  ASSERT_EQ(c4.size, 4);
+  EXPECT_EQ(c4.leaves[0], v[3]);  // descending id
+  EXPECT_FALSE(AigManager::merge_cuts(c4, c1, out));
+  EXPECT_TRUE(AigManager::merge_cuts(c4, c12, out));
+  EXPECT_EQ(out.size, 4);
+  // A superset is dominated; a subset evicts the supersets of the list.
+  std::vector<AigManager::Cut> list{c12};
+  EXPECT_TRUE(AigManager::filter_cut(c4, list));
+  std::vector<AigManager::Cut> supersets{c4, c1};
+  EXPECT_FALSE(AigManager::filter_cut(c12, supersets));
+  ASSERT_EQ(supersets.size(), 1u);
+  EXPECT_EQ(supersets[0].leaves[0], v[4]);
+  // Truth table of x1 & ~x2 over leaves (x2, x1), then the support of a
+  // table that ignores leaf 0.
+  const AigManager::Cut t1 = AigManager::trivial_cut(v[0]), t2 = AigManager::trivial_cut(v[1]);
+  EXPECT_EQ(AigManager::cut_compute_truth_table(c12, t1, false, t2, true), 0xCCCC & 0x5555);
+  AigManager::Cut r = c12;
+  r.truth = 0xCCCC;
+  EXPECT_TRUE(AigManager::cut_minimize_support(r, true));
+  EXPECT_EQ(r.size, 1);
+  EXPECT_EQ(r.leaves[0], v[0]);
+  EXPECT_EQ(r.truth, 0xAAAA);
+  r = c12;
+  r.truth = 0;
+  EXPECT_FALSE(AigManager::cut_minimize_support(r, false));
+  EXPECT_TRUE(AigManager::cut_minimize_support(r, true));
+  EXPECT_EQ(r.size, 0);
+}
+
+TEST(CnfCuts, CoversAreExact) {
+  AigManager m;
+  const CoverTable& cov = m.covers();
+  ASSERT_EQ(cov.offset.size(), 65537u);
+  EXPECT_EQ(cov.size(0), 0u);
+  const unsigned high[4] = {0xAAAA, 0xCCCC, 0xF0F0, 0xFF00};
+  for (unsigned t = 0; t < 65536; ++t) {
+    unsigned covered = 0;
+    for (const uint8_t* p = cov.begin(t); p != cov.end(t); ++p) {
+      unsigned mask = 0xFFFF;
+      for (int j = 0, code = *p; j < 4; ++j) {
+        const int d = code / (j == 0 ? 27 : j == 1 ? 9 : j == 2 ? 3 : 1) % 3;
+        if (d != 2) mask &= d == 1 ? high[j] : ~high[j] & 0xFFFF;
+      }
+      ASSERT_EQ(mask & ~t, 0u) << t;
+      covered |= mask;
+    }
+    ASSERT_EQ(covered, t);
   }
 }
 
