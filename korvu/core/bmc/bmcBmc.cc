@@ -44,7 +44,6 @@ namespace {
 int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
                const std::function<void(SatSolver_ptr)>& on_sat) {
   OptsHandler_ptr opts = opts_of(env);
-  ErrorMgr_ptr errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
   if (solver == nullptr) {
     StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
@@ -61,15 +60,8 @@ int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
     case SAT_SOLVER_SATISFIABLE_PROBLEM:
     case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
       return result;
-    case SAT_SOLVER_MEMOUT:
-    case SAT_SOLVER_TIMEOUT:
-      ErrorMgr_internal_error(errmgr,
-                              "Sorry, solver ran out of resources and aborted the execution.\n");
-    case SAT_SOLVER_INTERNAL_ERROR:
-      ErrorMgr_internal_error(
-          errmgr, "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
     default:
-      ErrorMgr_internal_error(errmgr, "Bmc_GenSolveLtl: Unexpected value in sat result");
+      Bmc_Utils_solver_failure(env, result, "Bmc_GenSolveLtl: Unexpected value in sat result");
   }
 }
 

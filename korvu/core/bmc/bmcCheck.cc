@@ -119,7 +119,6 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   OptsHandler_ptr opts = opts_of(env);
   StreamMgr_ptr streams = streams_of(env);
-  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
@@ -172,16 +171,7 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
       Be_Cnf_Delete(cnf);
       finish();
       Prop_Rewriter_destroy(rewriter);
-      if (answer == SAT_SOLVER_TIMEOUT || answer == SAT_SOLVER_MEMOUT) {
-        ErrorMgr_internal_error(errmgr,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-      }
-      if (answer == SAT_SOLVER_INTERNAL_ERROR) {
-        ErrorMgr_internal_error(
-            errmgr,
-            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
-      }
-      ErrorMgr_internal_error(errmgr, "Bmc_GenSolveLtl: Unexpected value in sat result");
+      Bmc_Utils_solver_failure(env, answer, "Bmc_GenSolveLtl: Unexpected value in sat result");
     }
     SatSolver_destroy(solver);
     Be_Cnf_Delete(cnf);
@@ -425,7 +415,6 @@ int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int r
                        const bool must_inc_length) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   OptsHandler_ptr opts = opts_of(env);
-  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
   Prop_compute_ground_be_fsm(env, prop);
   Prop_Rewriter_ptr rewriter =
       Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
@@ -469,17 +458,10 @@ int Bmc_GenSolveLtlInc(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int r
     if (answer != SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
       SatIncSolver_destroy(solver);
       Prop_Rewriter_destroy(rewriter);
-      if (answer == SAT_SOLVER_TIMEOUT || answer == SAT_SOLVER_MEMOUT) {
-        ErrorMgr_internal_error(errmgr,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-      }
-      if (answer == SAT_SOLVER_INTERNAL_ERROR) {
-        ErrorMgr_internal_error(
-            errmgr,
-            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
-      }
-      ErrorMgr_internal_error(errmgr, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
-                              __LINE__, __func__, static_cast<int>(answer));
+      char text[256];
+      snprintf(text, sizeof text, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
+               __LINE__, __func__, static_cast<int>(answer));
+      Bmc_Utils_solver_failure(env, answer, text);
     }
     report_no_counterexample(env, prop, i, l, loop_text);
     SatIncSolver_destroy_group(solver, group);

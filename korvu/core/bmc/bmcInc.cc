@@ -68,24 +68,12 @@ struct IncSolver {
   }
 
   bool answer(SatSolverResult result) const {
-    auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-    switch (result) {
-      case SAT_SOLVER_SATISFIABLE_PROBLEM:
-        return true;
-      case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
-        return false;
-      case SAT_SOLVER_TIMEOUT:
-      case SAT_SOLVER_MEMOUT:
-        ErrorMgr_internal_error(errmgr,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-      case SAT_SOLVER_INTERNAL_ERROR:
-        ErrorMgr_internal_error(
-            errmgr,
-            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
-      default:
-        ErrorMgr_internal_error(errmgr, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__,
-                                __LINE__, __func__, static_cast<int>(result));
-    }
+    if (result == SAT_SOLVER_SATISFIABLE_PROBLEM) return true;
+    if (result == SAT_SOLVER_UNSATISFIABLE_PROBLEM) return false;
+    char text[256];
+    snprintf(text, sizeof text, "%s:%d:%s: Unexpected value in satResult (%d)", __FILE__, __LINE__,
+             __func__, static_cast<int>(result));
+    Bmc_Utils_solver_failure(env, result, text);
   }
   bool solve() const { return answer(SatSolver_solve_all_groups(sat())); }
   bool solve_without(int group) const {

@@ -62,16 +62,7 @@ be_ptr state_of(Trace_ptr trace, TraceIter step, BeEnc_ptr be_enc, BddEnc_ptr bd
 }
 
 [[noreturn]] void solver_failure(KorvuEnv_ptr env, SatSolverResult result, const char* other) {
-  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-  if (result == SAT_SOLVER_TIMEOUT || result == SAT_SOLVER_MEMOUT) {
-    ErrorMgr_internal_error(errmgr,
-                            "Sorry, solver ran out of resources and aborted the execution.\n");
-  }
-  if (result == SAT_SOLVER_INTERNAL_ERROR) {
-    ErrorMgr_internal_error(
-        errmgr, "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
-  }
-  ErrorMgr_internal_error(errmgr, "%s", other);
+  Bmc_Utils_solver_failure(env, result, other);
 }
 
 // The current simulation trace, or null after a message: the extensions

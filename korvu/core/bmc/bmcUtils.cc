@@ -313,3 +313,16 @@ be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc
                                             node_ptr* expr_out) {
   return bmc_utils_costraint_from_string(be_enc, bdd_enc, text, true, expr_out);
 }
+
+void Bmc_Utils_solver_failure(KorvuEnv_ptr env, int result, const char* unexpected) {
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  if (result == SAT_SOLVER_TIMEOUT || result == SAT_SOLVER_MEMOUT) {
+    ErrorMgr_internal_error(errmgr,
+                            "Sorry, solver ran out of resources and aborted the execution.\n");
+  }
+  if (result == SAT_SOLVER_INTERNAL_ERROR) {
+    ErrorMgr_internal_error(
+        errmgr, "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+  }
+  ErrorMgr_internal_error(errmgr, "%s", unexpected);
+}

@@ -82,4 +82,9 @@ int Bmc_WffListMatchProperty(node_ptr context, node_ptr list, BMC_PF_MATCH predi
 // Installs the loopback text writer in the error manager's hooks.
 void Bmc_Utils_install_hooks();
 
+// Stops with the internal error that a solver answer other than satisfiable
+// or unsatisfiable means: out of resources, an internal failure of the
+// solver, or else the given text about an unexpected value.
+[[noreturn]] void Bmc_Utils_solver_failure(KorvuEnv_ptr env, int result, const char* unexpected);
+
 #endif

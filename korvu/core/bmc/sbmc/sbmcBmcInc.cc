@@ -117,23 +117,9 @@ struct ZigzagRun {
   }
 
   bool answer(SatSolverResult result) const {
-    ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-    switch (result) {
-      case SAT_SOLVER_SATISFIABLE_PROBLEM:
-        return true;
-      case SAT_SOLVER_UNSATISFIABLE_PROBLEM:
-        return false;
-      case SAT_SOLVER_TIMEOUT:
-      case SAT_SOLVER_MEMOUT:
-        ErrorMgr_internal_error(errmgr,
-                                "Sorry, solver ran out of resources and aborted the execution.\n");
-      case SAT_SOLVER_INTERNAL_ERROR:
-        ErrorMgr_internal_error(
-            errmgr,
-            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
-      default:
-        ErrorMgr_internal_error(errmgr, "Sbmc_zigzag_incr: Unexpected value in satResult");
-    }
+    if (result == SAT_SOLVER_SATISFIABLE_PROBLEM) return true;
+    if (result == SAT_SOLVER_UNSATISFIABLE_PROBLEM) return false;
+    Bmc_Utils_solver_failure(env, result, "Sbmc_zigzag_incr: Unexpected value in satResult");
   }
 
   void print_prop(OStream_ptr stream) const {
