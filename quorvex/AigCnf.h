@@ -118,39 +118,53 @@ void AigManager::aig2cnf(literal a, Sink& sink, CnfData data) {
   sink.toplevel_literal(aig_plain(a), aig_sign(a));
 }
 
+// Post-order walk of the unlabelled AND nodes of a cone under one mark:
+// leaf(n) for variables, the constant and labelled nodes, node(n) for an AND
+// node once both operands are done.
+template <class Sink, class Leaf, class Node>
+void AigManager::post_order(std::vector<literal>& stack, literal root, uint8_t mark, SeenMap& seen,
+                            Sink& sink, Leaf leaf, Node node) {
+  stack.push_back(aig_plain(root));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    if (seen.get(n) == mark) {
+      stack.pop_back();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    if (rec->right == 0 || sink.get_label(n) != 0) {
+      seen.set(n, mark);
+      stack.pop_back();
+      leaf(n);
+      continue;
+    }
+    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
+    const bool l_done = seen.get(l) == mark, r_done = seen.get(r) == mark;
+    if (!l_done) stack.push_back(l);
+    if (!r_done) stack.push_back(r);
+    if (!l_done || !r_done) continue;
+    stack.pop_back();
+    seen.set(n, mark);
+    node(n);
+  }
+}
+
 template <class Sink>
 void AigManager::find_cuts(std::vector<literal>& stack, literal root,
                            AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>&, int cut_limit,
                            bool filter, SeenMap& seen, Sink& sink) {
   const size_t limit = cut_limit > 0 ? size_t(cut_limit) : 10;
   cuts[aig_id(true_)].assign(1, trivial_cut(true_));
-  stack.push_back(aig_plain(root));
-  while (!stack.empty()) {
-    const literal n = stack.back();
-    if (seen.get(n) == 3) {
-      stack.pop_back();
-      continue;
-    }
+  auto leaf = [&cuts](literal n) { cuts[aig_id(n)].assign(1, trivial_cut(n)); };
+  auto node = [&](literal n) {
     const Aig_* rec = aig_node(n);
     std::vector<Cut>& list = cuts[rec->id];
-    if (rec->right == 0 || sink.get_label(n) != 0) {
-      seen.set(n, 3);
-      list.assign(1, trivial_cut(n));
-      stack.pop_back();
-      continue;
-    }
-    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
-    const bool l_done = seen.get(l) == 3, r_done = seen.get(r) == 3;
-    if (!l_done) stack.push_back(l);
-    if (!r_done) stack.push_back(r);
-    if (!l_done || !r_done) continue;
-    stack.pop_back();
-    seen.set(n, 3);
     list.clear();
     list.reserve(limit);
     list.push_back(trivial_cut(n));
-    const std::vector<Cut>& la = cuts[aig_id(l)];
-    const std::vector<Cut>& lb = cuts[aig_id(r)];
+    // Operands have smaller ids: these lookups do not move list.
+    const std::vector<Cut>& la = cuts[aig_id(rec->left)];
+    const std::vector<Cut>& lb = cuts[aig_id(rec->right)];
     const bool neg_l = aig_sign(rec->left), neg_r = aig_sign(rec->right);
     for (size_t i = 0; i < la.size() && list.size() < limit; ++i)
       for (size_t j = 0; j < lb.size() && list.size() < limit; ++j) {
@@ -161,7 +175,8 @@ void AigManager::find_cuts(std::vector<literal>& stack, literal root,
         if (filter && cut_minimize_support(m, true)) filter_cut(m, list);
         list.push_back(m);
       }
-  }
+  };
+  post_order(stack, root, 3, seen, sink, leaf, node);
 }
 
 template <class Sink>
@@ -169,31 +184,12 @@ void AigManager::compute_best_cuts(std::vector<literal>& stack, literal root,
                                    AigIdMap<std::vector<Cut>>& cuts, AigIdMap<int>& refs,
                                    const CoverTable& covers, AigIdMap<uint32_t>& flow,
                                    SeenMap& seen, Sink& sink) {
-  stack.push_back(aig_plain(root));
-  while (!stack.empty()) {
-    const literal n = stack.back();
-    if (seen.get(n) == 4) {
-      stack.pop_back();
-      continue;
-    }
-    const Aig_* rec = aig_node(n);
-    if (rec->right == 0 || sink.get_label(n) != 0) {
-      seen.set(n, 4);
-      flow[rec->id] = 1;
-      stack.pop_back();
-      continue;
-    }
-    const literal l = aig_plain(rec->left), r = aig_plain(rec->right);
-    const bool l_done = seen.get(l) == 4, r_done = seen.get(r) == 4;
-    if (!l_done) stack.push_back(l);
-    if (!r_done) stack.push_back(r);
-    if (!l_done || !r_done) continue;
-    stack.pop_back();
-    seen.set(n, 4);
-    std::vector<Cut>& list = cuts[rec->id];
+  auto leaf = [&flow](literal n) { flow[aig_id(n)] = 1; };
+  auto node = [&](literal n) {
+    std::vector<Cut>& list = cuts[aig_id(n)];
     if (list.size() <= 1) {
-      flow[rec->id] = 1;
-      continue;
+      flow[aig_id(n)] = 1;
+      return;
     }
     size_t best = 1;
     uint32_t best_cost = 0, best_refs = 0;
@@ -207,8 +203,9 @@ void AigManager::compute_best_cuts(std::vector<literal>& stack, literal root,
       }
     }
     std::swap(list[0], list[best]);
-    flow[rec->id] = best_cost + 1;
-  }
+    flow[aig_id(n)] = best_cost + 1;
+  };
+  post_order(stack, root, 4, seen, sink, leaf, node);
 }
 
 template <class Sink>

@@ -180,6 +180,9 @@ class AigManager {
   void aig2cnf(literal a, Sink& sink, CnfData data);
 
   // The cut-based encoding and its passes.
+  template <class Sink, class Leaf, class Node>
+  void post_order(std::vector<literal>& stack, literal root, uint8_t mark, SeenMap& seen,
+                  Sink& sink, Leaf leaf, Node node);
   template <class Sink>
   void aig2cnf_ls(literal a, Sink& sink, CnfData data, int cut_limit, bool filter);
   template <class Sink>

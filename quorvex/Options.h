@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvex/AigManager.h"
+#include "quorvex/Error.h"
 
 namespace quorvex {
 
@@ -83,13 +84,9 @@ struct OptionValues {
 
 class Options : public OptionValues {
  public:
-  class error : public std::exception {
+  class error : public MessageError {
    public:
-    explicit error(std::string msg) : msg_(std::move(msg)) {}
-    const char* what() const noexcept override { return msg_.c_str(); }
-
-   private:
-    std::string msg_;
+    using MessageError::MessageError;
   };
 
   struct OptElem {

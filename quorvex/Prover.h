@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "quorvex/AigManager.h"
+#include "quorvex/Error.h"
 
 namespace quorvex {
 
 class Prover {
  public:
-  class error : public std::exception {
+  class error : public MessageError {
    public:
-    explicit error(std::string msg) : msg_(std::move(msg)) {}
-    const char* what() const noexcept override { return msg_.c_str(); }
-
-   private:
-    std::string msg_;
+    using MessageError::MessageError;
   };
 
   // Called at each new search depth; the result is ignored.
