@@ -7,7 +7,7 @@ namespace quorvex {
 
 namespace {
 
-const size_t kChunkSize = 4096;
+const size_t kChunkSize = AigManager::kRecordChunk;
 
 // The parts of an operand as the rewriting rules see them: an AND operand has
 // its two operand literals, a leaf operand has itself as its only part.
@@ -64,11 +64,7 @@ literal AigManager::insert(const Aig_& record) {
 std::vector<literal> AigManager::and_nodes() const {
   // Records are handed out in creation order, which is id order.
   std::vector<literal> out;
-  for (size_t c = 0; c < chunks_.size(); ++c) {
-    const size_t used = c + 1 == chunks_.size() ? chunk_used_ : kChunkSize;
-    for (size_t i = 0; i < used; ++i)
-      if (chunks_[c][i].right != 0) out.push_back(literal(uintptr_t(&chunks_[c][i])));
-  }
+  for (AndIterator it = and_begin(); it != and_end(); ++it) out.push_back(*it);
   return out;
 }
 

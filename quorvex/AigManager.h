@@ -47,6 +47,14 @@ inline int aig_var_index(literal l) {
   return int(int64_t(aig_node(l)->left));
 }
 
+// Orders literals by node id; the complement bit plays no part.
+inline bool aig_lt(literal a, literal b) {
+  return aig_id(a) < aig_id(b);
+}
+struct AigLess {
+  bool operator()(literal a, literal b) const { return aig_lt(a, b); }
+};
+
 // Unique-table hash and equality on the (left, right) key; the id takes no
 // part.
 struct AigStore_HashEq {
@@ -209,6 +217,32 @@ class AigManager {
   // The covers, built on first use.
   const CoverTable& covers();
 
+  // Node records are allocated in chunks of this many.
+  static const size_t kRecordChunk = 4096;
+
+  // Visits the plain literal of every AND node (in creation order).
+  class AndIterator {
+   public:
+    AndIterator(const AigManager* m, size_t pos) : m_(m), pos_(pos) { skip(); }
+    literal operator*() const { return literal(uintptr_t(m_->record(pos_))); }
+    AndIterator& operator++() {
+      ++pos_;
+      skip();
+      return *this;
+    }
+    bool operator!=(const AndIterator& o) const { return pos_ != o.pos_; }
+    bool operator==(const AndIterator& o) const { return pos_ == o.pos_; }
+
+   private:
+    void skip() {
+      while (pos_ < m_->store_.size() && m_->record(pos_)->right == 0) ++pos_;
+    }
+    const AigManager* m_;
+    size_t pos_;
+  };
+  AndIterator and_begin() const { return AndIterator(this, 0); }
+  AndIterator and_end() const { return AndIterator(this, store_.size()); }
+
   size_t num_nodes() const { return store_.size(); }
   uint64_t next_id() const { return next_id_; }
   // The plain literals of all AND nodes, in ascending id.
@@ -216,6 +250,8 @@ class AigManager {
 
  private:
   Aig_* alloc_record();
+  // The record created n-th (from 0), by its place in the chunks.
+  const Aig_* record(size_t n) const { return &chunks_[n / kRecordChunk][n % kRecordChunk]; }
 
   std::unordered_set<Aig_*, AigStore_HashEq, AigStore_HashEq> store_;
   uint64_t next_id_;

@@ -27,15 +27,20 @@ class ModelUnroll {
   // With use_own_manager the copies live in a manager of the unroller's own.
   ModelUnroll(Model* model, bool use_own_manager);
 
+  typedef std::unordered_map<Key, literal, Hasher> Cache;
+
   literal unroll(literal a, int frame);
   AigManager* target() const;
+  // Callers may read the copies and seed entries (for instance frame-0
+  // copies of their own) before unrolling.
+  Cache& cache() { return cache_; }
 
  private:
   Model* model_;
   // Mutable through target(): copies are built into it.
   mutable AigManager own_;
   bool use_own_;
-  std::unordered_map<Key, literal, Hasher> cache_;
+  Cache cache_;
   int32_t next_fresh_;
 };
 

@@ -41,15 +41,17 @@ class Prover {
   // 0 violated, 1 holds, 2 search bound reached, anything else unknown.
   virtual int prove() = 0;
   virtual std::vector<std::pair<std::string, std::string>> get_stats() = 0;
-  virtual bool set_search_bound_callback(SearchBoundCallback*) { return false; }
+  // The engine stores the pointer; the installer keeps the object alive.
+  virtual bool set_search_bound_callback(const SearchBoundCallback*) { return false; }
   virtual bool set_param_region_callback(ParamRegionCallback*) { return false; }
-  // -2 no trace, -1 finite trace, k >= 0 the step a lasso loops back to.
-  virtual int get_counterexample_trace(Rows& out) = 0;
-  virtual bool get_final_invariant(Rows& out) = 0;
+  // -2 no trace (out untouched), -1 finite trace, k >= 0 the step a lasso
+  // loops back to.
+  virtual int get_counterexample_trace(Rows* out) = 0;
+  virtual bool get_final_invariant(Rows* out) = 0;
   virtual bool set_initial_clauses(const Rows&) { return false; }
 
   // The names accepted by "-a", in order.
-  static const std::vector<std::string>& getnames();
+  static std::vector<std::string> getnames();
 };
 
 }  // namespace quorvex

@@ -77,6 +77,19 @@ TEST_F(AigTest, RewritingRules) {
   EXPECT_EQ(m.num_nodes(), before);
 }
 
+TEST_F(AigTest, AndIterationAndOrder) {
+  const literal a = And(x1, x2), b = And(n(a), x3);
+  std::vector<literal> seen;
+  for (auto it = m.and_begin(); it != m.and_end(); ++it) seen.push_back(*it);
+  EXPECT_EQ(seen, (std::vector<literal>{a, b}));
+  EXPECT_EQ(m.and_nodes(), seen);
+  EXPECT_TRUE(aig_lt(n(x1), x2));
+  EXPECT_FALSE(aig_lt(n(x1), x1));
+  EXPECT_FALSE(AigLess()(b, a));
+  AigManager empty;
+  EXPECT_FALSE(empty.and_begin() != empty.and_end());
+}
+
 TEST_F(AigTest, TextForm) {
   EXPECT_EQ(m.aig2str(m.aig_true()), "v0");
   EXPECT_EQ(m.aig2str(m.aig_false()), "(not v0)");

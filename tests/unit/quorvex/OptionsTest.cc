@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quorvex/Prover.h"
+#include "quorvex/Random.h"
 
 namespace quorvex {
 namespace {
@@ -128,6 +129,15 @@ TEST(Options, HelpText) {
   std::ostringstream bare;
   o.print_help(bare, "");
   EXPECT_EQ(bare.str().rfind("  -a ALGORITHM", 0), 0u);
+}
+
+TEST(Utils, RandomSequenceIsFixedBySeed) {
+  Random r(42);
+  EXPECT_EQ(r(), 16159453u);
+  EXPECT_EQ(r(), 3013487599u);
+  Random s(42);
+  s();
+  EXPECT_EQ(s(10), 3013487599u % 10);
 }
 
 TEST(Utils, AigListText) {

@@ -65,6 +65,16 @@ TEST(ModelUnroll, OwnManagerLeavesTheModelCounter) {
   EXPECT_EQ(m->next_var_index(), start);
 }
 
+TEST(ModelUnroll, SeededCacheEntriesAreUsed) {
+  auto m = counter(false);
+  AigManager& g = *m->aigmgr();
+  ModelUnroll u(m.get(), false);
+  // Frame 0 of latch a stands for the constant false: b in frame 1 follows.
+  u.cache()[ModelUnroll::Key{g.aig_var(2), 0}] = g.aig_false();
+  EXPECT_EQ(u.unroll(g.aig_var(3), 1), g.aig_false());
+  EXPECT_EQ(u.unroll(g.aig_var(2), 1), g.aig_var(1));
+}
+
 TEST(COIManager, SupportsCutAtLatches) {
   auto m = counter(true);
   AigManager& g = *m->aigmgr();
