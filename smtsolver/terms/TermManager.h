@@ -280,6 +280,133 @@ class TermManager {
   bool is_array_const(const Symbol* s, const DataType** index = nullptr,
                       const DataType** element = nullptr) const;
 
+  // Floating-point operators: one symbol per format, or per pair of formats
+  // for the conversions (a bit-vector side is written as exponent width 0),
+  // made on first use and cached both ways.
+  const Symbol* make_fp_symbol(const char* base, SymbolTag::tag tag, int flags,
+                               FormatMap& symbol_map, SymbolMap<Format>& index_map, uint64_t e,
+                               uint64_t m);
+  const Symbol* make_fp_is_symbol(const char* base, SymbolTag::tag tag, FormatMap& symbol_map,
+                                  SymbolMap<Format>& index_map, uint64_t e, uint64_t m);
+  bool is_fp_symbol(const SymbolMap<Format>& index_map, const Symbol* s, uint64_t* e,
+                    uint64_t* m) const;
+  const Symbol* make_fp_equal_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_lt_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_le_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_neg_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_add_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_sub_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_mul_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_div_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_sqrt_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_abs_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_min_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_max_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_round_to_int_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_isnan_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_isinf_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_iszero_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_issubnormal_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_isnormal_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_isneg_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_ispos_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_as_ieeebv_symbol(uint64_t e, uint64_t m);
+  const Symbol* make_fp_from_ieeebv_symbol(uint64_t e, uint64_t m);
+  bool is_fp_equal(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_lt(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_le(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_neg(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_add(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_sub(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_mul(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_div(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_sqrt(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_abs(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_min(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_max(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_round_to_int(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_isnan(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_isinf(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_iszero(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_issubnormal(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_isnormal(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_isneg(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_ispos(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_as_ieeebv(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  bool is_fp_from_ieeebv(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr) const;
+  const Symbol* make_fp_cast_symbol(uint64_t e1, uint64_t m1, uint64_t e2, uint64_t m2);
+  const Symbol* make_fp_from_sbv_symbol(uint64_t w, uint64_t e, uint64_t m);
+  const Symbol* make_fp_from_ubv_symbol(uint64_t w, uint64_t e, uint64_t m);
+  const Symbol* make_fp_to_bv_symbol(uint64_t e, uint64_t m, uint64_t w);
+  bool is_fp_cast(const Symbol* s, uint64_t* e1 = nullptr, uint64_t* m1 = nullptr,
+                  uint64_t* e2 = nullptr, uint64_t* m2 = nullptr) const;
+  bool is_fp_from_sbv(const Symbol* s, uint64_t* w = nullptr, uint64_t* e = nullptr,
+                      uint64_t* m = nullptr) const;
+  bool is_fp_from_ubv(const Symbol* s, uint64_t* w = nullptr, uint64_t* e = nullptr,
+                      uint64_t* m = nullptr) const;
+  bool is_fp_to_bv(const Symbol* s, uint64_t* e = nullptr, uint64_t* m = nullptr,
+                   uint64_t* w = nullptr) const;
+  const Term_* make_fp_equal(const Term_* a, const Term_* b);
+  const Term_* make_fp_lt(const Term_* a, const Term_* b);
+  const Term_* make_fp_le(const Term_* a, const Term_* b);
+  const Term_* make_fp_min(const Term_* a, const Term_* b);
+  const Term_* make_fp_max(const Term_* a, const Term_* b);
+  const Term_* make_fp_add(const Term_* rm, const Term_* a, const Term_* b);
+  const Term_* make_fp_sub(const Term_* rm, const Term_* a, const Term_* b);
+  const Term_* make_fp_mul(const Term_* rm, const Term_* a, const Term_* b);
+  const Term_* make_fp_div(const Term_* rm, const Term_* a, const Term_* b);
+  const Term_* make_fp_neg(const Term_* t);
+  const Term_* make_fp_abs(const Term_* t);
+  const Term_* make_fp_as_ieeebv(const Term_* t);
+  const Term_* make_fp_isnan(const Term_* t);
+  const Term_* make_fp_isinf(const Term_* t);
+  const Term_* make_fp_iszero(const Term_* t);
+  const Term_* make_fp_issubnormal(const Term_* t);
+  const Term_* make_fp_isnormal(const Term_* t);
+  const Term_* make_fp_isneg(const Term_* t);
+  const Term_* make_fp_ispos(const Term_* t);
+  const Term_* make_fp_sqrt(const Term_* rm, const Term_* t);
+  const Term_* make_fp_round_to_int(const Term_* rm, const Term_* t);
+  const Term_* make_fp_cast(uint64_t e2, uint64_t m2, const Term_* rm, const Term_* t);
+  const Term_* make_fp_from_sbv(uint64_t e, uint64_t m, const Term_* rm, const Term_* t);
+  const Term_* make_fp_from_ubv(uint64_t e, uint64_t m, const Term_* rm, const Term_* t);
+  const Term_* make_fp_to_bv(uint64_t w, const Term_* rm, const Term_* t);
+  const Term_* make_fp_from_ieeebv(uint64_t e, uint64_t m, const Term_* t);
+
+  // Floating-point numerals and the four rounding-mode constants.
+  bool is_fprounding_even(const Symbol* s) const { return s == fprounding_even_symbol; }
+  bool is_fprounding_zero(const Symbol* s) const { return s == fprounding_zero_symbol; }
+  bool is_fprounding_plus_inf(const Symbol* s) const { return s == fprounding_plus_inf_symbol; }
+  bool is_fprounding_minus_inf(const Symbol* s) const { return s == fprounding_minus_inf_symbol; }
+  const Symbol* get_fprounding_even() const { return fprounding_even_symbol; }
+  const Symbol* get_fprounding_zero() const { return fprounding_zero_symbol; }
+  const Symbol* get_fprounding_plus_inf() const { return fprounding_plus_inf_symbol; }
+  const Symbol* get_fprounding_minus_inf() const { return fprounding_minus_inf_symbol; }
+  const Symbol* make_fprounding_even_symbol() { return fprounding_even_symbol; }
+  const Symbol* make_fprounding_zero_symbol() { return fprounding_zero_symbol; }
+  const Symbol* make_fprounding_plus_inf_symbol() { return fprounding_plus_inf_symbol; }
+  const Symbol* make_fprounding_minus_inf_symbol() { return fprounding_minus_inf_symbol; }
+  const Term_* make_fprounding_even();
+  const Term_* make_fprounding_zero();
+  const Term_* make_fprounding_plus_inf();
+  const Term_* make_fprounding_minus_inf();
+  const Term_* make_fp_bits_number(const QNumber& bits, uint64_t e, uint64_t m);
+  const Term_* make_fp_rat_number(const QNumber& value, uint64_t e, uint64_t m, const Term_* rm);
+  const Term_* make_fp_plus_inf(uint64_t e, uint64_t m);
+  const Term_* make_fp_minus_inf(uint64_t e, uint64_t m);
+  const Term_* make_fp_nan(uint64_t e, uint64_t m);
+
+  // Conversions between integers and bit-vectors, one symbol per width.
+  const Symbol* make_int_to_bv_symbol(uint64_t w);
+  const Symbol* make_int_from_sbv_symbol(uint64_t w);
+  const Symbol* make_int_from_ubv_symbol(uint64_t w);
+  const Term_* make_int_to_bv(uint64_t w, const Term_* t);
+  const Term_* make_int_from_sbv(const Term_* t);
+  const Term_* make_int_from_ubv(const Term_* t);
+  bool is_int_to_bv(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_int_from_sbv(const Symbol* s, uint64_t* w = nullptr) const;
+  bool is_int_from_ubv(const Symbol* s, uint64_t* w = nullptr) const;
+
   // Free bound variables of every subterm that has any.
   FreeVariableVisitorCallback::Map get_free_variable_set_map(const Term_* t);
   hsh::HashMap<const Term_*, std::vector<const Symbol*>> get_free_variable_map(const Term_* t);
