@@ -280,6 +280,16 @@ class TermManager {
   bool is_array_const(const Symbol* s, const DataType** index = nullptr,
                       const DataType** element = nullptr) const;
 
+  // Substitution: every outermost occurrence of a key is replaced, all at
+  // once; the map also memoises the image of every subterm visited.
+  const Term_* substitute(const Term_* t, const TermList& from, const TermList& to);
+  const Term_* substitute(const Term_* t, const TermList& from, const TermList& to,
+                          hsh::HashMap<const Term_*, const Term_*>& subst,
+                          std::vector<bool>& marks);
+  const Term_* substitute(const Term_* t, hsh::HashMap<const Term_*, const Term_*>& subst,
+                          std::vector<bool>& marks, bool typecheck);
+  const Term_* existentially_quantify(const Term_* t, const TermList& constants);
+
   // Floating-point operators: one symbol per format, or per pair of formats
   // for the conversions (a bit-vector side is written as exponent width 0),
   // made on first use and cached both ways.
