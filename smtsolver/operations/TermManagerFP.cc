@@ -161,34 +161,22 @@ bool TermManager::is_fp_symbol(const SymbolMap<Format>& index_map, const Symbol*
 #define FP_OWN(op, base, TAG, arity, rounded)                                            \
   FP_FORMAT_SYMBOL(op, format_symbol(*this, base, SymbolTag::TAG, arity, rounded, false, \
                                      fp_##op##_symbols, fp_##op##_formats, e, m))
-#define FP_PREDICATE(op, base, TAG)                                                            \
-  FP_FORMAT_SYMBOL(                                                                            \
-      op, make_fp_is_symbol(base, SymbolTag::TAG, fp_##op##_symbols, fp_##op##_formats, e, m)) \
-  const Term_* TermManager::make_fp_##op(const Term_* t) {                                     \
-    const Format f = format_or_error(*this, t);                                                \
-    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, t);         \
-  }
+#define FP_PREDICATE(op, base, TAG) \
+  FP_FORMAT_SYMBOL(                 \
+      op, make_fp_is_symbol(base, SymbolTag::TAG, fp_##op##_symbols, fp_##op##_formats, e, m))
 
-#define FP_BINARY(op)                                                                     \
-  const Term_* TermManager::make_fp_##op(const Term_* a, const Term_* b) {                \
-    const Format f = format_or_error(*this, a);                                           \
-    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, a, b); \
+// Term maker: the format comes from the tested operand, the other operands
+// are left to the type check of the term creation entry.
+#define FP_TERM(op, params, tested, ...)                                                         \
+  const Term_* TermManager::make_fp_##op params {                                                \
+    const Format f = format_or_error(*this, tested);                                             \
+    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, __VA_ARGS__); \
   }
-#define FP_ROUNDED_BINARY(op)                                                                 \
-  const Term_* TermManager::make_fp_##op(const Term_* rm, const Term_* a, const Term_* b) {   \
-    const Format f = format_or_error(*this, a);                                               \
-    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, rm, a, b); \
-  }
-#define FP_UNARY(op)                                                                   \
-  const Term_* TermManager::make_fp_##op(const Term_* t) {                             \
-    const Format f = format_or_error(*this, t);                                        \
-    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, t); \
-  }
-#define FP_ROUNDED_UNARY(op)                                                               \
-  const Term_* TermManager::make_fp_##op(const Term_* rm, const Term_* t) {                \
-    const Format f = format_or_error(*this, t);                                            \
-    return apply(make_fp_##op##_symbol(f.exp_width, f.mant_width), "make_fp_" #op, rm, t); \
-  }
+#define FP_BINARY(op) FP_TERM(op, (const Term_* a, const Term_* b), a, a, b)
+#define FP_ROUNDED_BINARY(op) \
+  FP_TERM(op, (const Term_* rm, const Term_* a, const Term_* b), a, rm, a, b)
+#define FP_UNARY(op) FP_TERM(op, (const Term_* t), t, t)
+#define FP_ROUNDED_UNARY(op) FP_TERM(op, (const Term_* rm, const Term_* t), t, rm, t)
 
 FP_SHARED(equal, "fpeq", FP_EQ, kBoolResult)
 FP_SHARED(lt, "fplt", FP_LT, kBoolResult)
@@ -225,8 +213,17 @@ FP_PREDICATE(issubnormal, "fpissubnormal", FP_ISSUBNORMAL)
 FP_PREDICATE(isnormal, "fpisnormal", FP_ISNORMAL)
 FP_PREDICATE(isneg, "fpisneg", FP_ISNEG)
 FP_PREDICATE(ispos, "fpispos", FP_ISPOS)
+FP_UNARY(isnan)
+FP_UNARY(isinf)
+FP_UNARY(iszero)
+FP_UNARY(issubnormal)
+FP_UNARY(isnormal)
+FP_UNARY(isneg)
+FP_UNARY(ispos)
+FP_UNARY(as_ieeebv)
 
 #undef FP_ROUNDED_UNARY
+#undef FP_TERM
 #undef FP_UNARY
 #undef FP_ROUNDED_BINARY
 #undef FP_BINARY
@@ -314,11 +311,6 @@ const Term_* TermManager::make_fp_from_ubv(uint64_t e, uint64_t m, const Term_* 
 const Term_* TermManager::make_fp_to_bv(uint64_t w, const Term_* rm, const Term_* t) {
   const Format f = format_or_error(*this, t);
   return apply(make_fp_to_bv_symbol(f.exp_width, f.mant_width, w), "make_fp_to_bv", rm, t);
-}
-
-const Term_* TermManager::make_fp_as_ieeebv(const Term_* t) {
-  const Format f = format_or_error(*this, t);
-  return apply(make_fp_as_ieeebv_symbol(f.exp_width, f.mant_width), "make_fp_as_ieeebv", t);
 }
 
 const Term_* TermManager::make_fp_from_ieeebv(uint64_t e, uint64_t m, const Term_* t) {

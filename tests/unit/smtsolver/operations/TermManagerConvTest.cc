@@ -69,6 +69,10 @@ TEST_F(ConvTest, OperandsAreChecked) {
   const Term_* f = tm.make_constant(tm.make_symbol("f", tm.get_fp_type(8, 23)));
   EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_int_from_ubv(f); }),
             "type error. term " + f->to_shallow_str() + " is not a bit vector");
+  const Term_* odd =
+      tm.make_constant(tm.make_symbol("odd", tm.get_compound_type({tm.bv_type, tm.int_type})));
+  EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_int_from_sbv(odd); }),
+            "type error. term " + odd->to_shallow_str() + " is not a bit vector");
 
   // The integer operand is left to the type check of the creation entry.
   const std::string rejected = error_of<TermManager::error>([&] { tm.make_int_to_bv(8, b8); });

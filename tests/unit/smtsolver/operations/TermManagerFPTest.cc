@@ -237,6 +237,14 @@ TEST_F(FPTest, OperandsOfTheWrongSortAreTypeErrors) {
               "type error. term " + t->to_shallow_str() + " is not of the correct BV type");
   }
   EXPECT_EQ(tm.signature->get_symbol("`fpfromieeebv__32_8_23`"), nullptr);
+  // A sort shaped like a floating-point or bit-vector sort whose format or
+  // width was never recorded has no symbol to pick.
+  const Term_* odd_fp = var("odd_fp", tm.get_compound_type({tm.fp_type, tm.int_type}));
+  EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_fp_neg(odd_fp); }),
+            "type error. term " + odd_fp->to_shallow_str() + " is not a FP");
+  const Term_* odd_bv = var("odd_bv", tm.get_compound_type({tm.bv_type, tm.int_type}));
+  EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_fp_from_sbv(8, 23, rne, odd_bv); }),
+            "type error. term " + odd_bv->to_shallow_str() + " is not a BV");
 }
 
 TEST_F(FPTest, OtherOperandsAreLeftToTheTypeCheckAfterTheSymbolIsMade) {
