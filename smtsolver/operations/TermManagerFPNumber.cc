@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
@@ -15,7 +16,9 @@ bool fits_in_bits(const QNumber& n, uint64_t bits) {
   if (n.is_small()) {
     // Every small non-negative value has at most 63 significant bits.
     if (bits >= 63) return true;
-    return n < QNumber(static_cast<long>(1L << bits));
+    QNumber bound;
+    BVNumber::pow2(bits, bound);
+    return n < bound;
   }
   const mpq_class q = n.to_mpq();
   return mpz_sizeinbase(q.get_num_mpz_t(), 2) <= bits;

@@ -37,6 +37,11 @@ struct FPTest : ::testing::Test {
 
 using Recogniser = bool (TermManager::*)(const Symbol*, uint64_t*, uint64_t*) const;
 
+// Numbers beyond a 32-bit long are read from text.
+QNumber num(const char* text) {
+  return QNumber().from_str(text);
+}
+
 // One row per format-indexed operator: how to build it on single-precision
 // operands, and what comes out.
 struct FormatOp {
@@ -326,7 +331,7 @@ TEST_F(FPTest, NumeralsAreNamedByPatternAndFormat) {
     EXPECT_STREQ(c.t->get_symbol()->get_name(), c.name);
   }
   // Every NaN pattern is a numeral of its own.
-  const Term_* other_nan = tm.make_fp_bits_number(QNumber(4294967295L), 8, 23);
+  const Term_* other_nan = tm.make_fp_bits_number(num("4294967295"), 8, 23);
   EXPECT_NE(other_nan, tm.make_fp_nan(8, 23));
 }
 
@@ -344,7 +349,7 @@ TEST_F(FPTest, RationalNumeralsRoundUnderTheGivenMode) {
       tm.make_fp_rat_number(third, 8, 23, tm.make_fprounding_minus_inf())->get_symbol()->get_name(),
       "1051372202_8_23");
   EXPECT_EQ(tm.make_fp_rat_number(QNumber(1), 11, 52, rne),
-            tm.make_fp_bits_number(QNumber(4607182418800017408L), 11, 52));
+            tm.make_fp_bits_number(num("4607182418800017408"), 11, 52));
   const Term_* r = var("r", tm.get_fprounding_type());
   EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_fp_rat_number(third, 8, 23, r); }),
             "unsupported rounding mode: " + r->to_shallow_str());
@@ -359,18 +364,14 @@ TEST_F(FPTest, NumeralErrors) {
   EXPECT_EQ(error_of<TermManager::error>([&] { tm.make_fp_bits_number(QNumber(-1), 8, 23); }),
             "can't make a FP number from a negative number: -1");
   // The does-not-fit error is a plain solver exception.
-  const auto too_big = [&] { tm.make_fp_bits_number(QNumber(4294967296L), 8, 23); };
+  const auto too_big = [&] { tm.make_fp_bits_number(num("4294967296"), 8, 23); };
   EXPECT_EQ(error_of(too_big), "the number 4294967296 doesn't fit in 32 bits");
   try {
     too_big();
   } catch (const brox::Exception& e) {
     EXPECT_EQ(dynamic_cast<const TermManager::error*>(&e), nullptr);
   }
-  EXPECT_EQ(error_of([&] {
-              QNumber big(1L << 62);
-              big *= QNumber(4);  // 2^64, beyond a machine word
-              tm.make_fp_bits_number(big, 11, 52);
-            }),
+  EXPECT_EQ(error_of([&] { tm.make_fp_bits_number(num("18446744073709551616"), 11, 52); }),
             "the number 18446744073709551616 doesn't fit in 64 bits");
   EXPECT_EQ(tm.signature->size(), symbols);
 
