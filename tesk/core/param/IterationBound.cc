@@ -1,7 +1,10 @@
 #include "tesk/core/param/IterationBound.h"
 
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/TeskMessages.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 
@@ -106,6 +109,59 @@ void IterationBound_normalize(IterationBound_ptr self) {
   KorvuEnv_ptr env = node_env_of(self);
   self->left = tesk_normalize(env, self->left);
   self->right = tesk_normalize(env, self->right);
+}
+
+static bool is_number(node_ptr n, int value) {
+  return n != nullptr && node_get_type(n) == NUMBER && NODE_TO_INT(car(n)) == value;
+}
+
+bool IterationBound_is_instantiated(const IterationBound_ptr self) {
+  node_ptr lo = IterationBound_get_lower_bound_node(self);
+  node_ptr hi = IterationBound_get_upper_bound_node(self);
+  if (lo == nullptr || hi == nullptr) return false;
+  const int lo_shift = node_get_type(self->left) == LT ? 1 : 0;
+  const int hi_shift = node_get_type(self->right) == LE ? 1 : 0;
+  return is_number(lo, self->lower - lo_shift) && is_number(hi, self->upper - hi_shift);
+}
+
+void IterationBound_check_instantiation(const IterationBound_ptr self) {
+  KorvuEnv_ptr env = node_env_of(self);
+  const int line = self->left != nullptr ? node_get_lineno(self->left) : 0;
+  node_ptr index = IterationBound_get_index_var(self);
+  if (self->upper < self->lower) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error at line %d:\niterator '%N' has lower bound equal %d, "
+                                  "which is greater than upper bound that is equal to %d.\n",
+                                  line, index, self->lower, self->upper);
+  } else if (self->upper == self->lower) {
+    Tesk_warning_or_error_message(env, 1,
+                                  "Warning at line %d:\niterator '%N' has lower bound equal %d, "
+                                  "which is equal to the upper bound.\n",
+                                  line, index, self->lower);
+  }
+}
+
+node_ptr IterationBound_set_index_var(IterationBound_ptr self, node_ptr index_var) {
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  IterationBound_normalize(self);
+  node_ptr old = cdr(self->left);
+  node_ptr repl = tesk_normalize(env, index_var);
+  self->left = TeskNode_substitute(nmgr, self->left, old, repl);
+  self->right = TeskNode_substitute(nmgr, self->right, old, repl);
+  return self->right;
+}
+
+// The upper relation is printed with an empty name for the index, so that
+// the range reads as one chain: lo <= i < hi.
+void IterationBound_print(const IterationBound_ptr self, FILE* out) {
+  KorvuEnv_ptr env = node_env_of(self);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  print_node(printer, out, self->left);
+  if (self->right == nullptr) return;
+  node_ptr upper = NodeMgr_find_node(node_env_node_mgr(env), node_get_type(self->right),
+                                     sym_intern(env, ""), cdr(self->right));
+  print_node(printer, out, upper);
 }
 
 // The instances of one formula, in decreasing index order (each is put in

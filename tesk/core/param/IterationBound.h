@@ -4,6 +4,8 @@
 #ifndef TESK_CORE_PARAM_ITERATION_BOUND_H
 #define TESK_CORE_PARAM_ITERATION_BOUND_H
 
+#include <cstdio>
+
 #include "korvu/core/node/node.h"
 
 typedef struct IterationBound_TAG* IterationBound_ptr;
@@ -31,6 +33,15 @@ node_ptr IterationBound_get_self_as_node(const IterationBound_ptr self);
 node_ptr IterationBound_get_lower_bound_node(const IterationBound_ptr self);
 node_ptr IterationBound_get_upper_bound_node(const IterationBound_ptr self);
 void IterationBound_normalize(IterationBound_ptr self);
+
+// Both bounds are number constants that agree with the integers.
+bool IterationBound_is_instantiated(const IterationBound_ptr self);
+// An inverted range is an error, an empty one a warning (may not return).
+void IterationBound_check_instantiation(const IterationBound_ptr self);
+// Renames the index variable in both (normalised) sides; the new right side.
+node_ptr IterationBound_set_index_var(IterationBound_ptr self, node_ptr index_var);
+// The range as "lo <= i < hi", with the environment's expression printer.
+void IterationBound_print(const IterationBound_ptr self, FILE* out);
 
 // The instances of a normalised formula over the integer range, or of each
 // formula of a CONS list of them (a new list, see the implementation for the

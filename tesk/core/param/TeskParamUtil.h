@@ -1,6 +1,8 @@
 // Free functions over the parametric members of component types: the
 // index variables that iteration ranges introduce, declared in a
-// component's symbol table for the length of a check and removed after.
+// component's symbol table for the length of a check and removed after;
+// guarded ports, parameters of subcomponent instances, assignments of
+// values to parameters, and selector parameters of formulas.
 #ifndef TESK_CORE_PARAM_TESK_PARAM_UTIL_H
 #define TESK_CORE_PARAM_TESK_PARAM_UTIL_H
 
@@ -9,6 +11,8 @@
 
 typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
+typedef struct TeskSpec_TAG* TeskSpec_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
 
 // An index variable is a DEFINE of the number 1, so that it resolves to an
 // integer while it is declared; a collision is the layer's own error.
@@ -22,5 +26,40 @@ Set_t TeskParamUtil_get_all_indexes_from_component(const TeskComponent_ptr compo
 // Declare (remove) all of them in the component's internal layer.
 void TeskParamUtil_add_all_indexes_to_component_symbtable(TeskComponent_ptr component);
 void TeskParamUtil_remove_all_indexes_to_component_symbtable(TeskComponent_ptr component);
+
+// Ports. The type walk goes through array types to the element type: it is
+// parametric when that is a range with a name in a bound.
+bool TeskParamUtil_is_port_type_parametric(const TeskComponent_ptr component, node_ptr decl);
+// The parametric range of the declared type, or null.
+node_ptr TeskParamUtil_get_param_port_type(const TeskComponent_ptr component, node_ptr decl);
+// The declaration of a guarded port with its array size applied; null when
+// the port does not exist (size 0) or is not yet instantiable. A negative
+// size is an error.
+node_ptr TeskParamUtil_parse_param_port(const TeskComponent_ptr component, node_ptr param_port);
+
+// The component type of an instance, ordinary or parametric; null if none.
+TeskComponent_ptr TeskParamUtil_get_param_subcomp(const TeskSpec_ptr spec,
+                                                  const TeskComponent_ptr component,
+                                                  node_ptr instance);
+// Whether the expression instance.name names a parameter of the instance.
+bool TeskParamUtil_is_subcomp_parameter(const TeskSpec_ptr spec, const TeskComponent_ptr component,
+                                        node_ptr expr);
+
+// Assignments are CONS lists of EQDEF(parameter, value). With one set empty
+// the other is returned (not copied) and *product is false; otherwise a new
+// set of every a followed by every b, and *product is true.
+Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bool* product);
+
+// Selectors: a fresh "__param_" name appended to *list (created when
+// null); nothing is declared.
+node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list);
+// Appends the selectors of a minimal parameter set, left to right, to
+// *list (created when null).
+void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,
+                                              NodeList_ptr* list);
+// The parameterized formula instantiated for the chosen selectors; null
+// when nothing remains, which reads as true.
+node_ptr TeskParamUtil_remove_parameters(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen,
+                                         NodeList_ptr all, SymbTable_ptr st);
 
 #endif

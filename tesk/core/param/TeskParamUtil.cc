@@ -1,0 +1,213 @@
+#include "tesk/core/param/TeskParamUtil.h"
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/ParamNodes.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+namespace {
+
+// The range the type walk of a declaration ends at, or null.
+node_ptr walked_range(const TeskComponent_ptr component, node_ptr decl) {
+  node_ptr type = TeskComponent_get_port_type(component, decl);
+  while (type != nullptr && node_get_type(type) == ARRAY_TYPE) type = cdr(type);
+  return type != nullptr && node_get_type(type) == TWODOTS ? type : nullptr;
+}
+
+bool range_has_name(node_ptr range) {
+  return range != nullptr && TeskNode_contains_node_type(range, ATOM);
+}
+
+}  // namespace
+
+bool TeskParamUtil_is_port_type_parametric(const TeskComponent_ptr component, node_ptr decl) {
+  return range_has_name(walked_range(component, decl));
+}
+
+node_ptr TeskParamUtil_get_param_port_type(const TeskComponent_ptr component, node_ptr decl) {
+  node_ptr range = walked_range(component, decl);
+  return range_has_name(range) ? range : nullptr;
+}
+
+// A size that is not yet a number constant leaves the port not instantiable
+// (null), as a name left in an element range does: the port must not be
+// declared with an unresolved size.
+node_ptr TeskParamUtil_parse_param_port(const TeskComponent_ptr component, node_ptr param_port) {
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr decl = ParamNodes_check_param_port_instance(param_port);
+  node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+  if (size != nullptr) {
+    if (node_get_type(size) != NUMBER) return nullptr;
+    const int value = NODE_TO_INT(car(size));
+    if (value == 0) return nullptr;
+    if (value < 0) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error at line %d: cannot instantiate port array '%N' with size = %d\n",
+          node_get_lineno(decl), TeskComponent_get_port_name(component, decl), value);
+    }
+    node_ptr type = TeskComponent_get_port_type(component, decl);
+    node_ptr range = NodeMgr_find_node(nmgr, TWODOTS, car(car(type)),
+                                       ExprMgr_number(tesk_exprs(env), value - 1));
+    decl = TeskNode_substitute(nmgr, decl, type,
+                               NodeMgr_find_node(nmgr, ARRAY_TYPE, range, cdr(type)));
+  }
+  return TeskParamUtil_is_port_type_parametric(component, decl) ? nullptr : decl;
+}
+
+TeskComponent_ptr TeskParamUtil_get_param_subcomp(const TeskSpec_ptr spec,
+                                                  const TeskComponent_ptr component,
+                                                  node_ptr instance) {
+  TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
+  return type != nullptr ? type : TeskSpec_get_param_subcomponent(spec, component, instance);
+}
+
+bool TeskParamUtil_is_subcomp_parameter(const TeskSpec_ptr spec, const TeskComponent_ptr component,
+                                        node_ptr expr) {
+  if (expr == nullptr || node_get_type(expr) != DOT) return false;
+  TeskComponent_ptr type = TeskParamUtil_get_param_subcomp(spec, component, car(expr));
+  if (type == nullptr) return false;
+  node_ptr name = tesk_normalize(node_env_of(component), cdr(expr));
+  node_ptr resolved =
+      TeskSymbTable_resolve_symbol(TeskComponent_get_symb_table(type), name, nullptr);
+  return TeskComponent_is_symbol_declared(type, resolved) &&
+         TeskComponent_is_symbol_parameter(type, resolved);
+}
+
+Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bool* product) {
+  *product = false;
+  if (Set_IsEmpty(a)) return b;
+  if (Set_IsEmpty(b)) return a;
+  *product = true;
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  Set_t result = Set_MakeEmpty();
+  for (Set_Iterator_t i = Set_GetFirstIter(a); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr left = static_cast<node_ptr>(Set_GetMember(a, i));
+    for (Set_Iterator_t j = Set_GetFirstIter(b); !Set_IsEndIter(j); j = Set_GetNextIter(j)) {
+      result = Set_AddMember(
+          result, TeskNode_merge_cons(nmgr, left, static_cast<node_ptr>(Set_GetMember(b, j))));
+    }
+  }
+  return result;
+}
+
+node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list) {
+  node_ptr name = SymbTable_get_fresh_symbol_name(st, "__param_");
+  if (*list == nullptr) *list = NodeList_create();
+  NodeList_append(*list, name);
+  return name;
+}
+
+void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,
+                                              NodeList_ptr* list) {
+  if (min_params == nullptr) return;
+  if (*list == nullptr) *list = NodeList_create();
+  if (Node_is_symbol(min_params)) {
+    NodeList_append(*list, min_params);
+    return;
+  }
+  if (car(min_params) != nullptr)
+    TeskParamUtil_min_params_formula_to_list(env, car(min_params), list);
+  if (cdr(min_params) != nullptr)
+    TeskParamUtil_min_params_formula_to_list(env, cdr(min_params), list);
+}
+
+namespace {
+
+struct Selectors {
+  KorvuEnv_ptr env;
+  NodeList_ptr chosen;
+  NodeList_ptr all;
+  SymbTable_ptr st;
+
+  static bool in(KorvuEnv_ptr env, NodeList_ptr list, node_ptr name) {
+    if (list == nullptr || name == nullptr) return false;
+    NODE_LIST_FOREACH(list, it) {
+      if (sym_names_are_equal(env, NodeList_get_elem_at(list, it), name)) return true;
+    }
+    return false;
+  }
+  bool chosen_has(node_ptr s) const { return in(env, chosen, s); }
+  bool all_has(node_ptr s) const { return in(env, all, s); }
+
+  node_ptr rebuild(node_ptr n, node_ptr left, node_ptr right) const {
+    if (left == car(n) && right == cdr(n)) return n;
+    return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(n), left, right);
+  }
+
+  // Guard forms s -> f, (s1 & s2) -> f and !s -> f; null for any other.
+  // *keep tells whether f stays (the guard holds under the chosen set).
+  bool guarded(node_ptr guard, bool* keep) const {
+    if (Node_is_symbol(guard)) {
+      if (!SymbTable_is_symbol_var(st, guard) || !all_has(guard)) return false;
+      *keep = chosen_has(guard);
+      return true;
+    }
+    if (node_get_type(guard) == AND && all_has(car(guard)) && all_has(cdr(guard))) {
+      *keep = chosen_has(car(guard)) && chosen_has(cdr(guard));
+      return true;
+    }
+    if (node_get_type(guard) == NOT && all_has(car(guard))) {
+      *keep = !chosen_has(car(guard));
+      return true;
+    }
+    return false;
+  }
+
+  node_ptr remove(node_ptr n) const {
+    if (n == nullptr || node_is_leaf(n) || Node_is_symbol(n)) return n;
+    switch (node_get_type(n)) {
+      case CASE:
+      case IFTHENELSE:
+      case UMINUS:
+      case NEXT:
+      case COUNT:
+      case X:
+      case Y:
+      case H:
+      case O:
+        return n;
+      case IMPLIES: {
+        bool keep = false;
+        if (car(n) != nullptr && guarded(car(n), &keep)) return keep ? remove(cdr(n)) : nullptr;
+        return both(n);
+      }
+      case S:
+      case U:
+        return both(n);
+      case NOT:
+      case G:
+      case F: {
+        node_ptr a = remove(car(n));
+        return a == nullptr ? nullptr : rebuild(n, a, cdr(n));
+      }
+      default: {
+        node_ptr left = remove(car(n));
+        node_ptr right = cdr(n) != nullptr ? remove(cdr(n)) : nullptr;
+        if (left != nullptr && right != nullptr) return rebuild(n, left, right);
+        return left != nullptr ? left : right;
+      }
+    }
+  }
+
+  node_ptr both(node_ptr n) const {
+    node_ptr left = remove(car(n));
+    node_ptr right = remove(cdr(n));
+    if (left == nullptr || right == nullptr) return nullptr;
+    return rebuild(n, left, right);
+  }
+};
+
+}  // namespace
+
+node_ptr TeskParamUtil_remove_parameters(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen,
+                                         NodeList_ptr all, SymbTable_ptr st) {
+  const Selectors selectors{env, chosen, all, st};
+  return selectors.remove(formula);
+}
