@@ -25,24 +25,28 @@ bool fits_in_width(const QNumber& value, uint64_t width) {
 
 }  // namespace
 
-const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
+const Term_* TermManager::make_pattern_number(const QNumber& value, uint64_t width,
+                                              const char* family, const std::string& suffix,
+                                              const std::function<const DataType*()>& sort_of) {
   if (typecheck_enabled) {
     if (!value.is_integer()) {
-      throw error("can't make a bv number from a fractional number: " + value.to_str());
+      throw error(std::string("can't make a ") + family +
+                  " number from a fractional number: " + value.to_str());
     }
     if (value.sign() < 0) {
-      throw error("can't make a bv number from a negative number: " + value.to_str());
+      throw error(std::string("can't make a ") + family +
+                  " number from a negative number: " + value.to_str());
     }
     if (!fits_in_width(value, width)) {
       throw Exception("the number ") << value << " doesn't fit in " << width << " bits";
     }
   }
   name_stream.str("");
-  name_stream << value << '_' << width;
-  // get_bv_type writes into name_stream, so the name is copied out first.
+  name_stream << value << '_' << suffix;
+  // The sort getters write into name_stream, so the name is copied out first.
   const std::string name = name_stream.str();
   const Symbol* s = signature->get_symbol(name.c_str());
-  const DataType* sort = get_bv_type(width);
+  const DataType* sort = sort_of();
   if (s == nullptr) {
     s = signature->add_symbol(name.c_str(), sort);
     number_values[s] = value;
@@ -51,6 +55,11 @@ const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
                 " already exists, but it has the wrong type: " + s->get_type()->to_str());
   }
   return term_bank->make_term(s, nullptr);
+}
+
+const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
+  return make_pattern_number(value, width, "bv", std::to_string(width),
+                             [&] { return get_bv_type(width); });
 }
 
 const Term_* TermManager::make_bv_number(int32_t value, uint64_t width) {

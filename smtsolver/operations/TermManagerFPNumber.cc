@@ -11,19 +11,6 @@ namespace brox {
 
 namespace {
 
-// Whether the non-negative integer n has at most `bits` significant bits.
-bool fits_in_bits(const QNumber& n, uint64_t bits) {
-  if (n.is_small()) {
-    // Every small non-negative value has at most 63 significant bits.
-    if (bits >= 63) return true;
-    QNumber bound;
-    BVNumber::pow2(bits, bound);
-    return n < bound;
-  }
-  const mpq_class q = n.to_mpq();
-  return mpz_sizeinbase(q.get_num_mpz_t(), 2) <= bits;
-}
-
 const Term_* special_value(TermManager& tm, uint64_t e, uint64_t m, bool nan, bool negative) {
   IEEEFloat v(IEEEFloat::format(e, m), IEEEFloat::ROUND_NEAREST_EVEN);
   if (nan) {
@@ -53,32 +40,8 @@ const Term_* TermManager::make_fprounding_minus_inf() {
 }
 
 const Term_* TermManager::make_fp_bits_number(const QNumber& bits, uint64_t e, uint64_t m) {
-  if (typecheck_enabled) {
-    if (!bits.is_integer()) {
-      throw error("can't make a FP number from a fractional number: " + bits.to_str());
-    }
-    if (bits.sign() < 0) {
-      throw error("can't make a FP number from a negative number: " + bits.to_str());
-    }
-    const uint64_t width = e + m + 1;
-    if (!fits_in_bits(bits, width)) {
-      throw Exception("the number ") << bits << " doesn't fit in " << width << " bits";
-    }
-  }
-  name_stream.str("");
-  name_stream << bits << '_' << e << '_' << m;
-  // get_fp_type writes into name_stream, so the name is copied out first.
-  const std::string name = name_stream.str();
-  const Symbol* s = signature->get_symbol(name.c_str());
-  const DataType* sort = get_fp_type(e, m);
-  if (s == nullptr) {
-    s = signature->add_symbol(name.c_str(), sort);
-    number_values[s] = bits;
-  } else if (s->get_type() != sort) {
-    throw error("a symbol for " + name +
-                " already exists, but it has the wrong type: " + s->get_type()->to_str());
-  }
-  return term_bank->make_term(s, nullptr);
+  return make_pattern_number(bits, e + m + 1, "FP", std::to_string(e) + "_" + std::to_string(m),
+                             [&] { return get_fp_type(e, m); });
 }
 
 const Term_* TermManager::make_fp_rat_number(const QNumber& value, uint64_t e, uint64_t m,

@@ -7,6 +7,7 @@
 #define SMTSOLVER_TERMS_TERMMANAGER_H
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,14 @@ class TermManager {
   // Bit-vector numerals.
   const Term_* make_bv_number(const QNumber& value, uint64_t width);
   const Term_* make_bv_number(int32_t value, uint64_t width);
+  // The constant of a bit pattern (bit-vector and floating-point numerals):
+  // with type checking on, value must be a whole non-negative number that
+  // fits in width bits (family names the numerals in the errors, "bv" or
+  // "FP"); the symbol is named value_suffix and made with the sort sort_of
+  // gives, and remembers its value.
+  const Term_* make_pattern_number(const QNumber& value, uint64_t width, const char* family,
+                                   const std::string& suffix,
+                                   const std::function<const DataType*()>& sort_of);
 
   // Array operators, one symbol per pair of index and element sort.
   const Symbol* make_array_read_symbol(const DataType* index, const DataType* element);
