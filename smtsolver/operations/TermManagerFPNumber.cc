@@ -1,10 +1,8 @@
 // Floating-point numerals, named by their IEEE-754 bit pattern and format and
 // remembered with that pattern, and the four rounding-mode constants.
-#include <gmpxx.h>
 
 #include <string>
 
-#include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
