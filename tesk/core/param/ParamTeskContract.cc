@@ -1,8 +1,11 @@
 #include "tesk/core/param/ParamTeskContract.h"
 
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskContract_private.h"
+#include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
 
 struct ParamTeskContract_TAG {
   TeskContract_TAG __parent__;
@@ -106,4 +109,73 @@ node_ptr ParamTeskContract_get_header_node(const ParamTeskContract_ptr self) {
 
 void ParamTeskContract_normalize(ParamTeskContract_ptr self) {
   TeskContract_normalize(TESK_CONTRACT(self));
+}
+
+bool ParamTeskContract_is_assumption_assertion(const ParamTeskContract_ptr self) {
+  return TESK_CONTRACT(self)->assumption_is_assertion;
+}
+
+bool ParamTeskContract_is_guarantee_assertion(const ParamTeskContract_ptr self) {
+  return TESK_CONTRACT(self)->guarantee_is_assertion;
+}
+
+void ParamTeskContract_set_assumption_as_assertion(ParamTeskContract_ptr self) {
+  TESK_CONTRACT(self)->assumption_is_assertion = true;
+}
+
+void ParamTeskContract_set_guarantee_as_assertion(ParamTeskContract_ptr self) {
+  TESK_CONTRACT(self)->guarantee_is_assertion = true;
+}
+
+void ParamTeskContract_unset_assumption_as_assertion(ParamTeskContract_ptr self) {
+  TESK_CONTRACT(self)->assumption_is_assertion = false;
+}
+
+void ParamTeskContract_unset_guarantee_as_assertion(ParamTeskContract_ptr self) {
+  TESK_CONTRACT(self)->guarantee_is_assertion = false;
+}
+
+node_ptr ParamTeskContract_get_guarded_norm_guarantee(const ParamTeskContract_ptr self) {
+  node_ptr norm = TeskContract_get_norm_guarantee(TESK_CONTRACT(self));
+  if (self->guard == nullptr) return norm;
+  return ExprMgr_implies(tesk_exprs(node_env_of(self)), self->guard, norm);
+}
+
+bool ParamTeskContract_is_guard_true(const ParamTeskContract_ptr self) {
+  return self->guard == nullptr || ExprMgr_is_true(tesk_exprs(node_env_of(self)), self->guard);
+}
+
+bool ParamTeskContract_is_guard_false(const ParamTeskContract_ptr self) {
+  return self->guard != nullptr && ExprMgr_is_false(tesk_exprs(node_env_of(self)), self->guard);
+}
+
+void ParamTeskContract_rename_index_var(ParamTeskContract_ptr self, node_ptr new_name) {
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  TeskContract_ptr base = TESK_CONTRACT(self);
+  node_ptr old_norm = self->bound != nullptr
+                          ? tesk_normalize(env, IterationBound_get_index_var(self->bound))
+                          : tesk_normalize(env, self->index_var);
+  node_ptr new_norm = tesk_normalize(env, new_name);
+  TeskContract_normalize(base);
+  if (self->bound != nullptr) IterationBound_set_index_var(self->bound, new_norm);
+  self->index_var = new_norm;
+  // The setters would clear an assertion's name: only formulas are rewritten.
+  if (!base->assumption_is_assertion) {
+    base->assumption = TeskNode_substitute(nmgr, base->assumption, old_norm, new_norm);
+  }
+  if (!base->guarantee_is_assertion) {
+    base->guarantee = TeskNode_substitute(nmgr, base->guarantee, old_norm, new_norm);
+  }
+}
+
+void ParamTeskContract_print(const ParamTeskContract_ptr self, FILE* out) {
+  KorvuEnv_ptr env = node_env_of(self);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  ParamNodes_print_param_contract_head(env, ParamTeskContract_get_header_node(self), printer, out);
+  fputs("\nassume:\n", out);
+  print_node(printer, out, ParamTeskContract_get_assumption(self));
+  fputs(";\nguarantee:\n", out);
+  print_node(printer, out, ParamTeskContract_get_guarantee(self));
+  fputs(";\n", out);
 }

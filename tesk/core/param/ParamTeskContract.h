@@ -3,6 +3,8 @@
 #ifndef TESK_CORE_PARAM_PARAM_TESK_CONTRACT_H
 #define TESK_CORE_PARAM_PARAM_TESK_CONTRACT_H
 
+#include <cstdio>
+
 #include "korvu/core/node/node.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/param/IterationBound.h"
@@ -29,5 +31,22 @@ void ParamTeskContract_set_guard(ParamTeskContract_ptr self, node_ptr guard);
 // key of the contract's refinement.
 node_ptr ParamTeskContract_get_header_node(const ParamTeskContract_ptr self);
 void ParamTeskContract_normalize(ParamTeskContract_ptr self);
+
+// The base's two flags telling that a formula was given as an assertion.
+bool ParamTeskContract_is_assumption_assertion(const ParamTeskContract_ptr self);
+bool ParamTeskContract_is_guarantee_assertion(const ParamTeskContract_ptr self);
+void ParamTeskContract_set_assumption_as_assertion(ParamTeskContract_ptr self);
+void ParamTeskContract_set_guarantee_as_assertion(ParamTeskContract_ptr self);
+void ParamTeskContract_unset_assumption_as_assertion(ParamTeskContract_ptr self);
+void ParamTeskContract_unset_guarantee_as_assertion(ParamTeskContract_ptr self);
+// guard -> (assumption -> guarantee); without a guard, the implication.
+node_ptr ParamTeskContract_get_guarded_norm_guarantee(const ParamTeskContract_ptr self);
+bool ParamTeskContract_is_guard_true(const ParamTeskContract_ptr self);
+bool ParamTeskContract_is_guard_false(const ParamTeskContract_ptr self);
+// Renames the index variable in the bound and in the formulas that were not
+// given as assertions; the guard is left as it is.
+void ParamTeskContract_rename_index_var(ParamTeskContract_ptr self, node_ptr new_name);
+// The head, then "assume:" and "guarantee:" with their formulas.
+void ParamTeskContract_print(const ParamTeskContract_ptr self, FILE* out);
 
 #endif

@@ -1,0 +1,317 @@
+// Parametric node shapes, iteration ranges, guarded ports, assignment sets
+// and selector parameters.
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamNodes.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+#include "tests/unit/tesk/core/tesk_test_env.h"
+
+namespace {
+
+class ParamTest : public TeskTest {
+ protected:
+  // lo REL i REL hi with the relations strict (LT) or not (LE).
+  node_ptr range(node_ptr lo, bool lo_strict, const char* i, bool hi_strict, node_ptr hi,
+                 int line = 1) {
+    return node(CONS, fresh(lo_strict ? LT : LE, lo, atom(i), line),
+                fresh(hi_strict ? LT : LE, atom(i), hi, line));
+  }
+  std::string printed(void (*print)(FILE*, void*), void* arg) {
+    FILE* out = tmpfile();
+    print(out, arg);
+    fflush(out);
+    rewind(out);
+    std::string text;
+    for (int c; (c = fgetc(out)) != EOF;) text += static_cast<char>(c);
+    fclose(out);
+    return text;
+  }
+  std::string print_bound(IterationBound_ptr b) {
+    return printed([](FILE* out, void* arg) { IterationBound_print(ITERATION_BOUND(arg), out); },
+                   b);
+  }
+};
+
+TEST_F(ParamTest, ConstructorsShareEqualNodesAndPutTheGuardWithTheReference) {
+  node_ptr r = range(num(0), false, "i", true, atom("N"));
+  node_ptr plain = ParamNodes_create_refinedby_body(nodes(), atom("c"), r, nullptr);
+  EXPECT_EQ(node_get_type(plain), TESK_PARAM_REFINEDBY_BODY);
+  EXPECT_EQ(car(plain), atom("c"));
+  EXPECT_EQ(plain, ParamNodes_create_refinedby_body(nodes(), atom("c"), r, nullptr));
+  node_ptr guarded = ParamNodes_create_refinedby_body(nodes(), atom("c"), nullptr, atom("g"));
+  EXPECT_EQ(car(guarded), node(CONS, atom("c"), atom("g")));
+  EXPECT_EQ(cdr(guarded), nullptr);
+  ParamNodes_check_param_refinedby_body_instance(plain);
+  ParamNodes_check_param_refinedby_body_instance(guarded);
+
+  node_ptr decl = parameter("N", integer());
+  node_ptr port = ParamNodes_create_param_port(nodes(), decl, atom("g"));
+  EXPECT_EQ(port, ParamNodes_create_param_port(nodes(), decl, atom("g")));
+  EXPECT_EQ(ParamNodes_check_param_port_instance(port), decl);
+
+  ParamNodes_check_cons_iteration_bound_instance(r);
+  ParamNodes_check_iterative_node_instance(node(TESK_BIG_OR, atom("x"), r));
+  ParamNodes_check_param_contract_header_instance(
+      node(CONS, atom("c"), node(CONS, node(CONS, atom("i"), nullptr), r)));
+  ParamNodes_check_param_contract_header_instance(
+      node(CONS, atom("c"), node(CONS, node(CONS, nullptr, atom("g")), nullptr)));
+}
+
+TEST_F(ParamTest, BrokenShapesStopAsInvalidCode) {
+  node_ptr r = range(num(0), false, "i", true, atom("N"));
+  // An index variable without its range.
+  EXPECT_EXIT(ParamNodes_check_param_contract_header_instance(
+                  node(CONS, atom("c"), node(CONS, node(CONS, atom("i"), nullptr), nullptr))),
+              ::testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(ParamNodes_check_cons_iteration_bound_instance(node(CONS, car(r), atom("N"))),
+              ::testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(ParamNodes_check_iterative_node_instance(node(TESK_BIG_AND, atom("x"), nullptr)),
+              ::testing::ExitedWithCode(4), "reached invalid code");
+  EXPECT_EXIT(
+      ParamNodes_check_param_port_instance(node(TESK_PARAM_REFINEDBY_BODY, atom("x"), nullptr)),
+      ::testing::ExitedWithCode(4), "reached invalid code");
+}
+
+TEST_F(ParamTest, ContractHeadsPrintIndexRangeAndANonTrueGuard) {
+  struct Case {
+    node_ptr index_guard;
+    node_ptr range;
+    const char* text;
+  };
+  node_ptr r = range(num(0), false, "i", true, atom("N"));
+  const Case cases[] = {
+      {nullptr, nullptr, "CONTRACT c"},
+      {node(CONS, nullptr, node(TRUE, nullptr, nullptr)), nullptr, "CONTRACT c"},
+      {node(CONS, nullptr, atom("g")), nullptr, "CONTRACT c if (g)"},
+      {node(CONS, atom("i"), atom("g")), r, "CONTRACT c [i] (forall i, 0 <= i < N) if (g)"},
+  };
+  for (const Case& c : cases) {
+    node_ptr header = node(CONS, atom("c"), node(CONS, c.index_guard, c.range));
+    FILE* out = tmpfile();
+    ParamNodes_print_param_contract_head(env, header, tesk_printer(env), out);
+    fflush(out);
+    rewind(out);
+    std::string text;
+    for (int ch; (ch = fgetc(out)) != EOF;) text += static_cast<char>(ch);
+    fclose(out);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(ParamTest, BoundsAreInstantiatedWhenNumberBoundsAgreeWithTheIntegers) {
+  struct Case {
+    bool lo_strict, hi_strict;
+    int lower, upper;
+    bool instantiated;
+  };
+  const Case cases[] = {
+      {false, true, 0, 3, true},   // 0 <= i < 3
+      {true, false, 1, 4, true},   // 0 < i <= 3
+      {false, true, 1, 3, false},  // lower disagrees
+      {true, false, 1, 3, false},  // upper disagrees
+      {false, true, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    IterationBound_ptr b =
+        IterationBound_create(env, range(num(0), c.lo_strict, "i", c.hi_strict, num(3)));
+    IterationBound_set_lower_bound(b, c.lower);
+    IterationBound_set_upper_bound(b, c.upper);
+    EXPECT_EQ(IterationBound_is_instantiated(b), c.instantiated) << c.lower << " " << c.upper;
+    IterationBound_destroy(b);
+  }
+  IterationBound_ptr named = IterationBound_create(env, range(num(0), false, "i", true, atom("N")));
+  IterationBound_set_lower_bound(named, 0);
+  IterationBound_set_upper_bound(named, 3);
+  EXPECT_FALSE(IterationBound_is_instantiated(named));
+  IterationBound_destroy(named);
+}
+
+TEST_F(ParamTest, EmptyRangeWarnsAndInvertedRangeFails) {
+  IterationBound_ptr b = IterationBound_create(env, range(num(0), false, "i", true, num(3), 7));
+  IterationBound_set_lower_bound(b, 3);
+  IterationBound_set_upper_bound(b, 3);
+  EXPECT_TRUE(ok([&] { IterationBound_check_instantiation(b); }));
+  EXPECT_EQ(errors(),
+            "Warning at line 7:\niterator 'i' has lower bound equal 3, which is equal to the "
+            "upper bound.\n");
+  // Expanding over an empty range gives no instance.
+  EXPECT_EQ(IterationBound_expand_formula(b, node(AND, atom("i"), atom("x"))), nullptr);
+  IterationBound_set_upper_bound(b, 2);
+  EXPECT_FALSE(ok([&] { IterationBound_check_instantiation(b); }));
+  EXPECT_NE(errors().find("Error at line 7:\niterator 'i' has lower bound equal 3, which is "
+                          "greater than upper bound that is equal to 2.\n"),
+            std::string::npos);
+  IterationBound_set_upper_bound(b, 5);
+  EXPECT_TRUE(ok([&] { IterationBound_check_instantiation(b); }));
+  IterationBound_destroy(b);
+}
+
+TEST_F(ParamTest, BoundRenamesItsIndexAndPrintsAsOneChain) {
+  IterationBound_ptr b = IterationBound_create(env, range(num(0), true, "i", false, atom("N")));
+  EXPECT_EQ(print_bound(b), "0 < i <= N");
+  node_ptr right = IterationBound_set_index_var(b, atom("k"));
+  EXPECT_EQ(right, IterationBound_get_right_side(b));
+  EXPECT_EQ(IterationBound_get_index_var(b), atom("k"));
+  EXPECT_EQ(print_bound(b), "0 < k <= N");
+  IterationBound_ptr copy = IterationBound_copy(b);
+  IterationBound_destroy(b);
+  EXPECT_EQ(print_bound(copy), "0 < k <= N");
+  IterationBound_destroy(copy);
+}
+
+class ParamPortTest : public ParamTest {
+ protected:
+  void SetUp() override {
+    ParamTest::SetUp();
+    comp = component("C");
+  }
+  void TearDown() override {
+    TeskComponent_destroy(comp);
+    ParamTest::TearDown();
+  }
+  node_ptr guarded_array(int size, int line = 1) {
+    node_ptr type = node(ARRAY_TYPE, node(TWODOTS, num(0), num(size)), boolean());
+    return ParamNodes_create_param_port(nodes(), port(2, "p", type, line), atom("g"));
+  }
+  TeskComponent_ptr comp = nullptr;
+};
+
+TEST_F(ParamPortTest, GuardedArraySizeDecidesThePort) {
+  EXPECT_EQ(TeskParamUtil_parse_param_port(comp, guarded_array(0)), nullptr);
+  node_ptr three = TeskParamUtil_parse_param_port(comp, guarded_array(3));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(TeskComponent_get_port_type(comp, three),
+            node(ARRAY_TYPE, node(TWODOTS, num(0), num(2)), boolean()));
+  EXPECT_FALSE(ok([&] { TeskParamUtil_parse_param_port(comp, guarded_array(-2, 5)); }));
+  EXPECT_NE(errors().find("Error at line 5: cannot instantiate port array 'p' with size = -2\n"),
+            std::string::npos);
+  // A size that is still a name is not instantiable yet.
+  node_ptr named = ParamNodes_create_param_port(
+      nodes(), port(2, "q", node(ARRAY_TYPE, node(TWODOTS, num(0), atom("N")), boolean())),
+      nullptr);
+  EXPECT_EQ(TeskParamUtil_parse_param_port(comp, named), nullptr);
+}
+
+TEST_F(ParamPortTest, OnlyANameInTheElementRangeMakesATypeParametric) {
+  node_ptr elem_range = node(TWODOTS, num(0), atom("N"));
+  node_ptr ranged = port(2, "r", node(ARRAY_TYPE, node(TWODOTS, num(0), num(1)), elem_range));
+  EXPECT_TRUE(TeskParamUtil_is_port_type_parametric(comp, ranged));
+  EXPECT_EQ(TeskParamUtil_get_param_port_type(comp, ranged), elem_range);
+  EXPECT_EQ(
+      TeskParamUtil_parse_param_port(comp, ParamNodes_create_param_port(nodes(), ranged, nullptr)),
+      nullptr);
+
+  node_ptr sized = port(2, "a", node(ARRAY_TYPE, node(TWODOTS, num(0), atom("N")), boolean()));
+  EXPECT_FALSE(TeskParamUtil_is_port_type_parametric(comp, sized));
+  EXPECT_EQ(TeskParamUtil_get_param_port_type(comp, sized), nullptr);
+  node_ptr fixed = port(2, "b", node(TWODOTS, num(0), num(4)));
+  EXPECT_FALSE(TeskParamUtil_is_port_type_parametric(comp, fixed));
+  EXPECT_EQ(
+      TeskParamUtil_parse_param_port(comp, ParamNodes_create_param_port(nodes(), fixed, nullptr)),
+      fixed);
+}
+
+TEST_F(ParamTest, AssignmentSetsCombineAsAProductOnlyWhenBothAreNonEmpty) {
+  auto assign = [&](const char* p, int v) {
+    return node(CONS, node(EQDEF, atom(p), num(v)), nullptr);
+  };
+  Set_t empty = Set_MakeEmpty();
+  Set_t b = Set_AddMember(Set_MakeSingleton(assign("M", 1)), assign("M", 2));
+  bool product = true;
+  EXPECT_EQ(TeskParamUtil_unify_assignment_sets(env, empty, b, &product), b);
+  EXPECT_FALSE(product);
+  EXPECT_EQ(TeskParamUtil_unify_assignment_sets(env, b, empty, &product), b);
+  EXPECT_FALSE(product);
+
+  Set_t a = Set_AddMember(Set_MakeSingleton(assign("N", 1)), assign("N", 2));
+  Set_t ab = TeskParamUtil_unify_assignment_sets(env, a, b, &product);
+  EXPECT_TRUE(product);
+  ASSERT_EQ(Set_GiveCardinality(ab), 4);
+  std::vector<node_ptr> got;
+  for (Set_Iterator_t it = Set_GetFirstIter(ab); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    got.push_back(static_cast<node_ptr>(Set_GetMember(ab, it)));
+  }
+  auto pair = [&](int n, int m) {
+    return node(CONS, node(EQDEF, atom("N"), num(n)),
+                node(CONS, node(EQDEF, atom("M"), num(m)), nullptr));
+  };
+  EXPECT_EQ(got, (std::vector<node_ptr>{pair(1, 1), pair(1, 2), pair(2, 1), pair(2, 2)}));
+  EXPECT_EQ(Set_GiveCardinality(a), 2);  // the inputs are kept
+  Set_ReleaseSet(ab);
+  Set_ReleaseSet(a);
+  Set_ReleaseSet(b);
+  Set_ReleaseSet(empty);
+}
+
+// Three selectors declared as frozen Boolean variables, and two formulas.
+class SelectorTest : public ParamTest {
+ protected:
+  void SetUp() override {
+    ParamTest::SetUp();
+    st = TeskSymbTable_create(env);
+    SymbLayer_ptr layer =
+        SymbTable_create_layer(st, "_tighten_param_layer_", SYMB_LAYER_POS_DEFAULT);
+    for (node_ptr& s : sel) {
+      s = TeskParamUtil_create_parameter(st, &all);
+      SymbLayer_declare_frozen_var(layer, s, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    }
+  }
+  void TearDown() override {
+    NodeList_destroy(all);
+    TeskSymbTable_destroy(st);
+    ParamTest::TearDown();
+  }
+  node_ptr remove(node_ptr formula, std::initializer_list<node_ptr> chosen) {
+    NodeList_ptr list = NodeList_create();
+    for (node_ptr c : chosen) NodeList_append(list, c);
+    node_ptr result = TeskParamUtil_remove_parameters(env, formula, list, all, st);
+    NodeList_destroy(list);
+    return result;
+  }
+  SymbTable_ptr st = nullptr;
+  NodeList_ptr all = nullptr;
+  node_ptr sel[3] = {};
+};
+
+TEST_F(SelectorTest, SelectorsAreFreshAndListed) {
+  EXPECT_EQ(NodeList_get_length(all), 3u);
+  EXPECT_NE(sel[0], sel[1]);
+  EXPECT_EQ(print(sel[0]).rfind("__param_", 0), 0u);
+  NodeList_ptr from_set = nullptr;
+  TeskParamUtil_min_params_formula_to_list(
+      env, node(AND, sel[2], node(AND, node(NOT, sel[0], nullptr), sel[1])), &from_set);
+  ASSERT_NE(from_set, nullptr);
+  std::vector<node_ptr> got;
+  NODE_LIST_FOREACH(from_set, it) got.push_back(NodeList_get_elem_at(from_set, it));
+  EXPECT_EQ(got, (std::vector<node_ptr>{sel[2], sel[0], sel[1]}));
+  NodeList_destroy(from_set);
+}
+
+TEST_F(SelectorTest, RemovalKeepsWhatTheChosenSelectorsAllow) {
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c");
+  node_ptr pos = node(IMPLIES, sel[0], a);
+  node_ptr neg = node(IMPLIES, node(NOT, sel[1], nullptr), b);
+  node_ptr both = node(IMPLIES, node(AND, sel[0], sel[2]), c);
+  node_ptr f = node(AND, pos, node(AND, neg, both));
+  // No selector chosen: positive guards go, negated ones stay unguarded.
+  EXPECT_EQ(remove(f, {}), b);
+  EXPECT_EQ(remove(f, {sel[0]}), node(AND, a, b));
+  EXPECT_EQ(remove(f, {sel[0], sel[1], sel[2]}), node(AND, a, c));
+  EXPECT_EQ(remove(node(AND, pos, both), {}), nullptr);  // nothing left reads as true
+  // X keeps its guard in place; G and F are looked into.
+  node_ptr next = node(X, pos, nullptr);
+  EXPECT_EQ(remove(next, {}), next);
+  EXPECT_EQ(remove(node(G, pos, nullptr), {}), nullptr);
+  EXPECT_EQ(remove(node(F, pos, nullptr), {sel[0]}), node(F, a, nullptr));
+  // An implication not guarded by a selector needs both sides.
+  EXPECT_EQ(remove(node(IMPLIES, a, pos), {}), nullptr);
+  EXPECT_EQ(remove(node(IMPLIES, a, pos), {sel[0]}), node(IMPLIES, a, a));
+  EXPECT_EQ(remove(nullptr, {}), nullptr);
+}
+
+}  // namespace
