@@ -1,6 +1,46 @@
 #include "quorvex/Prover.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "quorvex/Bmc.h"
+
 namespace quorvex {
+
+template <>
+void add_stat<double>(Stats& stats, const std::string& name, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", value);
+  stats.emplace_back(name, buf);
+}
+
+namespace {
+
+// Engines of the list that this build does not provide yet: refusing them
+// with a message is safer than handing the caller a null engine it was told
+// it would never receive.
+Prover* unavailable(const std::string& name) {
+  throw Prover::error("algorithm `" + name + "' is not available");
+}
+
+}  // namespace
+
+Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
+                    uint64_t prop_index) {
+  static const char* const direct[] = {
+      "ic3", "aic3",   "bmc",      "ind",      "itp",         "itps",        "dar",
+      "avy", "rarity", "paramic3", "parambmc", "parambmcic3", "l2s-paramic3"};
+  for (const char* n : direct) {
+    if (name != n) continue;
+    if (name == "bmc") return new BMC(opts, model, prop_index);
+    return unavailable(name);
+  }
+  if (name.compare(0, 4, "l2s-") != 0) return nullptr;
+  const std::vector<std::string> names = getnames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
+  // The liveness-to-safety wrapper around the inner algorithm name.
+  return unavailable(name);
+}
 
 std::vector<std::string> Prover::getnames() {
   return {"ic3",     "aic3",     "bmc",      "ind",         "itp",          "itps",    "dar",

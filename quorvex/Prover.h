@@ -2,6 +2,7 @@
 #ifndef QUORVEX_PROVER_H
 #define QUORVEX_PROVER_H
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,6 +12,17 @@
 #include "quorvex/Error.h"
 
 namespace quorvex {
+
+class Model;
+class Options;
+
+typedef std::vector<std::pair<std::string, std::string>> Stats;
+
+// Appends (name, value) with times written to the millisecond.
+template <class T>
+void add_stat(Stats& stats, const std::string& name, T value);
+template <>
+void add_stat<double>(Stats& stats, const std::string& name, double value);
 
 class Prover {
  public:
@@ -50,6 +62,10 @@ class Prover {
   virtual bool get_final_invariant(Rows* out) = 0;
   virtual bool set_initial_clauses(const Rows&) { return false; }
 
+  // A new engine for the algorithm name, owned by the caller; null for a
+  // name outside getnames(). The engine copies opts and refers to model.
+  static Prover* get(const std::string& name, const Options& opts, Model* model,
+                     uint64_t prop_index);
   // The names accepted by "-a", in order.
   static std::vector<std::string> getnames();
 };
