@@ -32,6 +32,17 @@ node_ptr TeskSymbTable_resolve_symbol(TeskSymbTable_ptr self, node_ptr name, nod
   return ResolveSymbol_get_resolved_name(rs);
 }
 
+FlatHierarchy_ptr ts_create_flat_hierarchy_with_language(KorvuEnv_ptr env, SymbTable_ptr st) {
+  (void)env;  // the table knows its environment
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    FlatHierarchy_add_var(fh, SymbTable_iter_get_symbol(st, &it));
+  }
+  return fh;
+}
+
 namespace {
 
 struct Merge {

@@ -3,6 +3,7 @@
 #ifndef TESK_CORE_UTILS_TESK_SYMB_TABLE_H
 #define TESK_CORE_UTILS_TESK_SYMB_TABLE_H
 
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/Olist.h"
 
@@ -13,6 +14,10 @@ void TeskSymbTable_destroy(TeskSymbTable_ptr self);
 // The name, simplified, resolved in the context: the name under which the
 // table declares it (or would declare it).
 node_ptr TeskSymbTable_resolve_symbol(TeskSymbTable_ptr self, node_ptr name, node_ptr context);
+
+// A new flat hierarchy over the table that only lists its state, input and
+// frozen variables, in the table's order; every section is empty.
+FlatHierarchy_ptr ts_create_flat_hierarchy_with_language(KorvuEnv_ptr env, SymbTable_ptr st);
 
 // Copies every symbol of the source layers (a list of SymbLayer_ptr) into
 // dst, each name put in the context. The target is dst_layer, or a new
