@@ -2,7 +2,10 @@
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Olist.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -102,6 +105,72 @@ node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list) {
   if (*list == nullptr) *list = NodeList_create();
   NodeList_append(*list, name);
   return name;
+}
+
+namespace {
+
+SymbLayer_ptr model_layer(SymbTable_ptr st, const char* name) {
+  SymbLayer_ptr layer = SymbTable_create_layer(st, name, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st, name, MODEL_LAYERS_CLASS);
+  return layer;
+}
+
+void declare_fresh_copy(KorvuEnv_ptr env, SymbTable_ptr copy, SymbLayer_ptr layer, node_ptr var,
+                        node_ptr fresh) {
+  SymbType_ptr type = SymbType_copy(SymbTable_get_var_type(copy, var));
+  if (SymbType_is_enum(type)) {
+    NodeMgr_ptr nmgr = node_env_node_mgr(env);
+    for (node_ptr l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
+      node_ptr value = car(l);
+      value = node_get_type(value) == DOT ? TeskSymbTable_resolve_symbol(copy, value, nullptr)
+                                          : NodeMgr_find_atom(nmgr, value);
+      if (SymbLayer_can_declare_constant(layer, value)) SymbLayer_declare_constant(layer, value);
+    }
+  }
+  if (SymbTable_is_symbol_state_var(copy, var)) {
+    SymbLayer_declare_state_var(layer, fresh, type);
+  } else if (SymbTable_is_symbol_frozen_var(copy, var)) {
+    SymbLayer_declare_frozen_var(layer, fresh, type);
+  } else {
+    SymbLayer_declare_input_var(layer, fresh, type);
+  }
+}
+
+}  // namespace
+
+// A variable missing from a map has no fresh copy to declare: it is skipped.
+SymbTable_ptr TeskParamUtil_declare_params_and_fresh_vars(KorvuEnv_ptr env, SymbTable_ptr st,
+                                                          NodeList_ptr selectors, Olist_ptr maps) {
+  SymbTable_ptr copy = SymbTable_copy(st, nullptr);
+  if (maps != nullptr) {
+    SymbLayer_ptr fresh_layer = model_layer(copy, "_fresh_vars_layer_");
+    NodeList_ptr layers = SymbTable_get_layers(st);
+    NODE_LIST_FOREACH(layers, l) {
+      SymbLayer_ptr layer = SYMB_LAYER(NodeList_get_elem_at(layers, l));
+      SymbLayerIter iter;
+      for (SymbLayer_gen_iter(layer, &iter, STT_ALL); !SymbLayer_iter_is_end(layer, &iter);
+           SymbLayer_iter_next(layer, &iter)) {
+        // The maps are keyed by names without empty contexts; the table
+        // answers for the name as declared.
+        node_ptr declared = SymbLayer_iter_get_symbol(layer, &iter);
+        if (!SymbTable_is_symbol_var(copy, declared)) continue;
+        node_ptr key = TeskNode_remove_nil_context_from_expr(env, declared);
+        OLIST_FOREACH(maps, m) {
+          hash_ptr map = static_cast<hash_ptr>(Oiter_element(m));
+          node_ptr fresh = map != nullptr ? static_cast<node_ptr>(find_assoc(map, key)) : nullptr;
+          if (fresh != nullptr) declare_fresh_copy(env, copy, fresh_layer, declared, fresh);
+        }
+      }
+    }
+  }
+  SymbLayer_ptr params = model_layer(copy, "_tighten_param_layer_");
+  if (selectors != nullptr) {
+    NODE_LIST_FOREACH(selectors, it) {
+      SymbLayer_declare_frozen_var(params, NodeList_get_elem_at(selectors, it),
+                                   SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    }
+  }
+  return copy;
 }
 
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

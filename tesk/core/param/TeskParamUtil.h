@@ -13,6 +13,7 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct Olist_TAG* Olist_ptr;
 
 // An index variable is a DEFINE of the number 1, so that it resolves to an
 // integer while it is declared; a collision is the layer's own error.
@@ -53,6 +54,13 @@ Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bo
 // Selectors: a fresh "__param_" name appended to *list (created when
 // null); nothing is declared.
 node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list);
+// A new table (the caller's): a copy of st with the selectors declared as
+// frozen Booleans in layer "_tighten_param_layer_" and, when maps (an Olist
+// of tables variable to fresh name, entries may be null) are given, the
+// fresh copies of the variables in layer "_fresh_vars_layer_", both in the
+// model class.
+SymbTable_ptr TeskParamUtil_declare_params_and_fresh_vars(KorvuEnv_ptr env, SymbTable_ptr st,
+                                                          NodeList_ptr selectors, Olist_ptr maps);
 // Appends the selectors of a minimal parameter set, left to right, to
 // *list (created when null).
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

@@ -5,9 +5,12 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/assoc.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tests/unit/tesk/core/tesk_test_env.h"
 
@@ -312,6 +315,38 @@ TEST_F(SelectorTest, RemovalKeepsWhatTheChosenSelectorsAllow) {
   EXPECT_EQ(remove(node(IMPLIES, a, pos), {}), nullptr);
   EXPECT_EQ(remove(node(IMPLIES, a, pos), {sel[0]}), node(IMPLIES, a, a));
   EXPECT_EQ(remove(nullptr, {}), nullptr);
+}
+
+TEST_F(SelectorTest, DeclarationCopiesTheTableWithSelectorsAndFreshVariables) {
+  SymbLayer_ptr model = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
+  node_ptr x = TeskSymbTable_resolve_symbol(st, atom("x"), nullptr);
+  node_ptr y = TeskSymbTable_resolve_symbol(st, atom("y"), nullptr);
+  node_ptr x_fresh = TeskSymbTable_resolve_symbol(st, atom("x_fresh"), nullptr);
+  SymbLayer_declare_state_var(model, x, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_input_var(model, y, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  node_ptr s_new = TeskSymbTable_resolve_symbol(st, atom("s_new"), nullptr);
+  NodeList_ptr selectors = NodeList_create_from_element(s_new);
+  hash_ptr map = new_assoc();
+  insert_assoc(map, TeskNode_remove_nil_context_from_expr(env, x), x_fresh);  // y has none
+  Olist_ptr maps = Olist_create();
+  Olist_append(maps, map);
+
+  SymbTable_ptr copy = TeskParamUtil_declare_params_and_fresh_vars(env, st, selectors, maps);
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(copy, x_fresh));
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(copy, s_new));
+  EXPECT_TRUE(SymbTable_is_symbol_input_var(copy, y));
+  EXPECT_NE(SymbTable_get_layer(copy, "_fresh_vars_layer_"), nullptr);
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, x_fresh));  // the given table is left alone
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, s_new));
+  SymbTable_destroy(copy);
+
+  SymbTable_ptr plain = TeskParamUtil_declare_params_and_fresh_vars(env, st, selectors, nullptr);
+  EXPECT_EQ(SymbTable_get_layer(plain, "_fresh_vars_layer_"), nullptr);
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(plain, s_new));
+  SymbTable_destroy(plain);
+  Olist_destroy(maps);
+  free_assoc(map);
+  NodeList_destroy(selectors);
 }
 
 }  // namespace
