@@ -41,6 +41,17 @@ void split_parity(const Lits& in, Lits& even, Lits& odd) {
   for (size_t i = 0; i < in.size(); ++i) (i % 2 ? odd : even).push_back(in[i]);
 }
 
+// The merged list of the even-position merge v and the odd-position merge
+// w: v[0], then a comparator over v[i] and w[i - 1] for i from 1 below c.
+void combine(AigManager& m, const Lits& v, const Lits& w, size_t c, Lits& out) {
+  out.clear();
+  out.push_back(v[0]);
+  for (size_t i = 1; i < c; ++i) {
+    out.push_back(mk_or(m, v[i], w[i - 1]));
+    out.push_back(m.aig_and(v[i], w[i - 1]));
+  }
+}
+
 // The sorted union (true values first) of two sorted lists, by odd-even
 // merging for any lengths.
 void make_merge(AigManager& m, const Lits& a, const Lits& b, Lits& out) {
@@ -66,13 +77,7 @@ void make_merge(AigManager& m, const Lits& a, const Lits& b, Lits& out) {
   make_merge(m, ao, bo, w);
   const bool both_odd = A.size() % 2 == 1 && B.size() % 2 == 1;
   const bool both_even = A.size() % 2 == 0 && B.size() % 2 == 0;
-  out.clear();
-  out.push_back(v[0]);
-  const size_t c = v.size() - (both_odd ? 1 : 0);
-  for (size_t i = 1; i < c; ++i) {
-    out.push_back(mk_or(m, v[i], w[i - 1]));
-    out.push_back(m.aig_and(v[i], w[i - 1]));
-  }
+  combine(m, v, w, v.size() - (both_odd ? 1 : 0), out);
   if (both_even) out.push_back(w.back());
   if (both_odd) out.push_back(v.back());
 }
@@ -100,13 +105,7 @@ void make_smerge(AigManager& m, size_t n, const Lits& a, const Lits& b, Lits& ou
   split_parity(b, be, bo);
   make_smerge(m, even ? n / 2 + 1 : (n + 1) / 2, ae, be, v);
   make_smerge(m, even ? n / 2 : (n - 1) / 2, ao, bo, w);
-  out.clear();
-  out.push_back(v[0]);
-  const size_t c = v.size() - (even ? 1 : 0);
-  for (size_t i = 1; i < c; ++i) {
-    out.push_back(mk_or(m, v[i], w[i - 1]));
-    out.push_back(m.aig_and(v[i], w[i - 1]));
-  }
+  combine(m, v, w, v.size() - (even ? 1 : 0), out);
   if (even) out.push_back(mk_or(m, v.back(), w.back()));
 }
 

@@ -112,9 +112,13 @@ TEST_P(BmcModes, SafeModelExhaustsTheBound) {
   Options o = opts();
   o.bmc_mindepth = 3;
   o.maxdepth = 5;
+  o.verbosity = 1;
   BMC bmc(o, m.get(), 0);
   EXPECT_TRUE(bmc.set_search_bound_callback(&rec));
+  testing::internal::CaptureStdout();
   EXPECT_EQ(bmc.prove(), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "checking bound 3\nchecking bound 4\nchecking bound 5\n");
   EXPECT_EQ(rec.seen, (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(stat(bmc, "reached_depth"), "6");
   EXPECT_EQ(stat(bmc, "preprocess_time") == "absent", !GetParam().incremental);
