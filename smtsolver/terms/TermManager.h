@@ -434,6 +434,33 @@ class TermManager {
   std::string to_shallow_str_literal(const Term_* t) const;
   const Term_* debug_get_term(uint64_t id) const;
 
+  // Garbage collection: everything not reachable from the given roots (and
+  // the built-in sorts and standard signature) is freed, after every cache of
+  // this manager has been pruned of it.
+  void gc(const std::vector<const Term_*>& terms, const std::vector<const Symbol*>& symbols,
+          const std::vector<const DataType*>& types);
+  void free_symbol(const Symbol* s);
+  void free_type(const DataType* t);
+
+  // Copying from another manager into this one.
+  const Term_* copy_term(const TermManager* source, const Term_* t);
+  const Term_* copy_term_with_subst(const TermManager* source, const Term_* t,
+                                    const hsh::HashMap<const Term_*, const Term_*>& subst);
+  void copy_terms(const TermManager* source, const TermList& terms, TermList& out,
+                  bool use_subst_bits);
+  void copy_symbols(const TermManager* source, const std::vector<const Symbol*>& symbols,
+                    std::vector<const Symbol*>& out);
+  void copy_types(const TermManager* source, const TypeList& types, TypeList& out);
+
+ private:
+  static void gc_insert_tps(const DataType* t, hsh::HashSet<const DataType*>& live);
+  template <class K, class M>
+  static void gc_clear_tbl_key(M& map, const hsh::HashSet<K>& live);
+  template <class K, class M>
+  static void gc_clear_tbl_value(M& map, const hsh::HashSet<K>& live);
+
+ public:
+
   // ---- state, in declaration order ----
   TypeUniverse* universe = nullptr;
   Signature* signature = nullptr;
