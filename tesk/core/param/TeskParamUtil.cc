@@ -4,7 +4,14 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/array.h"
 #include "korvu/core/utils/Olist.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
@@ -171,6 +178,70 @@ SymbTable_ptr TeskParamUtil_declare_params_and_fresh_vars(KorvuEnv_ptr env, Symb
     }
   }
   return copy;
+}
+
+// The layers of the table's default class, else of the model class that the
+// selector layers join; null when there are none.
+static array_t* encoded_layers(SymbTable_ptr st) {
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  if (layers == nullptr && SymbTable_layer_class_exists(st, MODEL_LAYERS_CLASS)) {
+    layers = SymbTable_get_class_layer_names(st, MODEL_LAYERS_CLASS);
+  }
+  return layers;
+}
+
+// The encodings are built over the given table alone; any encodings the
+// environment already holds are set aside meanwhile and put back, so that
+// the model's own encodings survive the computation.
+Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr region,
+                                                SymbTable_ptr st) {
+  OptsHandler_ptr opts = node_env_options(env);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  void* own_st = KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, st);
+  void* own_bool = KorvuEnv_remove_value(env, ENV_BOOL_ENCODER);
+  void* own_bdd = KorvuEnv_remove_value(env, ENV_BDD_ENCODER);
+  Set_t result = Set_MakeEmpty();
+  const bool fine = ErrorMgr_protect(errmgr, [&] {
+    set_dynamic_reorder(opts);
+    Enc_init_bool_encoding(env);
+    set_bdd_static_order_heuristics(opts, 0);
+    Enc_init_bdd_encoding(env, get_input_order_file(opts));
+    BaseEnc_ptr bool_enc = BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+    BddEnc_ptr bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    array_t* layers = encoded_layers(st);
+    for (int i = 0; layers != nullptr && i < array_n(layers); ++i) {
+      BaseEnc_commit_layer(bool_enc, array_fetch(const char*, layers, i));
+      BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(const char*, layers, i));
+    }
+    DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc);
+    bdd_ptr bdd = BddEnc_expr_to_bdd(bdd_enc, region, nullptr);
+    array_t* primes = bdd_compute_primes(dd, bdd);
+    for (int i = 0; i < array_n(primes); ++i) {
+      bdd_ptr prime = array_fetch(bdd_ptr, primes, i);
+      add_ptr add = bdd_to_add(dd, prime);
+      result = Set_AddMember(result, BddEnc_add_to_expr(bdd_enc, add, nullptr));
+      add_free(dd, add);
+      bdd_free(dd, prime);
+    }
+    array_free(primes);
+    bdd_free(dd, bdd);
+  });
+  // Only the layers committed before an error are removed.
+  array_t* layers = encoded_layers(st);
+  for (const char* key : {ENV_BDD_ENCODER, ENV_BOOL_ENCODER}) {
+    if (layers != nullptr && KorvuEnv_has_value(env, key))
+      BaseEnc_remove_layers(BASE_ENC(KorvuEnv_get_value(env, key)), layers);
+  }
+  Enc_quit_encodings(env);
+  if (own_bool != nullptr) KorvuEnv_set_value(env, ENV_BOOL_ENCODER, own_bool);
+  if (own_bdd != nullptr) KorvuEnv_set_value(env, ENV_BDD_ENCODER, own_bdd);
+  KorvuEnv_set_or_replace_value(env, ENV_SYMB_TABLE, own_st);
+  SymbTable_destroy(st);
+  if (!fine) {
+    Set_ReleaseSet(result);
+    ErrorMgr_korvu_exit(errmgr, 1);
+  }
+  return result;
 }
 
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

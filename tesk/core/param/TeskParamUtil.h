@@ -61,6 +61,11 @@ node_ptr TeskParamUtil_create_parameter(SymbTable_ptr st, NodeList_ptr* list);
 // model class.
 SymbTable_ptr TeskParamUtil_declare_params_and_fresh_vars(KorvuEnv_ptr env, SymbTable_ptr st,
                                                           NodeList_ptr selectors, Olist_ptr maps);
+// The minimal parameter sets (prime implicants, as conjunctions of selector
+// literals) of a region over the selectors of st; st is taken over and
+// destroyed. An error is passed on to the caller's recovery point.
+Set_t TeskParamUtil_generate_minimal_params_set(KorvuEnv_ptr env, node_ptr region,
+                                                SymbTable_ptr st);
 // Appends the selectors of a minimal parameter set, left to right, to
 // *list (created when null).
 void TeskParamUtil_min_params_formula_to_list(KorvuEnv_ptr env, node_ptr min_params,

@@ -1,5 +1,7 @@
 // Parametric node shapes, iteration ranges, guarded ports, assignment sets
 // and selector parameters.
+#include <set>
+
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -347,6 +349,31 @@ TEST_F(SelectorTest, DeclarationCopiesTheTableWithSelectorsAndFreshVariables) {
   Olist_destroy(maps);
   free_assoc(map);
   NodeList_destroy(selectors);
+}
+
+TEST_F(SelectorTest, MinimalSetsAreThePrimeImplicantsOfTheRegion) {
+  NodeList_ptr selectors = NodeList_create();
+  for (node_ptr s : sel) NodeList_append(selectors, s);
+  SymbTable_ptr model = TeskSymbTable_create(env);
+  SymbTable_ptr over = TeskParamUtil_declare_params_and_fresh_vars(env, model, selectors, nullptr);
+  // s0 | (s1 & s2) has exactly the two primes s0 and s1 & s2.
+  node_ptr region = node(OR, sel[0], node(AND, sel[1], sel[2]));
+  Set_t sets = TeskParamUtil_generate_minimal_params_set(env, region, over);
+  std::set<std::set<node_ptr>> got;
+  for (Set_Iterator_t it = Set_GetFirstIter(sets); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    NodeList_ptr list = nullptr;
+    TeskParamUtil_min_params_formula_to_list(env, static_cast<node_ptr>(Set_GetMember(sets, it)),
+                                             &list);
+    std::set<node_ptr> one;
+    NODE_LIST_FOREACH(list, l) one.insert(NodeList_get_elem_at(list, l));
+    NodeList_destroy(list);
+    got.insert(one);
+  }
+  EXPECT_EQ(got, (std::set<std::set<node_ptr>>{{sel[0]}, {sel[1], sel[2]}}));
+  EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BDD_ENCODER));  // nothing left behind
+  Set_ReleaseSet(sets);
+  NodeList_destroy(selectors);
+  TeskSymbTable_destroy(model);
 }
 
 }  // namespace
