@@ -95,6 +95,11 @@ TEST_P(BmcModes, FindsCounterexamplesAtTheShortestDepth) {
     EXPECT_EQ(trace.size(), c.steps);
     testmodels::replay(*c.model, trace, bad_of(*c.model));
     EXPECT_EQ(stat(bmc, "reached_depth"), std::to_string(c.steps));
+    // Unrolled frames encode only the cone of the target: the input of the
+    // counter at 0 never reaches the solver there.
+    if (c.steps == 1) {
+      EXPECT_EQ(trace[0].size(), GetParam().incremental ? 4u : 3u);
+    }
     for (const auto& row : trace)
       for (size_t i = 1; i < row.size(); ++i) EXPECT_TRUE(aig_lt(row[i - 1], row[i]));
   }
