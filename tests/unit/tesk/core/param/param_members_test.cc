@@ -189,4 +189,18 @@ TEST_F(ParamMemberTest, ContractRenameSparesAssertionsAndPrints) {
   ParamTeskContract_destroy(copy);
 }
 
+TEST_F(ParamMemberTest, ExpansionOfFormulasListsTheLastFormulasInstancesFirst) {
+  IterationBound_ptr b = IterationBound_create(env, range(num(0), "i", num(2)));
+  IterationBound_set_lower_bound(b, 0);
+  IterationBound_set_upper_bound(b, 2);
+  node_ptr f = node(AND, atom("x"), atom("i"));
+  node_ptr g = atom("y");
+  node_ptr list = IterationBound_expand_formula(b, node(CONS, f, node(CONS, g, nullptr)));
+  std::vector<node_ptr> got;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) got.push_back(car(l));
+  EXPECT_EQ(got,
+            (std::vector<node_ptr>{g, node(AND, atom("x"), num(0)), node(AND, atom("x"), num(1))}));
+  IterationBound_destroy(b);
+}
+
 }  // namespace
