@@ -8,6 +8,8 @@
 #define SMTSOLVER_OPERATIONS_AIGMANAGER_H
 
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -38,6 +40,25 @@ class AigManager {
   // clause mapping on first use.
   using SopTable = std::vector<std::vector<uint8_t>>;
 
+  // A cut of at most four leaf nodes and the function of its node over them:
+  // bit i of the table is the value when leaf k has bit k of i. Leaves are
+  // node words ordered by decreasing id; the signature has bit (w mod 32) of
+  // every leaf word, a quick reject for subset tests.
+  struct Cut {
+    uint16_t truth_table;
+    int16_t size;
+    uint32_t signature;
+    uint64_t leaves[4];
+  };
+  using CutList = std::vector<Cut>;
+  using CutMap = hsh::HashMap<uint64_t, CutList>;
+  using FanoutMap = hsh::HashMap<uint64_t, int32_t>;
+
+  // Orders node words by decreasing id.
+  struct RevAigId_lt {
+    bool operator()(uint64_t a, uint64_t b) const { return aig_node(a)->id > aig_node(b)->id; }
+  };
+
   AigManager();
   ~AigManager();
   AigManager(const AigManager&) = delete;
@@ -65,6 +86,25 @@ class AigManager {
   static Aig_* aig_node(uint64_t lit) { return reinterpret_cast<Aig_*>(lit & ~uint64_t{1}); }
   static bool aig_is_negated(uint64_t lit) { return (lit & 1) != 0; }
   static bool aig_is_leaf(uint64_t lit) { return aig_node(lit)->right == 0; }
+
+  // Text forms of the graph below a literal: nested prefix text for
+  // debugging, and an ASCII AIGER file with one output and no latches.
+  std::string aig2str(uint64_t lit) const;
+  void aig2aiger(uint64_t lit, std::ostream& out) const;
+
+  // Cut-based mapping onto clauses: fan-out counts, the operations on cuts,
+  // the table of covers, the best cut per node and the nodes of the mapping.
+  void find_parents(std::vector<uint64_t>& stack, uint64_t root, FanoutMap& fanout) const;
+  static bool merge_cuts(const Cut& a, const Cut& b, Cut& out);
+  static bool filter_cut(const Cut& cut, CutList& cuts);
+  static uint16_t cut_compute_truth_table(const Cut& merged, const Cut& a, bool neg_a, const Cut& b,
+                                          bool neg_b);
+  static bool cut_minimize_support(Cut& cut, bool allow_empty);
+  static void cnf_init_sop_data(SopTable& table);
+  void compute_best_cuts(std::vector<uint64_t>& stack, uint64_t root, CutMap& cuts,
+                         const FanoutMap& fanout, const SopTable& sop) const;
+  void get_nodes_in_mapping(std::vector<uint64_t>& stack, uint64_t root, const CutMap& cuts,
+                            const FanoutMap& fanout, std::vector<uint64_t>& out) const;
 
   // Size of the node store, for callers that size tables by it.
   size_t node_count() const { return node_store.size(); }
