@@ -1,6 +1,7 @@
 // Cut-based mapping of and-inverter graphs onto clauses: every node kept in
 // the mapping stands for a function of at most four other nodes, written as
 // the clauses of precomputed covers of that function and its complement.
+#include <algorithm>
 #include <bit>
 
 #include "smtsolver/foundation/Sort.h"
@@ -79,12 +80,51 @@ struct CubeMasks {
 
 constexpr int kPlace[4] = {27, 9, 3, 1};
 
-// An irredundant cover of T by prime cubes: the essential primes, then the
-// prime covering most of what is left, then any cube the others cover is
-// dropped. Primes never mention a leaf T does not depend on.
+// Branch and bound for a smallest set of primes covering T: branch on the
+// uncovered minterm with the fewest primes, never keep a set as large as the
+// best one found.
+struct CoverSearch {
+  uint16_t t;
+  int count;
+  uint16_t mask[81];
+  uint8_t code[81];
+  int best_size;
+  uint8_t best[16];
+  uint8_t chosen[16];
+
+  void run(uint16_t covered, int depth) {
+    if (covered == t) {
+      best_size = depth;
+      std::copy(chosen, chosen + depth, best);
+      return;
+    }
+    if (depth + 1 >= best_size) return;
+    const unsigned open = t & ~covered;
+    int minterm = -1;
+    int fewest = 82;
+    for (unsigned rest = open; rest != 0; rest &= rest - 1) {
+      const int i = std::countr_zero(rest);
+      int hits = 0;
+      for (int p = 0; p < count; ++p) hits += (mask[p] >> i) & 1;
+      if (hits < fewest) {
+        fewest = hits;
+        minterm = i;
+      }
+    }
+    for (int p = 0; p < count; ++p) {
+      if (((mask[p] >> minterm) & 1) == 0) continue;
+      chosen[depth] = static_cast<uint8_t>(p);
+      run(static_cast<uint16_t>(covered | mask[p]), depth + 1);
+    }
+  }
+};
+
+// A smallest cover of T by prime cubes. Primes never mention a leaf T does
+// not depend on, and a smallest cover has no redundant cube.
 void cover_of(uint16_t t, const CubeMasks& cm, std::vector<uint8_t>& out) {
-  uint8_t primes[81];
-  int count = 0;
+  CoverSearch s;
+  s.t = t;
+  s.count = 0;
   for (int c = 0; c < 81; ++c) {
     if ((cm.mask[c] & ~t) != 0) continue;
     bool prime = true;
@@ -94,49 +134,14 @@ void cover_of(uint16_t t, const CubeMasks& cm, std::vector<uint8_t>& out) {
       const int wider = c + (2 - d) * kPlace[k];
       prime = (cm.mask[wider] & ~t) != 0;
     }
-    if (prime) primes[count++] = static_cast<uint8_t>(c);
+    if (!prime) continue;
+    s.mask[s.count] = cm.mask[c];
+    s.code[s.count++] = static_cast<uint8_t>(c);
   }
-  uint16_t covered = 0;
-  bool chosen[81] = {};
-  for (int i = 0; i < 16; ++i) {
-    if ((t & (1u << i)) == 0) continue;
-    int only = -1;
-    int hits = 0;
-    for (int p = 0; p < count; ++p) {
-      if (cm.mask[primes[p]] & (1u << i)) {
-        only = p;
-        ++hits;
-      }
-    }
-    if (hits == 1 && !chosen[only]) {
-      chosen[only] = true;
-      covered = static_cast<uint16_t>(covered | cm.mask[primes[only]]);
-    }
-  }
-  while (covered != t) {
-    int best = -1;
-    int best_gain = 0;
-    for (int p = 0; p < count; ++p) {
-      const int gain = std::popcount(static_cast<unsigned>(cm.mask[primes[p]] & t & ~covered));
-      if (gain > best_gain) {
-        best = p;
-        best_gain = gain;
-      }
-    }
-    chosen[best] = true;
-    covered = static_cast<uint16_t>(covered | cm.mask[primes[best]]);
-  }
-  for (int p = count - 1; p >= 0; --p) {
-    if (!chosen[p]) continue;
-    uint16_t rest = 0;
-    for (int q = 0; q < count; ++q) {
-      if (q != p && chosen[q]) rest = static_cast<uint16_t>(rest | cm.mask[primes[q]]);
-    }
-    if (rest == t) chosen[p] = false;
-  }
-  for (int p = 0; p < count; ++p) {
-    if (chosen[p]) out.push_back(primes[p]);
-  }
+  // A function of four inputs never needs more than eight cubes.
+  s.best_size = 9;
+  s.run(0, 0);
+  for (int i = 0; i < s.best_size; ++i) out.push_back(s.code[s.best[i]]);
 }
 
 }  // namespace
@@ -241,7 +246,7 @@ bool AigManager::cut_minimize_support(Cut& cut, bool allow_empty) {
 }
 
 // The covers are computed rather than decoded from stored text: the result
-// is the same form, and a fast prime-cover pass takes a few milliseconds.
+// has the same form, and the search takes a fraction of a second.
 void AigManager::cnf_init_sop_data(SopTable& table) {
   static const CubeMasks masks;
   table.reserve(65600);
