@@ -260,6 +260,11 @@ TEST(AigCovers, ExactIrredundantAndWithinSupport) {
   EXPECT_TRUE(table[0].empty());
   EXPECT_EQ(table[0xFFFF], std::vector<uint8_t>{80});
   EXPECT_EQ(table[0xAAAA], std::vector<uint8_t>{27 * 1 + 9 * 2 + 3 * 2 + 2});
+  // Smallest covers: four-input parity needs all eight minterms, the
+  // four-input conjunction one cube and its complement four.
+  EXPECT_EQ(table[0x6996].size(), 8u);
+  EXPECT_EQ(table[0x8000].size(), 1u);
+  EXPECT_EQ(table[0x7FFF].size(), 4u);
   uint16_t masks[81];
   for (int c = 0; c < 81; ++c) masks[c] = cube_mask(c);
   static constexpr uint16_t m0[4] = {0x5555, 0x3333, 0x0F0F, 0x00FF};
