@@ -80,6 +80,11 @@ class TermCopyCallback {
     if (r == nullptr) {
       if (auto v = src->number_values.find(s); v != src->number_values.end()) {
         r = copy_numeral(s, v->second);
+      } else if (src->is_variable(s)) {
+        // A bound variable the target does not know yet is recreated as a
+        // variable under the same name; declaring it as a user symbol would
+        // refuse the apostrophe and make quantified formulas uncopyable.
+        r = dst->signature->add_symbol(s->get_name(), copy_type(s->get_type()));
       } else {
         r = dst->make_symbol(s->get_name(), copy_type(s->get_type()));
       }

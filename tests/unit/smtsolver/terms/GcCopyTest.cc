@@ -146,12 +146,11 @@ TEST(CopyTest, RoundTripBetweenManagers) {
   TermManager a;
   TermManager b;
   const Term_* t = build_formula(a, a.make_named_variable("v", a.int_type));
-  // The target must know the bound variable: names starting with an
-  // apostrophe cannot be declared as user symbols.
-  b.make_named_variable("v", b.int_type);
+  // The bound variable is recreated in the target under its own name.
   const Term_* c = b.copy_term(&a, t);
   EXPECT_EQ(c->to_str(), t->to_str());
   EXPECT_EQ(a.copy_term(&b, c), t);
+  EXPECT_EQ(a.copy_term(&a, t), t);
 
   // The copy is what the target's own makers would build.
   TermManager fresh;
