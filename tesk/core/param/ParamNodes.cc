@@ -110,3 +110,7 @@ void ParamNodes_print_param_contract_head(KorvuEnv_ptr env, node_ptr header,
     fputs(")", out);
   }
 }
+
+bool ParamNodes_is_for_clause(node_ptr n) {
+  return is_for_clause(n);
+}

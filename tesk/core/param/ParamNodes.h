@@ -28,6 +28,9 @@ void ParamNodes_check_iterative_node_instance(node_ptr iterative);
 void ParamNodes_check_param_refinedby_body_instance(node_ptr body);
 // The declaration of a TESK_PARAM_PORT node.
 node_ptr ParamNodes_check_param_port_instance(node_ptr port);
+// Whether n is a for clause, CONS(list of ranges, nil), as refinements may
+// carry.
+bool ParamNodes_is_for_clause(node_ptr n);
 
 // "CONTRACT name [i] (forall i, lo <= i < hi) if (guard)", no line break.
 void ParamNodes_print_param_contract_head(KorvuEnv_ptr env, node_ptr header,

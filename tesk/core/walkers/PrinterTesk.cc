@@ -2,6 +2,7 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "tesk/core/param/ParamNodes.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
@@ -38,29 +39,6 @@ static void printer_tesk_finalize(Object_ptr object, void*) {
 }
 
 namespace {
-
-bool is_relation(node_ptr n) {
-  return n != nullptr && (node_get_type(n) == LT || node_get_type(n) == LE);
-}
-
-// The reader builds these shapes; anything else is a broken tree, not input.
-bool is_range(node_ptr n) {
-  return n != nullptr && node_get_type(n) == CONS && is_relation(car(n)) && is_relation(cdr(n));
-}
-
-node_ptr checked_range(node_ptr n) {
-  if (!is_range(n)) UTIL_REACHED_INVALID_CODE();
-  return n;
-}
-
-// A for clause: CONS(list of ranges, nil).
-bool is_for_clause(node_ptr n) {
-  if (n == nullptr || node_get_type(n) != CONS || cdr(n) != nullptr) return false;
-  for (node_ptr l = car(n); l != nullptr; l = cdr(l)) {
-    if (node_get_type(l) != CONS || !is_range(car(l))) return false;
-  }
-  return car(n) != nullptr;
-}
 
 class TeskPrinting {
  public:
@@ -154,7 +132,7 @@ class TeskPrinting {
     node_ptr r = cdr(n);
     if (r == nullptr) return 1;
     if (!str(" for ")) return 0;
-    if (!is_for_clause(r)) return range(r);
+    if (!ParamNodes_is_for_clause(r)) return range(r);
     for (node_ptr l = car(r); l != nullptr; l = cdr(l)) {
       if (!range(car(l)) || (cdr(l) != nullptr && !str(", "))) return 0;
     }
@@ -244,7 +222,8 @@ int printer_tesk_print_node(PrinterBase_ptr self, node_ptr n, int) {
 
 int printer_tesk_print_iter_bound_cons(PrinterBase_ptr self, node_ptr range) {
   TeskPrinting out(self);
-  node_ptr upper = cdr(checked_range(range));
+  ParamNodes_check_cons_iteration_bound_instance(range);
+  node_ptr upper = cdr(range);
   return out.node(car(range)) && out.str(node_get_type(upper) == LT ? "< " : "<= ") &&
          out.node(cdr(upper));
 }
