@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "quorvex/Bmc.h"
+#include "quorvex/KInduction.h"
 
 namespace quorvex {
 
@@ -33,6 +34,7 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
   for (const char* n : direct) {
     if (name != n) continue;
     if (name == "bmc") return new BMC(opts, model, prop_index);
+    if (name == "ind") return new KInduction(opts, model, prop_index);
     return unavailable(name);
   }
   if (name.compare(0, 4, "l2s-") != 0) return nullptr;
