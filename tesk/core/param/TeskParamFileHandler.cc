@@ -88,15 +88,22 @@ static void with_bound_symb_table(KorvuEnv_ptr env, Work&& work) {
   restore();
 }
 
-static int eval_bound(TeskParamFileHandler_ptr self, node_ptr bound, int line) {
+// The value of the expression in the installed symbol table, with the
+// values assigned so far as the values of names.
+static node_ptr evaluate(TeskParamFileHandler_ptr self, node_ptr expr) {
   KorvuEnv_ptr env = env_of(self);
-  if (node_get_lineno(bound) > 0) line = node_get_lineno(bound);
   std::unordered_map<node_ptr, node_ptr> values;
   for (node_ptr key : tesk_assoc_keys(self->values)) {
     values[key] = static_cast<node_ptr>(find_assoc(self->values, key));
   }
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  node_ptr value = TeskNode_evaluate_expression(env, st, tesk_normalize(env, bound), &values);
+  return TeskNode_evaluate_expression(env, st, tesk_normalize(env, expr), &values);
+}
+
+static int eval_bound(TeskParamFileHandler_ptr self, node_ptr bound, int line) {
+  KorvuEnv_ptr env = env_of(self);
+  if (node_get_lineno(bound) > 0) line = node_get_lineno(bound);
+  node_ptr value = evaluate(self, bound);
   if (value == nullptr || node_get_type(value) == FAILURE) {
     Tesk_warning_or_error_message(env, 0, "Error: unable to resolve bound %N at line %d\n", bound,
                                   line);
@@ -113,14 +120,7 @@ static int eval_bound(TeskParamFileHandler_ptr self, node_ptr bound, int line) {
 // does not evaluate to a number is kept as written.
 static node_ptr concrete_index(TeskParamFileHandler_ptr self, node_ptr index) {
   if (index == nullptr || node_get_type(index) == NUMBER) return index;
-  KorvuEnv_ptr env = env_of(self);
-  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  if (st == nullptr) return index;
-  std::unordered_map<node_ptr, node_ptr> values;
-  for (node_ptr key : tesk_assoc_keys(self->values)) {
-    values[key] = static_cast<node_ptr>(find_assoc(self->values, key));
-  }
-  node_ptr value = TeskNode_evaluate_expression(env, st, tesk_normalize(env, index), &values);
+  node_ptr value = evaluate(self, index);
   return value != nullptr && node_get_type(value) == NUMBER ? value : index;
 }
 

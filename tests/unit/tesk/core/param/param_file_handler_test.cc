@@ -85,6 +85,15 @@ TEST_F(ParamFileTest, StringsAndFilesExpandRangesInOrderAndLaterEntriesReplace) 
   TeskParamFileHandler_destroy(h);
 }
 
+// An index is looked up by its value, as the instantiator names elements
+// by number.
+TEST_F(ParamFileTest, ComputedIndexesNameConcreteElements) {
+  TeskParamFileHandler_ptr h = from_string("N = 1, a[N] = 3, x[i + 1] = 2 for 0 <= i < 2");
+  ASSERT_NE(h, nullptr) << errors();
+  EXPECT_EQ(assignments(h), "N = 1, a[1] = 3, x[1] = 2, x[2] = 2");
+  TeskParamFileHandler_destroy(h);
+}
+
 TEST_F(ParamFileTest, EmptyRangesAndListsAssignNothing) {
   TeskParamFileHandler_ptr h = from_string("a[3..1] = 1, x[i] = 1 for 0 <= i < 0");
   ASSERT_NE(h, nullptr) << errors();
