@@ -14,6 +14,8 @@ typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct Olist_TAG* Olist_ptr;
+typedef struct ParamTeskConnection_TAG* ParamTeskConnection_ptr;
+typedef struct IterationBound_TAG* IterationBound_ptr;
 
 // An index variable is a DEFINE of the number 1, so that it resolves to an
 // integer while it is declared; a collision is the layer's own error.
@@ -21,6 +23,18 @@ void TeskParamUtil_add_index_var_to_symbtable(SymbTable_ptr st, const char* laye
                                               node_ptr index_var);
 void TeskParamUtil_remove_index_var_from_symbtable(SymbTable_ptr st, const char* layer_name,
                                                    node_ptr index_var);
+// The index variables of the connection's bounds, then those of the
+// iterative operators of its right side.
+void TeskParamUtil_add_param_connection_indexes_to_symbtable(SymbTable_ptr st,
+                                                             const char* layer_name,
+                                                             ParamTeskConnection_ptr connection);
+void TeskParamUtil_remove_param_connection_indexes_from_symbtable(
+    SymbTable_ptr st, const char* layer_name, ParamTeskConnection_ptr connection);
+// The bound's index variable as an atom.
+node_ptr TeskParamUtil_parse_iter_bound(IterationBound_ptr bound);
+// Gives every index variable of every component type of the specification
+// a fresh "__index_" name; a new list of the new names (the caller's).
+NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec);
 // A new set of the index variables of the component's parametric
 // connections, contracts and refinements, each once.
 Set_t TeskParamUtil_get_all_indexes_from_component(const TeskComponent_ptr component);
