@@ -196,6 +196,31 @@ TEST_F(ParamIndexesTest, RenamingMovesAContractRefinementToTheNewHeader) {
                 node(TESK_PARAM_REFINEDBY_BODY, dot(elem("sub", renamed), atom("c")), nullptr)});
 }
 
+TEST_F(ParamIndexesTest, RenamingReachesRangedRefinersAndAssertions) {
+  TeskComponent_ptr c = add_component("C");
+  // g refined by sub[j].c for 0 <= j < N; assertion a := big_or over j.
+  node_ptr refiner = node(TESK_PARAM_REFINEDBY_BODY, dot(elem("sub", atom("j")), atom("c")),
+                          range("j", atom("N")));
+  TeskComponent_add_refinedby(c, atom("g"), Set_AddMember(Set_MakeEmpty(), refiner));
+  TeskComponent_add_ltlspec(
+      c, fresh(LTLSPEC, fresh(CONS, atom("a"), big_or_over("j", "k")), nullptr), false);
+
+  NodeList_ptr names = TeskParamUtil_rename_all_indexes(spec);
+  std::vector<node_ptr> fresh_names = elements(names);
+  NodeList_destroy(names);
+  ASSERT_EQ(fresh_names.size(), 2u);
+  node_ptr j = fresh_names[0];
+  Set_t refiners = static_cast<Set_t>(find_assoc(TeskComponent_get_refine_assoc(c), atom("g")));
+  EXPECT_EQ(members(refiners),
+            std::set<node_ptr>{node(TESK_PARAM_REFINEDBY_BODY, dot(elem("sub", j), atom("c")),
+                                    node(CONS, node(LE, num(0), j), node(LT, j, atom("N"))))});
+  node_ptr assertion =
+      static_cast<node_ptr>(Oiter_element(Olist_first(TeskComponent_get_ltlspec_list(c))));
+  EXPECT_FALSE(TeskNode_is_var_in_formula(cdr(car(assertion)), atom("j")));
+  EXPECT_TRUE(TeskNode_is_var_in_formula(cdr(car(assertion)), fresh_names[1]));
+  EXPECT_EQ(TeskComponent_get_assertion(c, atom("a"), 1), cdr(car(assertion)));
+}
+
 TEST_F(ParamIndexesTest, ArchitectureParametersAreThoseShapingTheArchitecture) {
   TeskComponent_ptr c = add_component("C");
   for (const char* p : {"N", "M", "K", "L", "U"}) declare(c, parameter(p, integer()));
@@ -215,13 +240,22 @@ TEST_F(ParamIndexesTest, ArchitectureParametersAreThoseShapingTheArchitecture) {
   Olist_append(ranges, range("i", atom("L")));
   TeskComponent_add_param_connection(
       c, ParamTeskConnection_create(env, sub_port(atom("i"), "p"), atom("U"), atom("D"), ranges));
+  // A guarantee iterating up to P.
+  declare(c, parameter("P", integer()));
+  TeskContract_ptr contract = TeskContract_create(env);
+  TeskContract_set_id(contract, atom("g"));
+  TeskContract_set_assumption(contract, node(TRUE, nullptr, nullptr));
+  TeskContract_set_guarantee(contract, node(TESK_BIG_AND, atom("U"), range("j", atom("P"))));
+  TeskComponent_add_contract(c, contract);
+  // A parameter of another type, used nowhere.
   TeskComponent_ptr t = add_component("T");
   declare(t, parameter("W", integer()));
 
   Set_t params = ArchParameterCollector_collect(spec);
   EXPECT_EQ(members(params),
             (std::set<node_ptr>{dot(atom("C"), atom("N")), dot(atom("C"), atom("M")),
-                                dot(atom("C"), atom("K")), dot(atom("C"), atom("L"))}));
+                                dot(atom("C"), atom("K")), dot(atom("C"), atom("L")),
+                                dot(atom("C"), atom("P"))}));
   Set_ReleaseSet(params);
 }
 
