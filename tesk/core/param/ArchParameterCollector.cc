@@ -24,6 +24,7 @@ bool is_range(node_ptr n) {
 }
 
 struct Collector {
+  Collector(KorvuEnv_ptr e, NodeMgr_ptr n) : env(e), nodes(n) {}
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   TeskComponent_ptr component = nullptr;
@@ -180,7 +181,7 @@ struct Collector {
 
 Set_t ArchParameterCollector_collect(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = node_env_of(spec);
-  Collector collector{env, node_env_node_mgr(env)};
+  Collector collector(env, node_env_node_mgr(env));
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
   for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
     collector.collect_component(TeskSpecIter_get_element(it));
