@@ -278,7 +278,8 @@ NodeList_ptr class_symbols(BddEnc_ptr self, uint32_t mask, bool print_defines) {
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));
   NodeList_ptr symbols = NodeList_create();
   SymbTableIter iter;
-  for (SymbTable_gen_iter(st, &iter, mask | (print_defines ? static_cast<uint32_t>(STT_DEFINE) : 0u));
+  for (SymbTable_gen_iter(st, &iter,
+                          mask | (print_defines ? static_cast<uint32_t>(STT_DEFINE) : 0u));
        !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
     SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, sym);
