@@ -14,11 +14,6 @@ namespace quorvex {
 
 namespace {
 
-// Adds (end - start) to total, never letting the total go negative.
-void add_time(double& total, double start) {
-  total = std::max(0.0, total + get_cpu_time_sec() - start);
-}
-
 literal iff(AigManager& m, literal a, literal b) {
   const literal both = m.aig_and(a, b);
   const literal neither = m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b));
@@ -224,7 +219,7 @@ int BMC::do_prove(literal target, bool liveness) {
     const int done = bound++;
     if (max_depth > 0 && done >= max_depth) break;
   }
-  add_time(prove_time, start);
+  add_cpu_time_since(prove_time, start);
   return result;
 }
 
@@ -269,7 +264,7 @@ int BMC::do_prove_step(literal target, int k, bool liveness) {
     c = unroll->get_target(target);
     assumptions.assign({c});
   }
-  add_time(clausify_time, start);
+  add_cpu_time_since(clausify_time, start);
   if (k >= min_depth && solver->solve(assumptions)) {
     result = 0;
     return 0;
@@ -280,14 +275,14 @@ int BMC::do_prove_step(literal target, int k, bool liveness) {
   if (liveness) {
     start = get_cpu_time_sec();
     step_liveness(target, k);
-    add_time(clausify_time, start);
+    add_cpu_time_since(clausify_time, start);
   } else {
     unroll->next();
   }
   if (options.sat_preproc && options.bmc_incr_unroll && k >= min_depth) {
     start = get_cpu_time_sec();
     solver->preprocess();
-    add_time(preprocess_time, start);
+    add_cpu_time_since(preprocess_time, start);
   }
   return 2;
 }

@@ -12,15 +12,6 @@
 
 namespace quorvex {
 
-namespace {
-
-// Adds (end - start) to total, never letting the total go negative.
-void add_time(double& total, double start) {
-  total = std::max(0.0, total + get_cpu_time_sec() - start);
-}
-
-}  // namespace
-
 KInduction::KInduction(const Options& opts, Model* m, uint64_t idx)
     : options(opts),
       model(m),
@@ -50,12 +41,12 @@ int KInduction::prove() {
   trace.clear();
   double t = get_cpu_time_sec();
   const SatLit a = unroll->get_init();
-  add_time(clausify_time, t);
+  add_cpu_time_since(clausify_time, t);
   solver->set_frozen(std::abs(a), true);
   const int result = search(*solver, *unroll, a);
   unroll.reset();
   solver.reset();
-  add_time(prove_time, start);
+  add_cpu_time_since(prove_time, start);
   return result;
 }
 
@@ -73,12 +64,12 @@ int KInduction::search(SatSolver& solver, BmcCnfUnroll& unroll, SatLit a) {
     }
     double t = get_cpu_time_sec();
     const SatLit p = unroll.get_prop(prop_index);
-    add_time(clausify_time, t);
+    add_cpu_time_since(clausify_time, t);
 
     assumptions.assign({a, -p});
     t = get_cpu_time_sec();
     const bool base_sat = solver.solve(assumptions);
-    add_time(base_time, t);
+    add_cpu_time_since(base_time, t);
     if (base_sat) {
       extract_cex(solver, unroll, k);
       return 0;
@@ -90,7 +81,7 @@ int KInduction::search(SatSolver& solver, BmcCnfUnroll& unroll, SatLit a) {
       t = get_cpu_time_sec();
       const bool step_sat = solver.solve(assumptions);
       const bool added = step_sat && add_simple_path_constraints(solver, unroll, k);
-      add_time(step_time, t);
+      add_cpu_time_since(step_time, t);
       if (!step_sat) return 1;
       if (!added) break;
     }
@@ -109,7 +100,7 @@ int KInduction::search(SatSolver& solver, BmcCnfUnroll& unroll, SatLit a) {
     if (preproc) {
       t = get_cpu_time_sec();
       solver.preprocess();
-      add_time(preprocess_time, t);
+      add_cpu_time_since(preprocess_time, t);
     }
   }
 }
@@ -153,7 +144,7 @@ bool KInduction::add_simple_path_constraints(SatSolver& solver, BmcCnfUnroll& un
     solver.add_clause(any_differs);
     ++num_simple_path_constraints;
   }
-  add_time(clausify_time, start);
+  add_cpu_time_since(clausify_time, start);
   return !equal.empty();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -337,6 +338,10 @@ double get_cpu_time_sec() {
   getrusage(RUSAGE_SELF, &ru);
   return double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6 +
          double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+}
+
+void add_cpu_time_since(double& total, double start) {
+  total = std::max(0.0, total + get_cpu_time_sec() - start);
 }
 
 uint64_t get_mem_used_bytes() {

@@ -127,6 +127,9 @@ class Options : public OptionValues {
 
 // User plus system CPU time of the process, in seconds.
 double get_cpu_time_sec();
+// Adds the CPU time since start (from get_cpu_time_sec) to total, never
+// letting the total go negative.
+void add_cpu_time_since(double& total, double start);
 // Resident memory of the process in bytes (0 when unknown).
 uint64_t get_mem_used_bytes();
 // "[ ~v3 {17} ]": variables by index, AND nodes by id.
