@@ -48,7 +48,7 @@ TeskSpec_ptr CheckRefinementResult_get_tesk(const CheckRefinementResult_ptr self
 // Records one verdict unless the obligation has one already: the first
 // verdict stands. subcontract is given exactly for proof type 2. A NOT_OK
 // without no_trace takes the last trace of the trace manager as its
-// counterexample and registers it with the specification.
+// counterexample and registers it with the contract model.
 void CheckRefinementResult_add_value(CheckRefinementResult_ptr self, int value,
                                      TeskComponent_ptr component, TeskContract_ptr contract,
                                      TeskContract_ptr subcontract, int proof_type, bool no_trace);
@@ -65,7 +65,7 @@ CrrSingleResult_ptr CheckRefinementResult_get_single_result(const CheckRefinemen
 bool CheckRefinementResult_has_contract_been_checked(const CheckRefinementResult_ptr self,
                                                      const TeskComponent_ptr component,
                                                      const TeskContract_ptr contract);
-// Every refined contract of the specification has its own obligation's
+// Every refined contract of the contract model has its own obligation's
 // verdict.
 bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self);
 // Passes one verdict on to the summary; the first call, with NOT_OK, on a

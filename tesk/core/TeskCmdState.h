@@ -1,6 +1,6 @@
 // What the contract tool's commands share inside one environment: the
-// compiled specification, the last refinement results and the name of the
-// kyv file the specification is read from.
+// compiled contract model, the last refinement results and the name of the
+// kyv file the contract model is read from.
 #ifndef TESK_CORE_TESK_CMD_STATE_H
 #define TESK_CORE_TESK_CMD_STATE_H
 
@@ -14,7 +14,7 @@ typedef struct TeskCmdState_TAG* TeskCmdState_ptr;
 
 // Every field none or false.
 TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr env);
-// Destroys the specification and the refinement result it holds (not the
+// Destroys the contract model and the refinement result it holds (not the
 // parametric result, which it only refers to).
 void TeskCmdState_destroy(TeskCmdState_ptr self);
 

@@ -1,4 +1,4 @@
-// A component type of a contract specification: its interface (ports,
+// A component type of a contract model: its interface (ports,
 // parameters, definitions, operations), its contracts and, when refined, its
 // subcomponent instances, connections, refinements, constraint and
 // behaviour. Each type owns a symbol table of five layers that declares

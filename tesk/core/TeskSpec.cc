@@ -261,7 +261,7 @@ TeskComponent_ptr TeskSpec_get_subsubcomponent_by_symbol(const TeskSpec_ptr self
 }
 
 // Depth first from the system; a type already on the current path is not
-// entered again, so that an unchecked cyclic specification ends.
+// entered again, so that an unchecked cyclic contract model ends.
 static void collect_instances(const TeskSpec_ptr self, TeskComponent_ptr c, node_ptr prefix,
                               node_ptr type_name, Olist_ptr result,
                               std::vector<TeskComponent_ptr>& path) {
@@ -622,7 +622,7 @@ int TeskSpec_declare_component_refinement_vars(TeskSpec_ptr self, TeskComponent_
 
 // Every refined component once, after all the components below it. A
 // component is marked before its subcomponents are visited, so that an
-// unchecked cyclic specification ends.
+// unchecked cyclic contract model ends.
 static void declare_refinement_vars_rec(TeskSpec_ptr self, TeskComponent_ptr c, hash_ptr visited,
                                         bool careful) {
   if (c == nullptr || !TeskComponent_is_refined(c)) return;

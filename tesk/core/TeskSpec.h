@@ -1,6 +1,6 @@
-// The root of the contract model: the component types of one specification,
+// The root of the contract model: the component types of one kyv design,
 // the system component at the top of the instance tree, the flags that say
-// which parts of the language the specification uses (from which the checks
+// which parts of the language the contract model uses (from which the checks
 // choose an engine), the enumeration constants and the trace registry.
 #ifndef TESK_CORE_TESK_SPEC_H
 #define TESK_CORE_TESK_SPEC_H

@@ -3,7 +3,7 @@
 #include "korvu/core/node/node_env.h"
 
 // Entries are shared nodes, NUMBER(index) -> CONS(component, NUMBER(category)):
-// a copy of the specification shares them and nobody frees them, so a
+// a copy of the contract model shares them and nobody frees them, so a
 // replaced record costs nothing.
 static node_ptr number(NodeMgr_ptr nodes, int n) {
   return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(n), nullptr);

@@ -1,4 +1,4 @@
-// The registry of a specification that tells, for each counterexample or
+// The registry of a contract model that tells, for each counterexample or
 // witness trace the checks produce, which component and which kind of check
 // produced it.
 #ifndef TESK_CORE_TESK_SPEC_TRACES_H

@@ -1,4 +1,4 @@
-// Syntactic checks of specifications.
+// Syntactic checks of contract models.
 #ifndef TESK_CORE_TESK_SYNTACTIC_CHECK_H
 #define TESK_CORE_TESK_SYNTACTIC_CHECK_H
 

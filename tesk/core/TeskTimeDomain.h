@@ -1,4 +1,4 @@
-// The time domain a specification is interpreted over, from the options.
+// The time domain a contract model is interpreted over, from the options.
 #ifndef TESK_CORE_TESK_TIME_DOMAIN_H
 #define TESK_CORE_TESK_TIME_DOMAIN_H
 

@@ -1,4 +1,4 @@
-// The type check of a compiled specification: every formula of every
+// The type check of a compiled contract model: every formula of every
 // component type is well typed and Boolean, every connection joins
 // expressions of one type or operations of one signature, and the guards of
 // parametric architectures are well formed. Single expressions are typed by

@@ -137,7 +137,7 @@ void remove_tableau_layer(Ltl_StructCheckLtlSpec_ptr self) {
   ErrorMgr_korvu_exit(errors_of(self), 1);
 }
 
-// The log line "evaluating LTL specification ..." of a verbose run.
+// The "evaluating" log line of a verbose run.
 void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
   Logger_ptr logger = logger_of(self);
   Logger_log(logger, "evaluating ");
@@ -203,7 +203,7 @@ void build_tableau_and_product(Ltl_StructCheckLtlSpec_ptr self, bool* built) {
     if (self->negate_formula) f = ExprMgr_not(exprs, f);
     Ltl_spec_to_hierarchy(env, f, context, self->oreg2smv, self->tableau_layer, hierarchy);
 
-    // A first translator may leave LTL specifications behind: their
+    // A first translator may leave LTL properties behind: their
     // negated conjunction goes through the second one.
     node_ptr left = FlatHierarchy_get_ltlspec(hierarchy);
     if (left != nullptr) {

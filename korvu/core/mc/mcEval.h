@@ -56,7 +56,7 @@ void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_
                                             const char* name);
 
 void print_spec(OStream_ptr stream, Prop_ptr prop, int method);
-// Logs "evaluating " and the specification when "verbose_level" is above 0.
+// Logs "evaluating " and the property when "verbose_level" is above 0.
 void mc_log_evaluating(KorvuEnv_ptr env, Prop_ptr prop);
 // Prints the counterexample header, registers the trace, prints it with the
 // default plugin and records its number in the property.

@@ -1,4 +1,4 @@
-// The shared type nodes of HRELTL specifications.
+// The shared type nodes of HRELTL properties.
 #ifndef SENVIL_CORE_HRELTL_HRELTL_TYPES_H
 #define SENVIL_CORE_HRELTL_HRELTL_TYPES_H
 

@@ -32,7 +32,7 @@ void TeskParamUtil_remove_param_connection_indexes_from_symbtable(
     SymbTable_ptr st, const char* layer_name, ParamTeskConnection_ptr connection);
 // The bound's index variable as an atom.
 node_ptr TeskParamUtil_parse_iter_bound(IterationBound_ptr bound);
-// Gives every index variable of every component type of the specification
+// Gives every index variable of every component type of the contract model
 // a fresh "__index_" name; a new list of the new names (the caller's).
 NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec);
 // A new set of the index variables of the component's parametric

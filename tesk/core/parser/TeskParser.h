@@ -1,4 +1,4 @@
-// Reading kyv contract specifications: a whole specification, one formula,
+// Reading kyv contract models: a whole contract model, one formula,
 // a list of property names or a list of parameter assignments, from a file
 // (through the preprocessors of "pp_list" when it is set), standard input
 // or a string. A successful read leaves the tree in tesk_parsed, valid
@@ -20,7 +20,7 @@ int TeskParser_ReadPropIdsFromString(KorvuEnv_ptr env, const char* text);
 int TeskParser_ReadParamAssignmentsFromString(KorvuEnv_ptr env, const char* text);
 int TeskParser_ReadParamAssignmentFromFile(KorvuEnv_ptr env, const char* path);
 
-// The tree of the last successful read: for a specification cons(requires
+// The tree of the last successful read: for a contract model cons(requires
 // node or nil, components); else the formula, names or assignments.
 extern node_ptr tesk_parsed;
 

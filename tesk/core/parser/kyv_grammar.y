@@ -297,7 +297,7 @@ subcomponent_decl
       }
   ;
 
-/* Parametric pieces */
+/* Parametric declarations */
 
 range
   : bound_expr LT name LT bound_expr { $$ = cons_cell(NEWL(LT, $1, $3, $2), NEWL(LT, $3, $5, $4)); }

@@ -1,5 +1,5 @@
 // Sub-environments in which the leaf implementations of a contract
-// specification are checked.
+// contract model are checked.
 #ifndef TESK_CORE_UTILS_TESK_ENV_UTILS_H
 #define TESK_CORE_UTILS_TESK_ENV_UTILS_H
 

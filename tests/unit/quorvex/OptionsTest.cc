@@ -58,8 +58,8 @@ TEST(Options, Errors) {
   EXPECT_EQ(error_of(o, "-ic3-stack", ""), "missing argument for option-ic3-stack");
   EXPECT_EQ(error_of(o, "-D", ""), "missing argument for option-D");
   EXPECT_EQ(error_of(o, "-nope", "1"), "unknown option `-nope'");
-  EXPECT_EQ(error_of(o, "-s", "minisat"), "unknown solver `minisat'");
-  EXPECT_EQ(o.solver, "minisat");  // the rejected name stays stored
+  EXPECT_EQ(error_of(o, "-s", "nosuchsolver"), "unknown solver `nosuchsolver'");
+  EXPECT_EQ(o.solver, "nosuchsolver");  // the rejected name stays stored
   EXPECT_EQ(error_of(o, "-a", "pdr"), "unknown algorithm `pdr'");
   EXPECT_EQ(o.algorithm, "pdr");
   try {

@@ -41,7 +41,7 @@ TEST(SatFactory, NamesAreExact) {
   EXPECT_NE(SatSolverFactory::get("cdcl"), nullptr);
   EXPECT_NE(SatSolverFactory::get("cdcl-core"), SatSolverFactory::get("cdcl"));
   EXPECT_EQ(SatSolverFactory::get("CDCL"), nullptr);
-  EXPECT_EQ(SatSolverFactory::get("minisat"), nullptr);
+  EXPECT_EQ(SatSolverFactory::get("nosuchsolver"), nullptr);
 }
 
 class SatBackend : public ::testing::TestWithParam<std::pair<const char*, bool>> {

@@ -169,7 +169,7 @@ TEST(OptionParser, HelpLayouts) {
   std::ostringstream grouped;
   p.print_help(grouped, "", brox::ORDER_GROUP_NAME, brox::PRINT_ALIGNED);
   // The widest head is alpha's 5 + 5 characters: help column 13, and the
-  // pieces of a help with line breaks are lines of their own.
+  // fragments of a help with line breaks are lines of their own.
   EXPECT_EQ(grouped.str(),
             "General\n"
             " -alpha=BOOL\n"

@@ -1,4 +1,4 @@
-// The type check of specifications: Boolean formulas, connections between
+// The type check of contract models: Boolean formulas, connections between
 // equal types or operations, keep-going reporting, and the guards of
 // parametric architectures with their index variables in scope.
 #include "tesk/core/TypeCheckerTesk.h"

@@ -471,7 +471,7 @@ TEST_F(RefinementResultTest, CommandStateOwnsSpecAndResult) {
   EXPECT_FALSE(TeskCmdState_is_refinement_checked(state));
   EXPECT_FALSE(TeskCmdState_is_param_refinement_checked(state));
 
-  // The state takes the specification and its result; the test keeps none.
+  // The state takes the contract model and its result; the test keeps none.
   TeskSpec_ptr owned = spec;
   spec = TeskSpec_create(env);
   refine("K1");

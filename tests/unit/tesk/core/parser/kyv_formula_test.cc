@@ -104,7 +104,7 @@ TEST_F(KyvFormulaTest, SyntaxErrorsNameTheTokenAndLine) {
   unset_batch(opts);
 }
 
-// Runs text as a one-component specification and answers the message part
+// Runs text as a one-component contract model and answers the message part
 // of the first report, or "ok".
 struct PermissionCase {
   const char* text;

@@ -100,7 +100,7 @@ class KyvTest : public ParserTestEnv {
   std::string spec(const std::string& text) {
     return run([&] { return TeskParser_ReadKYVFromString(env, text.c_str(), false); });
   }
-  // The declarations of a one-component specification with the given
+  // The declarations of a one-component contract model with the given
   // interface and, when refinement is not empty, refinement text.
   std::string interface(const std::string& decls) {
     const std::string out = spec("COMPONENT c INTERFACE " + decls);

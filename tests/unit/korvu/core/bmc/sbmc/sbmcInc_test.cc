@@ -1,7 +1,7 @@
 // Incremental SBMC: the driver against the enumeration of bounded paths,
 // the non-incremental SBMC engine and the BDD LTL checker, with its
 // counterexamples read back as traces and re-executed on the model; and
-// the pieces of the incremental tableau and its SAT manager.
+// the parts of the incremental tableau and its SAT manager.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// The kyv grammar of specifications: components, every declaration form,
-// parametric pieces, and the lines the compilation reports with.
+// The kyv grammar of contract models: components, every declaration form,
+// parametric declarations, and the lines the compilation reports with.
 
 #include <gtest/gtest.h>
 
