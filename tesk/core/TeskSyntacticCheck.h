@@ -10,5 +10,8 @@
 // table; otherwise does nothing.
 void TeskSyntacticCheck_check_for_double_definition(KorvuEnv_ptr env, hash_ptr table,
                                                     node_ptr declaration);
+// The same for an instantiated contract name, normalised as a whole.
+void TeskSyntacticCheck_check_for_double_definition_inst_contract(KorvuEnv_ptr env,
+                                                                  hash_ptr table, node_ptr name);
 
 #endif

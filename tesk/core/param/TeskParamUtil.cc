@@ -17,6 +17,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/ParamNodes.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -102,6 +103,32 @@ Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bo
     for (Set_Iterator_t j = Set_GetFirstIter(b); !Set_IsEndIter(j); j = Set_GetNextIter(j)) {
       result = Set_AddMember(
           result, TeskNode_merge_cons(nmgr, left, static_cast<node_ptr>(Set_GetMember(b, j))));
+    }
+  }
+  return result;
+}
+
+node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
+                                             const TeskComponent_ptr component,
+                                             node_ptr assignment) {
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  Set_t params = TeskArchParamHandler_get_component_arch_parameters(inst, component);
+  node_ptr normalized = tesk_normalize(env, assignment);
+  if (Set_IsEmpty(params) || normalized == nullptr) return nullptr;
+  node_ptr result = nullptr;
+  for (Set_Iterator_t it = Set_GetFirstIter(params); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr param = Set_GetMember(params, it);
+    for (node_ptr l = normalized; l != nullptr; l = cdr(l)) {
+      node_ptr element = car(l);
+      node_ptr name = car(element);
+      if (node_get_type(name) == DOT && car(name) == nullptr) {
+        name = cdr(name);
+        element = NodeMgr_find_node(nmgr, node_get_type(element), name, cdr(element));
+      }
+      if (name != param) continue;
+      result = NodeMgr_find_node(nmgr, CONS, element, result);
+      break;
     }
   }
   return result;

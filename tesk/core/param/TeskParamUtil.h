@@ -16,6 +16,7 @@ typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct Olist_TAG* Olist_ptr;
 typedef struct ParamTeskConnection_TAG* ParamTeskConnection_ptr;
 typedef struct IterationBound_TAG* IterationBound_ptr;
+typedef struct TeskInstantiator_TAG* TeskInstantiator_ptr;
 
 // An index variable is a DEFINE of the number 1, so that it resolves to an
 // integer while it is declared; a collision is the layer's own error.
@@ -64,6 +65,14 @@ bool TeskParamUtil_is_subcomp_parameter(const TeskSpec_ptr spec, const TeskCompo
 // the other is returned (not copied) and *product is false; otherwise a new
 // set of every a followed by every b, and *product is true.
 Set_t TeskParamUtil_unify_assignment_sets(KorvuEnv_ptr env, Set_t a, Set_t b, bool* product);
+// The assignment restricted to the component's architecture parameters in
+// a canonical order (the reverse of the parameter set's), normalised and
+// shared: the same values in any order, with or without empty contexts,
+// give the same node. Null when the component has no architecture
+// parameter or the assignment gives none of them a value.
+node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
+                                             const TeskComponent_ptr component,
+                                             node_ptr assignment);
 
 // Selectors: a fresh "__param_" name appended to *list (created when
 // null); nothing is declared.

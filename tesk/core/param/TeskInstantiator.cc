@@ -1,0 +1,372 @@
+#include "tesk/core/param/TeskInstantiator.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/ArchParameterCollector.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
+#include "tesk/core/param/TeskParamCompDefiner.h"
+#include "tesk/core/param/TeskParamExprResolver.h"
+#include "tesk/core/param/TeskParamFileHandler.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+
+struct TeskInstantiator_TAG {
+  EnvObject_TAG __parent__;
+  TeskSpec_ptr tesk_spec;
+  TeskParamFileHandler_ptr param_file_handler;
+  hash_ptr arch_param_assoc;    // type name -> Set of parameters (owned)
+  hash_ptr partial_comp_cache;  // CONS(type name, unique assignment) -> component (owned)
+  // Type name before instantiation -> (unique assignment -> instance type).
+  std::unordered_map<node_ptr, std::unordered_map<node_ptr, TeskComponent_ptr>>*
+      complete_comp_cache;
+  // Type name -> untouched copy of the type (owned), taken when the type is
+  // first met as a subcomponent.
+  std::unordered_map<node_ptr, TeskComponent_ptr>* visited;
+  // Type name -> number of extra instance types made so far.
+  std::unordered_map<node_ptr, long>* instance_counter;
+  // Types being instantiated on the current descent.
+  std::unordered_set<node_ptr>* path;
+};
+
+namespace {
+
+enum st_retval release_set(void*, void* value, void*) {
+  Set_ReleaseSet(static_cast<Set_t>(value));
+  return ST_DELETE;
+}
+
+enum st_retval destroy_component(void*, void* value, void*) {
+  TeskComponent_destroy(TESK_COMPONENT(value));
+  return ST_DELETE;
+}
+
+void clear_visited(TeskInstantiator_ptr self) {
+  for (auto& [name, copy] : *self->visited) TeskComponent_destroy(copy);
+  self->visited->clear();
+  self->instance_counter->clear();
+}
+
+void instantiator_finalize(Object_ptr object, void*) {
+  TeskInstantiator_ptr self = TESK_INSTANTIATOR(object);
+  TeskParamFileHandler_destroy(self->param_file_handler);
+  if (self->tesk_spec != nullptr) TeskSpec_destroy(self->tesk_spec);
+  clear_assoc_and_free_entries(self->arch_param_assoc, release_set);
+  free_assoc(self->arch_param_assoc);
+  clear_assoc_and_free_entries(self->partial_comp_cache, destroy_component);
+  free_assoc(self->partial_comp_cache);
+  clear_visited(self);
+  delete self->complete_comp_cache;
+  delete self->visited;
+  delete self->instance_counter;
+  delete self->path;
+  env_object_deinit(ENV_OBJECT(self));
+  MMfree(self);
+}
+
+struct AssocFree {
+  void operator()(st_table* table) const { free_assoc(table); }
+};
+using AssocGuard = std::unique_ptr<st_table, AssocFree>;
+
+// EQDEF(parameter, value) of every entry of the table, in the table's
+// order, each put in front of the list.
+node_ptr join_assoc_with_assignments(NodeMgr_ptr nodes, hash_ptr table, node_ptr list) {
+  st_generator* gen = st_init_gen(table);
+  void* key = nullptr;
+  void* value = nullptr;
+  while (st_gen(gen, &key, &value) != 0) {
+    node_ptr eqdef =
+        NodeMgr_find_node(nodes, EQDEF, static_cast<node_ptr>(key), static_cast<node_ptr>(value));
+    list = NodeMgr_find_node(nodes, CONS, eqdef, list);
+  }
+  st_free_gen(gen);
+  return list;
+}
+
+bool is_constant(node_ptr n) {
+  if (n == nullptr) return false;
+  const int kind = node_get_type(n);
+  return kind == NUMBER || kind == TRUE || kind == FALSE || kind == BOOLEAN;
+}
+
+node_ptr type_key(const TeskComponent_ptr component) {
+  node_ptr original = TeskComponent_get_original_name(component);
+  return original != nullptr ? original : TeskComponent_get_name(component);
+}
+
+struct Instantiation {
+  TeskInstantiator_ptr self;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nodes;
+
+  TeskSpec_ptr spec() { return self->tesk_spec; }
+
+  // The next free numbered name of the type: T_1, T_2, ...; a number whose
+  // name a component type of the contract model already has is skipped.
+  node_ptr next_instance_name(node_ptr type_name) {
+    char* base = sprint_node(tesk_printer(env), type_name);
+    const std::string text = base != nullptr ? base : "";
+    MMfree(base);
+    long& counter = (*self->instance_counter)[type_name];
+    for (;;) {
+      node_ptr name =
+          tesk_normalize(env, sym_intern(env, (text + "_" + std::to_string(counter)).c_str()));
+      if (TeskSpec_get_component(spec(), name) == nullptr) return name;
+      ++counter;
+    }
+  }
+
+  TeskComponent_ptr instantiate_component(TeskComponent_ptr type, node_ptr assignment) {
+    node_ptr key = type_key(type);
+    if (!self->path->insert(key).second) {
+      Tesk_warning_or_error_message(env, 0, "Error: circular definition of component %N.\n", key);
+    }
+    struct Leave {
+      std::unordered_set<node_ptr>* path;
+      node_ptr key;
+      ~Leave() { path->erase(key); }
+    } leave{self->path, key};
+
+    TeskComponent_ptr defined = TeskParamCompDefiner_define_component(self, type, assignment);
+    AssocGuard values(TeskInstantiator_get_params_value_from_connections(self, defined));
+    TeskComponent_ptr instance = TeskComponent_copy(defined);
+
+    node_ptr type_name = TeskComponent_get_name(type);
+    auto counted = self->instance_counter->find(type_name);
+    const bool extra = counted != self->instance_counter->end();
+    if (extra) {
+      TeskComponent_set_name(instance, next_instance_name(type_name));
+    } else {
+      const bool was_system = TeskSpec_get_system(spec()) == type;
+      TeskSpec_remove_component(spec(), type);
+      if (was_system) TeskSpec_set_system(spec(), instance);
+    }
+    TeskSpec_add_component(spec(), instance);
+    if (!extra) TeskComponent_destroy(type);
+
+    (*self->complete_comp_cache)[type_key(instance)][TeskParamUtil_get_unique_assignment(
+        self, instance, tesk_normalize(env, assignment))] = instance;
+
+    std::vector<Oiter> subs;
+    OLIST_FOREACH(TeskComponent_get_sub_list(instance), it) subs.push_back(it);
+    for (Oiter it : subs) instantiate_sub(instance, it, values.get());
+    return instance;
+  }
+
+  // One subcomponent declaration TESK_SUB(instance, type name) of the
+  // component: the instance's type is instantiated (or found) for the
+  // values the assignments and the component's connections give it.
+  void instantiate_sub(TeskComponent_ptr component, Oiter it, hash_ptr connected) {
+    TeskParamFileHandler_ptr handler = self->param_file_handler;
+    auto* decl = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr inst = tesk_normalize(env, car(decl));
+    node_ptr type_name = tesk_normalize(env, cdr(decl));
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    if (type == nullptr) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: SUB definition of %N over non existing component %N\n", inst, type_name);
+    }
+    // The instance is put on the context first, so that a parameter given
+    // both ways is named by its whole path.
+    TeskParamFileHandler_add_instance_to_context(handler, inst);
+    AssocGuard assigned(TeskParamFileHandler_get_subinst_parameters(
+        handler, TeskArchParamHandler_get_component_arch_parameters(self, type), nullptr));
+    auto* from_connections = static_cast<node_ptr>(find_assoc(connected, inst));
+    TeskParamFileHandler_check_subinst_assignments(handler, assigned.get(), from_connections);
+    node_ptr list = join_assoc_with_assignments(nodes, assigned.get(), from_connections);
+    insert_assoc(connected, inst, list);
+
+    TeskComponent_ptr chosen = nullptr;
+    auto visited = self->visited->find(type_name);
+    if (visited == self->visited->end()) {
+      (*self->visited)[type_name] = TeskComponent_copy(type);
+      chosen = instantiate_component(type, list);
+    } else if (TeskArchParamHandler_is_component_parametric(self, type)) {
+      TeskComponent_ptr original = visited->second;
+      node_ptr unique =
+          TeskParamUtil_get_unique_assignment(self, original, tesk_normalize(env, list));
+      auto& instances = (*self->complete_comp_cache)[type_key(original)];
+      auto found = instances.find(unique);
+      if (found != instances.end()) {
+        chosen = found->second;
+      } else {
+        ++(*self->instance_counter)[type_name];
+        chosen = instantiate_component(original, list);
+      }
+    } else {
+      chosen = type;
+    }
+
+    node_ptr chosen_name = TeskComponent_get_name(chosen);
+    Oiter_set_element(
+        it, NodeMgr_new_lined_node(nodes, TESK_SUB, car(decl), chosen_name, node_get_lineno(decl)));
+    insert_assoc(TeskComponent_get_sub_type(component), inst, chosen_name);
+    TeskParamFileHandler_pop_context(handler);
+  }
+
+  // Connections whose constant was consumed as the value of an
+  // architecture parameter of a subcomponent instance.
+  void drop_consumed_connections(TeskComponent_ptr component) {
+    std::vector<node_ptr> consumed;
+    OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
+      auto* connection = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr left = car(connection);
+      if (!is_constant(cdr(connection)) ||
+          !TeskParamUtil_is_subcomp_parameter(spec(), component, left)) {
+        continue;
+      }
+      TeskComponent_ptr sub = TeskParamUtil_get_param_subcomp(spec(), component, car(left));
+      if (TeskArchParamHandler_is_an_arch_parameter(
+              self, sub, TeskNode_get_uncontextualized_expr(nodes, left))) {
+        consumed.push_back(connection);
+      }
+    }
+    for (node_ptr connection : consumed) TeskComponent_remove_connection(component, connection);
+  }
+};
+
+Instantiation instantiation_of(TeskInstantiator_ptr self) {
+  KorvuEnv_ptr env = node_env_of(self);
+  return Instantiation{self, env, node_env_node_mgr(env)};
+}
+
+}  // namespace
+
+TeskInstantiator_ptr TeskInstantiator_create(TeskSpec_ptr spec, TeskParamFileHandler_ptr handler) {
+  TeskInstantiator_ptr self = ALLOC(TeskInstantiator_TAG, 1);
+  env_object_init(ENV_OBJECT(self), node_env_of(spec));
+  OBJECT(self)->finalize = instantiator_finalize;
+  self->tesk_spec = spec;
+  self->param_file_handler = handler;
+  self->arch_param_assoc = new_assoc();
+  self->partial_comp_cache = new_assoc();
+  self->complete_comp_cache =
+      new std::unordered_map<node_ptr, std::unordered_map<node_ptr, TeskComponent_ptr>>();
+  self->visited = new std::unordered_map<node_ptr, TeskComponent_ptr>();
+  self->instance_counter = new std::unordered_map<node_ptr, long>();
+  self->path = new std::unordered_set<node_ptr>();
+  return self;
+}
+
+void TeskInstantiator_destroy(TeskInstantiator_ptr self) {
+  if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
+}
+
+TeskSpec_ptr TeskInstantiator_get_tesk_spec(const TeskInstantiator_ptr self) {
+  return self->tesk_spec;
+}
+
+void TeskInstantiator_set_tesk_spec(TeskInstantiator_ptr self, TeskSpec_ptr spec) {
+  self->tesk_spec = spec;
+}
+
+TeskParamFileHandler_ptr TeskInstantiator_get_param_file_handler(const TeskInstantiator_ptr self) {
+  return self->param_file_handler;
+}
+
+void TeskInstantiator_set_param_file_handler(TeskInstantiator_ptr self,
+                                             TeskParamFileHandler_ptr handler) {
+  if (handler != self->param_file_handler) TeskParamFileHandler_destroy(self->param_file_handler);
+  self->param_file_handler = handler;
+}
+
+hash_ptr TeskInstantiator_get_arch_param_assoc(const TeskInstantiator_ptr self) {
+  return self->arch_param_assoc;
+}
+
+hash_ptr TeskInstantiator_get_partial_comp_cache(const TeskInstantiator_ptr self) {
+  return self->partial_comp_cache;
+}
+
+void TeskInstantiator_preprocess_arch_parameters(TeskInstantiator_ptr self) {
+  Set_t pairs = ArchParameterCollector_collect(self->tesk_spec);
+  TeskArchParamHandler_add_arch_parameters_from_collector(self, pairs);
+  Set_ReleaseSet(pairs);
+  TeskArchParamHandler_recognize_arch_parameters(self);
+}
+
+TeskInstantiator_ptr Tesk_Instantiate(TeskSpec_ptr spec, TeskParamFileHandler_ptr handler) {
+  TeskInstantiator_ptr self = TeskInstantiator_create(spec, handler);
+  try {
+    TeskInstantiator_preprocess_arch_parameters(self);
+    TeskInstantiator_instantiate_component_levels(self, spec, TeskSpec_get_system(spec));
+  } catch (...) {
+    self->tesk_spec = nullptr;
+    TeskInstantiator_destroy(self);
+    throw;
+  }
+  return self;
+}
+
+void TeskInstantiator_instantiate(TeskInstantiator_ptr self) {
+  TeskInstantiator_instantiate_component_levels(self, self->tesk_spec,
+                                                TeskSpec_get_system(self->tesk_spec));
+}
+
+void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, TeskSpec_ptr spec,
+                                                   TeskComponent_ptr root) {
+  struct Restore {
+    TeskInstantiator_ptr self;
+    TeskSpec_ptr previous;
+    ~Restore() { self->tesk_spec = previous; }
+  } restore{self, self->tesk_spec};
+  self->tesk_spec = spec;
+  // Without a system component there is no instance tree: the checks of
+  // the component tree report it.
+  if (root == nullptr) return;
+  Instantiation work = instantiation_of(self);
+  AssocGuard values(TeskParamFileHandler_get_subinst_parameters(
+      self->param_file_handler, TeskArchParamHandler_get_component_arch_parameters(self, root),
+      nullptr));
+  node_ptr assignment = join_assoc_with_assignments(work.nodes, values.get(), nullptr);
+  work.instantiate_component(root, assignment);
+
+  std::vector<TeskComponent_ptr> components;
+  TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
+  for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
+    components.push_back(TeskSpecIter_get_element(it));
+  }
+  TeskSpecIter_destroy(it);
+  for (TeskComponent_ptr component : components) work.drop_consumed_connections(component);
+}
+
+hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr self,
+                                                            TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  AssocGuard values(new_assoc());
+  OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
+    auto* connection = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr left = car(connection);
+    if (!TeskParamUtil_is_subcomp_parameter(self->tesk_spec, component, left)) continue;
+    TeskComponent_ptr sub = TeskParamUtil_get_param_subcomp(self->tesk_spec, component, car(left));
+    node_ptr param = tesk_normalize(env, TeskNode_get_uncontextualized_expr(nodes, left));
+    if (!TeskArchParamHandler_is_an_arch_parameter(self, sub, param)) continue;
+    node_ptr value =
+        TeskParamExprResolver_eval_param_expr(self, component, cdr(connection), Set_MakeEmpty());
+    if (node_is_leaf(value)) {
+      node_ptr inst = tesk_normalize(env, car(left));
+      auto* list = static_cast<node_ptr>(find_assoc(values.get(), inst));
+      insert_assoc(
+          values.get(), inst,
+          NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, EQDEF, param, value), list));
+    } else {
+      TeskParamFileHandler_add_not_required_parameter(self->param_file_handler, left);
+    }
+  }
+  return values.release();
+}

@@ -1,0 +1,66 @@
+// Instantiation of parametric architectures: starting at the system
+// component, each component type is defined with the values of its
+// architecture parameters, and each subcomponent instance is instantiated
+// in turn with the values that the parameter assignments and the parent's
+// connections give it. A type used with different values gets one instance
+// type per distinct set of values, named T, T_1, T_2, ... in the order the
+// instances are met. The instantiation works in place on the contract model
+// it holds.
+#ifndef TESK_CORE_PARAM_TESK_INSTANTIATOR_H
+#define TESK_CORE_PARAM_TESK_INSTANTIATOR_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/utils/assoc.h"
+
+typedef struct TeskInstantiator_TAG* TeskInstantiator_ptr;
+typedef struct TeskSpec_TAG* TeskSpec_ptr;
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
+typedef struct TeskParamFileHandler_TAG* TeskParamFileHandler_ptr;
+
+#define TESK_INSTANTIATOR(x) (reinterpret_cast<TeskInstantiator_ptr>(x))
+
+// Takes over the contract model and the handler; the tables start empty.
+TeskInstantiator_ptr TeskInstantiator_create(TeskSpec_ptr spec, TeskParamFileHandler_ptr handler);
+// Destroys the handler, the contract model if still held, and everything
+// the tables own. Null is accepted.
+void TeskInstantiator_destroy(TeskInstantiator_ptr self);
+
+TeskSpec_ptr TeskInstantiator_get_tesk_spec(const TeskInstantiator_ptr self);
+// The previous contract model is not destroyed: set null before destroying
+// the instantiator to keep it.
+void TeskInstantiator_set_tesk_spec(TeskInstantiator_ptr self, TeskSpec_ptr spec);
+TeskParamFileHandler_ptr TeskInstantiator_get_param_file_handler(const TeskInstantiator_ptr self);
+// Destroys the previous handler.
+void TeskInstantiator_set_param_file_handler(TeskInstantiator_ptr self,
+                                             TeskParamFileHandler_ptr handler);
+// Component type name atom -> Set of architecture parameter atoms.
+hash_ptr TeskInstantiator_get_arch_param_assoc(const TeskInstantiator_ptr self);
+// CONS(type name, unique assignment) -> defined component (owned).
+hash_ptr TeskInstantiator_get_partial_comp_cache(const TeskInstantiator_ptr self);
+
+// Fills the architecture-parameter table from the parametric members of
+// every component type, then propagates it upward through connections.
+void TeskInstantiator_preprocess_arch_parameters(TeskInstantiator_ptr self);
+
+// Creates an instantiator over the contract model and the handler,
+// preprocesses the architecture parameters and instantiates from the system
+// component. On success the instantiator holds the (now instantiated)
+// contract model. On an error the instantiator and the handler are
+// destroyed, the contract model is left to the caller, and the error goes
+// on to the caller's recovery point.
+TeskInstantiator_ptr Tesk_Instantiate(TeskSpec_ptr spec, TeskParamFileHandler_ptr handler);
+void TeskInstantiator_instantiate(TeskInstantiator_ptr self);
+// Instantiates the contract model from the root, then checks the parametric
+// declarations and drops the connections whose constants were consumed as
+// values of subcomponent parameters.
+void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, TeskSpec_ptr spec,
+                                                   TeskComponent_ptr root);
+// A new table (the caller frees it): normalised instance name -> CONS list
+// of EQDEF(parameter, value) for the architecture parameters of that
+// instance's type that the component's connections give a constant. A
+// parameter connected to anything else is noted as not required from the
+// assignments.
+hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr self,
+                                                            TeskComponent_ptr component);
+
+#endif
