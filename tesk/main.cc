@@ -10,6 +10,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/shell/teskCmd.h"
 
 static const char* const TESK_WEBSITE = "http://localhost/tesk";
 static const char* const TESK_EMAIL = "tesk-users@localhost";
@@ -34,16 +35,21 @@ static void tesk_main_banner_print(FILE* file) {
 
 static void tesk_main_batch_fun(KorvuEnv_ptr) {}
 
+// The quit slot takes no result; whether every command went is not used.
+static void tesk_cmd_quit_fun(KorvuEnv_ptr env) {
+  Tesk_Cmd_quit(env);
+}
+
 // The start-up table. The extended checker, hybrid and safety layers
 // (Tabri_Init, Senvil_init, FENK_init) take their places between the add-ons
-// and the contract package, and the contract commands (Tesk_Cmd_init) theirs
-// at the end, as they are linked in.
+// and the contract package as they are linked in.
 static FP_V_E tesk_init_quit_funs[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
     {TeskPkg_Init, TeskPkg_Quit},
     {Cmd_init_cmd, Cmd_quit_cmd},
     {cinit_AddCmd, tesk_dummy_init_quit_fun},
     {Opt_Cmd_init, tesk_dummy_init_quit_fun},
+    {Tesk_Cmd_init, tesk_cmd_quit_fun},
 };
 
 int main(int argc, char** argv) {

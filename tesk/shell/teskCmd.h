@@ -1,0 +1,99 @@
+// The contract tool's commands: their registration with the command
+// interpreter, their help texts, the handlers and the steps they share.
+//
+// Every handler has the command form (environment, word count, words) and
+// returns 0 on success, 1 on failure; some return 2 after printing their
+// usage. The words begin with the command name.
+#ifndef TESK_SHELL_TESK_CMD_H
+#define TESK_SHELL_TESK_CMD_H
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/shell/TeskCmdOpts.h"
+
+// Pair 9 of the start-up table: registers the 28 commands, the two
+// receptiveness commands, the command state, the contract tool's
+// command-line options and the help texts; the quit function undoes all of
+// it but the command-line options, which live in the process-wide table.
+// The quit function is true when every command removal succeeded.
+void Tesk_Cmd_init(KorvuEnv_ptr env);
+bool Tesk_Cmd_quit(KorvuEnv_ptr env);
+
+// The 27 help texts, stored under their keys (replacing) and removed.
+void tesk_cmd_help_init(KorvuEnv_ptr env);
+void tesk_cmd_help_deinit(KorvuEnv_ptr env);
+// The number of help texts, and the key and text of the i-th, in table
+// order.
+int tesk_cmd_help_count();
+const char* tesk_cmd_help_key(int i);
+const char* tesk_cmd_help_text(int i);
+
+// The registered commands, in table order: name, option letters and usage
+// text as the option set takes them (letters and usage are null for the two
+// commands that parse their words themselves).
+struct TeskCmdDescr {
+  const char* name;
+  int (*handler)(KorvuEnv_ptr env, int argc, char** argv);
+  const char* letters;
+  const char* usage;
+};
+int tesk_cmd_count();
+const TeskCmdDescr* tesk_cmd_descr(int i);
+// The entry of a command name, or null.
+const TeskCmdDescr* tesk_cmd_find(const char* name);
+
+// Handlers, in table order.
+int Tesk_Cmd_tesk_check_refinement(KorvuEnv_ptr env, int argc, char** argv);
+int Tesk_Cmd_tesk_dump_proof_obligations(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_implementation(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_syntax(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_print_system_implementation(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_print_info(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_receptiveness(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_validate_contracts(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_validate_xml(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_compositional_check(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_go_tesk(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_write_anononymized_models(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_print_implementation_template(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_split_contracts(KorvuEnv_ptr env, int argc, char** argv);
+int Tesk_Cmd_tesk_compute_fault_tree(KorvuEnv_ptr env, int argc, char** argv);
+int Tesk_Cmd_tesk_generate_miter(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_show_property(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_ltlspec_on_trace(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_debug_property(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_tighten_contract_refinement(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_generate_tighten_script(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_write_constraint2behaviour_model(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_instantiate_parametric_arch(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_instantiate_automatically_arch(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_get_required_arch_params(KorvuEnv_ptr env, int argc, char** argv);
+int tesk_cmd_tesk_check_param_refinement(KorvuEnv_ptr env, int argc, char** argv);
+
+// The option set of a registered command, by its table entry.
+TeskCmdOpts_ptr tesk_cmd_opts_create(KorvuEnv_ptr env, const char* name);
+
+// Shared steps. Each ends the command through the error manager (status 1)
+// on failure, after the readers and compilers have printed why.
+
+// Reads the specification of the option set's command: with -p for
+// tesk_check_syntax a single assertion (nothing is recorded), otherwise the
+// -i file or the standard input, whose name (null for the standard input)
+// is recorded in the command state. The parse tree is left for the
+// compilation.
+void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts);
+// Compiles the parse tree into a new specification, stores it in the
+// command state as built and returns it. Called only when none is built.
+TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts);
+// Reads the specification, compiles it partially and instantiates it with
+// no parameter assignments; stores it in the command state as built.
+void tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts);
+// The built specification of the command state, or the one read and
+// compiled now (the specification precondition runs either way).
+TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);
+// Prints the usage of tesk_show_traces on the output stream.
+void tesk_cmd_usage_tesk_show_traces(KorvuEnv_ptr env);
+
+#endif

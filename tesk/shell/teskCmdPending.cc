@@ -1,0 +1,64 @@
+// Commands whose checks are not in this version yet. Each parses its
+// options like the finished command will (so -h prints its usage), then
+// fails with a message naming the command. Each handler is replaced by the
+// real one when its checks land.
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tesk/shell/teskCmd.h"
+
+namespace {
+
+int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
+  if (tesk_cmd_find(name)->letters != nullptr) {
+    TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, name);
+    int status = 1;
+    const bool parsed = ErrorMgr_protect(node_env_error_mgr(env),
+                                         [&] { status = TeskCmdOpts_get_opts(opts, argc, argv); });
+    TeskCmdOpts_destroy(opts);
+    if (!parsed) return 1;
+    if (status != 0) return status;
+  }
+  StreamMgr_print_error(node_env_streams(env), "Error: the command %s is not available yet\n",
+                        name);
+  return 1;
+}
+
+}  // namespace
+
+#define TESK_CMD_NOT_AVAILABLE(handler, name)            \
+  int handler(KorvuEnv_ptr env, int argc, char** argv) { \
+    return not_available(env, argc, argv, name);         \
+  }
+
+TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_check_refinement, "tesk_check_refinement")
+TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_dump_proof_obligations, "tesk_print_proof_obligations")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_implementation, "tesk_check_implementation")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_system_implementation,
+                       "tesk_print_system_implementation")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_info, "_tesk_print_info")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_receptiveness, "tesk_check_receptiveness")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_validate_contracts, "tesk_check_consistency")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_compositional_check, "tesk_check_composite_impl")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_validation_prop, "tesk_check_validation_prop")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_implementation_template,
+                       "tesk_print_implementation_template")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_split_contracts, "_tesk_split_contracts")
+TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_compute_fault_tree, "tesk_compute_fault_tree")
+TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_generate_miter, "_tesk_generate_miter")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_show_traces, "tesk_show_traces")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_show_property, "tesk_show_property")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_ltlspec_on_trace, "tesk_check_ltlspec_on_trace")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_debug_property, "tesk_debug_property")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_tighten_contract_refinement,
+                       "tesk_tighten_contract_refinement")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_generate_tighten_script, "_tesk_generate_tighten_script")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_write_constraint2behaviour_model,
+                       "_tesk_write_constraint_2_behaviour_model")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_instantiate_parametric_arch,
+                       "tesk_instantiate_parametric_arch")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_instantiate_automatically_arch,
+                       "tesk_instantiate_automatically_arch")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_get_required_arch_params, "tesk_get_required_arch_params")
+TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_param_refinement, "tesk_check_param_refinement")

@@ -1,0 +1,2 @@
+tesk_check_syntax -p "always (a -> X b)"
+quit

@@ -1,0 +1,3 @@
+set on_failure_script_quits 1
+help -p _tesk_print_info
+quit
