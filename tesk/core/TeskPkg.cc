@@ -7,11 +7,14 @@
 #include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/recept/recept.h"
+#include "tesk/core/trace/TraceTesk.h"
+#include "tesk/core/trace/TraceTeskXml.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/walkers/CheckerTesk.h"
 #include "tesk/core/walkers/FlattenerTesk.h"
@@ -34,19 +37,33 @@ static void register_walker(ErrorMgr_ptr errors, void* master, NodeWalker_ptr wa
   }
 }
 
+// The contract trace plugins, under their indexes plus one (a stored value
+// is never zero): changes only, all variables, XML.
+static void register_trace_plugins(KorvuEnv_ptr env) {
+  TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const std::pair<const char*, TracePlugin_ptr> plugins[] = {
+      {TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, TraceTesk_create(true)},
+      {TESK_TRACE_ALL_VARS_PLUGIN_KEY, TraceTesk_create(false)},
+      {TESK_TRACE_XML_PLUGIN_KEY, TraceTeskXml_create()},
+  };
+  for (const auto& [key, plugin] : plugins) {
+    const int index = TraceMgr_register_plugin(traces, plugin);
+    KorvuEnv_set_or_replace_value(env, key, reinterpret_cast<void*>(intptr_t{index + 1}));
+  }
+}
+
 void TeskPkg_Init(KorvuEnv_ptr env) {
   MasterNormalizer_ptr normalizer = tesk_normalizer(env);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   OptsHandler_ptr opts = node_env_options(env);
   const bool done = ErrorMgr_protect(errors, [&] {
-    // The contract trace plugins (changes only, all variables, XML) follow
-    // the walkers under their three keys, as they come.
     register_walker(errors, normalizer, NODE_WALKER(NormalizerTesk_create(env, "TESK Normalizer")));
     register_walker(errors, tesk_printer(env), NODE_WALKER(PrinterTesk_create(env)));
     register_walker(errors, KorvuEnv_get_value(env, ENV_FLATTENER),
                     NODE_WALKER(FlattenerTesk_create(env)));
     SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
     register_walker(errors, SymbTable_get_type_checker(st), NODE_WALKER(CheckerTesk_create(env)));
+    register_trace_plugins(env);
     Logger_ptr logger = open_log();
     KorvuEnv_set_value(env, TESK_LOGGER_KEY, logger);
     if (opt_verbose_level_gt(opts, 100)) Logger_log(logger, "Initializing the Tesk package... \n");

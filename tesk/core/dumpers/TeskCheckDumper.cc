@@ -1,0 +1,130 @@
+#include "tesk/core/dumpers/TeskCheckDumper.h"
+
+#include <libxml/xmlwriter.h>
+
+#include <cstdio>
+#include <cstdint>
+
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "tesk/core/TeskPkg.h"
+#include "tesk/core/dumpers/TeskCheckDumper_private.h"
+#include "tesk/core/trace/TraceTeskXml.h"
+
+namespace {
+
+TraceMgr_ptr traces_of(const TeskCheckDumper_ptr self) {
+  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(self->env, ENV_TRACE_MGR));
+}
+
+const xmlChar* x(const char* text) {
+  return reinterpret_cast<const xmlChar*>(text);
+}
+
+void base_begin_action(TeskCheckDumper_ptr, void*) {}
+void base_end_action(TeskCheckDumper_ptr) {}
+void base_set_trace_plugins(TeskCheckDumper_ptr) {}
+
+void base_restore_trace_plugins(TeskCheckDumper_ptr) {
+  printf("This function should never be called");
+  UTIL_REACHED_INVALID_CODE();
+}
+
+TracePlugin_ptr xml_plugin(const TeskCheckDumper_ptr self) {
+  const int index = tesk_check_dumper_plugin_index(self, TESK_TRACE_XML_PLUGIN_KEY);
+  return index < 0 ? nullptr : TraceMgr_get_plugin_at_index(traces_of(self), index);
+}
+
+}  // namespace
+
+void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutputMgr_ptr out) {
+  self->saved_default_plugin = -1;
+  self->open_elements = 0;
+  self->env = env;
+  self->out = out;
+  self->begin_action = base_begin_action;
+  self->end_action = base_end_action;
+  self->set_trace_plugins = base_set_trace_plugins;
+  self->restore_trace_plugins = base_restore_trace_plugins;
+}
+
+void tesk_check_dumper_deinit(TeskCheckDumper_ptr self) {
+  self->saved_default_plugin = -1;
+  self->env = nullptr;
+  self->out = nullptr;
+}
+
+bool tesk_check_dumper_is_xml(const TeskCheckDumper_ptr self) {
+  switch (TeskOutputMgr_get_format(self->out)) {
+    case TESK_OUTPUT_FORMAT_TEXT:
+      return false;
+    case TESK_OUTPUT_FORMAT_XML:
+    case TESK_OUTPUT_FORMAT_XML_NO_TEXT:
+      return true;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+bool tesk_check_dumper_is_text(const TeskCheckDumper_ptr self) {
+  return TeskOutputMgr_get_format(self->out) != TESK_OUTPUT_FORMAT_XML_NO_TEXT;
+}
+
+_xmlTextWriter* tesk_check_dumper_writer(const TeskCheckDumper_ptr self) {
+  return TeskOutputMgr_get_xml_writer(self->out);
+}
+
+int tesk_check_dumper_plugin_index(const TeskCheckDumper_ptr self, const char* key) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(self->env, key))) - 1;
+}
+
+void tesk_check_dumper_set_tesk_plugins(TeskCheckDumper_ptr self) {
+  if (tesk_check_dumper_is_xml(self)) {
+    TraceTeskXml_set_writer(xml_plugin(self), tesk_check_dumper_writer(self));
+    TraceMgr_set_default_plugin(traces_of(self),
+                                tesk_check_dumper_plugin_index(self, TESK_TRACE_XML_PLUGIN_KEY));
+  } else {
+    TraceMgr_set_default_plugin(
+        traces_of(self), tesk_check_dumper_plugin_index(self, TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY));
+  }
+}
+
+void tesk_check_dumper_restore_default_plugin(TeskCheckDumper_ptr self) {
+  TraceMgr_set_default_plugin(traces_of(self), self->saved_default_plugin);
+  self->saved_default_plugin = -1;
+}
+
+void tesk_check_dumper_restore_tesk_plugins(TeskCheckDumper_ptr self) {
+  if (tesk_check_dumper_is_xml(self)) TraceTeskXml_set_writer(xml_plugin(self), nullptr);
+  tesk_check_dumper_restore_default_plugin(self);
+}
+
+void TeskCheckDumper_begin(TeskCheckDumper_ptr self, const char* check_type, void* arg) {
+  self->saved_default_plugin = TraceMgr_get_default_plugin(traces_of(self));
+  if (tesk_check_dumper_is_xml(self)) {
+    xmlTextWriterPtr w = tesk_check_dumper_writer(self);
+    xmlTextWriterStartElement(w, x("TeskResult"));
+    self->open_elements += 1;
+    xmlTextWriterWriteAttribute(w, x("checkType"), x(check_type));
+    xmlTextWriterWriteAttribute(w, x("timestamp"), x(""));
+    self->begin_action(self, arg);
+  }
+  tesk_check_dumper_set_tesk_plugins(self);
+  self->set_trace_plugins(self);
+}
+
+void TeskCheckDumper_end(TeskCheckDumper_ptr self) {
+  if (!tesk_check_dumper_is_xml(self)) {
+    self->end_action(self);
+  } else {
+    for (; self->open_elements > 0; --self->open_elements) {
+      xmlTextWriterEndElement(tesk_check_dumper_writer(self));
+    }
+    if (tesk_check_dumper_is_text(self)) self->end_action(self);
+  }
+  self->restore_trace_plugins(self);
+}
+
+KorvuEnv_ptr TeskCheckDumper_get_env(const TeskCheckDumper_ptr self) {
+  return self->env;
+}

@@ -1,0 +1,40 @@
+// The record of the result writers, for subclasses.
+#ifndef TESK_CORE_DUMPERS_TESK_CHECK_DUMPER_PRIVATE_H
+#define TESK_CORE_DUMPERS_TESK_CHECK_DUMPER_PRIVATE_H
+
+#include "tesk/core/dumpers/TeskCheckDumper.h"
+
+struct _xmlTextWriter;
+typedef struct TracePlugin_TAG* TracePlugin_ptr;
+
+struct TeskCheckDumper_TAG {
+  int saved_default_plugin;  // -1: none remembered
+  int open_elements;         // closed by the base end
+  KorvuEnv_ptr env;
+  TeskOutputMgr_ptr out;  // not owned
+
+  void (*begin_action)(TeskCheckDumper_ptr self, void* arg);
+  void (*end_action)(TeskCheckDumper_ptr self);
+  void (*set_trace_plugins)(TeskCheckDumper_ptr self);
+  void (*restore_trace_plugins)(TeskCheckDumper_ptr self);
+};
+
+void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutputMgr_ptr out);
+void tesk_check_dumper_deinit(TeskCheckDumper_ptr self);
+
+// What the subclasses share.
+bool tesk_check_dumper_is_xml(const TeskCheckDumper_ptr self);
+bool tesk_check_dumper_is_text(const TeskCheckDumper_ptr self);
+// The output manager's XML writer, or null.
+_xmlTextWriter* tesk_check_dumper_writer(const TeskCheckDumper_ptr self);
+// The trace manager's index of the plugin stored under the key, or -1.
+int tesk_check_dumper_plugin_index(const TeskCheckDumper_ptr self, const char* key);
+// The contract tool's plugin choice: the XML plugin (given the writer) in
+// the XML formats, the changes-only text plugin in the text format.
+void tesk_check_dumper_set_tesk_plugins(TeskCheckDumper_ptr self);
+// Takes the writer back from the XML plugin and restores the saved default.
+void tesk_check_dumper_restore_tesk_plugins(TeskCheckDumper_ptr self);
+// Makes the remembered default plugin the default again and forgets it.
+void tesk_check_dumper_restore_default_plugin(TeskCheckDumper_ptr self);
+
+#endif

@@ -1,0 +1,114 @@
+// The contract tool's trace plugins on a trace with a parameter, two state
+// ports and an event, whose loop starts at the second state.
+#include <libxml/xmlwriter.h>
+
+#include "unit/tesk/core/trace/tesk_trace_env.h"
+
+namespace {
+
+TEST_F(TeskTraceTest, TextShowsChangesOrAllVariables) {
+  make_trace();
+  EXPECT_EQ(show(TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY),
+            "\nTrace Description: refinement of c \n"
+            "Trace Type: Counterexample \n"
+            "  -> Parameters: 1 <-\n"
+            "    p = TRUE\n"
+            "  \n"
+            "  -> State Ports: 1.1 <-\n"
+            "    a = FALSE\n"
+            "    b = FALSE\n"
+            "  \n"
+            "  -> Transition Events: 1.2 <-\n"
+            "    e = TRUE\n"
+            "  \n"
+            "  -- Loop starts here\n"
+            "  -> State Ports: 1.2 <-\n"
+            "    a = TRUE\n"
+            "  \n"
+            "  -> Transition Events: 1.3 <-\n"
+            "    e = FALSE\n"
+            "  \n"
+            "  -> State Ports: 1.3 <-\n"
+            "    b = TRUE\n"
+            "  \n"
+            // An unchanged event still has its header.
+            "  -> Transition Events: 1.4 <-\n"
+            "  \n"
+            "  -> State Ports: 1.4 <-\n"
+            "    b = FALSE\n"
+            "  \n");
+  // All variables, from state 3: that state has no transition section.
+  EXPECT_EQ(show(TESK_TRACE_ALL_VARS_PLUGIN_KEY, 3, 4),
+            "\nTrace Description: refinement of c \n"
+            "Trace Type: Counterexample \n"
+            "  -> Parameters: 1 <-\n"
+            "    p = TRUE\n"
+            "  \n"
+            "  -> State Ports: 1.3 <-\n"
+            "    a = TRUE\n"
+            "    b = TRUE\n"
+            "  \n"
+            "  -> Transition Events: 1.4 <-\n"
+            "    e = FALSE\n"
+            "  \n"
+            "  -> State Ports: 1.4 <-\n"
+            "    a = TRUE\n"
+            "    b = FALSE\n"
+            "  \n");
+}
+
+// A check that detached the output stream still shows its counterexamples,
+// and finds the stream detached again afterwards.
+TEST_F(TeskTraceTest, TextReachesTheStandardOutputWhenDetached) {
+  make_trace();
+  StreamMgr_ptr streams = node_env_streams(env);
+  FILE* captured = StreamMgr_reset_output_stream(streams);
+  TraceOpt_ptr opts = TraceOpt_create_from_env(env);
+  TraceOpt_set_from_here(opts, 4);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TraceMgr_execute_plugin(traces, opts, plugin(TESK_TRACE_ALL_VARS_PLUGIN_KEY), -1), 0);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(StreamMgr_get_output_stream(streams), nullptr);
+  TraceOpt_destroy(opts);
+  StreamMgr_set_output_stream(streams, captured);
+  EXPECT_NE(shown.find("-> State Ports: 1.4 <-\n    a = TRUE\n    b = FALSE\n"), std::string::npos)
+      << shown;
+}
+
+// The XML plugin writes into the writer it is lent, every port in every
+// state; the hybrid layer's event variable is never shown.
+TEST_F(TeskTraceTest, XmlWritesTraceElements) {
+  make_trace();
+  OptsHandler_register_generic_option(opts(), "senvil_event_symbol", "e", false);
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+  xmlTextWriterSetIndent(writer, 1);
+  TracePlugin_ptr xml = TraceMgr_get_plugin_at_index(traces, plugin(TESK_TRACE_XML_PLUGIN_KEY));
+  TraceTeskXml_set_writer(xml, writer);
+  EXPECT_EQ(show(TESK_TRACE_XML_PLUGIN_KEY, 1, 2), "");
+  TraceTeskXml_set_writer(xml, nullptr);
+  EXPECT_EQ(show(TESK_TRACE_XML_PLUGIN_KEY), "");
+  xmlFreeTextWriter(writer);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer))),
+            "<Trace description=\"refinement of c\" type=\"Counterexample\" id=\"1\">\n"
+            " <Section name=\"Parameters\">\n"
+            "  <Assignment variable=\"p\" value=\"TRUE\"/>\n"
+            " </Section>\n"
+            " <State id=\"1\" startLoop=\"false\">\n"
+            "  <Section name=\"State Ports\">\n"
+            "   <Assignment variable=\"a\" value=\"FALSE\"/>\n"
+            "   <Assignment variable=\"b\" value=\"FALSE\"/>\n"
+            "  </Section>\n"
+            " </State>\n"
+            " <State id=\"2\" startLoop=\"true\">\n"
+            "  <Section name=\"Transition Events\"/>\n"
+            "  <Section name=\"State Ports\">\n"
+            "   <Assignment variable=\"a\" value=\"TRUE\"/>\n"
+            "   <Assignment variable=\"b\" value=\"FALSE\"/>\n"
+            "  </Section>\n"
+            " </State>\n"
+            "</Trace>\n");
+  xmlBufferFree(buffer);
+}
+
+}  // namespace
