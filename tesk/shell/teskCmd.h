@@ -9,6 +9,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/shell/TeskCmdOpts.h"
 
 // Pair 9 of the start-up table: registers the 28 commands, the two
@@ -90,6 +91,11 @@ TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts);
 // Reads the specification, compiles it partially and instantiates it with
 // no parameter assignments; stores it in the command state as built.
 void tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts);
+// A handler over the parameter assignments of the -I file, or of the -p
+// text; "Error: unable to read properly %s file.\n" ends the command when
+// they cannot be read.
+TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts);
+TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts_ptr opts);
 // The built specification of the command state, or the one read and
 // compiled now (the specification precondition runs either way).
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);

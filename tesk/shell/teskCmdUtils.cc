@@ -9,6 +9,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/teskInt.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -60,6 +61,34 @@ TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts) {
 void tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   tesk_cmd_parse_kyv_model(opts);
   tesk_cmd_compile_tesk(opts);
+}
+
+namespace {
+
+// The handler over what the reader left, or the error naming the source.
+TeskParamFileHandler_ptr assignments_handler(TeskCmdOpts_ptr opts, int failed, const char* source) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  TeskParamFileHandler_ptr handler =
+      failed != 0 ? nullptr
+                  : TeskParamFileHandler_create_from_cons(env, tesk_normalize(env, tesk_parsed));
+  if (handler == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Error: unable to read properly %s file.\n", source);
+  }
+  return handler;
+}
+
+}  // namespace
+
+TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts) {
+  const char* file = text_option(opts, "I");
+  return assignments_handler(
+      opts, TeskParser_ReadParamAssignmentFromFile(TeskCmdOpts_get_env(opts), file), file);
+}
+
+TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts_ptr opts) {
+  const char* text = text_option(opts, "p");
+  return assignments_handler(
+      opts, TeskParser_ReadParamAssignmentsFromString(TeskCmdOpts_get_env(opts), text), text);
 }
 
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {

@@ -19,6 +19,7 @@
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
@@ -45,6 +46,8 @@ class ShellTest : public ::testing::Test {
                                {Opt_Cmd_init, no_quit},
                                {Tesk_Cmd_init, cmd_quit}};
     KorvuCore_init(env, funs, 5);
+    // Interactive, as the program starts: readers report errors and return.
+    unset_batch(opts());
     err = tmpfile();
     out = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
