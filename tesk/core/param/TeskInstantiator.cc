@@ -13,6 +13,7 @@
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/ArchParameterCollector.h"
 #include "tesk/core/param/TeskArchParamHandler.h"
@@ -334,6 +335,7 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
       nullptr));
   node_ptr assignment = join_assoc_with_assignments(work.nodes, values.get(), nullptr);
   work.instantiate_component(root, assignment);
+  TeskSyntacticCheck_check_param_declarations(spec);
 
   std::vector<TeskComponent_ptr> components;
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);

@@ -277,6 +277,10 @@ hash_ptr TeskParamFileHandler_get_param_assoc(const TeskParamFileHandler_ptr sel
   return self->values;
 }
 
+Set_t TeskParamFileHandler_get_assigned_params(const TeskParamFileHandler_ptr self) {
+  return self->order;
+}
+
 node_ptr TeskParamFileHandler_get_context(const TeskParamFileHandler_ptr self) {
   return self->context;
 }

@@ -29,6 +29,8 @@ void TeskParamFileHandler_destroy(TeskParamFileHandler_ptr self);
 
 // Concrete normalised path to value; owned by the handler.
 hash_ptr TeskParamFileHandler_get_param_assoc(const TeskParamFileHandler_ptr self);
+// The keys of that table in first-assignment order; owned by the handler.
+Set_t TeskParamFileHandler_get_assigned_params(const TeskParamFileHandler_ptr self);
 
 node_ptr TeskParamFileHandler_get_context(const TeskParamFileHandler_ptr self);
 void TeskParamFileHandler_set_context(TeskParamFileHandler_ptr self, node_ptr context);

@@ -16,12 +16,21 @@ namespace {
 
 class DefinerTest : public ParamSpecTest {
  protected:
-  // The system C with the architecture parameters N and M.
+  // The system C with the architecture parameters N and M, and the ports
+  // the connections and contracts below use.
   void SetUp() override {
     ParamSpecTest::SetUp();
     c = add_type("C", true);
     declare_parameter(c, "N");
     declare_parameter(c, "M");
+    for (const char* name : {"x", "y"}) {
+      declare_port(c, port(TESK_DIRECTION_OUTPUT, name, sized(num(2), sized(num(2), boolean()))));
+    }
+    for (const char* name : {"z", "w", "v", "p"}) {
+      declare_port(c, port(TESK_DIRECTION_OUTPUT, name, sized(num(2), boolean())));
+    }
+    for (const char* name : {"a", "q"})
+      declare_port(c, port(TESK_DIRECTION_INPUT, name, boolean()));
   }
   TeskComponent_ptr system() { return TeskSpec_get_system(spec); }
   // lo <= i < hi, the lower relation at the line.
@@ -66,15 +75,14 @@ class DefinerTest : public ParamSpecTest {
 };
 
 TEST_F(DefinerTest, RangesExpandWithTheLastRangeFastestAndEmptyRangesGiveNothing) {
-  connect(c, formula("x[0][0]"), formula("a"));
   param_connection(formula("x[i][j]"), formula("y[j][i]"), nullptr,
                    {range(num(0), "i", atom("N")), range(num(0), "j", num(3))});
   param_connection(formula("z[i]"), formula("TRUE"), nullptr, {range(atom("N"), "i", num(2), 7)});
   ASSERT_TRUE(instantiate("N = 2")) << errors();
-  EXPECT_EQ(connections(system()),
-            (std::vector<std::string>{"x[0][0] := a", "x[0][0] := y[0][0]", "x[0][1] := y[1][0]",
-                                      "x[0][2] := y[2][0]", "x[1][0] := y[0][1]",
-                                      "x[1][1] := y[1][1]", "x[1][2] := y[2][1]"}));
+  EXPECT_EQ(
+      connections(system()),
+      (std::vector<std::string>{"x[0][0] := y[0][0]", "x[0][1] := y[1][0]", "x[0][2] := y[2][0]",
+                                "x[1][0] := y[0][1]", "x[1][1] := y[1][1]", "x[1][2] := y[2][1]"}));
   EXPECT_TRUE(param_connections(system()).empty());
   EXPECT_EQ(errors(),
             "Warning at line 7:\niterator 'i' has lower bound equal 2, which is equal to the upper "
@@ -166,26 +174,26 @@ TEST_F(DefinerTest, RefinementsFollowTheirGuardsAndRanges) {
 }
 
 TEST_F(DefinerTest, PortsExistWhereSizeAndGuardSay) {
-  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "p", sized(atom("N"), boolean()), 3), nullptr);
-  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "q", boolean()), formula("N > 1"));
-  add_param_port(c, port(TESK_DIRECTION_INPUT, "r", boolean()), formula("N = 0"));
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "e", sized(atom("N"), boolean()), 3), nullptr);
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "f", boolean()), formula("N > 1"));
+  add_param_port(c, port(TESK_DIRECTION_INPUT, "g", boolean()), formula("N = 0"));
   ASSERT_TRUE(instantiate("N = 0")) << errors();
-  EXPECT_EQ(errors(), "Warning at line 3:\nparam port array 'p' has size 0, it will be removed\n");
+  EXPECT_EQ(errors(), "Warning at line 3:\nparam port array 'e' has size 0, it will be removed\n");
   TeskComponent_ptr s = system();
-  EXPECT_FALSE(TeskComponent_is_symbol_declared(s, atom("p")));
-  EXPECT_FALSE(TeskComponent_is_symbol_declared(s, atom("q")));
-  EXPECT_TRUE(TeskComponent_is_input_symbol(s, atom("r")));
-  for (node_ptr port : {formula("p"), formula("q"), formula("r")}) {
+  EXPECT_FALSE(TeskComponent_is_symbol_declared(s, atom("e")));
+  EXPECT_FALSE(TeskComponent_is_symbol_declared(s, atom("f")));
+  EXPECT_TRUE(TeskComponent_is_input_symbol(s, atom("g")));
+  for (node_ptr port : {formula("e"), formula("f"), formula("g")}) {
     EXPECT_TRUE(TeskComponent_is_param_port_instantiated(s, TeskComponent_get_param_port(s, port)));
   }
 }
 
 TEST_F(DefinerTest, NegativePortSizeIsAnError) {
-  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "p", sized(formula("N - 3"), boolean()), 4),
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "e", sized(formula("N - 3"), boolean()), 4),
                  nullptr);
   EXPECT_FALSE(instantiate("N = 1"));
   EXPECT_EQ(errors(),
-            "Error at line 4: cannot instantiate port array 'p' with size=-2, that is < 0\n");
+            "Error at line 4: cannot instantiate port array 'e' with size=-2, that is < 0\n");
 }
 
 TEST_F(DefinerTest, BrokenParameterAssumptionIsAnError) {
@@ -213,8 +221,8 @@ TEST_F(DefinerTest, SubcomponentArraysOfKnownSizeAreDeclaredElementByElement) {
 }
 
 TEST_F(DefinerTest, DefinitionsAreCachedPerTypeAndValues) {
-  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "p", sized(atom("N"), boolean())), nullptr);
-  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "o", sized(atom("M"), boolean())), nullptr);
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "e", sized(atom("N"), boolean())), nullptr);
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "h", sized(atom("M"), boolean())), nullptr);
   instantiator = TeskInstantiator_create(spec, TeskParamFileHandler_create(env, nullptr));
   TeskInstantiator_preprocess_arch_parameters(instantiator);
   auto values = [&](int n, int m, bool n_first) {
@@ -232,7 +240,7 @@ TEST_F(DefinerTest, DefinitionsAreCachedPerTypeAndValues) {
   })) << errors();
   EXPECT_EQ(first, again);
   EXPECT_NE(first, other);
-  EXPECT_EQ(TeskComponent_get_array_var_upper_bound(other, atom("o")), 3);
+  EXPECT_EQ(TeskComponent_get_array_var_upper_bound(other, atom("h")), 3);
 }
 
 }  // namespace

@@ -13,16 +13,26 @@
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/walkers/PrinterTesk.h"
 #include "tests/unit/tesk/core/tesk_test_env.h"
 
 class ParamSpecTest : public TeskTest {
  protected:
+  // Messages print contract-language nodes (connections, iterative
+  // operators) with the contract printer.
+  void SetUp() override {
+    TeskTest::SetUp();
+    MasterNodeWalker_register_walker(MASTER_NODE_WALKER(tesk_printer(env)),
+                                     NODE_WALKER(PrinterTesk_create(env)));
+  }
   void TearDown() override {
     if (instantiator != nullptr) {
       TeskInstantiator_destroy(instantiator);
     } else if (spec != nullptr) {
       TeskSpec_destroy(spec);
     }
+    instantiator = nullptr;
+    spec = nullptr;
     TeskTest::TearDown();
   }
 

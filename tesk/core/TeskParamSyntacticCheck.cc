@@ -1,0 +1,625 @@
+#include "tesk/core/TeskParamSyntacticCheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamNodes.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
+#include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamFileHandler.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+// Printed straight on the error stream: fails whatever the options say.
+template <typename... Args>
+[[noreturn]] void fatal(KorvuEnv_ptr env, const char* fmt, Args... args) {
+  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env), fmt, args...);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+template <typename... Args>
+void error(KorvuEnv_ptr env, const char* fmt, Args... args) {
+  Tesk_warning_or_error_message(env, 0, fmt, args...);
+}
+
+int line_of(node_ptr n) {
+  return n != nullptr ? node_get_lineno(n) : 0;
+}
+
+template <typename T>
+std::vector<T> elements(Olist_ptr list) {
+  std::vector<T> result;
+  OLIST_FOREACH(list, it) result.push_back(static_cast<T>(Oiter_element(it)));
+  return result;
+}
+
+std::vector<node_ptr> members_of(Set_t set) {
+  std::vector<node_ptr> members;
+  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    members.push_back(Set_GetMember(set, it));
+  }
+  return members;
+}
+
+std::vector<node_ptr> vars_of(KorvuEnv_ptr env, node_ptr e) {
+  Set_t vars = Set_MakeEmpty();
+  tesk_utils_get_vars_on_expr(env, e, &vars);
+  std::vector<node_ptr> result = members_of(vars);
+  Set_ReleaseSet(vars);
+  return result;
+}
+
+bool is_false(KorvuEnv_ptr env, node_ptr guard) {
+  return guard != nullptr && ExprMgr_is_false(tesk_exprs(env), guard);
+}
+
+bool is_declared_parameter(TeskComponent_ptr c, node_ptr name) {
+  return TeskComponent_is_symbol_declared(c, name) && TeskComponent_is_symbol_parameter(c, name);
+}
+
+struct Checker {
+  TeskSpec_ptr spec;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nodes;
+  TeskComponent_ptr component = nullptr;  // the component type being checked
+
+  bool same_name(node_ptr a, node_ptr b) const { return sym_names_are_equal(env, a, b); }
+  bool contains(const std::vector<node_ptr>& names, node_ptr name) const {
+    for (node_ptr n : names) {
+      if (same_name(n, name)) return true;
+    }
+    return false;
+  }
+  bool in_table(hash_ptr table, node_ptr name) const {
+    void* value = nullptr;
+    node_ptr key = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
+    return table != nullptr && st_lookup(table, key, &value) != 0;
+  }
+
+  // The scope check of one expression: every name it uses is defined where
+  // it is used.
+  struct Scope {
+    const Checker& checker;
+    node_ptr whole;
+    bool iteratives_allowed;
+    std::vector<node_ptr> indexes;
+
+    void undefined(node_ptr name) const {
+      error(checker.env, "Error at line %d, in expression '%N', '%N' is not defined\n",
+            line_of(whole), whole, name);
+    }
+
+    void check(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
+      if (e == nullptr || node_is_leaf(e)) return;
+      if (TeskNode_is_iterative_formula(e)) {
+        iterative(current, e, outer);
+        return;
+      }
+      switch (node_get_type(e)) {
+        case ATOM:
+          plain(current, e);
+          return;
+        case DOT:
+          if (car(e) == nullptr) {
+            plain(current, e);
+          } else {
+            dotted(current, e);
+          }
+          return;
+        case ARRAY: {
+          node_ptr base = car(e);
+          // sub.p[i] reads as the element p[i] of the instance sub.
+          if (base != nullptr && node_get_type(base) == DOT && car(base) != nullptr) {
+            dotted(current,
+                   NodeMgr_find_node(checker.nodes, DOT, car(base),
+                                     NodeMgr_find_node(checker.nodes, ARRAY, cdr(base), cdr(e))));
+          } else {
+            array(current, e, outer);
+          }
+          return;
+        }
+        case BIT:
+          return;
+        case TESK_DIRECTED_PORT:
+          check(current, cdr(e), outer);
+          return;
+        default:
+          check(current, car(e), outer);
+          check(current, cdr(e), outer);
+      }
+    }
+
+    void iterative(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
+      if (!iteratives_allowed) {
+        error(checker.env, "Error at line %d: iterative formula '%N' should be expanded.\n",
+              line_of(e), e);
+      }
+      ParamNodes_check_iterative_node_instance(e);
+      node_ptr index = cdr(car(cdr(e)));
+      if (checker.contains(indexes, index)) {
+        error(checker.env,
+              "Error at line %d:\nIndex variable '%N' is declared in different levels of the "
+              "expression '%N'\n",
+              line_of(index), index, whole);
+      }
+      indexes.push_back(index);
+      check(current, car(e), outer);
+      indexes.pop_back();
+    }
+
+    void plain(TeskComponent_ptr current, node_ptr name) {
+      if (TeskComponent_is_symbol_declared(current, name) ||
+          TeskComponent_is_symbol_operation(current, name) || checker.contains(indexes, name) ||
+          checker.in_table(TeskSpec_get_simple_symb_table(checker.spec), name) ||
+          checker.in_table(TeskComponent_get_simple_symb_table(current), name)) {
+        return;
+      }
+      undefined(name);
+    }
+
+    // The type of a subcomponent instance (a path of them) of the component;
+    // null when there is none or its guard or index rule it out.
+    TeskComponent_ptr instance_type(TeskComponent_ptr c, node_ptr instance) const {
+      if (node_get_type(instance) == DOT && car(instance) != nullptr) {
+        TeskComponent_ptr parent = instance_type(c, car(instance));
+        return parent != nullptr ? instance_type(parent, cdr(instance)) : nullptr;
+      }
+      TeskComponent_ptr plain_type = TeskSpec_get_subcomponent(checker.spec, c, instance);
+      if (plain_type != nullptr) return plain_type;
+      node_ptr entry = TeskComponent_get_param_subcomp(c, instance);
+      if (entry == nullptr || is_false(checker.env, cdr(entry))) return nullptr;
+      if (node_get_type(instance) == ARRAY &&
+          TeskComponent_is_subcomponent_array(c, car(instance))) {
+        const int size = TeskComponent_get_sub_array_size(c, car(instance));
+        node_ptr index = cdr(instance);
+        if (size != -1 && index != nullptr && node_get_type(index) == NUMBER &&
+            (node_get_int(index) < 0 || node_get_int(index) >= size)) {
+          return nullptr;
+        }
+      }
+      return TeskSpec_get_param_subcomponent(checker.spec, c, instance);
+    }
+
+    // The context names an instance of the current component; the rest of
+    // the name is checked in the instance's type, indexes where they are
+    // written.
+    void dotted(TeskComponent_ptr current, node_ptr name) {
+      // A name the component declares as a whole (an operation's event
+      // port) needs no instance.
+      if (TeskComponent_is_symbol_declared(current, name)) return;
+      node_ptr context = car(name);
+      TeskComponent_ptr type = instance_type(current, context);
+      if (type == nullptr) {
+        undefined(name);
+        return;
+      }
+      if (node_get_type(context) == ARRAY) check(current, cdr(context), current);
+      check(type, cdr(name), current);
+    }
+
+    void array(TeskComponent_ptr current, node_ptr access, TeskComponent_ptr outer) {
+      node_ptr base = car(access);
+      node_ptr index = cdr(access);
+      const bool numeric = index != nullptr && node_get_type(index) == NUMBER;
+      bool defined = TeskComponent_is_symbol_declared(current, access) ||
+                     checker.contains(indexes, access) ||
+                     (TeskComponent_is_symbol_declared(current, base) && !numeric) ||
+                     param_port_element(current, base, index);
+      if (!defined) {
+        undefined(access);
+        return;
+      }
+      check(outer, index, outer);
+    }
+
+    // An element of a parametric array port, while iterative operators
+    // may still replicate it.
+    bool param_port_element(TeskComponent_ptr current, node_ptr base, node_ptr index) const {
+      if (!iteratives_allowed || !TeskComponent_is_param_port(current, base) ||
+          !checker.in_table(TeskComponent_get_simple_symb_table(current), base)) {
+        return false;
+      }
+      node_ptr port = TeskComponent_get_param_port(current, base);
+      if (is_false(checker.env, cdr(port))) return false;
+      node_ptr size = TeskComponent_get_array_port_size_node(current, car(port));
+      if (size != nullptr && node_get_type(size) == NUMBER && index != nullptr &&
+          node_get_type(index) == NUMBER) {
+        return node_get_int(index) < node_get_int(size);
+      }
+      return true;
+    }
+  };
+
+  void scope_check(node_ptr e, bool iteratives_allowed, std::vector<node_ptr> indexes = {}) const {
+    Scope scope{*this, e, iteratives_allowed, std::move(indexes)};
+    scope.check(component, e, component);
+  }
+
+  // An index range: its variable is a fresh plain name, its bounds use
+  // declared names only.
+  node_ptr check_bound(IterationBound_ptr bound) const {
+    node_ptr lower = IterationBound_get_left_side(bound);
+    node_ptr index = lower != nullptr ? cdr(lower) : nullptr;
+    if (index == nullptr || node_get_type(index) != ATOM) {
+      error(env, "Error at line %d:\nIndex variable '%N' must be an atomic string", line_of(lower),
+            index);
+    }
+    if (TeskComponent_is_symbol_declared(component, index)) {
+      error(env,
+            "Error at line %d:\nIndex variable '%N' has been already declared as COMPONENT's "
+            "variable.\n",
+            line_of(lower), index);
+    }
+    scope_check(IterationBound_get_lower_bound_node(bound), false);
+    scope_check(IterationBound_get_upper_bound_node(bound), false);
+    return index;
+  }
+
+  void subcomponents() const {
+    for (node_ptr entry : elements<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      if (cdr(entry) != nullptr) scope_check(cdr(entry), true);
+      node_ptr decl = car(entry);
+      if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
+      node_ptr array = car(car(decl));
+      node_ptr type = cdr(car(decl));
+      node_ptr size = cdr(car(cdr(decl)));
+      if (TeskSpec_get_component(spec, tesk_normalize(env, type)) == nullptr) {
+        fatal(env, "Error: SUB definition of array '%N' over non existing component '%N'\n", array,
+              type);
+      }
+      if (node_get_type(size) != NUMBER) {
+        scope_check(size, false);
+        for (node_ptr var : vars_of(env, size)) {
+          if (is_declared_parameter(component, var)) continue;
+          error(env,
+                "Error at line %d:\n'%N' is not an architectural parameter but\n is considered as "
+                "part of the size of subcomponent array '%N'\n",
+                line_of(decl), var, array);
+        }
+      } else if (node_get_int(size) < 0) {
+        fatal(env,
+              "Error: invalid size of array in SUB definition of array '%N' on component '%N' "
+              "\n\tcons array size has to be greater or equal to 0 \n",
+              array, TeskComponent_get_name(component));
+      }
+    }
+  }
+
+  void ports() const {
+    for (node_ptr port : elements<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = ParamNodes_check_param_port_instance(port);
+      if (cdr(port) != nullptr) scope_check(cdr(port), true);
+      node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+      if (size != nullptr) scope_check(size, false);
+      node_ptr type = TeskComponent_get_port_type(component, decl);
+      if (type != nullptr) scope_check(type, false);
+    }
+  }
+
+  void assumptions() const {
+    for (node_ptr assumption :
+         elements<node_ptr>(TeskComponent_get_parameter_assumptions(component))) {
+      for (node_ptr var : vars_of(env, assumption)) {
+        if (is_declared_parameter(component, var)) continue;
+        fatal(env,
+              "Error: '%N' used in the parameter assumption '%N' is not\n\tdefined as a "
+              "parameter on component '%N' \n",
+              var, assumption, TeskComponent_get_name(component));
+      }
+    }
+  }
+
+  void param_connections() const {
+    for (auto* c :
+         elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(component))) {
+      if (TeskComponent_is_param_connection_instantiated(component, c)) continue;
+      std::vector<node_ptr> indexes;
+      for (auto* b : elements<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c))) {
+        node_ptr index = check_bound(b);
+        if (contains(indexes, index)) {
+          error(env,
+                "Error at line %d:\nIndex variable '%N' declared twice in the same connection.\n",
+                line_of(IterationBound_get_left_side(b)), index);
+        }
+        indexes.push_back(index);
+      }
+      node_ptr left = ParamTeskConnection_get_left_side(c);
+      node_ptr right = ParamTeskConnection_get_right_side(c);
+      if (TeskNode_contains_iteratives_nodes(right)) {
+        Set_t inner = TeskNode_get_it_index_vars_from_formula(nodes, right);
+        for (node_ptr index : members_of(inner)) {
+          if (TeskComponent_is_symbol_declared(component, index)) {
+            Set_ReleaseSet(inner);
+            error(env,
+                  "Error at line %d:\nIndex variable '%N' has been already declared as "
+                  "COMPONENT's variable.\n",
+                  line_of(right), index);
+          }
+          if (contains(indexes, index)) {
+            Set_ReleaseSet(inner);
+            error(env,
+                  "Error at line %d:\nIndex variable '%N' is declared in different levels of the "
+                  "same connection.\n",
+                  line_of(right), index);
+          }
+        }
+        Set_ReleaseSet(inner);
+      }
+      scope_check(left, true, indexes);
+      scope_check(right, true, indexes);
+      check_array_indexes(c, left, "left", indexes);
+      check_array_indexes(c, right, "right", indexes);
+    }
+  }
+
+  // The indexes of the array accesses of one side of a parametric
+  // connection use only index variables in scope and declared names.
+  void check_array_indexes(ParamTeskConnection_ptr c, node_ptr side, const char* which,
+                           std::vector<node_ptr> scope) const {
+    struct Walk {
+      const Checker& checker;
+      ParamTeskConnection_ptr connection;
+      node_ptr side;
+      const char* which;
+      std::vector<node_ptr> scope;
+
+      void walk(node_ptr e) {
+        if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) return;
+        if (TeskNode_is_iterative_formula(e)) {
+          scope.push_back(cdr(car(cdr(e))));
+          walk(car(e));
+          scope.pop_back();
+          return;
+        }
+        if (node_get_type(e) == ARRAY) access(e);
+        if (node_get_type(e) == TESK_DIRECTED_PORT || node_get_type(e) == BIT) return;
+        walk(car(e));
+        if (node_get_type(e) != ARRAY) walk(cdr(e));
+      }
+
+      void access(node_ptr e) const {
+        KorvuEnv_ptr env = checker.env;
+        node_ptr array = car(e);
+        node_ptr index = TeskNode_remove_nil_context_from_expr(env, cdr(e));
+        const struct {
+          int kind;
+          const char* message;
+        } forbidden[] = {
+            {DOT, "Error at line %d: right side of array '%N' cannot contains DOT expressions\n"},
+            {TESK_BIG_OR,
+             "Error at line %d: right side of array '%N' cannot contains big_or expressions\n"},
+            {TESK_BIG_AND,
+             "Error at line %d: right side of array '%N' cannot contains big_and expressions\n"},
+            {TESK_COUNT_ITERATOR,
+             "Error at line %d: right side of array '%N' cannot contains "
+             "count iterator expressions\n"},
+        };
+        for (const auto& f : forbidden) {
+          if (TeskNode_contains_node_type(index, f.kind)) error(env, f.message, line_of(e), array);
+        }
+        for (node_ptr var : vars_of(env, index)) {
+          if (checker.contains(scope, var) ||
+              TeskComponent_is_symbol_declared(checker.component, var)) {
+            continue;
+          }
+          error(env,
+                "Error:  no iterator is defined for index '%N' in array '%N' on %s side\n\tof "
+                "parametric connection '%N' on component '%N \n",
+                var, e, which, side, TeskComponent_get_name(checker.component));
+        }
+      }
+    };
+    Walk walk{*this, c, side, which, std::move(scope)};
+    walk.walk(side);
+  }
+
+  void connections() const {
+    std::vector<node_ptr> targets;
+    for (node_ptr c : elements<node_ptr>(TeskComponent_get_connection_list(component))) {
+      node_ptr target = tesk_normalize(env, car(c));
+      for (node_ptr t : targets) {
+        if (t != target) continue;
+        error(env,
+              "\nError: in component %N, symbol %N is referenced in\n%N\nbut is has been already "
+              "referenced\n\n",
+              TeskComponent_get_name(component), target, c);
+      }
+      targets.push_back(target);
+      scope_check(car(c), true);
+      scope_check(cdr(c), true);
+    }
+  }
+
+  void contracts() const {
+    for (auto* k : elements<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      scope_check(TeskContract_get_assumption(k), true);
+      scope_check(TeskContract_get_guarantee(k), true);
+    }
+    for (auto* k : elements<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      node_ptr name = ParamTeskContract_get_id(k);
+      if (TeskComponent_is_param_contract_instantiated(component, name)) continue;
+      std::vector<node_ptr> indexes;
+      IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(k);
+      if (bound != nullptr) {
+        node_ptr index = check_bound(bound);
+        node_ptr own = ParamTeskContract_get_index_var(k);
+        if (!same_name(own, index)) {
+          error(env,
+                "Error at line %d:\nIn ParamContract '%N', index var '%N' differs from iteration "
+                "bound index var '%N'.\n",
+                line_of(own), name, own, index);
+        }
+        indexes.push_back(index);
+      }
+      scope_check(ParamTeskContract_get_assumption(k), true, indexes);
+      scope_check(ParamTeskContract_get_guarantee(k), true, indexes);
+    }
+  }
+
+  void check(TeskComponent_ptr c) {
+    component = c;
+    subcomponents();
+    ports();
+    assumptions();
+    param_connections();
+    connections();
+    contracts();
+  }
+};
+
+}  // namespace
+
+void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Checker checker{spec, env, node_env_node_mgr(env)};
+  std::vector<TeskComponent_ptr> components;
+  TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
+  for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
+    components.push_back(TeskSpecIter_get_element(it));
+  }
+  TeskSpecIter_destroy(it);
+  for (TeskComponent_ptr c : components) checker.check(c);
+}
+
+void TeskSyntacticCheck_check_param_instantiations(TeskInstantiator_ptr instantiator) {
+  KorvuEnv_ptr env = node_env_of(TeskInstantiator_get_tesk_spec(instantiator));
+  Set_t missing = TeskArchParamHandler_get_non_instantiated_parameters(instantiator);
+  if (Set_IsEmpty(missing)) return;
+  const std::vector<node_ptr> pairs = members_of(missing);
+  Set_ReleaseSet(missing);
+  Tesk_warning_or_error_message(env, 1, "Error: the following parameter were not instantiated:\n");
+  for (node_ptr pair : pairs) {
+    Tesk_warning_or_error_message(env, 1, "parameter: '%N', comptype: '%N'", cdr(pair), car(pair));
+  }
+  Tesk_warning_or_error_message(env, 0, "\n");
+}
+
+namespace {
+
+// The declared type of a parameter of the component, also of one that
+// exists under a guard; null for anything that is no parameter.
+bool is_parameter(TeskComponent_ptr c, node_ptr name) {
+  if (TeskComponent_is_symbol_parameter(c, name)) return true;
+  node_ptr port = TeskComponent_get_param_port(c, name);
+  return port != nullptr && node_get_type(car(port)) == TESK_PARAMETER;
+}
+
+bool value_fits(node_ptr type, node_ptr value) {
+  const int kind = node_get_type(value);
+  switch (node_get_type(type)) {
+    case BOOLEAN:
+      return kind == TRUE || kind == FALSE;
+    case INT:
+      return kind == NUMBER;
+    case TWODOTS: {
+      if (kind != NUMBER) return false;
+      node_ptr lo = car(type);
+      node_ptr hi = cdr(type);
+      const int v = node_get_int(value);
+      return (lo == nullptr || node_get_type(lo) != NUMBER || node_get_int(lo) <= v) &&
+             (hi == nullptr || node_get_type(hi) != NUMBER || v <= node_get_int(hi));
+    }
+    case SCALAR:
+      if (kind != NUMBER) return false;
+      for (node_ptr l = car(type); l != nullptr; l = cdr(l)) {
+        if (car(l) != nullptr && node_get_type(car(l)) == NUMBER &&
+            node_get_int(car(l)) == node_get_int(value)) {
+          return true;
+        }
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+// The type as the contract language writes it, as a name the message
+// printer can print.
+node_ptr type_text(KorvuEnv_ptr env, node_ptr type) {
+  if (type == nullptr) return nullptr;
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  TeskNode_print_type(tesk_printer(env), out, type);
+  fclose(out);
+  node_ptr name = sym_intern(env, text);
+  free(text);
+  return name;
+}
+
+bool is_permitted_type(node_ptr type) {
+  if (type == nullptr) return false;
+  const int kind = node_get_type(type);
+  return kind == BOOLEAN || kind == INT || kind == TWODOTS || kind == SCALAR;
+}
+
+}  // namespace
+
+void TeskSyntacticCheck_param_file_instantiation(TeskSpec_ptr spec,
+                                                 TeskParamFileHandler_ptr handler) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  hash_ptr values = TeskParamFileHandler_get_param_assoc(handler);
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  for (node_ptr name : members_of(TeskParamFileHandler_get_assigned_params(handler))) {
+    auto* value = static_cast<node_ptr>(find_assoc(values, name));
+    node_ptr context = TeskNode_pop_context(env, name);
+    TeskComponent_ptr owner = context == nullptr || system == nullptr
+                                  ? system
+                                  : TeskSpec_get_subsubcomponent_by_symbol(spec, system, context);
+    if (owner == nullptr) {
+      error(env,
+            "Error in param instantiation via file:\nunable to resolve '%N', component instance "
+            "'%N' does not exist.\n",
+            name, context);
+    }
+    node_ptr local = TeskNode_get_uncontextualized_expr(nodes, name);
+    node_ptr type = TeskComponent_get_var_type(owner, local);
+    if (!TeskComponent_is_symbol_declared(owner, local) && type == nullptr) {
+      error(env,
+            "Error in param instantiation via file:\nunable to resolve '%N', parameter '%N' does "
+            "not belong to component '%N'.\n",
+            name, local, TeskComponent_get_name(owner));
+    }
+    if (!is_parameter(owner, local)) {
+      error(env,
+            "Error in param instantiation via file:\nAssignment refer to a symbol '%N' of "
+            "component '%N' that is not a parameter.\n",
+            local, TeskComponent_get_name(owner));
+    }
+    const int kind = node_get_type(value);
+    if (kind != NUMBER && kind != TRUE && kind != FALSE) {
+      error(env,
+            "Error in param instantiation via file:\n'%N' has been assigned with value '%N' but "
+            "'%N' is neither an integer nor a boolean\n",
+            name, value, value);
+    }
+    if (!is_permitted_type(type)) {
+      error(env,
+            "Error in param instantiation via file:\n'%N' has type '%N' which is not a permitted "
+            "type for an architectural parameter.\n",
+            name, type_text(env, type));
+    }
+    if (!value_fits(type, value)) {
+      error(env,
+            "Error in param instantiation via file:\n'%N' has type '%N' but its value is equal to "
+            "'%N'.\n",
+            name, type_text(env, type), value);
+    }
+  }
+}

@@ -1,0 +1,204 @@
+// Syntactic checks of parametric architectures: names, index variables and
+// sizes of parametric declarations, the report of architecture parameters
+// left without a value, and parameter-assignment files against the
+// contract model.
+#include <functional>
+#include <string>
+
+#include "korvu/core/utils/Olist.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskParamSyntacticCheck.h"
+#include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tests/unit/tesk/core/param/param_spec_env.h"
+
+namespace {
+
+class ParamChecksTest : public ParamSpecTest {
+ protected:
+  // T: INPUT x : 0..1; PARAMETER W : integer; PARAMETER B : boolean.
+  // C (the system): PARAMETER N; INPUT a; OUTPUT p : array 0..2; SUB s : T.
+  void SetUp() override {
+    ParamSpecTest::SetUp();
+    t = add_type("T");
+    declare_port(t, port(TESK_DIRECTION_INPUT, "x", node(TWODOTS, num(0), num(1))));
+    declare_parameter(t, "W");
+    node_ptr b = parameter("B", boolean());
+    TeskComponent_declare_symbol(t, b);
+    TeskComponent_declare_interface_var(t, b);
+    c = add_type("C", true);
+    declare_parameter(c, "N");
+    declare_port(c, port(TESK_DIRECTION_INPUT, "a", boolean()));
+    declare_port(c, port(TESK_DIRECTION_OUTPUT, "p", sized(num(2), boolean())));
+    add_sub(c, "s", "T");
+  }
+  node_ptr range(node_ptr lo, const char* i, node_ptr hi, int line = 1) {
+    return node(CONS, fresh(LE, lo, name_at(i, line), line), node(LT, atom(i), hi));
+  }
+  void param_connection(node_ptr left, node_ptr right, std::vector<node_ptr> ranges) {
+    Olist_ptr list = Olist_create();
+    for (node_ptr r : ranges) Olist_append(list, r);
+    TeskComponent_add_param_connection(c,
+                                       ParamTeskConnection_create(env, left, right, nullptr, list));
+  }
+  // SUB name : array size of type, under the guard.
+  void sub_array(const char* name, const char* type, node_ptr size, int line = 1) {
+    node_ptr decl =
+        fresh(TESK_SUB_ARRAY, node(CONS, atom(name), atom(type)), sized(size, boolean()), line);
+    node_ptr entry = fresh(TESK_PARAM_SUB, decl, nullptr, line);
+    Olist_append(TeskComponent_get_param_sub_list(c), entry);
+    insert_assoc(TeskComponent_get_param_sub_assoc(c), atom(name), entry);
+  }
+  std::string checked(const std::function<void()>& check) {
+    clear_errors();
+    return ok(check) ? "<ok>" : errors();
+  }
+  std::string declarations() {
+    return checked([&] { TeskSyntacticCheck_check_param_declarations(spec); });
+  }
+
+  TeskComponent_ptr t = nullptr;
+  TeskComponent_ptr c = nullptr;
+};
+
+TEST_F(ParamChecksTest, WellFormedDeclarationsPass) {
+  sub_array("r", "T", atom("N"));
+  param_connection(formula("r[i].x"), formula("big_or(for 0 <= j < N, p[j] & a)"),
+                   {range(num(0), "i", atom("N"))});
+  connect(c, formula("s.x"), formula("p[0]"));
+  add_param_port(c, port(TESK_DIRECTION_OUTPUT, "q", sized(atom("N"), boolean())),
+                 formula("N > 1"));
+  TeskComponent_add_parameter_assumption(c, formula("N < 4"));
+  EXPECT_EQ(declarations(), "<ok>");
+}
+
+TEST_F(ParamChecksTest, BadDeclarationsAreReported) {
+  const struct {
+    const char* what;
+    std::function<void()> add;
+    const char* message;
+  } cases[] = {
+      {"index bound twice",
+       [&] {
+         param_connection(formula("p[i]"), formula("a"),
+                          {range(num(0), "i", num(2), 4), range(num(0), "i", num(1), 4)});
+       },
+       "Error at line 4:\nIndex variable 'i' declared twice in the same connection.\n"},
+      {"iterative operator in a bound",
+       [&] {
+         param_connection(formula("p[i]"), formula("a"),
+                          {range(num(0), "i", formula("count(for 0 <= j < 2, p[j])"))});
+       },
+       "Error at line 1: iterative formula 'count(for 0 <= j< 2, p[j])' should be expanded.\n"},
+      {"index named like a port",
+       [&] { param_connection(formula("p[0]"), formula("a"), {range(num(0), "a", num(2), 3)}); },
+       "Error at line 3:\nIndex variable 'a' has been already declared as COMPONENT's "
+       "variable.\n"},
+      {"negative array size", [&] { sub_array("r", "T", num(-1)); },
+       "Error: invalid size of array in SUB definition of array 'r' on component 'C' \n\tcons "
+       "array size has to be greater or equal to 0 \n"},
+      {"array of an unknown type", [&] { sub_array("r", "U", num(2)); },
+       "Error: SUB definition of array 'r' over non existing component 'U'\n"},
+      {"size over a port", [&] { sub_array("r", "T", atom("a"), 5); },
+       "Error at line 5:\n'a' is not an architectural parameter but\n is considered as part of the "
+       "size of subcomponent array 'r'\n"},
+      {"assumption over a port",
+       [&] { TeskComponent_add_parameter_assumption(c, formula("N > 0 & a")); },
+       "Error: 'a' used in the parameter assumption '(N > 0 & a)' is not\n\tdefined as a parameter "
+       "on component 'C' \n"},
+      {"undefined name in a guard",
+       [&] { add_param_port(c, port(TESK_DIRECTION_OUTPUT, "q", boolean()), formula("N > k")); },
+       "Error at line 1, in expression 'N > k', 'k' is not defined\n"},
+      {"element beyond a known array size",
+       [&] {
+         sub_array("r", "T", num(3));
+         connect(c, formula("r[3].x"), formula("0"));
+       },
+       "Error at line 1, in expression 'r[3].x', 'r[3].x' is not defined\n"},
+      {"index over a subcomponent port",
+       [&] { param_connection(formula("p[s.x]"), formula("a"), {range(num(0), "i", num(2))}); },
+       "Error at line 1: right side of array 'p' cannot contains DOT expressions\n"},
+      {"nested operators over one index",
+       [&] {
+         connect(c, formula("a"), formula("big_or(for 0 <= i < 2, big_and(for 0 <= i < 2, p[i]))"));
+       },
+       "Error at line 1:\nIndex variable 'i' is declared in different levels of the expression "
+       "'big_or(for 0 <= i< 2, big_and(for 0 <= i< 2, p[i]))'\n"},
+      {"contract index unlike its range's",
+       [&] {
+         TeskComponent_add_param_contract(
+             c, ParamTeskContract_create(env, atom("k"), name_at("j", 6), formula("TRUE"),
+                                         formula("p[j]"), nullptr,
+                                         IterationBound_create(env, range(num(0), "i", num(2)))));
+       },
+       "Error at line 6:\nIn ParamContract 'k', index var 'j' differs from iteration bound index "
+       "var 'i'.\n"},
+      {"target connected twice",
+       [&] {
+         connect(c, formula("s.x"), formula("0"));
+         connect(c, formula("s.x"), formula("1"));
+       },
+       "\nError: in component C, symbol s.x is referenced in\nCONNECTION s.x := 1;\nbut is has "
+       "been already referenced\n\n"},
+  };
+  for (const auto& k : cases) {
+    TearDown();
+    SetUp();
+    k.add();
+    EXPECT_EQ(declarations(), k.message) << k.what;
+  }
+}
+
+TEST_F(ParamChecksTest, ParametersLeftWithoutValueAreListedThenFail) {
+  add_param_port(t, port(TESK_DIRECTION_OUTPUT, "o", sized(atom("W"), boolean())), nullptr);
+  ASSERT_TRUE(instantiate()) << errors();
+  EXPECT_EQ(checked([&] { TeskSyntacticCheck_check_param_instantiations(instantiator); }),
+            "Error: the following parameter were not instantiated:\nparameter: 'W', comptype: "
+            "'T'\n");
+
+  // Given by a connection, nothing is left.
+  TearDown();
+  SetUp();
+  add_param_port(t, port(TESK_DIRECTION_OUTPUT, "o", sized(atom("W"), boolean())), nullptr);
+  connect(c, formula("s.W"), formula("2"));
+  ASSERT_TRUE(instantiate()) << errors();
+  EXPECT_EQ(checked([&] { TeskSyntacticCheck_check_param_instantiations(instantiator); }), "<ok>");
+}
+
+TEST_F(ParamChecksTest, AssignmentFilesAreCheckedAgainstTheContractModel) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"N = 2, s.W = 3, s.B = TRUE", "<ok>"},
+      {"s.B = 3",
+       "Error in param instantiation via file:\n's.B' has type 'boolean' but its value is equal "
+       "to '3'.\n"},
+      {"s.x = 1",
+       "Error in param instantiation via file:\nAssignment refer to a symbol 'x' of component 'T' "
+       "that is not a parameter.\n"},
+      {"u.W = 1",
+       "Error in param instantiation via file:\nunable to resolve 'u.W', component instance 'u' "
+       "does not exist.\n"},
+      {"s.K = 1",
+       "Error in param instantiation via file:\nunable to resolve 's.K', parameter 'K' does not "
+       "belong to component 'T'.\n"},
+      {"N = TRUE",
+       "Error in param instantiation via file:\n'N' has type 'integer' but its value is equal to "
+       "'TRUE'.\n"},
+  };
+  for (const auto& k : cases) {
+    TeskParamFileHandler_ptr handler = nullptr;
+    ASSERT_TRUE(ok([&] {
+      ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, k.text), 0);
+      handler = TeskParamFileHandler_create_from_cons(env, tesk_parsed);
+    }));
+    EXPECT_EQ(checked([&] { TeskSyntacticCheck_param_file_instantiation(spec, handler); }),
+              k.message)
+        << k.text;
+    TeskParamFileHandler_destroy(handler);
+  }
+}
+
+}  // namespace
