@@ -13,7 +13,7 @@ build/release/build.ninja: | deps
 
 build/test/build.ninja: | deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_SANITIZE=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_SANITIZE=ON -DTESK_WERROR=ON
 
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target tesk
@@ -25,7 +25,7 @@ run: release
 	cd examples && ../build/release/tesk -source hello.cmd
 
 test: test-build
-	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 60
 
 clean:
 	rm -rf build

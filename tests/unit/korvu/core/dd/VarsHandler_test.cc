@@ -127,7 +127,9 @@ TEST_F(VarsHandlerTest, RangesBetweenManyBlocks) {
   for (GroupInfo_ptr id : {moved, bottom, empty})
     EXPECT_TRUE(VarsHandler_release_group(handler, id));
   for (GroupInfo_ptr id : ids)
-    if (id != nullptr) EXPECT_TRUE(VarsHandler_release_group(handler, id));
+    if (id != nullptr) {
+      EXPECT_TRUE(VarsHandler_release_group(handler, id));
+    }
   EXPECT_EQ(printed(), "");
 }
 

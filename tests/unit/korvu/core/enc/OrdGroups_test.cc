@@ -13,7 +13,6 @@ namespace {
 
 // Stands in for the order-file reader of the front end: one name per line,
 // "x.1" read as bit 1 of x.
-KorvuEnv_ptr reader_env = nullptr;
 NodeList_ptr read_names(KorvuEnv_ptr env, FILE* file) {
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
   UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));

@@ -123,7 +123,9 @@ TEST_F(BddFsmPrintTest, CsvTableHasOneRowPerTransition) {
     }
     ASSERT_EQ(cells.size(), 7u) << line;
     EXPECT_EQ(cells[4], cells[0]) << line;
-    if (row == 0) EXPECT_EQ(cells[5], "1");
+    if (row == 0) {
+      EXPECT_EQ(cells[5], "1");
+    }
     line_start = end + 1;
   }
 }
