@@ -117,10 +117,12 @@ TEST_F(BdpTest, GarbageCollectionFreesDeadNodesAndCleansTheCache) {
 TEST_F(BdpTest, DelayedDereferenceKeepsTheNodeUntilTheRowTurns) {
   BdpNode* f = Bdp_bddAnd(dd, var(0), var(1));
   Bdp_Ref(f);
+  const int slot = dd->nextDead;
   Bdp_DelayedDerefBdd(dd, f);
   BdpNode* F = bdpRegular(f);
   EXPECT_EQ(F->ref, 1u);
-  EXPECT_GE(bdpIsInDeathRow(dd, F), 0);
+  EXPECT_EQ(bdpIsInDeathRow(dd, F), slot);
+  EXPECT_EQ(bdpTimesInDeathRow(dd, F), 1);
   for (int k = 0; k < dd->deathRowDepth; k++) {
     BdpNode* g = Bdp_bddAnd(dd, var(2 + k % 5), Bdp_Not(var(8 + k % 7)));
     Bdp_Ref(g);

@@ -8,6 +8,7 @@
 
 #include "quorvex/Prover.h"
 #include "quorvex/Random.h"
+#include "unit/cpu_clock.h"
 
 namespace quorvex {
 namespace {
@@ -147,7 +148,13 @@ TEST(Utils, AigListText) {
   EXPECT_EQ(aiglist2str({}), "[ ]");
   EXPECT_EQ(aiglist2str({AigManager::aig_not(x3), a, 0, m.aig_false()}),
             "[ ~v3 {" + std::to_string(aig_id(a)) + "} <ERR>~v0 ]");
-  EXPECT_GE(get_cpu_time_sec(), 0.0);
+  // User plus system time in seconds, between two readings of the kernel's
+  // clock.
+  const int64_t before_us = cpuclock::total_us();
+  const double seconds = get_cpu_time_sec();
+  const int64_t after_us = cpuclock::total_us();
+  EXPECT_GE(seconds, before_us / 1e6 - 1e-9);
+  EXPECT_LE(seconds, after_us / 1e6 + 1e-9);
   EXPECT_GT(get_mem_used_bytes(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include "smtsolver/api/FileStream.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/System.h"
+#include "unit/cpu_clock.h"
 
 namespace {
 
@@ -69,7 +70,15 @@ TEST(System, VersionLineHasItsFixedShape) {
 }
 
 TEST(System, CpuTimeAndMemoryFigures) {
-  EXPECT_GE(brox::get_cpu_time_sec(), 0.0);
+  // User plus system time in seconds: between two readings of the kernel's
+  // clock, and it follows the work done.
+  const int64_t before_us = cpuclock::total_us();
+  const double seconds = brox::get_cpu_time_sec();
+  const int64_t after_us = cpuclock::total_us();
+  EXPECT_GE(seconds, before_us / 1e6 - 1e-9);
+  EXPECT_LE(seconds, after_us / 1e6 + 1e-9);
+  cpuclock::burn_user_us(30000);
+  EXPECT_GE(brox::get_cpu_time_sec() - seconds, 0.029);
   EXPECT_GT(brox::get_mem_used_bytes(), 0u);
   std::ifstream meminfo("/proc/meminfo");
   std::string key;

@@ -1,5 +1,7 @@
 #include "tesk/core/TeskSpec.h"
 
+#include <functional>
+
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "tesk_test_env.h"
@@ -71,21 +73,44 @@ TEST_F(TeskSpecTest, PortsAndParametersGetTheirKindsAndDirections) {
 }
 
 TEST_F(TeskSpecTest, DeclarationErrorsAreReportedWithTheirTexts) {
+  // Each row declares one clashing symbol in a component that already has
+  // the output port o and the interface define d.
   struct Case {
     const char* what;
+    std::function<void(TeskComponent_ptr)> clash;
     const char* expected;
   };
   const Case cases[] = {
-      {"continuous parameter", "Error at line 7: parameter p declared of type continuous\n"},
-      {"event parameter", "Error at line 7: parameter p declared of type event\n"},
+      {"continuous parameter",
+       [&](TeskComponent_ptr comp) {
+         declare(comp, parameter("p", node(CONTINUOUS, nullptr, nullptr), 7));
+       },
+       "Error at line 7: parameter p declared of type continuous\n"},
+      {"event parameter",
+       [&](TeskComponent_ptr comp) { declare(comp, parameter("p", event(), 7)); },
+       "Error at line 7: parameter p declared of type event\n"},
       {"define over a port",
+       [&](TeskComponent_ptr comp) {
+         TeskComponent_declare_interface_define(comp, define("o", num(1), 7));
+       },
        "Error: at line 7: DEFINE o already declared as a port.\nDEFINE is no more a synonym for "
        "CONNECTION, now it allows,\nas in the SMV language, to assign a name to an expression.\n"},
       {"port over a define",
+       [&](TeskComponent_ptr comp) {
+         TeskComponent_declare_interface_var(comp, port(TESK_DIRECTION_INPUT, "d", boolean(), 7));
+       },
        "Error: at line 7: symbol d already declared as a DEFINE.\nDEFINE is no more a synonym for "
        "CONNECTION, now it allows,\nas in the SMV language, to assign a name to an expression.\n"},
-      {"define twice", "Error: at line 7: DEFINE d already declared.\n"},
-      {"duplicate port", "Error at line 7: duplicated declaration of o\n"},
+      {"define twice",
+       [&](TeskComponent_ptr comp) {
+         TeskComponent_declare_refinement_define(comp, define("d", num(1), 7));
+       },
+       "Error: at line 7: DEFINE d already declared.\n"},
+      {"duplicate port",
+       [&](TeskComponent_ptr comp) {
+         TeskComponent_declare_symbol(comp, port(TESK_DIRECTION_INPUT, "o", boolean(), 7));
+       },
+       "Error at line 7: duplicated declaration of o\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,23 +119,7 @@ TEST_F(TeskSpecTest, DeclarationErrorsAreReportedWithTheirTexts) {
     TeskComponent_ptr comp = component("C");
     declare(comp, port(TESK_DIRECTION_OUTPUT, "o", boolean()));
     TeskComponent_declare_interface_define(comp, define("d", atom("o")));
-    const std::string what = c.what;
-    const bool done = ok([&] {
-      if (what == "continuous parameter") {
-        declare(comp, parameter("p", node(CONTINUOUS, nullptr, nullptr), 7));
-      } else if (what == "event parameter") {
-        declare(comp, parameter("p", event(), 7));
-      } else if (what == "define over a port") {
-        TeskComponent_declare_interface_define(comp, define("o", num(1), 7));
-      } else if (what == "port over a define") {
-        TeskComponent_declare_interface_var(comp, port(TESK_DIRECTION_INPUT, "d", boolean(), 7));
-      } else if (what == "define twice") {
-        TeskComponent_declare_refinement_define(comp, define("d", num(1), 7));
-      } else {
-        TeskComponent_declare_symbol(comp, port(TESK_DIRECTION_INPUT, "o", boolean(), 7));
-      }
-    });
-    EXPECT_FALSE(done);
+    EXPECT_FALSE(ok([&] { c.clash(comp); }));
     EXPECT_EQ(errors(), c.expected);
     TeskComponent_destroy(comp);
   }

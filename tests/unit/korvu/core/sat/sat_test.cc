@@ -15,6 +15,7 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/util.h"
 #include "tests/unit/tabri/core/rbc/rbc_test_env.h"
+#include "unit/cpu_clock.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST_F(SatTest, OptionAcceptsOnlyCdclSat) {
   EXPECT_TRUE(accepted);
   EXPECT_STREQ(static_cast<const char*>(OptsHandler_get_option_value(opts, "sat_solver")),
                "CdclSat");
-  te.protect([&] { accepted = OptsHandler_set_option_value(opts, "sat_solver", "othersolver"); }, &err);
+  te.protect([&] { accepted = OptsHandler_set_option_value(opts, "sat_solver", "othersolver"); },
+             &err);
   EXPECT_FALSE(accepted);
   EXPECT_NE(err.find("The available SAT solvers are: CdclSat \n"), std::string::npos) << err;
 }
@@ -205,10 +207,14 @@ TEST_F(SatTest, ModelsAreCachedUntilTheNextSolve) {
   std::vector<bool> m = be_model(12);
   EXPECT_TRUE(m[1]);
   EXPECT_FALSE(m[4]);
+  const int64_t before_us = cpuclock::user_us();
   ASSERT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_SATISFIABLE_PROBLEM);
+  const int64_t after_us = cpuclock::user_us();
   EXPECT_EQ(base()->model, nullptr);
   EXPECT_NE(SatSolver_get_model(base()), nullptr);
-  EXPECT_GE(SatSolver_get_last_solving_time(base()), 0);
+  // The time of that solve alone, in milliseconds.
+  const long solving = SatSolver_get_last_solving_time(base());
+  EXPECT_TRUE(solving >= 0 && solving <= (after_us - before_us) / 1000 + 1) << solving;
 }
 
 TEST_F(SatTest, AssumptionsAndConflicts) {

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "unit/cpu_clock.h"
+
 // Under the address sanitizer a failed allocation must come back as null, as
 // it does in a plain build, so the out-of-memory path can be tested.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -19,10 +23,16 @@ class HomeGuard {
     const char* old = getenv("HOME");
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value) setenv("HOME", value, 1); else unsetenv("HOME");
+    if (value)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
   }
   ~HomeGuard() {
-    if (had_) setenv("HOME", old_.c_str(), 1); else unsetenv("HOME");
+    if (had_)
+      setenv("HOME", old_.c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:
@@ -103,7 +113,21 @@ TEST(FileSearch, FirstDirectoryThatHoldsTheFile) {
 
 TEST(Process, LimitsAndTimes) {
   EXPECT_GT(getSoftDataLimit(), 0u);
-  EXPECT_GE(util_cpu_time(), 0);
+  // User time in milliseconds, children included: between two readings of
+  // the kernel's clock, and it follows the work done.
+  auto kernel_user_us = [] {
+    rusage self, children;
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return cpuclock::micros(self.ru_utime) + cpuclock::micros(children.ru_utime);
+  };
+  const int64_t before = kernel_user_us();
+  const long ms = util_cpu_time();
+  const int64_t after = kernel_user_us();
+  EXPECT_GE(ms * 1000, before - 2000);  // each of two figures is truncated
+  EXPECT_LE(ms * 1000, after);
+  cpuclock::burn_user_us(30000);
+  EXPECT_GE(util_cpu_time() - ms, 28);
   char* buf = nullptr;
   size_t len = 0;
   FILE* mem = open_memstream(&buf, &len);

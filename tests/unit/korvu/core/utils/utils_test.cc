@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/cpu_clock.h"
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
@@ -317,8 +319,17 @@ TEST(Utils, Timers) {
   EXPECT_EQ(line.rfind("TIMER t # msg # ", 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - std::strlen(kRunning)), kRunning) << line;
   fclose(f);
-  EXPECT_GE(TimerBench_stop(t), 0);
+  // The lap measures the processor time used while it ran, in milliseconds.
+  const int64_t lap_start_us = cpuclock::user_us();
+  TimerBench_start(t);
+  cpuclock::burn_user_us(20000);
+  const int64_t lap = TimerBench_stop(t);
+  const int64_t lap_end_us = cpuclock::user_us();
+  EXPECT_GE(lap, 19);
+  EXPECT_LE(lap, (lap_end_us - lap_start_us) / 1000 + 1);
   EXPECT_FALSE(TimerBench_is_running(t));
+  EXPECT_EQ(TimerBench_get_time(t), lap);
+  EXPECT_EQ(TimerBench_get_laps(t), 3);
   TimerBench_reset(t);
   EXPECT_EQ(TimerBench_get_laps(t), 0);
   EXPECT_EQ(TimerBench_get_time(t), 0);
