@@ -1,0 +1,59 @@
+// The simplifying term constructor a term manager calls: one simplification
+// function per operator tag, then one cached step of its own normalizer at the
+// root. Functions and rules build through the same manager, so every subterm
+// they make is simplified in turn.
+#ifndef SMTSOLVER_OPERATIONS_STDTERMSIMPLIFIER_H
+#define SMTSOLVER_OPERATIONS_STDTERMSIMPLIFIER_H
+
+#include <deque>
+
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/operations/TermNormalizer.h"
+#include "smtsolver/terms/TermSimplifier.h"
+
+namespace brox {
+
+class Logger;
+class TermManager;
+
+class StdTermSimplifier : public TermSimplifier {
+ public:
+  // Builds the simplified term of a symbol and arguments; never null. It may
+  // reorder the argument list in place. The base builds the plain term.
+  class simpl_fun {
+   public:
+    virtual ~simpl_fun() = default;
+    virtual const Term_* operator()(TermManager* mgr, const Symbol* s, TermList& args);
+  };
+
+  // Registers the standard set of simplification functions.
+  explicit StdTermSimplifier(TermManager* mgr);
+  ~StdTermSimplifier() override;
+  StdTermSimplifier(const StdTermSimplifier&) = delete;
+  StdTermSimplifier& operator=(const StdTermSimplifier&) = delete;
+
+  // Takes ownership of f; throws (keeping the first function, leaving f with
+  // the caller) when the tag already has one.
+  void register_simplification(SymbolTag::tag tag, simpl_fun* f);
+  // The normalizer owns the rule from then on.
+  void register_normalization(TermNormalizer::norm_fun* rule);
+
+  const Term_* operator()(const Symbol* s, const TermList& args) override;
+
+  void set_logger(Logger* l) { normalizer.set_logger(l); }
+  TermNormalizer& get_normalizer() { return normalizer; }
+  size_t simplification_count() const { return table.size(); }
+
+ private:
+  TermManager* mgr;
+  hsh::HashMap<SymbolTag::tag, simpl_fun*> table;
+  TermNormalizer normalizer;
+  // One argument list per nesting level of simplification: the caller's list
+  // may be the manager's scratch list, which nested constructions overwrite.
+  std::deque<TermList> arg_lists;
+  size_t depth = 0;
+};
+
+}  // namespace brox
+
+#endif

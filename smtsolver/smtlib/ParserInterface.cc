@@ -1,0 +1,19 @@
+#include "smtsolver/smtlib/ParserInterface.h"
+
+namespace brox {
+
+size_t ParserInterface::flex_get_input(std::istream* in, char* buf, size_t room) {
+  size_t stored = 0;
+  while (room > 0) {
+    const std::streamsize got = in->readsome(buf + stored, static_cast<std::streamsize>(room));
+    if (got > 0 || in->eof()) return stored + static_cast<size_t>(got > 0 ? got : 0);
+    if (stored > 0) return stored;
+    const int c = in->get();
+    if (in->fail() || in->bad()) return stored;
+    buf[stored++] = static_cast<char>(c);
+    --room;
+  }
+  return stored;
+}
+
+}  // namespace brox

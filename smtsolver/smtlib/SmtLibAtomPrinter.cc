@@ -1,0 +1,182 @@
+// One term as one SMT-LIB expression, binding with let only the subterms it
+// repeats; the text of shared-variable subterms is bound inside the
+// quantifier that binds their variables.
+#include <memory>
+#include <sstream>
+
+#include "smtsolver/foundation/Sort.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox {
+
+namespace {
+
+// Operators whose terms are bound only from four references on.
+bool is_cheap(SymbolTag::tag tag) {
+  return (tag >= SymbolTag::PLUS && tag <= SymbolTag::FLOOR) ||
+         (tag >= SymbolTag::BV_NEG && tag <= SymbolTag::BV_SEXT) ||
+         (tag >= SymbolTag::FP_NEG && tag <= SymbolTag::FP_AS_IEEEBV);
+}
+
+class CountCallback {
+ public:
+  explicit CountCallback(hsh::HashMap<const Term_*, uint32_t>& counts) : counts(counts) {}
+  VisitResult visit(const Term_* t, bool preorder) {
+    if (!preorder) return PROCEED;
+    const uint64_t arity = t->get_arity();
+    for (uint64_t i = 0; i < arity; ++i) ++counts[t->get_child(i)];
+    return PROCEED;
+  }
+
+ private:
+  hsh::HashMap<const Term_*, uint32_t>& counts;
+};
+
+bool id_lt(const Term_* a, const Term_* b) {
+  return a->get_id() < b->get_id();
+}
+
+}  // namespace
+
+void SmtLibTermPrinter::write_binding(std::ostream& out, const Term_* t, LabelMap& labels) {
+  print_define_start(out, labels[t], t);
+  do_print_atom(t, out, labels);
+  print_define_end(out, t);
+}
+
+void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share) {
+  struct Flags {
+    SmtLibTermPrinter* p;
+    bool saved_newlines;
+    ~Flags() {
+      p->newlines = saved_newlines;
+      p->term_only = false;
+      p->free_var_sets.clear();
+    }
+  } restore{this, newlines};
+  newlines = false;
+  term_only = true;
+  open_bindings = 0;
+  free_vars.clear();
+  LabelMap labels;
+  if (share) {
+    hsh::HashMap<const Term_*, uint32_t> counts;
+    CountCallback callback(counts);
+    TermVisitor<CountCallback> visitor(callback, true);
+    visitor.visit(t, false);
+    TermList candidates;
+    for (const auto& [u, n] : counts) {
+      if (n < 2 || u->get_arity() == 0) continue;
+      if (n < 4 && is_cheap(manager->get_tag(u->get_symbol()))) continue;
+      candidates.push_back(u);
+    }
+    sortimpl::sort(candidates.data(), candidates.size(), id_lt);
+    if (!candidates.empty()) free_var_sets = manager->get_free_variable_set_map(t);
+    std::string label;
+    for (const Term_* c : candidates) {
+      get_define_label(c, label);
+      labels[c] = label;
+    }
+    for (const Term_* c : candidates) {
+      if (!free_var_sets.contains(c)) write_binding(out, c, labels);
+    }
+  }
+  do_print_atom(t, out, labels);
+  print_end(out);
+}
+
+// The explicit stack keeps deep terms off the call stack. A quantifier's body
+// goes to a buffer first, so that the bindings of the subterms over its
+// variable can be written before it.
+void SmtLibTermPrinter::do_print_atom(const Term_* root, std::ostream& root_out, LabelMap& labels) {
+  struct Frame {
+    Frame(const Term_* t, std::ostream* out) : t(t), out(out) {}
+    const Term_* t;
+    std::ostream* out;
+    uint64_t next = 0;
+    std::unique_ptr<std::ostringstream> body;
+  };
+  std::vector<Frame> stack;
+  stack.emplace_back(root, &root_out);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.t == nullptr) {
+      *f.out << ")";
+      stack.pop_back();
+      continue;
+    }
+    const Term_* t = f.t;
+    const Symbol* s = t->get_symbol();
+    const uint64_t arity = s->get_arity();
+    std::ostream& out = *f.out;
+    const DataType* bound = nullptr;
+    const bool quantifier = arity > 0 && manager->is_quantifier(s, &bound);
+    const bool congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
+    if (f.next == 0) {
+      if (arity > 0) out << "(";
+      out << to_smtlib(s);
+      if (quantifier) {
+        out << " ((" << to_smtlib(t->get_child(0)->get_symbol()) << " " << to_smtlib(bound)
+            << ")) ";
+        f.body = std::make_unique<std::ostringstream>();
+        f.next = 2;
+        const Term_* body = t->get_child(1);
+        auto label = labels.find(body);
+        if (label != labels.end()) {
+          *f.body << label->second;
+          continue;
+        }
+        std::ostream* target = f.body.get();
+        stack.emplace_back(body, target);
+        continue;
+      }
+      if (congruence) out << " (-";
+    }
+    if (quantifier) {
+      // The body is written; now the bindings over the bound variable.
+      const Symbol* var = t->get_child(0)->get_symbol();
+      TermList inner;
+      for (const auto& [u, label] : labels) {
+        auto vars = free_var_sets.find(u);
+        if (vars != free_var_sets.end() && vars->second.contains(var)) inner.push_back(u);
+      }
+      sortimpl::sort(inner.data(), inner.size(), id_lt);
+      const int before = open_bindings;
+      for (const Term_* u : inner) write_binding(out, u, labels);
+      for (const Term_* u : inner) labels.erase(u);
+      out << f.body->str();
+      for (int i = before; i < open_bindings; ++i) out << ")";
+      open_bindings = before;
+      out << ")";
+      stack.pop_back();
+      continue;
+    }
+    if (f.next == arity) {
+      if (congruence) out << ")";
+      if (arity > 0) out << ")";
+      stack.pop_back();
+      continue;
+    }
+    const uint64_t i = f.next++;
+    const Term_* arg = t->get_child(i);
+    out << " ";
+    const bool wrap = needs_to_real(s, i, arg);
+    if (wrap) out << "(to_real ";
+    auto label = labels.find(arg);
+    if (label != labels.end() || arg->get_arity() == 0) {
+      out << (label != labels.end() ? label->second : to_smtlib(arg->get_symbol()));
+      if (wrap) out << ")";
+      continue;
+    }
+    if (wrap) {
+      // The closing parenthesis follows the argument: a small frame of its
+      // own writes it.
+      stack.emplace_back(nullptr, &out);
+    }
+    stack.emplace_back(arg, &out);
+  }
+}
+
+}  // namespace brox

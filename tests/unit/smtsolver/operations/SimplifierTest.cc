@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+using brox::TermManager;
+
+struct SimplifierTest : ::testing::Test {
+  SimplifierTest() {
+    tm.simplifier = &simpl;
+    tm.simplify_enabled = true;
+    read(
+        "(declare-fun x () Int)(declare-fun y () Int)(declare-fun r () Real)"
+        "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun f (Int) Int)"
+        "(declare-fun a () (Array Int Int))(define-fun c0 () (Array Int Int) ((as const "
+        "(Array Int Int)) 0))(define-fun c5 () (Array Int Int) ((as const (Array Int Int)) 5))");
+  }
+  const Term_* read(const std::string& text) {
+    std::istringstream in(text);
+    const brox::TermList& list = reader.parse_list(in);
+    return list.empty() ? nullptr : list.back();
+  }
+  std::string simplified(const std::string& term) {
+    const Term_* t = read("(assert " + term + ")");
+    brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
+    std::ostringstream out;
+    printer.print_atom(out, t, false);
+    return out.str();
+  }
+  const Term_* con(const char* name) { return tm.make_constant(tm.signature->get_symbol(name)); }
+
+  TermManager tm;
+  brox::StdTermSimplifier simpl{&tm};
+  brox::SmtLib2Parser reader{&tm};
+};
+
+TEST_F(SimplifierTest, CanonicalForms) {
+  // x, y (Int) and r (Real) were declared in this order, so id(x) < id(y).
+  struct Case {
+    const char* term;
+    const char* result;
+  };
+  const Case cases[] = {
+      // Arithmetic atoms: polynomial normal form, integer tightening.
+      {"(<= (* 2 x) 3)", "(<= x 1)"},
+      {"(= (* 2 x) 3)", "false"},
+      {"(= (* 2 x) 4)", "(= x 2)"},
+      {"(<= (* (- 2) x) 3)", "(<= (- 1) x)"},
+      {"(<= (* (/ 1 2) r) (/ 1 3))", "(<= r (/ 2 3))"},
+      {"(<= y x)", "(<= y x)"},
+      {"(= y x)", "(= x y)"},
+      {"(= (+ y (* (- 1) x)) 0)", "(= x y)"},
+      {"(= (+ x y) 0)", "(= (+ x y) 0)"},
+      {"(<= (+ (* 2 x) (* 4 y)) 6)", "(<= (+ x (* 2 y)) 3)"},
+      {"(<= (+ x y (* (- 1) x)) 1)", "(<= y 1)"},
+      {"(<= (+ x (* (- 1) x)) (- 1))", "false"},
+      {"(<= x x)", "true"},
+      {"(< 2 3)", "true"},
+      {"(= 2 3)", "false"},
+      {"(= x (/ 1 2))", "false"},
+      // A real monomial that cancels still prevents tightening.
+      {"(<= (+ x r (* (- 1) r)) (/ 1 2))", "(<= (to_real x) (/ 1 2))"},
+      {"(<= (+ x y (* (- 1) y)) (/ 1 2))", "(<= x 0)"},
+      // Sums, products, divisions, floors and powers.
+      {"(+ y x)", "(+ x y)"},
+      {"(+ x 0)", "x"},
+      {"(+ 3 4)", "7"},
+      {"(* x 3)", "(* 3 x)"},
+      {"(* 0 x)", "0"},
+      {"(* 1 x)", "x"},
+      {"(* 6 (/ 1 2))", "3"},
+      {"(/ r 0)", "(/ r (to_real 0))"},
+      {"(/ 0 r)", "0"},
+      {"(/ r 4)", "(* (/ 1 4) r)"},
+      {"(/ r 1)", "r"},
+      {"(/ 6 4)", "(/ 3 2)"},
+      {"(to_int (/ 7 2))", "3"},
+      {"(to_int (- (/ 7 2)))", "(- 4)"},
+      {"(to_int (+ x r))", "(+ x (to_int r))"},
+      {"(to_int (+ x (/ 1 2)))", "x"},
+      {"(pow x 2)", "(* x x)"},
+      {"(pow x 1)", "x"},
+      {"(pow x 0)", "1"},
+      {"(pow r (- 1))", "(/ (to_real 1) r)"},
+      {"(pow 2 3)", "8"},
+      {"(pow 2 (- 2))", "(/ 1 4)"},
+      {"(pow 0 (- 1))", "(/ (to_real 1) (to_real 0))"},
+      {"(pow r (/ 1 2))", "(pow r (/ 1 2))"},
+      {"(pow r 2147483648)", "(pow r (to_real 2147483648))"},
+      {"(pow r x)", "(pow r (to_real x))"},
+      // Congruences.
+      {"((_ divisible 1) x)", "true"},
+      {"((_ divisible 5) 10)", "true"},
+      {"((_ divisible 5) (- x 7))", "((_ divisible 5) (- x 2))"},
+      // Uninterpreted functions and arrays.
+      {"(= (f (+ 1 x)) (f (+ x 1)))", "true"},
+      {"(f (+ x 0))", "(f x)"},
+      {"(f (+ x y (* (- 1) y)))", "(f x)"},
+      {"(f (+ x (* (- 1) x)))", "(f 0)"},
+      {"(f (+ (* 2 x) 2))", "(f (+ (* 2 x) 2))"},
+      {"(select (store (store c0 1 5) 2 7) 1)", "5"},
+      {"(select (store (store c0 1 5) 2 7) 2)", "7"},
+      {"(select (store (store c0 1 5) 2 7) 3)", "0"},
+      {"(select c5 x)", "5"},
+      {"(select (store a 1 5) 1)", "(select (store a 1 5) 1)"},
+      {"(store (store a 1 5) 1 5)", "(store a 1 5)"},
+      {"(store (store a 1 4) 1 5)", "(store a 1 5)"},
+      {"(store (store a 2 4) 1 5)", "(store (store a 2 4) 1 5)"},
+      {"(store a 1 (select a 1))", "a"},
+      {"(store c5 1 5)", "((as const (Array Int Int)) 5)"},
+      {"(= c0 c5)", "false"},
+      {"(= (store (store c0 1 2) 3 4) (store (store c0 3 4) 1 2))", "true"},
+      {"(= (store c0 1 5) (store c5 1 5))", "false"},
+      {"(= (store c0 1 5) (store (store c0 2 0) 1 5))", "true"},
+      // Boolean connectives and if-then-else.
+      {"(and p p)", "p"},
+      {"(and p (not p))", "false"},
+      {"(and (not p) p)", "false"},
+      {"(and (not p) (not p))", "(not p)"},
+      {"(and q p)", "(and p q)"},
+      {"(and true false)", "false"},
+      {"(or false true)", "true"},
+      {"(or p false)", "p"},
+      {"(or (not q) q)", "true"},
+      {"(= p false)", "(not p)"},
+      {"(= false false)", "true"},
+      {"(= p (not p))", "false"},
+      {"(not (not (not p)))", "(not p)"},
+      {"(ite p x x)", "x"},
+      {"(ite true x y)", "x"},
+      {"(ite false x y)", "y"},
+      {"(ite (not p) x y)", "(ite (not p) x y)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(simplified(c.term), c.result) << c.term;
+}
+
+TEST_F(SimplifierTest, ValuesAndConversions) {
+  using brox::termsimpl::is_value;
+  const Term_* r = con("r");
+  const Term_* zero = tm.make_number(0);
+  tm.simplify_enabled = false;
+  const Term_* three_by_zero = tm.make_divide(tm.make_number(3), zero);
+  const Term_* r_by_zero = tm.make_divide(r, zero);
+  tm.simplify_enabled = true;
+  const brox::DataType* u = tm.get_simple_type("U", false);
+  const Term_* abstract = tm.make_constant(tm.make_symbol("@1", u));
+  struct Case {
+    const Term_* term;
+    bool flag;
+    bool value;
+  };
+  const Case cases[] = {
+      {tm.true_term, false, true},
+      {tm.make_number(brox::QNumber(1, 3)), false, true},
+      {r, false, false},
+      {three_by_zero, false, true},
+      {r_by_zero, false, false},
+      {read("(assert (store (store c0 1 2) 3 4))"), false, true},
+      {read("(assert (store a 1 2))"), false, false},
+      {abstract, false, false},
+      {abstract, true, true},
+      {tm.make_fprounding_even(), false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_value(&tm, c.term, c.flag), c.value) << c.term->to_str();
+
+  const Term_* v = tm.make_constant(tm.make_symbol("v", tm.get_bv_type(8)));
+  struct Conv {
+    const Term_* term;
+    const Term_* expected;
+  };
+  const Conv conversions[] = {
+      {tm.make_int_to_bv(8, tm.make_number(300)), tm.make_bv_number(44, 8)},
+      {tm.make_int_to_bv(8, tm.make_number(-1)), tm.make_bv_number(255, 8)},
+      {tm.make_int_to_bv(8, tm.make_number(-256)), tm.make_bv_number(0, 8)},
+      {tm.make_int_to_bv(16, tm.make_int_from_sbv(v)), tm.make_bv_sign_extend(8, v)},
+      {tm.make_int_to_bv(8, tm.make_int_from_ubv(v)), v},
+      {tm.make_int_from_sbv(tm.make_bv_number(255, 8)), tm.make_number(-1)},
+      {tm.make_int_from_sbv(tm.make_bv_number(128, 8)), tm.make_number(-128)},
+      {tm.make_int_from_sbv(tm.make_bv_number(127, 8)), tm.make_number(127)},
+      {tm.make_int_from_ubv(tm.make_bv_number(255, 8)), tm.make_number(255)},
+  };
+  for (const Conv& c : conversions) EXPECT_EQ(c.term, c.expected) << c.term->to_str();
+  const Term_* narrow = tm.make_int_to_bv(4, tm.make_int_from_sbv(v));
+  EXPECT_TRUE(tm.is_int_to_bv(narrow->get_symbol()));
+
+  // Over a non-arithmetic sort a numeral goes second, two variables by age.
+  const Term_* w = tm.make_constant(tm.make_symbol("w", tm.get_bv_type(8)));
+  const Term_* five = tm.make_bv_number(5, 8);
+  EXPECT_EQ(tm.make_equal(five, v)->get_child(1), five);
+  EXPECT_EQ(tm.make_equal(w, v)->get_child(0), v);
+  EXPECT_EQ(tm.make_equal(five, tm.make_bv_number(6, 8)), tm.false_term);
+}
+
+TEST_F(SimplifierTest, Registration) {
+  EXPECT_EQ(simpl.simplification_count(), 19u);
+  const std::string message = [&] {
+    try {
+      simpl.register_simplification(brox::SymbolTag::EQ, nullptr);
+    } catch (const brox::Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("<no error>");
+  }();
+  EXPECT_EQ(message, "simplification for SymbolTag::EQ already registered");
+  // Constants never reach the simplifier; quantifiers have no function and
+  // are built as they are.
+  EXPECT_EQ(simpl(tm.true_symbol, {}), nullptr);
+  const Term_* v = tm.make_named_variable("v", tm.int_type);
+  const Term_* q = tm.make_exists(v, tm.make_leq(v, con("x")));
+  EXPECT_TRUE(tm.is_exists(q->get_symbol()));
+  // With simplification off the manager only checks types and hash-conses.
+  tm.simplify_enabled = false;
+  const Term_* plain = tm.make_and(con("p"), con("p"));
+  EXPECT_EQ(plain->get_symbol(), tm.and_symbol);
+}
+
+}  // namespace
