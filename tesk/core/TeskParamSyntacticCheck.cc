@@ -41,25 +41,10 @@ int line_of(node_ptr n) {
   return n != nullptr ? node_get_lineno(n) : 0;
 }
 
-template <typename T>
-std::vector<T> elements(Olist_ptr list) {
-  std::vector<T> result;
-  OLIST_FOREACH(list, it) result.push_back(static_cast<T>(Oiter_element(it)));
-  return result;
-}
-
-std::vector<node_ptr> members_of(Set_t set) {
-  std::vector<node_ptr> members;
-  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-    members.push_back(Set_GetMember(set, it));
-  }
-  return members;
-}
-
 std::vector<node_ptr> vars_of(KorvuEnv_ptr env, node_ptr e) {
   Set_t vars = Set_MakeEmpty();
   tesk_utils_get_vars_on_expr(env, e, &vars);
-  std::vector<node_ptr> result = members_of(vars);
+  std::vector<node_ptr> result = tesk_set_members(vars);
   Set_ReleaseSet(vars);
   return result;
 }
@@ -203,6 +188,10 @@ struct Checker {
       // port) needs no instance.
       if (TeskComponent_is_symbol_declared(current, name)) return;
       node_ptr context = car(name);
+      if (node_get_type(context) == SELF) {
+        check(current, cdr(name), current);
+        return;
+      }
       TeskComponent_ptr type = instance_type(current, context);
       if (type == nullptr) {
         undefined(name);
@@ -271,7 +260,7 @@ struct Checker {
   }
 
   void subcomponents() const {
-    for (node_ptr entry : elements<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
       if (cdr(entry) != nullptr) scope_check(cdr(entry), true);
       node_ptr decl = car(entry);
       if (node_get_type(decl) != TESK_SUB_ARRAY) continue;
@@ -301,7 +290,7 @@ struct Checker {
   }
 
   void ports() const {
-    for (node_ptr port : elements<node_ptr>(TeskComponent_get_param_ports(component))) {
+    for (node_ptr port : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
       node_ptr decl = ParamNodes_check_param_port_instance(port);
       if (cdr(port) != nullptr) scope_check(cdr(port), true);
       node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
@@ -313,7 +302,7 @@ struct Checker {
 
   void assumptions() const {
     for (node_ptr assumption :
-         elements<node_ptr>(TeskComponent_get_parameter_assumptions(component))) {
+         tesk_olist_items<node_ptr>(TeskComponent_get_parameter_assumptions(component))) {
       for (node_ptr var : vars_of(env, assumption)) {
         if (is_declared_parameter(component, var)) continue;
         fatal(env,
@@ -325,11 +314,12 @@ struct Checker {
   }
 
   void param_connections() const {
-    for (auto* c :
-         elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(component))) {
+    for (auto* c : tesk_olist_items<ParamTeskConnection_ptr>(
+             TeskComponent_get_param_connections(component))) {
       if (TeskComponent_is_param_connection_instantiated(component, c)) continue;
       std::vector<node_ptr> indexes;
-      for (auto* b : elements<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c))) {
+      for (auto* b :
+           tesk_olist_items<IterationBound_ptr>(ParamTeskConnection_get_iteration_bounds(c))) {
         node_ptr index = check_bound(b);
         if (contains(indexes, index)) {
           error(env,
@@ -342,7 +332,7 @@ struct Checker {
       node_ptr right = ParamTeskConnection_get_right_side(c);
       if (TeskNode_contains_iteratives_nodes(right)) {
         Set_t inner = TeskNode_get_it_index_vars_from_formula(nodes, right);
-        for (node_ptr index : members_of(inner)) {
+        for (node_ptr index : tesk_set_members(inner)) {
           if (TeskComponent_is_symbol_declared(component, index)) {
             Set_ReleaseSet(inner);
             error(env,
@@ -430,7 +420,7 @@ struct Checker {
 
   void connections() const {
     std::vector<node_ptr> targets;
-    for (node_ptr c : elements<node_ptr>(TeskComponent_get_connection_list(component))) {
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
       node_ptr target = tesk_normalize(env, car(c));
       for (node_ptr t : targets) {
         if (t != target) continue;
@@ -446,11 +436,12 @@ struct Checker {
   }
 
   void contracts() const {
-    for (auto* k : elements<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
       scope_check(TeskContract_get_assumption(k), true);
       scope_check(TeskContract_get_guarantee(k), true);
     }
-    for (auto* k : elements<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+    for (auto* k :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
       node_ptr name = ParamTeskContract_get_id(k);
       if (TeskComponent_is_param_contract_instantiated(component, name)) continue;
       std::vector<node_ptr> indexes;
@@ -500,7 +491,7 @@ void TeskSyntacticCheck_check_param_instantiations(TeskInstantiator_ptr instanti
   KorvuEnv_ptr env = node_env_of(TeskInstantiator_get_tesk_spec(instantiator));
   Set_t missing = TeskArchParamHandler_get_non_instantiated_parameters(instantiator);
   if (Set_IsEmpty(missing)) return;
-  const std::vector<node_ptr> pairs = members_of(missing);
+  const std::vector<node_ptr> pairs = tesk_set_members(missing);
   Set_ReleaseSet(missing);
   Tesk_warning_or_error_message(env, 1, "Error: the following parameter were not instantiated:\n");
   for (node_ptr pair : pairs) {
@@ -576,7 +567,7 @@ void TeskSyntacticCheck_param_file_instantiation(TeskSpec_ptr spec,
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   hash_ptr values = TeskParamFileHandler_get_param_assoc(handler);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
-  for (node_ptr name : members_of(TeskParamFileHandler_get_assigned_params(handler))) {
+  for (node_ptr name : tesk_set_members(TeskParamFileHandler_get_assigned_params(handler))) {
     auto* value = static_cast<node_ptr>(find_assoc(values, name));
     node_ptr context = TeskNode_pop_context(env, name);
     TeskComponent_ptr owner = context == nullptr || system == nullptr

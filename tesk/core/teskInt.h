@@ -7,6 +7,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -40,6 +42,22 @@ inline std::vector<node_ptr> tesk_assoc_keys(hash_ptr table) {
   while (st_gen(gen, &key, &value) != 0) keys.push_back(static_cast<node_ptr>(key));
   st_free_gen(gen);
   return keys;
+}
+
+// The members of a set and the elements of a list, so that either can
+// change while they are visited.
+inline std::vector<node_ptr> tesk_set_members(Set_t set) {
+  std::vector<node_ptr> members;
+  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    members.push_back(Set_GetMember(set, it));
+  }
+  return members;
+}
+template <typename T>
+std::vector<T> tesk_olist_items(Olist_ptr list) {
+  std::vector<T> items;
+  OLIST_FOREACH(list, it) items.push_back(static_cast<T>(Oiter_element(it)));
+  return items;
 }
 
 // A Boolean option of the contract package; its default where the package

@@ -42,21 +42,6 @@ using BoundGuard = std::unique_ptr<IterationBound_TAG, BoundDestroy>;
 using ListGuard = std::unique_ptr<Olist_TAG, ListDestroy>;
 using SetGuard = std::unique_ptr<Set_TAG, SetRelease>;
 
-template <typename T>
-std::vector<T> elements(Olist_ptr list) {
-  std::vector<T> result;
-  OLIST_FOREACH(list, it) result.push_back(static_cast<T>(Oiter_element(it)));
-  return result;
-}
-
-std::vector<node_ptr> members_of(Set_t set) {
-  std::vector<node_ptr> members;
-  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-    members.push_back(Set_GetMember(set, it));
-  }
-  return members;
-}
-
 // The number of index combinations of the integer ranges; none without a
 // range.
 long long combinations(const std::vector<IterationBound_ptr>& bounds) {
@@ -245,19 +230,19 @@ struct Definer {
   // 3. Iterative operators in contracts, assertions and connections.
   void iteratives() {
     auto fn = [&](node_ptr f) { return expand(f); };
-    for (auto* contract : elements<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
+    for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
       rewrite_contract(contract, fn);
     }
     rewrite_assertions(TeskComponent_get_ltlspec_list(d), true, fn);
     rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, fn);
-    for (node_ptr connection : elements<node_ptr>(TeskComponent_get_connection_list(d))) {
+    for (node_ptr connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(d))) {
       if (!TeskNode_contains_iteratives_nodes(cdr(connection))) continue;
       TeskComponent_update_connection(d, car(connection), expand(cdr(connection)));
     }
     // An operator whose range uses the connection's own index variables is
     // expanded once those are replaced by numbers (step 4).
     for (auto* connection :
-         elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
+         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       node_ptr right = ParamTeskConnection_get_right_side(connection);
       if (!TeskNode_contains_iteratives_nodes(right)) continue;
       SetGuard scope(connection_indexes(connection));
@@ -280,7 +265,7 @@ struct Definer {
   // 4. Connections replicated over ranges and switched by guards.
   void param_connections() {
     std::unordered_set<node_ptr> targets;
-    for (node_ptr c : elements<node_ptr>(TeskComponent_get_connection_list(d))) {
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(d))) {
       targets.insert(tesk_normalize(env, car(c)));
     }
     auto connect = [&](node_ptr left, node_ptr right, int line) {
@@ -291,7 +276,8 @@ struct Definer {
         Olist_append(TeskComponent_get_connection_list(d), node);
       }
     };
-    for (auto* c : elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
+    for (auto* c :
+         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       if (TeskComponent_is_param_connection_instantiated(d, c)) continue;
       TeskParamExprResolver_resolve_param_connection(inst, d, c);
       node_ptr left_before = ParamTeskConnection_get_left_side(c);
@@ -311,8 +297,8 @@ struct Definer {
       ListGuard open_list(ParamTeskConnection_get_non_instantiable_iter_bounds(c));
       ParamTeskConnection_normalize(c);
       ListGuard closed_list(ParamTeskConnection_get_instantiable_iter_bounds(c));
-      const auto open = elements<IterationBound_ptr>(open_list.get());
-      const auto closed = elements<IterationBound_ptr>(closed_list.get());
+      const auto open = tesk_olist_items<IterationBound_ptr>(open_list.get());
+      const auto closed = tesk_olist_items<IterationBound_ptr>(closed_list.get());
       bool decided = open.empty() || ParamTeskConnection_is_guard_false(c);
       if (!ParamTeskConnection_is_guard_false(c)) {
         for_each_combination(closed, [&](const std::vector<int>& values) {
@@ -358,7 +344,7 @@ struct Definer {
 
   // 5. Contracts replicated over a range and switched by a guard.
   void param_contracts() {
-    for (auto* pc : elements<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(d))) {
+    for (auto* pc : tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(d))) {
       node_ptr name = ParamTeskContract_get_id(pc);
       if (TeskComponent_is_param_contract_instantiated(d, name)) continue;
       IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(pc);
@@ -428,7 +414,7 @@ struct Definer {
   // far as the values allow.
   Set_t refinedby_body_defined(Set_t refiners) {
     Set_t result = Set_MakeEmpty();
-    for (node_ptr m : members_of(refiners)) {
+    for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
         result = Set_AddMember(result, m);
         continue;
@@ -508,7 +494,7 @@ struct Definer {
           const std::vector<IterationBound_ptr> bounds{bound.get()};
           for_each_combination(bounds, [&](const std::vector<int>& values) {
             Set_t instances = Set_MakeEmpty();
-            for (node_ptr m : members_of(refiners)) {
+            for (node_ptr m : tesk_set_members(refiners)) {
               instances = Set_AddMember(instances, substitute_indexes(m, bounds, values));
             }
             put_refinement(NodeMgr_find_node(nodes, ARRAY, name, number(values[0])), instances);
@@ -545,7 +531,8 @@ struct Definer {
 
   // 8. Connections into subcomponent arrays of known size.
   void sub_array_connections() {
-    for (auto* c : elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
+    for (auto* c :
+         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       if (TeskComponent_is_param_connection_instantiated(d, c) ||
           !ParamTeskConnection_has_iterators(c)) {
         continue;
@@ -560,7 +547,7 @@ struct Definer {
       const int size = TeskComponent_get_sub_array_size(d, car(context));
       if (size <= 0) continue;
       ListGuard expanded(ParamTeskConnection_expand_for_to_if(c, size));
-      for (auto* e : elements<ParamTeskConnection_ptr>(expanded.get())) {
+      for (auto* e : tesk_olist_items<ParamTeskConnection_ptr>(expanded.get())) {
         TeskComponent_add_param_connection(d, e);
       }
       TeskComponent_add_instantiated_param_connection(d, c);
@@ -625,15 +612,16 @@ struct Definer {
   // 11. Values substituted everywhere else.
   void substitute_values() {
     auto fn = [&](node_ptr f) { return resolve(f); };
-    for (auto* contract : elements<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
+    for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
       rewrite_contract(contract, fn);
     }
-    for (auto* pc : elements<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(d))) {
+    for (auto* pc : tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(d))) {
       rewrite_contract(TESK_CONTRACT(pc), fn);
     }
     rewrite_assertions(TeskComponent_get_ltlspec_list(d), true, fn);
     rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, fn);
-    for (auto* c : elements<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
+    for (auto* c :
+         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       if (TeskComponent_is_param_connection_instantiated(d, c)) continue;
       ParamTeskConnection_set_left_side(c, resolve(ParamTeskConnection_get_left_side(c)));
       ParamTeskConnection_set_right_side(c, resolve(ParamTeskConnection_get_right_side(c)));

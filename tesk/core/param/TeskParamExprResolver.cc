@@ -31,14 +31,6 @@ struct SetReleaser {
 };
 using SetGuard = std::unique_ptr<Set_TAG, SetReleaser>;
 
-std::vector<node_ptr> members_of(Set_t set) {
-  std::vector<node_ptr> members;
-  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-    members.push_back(static_cast<node_ptr>(Set_GetMember(set, it)));
-  }
-  return members;
-}
-
 bool is_constant(node_ptr n) {
   if (n == nullptr) return false;
   const int kind = node_get_type(n);
@@ -89,7 +81,7 @@ node_ptr substitute_names(NodeMgr_ptr nodes, node_ptr e, Fn&& fn) {
 }
 
 bool set_has_name(KorvuEnv_ptr env, Set_t set, node_ptr name) {
-  for (node_ptr member : members_of(set)) {
+  for (node_ptr member : tesk_set_members(set)) {
     if (sym_names_are_equal(env, member, name)) return true;
   }
   return false;
@@ -160,7 +152,7 @@ struct Resolver {
     SymbTable_ptr st = TeskComponent_get_symb_table(component);
     std::unordered_map<node_ptr, node_ptr> values;
     std::unordered_map<node_ptr, node_ptr> symbolic;
-    for (node_ptr v : members_of(vars)) {
+    for (node_ptr v : tesk_set_members(vars)) {
       if (SymbTable_is_symbol_constant(st, v)) continue;
       node_ptr value = TeskComponent_get_arch_parameter_value(component, v);
       const bool is_define = TeskComponent_is_symbol_define(component, v);
@@ -187,7 +179,7 @@ struct Resolver {
     // they are.
     Set_t symbols = Set_MakeEmpty();
     TeskNode_get_symbols_in_expr(substituted, &symbols);
-    for (node_ptr s : members_of(symbols)) symbolic.emplace(s, s);
+    for (node_ptr s : tesk_set_members(symbols)) symbolic.emplace(s, s);
     Set_ReleaseSet(symbols);
     return TeskNode_evaluate_expression(env, st, substituted, &symbolic);
   }
