@@ -107,7 +107,7 @@ SatLit BmcCnfUnroll::get_trans() {
     for (literal x : model->inputs()) tmp.set_label(x, trans_template->get_var(x));
     trans_template->clauses.push_back({tmp.clausify(rel)});
   }
-  std::vector<int32_t>& map = trans_template->inst;
+  std::vector<int32_t>& map = trans_template->template_to_solver;
   std::fill(map.begin(), map.end(), 0);
   for (literal s : model->statevars()) {
     map[size_t(trans_template->get_var(s) - 1)] = var_map[size_t(aig_var_index(s))].back();

@@ -3,8 +3,8 @@
 namespace quorvex {
 
 int BmcCnfSink::new_var() {
-  inst.push_back(0);
-  return int(inst.size());
+  template_to_solver.push_back(0);
+  return int(template_to_solver.size());
 }
 
 void BmcCnfSink::add_clause(const std::vector<SatLit>& clause) {

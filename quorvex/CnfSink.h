@@ -37,9 +37,11 @@ class BmcCnfSink : public CnfSink {
   // The sink variable of the literal's AIG variable, made on first use.
   int get_var(literal l);
 
+  // Read and filled directly by the users that instantiate the recorded
+  // clauses per time step: the clauses over sink variables, and one solver
+  // variable per sink variable (index = variable - 1, 0 while unassigned).
   std::vector<std::vector<SatLit>> clauses;
-  // One entry per variable (index = variable - 1), filled by users per step.
-  std::vector<int32_t> inst;
+  std::vector<int32_t> template_to_solver;
 
  private:
   std::unordered_map<literal, int> vars_;

@@ -59,6 +59,7 @@ class ProofObligationQueue {
   void pop();
   bool empty() const { return heap_.empty(); }
   size_t size() const { return heap_.size(); }
+  void clear() { heap_.clear(); }
 
  private:
   std::vector<ProofObligation*> heap_;

@@ -312,6 +312,7 @@ void Model::transfer_to(Model& target) {
   input_set_.swap(target.input_set_);
   target.constraint_ = constraint_;
   target.next_var_index_ = next_var_index_;
+  target.aiger_maxvar_ = aiger_maxvar_;
 }
 
 void Model::debug_dump(bool brief) const {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "quorvex/AbsIC3.h"
 #include "quorvex/Bmc.h"
+#include "quorvex/IC3.h"
 #include "quorvex/KInduction.h"
+#include "quorvex/L2S.h"
 
 namespace quorvex {
 
@@ -33,6 +36,8 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
       "avy", "rarity", "paramic3", "parambmc", "parambmcic3", "l2s-paramic3"};
   for (const char* n : direct) {
     if (name != n) continue;
+    if (name == "ic3") return new IC3(opts, model, prop_index);
+    if (name == "aic3") return new AbsIC3(opts, model, prop_index);
     if (name == "bmc") return new BMC(opts, model, prop_index);
     if (name == "ind") return new KInduction(opts, model, prop_index);
     return unavailable(name);
@@ -40,8 +45,7 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
   if (name.compare(0, 4, "l2s-") != 0) return nullptr;
   const std::vector<std::string> names = getnames();
   if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
-  // The liveness-to-safety wrapper around the inner algorithm name.
-  return unavailable(name);
+  return new L2S(name.substr(4), opts, model, prop_index);
 }
 
 std::vector<std::string> Prover::getnames() {

@@ -25,10 +25,10 @@ TEST(ProverRegistry, CreatesAndRefusesByName) {
     EXPECT_EQ(Prover::get(bad, opts, m.get(), 0), nullptr) << bad;
   // Listed engines that this build lacks are refused with a message.
   try {
-    delete Prover::get("l2s-ic3", opts, m.get(), 0);
+    delete Prover::get("itp", opts, m.get(), 0);
     FAIL();
   } catch (const Prover::error& e) {
-    EXPECT_STREQ(e.what(), "algorithm `l2s-ic3' is not available");
+    EXPECT_STREQ(e.what(), "algorithm `itp' is not available");
   }
   const std::vector<std::string> names = Prover::getnames();
   EXPECT_EQ(names.size(), 20u);
@@ -75,33 +75,42 @@ literal bad_of(const Model& m) {
   return AigManager::aig_not(m.properties()[0].get_literal());
 }
 
+bool is_safety(const Model& m) {
+  return m.properties()[0].get_kind() == Property::SAFETY;
+}
+
 TEST_P(BmcModes, FindsCounterexamplesAtTheShortestDepth) {
-  struct Case {
-    const char* name;
-    std::unique_ptr<Model> model;
-    size_t steps;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"counter to 5", testmodels::counter(5), 6});
-  cases.push_back({"counter to 7", testmodels::counter(7), 8});
-  cases.push_back({"counter at 0", testmodels::counter(0), 1});
-  cases.push_back({"shift register", testmodels::shift_register(), 5});
-  for (Case& c : cases) {
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    auto m = c.make();
+    if (c.holds || !is_safety(*m)) continue;
     SCOPED_TRACE(c.name);
-    BMC bmc(opts(), c.model.get(), 0);
+    BMC bmc(opts(), m.get(), 0);
     EXPECT_EQ(bmc.prove(), 0);
     Prover::Rows trace;
     EXPECT_EQ(bmc.get_counterexample_trace(&trace), -1);
     EXPECT_EQ(trace.size(), c.steps);
-    testmodels::replay(*c.model, trace, bad_of(*c.model));
+    testmodels::replay(*m, trace, bad_of(*m));
     EXPECT_EQ(stat(bmc, "reached_depth"), std::to_string(c.steps));
     // Unrolled frames encode only the cone of the target: the input of the
     // counter at 0 never reaches the solver there.
-    if (c.steps == 1) {
+    if (std::string(c.name) == "counter at 0") {
       EXPECT_EQ(trace[0].size(), GetParam().incremental ? 4u : 3u);
     }
     for (const auto& row : trace)
       for (size_t i = 1; i < row.size(); ++i) EXPECT_TRUE(aig_lt(row[i - 1], row[i]));
+  }
+}
+
+TEST_P(BmcModes, SafeCasesExhaustTheBound) {
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    auto m = c.make();
+    if (!c.holds) continue;
+    SCOPED_TRACE(c.name);
+    Options o = opts();
+    o.maxdepth = 3;
+    BMC bmc(o, m.get(), 0);
+    EXPECT_EQ(bmc.prove(), 2);
+    EXPECT_EQ(stat(bmc, "reached_depth"), "4");
   }
 }
 
@@ -132,37 +141,6 @@ TEST_P(BmcModes, SafeModelExhaustsTheBound) {
   EXPECT_EQ(out, (Prover::Rows{{7}}));
   Prover::Rows inv;
   EXPECT_FALSE(bmc.get_final_invariant(&inv));
-}
-
-// The constraint must hold in every frame, the first one included, and be
-// read with the inputs of its own frame.
-TEST_P(BmcModes, ConstraintHoldsInEveryFrameWithItsOwnInputs) {
-  {
-    Circuit c;  // bad x under the constraint not x: unreachable
-    const unsigned x = c.input();
-    aiger_add_constraint(c.a, Circuit::neg(x), nullptr);
-    aiger_add_bad(c.a, x, nullptr);
-    auto m = c.load();
-    Options o = opts();
-    o.maxdepth = 3;
-    BMC bmc(o, m.get(), 0);
-    EXPECT_EQ(bmc.prove(), 2);
-  }
-  {
-    Circuit c;  // a rises after one step, b copies x; constraint not (a and x)
-    const unsigned x = c.input(), a = c.latch(), b = c.latch();
-    c.set_latch(a, 1);
-    c.set_latch(b, x);
-    aiger_add_constraint(c.a, Circuit::neg(c.and_(a, x)), nullptr);
-    aiger_add_bad(c.a, b, nullptr);
-    auto m = c.load();
-    BMC bmc(opts(), m.get(), 0);
-    EXPECT_EQ(bmc.prove(), 0);
-    Prover::Rows trace;
-    bmc.get_counterexample_trace(&trace);
-    EXPECT_EQ(trace.size(), 2u);
-    testmodels::replay(*m, trace, bad_of(*m));
-  }
 }
 
 TEST_P(BmcModes, LivenessLasso) {

@@ -89,6 +89,126 @@ inline std::unique_ptr<Model> safe_toggle() {
   return c.load();
 }
 
+// A line of n latches fed by 0; bad when the last one is high. Safe, and
+// the step case of k-induction needs exactly n transitions.
+inline std::unique_ptr<Model> zero_pipeline(int n) {
+  Circuit c;
+  unsigned prev = 0, last = 0;
+  for (int i = 0; i < n; ++i) {
+    last = c.latch();
+    c.set_latch(last, prev);
+    prev = last;
+  }
+  aiger_add_bad(c.a, last, nullptr);
+  return c.load();
+}
+
+// Latches a, b from 0 with a' = a, b' = a and x; bad is a and b. Only the
+// state 00 is reachable, but the unreachable a=1, b=0 loops on itself and
+// then steps into bad, so the step case holds only on simple paths.
+inline std::unique_ptr<Model> unreachable_loop() {
+  Circuit c;
+  const unsigned x = c.input(), a = c.latch(), b = c.latch();
+  c.set_latch(a, a);
+  c.set_latch(b, c.and_(a, x));
+  aiger_add_bad(c.a, c.and_(a, b), nullptr);
+  return c.load();
+}
+
+// A three-bit counter from 0 that wraps to 0 after 5: it never reaches 7,
+// bad, which only the unreachable 6 leads to.
+inline std::unique_ptr<Model> counter_with_reset() {
+  Circuit c;
+  unsigned b[3];
+  for (unsigned& x : b) x = c.latch();
+  const unsigned at5 = c.and_(c.and_(b[0], Circuit::neg(b[1])), b[2]);
+  unsigned carry = 1;
+  for (unsigned x : b) {
+    c.set_latch(x, c.and_(Circuit::neg(at5), c.xor_(x, carry)));
+    carry = c.and_(x, carry);
+  }
+  aiger_add_bad(c.a, c.and_(c.and_(b[0], b[1]), b[2]), nullptr);
+  return c.load();
+}
+
+// A latch that rises once and stays up; the justice signal is its negation,
+// true only at the first step: the liveness property holds.
+inline std::unique_ptr<Model> rising_latch() {
+  Circuit c;
+  const unsigned s = c.latch();
+  c.set_latch(s, 1);
+  const unsigned j = Circuit::neg(s);
+  aiger_add_justice(c.a, 1, &j, nullptr);
+  return c.load();
+}
+
+// A toggling latch whose justice signal is the latch: violated by the lasso
+// 0, 1, 0, ...
+inline std::unique_ptr<Model> toggling_latch() {
+  Circuit c;
+  const unsigned t = c.latch();
+  c.set_latch(t, Circuit::neg(t));
+  aiger_add_justice(c.a, 1, &t, nullptr);
+  return c.load();
+}
+
+// Models whose verdicts are known by construction, run by every engine.
+struct VerdictCase {
+  const char* name;
+  std::unique_ptr<Model> (*make)();
+  bool holds;
+  size_t steps;      // a violated safety property: the shortest counterexample
+  int ind_depth;     // a safety property that holds: where k-induction proves it
+  bool simple_path;  // ... and whether it needs simple-path constraints
+};
+
+inline std::unique_ptr<Model> always_true() {
+  Circuit c;
+  aiger_add_bad(c.a, 0, nullptr);
+  return c.load();
+}
+
+// Bad is the input x under the constraint not x: unreachable.
+inline std::unique_ptr<Model> constrained_input() {
+  Circuit c;
+  const unsigned x = c.input();
+  aiger_add_constraint(c.a, Circuit::neg(x), nullptr);
+  aiger_add_bad(c.a, x, nullptr);
+  return c.load();
+}
+
+// a rises after one step, b copies x; constraint not (a and x): b can only
+// be set in the first step, and is bad one step later.
+inline std::unique_ptr<Model> constrained_copy() {
+  Circuit c;
+  const unsigned x = c.input(), a = c.latch(), b = c.latch();
+  c.set_latch(a, 1);
+  c.set_latch(b, x);
+  aiger_add_constraint(c.a, Circuit::neg(c.and_(a, x)), nullptr);
+  aiger_add_bad(c.a, b, nullptr);
+  return c.load();
+}
+
+inline const std::vector<VerdictCase>& verdict_cases() {
+  static const std::vector<VerdictCase> cases = {
+      {"always true", always_true, true, 0, 0, false},
+      {"stuck latch", safe_toggle, true, 0, 1, false},
+      {"pipeline of 1", [] { return zero_pipeline(1); }, true, 0, 1, false},
+      {"pipeline of 4", [] { return zero_pipeline(4); }, true, 0, 4, false},
+      {"unreachable loop", unreachable_loop, true, 0, 2, true},
+      {"counter with reset", counter_with_reset, true, 0, -1, false},
+      {"constrained input", constrained_input, true, 0, -1, false},
+      {"counter at 0", [] { return counter(0); }, false, 1, -1, false},
+      {"counter to 5", [] { return counter(5); }, false, 6, -1, false},
+      {"counter to 7", [] { return counter(7); }, false, 8, -1, false},
+      {"shift register", shift_register, false, 5, -1, false},
+      {"constrained copy", constrained_copy, false, 2, -1, false},
+      {"rising latch", rising_latch, true, 0, -1, false},
+      {"toggling latch", toggling_latch, false, 0, -1, false},
+  };
+  return cases;
+}
+
 // Evaluates an AIG literal under values of its variable nodes.
 inline bool eval(const Model& m, literal l, std::map<literal, bool>& val) {
   const literal n = aig_plain(l);
@@ -129,6 +249,84 @@ inline void replay(const Model& m, const std::vector<std::vector<literal>>& trac
   }
   EXPECT_TRUE(eval(m, bad, val));
   EXPECT_TRUE(eval(m, m.constraint(), val));
+}
+
+// Checks by enumerating every state and input that the clauses hold in the
+// initial states, are kept by every transition allowed by the constraint,
+// and exclude bad under the constraint. Small models only.
+inline ::testing::AssertionResult is_inductive_invariant(
+    const Model& m, const std::vector<std::vector<literal>>& clauses, literal bad) {
+  const std::vector<literal>& sv = m.statevars();
+  const std::vector<literal>& in = m.inputs();
+  if (sv.size() + in.size() > 16) return ::testing::AssertionFailure() << "model too large";
+  auto holds = [&](std::map<literal, bool>& val) {
+    for (const auto& clause : clauses) {
+      bool sat = false;
+      for (literal l : clause) sat = sat || val[aig_plain(l)] != aig_sign(l);
+      if (!sat) return false;
+    }
+    return true;
+  };
+  for (uint32_t s = 0; s < (1u << sv.size()); ++s) {
+    for (uint32_t x = 0; x < (1u << in.size()); ++x) {
+      std::map<literal, bool> val;
+      for (size_t i = 0; i < sv.size(); ++i) val[sv[i]] = (s >> i) & 1;
+      for (size_t i = 0; i < in.size(); ++i) val[in[i]] = (x >> i) & 1;
+      bool initial = true;
+      for (literal l : sv) {
+        const literal init = m.init_value(l);
+        if (init != l && val[l] != eval(m, init, val)) initial = false;
+      }
+      // A state without any input that satisfies the constraint starts no
+      // path: it need not be in the invariant even when initial.
+      if (!eval(m, m.constraint(), val)) continue;
+      if (!holds(val)) {
+        if (initial) return ::testing::AssertionFailure() << "initial state " << s << " excluded";
+        continue;
+      }
+      if (eval(m, bad, val)) return ::testing::AssertionFailure() << "bad state " << s << " kept";
+      std::map<literal, bool> nxt = val;
+      for (literal l : sv) nxt[l] = eval(m, m.next_value(l), val);
+      // The successor must satisfy the clauses whatever its inputs.
+      if (!holds(nxt))
+        return ::testing::AssertionFailure() << "not kept from state " << s << " input " << x;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Replays a lasso: step 0 is initial, every step follows from the one
+// before, the step after the last is the loop step again, and the accepting
+// signal (the negated property literal) holds somewhere in the loop.
+inline void replay_lasso(const Model& m, const std::vector<std::vector<literal>>& trace, int loop,
+                         literal accepting) {
+  ASSERT_FALSE(trace.empty());
+  ASSERT_GE(loop, 0);
+  ASSERT_LT(size_t(loop), trace.size());
+  std::map<literal, bool> val;
+  for (literal l : trace[0]) val[aig_plain(l)] = !aig_sign(l);
+  for (literal s : m.statevars())
+    if (m.init_value(s) != s) val[s] = eval(m, m.init_value(s), val);
+  std::vector<std::map<literal, bool>> states;
+  bool accepted = false;
+  for (size_t j = 0; j < trace.size(); ++j) {
+    for (literal l : trace[j])
+      if (m.is_inputvar(aig_plain(l))) val[aig_plain(l)] = !aig_sign(l);
+    for (literal l : trace[j])
+      if (m.is_statevar(aig_plain(l))) {
+        EXPECT_EQ(val[aig_plain(l)], !aig_sign(l)) << "step " << j;
+      }
+    EXPECT_TRUE(eval(m, m.constraint(), val)) << "step " << j;
+    if (j >= size_t(loop)) accepted = accepted || eval(m, accepting, val);
+    std::map<literal, bool> s;
+    for (literal l : m.statevars()) s[l] = val[l];
+    states.push_back(s);
+    std::map<literal, bool> nxt;
+    for (literal l : m.statevars()) nxt[l] = eval(m, m.next_value(l), val);
+    val = nxt;
+  }
+  for (literal l : m.statevars()) EXPECT_EQ(val[l], states[size_t(loop)][l]) << "loop";
+  EXPECT_TRUE(accepted);
 }
 
 }  // namespace testmodels

@@ -14,32 +14,6 @@ namespace {
 
 using testmodels::Circuit;
 
-// A line of n latches fed by 0; bad when the last one is high. Safe, and
-// the step case needs exactly n transitions to push the 0 through.
-std::unique_ptr<Model> zero_pipeline(int n) {
-  Circuit c;
-  unsigned prev = 0, last = 0;
-  for (int i = 0; i < n; ++i) {
-    last = c.latch();
-    c.set_latch(last, prev);
-    prev = last;
-  }
-  aiger_add_bad(c.a, last, nullptr);
-  return c.load();
-}
-
-// Latches a, b from 0 with a' = a, b' = a and x; bad is a and b. Only the
-// state 00 is reachable, but the unreachable a=1, b=0 loops on itself and
-// then steps into bad, so the step case holds only on simple paths.
-std::unique_ptr<Model> unreachable_loop() {
-  Circuit c;
-  const unsigned x = c.input(), a = c.latch(), b = c.latch();
-  c.set_latch(a, a);
-  c.set_latch(b, c.and_(a, x));
-  aiger_add_bad(c.a, c.and_(a, b), nullptr);
-  return c.load();
-}
-
 struct Mode {
   bool incremental;
   bool simple_cnf;
@@ -63,28 +37,14 @@ class KInductionModes : public ::testing::TestWithParam<Mode> {
 };
 
 TEST_P(KInductionModes, ProvesSafeModelsAtTheirInductionDepth) {
-  struct Case {
-    const char* name;
-    std::unique_ptr<Model> model;
-    int depth;
-    bool needs_simple_path;
-  };
-  std::vector<Case> cases;
-  {
-    Circuit c;  // bad is constant false: the step case fails at once
-    aiger_add_bad(c.a, 0, nullptr);
-    cases.push_back({"always true", c.load(), 0, false});
-  }
-  cases.push_back({"stuck latch", testmodels::safe_toggle(), 1, false});
-  cases.push_back({"pipeline of 1", zero_pipeline(1), 1, false});
-  cases.push_back({"pipeline of 4", zero_pipeline(4), 4, false});
-  cases.push_back({"unreachable loop", unreachable_loop(), 2, true});
-  for (Case& c : cases) {
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    if (!c.holds || c.ind_depth < 0) continue;
     SCOPED_TRACE(c.name);
-    KInduction ind(opts(), c.model.get(), 0);
+    auto m = c.make();
+    KInduction ind(opts(), m.get(), 0);
     EXPECT_EQ(ind.prove(), 1);
-    EXPECT_EQ(stat(ind, "reached_depth"), std::to_string(c.depth));
-    EXPECT_EQ(stat(ind, "num_simple_path_constraints") != "0", c.needs_simple_path);
+    EXPECT_EQ(stat(ind, "reached_depth"), std::to_string(c.ind_depth));
+    EXPECT_EQ(stat(ind, "num_simple_path_constraints") != "0", c.simple_path);
     Prover::Rows out{{5}};
     EXPECT_EQ(ind.get_counterexample_trace(&out), -2);
     EXPECT_EQ(out, (Prover::Rows{{5}}));
@@ -93,24 +53,16 @@ TEST_P(KInductionModes, ProvesSafeModelsAtTheirInductionDepth) {
 }
 
 TEST_P(KInductionModes, CounterexamplesHaveMinimalLength) {
-  struct Case {
-    const char* name;
-    std::unique_ptr<Model> model;
-    size_t steps;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"counter at 0", testmodels::counter(0), 1});
-  cases.push_back({"counter to 5", testmodels::counter(5), 6});
-  cases.push_back({"shift register", testmodels::shift_register(), 5});
-  for (Case& c : cases) {
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    auto m = c.make();
+    if (c.holds || m->properties()[0].get_kind() != Property::SAFETY) continue;
     SCOPED_TRACE(c.name);
-    KInduction ind(opts(), c.model.get(), 0);
+    KInduction ind(opts(), m.get(), 0);
     EXPECT_EQ(ind.prove(), 0);
     Prover::Rows trace;
     EXPECT_EQ(ind.get_counterexample_trace(&trace), -1);
     EXPECT_EQ(trace.size(), c.steps);
-    testmodels::replay(*c.model, trace,
-                       AigManager::aig_not(c.model->properties()[0].get_literal()));
+    testmodels::replay(*m, trace, AigManager::aig_not(m->properties()[0].get_literal()));
     EXPECT_EQ(stat(ind, "reached_depth"), std::to_string(c.steps - 1));
     for (const auto& row : trace)
       for (size_t i = 1; i < row.size(); ++i) EXPECT_TRUE(aig_lt(row[i - 1], row[i]));
@@ -118,7 +70,7 @@ TEST_P(KInductionModes, CounterexamplesHaveMinimalLength) {
 }
 
 TEST_P(KInductionModes, BoundExhaustedWithCallbackAndProgress) {
-  auto m = zero_pipeline(4);
+  auto m = testmodels::zero_pipeline(4);
   struct Recorder : Prover::SearchBoundCallback {
     mutable std::vector<int> seen;
     bool operator()(int b) const override {

@@ -1,0 +1,323 @@
+#include "quorvex/IC3.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTestModels.h"
+#include "quorvex/AbsIC3.h"
+#include "quorvex/Options.h"
+
+namespace quorvex {
+namespace {
+
+using testmodels::Circuit;
+
+literal bad_of(const Model& m) {
+  return AigManager::aig_not(m.properties()[0].get_literal());
+}
+
+std::string stat(Prover& p, const std::string& name) {
+  for (const auto& [n, v] : p.get_stats())
+    if (n == name) return v;
+  return "absent";
+}
+
+std::vector<std::string> stat_names(Prover& p) {
+  std::vector<std::string> names;
+  for (const auto& [n, v] : p.get_stats()) names.push_back(n);
+  return names;
+}
+
+struct Recorder : Prover::SearchBoundCallback {
+  mutable std::vector<int> seen;
+  bool operator()(int b) const override {
+    seen.push_back(b);
+    return true;
+  }
+};
+
+// An n-bit counter from 0 that wraps to 0 after reaching `wrap` (so it
+// never reaches all ones, bad): safe, and not provable from the first frames
+// alone.
+std::unique_ptr<Model> counter_with_reset(int n = 3, unsigned wrap = 5) {
+  Circuit c;
+  std::vector<unsigned> b(static_cast<size_t>(n), 0u);
+  for (unsigned& x : b) x = c.latch();
+  unsigned at_wrap = 1, all = 1;
+  for (int i = 0; i < n; ++i) {
+    at_wrap = c.and_(at_wrap, (wrap >> i) & 1 ? b[size_t(i)] : Circuit::neg(b[size_t(i)]));
+    all = c.and_(all, b[size_t(i)]);
+  }
+  unsigned carry = 1;
+  for (unsigned x : b) {
+    c.set_latch(x, c.and_(Circuit::neg(at_wrap), c.xor_(x, carry)));
+    carry = c.and_(x, carry);
+  }
+  aiger_add_bad(c.a, all, nullptr);
+  return c.load();
+}
+
+// Exposes the frames of a prover to check the frame line.
+class FrameIC3 : public IC3 {
+ public:
+  using IC3::add_blocked_cube;
+  using IC3::IC3;
+  using IC3::new_frame;
+  using IC3::print_frames;
+};
+
+TEST(IC3, InitialStateCheck) {
+  struct Case {
+    unsigned bad_value;
+    const char* output;
+    size_t steps;
+  };
+  // Value 0 is bad at once; value 2 within the initial check's unrolling
+  // (K = 4), reported on its third step; value 5 only at depth 1.
+  const Case cases[] = {{0, "property violated by initial states\n", 1},
+                        {2, "property violated by initial states\n", 3},
+                        {5, "got bad cube of size", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad_value);
+    auto m = testmodels::counter(c.bad_value);
+    Options o;
+    o.verbosity = c.bad_value == 5 ? 3 : 2;
+    IC3 ic3(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ic3.prove(), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(c.output, 0), 0u) << out;
+    if (c.bad_value == 5) {
+      EXPECT_NE(out.find("got bad cube of size 3 at depth 1\n"), std::string::npos);
+    }
+    Prover::Rows trace;
+    EXPECT_EQ(ic3.get_counterexample_trace(&trace), -1);
+    EXPECT_EQ(trace.size(), c.steps);
+    testmodels::replay(*m, trace, bad_of(*m));
+    Prover::Rows inv;
+    EXPECT_FALSE(ic3.get_final_invariant(&inv));
+  }
+}
+
+TEST(IC3, SearchBoundsAndDepthLimit) {
+  auto m = counter_with_reset(4, 9);
+  Options o;
+  o.ic3_unroll = 0;
+  Recorder rec;
+  IC3 full(o, m.get(), 0);
+  EXPECT_TRUE(full.set_search_bound_callback(&rec));
+  EXPECT_EQ(full.prove(), 1);
+  ASSERT_GE(rec.seen.size(), 3u);
+  for (size_t d = 0; d < rec.seen.size(); ++d) EXPECT_EQ(rec.seen[d], int(d));
+  Prover::Rows inv;
+  EXPECT_TRUE(full.get_final_invariant(&inv));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+
+  // The same search stopped as soon as a second frame would be needed.
+  Recorder cut;
+  o.maxdepth = 1;
+  IC3 bounded(o, m.get(), 0);
+  bounded.set_search_bound_callback(&cut);
+  EXPECT_EQ(bounded.prove(), 2);
+  EXPECT_EQ(cut.seen, (std::vector<int>{0, 1}));
+
+  // With the default unrolling the bounds start at K = 4. The three-bit
+  // version then needs no clause at all: no state fails exactly four steps
+  // ahead.
+  Recorder ahead;
+  IC3 unrolled(Options(), m.get(), 0);
+  unrolled.set_search_bound_callback(&ahead);
+  EXPECT_EQ(unrolled.prove(), 1);
+  for (size_t d = 0; d < ahead.seen.size(); ++d) EXPECT_EQ(ahead.seen[d], 4 + int(d));
+  auto small = counter_with_reset();
+  Recorder at_once;
+  IC3 small_ic3(Options(), small.get(), 0);
+  small_ic3.set_search_bound_callback(&at_once);
+  EXPECT_EQ(small_ic3.prove(), 1);
+  EXPECT_EQ(at_once.seen, (std::vector<int>{4, 5}));
+  EXPECT_EQ(stat(small_ic3, "num_added_cubes"), "0");
+  inv.clear();
+  EXPECT_TRUE(unrolled.get_final_invariant(&inv));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+}
+
+TEST(IC3, LatchFreeModelHoldsAtTheFirstPropagation) {
+  Circuit c;
+  const unsigned x = c.input();
+  aiger_add_bad(c.a, c.and_(x, Circuit::neg(x)), nullptr);
+  auto m = c.load();
+  Recorder rec;
+  IC3 ic3(Options(), m.get(), 0);
+  ic3.set_search_bound_callback(&rec);
+  EXPECT_EQ(ic3.prove(), 1);
+  EXPECT_EQ(rec.seen, (std::vector<int>{4, 5}));
+  Prover::Rows inv{{7}};
+  EXPECT_TRUE(ic3.get_final_invariant(&inv));
+  EXPECT_EQ(inv, (Prover::Rows{{7}}));
+  Prover::Rows trace;
+  EXPECT_EQ(ic3.get_counterexample_trace(&trace), -2);
+}
+
+TEST(IC3, FrameLine) {
+  auto m = testmodels::counter(7);
+  Options o;
+  o.verbosity = 1;
+  FrameIC3 ic3(o, m.get(), 0);
+  ic3.initialize();
+  for (int i = 0; i < 3; ++i) ic3.new_frame();
+  const std::vector<literal>& sv = m->statevars();
+  for (literal l : sv) ic3.add_blocked_cube({l}, 1);
+  testing::internal::CaptureStdout();
+  ic3.print_frames(7);
+  ic3.print_frames(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   7 : 3 0\n ... : 3 0\n");
+  // A cube subsuming a filed one retires it.
+  ic3.add_blocked_cube({}, 2);
+  testing::internal::CaptureStdout();
+  ic3.print_frames(2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   2 : 0 1\n");
+}
+
+TEST(IC3, InitialClausesAreFiledBeforeTheSearch) {
+  auto m = counter_with_reset();
+  Options o;
+  o.ic3_unroll = 0;
+  // b2 -> not b1: with it the property is inductive at once, and the only
+  // filing is the push of that clause by the first propagation.
+  const literal b1 = m->statevars()[1], b2 = m->statevars()[2];
+  IC3 plain(o, m.get(), 0);
+  EXPECT_EQ(plain.prove(), 1);
+  EXPECT_NE(stat(plain, "num_try_blocking"), "1");
+  IC3 seeded(o, m.get(), 0);
+  EXPECT_TRUE(seeded.set_initial_clauses({{AigManager::aig_not(b2), AigManager::aig_not(b1)}}));
+  EXPECT_EQ(seeded.prove(), 1);
+  EXPECT_EQ(stat(seeded, "num_try_blocking"), "1");
+  EXPECT_EQ(stat(seeded, "num_added_cubes"), "1");
+  Prover::Rows inv;
+  EXPECT_TRUE(seeded.get_final_invariant(&inv));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+}
+
+TEST(IC3, StatisticsNames) {
+  auto m = counter_with_reset();
+  IC3 ic3(Options(), m.get(), 0);
+  ic3.prove();
+  EXPECT_EQ(stat_names(ic3), (std::vector<std::string>{"num_solve_calls",
+                                                       "num_solve_sat_calls",
+                                                       "num_solve_unsat_calls",
+                                                       "num_solve_conflicts",
+                                                       "num_solve_decisions",
+                                                       "num_solve_propagations",
+                                                       "avg_solve_conflicts",
+                                                       "avg_solve_decisions",
+                                                       "avg_solve_propagations",
+                                                       "num_added_cubes",
+                                                       "num_subsumed_cubes",
+                                                       "num_gc_frame",
+                                                       "num_reset",
+                                                       "num_try_blocking",
+                                                       "get_bad_cube_time",
+                                                       "rec_block_cube_time",
+                                                       "propagate_forward_time",
+                                                       "generalize_model_time",
+                                                       "generalize_and_push_time",
+                                                       "try_blocking_time",
+                                                       "reset_time",
+                                                       "clausify_time",
+                                                       "preprocess_time",
+                                                       "solve_time",
+                                                       "solve_sat_time",
+                                                       "solve_unsat_time",
+                                                       "prove_time",
+                                                       "memory_used_mb"}));
+  // With one exact unsatisfiable call sampled the deviation divides by 1.
+  Options o;
+  o.ic3_sat_approx = -10;
+  o.ic3_indgen_mic = true;
+  auto t = testmodels::safe_toggle();
+  IC3 approx(o, t.get(), 0);
+  EXPECT_EQ(approx.prove(), 1);
+  const std::vector<std::string> names = stat_names(approx);
+  for (const char* n : {"num_solve_approx_calls", "avg_solve_unsat_decisions",
+                        "stddev_solve_unsat_decisions", "num_mic_down_calls", "num_mic_up_calls",
+                        "num_mic_abort", "num_added_ctgs", "mic_up_time", "ctg_time"})
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+}
+
+TEST(IC3, KLiveness) {
+  {
+    auto m = testmodels::rising_latch();
+    IC3 ic3(Options(), m.get(), 0);
+    EXPECT_EQ(ic3.prove(), 1);
+    EXPECT_EQ(stat(ic3, "live_reached_k"), "1");
+    EXPECT_EQ(ic3.get_klive_counter().k, 1u);
+    const AigMap none = ic3.get_klive_counter().getsubst(m.get(), 0);
+    const AigMap all = ic3.get_klive_counter().getsubst(m.get(), 5);
+    const literal v = ic3.get_klive_counter().latches[0];
+    EXPECT_EQ(none.at(v), m->aigmgr()->aig_true());
+    EXPECT_EQ(all.at(v), m->aigmgr()->aig_false());
+  }
+  {
+    auto m = testmodels::toggling_latch();
+    IC3 ic3(Options(), m.get(), 0);
+    EXPECT_EQ(ic3.prove(), 0);
+    Prover::Rows trace;
+    EXPECT_EQ(ic3.get_counterexample_trace(&trace), 0);
+    const literal t = m->statevars()[0];
+    EXPECT_EQ(trace, (Prover::Rows{{AigManager::aig_not(t)}, {t}}));
+  }
+  {
+    auto m = testmodels::toggling_latch();
+    Options o;
+    o.ic3_klive_bmc = false;
+    o.ic3_klive_max = 2;
+    o.verbosity = 2;
+    IC3 ic3(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ic3.prove(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "found counterexample\n"
+              "reached bound on k counter for liveness property 0: 2\n");
+    EXPECT_EQ(ic3.get_klive_counter().k, 2u);
+  }
+}
+
+TEST(AbsIC3, RefinementStatistics) {
+  for (bool by_bmc : {true, false}) {
+    SCOPED_TRACE(by_bmc);
+    for (int violated = 0; violated < 2; ++violated) {
+      auto m = violated ? testmodels::counter(5) : counter_with_reset();
+      Options o;
+      o.aic3_ref_bmc = by_bmc;
+      o.ic3_unroll = 0;
+      AbsIC3 aic3(o, m.get(), 0);
+      const int r = aic3.prove();
+      const std::vector<std::string> names = stat_names(aic3);
+      ASSERT_GE(names.size(), 7u);
+      EXPECT_EQ(std::vector<std::string>(names.end() - 7, names.end()),
+                (std::vector<std::string>{"num_refinements", "refinement_time",
+                                          "min_refinement_vars", "max_refinement_vars",
+                                          "avg_refinement_vars", "prove_time", "memory_used_mb"}));
+      EXPECT_LE(std::stoi(stat(aic3, "min_refinement_vars")),
+                std::stoi(stat(aic3, "max_refinement_vars")));
+      EXPECT_NE(stat(aic3, "num_refinements"), "0");
+      if (r == 0) {
+        Prover::Rows trace;
+        EXPECT_EQ(aic3.get_counterexample_trace(&trace), -1);
+        testmodels::replay(*m, trace, bad_of(*m));
+      } else {
+        EXPECT_EQ(r, 1);
+        Prover::Rows inv;
+        EXPECT_TRUE(aic3.get_final_invariant(&inv));
+        EXPECT_TRUE(testmodels::is_inductive_invariant(*m, inv, bad_of(*m)));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
