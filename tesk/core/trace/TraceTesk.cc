@@ -80,28 +80,14 @@ bool print_section(TracePlugin_ptr self, TraceIter step, TraceIteratorType mask,
 
 void print_parameters(TracePlugin_ptr self, TraceIter first) {
   OStream_ptr out = TraceOpt_output_stream(self->opts);
-  const int id = Trace_get_id(self->trace);
   bool header = false;
-  auto print_header = [&] {
-    if (!header) OStream_printf(out, "-> Parameters: %d <-\n", id);
-    header = true;
-  };
-  NodeList_ptr rigid = Trace_rigidfunctions_get_values(self->trace);
-  if (NodeList_get_length(rigid) > 0) print_header();
-  for (ListIter_ptr it = NodeList_get_first_iter(rigid); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    node_ptr pair = NodeList_get_elem_at(rigid, it);
-    if (!trace_tesk_is_hidden(self, car(pair))) self->print_assignment(self, car(pair), cdr(pair));
-  }
-  NodeList_destroy(rigid);
-  TraceStepIter it;
-  node_ptr symbol, value;
-  Trace_step_iter(&it, self->trace, first, trace_tesk_parameters_mask());
-  while (Trace_step_iter_fetch(&it, &symbol, &value)) {
-    if (trace_tesk_is_hidden(self, symbol)) continue;
-    print_header();
-    self->print_assignment(self, symbol, value);
-  }
+  trace_tesk_parameters(
+      self, first,
+      [&] {
+        if (!header) OStream_printf(out, "-> Parameters: %d <-\n", Trace_get_id(self->trace));
+        header = true;
+      },
+      [&](node_ptr symbol, node_ptr value) { self->print_assignment(self, symbol, value); });
   OStream_printf(out, "\n");
 }
 
@@ -175,6 +161,26 @@ bool trace_tesk_is_hidden(TracePlugin_ptr self, node_ptr symbol) {
 
 bool trace_tesk_is_event(TracePlugin_ptr self, node_ptr symbol) {
   return TeskEvent_is_trace_symbol_event(self->trace, symbol);
+}
+
+void trace_tesk_parameters(TracePlugin_ptr self, TraceIter first, const std::function<void()>& open,
+                           const std::function<void(node_ptr, node_ptr)>& print) {
+  NodeList_ptr rigid = Trace_rigidfunctions_get_values(self->trace);
+  if (NodeList_get_length(rigid) > 0) open();
+  for (ListIter_ptr it = NodeList_get_first_iter(rigid); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr pair = NodeList_get_elem_at(rigid, it);
+    if (!trace_tesk_is_hidden(self, car(pair))) print(car(pair), cdr(pair));
+  }
+  NodeList_destroy(rigid);
+  TraceStepIter it;
+  node_ptr symbol, value;
+  Trace_step_iter(&it, self->trace, first, trace_tesk_parameters_mask());
+  while (Trace_step_iter_fetch(&it, &symbol, &value)) {
+    if (trace_tesk_is_hidden(self, symbol)) continue;
+    open();
+    print(symbol, value);
+  }
 }
 
 void trace_tesk_init(TracePlugin_ptr self, bool changes_only) {

@@ -7,7 +7,6 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/trace/TraceTesk_private.h"
@@ -75,33 +74,18 @@ void write_section(TracePlugin_ptr self, TraceIter step, bool state) {
   if (open) xmlTextWriterEndElement(w);
 }
 
-// The rigid functions open the section at once; the frozen variables of the
-// first step open it at the first one shown.
 void write_parameters(TracePlugin_ptr self, TraceIter first) {
   xmlTextWriterPtr w = writer_of(self);
-  NodeList_ptr rigid = Trace_rigidfunctions_get_values(self->trace);
   bool open = false;
-  auto start = [&] {
-    if (open) return;
-    xmlTextWriterStartElement(w, x("Section"));
-    xmlTextWriterWriteAttribute(w, x("name"), x("Parameters"));
-    open = true;
-  };
-  if (NodeList_get_length(rigid) > 0) start();
-  for (ListIter_ptr it = NodeList_get_first_iter(rigid); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    node_ptr pair = NodeList_get_elem_at(rigid, it);
-    if (!trace_tesk_is_hidden(self, car(pair))) self->print_assignment(self, car(pair), cdr(pair));
-  }
-  NodeList_destroy(rigid);
-  TraceStepIter it;
-  node_ptr symbol, value;
-  Trace_step_iter(&it, self->trace, first, trace_tesk_parameters_mask());
-  while (Trace_step_iter_fetch(&it, &symbol, &value)) {
-    if (trace_tesk_is_hidden(self, symbol)) continue;
-    start();
-    self->print_assignment(self, symbol, value);
-  }
+  trace_tesk_parameters(
+      self, first,
+      [&] {
+        if (open) return;
+        xmlTextWriterStartElement(w, x("Section"));
+        xmlTextWriterWriteAttribute(w, x("name"), x("Parameters"));
+        open = true;
+      },
+      [&](node_ptr symbol, node_ptr value) { self->print_assignment(self, symbol, value); });
   if (open) xmlTextWriterEndElement(w);
 }
 

@@ -3,6 +3,8 @@
 #ifndef TESK_CORE_TRACE_TRACE_TESK_PRIVATE_H
 #define TESK_CORE_TRACE_TRACE_TESK_PRIVATE_H
 
+#include <functional>
+
 #include "korvu/core/trace/plugins/TracePlugin_private.h"
 #include "tesk/core/trace/TraceTesk.h"
 #include "tesk/core/trace/TraceTeskXml.h"
@@ -31,5 +33,11 @@ TraceIteratorType trace_tesk_state_mask(TracePlugin_ptr self);
 bool trace_tesk_is_hidden(TracePlugin_ptr self, node_ptr symbol);
 // An event of the trace's symbol table: not a state port.
 bool trace_tesk_is_event(TracePlugin_ptr self, node_ptr symbol);
+// The parameters shown: the rigid functions' values, then the frozen
+// variables of the first printed step. open runs when the rigid functions
+// have values and before each frozen variable shown (it opens the section
+// once); print runs for each assignment shown.
+void trace_tesk_parameters(TracePlugin_ptr self, TraceIter first, const std::function<void()>& open,
+                           const std::function<void(node_ptr, node_ptr)>& print);
 
 #endif

@@ -152,37 +152,6 @@ const char* const kTail =
     "\nChecking refinement of component: Relay\n"
     "\nSummary: some checks failed.\n";
 
-// The changes-only counterexample as the run prints it, indented once.
-std::string counterexample() {
-  return "\nTrace Description: refinement of c \n"
-         "Trace Type: Counterexample \n"
-         "  -> Parameters: 1 <-\n"
-         "    p = TRUE\n"
-         "  \n"
-         "  -> State Ports: 1.1 <-\n"
-         "    a = FALSE\n"
-         "    b = FALSE\n"
-         "  \n"
-         "  -> Transition Events: 1.2 <-\n"
-         "    e = TRUE\n"
-         "  \n"
-         "  -- Loop starts here\n"
-         "  -> State Ports: 1.2 <-\n"
-         "    a = TRUE\n"
-         "  \n"
-         "  -> Transition Events: 1.3 <-\n"
-         "    e = FALSE\n"
-         "  \n"
-         "  -> State Ports: 1.3 <-\n"
-         "    b = TRUE\n"
-         "  \n"
-         "  -> Transition Events: 1.4 <-\n"
-         "  \n"
-         "  -> State Ports: 1.4 <-\n"
-         "    b = FALSE\n"
-         "  \n";
-}
-
 std::string document() {
   std::string states;
   const char* const ports[][2] = {
@@ -236,11 +205,12 @@ TEST_F(RefinementDumperTest, EachFormatWritesItsPart) {
     const char* plugin;  // the default plugin during the run
   };
   const Case cases[] = {
-      {TESK_OUTPUT_FORMAT_TEXT, kHead + counterexample() + kTail, false,
+      {TESK_OUTPUT_FORMAT_TEXT, kHead + TeskTraceTest::changes_only_text() + kTail, false,
        TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY},
       // The engines printed the counterexample into the document: the text
       // gets it before the verdict.
-      {TESK_OUTPUT_FORMAT_XML, kHead + std::string(" \n") + counterexample() + "    " + kTail, true,
+      {TESK_OUTPUT_FORMAT_XML,
+       kHead + std::string(" \n") + TeskTraceTest::changes_only_text() + "    " + kTail, true,
        TESK_TRACE_XML_PLUGIN_KEY},
       {TESK_OUTPUT_FORMAT_XML_NO_TEXT, "", true, TESK_TRACE_XML_PLUGIN_KEY},
   };

@@ -68,6 +68,37 @@ class TeskTraceTest : public ShellTest {
     TraceMgr_register_trace(traces, t);
   }
 
+  // What the changes-only plugin prints of the trace.
+  static std::string changes_only_text() {
+    return "\nTrace Description: refinement of c \n"
+           "Trace Type: Counterexample \n"
+           "  -> Parameters: 1 <-\n"
+           "    p = TRUE\n"
+           "  \n"
+           "  -> State Ports: 1.1 <-\n"
+           "    a = FALSE\n"
+           "    b = FALSE\n"
+           "  \n"
+           "  -> Transition Events: 1.2 <-\n"
+           "    e = TRUE\n"
+           "  \n"
+           "  -- Loop starts here\n"
+           "  -> State Ports: 1.2 <-\n"
+           "    a = TRUE\n"
+           "  \n"
+           "  -> Transition Events: 1.3 <-\n"
+           "    e = FALSE\n"
+           "  \n"
+           "  -> State Ports: 1.3 <-\n"
+           "    b = TRUE\n"
+           "  \n"
+           "  -> Transition Events: 1.4 <-\n"
+           "  \n"
+           "  -> State Ports: 1.4 <-\n"
+           "    b = FALSE\n"
+           "  \n";
+  }
+
   int plugin(const char* key) {
     return static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, key))) - 1;
   }

@@ -8,35 +8,8 @@ namespace {
 
 TEST_F(TeskTraceTest, TextShowsChangesOrAllVariables) {
   make_trace();
-  EXPECT_EQ(show(TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY),
-            "\nTrace Description: refinement of c \n"
-            "Trace Type: Counterexample \n"
-            "  -> Parameters: 1 <-\n"
-            "    p = TRUE\n"
-            "  \n"
-            "  -> State Ports: 1.1 <-\n"
-            "    a = FALSE\n"
-            "    b = FALSE\n"
-            "  \n"
-            "  -> Transition Events: 1.2 <-\n"
-            "    e = TRUE\n"
-            "  \n"
-            "  -- Loop starts here\n"
-            "  -> State Ports: 1.2 <-\n"
-            "    a = TRUE\n"
-            "  \n"
-            "  -> Transition Events: 1.3 <-\n"
-            "    e = FALSE\n"
-            "  \n"
-            "  -> State Ports: 1.3 <-\n"
-            "    b = TRUE\n"
-            "  \n"
-            // An unchanged event still has its header.
-            "  -> Transition Events: 1.4 <-\n"
-            "  \n"
-            "  -> State Ports: 1.4 <-\n"
-            "    b = FALSE\n"
-            "  \n");
+  // An unchanged event still has its header (transition 1.4).
+  EXPECT_EQ(show(TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY), changes_only_text());
   // All variables, from state 3: that state has no transition section.
   EXPECT_EQ(show(TESK_TRACE_ALL_VARS_PLUGIN_KEY, 3, 4),
             "\nTrace Description: refinement of c \n"
