@@ -9,6 +9,9 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "senvil/core/senvil.h"
+#include "senvil/core/utils/senvilUtils.h"
+#include "tabri/core/tabri.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/shell/teskCmd.h"
 
@@ -40,11 +43,12 @@ static void tesk_cmd_quit_fun(KorvuEnv_ptr env) {
   Tesk_Cmd_quit(env);
 }
 
-// The start-up table. The extended checker, hybrid and safety layers
-// (Tabri_Init, Senvil_init, FENK_init) take their places between the add-ons
-// and the contract package as they are linked in.
+// The start-up table. The safety layer (FENK_init) takes its place between
+// the hybrid layer and the contract package as it is linked in.
 static FP_V_E tesk_init_quit_funs[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
+    {Tabri_Init, Tabri_Quit},
+    {Senvil_init, Senvil_quit},
     {TeskPkg_Init, TeskPkg_Quit},
     {Cmd_init_cmd, Cmd_quit_cmd},
     {cinit_AddCmd, tesk_dummy_init_quit_fun},
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   unset_batch(opts);
   unset_show_defines_in_traces(opts);
   set_keep_single_value_vars(opts);
+  sen_vil_utils_set_stutter_event_value(env, "__senvil_stutter__");
 
   int status = 0;
   if (!KorvuCore_main(env, argc, const_cast<const char**>(argv), &status)) {

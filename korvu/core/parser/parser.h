@@ -39,6 +39,8 @@ int Parser_read_model(KorvuEnv_ptr env, const char* ifile);
 
 // The tree of the last successful parse (the module list of a model).
 node_ptr Parser_get_parsed_tree();
+// Forgets that tree, so that a later flattener starts with no modules.
+void Parser_reset_parsed_tree();
 
 // Syntax errors of the last parse of env.
 void parser_add_syntax_error(KorvuEnv_ptr env, const char* filename, int lineno, const char* token,

@@ -138,6 +138,10 @@ node_ptr Parser_get_parsed_tree() {
   return korvu_parsed_tree;
 }
 
+void Parser_reset_parsed_tree() {
+  korvu_parsed_tree = nullptr;
+}
+
 void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env)) {
   read_model_hook = hook;
 }

@@ -15,9 +15,12 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
@@ -72,6 +75,49 @@ inline int past_depth(const LtlP& f) {
   }
 }
 
+// The negation of an NNF formula, in NNF.
+inline LtlP negated(const LtlP& f) {
+  switch (f->op) {
+    case Ltl::True:
+      return std::make_shared<Ltl>(Ltl{Ltl::False, "", {}, {}});
+    case Ltl::False:
+      return std::make_shared<Ltl>(Ltl{Ltl::True, "", {}, {}});
+    case Ltl::Var:
+      return ln(f->var);
+    case Ltl::NotVar:
+      return lv(f->var);
+    case Ltl::And:
+      return l2(Ltl::Or, negated(f->l), negated(f->r));
+    case Ltl::Or:
+      return l2(Ltl::And, negated(f->l), negated(f->r));
+    case Ltl::Iff:
+      return l2(Ltl::Or, l2(Ltl::And, f->l, negated(f->r)), l2(Ltl::And, negated(f->l), f->r));
+    case Ltl::X:
+      return l1(Ltl::X, negated(f->l));
+    case Ltl::G:
+      return l1(Ltl::F, negated(f->l));
+    case Ltl::F:
+      return l1(Ltl::G, negated(f->l));
+    case Ltl::U:
+      return l2(Ltl::V, negated(f->l), negated(f->r));
+    case Ltl::V:
+      return l2(Ltl::U, negated(f->l), negated(f->r));
+    case Ltl::Y:
+      return l1(Ltl::Z, negated(f->l));
+    case Ltl::Z:
+      return l1(Ltl::Y, negated(f->l));
+    case Ltl::H:
+      return l1(Ltl::O, negated(f->l));
+    case Ltl::O:
+      return l1(Ltl::H, negated(f->l));
+    case Ltl::S:
+      return l2(Ltl::T, negated(f->l), negated(f->r));
+    case Ltl::T:
+      return l2(Ltl::S, negated(f->l), negated(f->r));
+  }
+  return f;
+}
+
 // A path: states 0..k and the inputs read at positions 0..k-1.
 struct Path {
   std::vector<std::vector<bool>> states;
@@ -100,6 +146,45 @@ class BmcTestEnv : public BeEncTestEnv {
     sexp = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
     fsm = BeFsm_create_from_sexp_fsm(enc, sexp);
   }
+
+  // Releases and triggers as the parser writes them, negated untils and
+  // sinces, which the type checker of properties knows.
+  node_ptr as_parsed(node_ptr n) {
+    auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+      return NodeMgr_find_node(nodes(), kind, l, r);
+    };
+    switch (node_get_type(n)) {
+      case V:
+      case T:
+        return mk(NOT, mk(node_get_type(n) == V ? U : S, mk(NOT, as_parsed(car(n))),
+                          mk(NOT, as_parsed(cdr(n)))));
+      case DOT:
+      case TRUE:
+      case FALSE:
+        return n;
+      default:
+        return mk(node_get_type(n), as_parsed(car(n)), cdr(n) ? as_parsed(cdr(n)) : nullptr);
+    }
+  }
+  // The output so far; the stream starts empty again.
+  std::string output() {
+    std::string text = read_all(out);
+    if (ftruncate(fileno(out), 0) == 0) rewind(out);
+    return text;
+  }
+  // The model taken through the model-building steps and the BMC set-up,
+  // as a session does: the environment owns its encodings and machines.
+  void session(const TestModel& m) {
+    model = m;
+    ASSERT_TRUE(load(m.smv)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
+    set_counter_examples(opts);
+    output();
+  }
+  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
 
   node_ptr to_node(const LtlP& f) {
     auto mk = [&](int kind, node_ptr a, node_ptr b) {
@@ -382,6 +467,33 @@ class BmcTestEnv : public BeEncTestEnv {
       if (!seen) return false;
     }
     return true;
+  }
+
+  // The values of the model's variables along the trace, with its last
+  // loopback (the no-loopback code when it has none) and, when asked, all
+  // its loopbacks in order.
+  Path trace_path(Trace_ptr trace, int* loop, std::vector<int>* loops = nullptr) {
+    auto value = [&](TraceIter step, const std::string& v) {
+      node_ptr val = Trace_step_get_value(trace, step, name(v.c_str()));
+      return val != nullptr && node_get_type(val) == TRUE;
+    };
+    Path path;
+    *loop = Bmc_Utils_GetNoLoopback();
+    int j = 0;
+    for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+         step = TraceIter_get_next(step), ++j) {
+      std::vector<bool> s, in;
+      for (auto& v : model.state_vars) s.push_back(value(step, v));
+      for (auto& v : model.input_vars) in.push_back(value(step, v));
+      // The inputs shown in a state are those that led into it.
+      if (j > 0) path.inputs.push_back(in);
+      path.states.push_back(s);
+      if (Trace_step_is_loopback(trace, step)) {
+        *loop = j;
+        if (loops != nullptr) loops->push_back(j);
+      }
+    }
+    return path;
   }
 
   // Whether some model path of bound k with loopback l (or none) satisfies f.

@@ -65,49 +65,6 @@ const Case kCases[] = {
     {"ring", ring_model, "t0", "t1", false},
 };
 
-// The negation of an NNF formula, in NNF.
-LtlP negated(const LtlP& f) {
-  switch (f->op) {
-    case Ltl::True:
-      return std::make_shared<Ltl>(Ltl{Ltl::False, "", {}, {}});
-    case Ltl::False:
-      return std::make_shared<Ltl>(Ltl{Ltl::True, "", {}, {}});
-    case Ltl::Var:
-      return ln(f->var);
-    case Ltl::NotVar:
-      return lv(f->var);
-    case Ltl::And:
-      return l2(Ltl::Or, negated(f->l), negated(f->r));
-    case Ltl::Or:
-      return l2(Ltl::And, negated(f->l), negated(f->r));
-    case Ltl::Iff:
-      return l2(Ltl::Or, l2(Ltl::And, f->l, negated(f->r)), l2(Ltl::And, negated(f->l), f->r));
-    case Ltl::X:
-      return l1(Ltl::X, negated(f->l));
-    case Ltl::G:
-      return l1(Ltl::F, negated(f->l));
-    case Ltl::F:
-      return l1(Ltl::G, negated(f->l));
-    case Ltl::U:
-      return l2(Ltl::V, negated(f->l), negated(f->r));
-    case Ltl::V:
-      return l2(Ltl::U, negated(f->l), negated(f->r));
-    case Ltl::Y:
-      return l1(Ltl::Z, negated(f->l));
-    case Ltl::Z:
-      return l1(Ltl::Y, negated(f->l));
-    case Ltl::H:
-      return l1(Ltl::O, negated(f->l));
-    case Ltl::O:
-      return l1(Ltl::H, negated(f->l));
-    case Ltl::S:
-      return l2(Ltl::T, negated(f->l), negated(f->r));
-    case Ltl::T:
-      return l2(Ltl::S, negated(f->l), negated(f->r));
-  }
-  return f;
-}
-
 // The incremental tableau takes no equivalences: they become
 // disjunctions of conjunctions, as the NNF conversion writes them. (The
 // bounded semantics of a path without loop is not closed under negation,
@@ -144,19 +101,6 @@ class SbmcIncTest : public BmcTestEnv {
     BmcTestEnv::TearDown();
   }
 
-  // The model taken through the model-building steps and the BMC set-up,
-  // as a session does: the environment owns its encodings and machines.
-  void session(const TestModel& m) {
-    model = m;
-    ASSERT_TRUE(load(m.smv)) << errors();
-    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
-    ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
-    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
-    ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
-    set_counter_examples(opts);
-    output();
-  }
-  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
   BeEnc_ptr session_enc() {
     return static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER));
   }
@@ -166,28 +110,9 @@ class SbmcIncTest : public BmcTestEnv {
     props.push_back(Prop_create_partial(env, e, Prop_Ltl));
     return props.back();
   }
-  // The property whose counterexamples are the witnesses of f. Releases
-  // and triggers are written as the parser writes them, negated untils and
-  // sinces, which the type checker of properties knows.
+  // The property whose counterexamples are the witnesses of f.
   Prop_ptr refuted_by(const LtlP& f) {
     return property(NodeMgr_find_node(nodes(), NOT, as_parsed(to_node(f)), nullptr));
-  }
-  node_ptr as_parsed(node_ptr n) {
-    auto mk = [&](int kind, node_ptr l, node_ptr r = nullptr) {
-      return NodeMgr_find_node(nodes(), kind, l, r);
-    };
-    switch (node_get_type(n)) {
-      case V:
-      case T:
-        return mk(NOT, mk(node_get_type(n) == V ? U : S, mk(NOT, as_parsed(car(n))),
-                          mk(NOT, as_parsed(cdr(n)))));
-      case DOT:
-      case TRUE:
-      case FALSE:
-        return n;
-      default:
-        return mk(node_get_type(n), as_parsed(car(n)), cdr(n) ? as_parsed(cdr(n)) : nullptr);
-    }
   }
   Prop_ptr property(const char* text) {
     node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
@@ -202,12 +127,6 @@ class SbmcIncTest : public BmcTestEnv {
     OStream_destroy_safe(stream);
     const std::string text = read_all(f);
     fclose(f);
-    return text;
-  }
-  // The output so far; the stream starts empty again.
-  std::string output() {
-    std::string text = read_all(out);
-    if (ftruncate(fileno(out), 0) == 0) rewind(out);
     return text;
   }
 
@@ -242,24 +161,7 @@ class SbmcIncTest : public BmcTestEnv {
     EXPECT_STREQ(Trace_get_desc(trace), "BMC Counterexample");
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(k));
     EXPECT_TRUE(sat_executes(trace));
-    auto value = [&](TraceIter step, const std::string& v) {
-      node_ptr val = Trace_step_get_value(trace, step, name(v.c_str()));
-      return val != nullptr && node_get_type(val) == TRUE;
-    };
-    Path path;
-    *loop = Bmc_Utils_GetNoLoopback();
-    int j = 0;
-    for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
-         step = TraceIter_get_next(step), ++j) {
-      std::vector<bool> s, in;
-      for (auto& v : model.state_vars) s.push_back(value(step, v));
-      for (auto& v : model.input_vars) in.push_back(value(step, v));
-      // The inputs shown in a state are those that led into it.
-      if (j > 0) path.inputs.push_back(in);
-      path.states.push_back(s);
-      if (Trace_step_is_loopback(trace, step)) *loop = j;
-    }
-    return path;
+    return trace_path(trace, loop);
   }
   bool sat_executes(Trace_ptr trace) {
     std::string executed;

@@ -1,0 +1,416 @@
+#include "senvil/core/reqan/ReqanProxy.h"
+
+#include "korvu/core/be/be.h"
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/bmc/sbmc/sbmcStructs.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/trace/BaseEvaluator.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "tabri/core/reqan/reqan.h"
+
+struct ReqanProxy_TAG {
+  EnvObject_TAG parent;
+  void* model;  // FlatHierarchy_ptr (discrete, timed) or HrcNode_ptr (hybrid)
+  ReqanProxyType type;
+  int setup_flags;
+  SymbTable_ptr saved_symb_table;
+  ReqanProxyLanguage language;
+  bool empty_fsm;
+};
+
+namespace {
+
+KorvuEnv_ptr env_of(const ReqanProxy_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+
+FlatHierarchy_ptr flat_model(const ReqanProxy_ptr self) {
+  return static_cast<FlatHierarchy_ptr>(self->model);
+}
+
+const char* type_name(ReqanProxyType type) {
+  switch (type) {
+    case REQAN_PROXY_TYPE_DISCRETE:
+      return "discrete";
+    case REQAN_PROXY_TYPE_HYBRID:
+      return "hybrid";
+    case REQAN_PROXY_TYPE_TIMED:
+      return "timed";
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+const char* language_name(ReqanProxyLanguage language) {
+  switch (language) {
+    case REQAN_PROXY_LANGUAGE_DEFAULT:
+      return "default";
+    case REQAN_PROXY_LANGUAGE_HRELTL:
+      return "HRELTL";
+    case REQAN_PROXY_LANGUAGE_SMT_LTL:
+      return "SMT LTL";
+    case REQAN_PROXY_LANGUAGE_LTL:
+      return "LTL";
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+void reqan_proxy_finalize(Object_ptr object, void*) {
+  ReqanProxy_ptr self = REQAN_PROXY(object);
+  env_object_deinit(ENV_OBJECT(self));
+  FREE(self);
+}
+
+template <typename T>
+T* take_value(KorvuEnv_ptr env, const char* key) {
+  return KorvuEnv_has_value(env, key) ? static_cast<T*>(KorvuEnv_remove_value(env, key)) : nullptr;
+}
+
+// The layers of the model's default class, committed in order to each of
+// the given encodings in turn.
+void commit_model_layers(ReqanProxy_ptr self, std::initializer_list<const char*> encodings) {
+  KorvuEnv_ptr env = env_of(self);
+  array_t* layers =
+      SymbTable_get_class_layer_names(FlatHierarchy_get_symb_table(flat_model(self)), nullptr);
+  if (layers == nullptr) return;
+  for (int i = 0; i < array_n(layers); ++i) {
+    const char* layer = array_fetch(const char*, layers, i);
+    for (const char* key : encodings) {
+      BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, key)), layer);
+    }
+  }
+}
+
+// The Boolean and BDD encodings every discrete family needs.
+void install_bool_and_bdd(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  OptsHandler_ptr opts = node_env_options(env);
+  Enc_init_bool_encoding(env);
+  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                              BaseEvaluator_create());
+  set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
+  Enc_init_bdd_encoding(env, get_input_order_file(opts));
+  self->setup_flags |= REQAN_PROXY_SETUP_BDD;
+}
+
+FsmBuilder_ptr fsm_builder(KorvuEnv_ptr env) {
+  return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+}
+
+void prepare(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  switch (self->type) {
+    case REQAN_PROXY_TYPE_DISCRETE:
+    case REQAN_PROXY_TYPE_TIMED: {
+      FlatHierarchy_ptr fh = flat_model(self);
+      self->saved_symb_table = take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE);
+      KorvuEnv_set_value(env, ENV_SYMB_TABLE, FlatHierarchy_get_symb_table(fh));
+      KorvuEnv_set_or_replace_value(env, ENV_FLAT_HIERARCHY, fh);
+      if (!self->empty_fsm) {
+        KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh, FlatHierarchy_get_vars(fh)));
+      }
+      break;
+    }
+    case REQAN_PROXY_TYPE_HYBRID:
+      // Hybrid models get an extended symbol table of their own once the
+      // hybrid requirement analysis is part of the layer; until then no
+      // analysis runs on them and there is nothing to prepare.
+      return;
+  }
+  Parser_reset_parsed_tree();
+  CompileFlatten_init_flattener(env);
+  self->setup_flags |= REQAN_PROXY_SETUP_PREPARED;
+}
+
+void set_up_sat(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  install_bool_and_bdd(self);
+  Be_Init();
+  Enc_init_be_encoding(env);
+  SBmc_Init(env);
+  self->setup_flags |= REQAN_PROXY_SETUP_SAT;
+  commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER});
+  if (self->empty_fsm) return;
+  FlatHierarchy_ptr fh = flat_model(self);
+  BoolSexpFsm_ptr bool_fsm = FsmBuilder_create_boolean_sexp_fsm(
+      fsm_builder(env), fh, FlatHierarchy_get_vars(fh),
+      BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), nullptr);
+  KorvuEnv_set_value(env, ENV_BOOL_FSM, bool_fsm);
+  KorvuEnv_set_value(
+      env, ENV_BE_FSM,
+      BeFsm_create_from_sexp_fsm(static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)),
+                                 bool_fsm));
+}
+
+void set_up_bdd(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  install_bool_and_bdd(self);
+  commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER});
+  if (self->empty_fsm) return;
+  KorvuEnv_set_value(env, ENV_BDD_FSM,
+                     FsmBuilder_create_bdd_fsm(
+                         fsm_builder(env), BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)),
+                         static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+                         static_cast<TransType>(get_partition_method(node_env_options(env)))));
+}
+
+// A request the proxy has no analysis for fails the command: it must never
+// come back as an unchecked property, which a caller would read as "no
+// witness within the bound".
+[[noreturn]] void no_analysis(const ReqanProxy_ptr self, ReqanProxyAlg algorithm) {
+  KorvuEnv_ptr env = env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (algorithm == REQAN_PROXY_ALG_KLIVE || algorithm < REQAN_PROXY_ALG_DEFAULT ||
+      algorithm > REQAN_PROXY_ALG_BDD) {
+    StreamMgr_print_error(streams, "Error: no requirement analysis for algorithm %d on %s models\n",
+                          static_cast<int>(algorithm), type_name(self->type));
+  } else {
+    StreamMgr_print_error(streams,
+                          "Error: no requirement analysis for algorithm \"%s\" on %s models\n",
+                          ReqanProxyAlg_to_string(algorithm), type_name(self->type));
+  }
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+enum CheckKind { kConsistency, kPossibility, kAssertion };
+
+// The SMT, IC3 and K-Zeno families and the timed and hybrid back ends join
+// here as they become part of the system; until then those requests have
+// no analysis.
+Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
+                  ReqanProxyAlg algorithm) {
+  KorvuEnv_ptr env = env_of(self);
+  if (self->type != REQAN_PROXY_TYPE_DISCRETE) no_analysis(self, algorithm);
+  OptsHandler_ptr opts = node_env_options(env);
+  switch (algorithm) {
+    case REQAN_PROXY_ALG_SAT_BMC: {
+      const int bound = get_bmc_pb_length(opts);
+      const int loopback = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
+      switch (kind) {
+        case kConsistency:
+          return Reqan_check_consistency_sbmc(env, requirements, bound, loopback, self->empty_fsm);
+        case kPossibility:
+          return Reqan_check_possibility_sbmc(env, requirements, property, bound, loopback,
+                                              self->empty_fsm);
+        case kAssertion:
+          return Reqan_check_assertion_sbmc(env, requirements, property, bound, loopback,
+                                            self->empty_fsm);
+      }
+      break;
+    }
+    case REQAN_PROXY_ALG_BDD:
+      switch (kind) {
+        case kConsistency:
+          return Reqan_check_consistency_bdd(env, requirements, self->empty_fsm);
+        case kPossibility:
+          return Reqan_check_possibility_bdd(env, requirements, property, self->empty_fsm);
+        case kAssertion:
+          return Reqan_check_assertion_bdd(env, requirements, property, self->empty_fsm);
+      }
+      break;
+    default:
+      break;
+  }
+  no_analysis(self, algorithm);
+}
+
+}  // namespace
+
+ReqanProxy_ptr ReqanProxy_create(KorvuEnv_ptr env, void* model, ReqanProxyType type,
+                                 ReqanProxyLanguage language, bool empty_fsm) {
+  if (type != REQAN_PROXY_TYPE_DISCRETE && type != REQAN_PROXY_TYPE_HYBRID &&
+      type != REQAN_PROXY_TYPE_TIMED) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  ReqanProxy_ptr self = ALLOC(ReqanProxy_TAG, 1);
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = reqan_proxy_finalize;
+  self->model = model;
+  self->type = type;
+  self->setup_flags = REQAN_PROXY_SETUP_CREATED;
+  self->saved_symb_table = nullptr;
+  self->language = language;
+  self->empty_fsm = empty_fsm;
+  return self;
+}
+
+void ReqanProxy_destroy(ReqanProxy_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+int ReqanProxy_set_up(ReqanProxy_ptr self, int flag) {
+  if ((self->setup_flags & REQAN_PROXY_SETUP_PREPARED) == 0) prepare(self);
+  if ((self->setup_flags & flag) != 0) return 0;
+  switch (self->type) {
+    case REQAN_PROXY_TYPE_TIMED:
+      // Timed models are set up by the timed package, which is not part of
+      // the system yet.
+      return 1;
+    case REQAN_PROXY_TYPE_HYBRID:
+      return 0;
+    case REQAN_PROXY_TYPE_DISCRETE:
+      break;
+  }
+  switch (flag) {
+    case REQAN_PROXY_SETUP_SMT:
+      // The SMT encoder joins the Boolean and BDD encodings once the SMT
+      // encoding of models is part of the system; the SMT algorithms have no
+      // analysis until then.
+      install_bool_and_bdd(self);
+      commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER});
+      return 0;
+    case REQAN_PROXY_SETUP_SAT:
+      set_up_sat(self);
+      return 0;
+    case REQAN_PROXY_SETUP_BDD:
+      set_up_bdd(self);
+      return 0;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+int ReqanProxy_reset(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  if (self->type == REQAN_PROXY_TYPE_HYBRID) return 0;
+  // The machines go before the encodings they were built over.
+  if (!self->empty_fsm) {
+    if (self->type == REQAN_PROXY_TYPE_DISCRETE) {
+      if (BddFsm_ptr f = take_value<BddFsm_TAG>(env, ENV_BDD_FSM)) BddFsm_destroy(f);
+      if (BeFsm_ptr f = take_value<BeFsm_TAG>(env, ENV_BE_FSM)) BeFsm_destroy(f);
+      if (BoolSexpFsm_ptr f = take_value<SexpFsm_TAG>(env, ENV_BOOL_FSM)) {
+        BoolSexpFsm_destroy(f);
+      }
+    }
+    if (SexpFsm_ptr f = take_value<SexpFsm_TAG>(env, ENV_SEXP_FSM)) SexpFsm_destroy(f);
+  }
+  if (self->type == REQAN_PROXY_TYPE_DISCRETE) {
+    if ((self->setup_flags & REQAN_PROXY_SETUP_SAT) != 0) {
+      BeEnc_ptr be_enc = take_value<BeEnc_TAG>(env, ENV_BE_ENCODER);
+      SBmc_Quit(env);
+      Be_Quit();
+      if (be_enc != nullptr) BeEnc_destroy(be_enc);
+    }
+    if ((self->setup_flags & REQAN_PROXY_SETUP_BDD) != 0) {
+      if (BddEnc_ptr enc = take_value<BddEnc_TAG>(env, ENV_BDD_ENCODER)) BddEnc_destroy(enc);
+    }
+    if (BoolEnc_ptr enc = take_value<BoolEnc_TAG>(env, ENV_BOOL_ENCODER)) BoolEnc_destroy(enc);
+  }
+  if ((self->setup_flags & REQAN_PROXY_SETUP_PREPARED) != 0) {
+    if (FlatHierarchy_ptr fh = take_value<FlatHierarchy_TAG>(env, ENV_FLAT_HIERARCHY)) {
+      FlatHierarchy_destroy(fh);
+    }
+    take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE);
+    CompileFlatten_quit_flattener(env);
+    if (self->saved_symb_table != nullptr) {
+      KorvuEnv_set_value(env, ENV_SYMB_TABLE, self->saved_symb_table);
+      self->saved_symb_table = nullptr;
+    }
+    Dd_quit(env);
+    Dd_init(env);
+  }
+  return 0;
+}
+
+Prop_ptr ReqanProxy_check_consistency(ReqanProxy_ptr self, Set_t requirements,
+                                      ReqanProxyAlg algorithm, HasdelZenoOpts*) {
+  return dispatch(self, kConsistency, requirements, nullptr, algorithm);
+}
+
+Prop_ptr ReqanProxy_check_possibility(ReqanProxy_ptr self, Set_t requirements, Prop_ptr possibility,
+                                      ReqanProxyAlg algorithm, HasdelZenoOpts*) {
+  return dispatch(self, kPossibility, requirements, possibility, algorithm);
+}
+
+Prop_ptr ReqanProxy_check_assertion(ReqanProxy_ptr self, Set_t requirements, Prop_ptr assertion,
+                                    ReqanProxyAlg algorithm, HasdelZenoOpts*) {
+  return dispatch(self, kAssertion, requirements, assertion, algorithm);
+}
+
+SymbTable_ptr ReqanProxy_get_symb_table(const ReqanProxy_ptr self) {
+  switch (self->type) {
+    case REQAN_PROXY_TYPE_HYBRID:
+      return HrcNode_get_symbol_table(static_cast<HrcNode_ptr>(self->model));
+    case REQAN_PROXY_TYPE_DISCRETE:
+      return FlatHierarchy_get_symb_table(flat_model(self));
+    case REQAN_PROXY_TYPE_TIMED:
+      break;
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+void* ReqanProxy_get_language(const ReqanProxy_ptr self) {
+  return self->model;
+}
+
+bool ReqanProxy_is_empty_fsm(const ReqanProxy_ptr self) {
+  return self->empty_fsm;
+}
+
+void ReqanProxy_print(const ReqanProxy_ptr self, FILE* file) {
+  KorvuEnv_ptr env = env_of(self);
+  fprintf(file, "\nBegin printing ReqanProxy instance %p\n", static_cast<void*>(self));
+  fprintf(file, "Type             : %s\n", type_name(self->type));
+  fprintf(file, "Language fragment: %s\n", language_name(self->language));
+  fprintf(file, "Empty FSM        : %s\n", self->empty_fsm ? "true" : "false");
+  fprintf(file, "Begin printing FSM:\n\n");
+  // A timed model is a flat hierarchy too and prints as one; a hybrid one
+  // prints in its own language once its writer is part of the system.
+  if (self->type != REQAN_PROXY_TYPE_HYBRID) {
+    OptsHandler_ptr opts = node_env_options(env);
+    const bool dag = opt_is_daggifier_enabled(opts);
+    if (dag) opt_disable_daggifier(opts);
+    SymbTable_ptr st = FlatHierarchy_get_symb_table(flat_model(self));
+    Compile_WriteFlattenModel(env, file, st, SymbTable_get_class_layer_names(st, nullptr),
+                              "MODULE main", flat_model(self), false);
+    if (dag) opt_enable_daggifier(opts);
+  }
+  fprintf(file, "End printing FSM\n");
+  fprintf(file, "End printing ReqanProxy\n\n");
+}
+
+const char* ReqanProxyAlg_to_string(ReqanProxyAlg algorithm) {
+  switch (algorithm) {
+    case REQAN_PROXY_ALG_DEFAULT:
+      return "default";
+    case REQAN_PROXY_ALG_SMT_BMC:
+      return "SMT BMC";
+    case REQAN_PROXY_ALG_SMT_SBMC:
+      return "SMT SBMC";
+    case REQAN_PROXY_ALG_SMT_IC3:
+      return "SMT IC3";
+    case REQAN_PROXY_ALG_KZENO:
+      return "KZeno";
+    case REQAN_PROXY_ALG_SAT_BMC:
+      return "SAT BMC";
+    case REQAN_PROXY_ALG_BDD:
+      return "BDD";
+    default:
+      break;
+  }
+  UTIL_REACHED_INVALID_CODE();
+}

@@ -1,0 +1,428 @@
+#include "tabri/core/reqan/reqan.h"
+
+#include <cstring>
+#include <vector>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/bmc/sbmc/sbmcBmc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+namespace {
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+std::vector<Prop_ptr> members(Set_t set) {
+  std::vector<Prop_ptr> props;
+  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    props.push_back(PROP(Set_GetMember(set, it)));
+  }
+  return props;
+}
+
+// The least type that every member converts to: invariants alone stay
+// invariants, CTL absorbs invariants, LTL and PSL absorb invariants, and CTL
+// never meets LTL.
+Prop_Type reqan_get_min_common_prop_type(KorvuEnv_ptr env, Set_t set) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  Prop_Type result = Prop_NoType;
+  for (Prop_ptr p : members(set)) {
+    switch (Prop_get_type(p)) {
+      case Prop_Ctl:
+        if (result != Prop_NoType && result != Prop_Ctl && result != Prop_Invar) {
+          ErrorMgr_rpterr(errors, "CTL can occur only with other CTL or INVAR properties");
+        }
+        result = Prop_Ctl;
+        break;
+      case Prop_Psl:
+        if (!Prop_is_psl_ltl(p))
+          ErrorMgr_rpterr(errors, "Only PSL convertible to LTL are supported");
+        [[fallthrough]];
+      case Prop_Ltl:
+        if (result == Prop_Ctl) {
+          ErrorMgr_rpterr(errors, "LTL/PSL can occur only with other LTL/PSL/INVAR properties");
+        }
+        result = Prop_Ltl;
+        break;
+      case Prop_Invar:
+        if (result == Prop_NoType) result = Prop_Invar;
+        break;
+      default:
+        ErrorMgr_internal_error(errors, "Invalid property type");
+    }
+  }
+  return result;
+}
+
+node_ptr reqan_get_converted_prop_expr(KorvuEnv_ptr env, Prop_ptr prop, Prop_Type type) {
+  static const char* const kName = "reqan_get_converted_prop_expr";
+  Logger_ptr logger = node_env_logger(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  Logger_vnlog(logger, printer, opts, 3, "%s: Prop Res type: %d\n", kName, type);
+  Logger_vnlog(logger, printer, opts, 3, "%s: Prop type %d\n", kName, Prop_get_type(prop));
+  Logger_vnlog(logger, printer, opts, 3, "%s: Input:\n%N\n", kName, Prop_get_expr(prop));
+  node_ptr result = nullptr;
+  switch (Prop_get_type(prop)) {
+    case Prop_Ctl:
+      result = Prop_get_expr(prop);
+      break;
+    case Prop_Ltl:
+      if (type == Prop_Ltl) result = Prop_get_expr(prop);
+      break;
+    case Prop_Psl:
+      result = Prop_get_expr_core(prop);
+      break;
+    case Prop_Invar:
+      if (type == Prop_Ctl) {
+        result = NodeMgr_find_node(node_env_node_mgr(env), AG, Prop_get_expr(prop), nullptr);
+      } else if (type == Prop_Ltl) {
+        result = NodeMgr_find_node(node_env_node_mgr(env), G, Prop_get_expr(prop), nullptr);
+      } else if (type == Prop_Invar) {
+        result = Prop_get_expr(prop);
+      }
+      break;
+    default:
+      break;
+  }
+  if (result == nullptr) {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid result property type");
+  }
+  Logger_vnlog(logger, printer, opts, 3, "%s: Output:\n%N\n", kName, result);
+  return result;
+}
+
+Prop_ptr reqan_build_conjunction(KorvuEnv_ptr env, Set_t set, bool negate) {
+  const Prop_Type type = reqan_get_min_common_prop_type(env, set);
+  ExprMgr_ptr exprs = exprs_of(env);
+  node_ptr expr = ExprMgr_true(exprs);
+  for (Prop_ptr p : members(set)) {
+    expr = ExprMgr_and(exprs, expr, reqan_get_converted_prop_expr(env, p, type));
+  }
+  if (negate) expr = ExprMgr_not(exprs, expr);
+  return Prop_create_partial(env, expr, type);
+}
+
+template <typename T>
+T* env_value(KorvuEnv_ptr env, const char* key) {
+  return static_cast<T*>(KorvuEnv_get_value(env, key));
+}
+
+// The environment's variables over an empty flat hierarchy: the model
+// without INIT, INVAR or TRANS constraints. The hierarchy is the caller's.
+FlatHierarchy_ptr empty_hierarchy(KorvuEnv_ptr env) {
+  return FlatHierarchy_create(SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE)));
+}
+
+Set_t model_vars(KorvuEnv_ptr env) {
+  return FlatHierarchy_get_vars(
+      static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)));
+}
+
+using Check = void (*)(KorvuEnv_ptr env, Prop_ptr prop, int bound, int loopback);
+
+void verify_bdd(KorvuEnv_ptr, Prop_ptr prop, int, int) {
+  Prop_verify(prop);
+}
+
+void verify_sbmc(KorvuEnv_ptr env, Prop_ptr prop, int bound, int loopback) {
+  switch (Prop_get_type(prop)) {
+    case Prop_Invar:
+      Bmc_GenSolveInvarZigzag(env, prop, bound);
+      break;
+    case Prop_Ltl:
+      Bmc_SBMCGenSolveLtl(env, prop, bound, loopback, true, true, BMC_DUMP_NONE, nullptr);
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  }
+}
+
+// Runs the engine over a freshly built property; the property goes with an
+// error, so that nothing is left behind.
+Prop_ptr run(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm,
+             void (*set_empty)(Prop_ptr, KorvuEnv_ptr), Check check, int bound = 0,
+             int loopback = 0) {
+  try {
+    if (empty_fsm) set_empty(prop, env);
+    check(env, prop, bound, loopback);
+  } catch (...) {
+    Prop_destroy(prop);
+    throw;
+  }
+  return prop;
+}
+
+void print_output(KorvuEnv_ptr env, const char* fmt, int number = 0) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_output(streams, fmt, number);
+}
+
+}  // namespace
+
+void Reqan_init(KorvuEnv_ptr) {}
+void Reqan_quit(KorvuEnv_ptr) {}
+
+ReqanEngine Reqan_engine_from_string(const char* text) {
+  static const char* const kNames[] = {"bdd", "sat", "ic3", "brox", "kzeno"};
+  for (int i = 0; i < 5; ++i) {
+    if (strcmp(text, kNames[i]) == 0) return static_cast<ReqanEngine>(i + 1);
+  }
+  return REQAN_ENGINE_NONE;
+}
+
+void ReqanOptBrox_init(ReqanOptBrox* self, KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = node_env_options(env);
+  self->loopback = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), nullptr);
+  self->bound = get_bmc_pb_length(opts);
+  self->virtual_unrolling = true;
+  self->completeness_check = false;
+}
+
+Prop_ptr Reqan_get_conjunction(KorvuEnv_ptr env, Set_t requirements) {
+  return reqan_build_conjunction(env, requirements, true);
+}
+
+Prop_ptr Reqan_get_possibility(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility) {
+  Set_t set = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(possibility));
+  Prop_ptr conjunction = nullptr;
+  if (!Set_IsEmpty(requirements)) {
+    conjunction = reqan_build_conjunction(env, requirements, false);
+    set = Set_AddMember(set, reinterpret_cast<Set_Element_t>(conjunction));
+  }
+  Prop_ptr result = nullptr;
+  try {
+    result = reqan_build_conjunction(env, set, true);
+  } catch (...) {
+    if (conjunction != nullptr) Prop_destroy(conjunction);
+    Set_ReleaseSet(set);
+    throw;
+  }
+  if (conjunction != nullptr) Prop_destroy(conjunction);
+  Set_ReleaseSet(set);
+  return result;
+}
+
+Prop_ptr Reqan_get_assertion(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion) {
+  Set_t set = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(assertion));
+  Prop_ptr conjunction = nullptr;
+  Prop_ptr result = nullptr;
+  try {
+    if (Set_IsEmpty(requirements)) {
+      const Prop_Type type = reqan_get_min_common_prop_type(env, set);
+      result = Prop_create_partial(env, reqan_get_converted_prop_expr(env, assertion, type), type);
+    } else {
+      conjunction = reqan_build_conjunction(env, requirements, false);
+      set = Set_AddMember(set, reinterpret_cast<Set_Element_t>(conjunction));
+      const Prop_Type type = reqan_get_min_common_prop_type(env, set);
+      node_ptr expr =
+          ExprMgr_implies(exprs_of(env), reqan_get_converted_prop_expr(env, conjunction, type),
+                          reqan_get_converted_prop_expr(env, assertion, type));
+      result = Prop_create_partial(env, expr, type);
+    }
+  } catch (...) {
+    if (conjunction != nullptr) Prop_destroy(conjunction);
+    Set_ReleaseSet(set);
+    throw;
+  }
+  if (conjunction != nullptr) Prop_destroy(conjunction);
+  Set_ReleaseSet(set);
+  return result;
+}
+
+void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env) {
+  FsmBuilder_ptr builder = env_value<FsmBuilder_TAG>(env, ENV_FSM_BUILDER);
+  FlatHierarchy_ptr empty = empty_hierarchy(env);
+  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, empty, model_vars(env));
+  FlatHierarchy_destroy(empty);
+  BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
+      builder, BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), sexp,
+      static_cast<TransType>(get_partition_method(node_env_options(env))));
+  Prop_set_scalar_sexp_fsm(prop, sexp);
+  Prop_set_bdd_fsm(prop, bdd);
+  BddFsm_destroy(bdd);
+  SexpFsm_destroy(sexp);
+}
+
+void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env) {
+  FsmBuilder_ptr builder = env_value<FsmBuilder_TAG>(env, ENV_FSM_BUILDER);
+  FlatHierarchy_ptr empty = empty_hierarchy(env);
+  BoolSexpFsm_ptr bool_fsm = FsmBuilder_create_boolean_sexp_fsm(
+      builder, empty, model_vars(env), BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), nullptr);
+  FlatHierarchy_destroy(empty);
+  BeFsm_ptr be = BeFsm_create_from_sexp_fsm(
+      static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)), bool_fsm);
+  Prop_set_bool_sexp_fsm(prop, bool_fsm);
+  Prop_set_be_fsm(prop, be);
+  BeFsm_destroy(be);
+  BoolSexpFsm_destroy(bool_fsm);
+}
+
+Prop_ptr Reqan_check_consistency_bdd(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm) {
+  return run(env, Reqan_get_conjunction(env, requirements), empty_fsm, reqan_prop_set_empty_fsm_bdd,
+             verify_bdd);
+}
+
+Prop_ptr Reqan_check_possibility_bdd(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                     bool empty_fsm) {
+  return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
+             reqan_prop_set_empty_fsm_bdd, verify_bdd);
+}
+
+Prop_ptr Reqan_check_assertion_bdd(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                   bool empty_fsm) {
+  return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
+             reqan_prop_set_empty_fsm_bdd, verify_bdd);
+}
+
+Prop_ptr Reqan_check_consistency_sbmc(KorvuEnv_ptr env, Set_t requirements, int bound, int loopback,
+                                      bool empty_fsm) {
+  return run(env, Reqan_get_conjunction(env, requirements), empty_fsm,
+             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+}
+
+Prop_ptr Reqan_check_possibility_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                      int bound, int loopback, bool empty_fsm) {
+  return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
+             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+}
+
+Prop_ptr Reqan_check_assertion_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                    int bound, int loopback, bool empty_fsm) {
+  return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
+             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+}
+
+// Status 5 stands for a check that ended in an error; only the consistency
+// report has a line for it.
+int Reqan_show_consistency_result(KorvuEnv_ptr env, Prop_ptr prop) {
+  int result = 0;
+  switch (static_cast<int>(Prop_get_status(prop))) {
+    case Prop_Unchecked:
+      print_output(env, "ReqAn: could not find if requisites are consistent or not\n");
+      break;
+    case Prop_True:
+      print_output(env, "ReqAn: given requisites are NOT consistent\n");
+      break;
+    case Prop_False:
+      print_output(env, "ReqAn: given requisites are consistent\n");
+      break;
+    case 5:
+      print_output(env, "ReqAn: an error occurred\n");
+      result = 1;
+      break;
+    default:
+      break;
+  }
+  StreamMgr_flush_streams(node_env_streams(env));
+  return result;
+}
+
+int Reqan_show_possibility_result(KorvuEnv_ptr env, Prop_ptr prop) {
+  switch (Prop_get_status(prop)) {
+    case Prop_Unchecked:
+      print_output(env, "ReqAn: cannot say if possibility exists\n");
+      break;
+    case Prop_True:
+      print_output(env, "ReqAn: possibility does not exist\n");
+      break;
+    case Prop_False:
+      print_output(env, "ReqAn: possibility exists, and trace %d is a witness\n",
+                   Prop_get_trace(prop));
+      break;
+    default:
+      break;
+  }
+  StreamMgr_flush_streams(node_env_streams(env));
+  return 0;
+}
+
+int Reqan_show_assertion_result(KorvuEnv_ptr env, Prop_ptr prop) {
+  switch (Prop_get_status(prop)) {
+    case Prop_Unchecked:
+      print_output(env, "ReqAn: cannot say if assertion holds\n");
+      break;
+    case Prop_True:
+      print_output(env, "ReqAn: assertion holds\n");
+      break;
+    case Prop_False:
+      print_output(env, "ReqAn: assertion does not hold, and trace %d is a ctx\n",
+                   Prop_get_trace(prop));
+      break;
+    default:
+      break;
+  }
+  StreamMgr_flush_streams(node_env_streams(env));
+  return 0;
+}
+
+int Reqan_common_checks(KorvuEnv_ptr env, ReqanEngine engine, Set_t requirements) {
+  const Prop_Type type =
+      Set_IsEmpty(requirements) ? Prop_NoType : reqan_get_min_common_prop_type(env, requirements);
+  StreamMgr_ptr streams = node_env_streams(env);
+  FILE* err = StreamMgr_get_error_stream(streams);
+  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  bool finite = true;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR); finite && !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    finite = SymbTable_is_var_finite(st, SymbTable_iter_get_symbol(st, &iter));
+  }
+  const bool smt =
+      engine == REQAN_ENGINE_IC3 || engine == REQAN_ENGINE_BROX || engine == REQAN_ENGINE_KZENO;
+  if (!finite && !smt) {
+    StreamMgr_print_error(streams, "Infinite domain cannot be dealt by sat or bdd engine.\n");
+    return 1;
+  }
+  bool model_ok = true;
+  if (smt) {
+    // The SMT engines check their own model once the SMT encoding of
+    // models is part of the system; until then there is none to check.
+    StreamMgr_print_error(streams, "The SMT encoding of models is not available.\n");
+    model_ok = false;
+  } else if (engine == REQAN_ENGINE_BDD) {
+    if (Compile_check_if_model_was_built(env, err, true) != 0) return 1;
+  } else if (engine == REQAN_ENGINE_SAT) {
+    model_ok = Bmc_check_if_model_was_built(env, err, true) == 0;
+  } else {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid engine");
+  }
+  if (engine != REQAN_ENGINE_BDD) {
+    if (!model_ok) return 1;
+    for (Prop_ptr p : members(requirements)) {
+      if (Prop_get_type(p) == Prop_Ctl) {
+        StreamMgr_print_error(streams, "CTL properties can be checked only with BDD engine\n");
+        return 1;
+      }
+    }
+  }
+  if (engine == REQAN_ENGINE_IC3 && type != Prop_NoType && type != Prop_Ltl && type != Prop_Invar) {
+    StreamMgr_print_error(streams, "ic3 engine only support invar and ltl properties\n");
+    return 1;
+  }
+  if (engine == REQAN_ENGINE_KZENO && type != Prop_NoType && type != Prop_Ltl) {
+    StreamMgr_print_error(streams, "kzeno engine only support ltl properties\n");
+    return 1;
+  }
+  return 0;
+}

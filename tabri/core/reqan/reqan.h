@@ -1,0 +1,88 @@
+// Requirement analyses: consistency, possibility and assertion questions
+// about a set of temporal requirements over the model the environment holds
+// (its symbol table, flat hierarchy, encodings and state machines), each
+// answered by one new property whose status and trace are the verdict:
+//
+//   consistency  not (r1 and ... and rn)       False: consistent, the trace
+//                                              is a run satisfying them
+//   possibility  not (p and r1 and ... and rn) False: possible, trace is a
+//                                              witness
+//   assertion    (r1 and ... and rn) implies a True: the assertion holds
+//
+// Unchecked means undecided within a bound. Requirements are a Set of Prop,
+// visited in insertion order; the caller keeps them. Every property these
+// functions return is new and belongs to the caller. Type mixes the engines
+// cannot take and engine failures leave through the error manager.
+#ifndef TABRI_CORE_REQAN_REQAN_H
+#define TABRI_CORE_REQAN_REQAN_H
+
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/set/Set.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+
+// The engine codes of Reqan_common_checks.
+typedef enum ReqanEngine {
+  REQAN_ENGINE_NONE = 0,
+  REQAN_ENGINE_BDD = 1,
+  REQAN_ENGINE_SAT = 2,
+  REQAN_ENGINE_IC3 = 3,
+  REQAN_ENGINE_BROX = 4,
+  REQAN_ENGINE_KZENO = 5,
+} ReqanEngine;
+
+// The options of the SMT bounded model checking.
+typedef struct ReqanOptBrox {
+  int loopback;  // carried, not used by the SMT engines
+  int bound;
+  bool virtual_unrolling;
+  bool completeness_check;
+} ReqanOptBrox;
+
+void Reqan_init(KorvuEnv_ptr env);
+void Reqan_quit(KorvuEnv_ptr env);
+
+// "bdd", "sat", "ic3", "brox", "kzeno" exactly; anything else gives 0.
+ReqanEngine Reqan_engine_from_string(const char* text);
+// loopback from "bmc_loopback", bound from "bmc_length", virtual unrolling
+// on, completeness check off.
+void ReqanOptBrox_init(ReqanOptBrox* self, KorvuEnv_ptr env);
+
+// Property builders.
+Prop_ptr Reqan_get_conjunction(KorvuEnv_ptr env, Set_t requirements);
+Prop_ptr Reqan_get_possibility(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility);
+Prop_ptr Reqan_get_assertion(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion);
+
+// BDD model checking. With empty_fsm the property is checked over the
+// model's variables with no INIT, INVAR or TRANS constraint.
+Prop_ptr Reqan_check_consistency_bdd(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm);
+Prop_ptr Reqan_check_possibility_bdd(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                     bool empty_fsm);
+Prop_ptr Reqan_check_assertion_bdd(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                   bool empty_fsm);
+
+// SAT-based bounded model checking up to bound, loopback as the BMC
+// commands take it.
+Prop_ptr Reqan_check_consistency_sbmc(KorvuEnv_ptr env, Set_t requirements, int bound, int loopback,
+                                      bool empty_fsm);
+Prop_ptr Reqan_check_possibility_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                      int bound, int loopback, bool empty_fsm);
+Prop_ptr Reqan_check_assertion_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                    int bound, int loopback, bool empty_fsm);
+
+// Give the property an unconstrained model over the environment's
+// variables: a scalar and a BDD machine, or a Boolean and a circuit one.
+void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env);
+void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env);
+
+// Verdict lines on the output stream; 1 for the consistency report of an
+// errored property (status 5), else 0.
+int Reqan_show_consistency_result(KorvuEnv_ptr env, Prop_ptr prop);
+int Reqan_show_possibility_result(KorvuEnv_ptr env, Prop_ptr prop);
+int Reqan_show_assertion_result(KorvuEnv_ptr env, Prop_ptr prop);
+
+// 0 when the engine can check the requirements on the current model, else
+// 1 after saying why on the error stream.
+int Reqan_common_checks(KorvuEnv_ptr env, ReqanEngine engine, Set_t requirements);
+
+#endif

@@ -1,0 +1,39 @@
+#include "tabri/core/tabri.h"
+
+#include "tabri/core/reqan/reqan.h"
+
+namespace {
+
+// The layer's packages in start-up order. Each one takes its place here as
+// it joins the layer: the compile walkers first, then the and-inverter
+// graphs, automata, PSL, zeno, hierarchy dumpers, invariant generation, SMT
+// encoding, problems, BMC add-ons, refinement, cores, IC3 and quantifier
+// elimination, abstraction, then the requirement analyses, followed by
+// simplification, PSL memoisation, code generation, trace execution, zeno
+// analyses, LTL on traces, trace property sets, K-LTL, parameters, the node
+// printers, the at-expression rewriter and, last, the timed package.
+struct Package {
+  void (*init)(KorvuEnv_ptr env);
+  void (*quit)(KorvuEnv_ptr env);
+};
+
+const Package kPackages[] = {
+    {Reqan_init, Reqan_quit},
+};
+
+}  // namespace
+
+void Tabri_Init(KorvuEnv_ptr env) {
+  for (const Package& p : kPackages) p.init(env);
+}
+
+void Tabri_Quit(KorvuEnv_ptr env) {
+  for (int i = static_cast<int>(sizeof(kPackages) / sizeof(kPackages[0])) - 1; i >= 0; --i) {
+    kPackages[i].quit(env);
+  }
+}
+
+void Tabri_Reset(KorvuEnv_ptr env) {
+  Tabri_Quit(env);
+  Tabri_Init(env);
+}

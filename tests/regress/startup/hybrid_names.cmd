@@ -1,0 +1,2 @@
+echo $senvil_stutter_event_value $senvil_time_symbol $bdd_static_order_heuristics
+quit

@@ -1,0 +1,271 @@
+// The requirement-analysis proxy over flat models with a symbol table of
+// their own, as the contract checks build them: what a set-up installs,
+// what a reset leaves, the verdicts of the discrete engines on models whose
+// answers are known, and the requests with no analysis behind them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileHrc.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/reqan/ReqanProxy.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
+
+namespace {
+
+// a toggles from false; b latches a one step late; i is free.
+const char* const kModel =
+    "MODULE main\nVAR a : boolean; b : boolean;\nIVAR i : boolean;\n"
+    "INIT !a & !b\nTRANS next(a) = !a & next(b) = (b | a)\n";
+
+class ReqanProxyTest : public CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    Bmc_init_opt(env);
+    saved = st();
+  }
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    if (proxy != nullptr) {
+      ReqanProxy_reset(proxy);
+      ReqanProxy_destroy(proxy);
+    }
+    for (SymbTable_ptr t : tables) SymbTable_destroy(t);
+    CompileTest::TearDown();
+  }
+
+  // The model read, built as a module hierarchy and flattened into a new
+  // symbol table, as a flat hierarchy the proxy takes over.
+  FlatHierarchy_ptr flat_model(const char* text) {
+    char templ[] = "/tmp/reqan_proxyXXXXXX";
+    const int fd = mkstemp(templ);
+    EXPECT_EQ(write(fd, text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+    close(fd);
+    EXPECT_EQ(Parser_ReadSMVFromFile(env, templ), 0) << errors();
+    unlink(templ);
+    HrcNode_ptr root = Compile_hrc_from_parse_tree(
+        env, static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), cdr(name("main")),
+        Parser_get_parsed_tree());
+    tables.push_back(SymbTable_create(env));
+    FlatHierarchy_ptr fh = HrcToFlatHierarchy(env, root, tables.back(), nullptr);
+    HrcNode_destroy_recur(root);
+    return fh;
+  }
+
+  void make(ReqanProxyType type, bool empty_fsm = false) {
+    model = flat_model(kModel);
+    proxy = ReqanProxy_create(env, model, type, REQAN_PROXY_LANGUAGE_LTL, empty_fsm);
+  }
+
+  bool has(const char* key) { return KorvuEnv_has_value(env, key); }
+
+  Prop_ptr ltl(const char* text) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
+    EXPECT_NE(e, nullptr) << text;
+    props.push_back(Prop_create_partial(env, e, Prop_Ltl));
+    return props.back();
+  }
+  TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
+
+  SymbTable_ptr saved = nullptr;
+  FlatHierarchy_ptr model = nullptr;
+  ReqanProxy_ptr proxy = nullptr;
+  std::vector<Prop_ptr> props;
+  std::vector<SymbTable_ptr> tables;
+};
+
+TEST_F(ReqanProxyTest, SetUpInstallsOneFamilyAndResetRestoresTheEnvironment) {
+  struct Case {
+    int flag;
+    bool empty_fsm;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {REQAN_PROXY_SETUP_BDD,
+       false,
+       {ENV_SEXP_FSM, ENV_BDD_FSM, ENV_BOOL_ENCODER, ENV_BDD_ENCODER},
+       {ENV_BOOL_FSM, ENV_BE_FSM, ENV_BE_ENCODER}},
+      {REQAN_PROXY_SETUP_SAT,
+       false,
+       {ENV_SEXP_FSM, ENV_BOOL_FSM, ENV_BE_FSM, ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER},
+       {ENV_BDD_FSM}},
+      {REQAN_PROXY_SETUP_BDD,
+       true,
+       {ENV_BOOL_ENCODER, ENV_BDD_ENCODER},
+       {ENV_SEXP_FSM, ENV_BDD_FSM}},
+      {REQAN_PROXY_SETUP_SAT,
+       true,
+       {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER},
+       {ENV_SEXP_FSM, ENV_BOOL_FSM, ENV_BE_FSM}},
+  };
+  const char* const all[] = {ENV_SEXP_FSM,     ENV_BOOL_FSM,    ENV_BE_FSM,     ENV_BDD_FSM,
+                             ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER, ENV_FLAT_HIERARCHY};
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.flag) + (c.empty_fsm ? " empty" : "");
+    make(REQAN_PROXY_TYPE_DISCRETE, c.empty_fsm);
+    EXPECT_EQ(ReqanProxy_set_up(proxy, c.flag), 0) << where;
+    EXPECT_EQ(st(), FlatHierarchy_get_symb_table(model)) << where;
+    EXPECT_EQ(ReqanProxy_get_symb_table(proxy), FlatHierarchy_get_symb_table(model)) << where;
+    EXPECT_EQ(fh(), model) << where;
+    for (const char* key : c.present) EXPECT_TRUE(has(key)) << where << " " << key;
+    for (const char* key : c.absent) EXPECT_FALSE(has(key)) << where << " " << key;
+
+    // A family already installed returns at once; every family installs
+    // the BDD encoding, so asking for it later builds no BDD machine.
+    void* enc = KorvuEnv_get_value(env, ENV_BDD_ENCODER);
+    EXPECT_EQ(ReqanProxy_set_up(proxy, c.flag), 0);
+    EXPECT_EQ(ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_BDD), 0);
+    EXPECT_EQ(KorvuEnv_get_value(env, ENV_BDD_ENCODER), enc) << where;
+    EXPECT_EQ(has(ENV_BDD_FSM), c.flag == REQAN_PROXY_SETUP_BDD && !c.empty_fsm) << where;
+
+    EXPECT_EQ(ReqanProxy_reset(proxy), 0);
+    ReqanProxy_destroy(proxy);
+    proxy = nullptr;
+    for (const char* key : all) EXPECT_FALSE(has(key)) << where << " " << key;
+    EXPECT_EQ(st(), saved) << where;
+    EXPECT_TRUE(has(ENV_DD_MGR));
+  }
+}
+
+TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
+  // Known by construction: a toggles, so G a is inconsistent and G F a
+  // consistent; b becomes true for good once a has been true.
+  struct Case {
+    const char* kind;
+    const char* reqs;
+    const char* extra;
+    Prop_Status bdd;
+    Prop_Status bmc;
+  };
+  const Case cases[] = {
+      {"consistency", "G F a", nullptr, Prop_False, Prop_False},
+      {"consistency", "G a", nullptr, Prop_True, Prop_Unchecked},
+      {"possibility", "G F a", "F G b", Prop_False, Prop_False},
+      {"possibility", "G F a", "G !b", Prop_True, Prop_Unchecked},
+      {"assertion", "G F a", "F G b", Prop_True, Prop_Unchecked},
+      {"assertion", "G F a", "G !b", Prop_False, Prop_False},
+  };
+  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC}) {
+    for (const Case& c : cases) {
+      const std::string where =
+          std::string(c.kind) + " " + c.reqs + " " + ReqanProxyAlg_to_string(alg);
+      make(REQAN_PROXY_TYPE_DISCRETE);
+      ReqanProxy_set_up(proxy,
+                        alg == REQAN_PROXY_ALG_BDD ? REQAN_PROXY_SETUP_BDD : REQAN_PROXY_SETUP_SAT);
+      Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl(c.reqs)));
+      Prop_ptr extra = c.extra != nullptr ? ltl(c.extra) : nullptr;
+      const int before = TraceMgr_get_size(traces());
+      Prop_ptr p = nullptr;
+      if (std::string(c.kind) == "consistency") {
+        p = ReqanProxy_check_consistency(proxy, reqs, alg, nullptr);
+      } else if (std::string(c.kind) == "possibility") {
+        p = ReqanProxy_check_possibility(proxy, reqs, extra, alg, nullptr);
+      } else {
+        p = ReqanProxy_check_assertion(proxy, reqs, extra, alg, nullptr);
+      }
+      const Prop_Status want = alg == REQAN_PROXY_ALG_BDD ? c.bdd : c.bmc;
+      EXPECT_EQ(Prop_get_status(p), want) << where;
+      EXPECT_EQ(TraceMgr_get_size(traces()), before + (want == Prop_False ? 1 : 0)) << where;
+      // The verdict holds the proxy's machines: it goes before the reset.
+      Prop_destroy(p);
+      Set_ReleaseSet(reqs);
+      ReqanProxy_reset(proxy);
+      ReqanProxy_destroy(proxy);
+      proxy = nullptr;
+    }
+  }
+  // The witnesses outlive the models they were found on.
+  ASSERT_EQ(ftruncate(fileno(out), 0), 0);
+  rewind(out);
+  for (int t = 0; t < TraceMgr_get_size(traces()); ++t) {
+    EXPECT_EQ(TraceMgr_execute_plugin(traces(), nullptr, 1, t), 0);
+  }
+  const std::string text = read_all(out);
+  EXPECT_NE(text.find("a = TRUE"), std::string::npos) << text;
+}
+
+TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
+  struct Case {
+    ReqanProxyType type;
+    ReqanProxyAlg alg;
+    const char* message;
+  };
+  const Case cases[] = {
+      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_IC3,
+       "Error: no requirement analysis for algorithm \"SMT IC3\" on discrete models\n"},
+      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_SBMC,
+       "Error: no requirement analysis for algorithm \"SMT SBMC\" on discrete models\n"},
+      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KLIVE,
+       "Error: no requirement analysis for algorithm 8 on discrete models\n"},
+      {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SMT_BMC,
+       "Error: no requirement analysis for algorithm \"SMT BMC\" on timed models\n"},
+      {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_BDD,
+       "Error: no requirement analysis for algorithm \"BDD\" on timed models\n"},
+  };
+  for (const Case& c : cases) {
+    make(c.type);
+    ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_SMT);
+    Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl("G F a")));
+    clear_errors();
+    Prop_ptr p = nullptr;
+    EXPECT_FALSE(ErrorMgr_protect(
+        errmgr(), [&] { p = ReqanProxy_check_consistency(proxy, reqs, c.alg, nullptr); }));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(errors(), c.message);
+    Set_ReleaseSet(reqs);
+    ReqanProxy_reset(proxy);
+    ReqanProxy_destroy(proxy);
+    proxy = nullptr;
+    EXPECT_EQ(st(), saved);
+  }
+}
+
+TEST_F(ReqanProxyTest, PrintShowsTheProxyAndItsFlatModel) {
+  make(REQAN_PROXY_TYPE_DISCRETE, true);
+  ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_BDD);
+  FILE* f = tmpfile();
+  ReqanProxy_print(proxy, f);
+  const std::string text = read_all(f);
+  fclose(f);
+  char head[64];
+  snprintf(head, sizeof head, "\nBegin printing ReqanProxy instance %p\n",
+           static_cast<void*>(proxy));
+  const std::string expected_head = std::string(head) +
+                                    "Type             : discrete\n"
+                                    "Language fragment: LTL\n"
+                                    "Empty FSM        : true\n"
+                                    "Begin printing FSM:\n\n";
+  EXPECT_EQ(text.substr(0, expected_head.size()), expected_head);
+  EXPECT_NE(text.find("\nMODULE main\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("next(a) = !a"), std::string::npos) << text;
+  const std::string tail = "End printing FSM\nEnd printing ReqanProxy\n\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST(ReqanProxyAlgTest, NamesTheAlgorithms) {
+  const std::pair<ReqanProxyAlg, const char*> names[] = {
+      {REQAN_PROXY_ALG_DEFAULT, "default"},   {REQAN_PROXY_ALG_SMT_BMC, "SMT BMC"},
+      {REQAN_PROXY_ALG_SMT_SBMC, "SMT SBMC"}, {REQAN_PROXY_ALG_SMT_IC3, "SMT IC3"},
+      {REQAN_PROXY_ALG_KZENO, "KZeno"},       {REQAN_PROXY_ALG_SAT_BMC, "SAT BMC"},
+      {REQAN_PROXY_ALG_BDD, "BDD"},
+  };
+  for (auto& [alg, text] : names) EXPECT_STREQ(ReqanProxyAlg_to_string(alg), text);
+  EXPECT_EXIT(ReqanProxyAlg_to_string(REQAN_PROXY_ALG_KLIVE), ::testing::ExitedWithCode(4),
+              "reached invalid code");
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// Requirement analyses over small models whose runs are enumerated
+// independently: every verdict of the BDD and SAT-BMC families is checked
+// against the lassos of the model, and every witness or counterexample is
+// re-executed on the model and evaluated on its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/reqan/reqan.h"
+#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+#include "unit/korvu/core/bmc/bmc_test_env.h"
+
+namespace {
+
+enum Kind { kConsistency, kPossibility, kAssertion };
+
+const char* kind_name(Kind k) {
+  return k == kConsistency ? "consistency" : k == kPossibility ? "possibility" : "assertion";
+}
+
+class ReqanTest : public BmcTestEnv {
+ protected:
+  void TearDown() override {
+    for (Prop_ptr p : props) Prop_destroy(p);
+    props.clear();
+    BmcTestEnv::TearDown();
+  }
+
+  Prop_ptr keep(Prop_ptr p) {
+    props.push_back(p);
+    return p;
+  }
+  Prop_ptr ltl(const LtlP& f) {
+    return keep(Prop_create_partial(env, as_parsed(to_node(f)), Prop_Ltl));
+  }
+  Prop_ptr typed(const char* text, Prop_Type type) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, type);
+    EXPECT_NE(e, nullptr) << text;
+    return keep(Prop_create_partial(env, e, type));
+  }
+  static Set_t set_of(const std::vector<Prop_ptr>& members) {
+    Set_t s = Set_MakeEmpty();
+    for (Prop_ptr p : members) s = Set_AddMember(s, reinterpret_cast<Set_Element_t>(p));
+    return s;
+  }
+
+  // Whether a lasso of at most max_k steps satisfies f.
+  bool has_lasso(const LtlP& f, int max_k) const {
+    for (int k = 1; k <= max_k; ++k) {
+      for (int l = 0; l < k; ++l) {
+        if (brute_force(f, k, l)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The question put to one engine; the formula a witness (or, for an
+  // assertion, a counterexample) must satisfy is w.
+  Prop_ptr ask(bool bdd, Kind kind, Set_t reqs, Prop_ptr extra) {
+    const int bound = 5;
+    const int loop = Bmc_Utils_GetAllLoopbacks();
+    switch (kind) {
+      case kConsistency:
+        return keep(bdd ? Reqan_check_consistency_bdd(env, reqs, false)
+                        : Reqan_check_consistency_sbmc(env, reqs, bound, loop, false));
+      case kPossibility:
+        return keep(bdd ? Reqan_check_possibility_bdd(env, reqs, extra, false)
+                        : Reqan_check_possibility_sbmc(env, reqs, extra, bound, loop, false));
+      case kAssertion:
+        return keep(bdd ? Reqan_check_assertion_bdd(env, reqs, extra, false)
+                        : Reqan_check_assertion_sbmc(env, reqs, extra, bound, loop, false));
+    }
+    return nullptr;
+  }
+
+  // The trace of a false property replays on the model with the executor
+  // of its engine and satisfies w on its loop.
+  void check_witness(Prop_ptr p, bool bdd, const LtlP& w, const std::string& where) {
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    BaseTraceExecutor_ptr exec =
+        TraceMgr_get_complete_trace_executor(traces(), bdd ? "bdd" : "sat");
+    ASSERT_NE(exec, nullptr);
+    FILE* sink = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, sink);
+    BaseTraceExecutor_set_error_stream(exec, sink);
+    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
+    BaseTraceExecutor_set_output_stream(exec, nullptr);
+    BaseTraceExecutor_set_error_stream(exec, nullptr);
+    fclose(sink);
+    int loop;
+    std::vector<int> loops;
+    Path path = trace_path(trace, &loop, &loops);
+    EXPECT_TRUE(is_model_path(path)) << where;
+    EXPECT_TRUE(satisfies_on_some_loop(w, path, loops, bdd)) << where;
+  }
+
+  // A BDD witness marks every state equal to its last one as a loopback,
+  // not all of them fair; a BMC one may also be read without a loop.
+  bool satisfies_on_some_loop(const LtlP& w, const Path& path, const std::vector<int>& loops,
+                              bool bdd) const {
+    if (!bdd) return any_loop_satisfies(w, path);
+    for (int l : loops) {
+      if (path_satisfies(w, path, l)) return true;
+    }
+    return false;
+  }
+
+  std::vector<Prop_ptr> props;
+};
+
+TEST_F(ReqanTest, VerdictsAgreeWithTheLassosOfTheModelAndWitnessesReplay) {
+  TestModel (*const models[])() = {counter_model, free_model, input_model};
+  const char* vars[][2] = {{"a", "b"}, {"p", "r"}, {"x", "i"}};
+  int decided[3][2] = {};
+  for (int m = 0; m < 3; ++m) {
+    session(models[m]());
+    const std::vector<LtlP> table = ltl_table(vars[m][0], vars[m][1]);
+    const int n = static_cast<int>(table.size());
+    for (int i = 0; i < n; ++i) {
+      const LtlP f = table[i], g = table[(i + 1) % n], e = table[(i + 5) % n];
+      struct Question {
+        Kind kind;
+        std::vector<LtlP> reqs;
+        LtlP extra;
+        LtlP w;
+      };
+      const Question questions[] = {
+          {kConsistency, {f}, nullptr, f},
+          {kConsistency, {f, g}, nullptr, l2(Ltl::And, f, g)},
+          {kPossibility, {f}, e, l2(Ltl::And, e, f)},
+          {kAssertion, {f}, e, l2(Ltl::And, f, negated(e))},
+      };
+      for (const Question& q : questions) {
+        std::vector<Prop_ptr> members;
+        for (const LtlP& r : q.reqs) members.push_back(ltl(r));
+        Set_t reqs = set_of(members);
+        Prop_ptr extra = q.extra != nullptr ? ltl(q.extra) : nullptr;
+        const bool short_lasso = has_lasso(q.w, 3);
+        const std::string where = std::string(kind_name(q.kind)) + " " + print(to_node(q.w));
+        // False: a run satisfies w; an assertion holds when none does.
+        const Prop_Status found = Prop_False;
+        const Prop_Status none = Prop_True;
+
+        Prop_ptr by_bdd = ask(true, q.kind, reqs, extra);
+        EXPECT_EQ(Prop_get_type(by_bdd), Prop_Ltl) << where;
+        if (short_lasso) {
+          EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
+        }
+        if (Prop_get_status(by_bdd) == found) {
+          check_witness(by_bdd, true, q.w, where + " (bdd)");
+        } else {
+          EXPECT_EQ(Prop_get_status(by_bdd), none) << where;
+          EXPECT_FALSE(has_lasso(q.w, 5)) << where;
+        }
+        decided[q.kind][Prop_get_status(by_bdd) == found]++;
+
+        Prop_ptr by_bmc = ask(false, q.kind, reqs, extra);
+        // A bounded search never proves that no run exists.
+        EXPECT_NE(Prop_get_status(by_bmc), Prop_True) << where;
+        if (short_lasso) {
+          EXPECT_EQ(Prop_get_status(by_bmc), Prop_False) << where << " (bmc)";
+        }
+        if (Prop_get_status(by_bmc) == Prop_False) {
+          EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
+          check_witness(by_bmc, false, q.w, where + " (bmc)");
+        }
+        Set_ReleaseSet(reqs);
+        output();
+      }
+    }
+    rebuild();
+  }
+  // Each question gets both answers somewhere in the table.
+  for (auto& kind : decided) {
+    EXPECT_GT(kind[0], 0);
+    EXPECT_GT(kind[1], 0);
+  }
+}
+
+TEST_F(ReqanTest, MembersConvertToTheirLeastCommonType) {
+  session(free_model());
+  struct Case {
+    std::vector<std::pair<const char*, Prop_Type>> members;
+    Prop_Type type;
+    const char* expr;
+  };
+  const Case cases[] = {
+      {{}, Prop_NoType, "FALSE"},
+      {{{"p", Prop_Invar}, {"q", Prop_Invar}}, Prop_Invar, "!(p & q)"},
+      {{{"G p", Prop_Ltl}, {"q", Prop_Invar}}, Prop_Ltl, "!( G p &  G q)"},
+      {{{"q", Prop_Invar}, {"F p", Prop_Ltl}}, Prop_Ltl, "!( G q &  F p)"},
+      {{{"AG p", Prop_Ctl}, {"q", Prop_Invar}}, Prop_Ctl, "!(AG p & AG q)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Prop_ptr> members;
+    for (auto& [text, type] : c.members) members.push_back(typed(text, type));
+    Set_t reqs = set_of(members);
+    Prop_ptr p = keep(Reqan_get_conjunction(env, reqs));
+    EXPECT_EQ(Prop_get_type(p), c.type) << c.expr;
+    EXPECT_EQ(print(Prop_get_expr(p)), c.expr);
+    Set_ReleaseSet(reqs);
+  }
+
+  // Possibility and assertion put the extra property first; with no
+  // requirements they reduce to it.
+  Set_t none = Set_MakeEmpty();
+  Set_t two = set_of({typed("G p", Prop_Ltl), typed("q", Prop_Invar)});
+  Prop_ptr e = typed("F r", Prop_Ltl);
+  EXPECT_EQ(print(Prop_get_expr(keep(Reqan_get_possibility(env, none, e)))), "! F r");
+  EXPECT_EQ(print(Prop_get_expr(keep(Reqan_get_possibility(env, two, e)))),
+            "!( F r & ( G p &  G q))");
+  EXPECT_EQ(print(Prop_get_expr(keep(Reqan_get_assertion(env, none, e)))), " F r");
+  Prop_ptr a = keep(Reqan_get_assertion(env, two, typed("r", Prop_Invar)));
+  EXPECT_EQ(Prop_get_type(a), Prop_Ltl);
+  EXPECT_EQ(print(Prop_get_expr(a)), "(!( G p &  G q) |  G r)");
+  Set_ReleaseSet(two);
+}
+
+TEST_F(ReqanTest, CtlAndLtlNeverMeet) {
+  session(free_model());
+  struct Case {
+    std::vector<std::pair<const char*, Prop_Type>> reqs;
+    std::pair<const char*, Prop_Type> possibility;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"G p", Prop_Ltl}, {"AG q", Prop_Ctl}},
+       {nullptr, Prop_NoType},
+       "CTL can occur only with other CTL or INVAR properties"},
+      {{{"AG q", Prop_Ctl}, {"G p", Prop_Ltl}},
+       {nullptr, Prop_NoType},
+       "LTL/PSL can occur only with other LTL/PSL/INVAR properties"},
+      // The possibility comes first, then the CTL conjunction.
+      {{{"AG q", Prop_Ctl}, {"p", Prop_Invar}},
+       {"F p", Prop_Ltl},
+       "CTL can occur only with other CTL or INVAR properties"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Prop_ptr> members;
+    for (auto& [text, type] : c.reqs) members.push_back(typed(text, type));
+    Set_t reqs = set_of(members);
+    Prop_ptr possibility =
+        c.possibility.first != nullptr ? typed(c.possibility.first, c.possibility.second) : nullptr;
+    clear_errors();
+    Prop_ptr result = nullptr;
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+      result = possibility != nullptr ? Reqan_get_possibility(env, reqs, possibility)
+                                      : Reqan_get_conjunction(env, reqs);
+    }));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+    Set_ReleaseSet(reqs);
+  }
+}
+
+TEST_F(ReqanTest, AnEmptyModelDropsTheConstraintsButKeepsTheVariables) {
+  // a toggles in the model, so a never stays true there.
+  session(counter_model());
+  const LtlP stays = l1(Ltl::F, l1(Ltl::G, lv("a")));
+  Set_t reqs = set_of({ltl(stays)});
+  const int loop = Bmc_Utils_GetAllLoopbacks();
+  EXPECT_EQ(Prop_get_status(keep(Reqan_check_consistency_bdd(env, reqs, false))), Prop_True);
+  EXPECT_EQ(Prop_get_status(keep(Reqan_check_consistency_sbmc(env, reqs, 4, loop, false))),
+            Prop_Unchecked);
+  for (bool bdd : {true, false}) {
+    Prop_ptr p = keep(bdd ? Reqan_check_consistency_bdd(env, reqs, true)
+                          : Reqan_check_consistency_sbmc(env, reqs, 4, loop, true));
+    ASSERT_EQ(Prop_get_status(p), Prop_False) << bdd;
+    int l;
+    std::vector<int> loops;
+    Path path =
+        trace_path(TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1), &l, &loops);
+    EXPECT_FALSE(is_model_path(path)) << bdd;
+    EXPECT_TRUE(satisfies_on_some_loop(stays, path, loops, bdd)) << bdd;
+  }
+  Set_ReleaseSet(reqs);
+}
+
+TEST_F(ReqanTest, ReportsNameTheVerdict) {
+  session(free_model());
+  struct Case {
+    int (*show)(KorvuEnv_ptr, Prop_ptr);
+    int status;
+    const char* text;
+    int result;
+  };
+  const Case cases[] = {
+      {Reqan_show_consistency_result, 1,
+       "ReqAn: could not find if requisites are consistent or not\n", 0},
+      {Reqan_show_consistency_result, 2, "ReqAn: given requisites are NOT consistent\n", 0},
+      {Reqan_show_consistency_result, 3, "ReqAn: given requisites are consistent\n", 0},
+      {Reqan_show_consistency_result, 5, "ReqAn: an error occurred\n", 1},
+      {Reqan_show_consistency_result, 4, "", 0},
+      {Reqan_show_possibility_result, 1, "ReqAn: cannot say if possibility exists\n", 0},
+      {Reqan_show_possibility_result, 2, "ReqAn: possibility does not exist\n", 0},
+      {Reqan_show_possibility_result, 3, "ReqAn: possibility exists, and trace 7 is a witness\n",
+       0},
+      {Reqan_show_possibility_result, 5, "", 0},
+      {Reqan_show_assertion_result, 1, "ReqAn: cannot say if assertion holds\n", 0},
+      {Reqan_show_assertion_result, 2, "ReqAn: assertion holds\n", 0},
+      {Reqan_show_assertion_result, 3, "ReqAn: assertion does not hold, and trace 7 is a ctx\n", 0},
+  };
+  Prop_ptr p = typed("F p", Prop_Ltl);
+  Prop_set_trace(p, 7);
+  for (const Case& c : cases) {
+    Prop_set_status(p, static_cast<Prop_Status>(c.status));
+    EXPECT_EQ(c.show(env, p), c.result) << c.text;
+    EXPECT_EQ(output(), c.text);
+  }
+  ReqanOptBrox brox;
+  ReqanOptBrox_init(&brox, env);
+  EXPECT_TRUE(Bmc_Utils_IsAllLoopbacks(brox.loopback));
+  EXPECT_EQ(brox.bound, 10);
+  ASSERT_TRUE(set_bmc_pb_loop(opts, "2"));
+  ASSERT_TRUE(set_bmc_pb_length(opts, 7));
+  ReqanOptBrox_init(&brox, env);
+  EXPECT_EQ(brox.loopback, 2);
+  EXPECT_EQ(brox.bound, 7);
+  EXPECT_TRUE(brox.virtual_unrolling);
+  EXPECT_FALSE(brox.completeness_check);
+
+  struct Engine {
+    const char* text;
+    ReqanEngine engine;
+  };
+  for (const Engine& e : {Engine{"bdd", REQAN_ENGINE_BDD}, Engine{"sat", REQAN_ENGINE_SAT},
+                          Engine{"ic3", REQAN_ENGINE_IC3}, Engine{"brox", REQAN_ENGINE_BROX},
+                          Engine{"kzeno", REQAN_ENGINE_KZENO}, Engine{"BDD", REQAN_ENGINE_NONE},
+                          Engine{"", REQAN_ENGINE_NONE}}) {
+    EXPECT_EQ(Reqan_engine_from_string(e.text), e.engine) << e.text;
+  }
+}
+
+TEST_F(ReqanTest, CommonChecksSayWhyAnEngineCannotRun) {
+  session(free_model());
+  Set_t ctl = set_of({typed("AG p", Prop_Ctl)});
+  Set_t ltl_reqs = set_of({typed("F p", Prop_Ltl)});
+  clear_errors();
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_BDD, ctl), 0);
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_SAT, ltl_reqs), 0);
+  EXPECT_EQ(errors(), "");
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_SAT, ctl), 1);
+  EXPECT_EQ(errors(), "CTL properties can be checked only with BDD engine\n");
+  Set_ReleaseSet(ctl);
+  Set_ReleaseSet(ltl_reqs);
+  rebuild();
+
+  model = {};
+  ASSERT_TRUE(load("MODULE main\nVAR n : integer;\n")) << errors();
+  Set_t none = Set_MakeEmpty();
+  clear_errors();
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_BDD, none), 1);
+  EXPECT_EQ(errors(), "Infinite domain cannot be dealt by sat or bdd engine.\n");
+}
+
+}  // namespace
