@@ -5,6 +5,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
+#include "senvil/core/hreltl/HreltlPkg.h"
 #include "senvil/core/senvilOpt.h"
 
 namespace {
@@ -24,6 +25,7 @@ void Senvil_init(KorvuEnv_ptr env) {
   log_above(env, 4,
             "Senvil: Disabling the static order heuristic in the \"hybrid\" environment.\n");
   set_bdd_static_order_heuristics(node_env_options(env), BDD_STATIC_ORDER_HEURISTICS_NONE);
+  Hreltl_Init(env);
   Mv_init(env);
   Senvil_init_opt(env);
 }
@@ -31,6 +33,7 @@ void Senvil_init(KorvuEnv_ptr env) {
 void Senvil_quit(KorvuEnv_ptr env) {
   log_above(env, 0, "Quitting the Senvil package... \n");
   Mv_quit(env);
+  Hreltl_Quit(env);
 }
 
 void Senvil_reset(KorvuEnv_ptr env) {

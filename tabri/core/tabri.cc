@@ -1,5 +1,7 @@
 #include "tabri/core/tabri.h"
 
+#include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
+#include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tabri/core/reqan/reqan.h"
 
 namespace {
@@ -18,6 +20,9 @@ struct Package {
 };
 
 const Package kPackages[] = {
+    // The SMT package's printer and normalizer of transcendental functions.
+    {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
+    {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
     {Reqan_init, Reqan_quit},
 };
 
