@@ -9,6 +9,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/shell/TeskCmdOpts.h"
 
@@ -89,8 +90,11 @@ void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts);
 // command state as built and returns it. Called only when none is built.
 TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts);
 // Reads the specification, compiles it partially and instantiates it with
-// no parameter assignments; stores it in the command state as built.
-void tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts);
+// the parameter assignments of tesk_instantiate_parametric_arch (none for
+// the other commands); stores it in the command state as built, warns about
+// the assignments no part used, and returns the instantiator (the caller
+// destroys it; the contract model belongs to the command state).
+TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts);
 // A handler over the parameter assignments of the -I file, or of the -p
 // text; "Error: unable to read properly %s file.\n" ends the command when
 // they cannot be read.

@@ -1,5 +1,6 @@
 // The commands that read a specification without checking contracts:
-// tesk_check_syntax, go_tesk, _tesk_print_info and _tesk_validate_xml.
+// tesk_check_syntax, go_tesk, _tesk_print_info and _tesk_validate_xml, and
+// the writer of a specification whose system contracts are split.
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -40,7 +41,7 @@ int tesk_cmd_tesk_check_syntax(KorvuEnv_ptr env, int argc, char** argv) {
     // The instantiation reads the specification itself: reading it here
     // too would take the standard input twice.
     if (skip_instantiation && !assertion) {
-      tesk_cmd_instantiate_tesk(opts);
+      TeskInstantiator_destroy(tesk_cmd_instantiate_tesk(opts));
       return;
     }
     tesk_cmd_parse_kyv_model(opts);
@@ -53,9 +54,17 @@ int tesk_cmd_tesk_check_syntax(KorvuEnv_ptr env, int argc, char** argv) {
   return 0;
 }
 
-int tesk_cmd_go_tesk(KorvuEnv_ptr env, int argc, char** argv) {
+namespace {
+
+// What go_tesk and _tesk_split_contracts share: unless a specification is
+// built, read the -i file (or the standard input) and compile it; the
+// reader's failure is the command's status. then runs on the compiled
+// specification.
+template <typename Then>
+int read_and_compile(KorvuEnv_ptr env, int argc, char** argv, const char* name, bool record,
+                     Then&& then) {
   if (already_built(env)) return 0;
-  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "go_tesk");
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, name);
   int status = 0;
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     status = TeskCmdOpts_get_opts(opts, argc, argv);
@@ -64,11 +73,34 @@ int tesk_cmd_go_tesk(KorvuEnv_ptr env, int argc, char** argv) {
     const char* file = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "i");
     status = TeskParser_ReadKYVFromFile(env, file, false);
     if (status != 0) return;
-    TeskCmdState_set_kyv_model(cmd_state(env), file);
-    tesk_cmd_compile_tesk(opts);
+    if (record) TeskCmdState_set_kyv_model(cmd_state(env), file);
+    then(tesk_cmd_compile_tesk(opts));
   });
   TeskCmdOpts_destroy(opts);
   return done ? status : 1;
+}
+
+}  // namespace
+
+int tesk_cmd_go_tesk(KorvuEnv_ptr env, int argc, char** argv) {
+  return read_and_compile(env, argc, argv, "go_tesk", true, [](TeskSpec_ptr) {});
+}
+
+int tesk_cmd_tesk_split_contracts(KorvuEnv_ptr env, int argc, char** argv) {
+  return read_and_compile(env, argc, argv, "_tesk_split_contracts", false, [](TeskSpec_ptr spec) {
+    TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(spec);
+  });
+}
+
+int tesk_cmd_tesk_print_info(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "_tesk_print_info");
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  const bool done = ErrorMgr_protect(errors, [&] {
+    if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors, 1);
+    TeskSpec_print_info(tesk_cmd_get_or_build_tesk(opts));
+  });
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
 }
 
 int tesk_cmd_tesk_validate_xml(KorvuEnv_ptr env, int argc, char** argv) {

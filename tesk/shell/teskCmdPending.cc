@@ -36,7 +36,6 @@ TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_dump_proof_obligations, "tesk_print_proof_o
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_implementation, "tesk_check_implementation")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_system_implementation,
                        "tesk_print_system_implementation")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_info, "_tesk_print_info")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_receptiveness, "tesk_check_receptiveness")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_validate_contracts, "tesk_check_consistency")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_compositional_check, "tesk_check_composite_impl")
@@ -44,7 +43,6 @@ TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_validation_prop, "tesk_check_validati
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_implementation_template,
                        "tesk_print_implementation_template")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_split_contracts, "_tesk_split_contracts")
 TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_compute_fault_tree, "tesk_compute_fault_tree")
 TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_generate_miter, "_tesk_generate_miter")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_show_traces, "tesk_show_traces")

@@ -7,7 +7,10 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskCompile.h"
+#include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/shell/teskCmd.h"
@@ -20,6 +23,22 @@ TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
 
 const char* text_option(TeskCmdOpts_ptr opts, const char* name) {
   return OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), name);
+}
+
+void store_built(KorvuEnv_ptr env, TeskSpec_ptr spec) {
+  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_set_tesk(state, spec);
+  TeskCmdState_set_is_tesk_built(state, true);
+}
+
+void warn_unused(KorvuEnv_ptr env, const char* source, Set_t unused) {
+  if (Set_IsEmpty(unused)) return;
+  Tesk_warning_or_error_message(env, 1, "Warning: some parameters in file %s were not used:\n",
+                                source);
+  for (Set_Iterator_t it = Set_GetFirstIter(unused); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    Tesk_warning_or_error_message(env, 1, "parameter '%N' was not setted\n",
+                                  static_cast<node_ptr>(Set_GetMember(unused, it)));
+  }
 }
 
 }  // namespace
@@ -48,19 +67,81 @@ void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
   TeskCmdState_set_kyv_model(cmd_state(env), file);
 }
 
-// Stand-in until the compilation of kyv specifications lands: it reports
-// that the step is missing and fails the command.
 TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts) {
-  Tesk_warning_or_error_message(TeskCmdOpts_get_env(opts), 0,
-                                "Error: the compilation of kyv specifications is not available "
-                                "yet\n");
-  return nullptr;
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  TeskSpec_ptr spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+  if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  TeskSpec_normalize(spec);
+  store_built(env, spec);
+  return spec;
 }
 
-// Stand-in until the instantiation of parametric architectures lands.
-void tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
-  tesk_cmd_parse_kyv_model(opts);
-  tesk_cmd_compile_tesk(opts);
+namespace {
+
+// The assignments the command instantiates with: the -I file or the -p
+// text of tesk_instantiate_parametric_arch, none for every other command.
+TeskParamFileHandler_ptr instantiation_assignments(TeskCmdOpts_ptr opts, const char** source) {
+  *source = nullptr;
+  if (strcmp(TeskCmdOpts_get_name(opts), "tesk_instantiate_parametric_arch") == 0) {
+    if ((*source = text_option(opts, "I")) != nullptr) {
+      return tesk_cmd_parse_param_assignment_file(opts);
+    }
+    if ((*source = text_option(opts, "p")) != nullptr) {
+      return tesk_cmd_parse_param_assignment_from_string(opts);
+    }
+  }
+  return TeskParamFileHandler_create(TeskCmdOpts_get_env(opts), nullptr);
+}
+
+// Runs work; when it ends the command, cleanup runs first.
+template <typename Work, typename Cleanup>
+void or_cleanup(ErrorMgr_ptr errors, Work&& work, Cleanup&& cleanup) {
+  if (ErrorMgr_protect(errors, work)) return;
+  cleanup();
+  ErrorMgr_korvu_exit(errors, 1);
+}
+
+}  // namespace
+
+TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  const char* source = nullptr;
+  TeskParamFileHandler_ptr handler = instantiation_assignments(opts, &source);
+  or_cleanup(
+      errors, [&] { tesk_cmd_parse_kyv_model(opts); },
+      [&] { TeskParamFileHandler_destroy(handler); });
+  TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tesk_parsed);
+  if (spec == nullptr) {
+    TeskParamFileHandler_destroy(handler);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  or_cleanup(
+      errors, [&] { TeskSyntacticCheck_param_file_instantiation(spec, handler); },
+      [&] {
+        TeskParamFileHandler_destroy(handler);
+        TeskSpec_destroy(spec);
+      });
+  // On an error the instantiator has gone with the handler; the contract
+  // model is left here.
+  TeskInstantiator_ptr instantiator = nullptr;
+  or_cleanup(
+      errors, [&] { instantiator = Tesk_Instantiate(spec, handler); },
+      [&] { TeskSpec_destroy(spec); });
+  // The command state owns the contract model from now on.
+  spec = TeskInstantiator_get_tesk_spec(instantiator);
+  TeskInstantiator_set_tesk_spec(instantiator, nullptr);
+  TeskSpec_normalize(spec);
+  store_built(env, spec);
+  Set_t unused = TeskParamFileHandler_get_unused_params(handler);
+  or_cleanup(
+      errors, [&] { warn_unused(env, source, unused); },
+      [&] {
+        Set_ReleaseSet(unused);
+        TeskInstantiator_destroy(instantiator);
+      });
+  Set_ReleaseSet(unused);
+  return instantiator;
 }
 
 namespace {
