@@ -103,6 +103,10 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
 // The built specification of the command state, or the one read and
 // compiled now (the specification precondition runs either way).
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);
+// The index in the contract property database of the property with the
+// printed name (a validation property's name stands for its name under its
+// component), or -1.
+int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name);
 // Prints the usage of tesk_show_traces on the output stream.
 void tesk_cmd_usage_tesk_show_traces(KorvuEnv_ptr env);
 

@@ -1,15 +1,20 @@
 // The steps the contract tool's commands share: reading and compiling the
 // specification into the command state, and the usage of tesk_show_traces.
 #include <cstring>
+#include <string>
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskInt.h"
@@ -181,6 +186,32 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
   }
   tesk_cmd_parse_kyv_model(opts);
   return tesk_cmd_compile_tesk(opts);
+}
+
+int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name) {
+  std::string sought = name;
+  TeskValidationProp_ptr validation = TeskSpec_get_first_validation_prop(spec, name);
+  if (validation != nullptr) {
+    char* global =
+        sprint_node(tesk_printer(env), TeskValidationProp_get_global_id(validation, env));
+    sought = global;
+    FREE(global);
+  }
+  ProblemDbAccessor_ptr properties = PROBLEM_DB_ACCESSOR(TeskPropDbAccessor_of(env));
+  int first = -1;
+  int last = -1;
+  ProblemDbAccessor_get_indices_range(properties, &first, &last);
+  for (int index = first; index >= 0 && index <= last; ++index) {
+    if (!ProblemDbAccessor_is_index_valid(properties, index)) continue;
+    TeskProp_ptr prop = TESK_PROP(ProblemDbAccessor_get_problem_at_index(properties, index));
+    node_ptr prop_name = Prop_get_name(TeskProp_get_prop(prop));
+    if (prop_name == nullptr) continue;
+    char* printed = sprint_node(tesk_printer(env), prop_name);
+    const bool found = sought == printed;
+    FREE(printed);
+    if (found) return index;
+  }
+  return -1;
 }
 
 void tesk_cmd_usage_tesk_show_traces(KorvuEnv_ptr env) {
