@@ -12,6 +12,7 @@
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/ParamTeskConnection.h"
@@ -19,6 +20,7 @@
 #include "tesk/core/param/TeskArchParamHandler.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
+#include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
@@ -462,6 +464,83 @@ struct Checker {
     }
   }
 
+  // A set of refining elements; a ranged element's index variable must not
+  // be the refined contract's own.
+  void check_refiners(Set_t refiners, node_ptr outer) const {
+    for (node_ptr m : tesk_set_members(refiners)) {
+      if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
+        TeskSyntacticCheck_check_refinedby_element(spec, component, m, true);
+        continue;
+      }
+      ParamNodes_check_param_refinedby_body_instance(m);
+      const bool guarded = car(m) != nullptr && node_get_type(car(m)) == CONS;
+      node_ptr reference = guarded ? car(car(m)) : car(m);
+      std::vector<node_ptr> ranges;
+      if (ParamNodes_is_for_clause(cdr(m))) {
+        for (node_ptr l = car(cdr(m)); l != nullptr; l = cdr(l)) ranges.push_back(car(l));
+      } else if (cdr(m) != nullptr) {
+        ranges.push_back(cdr(m));
+      }
+      std::vector<node_ptr> indexes;
+      if (outer != nullptr) indexes.push_back(outer);
+      for (node_ptr range : ranges) {
+        node_ptr index = cdr(car(range));
+        if (outer != nullptr && same_name(index, outer)) {
+          error(env,
+                "Error: index variable `%N` has been redefined inside refined-by element `%N` "
+                "inside the component `%N`\n",
+                index, reference, TeskComponent_get_name(component));
+        }
+        indexes.push_back(index);
+      }
+      Set_t arrays = Set_MakeEmpty();
+      TeskNode_get_arrays_in_expr(reference, &arrays);
+      for (node_ptr access : tesk_set_members(arrays)) scope_check(cdr(access), false, indexes);
+      Set_ReleaseSet(arrays);
+      for (node_ptr range : ranges) {
+        IterationBound_ptr bound = IterationBound_create(env, range);
+        struct Destroy {
+          IterationBound_ptr b;
+          ~Destroy() { IterationBound_destroy(b); }
+        } destroy{bound};
+        check_bound(bound);
+      }
+      TeskSyntacticCheck_check_refinedby_element(spec, component, reference, true);
+    }
+  }
+
+  void undefined_contract(node_ptr name) const {
+    error(env, "Error at line %d:\ncontract '%N' has not been defined in component '%N'\n",
+          line_of(name), name, TeskComponent_get_name(component));
+  }
+
+  void refinements() const {
+    hash_ptr table = TeskComponent_get_refine_assoc(component);
+    for (node_ptr contract : tesk_assoc_keys(table)) {
+      if (TeskComponent_get_contract(component, contract) == nullptr) undefined_contract(contract);
+      check_refiners(static_cast<Set_t>(find_assoc(table, contract)), nullptr);
+    }
+    hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
+    for (node_ptr head : tesk_assoc_keys(param_table)) {
+      if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
+      ParamNodes_check_param_contract_header_instance(head);
+      if (TeskComponent_get_param_contract(component, car(head)) == nullptr) {
+        undefined_contract(car(head));
+      }
+      node_ptr outer = nullptr;
+      node_ptr range = cdr(cdr(head));
+      if (range != nullptr) {
+        IterationBound_ptr bound = IterationBound_create(env, range);
+        struct Destroy {
+          IterationBound_ptr b;
+          ~Destroy() { IterationBound_destroy(b); }
+        } destroy{bound};
+        outer = check_bound(bound);
+      }
+      check_refiners(static_cast<Set_t>(find_assoc(param_table, head)), outer);
+    }
+  }
+
   void check(TeskComponent_ptr c) {
     component = c;
     subcomponents();
@@ -470,21 +549,60 @@ struct Checker {
     param_connections();
     connections();
     contracts();
+    refinements();
   }
 };
 
-}  // namespace
-
-void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  Checker checker{spec, env, node_env_node_mgr(env)};
+std::vector<TeskComponent_ptr> components_of(TeskSpec_ptr spec) {
   std::vector<TeskComponent_ptr> components;
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
   for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
     components.push_back(TeskSpecIter_get_element(it));
   }
   TeskSpecIter_destroy(it);
-  for (TeskComponent_ptr c : components) checker.check(c);
+  return components;
+}
+
+}  // namespace
+
+void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Checker checker{spec, env, node_env_node_mgr(env)};
+  for (TeskComponent_ptr c : components_of(spec)) checker.check(c);
+}
+
+// The index variables are declared in the component's internal layer for
+// the length of one connection, so that indexed names resolve.
+void TeskSyntacticCheck_param_connection_direction(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  for (TeskComponent_ptr c : components_of(spec)) {
+    SymbTable_ptr st = TeskComponent_get_symb_table(c);
+    for (auto* connection :
+         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(c))) {
+      if (TeskComponent_is_param_connection_instantiated(c, connection)) continue;
+      node_ptr left = ParamTeskConnection_get_left_side(connection);
+      TeskParamUtil_add_param_connection_indexes_to_symbtable(st, TESK_COMPONENT_INTERNAL_LAYER,
+                                                              connection);
+      TeskSyntacticCheck_check_connection_sides(
+          spec, c, left, ParamTeskConnection_get_right_side(connection), line_of(left), true);
+      TeskParamUtil_remove_param_connection_indexes_from_symbtable(
+          st, TESK_COMPONENT_INTERNAL_LAYER, connection);
+    }
+    for (node_ptr connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+      Set_t indexes = TeskNode_get_it_index_vars_from_formula(nodes, cdr(connection));
+      const std::vector<node_ptr> names = tesk_set_members(indexes);
+      Set_ReleaseSet(indexes);
+      for (node_ptr index : names) {
+        TeskParamUtil_add_index_var_to_symbtable(st, TESK_COMPONENT_INTERNAL_LAYER, index);
+      }
+      TeskSyntacticCheck_check_connection_sides(spec, c, car(connection), cdr(connection),
+                                                line_of(connection), true);
+      for (node_ptr index : names) {
+        TeskParamUtil_remove_index_var_from_symbtable(st, TESK_COMPONENT_INTERNAL_LAYER, index);
+      }
+    }
+  }
 }
 
 void TeskSyntacticCheck_check_param_instantiations(TeskInstantiator_ptr instantiator) {

@@ -15,6 +15,10 @@ typedef struct TeskParamFileHandler_TAG* TeskParamFileHandler_ptr;
 // Guards, sizes, ranges, parameter assumptions, parametric connections and
 // contracts of every component type use only names they may use.
 void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec);
+// The direction tables of the connection checks over the parametric and
+// the plain connections, read from the declarations (subcomponent symbols
+// need not be declared yet).
+void TeskSyntacticCheck_param_connection_direction(TeskSpec_ptr spec);
 // Lists the architecture parameters the instantiation left without a
 // value (as warnings), then fails.
 void TeskSyntacticCheck_check_param_instantiations(TeskInstantiator_ptr instantiator);

@@ -800,6 +800,11 @@ void TeskSyntacticCheck_check_refinedby_decl(TeskSpec_ptr spec, TeskComponent_pt
   check_refinedby_element(spec, component, element, false);
 }
 
+void TeskSyntacticCheck_check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                                node_ptr element, bool allow_param) {
+  check_refinedby_element(spec, component, element, allow_param);
+}
+
 bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name) {
   KorvuEnv_ptr env = env_of(component);
   if (name == nullptr) return false;
@@ -838,14 +843,37 @@ bool TeskSyntacticCheck_contains_subsubcomponent_symbols(TeskComponent_ptr compo
 
 namespace {
 
+// Without the symbol table (parametric connections, checked before the
+// subcomponents' symbols are declared), the predicates read the
+// declarations: the parametric direction of a name, of the array's name
+// for an indexed access.
 struct DirectionCheck {
   TeskSpec_ptr spec;
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
   int line;
+  bool from_declarations = false;
 
-  bool is_sub(node_ptr n) const { return TeskSpec_is_subcomponent_symbol(spec, component, n); }
-  int direction(node_ptr n) const { return TeskSpec_get_var_direction(spec, component, n); }
+  bool is_sub(node_ptr n) const {
+    return from_declarations ? TeskSpec_is_subcomponent_symbol_no_st(spec, component, n)
+                             : TeskSpec_is_subcomponent_symbol(spec, component, n);
+  }
+  bool is_sub_sub(node_ptr n) const {
+    return from_declarations ? TeskSpec_is_sub_subcomponent_symbol_no_st(spec, component, n)
+                             : TeskSpec_is_sub_subcomponent_symbol(spec, component, n);
+  }
+  bool is_refinement(node_ptr n) const {
+    if (!from_declarations) return TeskSpec_is_refinement_symbol(spec, component, n);
+    return !is_sub(n) && !is_sub_sub(n) &&
+           (TeskComponent_is_symbol_declared(component, n) ||
+            TeskSpec_is_symbol_operation(spec, component, n)) &&
+           TeskSpec_is_refinement_symbol(spec, component, n);
+  }
+  int direction(node_ptr n) const {
+    if (!from_declarations) return TeskSpec_get_var_direction(spec, component, n);
+    node_ptr name = n != nullptr && node_get_type(n) == ARRAY ? car(n) : n;
+    return TeskSpec_get_param_var_direction(spec, component, name);
+  }
   TeskOperation_ptr operation(node_ptr n) const {
     if (!TeskSpec_is_symbol_operation(spec, component, n)) return nullptr;
     return TeskSpec_get_component_operation(spec, component, n);
@@ -858,7 +886,7 @@ struct DirectionCheck {
   }
 
   void left(node_ptr l) const {
-    if (TeskSpec_is_sub_subcomponent_symbol(spec, component, l)) {
+    if (is_sub_sub(l)) {
       error(
           "Error at line %d:\nsubsubcomponent symbol %N cannot be the left side of a "
           "CONNECTION\n",
@@ -878,7 +906,7 @@ struct DirectionCheck {
       }
       return;
     }
-    if (TeskSpec_is_refinement_symbol(spec, component, l)) {
+    if (is_refinement(l)) {
       error("Error at line %d:\nRefinement symbol %N cannot be the left side of a CONNECTION\n", l);
     }
     const int d = direction(l);
@@ -934,7 +962,7 @@ struct DirectionCheck {
         walk_expr(TeskComponent_get_define_body(component, e), depth + 1);
         return;
       }
-      if (TeskSpec_is_refinement_symbol(spec, component, e)) return;
+      if (is_refinement(e)) return;
       port_rows(e);
       return;
     }
@@ -949,7 +977,7 @@ struct DirectionCheck {
       walk_expr(r, 0);
       return;
     }
-    if (TeskSpec_is_sub_subcomponent_symbol(spec, component, r)) {
+    if (is_sub_sub(r)) {
       error(
           "Error at line %d:\nsubsubcomponent symbol %N cannot be the right side of a "
           "CONNECTION\n",
@@ -969,12 +997,20 @@ struct DirectionCheck {
       }
       return;
     }
-    if (TeskSpec_is_refinement_symbol(spec, component, r)) return;
+    if (is_refinement(r)) return;
     port_rows(r);
   }
 };
 
 }  // namespace
+
+void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                               node_ptr left, node_ptr right, int line,
+                                               bool from_declarations) {
+  const DirectionCheck check{spec, component, env_of(spec), line, from_declarations};
+  check.left(left);
+  check.right(right);
+}
 
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec) {
   for (TeskComponent_ptr c : components_of(spec)) {

@@ -40,6 +40,11 @@ void TeskSyntacticCheck_check_refinement_var_decls(TeskSpec_ptr spec, TeskCompon
                                                    node_ptr expr);
 // The directions of both sides of every connection.
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec);
+// The same tables over one pair of sides; from the declarations, without
+// the symbol table, for the parametric connections.
+void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                               node_ptr left, node_ptr right, int line,
+                                               bool from_declarations);
 // Events and next in connections, contracts, assertions and constraints.
 void TeskSyntacticCheck_event_type(TeskSpec_ptr spec);
 // In refined components: no symbol defined twice or in terms of itself,
@@ -72,6 +77,9 @@ bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_pt
 // context names (parametric contracts not allowed).
 void TeskSyntacticCheck_check_refinedby_decl(TeskSpec_ptr spec, TeskComponent_ptr component,
                                              node_ptr element);
+// The same, with parametric contracts and subcomponents allowed or not.
+void TeskSyntacticCheck_check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                                node_ptr element, bool allow_param);
 // The name belongs to a subcomponent instance the component does not have.
 bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name);
 // Some dotted name of the expression is a symbol of a subcomponent

@@ -150,6 +150,81 @@ TEST_F(ParamChecksTest, BadDeclarationsAreReported) {
   }
 }
 
+TEST_F(ParamChecksTest, RefinementsNameContractsAndKeepTheirIndexesApart) {
+  TeskContract_ptr g = TeskContract_create(env);
+  TeskContract_set_id(g, atom("g"));
+  TeskContract_set_assumption(g, formula("TRUE"));
+  TeskContract_set_guarantee(g, formula("x = 0"));
+  TeskComponent_add_contract(t, g);
+  sub_array("r", "T", atom("N"));
+  ParamTeskContract_ptr k =
+      ParamTeskContract_create(env, atom("k"), atom("i"), formula("TRUE"), formula("p[i]"), nullptr,
+                               IterationBound_create(env, range(num(0), "i", atom("N"))));
+  TeskComponent_add_param_contract(c, k);
+  auto refine = [&](node_ptr refiner) {
+    TeskComponent_add_param_refinedby(c, ParamTeskContract_get_header_node(k),
+                                      Set_MakeSingleton(tesk_normalize(env, refiner)));
+  };
+  auto ranged = [&](const char* ref, const char* index) {
+    return node(TESK_PARAM_REFINEDBY_BODY, formula(ref), range(num(0), index, atom("N")));
+  };
+  const struct {
+    node_ptr refiner;
+    const char* message;
+  } cases[] = {
+      {formula("s.g"), "<ok>"},
+      {formula("r[i].g"), "<ok>"},
+      {ranged("r[j].g", "j"), "<ok>"},
+      {ranged("r[i].g", "i"),
+       "Error: index variable `i` has been redefined inside refined-by element `r[i].g` inside "
+       "the component `C`\n"},
+      {formula("s.h"), "Error: reference to non existing contract \"h\" in component T.\n"},
+      {formula("u.g"), "Error: subcomponent \"u\" has not been defined in component C.\n"},
+  };
+  for (const auto& k : cases) {
+    refine(k.refiner);
+    EXPECT_EQ(declarations(), k.message) << print(k.refiner);
+  }
+
+  // A refinement of a contract the component does not have.
+  TeskComponent_add_refinedby(c, atom("nope"), Set_MakeSingleton(formula("s.g")));
+  const std::string text = declarations();
+  EXPECT_TRUE(text.starts_with("Error at line ")) << text;
+  EXPECT_TRUE(text.ends_with(":\ncontract 'nope' has not been defined in component 'C'\n")) << text;
+}
+
+TEST_F(ParamChecksTest, ConnectionDirectionsAreReadFromTheDeclarations) {
+  const struct {
+    const char* left;
+    const char* right;
+    bool parametric;
+    const char* message;
+  } cases[] = {
+      {"s.x", "a", true, ""},
+      {"p[i]", "s.x", true,
+       "Warning at line 1:\nINPUT port s.x belonging to a sub-component should not be the right "
+       "side of a CONNECTION\n"},
+      {"a", "p[0] & a", false,
+       "Warning at line 1:\nINPUT port a belonging to the refined component should not be the "
+       "left side of a CONNECTION\nWarning at line 1:\nOUTPUT port p[0] belonging to the refined "
+       "component should not be the right side of a CONNECTION\n"},
+  };
+  for (const auto& k : cases) {
+    TearDown();
+    SetUp();
+    if (k.parametric) {
+      param_connection(formula(k.left), formula(k.right), {range(num(0), "i", num(2))});
+    } else {
+      connect(c, formula(k.left), formula(k.right));
+    }
+    clear_errors();
+    EXPECT_TRUE(ok([&] { TeskSyntacticCheck_param_connection_direction(spec); })) << k.left;
+    EXPECT_EQ(errors(), k.message) << k.left;
+    // The index variables were declared for the check only.
+    EXPECT_FALSE(TeskComponent_is_symbol_declared(c, atom("i")));
+  }
+}
+
 TEST_F(ParamChecksTest, ParametersLeftWithoutValueAreListedThenFail) {
   add_param_port(t, port(TESK_DIRECTION_OUTPUT, "o", sized(atom("W"), boolean())), nullptr);
   ASSERT_TRUE(instantiate()) << errors();
