@@ -64,8 +64,8 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   if (share) {
     hsh::HashMap<const Term_*, uint32_t> counts;
     CountCallback callback(counts);
-    TermVisitor<CountCallback> visitor(callback, true);
-    visitor.visit(t, false);
+    TermVisitor<CountCallback> visitor(callback, true, &marks);
+    visitor.visit(t, true);
     TermList candidates;
     for (const auto& [u, n] : counts) {
       if (n < 2 || u->get_arity() == 0) continue;

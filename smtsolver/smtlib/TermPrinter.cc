@@ -87,8 +87,8 @@ void TermPrinter::print_formula(std::ostream& out, const Term_* t) {
 std::string TermPrinter::do_print_term(std::ostream& out, const Term_* t, TextCache& cache) {
   free_vars = manager->get_free_variable_map(t);
   VisitorCallback callback(this, out, cache);
-  TermVisitor<VisitorCallback> visitor(callback, true);
-  visitor.visit(t, false);
+  TermVisitor<VisitorCallback> visitor(callback, true, &marks);
+  visitor.visit(t, true);
   return cache[t];
 }
 

@@ -93,6 +93,9 @@ class TermPrinter {
   const Configuration::Printer* options;
   hsh::HashMap<const Term_*, std::vector<const Symbol*>> free_vars;
   FreeVariableVisitorCallback::Map free_var_sets;
+  // Visit marks of the printer's walks, cleared after each: a walk costs the
+  // size of its term, not of the term manager.
+  std::vector<bool> marks;
 };
 
 }  // namespace brox

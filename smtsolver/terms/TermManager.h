@@ -649,6 +649,8 @@ class TermManager {
   TermSimplifier* simplifier = nullptr;
   uint32_t fresh_var_counter = 1;
   std::vector<bool> subst_bits;
+  // Marks of the free-variable walk, cleared after each walk.
+  std::vector<bool> free_var_bits;
 
  private:
   const Symbol* make_derived_symbol(SortMap& cache, SymbolSet& set, const char* prefix,

@@ -5,8 +5,8 @@ namespace brox {
 
 FreeVariableVisitorCallback::Map TermManager::get_free_variable_set_map(const Term_* t) {
   FreeVariableVisitorCallback callback(this);
-  TermVisitor<FreeVariableVisitorCallback> visitor(callback, true);
-  visitor.visit(t, false);
+  TermVisitor<FreeVariableVisitorCallback> visitor(callback, true, &free_var_bits);
+  visitor.visit(t, true);
   return callback.free_vars;
 }
 

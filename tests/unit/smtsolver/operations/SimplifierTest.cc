@@ -189,6 +189,11 @@ TEST_F(SimplifierTest, ValuesAndConversions) {
       {tm.make_int_from_ubv(tm.make_bv_number(255, 8)), tm.make_number(255)},
   };
   for (const Conv& c : conversions) EXPECT_EQ(c.term, c.expected) << c.term->to_str();
+  // The floor of a sum of integers is that sum, also under the real symbol.
+  const Term_* x = con("x");
+  const Term_* y = con("y");
+  const Term_* real_sum = tm.do_make_term(tm.rat_plus_symbol, {x, y});
+  EXPECT_EQ(tm.make_floor(real_sum), tm.make_plus(x, y));
   const Term_* narrow = tm.make_int_to_bv(4, tm.make_int_from_sbv(v));
   EXPECT_TRUE(tm.is_int_to_bv(narrow->get_symbol()));
 

@@ -160,6 +160,8 @@ TEST_F(ReaderTest, ErrorKeepsDeclarationsAndReaderReusable) {
             "set-logic is invalid at this point (line: 1)");
   EXPECT_EQ(p.get_logic(), "A");
   EXPECT_EQ(p.get_status(), 0);
+  // Closing a let scope that was never opened is refused.
+  EXPECT_THROW(p.get_term_parser()->pop_let_namespace(false), brox::ParserInterface::error);
 }
 
 TEST_F(ReaderTest, NamesAnnotationsAndScopes) {

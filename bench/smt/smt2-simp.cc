@@ -1,0 +1,142 @@
+// Soundness checks of the simplifier and of preprocessing, for an outside
+// solver to answer.
+//
+//   smt2-simp FILE               a script that is unsat exactly when every
+//                                assertion of FILE equals its simplified form:
+//                                per assertion, (assert (not (= plain simplified)))
+//                                between (push 1) and (pop 1), with (check-sat)
+//   smt2-simp --preprocess FILE  FILE after top-level propagation, the array,
+//                                product and global normalization rules and
+//                                constraint encoding (with term elimination),
+//                                as a script with (check-sat): equisatisfiable
+//                                with FILE
+//
+// FILE is read twice: once into a term manager without simplification and
+// once into one with the standard simplifier.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/operations/TermNormalizer.h"
+#include "smtsolver/preprocessing/ArithRules.h"
+#include "smtsolver/preprocessing/ArrayRules.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+using brox::TermList;
+using brox::TermManager;
+
+TermList read(TermManager& tm, const char* file) {
+  std::ifstream in(file);
+  if (!in) throw brox::Exception(std::string("cannot open ") + file);
+  brox::SmtLib2Parser reader(&tm);
+  return reader.parse_list(in);
+}
+
+std::string atom(TermManager& tm, const Term_* t) {
+  brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
+  std::ostringstream out;
+  printer.print_atom(out, t, true);
+  return out.str();
+}
+
+void check_simplification(const char* file) {
+  TermManager plain;
+  plain.forbid_bool_args = false;
+  TermManager simplified;
+  simplified.forbid_bool_args = false;
+  brox::StdTermSimplifier simpl(&simplified);
+  simplified.simplifier = &simpl;
+  simplified.simplify_enabled = true;
+  const TermList p = read(plain, file);
+  const TermList s = read(simplified, file);
+  brox::SmtLib2TermPrinter::SymbolSet symbols;
+  brox::SmtLib2TermPrinter::TypeSet types;
+  for (const Term_* t : p) brox::TermPrinter::collect_symbols_and_types(&plain, t, symbols, types);
+  brox::SmtLib2TermPrinter decl(&plain, nullptr, "", "", true);
+  for (const brox::DataType* t : types) decl.print_type_declaration(std::cout, t);
+  for (const brox::Symbol* sym : symbols) decl.print_symbol_declaration(std::cout, sym);
+  for (size_t i = 0; i < p.size(); ++i) {
+    std::cout << "(push 1)\n(assert (not (= " << atom(plain, p[i]) << " " << atom(simplified, s[i])
+              << ")))\n(check-sat)\n(pop 1)\n";
+  }
+}
+
+void preprocess(const char* file) {
+  TermManager tm;
+  tm.forbid_bool_args = false;
+  brox::StdTermSimplifier simpl(&tm);
+  tm.simplifier = &simpl;
+  tm.simplify_enabled = true;
+  const Term_* f = tm.true_term;
+  for (const Term_* t : read(tm, file)) f = tm.make_and(f, t);
+
+  brox::RewriteStack stack;
+  brox::ToplevelPropagator propagate(&tm, &stack, false, true);
+  f = propagate(f, 0);
+
+  brox::TermNormalizer normalize(&tm);
+  namespace norm = brox::norm;
+  normalize.register_rule(new norm::RewriteRule_array_write_eq());
+  normalize.register_rule(new norm::RewriteRule_array_write_uf());
+  normalize.register_rule(new norm::RewriteRule_array_write_ite());
+  normalize.register_rule(new norm::RewriteRule_array_read(&stack));
+  auto state = std::make_shared<norm::RewriteRule_mult_chain::State>();
+  normalize.register_rule(new norm::RewriteRule_mult_chain_EQ(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_LEQ(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_ITE(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_PLUS(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_FLOOR(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_INT_MOD_CONGR(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_UNKNOWN(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_ARRAY_READ(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_ARRAY_WRITE(state));
+  normalize.register_rule(new norm::RewriteRule_mult_chain_ARRAY_CONST(state));
+  norm::MultChain_session_handler session(state);
+  normalize.register_session_handler(&session);
+  normalize.register_rule(new norm::RewriteRule_mult_distributivity());
+  normalize.register_global_rule(new norm::GlobalRewriteRule_contradiction_and());
+  normalize.register_global_rule(new norm::GlobalRewriteRule_leq_geq_eq());
+  f = normalize(f);
+
+  brox::ConstraintEncoder::config cfg;
+  cfg.term_elimination = true;
+  cfg.ite_simplification = true;
+  cfg.times_zero_line = true;
+  brox::ConstraintEncoder encode(&tm, cfg, &stack);
+  f = encode(f);
+
+  brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
+  printer.print_formula(std::cout, f);
+  std::cout << "(check-sat)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::strcmp(argv[1], "--preprocess") == 0) {
+      preprocess(argv[2]);
+    } else if (argc == 2) {
+      check_simplification(argv[1]);
+    } else {
+      std::cerr << "usage: smt2-simp [--preprocess] FILE\n";
+      return 2;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

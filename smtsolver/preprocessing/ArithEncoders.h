@@ -1,0 +1,68 @@
+// The encoders of the arithmetic operators the arithmetic solvers do not
+// handle: congruence, floor, products (an if-then-else tree of numerals as a
+// factor, and the sign of a product), real division, logarithm, power and
+// arcsine.
+#ifndef SMTSOLVER_PREPROCESSING_ARITHENCODERS_H
+#define SMTSOLVER_PREPROCESSING_ARITHENCODERS_H
+
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+
+namespace brox {
+
+using EncFun = ConstraintEncoder::enc_fun;
+using EncSet = ConstraintEncoder::TermSet;
+
+class IntModCongrEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::INT_MOD_CONGR; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class FloorEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::FLOOR; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class TimesIteEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::TIMES; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class TimesZeroLineEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::TIMES; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class DivideEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::DIVIDE; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+
+ private:
+  const Symbol* division = nullptr;  // the value of a division by zero
+};
+
+class LogEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::LOG; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class PowEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::POW; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+class ASinEncoder : public EncFun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::ASIN; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+};
+
+}  // namespace brox
+
+#endif

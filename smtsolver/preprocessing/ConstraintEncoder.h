@@ -1,0 +1,105 @@
+// Gives meaning to operators the theory solvers lack (term if-then-else,
+// congruence, floor, products, division, logarithm, power, arcsine): the term
+// stays where it is, and its operator's encoder adds defining constraints
+// beside the formula. On request every term whose encoder allows it is then
+// replaced by a fresh constant, in the formula and in the constraints.
+#ifndef SMTSOLVER_PREPROCESSING_CONSTRAINTENCODER_H
+#define SMTSOLVER_PREPROCESSING_CONSTRAINTENCODER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox {
+
+class TermManager;
+class TermIteEncoder;
+
+class ConstraintEncoder {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  struct config {
+    bool term_elimination = false;
+    bool ite_simplification = false;
+    bool ite_minimization = false;
+    int64_t ite_minimization_call_limit = 0;  // 0: unlimited
+    bool bv_div_by_zero_uf = false;
+    bool fp_minmax_zero_uf = false;
+    bool times_zero_line = false;
+  };
+
+  using TermSet = hsh::HashSet<const Term_*>;
+
+  // The encoder of one operator: appends the defining constraints of a term
+  // (never removing or reordering entries), records the fresh constants it
+  // makes, and tells whether the term may be replaced by a constant.
+  class enc_fun {
+   public:
+    virtual ~enc_fun() = default;
+    virtual SymbolTag::tag get_tag() const = 0;
+    virtual bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                            TermSet& added) = 0;
+  };
+
+  // Members in order until the first that answers true; owns them.
+  class chain_enc : public enc_fun {
+   public:
+    explicit chain_enc(SymbolTag::tag tag) : tag(tag) {}
+    ~chain_enc() override;
+    void add(enc_fun* f) { members.push_back(f); }
+    SymbolTag::tag get_tag() const override { return tag; }
+    bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                    TermSet& added) override;
+
+   private:
+    SymbolTag::tag tag;
+    std::vector<enc_fun*> members;
+  };
+
+  // The rewrite stack is not owned and may be null.
+  ConstraintEncoder(TermManager* mgr, config cfg, RewriteStack* stack);
+  ~ConstraintEncoder();
+  ConstraintEncoder(const ConstraintEncoder&) = delete;
+  ConstraintEncoder& operator=(const ConstraintEncoder&) = delete;
+
+  // The formula conjoined with the defining constraints of its terms.
+  const Term_* operator()(const Term_* f);
+  // The formula alone, its constraints appended to out; walks with marks of
+  // its own, so it may run during another walk.
+  const Term_* encode(const Term_* f, TermList* out);
+  void reset();
+  const TermSet& get_added_constants() const { return added_constants; }
+  void set_termination_test(TerminationTest* t);
+  VisitResult visit(const Term_* t, bool preorder);
+  const Term_* make_constr_const(const Term_* t);
+
+ private:
+  void add_encoder(enc_fun* f);
+  const Term_* eliminate(const Term_* f, TermList* out, size_t from, std::vector<bool>& marks);
+
+  TermManager* mgr;
+  config cfg;
+  RewriteStack* rewrite_stack;
+  TerminationTest* termination_test = nullptr;
+  TermList constraints;
+  hsh::HashMap<SymbolTag::tag, enc_fun*> encoders;
+  TermIteEncoder* ite_encoder = nullptr;
+  TermSet added_constants;
+  TermList eliminated;
+  std::vector<bool> own_marks;
+};
+
+}  // namespace brox
+
+#endif

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "smtsolver/preprocessing/ArithEncoders.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/TermIteEncoder.h"
+#include "solver_fixture.h"
+
+namespace {
+
+using brox::ConstraintEncoder;
+using brox::Term_;
+using brox::TermList;
+
+struct EncoderTest : SolverFixture {
+  EncoderTest() {
+    read(
+        "(declare-fun x () Int)(declare-fun y () Int)(declare-fun z () Int)"
+        "(declare-fun r () Real)(declare-fun s () Real)(declare-fun c () Bool)"
+        "(declare-fun d () Bool)(declare-fun e () Bool)(declare-fun f (Int) Int)"
+        "(declare-fun p (Int Int) Bool)");
+  }
+};
+
+// The definitions below are stated with the term manager's constructors,
+// which is how the encoders build them.
+TEST_F(EncoderTest, TermIteDefinitionAndElimination) {
+  const Term_* ite = term("(ite c x y)");
+  const Term_* formula = term("(<= (ite c x y) z)");
+  const Term_* c = con("c");
+  auto defined = [&](const Term_* f, const Term_* t) {
+    const Term_* then_clause = tm.make_or(tm.make_not(c), tm.make_equal(t, con("x")));
+    const Term_* else_clause = tm.make_or(c, tm.make_equal(t, con("y")));
+    return tm.make_and(tm.make_and(f, then_clause), else_clause);
+  };
+  ConstraintEncoder plain(&tm, {}, nullptr);
+  EXPECT_EQ(plain(formula), defined(formula, ite));
+
+  ConstraintEncoder::config elim;
+  elim.term_elimination = true;
+  brox::RewriteStack stack;
+  ConstraintEncoder eliminating(&tm, elim, &stack);
+  const std::string name = ".constr" + std::to_string(ite->get_id());
+  const Term_* eliminated = eliminating(formula);
+  const Term_* k = tm.make_constant(tm.signature->get_symbol(name.c_str()));
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(eliminated, defined(tm.make_leq(k, con("z")), k));
+  ASSERT_FALSE(stack.begin() == stack.end());
+  EXPECT_EQ((*stack.begin())->src(), ite);
+  EXPECT_EQ((*stack.begin())->dst(), k);
+  // The same term gets the same constant in a later call, and its
+  // constraints again.
+  const Term_* p = term("(p (ite c x y) 1)");
+  const Term_* pk =
+      tm.make_uninterpreted_function(tm.signature->get_symbol("p"), {k, tm.make_number(1)});
+  EXPECT_EQ(eliminating(p), defined(pk, k));
+  EXPECT_EQ(eliminating.get_added_constants().size(), 1u);
+  // Without an encodable operator nothing is added.
+  EXPECT_EQ(eliminating(term("(<= x z)")), term("(<= x z)"));
+  eliminating.reset();
+  EXPECT_TRUE(eliminating.get_added_constants().empty());
+
+  // encode keeps the caller's entries and substitutes only in its own.
+  TermList out{ite};
+  const Term_* f = eliminating.encode(formula, &out);
+  EXPECT_EQ(f, tm.make_leq(k, con("z")));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], ite);
+  EXPECT_EQ(out[1], tm.make_or(tm.make_not(c), tm.make_equal(k, con("x"))));
+  EXPECT_EQ(out[2], tm.make_or(c, tm.make_equal(k, con("y"))));
+}
+
+TEST_F(EncoderTest, ArithmeticDefinitions) {
+  auto run = [&](ConstraintEncoder::enc_fun& enc, const Term_* t, bool* eliminable,
+                 ConstraintEncoder::TermSet* added = nullptr) {
+    TermList constraints;
+    ConstraintEncoder::TermSet own;
+    *eliminable = enc(&tm, t, constraints, added != nullptr ? *added : own);
+    return constraints;
+  };
+  auto implies = [&](const Term_* g, const Term_* e) { return tm.make_or(tm.make_not(g), e); };
+  const Term_* zero = tm.make_number(0);
+  const Term_* one = tm.make_number(1);
+  bool eliminable = false;
+
+  brox::IntModCongrEncoder congruence;
+  const Term_* cong = term("((_ divisible 3) (+ x (* (- 1) y)))");
+  const std::string id = std::to_string(cong->get_id());
+  ConstraintEncoder::TermSet added;
+  const TermList constraints = run(congruence, cong, &eliminable, &added);
+  EXPECT_TRUE(eliminable);
+  const Term_* cx = tm.make_constant(tm.signature->get_symbol((".int_mod_x_" + id).c_str()));
+  const Term_* cy = tm.make_constant(tm.signature->get_symbol((".int_mod_y_" + id).c_str()));
+  const Term_* a = cong->get_child(0);
+  const Term_* s = tm.make_plus(cong->get_child(1), tm.make_times(tm.make_number(3), cx));
+  EXPECT_EQ(constraints, (TermList{implies(cong, tm.make_equal(a, s)),
+                                   tm.make_or(cong, tm.make_equal(a, tm.make_plus(cy, s))),
+                                   tm.make_leq(one, cy), tm.make_leq(cy, tm.make_number(2))}));
+  EXPECT_EQ(added.size(), 2u);
+  // Encoding it again reuses the constants and gives the same constraints.
+  EXPECT_EQ(run(congruence, cong, &eliminable, &added), constraints);
+  EXPECT_EQ(added.size(), 2u);
+
+  brox::FloorEncoder floor;
+  const Term_* fl = term("(to_int r)");
+  EXPECT_EQ(run(floor, fl, &eliminable),
+            (TermList{tm.make_leq(fl, con("r")),
+                      tm.make_not(tm.make_leq(tm.make_plus(fl, one), con("r")))}));
+  EXPECT_TRUE(eliminable);
+
+  brox::TimesIteEncoder times;
+  const Term_* prod = term("(* (ite c 2 3) y)");
+  const Term_* cc = con("c");
+  const Term_* y = con("y");
+  EXPECT_EQ(
+      run(times, prod, &eliminable),
+      (TermList{implies(tm.make_not(cc), tm.make_equal(prod, tm.make_times(tm.make_number(3), y))),
+                implies(cc, tm.make_equal(prod, tm.make_times(tm.make_number(2), y)))}));
+  EXPECT_FALSE(eliminable);
+  EXPECT_TRUE(run(times, term("(* (ite c 2 z) y)"), &eliminable).empty());
+  EXPECT_TRUE(
+      run(times, term("(* (ite d (ite c 1 2) (ite e (ite c 1 2) 3)) y)"), &eliminable).empty());
+
+  brox::TimesZeroLineEncoder sign;
+  EXPECT_TRUE(run(sign, term("(* 2 y)"), &eliminable).empty());
+  EXPECT_FALSE(eliminable);
+  EXPECT_EQ(run(sign, term("(* x x)"), &eliminable).size(), 2u);
+  EXPECT_TRUE(eliminable);
+  EXPECT_EQ(run(sign, term("(* x y)"), &eliminable).size(), 3u);
+
+  brox::DivideEncoder divide;
+  const Term_* r = con("r");
+  const Term_* sr = con("s");
+  const Term_* div = term("(/ r s)");
+  const TermList div_constraints = run(divide, div, &eliminable);
+  const brox::Symbol* uf = tm.signature->get_symbol(".uf.SymbolTag::DIVIDE");
+  ASSERT_NE(uf, nullptr);
+  const Term_* s_zero = tm.make_equal(sr, zero);
+  EXPECT_EQ(
+      div_constraints,
+      (TermList{tm.make_or(s_zero, tm.make_equal(tm.make_times(sr, div), r)),
+                implies(s_zero, tm.make_equal(div, tm.make_uninterpreted_function(uf, {r})))}));
+  EXPECT_FALSE(eliminable);
+  tm.simplify_enabled = false;
+  const Term_* half = tm.make_divide(sr, tm.make_number(2));
+  tm.simplify_enabled = true;
+  EXPECT_EQ(run(divide, half, &eliminable).size(), 1u);
+
+  brox::PowEncoder pow;
+  tm.simplify_enabled = false;
+  const Term_* root = tm.make_pow(r, tm.make_number(brox::QNumber(1, 2)));
+  const Term_* cube = tm.make_pow(r, tm.make_number(brox::QNumber(1, 3)));
+  const Term_* general = tm.make_pow(r, con("x"));
+  tm.simplify_enabled = true;
+  EXPECT_EQ(run(pow, root, &eliminable),
+            (TermList{implies(tm.make_leq(zero, r), tm.make_equal(r, tm.make_times(root, root)))}));
+  EXPECT_EQ(run(pow, cube, &eliminable),
+            (TermList{tm.make_equal(r, tm.make_times(tm.make_times(cube, cube), cube))}));
+  ConstraintEncoder::TermSet pow_added;
+  EXPECT_EQ(run(pow, general, &eliminable, &pow_added).size(), 16u);
+  EXPECT_EQ(pow_added.size(), 2u);
+  EXPECT_TRUE(eliminable);
+}
+
+TEST_F(EncoderTest, TermIteSimplification) {
+  brox::TermIteEncoder simplifier(&tm, false, 0, true);
+  struct Case {
+    const char* formula;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"(= (ite c (ite c x y) z) z)", "(= z (ite c x z))"},
+      {"(= (ite c x (ite (not c) y z)) z)", "(= (ite c x y) z)"},
+      {"(= (ite c (ite c x y) x) z)", "(= x z)"},
+      {"(<= (ite c 1 2) 3)", "true"},
+      {"(= (ite c 1 2) 1)", "c"},
+      {"(= (ite c 1 x) 1)", "(= (ite c 1 x) 1)"},
+      {"(p (ite c 1 2) 3)", "(p (ite c 1 2) 3)"},
+      {"(and d (= (ite c 2 (ite e 3 1)) 1))", "(and d (and (not c) (not e)))"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(simplifier.simplify(term(c.formula))), c.result) << c.formula;
+
+  brox::TermIteEncoder minimizing(&tm, true, 0, false);
+  EXPECT_EQ(text(minimizing.simplify(term("(= (ite c (ite c x y) z) z)"))), "(= z (ite c x z))");
+  EXPECT_EQ(text(minimizing.simplify(term("(= (ite c z (ite c x y)) z)"))),
+            "(= z (ite c z (ite c x y)))");
+  brox::TermIteEncoder limited(&tm, true, 1, false);
+  EXPECT_EQ(text(limited.simplify(term("(= (ite c (ite c x y) z) z)"))),
+            "(= z (ite c (ite c x y) z))");
+
+  tm.simplify_enabled = false;
+  EXPECT_THROW(simplifier.simplify(con("c")), ConstraintEncoder::error);
+  tm.simplify_enabled = true;
+}
+
+}  // namespace
