@@ -4,9 +4,13 @@
 
 #include "unit/korvu/core/batch_test_env.h"
 
-TEST(InliningDifferential, VerdictsAgreeWithAndWithoutInlining) {
-  constexpr unsigned kModels = 30;
-  for (unsigned seed = 0; seed < kModels; ++seed) {
+namespace {
+
+// Six models per test, so that each test stays short.
+class InliningDifferential : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(InliningDifferential, VerdictsAgreeWithAndWithoutInlining) {
+  for (unsigned seed = GetParam() * 6; seed < GetParam() * 6 + 6; ++seed) {
     ScratchFile model(RandomModel(seed).text(4, 2, 1));
     const std::vector<std::string> plain = batch_verdicts(batch_run(model.path, {"-dcx"}));
     ASSERT_EQ(plain.size(), 7u) << model.text();
@@ -15,3 +19,7 @@ TEST(InliningDifferential, VerdictsAgreeWithAndWithoutInlining) {
         << model.text();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RandomModels, InliningDifferential, ::testing::Range(0u, 5u));
+
+}  // namespace
