@@ -670,20 +670,22 @@ FlatHierarchy_ptr Compile_FlattenHierarchy(KorvuEnv_ptr env, SymbTable_ptr st, S
     FlatHierarchy_destroy(fh);
     throw;
   }
+  // Warnings go to the error stream: the output stream may be carrying a
+  // model being written.
   StreamMgr_ptr streams = node_env_streams(env);
   if (FlatHierarchy_get_compassion(fh) != nullptr) {
-    StreamMgr_print_output(streams,
-                           "WARNING *** The model contains COMPASSION declarations.        ***\n"
-                           "WARNING *** Full fairness is not yet fully supported in Korvu. ***\n"
-                           "WARNING *** Currently, COMPASSION declarations are only        ***\n"
-                           "WARNING *** supported for BDD-based LTL Model Checking.        ***\n"
-                           "WARNING *** Results of CTL Model Checking and of Bounded       ***\n"
-                           "WARNING *** Model Checking may be wrong.                       ***\n");
+    StreamMgr_print_error(streams,
+                          "WARNING *** The model contains COMPASSION declarations.        ***\n"
+                          "WARNING *** Full fairness is not yet fully supported in Korvu. ***\n"
+                          "WARNING *** Currently, COMPASSION declarations are only        ***\n"
+                          "WARNING *** supported for BDD-based LTL Model Checking.        ***\n"
+                          "WARNING *** Results of CTL Model Checking and of Bounded       ***\n"
+                          "WARNING *** Model Checking may be wrong.                       ***\n");
   }
   if (hrc_result != nullptr && HrcNode_get_undef(hrc_result) != nullptr) {
-    StreamMgr_print_output(streams,
-                           "WARNING *** The model contains PROCESSes or ISAs. ***\n"
-                           "WARNING *** The HRC hierarchy will not be usable. ***\n");
+    StreamMgr_print_error(streams,
+                          "WARNING *** The model contains PROCESSes or ISAs. ***\n"
+                          "WARNING *** The HRC hierarchy will not be usable. ***\n");
   }
   free_assoc(instances);
   return fh;

@@ -499,15 +499,26 @@ static void compile_write_flatten_spec_split(const W& w, const char* keyword, no
   }
 }
 
+// A node as the printer writes it.
+static std::string compile_node_text(const W& w, node_ptr n) {
+  char* text = sprint_node(w.printer, n);
+  std::string result = text == nullptr ? "" : text;
+  MMfree(text);
+  return result;
+}
+
 void compile_write_flatten_psl(const W& w, node_ptr list) {
   for (node_ptr entry : compile_split(list)) {
+    std::string text;
+    if (cdr(entry) != nullptr) text = "NAME " + compile_node_text(w, cdr(entry)) + " := ";
+    text += compile_node_text(w, compile_rewrite_expr(w, car(entry)));
+    // Every line of a property printed over several lines (a case, for
+    // one) is commented out, or the written model would not read back.
     fprintf(w.ctx->out, "-- PSLSPEC\n--   ");
-    if (cdr(entry) != nullptr) {
-      fprintf(w.ctx->out, "NAME ");
-      print_node(w.printer, w.ctx->out, cdr(entry));
-      fprintf(w.ctx->out, " := ");
+    for (char c : text) {
+      fputc(c, w.ctx->out);
+      if (c == '\n') fprintf(w.ctx->out, "--   ");
     }
-    print_node(w.printer, w.ctx->out, compile_rewrite_expr(w, car(entry)));
     fprintf(w.ctx->out, "\n\n");
   }
 }

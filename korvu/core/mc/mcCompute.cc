@@ -58,6 +58,16 @@ struct Sets {
                           "%s", text);
   }
 
+  // Without fair states (typically a machine whose paths all end in a
+  // deadlock) both distances are taken without fairness, with a warning:
+  // restricted to no state at all, MIN would answer infinity and MAX 0 or
+  // undefined for the same start and final states.
+  void drop_empty_fairness() {
+    if (!bdd_is_false(dd, fair.get())) return;
+    warn("Warning: fair states are empty. Check FSM totality with check_fsm.\n");
+    fair.reset(bdd_true(dd));
+  }
+
   BddFsm_ptr fsm;
   BddEnc_ptr enc;
   DDMgr_ptr dd;
@@ -106,6 +116,7 @@ int eval_compute_recur(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr cont
 int minu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
   Sets s(fsm);
   DDMgr_ptr dd = s.dd;
+  s.drop_empty_fairness();
   BddRef start(dd, s.and3(f, s.fair.get(), s.reach.get()));
   BddRef final_states(dd, s.and3(g, s.fair.get(), s.reach.get()));
   s.log_start("minu: computing fixed point approximations for %N ...\n");
@@ -125,13 +136,7 @@ int minu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
 int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
   Sets s(fsm);
   DDMgr_ptr dd = s.dd;
-  // Without fair states the start and final sets are taken without
-  // fairness; so is the rest of the search, which would otherwise start
-  // from nothing and answer 0 whatever the distance.
-  if (bdd_is_false(dd, s.fair.get())) {
-    s.warn("Warning: fair states are empty. Check FSM totality with check_fsm.\n");
-    s.fair.reset(bdd_true(dd));
-  }
+  s.drop_empty_fairness();
   BddRef start(dd, s.and3(f, s.inv.get(), s.reach.get()));
   start.reset(bdd_and(dd, start.get(), s.fair.get()));
   if (bdd_is_false(dd, start.get())) {

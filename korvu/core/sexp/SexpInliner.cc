@@ -271,7 +271,10 @@ node_ptr try_acquiring_equality(SexpInliner_ptr self, node_ptr eq, bool positive
 node_ptr extract(SexpInliner_ptr self, node_ptr e, bool positive, Learnt& learnt) {
   if (e == nullptr) return nullptr;
   ExprMgr_ptr exprs = exprs_of(self);
-  node_ptr key = positive ? e : find(self, NOT, e, nullptr);
+  // The key carries the polarity apart from the expression: keyed by
+  // NOT(e), the negative answer for e would share its entry with the
+  // positive answer for a formula NOT(e), which is a different formula.
+  node_ptr key = find(self, COLON, e, NODE_FROM_INT(positive ? 1 : 0));
   node_ptr memo = static_cast<node_ptr>(find_assoc(self->hash_extract, key));
   if (memo != nullptr) return memo;
   const int kind = node_get_type(e);

@@ -1,5 +1,7 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -12,6 +14,7 @@
 #include "korvu/core/trace/Trace_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -95,6 +98,24 @@ static node_ptr rebuild_and_resolve(BaseEvaluator_ptr self, int kind, node_ptr l
   return self->resolve_expr(self, rebuilt);
 }
 
+// toint of a value: a word constant gives its integer (signed or unsigned as
+// its kind says), a Boolean 1 or 0. A word value that an integer constant
+// cannot hold stays the cast, as the expression manager builds it.
+static node_ptr toint_value(BaseEvaluator_ptr self, node_ptr v) {
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of_st(self->st), ENV_EXPR_MANAGER));
+  const int kind = node_get_type(v);
+  if (kind == TRUE || kind == FALSE) return ExprMgr_number(exprs, kind == TRUE ? 1 : 0);
+  if (kind != NUMBER_UNSIGNED_WORD && kind != NUMBER_SIGNED_WORD) {
+    return rebuild_and_resolve(self, CAST_TOINT, v, nullptr);
+  }
+  auto* word = reinterpret_cast<WordNumber_ptr>(car(v));
+  const int64_t value = kind == NUMBER_SIGNED_WORD
+                            ? WordNumber_get_signed_value(word)
+                            : static_cast<int64_t>(WordNumber_get_unsigned_value(word));
+  if (value < INT_MIN || value > INT_MAX) return ExprMgr_cast_toint(exprs, v);
+  return ExprMgr_number(exprs, static_cast<int>(value));
+}
+
 static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr key, bool in_next) {
   KorvuEnv_ptr env = env_of_st(self->st);
   ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -129,6 +150,11 @@ static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr ke
       node_ptr v = evaluate(self, car(expr), in_next);
       if (is_failure(v)) return v;
       return rebuild_and_resolve(self, kind, v, nullptr);
+    }
+    case CAST_TOINT: {
+      node_ptr v = evaluate(self, car(expr), in_next);
+      if (is_failure(v)) return v;
+      return toint_value(self, v);
     }
     case SETIN: {
       node_ptr l = evaluate(self, car(expr), in_next);

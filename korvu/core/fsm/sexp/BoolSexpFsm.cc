@@ -3,6 +3,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
@@ -68,6 +69,32 @@ node_ptr masks(SymbTable_ptr st, BoolEnc_ptr bool_enc, const Set_t vars,
   return result;
 }
 
+// The state variables of the layer.
+Set_t layer_state_vars(SymbLayer_ptr layer) {
+  SymbLayerIter iter;
+  SymbLayer_gen_iter(layer, &iter, STT_STATE_VAR);
+  return SymbLayer_iter_to_set(layer, iter);
+}
+
+// A determinization variable read by the transition relation chooses among
+// the values of one transition. As a state variable its value would be
+// fixed in the source state, one step early, and a branching property could
+// tell; so the variables the transition relation introduced become inputs.
+// (Those of the initial condition and the invariant stay state variables:
+// an input may not occur there.)
+void redeclare_new_as_inputs(SymbLayer_ptr layer, Set_t before) {
+  if (layer == nullptr) return;
+  Set_t now = layer_state_vars(layer);
+  for (Set_Iterator_t it = Set_GetFirstIter(now); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(now, it);
+    if (Set_IsMember(before, v)) continue;
+    SymbLayer_remove_var(layer, v);
+    SymbLayer_declare_input_var(
+        layer, v, SymbType_create(SymbLayer_get_environment(layer), SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  Set_ReleaseSet(now);
+}
+
 void booleanize_sections(BoolSexpFsm_ptr self) {
   SexpFsm_TAG* fsm = self;
   KorvuEnv_ptr env = env_of(fsm->st);
@@ -87,8 +114,12 @@ void booleanize_sections(BoolSexpFsm_ptr self) {
   FlatHierarchy_set_init(fh, booleanize(FlatHierarchy_get_init(fh)));
   FlatHierarchy_set_invar(
       fh, ExprMgr_and_nil(exprs, state_masks, booleanize(FlatHierarchy_get_invar(fh))));
+  SymbLayer_ptr layer = record(self)->det_layer;
+  Set_t before = layer == nullptr ? Set_MakeEmpty() : layer_state_vars(layer);
   FlatHierarchy_set_trans(
       fh, ExprMgr_and_nil(exprs, input_masks, booleanize(FlatHierarchy_get_trans(fh))));
+  redeclare_new_as_inputs(layer, before);
+  Set_ReleaseSet(before);
   // Built by prepending: both lists come out reversed.
   node_ptr justice = nullptr;
   for (node_ptr l = FlatHierarchy_get_justice(fh); l != nullptr; l = cdr(l)) {

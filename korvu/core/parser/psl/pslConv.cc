@@ -452,8 +452,6 @@ struct LtlTranslator {
       case G:
       case F:
       case DOT:
-      case LSHIFT:
-      case RSHIFT:
       case PSL_ALWAYS:
       case PSL_EVENTUALLYBANG:
       case PSL_WORD_OR:
@@ -527,10 +525,8 @@ struct LtlTranslator {
       case PSL_BITSELECTION:
         return psl_new_node(nm, BIT_SELECTION, car(e), cdr(e));
       default:
-        if ((kind >= EQUAL && kind <= UMINUS) || (kind >= BIT_SELECTION && kind <= EXTEND) ||
-            (kind >= UWCONST && kind <= CAST_TOINT)) {
+        if (psl_node_is_boolean_layer_operator(kind))
           return mk(kind, translate(car(e)), translate(cdr(e)));
-        }
         StreamMgr_print_error(env_streams(env),
                               "psl_node_pslltl2ltl: operator type not supported \"%d\"\n", kind);
         UTIL_REACHED_INVALID_CODE();
@@ -611,6 +607,7 @@ struct CtlTranslator {
       case IFF:
       case OR:
       case XOR:
+      case XNOR:
       case AND:
       case NOT:
       case EX:
@@ -620,17 +617,24 @@ struct CtlTranslator {
       case EG:
       case AG:
       case DOT:
+        return psl_new_node(nm, kind, translate(car(e)), translate(cdr(e)));
+      // The PSL spellings of the connectives become the core operators, as
+      // the LTL translation makes them: the checker knows only those.
       case PSL_WORD_OR:
       case PSL_CARET:
       case PSL_TILDE:
+        return psl_new_node(nm, psl_conv_op(env, PSL2SMV, kind), translate(car(e)),
+                            translate(cdr(e)));
       case PSL_EQEQ:
-        return psl_new_node(nm, kind, translate(car(e)), translate(cdr(e)));
+        return psl_new_node(nm, EQUAL, translate(car(e)), translate(cdr(e)));
       case PSL_REPLPROP:
         return translate(expand_replicators(env, e, active));
       case PSL_ITE:
         return LtlTranslator::ite_to_case(nm, env, e, PSL2PSL);
+      case PSL_BITSELECTION:
+        return psl_new_node(nm, BIT_SELECTION, car(e), cdr(e));
       default:
-        if (kind >= EQUAL && kind <= DIVIDE) {
+        if (psl_node_is_boolean_layer_operator(kind)) {
           return psl_new_node(nm, kind, translate(car(e)), translate(cdr(e)));
         }
         StreamMgr_print_error(env_streams(env),

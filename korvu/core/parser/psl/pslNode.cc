@@ -462,6 +462,11 @@ bool psl_node_is_repl_prop(PslNode_ptr e) {
 bool psl_node_is_replicator(PslNode_ptr e) {
   return (kind_is(e, PSL_FORALL) || kind_is(e, PSL_FORANY)) && kind_is(cdr(e), SETIN);
 }
+bool psl_node_is_boolean_layer_operator(int kind) {
+  return (kind >= EQUAL && kind <= UMINUS) || kind == LSHIFT || kind == RSHIFT ||
+         (kind >= BIT_SELECTION && kind <= EXTEND) || (kind >= UWCONST && kind <= CAST_TOINT);
+}
+
 bool psl_node_is_leaf(PslNode_ptr e) {
   if (e == nullptr) return true;
   switch (node_get_type(e)) {
@@ -820,7 +825,8 @@ static bool is_obe_ltl_leaf(PslNode_ptr e) {
     case PSL_EQEQ:
       return true;
     default:
-      return node_get_type(e) >= EQUAL && node_get_type(e) <= DIVIDE;
+      // No temporal operator can occur below these.
+      return psl_node_is_boolean_layer_operator(node_get_type(e));
   }
 }
 
@@ -882,6 +888,7 @@ bool PslNode_is_obe(PslNode_ptr e) {
     case IFF:
     case OR:
     case XOR:
+    case XNOR:
     case AND:
     case PSL_WORD_OR:
     case PSL_CARET:

@@ -182,6 +182,9 @@ bool psl_node_is_case(PslNode_ptr e);
 bool psl_node_is_repl_prop(PslNode_ptr e);
 bool psl_node_is_replicator(PslNode_ptr e);
 bool psl_node_is_leaf(PslNode_ptr e);
+// Arithmetic, relations, sets, shifts, word selection, casts and word
+// constants: the operators of a Boolean layer beyond the connectives.
+bool psl_node_is_boolean_layer_operator(int kind);
 bool psl_node_is_id(PslNode_ptr e);
 bool psl_node_is_atomic(PslNode_ptr e);
 

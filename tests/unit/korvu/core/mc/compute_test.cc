@@ -83,13 +83,26 @@ TEST_F(ComputeTest, FairnessRulesOutTheShortcut) {
   EXPECT_EQ(check(compute("MAX [s = a, s = d | s = f]", fsm)), 3);
 }
 
-TEST_F(ComputeTest, MaxWithoutFairStatesIgnoresFairness) {
+TEST_F(ComputeTest, WithoutFairStatesBothDistancesIgnoreFairness) {
   read(std::string(kMcCounter) + "FAIRNESS FALSE\n");
   BddFsm_ptr fsm = machine();
-  EXPECT_EQ(check(compute("MAX [x = 0, x = 5]", fsm)), 5);
-  EXPECT_EQ(errors(), "Warning: fair states are empty. Check FSM totality with check_fsm.\n");
-  // No fair path at all: none reaches the final states.
-  EXPECT_EQ(check(compute("MIN [x = 0, x = 5]", fsm)), PROP_NUMBER_INFINITE);
+  const std::string warning =
+      "Warning: fair states are empty. Check FSM totality with check_fsm.\n";
+  struct Case {
+    const char* text;
+    int number;
+  } cases[] = {
+      {"MAX [x = 0, x = 5]", 5},
+      {"MIN [x = 0, x = 5]", 5},
+      {"MIN [x = 2, x = 2]", 0},
+      {"MAX [x = 2, x = 2]", 0},
+      {"MIN [x = 5, x = 0]", PROP_NUMBER_INFINITE},
+  };
+  for (const Case& c : cases) {
+    clear_errors();
+    EXPECT_EQ(check(compute(c.text, fsm)), c.number) << c.text;
+    EXPECT_EQ(errors(), warning) << c.text;
+  }
 }
 
 TEST_F(ComputeTest, DistancesOfStateSets) {

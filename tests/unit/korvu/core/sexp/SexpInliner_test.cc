@@ -55,6 +55,19 @@ TEST_F(SexpInlinerTest, ABooleanVariableIsLearntAsTrue) {
   InlineRes_destroy(res);
 }
 
+// !p learns p <-> FALSE under a negation; p in the negated disjunction is
+// the same variable in the same polarity and must answer the same: the
+// formula says p and q are both false, which is satisfiable.
+TEST_F(SexpInlinerTest, ANegatedVariableAndANegationOfItAreLearntApart) {
+  node_ptr q = state("q", boolean());
+  node_ptr f = conj({find(NOT, p, nullptr), find(NOT, find(OR, q, p), nullptr)});
+  InlineRes_ptr res = SexpInliner_inline(inliner, f, nullptr);
+  EXPECT_EQ(print(InlineRes_get_inlined_expr(res)), "TRUE");
+  EXPECT_EQ(members(InlineRes_get_equivalences(res)),
+            (std::vector<std::string>{"(p <-> FALSE)", "(q <-> FALSE)"}));
+  InlineRes_destroy(res);
+}
+
 TEST_F(SexpInlinerTest, LearntEqualitiesAreSubstitutedAway) {
   node_ptr f = conj({filler(), find(EQUAL, b, a), find(EQUAL, c, find(PLUS, b, num(1)))});
   bool changed = false;
