@@ -10,6 +10,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskValidationProp.h"

@@ -178,7 +178,9 @@ struct Resolver {
     node_ptr path = context_of(name);
     TeskComponent_ptr owner = owner_of(path);
     if (owner == nullptr) return nullptr;
-    node_ptr formula = TeskComponent_get_assertion(owner, last_of(name), 0);
+    // Assertions are kept as written: normalised, their names are the ones
+    // the connections replace.
+    node_ptr formula = tesk_normalize(env, TeskComponent_get_assertion(owner, last_of(name), 0));
     if (formula == nullptr) return nullptr;
     return TeskComponent_apply_connection(component, into_scope(owner, path, formula));
   }

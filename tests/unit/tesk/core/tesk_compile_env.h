@@ -18,6 +18,8 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "senvil/core/hreltl/HreltlPkg.h"
+#include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
+#include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
@@ -35,9 +37,13 @@ class TeskCompileTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     KorvuCore_init_data();
     env = KorvuEnv_create();
-    // The HRELTL walkers come with the hybrid layer, before the package.
-    static FP_V_E funs[][2] = {{Hreltl_Init, Hreltl_Quit}, {TeskPkg_Init, TeskPkg_Quit}};
-    KorvuCore_init(env, funs, 2);
+    // The transcendental and HRELTL walkers come with the layers below the
+    // package.
+    static FP_V_E funs[][2] = {{TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
+                               {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
+                               {Hreltl_Init, Hreltl_Quit},
+                               {TeskPkg_Init, TeskPkg_Quit}};
+    KorvuCore_init(env, funs, 4);
     err = tmpfile();
     out = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
