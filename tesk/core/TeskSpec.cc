@@ -108,6 +108,15 @@ TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self) {
   return copy;
 }
 
+TeskSpec_ptr TeskSpec_constraint2behaviour(const TeskSpec_ptr self) {
+  TeskSpec_ptr copy = TeskSpec_copy(self);
+  OLIST_FOREACH(copy->component_list, it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (TeskComponent_is_refined(c)) TeskComponent_constraint2behaviour(c);
+  }
+  return copy;
+}
+
 void TeskSpec_destroy(TeskSpec_ptr self) {
   if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
 }

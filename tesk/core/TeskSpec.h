@@ -30,6 +30,9 @@ enum {
 TeskSpec_ptr TeskSpec_create(KorvuEnv_ptr env);
 TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self);
 void TeskSpec_destroy(TeskSpec_ptr self);
+// A copy whose refined components have their constraints turned into
+// behaviour; the caller owns it, the contract model is not changed.
+TeskSpec_ptr TeskSpec_constraint2behaviour(const TeskSpec_ptr self);
 void TeskSpec_normalize(TeskSpec_ptr self);
 
 // Components. A type name that normalises to "system" designates the

@@ -682,12 +682,17 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
   for (const auto& [layer, walk] :
        {std::pair<uint32_t, const DeclWalk*>{TESK_ITER_LAYER_INTERFACE, &iface},
         {TESK_ITER_LAYER_REFINEMENT, &any}}) {
+    // Collected first: a failing walk leaves no iterator behind.
+    std::vector<node_ptr> defines;
     TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layer, TESK_ITER_DEFINES);
     for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-      node_ptr body = TeskComponent_get_define_body(c, TeskCompSymbIter_element(it));
-      walk->walk(body, body);
+      defines.push_back(TeskCompSymbIter_element(it));
     }
     TeskCompSymbIter_destroy(it);
+    for (node_ptr define : defines) {
+      node_ptr body = TeskComponent_get_define_body(c, define);
+      walk->walk(body, body);
+    }
   }
   for (node_ptr contract : keys_by_name(env, TeskComponent_get_refine_assoc(c))) {
     TeskSyntacticCheck_check_refinedby_symbol(c, contract);

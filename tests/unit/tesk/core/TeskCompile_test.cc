@@ -223,3 +223,24 @@ TEST_F(TeskCompileTestCases, HybridFormulasAreTypedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TeskCompileTestCases, ConstraintsBecomeBehaviourOfACopy) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "  CONSTRAINT always (a.y -> F i);\n" +
+                    std::string(kLeaf)),
+            nullptr)
+      << errors();
+  TeskSpec_ptr copy = TeskSpec_constraint2behaviour(spec);
+  TeskComponent_ptr original = TeskSpec_get_system(spec);
+  TeskComponent_ptr changed = TeskSpec_get_system(copy);
+  EXPECT_TRUE(ExprMgr_is_true(tesk_exprs(env), TeskComponent_get_constraint(changed)));
+  EXPECT_TRUE(TeskComponent_has_behaviour(changed));
+  EXPECT_EQ(print(TeskComponent_get_constraint(original)), " G (a.y ->  F i)");
+  EXPECT_FALSE(TeskComponent_has_behaviour(original));
+  TeskSpec_destroy(copy);
+}
+
+}  // namespace

@@ -44,8 +44,10 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
        "Error: SUB definition of a over non existing component Foo\n"},
       {"duplicated port", sys("  o : boolean;\n"),
        "Error at line 5: duplicated declaration of o\n"},
-      {"undefined symbol", sys("  CONTRACT k assume: TRUE; guarantee: always z;\n"),
-       "Error: at line 5: undefined symbol \"z\" in component system.\n"},
+      {"undefined symbol", sys("REFINEMENT VAR v : boolean;\n INIT z;\n"),
+       "Error: at line 6: undefined symbol \"z\" in component system.\n"},
+      {"undefined symbol in a contract", sys("  CONTRACT k assume: TRUE; guarantee: always z;\n"),
+       "Error at line 5, in expression ' G z', 'z' is not defined\n"},
       {"non interface symbol",
        sys("  CONTRACT k assume: TRUE; guarantee: always a.x;\n") + kWired + kLeaf,
        "Error: at line 5: non interface symbol \"a.x\"\nis referenced in component system\n"},
@@ -53,12 +55,6 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
        sys("REFINEMENT SUB a : A; SUB c : C;\n") + kLeaf +
            "COMPONENT C INTERFACE ASYNC REFINEMENT SUB d : A;\n",
        "Error: component type 'A' is part of both sync and async refinements.\n"},
-      {"stutter in a contract",
-       sys("ASYNC REFINEMENT SUB a : B; CONNECTION a.x := i; CONNECTION o := a.y;\n") +
-           "COMPONENT B INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
-           "CONTRACT kb assume: TRUE; guarantee: always (y = stutter);\n",
-       "Error: it is not allowed to refer to variable \"stutter\" in a contract of a component "
-       "involved in an asynchronous refinement"},
       {"already referenced",
        sys("REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION i := o; CONNECTION o := a.y;\n") +
            kLeaf,
@@ -102,13 +98,35 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
        sys(std::string(kWired) + "CONSISTENCY NAME c := nothing;\n") + kLeaf,
        "Error: invalid reference nothing in formula nothing in property c.\n"
        "Error: an error ocurred during tesk_check_validation_prop \n"},
-      {"first of several faults", sys("  CONTRACT k assume: z1; guarantee: z2;\n"),
-       "Error: at line 5: undefined symbol \"z1\" in component system.\n"},
+      {"first of several faults", sys("REFINEMENT VAR v : boolean;\n INIT z1 & z2;\n"),
+       "Error: at line 6: undefined symbol \"z1\" in component system.\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(compile(c.text), nullptr) << c.what;
     EXPECT_EQ(errors(), c.expected) << c.what;
   }
+}
+
+// A contract of a subcomponent type of an asynchronous component cannot
+// name its stutter event (the compiler's scope check refuses the name
+// before; the check itself serves the commands that add formulas).
+TEST_F(TeskSyntacticCheckTest, StutterEventInAContract) {
+  ASSERT_NE(compile(sys("ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n") +
+                    kLeaf),
+            nullptr)
+      << errors();
+  TeskComponent_ptr leaf = TeskSpec_get_component(spec, sym_intern(env, "A"));
+  EXPECT_TRUE(ok([&] { TeskSyntacticCheck_check_for_stutter_var(leaf); }));
+  TeskContract_ptr k = TeskContract_create_from_assertions(
+      env, ExprMgr_true(tesk_exprs(env)),
+      NodeMgr_find_node(node_env_node_mgr(env), NOT, sym_intern(env, "stutter"), nullptr));
+  TeskContract_set_id(k, sym_intern(env, "ks"));
+  TeskComponent_add_contract(leaf, k);
+  EXPECT_FALSE(ok([&] { TeskSyntacticCheck_check_for_stutter_var(leaf); }));
+  EXPECT_EQ(
+      errors(),
+      "Error: it is not allowed to refer to variable \"stutter\" in a contract of a component "
+      "involved in an asynchronous refinement");
 }
 
 TEST_F(TeskSyntacticCheckTest, TimeDomainOfTheOptionsAgainstTheContractModel) {

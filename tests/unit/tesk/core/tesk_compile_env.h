@@ -82,6 +82,12 @@ class TeskCompileTest : public ::testing::Test {
     return spec;
   }
 
+  // Runs work under a recovery point: false when it failed.
+  template <typename Work>
+  bool ok(Work&& work) {
+    return ErrorMgr_protect(node_env_error_mgr(env), work);
+  }
+
   static std::string drain(FILE* file) {
     fflush(file);
     rewind(file);
