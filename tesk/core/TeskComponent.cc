@@ -23,6 +23,7 @@
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
@@ -323,6 +324,10 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
     free_assoc(*field);
     *field = copy_assoc(source);
   }
+  for (node_ptr key : tesk_assoc_keys(copy->validation_props)) {
+    TeskValidationProp_acquire(
+        static_cast<TeskValidationProp_ptr>(find_assoc(copy->validation_props, key)));
+  }
   copy->sub_operations = Set_Copy(self->sub_operations);
   copy->constraint = self->constraint;
   copy->async = self->async;
@@ -350,6 +355,10 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
   clear_assoc_and_free_entries(self->operation_table, destroy_operation);
   free_assoc(self->operation_table);
   Set_ReleaseSet(self->sub_operations);
+  for (node_ptr key : tesk_assoc_keys(self->validation_props)) {
+    TeskValidationProp_destroy(
+        static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key)));
+  }
   for (hash_ptr table :
        {self->connection_table, self->sub_types, self->declarations, self->directions,
         self->validation_props, self->assertion_table, self->ref_assertion_table}) {
@@ -582,7 +591,8 @@ void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl) {
   node_ptr named = decl;  // the node whose left child is the declared name
   switch (node_get_type(decl)) {
     case VAR:
-      named = car(decl);
+      // VAR(name, type) as the reader writes it, or VAR((name . type), _).
+      if (!Node_is_symbol(car(decl))) named = car(decl);
       HrcNode_add_state_variable(behaviour_of(self),
                                  NodeMgr_new_node(nmgr, CONS, car(named), cdr(named)));
       break;
@@ -1256,6 +1266,17 @@ void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name) {
 
 // ---------------------------------------------------------------------------
 // Validation properties, constraint, behaviour, composition
+
+// The table's key is the atom of the printed name, as the lookup by text
+// makes it.
+void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationProp_ptr prop) {
+  char* name = sprint_node(tesk_printer(env_of(self)), TeskValidationProp_get_prop_id(prop));
+  node_ptr key = sym_intern(env_of(self), name);
+  MMfree(name);
+  auto* old = static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key));
+  insert_assoc(self->validation_props, key, prop);
+  if (old != nullptr && old != prop) TeskValidationProp_destroy(old);
+}
 
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name) {

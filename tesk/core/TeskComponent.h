@@ -8,6 +8,8 @@
 #ifndef TESK_CORE_TESK_COMPONENT_H
 #define TESK_CORE_TESK_COMPONENT_H
 
+#include <cstdio>
+
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
@@ -61,6 +63,12 @@ void TeskComponent_declare_refinement_define(TeskComponent_ptr self, node_ptr de
 // Records a declaration in its list and in the declaration table.
 void TeskComponent_declare_symbol(TeskComponent_ptr self, node_ptr decl);
 void TeskComponent_set_define_body(TeskComponent_ptr self, node_ptr name, node_ptr body);
+
+// The body of the component in kyv, from "INTERFACE" on.
+void TeskComponent_print(const TeskComponent_ptr self, FILE* out);
+// "INPUT", "OUTPUT" or nothing.
+void TeskComponent_print_direction(const TeskComponent_ptr self, FILE* out, node_ptr name);
+void TeskComponent_port_direction_print(int direction, FILE* out);
 
 // Directions: 2 input, 3 output, 4 none (a refinement variable).
 void TeskComponent_set_var_direction(TeskComponent_ptr self, node_ptr name, int direction);
@@ -169,7 +177,10 @@ void TeskComponent_set_operation_assoc(TeskComponent_ptr self, hash_ptr table);
 void TeskComponent_add_sub_operation(TeskComponent_ptr self, node_ptr name);
 void TeskComponent_declare_operation_events(TeskComponent_ptr self, TeskOperation_ptr operation);
 
-// Validation properties (not owned), constraint, behaviour, composition
+// Validation properties, constraint, behaviour, composition. The component
+// holds a reference to each of its validation properties (copies share
+// them); adding one takes the caller's reference over.
+void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationProp_ptr prop);
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name);
 hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);

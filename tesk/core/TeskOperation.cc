@@ -26,8 +26,12 @@ TeskOperation_ptr TeskOperation_create(KorvuEnv_ptr env, node_ptr decl) {
   self->name = car(operation);
   self->return_type = cdr(cdr(operation));
   self->kind = node_get_type(normalized);
+  // The reader writes each parameter as a directed port; the operation keeps
+  // the port (name and type) inside.
   for (node_ptr l = car(cdr(operation)); l != nullptr; l = cdr(l)) {
-    Olist_append(self->parameters, car(l));
+    node_ptr param = car(l);
+    if (param != nullptr && node_get_type(param) == TESK_DIRECTED_PORT) param = cdr(param);
+    Olist_append(self->parameters, param);
   }
   return self;
 }

@@ -12,6 +12,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskOpt.h"
+#include "tesk/core/prop/TeskPropPkg.h"
 #include "tesk/core/recept/recept.h"
 #include "tesk/core/trace/TraceTesk.h"
 #include "tesk/core/trace/TraceTeskXml.h"
@@ -69,7 +70,7 @@ void TeskPkg_Init(KorvuEnv_ptr env) {
     if (opt_verbose_level_gt(opts, 100)) Logger_log(logger, "Initializing the Tesk package... \n");
     TeskOpt_init_opt(env);
     Recept_init(env);
-    // The contract property database starts here once it exists.
+    TeskPropPkg_init(env);
   });
   if (!done) {
     TeskPkg_Quit(env);
@@ -82,6 +83,7 @@ void TeskPkg_Quit(KorvuEnv_ptr env) {
   if (logger != nullptr && opt_verbose_level_gt(node_env_options(env), 100)) {
     Logger_log(logger, "Quitting the Tesk package... \n");
   }
+  TeskPropPkg_quit(env);
   Recept_quit(env);
   // The plugins stay with the trace manager, which the core destroys later.
   KorvuEnv_remove_value(env, TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY);

@@ -8,8 +8,10 @@
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -106,6 +108,15 @@ TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self) {
   return copy;
 }
 
+TeskSpec_ptr TeskSpec_constraint2behaviour(const TeskSpec_ptr self) {
+  TeskSpec_ptr copy = TeskSpec_copy(self);
+  OLIST_FOREACH(copy->component_list, it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (TeskComponent_is_refined(c)) TeskComponent_constraint2behaviour(c);
+  }
+  return copy;
+}
+
 void TeskSpec_destroy(TeskSpec_ptr self) {
   if (self != nullptr) Object_destroy(OBJECT(self), nullptr);
 }
@@ -122,6 +133,9 @@ static void tesk_spec_deinit(TeskSpec_ptr self) {
   Olist_destroy(self->component_list);
   free_assoc(self->enumerations);
   free_assoc(self->traces);
+  // The properties registered for the contract model go with it.
+  TeskPropDbAccessor_ptr dba = TeskPropDbAccessor_of(env_of(self));
+  if (dba != nullptr) ProblemDbAccessor_clean(PROBLEM_DB_ACCESSOR(dba));
   for (unsigned char& flag : self->flags) flag = 0;
   self->flags[FLAG_SYNCHRONOUS] = 1;
   self->time_port = nullptr;
@@ -306,6 +320,17 @@ bool TeskSpec_contain_validation_props(const TeskSpec_ptr self) {
     if (TeskComponent_contain_validation_props(TESK_COMPONENT(Oiter_element(it)))) return true;
   }
   return false;
+}
+
+TeskValidationProp_ptr TeskSpec_get_first_validation_prop(const TeskSpec_ptr self,
+                                                          const char* name) {
+  OLIST_FOREACH(self->component_list, it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (TeskSyntacticCheck_is_validation_prop_declared(c, name)) {
+      return TeskComponent_get_validation_prop(c, name);
+    }
+  }
+  return nullptr;
 }
 
 hash_ptr TeskSpec_get_simple_symb_table(const TeskSpec_ptr self) {

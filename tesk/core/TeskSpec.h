@@ -5,6 +5,8 @@
 #ifndef TESK_CORE_TESK_SPEC_H
 #define TESK_CORE_TESK_SPEC_H
 
+#include <cstdio>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/assoc.h"
@@ -28,6 +30,9 @@ enum {
 TeskSpec_ptr TeskSpec_create(KorvuEnv_ptr env);
 TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self);
 void TeskSpec_destroy(TeskSpec_ptr self);
+// A copy whose refined components have their constraints turned into
+// behaviour; the caller owns it, the contract model is not changed.
+TeskSpec_ptr TeskSpec_constraint2behaviour(const TeskSpec_ptr self);
 void TeskSpec_normalize(TeskSpec_ptr self);
 
 // Components. A type name that normalises to "system" designates the
@@ -62,6 +67,10 @@ Olist_ptr TeskSpec_get_all_component_instances(const TeskSpec_ptr self,
                                                const TeskComponent_ptr type);
 bool TeskSpec_any_component_has_contract_refinement(const TeskSpec_ptr self);
 bool TeskSpec_contain_validation_props(const TeskSpec_ptr self);
+// The validation property of that name of the first component, in list
+// order, that declares one; none otherwise.
+TeskValidationProp_ptr TeskSpec_get_first_validation_prop(const TeskSpec_ptr self,
+                                                          const char* name);
 hash_ptr TeskSpec_get_simple_symb_table(const TeskSpec_ptr self);
 void TeskSpec_set_simple_symb_table(TeskSpec_ptr self, hash_ptr table);
 hash_ptr TeskSpec_get_trace_registry(const TeskSpec_ptr self);
@@ -156,6 +165,16 @@ bool TeskSpec_does_language_require_quendle(const TeskSpec_ptr self);
 bool TeskSpec_is_language_supported_by_ic3_smt(const TeskSpec_ptr self);
 bool TeskSpec_is_bdd_algo_supported(const TeskSpec_ptr self);
 int TeskSpec_get_default_algorithm(const TeskSpec_ptr self);
+
+// kyv text. The contract model must have a system component.
+void TeskSpec_print(const TeskSpec_ptr self, FILE* out);
+// The summary of the information command, on the output stream.
+void TeskSpec_print_info(const TeskSpec_ptr self);
+// Writes "tmp.kyv" in the working directory: a copy whose system contracts
+// are split into one contract per top-level conjunct of their guarantees
+// (c_1, c_2, ... with c's assumption and refiners). The result of closing
+// the file; a file that cannot be opened is an error.
+int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec_ptr self);
 
 // Iterator over the components in declaration order (kind 1, the only one)
 TeskSpecIter_ptr TeskSpecIter_create(const TeskSpec_ptr spec, int kind);

@@ -22,5 +22,11 @@ void TeskSpec_add_rel_trace_comp(TeskSpec_ptr self, int trace, TeskComponent_ptr
 TeskComponent_ptr TeskSpec_get_comp_info_from_trace(const TeskSpec_ptr self, int trace);
 // The category registered with the trace, or 0.
 int TeskSpec_get_categ_check_from_trace(const TeskSpec_ptr self, int trace);
+// "Validation check", "Refinement check", "Implementation check" or
+// "Consistency check" for a registered trace; any other category is
+// invalid code.
+const char* TeskSpec_get_categ_from_trace_as_string(const TeskSpec_ptr self, int trace);
+// Every trace but those of implementation checks is over the interface.
+bool TeskSpec_is_interface_context(const TeskSpec_ptr self, int trace);
 
 #endif

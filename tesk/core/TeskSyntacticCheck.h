@@ -1,9 +1,50 @@
-// Syntactic checks of contract models.
+// Syntactic checks of contract models: what the grammar and the type
+// checker let through but the checks cannot work with. Undeclared or
+// non-interface symbols, components outside the tree rooted in the system,
+// wrongly directed connections, misuse of events and next, time-domain
+// annotations that contradict the options.
+//
+// Errors are printed and end the running compilation or command with
+// status 1 through the error manager; only the first one is reported.
+// Warnings follow "tesk_ignore_warnings" and "tesk_make_warnings_errors".
 #ifndef TESK_CORE_TESK_SYNTACTIC_CHECK_H
 #define TESK_CORE_TESK_SYNTACTIC_CHECK_H
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/assoc.h"
+
+typedef struct TeskSpec_TAG* TeskSpec_ptr;
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
+
+// The options' time domain against the contract model's "@requires" and
+// the operators it uses.
+void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec);
+// Every component type is reached from the system through SUB
+// declarations, without cycles and without unknown types; unreached types
+// are listed as a warning. The parametric form lists nothing.
+void TeskSyntacticCheck_check_tree_of_components(TeskSpec_ptr spec);
+void TeskSyntacticCheck_check_tree_of_param_components(TeskSpec_ptr spec);
+// No component type is used under both a synchronous and an asynchronous
+// component.
+void TeskSyntacticCheck_check_sync_async_refinement(TeskSpec_ptr spec);
+// No contract of the component mentions its stutter variable.
+void TeskSyntacticCheck_check_for_stutter_var(TeskComponent_ptr component);
+// Every name of every expression of every component is declared, and
+// interface formulas use interface symbols only.
+void TeskSyntacticCheck_check_declarations(TeskSpec_ptr spec);
+// The declaration walk over one expression: interface symbols only, or
+// every declared symbol.
+void TeskSyntacticCheck_check_local_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                              node_ptr expr);
+void TeskSyntacticCheck_check_refinement_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                                   node_ptr expr);
+// The directions of both sides of every connection.
+void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec);
+// Events and next in connections, contracts, assertions and constraints.
+void TeskSyntacticCheck_event_type(TeskSpec_ptr spec);
+// In refined components: no symbol defined twice or in terms of itself,
+// and the ports no connection mentions listed as a warning.
+void TeskSyntacticCheck_connection(TeskSpec_ptr spec);
 
 // Fails with "Error at line %d: duplicated declaration of %N" when the
 // declaration's normalised name (its left child) is already a key of the
@@ -11,7 +52,32 @@
 void TeskSyntacticCheck_check_for_double_definition(KorvuEnv_ptr env, hash_ptr table,
                                                     node_ptr declaration);
 // The same for an instantiated contract name, normalised as a whole.
-void TeskSyntacticCheck_check_for_double_definition_inst_contract(KorvuEnv_ptr env,
-                                                                  hash_ptr table, node_ptr name);
+void TeskSyntacticCheck_check_for_double_definition_inst_contract(KorvuEnv_ptr env, hash_ptr table,
+                                                                  node_ptr name);
+
+// The references of a validation-property formula: formula ids, assertion
+// names, defines and (when allowed) declared symbols of the component.
+void TeskSyntacticCheck_check_property(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                       node_ptr expr, node_ptr property_name, bool allow_declared);
+// The name, read through the subcomponents its context names, is an
+// assertion of the component reached.
+bool TeskSyntacticCheck_is_prop_ltlspec(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                        node_ptr name);
+bool TeskSyntacticCheck_is_validation_prop_declared(TeskComponent_ptr component, const char* name);
+void TeskSyntacticCheck_check_refinedby_symbol(TeskComponent_ptr component, node_ptr contract_name);
+// A contract of that name, or for a parametric refined-by element the
+// parametric contract its head names.
+bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_ptr name);
+// A refiner names a contract of the component or of the subcomponent its
+// context names (parametric contracts not allowed).
+void TeskSyntacticCheck_check_refinedby_decl(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                             node_ptr element);
+// The name belongs to a subcomponent instance the component does not have.
+bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name);
+// Some dotted name of the expression is a symbol of a subcomponent
+// (respectively of a subcomponent's subcomponent).
+bool TeskSyntacticCheck_contains_subcomponent_symbols(TeskComponent_ptr component, node_ptr expr);
+bool TeskSyntacticCheck_contains_subsubcomponent_symbols(TeskComponent_ptr component,
+                                                         node_ptr expr);
 
 #endif

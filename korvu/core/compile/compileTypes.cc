@@ -313,8 +313,12 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       for (SymbType_ptr a : args) {
         if (!ct_function_type_ok(a)) ct_function_type_error(env, name, false);
       }
-      return SymbType_create_nfunction(
+      // The signature keeps copies of the types.
+      SymbType_ptr function = SymbType_create_nfunction(
           env, NFunction_create_uninterpreted(static_cast<int>(args.size()), args.data(), result));
+      for (SymbType_ptr a : args) SymbType_destroy(a);
+      SymbType_destroy(result);
+      return function;
     }
     case WORDARRAY_TYPE: {
       node_ptr w = CompileFlatten_resolve_number(st, car(type), context);

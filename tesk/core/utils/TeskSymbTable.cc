@@ -6,17 +6,21 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/walkers/CheckerTesk.h"
 
-// The contract-language checker joins the table's type checker, so that
-// connections are typed; the other extended checkers (timed, HRELTL,
-// transcendental functions) join when their layers exist. The table itself
-// is the core's.
+// The table's type checker also knows the contract-language kinds, the
+// HRELTL operators and the transcendental functions, in that order. The
+// timed checkers join once the extended checker layer they derive from
+// exists.
 TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
   SymbTable_ptr self = SymbTable_create(env);
-  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(self)),
-                                   NODE_WALKER(CheckerTesk_create(env)));
+  MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(SymbTable_get_type_checker(self));
+  MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerTesk_create(env)));
+  MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvilHreltl_create(env)));
+  MasterNodeWalker_register_walker(checker, NODE_WALKER(TranscendentalChecker_create(env)));
   return self;
 }
 

@@ -1,0 +1,159 @@
+#include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+
+namespace {
+
+// The violation of an operand type the operators refuse.
+constexpr int kBadOperand = 14;
+
+struct TranscendentalChecker {
+  CheckerBase_TAG base;
+};
+
+KorvuEnv_ptr env_of(const void* walker) {
+  return node_env_of(walker);
+}
+
+bool is_number(SymbType_ptr t) {
+  return SymbType_is_integer(t) || SymbType_is_real(t);
+}
+
+SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
+  KorvuEnv_ptr env = env_of(self);
+  TypeChecker_ptr tc = checker_base_get_type_checker(self);
+  if (SymbType_ptr memo = tc_lookup_expr_type(tc, e)) return memo;
+  SymbType_ptr result = nullptr;
+  switch (node_get_type(e)) {
+    case PI_CONST:
+      result = SymbTablePkg_real_type(env);
+      break;
+    case POW_FUN: {
+      SymbType_ptr base = checker_base_type_of(self, car(e), context);
+      SymbType_ptr exponent = checker_base_type_of(self, cdr(e), context);
+      if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
+        result = SymbTablePkg_integer_type(env);
+      } else if (SymbType_is_real(base) && SymbType_is_integer(exponent)) {
+        result = SymbTablePkg_real_type(env);
+      } else {
+        checker_base_manage_violation(self, kBadOperand, e);
+        result = SymbTablePkg_error_type(env);
+      }
+      break;
+    }
+    case SIN_FUN:
+    case COS_FUN:
+    case TAN_FUN:
+    case LN_FUN:
+    case EXP_FUN:
+    case ASIN_FUN:
+    case ACOS_FUN:
+    case ATAN_FUN:
+    case SQRT_FUN:
+      if (is_number(checker_base_type_of(self, car(e), context))) {
+        result = SymbTablePkg_real_type(env);
+      } else {
+        checker_base_manage_violation(self, kBadOperand, e);
+        result = SymbTablePkg_error_type(env);
+      }
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env),
+                              "transcendental_checker_check_expr: not supported type");
+  }
+  return tc_set_expression_type(tc, e, result);
+}
+
+const char* operator_name(int kind) {
+  switch (kind) {
+    case SIN_FUN:
+      return "sin";
+    case COS_FUN:
+      return "cos";
+    case TAN_FUN:
+      return "tan";
+    case LN_FUN:
+      return "ln";
+    case EXP_FUN:
+      return "exp";
+    case POW_FUN:
+      return "pow";
+    case ASIN_FUN:
+      return "asin";
+    case ACOS_FUN:
+      return "acos";
+    case ATAN_FUN:
+      return "atan";
+    case SQRT_FUN:
+      return "sqrt";
+    case PI_CONST:
+      return "PI";
+    default:
+      return nullptr;
+  }
+}
+
+// Violation 4 is an error unless backward compatibility is on, 5 (and 4
+// with it) a warning when type-checking warnings are on and silent
+// otherwise; 14 is always an error.
+bool violation_handler(CheckerBase_ptr self, int violation, node_ptr e) {
+  node_ptr context = nullptr;
+  bool is_error = true;
+  if (violation == kBadOperand) {
+    if (node_get_type(e) == CONTEXT) {
+      context = car(e);
+      e = cdr(e);
+    }
+    type_checker_print_error_message(checker_base_get_type_checker(self), e, true);
+  } else if (violation == TC_VIOLATION_TYPE_BACK_COMP || violation == TC_VIOLATION_TYPE_WARNING) {
+    if (!checker_base_open_report(self, violation, &e, &context, &is_error)) return false;
+  } else {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  FILE* err = StreamMgr_get_error_stream(node_env_streams(env_of(self)));
+  fputs(is_error ? "illegal " : "potentially incorrect ", err);
+  const int kind = node_get_type(e);
+  if (kind != PI_CONST) {
+    fprintf(err, "operand types of: %s\" : ", operator_name(kind));
+    checker_base_print_type(self, err, car(e), context);
+    if (kind == POW_FUN) {
+      fputs(",", err);
+      checker_base_print_type(self, err, cdr(e), context);
+    }
+  }
+  fputs("\n", err);
+  return is_error;
+}
+
+void checker_deinit(TranscendentalChecker* self) {
+  checker_base_deinit(&self->base);
+}
+
+void checker_finalize(Object_ptr object, void*) {
+  auto* self = reinterpret_cast<TranscendentalChecker*>(object);
+  checker_deinit(self);
+  MMfree(self);
+}
+
+}  // namespace
+
+CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env) {
+  auto* self = ALLOC(TranscendentalChecker, 1);
+  checker_base_init(&self->base, env, "Transcendental Checker", TRANSCENDENTAL_FIRST_KIND,
+                    TRANSCENDENTAL_KINDS_NUM);
+  OBJECT(self)->finalize = checker_finalize;
+  self->base.check_expr = check_expr;
+  self->base.viol_handler = violation_handler;
+  return &self->base;
+}
+
+void TranscendentalChecker_destroy(CheckerBase_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}

@@ -1,0 +1,20 @@
+// The type checker of the transcendental functions of the extended model
+// language: sin, cos, tan, ln, exp, pow, asin, acos, atan, sqrt and pi.
+#ifndef TABRI_CORE_QUENDLE_CHECKERS_TRANSCENDENTAL_CHECKER_H
+#define TABRI_CORE_QUENDLE_CHECKERS_TRANSCENDENTAL_CHECKER_H
+
+#include "korvu/core/compile/type_checking/checkers/CheckerBase.h"
+
+// The kinds of the operators (SIN_FUN 5241 to PI_CONST 5251, the model
+// reader's); 5240 only opens the range.
+enum {
+  TRANSCENDENTAL_FIRST_KIND = 5240,
+  TRANSCENDENTAL_KINDS_NUM = 12,
+};
+
+// A new walker named "Transcendental Checker"; its creator owns it until a
+// type checker registers it.
+CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env);
+void TranscendentalChecker_destroy(CheckerBase_ptr self);
+
+#endif

@@ -1,0 +1,276 @@
+#include "tesk/core/TeskAsync.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/wff/wff.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+static KorvuEnv_ptr env_of(const TeskComponent_ptr c) {
+  return node_env_of(c);
+}
+
+static NodeMgr_ptr nodes_of(const TeskComponent_ptr c) {
+  return node_env_node_mgr(env_of(c));
+}
+
+// The instance names of the component's subcomponents, in list order.
+static std::vector<node_ptr> instances_of(const TeskComponent_ptr c) {
+  std::vector<node_ptr> result;
+  OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
+    result.push_back(tesk_normalize(env_of(c), car(static_cast<node_ptr>(Oiter_element(it)))));
+  }
+  return result;
+}
+
+void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  if (system == nullptr) return;
+  NodeMgr_ptr nmgr = nodes_of(system);
+  node_ptr port =
+      NodeMgr_new_node(nmgr, TESK_DIRECTED_PORT, NODE_FROM_INT(TESK_DIRECTION_INPUT),
+                       NodeMgr_new_node(nmgr, TESK_PORT, TeskComponent_get_stutter_var(system),
+                                        Hreltl_find_event_type(nmgr)));
+  // The types are collected first, so that a failing check leaves nothing
+  // behind.
+  std::vector<TeskComponent_ptr> types;
+  std::unordered_set<TeskComponent_ptr> handled;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (!TeskComponent_is_async(c)) continue;
+    OLIST_FOREACH(TeskComponent_get_sub_list(c), sub) {
+      TeskComponent_ptr type =
+          TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(sub))));
+      if (type != nullptr && handled.insert(type).second) types.push_back(type);
+    }
+  }
+  for (TeskComponent_ptr type : types) {
+    TeskComponent_declare_interface_var(type, port);
+    TeskSyntacticCheck_check_for_stutter_var(type);
+  }
+}
+
+node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
+  KorvuEnv_ptr env = env_of(component);
+  NodeMgr_ptr nmgr = nodes_of(component);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  node_ptr stutter = TeskComponent_get_stutter_var(component);
+  node_ptr frame = ExprMgr_true(exprs);
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    node_ptr port = TeskNode_remove_nil_context_from_expr(env, TeskCompSymbIter_element(it));
+    if (TeskEvent_is_symbol_event(component, port)) {
+      if (Tesk_get_atom_from_symbol(port) != stutter) {
+        frame = ExprMgr_and(exprs, frame, ExprMgr_not(exprs, port));
+      }
+    } else if (TeskComponent_is_output_symbol(component, port)) {
+      node_ptr keep =
+          NodeMgr_find_node(nmgr, EQUAL, port, NodeMgr_find_node(nmgr, NEXT, port, nullptr));
+      frame = ExprMgr_and(exprs, frame, keep);
+    }
+  }
+  TeskCompSymbIter_destroy(it);
+  return NodeMgr_find_node(nmgr, G, ExprMgr_implies(exprs, stutter, frame), nullptr);
+}
+
+node_ptr TeskAsync_apply_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr component,
+                                    node_ptr obligation) {
+  KorvuEnv_ptr env = env_of(component);
+  NodeMgr_ptr nmgr = nodes_of(component);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  if (ExprMgr_is_false(exprs, obligation)) return obligation;
+  Logger_ptr log = tesk_logger(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* tag = "TeskAsync_apply_stuttering";
+  Logger_vnlog(log, printer, opts, 3, "%s: \n", tag);
+  Logger_vnlog(log, printer, opts, 3, "%s: Input Proof Obligation:\n%N\n", tag, obligation);
+  node_ptr stutter = TeskComponent_get_stutter_var(component);
+  node_ptr some_moves = ExprMgr_false(exprs);
+  for (node_ptr instance : instances_of(component)) {
+    some_moves = ExprMgr_or(exprs, some_moves,
+                            ExprMgr_not(exprs, TeskNode_concat_contexts(env, instance, stutter)));
+  }
+  some_moves = NodeMgr_find_node(nmgr, G, some_moves, nullptr);
+  Logger_vnlog(log, printer, opts, 2, "%s: One sub-component must not stutter:\n%N\n", tag,
+               some_moves);
+  obligation = ExprMgr_and(exprs, obligation, some_moves);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  for (node_ptr instance : instances_of(component)) {
+    TeskComponent_ptr sub = TeskSpec_get_subcomponent(spec, component, instance);
+    if (sub == nullptr) continue;
+    node_ptr frame =
+        TeskComponent_prefix_comp_vars(TeskAsync_compute_frame_condition(sub), sub, instance, st);
+    Logger_vnlog(log, printer, opts, 2, "%s: Joining frame condition of subcomponent %N:\n%N\n",
+                 tag, instance, frame);
+    obligation = ExprMgr_and(exprs, obligation, frame);
+  }
+  Logger_vnlog(log, printer, opts, 2, "%s: %s: Output Proof Obligation:\n%N\n", tag, tag,
+               obligation);
+  return obligation;
+}
+
+node_ptr TeskAsync_add_gf_not_stutter(const TeskComponent_ptr component, node_ptr formula) {
+  KorvuEnv_ptr env = env_of(component);
+  if (!tesk_bool_option(env, TESK_ASYNC_FAIRNESS) || !TeskComponent_is_async(component) ||
+      TeskComponent_is_leaf(component)) {
+    return formula;
+  }
+  NodeMgr_ptr nmgr = nodes_of(component);
+  Logger_ptr log = tesk_logger(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* tag = "TeskAsync_add_gf_not_stutter";
+  Logger_vnlog(log, printer, opts, 3,
+               "%s: Adding constraint: each subcomponent will infinetely often not stutter\n", tag);
+  node_ptr stutter = sym_intern(env, "stutter");
+  node_ptr fairness = Wff_make_truth(nmgr);
+  for (node_ptr instance : instances_of(component)) {
+    node_ptr moves = Wff_make_not(nmgr, TeskNode_concat_contexts(env, instance, stutter));
+    fairness =
+        Wff_make_and(nmgr, fairness, Wff_make_globally(nmgr, Wff_make_eventually(nmgr, moves)));
+  }
+  Logger_vnlog(log, printer, opts, 3, "%s: Added:\n%N\n", tag, fairness);
+  Logger_vnlog(log, printer, opts, 3, "%s: END\n", tag);
+  return Wff_make_and(nmgr, formula, fairness);
+}
+
+namespace {
+
+// One rewriting: the component, and the specification in architecture mode.
+struct Rewriter {
+  TeskSpec_ptr spec;  // null: component mode
+  TeskComponent_ptr component;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+
+  // The stutter event that governs a symbol, or none.
+  node_ptr stutter_of_symbol(node_ptr symbol) const {
+    node_ptr own = TeskComponent_get_stutter_var(component);
+    if (spec == nullptr || TeskComponent_is_interface_symbol(component, symbol)) return own;
+    std::vector<node_ptr> paths;  // the contexts of the symbol, innermost first
+    for (node_ptr ctx =
+             TeskNode_pop_context(env, TeskNode_remove_nil_context_from_expr(env, symbol));
+         ctx != nullptr; ctx = TeskNode_pop_context(env, ctx)) {
+      paths.push_back(ctx);
+    }
+    node_ptr candidate = nullptr;
+    TeskComponent_ptr current = component;
+    for (auto path = paths.rbegin(); path != paths.rend() && current != nullptr; ++path) {
+      node_ptr instance = last_part(*path);
+      TeskComponent_ptr next = TeskSpec_get_subcomponent(spec, current, instance);
+      if (TeskComponent_is_async(current) && next != nullptr) {
+        candidate = TeskNode_concat_contexts(env, *path, TeskComponent_get_stutter_var(next));
+      }
+      current = next;
+    }
+    return candidate;
+  }
+
+  // The instance a path ends with: b of a.b, b[2] of a.b[2].
+  node_ptr last_part(node_ptr path) const {
+    if (node_get_type(path) == DOT) return cdr(path);
+    if (node_get_type(path) == ARRAY) {
+      return NodeMgr_find_node(nmgr, ARRAY, last_part(car(path)), cdr(path));
+    }
+    return path;
+  }
+
+  // The first name along the left operands.
+  static node_ptr first_symbol(node_ptr e) {
+    while (e != nullptr && !node_is_leaf(e) && !Node_is_symbol(e)) e = car(e);
+    return e != nullptr && Node_is_symbol(e) ? e : nullptr;
+  }
+
+  node_ptr or_maybe(node_ptr a, node_ptr b) const {
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    return ExprMgr_or(exprs, a, b);
+  }
+
+  // The stutter formula that governs an expression, or none.
+  node_ptr stutter_of_expr(node_ptr e) const {
+    if (spec == nullptr) return TeskComponent_get_stutter_var(component);
+    if (e == nullptr || node_is_leaf(e)) return nullptr;
+    if (Node_is_symbol(e)) return stutter_of_symbol(e);
+    node_ptr right = first_symbol(cdr(e));
+    return or_maybe(stutter_of_expr(car(e)), right != nullptr ? stutter_of_symbol(right) : nullptr);
+  }
+
+  // f U (!f & body).
+  node_ptr until_moves(node_ptr f, node_ptr body) const {
+    return NodeMgr_find_node(nmgr, U, f, ExprMgr_and(exprs, ExprMgr_not(exprs, f), body));
+  }
+
+  node_ptr rewrite(node_ptr e) const {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    if (Node_is_symbol(e)) {
+      SymbTable_ptr st = TeskComponent_get_symb_table(component);
+      node_ptr resolved = TeskSymbTable_resolve_symbol(st, e, nullptr);
+      if (!SymbTable_is_symbol_declared(st, resolved) || !TeskEvent_is_symbol_event(component, e) ||
+          TeskComponent_is_stutter_var(component, e)) {
+        return e;
+      }
+      node_ptr s = stutter_of_symbol(e);
+      return s == nullptr ? e : ExprMgr_not(exprs, until_moves(s, ExprMgr_not(exprs, e)));
+    }
+    const int kind = node_get_type(e);
+    if (kind >= EQUAL && kind <= GE) {
+      if (!TeskNode_expr_contains_next_op(e)) return e;
+      node_ptr f = stutter_of_expr(e);
+      return f == nullptr ? e : ExprMgr_not(exprs, until_moves(f, ExprMgr_not(exprs, e)));
+    }
+    if (kind == NEXT) {
+      node_ptr f = stutter_of_expr(e);
+      return f == nullptr ? e : until_moves(f, e);
+    }
+    if (kind == X) {
+      const Rewriter own{nullptr, component, env, nmgr, exprs};
+      node_ptr f = stutter_of_expr(e);
+      node_ptr step = NodeMgr_find_node(nmgr, X, own.rewrite(car(e)), nullptr);
+      return f == nullptr ? step : until_moves(f, step);
+    }
+    return NodeMgr_find_node(nmgr, kind, rewrite(car(e)), rewrite(cdr(e)));
+  }
+};
+
+node_ptr rewrite_with_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr component,
+                                 node_ptr formula) {
+  KorvuEnv_ptr env = env_of(component);
+  Logger_ptr log = tesk_logger(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* tag = "tesk_async_rewrite_with_stuttering";
+  Logger_inc_indent_size(log);
+  Logger_vnlog(log, printer, opts, 3, "%s: Input formula:\n%N\n", tag, formula);
+  const Rewriter rewriter{spec, component, env, nodes_of(component), tesk_exprs(env)};
+  node_ptr result = rewriter.rewrite(formula);
+  Logger_vnlog(log, printer, opts, 3, "%s: Output formula:\n%N\n", tag, result);
+  Logger_dec_indent_size(log);
+  return result;
+}
+
+}  // namespace
+
+node_ptr TeskAsync_rewrite_with_stuttering(const TeskComponent_ptr component, node_ptr formula) {
+  return rewrite_with_stuttering(nullptr, component, formula);
+}
+
+node_ptr TeskAsync_rewrite_with_stuttering_whole_arch(TeskSpec_ptr spec,
+                                                      const TeskComponent_ptr component,
+                                                      node_ptr formula) {
+  return rewrite_with_stuttering(spec, component, formula);
+}

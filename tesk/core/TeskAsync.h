@@ -1,0 +1,35 @@
+// Asynchronous composition: the subcomponents of an asynchronous component
+// do not all move in every step. Each component type has a stutter event
+// ("stutter"); while a subcomponent's stutter event holds, it does nothing.
+// These operations make formulas and proof obligations respect that.
+#ifndef TESK_CORE_TESK_ASYNC_H
+#define TESK_CORE_TESK_ASYNC_H
+
+#include "tesk/core/TeskSpec.h"
+
+// Declares the stutter event as an input port of every subcomponent type of
+// an asynchronous component (once per type) and checks that no contract of
+// such a type mentions it.
+void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec);
+// G (stutter -> no event of the component occurs and its outputs keep their
+// values).
+node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component);
+// The obligation with "some subcomponent moves" and each subcomponent's
+// frame condition conjoined; FALSE stays FALSE.
+node_ptr TeskAsync_apply_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr component,
+                                    node_ptr obligation);
+// Under "tesk_async_fairness", for an asynchronous composite component: the
+// formula and "every subcomponent moves infinitely often".
+node_ptr TeskAsync_add_gf_not_stutter(const TeskComponent_ptr component, node_ptr formula);
+// The formula about non-stuttering steps of the component only: events and
+// next-state references are moved to the next step where it does not
+// stutter.
+node_ptr TeskAsync_rewrite_with_stuttering(const TeskComponent_ptr component, node_ptr formula);
+// The same for a formula over the component's subcomponents (dotted
+// names): each symbol is governed by the stutter event of the deepest
+// asynchronous level on its path.
+node_ptr TeskAsync_rewrite_with_stuttering_whole_arch(TeskSpec_ptr spec,
+                                                      const TeskComponent_ptr component,
+                                                      node_ptr formula);
+
+#endif

@@ -1,0 +1,552 @@
+// Writing contract models back in kyv syntax, the summary of the information
+// command, and the contract model with its top-level guarantees split into
+// conjuncts.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/param/ParamNodes.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/parser/teskParserInt.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+struct Writer {
+  KorvuEnv_ptr env;
+  FILE* out;
+
+  void text(const char* s) const { fputs(s, out); }
+  void node(node_ptr n) const {
+    print_node(tesk_printer(env), out, TeskNode_remove_nil_context_from_expr(env, n));
+  }
+  std::string printed(node_ptr n) const {
+    char* s = sprint_node(tesk_printer(env), n);
+    std::string result = s != nullptr ? s : "";
+    FREE(s);
+    return result;
+  }
+};
+
+std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
+  std::vector<node_ptr> symbols;
+  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    symbols.push_back(TeskCompSymbIter_element(it));
+  }
+  TeskCompSymbIter_destroy(it);
+  return symbols;
+}
+
+// The keys of a table in the order of their printed names.
+std::vector<node_ptr> sorted_keys(const Writer& w, hash_ptr table) {
+  std::vector<std::pair<std::string, node_ptr>> named;
+  for (node_ptr key : tesk_assoc_keys(table)) named.emplace_back(w.printed(key), key);
+  std::sort(named.begin(), named.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<node_ptr> keys;
+  for (const auto& entry : named) keys.push_back(entry.second);
+  return keys;
+}
+
+void print_symbol_type(const Writer& w, TeskComponent_ptr c, node_ptr name) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  MasterPrinter_ptr printer = tesk_printer(w.env);
+  if (TeskEvent_is_symbol_event(c, name)) {
+    SymbType_ptr type = SymbTable_is_symbol_variable_array(st, name)
+                            ? SymbTable_get_variable_array_type(st, name)
+                            : SymbTable_get_var_type(st, name);
+    TeskEvent_print_type(type, printer, w.out);
+    return;
+  }
+  if (SymbTable_is_symbol_variable_array(st, name)) {
+    SymbType_ptr type = SymbTable_get_variable_array_type(st, name);
+    fprintf(w.out, "array(%d) of ", SymbType_get_array_upper_bound(type) + 1);
+    SymbType_print(SymbType_get_array_subtype(type), printer, w.out);
+    return;
+  }
+  SymbType_print(SymbTable_get_symbol_type(st, name), printer, w.out);
+}
+
+bool has_arch_value(TeskComponent_ptr c, node_ptr name) {
+  return TeskComponent_get_arch_parameter_value(c, name) != nullptr;
+}
+
+void print_interface(const Writer& w, TeskComponent_ptr c) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  w.text("INTERFACE\n");
+  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+    if (SymbTable_is_symbol_array_var_element(st, port) || TeskComponent_is_stutter_var(c, port)) {
+      continue;
+    }
+    TeskComponent_print_direction(c, w.out, port);
+    w.text(" PORT ");
+    w.node(port);
+    w.text(": ");
+    print_symbol_type(w, c, port);
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_param_ports(c), it) {
+    auto* guarded = static_cast<node_ptr>(Oiter_element(it));
+    if (TeskComponent_is_param_port_instantiated(c, guarded)) continue;
+    w.node(guarded);
+    w.text(";\n");
+  }
+  for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
+    if (SymbTable_is_symbol_array_var_element(st, param) ||
+        has_arch_value(c, TeskNode_remove_nil_context_from_expr(w.env, param))) {
+      continue;
+    }
+    w.text("PARAMETER ");
+    w.node(param);
+    w.text(": ");
+    print_symbol_type(w, c, param);
+    w.text(";\n");
+  }
+  for (node_ptr define : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES)) {
+    w.text("DEFINE ");
+    w.node(define);
+    w.text(":= ");
+    w.node(TeskComponent_get_define_body(c, define));
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_timer_list(c), it) {
+    auto* timer = static_cast<node_ptr>(Oiter_element(it));
+    w.text("TIMER ");
+    w.node(car(timer));
+    w.text(": time elapsed since (");
+    w.node(cdr(timer));
+    w.text(");\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_delay_list(c), it) {
+    auto* delay = static_cast<node_ptr>(Oiter_element(it));
+    w.text("DELAY ");
+    w.node(car(delay));
+    w.text(": delay between (");
+    w.node(car(cdr(delay)));
+    w.text(", ");
+    w.node(cdr(cdr(delay)));
+    w.text(");\n");
+  }
+  w.text("\n");
+  std::unordered_set<node_ptr> printed_assumptions;
+  OLIST_FOREACH(TeskComponent_get_parameter_assumptions(c), it) {
+    auto* formula = static_cast<node_ptr>(Oiter_element(it));
+    Set_t vars = Tesk_get_vars_in_formula(c, formula);
+    bool open = false;
+    for (Set_Iterator_t v = Set_GetFirstIter(vars); !Set_IsEndIter(v); v = Set_GetNextIter(v)) {
+      open = open || !has_arch_value(c, static_cast<node_ptr>(Set_GetMember(vars, v)));
+    }
+    Set_ReleaseSet(vars);
+    if (!open || !printed_assumptions.insert(formula).second) continue;
+    w.text("PARAMETER ASSUMPTIONS ");
+    w.node(formula);
+    w.text(";\n");
+  }
+  w.text("\n");
+  OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
+    TeskContract_print(TESK_CONTRACT(Oiter_element(it)), w.out);
+    w.text("\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_param_contracts(c), it) {
+    auto* contract = PARAM_TESK_CONTRACT(Oiter_element(it));
+    if (TeskComponent_is_param_contract_instantiated(
+            c, tesk_normalize(w.env, ParamTeskContract_get_id(contract)))) {
+      continue;
+    }
+    ParamTeskContract_print(contract, w.out);
+  }
+  w.text("\n");
+  OLIST_FOREACH(TeskComponent_get_ltlspec_list(c), it) {
+    w.text("ASSERTION NAME ");
+    w.node(car(static_cast<node_ptr>(Oiter_element(it))));
+    w.text(";\n");
+  }
+}
+
+bool is_false(KorvuEnv_ptr env, node_ptr guard) {
+  return guard != nullptr && ExprMgr_is_false(tesk_exprs(env), guard);
+}
+
+void print_refiners(const Writer& w, Set_t refiners) {
+  bool first = true;
+  for (Set_Iterator_t r = Set_GetFirstIter(refiners); !Set_IsEndIter(r); r = Set_GetNextIter(r)) {
+    if (!first) w.text(", ");
+    w.node(static_cast<node_ptr>(Set_GetMember(refiners, r)));
+    first = false;
+  }
+}
+
+void print_refinement(const Writer& w, TeskComponent_ptr c) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  if (TeskComponent_is_async(c)) w.text("ASYNC ");
+  w.text("REFINEMENT\n");
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
+  if (behaviour != nullptr) {
+    for (node_ptr var : symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS)) {
+      if (SymbTable_is_symbol_array_var_element(st, var)) continue;
+      w.text("VAR ");
+      w.node(var);
+      w.text(": ");
+      print_symbol_type(w, c, var);
+      w.text(";\n");
+    }
+  }
+  for (node_ptr define : symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES)) {
+    w.text("DEFINE ");
+    w.node(define);
+    w.text(":= ");
+    w.node(TeskComponent_get_define_body(c, define));
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
+    auto* sub = static_cast<node_ptr>(Oiter_element(it));
+    w.text("SUB ");
+    w.node(car(sub));
+    w.text(": ");
+    w.node(cdr(sub));
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_param_sub_list(c), it) {
+    auto* entry = static_cast<node_ptr>(Oiter_element(it));
+    if (is_false(w.env, cdr(entry))) continue;
+    node_ptr instance = TeskComponent_get_param_sub_name(c, entry);
+    if (node_get_type(car(entry)) == TESK_SUB_ARRAY) {
+      if (TeskComponent_get_sub_array_size(c, instance) >= 0) continue;
+    } else if (TeskComponent_get_sub_type_name(c, instance) != nullptr) {
+      continue;
+    }
+    w.node(entry);
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_connection_list(c), it) {
+    auto* connection = static_cast<node_ptr>(Oiter_element(it));
+    w.text("CONNECTION ");
+    w.node(car(connection));
+    w.text(" := ");
+    w.node(cdr(connection));
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_param_connections(c), it) {
+    auto* connection = PARAM_TESK_CONNECTION(Oiter_element(it));
+    if (!TeskComponent_is_param_connection_instantiated(c, connection)) {
+      ParamTeskConnection_print(connection, w.out);
+    }
+  }
+  w.text("\n");
+  node_ptr constraint = TeskComponent_get_constraint(c);
+  if (!ExprMgr_is_true(tesk_exprs(w.env), constraint)) {
+    w.text("CONSTRAINT\n");
+    w.node(constraint);
+    w.text("\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_ltlspec_ref_list(c), it) {
+    w.text("ASSERTION NAME ");
+    w.node(car(static_cast<node_ptr>(Oiter_element(it))));
+    w.text(";\n");
+  }
+  OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
+    auto* contract = TESK_CONTRACT(Oiter_element(it));
+    if (!TeskComponent_is_contract_refined(c, contract)) continue;
+    w.text("CONTRACT ");
+    w.node(TeskContract_get_id(contract));
+    w.text(" REFINEDBY ");
+    print_refiners(w, TeskComponent_get_contract_refinement(c, contract));
+    w.text(";\n");
+  }
+  hash_ptr param_refinements = TeskComponent_get_param_refine_assoc(c);
+  for (node_ptr head : sorted_keys(w, param_refinements)) {
+    if (TeskComponent_is_param_refinedby_instantiated(c, head)) continue;
+    ParamNodes_print_param_contract_head(w.env, head, tesk_printer(w.env), w.out);
+    w.text("\n REFINEDBY ");
+    print_refiners(w, static_cast<Set_t>(find_assoc(param_refinements, head)));
+    w.text(";\n");
+  }
+  w.text("\n");
+  hash_ptr props = TeskComponent_get_validation_props_assoc(c);
+  for (node_ptr key : sorted_keys(w, props)) {
+    auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
+    if (!TeskValidationProp_is_arch_context_property(w.env, prop)) {
+      TeskValidationProp_print(w.env, prop, w.out);
+    }
+  }
+  if (behaviour == nullptr) return;
+  const std::pair<Oiter (*)(const HrcNode_ptr), const char*> sections[] = {
+      {HrcNode_get_init_exprs_iter, "INIT\n"},
+      {HrcNode_get_trans_exprs_iter, "TRANS\n"},
+      {HrcNode_get_invar_exprs_iter, "INVAR\n"},
+      {HrcNode_get_justice_exprs_iter, "FAIRNESS\n"}};
+  for (const auto& [iter, keyword] : sections) {
+    for (Oiter it = iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+      auto* expr = static_cast<node_ptr>(Oiter_element(it));
+      if (expr == nullptr || ExprMgr_is_true(tesk_exprs(w.env), expr)) continue;
+      w.text(keyword);
+      w.node(expr);
+      w.text("\n");
+    }
+  }
+}
+
+}  // namespace
+
+void TeskComponent_port_direction_print(int direction, FILE* out) {
+  if (direction == TESK_DIRECTION_INPUT) fputs("INPUT", out);
+  if (direction == TESK_DIRECTION_OUTPUT) fputs("OUTPUT", out);
+}
+
+void TeskComponent_print_direction(const TeskComponent_ptr component, FILE* out, node_ptr name) {
+  TeskComponent_port_direction_print(TeskComponent_get_var_direction(component, name), out);
+}
+
+void TeskComponent_print(const TeskComponent_ptr component, FILE* out) {
+  const Writer w{node_env_of(component), out};
+  print_interface(w, component);
+  print_refinement(w, component);
+}
+
+void TeskSpec_print(const TeskSpec_ptr spec, FILE* out) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  const Writer w{env, out};
+  if (TeskSpec_is_required_discrete_time(spec)) {
+    w.text("@requires discrete-time\n\n");
+  } else if (TeskSpec_is_required_hybrid_time(spec)) {
+    w.text("@requires hybrid-time\n\n");
+  }
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  if (system == nullptr) {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "a contract model without system component");
+  }
+  w.text("COMPONENT ");
+  w.node(TeskComponent_get_name(system));
+  if (TeskComponent_get_name(system) != sym_intern(env, "system")) w.text(" system");
+  w.text("\n");
+  TeskComponent_print(system, out);
+  w.text("\n");
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    if (c == system) continue;
+    w.text("COMPONENT ");
+    w.node(TeskComponent_get_name(c));
+    w.text("\n");
+    TeskComponent_print(c, out);
+    w.text("\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Summary
+
+namespace {
+
+struct Counts {
+  int checks = 0;
+  int contracts = 0;
+  int boolean = 0;
+  int array = 0;
+  int enumerative = 0;
+  int twodots = 0;
+  int integer = 0;
+  int real = 0;
+  int continuous = 0;
+  int event = 0;
+  int not_handled = 0;
+  int instances = 0;
+  int leaves = 0;
+  int contract_instances = 0;
+};
+
+// Event clocks in a formula; names, array accesses, bit selections and
+// next operators are not entered.
+bool has_event_clock(node_ptr e) {
+  if (e == nullptr || node_is_leaf(e)) return false;
+  switch (node_get_type(e)) {
+    case TESK_TIME_UNTIL:
+    case TESK_TIME_SINCE:
+      return true;
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT:
+    case NEXT:
+      return false;
+    default:
+      return has_event_clock(car(e)) || has_event_clock(cdr(e));
+  }
+}
+
+void count_variables(KorvuEnv_ptr env, TeskComponent_ptr c, Counts* n) {
+  hash_ptr declarations = TeskComponent_get_simple_symb_table(c);
+  node_ptr event = TeskEvent_find_event_type(node_env_node_mgr(env));
+  for (node_ptr name : tesk_assoc_keys(declarations)) {
+    if (TeskComponent_get_operation(c, name) != nullptr) continue;
+    auto* type = static_cast<node_ptr>(find_assoc(declarations, name));
+    if (type == nullptr) {
+      ++n->not_handled;
+      continue;
+    }
+    const int kind = node_get_type(type);
+    if (kind == node_get_type(event)) {
+      ++n->event;
+      continue;
+    }
+    switch (kind) {
+      case BOOLEAN:
+        ++n->boolean;
+        break;
+      case ARRAY_TYPE:
+        ++n->array;
+        break;
+      case SCALAR:
+        ++n->enumerative;
+        break;
+      case TWODOTS:
+        ++n->twodots;
+        break;
+      case INT:
+        ++n->integer;
+        break;
+      case REAL:
+        ++n->real;
+        break;
+      case CONTINUOUS:
+        ++n->continuous;
+        break;
+      case 7014:  // an enumeration constant's marker
+        break;
+      default:
+        ++n->not_handled;
+    }
+  }
+}
+
+// Each node of the instance tree counts once; a leaf once as a leaf.
+void count_instances(TeskSpec_ptr spec, TeskComponent_ptr c, Counts* n, int depth) {
+  if (c == nullptr || depth > 10000) return;
+  ++n->instances;
+  n->contract_instances += Olist_get_size(TeskComponent_get_contract_list(c));
+  if (TeskComponent_is_leaf(c)) {
+    ++n->leaves;
+    return;
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
+    count_instances(spec,
+                    TeskSpec_get_component(spec, cdr(static_cast<node_ptr>(Oiter_element(it)))), n,
+                    depth + 1);
+  }
+}
+
+}  // namespace
+
+void TeskSpec_print_info(const TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Counts n;
+  bool clocks = false;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    auto* c = TESK_COMPONENT(Oiter_element(it));
+    hash_ptr refinements = TeskComponent_get_refine_assoc(c);
+    for (node_ptr key : tesk_assoc_keys(refinements)) {
+      n.checks += 1 + Set_GiveCardinality(static_cast<Set_t>(find_assoc(refinements, key)));
+    }
+    n.contracts += Olist_get_size(TeskComponent_get_contract_list(c));
+    count_variables(env, c, &n);
+    OLIST_FOREACH(TeskComponent_get_contract_list(c), k) {
+      if (clocks) break;
+      node_ptr g = TeskContract_get_norm_guarantee(TESK_CONTRACT(Oiter_element(k)));
+      clocks = has_event_clock(TeskComponent_apply_connection(c, g));
+    }
+  }
+  count_instances(spec, TeskSpec_get_system(spec), &n, 0);
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto line = [&](const char* fmt, int value) { StreamMgr_print_output(streams, fmt, value); };
+  StreamMgr_print_output(streams, "\nKYV information:\n");
+  if (n.continuous > 0) StreamMgr_print_output(streams, "The model is hybrid\n");
+  if (n.real > 0 || n.integer > 0) StreamMgr_print_output(streams, "The model is infinite state\n");
+  if (clocks) {
+    StreamMgr_print_output(streams, "The model has event clock operators\n");
+  } else if (n.real == 0 && n.integer == 0 && n.continuous == 0) {
+    StreamMgr_print_output(streams, "The model is propositional\n");
+  }
+  line("Number of components: %d\n", TeskSpec_get_size(spec));
+  line("Number of component instances: %d\n", n.instances);
+  line("Number of leaf instances: %d\n", n.leaves);
+  line("Number of checks: %d\n", n.checks);
+  line("Number of contracts: %d\n", n.contracts);
+  line("Number of contracts instances: %d\n", n.contract_instances);
+  StreamMgr_print_output(streams, "Number of variables:\n");
+  line("continuous: %d\n", n.continuous);
+  line("real: %d\n", n.real);
+  line("integer: %d\n", n.integer);
+  line("array: %d\n", n.array);
+  line("twodots: %d\n", n.twodots);
+  line("enumerative: %d\n", n.enumerative);
+  line("event: %d\n", n.event);
+  line("boolean: %d\n", n.boolean);
+  line("not handled: %d\n", n.not_handled);
+  StreamMgr_print_output(streams, "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Split guarantees
+
+int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskSpec_ptr copy = TeskSpec_copy(spec);
+  TeskComponent_ptr system = TeskSpec_get_system(copy);
+  std::vector<std::pair<TeskContract_ptr, Set_t>> split;
+  OLIST_FOREACH(TeskComponent_get_contract_list(system), it) {
+    auto* contract = TESK_CONTRACT(Oiter_element(it));
+    Olist_ptr conjuncts =
+        TeskNode_split_formula_conjucts(env, TeskContract_get_guarantee(contract));
+    Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+                 "%s: Contract %N: splitted in %d conjucts\n",
+                 "TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted",
+                 TeskContract_get_id(contract), Olist_get_size(conjuncts));
+    Set_t refiners = TeskComponent_get_contract_refinement(system, contract);
+    char* name = TeskContract_get_id_as_string(contract);
+    int k = 0;
+    OLIST_FOREACH(conjuncts, c) {
+      TeskContract_ptr part = TeskContract_create_from_assertions(
+          env, TeskContract_get_assumption(contract), static_cast<node_ptr>(Oiter_element(c)));
+      TeskContract_set_id(part,
+                          sym_intern(env, (std::string(name) + "_" + std::to_string(++k)).c_str()));
+      split.emplace_back(part, refiners != nullptr ? Set_Copy(refiners) : nullptr);
+    }
+    FREE(name);
+    Olist_destroy(conjuncts);
+  }
+  TeskComponent_clear_contracts(system);
+  for (const auto& [contract, refiners] : split) {
+    TeskComponent_add_contract(system, contract);
+    if (refiners != nullptr)
+      TeskComponent_add_refinedby(system, TeskContract_get_id(contract), refiners);
+  }
+  FILE* out = fopen("tmp.kyv", "w");
+  if (out == nullptr) {
+    const std::string reason = strerror(errno);
+    TeskSpec_destroy(copy);
+    Tesk_warning_or_error_message(
+        env, 0, "Error: unable to open file \"tmp.kyv\" for writing: %s\n", reason.c_str());
+    return 1;
+  }
+  TeskSpec_print(copy, out);
+  TeskSpec_destroy(copy);
+  return fclose(out);
+}

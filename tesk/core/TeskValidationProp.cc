@@ -1,0 +1,306 @@
+#include "tesk/core/TeskValidationProp.h"
+
+#include <string>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/prop/TeskPropDbAccessor.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+
+struct TeskValidationProp_TAG {
+  node_ptr prop_id;
+  node_ptr comp_id;
+  node_ptr assertion;
+  Olist_ptr props;
+  unsigned validation_type;
+  int holders;
+};
+
+TeskValidationProp_ptr TeskValidationProp_create(KorvuEnv_ptr, node_ptr name, node_ptr comp_name,
+                                                 Olist_ptr props, node_ptr assertion,
+                                                 unsigned kind) {
+  TeskValidationProp_ptr self = ALLOC(TeskValidationProp_TAG, 1);
+  self->prop_id = name;
+  self->comp_id = comp_name;
+  self->assertion = assertion;
+  self->props = props;
+  self->validation_type = kind;
+  self->holders = 1;
+  return self;
+}
+
+TeskValidationProp_ptr TeskValidationProp_acquire(TeskValidationProp_ptr self) {
+  ++self->holders;
+  return self;
+}
+
+void TeskValidationProp_destroy(TeskValidationProp_ptr self) {
+  if (self == nullptr || --self->holders > 0) return;
+  Olist_destroy(self->props);
+  FREE(self);
+}
+
+unsigned TeskValidationProp_get_validation_type(const TeskValidationProp_ptr self) {
+  return self->validation_type;
+}
+
+Olist_ptr TeskValidationProp_get_props(const TeskValidationProp_ptr self) {
+  return self->props;
+}
+
+node_ptr TeskValidationProp_get_assertion(const TeskValidationProp_ptr self) {
+  return self->assertion;
+}
+
+node_ptr TeskValidationProp_get_prop_id(const TeskValidationProp_ptr self) {
+  return self->prop_id;
+}
+
+node_ptr TeskValidationProp_get_comp_id(const TeskValidationProp_ptr self) {
+  return self->comp_id;
+}
+
+node_ptr TeskValidationProp_get_global_id(const TeskValidationProp_ptr self, KorvuEnv_ptr env) {
+  return CompileFlatten_concat_contexts(env, self->comp_id, self->prop_id);
+}
+
+const char* ValidationType_to_str(unsigned kind) {
+  switch (kind) {
+    case TESK_VALIDATION_CONSISTENCY:
+      return "CONSISTENCY";
+    case TESK_VALIDATION_POSSIBILITY:
+      return "POSSIBILITY";
+    case TESK_VALIDATION_ENTAILMENT:
+      return "ENTAILMENT";
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+static std::string printed(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(tesk_printer(env), n);
+  std::string result = text != nullptr ? text : "";
+  FREE(text);
+  return result;
+}
+
+void TeskValidationProp_print(KorvuEnv_ptr env, const TeskValidationProp_ptr self, FILE* out) {
+  std::string line = ValidationType_to_str(self->validation_type);
+  line += " NAME " + printed(env, self->prop_id) + " := ";
+  if (self->validation_type != TESK_VALIDATION_CONSISTENCY) {
+    line += printed(env, self->assertion);
+    line += self->validation_type == TESK_VALIDATION_POSSIBILITY ? " GIVEN " : " BY ";
+  }
+  bool first = true;
+  OLIST_FOREACH(self->props, it) {
+    if (!first) line += ", ";
+    line += printed(env, static_cast<node_ptr>(Oiter_element(it)));
+    first = false;
+  }
+  fprintf(out, "%s;\n", line.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Resolution
+
+namespace {
+
+struct Resolver {
+  KorvuEnv_ptr env;
+  TeskSpec_ptr spec;
+  TeskComponent_ptr component;
+
+  NodeMgr_ptr nmgr() const { return node_env_node_mgr(env); }
+
+  static bool is_formula_part(KorvuEnv_ptr env, node_ptr part) {
+    return part == sym_intern(env, "ASSUMPTION") || part == sym_intern(env, "GUARANTEE") ||
+           part == sym_intern(env, "NORM_GUARANTEE");
+  }
+
+  bool is_formula_id(node_ptr name) const {
+    return name != nullptr && node_get_type(name) == DOT && car(name) != nullptr &&
+           is_formula_part(env, tesk_normalize(env, cdr(name)));
+  }
+
+  // The context of a dotted name (none for a plain one) and its last part.
+  static node_ptr context_of(node_ptr name) {
+    return node_get_type(name) == DOT ? car(name) : nullptr;
+  }
+  static node_ptr last_of(node_ptr name) { return node_get_type(name) == DOT ? cdr(name) : name; }
+
+  // The formula of another component type, seen from the component through
+  // the instance path.
+  node_ptr into_scope(TeskComponent_ptr owner, node_ptr path, node_ptr formula) const {
+    if (path == nullptr || TeskComponent_get_name(owner) == TeskComponent_get_name(component)) {
+      return formula;
+    }
+    if (TeskComponent_is_async(component)) {
+      formula = TeskAsync_rewrite_with_stuttering(component, formula);
+    }
+    return TeskComponent_prefix_comp_vars(formula, owner, path,
+                                          TeskComponent_get_symb_table(component));
+  }
+
+  TeskComponent_ptr owner_of(node_ptr path) const {
+    return path == nullptr ? component
+                           : TeskSpec_get_subsubcomponent_by_symbol(spec, component, path);
+  }
+
+  // A formula name resolved in the component; every kind of name gets the
+  // connections of the component that declares the property.
+  node_ptr resolve_name(node_ptr name) const {
+    name = TeskNode_remove_nil_context_from_expr(env, tesk_normalize(env, name));
+    if (is_formula_id(name)) {
+      node_ptr prefix = car(name);
+      node_ptr part = tesk_normalize(env, cdr(name));
+      node_ptr path = context_of(prefix);
+      TeskComponent_ptr owner = owner_of(path);
+      if (owner == nullptr) return nullptr;
+      TeskContract_ptr contract =
+          TeskComponent_get_contract(owner, tesk_normalize(env, last_of(prefix)));
+      if (contract == nullptr) return nullptr;
+      node_ptr formula =
+          part == sym_intern(env, "ASSUMPTION")  ? TeskContract_get_assumption(contract)
+          : part == sym_intern(env, "GUARANTEE") ? TeskContract_get_guarantee(contract)
+                                                 : TeskContract_get_norm_guarantee(contract);
+      return TeskComponent_apply_connection(component, into_scope(owner, path, formula));
+    }
+    node_ptr path = context_of(name);
+    TeskComponent_ptr owner = owner_of(path);
+    if (owner == nullptr) return nullptr;
+    // Assertions are kept as written: normalised, their names are the ones
+    // the connections replace.
+    node_ptr formula = tesk_normalize(env, TeskComponent_get_assertion(owner, last_of(name), 0));
+    if (formula == nullptr) return nullptr;
+    return TeskComponent_apply_connection(component, into_scope(owner, path, formula));
+  }
+
+  node_ptr flatten(node_ptr e, node_ptr context, SymbTable_ptr st) const {
+    if (context == nullptr || e == nullptr) return e;
+    return Compile_FlattenSexp(st, e, context);
+  }
+
+  // An assertion resolved in the component, flattened in the context when
+  // one is given.
+  node_ptr resolve_assertion(node_ptr e, node_ptr context, SymbTable_ptr st) const {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    const int kind = node_get_type(e);
+    const bool dotted = kind == DOT && car(e) != nullptr;
+    const bool is_define = TeskComponent_is_symbol_define(component, e);
+    if (dotted && (!is_define || TeskComponent_is_subcomponent_symbol(component, e) ||
+                   TeskComponent_is_sub_subcomponent_symbol(component, e))) {
+      if (TeskComponent_is_symbol_declared(component, e)) {
+        return flatten(TeskComponent_apply_connection(component, e), context, st);
+      }
+      node_ptr formula = resolve_name(e);
+      if (context != nullptr) return flatten(formula, context, st);
+      return TeskComponent_apply_connection(component, formula);
+    }
+    if (is_define && (kind == ATOM || kind == DOT || kind == ARRAY)) {
+      return resolve_assertion(TeskComponent_get_define_body(component, e), context, st);
+    }
+    if (kind == ATOM || kind == DOT || kind == ARRAY) {
+      if (TeskSyntacticCheck_is_prop_ltlspec(spec, component, e)) {
+        return flatten(resolve_name(e), context, st);
+      }
+      return flatten(TeskComponent_apply_connection(component, e), context, st);
+    }
+    node_ptr left = resolve_assertion(car(e), context, st);
+    node_ptr right = resolve_assertion(cdr(e), context, st);
+    if (left == nullptr && right == nullptr) return nullptr;
+    return NodeMgr_find_node(nmgr(), kind, left, right);
+  }
+};
+
+Resolver resolver_of(KorvuEnv_ptr env, const TeskValidationProp_ptr self) {
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  TeskSpec_ptr spec = state != nullptr ? TeskCmdState_get_tesk(state) : nullptr;
+  TeskComponent_ptr component =
+      spec != nullptr ? TeskSpec_get_component(spec, self->comp_id) : nullptr;
+  if (component == nullptr) {
+    ErrorMgr_internal_error(node_env_error_mgr(env),
+                            "validation property of a component the contract model lacks");
+  }
+  return Resolver{env, spec, component};
+}
+
+}  // namespace
+
+Olist_ptr TeskValidationProp_get_props_resolved(KorvuEnv_ptr env,
+                                                const TeskValidationProp_ptr self) {
+  const Resolver r = resolver_of(env, self);
+  Olist_ptr result = Olist_create();
+  OLIST_FOREACH(self->props, it) {
+    Olist_append(result, r.resolve_name(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  return result;
+}
+
+Olist_ptr TeskValidationProp_get_resolved_fid(KorvuEnv_ptr env, const TeskValidationProp_ptr self) {
+  const Resolver r = resolver_of(env, self);
+  Olist_ptr result = Olist_create();
+  OLIST_FOREACH(self->props, it) {
+    auto* name = static_cast<node_ptr>(Oiter_element(it));
+    Olist_append(result, NodeMgr_cons(node_env_node_mgr(env), name, r.resolve_name(name)));
+  }
+  return result;
+}
+
+Set_t TeskValidationProp_get_props_as_prop(KorvuEnv_ptr env, const TeskValidationProp_ptr self) {
+  Olist_ptr formulas = TeskValidationProp_get_props_resolved(env, self);
+  Set_t result = Set_MakeEmpty();
+  OLIST_FOREACH(formulas, it) {
+    Prop_ptr prop = Prop_create_partial(env, static_cast<node_ptr>(Oiter_element(it)), Prop_Ltl);
+    result = Set_AddMember(result, reinterpret_cast<Set_Element_t>(prop));
+  }
+  Olist_destroy(formulas);
+  return result;
+}
+
+node_ptr TeskValidationProp_get_assertion_resolved(KorvuEnv_ptr env,
+                                                   const TeskValidationProp_ptr self) {
+  const Resolver r = resolver_of(env, self);
+  return r.resolve_assertion(self->assertion, nullptr, TeskComponent_get_symb_table(r.component));
+}
+
+Prop_ptr TeskValidationProp_get_assertion_prop(KorvuEnv_ptr env,
+                                               const TeskValidationProp_ptr self) {
+  if (self->assertion == nullptr) return nullptr;
+  return Prop_create_partial(env, TeskValidationProp_get_assertion_resolved(env, self), Prop_Ltl);
+}
+
+bool TeskValidationProp_is_arch_context_property(KorvuEnv_ptr env,
+                                                 const TeskValidationProp_ptr self) {
+  TeskPropDbAccessor_ptr dba = TeskPropDbAccessor_of(env);
+  if (dba == nullptr) return false;
+  node_ptr name =
+      CompileFlatten_concat_contexts(env, nullptr, TeskValidationProp_get_global_id(self, env));
+  TeskProp_ptr prop = TeskPropDbAccessor_get_by_name(dba, name);
+  return prop != nullptr && TeskProp_get_context_type(prop) == TESK_PROP_ARCH_CONTEXT;
+}
+
+bool TeskValidationProp_prop_requires_check_whole_arch(KorvuEnv_ptr env,
+                                                       const TeskValidationProp_ptr self) {
+  const Resolver r = resolver_of(env, self);
+  if (self->assertion != nullptr &&
+      TeskSyntacticCheck_contains_subsubcomponent_symbols(
+          r.component, TeskValidationProp_get_assertion_resolved(env, self))) {
+    return true;
+  }
+  bool deep = false;
+  OLIST_FOREACH(self->props, it) {
+    node_ptr formula = r.resolve_name(static_cast<node_ptr>(Oiter_element(it)));
+    deep = deep || TeskSyntacticCheck_contains_subsubcomponent_symbols(r.component, formula);
+  }
+  return deep;
+}

@@ -1,0 +1,13 @@
+#include "tesk/core/prop/TeskPropPkg.h"
+
+#include "tesk/core/prop/TeskPropDbAccessor.h"
+
+void TeskPropPkg_init(KorvuEnv_ptr env) {
+  auto* db = PROBLEM_DB(KorvuEnv_get_value(env, ENV_PROBLEM_DB));
+  KorvuEnv_set_value(env, TESK_PROP_DBA_KEY, TeskPropDbAccessor_create(db));
+}
+
+void TeskPropPkg_quit(KorvuEnv_ptr env) {
+  void* dba = KorvuEnv_remove_value(env, TESK_PROP_DBA_KEY);
+  if (dba != nullptr) TeskPropDbAccessor_destroy(TESK_PROP_DB_ACCESSOR(dba));
+}

@@ -1,0 +1,246 @@
+// Compilation of kyv text into the contract model: what each declaration
+// becomes, the errors of the compiler itself, and validation properties,
+// asynchronous components and their stuttering.
+#include <string>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/parser/TeskParser.h"
+#include "tesk_compile_env.h"
+
+namespace {
+
+class TeskCompileTestCases : public TeskCompileTest {
+ protected:
+  node_ptr atom(const char* text) { return sym_intern(env, text); }
+  node_ptr dot(node_ptr a, node_ptr b) {
+    return NodeMgr_find_node(node_env_node_mgr(env), DOT, a, b);
+  }
+  std::string print(node_ptr n) {
+    char* text = sprint_node(tesk_printer(env), n);
+    std::string result = text != nullptr ? text : "";
+    MMfree(text);
+    return result;
+  }
+  TeskComponent_ptr component(const char* name) { return TeskSpec_get_component(spec, atom(name)); }
+};
+
+const char* const kLeaf =
+    "COMPONENT A\nINTERFACE\n  INPUT PORT x : boolean;\n  OUTPUT PORT y : boolean;\n"
+    "  CONTRACT ka assume: x; guarantee: always (y = x);\n";
+
+TEST_F(TeskCompileTestCases, CompilerErrors) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"two systems", "COMPONENT a system INTERFACE\nCOMPONENT b system INTERFACE\n",
+       "Error at line 2: duplicated system component\n"},
+      {"two components of a name",
+       "COMPONENT system INTERFACE\nCOMPONENT a INTERFACE\n"
+       "COMPONENT a INTERFACE\n",
+       "Error at line 3: duplicated declaration of a\n"},
+      {"two contracts of a name",
+       "COMPONENT system INTERFACE\n CONTRACT k assume: TRUE; guarantee: TRUE;\n"
+       " CONTRACT k assume: TRUE; guarantee: TRUE;\n",
+       "Error at line 3: duplicated declaration of k\n"},
+      {"two connections of a target",
+       "COMPONENT system INTERFACE OUTPUT PORT o : boolean;\nREFINEMENT\n CONNECTION o := TRUE;\n"
+       " CONNECTION o := FALSE;\n",
+       "Error at line 4: duplicated declaration of o\n"},
+      {"two instances of a name",
+       "COMPONENT system INTERFACE\nREFINEMENT SUB a : A;\n SUB a : A;\n" + std::string(kLeaf),
+       "Error at line 3: duplicated declaration of a\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compile(c.text), nullptr) << c.what;
+    EXPECT_EQ(errors(), c.expected) << c.what;
+  }
+}
+
+TEST_F(TeskCompileTestCases, DeclarationsBecomeMembers) {
+  const std::string text =
+      "COMPONENT system\nINTERFACE\n"
+      "  INPUT PORT i : boolean; OUTPUT PORT o : boolean; PARAMETER n : integer;\n"
+      "  INPUT PORT v : array (n) of boolean;\n"
+      "  ASSERTION NAME always_o := always o;\n"
+      "  CONTRACT k assume: TRUE; guarantee: always_o;\n"
+      "REFINEMENT SUB a : A; SUB b : A;\n"
+      "  CONNECTION a.x := i; CONNECTION b.x := i;\n"
+      "  CONNECTION o := big_or(for 0 <= j < 2, i);\n"
+      "  CONTRACT k REFINEDBY a.ka, b.ka, a.ka;\n"
+      "  CONSTRAINT always i; CONSTRAINT F o;\n" +
+      std::string(kLeaf);
+  ASSERT_EQ(TeskParser_ReadKYVFromString(env, text.c_str(), false), 0);
+  spec = TeskCompile_compile_partial(TeskSpec_create(env), tesk_parsed);
+  ASSERT_NE(spec, nullptr) << errors();
+  EXPECT_EQ(errors(),
+            "Warning: at line 10: ignored duplicated contract a.ka in refinedby declaration\n");
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  EXPECT_EQ(TeskComponent_get_name(system), atom("system"));
+  TeskContract_ptr k = TeskComponent_get_contract(system, atom("k"));
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(print(TeskContract_get_guarantee(k)), " G o");
+  EXPECT_TRUE(TeskContract_is_guarantee_assertion(k));
+  EXPECT_EQ(Set_GiveCardinality(TeskComponent_get_contract_refinement(system, k)), 2);
+  EXPECT_TRUE(TeskComponent_is_param_port(system, atom("v")));
+  EXPECT_FALSE(TeskComponent_is_symbol_declared(system, atom("v")));
+  EXPECT_TRUE(TeskComponent_is_symbol_declared(system, atom("n")));
+  EXPECT_EQ(Olist_get_size(TeskComponent_get_param_connections(system)), 1);
+  EXPECT_EQ(Olist_get_size(TeskComponent_get_connection_list(system)), 2);
+  EXPECT_EQ(print(TeskComponent_get_constraint(system)), "( G i &  F o)");
+  EXPECT_TRUE(TeskSpec_is_synchronous(spec));
+  EXPECT_TRUE(TeskSpec_does_language_require_quendle(spec));
+}
+
+TEST_F(TeskCompileTestCases, ValidationPropertiesResolveTheirNames) {
+  ASSERT_NE(compile("COMPONENT main system\nINTERFACE\n"
+                    "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "  CONTRACT k assume: always i; guarantee: always o;\n"
+                    "REFINEMENT SUB a : A;\n"
+                    "  CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "  ASSERTION NAME r := always (o -> i);\n"
+                    "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n"
+                    "  POSSIBILITY NAME p := F o GIVEN a.ka.NORM_GUARANTEE;\n"
+                    "  ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n" +
+                    std::string(kLeaf) + "  ASSERTION NAME leaf := always y;\n"),
+            nullptr)
+      << errors();
+  TeskPkg_state_env_init(env);
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  TeskCmdState_set_tesk(state, spec);
+  TeskValidationProp_ptr c = TeskSpec_get_first_validation_prop(spec, "c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(TeskSpec_get_first_validation_prop(spec, "nothing"), nullptr);
+  EXPECT_EQ(print(TeskValidationProp_get_global_id(c, env)), "main.c");
+  // Connections put into every formula: a.x is i and o is a.y.
+  Olist_ptr resolved = TeskValidationProp_get_props_resolved(env, c);
+  std::string texts;
+  OLIST_FOREACH(resolved, it) texts += print(static_cast<node_ptr>(Oiter_element(it))) + " | ";
+  Olist_destroy(resolved);
+  EXPECT_EQ(texts, " G i |  G a.y = i |  G (a.y -> i) |  G a.y | ");
+  TeskValidationProp_ptr p = TeskSpec_get_first_validation_prop(spec, "p");
+  EXPECT_EQ(print(TeskValidationProp_get_assertion_resolved(env, p)), " F a.y");
+  Set_t props = TeskValidationProp_get_props_as_prop(env, p);
+  ASSERT_EQ(Set_GiveCardinality(props), 1);
+  Prop_ptr only = reinterpret_cast<Prop_ptr>(Set_GetMember(props, Set_GetFirstIter(props)));
+  EXPECT_EQ(print(Prop_get_expr(only)), "(!i |  G a.y = i)");
+  Prop_destroy(only);
+  Set_ReleaseSet(props);
+  TeskValidationProp_ptr e = TeskSpec_get_first_validation_prop(spec, "e");
+  EXPECT_EQ(print(TeskValidationProp_get_assertion_resolved(env, e)), " G (a.y -> i)");
+  EXPECT_FALSE(TeskValidationProp_is_arch_context_property(env, e));
+  EXPECT_FALSE(TeskValidationProp_prop_requires_check_whole_arch(env, e));
+  FILE* file = tmpfile();
+  TeskValidationProp_print(env, e, file);
+  TeskValidationProp_print(env, c, file);
+  EXPECT_EQ(drain(file),
+            "ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n"
+            "CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n");
+  fclose(file);
+  TeskCmdState_set_tesk(state, nullptr);
+  TeskPkg_state_env_quit(env);
+}
+
+// An asynchronous component: its subcomponent types get the stutter event
+// as an input, and formulas about them speak of their moving steps only.
+TEST_F(TeskCompileTestCases, AsynchronousComponentsStutter) {
+  ASSERT_NE(compile("COMPONENT system\nINTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "ASYNC REFINEMENT SUB a : E; SUB b : E;\n"
+                    "  CONNECTION a.x := i; CONNECTION b.x := a.y; CONNECTION o := b.y;\n"
+                    "COMPONENT E INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
+                    "  INPUT PORT e : event;\n"),
+            nullptr)
+      << errors();
+  EXPECT_FALSE(TeskSpec_is_synchronous(spec));
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  TeskComponent_ptr leaf = component("E");
+  node_ptr stutter = atom("stutter");
+  EXPECT_TRUE(TeskComponent_is_input_symbol(leaf, stutter));
+  EXPECT_TRUE(TeskEvent_is_symbol_event(leaf, stutter));
+  EXPECT_TRUE(TeskComponent_is_symbol_declared(system, dot(atom("a"), stutter)));
+  EXPECT_FALSE(TeskComponent_is_symbol_declared(system, stutter));
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  const struct {
+    node_ptr formula;
+    const char* rewritten;
+  } cases[] = {
+      {atom("x"), "x"},
+      {atom("e"), "!(stutter U (!stutter & !e))"},
+      {NodeMgr_find_node(nmgr, EQUAL, NodeMgr_find_node(nmgr, NEXT, atom("y"), nullptr), atom("x")),
+       "!(stutter U (!stutter & !(next(y) = x)))"},
+      {NodeMgr_find_node(nmgr, X, atom("x"), nullptr), "(stutter U (!stutter &  X x))"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(print(TeskAsync_rewrite_with_stuttering(leaf, c.formula)), c.rewritten);
+  }
+  EXPECT_EQ(print(TeskAsync_compute_frame_condition(leaf)), " G (!stutter | (y = next(y) & !e))");
+  node_ptr falsity = ExprMgr_false(tesk_exprs(env));
+  EXPECT_EQ(TeskAsync_apply_stuttering(spec, system, falsity), falsity);
+  EXPECT_EQ(print(TeskAsync_apply_stuttering(spec, system, atom("o"))),
+            "(((o &  G (!a.stutter | !b.stutter)) &  G (!a.stutter | (a.y = next(a.y) & !a.e))) & "
+            " G (!b.stutter | (b.y = next(b.y) & !b.e)))");
+  EXPECT_EQ(TeskAsync_add_gf_not_stutter(system, atom("o")), atom("o"));
+  set(TESK_ASYNC_FAIRNESS, true);
+  EXPECT_EQ(print(TeskAsync_add_gf_not_stutter(system, atom("o"))),
+            "(o & ( G ( F !a.stutter) &  G ( F !b.stutter)))");
+  EXPECT_EQ(TeskAsync_add_gf_not_stutter(leaf, atom("o")), atom("o"));
+}
+
+}  // namespace
+
+namespace {
+
+// Hybrid time: derivatives and event clocks are typed, set their flags and
+// survive normalisation.
+TEST_F(TeskCompileTestCases, HybridFormulasAreTypedAndKept) {
+  set(TESK_DISCRETE_TIME, false);
+  ASSERT_NE(compile("COMPONENT system INTERFACE OUTPUT PORT c : continuous;\n"
+                    "  INPUT PORT e : event; INPUT PORT r : real;\n"
+                    "  CONTRACT k assume: always (der(c) >= 0);\n"
+                    "    guarantee: always (time_until(e) > 1 & sin(r) < 1);\n"),
+            nullptr)
+      << errors();
+  EXPECT_TRUE(TeskSpec_is_there_der(spec));
+  EXPECT_TRUE(TeskSpec_is_there_event_clock_op(spec));
+  EXPECT_TRUE(TeskSpec_is_there_continuous(spec));
+  TeskContract_ptr k = TeskComponent_get_contract(TeskSpec_get_system(spec), atom("k"));
+  EXPECT_EQ(print(TeskContract_get_assumption(k)), " G der(c)  >= 0");
+  EXPECT_EQ(print(TeskContract_get_guarantee(k)), " G (time_until(e)  > 1 & sin(r) < 1)");
+  EXPECT_EQ(compile("COMPONENT system INTERFACE INPUT PORT b : boolean;\n"
+                    "  CONTRACT k assume: TRUE; guarantee: always (time_until(b) > 1);\n"),
+            nullptr);
+  EXPECT_EQ(errors(),
+            "Error at line 2: event clock operator over a non next boolean expression\n"
+            "time_until(b) \n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TeskCompileTestCases, ConstraintsBecomeBehaviourOfACopy) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "  CONSTRAINT always (a.y -> F i);\n" +
+                    std::string(kLeaf)),
+            nullptr)
+      << errors();
+  TeskSpec_ptr copy = TeskSpec_constraint2behaviour(spec);
+  TeskComponent_ptr original = TeskSpec_get_system(spec);
+  TeskComponent_ptr changed = TeskSpec_get_system(copy);
+  EXPECT_TRUE(ExprMgr_is_true(tesk_exprs(env), TeskComponent_get_constraint(changed)));
+  EXPECT_TRUE(TeskComponent_has_behaviour(changed));
+  EXPECT_EQ(print(TeskComponent_get_constraint(original)), " G (a.y ->  F i)");
+  EXPECT_FALSE(TeskComponent_has_behaviour(original));
+  TeskSpec_destroy(copy);
+}
+
+}  // namespace

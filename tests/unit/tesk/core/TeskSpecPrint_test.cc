@@ -1,0 +1,200 @@
+// Contract models written back in kyv: printing, reading and printing again
+// gives the same text; the information summary; the model with its
+// guarantees split into conjuncts.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "tesk_compile_env.h"
+
+namespace {
+
+class TeskSpecPrintTest : public TeskCompileTest {
+ protected:
+  std::string printed(TeskSpec_ptr s) {
+    FILE* file = tmpfile();
+    TeskSpec_print(s, file);
+    std::string text = drain(file);
+    fclose(file);
+    return text;
+  }
+  std::string file_text(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+const char* const kLeaf =
+    "COMPONENT A\nINTERFACE\n  INPUT PORT x : boolean;\n  OUTPUT PORT y : boolean;\n"
+    "  CONTRACT ka assume: TRUE; guarantee: always (y = x);\n";
+
+TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"port types",
+       "@requires discrete-time\n"
+       "COMPONENT main system INTERFACE\n"
+       "  INPUT PORT b : boolean; OUTPUT PORT n : integer; OUTPUT PORT r : real;\n"
+       "  OUTPUT PORT s : 0..3; OUTPUT PORT c : {red, green}; OUTPUT PORT w : unsigned word[4];\n"
+       "  OUTPUT PORT sw : signed word[3]; z : boolean;\n"
+       "  INPUT PORT arr : array 0..2 of boolean; INPUT PORT e : event;\n"
+       "  PARAMETER p : integer; PARAMETER f : integer * boolean -> real;\n"
+       "  DEFINE d := b & e;\n"
+       "  CONTRACT k assume: always b; guarantee: always (n > p & d);\n"
+       "  ASSERTION NAME g := always (r >= 0);\n"},
+      {"operations",
+       "COMPONENT system INTERFACE\n"
+       "REFINEMENT SUB c : Client; SUB s : Server; CONNECTION c.get := s.get;\n"
+       "COMPONENT Client INTERFACE REQUIRED OPERATION get(IN a : boolean) : boolean;\n"
+       "COMPONENT Server INTERFACE PROVIDED OPERATION get(IN a : boolean) : boolean;\n"},
+      {"refinement",
+       "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+       "  CONTRACT k assume: TRUE; guarantee: always (o = i);\n"
+       "REFINEMENT SUB a : A; SUB b : A; DEFINE m := a.y;\n"
+       "  CONNECTION a.x := i; CONNECTION b.x := m; CONNECTION o := b.y;\n"
+       "  CONSTRAINT always (a.x -> i);\n"
+       "  CONTRACT k REFINEDBY a.ka, b.ka;\n"
+       "  ASSERTION NAME chain := always (o = i);\n" +
+           std::string(kLeaf)},
+      {"asynchronous",
+       "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+       "ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n" +
+           std::string(kLeaf)},
+      {"behaviour",
+       "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+       "REFINEMENT VAR v : boolean; VAR n : 0..2; INIT v; INVAR n < 2; TRANS next(v) = i;\n"
+       "  FAIRNESS v; CONNECTION o := v;\n"},
+      {"validation properties",
+       "COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+       "  CONTRACT k assume: always i; guarantee: always o;\n"
+       "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+       "  ASSERTION NAME r := always (o -> i);\n"
+       "  CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r;\n"
+       "  POSSIBILITY NAME p := F o GIVEN a.ka.GUARANTEE;\n"
+       "  ENTAILMENT NAME e := always (o = i) BY a.ka.GUARANTEE, k.ASSUMPTION;\n" +
+           std::string(kLeaf)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(compile(c.text), nullptr) << c.what << "\n" << errors();
+    const std::string first = printed(spec);
+    errors();
+    ASSERT_NE(compile(first), nullptr) << c.what << "\n" << first << errors();
+    EXPECT_EQ(printed(spec), first) << c.what;
+  }
+}
+
+TEST_F(TeskSpecPrintTest, LinesOfTheText) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "COMPONENT A INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
+                    "  INPUT PORT e : event; INPUT PORT v : array 0..1 of boolean;\n"),
+            nullptr)
+      << errors();
+  EXPECT_EQ(printed(spec),
+            "COMPONENT system\n"
+            "INTERFACE\n"
+            "INPUT PORT i: boolean;\n"
+            "OUTPUT PORT o: boolean;\n"
+            "\n\n\n"
+            "ASYNC REFINEMENT\n"
+            "SUB a: A;\n"
+            "CONNECTION a.x := i;\n"
+            "CONNECTION o := a.y;\n"
+            "\n\n\n"
+            "COMPONENT A\n"
+            "INTERFACE\n"
+            "INPUT PORT x: boolean;\n"
+            "OUTPUT PORT y: boolean;\n"
+            "INPUT PORT e: event;\n"
+            "INPUT PORT v: array(2) of boolean;\n"
+            "\n\n\n"
+            "REFINEMENT\n"
+            "\n\n\n");
+  set(TESK_DISCRETE_TIME, false);
+  set(TESK_TIMED, true);
+  ASSERT_NE(compile("@requires timed-domain\nCOMPONENT main system INTERFACE OUT o : boolean;\n"),
+            nullptr)
+      << errors();
+  EXPECT_EQ(printed(spec).rfind("COMPONENT main system\nINTERFACE\nOUTPUT PORT o: boolean;\n", 0),
+            0u);
+}
+
+TEST_F(TeskSpecPrintTest, InformationCountsTypesInstancesAndChecks) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : integer;\n"
+                    "  OUTPUT PORT s : 0..3; OUTPUT PORT c : {red, green};\n"
+                    "  CONTRACT k assume: TRUE; guarantee: always (o > 0);\n"
+                    "  CONTRACT k2 assume: TRUE; guarantee: always i;\n"
+                    "REFINEMENT SUB a : A; SUB b : B;\n"
+                    "  CONNECTION a.x := i; CONNECTION b.x := a.y; CONNECTION o := 1;\n"
+                    "  CONNECTION s := 0; CONNECTION c := red;\n"
+                    "  CONTRACT k REFINEDBY a.ka, b.kb;\n"
+                    "COMPONENT B INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
+                    "  INPUT PORT e : event; CONTRACT kb assume: TRUE; guarantee: always y;\n"
+                    "REFINEMENT SUB p : A; SUB q : A; CONNECTION p.x := x; CONNECTION q.x := e;\n"
+                    "  CONNECTION y := p.y & q.y;\n" +
+                    std::string(kLeaf)),
+            nullptr)
+      << errors();
+  TeskSpec_print_info(spec);
+  EXPECT_EQ(output(),
+            "\nKYV information:\n"
+            "The model is infinite state\n"
+            "Number of components: 3\n"
+            "Number of component instances: 5\n"
+            "Number of leaf instances: 3\n"
+            "Number of checks: 3\n"
+            "Number of contracts: 4\n"
+            "Number of contracts instances: 6\n"
+            "Number of variables:\n"
+            "continuous: 0\n"
+            "real: 0\n"
+            "integer: 1\n"
+            "array: 0\n"
+            "twodots: 1\n"
+            "enumerative: 1\n"
+            "event: 1\n"
+            "boolean: 5\n"
+            "not handled: 0\n"
+            "\n");
+}
+
+TEST_F(TeskSpecPrintTest, GuaranteesSplitIntoConjunctsInTmpKyv) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "  CONTRACT c assume: always i; guarantee: always o & F i & (o | i);\n"
+                    "  CONTRACT u assume: TRUE; guarantee: always o;\n"
+                    "REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
+                    "  CONTRACT c REFINEDBY a.ka;\n" +
+                    std::string(kLeaf)),
+            nullptr)
+      << errors();
+  scratch.push_back("tmp.kyv");
+  ASSERT_EQ(TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(spec), 0);
+  const std::string text = file_text("tmp.kyv");
+  for (const char* line : {"CONTRACT c_1\nassume:\n G i;\nguarantee:\n G o;\n",
+                           "CONTRACT c_2\nassume:\n G i;\nguarantee:\n F i;\n",
+                           "CONTRACT c_3\nassume:\n G i;\nguarantee:\n(o | i);\n", "CONTRACT u_1\n",
+                           "CONTRACT c_1 REFINEDBY a.ka;\n", "CONTRACT c_2 REFINEDBY a.ka;\n",
+                           "CONTRACT c_3 REFINEDBY a.ka;\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(text.find("REFINEDBY a.ka, "), std::string::npos);
+  EXPECT_EQ(text.find("CONTRACT u_1 REFINEDBY"), std::string::npos);
+  EXPECT_NE(TeskComponent_get_contract(TeskSpec_get_system(spec), sym_intern(env, "c")), nullptr);
+  remove("tmp.kyv");
+  ASSERT_EQ(mkdir("tmp.kyv", 0700), 0);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(spec);
+  }));
+  EXPECT_EQ(errors(), "Error: unable to open file \"tmp.kyv\" for writing: Is a directory\n");
+  rmdir("tmp.kyv");
+  scratch.pop_back();
+}
+
+}  // namespace
