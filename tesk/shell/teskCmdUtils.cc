@@ -10,6 +10,7 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/TeskCompile.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -51,10 +52,15 @@ void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
 // Stand-in until the compilation of kyv specifications lands: it reports
 // that the step is missing and fails the command.
 TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts) {
-  Tesk_warning_or_error_message(TeskCmdOpts_get_env(opts), 0,
-                                "Error: the compilation of kyv specifications is not available "
-                                "yet\n");
-  return nullptr;
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  TeskSpec_ptr spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+  // The compiler has said why.
+  if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  TeskSpec_normalize(spec);
+  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_set_tesk(state, spec);
+  TeskCmdState_set_is_tesk_built(state, true);
+  return spec;
 }
 
 // Stand-in until the instantiation of parametric architectures lands.
