@@ -1,0 +1,485 @@
+#include "tesk/core/Tesk2Hrc.h"
+
+#include <cstdarg>
+#include <string>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/NFunction.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/hrc/dumpers/HrcDumper.h"
+#include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/Tesk2Hrc_private.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+KorvuEnv_ptr t2h_env(const Tesk2Hrc_ptr self) {
+  return node_env_of(self->spec);
+}
+
+NodeMgr_ptr t2h_nmgr(const Tesk2Hrc_ptr self) {
+  return node_env_node_mgr(t2h_env(self));
+}
+
+node_ptr t2h_atom(Tesk2Hrc_ptr self, const std::string& text) {
+  return sym_intern(t2h_env(self), text.c_str());
+}
+
+std::string t2h_sprint(Tesk2Hrc_ptr self, node_ptr n) {
+  char* text = sprint_node(tesk_printer(t2h_env(self)), n);
+  std::string result = text != nullptr ? text : "";
+  FREE(text);
+  return result;
+}
+
+node_ptr t2h_no_nil(Tesk2Hrc_ptr self, node_ptr expr) {
+  return TeskNode_remove_nil_context_from_expr(t2h_env(self), expr);
+}
+
+// Hierarchy nodes own the pairs of their declaration lists.
+node_ptr t2h_pair(Tesk2Hrc_ptr self, node_ptr left, node_ptr right) {
+  return NodeMgr_new_node(t2h_nmgr(self), CONS, left, right);
+}
+
+void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
+  KorvuEnv_ptr env = t2h_env(self);
+  if (!opt_verbose_level_gt(node_env_options(env), 4)) return;
+  OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
+  va_list args;
+  va_start(args, fmt);
+  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  va_end(args);
+  OStream_printf(err, "\n");
+}
+
+HrcNode_ptr t2h_new_module(Tesk2Hrc_ptr self, node_ptr name) {
+  KorvuEnv_ptr env = t2h_env(self);
+  // Hybrid modules need the hybrid layer's hierarchy nodes, which this
+  // version does not have; the request is refused rather than translated
+  // into a model of another semantics.
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: components cannot be translated in hybrid time yet\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  HrcNode_ptr module = HrcNode_create(env);
+  HrcNode_set_name(module, name);
+  return module;
+}
+
+bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name) {
+  for (int kind : {VAR, IVAR, FROZENVAR}) {
+    node_ptr pair = HrcNode_find_var(module, name, kind);
+    if (pair == nullptr) continue;
+    if (kind == VAR) HrcNode_remove_state_variable(module, pair);
+    if (kind == IVAR) HrcNode_remove_input_variable(module, pair);
+    if (kind == FROZENVAR) HrcNode_remove_frozen_variable(module, pair);
+    NodeMgr_free_node(t2h_nmgr(self), pair);
+    return true;
+  }
+  return false;
+}
+
+TeskComponent_ptr tesk2hrc_hrc_to_tesk_component(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  node_ptr name = HrcNode_get_name(module);
+  if (name == t2h_atom(self, "main")) return TeskSpec_get_system_component(self->spec);
+  return TeskSpec_get_component(self->spec, name);
+}
+
+HrcNode_ptr t2h_built_node(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                           HrcNode_ptr (*build)(Tesk2Hrc_ptr, TeskComponent_ptr)) {
+  auto it = self->built_nodes.find(component);
+  if (it != self->built_nodes.end()) return it->second;
+  HrcNode_ptr module = build(self, component);
+  self->built_nodes.emplace(component, module);
+  return module;
+}
+
+namespace {
+
+// Iterates over the symbols of a component, releasing the iterator also
+// when a step ends through the error manager.
+template <typename Visit>
+void for_each_symbol(TeskComponent_ptr component, uint32_t layers, uint32_t kinds, Visit&& visit) {
+  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(component, layers, kinds);
+  try {
+    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+      visit(TeskCompSymbIter_element(it));
+    }
+  } catch (...) {
+    TeskCompSymbIter_destroy(it);
+    throw;
+  }
+  TeskCompSymbIter_destroy(it);
+}
+
+bool old_format(Tesk2Hrc_ptr self) {
+  return tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT);
+}
+
+node_ptr boolean_type(Tesk2Hrc_ptr self) {
+  return NodeMgr_find_node(t2h_nmgr(self), BOOLEAN, nullptr, nullptr);
+}
+
+node_ptr symbol_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
+  return SymbType_to_node(TeskComponent_get_symbol_type(component, name), t2h_nmgr(self));
+}
+
+void add_named_properties(HrcNode_ptr module, Olist_ptr list) {
+  for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr entry = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr named = car(entry);
+    HrcNode_add_ltl_property_expr(module, NodeMgr_find_node(node_env_node_mgr(node_env_of(module)),
+                                                            LTLSPEC, cdr(named), car(named)));
+  }
+}
+
+TeskComponent_ptr target(Tesk2Hrc_ptr self) {
+  return TeskSpec_get_component(self->spec, self->component_name);
+}
+
+// Runs a syntactic check with every warning made an error; a failure ends
+// the build after the message. The option gets its value back either way.
+void checked_or_fail(Tesk2Hrc_ptr self, const char* message, bool with_connections) {
+  KorvuEnv_ptr env = t2h_env(self);
+  OptsHandler_ptr opts = node_env_options(env);
+  const bool saved = tesk_bool_option(env, TESK_MAKE_WARNINGS_ERRORS);
+  OptsHandler_set_bool_option_value(opts, TESK_MAKE_WARNINGS_ERRORS, true);
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    TeskSyntacticCheck_connection_direction(self->spec);
+    if (with_connections) TeskSyntacticCheck_connection(self->spec);
+  });
+  OptsHandler_set_bool_option_value(opts, TESK_MAKE_WARNINGS_ERRORS, saved);
+  if (ok) return;
+  StreamMgr_print_error(node_env_streams(env), "%s", message);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+void tesk2hrc_check_prerequisites(Tesk2Hrc_ptr self) {
+  if (TeskComponent_is_leaf(target(self)) &&
+      TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID) {
+    return;
+  }
+  checked_or_fail(self, "the verification cannot be performed until the warnings are resolved\n",
+                  false);
+}
+
+// The kind of a formal parameter, as the target component's table has it,
+// becomes a variable of the module itself.
+void declare_formal_as_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formal) {
+  TeskComponent_ptr component = target(self);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, formal, nullptr));
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  if (SymbTable_is_symbol_function(st, name)) {
+    node_ptr type =
+        SymbType_to_node(NFunction_get_main_type(SymbTable_get_function(st, name)), nmgr);
+    HrcNode_add_frozen_function(module, t2h_pair(self, formal, type));
+    return;
+  }
+  const bool array = SymbTable_is_symbol_variable_array(st, name);
+  node_ptr type = SymbType_to_node(
+      array ? SymbTable_get_variable_array_type(st, name) : SymbTable_get_var_type(st, name), nmgr);
+  if (array ? SymbTable_is_symbol_state_var_array(st, name)
+            : SymbTable_is_symbol_state_var(st, name)) {
+    HrcNode_add_state_variable(module, t2h_pair(self, formal, type));
+  } else if (array ? SymbTable_is_symbol_input_var_array(st, name)
+                   : SymbTable_is_symbol_input_var(st, name)) {
+    HrcNode_add_input_variable(module, t2h_pair(self, formal, type));
+  } else if (array ? SymbTable_is_symbol_frozen_var_array(st, name)
+                   : SymbTable_is_symbol_frozen_var(st, name)) {
+    HrcNode_add_frozen_variable(module, t2h_pair(self, formal, type));
+  } else {
+    UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+HrcNode_ptr new_main(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  HrcNode_ptr main = t2h_new_module(self, t2h_atom(self, "main"));
+  HrcNode_set_instance_name(
+      module, Compile_Util_symbol_from_expr(t2h_env(self), HrcNode_get_name(module), "", "_inst"));
+  HrcNode_link_nodes(main, module);
+  return main;
+}
+
+// Every input of the component becomes a free variable of its own module.
+HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  HrcNode_ptr result = module;
+  if (old_format(self)) {
+    HrcNode_set_name(module, t2h_atom(self, "main"));
+  } else {
+    result = new_main(self, module);
+  }
+  for (Oiter it = HrcNode_get_formal_parameters_iter(module); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    declare_formal_as_var(self, module, car(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  HrcNode_replace_formal_parameters(module, Olist_create());
+  return result;
+}
+
+// "main" declares the component's inputs, passes them to its instance and
+// defines its other symbols as those of the instance.
+HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  if (old_format(self)) return tesk2hrc_embed_into_empty_env(self, module);
+  HrcNode_ptr main = new_main(self, module);
+  TeskComponent_ptr component = target(self);
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  node_ptr instance = HrcNode_get_instance_name(module);
+  for_each_symbol(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL, [&](node_ptr symbol) {
+    node_ptr name = t2h_no_nil(self, symbol);
+    if (TeskComponent_is_symbol_define(component, symbol)) {
+      HrcNode_add_define(
+          main,
+          t2h_pair(self, name, t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
+      return;
+    }
+    if (TeskComponent_is_symbol_array_var_element(component, symbol)) return;
+    node_ptr type = symbol_type_node(self, component, symbol);
+    if (type != nullptr && node_get_type(type) == SCALAR) {
+      // The printer writes enumerations in reverse list order.
+      type = NodeMgr_find_node(nmgr, SCALAR, reverse_ns(nmgr, car(type)), nullptr);
+    }
+    if (!TeskComponent_is_input_symbol(component, symbol)) {
+      HrcNode_add_define(main, t2h_pair(self, name, NodeMgr_find_node(nmgr, DOT, instance, name)));
+      return;
+    }
+    SymbTable_ptr st = TeskComponent_get_symb_table(component);
+    node_ptr resolved =
+        ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, symbol, nullptr));
+    if (TeskEvent_is_symbol_event(component, symbol)) {
+      HrcNode_add_input_variable(main, t2h_pair(self, name, boolean_type(self)));
+    } else if (SymbTable_is_symbol_function(st, resolved)) {
+      HrcNode_add_frozen_function(main, t2h_pair(self, name, type));
+    } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
+               SymbTable_is_symbol_frozen_var_array(st, resolved)) {
+      HrcNode_add_frozen_variable(main, t2h_pair(self, name, type));
+    } else {
+      HrcNode_add_state_variable(main, t2h_pair(self, name, type));
+    }
+    HrcNode_add_actual_parameter(module, t2h_pair(self, name, nullptr));
+  });
+  return main;
+}
+
+HrcNode_ptr keep_product(Tesk2Hrc_ptr self, HrcNode_ptr root) {
+  // A build releases the previous product: nobody else holds it.
+  if (self->hrc_node != nullptr) HrcNode_destroy_recur(self->hrc_node);
+  self->hrc_node = root;
+  return HrcNode_recursive_copy(root);
+}
+
+HrcNode_ptr system_root(Tesk2Hrc_ptr self) {
+  TeskComponent_ptr component = target(self);
+  HrcNode_ptr root = TeskComponent_is_leaf(component)
+                         ? tesk2hrc_component2hrc(self, component)
+                         : t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+  HrcNode_set_symbol_table(root, nullptr);
+  return root;
+}
+
+void tesk2hrc_finalize(Object_ptr object, void*) {
+  Tesk2Hrc_ptr self = reinterpret_cast<Tesk2Hrc_ptr>(object);
+  for (auto& [component, module] : self->built_nodes) HrcNode_destroy_recur(module);
+  if (self->component2impl != nullptr) free_assoc(self->component2impl);
+  if (self->hrc_node != nullptr) HrcNode_destroy_recur(self->hrc_node);
+  object_deinit(object);
+  delete self;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Modules of single components
+
+HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  HrcNode_ptr module = t2h_new_module(self, TeskComponent_get_name(component));
+  for_each_symbol(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL, [&](node_ptr symbol) {
+    node_ptr name = t2h_no_nil(self, symbol);
+    if (TeskComponent_is_symbol_define(component, symbol)) {
+      HrcNode_add_define(
+          module,
+          t2h_pair(self, name, t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
+    } else if (TeskComponent_is_symbol_array_var_element(component, symbol)) {
+      return;
+    } else if (TeskComponent_is_input_symbol(component, symbol)) {
+      HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
+    } else if (TeskEvent_is_symbol_event(component, symbol)) {
+      HrcNode_add_input_variable(module, t2h_pair(self, name, boolean_type(self)));
+    } else {
+      HrcNode_add_state_variable(module,
+                                 t2h_pair(self, name, symbol_type_node(self, component, symbol)));
+    }
+  });
+  add_named_properties(module, TeskComponent_get_ltlspec_list(component));
+  add_named_properties(module, TeskComponent_get_ltlspec_ref_list(component));
+  Olist_ptr contracts = TeskComponent_get_contract_list(component);
+  for (Oiter it = Olist_first(contracts); self->process_contracts && !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
+    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_assumption(contract));
+    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_guarantee(contract));
+    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_norm_guarantee(contract));
+  }
+  for (Oiter it = Olist_first(contracts); self->process_norm_guarantee && !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_norm_guarantee(
+                                              static_cast<TeskContract_ptr>(Oiter_element(it))));
+  }
+  return module;
+}
+
+void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
+  if (!TeskComponent_has_behaviour(component)) return;
+  for_each_symbol(component, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES, [&](node_ptr symbol) {
+    HrcNode_add_define(
+        module, t2h_pair(self, t2h_no_nil(self, symbol),
+                         t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
+  });
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+  for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_state_variable(module, t2h_pair(self, car(pair), cdr(pair)));
+  }
+  for (Oiter it = HrcNode_get_init_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    HrcNode_add_init_expr(module, static_cast<node_ptr>(Oiter_element(it)));
+  }
+  for (Oiter it = HrcNode_get_trans_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    HrcNode_add_trans_expr(module, static_cast<node_ptr>(Oiter_element(it)));
+  }
+  for (Oiter it = HrcNode_get_invar_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    HrcNode_add_invar_expr(module, static_cast<node_ptr>(Oiter_element(it)));
+  }
+  for (Oiter it = HrcNode_get_justice_exprs_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    HrcNode_add_justice_expr(module, static_cast<node_ptr>(Oiter_element(it)));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Interface
+
+Tesk2Hrc_ptr Tesk2Hrc_create(TeskSpec_ptr spec, node_ptr component_name) {
+  Tesk2Hrc_ptr self = new Tesk2Hrc_TAG();
+  object_init(OBJECT(self));
+  OBJECT(self)->finalize = tesk2hrc_finalize;
+  self->spec = spec;
+  self->component2impl = nullptr;
+  self->component_name = component_name != TESK2HRC_SYSTEM_COMPONENT
+                             ? component_name
+                             : TeskComponent_get_name(TeskSpec_get_system(spec));
+  self->hrc_node = nullptr;
+  self->process_contracts = false;
+  self->process_norm_guarantee = false;
+  return self;
+}
+
+void Tesk2Hrc_destroy(Tesk2Hrc_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+void Tesk2Hrc_set_process_contracts(Tesk2Hrc_ptr self) {
+  self->process_contracts = true;
+}
+void Tesk2Hrc_unset_process_contracts(Tesk2Hrc_ptr self) {
+  self->process_contracts = false;
+}
+bool Tesk2Hrc_is_process_contracts(const Tesk2Hrc_ptr self) {
+  return self->process_contracts;
+}
+void Tesk2Hrc_set_process_norm_guarantee(Tesk2Hrc_ptr self) {
+  self->process_norm_guarantee = true;
+}
+
+void Tesk2Hrc_set_component2impl_file(Tesk2Hrc_ptr self, hash_ptr map) {
+  if (self->component2impl != nullptr && self->component2impl != map) {
+    free_assoc(self->component2impl);
+  }
+  self->component2impl = map;
+}
+
+hash_ptr Tesk2Hrc_get_component2impl_file(const Tesk2Hrc_ptr self) {
+  return self->component2impl;
+}
+
+HrcNode_ptr Tesk2Hrc_build_refinement_problem_hrc(Tesk2Hrc_ptr self) {
+  tesk2hrc_check_prerequisites(self);
+  TeskComponent_ptr component = target(self);
+  HrcNode_ptr module = tesk2hrc_component2hrc(self, component);
+  try {
+    if (!TeskComponent_is_leaf(component)) {
+      for (Oiter it = Olist_first(TeskComponent_get_sub_list(component)); !Oiter_is_end(it);
+           it = Oiter_next(it)) {
+        node_ptr sub = static_cast<node_ptr>(Oiter_element(it));
+        TeskComponent_ptr type = TeskSpec_get_subcomponent(self->spec, component, car(sub));
+        HrcNode_ptr child = HrcNode_copy(t2h_built_node(self, type, tesk2hrc_component2hrc));
+        HrcNode_link_nodes(module, child);
+        HrcNode_set_instance_name(child, t2h_no_nil(self, car(sub)));
+      }
+      t2h_process_behaviour(self, component, module);
+      t2h_process_define(self, component, module);
+    }
+    return keep_product(self, tesk2hrc_embed_into_empty_env(self, module));
+  } catch (...) {
+    HrcNode_destroy_recur(HrcNode_get_root(module));
+    throw;
+  }
+}
+
+HrcNode_ptr Tesk2Hrc_build_interface_problem_hrc(Tesk2Hrc_ptr self) {
+  tesk2hrc_check_prerequisites(self);
+  HrcNode_ptr module = tesk2hrc_component2hrc(self, target(self));
+  return keep_product(self, tesk2hrc_embed_into_empty_env(self, module));
+}
+
+HrcNode_ptr Tesk2Hrc_do(Tesk2Hrc_ptr self) {
+  tesk2hrc_check_prerequisites(self);
+  return keep_product(self, system_root(self));
+}
+
+HrcNode_ptr Tesk2Hrc_get_hrc_node(Tesk2Hrc_ptr self) {
+  checked_or_fail(self,
+                  "the computation of the implementation(s) cannot be performed until the warnings "
+                  "are resolved\n",
+                  old_format(self));
+  HrcNode_ptr root = system_root(self);
+  if (self->hrc_node != nullptr) HrcNode_destroy_recur(self->hrc_node);
+  self->hrc_node = root;
+  HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(root));
+  return placed;
+}
+
+int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
+  if (self->hrc_node == nullptr) return 1;
+  KorvuEnv_ptr env = t2h_env(self);
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_DISCRETE) {
+    // Timed and hybrid models are written by their own layers' dumpers.
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: only discrete-time models can be written in this version\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(self->hrc_node));
+  HrcDumper_ptr dumper = HrcDumperSmv_create(env, out);
+  Hrc_DumpModel(placed, dumper);
+  HrcDumper_destroy(dumper);
+  HrcNode_destroy_recur(placed);
+  return 0;
+}

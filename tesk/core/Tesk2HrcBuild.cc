@@ -1,0 +1,649 @@
+// The steps of the translator beyond a component's interface module: the
+// connections of a composite module, LTL formulas turned into tableau
+// constraints, the recursive builder of the system hierarchy and the
+// stuttering of asynchronous compositions.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "tesk/core/Tesk2Hrc_private.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+namespace {
+
+// Every operator class but the temporal ones.
+constexpr int kTemporalFree = 223;
+
+ExprMgr_ptr exprs(Tesk2Hrc_ptr self) {
+  return tesk_exprs(t2h_env(self));
+}
+
+node_ptr mk(Tesk2Hrc_ptr self, int kind, node_ptr left, node_ptr right = nullptr) {
+  return NodeMgr_find_node(t2h_nmgr(self), kind, left, right);
+}
+
+node_ptr stutter(Tesk2Hrc_ptr self) {
+  return t2h_no_nil(self, TeskComponent_get_stutter_var(TeskSpec_get_system(self->spec)));
+}
+
+node_ptr in_context(Tesk2Hrc_ptr self, node_ptr context, node_ptr name) {
+  return mk(self, DOT, context, name);
+}
+
+node_ptr normalized(Tesk2Hrc_ptr self, node_ptr n) {
+  return tesk_normalize(t2h_env(self), n);
+}
+
+void log3(Tesk2Hrc_ptr self, const char* tag, const char* fmt, node_ptr a = nullptr) {
+  KorvuEnv_ptr env = t2h_env(self);
+  Logger_ptr logger = tesk_logger(env);
+  Logger_vnlog(logger, tesk_printer(env), node_env_options(env), 3, "%s: ", tag);
+  Logger_vnlog(logger, tesk_printer(env), node_env_options(env), 3, fmt, a);
+}
+
+node_ptr* find_actual(Tesk2Hrc_ptr self, node_ptr instance, node_ptr formal) {
+  const std::pair<node_ptr, node_ptr> key{normalized(self, instance), normalized(self, formal)};
+  for (auto& entry : self->formal2actual) {
+    if (entry.first == key) return &entry.second;
+  }
+  return nullptr;
+}
+
+void set_actual(Tesk2Hrc_ptr self, node_ptr instance, node_ptr formal, node_ptr actual) {
+  node_ptr* slot = find_actual(self, instance, formal);
+  if (slot != nullptr) {
+    *slot = actual;
+    return;
+  }
+  self->formal2actual.push_back({{normalized(self, instance), normalized(self, formal)}, actual});
+}
+
+Tesk2HrcArray* find_array(Tesk2Hrc_ptr self, node_ptr owner, node_ptr name) {
+  owner = normalized(self, owner);
+  name = normalized(self, name);
+  for (Tesk2HrcArray& a : self->array2arraydefine) {
+    if (a.owner == owner && a.name == name) return &a;
+  }
+  return nullptr;
+}
+
+int number_of(node_ptr n) {
+  return static_cast<int>(node_get_int(n));
+}
+
+// Stores an element a[k] connected to expr. Element k goes to slot
+// k - lower, so that an array whose lower bound is above 0 gets no free
+// variables for elements it does not have.
+void t2h_array2arraydefine_insert(Tesk2Hrc_ptr self, node_ptr owner, node_ptr element,
+                                  node_ptr expr, int lower, int upper) {
+  node_ptr name = car(element);
+  Tesk2HrcArray* array = find_array(self, owner, name);
+  if (array == nullptr) {
+    self->array2arraydefine.push_back(
+        {normalized(self, owner), normalized(self, name), lower,
+         std::vector<node_ptr>(static_cast<size_t>(upper - lower + 1), nullptr)});
+    array = &self->array2arraydefine.back();
+  }
+  const int slot = number_of(cdr(element)) - array->lower;
+  if (slot < 0) return;
+  if (static_cast<size_t>(slot) >= array->slots.size()) array->slots.resize(slot + 1, nullptr);
+  array->slots[slot] = expr;
+}
+
+// The type node of a symbol of the component: its declared type for a
+// function, the symbol table's type otherwise.
+node_ptr type_of(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
+  return SymbType_to_node(TeskComponent_get_symbol_type(component, name), t2h_nmgr(self));
+}
+
+// A free variable standing for a port of component, declared in module.
+void t2h_declare_dangling_variable(Tesk2Hrc_ptr self, HrcNode_ptr module,
+                                   TeskComponent_ptr component, node_ptr port, node_ptr name) {
+  if (TeskEvent_is_symbol_event(component, port)) {
+    HrcNode_add_input_variable(module, t2h_pair(self, name, mk(self, BOOLEAN, nullptr, nullptr)));
+  } else if (!TeskComponent_is_symbol_parameter(component, port)) {
+    HrcNode_add_state_variable(module, t2h_pair(self, name, type_of(self, component, port)));
+  } else if (TeskComponent_is_symbol_function(component, port)) {
+    HrcNode_add_frozen_function(module, t2h_pair(self, name, type_of(self, component, port)));
+  } else {
+    HrcNode_add_frozen_variable(module, t2h_pair(self, name, type_of(self, component, port)));
+  }
+}
+
+// The free variable for an unconnected input (or input element) of the
+// child module: the port in the context "_" followed by the instance name.
+node_ptr t2h_process_dangling_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                         HrcNode_ptr module, HrcNode_ptr child, node_ptr formal) {
+  node_ptr instance = HrcNode_get_instance_name(child);
+  node_ptr context = t2h_atom(self, "_" + t2h_sprint(self, instance));
+  node_ptr name = node_get_type(formal) == ARRAY
+                      ? mk(self, ARRAY, in_context(self, context, car(formal)), cdr(formal))
+                      : in_context(self, context, formal);
+  t2h_declare_dangling_variable(self, module, component, formal, name);
+  if (node_get_type(formal) != ARRAY) set_actual(self, instance, formal, name);
+  return name;
+}
+
+void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                                HrcNode_ptr module, node_ptr target,
+                                                node_ptr expr) {
+  const bool element = node_get_type(target) == ARRAY;
+  node_ptr port = element ? car(target) : target;
+  node_ptr instance = car(port);
+  node_ptr formal = cdr(port);
+  HrcNode_ptr child = HrcNode_find_hrc_node_by_instance_name(module, instance);
+  Set_t constants = Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
+  if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
+      node_get_type(expr) != FALSE) {
+    Olist_ptr list = Olist_create();
+    bool present = false;
+    for (Oiter it = HrcNode_get_constants_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
+      Olist_append(list, Oiter_element(it));
+      present = present || Oiter_element(it) == expr;
+    }
+    if (!present) Olist_append(list, expr);
+    HrcNode_replace_constants(child, list);
+  }
+  Set_ReleaseSet(constants);
+  if (element) {
+    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+    t2h_array2arraydefine_insert(self, instance, mk(self, ARRAY, formal, cdr(target)), expr,
+                                 TeskComponent_get_array_var_lower_bound(type, formal),
+                                 TeskComponent_get_array_var_upper_bound(type, formal));
+  } else {
+    set_actual(self, instance, formal, expr);
+  }
+  t2h_debug(self, "%s", "Stored parameter:");
+  t2h_debug(self, "formal %N", formal);
+  t2h_debug(self, "actual %N", expr);
+}
+
+// The list of an array's elements, in slot order, with free variables for
+// the slots nobody connected.
+node_ptr array_elements(Tesk2Hrc_ptr self, const Tesk2HrcArray& array,
+                        const std::function<node_ptr(node_ptr element)>& free_var) {
+  node_ptr list = nullptr;
+  for (int s = static_cast<int>(array.slots.size()) - 1; s >= 0; --s) {
+    node_ptr e = array.slots[s];
+    if (e == nullptr) {
+      e = free_var(
+          mk(self, ARRAY, array.name, mk(self, NUMBER, NODE_FROM_INT(array.lower + s), nullptr)));
+    }
+    list = mk(self, CONS, e, list);
+  }
+  return mk(self, ARRAY_DEF, list);
+}
+
+void connect_children(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    node_ptr instance = HrcNode_get_instance_name(child);
+    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+    for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr formal = car(static_cast<node_ptr>(Oiter_element(it)));
+      node_ptr actual = nullptr;
+      if (node_ptr* bound = find_actual(self, instance, formal)) {
+        actual = *bound;
+      } else if (Tesk2HrcArray* array = find_array(self, instance, formal)) {
+        node_ptr body = array_elements(self, *array, [&](node_ptr element) {
+          return t2h_process_dangling_connection(self, type, module, child, element);
+        });
+        actual = in_context(self, t2h_atom(self, "__" + t2h_sprint(self, instance)), formal);
+        HrcNode_add_array_define(module, t2h_pair(self, actual, body));
+      } else {
+        actual = t2h_process_dangling_connection(self, type, module, child, formal);
+      }
+      HrcNode_add_actual_parameter(child, t2h_pair(self, actual, nullptr));
+    }
+  }
+}
+
+void define_own_arrays(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
+  node_ptr owner = normalized(self, HrcNode_get_name(module));
+  for (const Tesk2HrcArray& array : self->array2arraydefine) {
+    if (array.owner != owner) continue;
+    node_ptr body = array_elements(self, array, [&](node_ptr element) {
+      node_ptr name = t2h_atom(self, "_" + t2h_sprint(self, element));
+      HrcNode_add_state_variable(module, t2h_pair(self, name, type_of(self, component, element)));
+      return name;
+    });
+    t2h_remove_var(self, module, array.name);
+    HrcNode_add_array_define(module, t2h_pair(self, array.name, body));
+  }
+}
+
+bool is_symbol(node_ptr e) {
+  return e != nullptr &&
+         (node_get_type(e) == ATOM || node_get_type(e) == DOT || node_get_type(e) == ARRAY);
+}
+
+node_ptr t2h_ltl2smv(SymbTable_ptr st, unsigned id, node_ptr formula) {
+  const Ltl2SmvNames names = {"TESK_", nullptr, nullptr};
+  return ltl2smv_core_extended(st, id, formula, &names, LTL2SMV_FLAG_MEMSHARING, nullptr);
+}
+
+// A formal parameter of the module declared in the scratch table, as the
+// component types it.
+void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
+                    TeskComponent_ptr component, node_ptr formal) {
+  KorvuEnv_ptr env = t2h_env(self);
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  node_ptr type = formal == stutter(self) ? Hreltl_find_event_type(nmgr)
+                                          : TeskComponent_get_var_type(component, formal);
+  if (type == nullptr) return;
+  if (node_get_type(type) == NFUNCTION_TYPE) {
+    Compile_DeclareFunction(
+        st, layer, formal, Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr, FUN);
+  } else if (type == Hreltl_find_event_type(nmgr)) {
+    Compile_DeclareVariable(st, layer, formal, SymbTablePkg_boolean_type(env), nullptr, IVAR);
+  } else if (node_get_type(type) == CONTINUOUS) {
+    // Continuous ports have no discrete encoding: a request, not a fault.
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the continuous port %N of component %N cannot be "
+                                  "translated in a discrete model\n",
+                                  formal, TeskComponent_get_name(component));
+  } else {
+    Compile_DeclareVariable(
+        st, layer, formal, Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr, VAR);
+  }
+}
+
+// The scratch work of a formula constraint, released on every path.
+struct FormulaScratch {
+  KorvuEnv_ptr env;
+  SymbTable_ptr st = nullptr;
+  HrcFlattener_ptr flattener = nullptr;
+  FlatHierarchy_ptr fh = nullptr;
+  SymbTable_ptr saved = nullptr;
+  bool installed = false;
+  ~FormulaScratch() {
+    if (installed) {
+      KorvuEnv_remove_value(env, ENV_SYMB_TABLE);
+      if (saved != nullptr) KorvuEnv_set_value(env, ENV_SYMB_TABLE, saved);
+    }
+    if (flattener != nullptr) HrcFlattener_destroy(flattener);
+    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    CompileFlatten_quit_flattener(env);
+    if (st != nullptr) TeskSymbTable_destroy(st);
+  }
+};
+
+void add_flat_constraints(Tesk2Hrc_ptr self, HrcNode_ptr module, FlatHierarchy_ptr fh) {
+  node_ptr init = FlatHierarchy_get_init(fh);
+  node_ptr trans = FlatHierarchy_get_trans(fh);
+  node_ptr invar = FlatHierarchy_get_invar(fh);
+  if (init != nullptr) HrcNode_add_init_expr(module, t2h_no_nil(self, init));
+  if (trans != nullptr) HrcNode_add_trans_expr(module, t2h_no_nil(self, trans));
+  if (invar != nullptr) HrcNode_add_invar_expr(module, t2h_no_nil(self, invar));
+  node_ptr compassion = FlatHierarchy_get_compassion(fh);
+  if (compassion != nullptr) HrcNode_add_compassion_expr(module, t2h_no_nil(self, compassion));
+  for (node_ptr j = FlatHierarchy_get_justice(fh); j != nullptr; j = cdr(j)) {
+    HrcNode_add_justice_expr(module, t2h_no_nil(self, car(j)));
+  }
+}
+
+void add_layer_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st,
+                       SymbLayer_ptr layer) {
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_ALL); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    node_ptr symbol = SymbLayer_iter_get_symbol(layer, &iter);
+    node_ptr name = t2h_no_nil(self, symbol);
+    if (SymbTable_is_symbol_constant(st, symbol)) {
+      HrcNode_add_constants(module, mk(self, CONS, name, nullptr));
+    } else if (SymbTable_is_symbol_define(st, symbol)) {
+      HrcNode_add_define(
+          module, t2h_pair(self, name, t2h_no_nil(self, SymbTable_get_define_body(st, symbol))));
+    } else if (SymbTable_is_symbol_var(st, symbol)) {
+      node_ptr type = SymbType_to_node(SymbTable_get_var_type(st, symbol), nmgr);
+      node_ptr pair = t2h_pair(self, name, type);
+      if (SymbTable_is_symbol_state_var(st, symbol)) {
+        HrcNode_add_state_variable(module, pair);
+      } else if (SymbTable_is_symbol_input_var(st, symbol)) {
+        HrcNode_add_input_variable(module, pair);
+      } else {
+        HrcNode_add_frozen_variable(module, pair);
+      }
+    } else {
+      UTIL_REACHED_INVALID_CODE();
+    }
+  }
+}
+
+}  // namespace
+
+// The module's behaviours restricted to those satisfying the LTL formula:
+// its tableau's variables and constraints join the module.
+void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formula) {
+  static const char* const kName = "tesk2hrc_formula2smv";
+  KorvuEnv_ptr env = t2h_env(self);
+  t2h_debug(self, "\nEntering %s over module %N and formula %N", kName, HrcNode_get_name(module),
+            formula);
+  FormulaScratch s{env};
+  s.st = TeskSymbTable_create(env);
+  SymbLayer_ptr fresh = SymbTable_create_layer(s.st, nullptr, SYMB_LAYER_POS_BOTTOM);
+  SymbTable_layer_add_to_class(s.st, SymbLayer_get_name(fresh), ARTIFACTS_LAYERS_CLASS);
+  SymbLayer_ptr own = SymbTable_create_layer(s.st, kName, SYMB_LAYER_POS_BOTTOM);
+  SymbTable_layer_add_to_class(s.st, kName, ARTIFACTS_LAYERS_CLASS);
+  TeskComponent_ptr component = tesk2hrc_hrc_to_tesk_component(self, module);
+  s.flattener = HrcFlattener_create(env, module, s.st, own);
+  HrcFlattener_allow_symb_table_update(s.flattener);
+  HrcFlattener_populate_symbol_table(s.flattener);
+  for (Oiter it = HrcNode_get_formal_parameters_iter(module); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    declare_formal(self, s.st, own, component, car(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  CompileFlatten_init_flattener(env);
+  node_ptr flat = Compile_FlattenSexp(s.st, formula, nullptr);
+  s.fh = FlatHierarchy_create(s.st);
+  MasterWffRewriter_ptr rewriter = MasterWffRewriter_create(env);
+  Pair_ptr rewritten = nullptr;
+  try {
+    rewritten = MasterWffRewriter_rewrite_formula(rewriter, s.st, WFF_REWRITE_METHOD_STANDARD,
+                                                  WFF_REWRITER_REWRITE_INPUT_NEXT, fresh, s.fh,
+                                                  flat, LTLSPEC, false, false);
+  } catch (...) {
+    MasterWffRewriter_destroy(rewriter);
+    throw;
+  }
+  MasterWffRewriter_destroy(rewriter);
+  node_ptr spec = static_cast<node_ptr>(Pair_get_first(rewritten));
+  Pair_destroy(rewritten);
+  s.saved = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, ENV_SYMB_TABLE));
+  KorvuEnv_set_value(env, ENV_SYMB_TABLE, s.st);
+  s.installed = true;
+  Ltl_spec_to_hierarchy(env, spec, nullptr, t2h_ltl2smv, fresh, s.fh);
+  if (opt_verbose_level_gt(node_env_options(env), 4)) {
+    Compile_WriteFlattenModel(env, StreamMgr_get_error_stream(node_env_streams(env)), s.st,
+                              SymbTable_get_class_layer_names(s.st, ARTIFACTS_LAYERS_CLASS),
+                              "MODULE main", s.fh, false);
+  }
+  add_flat_constraints(self, module, s.fh);
+  add_layer_symbols(self, module, s.st, fresh);
+  t2h_debug(self, "Exiting %s\n", kName);
+}
+
+void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
+  static const char* const kName = "t2h_process_define";
+  KorvuEnv_ptr env = t2h_env(self);
+  TeskSpec_ptr spec = self->spec;
+  t2h_debug(self, "\nEntering %s", kName);
+  t2h_debug(self, "over module %N", HrcNode_get_name(module));
+  std::vector<node_ptr> constraints;
+  for (Oiter it = Olist_first(TeskComponent_get_connection_list(component)); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr connection = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr target = car(connection);
+    node_ptr expr = cdr(connection);
+    t2h_debug(self, "Considering define %N", connection);
+    const bool input = TeskSpec_is_input_port(spec, component, target);
+    const bool output = TeskSpec_is_output_port(spec, component, target);
+    const bool expr_port = is_symbol(expr) && TeskComponent_is_symbol_port(component, expr);
+    const bool expr_input = expr_port && TeskSpec_is_input_port(spec, component, expr);
+    const bool expr_output = expr_port && TeskSpec_is_output_port(spec, component, expr);
+    const bool temporal_free = Hreltl_isCorrectExp(expr, kTemporalFree);
+    node_ptr plain_target = t2h_no_nil(self, target);
+    node_ptr plain_expr = t2h_no_nil(self, expr);
+    if (input && (expr_input || (temporal_free && !expr_output))) {
+      t2h_debug(self, "case (input,input) or (input, expression)");
+      t2h_process_connection_as_formal_parameter(self, component, module, plain_target, plain_expr);
+    } else if (input && expr_output) {
+      t2h_debug(self, "case ((subcomp) input, (subcomp) output | expression)");
+      t2h_process_connection_as_formal_parameter(self, component, module, plain_target, plain_expr);
+    } else if (output && ((expr_output && TeskComponent_is_subcomponent_symbol(component, expr)) ||
+                          temporal_free)) {
+      if (node_get_type(plain_target) == ARRAY) {
+        node_ptr array = car(target);
+        t2h_array2arraydefine_insert(self, HrcNode_get_name(module), plain_target, plain_expr,
+                                     TeskComponent_get_array_var_lower_bound(component, array),
+                                     TeskComponent_get_array_var_upper_bound(component, array));
+      } else {
+        t2h_debug(self, "case (ATOM,expr)");
+        t2h_remove_var(self, module, plain_target);
+        HrcNode_add_define(module, t2h_pair(self, plain_target, plain_expr));
+        t2h_debug(self, "Added define %N", plain_target);
+      }
+    } else {
+      t2h_debug(self, "case LTL2SMV");
+      if (std::find(constraints.begin(), constraints.end(), connection) == constraints.end()) {
+        constraints.push_back(connection);
+      }
+    }
+  }
+  connect_children(self, module);
+  define_own_arrays(self, component, module);
+  self->formal2actual.clear();
+  self->array2arraydefine.clear();
+  for (node_ptr connection : constraints) {
+    node_ptr iff = ExprMgr_iff(tesk_exprs(env), t2h_no_nil(self, car(connection)),
+                               t2h_no_nil(self, cdr(connection)));
+    tesk2hrc_formula2smv(self, module, mk(self, G, iff));
+  }
+  t2h_debug(self, "Exiting %s\n", kName);
+}
+
+// ---------------------------------------------------------------------------
+// Stuttering of asynchronous compositions
+
+namespace {
+
+// While the child stutters it keeps its state, emits no event and its
+// transitions do not apply.
+void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type) {
+  static const char* const kTag = "t2h_apply_stuttering_to_trans";
+  KorvuEnv_ptr env = t2h_env(self);
+  ExprMgr_ptr em = exprs(self);
+  node_ptr st = stutter(self);
+  if (TeskComponent_is_leaf(type) && !Slist_is_empty(HrcNode_get_child_hrc_nodes(child))) {
+    Tesk_warning_or_error_message(
+        env, 1,
+        "Warning: an input SMV implementation has nested modules.\nThe system implementation "
+        "will NOT be correct because the frame condition has\nnot been applied to the language "
+        "of the sub modules.\n");
+  }
+  const bool listing = opt_verbose_level_gt(node_env_options(env), 2);
+  Olist_ptr trans = Olist_create();
+  if (listing) log3(self, kTag, "Input trans:\n");
+  for (Oiter it = HrcNode_get_trans_exprs_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr t = static_cast<node_ptr>(Oiter_element(it));
+    if (listing) log3(self, kTag, "%N\n", t);
+    Olist_append(trans, ExprMgr_implies(em, ExprMgr_not(em, st), t));
+  }
+  node_ptr frame = ExprMgr_true(em);
+  for (Oiter it = HrcNode_get_state_variables_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr v = car(static_cast<node_ptr>(Oiter_element(it)));
+    frame = ExprMgr_and(em, frame, mk(self, EQUAL, mk(self, NEXT, v), v));
+  }
+  for (Oiter it = HrcNode_get_input_variables_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    if (node_get_type(cdr(pair)) != BOOLEAN || car(pair) == st) continue;
+    frame = ExprMgr_and(em, frame, ExprMgr_not(em, car(pair)));
+  }
+  for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr p = car(static_cast<node_ptr>(Oiter_element(it)));
+    if (p == st || !TeskEvent_is_symbol_event(type, p)) continue;
+    frame = ExprMgr_and(em, frame, ExprMgr_not(em, p));
+  }
+  node_ptr framed = ExprMgr_implies(em, st, frame);
+  if (!ExprMgr_is_true(em, framed)) {
+    log3(self, "t2h_compute_frame_condition", "Frame condition:\n%N\n", frame);
+    Olist_append(trans, framed);
+  }
+  if (listing) {
+    log3(self, kTag, "Output trans:\n");
+    OLIST_FOREACH(trans, it) log3(self, kTag, "%N\n", static_cast<node_ptr>(Oiter_element(it)));
+  }
+  HrcNode_replace_trans_exprs(child, trans);
+  Olist_ptr assigns = Olist_create();
+  if (listing) log3(self, kTag, "Input next assign:\n");
+  for (Oiter it = HrcNode_get_next_assign_exprs_iter(child); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr a = static_cast<node_ptr>(Oiter_element(it));
+    if (listing) log3(self, kTag, "%N\n", a);
+    Olist_append(assigns,
+                 t2h_pair(self, car(a), mk(self, IFTHENELSE, mk(self, COLON, st, car(a)), cdr(a))));
+  }
+  if (listing) {
+    log3(self, kTag, "Output next assign:\n");
+    OLIST_FOREACH(assigns, it) log3(self, kTag, "%N\n", static_cast<node_ptr>(Oiter_element(it)));
+  }
+  HrcNode_replace_next_assign_exprs(child, assigns);
+}
+
+std::vector<node_ptr> instances(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  std::vector<node_ptr> result;
+  for (Oiter it = Olist_first(TeskComponent_get_sub_list(component)); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    result.push_back(t2h_no_nil(self, car(static_cast<node_ptr>(Oiter_element(it)))));
+  }
+  return result;
+}
+
+void t2h_one_subcomponent_must_not_stutter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                           HrcNode_ptr module, bool conditional) {
+  ExprMgr_ptr em = exprs(self);
+  node_ptr some = ExprMgr_false(em);
+  for (node_ptr i : instances(self, component)) {
+    some = ExprMgr_or(em, some, ExprMgr_not(em, in_context(self, i, stutter(self))));
+  }
+  if (!TeskSpec_is_component_system(self->spec, component) && conditional) {
+    some = ExprMgr_implies(em, ExprMgr_not(em, stutter(self)), some);
+  }
+  log3(self, "t2h_one_subcomponent_must_not_stutter", "One sub-component must not stutter:\n%N\n",
+       some);
+  HrcNode_add_trans_expr(module, some);
+}
+
+void t2h_add_fairness_on_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                    HrcNode_ptr module) {
+  if (!tesk_bool_option(t2h_env(self), TESK_ASYNC_FAIRNESS) || !TeskComponent_is_async(component) ||
+      TeskComponent_is_leaf(component)) {
+    return;
+  }
+  for (node_ptr i : instances(self, component)) {
+    HrcNode_add_justice_expr(module, ExprMgr_not(exprs(self), in_context(self, i, stutter(self))));
+  }
+}
+
+}  // namespace
+
+HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = t2h_env(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 0);
+  auto say = [&](const char* fmt, node_ptr a = nullptr, node_ptr b = nullptr) {
+    if (verbose) StreamMgr_nprint_error(streams, tesk_printer(env), fmt, a, b);
+  };
+  StreamMgr_inc_indent_size(streams);
+  HrcNode_ptr module = nullptr;
+  try {
+    say("Considering component %N\n", TeskComponent_get_name(component));
+    if (TeskComponent_is_leaf(component)) {
+      say("It is a leaf\n");
+      // Implementations of leaves are read by the implementation commands;
+      // the checks here work on the leaves' interfaces.
+      module = tesk2hrc_component2hrc(self, component);
+      StreamMgr_dec_indent_size(streams);
+      return module;
+    }
+    module = tesk2hrc_component2hrc(self, component);
+    for (Oiter it = Olist_first(TeskComponent_get_sub_list(component)); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr sub = static_cast<node_ptr>(Oiter_element(it));
+      TeskComponent_ptr type = TeskSpec_get_subcomponent(self->spec, component, car(sub));
+      say("Considering subcomponent instance %N of type %N\n", car(sub), cdr(sub));
+      const bool known = self->built_nodes.count(type) != 0;
+      say(known ? "It is already visited, get it and copy it\n" : "It is new\n");
+      HrcNode_ptr child = HrcNode_recursive_copy(t2h_built_node(self, type, t2h_tesk2hrcnode_rec));
+      HrcNode_link_nodes(module, child);
+      HrcNode_set_instance_name(child, t2h_no_nil(self, car(sub)));
+    }
+    log3(self, "t2h_tesk2hrcnode_rec", "Instantiang %N and its children\n",
+         TeskComponent_get_name(component));
+    const bool async = TeskComponent_is_async(component);
+    node_ptr st = stutter(self);
+    if (async) {
+      log3(self, "t2h_declare_stutter_var_in_children",
+           "Adding the stutter variable in the leaf children of\n%N\n",
+           TeskComponent_get_name(component));
+      for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+           c = Siter_next(c)) {
+        HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+        if (HrcNode_is_leaf(child) && HrcNode_find_formal_parameter(child, st) == nullptr) {
+          HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
+        }
+      }
+      log3(self, "t2h_declare_stutter_var_in_children", "END\n");
+    }
+    t2h_process_behaviour(self, component, module);
+    t2h_process_define(self, component, module);
+    node_ptr constraint = TeskComponent_get_constraint(component);
+    if (!ExprMgr_is_true(exprs(self), constraint)) {
+      if (async && !TeskSpec_is_component_system(self->spec, component)) {
+        constraint = TeskAsync_rewrite_with_stuttering(component, constraint);
+      }
+      tesk2hrc_formula2smv(self, module, t2h_no_nil(self, constraint));
+    }
+    for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+         c = Siter_next(c)) {
+      HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+      TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+      if (async) t2h_apply_stuttering_to_trans(self, child, type);
+      if (!TeskComponent_is_async(type) || !TeskComponent_is_refined(type)) continue;
+      t2h_one_subcomponent_must_not_stutter(self, type, child, async);
+      if (async && !TeskComponent_is_leaf(type)) {
+        ExprMgr_ptr em = exprs(self);
+        node_ptr all = ExprMgr_true(em);
+        for (node_ptr i : instances(self, type)) {
+          all = ExprMgr_and(em, all, in_context(self, i, st));
+        }
+        node_ptr blocking = ExprMgr_implies(em, st, all);
+        log3(self, "t2h_block_children_when_stuttering", "Blocking constraint:\n%N\n", blocking);
+        HrcNode_add_trans_expr(child, blocking);
+      }
+      t2h_add_fairness_on_stuttering(self, type, child);
+    }
+    if (TeskSpec_is_component_system(self->spec, component) && async &&
+        TeskComponent_is_refined(component)) {
+      t2h_one_subcomponent_must_not_stutter(self, component, module, false);
+      t2h_add_fairness_on_stuttering(self, component, module);
+    }
+  } catch (...) {
+    StreamMgr_dec_indent_size(streams);
+    if (module != nullptr) HrcNode_destroy_recur(module);
+    throw;
+  }
+  StreamMgr_dec_indent_size(streams);
+  return module;
+}

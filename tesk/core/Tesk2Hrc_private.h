@@ -1,0 +1,68 @@
+// The translator's record and the steps its two halves share: the modules
+// of single components (Tesk2Hrc.cc) and the connections, formula
+// constraints, recursive builder and stuttering (Tesk2HrcBuild.cc).
+#ifndef TESK_CORE_TESK2HRC_PRIVATE_H
+#define TESK_CORE_TESK2HRC_PRIVATE_H
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "korvu/core/utils/object_private.h"
+#include "tesk/core/Tesk2Hrc.h"
+
+// An array input of a subcomponent instance (or an array output of the
+// module itself) connected element by element: slot i holds the element of
+// index lower + i, null when it is not connected.
+struct Tesk2HrcArray {
+  node_ptr owner;
+  node_ptr name;
+  int lower;
+  std::vector<node_ptr> slots;
+};
+
+struct Tesk2Hrc_TAG {
+  Object_TAG parent;
+  TeskSpec_ptr spec;
+  // The module built for each component type: a type instantiated several
+  // times is translated once per translator. Owned.
+  std::unordered_map<TeskComponent_ptr, HrcNode_ptr> built_nodes;
+  hash_ptr component2impl;  // owned, or null
+  node_ptr component_name;
+  HrcNode_ptr hrc_node;  // the last product, owned
+  // Filled and emptied while one composite module is connected: the actual
+  // parameter of (instance, formal parameter), both normalized, and the
+  // arrays connected element by element, in the order they were met.
+  std::vector<std::pair<std::pair<node_ptr, node_ptr>, node_ptr>> formal2actual;
+  std::vector<Tesk2HrcArray> array2arraydefine;
+  bool process_contracts;
+  bool process_norm_guarantee;
+};
+
+KorvuEnv_ptr t2h_env(const Tesk2Hrc_ptr self);
+NodeMgr_ptr t2h_nmgr(const Tesk2Hrc_ptr self);
+// A new module of the kind the time domain asks for, named name.
+HrcNode_ptr t2h_new_module(Tesk2Hrc_ptr self, node_ptr name);
+node_ptr t2h_atom(Tesk2Hrc_ptr self, const std::string& text);
+std::string t2h_sprint(Tesk2Hrc_ptr self, node_ptr n);
+node_ptr t2h_no_nil(Tesk2Hrc_ptr self, node_ptr expr);
+node_ptr t2h_pair(Tesk2Hrc_ptr self, node_ptr left, node_ptr right);
+// Debug lines, written only above verbosity 4.
+void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...);
+
+HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component);
+void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module);
+// The component of a module: "main" is the system component.
+TeskComponent_ptr tesk2hrc_hrc_to_tesk_component(Tesk2Hrc_ptr self, HrcNode_ptr module);
+// Removes the variable of that name from the module (state, else input,
+// else frozen); false when it has none.
+bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name);
+// The module of a subcomponent type, built once per translator.
+HrcNode_ptr t2h_built_node(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                           HrcNode_ptr (*build)(Tesk2Hrc_ptr, TeskComponent_ptr));
+
+void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module);
+void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formula);
+HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component);
+
+#endif

@@ -1,0 +1,219 @@
+#include "tesk/core/TeskConsistency.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskSpecProps.h"
+#include "tesk/core/TeskSpecTraces.h"
+#include "tesk/core/prop/TeskProp.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/teskSat.h"
+
+namespace {
+
+TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+
+// Makes the plugin that prints nothing the default while it lives, so that
+// no witness is printed.
+struct QuietTraces {
+  TraceMgr_ptr traces;
+  int saved;
+  explicit QuietTraces(KorvuEnv_ptr env) : traces(traces_of(env)) {
+    saved = TraceMgr_get_default_plugin(traces);
+    const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
+    TraceMgr_set_default_plugin(traces, static_cast<int>(empty) - 1);
+  }
+  ~QuietTraces() { TraceMgr_set_default_plugin(traces, saved); }
+};
+
+// The number of the last trace, which a satisfiable check leaves.
+int last_trace(KorvuEnv_ptr env) {
+  TraceMgr_ptr traces = traces_of(env);
+  return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
+}
+
+void record_witness(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  TeskSpec_add_rel_trace_comp(spec, last_trace(node_env_of(spec)) - 1, component,
+                              TESK_TRACE_CONSISTENCY_CHECK);
+}
+
+TeskSatResult check(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
+                    TeskSatProblem kind) {
+  return TeskSat_check_satisfiability(spec, component, formula, TESK_ALGO_AUTO, kind);
+}
+
+node_ptr plain_and(KorvuEnv_ptr env, node_ptr a, node_ptr b) {
+  return NodeMgr_find_node(node_env_node_mgr(env), AND, a, b);
+}
+
+// Each refined contract's assumption with the component's constraint and
+// the assumptions and guarantees of its own subcontracts.
+std::vector<node_ptr> refinement_formulas(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  std::vector<node_ptr> result;
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+    TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
+    if (!TeskComponent_is_contract_refined(component, contract)) continue;
+    node_ptr assumptions = nullptr;
+    node_ptr guarantees = nullptr;
+    Set_t refs = TeskComponent_get_contract_refinement(component, contract);
+    for (Set_Iterator_t r = Set_GetFirstIter(refs); !Set_IsEndIter(r); r = Set_GetNextIter(r)) {
+      node_ptr ref = Set_GetMember(refs, r);
+      node_ptr instance = car(ref);
+      TeskContract_ptr sub_contract = TeskSpec_get_component_subcontract(spec, component, ref);
+      TeskComponent_ptr sub = TeskSpec_get_subcomponent(spec, component, instance);
+      node_ptr a = TeskComponent_prefix_comp_vars(TeskContract_get_assumption(sub_contract), sub,
+                                                  instance, st);
+      node_ptr g = TeskComponent_prefix_comp_vars(TeskContract_get_guarantee(sub_contract), sub,
+                                                  instance, st);
+      assumptions = assumptions == nullptr ? a : plain_and(env, assumptions, a);
+      guarantees = guarantees == nullptr ? g : plain_and(env, guarantees, g);
+    }
+    node_ptr formula = plain_and(env, TeskContract_get_assumption(contract),
+                                 TeskComponent_get_constraint(component));
+    if (assumptions != nullptr) formula = plain_and(env, formula, assumptions);
+    if (guarantees != nullptr) formula = plain_and(env, formula, guarantees);
+    result.push_back(formula);
+  }
+  return result;
+}
+
+// The checks of one component; true when something was found.
+bool check_component(TeskSpec_ptr spec, TeskComponent_ptr component, TeskConsistencyLevel level) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  StreamMgr_ptr streams = node_env_streams(env);
+  MasterPrinter_ptr printer = tesk_printer(env);
+  node_ptr name = TeskComponent_get_name(component);
+  bool found = false;
+  QuietTraces quiet(env);
+  std::vector<std::pair<node_ptr, node_ptr>> singles;
+  std::vector<node_ptr> conjunctions;
+  if (level == TESK_CONSISTENCY_COMPLETE) {
+    OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+      TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
+      conjunctions.push_back(plain_and(env, TeskContract_get_assumption(contract),
+                                       TeskContract_get_guarantee(contract)));
+    }
+    for (node_ptr g : refinement_formulas(spec, component)) {
+      const TeskSatResult r = check(spec, component, TeskComponent_apply_connection(component, g),
+                                    TESK_SAT_REFINEMENT_PROBLEM);
+      if (r == TESK_SAT_UNSAT_UP_TO_BOUND) {
+        StreamMgr_nprint_output(
+            streams, printer,
+            "\nAssertion \n%N\nbelonging to the assumption of the composite component %N \n and "
+            "the assumptions and guarantees of all subcomponents is unsatisfiable up to the "
+            "bound!\n",
+            g, name);
+        found = true;
+      } else if (r == TESK_SAT_UNSAT) {
+        StreamMgr_nprint_output(
+            streams, printer,
+            "\nAssertion \n%N\nbelonging to the assumptions of the composite component %N \n and "
+            "the assumptions and guarantees of all subcomponents is not satisfiable!\n",
+            g, name);
+        found = true;
+      }
+    }
+  } else {
+    OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+      TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
+      singles.push_back({TeskSpec_construct_contract_name_prop(spec, component, contract, true),
+                         TeskContract_get_assumption(contract)});
+      singles.push_back({TeskSpec_construct_contract_name_prop(spec, component, contract, false),
+                         TeskContract_get_guarantee(contract)});
+    }
+  }
+  const std::string up_to_bound = "Assertion\n%N\nbelonging to component %N" +
+                                  std::string(32, ' ') + "is unsatisfiable up to the bound!\n";
+  for (auto& [prop_name, g] : singles) {
+    const TeskSatResult r = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
+    if (r == TESK_SAT_UNSAT_UP_TO_BOUND) {
+      StreamMgr_nprint_error(streams, printer, up_to_bound.c_str(), g, name);
+      TeskSpec_update_property(spec, prop_name, TESK_PROP_UNKNOWN, -1, false);
+      found = true;
+    } else if (r == TESK_SAT_UNSAT) {
+      StreamMgr_nprint_output(streams, printer,
+                              "\nAssertion\n%N\nbelonging to component %N is not satisfiable!\n", g,
+                              name);
+      TeskSpec_update_property(spec, prop_name, TESK_PROP_NOT_OK, -1, false);
+      found = true;
+    } else {
+      record_witness(spec, component);
+      TeskSpec_update_property(spec, prop_name, TESK_PROP_OK, last_trace(env), false);
+    }
+  }
+  for (node_ptr g : conjunctions) {
+    const TeskSatResult r = check(spec, component, g, TESK_SAT_INTERFACE_PROBLEM);
+    if (r == TESK_SAT_SAT) {
+      record_witness(spec, component);
+      continue;
+    }
+    StreamMgr_nprint_output(streams, printer,
+                            r == TESK_SAT_UNSAT_UP_TO_BOUND
+                                ? "\nAssertion \n%N\nbelonging to the conjunction of the "
+                                  "assumption and guarantee of component %N is unsatisfiable up "
+                                  "to the bound!\n"
+                                : "\nAssertion \n%N\nbelonging to the conjunction of the "
+                                  "assumption and guarantee of component %N is not satisfiable!\n",
+                            g, name);
+    found = true;
+  }
+  return found;
+}
+
+// The component's constraint, unless it is TRUE; true when it cannot hold.
+bool check_constraint(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  if (ExprMgr_is_true(tesk_exprs(env), constraint)) return false;
+  QuietTraces quiet(env);
+  const TeskSatResult r =
+      check(spec, component, TeskComponent_apply_connection(component, constraint),
+            TESK_SAT_REFINEMENT_PROBLEM);
+  if (r == TESK_SAT_SAT) {
+    record_witness(spec, component);
+    return false;
+  }
+  const std::string up_to_bound = "Constraint\n%N\nbelonging to component %N" +
+                                  std::string(30, ' ') + "is unsatisfiable up to the bound!\n";
+  StreamMgr_nprint_error(node_env_streams(env), tesk_printer(env),
+                         r == TESK_SAT_UNSAT_UP_TO_BOUND
+                             ? up_to_bound.c_str()
+                             : "Constraint\n%N\nbelonging to component %N is not satisfiable!\n",
+                         constraint, TeskComponent_get_name(component));
+  return true;
+}
+
+}  // namespace
+
+void TeskConsistency_validate_contracts(TeskSpec_ptr spec, TeskConsistencyLevel level) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  bool found = false;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    TeskComponent_ptr component = static_cast<TeskComponent_ptr>(Oiter_element(it));
+    if (check_component(spec, component, level)) found = true;
+    if (check_constraint(spec, component)) found = true;
+  }
+  if (found) return;
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (level == TESK_CONSISTENCY_COMPLETE) {
+    StreamMgr_print_output(streams, "Complete Success: \n");
+    StreamMgr_print_output(streams,
+                           " - All the conjunctions of the assumption and guarantee \n   of each "
+                           "contract are consistent\n");
+    StreamMgr_print_output(streams,
+                           " - For all composite component, its assumption and assumptions \n   "
+                           "of all subcomponents and guarantees of all subcomponents are "
+                           "consistent \n");
+  } else {
+    StreamMgr_print_output(streams, "Success: all the contracts are consistent\n");
+  }
+}

@@ -1,0 +1,191 @@
+#include "tesk/core/teskSat.h"
+
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "tesk/core/Tesk2Hrc.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/reqan/teskReqan.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+
+namespace {
+
+const char* const kFsmInitEmpty = "fsm_init_empty";
+
+HrcNode_ptr build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component, TeskSatProblem kind) {
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
+  HrcNode_ptr root = nullptr;
+  try {
+    switch (kind) {
+      case TESK_SAT_REFINEMENT_PROBLEM:
+        root = Tesk2Hrc_build_refinement_problem_hrc(translator);
+        break;
+      case TESK_SAT_WHOLE_ARCHITECTURE:
+        root = Tesk2Hrc_get_hrc_node(translator);
+        break;
+      case TESK_SAT_INTERFACE_PROBLEM:
+        root = Tesk2Hrc_build_interface_problem_hrc(translator);
+        break;
+      default:
+        UTIL_REACHED_INVALID_CODE();
+    }
+  } catch (...) {
+    Tesk2Hrc_destroy(translator);
+    throw;
+  }
+  Tesk2Hrc_destroy(translator);
+  return root;
+}
+
+// The formula over the problem's names, in the context of the component's
+// instance in "main".
+node_ptr flatten_formula(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr root,
+                         node_ptr formula) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  SymbTable_ptr st = TeskSymbTable_create(env);
+  HrcFlattener_ptr flattener = nullptr;
+  node_ptr flat = nullptr;
+  try {
+    flattener = HrcFlattener_create(env, root, st, nullptr);
+    HrcFlattener_populate_symbol_table(flattener);
+    HrcFlattener_destroy(flattener);
+    flattener = nullptr;
+    node_ptr context =
+        tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
+            ? nullptr
+            : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                                TeskImplementation_get_module_instance_name(env, component));
+    flat = Compile_FlattenSexp(st, formula, context);
+  } catch (...) {
+    if (flattener != nullptr) HrcFlattener_destroy(flattener);
+    TeskSymbTable_destroy(st);
+    throw;
+  }
+  TeskSymbTable_destroy(st);
+  return flat;
+}
+
+// What a check owns while it runs; released whatever way it ends.
+struct SatCheck {
+  KorvuEnv_ptr env;
+  FILE* saved_output = nullptr;
+  HrcNode_ptr root = nullptr;
+  SymbTable_ptr st = nullptr;
+  FlatHierarchy_ptr fh = nullptr;
+  ReqanProxy_ptr proxy = nullptr;
+  Prop_ptr prop = nullptr;
+  Set_t props = nullptr;
+
+  ~SatCheck() {
+    if (saved_output != nullptr) {
+      StreamMgr_set_output_stream(node_env_streams(env), saved_output);
+    }
+    ErrorMgr_enable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    Set_ReleaseSet(props);
+    if (prop != nullptr) Prop_destroy(prop);
+    if (proxy != nullptr) {
+      // Once it has installed the flat hierarchy the proxy owns it.
+      if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY) &&
+          KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY) == fh) {
+        fh = nullptr;
+      }
+      ReqanProxy_reset(proxy);
+      ReqanProxy_destroy(proxy);
+    }
+    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    if (st != nullptr) TeskSymbTable_destroy(st);
+    if (root != nullptr) HrcNode_destroy_recur(root);
+  }
+};
+
+[[noreturn]] void no_analysis(KorvuEnv_ptr env, int algorithm, const char* domain) {
+  static const char* const kNames[] = {"bmc", "", "", "bdd", "auto", "ic3", "", "kzeno"};
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: no requirement analysis for algorithm %s in %s time\n",
+                        algorithm >= 0 && algorithm <= 7 ? kNames[algorithm] : "?", domain);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+}  // namespace
+
+TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                           node_ptr formula, int algorithm, TeskSatProblem kind) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (algorithm == TESK_ALGO_AUTO) algorithm = TeskSpec_get_default_algorithm(spec);
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  // Hybrid models are checked through the hybrid requirement analysis,
+  // which this version does not have.
+  if (domain == TESK_TIME_DOMAIN_HYBRID) no_analysis(env, algorithm, "hybrid");
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  TeskSatResult result = TESK_SAT_UNSAT;
+  int failed = 1;
+  {
+    SatCheck c{env};
+    c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
+    if (kind == TESK_SAT_REFINEMENT_PROBLEM || kind == TESK_SAT_WHOLE_ARCHITECTURE) {
+      formula = TeskAsync_add_gf_not_stutter(component, formula);
+    }
+    ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    set_dynamic_reorder(node_env_options(env));
+    c.root = build_problem_hrc(spec, component, kind);
+    node_ptr flat = flatten_formula(spec, component, c.root, formula);
+    c.st = TeskSymbTable_create(env);
+    HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
+    const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                            [&] { HrcFlattener_flatten_hierarchy(flattener); });
+    c.fh = HrcFlattener_get_flat_hierarchy(flattener);
+    HrcFlattener_destroy(flattener);
+    if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+    c.prop = Prop_create_partial(env, flat, Prop_Ltl);
+    c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
+    c.proxy = ReqanProxy_create(
+        env, c.fh,
+        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
+  }
+  if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  return result;
+}
+
+int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,
+                   Set_t props, int algorithm, TeskSatResult* result) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Prop_ptr prop = nullptr;
+  if (!ErrorMgr_protect(node_env_error_mgr(env), [&] {
+        prop = TeskReqan_check_consistency(proxy, props, algorithm, nullptr, spec, component);
+      })) {
+    return 1;
+  }
+  const Prop_Status status = Prop_get_status(prop);
+  // The verdict holds copies of the proxy's machines: it goes first.
+  Prop_destroy(prop);
+  switch (status) {
+    case Prop_Unchecked:
+      *result = TESK_SAT_UNSAT_UP_TO_BOUND;
+      return 0;
+    case Prop_True:
+      *result = TESK_SAT_UNSAT;
+      return 0;
+    case Prop_False:
+      *result = TESK_SAT_SAT;
+      return 0;
+    default:
+      break;
+  }
+  // Made an error by "tesk_make_warnings_errors", it fails the same way.
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    Tesk_warning_or_error_message(env, 1, "Error in %s\n", "tesk_sat_check");
+  });
+  return 1;
+}

@@ -1,0 +1,34 @@
+// The question every contract check ends in: is a temporal formula over a
+// component satisfiable?
+#ifndef TESK_CORE_TESK_SAT_H
+#define TESK_CORE_TESK_SAT_H
+
+#include "korvu/core/set/Set.h"
+#include "senvil/core/reqan/ReqanProxy.h"
+#include "tesk/core/TeskSpec.h"
+
+// Answers of TeskSat_check_satisfiability.
+typedef enum TeskSatResult {
+  TESK_SAT_UNSAT_UP_TO_BOUND = 2,  // a bounded engine found no witness
+  TESK_SAT_SAT = 3,                // witness: the trace manager's last trace
+  TESK_SAT_UNSAT = 4,
+} TeskSatResult;
+
+// Problem kinds: the model the formula is asked over.
+typedef enum TeskSatProblem {
+  TESK_SAT_REFINEMENT_PROBLEM = 11,  // the component and its subcomponents
+  TESK_SAT_WHOLE_ARCHITECTURE = 12,  // the system hierarchy
+  TESK_SAT_INTERFACE_PROBLEM = 13,   // the component alone
+} TeskSatProblem;
+
+// formula is over the component's names; algorithm a code of the checks'
+// algorithm option (auto takes the specification's default). A check that
+// cannot be completed ends the command through the error manager.
+TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                           node_ptr formula, int algorithm, TeskSatProblem kind);
+
+// 0 with the answer in result, 1 when the check failed.
+int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,
+                   Set_t props, int algorithm, TeskSatResult* result);
+
+#endif

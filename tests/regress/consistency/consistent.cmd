@@ -1,0 +1,2 @@
+tesk_check_consistency -i consistent.kyv
+quit

@@ -1,0 +1,2 @@
+tesk_check_consistency -i refinement_clash.kyv -j
+quit
