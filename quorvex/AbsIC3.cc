@@ -14,12 +14,6 @@ namespace quorvex {
 
 namespace {
 
-literal iff(AigManager& m, literal a, literal b) {
-  const literal both = m.aig_and(a, b);
-  const literal neither = m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b));
-  return AigManager::aig_not(m.aig_and(AigManager::aig_not(both), AigManager::aig_not(neither)));
-}
-
 // The concrete IC3 of a refinement: the abstraction reads its frames, which
 // therefore must only grow.
 class RefIC3 : public IC3 {
@@ -120,7 +114,7 @@ void AbsIC3::init_bmc_sink() {
   for (literal x : model->inputs()) conv.set_label(x, sink->get_var(x));
   equiv_lits.clear();
   for (literal s : model->statevars())
-    equiv_lits.push_back(conv.clausify(iff(m, model->next(s), model->next_value(s))));
+    equiv_lits.push_back(conv.clausify(m.aig_iff(model->next(s), model->next_value(s))));
 }
 
 void AbsIC3::refine_bmc_add_frame(SatSolver& solver, CnfConv& conv, uint64_t k) {
@@ -324,7 +318,7 @@ bool AbsIC3::refine_cex_ic3_frames() {
   for (literal s : sv) {
     clausify_frozen(fs, s);
     clausify_frozen(fs, model->next(s));
-    assumps.push_back(fs.cnf->clausify(iff(m, model->next(s), model->next_value(s))));
+    assumps.push_back(fs.cnf->clausify(m.aig_iff(model->next(s), model->next_value(s))));
   }
   const size_t base = assumps.size();
   for (size_t i = ref.frames.size(); i-- > 0;) {

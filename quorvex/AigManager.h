@@ -153,6 +153,12 @@ class AigManager {
 
   literal aig_var(int32_t index);
   literal aig_and(literal a, literal b);
+  // Built from aig_and: not (not a and not b), and (a and b) or (not a and
+  // not b).
+  literal aig_or(literal a, literal b) { return aig_not(aig_and(aig_not(a), aig_not(b))); }
+  literal aig_iff(literal a, literal b) {
+    return aig_or(aig_and(a, b), aig_and(aig_not(a), aig_not(b)));
+  }
   literal aig_nosimpl_and(literal a, literal b);
   literal insert(const Aig_& record);
 

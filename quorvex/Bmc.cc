@@ -12,16 +12,6 @@
 
 namespace quorvex {
 
-namespace {
-
-literal iff(AigManager& m, literal a, literal b) {
-  const literal both = m.aig_and(a, b);
-  const literal neither = m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b));
-  return AigManager::aig_not(m.aig_and(AigManager::aig_not(both), AigManager::aig_not(neither)));
-}
-
-}  // namespace
-
 // --- time frames -----------------------------------------------------------
 
 BmcCnfUnroll::BmcCnfUnroll(Model* m, SatSolver* s, bool incr, bool simple)
@@ -102,7 +92,7 @@ SatLit BmcCnfUnroll::get_trans() {
     for (literal s : model->statevars()) {
       tmp.set_label(s, trans_template->get_var(s));
       tmp.set_label(model->next(s), trans_template->get_var(model->next(s)));
-      rel = m.aig_and(rel, iff(m, model->next(s), model->next_value(s)));
+      rel = m.aig_and(rel, m.aig_iff(model->next(s), model->next_value(s)));
     }
     for (literal x : model->inputs()) tmp.set_label(x, trans_template->get_var(x));
     trans_template->clauses.push_back({tmp.clausify(rel)});

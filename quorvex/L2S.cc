@@ -4,20 +4,6 @@
 
 namespace quorvex {
 
-namespace {
-
-literal lor(AigManager& m, literal a, literal b) {
-  return AigManager::aig_not(m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b)));
-}
-
-literal liff(AigManager& m, literal a, literal b) {
-  return AigManager::aig_not(
-      m.aig_and(AigManager::aig_not(m.aig_and(a, b)),
-                AigManager::aig_not(m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b)))));
-}
-
-}  // namespace
-
 L2S::L2S(const std::string& name, const Options& opts, Model* m, uint64_t idx)
     : inner_name(name),
       options(opts),
@@ -53,14 +39,14 @@ bool L2S::initialize() {
       shadows.push_back(s);
       c.add_aiger_latch(
           s, c.init_value(l),
-          lor(m, m.aig_and(save_input, l), m.aig_and(AigManager::aig_not(save_input), s)));
+          m.aig_or(m.aig_and(save_input, l), m.aig_and(AigManager::aig_not(save_input), s)));
     }
     const literal f = fresh();
     c.add_aiger_latch(
         f, m.aig_false(),
-        lor(m, AigManager::aig_not(p), m.aig_and(AigManager::aig_not(save_input), f)));
+        m.aig_or(AigManager::aig_not(p), m.aig_and(AigManager::aig_not(save_input), f)));
     for (size_t i = 0; i < latches.size(); ++i)
-      bad = m.aig_and(bad, liff(m, c.next_value(latches[i]), c.next_value(shadows[i])));
+      bad = m.aig_and(bad, m.aig_iff(c.next_value(latches[i]), c.next_value(shadows[i])));
     bad = m.aig_and(bad, c.next_value(f));
   } else {
     for (size_t i = 0; i < latches.size(); ++i) {
@@ -69,15 +55,16 @@ bool L2S::initialize() {
       c.add_aiger_latch(s, s, s);
     }
     literal eq = m.aig_true();
-    for (size_t i = 0; i < latches.size(); ++i) eq = m.aig_and(eq, liff(m, latches[i], shadows[i]));
+    for (size_t i = 0; i < latches.size(); ++i)
+      eq = m.aig_and(eq, m.aig_iff(latches[i], shadows[i]));
     const literal q = fresh();
-    c.add_aiger_latch(q, m.aig_false(), lor(m, eq, q));
+    c.add_aiger_latch(q, m.aig_false(), m.aig_or(eq, q));
     const literal f = fresh();
     c.add_aiger_latch(f, m.aig_false(),
-                      lor(m, m.aig_and(AigManager::aig_not(p), lor(m, eq, q)), f));
+                      m.aig_or(m.aig_and(AigManager::aig_not(p), m.aig_or(eq, q)), f));
     if (kind == 1) {
       for (size_t i = 0; i < latches.size(); ++i)
-        bad = m.aig_and(bad, liff(m, c.next_value(latches[i]), shadows[i]));
+        bad = m.aig_and(bad, m.aig_iff(c.next_value(latches[i]), shadows[i]));
       bad = m.aig_and(bad, c.next_value(f));
     } else {
       bad = m.aig_and(eq, f);

@@ -22,16 +22,6 @@ struct StateIdx_hash_eq {
 
 typedef std::unordered_set<size_t, StateIdx_hash_eq, StateIdx_hash_eq> StateIndex;
 
-literal aig_or(AigManager& m, literal a, literal b) {
-  return AigManager::aig_not(m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b)));
-}
-
-literal aig_iff(AigManager& m, literal a, literal b) {
-  const literal both = m.aig_and(a, b);
-  const literal neither = m.aig_and(AigManager::aig_not(a), AigManager::aig_not(b));
-  return AigManager::aig_not(m.aig_and(AigManager::aig_not(both), AigManager::aig_not(neither)));
-}
-
 }  // namespace
 
 TSim::TSim(Model* m, int verb) : model(m), verbosity(verb), cycle_start(-1) {}
@@ -164,7 +154,7 @@ literal TSim::get_reached(const AigMap* subst) const {
     }
     fixed[i] = to != 0;
     any_free = any_free || !to;
-    if (to) fixed_formula = m.aig_and(fixed_formula, aig_iff(m, sv[i], to));
+    if (to) fixed_formula = m.aig_and(fixed_formula, m.aig_iff(sv[i], to));
   }
   if (!any_free || states.empty()) return fixed_formula;
   literal reached = m.aig_false();
@@ -174,7 +164,7 @@ literal TSim::get_reached(const AigMap* subst) const {
       if (fixed[i] || st[i] == xbool::X) continue;
       cube = m.aig_and(cube, st[i] == xbool::T ? sv[i] : AigManager::aig_not(sv[i]));
     }
-    reached = aig_or(m, reached, cube);
+    reached = m.aig_or(reached, cube);
   }
   return m.aig_and(fixed_formula, reached);
 }

@@ -1,0 +1,499 @@
+#include "quorvex/ProofChecker.h"
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/LiveConstraintExtractor.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+#include "quorvex/SeqSimpl.h"
+
+namespace quorvex {
+
+namespace {
+
+literal lnot(literal a) {
+  return AigManager::aig_not(a);
+}
+
+literal get_inv(Model& model, const ProofChecker::Certificate& inv) {
+  AigManager& m = *model.aigmgr();
+  literal r = m.aig_true();
+  for (const std::vector<literal>& clause : inv) {
+    literal c = m.aig_false();
+    for (literal l : clause) c = m.aig_or(c, m.aig_var(aig_var_index(l)) ^ (l & 1));
+    r = m.aig_and(r, c);
+  }
+  return r;
+}
+
+// The literal with extra applied and every latch replaced by its next-state
+// variable (which overrides extra).
+literal next(Model& model, literal l, const AigMap& extra) {
+  AigMap map = extra;
+  for (literal s : model.statevars()) map[s] = model.next(s);
+  return model.aigmgr()->apply_subst(l, map);
+}
+
+literal apply(Model& model, literal l, const AigMap& subst) {
+  AigMap map = subst;
+  return model.aigmgr()->apply_subst(l, map);
+}
+
+// One step: the constraint over the present state and inputs, and every
+// next-state variable equal to its function. The constraint is not also
+// read over the next state with the present inputs, which would drop
+// transitions whose successor needs other inputs.
+literal transition(Model& model) {
+  AigManager& m = *model.aigmgr();
+  literal t = model.constraint();
+  for (literal s : model.statevars())
+    t = m.aig_and(t, m.aig_iff(model.next(s), model.next_value(s)));
+  return t;
+}
+
+// The formulas that relate the model to the one the prover worked on, and
+// the property and invariant unrolled over a temporal decomposition.
+struct SimplChecker {
+  Model& model;
+  SeqSimpl* simplifier;
+  literal inv, prop;
+  int td_depth;
+  literal trans;
+  literal unrolled_trans, unrolled_trans_simpl, step_rel, props, inv_at_depth;
+  literal simpl_invar, simpl_ind_invar;
+  // Every latch to its copy at the decomposition depth.
+  AigMap last;
+
+  SimplChecker(Model& m, SeqSimpl* s, literal inv_, literal prop_)
+      : model(m),
+        simplifier(s),
+        inv(inv_),
+        prop(prop_),
+        td_depth(s ? std::max(0, s->get_td_depth()) : 0),
+        trans(transition(m)) {
+    const literal t = m.aigmgr()->aig_true();
+    unrolled_trans = unrolled_trans_simpl = simpl_invar = simpl_ind_invar = t;
+    step_rel = props = inv_at_depth = t;
+  }
+
+  void setup() {
+    AigManager& m = *model.aigmgr();
+    props = prop;
+    inv_at_depth = inv;
+    if (!simplifier) {
+      unrolled_trans = trans;
+      step_rel = trans;
+      return;
+    }
+    simpl_invar = simplifier->get_simpl_invariant(false);
+    simpl_ind_invar = simplifier->get_simpl_invariant(true);
+    step_rel = m.aig_and(trans, m.aig_and(simpl_invar, next(model, simpl_invar, {})));
+    if (td_depth <= 0) return;
+    const int32_t saved = model.next_var_index();
+    auto fresh = [&]() { return m.aig_var(model.next_var_index()++); };
+    std::vector<literal> copies = model.statevars();
+    for (int f = 0; f < td_depth; ++f) {
+      AigMap subst;
+      for (size_t i = 0; i < copies.size(); ++i) {
+        const literal s = model.statevars()[i];
+        const literal v = fresh();
+        subst[model.next(s)] = v;
+        subst[s] = copies[i];
+        copies[i] = v;
+      }
+      // Every step has inputs of its own.
+      if (f > 0)
+        for (literal x : model.inputs()) subst[x] = fresh();
+      const literal tf = apply(model, trans, subst);
+      unrolled_trans = m.aig_and(unrolled_trans, tf);
+      unrolled_trans_simpl =
+          m.aig_and(unrolled_trans_simpl, m.aig_and(tf, apply(model, simpl_invar, subst)));
+      props = m.aig_and(props, apply(model, prop, subst));
+    }
+    for (size_t i = 0; i < copies.size(); ++i) last[model.statevars()[i]] = copies[i];
+    for (literal x : model.inputs()) last[x] = fresh();
+    model.next_var_index() = saved;
+    inv_at_depth = apply(model, inv, last);
+    // A violation at the last step counts only where the constraint holds.
+    props = m.aig_and(
+        props, m.aig_or(lnot(apply(model, model.constraint(), last)), apply(model, prop, last)));
+  }
+};
+
+// Where obligations go: to a SAT solver, or into an SMT-LIB script.
+class Obligations {
+ public:
+  virtual ~Obligations() = default;
+  // a implies b; the progress line is printed when show is set.
+  virtual void prove(literal a, literal b, const std::string& progress, bool show) = 0;
+};
+
+class SolverObligations : public Obligations {
+ public:
+  SolverObligations(Model& m, const Options& opts) : model(m) {
+    SatSolverFactory* f = SatSolverFactory::get(opts.solver);
+    if (!f) throw Prover::error("unknown SAT solver `" + opts.solver + "'");
+    solver.reset(f->new_satsolver(false));
+    conv.reset(new CnfConv(m.aigmgr(), solver.get(), false, false));
+  }
+  void prove(literal a, literal b, const std::string& progress, bool show) override {
+    if (show) std::printf("%s\n", progress.c_str());
+    const SatLit l = conv->clausify(model.aigmgr()->aig_and(a, lnot(b)));
+    if (solver->solve({l})) throw ProofChecker::invalid();
+  }
+
+ private:
+  Model& model;
+  std::unique_ptr<SatSolver> solver;
+  std::unique_ptr<CnfConv> conv;
+};
+
+// The SMT-LIB writer: every node named once, definitions written just
+// before the first line that needs them.
+class Smt2Writer : public Obligations {
+ public:
+  Smt2Writer(std::ostream& o, Model& m) : out(o), model(m), counter(0) {
+    AigManager& am = *m.aigmgr();
+    names[am.aig_true()] = "true";
+    names[am.aig_false()] = "false";
+    out << "(set-logic ALL)\n";
+    for (literal x : m.inputs()) declare(x, "i" + std::to_string(aig_var_index(x)));
+    for (literal s : m.statevars()) {
+      const std::string n = "l" + std::to_string(aig_var_index(s));
+      declare(s, n);
+      declare(m.next(s), n + ".next");
+    }
+  }
+
+  void declare(literal node, const std::string& name) {
+    names[node] = name;
+    out << "(declare-const " << name << " Bool)\n";
+  }
+
+  std::string term(literal l) {
+    std::vector<literal> stack{aig_plain(l)};
+    while (!stack.empty()) {
+      const literal n = stack.back();
+      if (names.count(n)) {
+        stack.pop_back();
+        continue;
+      }
+      if (!aig_is_and(n)) {
+        declare(n, "v" + std::to_string(aig_var_index(n)));
+        stack.pop_back();
+        continue;
+      }
+      const Aig_* rec = aig_node(n);
+      const literal a = aig_plain(rec->left), b = aig_plain(rec->right);
+      const bool na = names.count(a) != 0, nb = names.count(b) != 0;
+      if (na && nb) {
+        const std::string name = "a" + std::to_string(rec->id);
+        out << "(define-fun " << name << " () Bool (and " << lit_term(rec->left) << " "
+            << lit_term(rec->right) << "))\n";
+        names[n] = name;
+        stack.pop_back();
+        continue;
+      }
+      if (!nb) stack.push_back(b);
+      if (!na) stack.push_back(a);
+    }
+    return lit_term(l);
+  }
+
+  void define(const char* comment, const std::string& name, literal l) {
+    if (comment) out << comment << "\n";
+    const std::string t = term(l);
+    out << "(define-fun " << name << " () Bool " << t << ")\n";
+  }
+
+  void prove(literal a, literal b, const std::string&, bool) override {
+    const std::string t = term(lnot(model.aigmgr()->aig_and(a, lnot(b))));
+    out << "(declare-const proof-obligation-" << counter << " Bool)\n";
+    out << "(assert (= proof-obligation-" << counter << " (not " << t << ")))\n";
+    out << "(check-sat-assuming (proof-obligation-" << counter << "))\n";
+    ++counter;
+  }
+
+ private:
+  std::string lit_term(literal l) {
+    const std::string& n = names[aig_plain(l)];
+    return aig_sign(l) ? "(not " + n + ")" : n;
+  }
+
+  std::ostream& out;
+  Model& model;
+  std::unordered_map<literal, std::string> names;
+  int counter;
+};
+
+// The three obligations that justify the simplifier's own invariants.
+void check_simpl_inv(SimplChecker& sc, Obligations& ob, int verbosity) {
+  if (!sc.simplifier) return;
+  Model& model = sc.model;
+  const bool show = verbosity > 0;
+  ob.prove(sc.simpl_ind_invar, sc.simpl_invar, "checking simpl_ind_invar -> simpl_invar", show);
+  const literal init = model.init_relation();
+  const int d = sc.td_depth;
+  if (d > 0) {
+    ob.prove(model.aigmgr()->aig_and(init, sc.unrolled_trans),
+             apply(model, sc.simpl_ind_invar, sc.last),
+             "checking init & /\\_{k=0}^" + std::to_string(d - 1) + " X^k trans -> X^" +
+                 std::to_string(d) + " simpl_ind_invar",
+             show);
+  } else {
+    ob.prove(init, sc.simpl_ind_invar, "checking init -> simpl_ind_invar", show);
+  }
+  ob.prove(model.aigmgr()->aig_and(sc.simpl_ind_invar, sc.trans),
+           next(model, sc.simpl_ind_invar, {}),
+           "checking simpl_ind_invar & trans -> X simpl_ind_invar", show);
+}
+
+// The simplifier's invariant and its obligations, in a script.
+void dump_simpl_inv(SimplChecker& sc, Smt2Writer& w) {
+  if (!sc.simplifier) return;
+  w.define(";; preprocessing simplifications inductive invariant", "simpl_ind_invar",
+           sc.simpl_ind_invar);
+  check_simpl_inv(sc, w, 0);
+}
+
+void invariant_obligations(SimplChecker& sc, Obligations& ob, int verbosity) {
+  Model& model = sc.model;
+  AigManager& m = *model.aigmgr();
+  const literal init = model.init_relation();
+  const int d = sc.td_depth;
+  if (sc.simplifier && d > 0) {
+    const std::string head = "checking init & /\\_{k=0}^" + std::to_string(d - 1) + " X^k trans";
+    ob.prove(m.aig_and(init, sc.unrolled_trans), sc.props,
+             head + " -> /\\_{k=0}^" + std::to_string(d) + " X^k prop", verbosity != 0);
+    ob.prove(m.aig_and(init, sc.unrolled_trans_simpl), sc.inv_at_depth,
+             head + " -> X^" + std::to_string(d) + " inv", verbosity != 0);
+  } else {
+    ob.prove(init, sc.inv, "checking init -> inv", verbosity > 0);
+  }
+  ob.prove(m.aig_and(sc.inv, sc.step_rel), next(model, sc.inv, {}), "checking inv & trans -> X inv",
+           verbosity > 0);
+  // A bad state counts only where the constraint holds.
+  ob.prove(m.aig_and(m.aig_and(sc.inv, sc.simpl_invar), model.constraint()), sc.prop,
+           "checking inv -> prop", verbosity > 0);
+}
+
+struct TimeInto {
+  double& total;
+  double start;
+  bool accumulate;
+  TimeInto(double& t, bool acc) : total(t), start(get_cpu_time_sec()), accumulate(acc) {
+    if (!accumulate) total = 0;
+  }
+  ~TimeInto() { add_cpu_time_since(total, start); }
+};
+
+}  // namespace
+
+// --- invariants ------------------------------------------------------------
+
+void InvarProofChecker::check(const Options& opts, Model& model, uint64_t prop_index,
+                              const Certificate& cert) {
+  TimeInto t(check_time, true);
+  SolverObligations ob(model, opts);
+  SimplChecker sc(model, simplifier, get_inv(model, cert),
+                  model.properties()[prop_index].get_literal());
+  sc.setup();
+  if (opts.verbosity > 0) std::printf("checking invariant proof\n");
+  invariant_obligations(sc, ob, opts.verbosity);
+  check_simpl_inv(sc, ob, opts.verbosity);
+}
+
+void InvarProofChecker::dump_smt2(std::ostream& out, const Options&, Model& model,
+                                  uint64_t prop_index, const Certificate& cert) {
+  TimeInto t(check_time, true);
+  Smt2Writer w(out, model);
+  const literal inv = get_inv(model, cert);
+  const literal prop = model.properties()[prop_index].get_literal();
+  w.define(";; initial states", "init", model.init_relation());
+  w.define(";; transition relation", "trans", transition(model));
+  w.define(";; property", "prop", prop);
+  w.define(";; inductive invariant", "inv", inv);
+  SimplChecker sc(model, simplifier, inv, prop);
+  sc.setup();
+  w.define(";; simplification invariant", "simpl-inv", sc.simpl_invar);
+  invariant_obligations(sc, w, 0);
+  dump_simpl_inv(sc, w);
+}
+
+Stats InvarProofChecker::get_stats() {
+  Stats s;
+  add_stat(s, "proof_check_time", check_time);
+  return s;
+}
+
+// --- k-liveness ----------------------------------------------------------------
+
+void KLiveProofChecker::getsubst(Model& model, unsigned i, unsigned j, AigMap& map) {
+  map = counter.getsubst(&model, i);
+  AigManager& m = *model.aigmgr();
+  for (size_t k = 0; k < fairness.size(); ++k) {
+    const literal seen = fairness[k].second;
+    if (seen) map[m.aig_var(aig_var_index(seen))] = k < j ? m.aig_true() : m.aig_false();
+  }
+}
+
+literal KLiveProofChecker::instantiate(Model& model, unsigned i, unsigned j, literal l) {
+  getsubst(model, i, j, subst);
+  return model.aigmgr()->apply_subst(l, subst);
+}
+
+void KLiveProofChecker::prepare(Model& model, uint64_t prop_index) {
+  fairness.clear();
+  if (extractor) {
+    AigManager* from = extractor->get_model()->aigmgr();
+    for (const auto& [c, seen] : extractor->get_fairness())
+      fairness.emplace_back(model.aigmgr()->import(c, from),
+                            seen ? model.aigmgr()->import(seen, from) : 0);
+  } else if (const Property::Fairness* f = model.properties()[prop_index].fairness()) {
+    fairness = *f;
+  }
+}
+
+namespace {
+
+// The obligations of a k-liveness certificate, shared by the check and the
+// script; per_instance is told each instance before its obligations.
+template <class Instance>
+void klive_obligations(KLiveProofChecker& kc, Model& model, SimplChecker& sc,
+                       const std::vector<literal>& fair, unsigned bound, literal inv,
+                       Obligations& ob, int verbosity, Instance per_instance) {
+  AigManager& m = *model.aigmgr();
+  const bool show = verbosity > 0;
+  const int d = sc.td_depth;
+  ob.prove(m.aig_and(model.init_relation(), sc.unrolled_trans_simpl), sc.inv_at_depth,
+           d > 0 ? "checking init & /\\_{k=0}^" + std::to_string(d - 1) + " X^k trans -> X^" +
+                       std::to_string(d) + " inv[0][0]"
+                 : std::string("checking init -> inv[0][0]"),
+           show);
+  const unsigned n = unsigned(fair.size());
+  auto name = [](unsigned i, unsigned j) {
+    return "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
+  };
+  for (unsigned i = 0; i <= bound; ++i) {
+    for (unsigned j = 0; j < n; ++j) {
+      const literal cur = kc.instantiate(model, i, j, inv);
+      per_instance(i, j, cur);
+      const literal base = m.aig_and(cur, sc.step_rel);
+      const std::string head = "checking " + name(i, j) + " & trans & ";
+      const std::string fj = "fair[" + std::to_string(j + 1) + "] -> ";
+      ob.prove(m.aig_and(base, lnot(fair[j])), next(model, cur, {}),
+               head + "!" + fj + "X " + name(i, j), show);
+      ob.prove(m.aig_and(base, fair[j]), next(model, kc.instantiate(model, i, j + 1, inv), {}),
+               head + fj + "X " + name(i, j + 1), show);
+    }
+    const literal last = kc.instantiate(model, i, n, inv);
+    const literal a = m.aig_and(m.aig_and(last, sc.step_rel), fair[n - 1]);
+    const std::string head =
+        "checking " + name(i, n) + " & trans & fair[" + std::to_string(n) + "] -> ";
+    if (i < bound)
+      ob.prove(a, next(model, kc.instantiate(model, i + 1, 0, inv), {}),
+               head + "X " + name(i + 1, 0), show);
+    else
+      ob.prove(a, m.aig_false(), head + "false", show);
+  }
+}
+
+// The constraints the extractor added, each proved assuming the earlier
+// ones; the next step moves inputs too.
+void record_obligations(LiveConstraintExtractor* extractor, Model& model, SimplChecker& sc,
+                        Obligations& ob, int verbosity) {
+  if (!extractor || extractor->get_constraints().empty()) return;
+  AigManager& m = *model.aigmgr();
+  AigManager* from = extractor->get_model()->aigmgr();
+  const int32_t saved = model.next_var_index();
+  AigMap inputs;
+  for (literal x : model.inputs()) inputs[x] = m.aig_var(model.next_var_index()++);
+  model.next_var_index() = saved;
+  // The extractor's facts hold over steps that satisfy the constraint at
+  // both ends, as every step of an infinite run does.
+  const literal both = m.aig_and(sc.step_rel, next(model, model.constraint(), inputs));
+  literal q = m.aig_true();
+  int r = 0;
+  for (const auto& rec : extractor->get_constraints()) {
+    const literal c = m.import(rec.lit, from);
+    literal goal, stable;
+    if (rec.kind == 0) {
+      const literal xc = next(model, c, inputs);
+      goal = m.aig_or(lnot(c), xc);
+      stable = m.aig_iff(c, xc);
+    } else {
+      goal = m.aig_or(lnot(m.import(rec.fair, from)), c);
+      stable = c;
+    }
+    ob.prove(m.aig_and(both, q), goal,
+             "checking stabilizing constraint " + std::to_string(r) + " (" +
+                 (rec.kind == 0 ? "monotonic" : "fixed") + ")",
+             verbosity > 0);
+    q = m.aig_and(q, stable);
+    ++r;
+  }
+}
+
+}  // namespace
+
+void KLiveProofChecker::check(const Options& opts, Model& model, uint64_t prop_index,
+                              const Certificate& cert) {
+  TimeInto t(check_time, false);
+  const literal inv = get_inv(model, cert);
+  prepare(model, prop_index);
+  if (fairness.empty())
+    throw Prover::error("liveness witness checking is available only for k-liveness");
+  std::vector<literal> fair;
+  for (const auto& f : fairness) fair.push_back(f.first);
+  SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
+  sc.setup();
+  SolverObligations ob(model, opts);
+  if (opts.verbosity > 0)
+    std::printf("checking k-liveness proof with bound %u and %zu fairness constraints\n", counter.k,
+                fair.size());
+  klive_obligations(*this, model, sc, fair, counter.k, inv, ob, opts.verbosity,
+                    [](unsigned, unsigned, literal) {});
+  record_obligations(extractor, model, sc, ob, opts.verbosity);
+  check_simpl_inv(sc, ob, opts.verbosity);
+}
+
+void KLiveProofChecker::dump_smt2(std::ostream& out, const Options&, Model& model,
+                                  uint64_t prop_index, const Certificate& cert) {
+  TimeInto t(dump_time, false);
+  const literal inv = get_inv(model, cert);
+  prepare(model, prop_index);
+  if (fairness.empty())
+    throw Prover::error("liveness witness checking is available only for k-liveness");
+  Smt2Writer w(out, model);
+  w.define(";; initial states", "init", model.init_relation());
+  w.define(";; transition relation", "trans", transition(model));
+  out << ";; fairness constraints\n";
+  std::vector<literal> fair;
+  for (size_t i = 0; i < fairness.size(); ++i) {
+    fair.push_back(fairness[i].first);
+    w.define(nullptr, "|fair[" + std::to_string(i) + "]|", fairness[i].first);
+  }
+  SimplChecker sc(model, simplifier, instantiate(model, 0, 0, inv), model.aigmgr()->aig_true());
+  sc.setup();
+  klive_obligations(
+      *this, model, sc, fair, counter.k, inv, w, 0, [&](unsigned i, unsigned j, literal cur) {
+        const std::string n = "inv[" + std::to_string(i) + "][" + std::to_string(j) + "]";
+        w.define((";; " + n).c_str(), "|" + n + "|", cur);
+      });
+  record_obligations(extractor, model, sc, w, 0);
+  dump_simpl_inv(sc, w);
+}
+
+Stats KLiveProofChecker::get_stats() {
+  Stats s;
+  if (check_time >= 0) add_stat(s, "proof_check_time", check_time);
+  if (dump_time >= 0) add_stat(s, "proof_dump_time", dump_time);
+  return s;
+}
+
+}  // namespace quorvex
