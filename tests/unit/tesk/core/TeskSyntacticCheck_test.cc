@@ -75,7 +75,8 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
        "Error at line 6: next operator inside a next operator\nnext(i)\n"},
       {"refined contract unknown",
        sys(std::string(kWired) + "CONTRACT zz REFINEDBY a.ka;\n") + kLeaf,
-       "Error: refined contract zz has not been defined in component system\n"},
+       // the declaration check of the partial compilation sees it first
+       "Error at line 1:\ncontract 'zz' has not been defined in component 'system'\n"},
       {"refiner unknown",
        sys("  CONTRACT k assume: TRUE; guarantee: always o;\n" + std::string(kWired) +
            "CONTRACT k REFINEDBY a.zz;\n") +

@@ -139,6 +139,21 @@ TEST_F(DefinerTest, RefinementsFollowTheirGuardsAndRanges) {
   auto guarded = [&](const char* ref, const char* guard) {
     return node(TESK_PARAM_REFINEDBY_BODY, node(CONS, formula(ref), formula(guard)), nullptr);
   };
+  // The refined-by elements name real instances: the declaration check run
+  // on each instantiated level refuses an element over an unknown instance.
+  TeskComponent_ptr t = add_type("T");
+  TeskContract_ptr tc = TeskContract_create(env);
+  TeskContract_set_id(tc, atom("c"));
+  TeskContract_set_assumption(tc, formula("TRUE"));
+  TeskContract_set_guarantee(tc, formula("TRUE"));
+  TeskComponent_add_contract(t, tc);
+  node_ptr array_decl =
+      fresh(TESK_SUB_ARRAY, node(CONS, atom("s"), atom("T")), sized(atom("N"), boolean()));
+  node_ptr entry = fresh(TESK_PARAM_SUB, array_decl, nullptr);
+  Olist_append(TeskComponent_get_param_sub_list(c), entry);
+  insert_assoc(TeskComponent_get_param_sub_assoc(c), atom("s"), entry);
+  add_sub(c, "ua", "T");
+  add_sub(c, "ub", "T");
   ParamTeskContract_ptr r =
       param_contract("r", "i", formula("p[i]"), nullptr, range(num(0), "i", atom("N")));
   ParamTeskContract_ptr g = param_contract("g", nullptr, formula("q"), formula("N > 5"), nullptr);
@@ -147,9 +162,9 @@ TEST_F(DefinerTest, RefinementsFollowTheirGuardsAndRanges) {
   ParamTeskContract_ptr m =
       param_contract("m", "i", formula("p[i]"), nullptr, range(num(0), "i", atom("M")));
   TeskComponent_add_param_refinedby(c, head(r), refiners({formula("s[i].c")}));
-  TeskComponent_add_param_refinedby(c, head(g), refiners({formula("a.c")}));
-  TeskComponent_add_param_refinedby(c, head(h), refiners({guarded("a.c", "N > 5")}));
-  TeskComponent_add_param_refinedby(c, head(m), refiners({guarded("b.c", "N < 5")}));
+  TeskComponent_add_param_refinedby(c, head(g), refiners({formula("ua.c")}));
+  TeskComponent_add_param_refinedby(c, head(h), refiners({guarded("ua.c", "N > 5")}));
+  TeskComponent_add_param_refinedby(c, head(m), refiners({guarded("ub.c", "N < 5")}));
   node_ptr g_head = head(g);  // the contracts go with the type instantiation replaces
   ASSERT_TRUE(instantiate("N = 2")) << errors();
 
@@ -170,7 +185,7 @@ TEST_F(DefinerTest, RefinementsFollowTheirGuardsAndRanges) {
         print(car(key)) + " by " +
         members(static_cast<Set_t>(find_assoc(TeskComponent_get_param_refine_assoc(s), key)))[0]);
   }
-  EXPECT_EQ(open, std::vector<std::string>{"m by b.c"});
+  EXPECT_EQ(open, std::vector<std::string>{"m by ub.c"});
 }
 
 TEST_F(DefinerTest, PortsExistWhereSizeAndGuardSay) {
