@@ -88,17 +88,38 @@ TEST(EngineAgreement, KnownVerdicts) {
   }
 }
 
-TEST(EngineAgreement, RandomCircuitsAgainstEnumeration) {
-  int decided[2][2] = {{0, 0}, {0, 0}};
-  for (int liveness = 0; liveness < 2; ++liveness) {
-    for (unsigned seed = 1; seed <= (liveness ? 40u : 60u); ++seed) {
-      SCOPED_TRACE((liveness ? "liveness seed " : "safety seed ") + std::to_string(seed));
-      testmodels::RandomCase rc = testmodels::random_case(seed, liveness);
-      ++decided[liveness][rc.holds];
-      for (const char* engine : kEngines) check_engine(engine, *rc.model, rc.holds, rc.shortest);
-    }
+// The random table in slices, so each test stays short on a loaded machine.
+struct SeedRange {
+  bool liveness;
+  unsigned first, last;
+};
+
+class EngineRandomCircuits : public testing::TestWithParam<SeedRange> {};
+
+TEST_P(EngineRandomCircuits, AgreeWithEnumeration) {
+  const SeedRange r = GetParam();
+  for (unsigned seed = r.first; seed <= r.last; ++seed) {
+    SCOPED_TRACE((r.liveness ? "liveness seed " : "safety seed ") + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, r.liveness);
+    for (const char* engine : kEngines) check_engine(engine, *rc.model, rc.holds, rc.shortest);
   }
-  // The generator gives both verdicts of both kinds.
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineAgreement, EngineRandomCircuits,
+                         testing::Values(SeedRange{false, 1, 20}, SeedRange{false, 21, 40},
+                                         SeedRange{false, 41, 60}, SeedRange{true, 1, 20},
+                                         SeedRange{true, 21, 40}),
+                         [](const testing::TestParamInfo<SeedRange>& info) {
+                           const SeedRange& r = info.param;
+                           return std::string(r.liveness ? "liveness_" : "safety_") +
+                                  std::to_string(r.first) + "_" + std::to_string(r.last);
+                         });
+
+TEST(EngineAgreement, RandomCircuitsHaveBothVerdicts) {
+  int decided[2][2] = {{0, 0}, {0, 0}};
+  for (int liveness = 0; liveness < 2; ++liveness)
+    for (unsigned seed = 1; seed <= (liveness ? 40u : 60u); ++seed)
+      ++decided[liveness][testmodels::random_case(seed, liveness).holds];
   for (auto& kind : decided)
     for (int n : kind) EXPECT_GE(n, 5);
 }

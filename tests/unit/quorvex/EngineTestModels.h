@@ -154,6 +154,24 @@ inline std::unique_ptr<Model> toggling_latch() {
   return c.load();
 }
 
+// A chain that settles after three steps beside a stuck latch: ternary
+// simulation finds the cycle start 3, and decomposing three steps leaves a
+// constant chain behind.
+inline std::unique_ptr<Circuit> settling_chain() {
+  auto k = std::make_unique<Circuit>();
+  const unsigned x = k->input(), z = k->latch(), l0 = k->latch(), l1 = k->latch(), l2 = k->latch(),
+                 y = k->latch();
+  k->set_latch(z, 0);
+  k->set_latch(l0, 1);
+  k->set_latch(l1, l0);
+  k->set_latch(l2, l1);
+  k->set_latch(y, x);
+  aiger_add_bad(k->a, k->and_(l1, Circuit::neg(l2)), nullptr);             // at step 2
+  aiger_add_bad(k->a, k->and_(l1, Circuit::neg(l0)), nullptr);             // never
+  aiger_add_bad(k->a, k->and_(k->and_(l2, y), Circuit::neg(z)), nullptr);  // at step 4
+  return k;
+}
+
 // Models whose verdicts are known by construction, run by every engine.
 struct VerdictCase {
   const char* name;

@@ -311,7 +311,15 @@ Prover::Rows rows_of(const Model& m, const std::vector<int>& w, size_t first) {
 // Random circuits through the whole pipeline, simplifications included:
 // verdicts against enumeration, traces replayed on the loaded model,
 // certificates checked.
-TEST(FlatInterface, RandomCircuitsWithSimplification) {
+struct SeedRange {
+  bool liveness;
+  unsigned first, last;
+};
+
+class FlatRandomCircuits : public testing::TestWithParam<SeedRange> {};
+
+TEST_P(FlatRandomCircuits, WithSimplification) {
+  const SeedRange range = GetParam();
   const std::vector<std::vector<const char*>> option_sets = {
       {},
       {"-simpl", "3"},
@@ -321,42 +329,50 @@ TEST(FlatInterface, RandomCircuitsWithSimplification) {
       {"-simpl-live-extract", "1", "-live-extract-encoding", "1"},
       {"-simpl-live-extract", "2"},
   };
-  for (int liveness = 0; liveness < 2; ++liveness) {
-    for (unsigned seed = 1; seed <= 16; ++seed) {
-      testmodels::RandomCase rc = testmodels::random_case(seed, liveness);
-      const Model& m = *rc.model;
-      for (size_t o = 0; o < option_sets.size(); ++o) {
-        for (const char* engine : {"ic3", "aic3"}) {
-          SCOPED_TRACE(std::string(liveness ? "liveness" : "safety") + " seed " +
-                       std::to_string(seed) + " options " + std::to_string(o) + " " + engine);
-          Handle h;
-          quorvex_setopt(h.h, "-a", engine);
-          for (size_t i = 0; i < option_sets[o].size(); i += 2)
-            ASSERT_EQ(quorvex_setopt(h.h, option_sets[o][i], option_sets[o][i + 1]), 0);
-          ASSERT_EQ(quorvex_init(h.h, rc.circuit->a), 0);
-          const int r = quorvex_prove(h.h, 0);
-          ASSERT_EQ(r, rc.holds ? 0 : 1);
-          int* w = quorvex_witness(h.h);
-          ASSERT_NE(w, nullptr) << h.error();
-          const std::vector<int> arr = take(w, r == 1 && liveness);
-          const literal accepting = AigManager::aig_not(m.properties()[0].get_literal());
-          if (r == 1 && liveness) {
-            testmodels::replay_lasso(m, rows_of(m, arr, 1), arr[0], accepting);
-          } else if (r == 1) {
-            testmodels::replay(m, rows_of(m, arr, 0), accepting);
-          } else {
-            // Encodings 0 and 1 change the counted signal, which the
-            // k-liveness certificate cannot follow; the others must check.
-            const bool checkable = !(liveness && o >= 5);
-            if (checkable) {
-              EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
-            }
+  const bool liveness = range.liveness;
+  for (unsigned seed = range.first; seed <= range.last; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, liveness);
+    const Model& m = *rc.model;
+    for (size_t o = 0; o < option_sets.size(); ++o) {
+      for (const char* engine : {"ic3", "aic3"}) {
+        SCOPED_TRACE(std::string(liveness ? "liveness" : "safety") + " seed " +
+                     std::to_string(seed) + " options " + std::to_string(o) + " " + engine);
+        Handle h;
+        quorvex_setopt(h.h, "-a", engine);
+        for (size_t i = 0; i < option_sets[o].size(); i += 2)
+          ASSERT_EQ(quorvex_setopt(h.h, option_sets[o][i], option_sets[o][i + 1]), 0);
+        ASSERT_EQ(quorvex_init(h.h, rc.circuit->a), 0);
+        const int r = quorvex_prove(h.h, 0);
+        ASSERT_EQ(r, rc.holds ? 0 : 1);
+        int* w = quorvex_witness(h.h);
+        ASSERT_NE(w, nullptr) << h.error();
+        const std::vector<int> arr = take(w, r == 1 && liveness);
+        const literal accepting = AigManager::aig_not(m.properties()[0].get_literal());
+        if (r == 1 && liveness) {
+          testmodels::replay_lasso(m, rows_of(m, arr, 1), arr[0], accepting);
+        } else if (r == 1) {
+          testmodels::replay(m, rows_of(m, arr, 0), accepting);
+        } else {
+          // Encodings 0 and 1 change the counted signal, which the
+          // k-liveness certificate cannot follow; the others must check.
+          const bool checkable = !(liveness && o >= 5);
+          if (checkable) {
+            EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error();
           }
         }
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FlatInterface, FlatRandomCircuits,
+                         testing::Values(SeedRange{false, 1, 8}, SeedRange{false, 9, 16},
+                                         SeedRange{true, 1, 8}, SeedRange{true, 9, 16}),
+                         [](const testing::TestParamInfo<SeedRange>& info) {
+                           const SeedRange& r = info.param;
+                           return std::string(r.liveness ? "liveness_" : "safety_") +
+                                  std::to_string(r.first) + "_" + std::to_string(r.last);
+                         });
 
 }  // namespace
 }  // namespace quorvex

@@ -171,6 +171,79 @@ TEST(SeqSimpl, VanEijkFindsComplementedLatches) {
   EXPECT_FALSE(testmodels::eval(*m, s.get_simpl_invariant(false), val));
 }
 
+// Inputs x, y, z; latches from 0 unless said: a' = x, b' = x and c,
+// c' = c from 1, k' = k, a2' = y, b2' = y and c, p' = (x and y) and z,
+// q' = x and (y and z). Random simulation cannot tell a from b, a2 from b2,
+// p from q, nor k from not c. The first induction step splits the first
+// two pairs (c is not known constant there) and, without SAT sweeping, p
+// from q; the second step reaches the fixpoint that replaces k by not c.
+std::unique_ptr<Model> van_eijk_model() {
+  Circuit k;
+  const unsigned x = k.input(), y = k.input(), z = k.input();
+  const unsigned a = k.latch(), b = k.latch(), c = k.latch(), st = k.latch(), a2 = k.latch(),
+                 b2 = k.latch(), p = k.latch(), q = k.latch();
+  k.set_latch(a, x);
+  k.set_latch(b, k.and_(x, c));
+  k.set_latch(c, c, 1);
+  k.set_latch(st, st);
+  k.set_latch(a2, y);
+  k.set_latch(b2, k.and_(y, c));
+  k.set_latch(p, k.and_(k.and_(x, y), z));
+  k.set_latch(q, k.and_(x, k.and_(y, z)));
+  const unsigned bad = k.or_(k.or_(st, k.and_(a, Circuit::neg(b))),
+                             k.or_(k.and_(a2, Circuit::neg(b2)), k.and_(p, Circuit::neg(q))));
+  aiger_add_bad(k.a, bad, nullptr);
+  return k.load();
+}
+
+TEST(SeqSimpl, VanEijkIterationBoundAndSatSweeping) {
+  auto m = van_eijk_model();
+  ASSERT_EQ(m->statevars().size(), 8u);
+  struct Case {
+    int max_iter, sat, max_calls;
+    bool simplified;
+    size_t latches;
+    const char* sweep_line;  // at verbosity 2
+  };
+  const Case cases[] = {
+      // The bound stops the induction before its fixpoint at any verbosity.
+      {1, 0, 1000, false, 8, "vaneijk: sat_eq_calls/good = 0/0, time = "},
+      {2, 0, 1000, true, 7, "vaneijk: sat_eq_calls/good = 0/0, time = "},
+      {0, 0, 1000, true, 7, "vaneijk: sat_eq_calls/good = 0/0, time = "},
+      // Sweeping proves p and q equal in both steps: with q read as p the
+      // property no longer reads either.
+      {0, 2, 1000, true, 5, "vaneijk: sat_eq_calls/good = 4/2, time = "},
+      {0, 1, 1000, true, 5, "vaneijk: sat_eq_calls/good = 4/2, time = "},
+      // One pair counted, then no more sweeping.
+      {0, 2, 1, true, 7, "vaneijk: sat_eq_calls/good = 1/0, time = "},
+      {0, 2, -1, true, 7, "vaneijk: sat_eq_calls/good = 1/0, time = "},
+  };
+  for (const Case& c : cases) {
+    for (int verbosity : {0, 2}) {
+      SCOPED_TRACE(std::to_string(c.max_iter) + " " + std::to_string(c.sat) + " " +
+                   std::to_string(c.max_calls) + " verbosity " + std::to_string(verbosity));
+      Options o;
+      o.simpl_ve_max_iter = c.max_iter;
+      o.simpl_ve_sat = c.sat;
+      o.simpl_ve_sat_max_calls = c.max_calls;
+      o.verbosity = verbosity;
+      SeqSimpl s(o, m.get());
+      Model dst(nullptr);
+      const std::string text =
+          output_of([&] { EXPECT_EQ(s.do_simpl_vaneijk(*m, dst), c.simplified); });
+      EXPECT_EQ(dst.statevars().size(), c.latches);
+      if (verbosity == 0) {
+        EXPECT_EQ(text, "");
+        continue;
+      }
+      EXPECT_NE(text.find(c.sweep_line), std::string::npos) << text;
+      EXPECT_EQ(text.find("vaneijk: reached iteration limit 1\n") != std::string::npos,
+                c.max_iter == 1)
+          << text;
+    }
+  }
+}
+
 TEST(SeqSimpl, StructuralMergeAndItsInvariant) {
   Circuit k;
   const unsigned x = k.input(), y = k.input(), a = k.latch(), b = k.latch(), c = k.latch(),
@@ -219,26 +292,8 @@ TEST(SeqSimpl, TernarySimulationMergesTogglingLatches) {
   EXPECT_EQ(out->statevars().size(), 2u);
 }
 
-// A chain that settles after three steps beside a stuck latch: ternary
-// simulation finds the cycle start 3, and decomposing three steps leaves a
-// constant chain behind.
-std::unique_ptr<Circuit> settling_chain() {
-  auto k = std::make_unique<Circuit>();
-  const unsigned x = k->input(), z = k->latch(), l0 = k->latch(), l1 = k->latch(), l2 = k->latch(),
-                 y = k->latch();
-  k->set_latch(z, 0);
-  k->set_latch(l0, 1);
-  k->set_latch(l1, l0);
-  k->set_latch(l2, l1);
-  k->set_latch(y, x);
-  aiger_add_bad(k->a, k->and_(l1, Circuit::neg(l2)), nullptr);             // at step 2
-  aiger_add_bad(k->a, k->and_(l1, Circuit::neg(l0)), nullptr);             // never
-  aiger_add_bad(k->a, k->and_(k->and_(l2, y), Circuit::neg(z)), nullptr);  // at step 4
-  return k;
-}
-
 TEST(SeqSimpl, TemporalDecomposition) {
-  auto k = settling_chain();
+  auto k = testmodels::settling_chain();
   auto m = k->load();
   for (int factor : {100, 101}) {
     SCOPED_TRACE(factor);

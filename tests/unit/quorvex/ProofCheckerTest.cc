@@ -1,0 +1,286 @@
+#include "quorvex/ProofChecker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineTestModels.h"
+#include "quorvex/IC3.h"
+#include "quorvex/quorvex.h"
+
+namespace quorvex {
+namespace {
+
+using testmodels::Circuit;
+
+literal neg(literal l) {
+  return AigManager::aig_not(l);
+}
+
+bool have_z3() {
+  static const bool yes = std::system("command -v z3 >/dev/null 2>&1") == 0;
+  return yes;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// z3's answer to each check-sat-assuming of a script, an independent judge
+// of the certificate.
+std::vector<std::string> z3_answers(const std::string& script) {
+  const std::string path =
+      testing::TempDir() + "quorvex-proof-" + std::to_string(::getpid()) + ".smt2";
+  std::ofstream(path) << script;
+  std::vector<std::string> answers;
+  FILE* p = ::popen(("z3 " + path + " 2>&1").c_str(), "r");
+  if (p) {
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string s(line);
+      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+      answers.push_back(s);
+    }
+    ::pclose(p);
+  }
+  std::remove(path.c_str());
+  return answers;
+}
+
+std::string output_of(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  f();
+  return testing::internal::GetCapturedStdout();
+}
+
+// Certificates of the three-bit counter that wraps after 5 (bad at 7): each
+// with the answer of every obligation (initiation, consecution, safety).
+TEST(InvarProofChecker, CertificatesAgainstEveryObligation) {
+  auto m = testmodels::counter_with_reset();
+  const std::vector<literal>& b = m->statevars();
+  Options o;
+  o.ic3_unroll = 0;
+  IC3 ic3(o, m.get(), 0);
+  ASSERT_EQ(ic3.prove(), 1);
+  Prover::Rows found;
+  ASSERT_TRUE(ic3.get_final_invariant(&found));
+  struct Case {
+    const char* name;
+    Prover::Rows inv;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"found by IC3", found, {"unsat", "unsat", "unsat"}},
+      {"not 6 and not 7", {{neg(b[1]), neg(b[2])}}, {"unsat", "unsat", "unsat"}},
+      {"not 7: 6 steps into it", {{neg(b[0]), neg(b[1]), neg(b[2])}}, {"unsat", "sat", "unsat"}},
+      {"empty: bad is kept", {}, {"unsat", "unsat", "sat"}},
+      {"b0: misses the initial state", {{b[0]}}, {"sat", "sat", "sat"}},
+      {"empty clause: false", {{}}, {"sat", "unsat", "unsat"}},
+  };
+  const char* const lines[] = {"checking init -> inv\n", "checking inv & trans -> X inv\n",
+                               "checking inv -> prop\n"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The progress lines stop at the first obligation that fails.
+    std::string expected = "checking invariant proof\n";
+    bool valid = true;
+    for (size_t i = 0; i < 3 && valid; ++i) {
+      expected += lines[i];
+      valid = c.answers[i] == "unsat";
+    }
+    InvarProofChecker checker(nullptr);
+    o.verbosity = 1;
+    const std::string text = output_of([&] {
+      if (valid) {
+        EXPECT_NO_THROW(checker.check(o, *m, 0, c.inv));
+      } else {
+        EXPECT_THROW(checker.check(o, *m, 0, c.inv), ProofChecker::invalid);
+      }
+    });
+    EXPECT_EQ(text, expected);
+    std::ostringstream script;
+    checker.dump_smt2(script, o, *m, 0, c.inv);
+    EXPECT_EQ(count_of(script.str(), "(check-sat-assuming"), 3u);
+    EXPECT_EQ(count_of(script.str(), "(define-fun simpl-inv () Bool true)\n"), 1u);
+    if (have_z3()) {
+      EXPECT_EQ(z3_answers(script.str()), c.answers);
+    }
+  }
+}
+
+struct Handle {
+  quorvex_handle* h = quorvex_new();
+  ~Handle() { quorvex_delete(h); }
+  std::string error() const { return quorvex_last_error_message(h); }
+  std::string dump() {
+    const std::string path = testing::TempDir() + "quorvex-cert-" + std::to_string(::getpid());
+    EXPECT_EQ(quorvex_dump_check_witness(h, path.c_str()), 0) << error();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+  }
+  std::vector<std::string> stat_names() {
+    std::vector<std::string> names;
+    char** s = quorvex_stats(h);
+    if (!s) return names;
+    for (char** p = s; *p; p += 2) {
+      names.push_back(p[0]);
+      quorvex_free(p[0]);
+      quorvex_free(p[1]);
+    }
+    quorvex_free(s);
+    return names;
+  }
+};
+
+bool has(const std::vector<std::string>& v, const char* s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// A certificate of a model whose first three steps were folded into the
+// initial states and whose constant latch was removed: the loaded model
+// needs the decomposed prefix and the simplifier's invariants proved too.
+TEST(InvarProofChecker, DecomposedAndSimplifiedModel) {
+  auto k = testmodels::settling_chain();
+  Handle h;
+  quorvex_setopt(h.h, "-simpl", "1");
+  quorvex_setopt(h.h, "-simpl-td", "5");
+  ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+  ASSERT_EQ(quorvex_prove(h.h, 1), 0);
+  // Only the rows of the decomposed prefix talk at a negative verbosity.
+  quorvex_setopt(h.h, "-verb", "-1");
+  EXPECT_EQ(output_of([&] { EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error(); }),
+            "checking init & /\\_{k=0}^2 X^k trans -> /\\_{k=0}^3 X^k prop\n"
+            "checking init & /\\_{k=0}^2 X^k trans -> X^3 inv\n");
+  quorvex_setopt(h.h, "-verb", "1");
+  EXPECT_EQ(output_of([&] { EXPECT_EQ(quorvex_check_witness(h.h), 1); }),
+            "checking invariant proof\n"
+            "checking init & /\\_{k=0}^2 X^k trans -> /\\_{k=0}^3 X^k prop\n"
+            "checking init & /\\_{k=0}^2 X^k trans -> X^3 inv\n"
+            "checking inv & trans -> X inv\n"
+            "checking inv -> prop\n"
+            "checking simpl_ind_invar -> simpl_invar\n"
+            "checking init & /\\_{k=0}^2 X^k trans -> X^3 simpl_ind_invar\n"
+            "checking simpl_ind_invar & trans -> X simpl_ind_invar\n");
+  const std::string script = h.dump();
+  const size_t block = script.find(";; preprocessing simplifications inductive invariant\n");
+  ASSERT_NE(block, std::string::npos);
+  for (int n = 0; n < 7; ++n) {
+    const size_t at =
+        script.find("(check-sat-assuming (proof-obligation-" + std::to_string(n) + "))");
+    ASSERT_NE(at, std::string::npos) << n;
+    EXPECT_EQ(at < block, n < 4) << n;
+  }
+  EXPECT_EQ(count_of(script, "(check-sat-assuming"), 7u);
+  if (have_z3()) {
+    EXPECT_EQ(z3_answers(script), std::vector<std::string>(7, "unsat"));
+  }
+}
+
+// The latch rises after the first step and the justice signal is its
+// negation: the signal holds once, so the counter bound is 1.
+TEST(KLiveProofChecker, ObligationsOfAProvedProperty) {
+  auto k = std::make_unique<Circuit>();
+  const unsigned s = k->latch();
+  k->set_latch(s, 1);
+  const unsigned j = Circuit::neg(s);
+  aiger_add_justice(k->a, 1, &j, nullptr);
+  Handle h;
+  ASSERT_EQ(quorvex_init(h.h, k->a), 0);
+  ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+  quorvex_setopt(h.h, "-verb", "1");
+  EXPECT_EQ(output_of([&] { EXPECT_EQ(quorvex_check_witness(h.h), 1) << h.error(); }),
+            "checking k-liveness proof with bound 1 and 1 fairness constraints\n"
+            "checking init -> inv[0][0]\n"
+            "checking inv[0][0] & trans & !fair[1] -> X inv[0][0]\n"
+            "checking inv[0][0] & trans & fair[1] -> X inv[0][1]\n"
+            "checking inv[0][1] & trans & fair[1] -> X inv[1][0]\n"
+            "checking inv[1][0] & trans & !fair[1] -> X inv[1][0]\n"
+            "checking inv[1][0] & trans & fair[1] -> X inv[1][1]\n"
+            "checking inv[1][1] & trans & fair[1] -> false\n"
+            "checking simpl_ind_invar -> simpl_invar\n"
+            "checking init -> simpl_ind_invar\n"
+            "checking simpl_ind_invar & trans -> X simpl_ind_invar\n");
+  std::vector<std::string> names = h.stat_names();
+  EXPECT_TRUE(has(names, "proof_check_time"));
+  EXPECT_FALSE(has(names, "proof_dump_time"));
+  quorvex_setopt(h.h, "-verb", "0");
+  const std::string script = h.dump();
+  names = h.stat_names();
+  EXPECT_TRUE(has(names, "proof_dump_time"));
+  EXPECT_FALSE(has(names, "proof_check_time"));
+  EXPECT_EQ(script.find("(define-fun inv "), std::string::npos);
+  EXPECT_EQ(script.find("(define-fun prop "), std::string::npos);
+  EXPECT_NE(script.find(";; fairness constraints\n"), std::string::npos);
+  EXPECT_EQ(count_of(script, "(define-fun |fair["), 1u);
+  EXPECT_EQ(count_of(script, "(define-fun |inv["), 2u);
+  // Initiation, (K + 1)(2n + 1) chain steps and the simplifier's three.
+  EXPECT_EQ(count_of(script, "(check-sat-assuming"), 10u);
+  if (have_z3()) {
+    EXPECT_EQ(z3_answers(script), std::vector<std::string>(10, "unsat"));
+  }
+}
+
+// Hand-made certificates with the bound 0: the count obligation then
+// demands that no state of inv[0][1] meets the fairness condition.
+TEST(KLiveProofChecker, CertificatesWithBoundZero) {
+  // z is stuck at 0 and is the justice signal: it never holds. r rises
+  // after one step and not r is the signal: it holds once.
+  auto stuck = std::make_unique<Circuit>();
+  const unsigned z = stuck->latch();
+  stuck->set_latch(z, z);
+  aiger_add_justice(stuck->a, 1, &z, nullptr);
+  auto rising = std::make_unique<Circuit>();
+  const unsigned r = rising->latch();
+  rising->set_latch(r, 1);
+  const unsigned not_r = Circuit::neg(r);
+  aiger_add_justice(rising->a, 1, &not_r, nullptr);
+  struct Case {
+    const char* name;
+    Circuit* circuit;
+    bool empty;                        // the certificate true, else the clause of the negated latch
+    std::vector<std::string> answers;  // initiation, stay, advance, count
+  };
+  const Case cases[] = {
+      {"never fair, not z", stuck.get(), false, {"unsat", "unsat", "unsat", "unsat"}},
+      {"never fair, true", stuck.get(), true, {"unsat", "unsat", "unsat", "sat"}},
+      {"fair once, not r", rising.get(), false, {"unsat", "unsat", "sat", "sat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = c.circuit->load();
+    ASSERT_EQ(m->properties()[0].get_kind(), Property::LIVENESS);
+    const literal l = m->statevars()[0];
+    const Prover::Rows inv = c.empty ? Prover::Rows{} : Prover::Rows{{neg(l)}};
+    bool valid = true;
+    for (const std::string& a : c.answers) valid = valid && a == "unsat";
+    KLiveProofChecker checker(KLivenessCounter(), nullptr, nullptr);
+    Options o;
+    if (valid) {
+      EXPECT_NO_THROW(checker.check(o, *m, 0, inv));
+    } else {
+      EXPECT_THROW(checker.check(o, *m, 0, inv), ProofChecker::invalid);
+    }
+    std::ostringstream script;
+    checker.dump_smt2(script, o, *m, 0, inv);
+    if (have_z3()) {
+      EXPECT_EQ(z3_answers(script.str()), c.answers);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
