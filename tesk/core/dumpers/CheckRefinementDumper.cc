@@ -31,10 +31,6 @@ StreamMgr_ptr streams_of(CheckRefinementDumper_ptr self) {
   return node_env_streams(env_of(self));
 }
 
-xmlTextWriterPtr writer_of(CheckRefinementDumper_ptr self) {
-  return tesk_check_dumper_writer(base(self));
-}
-
 bool is_xml(CheckRefinementDumper_ptr self) {
   return tesk_check_dumper_is_xml(base(self));
 }
@@ -43,26 +39,15 @@ bool is_text(CheckRefinementDumper_ptr self) {
   return tesk_check_dumper_is_text(base(self));
 }
 
-const xmlChar* x(const char* text) {
-  return reinterpret_cast<const xmlChar*>(text);
-}
-
-std::string printed(CheckRefinementDumper_ptr self, node_ptr expr) {
-  char* text = sprint_node(tesk_printer(env_of(self)), expr);
-  std::string result(text);
-  FREE(text);
-  return result;
-}
-
 void start_element(CheckRefinementDumper_ptr self, const char* name, const char* attribute,
                    node_ptr value) {
-  xmlTextWriterStartElement(writer_of(self), x(name));
-  xmlTextWriterWriteAttribute(writer_of(self), x(attribute), x(printed(self, value).c_str()));
+  tesk_check_dumper_start_element(base(self), name, attribute,
+                                  tesk_check_dumper_sprint(base(self), value).c_str());
 }
 
 void text(CheckRefinementDumper_ptr self, const char* fmt, node_ptr a = nullptr,
           node_ptr b = nullptr) {
-  StreamMgr_nprint_output(streams_of(self), tesk_printer(env_of(self)), fmt, a, b);
+  tesk_check_dumper_print(base(self), fmt, a, b);
 }
 
 bool any_contract_refined(TeskComponent_ptr component) {
@@ -111,10 +96,9 @@ void check_refinement_dumper_print_value(CheckRefinementDumper_ptr self,
   const ValueWords words = value_words(value);
   const int trace = CrrSingleResult_get_trace_index(single);  // single exists here
   if (is_xml(self)) {
-    xmlTextWriterStartElement(writer_of(self), x("Value"));
-    xmlTextWriterWriteAttribute(writer_of(self), x("value"), x(words.xml));
-    xmlTextWriterEndElement(writer_of(self));
-    xmlTextWriterEndElement(writer_of(self));
+    tesk_check_dumper_start_element(base(self), "Value", "value", words.xml);
+    tesk_check_dumper_end_element(base(self));
+    tesk_check_dumper_end_element(base(self));
   }
   if (!is_text(self)) return;
   KorvuEnv_ptr env = env_of(self);
@@ -124,9 +108,7 @@ void check_refinement_dumper_print_value(CheckRefinementDumper_ptr self,
       TeskOutputMgr_get_format(base(self)->out) == TESK_OUTPUT_FORMAT_XML &&
       value == CRR_VALUE_NOT_OK && trace != -1) {
     StreamMgr_print_output(streams_of(self), " \n");
-    TraceMgr_execute_plugin(
-        static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), nullptr,
-        tesk_check_dumper_plugin_index(base(self), TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY), trace);
+    tesk_check_dumper_print_trace(base(self), TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, nullptr, trace);
   }
   if (value == CRR_VALUE_NOT_OK && trace != -1) {
     StreamMgr_print_output(streams_of(self), "[%s, and trace %d is a ctx]\n", words.text,
@@ -246,11 +228,11 @@ void CheckRefinementDumper_print_proof_type(CheckRefinementDumper_ptr self,
   const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
   node_ptr name = TeskContract_get_id(contract);
   if (is_xml(self)) {
-    xmlTextWriterStartElement(writer_of(self), x("CheckResult"));
-    xmlTextWriterWriteAttribute(writer_of(self), x("proofType"), x(proof));
-    xmlTextWriterWriteAttribute(writer_of(self), x("contractName"), x(printed(self, name).c_str()));
+    tesk_check_dumper_start_element(base(self), "CheckResult", "proofType", proof);
+    tesk_check_dumper_write_attribute(base(self), "contractName",
+                                      tesk_check_dumper_sprint(base(self), name).c_str());
     // What the engines dump into the file directly must come after this.
-    xmlTextWriterFlush(writer_of(self));
+    xmlTextWriterFlush(tesk_check_dumper_writer(base(self)));
   }
   if (!is_text(self)) return;
   StreamMgr_print_output(streams_of(self), "Checking the correct %s of ", proof);
@@ -265,7 +247,7 @@ void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskCompo
 }
 
 void CheckRefinementDumper_print_footer(CheckRefinementDumper_ptr self) {
-  if (is_xml(self)) xmlTextWriterEndElement(writer_of(self));
+  if (is_xml(self)) tesk_check_dumper_end_element(base(self));
   if (is_text(self)) StreamMgr_dec_indent_size(streams_of(self));
 }
 
@@ -273,9 +255,8 @@ void CheckRefinementDumper_print_checking(CheckRefinementDumper_ptr self, TeskCo
                                           TeskComponent_ptr component) {
   if (is_xml(self)) {
     start_element(self, "Contract", "name", TeskContract_get_id(contract));
-    xmlTextWriterStartElement(writer_of(self), x("CheckResult"));
-    xmlTextWriterWriteRaw(writer_of(self), x(""));
-    xmlTextWriterFlush(writer_of(self));
+    tesk_check_dumper_start_element(base(self), "CheckResult");
+    tesk_check_dumper_flush_open_element(base(self));
   }
   if (!is_text(self)) return;
   text(self, "\nChecking refinement of contract %N.%N ... ", TeskComponent_get_name(component),

@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <cstdint>
 
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/dumpers/TeskCheckDumper_private.h"
+#include "tesk/core/teskInt.h"
 #include "tesk/core/trace/TraceTeskXml.h"
 
 namespace {
@@ -97,6 +102,57 @@ void tesk_check_dumper_restore_default_plugin(TeskCheckDumper_ptr self) {
 void tesk_check_dumper_restore_tesk_plugins(TeskCheckDumper_ptr self) {
   if (tesk_check_dumper_is_xml(self)) TraceTeskXml_set_writer(xml_plugin(self), nullptr);
   tesk_check_dumper_restore_default_plugin(self);
+}
+
+void tesk_check_dumper_set_default_plugin(TeskCheckDumper_ptr self, const char* key) {
+  TraceMgr_set_default_plugin(traces_of(self), tesk_check_dumper_plugin_index(self, key));
+}
+
+void tesk_check_dumper_print_trace(TeskCheckDumper_ptr self, const char* key, TraceOpt_ptr opts,
+                                   int trace_index) {
+  TraceMgr_execute_plugin(traces_of(self), opts, tesk_check_dumper_plugin_index(self, key),
+                          trace_index);
+}
+
+void tesk_check_dumper_print_embedded_trace(TeskCheckDumper_ptr self, int trace_index) {
+  TraceOpt_ptr opts = TraceOpt_create(TeskOutputMgr_get_stream_mgr(self->out));
+  tesk_check_dumper_print_trace(self, ENV_TRACE_EMBEDDED_XML_DUMPER, opts, trace_index);
+  TraceOpt_destroy(opts);
+}
+
+std::string tesk_check_dumper_sprint(const TeskCheckDumper_ptr self, node_ptr expr) {
+  char* text = sprint_node(tesk_printer(self->env), expr);
+  std::string result(text);
+  FREE(text);
+  return result;
+}
+
+void tesk_check_dumper_print(const TeskCheckDumper_ptr self, const char* fmt, node_ptr a,
+                             node_ptr b) {
+  StreamMgr_nprint_output(node_env_streams(self->env), tesk_printer(self->env), fmt, a, b);
+}
+
+void tesk_check_dumper_start_element(TeskCheckDumper_ptr self, const char* name,
+                                     const char* attribute, const char* value) {
+  if (tesk_check_dumper_writer(self) == nullptr) return;
+  xmlTextWriterStartElement(tesk_check_dumper_writer(self), x(name));
+  if (attribute != nullptr) tesk_check_dumper_write_attribute(self, attribute, value);
+}
+
+void tesk_check_dumper_write_attribute(TeskCheckDumper_ptr self, const char* attribute,
+                                       const char* value) {
+  xmlTextWriterWriteAttribute(tesk_check_dumper_writer(self), x(attribute), x(value));
+}
+
+void tesk_check_dumper_end_element(TeskCheckDumper_ptr self) {
+  xmlTextWriterEndElement(tesk_check_dumper_writer(self));
+}
+
+void tesk_check_dumper_flush_open_element(TeskCheckDumper_ptr self) {
+  // The library reports a call on a missing writer on the error stream.
+  if (tesk_check_dumper_writer(self) == nullptr) return;
+  xmlTextWriterWriteRaw(tesk_check_dumper_writer(self), x(""));
+  xmlTextWriterFlush(tesk_check_dumper_writer(self));
 }
 
 void TeskCheckDumper_begin(TeskCheckDumper_ptr self, const char* check_type, void* arg) {

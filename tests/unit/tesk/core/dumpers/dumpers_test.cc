@@ -10,17 +10,11 @@
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
-#include "tesk/core/utils/TeskXmlValidation.h"
-#include "unit/tesk/core/trace/tesk_trace_env.h"
+#include "unit/tesk/core/dumpers/dumpers_test_env.h"
 
 namespace {
 
-const char* const kSchema = TESK_TEST_DATA_DIR "/../../tesk/core/dumpers/TeskOutput.xsd";
-
-const char* const kEmptyDocument =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<ns:TeskOutput xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"TeskOutput.xsd\" xmlns:ns=\"http://localhost/tesk/TeskOutput\"/>\n";
+const std::string kEmptyDocument = kDocumentStart + std::string("/>\n");
 
 class OutputMgrTest : public ShellTest {
  protected:
@@ -171,11 +165,9 @@ std::string document() {
               ports[k][0] + "\"/>\n        <Assignment variable=\"b\" value=\"" + ports[k][1] +
               "\"/>\n       </Section>\n      </State>\n";
   }
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<ns:TeskOutput xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-             "xsi:schemaLocation=\"TeskOutput.xsd\" "
-             "xmlns:ns=\"http://localhost/tesk/TeskOutput\">\n"
+  return kDocumentStart +
+         std::string(
+             ">\n"
              " <TeskResult checkType=\"tesk_check_refinement\" timestamp=\"\">\n"
              "  <Component type=\"system\">\n"
              "   <Contract name=\"c\">\n"
@@ -237,9 +229,7 @@ TEST_F(RefinementDumperTest, EachFormatWritesItsPart) {
       continue;
     }
     EXPECT_EQ(read_file("res.xml"), document());
-    EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
-      CheckRefinementResult_validate_xml(env, "res.xml", kSchema);
-    })) << errors();
+    expect_valid(env, "res.xml");
   }
   // The schema is no blank check: a value outside its words is refused.
   std::string wrong = document();
@@ -249,6 +239,21 @@ TEST_F(RefinementDumperTest, EachFormatWritesItsPart) {
     CheckRefinementResult_validate_xml(env, "wrong.xml", kSchema);
   }));
   EXPECT_EQ(errors(), "The document is not valid\n");
+}
+
+// An independent validator agrees with the program's on the document and
+// on its broken copy.
+TEST_F(RefinementDumperTest, XmllintAgreesWithTheSchemaCheck) {
+  if (!has_xmllint()) GTEST_SKIP() << "xmllint is not installed";
+  TeskOutputMgr_ptr out = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_XML_NO_TEXT);
+  TeskOutputMgr_set_output_filename(out, "res.xml");
+  run(out);
+  TeskOutputMgr_destroy(out);
+  EXPECT_TRUE(xmllint_accepts("res.xml"));
+  std::string wrong = read_file("res.xml");
+  wrong.replace(wrong.find("environment"), 11, "assumption");
+  write_file("wrong.xml", wrong);
+  EXPECT_FALSE(xmllint_accepts("wrong.xml"));
 }
 
 TEST_F(RefinementDumperTest, SummaryLines) {

@@ -2,9 +2,30 @@
 // ports and an event, whose loop starts at the second state.
 #include <libxml/xmlwriter.h>
 
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "unit/tesk/core/trace/tesk_trace_env.h"
 
 namespace {
+
+// The package registers its three plugins one after the other, right after
+// the core's, under their keys.
+TEST_F(TeskTraceTest, PluginsAreRegisteredUnderTheirKeys) {
+  const int first = plugin(TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY);
+  EXPECT_EQ(first, TraceMgr_get_internal_plugin_size(traces));
+  const struct {
+    const char* key;
+    const char* desc;
+  } plugins[] = {
+      {TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY, "TESK TRACE EXPLAINER - shows changes only"},
+      {TESK_TRACE_ALL_VARS_PLUGIN_KEY, "TESK TRACE EXPLAINER - shows all variables"},
+      {TESK_TRACE_XML_PLUGIN_KEY, "TESK TRACE XML DUMP PLUGIN"},
+  };
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(plugin(plugins[k].key), first + k);
+    EXPECT_STREQ(TracePlugin_get_desc(TraceMgr_get_plugin_at_index(traces, first + k)),
+                 plugins[k].desc);
+  }
+}
 
 TEST_F(TeskTraceTest, TextShowsChangesOrAllVariables) {
   make_trace();
