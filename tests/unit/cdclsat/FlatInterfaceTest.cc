@@ -161,9 +161,11 @@ TEST_P(FlatBothKinds, IncrementalSolvingKeepsLearntClauses) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FlatBothKinds, ::testing::Values(0, 1));
 
+// A null handle of either kind (the proof kind tags bit zero) is no solver:
+// deleting it must neither free nor throw across the C boundary.
 TEST(CdclFlat, DeletingANullHandleDoesNothing) {
-  CdclSat_Delete(nullptr);
-  CdclSat_Delete(reinterpret_cast<CdclSat_ptr>(uintptr_t(1)));
+  EXPECT_NO_THROW(CdclSat_Delete(nullptr));
+  EXPECT_NO_THROW(CdclSat_Delete(reinterpret_cast<CdclSat_ptr>(uintptr_t(1))));
 }
 
 TEST(CdclFlat, EliminatingSolverFreezesEveryVariable) {

@@ -114,6 +114,15 @@ TEST(CdclProof, SharedNodesAreFreedWithTheirLastReference) {
   antes.push(pm.ref(inner));
   ProofNode outer = pm.mkRes(pivots, antes);
   pm.unref(inner);
+  // The outer chain holds the last reference: the inner node must still be
+  // readable through it (a node freed early is a use after free).
+  ASSERT_EQ(pm.size(outer), 1);
+  ASSERT_EQ(pm.ante(outer, 0), inner);
+  EXPECT_EQ(pm.size(inner), 2);
+  EXPECT_EQ(pm.pivot(inner, 0), 0);
+  vec<Lit> resolvent;
+  resolvent.push(L(2));
+  EXPECT_TRUE(pm.debugCheckProof(outer, resolvent));
   pm.unref(outer);  // frees both; the sanitizers report a leak or double free
 }
 

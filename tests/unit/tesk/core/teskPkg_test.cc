@@ -59,7 +59,8 @@ class TeskPkgTest : public ::testing::Test {
     KorvuCore_init(env, funs, 3);
     err = tmpfile();
     StreamMgr_set_error_stream(node_env_streams(env), err);
-    StreamMgr_set_output_stream(node_env_streams(env), tmpfile());
+    out = tmpfile();
+    StreamMgr_set_output_stream(node_env_streams(env), out);
   }
 
   void TearDown() override {
@@ -76,16 +77,18 @@ class TeskPkgTest : public ::testing::Test {
   node_ptr atom(const char* text) { return sym_intern(env, text); }
   int run(const char* command) { return Cmd_CommandExecute(env, command); }
 
-  // What the error stream received since the last call.
-  std::string errors() {
-    fflush(err);
-    rewind(err);
+  // What the stream received since the last call.
+  static std::string drain(FILE* f) {
+    fflush(f);
+    rewind(f);
     std::string text;
-    for (int c; (c = fgetc(err)) != EOF;) text += static_cast<char>(c);
-    rewind(err);
-    EXPECT_EQ(ftruncate(fileno(err), 0), 0);
+    for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+    rewind(f);
+    EXPECT_EQ(ftruncate(fileno(f), 0), 0);
     return text;
   }
+  std::string errors() { return drain(err); }
+  std::string output() { return drain(out); }
 
   std::string log_text() {
     fflush(Logger_get_stream(tesk_logger(env)));
@@ -97,33 +100,33 @@ class TeskPkgTest : public ::testing::Test {
 
   KorvuEnv_ptr env = nullptr;
   FILE* err = nullptr;
+  FILE* out = nullptr;
   std::string dir;
   char cwd[PATH_MAX] = {};
 };
 
+// What a user sees of the package's options: `set` lists the public ones
+// with their defaults, and the private ones stay out of the listing.
 TEST_F(TeskPkgTest, StartRegistersTheOptionsWalkerAndLog) {
-  struct Expected {
-    const char* name;
-    bool value;
-    bool is_public;
-  };
-  const Expected options[] = {
-      {TESK_TYPE_CHECKING_KEEP_GOING, true, true},
-      {TESK_MAKE_WARNINGS_ERRORS, false, true},
-      {TESK_IGNORE_WARNINGS, false, false},
-      {TESK_DISCRETE_TIME, false, true},
-      {TESK_TIMED, false, true},
-      {TESK_OLD_SMV_FORMAT, false, true},
-      {TESK_ASYNC_FAIRNESS, false, true},
-      {TESK_INITIALIZED, true, false},
-  };
-  for (const Expected& o : options) {
-    SCOPED_TRACE(o.name);
-    ASSERT_TRUE(OptsHandler_is_option_registered(opts(), o.name));
-    EXPECT_TRUE(OptsHandler_is_bool_option(opts(), o.name));
-    EXPECT_EQ(OptsHandler_get_bool_option_value(opts(), o.name), o.value);
-    EXPECT_EQ(OptsHandler_is_option_public(opts(), o.name), o.is_public);
+  ASSERT_EQ(run("set"), 0);
+  std::istringstream listing(output());
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.compare(0, 5, "tesk_") != 0) continue;
+    std::istringstream fields(line);
+    std::string name, value;
+    fields >> name >> value;
+    shown.push_back(name + " " + value);
   }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "tesk_async_fairness \"0\"", "tesk_discrete_time \"0\"",
+                       "tesk_make_warnings_errors \"0\"", "tesk_old_smv_format \"0\"",
+                       "tesk_timed \"0\"", "tesk_type_checking_keep_going \"1\""}));
+  // The private ones are there all the same, with their defaults.
+  ASSERT_TRUE(OptsHandler_is_option_registered(opts(), TESK_IGNORE_WARNINGS));
+  EXPECT_FALSE(OptsHandler_get_bool_option_value(opts(), TESK_IGNORE_WARNINGS));
+  ASSERT_TRUE(OptsHandler_is_option_registered(opts(), TESK_INITIALIZED));
+  EXPECT_TRUE(OptsHandler_get_bool_option_value(opts(), TESK_INITIALIZED));
   EXPECT_NE(
       MasterNodeWalker_get_walker(MASTER_NODE_WALKER(tesk_normalizer(env)), "TESK Normalizer"),
       nullptr);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -246,8 +247,24 @@ TEST_F(BooleanizeTest, NonDeterministicAssignmentWithALayer) {
   SymbLayer_ptr det = SymbTable_create_layer(st, "determ", SYMB_LAYER_POS_DEFAULT);
   node_ptr res =
       Compile_expr2bexpr(bdd_enc, det, find(EQDEF, next(b), find(UNION, num(0), num(1))));
-  EXPECT_EQ(node_get_type(res) == IFF || node_get_type(res) == TRUE, true);
-  EXPECT_GE(SymbLayer_get_state_vars_num(det), 0);
+  // next(b) <-> a choice over one new Boolean variable, each of whose values
+  // picks a different value of the set.
+  ASSERT_EQ(node_get_type(res), IFF);
+  EXPECT_EQ(car(res), find(NEXT, b));
+  ASSERT_EQ(SymbLayer_get_state_vars_num(det), 1);
+  EXPECT_EQ(SymbLayer_get_input_vars_num(det), 0);
+  SymbLayerIter iter;
+  SymbLayer_gen_iter(det, &iter, STT_VAR);
+  ASSERT_FALSE(SymbLayer_iter_is_end(det, &iter));
+  node_ptr choice = SymbLayer_iter_get_symbol(det, &iter);
+  EXPECT_TRUE(SymbTable_is_symbol_bool_var(st, choice));
+  std::vector<node_ptr> picked;
+  for (bool v : {false, true}) {
+    const std::unordered_map<node_ptr, bool> bits{{choice, v}, {find(NEXT, choice), v}};
+    Evaluator ev(exprs, bits);
+    picked.push_back(ev.eval(cdr(res)));
+  }
+  EXPECT_EQ(std::set<node_ptr>(picked.begin(), picked.end()), (std::set<node_ptr>{num(0), num(1)}));
   SymbTable_remove_layer(st, det);
 }
 

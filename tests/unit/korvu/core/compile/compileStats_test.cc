@@ -1,7 +1,10 @@
 // The usage statistics: the process figures vary from run to run, so the
-// tests check the lines around them and what follows.
+// tests check them against the kernel's own readings taken around the call,
+// and the machine's figures against sizes worked out by hand.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <string>
 
 #include "korvu/core/compile/compilePkg.h"
@@ -12,9 +15,30 @@ namespace {
 
 class CompileStatsTest : public BddFsmTestEnv {
  protected:
+  // The text, with its user time and peak resident size checked against
+  // the kernel's readings before and after.
   std::string usage() {
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
     EXPECT_EQ(Compile_print_usage(env, out), 0);
-    return output();
+    getrusage(RUSAGE_SELF, &after);
+    const std::string text = output();
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    double user = -1;
+    long peak = -1;
+    const size_t at_user = text.find("User time ");
+    const size_t at_peak = text.find("Maximum resident size            = ");
+    EXPECT_NE(at_user, std::string::npos) << text;
+    EXPECT_NE(at_peak, std::string::npos) << text;
+    if (at_user == std::string::npos || at_peak == std::string::npos) return text;
+    EXPECT_EQ(sscanf(text.c_str() + at_user, "User time %lf seconds", &user), 1);
+    EXPECT_EQ(sscanf(text.c_str() + at_peak, "Maximum resident size            = %ldK", &peak), 1);
+    // Printed with three decimals: half a millisecond either way.
+    EXPECT_GE(user, seconds(before.ru_utime) - 0.0005);
+    EXPECT_LE(user, seconds(after.ru_utime) + 0.0005);
+    EXPECT_GE(peak, before.ru_maxrss);
+    EXPECT_LE(peak, after.ru_maxrss);
+    return text;
   }
 };
 
@@ -63,6 +87,14 @@ TEST_F(CompileStatsTest, MainMachineSizesFollowTheBddFigures) {
   const std::string stats = read_all(f);
   fclose(f);
   EXPECT_EQ(stats, text.substr(at + 21));
+  // x = 0 is both bits low: two nodes and the constant. No constraint on
+  // states (the four values fill the two bits) nor inputs: the constant.
+  EXPECT_EQ(stats.substr(0, stats.find("\n", stats.find("input constraints")) + 1),
+            "Statistics on BDD FSM machine.\n"
+            "BDD nodes representing init set of states: 3\n"
+            "BDD nodes representing state constraints: 1\n"
+            "BDD nodes representing input constraints: 1\n")
+      << stats;
 }
 
 TEST_F(CompileStatsTest, FsmStatsWithoutAMachinePrintNothing) {
