@@ -13,6 +13,7 @@
 #include "quorvex/LiveConstraintExtractor.h"
 #include "quorvex/Model.h"
 #include "quorvex/Options.h"
+#include "quorvex/ParamIC3.h"
 #include "quorvex/ProofChecker.h"
 #include "quorvex/Prover.h"
 #include "quorvex/SeqSimpl.h"
@@ -231,6 +232,11 @@ int quorvex_prove(quorvex_handle* h, unsigned prop_index) {
     const int r = h->prover->prove();
     h->last_result = r == 0 ? 1 : r == 1 ? 0 : 2;
     return h->last_result;
+  } catch (const ParamIC3::Interrupted&) {
+    // The caller stopped the search: undecided, with the regions blocked
+    // so far readable as the witness.
+    h->last_result = 2;
+    return 2;
   } catch (const std::exception& e) {
     h->error = e.what();
     return -1;
