@@ -165,6 +165,7 @@ BMC::BMC(const Options& opts, Model* m, uint64_t idx)
       solver(nullptr),
       unroll(nullptr),
       result(2),
+      init_sent(false),
       assumptions(1, satLit_Undef),
       search_bound_callback(nullptr),
       loop_index(-2),
@@ -243,7 +244,8 @@ void BMC::add(std::initializer_list<SatLit> lits) {
 int BMC::do_prove_step(literal target, int k, bool liveness) {
   if (result != 2) return result;
   double start = get_cpu_time_sec();
-  if (k == 0) {
+  if (k == 0 && !init_sent) {
+    init_sent = true;
     add({unroll->get_init()});
     if (liveness) init_liveness();
   }

@@ -87,7 +87,7 @@ class BMC : public Prover {
   int bound;
   int max_depth;
 
- private:
+ protected:
   void extract_cex(int k, bool liveness);
   void init_liveness();
   void step_liveness(literal target, int k);
@@ -102,6 +102,9 @@ class BMC : public Prover {
   SatSolver* solver;
   BmcCnfUnroll* unroll;
   int result;
+  // Step 0 is built once: a depth searched again (by the parametric
+  // engine) must not get fresh step-0 variables its blocking clauses miss.
+  bool init_sent;
   std::vector<SatLit> clause;
   std::vector<SatLit> assumptions;
   const SearchBoundCallback* search_bound_callback;

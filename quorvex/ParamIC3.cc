@@ -38,6 +38,27 @@ bool param_lt(const std::vector<literal>& a, const std::vector<literal>& b) {
 
 }  // namespace
 
+std::vector<literal> read_parameters(Model* model, const std::string& list,
+                                     bool refuse_duplicates) {
+  std::vector<literal> params;
+  std::unordered_set<literal> seen;
+  const std::vector<long> indices =
+      leading_numbers<long>(list, [](const char* s, char** e) { return std::strtol(s, e, 10); });
+  for (long n : indices) {
+    // Indices outside the model's variables name no latch; asking the
+    // manager for them would create variables.
+    if (n < 1 || n >= model->next_var_index()) throw Prover::error("parameter is not a state var");
+    const literal p = model->aigmgr()->aig_var(int32_t(n));
+    if (!model->is_statevar(p)) throw Prover::error("parameter is not a state var");
+    if (model->next_value(p) != p) throw Prover::error("parameter is not a frozen var");
+    if (seen.insert(p).second)
+      params.push_back(p);
+    else if (refuse_duplicates)
+      throw Prover::error("duplicate parameter");
+  }
+  return params;
+}
+
 ParamIC3::ParamIC3(const Options& o, Model* m, uint64_t prop_index)
     : IC3(o, m, prop_index),
       atmost_constraint(m->aigmgr()->aig_true()),
@@ -50,19 +71,8 @@ ParamIC3::ParamIC3(const Options& o, Model* m, uint64_t prop_index)
       max_region_size(0) {
   // Frames share one solver, so a blocking clause reaches all of them at once.
   opts.ic3_max_solvers = 1;
-  if (opts.paramic3_params_list.empty()) return;
-  const std::vector<long> indices = leading_numbers<long>(
-      opts.paramic3_params_list, [](const char* s, char** e) { return std::strtol(s, e, 10); });
-  for (long n : indices) {
-    // Indices outside the model's variables name no latch; asking the
-    // manager for them would create variables.
-    if (n < 1 || n >= model->next_var_index()) throw Prover::error("parameter is not a state var");
-    const literal p = model->aigmgr()->aig_var(int32_t(n));
-    if (!model->is_statevar(p)) throw Prover::error("parameter is not a state var");
-    if (model->next_value(p) != p) throw Prover::error("parameter is not a frozen var");
-    if (!param_set.insert(p).second) throw Prover::error("duplicate parameter");
-    params.push_back(p);
-  }
+  params = read_parameters(model, opts.paramic3_params_list, true);
+  param_set.insert(params.begin(), params.end());
   if (!params.empty() && !opts.paramic3_params_prob.empty()) {
     const std::vector<double> probs = leading_numbers<double>(
         opts.paramic3_params_prob, [](const char* s, char** e) { return std::strtod(s, e); });

@@ -6,6 +6,7 @@
 #ifndef QUORVEX_PARAMIC3_H
 #define QUORVEX_PARAMIC3_H
 
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "quorvex/L2S.h"
 
 namespace quorvex {
+
+// The latches named by variable index in a parameter list, in list order,
+// up to the first word that is not an integer. Raises Prover::error for a
+// name that is no latch or a latch that changes; a name given twice is an
+// error when refuse_duplicates is set, else taken once.
+std::vector<literal> read_parameters(Model* model, const std::string& list, bool refuse_duplicates);
 
 class ParamIC3 : public IC3 {
  public:

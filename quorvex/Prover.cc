@@ -8,6 +8,7 @@
 #include "quorvex/IC3.h"
 #include "quorvex/KInduction.h"
 #include "quorvex/L2S.h"
+#include "quorvex/ParamBMC.h"
 #include "quorvex/ParamIC3.h"
 
 namespace quorvex {
@@ -43,6 +44,8 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
     if (name == "ind") return new KInduction(opts, model, prop_index);
     if (name == "paramic3") return new ParamIC3(opts, model, prop_index);
     if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop_index);
+    if (name == "parambmc") return new ParamBMC(opts, model, prop_index, false);
+    if (name == "parambmcic3") return new ParamBMCIC3(opts, model, prop_index);
     return unavailable(name);
   }
   if (name.compare(0, 4, "l2s-") != 0) return nullptr;
