@@ -25,10 +25,10 @@ TEST(ProverRegistry, CreatesAndRefusesByName) {
     EXPECT_EQ(Prover::get(bad, opts, m.get(), 0), nullptr) << bad;
   // Listed engines that this build lacks are refused with a message.
   try {
-    delete Prover::get("itp", opts, m.get(), 0);
+    delete Prover::get("avy", opts, m.get(), 0);
     FAIL();
   } catch (const Prover::error& e) {
-    EXPECT_STREQ(e.what(), "algorithm `itp' is not available");
+    EXPECT_STREQ(e.what(), "algorithm `avy' is not available");
   }
   const std::vector<std::string> names = Prover::getnames();
   EXPECT_EQ(names.size(), 20u);

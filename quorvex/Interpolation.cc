@@ -1,0 +1,302 @@
+#include "quorvex/Interpolation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+
+// --- unroller ----------------------------------------------------------------
+
+ItpUnroll::ItpUnroll(Model* m) : model(m), next_fresh(m->next_var_index()) {
+  cache.max_load_factor(1.0);
+}
+
+literal ItpUnroll::unroll(literal f, int k) {
+  const literal constant = model->aigmgr()->aig_true();
+  std::vector<Key> stack{Key{aig_plain(f), k}};
+  while (!stack.empty()) {
+    const Key key = stack.back();
+    if (cache.count(key)) {
+      stack.pop_back();
+      continue;
+    }
+    const literal n = key.lit;
+    const int i = key.frame;
+    if (model->is_statevar(n) || model->is_inputvar(n)) {
+      stack.pop_back();
+      const literal image = i == 0 ? own.aig_var(aig_var_index(n)) : own.aig_var(next_fresh++);
+      var_origin[aig_id(image)] = n;
+      cache[key] = image;
+      continue;
+    }
+    if (model->is_nextstatevar(n)) {
+      const Key c{model->cur(n), i + 1};
+      auto it = cache.find(c);
+      if (it == cache.end()) {
+        stack.push_back(c);
+      } else {
+        const literal image = it->second;
+        stack.pop_back();
+        cache[key] = image;
+      }
+      continue;
+    }
+    if (n == constant) {
+      stack.pop_back();
+      cache[key] = own.aig_true();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    const Key l{aig_plain(rec->left), i}, r{aig_plain(rec->right), i};
+    auto li = cache.find(l), ri = cache.find(r);
+    if (li != cache.end() && ri != cache.end()) {
+      const literal x = li->second ^ (rec->left & 1), y = ri->second ^ (rec->right & 1);
+      stack.pop_back();
+      cache[key] = own.aig_and(x, y);
+      continue;
+    }
+    if (ri == cache.end()) stack.push_back(r);
+    if (li == cache.end()) stack.push_back(l);
+  }
+  return cache[Key{aig_plain(f), k}] ^ (f & 1);
+}
+
+literal ItpUnroll::base(literal g) {
+  AigManager& to = *model->aigmgr();
+  std::vector<literal> stack{aig_plain(g)};
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    literal& entry = var_origin[aig_id(n)];
+    if (entry != 0) {
+      stack.pop_back();
+      continue;
+    }
+    if (n == own.aig_true()) {
+      entry = to.aig_true();
+      stack.pop_back();
+      continue;
+    }
+    const Aig_* rec = aig_node(n);
+    const literal a = var_origin[aig_id(rec->left)], b = var_origin[aig_id(rec->right)];
+    if (a != 0 && b != 0) {
+      const literal x = a ^ (rec->left & 1), y = b ^ (rec->right & 1);
+      stack.pop_back();
+      var_origin[aig_id(n)] = to.aig_and(x, y);
+      continue;
+    }
+    if (b == 0) stack.push_back(aig_plain(rec->right));
+    if (a == 0) stack.push_back(aig_plain(rec->left));
+  }
+  return var_origin[aig_id(g)] ^ (g & 1);
+}
+
+namespace {
+
+bool unsatisfiable(AigManager* m, literal root) {
+  std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(false));
+  CnfConv conv(m, s.get(), true, false);
+  s->add_clause({conv.clausify(root)});
+  return !s->solve({});
+}
+
+literal xor_of(AigManager& m, literal a, literal b) {
+  return AigManager::aig_not(m.aig_iff(a, b));
+}
+
+}  // namespace
+
+bool ItpUnroll::debug_check_unroll(literal f, int i, int j) {
+  const literal d = unroll(f, i), e = unroll(f, j);
+  literal same = own.aig_true();
+  std::vector<literal> stack{aig_plain(f)};
+  std::unordered_set<literal> seen;
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (aig_is_and(n) && !model->is_statevar(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+      continue;
+    }
+    auto a = cache.find(Key{n, i}), b = cache.find(Key{n, j});
+    if (a != cache.end() && b != cache.end())
+      same = own.aig_and(same, own.aig_iff(a->second, b->second));
+  }
+  return unsatisfiable(&own, own.aig_and(same, xor_of(own, d, e)));
+}
+
+bool ItpUnroll::debug_check_base(literal f, int i) {
+  AigManager& m = *model->aigmgr();
+  return unsatisfiable(&m, xor_of(m, f, base(unroll(f, i))));
+}
+
+// --- interpolant manager -------------------------------------------------------
+
+// Forwards a group's clauses to the shared solver and records their
+// variables for the group.
+class ItpManager::GroupSink : public CnfSink {
+ public:
+  GroupSink(SatSolver* target, std::unordered_set<int32_t>* vars) : target(target), vars(vars) {}
+  int new_var() override { return target->new_var(); }
+  void add_clause(const std::vector<SatLit>& clause) override {
+    target->add_clause(clause);
+    for (SatLit l : clause) {
+      const int32_t v = std::abs(l);
+      if (v > max_var) max_var = v;
+      vars->insert(v);
+    }
+  }
+  void set_frozen(int, bool) override {}
+
+  SatSolver* target;
+  std::unordered_set<int32_t>* vars;
+  int32_t max_var = 0;
+};
+
+ItpManager::ItpManager(AigManager* m, SatSolver* s, bool simple)
+    : aig_manager(m), solver(s), simple_cnf(simple), max_var(0) {}
+
+ItpManager::~ItpManager() {
+  // Converters write through the adapters: they go first.
+  convs.clear();
+  adapters.clear();
+  group_vars.clear();
+}
+
+int ItpManager::new_group() {
+  group_vars.emplace_back(new std::unordered_set<int32_t>());
+  adapters.emplace_back(new GroupSink(solver, group_vars.back().get()));
+  convs.emplace_back(new CnfConv(aig_manager, adapters.back().get(), simple_cnf, false));
+  if (adapters.back()->max_var > max_var) max_var = adapters.back()->max_var;
+  return int(convs.size()) - 1;
+}
+
+SatLit ItpManager::lookup(literal f, int group) {
+  return convs[size_t(group)]->lookup(f);
+}
+
+void ItpManager::add_vars(literal f, int group) {
+  CnfConv& conv = *convs[size_t(group)];
+  add_stack.assign(1, aig_plain(f));
+  add_seen.clear();
+  while (!add_stack.empty()) {
+    const literal n = add_stack.back();
+    add_stack.pop_back();
+    if (!add_seen.insert(n).second) continue;
+    if (aig_is_and(n)) {
+      add_stack.push_back(aig_plain(aig_node(n)->right));
+      add_stack.push_back(aig_plain(aig_node(n)->left));
+      continue;
+    }
+    int32_t& v = node_var[aig_id(n)];
+    if (v == 0) {
+      v = solver->new_var();
+      var_aig[v] = n;
+    }
+    if (conv.lookup(n) == 0) conv.set_label(n, v);
+  }
+}
+
+SatLit ItpManager::clausify(literal f, int group) {
+  CnfConv& conv = *convs[size_t(group)];
+  if (const SatLit r = conv.lookup(f)) return r;
+  add_vars(f, group);
+  const SatLit r = conv.clausify(f);
+  group_vars[size_t(group)]->insert(std::abs(r));
+  const int32_t m = std::max(adapters[size_t(group)]->max_var, int32_t(std::abs(r)));
+  if (m > max_var) max_var = m;
+  return r;
+}
+
+void ItpManager::set_group(int var, int group) {
+  group_vars[size_t(group)]->insert(var);
+  if (var > max_var) max_var = var;
+}
+
+bool ItpManager::solve(const std::vector<SatLit>& assumptions) {
+  return solver->solve(assumptions);
+}
+
+void ItpManager::gc() {
+  for (auto& c : convs) c->gc();
+}
+
+void ItpManager::setup_groups_mask(const std::vector<int>& groups) {
+  mask.assign(size_t(max_var) + 1, false);
+  for (int g : groups)
+    for (int32_t v : *group_vars[size_t(g)]) mask[size_t(v)] = true;
+}
+
+bool ItpManager::in_groups(SatLit l, const std::vector<int>&) const {
+  const size_t v = size_t(std::abs(l));
+  return v < mask.size() && mask[v];
+}
+
+literal ItpManager::getvar(SatLit l, ItpUnroll* unroller) {
+  auto it = var_aig.find(std::abs(l));
+  if (it == var_aig.end()) return 0;
+  const literal a = unroller ? unroller->base(it->second) : it->second;
+  return l < 0 ? AigManager::aig_not(a) : a;
+}
+
+literal ItpManager::interpolant_base(uint64_t root, const std::vector<int>& b_groups,
+                                     ItpUnroll* unroller) {
+  AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  setup_groups_mask(b_groups);
+  std::unordered_map<uint64_t, literal> memo;
+  std::vector<uint64_t> stack{root};
+  while (!stack.empty()) {
+    const uint64_t node = stack.back();
+    if (memo.count(node)) {
+      stack.pop_back();
+      continue;
+    }
+    if (!solver->proof_is_res(node)) {
+      literal itp = m.aig_false();
+      bool outside_b = false;
+      const unsigned long size = solver->proof_size(node);
+      for (unsigned long i = 0; i < size; ++i) {
+        const SatLit l = solver->proof_lit(node, i);
+        if (!in_groups(l, b_groups)) {
+          outside_b = true;
+          continue;
+        }
+        const literal a = getvar(l, unroller);
+        if (a != 0) itp = m.aig_or(itp, a);
+      }
+      memo[node] = outside_b ? itp : m.aig_true();
+      stack.pop_back();
+      continue;
+    }
+    const unsigned long size = solver->proof_size(node);
+    std::vector<std::pair<SatLit, uint64_t>> chain(size);
+    bool pending = false;
+    for (unsigned long i = 0; i < size; ++i) {
+      SatLit pivot = 0;
+      unsigned long ante = 0;
+      solver->proof_res(node, i, pivot, ante);
+      chain[i] = {pivot, uint64_t(ante)};
+      if (!memo.count(uint64_t(ante))) {
+        stack.push_back(uint64_t(ante));
+        pending = true;
+      }
+    }
+    if (pending) continue;
+    literal itp = memo[chain[0].second];
+    for (unsigned long i = 1; i < size; ++i) {
+      const literal a = memo[chain[i].second];
+      itp = in_groups(chain[i].first, b_groups) ? m.aig_and(itp, a) : m.aig_or(itp, a);
+    }
+    memo[node] = itp;
+    stack.pop_back();
+  }
+  return memo[root];
+}
+
+}  // namespace quorvex

@@ -1,0 +1,116 @@
+// Shared pieces of the interpolation engines: an unroller that gives every
+// latch and input a fresh variable in each time frame (and maps formulas
+// over frame variables back onto the model), and a manager that clausifies
+// formulas into numbered clause groups of one proof-logging solver and
+// turns its refutations into McMillan interpolants for a split of the
+// groups.
+#ifndef QUORVEX_INTERPOLATION_H
+#define QUORVEX_INTERPOLATION_H
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "quorvex/AigManager.h"
+#include "quorvex/CnfSink.h"
+#include "quorvex/SatTypes.h"
+
+namespace quorvex {
+
+class CnfConv;
+class Model;
+class SatSolver;
+
+class ItpUnroll {
+ public:
+  explicit ItpUnroll(Model* model);
+  ItpUnroll(const ItpUnroll&) = delete;
+  ItpUnroll& operator=(const ItpUnroll&) = delete;
+
+  // f at frame k, in the unroller's own manager: frame 0 keeps the model's
+  // variable numbers, later frames have fresh latch and input variables,
+  // and a next-state variable at k is its latch at k + 1.
+  literal unroll(literal f, int k);
+  // A formula over frame variables as one over the model's latches and
+  // inputs (frames dropped), built in the model's manager.
+  literal base(literal g);
+  AigManager* manager() { return &own; }
+  Model* get_model() const { return model; }
+
+  // Self-checks: the copies of f at frames i and j agree when their leaves
+  // do; base(unroll(f, i)) is f.
+  bool debug_check_unroll(literal f, int i, int j);
+  bool debug_check_base(literal f, int i);
+
+ private:
+  struct Key {
+    literal lit;
+    int32_t frame;
+    bool operator==(const Key& o) const { return lit == o.lit && frame == o.frame; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return size_t(k.lit * 31 + uint64_t(int64_t(k.frame)));
+    }
+  };
+
+  Model* model;
+  AigManager own;
+  std::unordered_map<Key, literal, KeyHash> cache;
+  int32_t next_fresh;
+  // By node id of the own manager: the model literal a variable stands for,
+  // or what base built for an AND node.
+  AigIdMap<literal> var_origin;
+};
+
+class ItpManager {
+ public:
+  // Neither the manager nor the solver is owned; the solver must log proofs.
+  ItpManager(AigManager* aig_manager, SatSolver* solver, bool simple_cnf);
+  ~ItpManager();
+  ItpManager(const ItpManager&) = delete;
+  ItpManager& operator=(const ItpManager&) = delete;
+
+  int new_group();
+  int num_groups() const { return int(convs.size()); }
+  SatLit clausify(literal f, int group);
+  SatLit lookup(literal f, int group);
+  void add_vars(literal f, int group);
+  // Records a variable the caller made itself (activation literals), so
+  // that the interpolant sees it on the right side.
+  void set_group(int var, int group);
+  bool solve(const std::vector<SatLit>& assumptions);
+  void gc();
+  void setup_groups_mask(const std::vector<int>& groups);
+  bool in_groups(SatLit l, const std::vector<int>& groups) const;
+  literal getvar(SatLit l, ItpUnroll* unroller);
+  // McMillan's interpolant of the refutation below root, with the clauses
+  // over variables of the listed groups only as the B side; over the
+  // unroller's model when one is given.
+  literal interpolant_base(uint64_t root, const std::vector<int>& b_groups, ItpUnroll* unroller);
+  literal interpolant(uint64_t root, const std::vector<int>& b_groups) {
+    return interpolant_base(root, b_groups, nullptr);
+  }
+
+ private:
+  class GroupSink;
+
+  AigManager* aig_manager;
+  SatSolver* solver;
+  bool simple_cnf;
+  AigIdMap<int32_t> node_var;
+  std::unordered_map<int32_t, literal> var_aig;
+  std::vector<literal> add_stack;
+  std::vector<std::unique_ptr<CnfConv>> convs;
+  std::vector<std::unique_ptr<std::unordered_set<int32_t>>> group_vars;
+  std::vector<std::unique_ptr<GroupSink>> adapters;
+  std::unordered_set<literal> add_seen;
+  std::vector<bool> mask;
+  int32_t max_var;
+};
+
+}  // namespace quorvex
+
+#endif

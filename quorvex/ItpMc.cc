@@ -1,0 +1,259 @@
+#include "quorvex/ItpMc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+
+namespace {
+
+// Adds the CPU time of a scope to a total, also when the scope throws.
+struct Timed {
+  double& total;
+  double start;
+  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
+  ~Timed() { add_cpu_time_since(total, start); }
+};
+
+}  // namespace
+
+ItpMc::ItpMc(const Options& o, Model* m, uint64_t idx)
+    : options(o),
+      model(m),
+      prop_index(idx),
+      init(0),
+      trans(0),
+      bad(0),
+      factory(SatSolverFactory::get(o.solver)),
+      result(2),
+      g_reach(0),
+      g_bad(0),
+      g_trans(0),
+      search_bound_callback(nullptr),
+      verbosity(o.verbosity),
+      reached_depth(0),
+      num_interpolants(0),
+      num_resets(0),
+      prove_time(0),
+      clausify_time(0),
+      solve_time(0),
+      itp_time(0) {
+  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
+  plain_solver.reset(factory->new_satsolver(false));
+  plain_conv.reset(new CnfConv(model->aigmgr(), plain_solver.get(), o.cnf_algo, false));
+  unroller.reset(new ItpUnroll(model));
+}
+
+ItpMc::~ItpMc() {
+  // The manager writes into its solver: it goes first.
+  itp_mgr.reset();
+  itp_solver.reset();
+}
+
+// The invariant constraint holds in every frame: each transition asserts
+// it on the frame it leaves (inputs of that frame included) and a bad state
+// must satisfy it too. The model's own transition relation would put an
+// input-reading constraint on the next frame with the old inputs.
+literal ItpMc::setup_init_trans() {
+  AigManager& m = *model->aigmgr();
+  const literal c = model->constraint();
+  if (!init) init = model->init_relation();
+  if (!trans) {
+    trans = c;
+    for (literal s : model->statevars())
+      trans = m.aig_and(trans, m.aig_iff(model->next(s), model->next_value(s)));
+  }
+  bad = m.aig_and(AigManager::aig_not(model->properties()[prop_index].get_literal()), c);
+  return bad;
+}
+
+void ItpMc::reset_itp() {
+  itp_mgr.reset();
+  itp_solver.reset(factory->new_satsolver(true));
+  if (!itp_solver) throw error("no proof generation available for solver " + options.solver);
+  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  g_trans = itp_mgr->new_group();
+  g_reach = itp_mgr->new_group();
+  g_bad = itp_mgr->new_group();
+  Timed t(clausify_time);
+  itp_solver->add_clause({itp_mgr->clausify(unroller->unroll(trans, 0), g_trans)});
+}
+
+literal ItpMc::interpolant(uint64_t root, const std::vector<int>& b_groups) {
+  ++num_interpolants;
+  Timed t(itp_time);
+  return itp_mgr->interpolant_base(root, b_groups, unroller.get());
+}
+
+int ItpMc::prove() {
+  Timed total(prove_time);
+  // Liveness goes through the liveness-to-safety wrapper; read as an
+  // invariant its literal would give a verdict about another property.
+  if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
+  setup_init_trans();
+  {
+    SatLit i, b;
+    {
+      Timed t(clausify_time);
+      i = plain_conv->clausify(init);
+      b = plain_conv->clausify(bad);
+    }
+    assumptions.assign({i, b});
+    bool sat;
+    {
+      Timed t(solve_time);
+      sat = plain_solver->solve(assumptions);
+    }
+    if (sat) {
+      extract_cex(false, 0);
+      result = 0;
+      return 0;
+    }
+  }
+  reset_itp();
+  const int n = options.ic3_sat_reset, max_k = options.maxdepth;
+  int threshold = n;
+  for (int k = 1; max_k <= 0 || k <= max_k; ++k) {
+    reached_depth = k;
+    result = finite_run(k);
+    if (result != 2) break;
+    if (search_bound_callback) (*search_bound_callback)(reached_depth);
+    if (threshold > 0 && k + num_interpolants > threshold) {
+      threshold = num_interpolants + n + k;
+      ++num_resets;
+      reset_itp();
+    }
+  }
+  return result;
+}
+
+int ItpMc::finite_run(int k) {
+  AigManager& um = *unroller->manager();
+  const int w = options.itp_bad_window;
+  SatLit l, m;
+  std::vector<SatLit> c;
+  std::vector<SatLit> reached;
+  {
+    Timed t(clausify_time);
+    literal suffix = um.aig_true();
+    for (int j = 1; j < k; ++j) suffix = um.aig_and(suffix, unroller->unroll(trans, j));
+    literal window = unroller->unroll(bad, k);
+    for (int i = 1; i < k; ++i)
+      if (w == 0 || k - i < w) window = um.aig_or(window, unroller->unroll(bad, i));
+    l = itp_mgr->clausify(um.aig_and(suffix, window), g_bad);
+    m = itp_solver->new_var();
+    itp_mgr->set_group(m, g_reach);
+    c = {-m, itp_mgr->clausify(unroller->unroll(init, 0), g_reach)};
+    reached.push_back(plain_conv->clausify(init));
+  }
+  itp_solver->add_clause(c);
+  const std::vector<int> b_side{g_bad};
+  int r = 2;
+  if (verbosity) {
+    std::printf("%d: ", k);
+    std::fflush(stdout);
+  }
+  for (int round = 0;; ++round) {
+    if (verbosity) {
+      std::printf(".");
+      std::fflush(stdout);
+    }
+    assumptions.assign({l, m});
+    bool sat;
+    {
+      Timed t(solve_time);
+      sat = itp_mgr->solve(assumptions);
+    }
+    if (sat) {
+      // Only a path from the initial states themselves is real.
+      if (round == 0) {
+        r = 0;
+        extract_cex(true, k);
+      }
+      break;
+    }
+    const literal itp = interpolant(itp_solver->get_unsat_proof(), b_side);
+    SatLit p;
+    {
+      Timed t(clausify_time);
+      p = plain_conv->clausify(itp);
+    }
+    assumptions.assign(1, p);
+    for (SatLit q : reached) assumptions.push_back(-q);
+    {
+      Timed t(solve_time);
+      sat = plain_solver->solve(assumptions);
+    }
+    if (!sat) {
+      r = 1;
+      break;
+    }
+    {
+      Timed t(clausify_time);
+      c.push_back(itp_mgr->clausify(unroller->unroll(itp, 0), g_reach));
+    }
+    m = itp_solver->new_var();
+    c[0] = -m;
+    itp_mgr->set_group(m, g_reach);
+    itp_solver->add_clause(c);
+    reached.push_back(p);
+  }
+  if (verbosity) {
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  return r;
+}
+
+void ItpMc::extract_cex(bool use_itp, int k) {
+  cex.clear();
+  SatSolver& s = use_itp ? *itp_solver : *plain_solver;
+  for (int i = 0; i <= k; ++i) {
+    cex.emplace_back();
+    std::vector<literal>& step = cex.back();
+    auto read = [&](literal var, bool latch) {
+      SatLit l;
+      if (use_itp) {
+        // A variable has one SAT variable in every group; the transition
+        // copy holds the frame-0 and frame-1 ones the other group may lack.
+        const literal u = unroller->unroll(var, i);
+        l = itp_mgr->lookup(u, i > 0 ? g_bad : latch ? g_reach : g_trans);
+        if (!l && i <= 1) l = itp_mgr->lookup(u, g_trans);
+      } else {
+        l = plain_conv->lookup(var);
+      }
+      if (!l) return;
+      const SatValue v = s.get_model_value(l);
+      if (v == SatValue_Undef) return;
+      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
+    };
+    for (literal x : model->statevars()) read(x, true);
+    for (literal x : model->inputs()) read(x, false);
+    std::sort(step.begin(), step.end(), aig_lt);
+  }
+}
+
+int ItpMc::get_counterexample_trace(Rows* out) {
+  if (cex.empty()) return -2;
+  if (out != &cex) *out = cex;
+  return -1;
+}
+
+Stats ItpMc::get_stats() {
+  Stats s;
+  s.emplace_back("reached_depth", std::to_string(reached_depth));
+  s.emplace_back("num_interpolants", std::to_string(num_interpolants));
+  s.emplace_back("num_resets", std::to_string(num_resets));
+  add_stat(s, "clausify_time", clausify_time);
+  add_stat(s, "solve_time", solve_time);
+  add_stat(s, "itp_time", itp_time);
+  add_stat(s, "prove_time", prove_time);
+  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
+  return s;
+}
+
+}  // namespace quorvex

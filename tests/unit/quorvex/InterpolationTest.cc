@@ -1,0 +1,200 @@
+#include "quorvex/Interpolation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineTestModels.h"
+#include "quorvex/CnfConv.h"
+#include "quorvex/ItpMc.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+namespace {
+
+using testmodels::Circuit;
+
+bool satisfiable(AigManager* m, literal f) {
+  std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(false));
+  CnfConv conv(m, s.get(), false, false);
+  s->add_clause({conv.clausify(f)});
+  return s->solve({});
+}
+
+// The variable nodes of a formula's cone.
+std::set<literal> support(literal f) {
+  std::set<literal> vars;
+  std::vector<literal> stack{aig_plain(f)};
+  std::set<literal> seen;
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (aig_is_and(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    } else if (aig_node(n)->left != 0) {  // not the constant
+      vars.insert(n);
+    }
+  }
+  return vars;
+}
+
+literal transition(Model& m) {
+  AigManager& a = *m.aigmgr();
+  literal t = m.constraint();
+  for (literal s : m.statevars()) t = a.aig_and(t, a.aig_iff(m.next(s), m.next_value(s)));
+  return t;
+}
+
+TEST(ItpUnroll, FramesAndMappingBack) {
+  auto m = testmodels::counter(5);
+  ItpUnroll u(m.get());
+  AigManager& own = *u.manager();
+  const literal b0 = m->statevars()[0], x = m->inputs()[0];
+  EXPECT_EQ(aig_var_index(u.unroll(b0, 0)), aig_var_index(b0));
+  const literal f1 = u.unroll(b0, 1), f2 = u.unroll(b0, 2);
+  EXPECT_NE(aig_var_index(f1), aig_var_index(f2));
+  EXPECT_GE(aig_var_index(f1), m->next_var_index());
+  EXPECT_EQ(u.unroll(b0, 1), f1);
+  EXPECT_NE(u.unroll(x, 1), u.unroll(x, 2));
+  // A next-state variable at k is its latch at k + 1.
+  EXPECT_EQ(u.unroll(m->next(b0), 1), f2);
+  const literal t = transition(*m);
+  const literal f = m->aigmgr()->aig_and(m->aigmgr()->aig_or(b0, x), m->statevars()[2]);
+  for (int k : {0, 1, 5}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(u.base(u.unroll(f, k)), f);
+    EXPECT_TRUE(u.debug_check_base(f, k));
+  }
+  EXPECT_TRUE(u.debug_check_unroll(t, 1, 3));
+  EXPECT_EQ(u.base(own.aig_false()), m->aigmgr()->aig_false());
+}
+
+// Random splits of unrolled random circuits: A holds the initial states and
+// the first j transitions, B the rest and a bad state at k. Each refutation's
+// interpolant follows from A, contradicts B, and speaks only of the
+// latches at frame j.
+TEST(ItpManager, McMillanInterpolantsOfRandomSplits) {
+  int refuted = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    Model& m = *rc.model;
+    const literal init = m.init_relation(), t = transition(m);
+    const literal bad =
+        m.aigmgr()->aig_and(AigManager::aig_not(m.properties()[0].get_literal()), m.constraint());
+    for (int k = 1; k <= 4; ++k) {
+      for (int j = 1; j <= k; ++j) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " k " + std::to_string(k) + " j " +
+                     std::to_string(j));
+        ItpUnroll u(&m);
+        AigManager& um = *u.manager();
+        literal a = u.unroll(init, 0), b = u.unroll(bad, k);
+        for (int i = 0; i < j; ++i) a = um.aig_and(a, u.unroll(t, i));
+        for (int i = j; i < k; ++i) b = um.aig_and(b, u.unroll(t, i));
+        std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+        ItpManager mgr(&um, s.get(), false);
+        const int ga = mgr.new_group(), gb = mgr.new_group();
+        const SatLit la = mgr.clausify(a, ga), lb = mgr.clausify(b, gb);
+        if (mgr.solve({la, lb})) continue;
+        ++refuted;
+        const literal over_model = mgr.interpolant_base(s->get_unsat_proof(), {gb}, &u);
+        const literal itp = mgr.interpolant(s->get_unsat_proof(), {gb});
+        EXPECT_FALSE(satisfiable(&um, um.aig_and(a, AigManager::aig_not(itp))));
+        EXPECT_FALSE(satisfiable(&um, um.aig_and(itp, b)));
+        for (literal v : support(itp)) {
+          const literal origin = u.base(v);
+          EXPECT_TRUE(m.is_statevar(origin)) << "interpolant reads a non-latch";
+          EXPECT_EQ(u.unroll(origin, j), v) << "interpolant reads another frame";
+        }
+        // Mapped onto the model, it holds at frame j again.
+        EXPECT_EQ(u.unroll(over_model, j), itp);
+      }
+    }
+  }
+  EXPECT_GE(refuted, 300);
+}
+
+TEST(ItpManager, ExtremeSplits) {
+  auto m = testmodels::safe_toggle();
+  ItpUnroll u(m.get());
+  AigManager& um = *u.manager();
+  // A = z and t at frame 0, B = not z and t at frame 1: they share z alone.
+  const literal z0 = u.unroll(m->statevars()[1], 0);
+  const literal fa = um.aig_and(z0, u.unroll(m->statevars()[0], 0));
+  const literal fb = um.aig_and(AigManager::aig_not(z0), u.unroll(m->statevars()[0], 1));
+  std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+  ItpManager mgr(&um, s.get(), false);
+  const int g0 = mgr.new_group(), g1 = mgr.new_group();
+  const SatLit a = mgr.clausify(fa, g0), b = mgr.clausify(fb, g1);
+  // Clausifying again adds nothing and gives the same literal.
+  EXPECT_EQ(mgr.clausify(fa, g0), a);
+  EXPECT_EQ(mgr.lookup(fa, g0), a);
+  EXPECT_EQ(mgr.num_groups(), 2);
+  ASSERT_FALSE(mgr.solve({a, b}));
+  EXPECT_EQ(mgr.interpolant(s->get_unsat_proof(), {}), um.aig_false());
+  EXPECT_EQ(mgr.interpolant(s->get_unsat_proof(), {g0, g1}), um.aig_true());
+  const literal itp = mgr.interpolant(s->get_unsat_proof(), {g1});
+  EXPECT_FALSE(satisfiable(&um, AigManager::aig_not(um.aig_iff(itp, z0))));
+}
+
+TEST(ItpMc, BoundsProgressAndTraces) {
+  {
+    // Bad at once: one plain SAT call, a one-step trace, no progress line.
+    auto m = testmodels::counter(0);
+    Options o;
+    o.verbosity = 1;
+    ItpMc e(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Prover::Rows trace;
+    EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
+    EXPECT_EQ(trace.size(), 1u);
+  }
+  {
+    // A line of four latches fed by 0 needs bound 4: cut at 2, each bound
+    // makes one interpolant and then meets an over-approximated bad state.
+    auto m = testmodels::zero_pipeline(4);
+    Options o;
+    o.maxdepth = 2;
+    o.verbosity = 1;
+    struct Bounds : Prover::SearchBoundCallback {
+      mutable std::vector<int> seen;
+      bool operator()(int b) const override {
+        seen.push_back(b);
+        return true;
+      }
+    } bounds;
+    ItpMc e(o, m.get(), 0);
+    e.set_search_bound_callback(&bounds);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1: ..\n2: ..\n");
+    EXPECT_EQ(bounds.seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(e.get_stats()[0], (std::pair<std::string, std::string>{"reached_depth", "2"}));
+    Prover::Rows none;
+    EXPECT_EQ(e.get_counterexample_trace(&none), -2);
+  }
+  for (int reset : {-1, 3}) {
+    // Unbounded it proves the property at bound 4; with resets after three
+    // bounds and interpolants, the proof solver is rebuilt once on the way.
+    auto m = testmodels::zero_pipeline(4);
+    Options o;
+    o.ic3_sat_reset = reset;
+    ItpMc e(o, m.get(), 0);
+    EXPECT_EQ(e.prove(), 1);
+    const Stats s = e.get_stats();
+    EXPECT_EQ(s[0].second, "4");
+    EXPECT_EQ(s[2], (std::pair<std::string, std::string>{"num_resets", reset > 0 ? "1" : "0"}));
+    Prover::Rows none;
+    EXPECT_FALSE(e.get_final_invariant(&none));
+    EXPECT_EQ(e.get_counterexample_trace(&none), -2);
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
