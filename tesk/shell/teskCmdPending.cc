@@ -38,7 +38,6 @@ TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_system_implementation,
                        "tesk_print_system_implementation")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_receptiveness, "tesk_check_receptiveness")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_compositional_check, "tesk_check_composite_impl")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_validation_prop, "tesk_check_validation_prop")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_implementation_template,
                        "tesk_print_implementation_template")

@@ -184,3 +184,7 @@ void TeskCheckDumper_end(TeskCheckDumper_ptr self) {
 KorvuEnv_ptr TeskCheckDumper_get_env(const TeskCheckDumper_ptr self) {
   return self->env;
 }
+
+bool TeskCheckDumper_prints_text(const TeskCheckDumper_ptr self) {
+  return tesk_check_dumper_is_text(self);
+}

@@ -20,5 +20,7 @@ void TeskCheckDumper_begin(TeskCheckDumper_ptr self, const char* check_type, voi
 // formats) and restores the default trace plugin.
 void TeskCheckDumper_end(TeskCheckDumper_ptr self);
 KorvuEnv_ptr TeskCheckDumper_get_env(const TeskCheckDumper_ptr self);
+// The run's format shows text (formats 1 and 2).
+bool TeskCheckDumper_prints_text(const TeskCheckDumper_ptr self);
 
 #endif

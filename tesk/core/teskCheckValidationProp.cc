@@ -1,0 +1,448 @@
+#include "tesk/core/teskCheckValidationProp.h"
+
+#include <vector>
+
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/Tesk2Hrc.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSpecProps.h"
+#include "tesk/core/TeskSpecTraces.h"
+#include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/prop/TeskPropDbAccessor.h"
+#include "tesk/core/reqan/teskReqan.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskSymbTable.h"
+#include "tesk/core/walkers/MasterTransWff.h"
+
+namespace {
+
+TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+
+// Summary mode: while it lives the engines print nothing (no output
+// stream, the plugin that prints nothing), and the verdict lines are let
+// through one by one. Without text in the result format the engines' lines
+// are dropped too, so that a document written to the standard output stays
+// whole; the traces still go into the document. Whichever way the check
+// ends, the stream and the plugin come back.
+class Silence {
+ public:
+  Silence(KorvuEnv_ptr env, bool summary, CheckValidationPropDumper_ptr writer)
+      : env_(env),
+        summary_(summary),
+        on_(summary || !TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {
+    if (!on_) return;
+    if (summary_) {
+      plugin_ = TraceMgr_get_default_plugin(traces_of(env));
+      const intptr_t empty = reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EMPTY));
+      TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(empty) - 1);
+    }
+    saved_ = StreamMgr_reset_output_stream(node_env_streams(env));
+  }
+  ~Silence() {
+    if (!on_) return;
+    attach();
+    if (summary_) TraceMgr_set_default_plugin(traces_of(env_), plugin_);
+  }
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+
+  void attach() {
+    if (on_ && !attached_) StreamMgr_set_output_stream(node_env_streams(env_), saved_);
+    attached_ = true;
+  }
+  void detach() {
+    if (on_ && attached_) StreamMgr_reset_output_stream(node_env_streams(env_));
+    attached_ = false;
+  }
+
+ private:
+  KorvuEnv_ptr env_;
+  bool summary_;
+  bool on_;
+  bool attached_ = false;
+  FILE* saved_ = nullptr;
+  int plugin_ = -1;
+};
+
+const char* const kFsmInitEmpty = "fsm_init_empty";
+
+// What one question owns; released whichever way it ends.
+struct Question {
+  KorvuEnv_ptr env;
+  HrcNode_ptr root = nullptr;
+  SymbTable_ptr names = nullptr;  // resolves the formulas' names
+  SymbTable_ptr st = nullptr;     // the model's
+  FlatHierarchy_ptr fh = nullptr;
+  ReqanProxy_ptr proxy = nullptr;
+  std::vector<Prop_ptr> premises;
+  Prop_ptr extra = nullptr;  // the possible or entailed formula
+  Prop_ptr verdict = nullptr;
+  Set_t props = nullptr;
+
+  explicit Question(KorvuEnv_ptr e) : env(e) {}
+  ~Question() {
+    ErrorMgr_enable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    // The verdict holds copies of the proxy's machines: it goes first.
+    if (verdict != nullptr) Prop_destroy(verdict);
+    Set_ReleaseSet(props);
+    for (Prop_ptr p : premises) Prop_destroy(p);
+    if (extra != nullptr) Prop_destroy(extra);
+    if (proxy != nullptr) {
+      // Once it has installed the flat hierarchy the proxy owns it.
+      if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY) &&
+          KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY) == fh) {
+        fh = nullptr;
+      }
+      ReqanProxy_reset(proxy);
+      ReqanProxy_destroy(proxy);
+    }
+    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    if (root != nullptr) HrcNode_set_symbol_table(root, nullptr);
+    if (st != nullptr) TeskSymbTable_destroy(st);
+    if (names != nullptr) TeskSymbTable_destroy(names);
+    if (root != nullptr) HrcNode_destroy_recur(root);
+  }
+};
+
+HrcNode_ptr refinement_problem(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
+  HrcNode_ptr root = nullptr;
+  try {
+    root = Tesk2Hrc_build_refinement_problem_hrc(translator);
+  } catch (...) {
+    Tesk2Hrc_destroy(translator);
+    throw;
+  }
+  Tesk2Hrc_destroy(translator);
+  return root;
+}
+
+SymbTable_ptr symbols_of(KorvuEnv_ptr env, HrcNode_ptr root) {
+  SymbTable_ptr st = TeskSymbTable_create(env);
+  HrcFlattener_ptr flattener = HrcFlattener_create(env, root, st, nullptr);
+  HrcFlattener_populate_symbol_table(flattener);
+  HrcFlattener_destroy(flattener);
+  return st;
+}
+
+// The premises and the extra formula flattened in the context of the
+// component's instance and passed through the formula translation.
+void translate(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
+               TeskValidationProp_ptr prop) {
+  KorvuEnv_ptr env = q.env;
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  MasterTransWff_ptr trans = MasterTransWff_create(env, q.root, nullptr, true);
+  node_ptr context =
+      tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
+          ? nullptr
+          : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                              TeskImplementation_get_module_instance_name(env, component));
+  auto flat = [&](node_ptr formula) {
+    return Prop_create_partial(
+        env, MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context)),
+        Prop_Ltl);
+  };
+  try {
+    if (kind != TESK_VALIDATION_CONSISTENCY) {
+      q.extra = flat(TeskValidationProp_get_assertion_resolved(env, prop));
+      // The premises of an asynchronous component hold on its steps only:
+      // they get its stuttering conditions, never the questioned formula.
+      if (TeskComponent_is_async(component)) {
+        q.premises.push_back(
+            flat(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+      }
+    }
+    q.premises.push_back(
+        flat(TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+    Olist_ptr formulas = TeskValidationProp_get_props_resolved(env, prop);
+    OLIST_FOREACH(formulas, it)
+    q.premises.push_back(flat(static_cast<node_ptr>(Oiter_element(it))));
+    Olist_destroy(formulas);
+  } catch (...) {
+    MasterTransWff_destroy(trans);
+    throw;
+  }
+  MasterTransWff_destroy(trans);
+}
+
+int last_trace_number(KorvuEnv_ptr env) {
+  TraceMgr_ptr traces = traces_of(env);
+  return Trace_get_id(TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1));
+}
+
+// The witness or counterexample just registered belongs to this
+// component's validation check; its number.
+int note_trace(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  const int number = last_trace_number(node_env_of(spec));
+  TeskSpec_add_rel_trace_comp(spec, number - 1, component, TESK_TRACE_VALIDATION_CHECK);
+  return number;
+}
+
+[[noreturn]] void unexpected_answer(KorvuEnv_ptr env, TeskValidationProp_ptr prop) {
+  Tesk_warning_or_error_message(env, 0, "Error: no verdict could be found for %N.\n",
+                                TeskValidationProp_get_prop_id(prop));
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// Asks the proxy and records the outcome under the property's name.
+int perform_verification(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
+                         TeskValidationProp_ptr prop, int algorithm) {
+  KorvuEnv_ptr env = q.env;
+  node_ptr name = TeskValidationProp_get_global_id(prop, env);
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  auto record = [&](unsigned status, int trace) {
+    TeskSpec_update_property(spec, name, status, trace, false);
+  };
+  if (kind == TESK_VALIDATION_CONSISTENCY) {
+    q.verdict = TeskReqan_check_consistency(q.proxy, q.props, algorithm, nullptr, spec, component);
+    switch (Prop_get_status(q.verdict)) {
+      case Prop_True:
+        record(TESK_PROP_NOT_OK, -1);
+        return 1;
+      case Prop_False:
+        record(TESK_PROP_OK, note_trace(spec, component));
+        return 0;
+      default:
+        return -1;  // not recorded: checked again next time
+    }
+  }
+  const bool possibility = kind == TESK_VALIDATION_POSSIBILITY;
+  q.verdict = possibility ? TeskReqan_check_possibility(q.proxy, q.props, q.extra, algorithm,
+                                                        nullptr, spec, component)
+                          : TeskReqan_check_assertion(q.proxy, q.props, q.extra, algorithm, nullptr,
+                                                      spec, component);
+  // Holding the question's formula means not possible, but entailed.
+  const unsigned holds = possibility ? TESK_PROP_NOT_OK : TESK_PROP_OK;
+  const unsigned fails = possibility ? TESK_PROP_OK : TESK_PROP_NOT_OK;
+  switch (Prop_get_status(q.verdict)) {
+    case Prop_Unchecked:
+      record(TESK_PROP_UNKNOWN, -1);
+      return -1;
+    case Prop_True:
+      record(holds, -1);
+      return 0;
+    case Prop_False: {
+      const int t = Prop_get_trace(q.verdict);
+      if (t > 0) {
+        const int number = note_trace(spec, component);
+        record(fails, number);
+        return number;
+      }
+      if (t == -1) {
+        record(TESK_PROP_UNKNOWN, -1);
+        return -1;
+      }
+      if (t == 0) {
+        record(holds, -1);
+        return 0;
+      }
+      unexpected_answer(env, prop);
+    }
+    default:
+      unexpected_answer(env, prop);
+  }
+}
+
+int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algorithm,
+                       TeskValidationProp_ptr prop, Silence& silence,
+                       CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (domain == TESK_TIME_DOMAIN_HYBRID) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: validation properties are checked in discrete or timed time only.\n");
+  }
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+    UTIL_REACHED_INVALID_CODE();
+  }
+  int result = -1;
+  {
+    Question q(env);
+    set_dynamic_reorder(node_env_options(env));
+    ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+    q.root = refinement_problem(spec, component);
+    q.names = symbols_of(env, q.root);
+    HrcNode_set_symbol_table(q.root, q.names);
+    translate(q, spec, component, prop);
+    for (Prop_ptr p : q.premises)
+      q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
+    q.st = TeskSymbTable_create(env);
+    HrcNode_set_symbol_table(q.root, q.st);
+    HrcFlattener_ptr flattener = HrcFlattener_create(env, q.root, q.st, nullptr);
+    const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                            [&] { HrcFlattener_flatten_hierarchy(flattener); });
+    q.fh = HrcFlattener_get_flat_hierarchy(flattener);
+    HrcFlattener_destroy(flattener);
+    if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+    q.proxy = ReqanProxy_create(
+        env, q.fh,
+        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    node_ptr name = TeskValidationProp_get_prop_id(prop);
+    CheckValidationPropDumper_print_property(writer, name, prop);
+    result = perform_verification(q, spec, component, prop, algorithm);
+    silence.attach();
+    CheckValidationPropDumper_print_result(writer, result, name, prop);
+    silence.detach();
+  }
+  if (!tesk_bool_option(env, "tesk_hybrid_time")) {
+    OptsHandler_set_bool_option_value(node_env_options(env), TESK_OLD_SMV_FORMAT, false);
+  }
+  return result;
+}
+
+TeskComponent_ptr component_of(TeskSpec_ptr spec, TeskValidationProp_ptr prop) {
+  return TeskSpec_get_component(spec, TeskValidationProp_get_comp_id(prop));
+}
+
+// Reports the recorded verdict as a fresh one; false when the property was
+// not checked yet.
+bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, Silence& silence,
+                                CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskPropDbAccessor_ptr dba = TeskPropDbAccessor_of(env);
+  TeskProp_ptr entry =
+      dba == nullptr ? nullptr
+                     : TeskPropDbAccessor_get_by_name(
+                           dba, CompileFlatten_concat_contexts(
+                                    env, nullptr, TeskValidationProp_get_global_id(prop, env)));
+  if (entry == nullptr || TeskProp_get_status(entry) == TESK_PROP_UNCHECKED) return false;
+  const unsigned status = TeskProp_get_status(entry);
+  const int trace = Prop_get_trace(TeskProp_get_prop(entry));
+  int result = -1;
+  if (status != TESK_PROP_UNKNOWN) {
+    if (TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY) {
+      result = status == TESK_PROP_OK ? 0 : 1;
+    } else {
+      result = trace > 0 ? trace : 0;
+    }
+  }
+  node_ptr name = TeskValidationProp_get_prop_id(prop);
+  silence.attach();
+  CheckValidationPropDumper_print_property(writer, name, prop);
+  CheckValidationPropDumper_print_result(writer, result, name, prop);
+  CheckValidationPropDumper_end_result(writer);
+  silence.detach();
+  return true;
+}
+
+int resolved(TeskSpec_ptr spec, int algorithm) {
+  return algorithm == TESK_ALGO_AUTO ? TeskSpec_get_default_algorithm(spec) : algorithm;
+}
+
+int check_one(TeskSpec_ptr spec, int algorithm, TeskValidationProp_ptr prop,
+              TeskComponent_ptr component, Silence& silence, CheckValidationPropDumper_ptr writer) {
+  const int result = check_comp_context(spec, component, algorithm, prop, silence, writer);
+  CheckValidationPropDumper_end_result(writer);
+  return result;
+}
+
+}  // namespace
+
+int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, int algorithm,
+                                                       bool summary,
+                                                       CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  {
+    Silence silence(env, summary, writer);
+    algorithm = resolved(spec, algorithm);
+    OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+      TeskComponent_ptr component = static_cast<TeskComponent_ptr>(Oiter_element(it));
+      hash_ptr table = TeskComponent_get_validation_props_assoc(component);
+      for (node_ptr key : tesk_assoc_keys(table)) {
+        auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
+        if (is_validation_prop_checked(spec, prop, silence, writer)) continue;
+        check_one(spec, algorithm, prop, component, silence, writer);
+      }
+    }
+  }
+  if (TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {
+    StreamMgr_print_output(node_env_streams(env),
+                           "\nAll validation properties have been checked. \n");
+  }
+  return 0;
+}
+
+int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, int algorithm,
+                                                   TeskValidationProp_ptr prop, bool summary,
+                                                   CheckValidationPropDumper_ptr writer) {
+  Silence silence(node_env_of(spec), summary, writer);
+  algorithm = resolved(spec, algorithm);
+  if (is_validation_prop_checked(spec, prop, silence, writer)) return 0;
+  return check_one(spec, algorithm, prop, component_of(spec, prop), silence, writer);
+}
+
+int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, int algorithm,
+                                                         TeskValidationProp_ptr prop,
+                                                         TeskComponent_ptr component, bool summary,
+                                                         CheckValidationPropDumper_ptr writer) {
+  Silence silence(node_env_of(spec), summary, writer);
+  return check_one(spec, resolved(spec, algorithm), prop, component, silence, writer);
+}
+
+int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, int algorithm,
+                                                         bool summary,
+                                                         CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  bool failed = false;
+  {
+    Silence silence(env, summary, writer);
+    algorithm = resolved(spec, algorithm);
+    OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+      TeskComponent_ptr component = static_cast<TeskComponent_ptr>(Oiter_element(it));
+      node_ptr comp_name = TeskComponent_get_name(component);
+      char* text = TeskComponent_get_contract_and_ltlspec_ids_as_string(component);
+      const bool empty = text == nullptr || *text == '\0';
+      Olist_ptr names = Olist_create();
+      if (!empty && TeskParser_ReadPropIdsFromString(env, text) == 0) {
+        for (node_ptr l = tesk_normalize(env, tesk_parsed); l != nullptr; l = cdr(l)) {
+          Olist_append(names, car(l));
+        }
+      }
+      if (empty) {
+        Olist_destroy(names);
+        FREE(text);
+        silence.attach();
+        Tesk_warning_or_error_message(
+            env, 1, "Warning: component %N neither contains contracts nor assertions.\n",
+            comp_name);
+        silence.detach();
+        continue;
+      }
+      node_ptr formula = sym_intern(env, text);
+      FREE(text);
+      TeskValidationProp_ptr prop = TeskValidationProp_create(
+          env, NodeMgr_find_node(nodes, DOT, comp_name, sym_intern(env, "all")), comp_name, names,
+          nullptr, TESK_VALIDATION_CONSISTENCY);
+      TeskComponent_add_validation_prop(component, prop);
+      TeskSpec_add_validation_property(spec, prop, formula, component, TESK_VALIDATION_CONSISTENCY);
+      if (check_one(spec, algorithm, prop, component, silence, writer) != 0) failed = true;
+    }
+  }
+  if (!failed && TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {
+    StreamMgr_print_output(node_env_streams(env),
+                           "Success: all contracts of all components are consistent\n");
+  }
+  return 0;
+}

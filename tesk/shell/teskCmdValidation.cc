@@ -1,0 +1,278 @@
+// tesk_check_validation_prop: the declared validation properties, one of
+// them (-P), one built from the command line (-T, -r, -p), or the
+// consistency of every component's contracts and assertions (-c ALL -r ALL
+// -T consistency), with their verdicts as text or in the result document.
+#include <cstring>
+#include <string>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpecProps.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/dumpers/CheckValidationPropDumper.h"
+#include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/teskCheckValidationProp.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/shell/teskCmd.h"
+
+namespace {
+
+const char* const kName = "tesk_check_validation_prop";
+
+struct Run {
+  KorvuEnv_ptr env;
+  OptsHandler_ptr h;
+  TeskSpec_ptr spec;
+  int algorithm;
+  bool summary;
+  CheckValidationPropDumper_ptr writer;
+
+  const char* text(const char* letter) const {
+    return OptsHandler_get_string_option_value(h, letter);
+  }
+  bool flag(const char* letter) const { return OptsHandler_get_bool_option_value(h, letter); }
+  // A listed error: said on the error stream; the command checks nothing.
+  int refuse(const char* fmt, const char* arg = nullptr) const {
+    StreamMgr_print_error(node_env_streams(env), fmt, arg);
+    return 1;
+  }
+  node_ptr name(const char* text) const { return tesk_normalize(env, sym_intern(env, text)); }
+};
+
+// Only the component context is checked in this version: a question about
+// symbols two levels down needs the whole architecture.
+bool needs_whole_arch(const Run& r, TeskValidationProp_ptr prop) {
+  return TeskValidationProp_prop_requires_check_whole_arch(r.env, prop);
+}
+
+int refuse_whole_arch(const Run& r) {
+  return r.refuse("Error: checking on the whole architecture (-w) is not available yet\n");
+}
+
+int check_declared(Run& r) {
+  if (!TeskSpec_contain_validation_props(r.spec)) {
+    StreamMgr_print_output(node_env_streams(r.env),
+                           "There are not validation properties declared in the input "
+                           "specification \n");
+    return 0;
+  }
+  OLIST_FOREACH(TeskSpec_get_component_list(r.spec), it) {
+    hash_ptr table =
+        TeskComponent_get_validation_props_assoc(static_cast<TeskComponent_ptr>(Oiter_element(it)));
+    for (node_ptr key : tesk_assoc_keys(table)) {
+      if (needs_whole_arch(r, static_cast<TeskValidationProp_ptr>(find_assoc(table, key)))) {
+        return refuse_whole_arch(r);
+      }
+    }
+  }
+  CheckValidationPropDumper_begin(r.writer);
+  Tesk_CheckValidationProp_check_all_validation_prop(r.spec, r.algorithm, r.summary, r.writer);
+  return 0;
+}
+
+int check_named(Run& r) {
+  const char* c = r.text("c");
+  TeskComponent_ptr component = c != nullptr ? TeskSpec_get_component(r.spec, r.name(c))
+                                             : TeskSpec_get_system_component(r.spec);
+  if (component == nullptr) {
+    return r.refuse("Error: the specified component %s does not belong to tesk specification.\n",
+                    c != nullptr ? c : "system");
+  }
+  const char* p = r.text("P");
+  TeskValidationProp_ptr prop = TeskComponent_get_validation_prop(component, p);
+  if (prop == nullptr) {
+    char* comp = sprint_node(tesk_printer(r.env), TeskComponent_get_name(component));
+    const std::string message =
+        std::string("Error: %s is not a validation property in the component ") + comp + ".\n";
+    FREE(comp);
+    return r.refuse(message.c_str(), p);
+  }
+  if (needs_whole_arch(r, prop)) return refuse_whole_arch(r);
+  CheckValidationPropDumper_begin(r.writer);
+  Tesk_CheckValidationProp_check_validation_prop(r.spec, r.algorithm, prop, r.summary, r.writer);
+  return 0;
+}
+
+unsigned kind_of(const char* word) {
+  if (strcmp(word, "consistency") == 0) return TESK_VALIDATION_CONSISTENCY;
+  if (strcmp(word, "possibility") == 0) return TESK_VALIDATION_POSSIBILITY;
+  if (strcmp(word, "entailment") == 0) return TESK_VALIDATION_ENTAILMENT;
+  return 0;
+}
+
+// The -r names, each checked; null after the error when they do not read.
+Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
+  if (TeskParser_ReadPropIdsFromString(r.env, text) != 0) {
+    Tesk_warning_or_error_message(r.env, 0, "Error: input properties not wellformed.\n");
+  }
+  Olist_ptr names = Olist_create();
+  for (node_ptr l = tesk_normalize(r.env, tesk_parsed); l != nullptr; l = cdr(l)) {
+    char* printed = sprint_node(tesk_printer(r.env), car(l));
+    const std::string label =
+        std::string("'Input_validation_prop' (Subset props input ") + printed + ")";
+    FREE(printed);
+    TeskSyntacticCheck_check_property(r.spec, component, car(l), sym_intern(r.env, label.c_str()),
+                                      false);
+    Olist_append(names, car(l));
+  }
+  return names;
+}
+
+// The -p formula, checked; null after the message when it is wrong.
+node_ptr read_formula(Run& r, TeskComponent_ptr component, unsigned kind, const char* text) {
+  if (TeskParser_ReadKYVFromString(r.env, text, true) != 0 || tesk_parsed == nullptr) {
+    r.refuse("Error: the input value for -p option is wrong\n");
+    return nullptr;
+  }
+  node_ptr formula = tesk_normalize(r.env, tesk_parsed);
+  TeskSyntacticCheck_check_property(
+      r.spec, component, formula,
+      sym_intern(r.env, kind == TESK_VALIDATION_POSSIBILITY
+                            ? "'Input_validation_prop' (Possibility input)"
+                            : "'Input_validation_prop' (Entailment input)"),
+      true);
+  return formula;
+}
+
+int check_input(Run& r) {
+  const char* t = r.text("T");
+  if (t == nullptr) return r.refuse("Error: No validation type was given\n");
+  const unsigned kind = kind_of(t);
+  if (kind == 0) return r.refuse("Error: The specified validation type '%s' is incorrect \n", t);
+  const char* rtext = r.text("r");
+  const bool all = rtext != nullptr && strcmp(rtext, "ALL") == 0;
+  const char* c = r.text("c");
+  if (c != nullptr && strcmp(c, "ALL") == 0) {
+    if (!all) {
+      return r.refuse(
+          "Error: option -c ALL is valid only for consistency check and option -r ALL\n");
+    }
+    if (kind != TESK_VALIDATION_CONSISTENCY) {
+      return r.refuse("Error: option -c ALL -r ALL is valid only for consistency check \n");
+    }
+    CheckValidationPropDumper_set_comp_consistency_check(r.writer);
+    CheckValidationPropDumper_begin(r.writer);
+    Tesk_CheckValidationProp_check_all_comps_consistency(r.spec, r.algorithm, r.summary, r.writer);
+    return 0;
+  }
+  TeskComponent_ptr component = c != nullptr ? TeskSpec_get_component(r.spec, r.name(c))
+                                             : TeskSpec_get_system_component(r.spec);
+  if (component == nullptr) {
+    return r.refuse(
+        "Error: The specified component '%s' does not belong to the tesk specification\n",
+        c != nullptr ? c : "system");
+  }
+  const char* p = r.text("p");
+  if (kind == TESK_VALIDATION_CONSISTENCY && p != nullptr) {
+    return r.refuse(
+        "Error: assertion/possibility input '%s' was given for checking type of validation "
+        "'consistency'\n",
+        p);
+  }
+  if (kind != TESK_VALIDATION_CONSISTENCY && p == nullptr) {
+    return r.refuse(
+        "Error: No assertion/possibility was given for checking type of validation '%s'\n",
+        ValidationType_to_str(kind));
+  }
+  if (rtext == nullptr) {
+    return r.refuse(
+        "Error: No subset of properties was given for checking type of validation '%s'\n",
+        ValidationType_to_str(kind));
+  }
+  char* all_ids = all ? TeskComponent_get_contract_and_ltlspec_ids_as_string(component) : nullptr;
+  const std::string ids = all ? all_ids : rtext;
+  FREE(all_ids);
+  Olist_ptr names = read_names(r, component, ids.c_str());
+  node_ptr formula = nullptr;
+  if (p != nullptr) {
+    formula = read_formula(r, component, kind, p);
+    if (formula == nullptr) {
+      Olist_destroy(names);
+      return 1;
+    }
+  }
+  node_ptr comp_name = TeskComponent_get_name(component);
+  std::string label = "Input_validation_prop";
+  if (p != nullptr && r.summary) label += std::string(" ") + p;
+  node_ptr prop_name =
+      all ? NodeMgr_find_node(node_env_node_mgr(r.env), DOT, comp_name, sym_intern(r.env, "all"))
+          : sym_intern(r.env, label.c_str());
+  TeskValidationProp_ptr prop =
+      TeskValidationProp_create(r.env, prop_name, comp_name, names, formula, kind);
+  TeskComponent_add_validation_prop(component, prop);
+  node_ptr recorded = sym_intern(r.env, ids.c_str());
+  if (p != nullptr) {
+    recorded = NodeMgr_find_node(node_env_node_mgr(r.env), CONS, sym_intern(r.env, p), recorded);
+  }
+  TeskSpec_add_validation_property(r.spec, prop, recorded, component, kind);
+  if (needs_whole_arch(r, prop)) return refuse_whole_arch(r);
+  if (all) CheckValidationPropDumper_set_comp_consistency_check(r.writer);
+  CheckValidationPropDumper_begin(r.writer);
+  Tesk_CheckValidationProp_check_input_validation_prop(r.spec, r.algorithm, prop, component,
+                                                       r.summary, r.writer);
+  return 0;
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  TeskOutputMgr_ptr out = nullptr;
+  CheckValidationPropDumper_ptr writer = nullptr;
+  int status = 0;
+  const bool done = ErrorMgr_protect(errors, [&] {
+    status = TeskCmdOpts_get_opts(opts, argc, argv);
+    if (status == 2) return;
+    if (status != 0) ErrorMgr_korvu_exit(errors, 1);
+    OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+    // Unsat cores come with the safety analysis, which this version has not.
+    if (OptsHandler_get_bool_option_value(h, "u")) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error: unsat cores (-u) are not available in this version\n");
+    }
+    TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+    Run r{env,
+          h,
+          spec,
+          TeskCmdOpts_precondition_algorithm(opts, spec, nullptr),
+          OptsHandler_get_bool_option_value(h, "s"),
+          nullptr};
+    if (r.flag("w")) {
+      status = refuse_whole_arch(r);
+      return;
+    }
+    TeskCmdOpts_precondition_output_fileformat(opts);
+    out = TeskOutputMgr_create(env, OptsHandler_get_enum_option_value(h, "f"));
+    TeskOutputMgr_set_output_filename(out, r.text("o"));
+    TeskOutputMgr_begin(out);
+    writer = CheckValidationPropDumper_create(env, out, false, false);
+    r.writer = writer;
+    if (r.text("P") != nullptr) {
+      status = check_named(r);
+    } else if (r.text("T") == nullptr && r.text("c") == nullptr && r.text("r") == nullptr &&
+               r.text("p") == nullptr) {
+      status = check_declared(r);
+    } else {
+      status = check_input(r);
+    }
+  });
+  // The writer gives the trace plugins back also after an error.
+  if (writer != nullptr && CheckValidationPropDumper_has_begun(writer)) {
+    CheckValidationPropDumper_end(writer);
+  }
+  if (writer != nullptr) CheckValidationPropDumper_destroy(writer);
+  if (out != nullptr) {
+    if (done) TeskOutputMgr_end(out);
+    TeskOutputMgr_destroy(out);
+  }
+  TeskCmdOpts_destroy(opts);
+  return done ? status : 1;
+}

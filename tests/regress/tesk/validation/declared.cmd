@@ -1,0 +1,3 @@
+tesk_check_validation_prop -i val.kyv
+tesk_check_validation_prop
+quit
