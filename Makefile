@@ -22,7 +22,7 @@ test-build: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 
 run: release
-	cd examples && ../build/release/tesk -source hello.cmd
+	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
 
 test: test-build
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 60

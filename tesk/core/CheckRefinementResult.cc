@@ -130,18 +130,46 @@ bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self) {
 }
 
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value) {
-  const int summary = self->summary;
-  if (summary == CRR_SUMMARY_NOT_STARTED) {
+  if (self->summary == CRR_SUMMARY_NOT_STARTED) {
     if (value == CRR_VALUE_NOT_OK) self->summary = CRR_SUMMARY_ALL_OK;
     return;
   }
-  if (value == CRR_VALUE_NOT_OK) {
-    self->summary = CRR_SUMMARY_SOME_FAILED;
-  } else if (summary == CRR_SUMMARY_ALL_OK && value == CRR_VALUE_BOUND_OK) {
-    self->summary = CRR_SUMMARY_OK_WITHIN_BOUND;
-  } else if (summary == CRR_SUMMARY_ALL_OK && value == CRR_VALUE_UNKNOWN) {
-    self->summary = CRR_SUMMARY_SOME_UNDECIDED;
+  // A later verdict never hides a worse one: an UNKNOWN after a BOUND_OK
+  // still makes the run undecided.
+  self->summary = CheckRefinementResult_worse_summary(
+      self->summary, CheckRefinementResult_summary_of_value(value));
+}
+
+int CheckRefinementResult_summary_of_value(int value) {
+  switch (value) {
+    case CRR_VALUE_UNKNOWN:
+      return CRR_SUMMARY_SOME_UNDECIDED;
+    case CRR_VALUE_BOUND_OK:
+      return CRR_SUMMARY_OK_WITHIN_BOUND;
+    case CRR_VALUE_NOT_OK:
+      return CRR_SUMMARY_SOME_FAILED;
+    default:
+      return CRR_SUMMARY_ALL_OK;
   }
+}
+
+static int severity(int summary) {
+  switch (summary) {
+    case CRR_SUMMARY_SOME_FAILED:
+      return 4;
+    case CRR_SUMMARY_SOME_UNDECIDED:
+      return 3;
+    case CRR_SUMMARY_POSTPONED:
+      return 2;
+    case CRR_SUMMARY_OK_WITHIN_BOUND:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CheckRefinementResult_worse_summary(int a, int b) {
+  return severity(b) > severity(a) ? b : a;
 }
 
 int CheckRefinementResult_get_res_summary(const CheckRefinementResult_ptr self) {

@@ -69,9 +69,14 @@ bool CheckRefinementResult_has_contract_been_checked(const CheckRefinementResult
 // verdict.
 bool CheckRefinementResult_is_complete(const CheckRefinementResult_ptr self);
 // Passes one verdict on to the summary; the first call, with NOT_OK, on a
-// fresh result starts it.
+// fresh result starts it. The summary is the worst verdict seen.
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value);
 int CheckRefinementResult_get_res_summary(const CheckRefinementResult_ptr self);
+// The summary of one verdict alone (INCONSISTENT counts as OK), and the
+// worse of two summaries: failed, then undecided, then limited by the
+// bound, then correct.
+int CheckRefinementResult_summary_of_value(int value);
+int CheckRefinementResult_worse_summary(int a, int b);
 
 // A single verdict: no name, no trace (-1), proof type 0, value 0.
 CrrSingleResult_ptr CrrSingleResult_create();

@@ -89,7 +89,11 @@ bool TeskSpec_update_property(TeskSpec_ptr spec, node_ptr name, unsigned status,
   KorvuEnv_ptr env = env_of(spec);
   TeskProp_ptr prop = TeskPropDbAccessor_get_by_name(
       TeskPropDbAccessor_of(env), CompileFlatten_concat_contexts(env, nullptr, name));
-  if (prop == nullptr) return arch;
+  if (prop != nullptr) TeskSpec_update_prop(spec, prop, status, trace, arch);
+  return arch;
+}
+
+void TeskSpec_update_prop(TeskSpec_ptr, TeskProp_ptr prop, unsigned status, int trace, bool arch) {
   if (trace != -1) Prop_set_trace(TeskProp_get_prop(prop), trace);
   TeskProp_set_status(prop, status);
   if (trace != -1) {
@@ -105,5 +109,4 @@ bool TeskSpec_update_property(TeskSpec_ptr spec, node_ptr name, unsigned status,
   } else {
     TeskProp_set_comp_context(prop);
   }
-  return arch;
 }

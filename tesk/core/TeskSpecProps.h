@@ -8,6 +8,7 @@
 
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskValidationProp.h"
+#include "tesk/core/prop/TeskProp.h"
 
 // Each answers the index of the property it registered (the guarantee's
 // for a contract).
@@ -27,6 +28,9 @@ int TeskSpec_add_trace_property(TeskSpec_ptr spec, const char* formula,
 // for a failed entailment or proof obligation). Answers arch.
 bool TeskSpec_update_property(TeskSpec_ptr spec, node_ptr name, unsigned status, int trace,
                               bool arch);
+// The same on the given property of the database.
+void TeskSpec_update_prop(TeskSpec_ptr spec, TeskProp_ptr prop, unsigned status, int trace,
+                          bool arch);
 // component.contract.ASSUMPTION (or GUARANTEE) in the empty context.
 node_ptr TeskSpec_construct_contract_name_prop(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                TeskContract_ptr contract, bool assumption);

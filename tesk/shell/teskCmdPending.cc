@@ -31,8 +31,6 @@ int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
     return not_available(env, argc, argv, name);         \
   }
 
-TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_check_refinement, "tesk_check_refinement")
-TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_dump_proof_obligations, "tesk_print_proof_obligations")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_implementation, "tesk_check_implementation")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_system_implementation,
                        "tesk_print_system_implementation")

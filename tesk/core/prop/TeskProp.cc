@@ -4,6 +4,7 @@
 #include "korvu/core/prob/Problem_private.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/TeskContract.h"
 
 struct TeskProp_TAG {
   Problem_TAG __parent__;
@@ -22,6 +23,7 @@ struct TeskProp_TAG {
 static void tesk_prop_finalize(Object_ptr object, void*) {
   TeskProp_ptr self = TESK_PROP(object);
   Prop_destroy(self->prop);
+  if (self->subcontract != nullptr) TeskContract_destroy(self->subcontract);
   Set_ReleaseSet(self->traces_not_ok);
   Set_ReleaseSet(self->traces_ok);
   problem_deinit(PROBLEM(self));
@@ -114,6 +116,9 @@ void TeskProp_set_contract(TeskProp_ptr self, TeskContract_ptr contract) {
 }
 
 void TeskProp_set_subcontract(TeskProp_ptr self, TeskContract_ptr subcontract) {
+  if (self->subcontract != nullptr && self->subcontract != subcontract) {
+    TeskContract_destroy(self->subcontract);
+  }
   self->subcontract = subcontract;
 }
 

@@ -69,7 +69,9 @@ Set_t TeskProp_get_traces_not_ok(const TeskProp_ptr self);
 void TeskProp_set_prop_id(TeskProp_ptr self, unsigned index);
 void TeskProp_set_status(TeskProp_ptr self, unsigned status);
 void TeskProp_set_category_prop(TeskProp_ptr self, unsigned category);
-// Neither contract is owned.
+// The contract is not owned. The subcontract is taken over (a proof
+// obligation's is a copy that nothing else keeps); one set before is
+// destroyed.
 void TeskProp_set_contract(TeskProp_ptr self, TeskContract_ptr contract);
 void TeskProp_set_subcontract(TeskProp_ptr self, TeskContract_ptr subcontract);
 void TeskProp_set_arch_context(TeskProp_ptr self);

@@ -352,8 +352,11 @@ TEST_F(RefinementResultTest, SummaryFollowsTheVerdicts) {
       {true, {}, CRR_SUMMARY_ALL_OK},
       {true, {CRR_VALUE_OK, CRR_VALUE_INCONSISTENT}, CRR_SUMMARY_ALL_OK},
       {true, {CRR_VALUE_OK, CRR_VALUE_BOUND_OK, CRR_VALUE_OK}, CRR_SUMMARY_OK_WITHIN_BOUND},
-      {true, {CRR_VALUE_BOUND_OK, CRR_VALUE_UNKNOWN}, CRR_SUMMARY_OK_WITHIN_BOUND},
+      // The worst verdict wins whatever the order.
+      {true, {CRR_VALUE_BOUND_OK, CRR_VALUE_UNKNOWN}, CRR_SUMMARY_SOME_UNDECIDED},
       {true, {CRR_VALUE_UNKNOWN, CRR_VALUE_BOUND_OK}, CRR_SUMMARY_SOME_UNDECIDED},
+      {true, {CRR_VALUE_BOUND_OK, CRR_VALUE_OK}, CRR_SUMMARY_OK_WITHIN_BOUND},
+      {true, {CRR_VALUE_BOUND_OK, CRR_VALUE_NOT_OK, CRR_VALUE_UNKNOWN}, CRR_SUMMARY_SOME_FAILED},
       {true, {CRR_VALUE_UNKNOWN, CRR_VALUE_NOT_OK}, CRR_SUMMARY_SOME_FAILED},
       {true, {CRR_VALUE_NOT_OK, CRR_VALUE_OK, CRR_VALUE_BOUND_OK}, CRR_SUMMARY_SOME_FAILED},
       {false, {CRR_VALUE_OK, CRR_VALUE_BOUND_OK, CRR_VALUE_UNKNOWN}, CRR_SUMMARY_NOT_STARTED},
@@ -365,6 +368,29 @@ TEST_F(RefinementResultTest, SummaryFollowsTheVerdicts) {
     for (int v : c.verdicts) CheckRefinementResult_set_res_summary(r, v);
     EXPECT_EQ(CheckRefinementResult_get_res_summary(r), c.summary) << &c - cases;
     CheckRefinementResult_destroy(r);
+  }
+}
+
+TEST(RefinementSummaryTest, WorseSummaryOrdersBySeverity) {
+  // From mildest to worst; every pair must give the later one.
+  const int order[] = {CRR_SUMMARY_ALL_OK, CRR_SUMMARY_OK_WITHIN_BOUND, CRR_SUMMARY_SOME_UNDECIDED,
+                       CRR_SUMMARY_SOME_FAILED};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const int worse = order[i > j ? i : j];
+      EXPECT_EQ(CheckRefinementResult_worse_summary(order[i], order[j]), worse) << i << " " << j;
+    }
+  }
+  const struct {
+    int value;
+    int summary;
+  } singles[] = {{CRR_VALUE_UNKNOWN, CRR_SUMMARY_SOME_UNDECIDED},
+                 {CRR_VALUE_BOUND_OK, CRR_SUMMARY_OK_WITHIN_BOUND},
+                 {CRR_VALUE_NOT_OK, CRR_SUMMARY_SOME_FAILED},
+                 {CRR_VALUE_OK, CRR_SUMMARY_ALL_OK},
+                 {CRR_VALUE_INCONSISTENT, CRR_SUMMARY_ALL_OK}};
+  for (const auto& c : singles) {
+    EXPECT_EQ(CheckRefinementResult_summary_of_value(c.value), c.summary) << c.value;
   }
 }
 

@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""Refinement verdicts of tesk against an independent decision with z3.
+
+Random synchronous specifications: a system with Boolean ports refined by
+two subcomponents, every contract formula a Boolean combination of
+"always phi" atoms with phi propositional, no behaviour and no constraint.
+Every proof obligation is then a Boolean skeleton over such atoms, and it is
+satisfiable iff some set S of its atoms makes the skeleton true with each
+atom of S holding forever and each other atom failing somewhere: the states
+are free, so this asks that /\\S be satisfiable and, for each atom psi
+outside S, /\\S /\\ !psi be satisfiable. z3 decides these propositional
+questions.
+
+The BDD engine must agree with z3 on every obligation; bounded model
+checking with a bound above the number of atoms must say NOT OK exactly where
+z3 finds the obligation satisfiable (and BOUND OK elsewhere).
+
+Not part of the test suite. Needs python3-z3 (run with the system python):
+
+    bench/tesk/refine-diff.py build/release/tesk [count] [seed]
+"""
+import itertools
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+import z3
+
+NS = "{http://localhost/tesk/TeskOutput}"
+
+
+# Formulas: ("var", name), ("not", f), ("and", f, g), ("or", f, g),
+# ("imp", f, g), ("G", phi), True.
+def text(f):
+    if f is True:
+        return "TRUE"
+    kind = f[0]
+    if kind == "var":
+        return f[1]
+    if kind == "not":
+        return "!(" + text(f[1]) + ")"
+    if kind == "G":
+        return "always (" + text(f[1]) + ")"
+    op = {"and": " & ", "or": " | ", "imp": " -> "}[kind]
+    return "(" + text(f[1]) + op + text(f[2]) + ")"
+
+
+def subst(f, names):
+    if f is True:
+        return True
+    if f[0] == "var":
+        return ("var", names.get(f[1], f[1]))
+    return (f[0],) + tuple(subst(g, names) for g in f[1:])
+
+
+def random_prop(rng, names, depth):
+    if depth == 0 or rng.random() < 0.3:
+        v = ("var", rng.choice(names))
+        return ("not", v) if rng.random() < 0.3 else v
+    op = rng.choice(["and", "or", "imp", "not"])
+    if op == "not":
+        return ("not", random_prop(rng, names, depth - 1))
+    return (op, random_prop(rng, names, depth - 1), random_prop(rng, names, depth - 1))
+
+
+def random_formula(rng, names):
+    if rng.random() < 0.15:
+        return True
+    atoms = [("G", random_prop(rng, names, 2)) for _ in range(rng.randint(1, 2))]
+    f = atoms[0]
+    for a in atoms[1:]:
+        f = (rng.choice(["and", "or", "imp"]), f, a)
+    return ("not", f) if rng.random() < 0.2 else f
+
+
+def random_spec(rng):
+    """The kyv text and, for each obligation, its formula in system names."""
+    system = {"assume": random_formula(rng, ["x0", "x1"]),
+              "guarantee": random_formula(rng, ["x0", "x1", "y0"])}
+    subs = {}
+    for inst in ("a", "b"):
+        subs[inst] = {"assume": random_formula(rng, ["i"]),
+                      "guarantee": random_formula(rng, ["i", "o"])}
+    # a.i := x0; b.i := a.o or x1; y0 := b.o
+    b_in = rng.choice(["a.o", "x1"])
+    to_system = {"a": {"i": "x0", "o": "a.o"}, "b": {"i": b_in, "o": "b.o"}}
+    kyv = f"""COMPONENT system
+  INTERFACE
+    INPUT PORT x0: boolean;
+    INPUT PORT x1: boolean;
+    OUTPUT PORT y0: boolean;
+    CONTRACT c
+      assume: {text(system['assume'])};
+      guarantee: {text(system['guarantee'])};
+  REFINEMENT
+    SUB a : TA;
+    SUB b : TB;
+    CONNECTION a.i := x0;
+    CONNECTION b.i := {b_in};
+    CONNECTION y0 := b.o;
+    CONTRACT c REFINEDBY a.k, b.k;
+"""
+    for inst, t in (("a", "TA"), ("b", "TB")):
+        kyv += f"""COMPONENT {t}
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: {text(subs[inst]['assume'])};
+      guarantee: {text(subs[inst]['guarantee'])};
+"""
+    own = {"y0": "b.o"}
+    A = subst(system["assume"], own)
+    G = subst(system["guarantee"], own)
+    norm = {i: ("imp", subst(subs[i]["assume"], to_system[i]),
+                subst(subs[i]["guarantee"], to_system[i])) for i in subs}
+    assumption = {i: subst(subs[i]["assume"], to_system[i]) for i in subs}
+    obligations = {("implementation", "c"): ("and", ("and", norm["a"], norm["b"]),
+                                             ("not", ("imp", A, G)))}
+    for i, other in (("a", "b"), ("b", "a")):
+        obligations[("environment", i + ".k")] = ("and", ("and", norm[other], A),
+                                                   ("not", assumption[i]))
+    return kyv, obligations
+
+
+def atoms_of(f, acc):
+    if f is True:
+        return acc
+    if f[0] == "G":
+        if f not in acc:
+            acc.append(f)
+        return acc
+    for g in f[1:]:
+        atoms_of(g, acc)
+    return acc
+
+
+def skeleton(f, truth):
+    if f is True:
+        return True
+    kind = f[0]
+    if kind == "G":
+        return truth[f]
+    if kind == "not":
+        return not skeleton(f[1], truth)
+    a, b = skeleton(f[1], truth), skeleton(f[2], truth)
+    return {"and": a and b, "or": a or b, "imp": (not a) or b}[kind]
+
+
+def to_z3(f, cache):
+    if f is True:
+        return z3.BoolVal(True)
+    kind = f[0]
+    if kind == "var":
+        if f[1] not in cache:
+            cache[f[1]] = z3.Bool(f[1])
+        return cache[f[1]]
+    if kind == "not":
+        return z3.Not(to_z3(f[1], cache))
+    a, b = to_z3(f[1], cache), to_z3(f[2], cache)
+    return {"and": z3.And, "or": z3.Or, "imp": z3.Implies}[kind](a, b)
+
+
+def satisfiable(formula):
+    atoms = atoms_of(formula, [])
+    variables = {}
+    props = [to_z3(a[1], variables) for a in atoms]
+    solver = z3.Solver()
+    for choice in itertools.product([False, True], repeat=len(atoms)):
+        truth = dict(zip(atoms, choice))
+        if not skeleton(formula, truth):
+            continue
+        held = [p for p, c in zip(props, choice) if c]
+        solver.push()
+        solver.add(*held)
+        ok = solver.check() == z3.sat
+        for p, c in zip(props, choice):
+            if ok and not c:
+                solver.push()
+                solver.add(z3.Not(p))
+                ok = solver.check() == z3.sat
+                solver.pop()
+        solver.pop()
+        if ok:
+            return True
+    return False
+
+
+def verdicts(document):
+    found = {}
+    for check in ET.parse(document).getroot().iter("CheckResult"):
+        value = check.find("Value").get("value")
+        found[(check.get("proofType"), check.get("contractName"))] = value
+    return found
+
+
+def main():
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    bound = 13
+    disagreements = 0
+    sat_count = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(count):
+            kyv, obligations = random_spec(rng)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            for name in ("bdd.xml", "bmc.xml"):
+                if os.path.exists(os.path.join(work, name)):
+                    os.remove(os.path.join(work, name))
+            with open(os.path.join(work, "s.cmd"), "w") as f:
+                f.write("tesk_check_refinement -i s.kyv -a bdd -f xml_no_text -o bdd.xml\n"
+                        "reset\n"
+                        f"tesk_check_refinement -i s.kyv -a bmc -k {bound} -f xml_no_text"
+                        " -o bmc.xml\nquit\n")
+            run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "s.cmd"],
+                                 cwd=work, capture_output=True, text=True)
+            if run.returncode != 0:
+                print(f"spec {n}: tesk failed\n{run.stderr}\n{kyv}")
+                disagreements += 1
+                continue
+            bdd = verdicts(os.path.join(work, "bdd.xml"))
+            bmc = verdicts(os.path.join(work, "bmc.xml"))
+            for key, formula in obligations.items():
+                assert len(atoms_of(formula, [])) < bound
+                expected_sat = satisfiable(formula)
+                sat_count += expected_sat
+                want_bdd = "NOT_OK" if expected_sat else "OK"
+                # A trivially unsatisfiable obligation is OK without an engine.
+                want_bmc = {"NOT_OK"} if expected_sat else {"BOUND_OK", "OK"}
+                if bdd.get(key) != want_bdd or bmc.get(key) not in want_bmc:
+                    disagreements += 1
+                    print(f"spec {n} {key}: z3 {'sat' if expected_sat else 'unsat'}, "
+                          f"bdd {bdd.get(key)}, bmc {bmc.get(key)}\n{kyv}")
+    total = count * 3
+    print(f"{total} obligations, {sat_count} satisfiable, {disagreements} disagreements")
+    return 1 if disagreements else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,269 @@
+// tesk_check_refinement and tesk_print_proof_obligations: the refinement
+// checker in the user's hands. A whole-tree result is kept in the command
+// state until reset, and later runs without -C print it again.
+#include <cstdint>
+#include <cstring>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tesk/core/CheckRefinementResult.h"
+#include "tesk/core/RefinementChecker.h"
+#include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskPkg.h"
+#include "tesk/core/dumpers/CheckRefinementDumper.h"
+#include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "tesk/core/trace/TraceTeskXml.h"
+#include "tesk/shell/teskCmd.h"
+
+namespace {
+
+TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
+  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+}
+
+TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+
+// What one run of tesk_check_refinement holds; whatever is left when the
+// run fails is released here.
+struct RefinementRun {
+  KorvuEnv_ptr env;
+  TeskOutputMgr_ptr manager = nullptr;
+  CheckRefinementDumper_ptr dumper = nullptr;
+  CheckRefinementResult_ptr owned_result = nullptr;
+  RefinementChecker_ptr checker = nullptr;
+  int saved_plugin;
+
+  explicit RefinementRun(KorvuEnv_ptr e)
+      : env(e), saved_plugin(TraceMgr_get_default_plugin(traces_of(e))) {}
+
+  // A failed run never reached its writer's end: the trace plugins it chose
+  // are given back, so that no plugin keeps the freed XML writer.
+  void abandon() {
+    StreamMgr_set_indent_size(node_env_streams(env), 0);
+    const intptr_t xml =
+        reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, TESK_TRACE_XML_PLUGIN_KEY));
+    if (xml > 0)
+      TraceTeskXml_set_writer(TraceMgr_get_plugin_at_index(traces_of(env), xml - 1), nullptr);
+    TraceMgr_set_default_plugin(traces_of(env), saved_plugin);
+    if (checker != nullptr && dumper == nullptr) {
+      // A tree walk made its own writer and result.
+      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(checker);
+      if (own != nullptr) {
+        CheckRefinementResult_destroy(CheckRefinementDumper_get_result(own));
+        CheckRefinementDumper_destroy(own);
+      }
+    }
+  }
+
+  ~RefinementRun() {
+    if (checker != nullptr) RefinementChecker_destroy(checker);
+    if (dumper != nullptr) CheckRefinementDumper_destroy(dumper);
+    if (owned_result != nullptr) CheckRefinementResult_destroy(owned_result);
+    if (manager != nullptr) TeskOutputMgr_destroy(manager);
+  }
+};
+
+struct Settings {
+  int format;
+  int bound;
+  const char* output;
+  const char* component;
+  const char* contract;
+  bool summarize;
+  bool crosslevel;
+  bool leaf;
+  bool single;
+  int algorithm;
+};
+
+// The run holds the checker before the -j warning can end the command.
+void configured_checker(RefinementRun& run, TeskSpec_ptr spec, const Settings& s) {
+  KorvuEnv_ptr env = run.env;
+  RefinementChecker_ptr checker = run.checker = RefinementChecker_create(spec);
+  TeskOutputMgr_ptr manager = run.manager;
+  RefinementChecker_set_algorithm(checker, s.algorithm);
+  RefinementChecker_set_bound(checker, s.bound);
+  RefinementChecker_set_manager(checker, manager);
+  if (s.crosslevel) RefinementChecker_set_crosslevel(checker);
+  if (s.leaf) {
+    RefinementChecker_set_leaf_subcontracts(checker);
+    if (!s.crosslevel) {
+      Tesk_warning_or_error_message(env, 1,
+                                    "Warning: option -j requires option -w to be effective.\n");
+    }
+  }
+  if (s.summarize) RefinementChecker_set_summarize(checker);
+}
+
+// A stored result is started already: starting it again would turn its
+// summary into a failure.
+void start_summary(CheckRefinementResult_ptr result) {
+  if (CheckRefinementResult_get_res_summary(result) == CRR_SUMMARY_NOT_STARTED) {
+    CheckRefinementResult_set_res_summary(result, CRR_VALUE_NOT_OK);
+  }
+}
+
+// The stored result is shown as it is: say so when options that would have
+// changed the check were given.
+void warn_reprint(KorvuEnv_ptr env, OptsHandler_ptr h, const Settings& s) {
+  const bool changed = OptsHandler_get_enum_option_value(h, "a") != TESK_ALGO_AUTO ||
+                       s.bound != get_bmc_pb_length(node_env_options(env)) ||
+                       s.component != nullptr || s.single || s.crosslevel || s.leaf;
+  if (!changed) return;
+  Tesk_warning_or_error_message(
+      env, 1,
+      "Warning: showing the stored result of the refinement check; the options -a, -k, -c, -O, "
+      "-w and -j are not applied (reset to check again).\n");
+}
+
+void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors, 1);
+  TeskCmdOpts_precondition_output_fileformat(opts);
+  TeskCmdOpts_precondition_bound(opts);
+  TeskCmdOpts_precondition_fileformat(opts);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  Settings s{};
+  s.format = OptsHandler_get_enum_option_value(h, "f");
+  s.bound = OptsHandler_get_int_option_value(h, "k");
+  s.output = OptsHandler_get_string_option_value(h, "o");
+  s.component = OptsHandler_get_string_option_value(h, "c");
+  s.summarize = OptsHandler_get_bool_option_value(h, "s");
+  s.contract = OptsHandler_get_string_option_value(h, "C");
+  s.crosslevel = OptsHandler_get_bool_option_value(h, "w");
+  s.leaf = OptsHandler_get_bool_option_value(h, "j");
+  s.single = OptsHandler_get_bool_option_value(h, "O");
+
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  TeskComponent_ptr component = TeskSpec_get_system_component(spec);
+  if (s.component != nullptr) {
+    component = TeskSpec_get_component(spec, sym_intern(env, s.component));
+    if (component == nullptr) {
+      StreamMgr_print_error(
+          streams, "Error: the specified component %s does not belong to the tesk specification.\n",
+          s.component);
+      ErrorMgr_korvu_exit(errors, 1);
+    }
+  }
+  TeskContract_ptr contract = nullptr;
+  if (s.contract != nullptr) {
+    contract = TeskComponent_get_contract(component, sym_intern(env, s.contract));
+    if (contract == nullptr) {
+      StreamMgr_print_error(streams,
+                            "Error: the specified contract %s does not belong to component '%s'\n",
+                            s.contract, s.component != nullptr ? s.component : "system");
+      ErrorMgr_korvu_exit(errors, 1);
+    }
+  }
+  s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
+
+  TeskCmdState_ptr state = cmd_state(env);
+  const bool stored = TeskCmdState_is_refinement_checked(state);
+  run.manager = TeskOutputMgr_create(env, s.format);
+  TeskOutputMgr_set_output_filename(run.manager, s.output);
+  TeskOutputMgr_begin(run.manager);
+  node_ptr component_name = TeskComponent_get_name(component);
+
+  if (stored && contract == nullptr) {
+    warn_reprint(env, h, s);
+    run.dumper = CheckRefinementDumper_create(env, run.manager, TeskCmdState_get_refinement(state));
+    run.checker = RefinementChecker_create(spec);
+    RefinementChecker_set_dumper(run.checker, run.dumper);
+    RefinementChecker_dump_refinement_result(run.checker);
+  } else if (contract != nullptr) {
+    CheckRefinementResult_ptr result = TeskCmdState_get_refinement(state);
+    if (!stored || result == nullptr) {
+      result = run.owned_result = CheckRefinementResult_create(spec);
+    }
+    if (!TeskComponent_is_contract_refined(component, contract)) {
+      Tesk_warning_or_error_message(env, 0, "Error: the specified contract '%s' is not refined \n",
+                                    s.contract);
+    }
+    run.dumper = CheckRefinementDumper_create(env, run.manager, result);
+    CheckRefinementDumper_begin(run.dumper);
+    start_summary(result);
+    configured_checker(run, spec, s);
+    RefinementChecker_set_dumper(run.checker, run.dumper);
+    RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
+    CheckRefinementDumper_end(run.dumper);
+  } else {
+    if (!TeskSpec_any_component_has_contract_refinement(spec)) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: the input model does not contain any contract refinement\n");
+    }
+    if (s.single) {
+      run.owned_result = CheckRefinementResult_create(spec);
+      run.dumper = CheckRefinementDumper_create(env, run.manager, run.owned_result);
+      CheckRefinementDumper_begin(run.dumper);
+      start_summary(run.owned_result);
+      configured_checker(run, spec, s);
+      RefinementChecker_set_dumper(run.checker, run.dumper);
+      RefinementChecker_check_component_single(run.checker, component_name);
+      CheckRefinementDumper_end(run.dumper);
+    } else {
+      configured_checker(run, spec, s);
+      RefinementChecker_check_component_tree(run.checker, component_name);
+      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(run.checker);
+      CheckRefinementResult_ptr result = RefinementChecker_get_result(run.checker);
+      CheckRefinementDumper_destroy(own);
+      RefinementChecker_destroy(run.checker);
+      run.checker = nullptr;
+      // A result that did not cover every refinement is replaced.
+      CheckRefinementResult_ptr old = TeskCmdState_get_refinement(state);
+      if (old != nullptr && old != result) CheckRefinementResult_destroy(old);
+      TeskCmdState_set_refinement(state, result);
+    }
+  }
+  TeskOutputMgr_end(run.manager);
+}
+
+}  // namespace
+
+int Tesk_Cmd_tesk_check_refinement(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_refinement");
+  bool done = false;
+  {
+    RefinementRun run(env);
+    done =
+        ErrorMgr_protect(node_env_error_mgr(env), [&] { check_refinement(opts, argc, argv, run); });
+    if (!done) run.abandon();
+  }
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
+
+int Tesk_Cmd_tesk_dump_proof_obligations(KorvuEnv_ptr env, int argc, char** argv) {
+  static const char* const kName = "tesk_print_proof_obligations";
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, kName);
+  RefinementChecker_ptr checker = nullptr;
+  int status = 0;
+  const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    status = TeskCmdOpts_get_opts(opts, argc, argv);
+    if (status == 2) return;
+    if (status != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+    TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+    const char* kyv = TeskCmdState_get_kyv_model(cmd_state(env));
+    const char* output = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "o");
+    const char* base = output != nullptr && strcmp(output, "-") != 0 ? output : kyv;
+    checker = RefinementChecker_create(spec);
+    RefinementChecker_set_output(checker, base);
+    RefinementChecker_set_kyv(checker, kyv);
+    RefinementChecker_dump_specification(checker);
+  });
+  if (checker != nullptr) RefinementChecker_destroy(checker);
+  TeskCmdOpts_destroy(opts);
+  if (done) return status;
+  StreamMgr_print_error(node_env_streams(env), "Error during execution of %s\n", kName);
+  return 1;
+}

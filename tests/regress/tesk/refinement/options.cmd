@@ -1,0 +1,18 @@
+echo "== summary only"
+tesk_check_refinement -i chain_weak.kyv -s
+reset
+echo "== one contract"
+tesk_check_refinement -i chain_ok.kyv -C c
+reset
+echo "== the system alone"
+tesk_check_refinement -i twice.kyv -O
+reset
+echo "== from a subcomponent type"
+tesk_check_refinement -i twice.kyv -c Pair
+reset
+echo "== every instance of a type in the whole architecture"
+tesk_check_refinement -i twice.kyv -w
+reset
+echo "== leaf contracts in the whole architecture"
+tesk_check_refinement -i twice.kyv -w -j
+quit

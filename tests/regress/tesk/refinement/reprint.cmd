@@ -1,0 +1,7 @@
+tesk_check_refinement -i chain_weak.kyv
+echo "== again, other options: the stored result"
+tesk_check_refinement -a bmc -k 3 -w
+reset
+echo "== after reset: checked again"
+tesk_check_refinement -i chain_weak.kyv -a bmc -k 10
+quit

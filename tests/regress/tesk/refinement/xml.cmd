@@ -1,0 +1,8 @@
+echo "== the document alone, on the output"
+tesk_check_refinement -i chain_weak.kyv -f xml_no_text
+reset
+echo "== text and document, the document in a file"
+tesk_check_refinement -i chain_weak.kyv -a bmc -f xml -o res.xml
+echo "== a text result ignores the file"
+tesk_check_refinement -f text -o res.xml
+quit

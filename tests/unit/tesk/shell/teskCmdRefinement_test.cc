@@ -1,0 +1,134 @@
+// tesk_check_refinement end to end inside one environment: the result
+// document, the stored result, and what a failed run gives back.
+#include "korvu/core/trace/TraceMgr.h"
+#include "shell_test_env.h"
+#include "tesk/core/TeskCmdState.h"
+
+namespace {
+
+const char* const kSchema = TESK_TEST_DATA_DIR "/../../tesk/core/dumpers/TeskOutput.xsd";
+
+// system.c is refined by r.k; the weak relay promises o only once.
+std::string relay_spec(const char* guarantee) {
+  return std::string(R"(COMPONENT system
+  INTERFACE
+    INPUT PORT req: boolean;
+    OUTPUT PORT ack: boolean;
+    CONTRACT c
+      assume: always req;
+      guarantee: always ack;
+  REFINEMENT
+    SUB r : Relay;
+    CONNECTION r.i := req;
+    CONNECTION ack := r.o;
+    CONTRACT c REFINEDBY r.k;
+COMPONENT Relay
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: in the future i;
+      guarantee: )") +
+         guarantee + ";\n";
+}
+
+// Two levels: a leaf contract's names are not in the system's own problem.
+const char* const kNested = R"(COMPONENT system
+  INTERFACE
+    INPUT PORT req: boolean;
+    OUTPUT PORT ack: boolean;
+    CONTRACT c
+      assume: always req;
+      guarantee: always ack;
+  REFINEMENT
+    SUB p : Pair;
+    CONNECTION p.i := req;
+    CONNECTION ack := p.o;
+    CONTRACT c REFINEDBY p.k;
+COMPONENT Pair
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: always i;
+      guarantee: always o;
+  REFINEMENT
+    SUB r : Relay;
+    CONNECTION r.i := i;
+    CONNECTION o := r.o;
+    CONTRACT k REFINEDBY r.k;
+COMPONENT Relay
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: in the future i;
+      guarantee: always (i & o);
+)";
+
+class RefinementCmdTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    set_time(TESK_DISCRETE_TIME);
+  }
+  TeskCmdState_ptr state() { return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)); }
+  int default_plugin() {
+    return TraceMgr_get_default_plugin(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)));
+  }
+  static std::string last_line(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    return text.substr(text.rfind('\n', end) + 1, end - text.rfind('\n', end));
+  }
+};
+
+TEST_F(RefinementCmdTest, DocumentHoldsTheTraceBeforeTheVerdictAndIsValid) {
+  write_file("weak.kyv", relay_spec("in the future o"));
+  ASSERT_EQ(run("tesk_check_refinement -i weak.kyv -f xml -o res.xml"), 0) << errors();
+  const std::string doc = read_file("res.xml");
+  const size_t check = doc.find("<CheckResult proofType=\"implementation\" contractName=\"c\">");
+  const size_t trace = doc.find("<Trace ");
+  const size_t value = doc.find("<Value value=\"NOT_OK\"/>");
+  ASSERT_NE(check, std::string::npos) << doc;
+  ASSERT_NE(trace, std::string::npos) << doc;
+  ASSERT_NE(value, std::string::npos) << doc;
+  EXPECT_LT(check, trace);
+  EXPECT_LT(trace, value);
+  EXPECT_NE(doc.find("<Value value=\"OK\"/>", value), std::string::npos);
+  EXPECT_EQ(run(std::string("_tesk_validate_xml -x res.xml -s ") + kSchema), 0) << errors();
+  // Text goes to the output stream: the document stays as it is.
+  output();
+  EXPECT_EQ(run("tesk_check_refinement -f text -o res.xml"), 0);
+  EXPECT_EQ(read_file("res.xml"), doc);
+  EXPECT_EQ(last_line(output()), "Summary: some checks failed.");
+  // A destination that cannot be created fails the command.
+  EXPECT_EQ(run("tesk_check_refinement -f xml -o nosuch/res.xml"), 1);
+}
+
+TEST_F(RefinementCmdTest, ContractCheckOnAStoredResultKeepsItsSummary) {
+  write_file("ok.kyv", relay_spec("always (i & o)"));
+  ASSERT_EQ(run("tesk_check_refinement -i ok.kyv"), 0) << errors();
+  EXPECT_TRUE(TeskCmdState_is_refinement_checked(state()));
+  EXPECT_EQ(last_line(output()), "Summary: everything is OK.");
+  // The contract's verdicts are stored already: a correct result stays
+  // correct.
+  ASSERT_EQ(run("tesk_check_refinement -C c"), 0) << errors();
+  EXPECT_EQ(last_line(output()), "Summary: everything is OK.");
+  ASSERT_EQ(run("tesk_check_refinement"), 0);
+  EXPECT_EQ(last_line(output()), "Summary: everything is OK.");
+}
+
+TEST_F(RefinementCmdTest, FailedSummaryRunGivesTheOutputAndPluginBack) {
+  write_file("nested.kyv", kNested);
+  const int plugin = default_plugin();
+  // Leaf contracts without the whole architecture name symbols the
+  // system's problem does not have: the check fails while silenced.
+  EXPECT_EQ(run("tesk_check_refinement -i nested.kyv -j -s"), 1);
+  EXPECT_EQ(default_plugin(), plugin);
+  output();
+  ASSERT_EQ(run("echo still here"), 0);
+  EXPECT_EQ(output(), "still here \n");
+  EXPECT_FALSE(TeskCmdState_is_refinement_checked(state()));
+}
+
+}  // namespace
