@@ -10,6 +10,19 @@
 
 namespace quorvex {
 
+literal constrained_trans(Model& model) {
+  AigManager& m = *model.aigmgr();
+  literal t = model.constraint();
+  for (literal s : model.statevars())
+    t = m.aig_and(t, m.aig_iff(model.next(s), model.next_value(s)));
+  return t;
+}
+
+literal constrained_bad(Model& model, uint64_t prop_index) {
+  return model.aigmgr()->aig_and(AigManager::aig_not(model.properties()[prop_index].get_literal()),
+                                 model.constraint());
+}
+
 // --- unroller ----------------------------------------------------------------
 
 ItpUnroll::ItpUnroll(Model* m) : model(m), next_fresh(m->next_var_index()) {

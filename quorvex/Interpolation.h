@@ -23,6 +23,14 @@ class CnfConv;
 class Model;
 class SatSolver;
 
+// The transition relation and the bad states of the interpolation engines,
+// both under the invariant constraint: a transition asserts it on the frame
+// it leaves (that frame's inputs included), a bad state satisfies it. The
+// model's own transition relation would put an input-reading constraint on
+// the next frame with the old inputs.
+literal constrained_trans(Model& model);
+literal constrained_bad(Model& model, uint64_t prop_index);
+
 class ItpUnroll {
  public:
   explicit ItpUnroll(Model* model);

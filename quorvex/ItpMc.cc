@@ -54,20 +54,10 @@ ItpMc::~ItpMc() {
   itp_solver.reset();
 }
 
-// The invariant constraint holds in every frame: each transition asserts
-// it on the frame it leaves (inputs of that frame included) and a bad state
-// must satisfy it too. The model's own transition relation would put an
-// input-reading constraint on the next frame with the old inputs.
 literal ItpMc::setup_init_trans() {
-  AigManager& m = *model->aigmgr();
-  const literal c = model->constraint();
   if (!init) init = model->init_relation();
-  if (!trans) {
-    trans = c;
-    for (literal s : model->statevars())
-      trans = m.aig_and(trans, m.aig_iff(model->next(s), model->next_value(s)));
-  }
-  bad = m.aig_and(AigManager::aig_not(model->properties()[prop_index].get_literal()), c);
+  if (!trans) trans = constrained_trans(*model);
+  bad = constrained_bad(*model, prop_index);
   return bad;
 }
 

@@ -6,6 +6,7 @@
 #include "quorvex/AbsIC3.h"
 #include "quorvex/Bmc.h"
 #include "quorvex/IC3.h"
+#include "quorvex/ItpDar.h"
 #include "quorvex/ItpMc.h"
 #include "quorvex/KInduction.h"
 #include "quorvex/L2S.h"
@@ -44,6 +45,7 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
     if (name == "bmc") return new BMC(opts, model, prop_index);
     if (name == "ind") return new KInduction(opts, model, prop_index);
     if (name == "itp") return new ItpMc(opts, model, prop_index);
+    if (name == "dar") return new ItpDar(opts, model, prop_index);
     if (name == "paramic3") return new ParamIC3(opts, model, prop_index);
     if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop_index);
     if (name == "parambmc") return new ParamBMC(opts, model, prop_index, false);

@@ -17,8 +17,8 @@ namespace {
 
 using testmodels::Circuit;
 
-const char* const kEngines[] = {"bmc",     "ind",     "ic3",      "aic3",   "itp",
-                                "l2s-ic3", "l2s-ind", "l2s-aic3", "l2s-itp"};
+const char* const kEngines[] = {"bmc",     "ind",     "ic3",      "aic3",    "itp",    "dar",
+                                "l2s-ic3", "l2s-ind", "l2s-aic3", "l2s-itp", "l2s-dar"};
 
 // Rows of the copy's literals as literals of the model, by variable index.
 void to_model(const Model& m, Prover::Rows& rows) {
@@ -34,7 +34,7 @@ bool is_l2s(const std::string& e) {
 // bounded search, or a property kind the engine leaves alone).
 int expected(const std::string& engine, bool liveness, bool holds) {
   if (is_l2s(engine) && !liveness) return 2;
-  if ((engine == "ind" || engine == "itp") && liveness) return 2;
+  if ((engine == "ind" || engine == "itp" || engine == "dar") && liveness) return 2;
   if (engine == "bmc" && holds) return 2;
   return holds ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "EngineTestModels.h"
 #include "quorvex/CnfConv.h"
+#include "quorvex/ItpDar.h"
 #include "quorvex/ItpMc.h"
 #include "quorvex/SatSolver.h"
 
@@ -193,6 +194,44 @@ TEST(ItpMc, BoundsProgressAndTraces) {
     Prover::Rows none;
     EXPECT_FALSE(e.get_final_invariant(&none));
     EXPECT_EQ(e.get_counterexample_trace(&none), -2);
+  }
+}
+
+int stat_of(Prover& p, const std::string& name) {
+  for (const auto& [n, v] : p.get_stats())
+    if (n == name) return std::stoi(v);
+  return -1;
+}
+
+TEST(ItpDar, ProgressAndIterations) {
+  {
+    // A line of four latches: each iteration strengthens locally, one more
+    // forward interpolant each time, until the forward sequence closes.
+    auto m = testmodels::zero_pipeline(4);
+    Options o;
+    o.verbosity = 1;
+    ItpDar e(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: +-\n2: ++-\n3: +++-\n4: ++++-\n5: \n");
+    EXPECT_EQ(stat_of(e, "reached_depth"), 3);
+    EXPECT_EQ(stat_of(e, "num_loc_strengthen"), 4);
+    EXPECT_EQ(stat_of(e, "num_glb_strengthen"), 0);
+    Prover::Rows none;
+    EXPECT_FALSE(e.get_final_invariant(&none));
+    EXPECT_EQ(e.get_counterexample_trace(&none), -2);
+  }
+  // Every iteration strengthens once, locally or globally.
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    auto m = c.make();
+    if (m->properties()[0].get_kind() != Property::SAFETY) continue;
+    SCOPED_TRACE(c.name);
+    ItpDar e(Options(), m.get(), 0);
+    const int r = e.prove();
+    EXPECT_EQ(r, c.holds ? 1 : 0);
+    if (stat_of(e, "num_sat_checks") == 1) continue;  // bad at once
+    EXPECT_EQ(stat_of(e, "num_loc_strengthen") + stat_of(e, "num_glb_strengthen"),
+              stat_of(e, "reached_depth") + 1);
   }
 }
 

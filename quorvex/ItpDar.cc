@@ -1,0 +1,364 @@
+#include "quorvex/ItpDar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+
+namespace {
+
+struct Timed {
+  double& total;
+  double start;
+  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
+  ~Timed() { add_cpu_time_since(total, start); }
+};
+
+void print(int verbosity, const char* text) {
+  if (!verbosity) return;
+  std::printf("%s", text);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+ItpDar::ItpDar(const Options& o, Model* m, uint64_t idx)
+    : options(o),
+      model(m),
+      prop_index(idx),
+      init(0),
+      trans(0),
+      bad(0),
+      t0(0),
+      factory(SatSolverFactory::get(o.solver)),
+      result(2),
+      search_bound_callback(nullptr),
+      g_trans(0),
+      g_fwd(0),
+      g_bwd(0),
+      verbosity(o.verbosity),
+      reached_depth(0),
+      num_sat_checks(0),
+      num_fixpoint_checks(0),
+      num_loc_strengthen(0),
+      num_glb_strengthen(0),
+      num_interpolants(0),
+      prove_time(0),
+      clausify_time(0),
+      solve_time(0),
+      itp_time(0),
+      fixpoint_time(0) {
+  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
+  itp_solver.reset(factory->new_satsolver(true));
+  if (!itp_solver) throw error("no proof generation available for solver " + o.solver);
+  plain_solver.reset(factory->new_satsolver(false));
+  unroller.reset(new ItpUnroll(model));
+  plain_conv.reset(new CnfConv(unroller->manager(), plain_solver.get(), o.cnf_algo, false));
+  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), o.cnf_algo));
+}
+
+ItpDar::~ItpDar() {
+  // Each manager writes into its solver: managers go first.
+  glb_mgr.reset();
+  glb_solver.reset();
+  itp_mgr.reset();
+  plain_conv.reset();
+  plain_solver.reset();
+  itp_solver.reset();
+}
+
+literal ItpDar::setup_init_trans() {
+  if (!init) init = model->init_relation();
+  if (!trans) trans = constrained_trans(*model);
+  bad = constrained_bad(*model, prop_index);
+  return bad;
+}
+
+int ItpDar::prove() {
+  Timed total(prove_time);
+  if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
+  setup_init_trans();
+  {
+    SatLit i, b;
+    {
+      Timed t(clausify_time);
+      i = plain_conv->clausify(unroller->unroll(init, 0));
+      b = plain_conv->clausify(unroller->unroll(bad, 0));
+    }
+    assumptions.assign({i, b});
+    ++num_sat_checks;
+    Timed t(solve_time);
+    if (plain_solver->solve(assumptions)) {
+      extract_cex(0);
+      result = 0;
+      return 0;
+    }
+  }
+  fwd.clear();
+  bwd.clear();
+  g_trans = itp_mgr->new_group();
+  g_fwd = itp_mgr->new_group();
+  g_bwd = itp_mgr->new_group();
+  fwd.push_back(unroller->unroll(init, 0));
+  bwd.push_back(unroller->unroll(bad, 1));
+  t0 = unroller->unroll(trans, 0);
+  print(verbosity, "0: ");
+  for (int d = 0;;) {
+    reached_depth = d;
+    const int j = find_strengthen();
+    if (j >= 0) {
+      ++num_loc_strengthen;
+      iter_ls(j, false);
+    } else if (!glb_strengthen()) {
+      result = 0;
+      break;
+    }
+    if (search_bound_callback) (*search_bound_callback)(reached_depth);
+    if (fixpoint(true)) {
+      result = 1;
+      break;
+    }
+    const bool backward = fixpoint(false);
+    ++d;
+    if (backward) {
+      result = 1;
+      break;
+    }
+  }
+  print(verbosity, "\n");
+  return result;
+}
+
+bool ItpDar::solve_pair(literal f, literal b) {
+  {
+    Timed t(clausify_time);
+    assumptions.assign(
+        {itp_mgr->clausify(t0, g_trans), itp_mgr->clausify(f, g_fwd), itp_mgr->clausify(b, g_bwd)});
+  }
+  ++num_sat_checks;
+  Timed t(solve_time);
+  return itp_mgr->solve(assumptions);
+}
+
+literal ItpDar::interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<int>& b_groups,
+                               int frame) {
+  ++num_interpolants;
+  Timed t(itp_time);
+  return unroller->unroll(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get()),
+                          frame);
+}
+
+int ItpDar::find_strengthen() {
+  const int n = int(fwd.size());
+  for (int i = 0; i < n; ++i) {
+    const int j = n - 1 - i;
+    if (!solve_pair(fwd[size_t(j)], bwd[size_t(i)])) return j;
+  }
+  return -1;
+}
+
+void ItpDar::iter_ls(int j, bool after_global) {
+  AigManager& um = *unroller->manager();
+  const size_t before = fwd.size();
+  const int last = int(before) - 1;
+  for (int s = 0; s <= last - j; ++s) {
+    const int a = j + s, b = last - j - s;
+    // The first pair after a local search is the refutation just found.
+    if (s != 0 || after_global) solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
+    const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_bwd}, 0);
+    if (a < last)
+      fwd[size_t(a + 1)] = um.aig_and(fwd[size_t(a + 1)], itp);
+    else
+      fwd.push_back(itp);
+    print(verbosity, "+");
+  }
+  if (!after_global) {
+    for (int s = 0; s <= j; ++s) {
+      const int a = j - s, b = last - j + s;
+      solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
+      const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_fwd}, 1);
+      if (s < j)
+        bwd[size_t(b + 1)] = um.aig_and(bwd[size_t(b + 1)], itp);
+      else
+        bwd.push_back(itp);
+      print(verbosity, "-");
+    }
+  }
+  if (verbosity && fwd.size() > before) {
+    std::printf("\n%zu: ", fwd.size());
+    std::fflush(stdout);
+  }
+}
+
+SatLit ItpDar::glb_clausify(literal f, int group) {
+  Timed t(clausify_time);
+  return glb_mgr->clausify(f, glb_groups[size_t(group)]);
+}
+
+bool ItpDar::glb_strengthen() {
+  reset_glb();
+  ++num_glb_strengthen;
+  AigManager& um = *unroller->manager();
+  for (int g = 0; g < 3; ++g) glb_groups.push_back(glb_mgr->new_group());
+  glb_solver->add_clause({glb_clausify(unroller->unroll(init, 0), 0)});
+  glb_solver->add_clause({glb_clausify(t0, 1)});
+  glb_solver->add_clause({glb_clausify(unroller->unroll(trans, 1), 2)});
+  const int n = int(fwd.size());
+  int depth = 0;
+  for (int i = 2; i <= n; ++i) {
+    glb_groups.push_back(glb_mgr->new_group());
+    assumptions.assign(
+        1, glb_clausify(unroller->unroll(unroller->base(bwd[size_t(n - i)]), i), i + 1));
+    ++num_sat_checks;
+    bool sat;
+    {
+      Timed t(solve_time);
+      sat = glb_mgr->solve(assumptions);
+    }
+    if (!sat) {
+      depth = i;
+      break;
+    }
+    if (i == n) break;
+    glb_solver->add_clause({glb_clausify(unroller->unroll(trans, i), i + 1)});
+  }
+  if (depth == 0) {
+    if (n < 2) {
+      // Only the one-step query was asked, on the local solver: the path is
+      // read from this solver, which holds the first transition.
+      assumptions.assign(1, glb_clausify(unroller->unroll(bad, 1), 2));
+      ++num_sat_checks;
+      Timed t(solve_time);
+      glb_mgr->solve(assumptions);
+    }
+    extract_cex(std::max(n, 1));
+    return false;
+  }
+  const int i = depth;
+  if (verbosity) {
+    std::printf("[%d]", i);
+    std::fflush(stdout);
+  }
+  std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
+  for (int t = 1; t <= i; ++t) {
+    std::vector<int> b_side;
+    for (int g = i + 1; g >= t + 1; --g) b_side.push_back(glb_groups[size_t(g)]);
+    fi[size_t(t)] = interpolant_at(*glb_mgr, *glb_solver, b_side, 0);
+  }
+  for (int t = 1; t <= std::min(n - 1, i); ++t)
+    fwd[size_t(t)] = um.aig_and(fwd[size_t(t)], fi[size_t(t)]);
+  if (i == n) fwd.push_back(fi[size_t(n)]);
+  for (int t = 1; t <= i; ++t) {
+    std::vector<int> b_side;
+    for (int g = 0; g <= i - t; ++g) b_side.push_back(glb_groups[size_t(g)]);
+    bi[size_t(t)] = interpolant_at(*glb_mgr, *glb_solver, b_side, 1);
+  }
+  for (int t = 1; t < i; ++t)
+    bwd[size_t(n - i + t)] = um.aig_and(bwd[size_t(n - i + t)], bi[size_t(t)]);
+  bwd.push_back(bi[size_t(i)]);
+  if (i == n) return true;
+  reset_loc();
+  iter_ls(i - 1, true);
+  return true;
+}
+
+bool ItpDar::fixpoint(bool forward) {
+  ++num_fixpoint_checks;
+  Timed timer(fixpoint_time);
+  const std::vector<literal>& l = forward ? fwd : bwd;
+  if (l.size() < 2) return false;
+  {
+    Timed t(clausify_time);
+    assumptions.assign(1, -plain_conv->clausify(l[0]));
+  }
+  for (size_t i = 1; i < l.size(); ++i) {
+    {
+      Timed t(clausify_time);
+      assumptions.push_back(plain_conv->clausify(l[i]));
+    }
+    ++num_sat_checks;
+    bool sat;
+    {
+      Timed t(solve_time);
+      sat = plain_solver->solve(assumptions);
+    }
+    if (!sat) return true;
+    assumptions.back() = -assumptions.back();
+  }
+  return false;
+}
+
+void ItpDar::extract_cex(int k) {
+  cex.clear();
+  SatSolver& s = k != 0 ? *glb_solver : *plain_solver;
+  for (int i = 0; i <= k; ++i) {
+    cex.emplace_back();
+    std::vector<literal>& step = cex.back();
+    auto read = [&](literal var, bool latch) {
+      const literal u = unroller->unroll(var, i);
+      SatLit l = 0;
+      if (k == 0) {
+        l = plain_conv->lookup(u);
+      } else {
+        // One SAT variable per frame variable in every group: any group
+        // that encoded it will do, the listed one first.
+        const size_t first = i == 0 && latch ? 0 : size_t(i) + 1;
+        l = first < glb_groups.size() ? glb_mgr->lookup(u, glb_groups[first]) : 0;
+        for (size_t g = 0; !l && g < glb_groups.size(); ++g) l = glb_mgr->lookup(u, glb_groups[g]);
+      }
+      if (!l) return;
+      const SatValue v = s.get_model_value(l);
+      if (v == SatValue_Undef) return;
+      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
+    };
+    for (literal x : model->statevars()) read(x, true);
+    for (literal x : model->inputs()) read(x, false);
+    std::sort(step.begin(), step.end(), aig_lt);
+  }
+}
+
+void ItpDar::reset_loc() {
+  itp_mgr.reset();
+  itp_solver.reset(factory->new_satsolver(true));
+  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  g_trans = itp_mgr->new_group();
+  g_fwd = itp_mgr->new_group();
+  g_bwd = itp_mgr->new_group();
+}
+
+void ItpDar::reset_glb() {
+  glb_mgr.reset();
+  glb_solver.reset(factory->new_satsolver(true));
+  glb_mgr.reset(new ItpManager(unroller->manager(), glb_solver.get(), options.cnf_algo));
+  glb_groups.clear();
+}
+
+int ItpDar::get_counterexample_trace(Rows* out) {
+  if (cex.empty()) return -2;
+  if (out != &cex) *out = cex;
+  return -1;
+}
+
+Stats ItpDar::get_stats() {
+  Stats s;
+  auto num = [&s](const char* name, int v) { s.emplace_back(name, std::to_string(v)); };
+  num("reached_depth", reached_depth);
+  num("num_sat_checks", num_sat_checks);
+  num("num_fixpoint_checks", num_fixpoint_checks);
+  num("num_loc_strengthen", num_loc_strengthen);
+  num("num_glb_strengthen", num_glb_strengthen);
+  num("num_interpolants", num_interpolants);
+  add_stat(s, "clausify_time", clausify_time);
+  add_stat(s, "solve_time", solve_time);
+  add_stat(s, "itp_time", itp_time);
+  add_stat(s, "fixpoint_time", fixpoint_time);
+  add_stat(s, "prove_time", prove_time);
+  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
+  return s;
+}
+
+}  // namespace quorvex
