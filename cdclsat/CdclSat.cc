@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "cdclsat/ProofManager.h"
 #include "cdclsat/SimpSolver.h"
@@ -27,6 +28,20 @@ inline int toDimacsLit(Lit p) {
   return sign(p) ? -(var(p) + 1) : var(p) + 1;
 }
 
+// Runs an operation that may allocate; exhaustion must not escape into the
+// C callers. A handle that ran out once answers failed from then on.
+template <class Work>
+int guarded(CdclSat_ptr s, int failed, Work work) {
+  Solver* solver = core(s);
+  if (solver->outOfMemory) return failed;
+  try {
+    return work();
+  } catch (const OutOfMemoryException&) {
+    solver->outOfMemory = true;
+    return failed;
+  }
+}
+
 lbool solveByKind(CdclSat_ptr s) {
   if (isProof(s)) return core(s)->solve_();
   return simp(s)->solve_(true, false);
@@ -37,16 +52,28 @@ lbool solveByKind(CdclSat_ptr s) {
 extern "C" {
 
 CdclSat_ptr CdclSat_Create(void) {
-  SimpSolver* s = new SimpSolver();
-  s->defaultPolarity = l_True;
-  return s;
+  try {
+    SimpSolver* s = new SimpSolver();
+    s->defaultPolarity = l_True;
+    return s;
+  } catch (const OutOfMemoryException&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 CdclSat_ptr CdclSat_CreateExt(int proof) {
   if (proof == 0) return CdclSat_Create();
-  Solver* s = new Solver(true);
-  s->defaultPolarity = l_True;
-  return reinterpret_cast<CdclSat_ptr>(reinterpret_cast<uintptr_t>(s) | 1);
+  try {
+    Solver* s = new Solver(true);
+    s->defaultPolarity = l_True;
+    return reinterpret_cast<CdclSat_ptr>(reinterpret_cast<uintptr_t>(s) | 1);
+  } catch (const OutOfMemoryException&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void CdclSat_Delete(CdclSat_ptr s) {
@@ -63,43 +90,51 @@ int CdclSat_Nof_Clauses(CdclSat_ptr s) {
 }
 
 int CdclSat_New_Variable(CdclSat_ptr s) {
-  if (isProof(s)) return core(s)->newVar() + 1;
-  SimpSolver* ss = simp(s);
-  Var v = ss->newVar();
-  ss->frozen[v] = 1;
-  return v + 1;
+  return guarded(s, 0, [&] {
+    if (isProof(s)) return core(s)->newVar() + 1;
+    SimpSolver* ss = simp(s);
+    Var v = ss->newVar();
+    ss->frozen[v] = 1;
+    return v + 1;
+  });
 }
 
 int CdclSat_Add_Clause(CdclSat_ptr s, int* clause_lits, int num_lits) {
-  Solver* solver = core(s);
-  vec<Lit>& lits = solver->addTmp;
-  lits.clear();
-  for (int i = 0; i < num_lits; i++) lits.push(toCdclLit(clause_lits[i]));
-  bool ok = isProof(s) ? solver->addClause_(lits) : simp(s)->addClause_(lits);
-  return ok ? 1 : 0;
+  return guarded(s, -1, [&] {
+    Solver* solver = core(s);
+    vec<Lit>& lits = solver->addTmp;
+    lits.clear();
+    for (int i = 0; i < num_lits; i++) lits.push(toCdclLit(clause_lits[i]));
+    bool ok = isProof(s) ? solver->addClause_(lits) : simp(s)->addClause_(lits);
+    return ok ? 1 : 0;
+  });
 }
 
 int CdclSat_Solve(CdclSat_ptr s) {
-  Solver* solver = core(s);
-  solver->budgetOff();
-  solver->assumptions.clear();
-  return solveByKind(s) == l_True ? 1 : 0;
+  return guarded(s, -1, [&] {
+    Solver* solver = core(s);
+    solver->budgetOff();
+    solver->assumptions.clear();
+    return solveByKind(s) == l_True ? 1 : 0;
+  });
 }
 
 int CdclSat_Solve_Assume(CdclSat_ptr s, int nof_assumed, int* assumptions) {
-  Solver* solver = core(s);
-  if (!solver->simplify()) {
-    solver->conflict.clear();
-    return 0;
-  }
-  solver->assumptions.clear();
-  for (int i = 0; i < nof_assumed; i++) solver->assumptions.push(toCdclLit(assumptions[i]));
-  solver->budgetOff();
-  return solveByKind(s) == l_True ? 1 : 0;
+  return guarded(s, -1, [&] {
+    Solver* solver = core(s);
+    if (!solver->simplify()) {
+      solver->conflict.clear();
+      return 0;
+    }
+    solver->assumptions.clear();
+    for (int i = 0; i < nof_assumed; i++) solver->assumptions.push(toCdclLit(assumptions[i]));
+    solver->budgetOff();
+    return solveByKind(s) == l_True ? 1 : 0;
+  });
 }
 
 int CdclSat_simplifyDB(CdclSat_ptr s) {
-  return core(s)->simplify() ? 1 : 0;
+  return guarded(s, -1, [&] { return core(s)->simplify() ? 1 : 0; });
 }
 
 int CdclSat_Get_Value(CdclSat_ptr s, int var_num) {
@@ -143,7 +178,10 @@ void CdclSat_Set_Random_Seed(CdclSat_ptr s, double seed) {
 }
 
 void CdclSat_Set_Preferred_Variable(CdclSat_ptr s, int var_index) {
-  core(s)->addPreferred(var_index);
+  guarded(s, 0, [&] {
+    core(s)->addPreferred(var_index);
+    return 0;
+  });
 }
 
 void CdclSat_Clear_Preferred_Variables(CdclSat_ptr s) {

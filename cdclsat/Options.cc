@@ -6,10 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Cdcl {
 
 namespace {
+
+[[noreturn]] void outOfRange(const char* span, const char* name, const char* what) {
+  throw Error(std::string("ERROR! value <") + span + "> is too " + what + " for option \"" + name +
+              "\".");
+}
 
 // Matches "-<name>=" at the start of str; returns the text after it or null.
 const char* matchValue(const char* str, const char* name) {
@@ -41,12 +47,10 @@ bool DoubleOption::parse(const char* str) {
   double tmp = strtod(span, &end);
   if (end == span) return false;
   if (tmp >= range.end && (!range.end_inclusive || tmp != range.end)) {
-    fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
-    exit(1);
+    outOfRange(span, name, "large");
   }
   if (tmp <= range.begin && (!range.begin_inclusive || tmp != range.begin)) {
-    fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
-    exit(1);
+    outOfRange(span, name, "small");
   }
   value = tmp;
   return true;
@@ -70,12 +74,10 @@ bool IntOption::parse(const char* str) {
   long tmp = strtol(span, &end, 10);
   if (end == span) return false;
   if (tmp > range.end || (errno == ERANGE && tmp == LONG_MAX)) {
-    fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
-    exit(1);
+    outOfRange(span, name, "large");
   }
   if (tmp < range.begin || (errno == ERANGE && tmp == LONG_MIN)) {
-    fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
-    exit(1);
+    outOfRange(span, name, "small");
   }
   value = int32_t(tmp);
   return true;

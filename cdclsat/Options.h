@@ -25,6 +25,9 @@ class Option {
 
  public:
   virtual ~Option() {}
+  // True when str sets this option ("-name=value", "-name", "-no-name");
+  // false when it names another. A value out of range throws Cdcl::Error
+  // and leaves the option as it was.
   virtual bool parse(const char* str) = 0;
   virtual void help(bool verbose = false) = 0;
 

@@ -710,10 +710,7 @@ void Solver::checkGarbage(double gf) {
 
 void Solver::toDimacs(const char* file, const vec<Lit>& assumps) {
   FILE* f = fopen(file, "w");
-  if (f == nullptr) {
-    fprintf(stderr, "could not open file %s\n", file);
-    exit(1);
-  }
+  if (f == nullptr) throw Error(std::string("could not open file ") + file);
   toDimacs(f, assumps);
   fclose(f);
 }

@@ -78,6 +78,9 @@ class Solver {
   lbool solve_();
   bool implies(const vec<Lit>& assumps, vec<Lit>& out);
   bool okay() const { return ok; }
+  // Set by the flat interface when an operation ran out of memory: the
+  // clause set may then be incomplete, so every later answer is an error.
+  bool outOfMemory = false;
 
   // Diagnostics.
   void toDimacs(FILE* f, const vec<Lit>& assumps);

@@ -31,8 +31,9 @@ static unsigned long long memReadStat(int field) {
   unsigned long long value = 0;
   for (; field >= 0; field--)
     if (fscanf(in, "%llu", &value) != 1) {
-      fprintf(stderr, "ERROR! Failed to parse memory statistics from \"/proc\".\n");
-      exit(1);
+      // Unreadable figures read as none: a statistic is no reason to stop.
+      value = 0;
+      break;
     }
   fclose(in);
   return value;

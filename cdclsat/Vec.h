@@ -8,12 +8,20 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace Cdcl {
 
 // Thrown whenever the package cannot obtain memory or a size would overflow.
 class OutOfMemoryException {};
+
+// Thrown on a bad option value or a file that cannot be written; the text is
+// the message for the caller to show. A library must not end its host.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // realloc that reports exhaustion by throwing instead of returning null.
 inline void* xrealloc(void* ptr, size_t size) {

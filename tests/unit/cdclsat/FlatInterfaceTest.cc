@@ -227,3 +227,19 @@ TEST(CdclFlat, WalkingTheRefutation) {
   EXPECT_EQ(satcheck::checkRefutation(h, cnf), "");
   CdclSat_Delete(h);
 }
+
+// After running out of memory the clause set may lack a clause: every later
+// answer of the handle is the error value, never a verdict.
+TEST_P(FlatBothKinds, AHandleOutOfMemoryAnswersOnlyErrors) {
+  newVars(2);
+  ASSERT_EQ(addClause({1, 2}), 1);
+  coreOf(h)->outOfMemory = true;
+  EXPECT_EQ(CdclSat_New_Variable(h), 0);
+  EXPECT_EQ(addClause({-1}), -1);
+  EXPECT_EQ(CdclSat_Solve(h), -1);
+  int assumption = 2;
+  EXPECT_EQ(CdclSat_Solve_Assume(h, 1, &assumption), -1);
+  EXPECT_EQ(CdclSat_simplifyDB(h), -1);
+  EXPECT_EQ(CdclSat_Nof_Variables(h), 2);
+  EXPECT_EQ(CdclSat_Nof_Clauses(h), 1);
+}

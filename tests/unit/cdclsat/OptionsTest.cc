@@ -35,12 +35,32 @@ TEST(CdclOptions, InclusiveAndExclusiveBounds) {
   opt_random_var_freq = saved;
   EXPECT_FALSE(opt_random_var_freq.parse("-rnd-freqx=1"));
   EXPECT_FALSE(opt_random_var_freq.parse("rnd-freq=1"));
-  EXPECT_EXIT(opt_var_decay.parse("-var-decay=1"), ::testing::ExitedWithCode(1),
-              "ERROR! value <1> is too large for option \"var-decay\".");
-  EXPECT_EXIT(opt_var_decay.parse("-var-decay=0"), ::testing::ExitedWithCode(1),
-              "too small for option \"var-decay\"");
-  EXPECT_EXIT(opt_ccmin_mode.parse("-ccmin-mode=3"), ::testing::ExitedWithCode(1),
-              "ERROR! value <3> is too large for option \"ccmin-mode\".");
+  // Out of range: an error for the caller, the value unchanged.
+  struct Case {
+    Option* option;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&opt_var_decay, "-var-decay=1", "ERROR! value <1> is too large for option \"var-decay\"."},
+      {&opt_var_decay, "-var-decay=0", "ERROR! value <0> is too small for option \"var-decay\"."},
+      {&opt_ccmin_mode, "-ccmin-mode=3",
+       "ERROR! value <3> is too large for option \"ccmin-mode\"."},
+      {&opt_ccmin_mode, "-ccmin-mode=-1",
+       "ERROR! value <-1> is too small for option \"ccmin-mode\"."},
+  };
+  const double decay = opt_var_decay;
+  const int ccmin = opt_ccmin_mode;
+  for (const Case& c : cases) {
+    try {
+      c.option->parse(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(double(opt_var_decay), decay);
+  EXPECT_EQ(int(opt_ccmin_mode), ccmin);
 }
 
 TEST(CdclOptions, BooleanOptionsTakeTheNoPrefix) {
@@ -133,10 +153,14 @@ TEST(CdclDimacs, AnInconsistentSolverWritesTwoContradictingUnits) {
   std::remove(path.c_str());
 }
 
-TEST(CdclDimacs, UnopenableFileEndsTheProcess) {
+TEST(CdclDimacs, UnopenableFileIsAnErrorForTheCaller) {
   Solver s;
-  EXPECT_EXIT(s.toDimacs("/nonexistent-dir/x.cnf"), ::testing::ExitedWithCode(1),
-              "could not open file /nonexistent-dir/x.cnf");
+  try {
+    s.toDimacs("/nonexistent-dir/x.cnf");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "could not open file /nonexistent-dir/x.cnf");
+  }
 }
 
 TEST(CdclDiagnostics, StatisticsAndSearchTable) {

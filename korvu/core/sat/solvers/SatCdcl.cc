@@ -6,8 +6,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -87,6 +89,8 @@ void sat_cdcl_clear_preferred_variables(const SatSolver_ptr solver) {
 SatSolverResult solve_assuming(SatCdcl_ptr self, std::vector<int>& assumptions) {
   int r = CdclSat_Solve_Assume(self->cdclSolver, static_cast<int>(assumptions.size()),
                                assumptions.data());
+  // A negative answer: the solver ran out of memory at some point.
+  if (r < 0) return SAT_SOLVER_MEMOUT;
   return r == 1 ? SAT_SOLVER_SATISFIABLE_PROBLEM : SAT_SOLVER_UNSATISFIABLE_PROBLEM;
 }
 
@@ -341,6 +345,11 @@ void sat_cdcl_finalize(Object_ptr object, void*) {
 SatCdcl_ptr SatCdcl_create(KorvuEnv_ptr env, const char* name, int proof) {
   SatCdcl_ptr self = ALLOC(SatCdcl_TAG, 1);
   sat_cdcl_init(self, env, name, proof);
+  if (self->cdclSolver == nullptr) {
+    SatCdcl_destroy(self);
+    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+                            "Sorry, solver ran out of resources and aborted the execution.\n");
+  }
   return self;
 }
 

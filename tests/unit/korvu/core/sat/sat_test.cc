@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cdclsat/Solver.h"
 #include "korvu/core/be/be.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -118,6 +119,17 @@ TEST_F(SatTest, ConstantRecords) {
   EXPECT_EQ(CdclSat_Nof_Clauses(SAT_CDCL(solver)->cdclSolver), 0);
   EXPECT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
   EXPECT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_UNSATISFIABLE_PROBLEM);
+}
+
+// A solver that ran out of memory says so, instead of answering a verdict
+// over a clause set that may lack a clause.
+TEST_F(SatTest, ExhaustedSolverAnswersMemoryOut) {
+  assert_in(SAT_SOLVER_PERMANENT_GROUP, Be_Or(be, x(0), x(1)));
+  ASSERT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_SATISFIABLE_PROBLEM);
+  const uintptr_t handle = reinterpret_cast<uintptr_t>(SAT_CDCL(solver)->cdclSolver);
+  reinterpret_cast<Cdcl::Solver*>(handle & ~uintptr_t(1))->outOfMemory = true;
+  EXPECT_EQ(SatSolver_solve_all_groups(base()), SAT_SOLVER_MEMOUT);
+  EXPECT_EQ(SatIncSolver_solve_groups(solver, base()->existingGroups), SAT_SOLVER_MEMOUT);
 }
 
 TEST_F(SatTest, GroupsAreRetractedOrMadePermanent) {
