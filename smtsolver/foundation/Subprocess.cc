@@ -93,7 +93,11 @@ int32_t subprocess_popen(const char* path, char* const* argv, SubprocessCommunic
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  const int32_t exit_status = (status >> 8) & 0xff;
+  // A child killed by a signal has no exit status: report it as a shell
+  // does, 128 plus the signal, never as a success.
+  const int32_t exit_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                              : WIFEXITED(status) ? WEXITSTATUS(status)
+                                                  : 1;
   return result == 0 && exit_status != 0 ? exit_status : result;
 }
 

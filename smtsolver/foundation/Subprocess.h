@@ -24,7 +24,8 @@ class SubprocessCommunicateFunc {
 };
 
 // Returns -1 when a pipe or the fork fails; otherwise the communicate
-// function's result when it is not 0, else the child's exit status.
+// function's result when it is not 0, else the child's exit status (128 plus
+// the signal for a child killed by one).
 int32_t subprocess_popen(const char* path, char* const* argv, SubprocessCommunicateFunc& comm,
                          SubprocessOpts opts);
 

@@ -48,6 +48,12 @@ TEST(Subprocess, ExitStatusWithoutPipes) {
   EXPECT_EQ(run_shell("exit 3", none, 0), 3);
 }
 
+TEST(Subprocess, AChildKilledByASignalIsAFailure) {
+  Echo none("");
+  EXPECT_EQ(run_shell("kill -KILL $$", none, 0), 128 + 9);
+  EXPECT_EQ(run_shell("kill -TERM $$", none, 0), 128 + 15);
+}
+
 TEST(Subprocess, CopyingProgramEchoesItsInput) {
   Echo echo("hello\nworld\n");
   EXPECT_EQ(run_shell("cat; echo err >&2", echo, 1 | 2 | 4), 0);
