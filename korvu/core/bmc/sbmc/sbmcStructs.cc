@@ -1,5 +1,6 @@
 #include "korvu/core/bmc/sbmc/sbmcStructs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -12,6 +13,15 @@ namespace {
 
 constexpr const char* kUniqueIdKey = "esbmcuid";
 constexpr uint32_t kInitialCapacity = 127;
+
+// Growth goes through the checked allocator: running out of memory is
+// reported by it, never left as a null table to write through.
+template <class T>
+T* zeroed(size_t n) {
+  T* block = ALLOC(T, n);
+  std::fill_n(block, n, T{});
+  return block;
+}
 
 // Stored two higher than its value, so that a stored value is never null.
 void store_id(KorvuEnv_ptr env, int id) {
@@ -91,7 +101,7 @@ void Bmc_Hash_insert(Bmc_Hash table, node_ptr key, int value) {
     const uint32_t old_capacity = table->capacity;
     Bmc_Hash_Entry* old = table->slots;
     table->capacity = old_capacity * 2;
-    table->slots = static_cast<Bmc_Hash_Entry*>(calloc(table->capacity, sizeof(Bmc_Hash_Entry)));
+    table->slots = zeroed<Bmc_Hash_Entry>(table->capacity);
     for (uint32_t j = old_capacity; j-- > 0;) {
       if (old[j].key == nullptr) continue;
       table->slots[probe(table->slots, table->capacity, old[j].key)] = old[j];
@@ -128,7 +138,7 @@ Bmc_Stack Bmc_Stack_new_stack(KorvuEnv_ptr env) {
 
 void Bmc_Stack_push(Bmc_Stack stack, node_ptr item) {
   if (stack->size == stack->capacity) {
-    auto items = static_cast<node_ptr*>(calloc(stack->capacity * 2, sizeof(node_ptr)));
+    node_ptr* items = zeroed<node_ptr>(stack->capacity * 2);
     for (uint32_t i = 0; i < stack->size; ++i) items[i] = stack->items[i];
     free(stack->items);
     stack->items = items;

@@ -21,6 +21,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/util.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ namespace {
   fprintf(stderr, "%s:%d:%s: reached invalid code\n", __FILE__, __LINE__, fn);
   exit(4);
 }
-
-// One build at a time: the caches live for one call of the tableau.
-unsigned bmc_tab_past_depth = 0;
-be_ptr* bmc_cache_f = nullptr;
-be_ptr* bmc_cache_g = nullptr;
-int bmc_cache_f_dim = -1;
-be_ptr* bmc_cache_il = nullptr;
 
 struct Build {
   BeEnc_ptr enc;
@@ -47,6 +41,11 @@ struct Build {
   int k;
   int loop;  // the loopback value as given
   node_ptr loop_var;
+  // The caches of one call of the tableau (null when caching is off).
+  unsigned past_depth = 0;
+  be_ptr* cache_f = nullptr;
+  be_ptr* cache_g = nullptr;
+  be_ptr* cache_il = nullptr;
 
   bool all_loops() const { return Bmc_Utils_IsAllLoopbacks(loop); }
   bool no_loop() const { return Bmc_Utils_IsNoLoopback(loop); }
@@ -61,7 +60,7 @@ struct Build {
   }
 
   int slot(int x, int t, int d) const {
-    return t + (k + 1) * (d + static_cast<int>(bmc_tab_past_depth + 1) * x);
+    return t + (k + 1) * (d + static_cast<int>(past_depth + 1) * x);
   }
 };
 
@@ -179,7 +178,7 @@ be_ptr last(Build& b, node_ptr f, int d, bool second_pass) {
 }
 
 be_ptr in_loop(Build& b, int i) {
-  be_ptr* cached = bmc_cache_il != nullptr ? &bmc_cache_il[i - 1] : nullptr;
+  be_ptr* cached = b.cache_il != nullptr ? &b.cache_il[i - 1] : nullptr;
   if (cached != nullptr && *cached != nullptr) return *cached;
   be_ptr result = i == 1 ? b.selector(0) : Be_Or(b.be, in_loop(b, i - 1), b.selector(i - 1));
   if (cached != nullptr) *cached = result;
@@ -370,7 +369,7 @@ be_ptr val(Build& b, node_ptr f, int t, int d) {
     default:
       break;
   }
-  be_ptr* slot = cache_slot(b, bmc_cache_f, f, t, d);
+  be_ptr* slot = cache_slot(b, b.cache_f, f, t, d);
   if (slot != nullptr && *slot != nullptr) return *slot;
   node_ptr key = memo_key(b, f, t, d);
   be_ptr known = reinterpret_cast<be_ptr>(find_assoc(b.memo, key));
@@ -406,7 +405,7 @@ be_ptr fix(Build& b, node_ptr f, int t, int d) {
     default:
       invalid_code("get_g_at_time");
   }
-  be_ptr* slot = cache_slot(b, bmc_cache_g, f, t, d);
+  be_ptr* slot = cache_slot(b, b.cache_g, f, t, d);
   if (slot != nullptr && *slot != nullptr) return *slot;
   Be_Manager_ptr be = b.be;
   // The unary operators' operand plays the part of the right operand.
@@ -451,21 +450,28 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
           new_assoc(),
           k,
           l,
-          sbmc_loop_var_name_get(env)};
+          sbmc_loop_var_name_get(env),
+          0,
+          nullptr,
+          nullptr,
+          nullptr};
   if (b.all_loops() && b.loop_var == nullptr) {
     ErrorMgr_internal_error(b.errmgr, "The SBMC loop variable has not been installed.\n");
   }
 
-  bmc_tab_past_depth = past_depth(ltl_wff);
-  bmc_cache_f = bmc_cache_g = bmc_cache_il = nullptr;
+  b.past_depth = past_depth(ltl_wff);
   const int n = index_formula(env, b.index, ltl_wff, opt_bmc_sbmc_gf_fg_opt(opts));
+  auto zeroed = [](int count) {
+    const size_t size = static_cast<size_t>(std::max(count, 1));
+    be_ptr* block = ALLOC(be_ptr, size);
+    std::fill_n(block, size, nullptr);
+    return block;
+  };
   if (opt_bmc_sbmc_cache(opts)) {
-    bmc_cache_f_dim = n * (k + 1) * static_cast<int>(bmc_tab_past_depth + 1);
-    bmc_cache_f = static_cast<be_ptr*>(calloc(std::max(bmc_cache_f_dim, 1), sizeof(be_ptr)));
-    bmc_cache_g = static_cast<be_ptr*>(calloc(std::max(bmc_cache_f_dim, 1), sizeof(be_ptr)));
-    if (opt_bmc_sbmc_il_opt(opts)) {
-      bmc_cache_il = static_cast<be_ptr*>(calloc(std::max(k, 1), sizeof(be_ptr)));
-    }
+    const int dim = n * (k + 1) * static_cast<int>(b.past_depth + 1);
+    b.cache_f = zeroed(dim);
+    b.cache_g = zeroed(dim);
+    if (opt_bmc_sbmc_il_opt(opts)) b.cache_il = zeroed(k);
   }
 
   be_ptr result = val(b, ltl_wff, 0, 0);
@@ -487,12 +493,9 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
 
   free_assoc(b.memo);
   Bmc_Hash_delete_table(b.index);
-  // Caches were allocated with calloc: free them the same way.
-  free(bmc_cache_f);
-  free(bmc_cache_g);
-  free(bmc_cache_il);
-  bmc_cache_f = bmc_cache_g = bmc_cache_il = nullptr;
-  bmc_cache_f_dim = -1;
+  FREE(b.cache_f);
+  FREE(b.cache_g);
+  FREE(b.cache_il);
   return result;
 }
 
