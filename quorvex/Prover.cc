@@ -8,6 +8,7 @@
 #include "quorvex/IC3.h"
 #include "quorvex/ItpDar.h"
 #include "quorvex/ItpMc.h"
+#include "quorvex/ItpSeq.h"
 #include "quorvex/KInduction.h"
 #include "quorvex/L2S.h"
 #include "quorvex/ParamBMC.h"
@@ -46,6 +47,7 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
     if (name == "ind") return new KInduction(opts, model, prop_index);
     if (name == "itp") return new ItpMc(opts, model, prop_index);
     if (name == "dar") return new ItpDar(opts, model, prop_index);
+    if (name == "itps") return new ItpSeq(opts, model, prop_index);
     if (name == "paramic3") return new ParamIC3(opts, model, prop_index);
     if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop_index);
     if (name == "parambmc") return new ParamBMC(opts, model, prop_index, false);

@@ -17,8 +17,9 @@ namespace {
 
 using testmodels::Circuit;
 
-const char* const kEngines[] = {"bmc",     "ind",     "ic3",      "aic3",    "itp",    "dar",
-                                "l2s-ic3", "l2s-ind", "l2s-aic3", "l2s-itp", "l2s-dar"};
+const char* const kEngines[] = {"bmc",     "ind",     "ic3",     "aic3",    "itp",
+                                "dar",     "itps",    "l2s-ic3", "l2s-ind", "l2s-aic3",
+                                "l2s-itp", "l2s-dar", "l2s-itps"};
 
 // Rows of the copy's literals as literals of the model, by variable index.
 void to_model(const Model& m, Prover::Rows& rows) {
@@ -34,7 +35,8 @@ bool is_l2s(const std::string& e) {
 // bounded search, or a property kind the engine leaves alone).
 int expected(const std::string& engine, bool liveness, bool holds) {
   if (is_l2s(engine) && !liveness) return 2;
-  if ((engine == "ind" || engine == "itp" || engine == "dar") && liveness) return 2;
+  if ((engine == "ind" || engine == "itp" || engine == "dar" || engine == "itps") && liveness)
+    return 2;
   if (engine == "bmc" && holds) return 2;
   return holds ? 1 : 0;
 }
@@ -66,7 +68,7 @@ void check_engine(const std::string& engine, const Model& m, bool holds, size_t 
     }
     EXPECT_EQ(loop, -1);
     testmodels::replay(m, rows, accepting);
-    if (engine == "bmc" || engine == "ind" || engine == "itp") {
+    if (engine == "bmc" || engine == "ind" || engine == "itp" || engine == "itps") {
       EXPECT_EQ(rows.size(), shortest);
     } else {
       EXPECT_GE(rows.size(), shortest);

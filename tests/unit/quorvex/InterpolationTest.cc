@@ -11,6 +11,7 @@
 #include "quorvex/CnfConv.h"
 #include "quorvex/ItpDar.h"
 #include "quorvex/ItpMc.h"
+#include "quorvex/ItpSeq.h"
 #include "quorvex/SatSolver.h"
 
 namespace quorvex {
@@ -232,6 +233,68 @@ TEST(ItpDar, ProgressAndIterations) {
     if (stat_of(e, "num_sat_checks") == 1) continue;  // bad at once
     EXPECT_EQ(stat_of(e, "num_loc_strengthen") + stat_of(e, "num_glb_strengthen"),
               stat_of(e, "reached_depth") + 1);
+  }
+}
+
+TEST(ItpSeq, DepthsTracesAndStatistics) {
+  struct Bounds : Prover::SearchBoundCallback {
+    mutable std::vector<int> seen;
+    bool operator()(int b) const override {
+      seen.push_back(b);
+      return true;
+    }
+  };
+  {
+    // A line of six latches fed by 0, cut at depth 3.
+    auto m = testmodels::zero_pipeline(6);
+    Options o;
+    o.maxdepth = 3;
+    o.verbosity = 1;
+    ItpSeq e(o, m.get(), 0);
+    Bounds b;
+    e.set_search_bound_callback(&b);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "....\n");
+    EXPECT_EQ(b.seen, (std::vector<int>{1, 2, 3}));
+    std::vector<std::string> names;
+    for (const auto& [n, v] : e.get_stats()) names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string>{"reached_depth", "num_sat_checks",
+                                               "num_fixpoint_checks", "num_interpolants",
+                                               "clausify_time", "solve_time", "itp_time",
+                                               "fixpoint_time", "prove_time", "memory_used_mb"}));
+    EXPECT_EQ(stat_of(e, "reached_depth"), 3);
+    // One interpolant per frame of every refuted depth; the first fixpoint
+    // check has a single element and asks nothing.
+    EXPECT_EQ(stat_of(e, "num_interpolants"), 1 + 2 + 3);
+    EXPECT_EQ(stat_of(e, "num_fixpoint_checks"), 3);
+    Prover::Rows none;
+    EXPECT_EQ(e.get_counterexample_trace(&none), -2);
+  }
+  {
+    // The counter reaches 5 after five steps: depths up to 4 are refuted.
+    auto m = testmodels::counter(5);
+    ItpSeq e(Options(), m.get(), 0);
+    EXPECT_EQ(e.prove(), 0);
+    EXPECT_EQ(stat_of(e, "reached_depth"), 4);
+    Prover::Rows trace;
+    EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
+    EXPECT_EQ(trace.size(), 6u);
+    testmodels::replay(*m, trace, AigManager::aig_not(m->properties()[0].get_literal()));
+  }
+  {
+    // Bad at once: one SAT check, one step, nothing printed.
+    auto m = testmodels::counter(0);
+    Options o;
+    o.verbosity = 1;
+    ItpSeq e(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stat_of(e, "num_sat_checks"), 1);
+    Prover::Rows trace;
+    EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
+    EXPECT_EQ(trace.size(), 1u);
   }
 }
 
