@@ -147,7 +147,15 @@ std::vector<TeskComponent_ptr> sub_types(const RefinementChecker_ptr self,
   return types;
 }
 
+// Without a manager the checker writes text.
+int format_of(const RefinementChecker_ptr self) {
+  return self->manager != nullptr ? TeskOutputMgr_get_format(self->manager)
+                                  : TESK_OUTPUT_FORMAT_TEXT;
+}
+
 void print_summary_line(const RefinementChecker_ptr self, int summary) {
+  // The document-only format prints no text at all.
+  if (format_of(self) == TESK_OUTPUT_FORMAT_XML_NO_TEXT) return;
   const char* line = nullptr;
   switch (summary) {
     case CRR_SUMMARY_ALL_OK:
@@ -170,7 +178,7 @@ void print_summary_line(const RefinementChecker_ptr self, int summary) {
 }
 
 bool text_only(const RefinementChecker_ptr self) {
-  return TeskOutputMgr_get_format(self->manager) == TESK_OUTPUT_FORMAT_TEXT;
+  return format_of(self) == TESK_OUTPUT_FORMAT_TEXT;
 }
 
 // What one check run changes in the environment and gives back afterwards,
@@ -552,6 +560,12 @@ void dump_component_rec(RefinementChecker_ptr self, TeskComponent_ptr component)
     CheckRefinementDumper_print_proof_type(dumper, contract, TESK_PO_IMPLEMENTATION);
     CheckRefinementDumper_print_value(dumper, component, contract, nullptr, TESK_PO_IMPLEMENTATION);
     for (node_ptr reference : tesk_set_members(refinement)) {
+      // A leaf-mode result names other refiners: there is nothing to show.
+      if (CheckRefinementResult_get_single_result(result, TeskComponent_get_name(component),
+                                                  TeskContract_get_id(contract),
+                                                  reference) == nullptr) {
+        continue;
+      }
       TeskContract_ptr named = TeskContract_create(env);
       TeskContract_set_id(named, reference);
       CheckRefinementDumper_print_proof_type(dumper, named, TESK_PO_ENVIRONMENT);

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Replays the counterexamples of a refinement check on their obligations.
+
+For a kyv specification, tesk checks refinement with the XML result document
+and writes the proof obligations as SMV models. Each "Trace" of the document
+becomes a step counter that walks through the trace's states (looping back
+to the first state marked "startLoop") and pins the variables to the trace's
+values; the obligation's LTLSPEC is negated, so that the core's batch run
+answers "false" exactly when the pinned model still has a run satisfying the
+obligation, which is what a counterexample of refinement must give.
+
+Not part of the test suite:
+
+    bench/tesk/refine-replay.py build/test/tesk build/test/tests/corebatch spec.kyv [algorithm]
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+
+def pinned_model(smv, trace):
+    states = trace.findall("State")
+    loop = next((i for i, s in enumerate(states) if s.get("startLoop") == "true"), 0)
+    last = len(states) - 1
+    # A range of one value would make the counter a constant.
+    lines = ["VAR", f"  replay_step : 0..{max(last, 1)};", "ASSIGN", "  init(replay_step) := 0;",
+             "  next(replay_step) := case"]
+    lines += [f"    replay_step = {i} : {i + 1};" for i in range(last)]
+    lines += [f"    replay_step = {last} : {loop};", f"    TRUE : {loop};", "  esac;"]
+    for i, state in enumerate(states):
+        values = [f"{a.get('variable')} = {a.get('value')}" for a in state.iter("Assignment")]
+        if values:
+            lines.append(f"INVAR replay_step = {i} -> ({' & '.join(values)});")
+    spec = re.search(r"LTLSPEC\s*(.*?);\s*$", smv, re.S)
+    if spec is None:
+        sys.exit("no LTLSPEC in the obligation file")
+    body = smv[:spec.start()] + "\n".join(lines) + "\nLTLSPEC !(" + spec.group(1) + ");\n"
+    return body
+
+
+def main():
+    tesk, corebatch, kyv = (os.path.abspath(a) for a in sys.argv[1:4])
+    algorithm = sys.argv[4] if len(sys.argv) > 4 else "bdd"
+    replayed = failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(kyv, work)
+        name = os.path.basename(kyv)
+        with open(os.path.join(work, "run.cmd"), "w") as f:
+            f.write(f"tesk_check_refinement -i {name} -a {algorithm} -f xml_no_text -o res.xml\n"
+                    "tesk_print_proof_obligations\nquit\n")
+        subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+                       check=True, capture_output=True)
+        root = ET.parse(os.path.join(work, "res.xml")).getroot()
+        for component in root.iter("Component"):
+            for contract in component.iter("Contract"):
+                for check in contract.iter("CheckResult"):
+                    trace = check.find("Trace")
+                    if trace is None:
+                        continue
+                    suffix = "i" if check.get("proofType") == "implementation" else \
+                        "e_" + check.get("contractName")
+                    obligation = (f"{name}_{component.get('type')}_{contract.get('name')}_"
+                                  f"{suffix}.smv")
+                    with open(os.path.join(work, obligation)) as f:
+                        model = pinned_model(f.read(), trace)
+                    with open(os.path.join(work, "replay.smv"), "w") as f:
+                        f.write(model)
+                    # Only the verdict matters here, not the driver's leaks.
+                    run = subprocess.run([corebatch, "replay.smv"], cwd=work,
+                                         capture_output=True, text=True,
+                                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                    replayed += 1
+                    if run.returncode != 0 or "is false" not in run.stdout:
+                        failures += 1
+                        print(f"{obligation}: the trace does not satisfy the obligation\n"
+                              f"{run.stdout}{run.stderr}\n{model}")
+    print(f"{replayed} traces replayed, {failures} failed")
+    return 1 if failures or replayed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
