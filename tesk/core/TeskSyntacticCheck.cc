@@ -159,14 +159,12 @@ namespace {
 node_ptr reserved_symbol(KorvuEnv_ptr env, const char* option, const char* fallback) {
   OptsHandler_ptr opts = node_env_options(env);
   const char* name = fallback;
-  char* value = nullptr;
+  // The value is the option's own text, not a copy.
   if (OptsHandler_is_option_registered(opts, option)) {
-    value = OptsHandler_get_string_option_value(opts, option);
+    const char* value = OptsHandler_get_string_option_value(opts, option);
     if (value != nullptr) name = value;
   }
-  node_ptr atom = sym_intern(env, name);
-  FREE(value);
-  return atom;
+  return sym_intern(env, name);
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+tesk_check_syntax -i ok.kyv
+quit
