@@ -1,0 +1,46 @@
+// The validation checks give the output stream and the default trace
+// plugin back when a summary run ends in an error.
+#include "korvu/core/trace/TraceMgr.h"
+#include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/dumpers/CheckValidationPropDumper.h"
+#include "tesk/core/teskCheckValidationProp.h"
+#include "tesk_compile_env.h"
+
+namespace {
+
+TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
+  ASSERT_NE(compile("COMPONENT system\nINTERFACE\n"
+                    "  INPUT PORT q : boolean; OUTPUT PORT p : boolean;\n"
+                    "  CONTRACT c1 assume: true; guarantee: always p;\n"
+                    "REFINEMENT SUB l : Leaf;\n"
+                    "  CONNECTION l.x := q; CONNECTION p := l.y;\n"
+                    "  CONSISTENCY NAME cons := c1.GUARANTEE;\n"
+                    "COMPONENT Leaf\nINTERFACE\n"
+                    "  INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"),
+            nullptr)
+      << errors();
+  TeskPkg_state_env_init(env);
+  TeskCmdState_set_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)), spec);
+  TeskValidationProp_ptr prop = TeskSpec_get_first_validation_prop(spec, "cons");
+  ASSERT_NE(prop, nullptr);
+  TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int plugin = TraceMgr_get_default_plugin(traces);
+  // Hybrid time has no check here: the run fails once it has silenced
+  // the engines.
+  set(TESK_DISCRETE_TIME, false);
+  TeskOutputMgr_ptr mgr = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
+  CheckValidationPropDumper_ptr writer = CheckValidationPropDumper_create(env, mgr, false, false);
+  EXPECT_FALSE(ok([&] {
+    Tesk_CheckValidationProp_check_validation_prop(spec, TESK_ALGO_BDD, prop, true, writer);
+  }));
+  EXPECT_EQ(StreamMgr_get_output_stream(node_env_streams(env)), out);
+  EXPECT_EQ(TraceMgr_get_default_plugin(traces), plugin);
+  EXPECT_EQ(errors(), "Error: validation properties are checked in discrete or timed time only.\n");
+  CheckValidationPropDumper_destroy(writer);
+  TeskOutputMgr_destroy(mgr);
+  TeskCmdState_set_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)), nullptr);
+  TeskPkg_state_env_quit(env);
+}
+
+}  // namespace
