@@ -5,9 +5,15 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/node/node_kinds.h"
@@ -355,4 +361,42 @@ hash_ptr TeskRefinement_get_contract_refinement_grouped_by_comp_type(TeskSpec_pt
     insert_assoc(groups, type_name, reinterpret_cast<node_ptr>(members));
   }
   return groups;
+}
+
+SymbTable_ptr Tesk_Refinement_compute_symb_table(TeskComponent_ptr component) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  KorvuEnv_ptr env = node_env_of(st);
+  hash_ptr connections = TeskComponent_get_connection_assoc(component);
+  // The connected ports are replaced by their sources; the defines are
+  // declared below with their connected bodies.
+  Set_t left_out = Set_MakeEmpty();
+  std::vector<std::pair<const char*, node_ptr>> defines;
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    SymbLayer_ptr layer = SYMB_LAYER(NodeList_get_elem_at(layers, it));
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_ALL); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      node_ptr sym = SymbLayer_iter_get_symbol(layer, &iter);
+      if (find_assoc(connections, TeskNode_remove_nil_context_from_expr(env, sym)) != nullptr) {
+        Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+                     "Skipped lhs connection symbol %N\n", sym);
+        left_out = Set_AddMember(left_out, sym);
+      } else if (SymbTable_is_symbol_define(st, sym)) {
+        defines.push_back({SymbLayer_get_name(layer), sym});
+        left_out = Set_AddMember(left_out, sym);
+      }
+    }
+  }
+  SymbTable_ptr copy = SymbTable_copy(st, left_out);
+  Set_ReleaseSet(left_out);
+  for (const auto& [layer_name, sym] : defines) {
+    CompileSvc_remove_symbol_info(st, sym);
+    node_ptr body = TeskComponent_apply_connection(
+        component,
+        TeskNode_remove_nil_context_from_expr(env, SymbTable_get_define_flatten_body(st, sym)));
+    SymbLayer_declare_define(SymbTable_get_layer(copy, layer_name), sym, nullptr, body);
+  }
+  return copy;
 }

@@ -100,4 +100,10 @@ hash_ptr TeskRefinement_get_contract_refinement_grouped_by_comp_type(TeskSpec_pt
                                                                      TeskComponent_ptr component,
                                                                      TeskContract_ptr contract);
 
+// The symbol table of a composite component's refinement problem: a copy of
+// the component's table, layer by layer, without the ports that connections
+// define, and with every define's body flattened and connected. The caller
+// destroys it (TeskSymbTable_destroy).
+SymbTable_ptr Tesk_Refinement_compute_symb_table(TeskComponent_ptr component);
+
 #endif

@@ -15,4 +15,7 @@ tesk_check_refinement -i twice.kyv -w
 reset
 echo "== leaf contracts in the whole architecture"
 tesk_check_refinement -i twice.kyv -w -j
+reset
+echo "== a bounded contract, then one that holds without an engine"
+tesk_check_refinement -i bounded.kyv -s -a bmc -k 5
 quit

@@ -20,6 +20,8 @@
 #include "tesk/core/prop/TeskProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tests/unit/tesk/core/tesk_compile_env.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
 
@@ -262,6 +264,55 @@ TEST_F(TeskRefinementTest, GroupsRefinersByComponentType) {
   free_assoc(groups);
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"Pair:k", "Relay:k"}));
+}
+
+TEST_F(TeskRefinementTest, RefinementTableLeavesConnectedPortsOut) {
+  const char* const text_spec = R"(
+COMPONENT system
+  INTERFACE
+    INPUT PORT req: boolean;
+    OUTPUT PORT ack: boolean;
+    CONTRACT c
+      assume: always req;
+      guarantee: always ack;
+  REFINEMENT
+    SUB r : Relay;
+    VAR busy : boolean;
+    DEFINE late := r.i & busy;
+    CONNECTION r.i := req;
+    CONNECTION ack := r.o;
+    CONTRACT c REFINEDBY r.k;
+COMPONENT Relay
+  INTERFACE
+    INPUT PORT i: boolean;
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: in the future i;
+      guarantee: always o;
+)";
+  ASSERT_NE(compile(text_spec), nullptr) << errors();
+  TeskComponent_ptr top = TeskSpec_get_system_component(spec);
+  SymbTable_ptr st = Tesk_Refinement_compute_symb_table(top);
+  std::vector<std::string> names;
+  std::string late_body;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_ALL); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr sym = SymbTable_iter_get_symbol(st, &iter);
+    names.push_back(text(sym));
+    if (names.back() == "late") late_body = text(SymbTable_get_define_body(st, sym));
+  }
+  const struct {
+    const char* name;
+    bool declared;
+  } symbols[] = {{"req", true}, {"busy", true}, {"r.o", true},
+                 {"late", true}, {"ack", false}, {"r.i", false}};
+  for (const auto& c : symbols) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.name), c.declared ? 1 : 0) << c.name;
+  }
+  // The define reads the connection's source.
+  EXPECT_EQ(late_body, "(req & busy)");
+  TeskSymbTable_destroy(st);
 }
 
 }  // namespace
