@@ -13,6 +13,7 @@
 #include "quorvex/L2S.h"
 #include "quorvex/ParamBMC.h"
 #include "quorvex/ParamIC3.h"
+#include "quorvex/Rarity.h"
 
 namespace quorvex {
 
@@ -48,6 +49,7 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
     if (name == "itp") return new ItpMc(opts, model, prop_index);
     if (name == "dar") return new ItpDar(opts, model, prop_index);
     if (name == "itps") return new ItpSeq(opts, model, prop_index);
+    if (name == "rarity") return new RaritySimulationProver(opts, model, prop_index);
     if (name == "paramic3") return new ParamIC3(opts, model, prop_index);
     if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop_index);
     if (name == "parambmc") return new ParamBMC(opts, model, prop_index, false);
