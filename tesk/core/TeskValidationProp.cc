@@ -1,16 +1,20 @@
 #include "tesk/core/TeskValidationProp.h"
 
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/reqan/reqan.h"
+#include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
@@ -303,4 +307,155 @@ bool TeskValidationProp_prop_requires_check_whole_arch(KorvuEnv_ptr env,
     deep = deep || TeskSyntacticCheck_contains_subsubcomponent_symbols(r.component, formula);
   }
   return deep;
+}
+
+static void destroy_props(Set_t props) {
+  for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    Prop_destroy(reinterpret_cast<Prop_ptr>(Set_GetMember(props, it)));
+  }
+  Set_ReleaseSet(props);
+}
+
+Prop_ptr TeskValidationProp_resolve_formula(KorvuEnv_ptr env, const TeskValidationProp_ptr self) {
+  Set_t props = TeskValidationProp_get_props_as_prop(env, self);
+  Prop_ptr assertion = TeskValidationProp_get_assertion_prop(env, self);
+  Prop_ptr result = nullptr;
+  switch (self->validation_type) {
+    case TESK_VALIDATION_CONSISTENCY:
+      result = Reqan_get_conjunction(env, props);
+      break;
+    case TESK_VALIDATION_POSSIBILITY:
+      result = Reqan_get_possibility(env, props, assertion);
+      break;
+    case TESK_VALIDATION_ENTAILMENT:
+      result = Reqan_get_assertion(env, props, assertion);
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  destroy_props(props);
+  if (assertion != nullptr) Prop_destroy(assertion);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Architecture context
+
+namespace {
+
+// The leftmost part of a dotted name.
+node_ptr first_part(node_ptr name) {
+  while (node_get_type(name) == DOT && car(name) != nullptr) name = car(name);
+  return node_get_type(name) == DOT ? cdr(name) : name;
+}
+
+// Every path from the system's subcomponents down to an instance of the
+// type: for each component P (in the contract model's order) with an
+// instance i of the type, the paths of P followed by i, or i alone when P
+// has none. The system instantiates no type twice on one path (circular
+// definitions are refused when compiling), so this ends.
+std::vector<node_ptr> instance_paths(KorvuEnv_ptr env, TeskSpec_ptr spec, node_ptr type_name) {
+  std::vector<node_ptr> paths;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    auto* parent = TESK_COMPONENT(Oiter_element(it));
+    OLIST_FOREACH(TeskComponent_get_sub_list(parent), sub) {
+      node_ptr instance = car(static_cast<node_ptr>(Oiter_element(sub)));
+      node_ptr type = TeskComponent_get_sub_type_name(parent, instance);
+      if (tesk_normalize(env, type) != tesk_normalize(env, type_name)) continue;
+      const std::vector<node_ptr> above = instance_paths(env, spec, TeskComponent_get_name(parent));
+      if (above.empty()) paths.push_back(instance);
+      for (node_ptr p : above) paths.push_back(CompileFlatten_concat_contexts(env, p, instance));
+    }
+  }
+  return paths;
+}
+
+Set_t props_of(KorvuEnv_ptr env, const std::vector<node_ptr>& formulas) {
+  Set_t result = Set_MakeEmpty();
+  for (node_ptr f : formulas) {
+    result = Set_AddMember(result,
+                           reinterpret_cast<Set_Element_t>(Prop_create_partial(env, f, Prop_Ltl)));
+  }
+  return result;
+}
+
+}  // namespace
+
+Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
+                                                   const TeskValidationProp_ptr self,
+                                                   SymbTable_ptr st) {
+  const Resolver r = resolver_of(env, self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr system_ctx = NodeMgr_find_node(
+      nmgr, DOT, nullptr,
+      TeskImplementation_get_module_instance_name(env, TeskSpec_get_system_component(r.spec)));
+  node_ptr own_name = tesk_normalize(env, TeskComponent_get_name(r.component));
+
+  // A formula id whose instance path starts elsewhere than at the component
+  // itself speaks of a subcomponent.
+  std::vector<node_ptr> all;
+  std::vector<node_ptr> sub;
+  bool has_own = false;
+  OLIST_FOREACH(self->props, it) {
+    node_ptr name = TeskNode_remove_nil_context_from_expr(
+        env, tesk_normalize(env, static_cast<node_ptr>(Oiter_element(it))));
+    node_ptr formula = r.resolve_name(name);
+    all.push_back(formula);
+    const bool of_sub = r.is_formula_id(name) && Resolver::context_of(car(name)) != nullptr &&
+                        tesk_normalize(env, first_part(car(name))) != own_name;
+    if (of_sub) {
+      sub.push_back(formula);
+    } else {
+      has_own = true;
+    }
+  }
+
+  std::vector<node_ptr> contexts;
+  for (node_ptr path : instance_paths(env, r.spec, TeskComponent_get_name(r.component))) {
+    contexts.push_back(CompileFlatten_concat_contexts(env, system_ctx, path));
+  }
+
+  auto flattened = [&](const std::vector<node_ptr>& formulas, node_ptr context) {
+    std::vector<node_ptr> result;
+    for (node_ptr f : formulas) result.push_back(r.flatten(f, context, st));
+    return result;
+  };
+  auto assertion_in = [&](node_ptr context) -> Prop_ptr {
+    if (self->validation_type == TESK_VALIDATION_CONSISTENCY) return nullptr;
+    // Resolving in a context flattens every name in it.
+    return Prop_create_partial(env, r.resolve_assertion(self->assertion, context, st), Prop_Ltl);
+  };
+  Olist_ptr result = Olist_create();
+  auto add = [&](Set_t props, Prop_ptr assertion, node_ptr context) {
+    Olist_append(result, Pair_create(Pair_create(props, assertion), context));
+  };
+
+  if (!has_own && self->validation_type == TESK_VALIDATION_CONSISTENCY) {
+    add(props_of(env, sub), nullptr, system_ctx);
+  } else if (!has_own && !contexts.empty()) {
+    for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), assertion_in(x), x);
+  } else if (!has_own) {
+    add(props_of(env, sub), assertion_in(system_ctx), system_ctx);
+  } else if (contexts.empty()) {
+    add(props_of(env, flattened(all, system_ctx)), assertion_in(system_ctx), system_ctx);
+  } else {
+    for (node_ptr x : contexts) add(props_of(env, flattened(all, x)), assertion_in(x), x);
+  }
+  return result;
+}
+
+void TeskValidationProp_destroy_formulas_arch_ctx(Olist_ptr entries) {
+  if (entries == nullptr) return;
+  OLIST_FOREACH(entries, it) {
+    Pair_ptr entry = PAIR(Oiter_element(it));
+    Pair_ptr formulas = PAIR(Pair_get_first(entry));
+    Set_t props = static_cast<Set_t>(Pair_get_first(formulas));
+    destroy_props(props);
+    if (Pair_get_second(formulas) != nullptr) {
+      Prop_destroy(static_cast<Prop_ptr>(Pair_get_second(formulas)));
+    }
+    Pair_destroy(formulas);
+    Pair_destroy(entry);
+  }
+  Olist_destroy(entries);
 }

@@ -59,6 +59,20 @@ node_ptr TeskValidationProp_get_assertion_resolved(KorvuEnv_ptr env,
 // An LTL property, or none without an assertion.
 struct Prop_TAG* TeskValidationProp_get_assertion_prop(KorvuEnv_ptr env,
                                                        const TeskValidationProp_ptr self);
+// The property to check: for consistency the negated conjunction of the
+// formulas, for possibility and entailment the property whose
+// counterexample answers the question. A new property, the caller's.
+struct Prop_TAG* TeskValidationProp_resolve_formula(KorvuEnv_ptr env,
+                                                    const TeskValidationProp_ptr self);
+// The property resolved in the whole architecture, whose flattened symbol
+// table is st: a new list of Pair (Pair (Set of LTL properties, assertion
+// property or none), context), one per context in which it is checked.
+// Everything in it is the caller's: TeskValidationProp_destroy_formulas_arch_ctx
+// releases it.
+Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
+                                                   const TeskValidationProp_ptr self,
+                                                   struct SymbTable_TAG* st);
+void TeskValidationProp_destroy_formulas_arch_ctx(Olist_ptr entries);
 // The database holds the property under its global id, last checked in the
 // architecture context.
 bool TeskValidationProp_is_arch_context_property(KorvuEnv_ptr env,

@@ -95,6 +95,16 @@ TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts);
 // the assignments no part used, and returns the instantiator (the caller
 // destroys it; the contract model belongs to the command state).
 TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts);
+// The time port of the kzeno algorithm in discrete time: the -t name must
+// be a state variable of every component; it becomes the specification's
+// time port. 0, or 1 when the name is wrong (the reason printed); 0 at once
+// for other algorithms and time domains.
+int tesk_cmd_parse_and_set_time_port(KorvuEnv_ptr env, TeskSpec_ptr spec, OptsHandler_ptr options);
+// Writes the instantiator's specification into "<prefix>_<number>.kyv" and
+// its parameter assignments into "<prefix>_<number>.csv"; a file that
+// cannot be opened ends the command.
+void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const char* prefix,
+                                       int number);
 // A handler over the parameter assignments of the -I file, or of the -p
 // text; "Error: unable to read properly %s file.\n" ends the command when
 // they cannot be read.

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "korvu/core/node/node_env.h"
+#include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/hasdel/hasdel.h"
+#include "tabri/core/hasdel/hasdelCmd.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -12,11 +15,13 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
+#include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/shell/teskCmd.h"
 
@@ -147,6 +152,47 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
       });
   Set_ReleaseSet(unused);
   return instantiator;
+}
+
+int tesk_cmd_parse_and_set_time_port(KorvuEnv_ptr env, TeskSpec_ptr spec, OptsHandler_ptr options) {
+  if (!OptsHandler_is_option_registered(options, "a") ||
+      OptsHandler_get_enum_option_value(options, "a") != TESK_ALGO_KZENO ||
+      !tesk_bool_option(env, TESK_DISCRETE_TIME)) {
+    return 0;
+  }
+  node_ptr name = HasdelCmd_parse_time_var(env, OptsHandler_get_string_option_value(options, "t"));
+  if (name == nullptr) return 1;
+  node_ptr resolved = nullptr;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    SymbTable_ptr st = TeskComponent_get_symb_table(TESK_COMPONENT(Oiter_element(it)));
+    resolved = TeskSymbTable_resolve_symbol(st, name, nullptr);
+    if (!hasdel_check_time_var(env, st, resolved)) return 1;
+  }
+  TeskSpec_set_time_port(spec, resolved);
+  return 0;
+}
+
+void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const char* prefix,
+                                       int number) {
+  KorvuEnv_ptr env = node_env_of(instantiator);
+  char kyv[1024];
+  char csv[1024];
+  snprintf(kyv, sizeof(kyv), "%s_%d.kyv", prefix, number);
+  snprintf(csv, sizeof(csv), "%s_%d.csv", prefix, number);
+  FILE* kyv_file = Cmd_FileOpen(env, kyv, "w", nullptr, 1);
+  if (kyv_file == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Error: could not write in file %s\n", kyv);
+  }
+  FILE* csv_file = Cmd_FileOpen(env, csv, "w", nullptr, 1);
+  if (csv_file == nullptr) {
+    fclose(kyv_file);
+    Tesk_warning_or_error_message(env, 0, "Error: could not write in file %s\n", csv);
+  }
+  TeskSpec_print(TeskInstantiator_get_tesk_spec(instantiator), kyv_file);
+  TeskParamFileHandler_print_assignments(TeskInstantiator_get_param_file_handler(instantiator),
+                                         csv_file);
+  fclose(kyv_file);
+  fclose(csv_file);
 }
 
 namespace {

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/utils/Tuples.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk_compile_env.h"
 
 namespace {
@@ -145,6 +149,100 @@ TEST_F(TeskCompileTestCases, ValidationPropertiesResolveTheirNames) {
             "ENTAILMENT NAME e := r BY main.k.GUARANTEE;\n"
             "CONSISTENCY NAME c := k.ASSUMPTION, a.ka.GUARANTEE, r, a.leaf;\n");
   fclose(file);
+  TeskCmdState_set_tesk(state, nullptr);
+  TeskPkg_state_env_quit(env);
+}
+
+// The question each kind of property asks, and a property resolved in the
+// whole architecture: one entry per context in which its component type is
+// instantiated, formulas flattened there; names of subcomponents only, or a
+// component without instances, give one entry in the system's context.
+TEST_F(TeskCompileTestCases, ValidationPropertiesInTheArchitecture) {
+  ASSERT_NE(compile("COMPONENT main system\nINTERFACE\n"
+                    "  INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
+                    "  CONTRACT k assume: always i; guarantee: always o;\n"
+                    "REFINEMENT SUB m : M; SUB n : M;\n"
+                    "  CONNECTION m.x := i; CONNECTION n.x := m.y; CONNECTION o := n.y;\n"
+                    "  CONSISTENCY NAME top := k.GUARANTEE, m.km.GUARANTEE;\n"
+                    "  CONSISTENCY NAME subs := m.km.GUARANTEE, n.km.ASSUMPTION;\n"
+                    "  ENTAILMENT NAME deep := always o BY m.km.GUARANTEE;\n"
+                    "COMPONENT M INTERFACE INPUT PORT x : boolean; OUTPUT PORT y : boolean;\n"
+                    "  CONTRACT km assume: x; guarantee: always (y = x);\n"
+                    "REFINEMENT SUB a : A; CONNECTION a.x := x; CONNECTION y := a.y;\n"
+                    "  ENTAILMENT NAME own := always y BY km.GUARANTEE;\n"
+                    "  POSSIBILITY NAME sub := F y GIVEN a.ka.GUARANTEE;\n" +
+                    std::string(kLeaf)),
+            nullptr)
+      << errors();
+  TeskPkg_state_env_init(env);
+  auto* state = TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+  TeskCmdState_set_tesk(state, spec);
+
+  const struct {
+    const char* name;
+    const char* question;
+  } questions[] = {
+      {"top", "!( G n.y &  G m.y = i)"},
+      {"deep", "(!( G m.y = i) |  G n.y)"},
+      {"own", "(!( G a.y = x) |  G a.y)"},
+      {"sub", "!( F a.y &  G a.y = x)"},
+  };
+  for (const auto& q : questions) {
+    Prop_ptr p =
+        TeskValidationProp_resolve_formula(env, TeskSpec_get_first_validation_prop(spec, q.name));
+    EXPECT_EQ(print(Prop_get_expr(p)), q.question) << q.name;
+    Prop_destroy(p);
+  }
+
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
+  Tesk2Hrc_set_process_contracts(translator);
+  HrcNode_ptr hrc = Tesk2Hrc_get_hrc_node(translator);
+  SymbTable_ptr st = TeskSymbTable_create(env);
+  HrcFlattener_ptr flattener = HrcFlattener_create(env, hrc, st, nullptr);
+  HrcFlattener_populate_symbol_table(flattener);
+
+  // Each entry printed as: context: formulas | assertion. Flattening takes
+  // a connected input to what drives it (main_inst.m.x is i).
+  const struct {
+    const char* name;
+    std::string entries;
+  } cases[] = {
+      {"top", "main_inst:  G main_inst.n.y ,  G main_inst.m.y = i | none\n"},
+      {"subs", "main_inst:  G m.y = i , m.y | none\n"},
+      {"deep", "main_inst:  G m.y = i |  G main_inst.n.y\n"},
+      {"own",
+       "main_inst.m:  G main_inst.m.a.y = i |  G main_inst.m.a.y\n"
+       "main_inst.n:  G main_inst.n.a.y = main_inst.m.y |  G main_inst.n.a.y\n"},
+      {"sub",
+       "main_inst.m:  G main_inst.m.a.y = i |  F main_inst.m.a.y\n"
+       "main_inst.n:  G main_inst.n.a.y = main_inst.m.y |  F main_inst.n.a.y\n"},
+  };
+  for (const auto& c : cases) {
+    Olist_ptr entries = TeskValidationProp_get_formulas_arch_ctx(
+        env, TeskSpec_get_first_validation_prop(spec, c.name), st);
+    std::string text;
+    OLIST_FOREACH(entries, it) {
+      Pair_ptr entry = PAIR(Oiter_element(it));
+      Pair_ptr formulas = PAIR(Pair_get_first(entry));
+      text += print(static_cast<node_ptr>(Pair_get_second(entry))) + ":";
+      auto props = static_cast<Set_t>(Pair_get_first(formulas));
+      const char* separator = " ";
+      for (Set_Iterator_t p = Set_GetFirstIter(props); !Set_IsEndIter(p); p = Set_GetNextIter(p)) {
+        text +=
+            separator + print(Prop_get_expr(reinterpret_cast<Prop_ptr>(Set_GetMember(props, p))));
+        separator = " , ";
+      }
+      auto assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
+      text += " | " + (assertion != nullptr ? print(Prop_get_expr(assertion)) : "none") + "\n";
+    }
+    TeskValidationProp_destroy_formulas_arch_ctx(entries);
+    EXPECT_EQ(text, c.entries) << c.name;
+  }
+
+  HrcFlattener_destroy(flattener);
+  TeskSymbTable_destroy(st);
+  HrcNode_destroy_recur(hrc);
+  Tesk2Hrc_destroy(translator);
   TeskCmdState_set_tesk(state, nullptr);
   TeskPkg_state_env_quit(env);
 }

@@ -80,6 +80,15 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
        "  POSSIBILITY NAME p := F o GIVEN a.ka.GUARANTEE;\n"
        "  ENTAILMENT NAME e := always (o = i) BY a.ka.GUARANTEE, k.ASSUMPTION;\n" +
            std::string(kLeaf)},
+      {"instantiated parametric",
+       "COMPONENT system INTERFACE OUTPUT PORT o : boolean;\n"
+       "  CONTRACT k assume: TRUE; guarantee: always o;\n"
+       "REFINEMENT SUB a : Cell; SUB b : Cell; SUB c : Cell;\n"
+       "  CONNECTION a.N := 1; CONNECTION b.N := 2; CONNECTION c.N := 1;\n"
+       "  CONNECTION o := a.p[0] & b.p[1] & c.p[0];\n"
+       "  CONTRACT k REFINEDBY a.kt, b.kt, c.kt;\n"
+       "COMPONENT Cell INTERFACE PARAMETER N : integer; OUTPUT PORT p : array N of boolean;\n"
+       "  CONTRACT kt assume: TRUE; guarantee: always p[0];\n"},
   };
   for (const auto& c : cases) {
     ASSERT_NE(compile(c.text), nullptr) << c.what << "\n" << errors();

@@ -1,9 +1,13 @@
-// The steps the contract commands share: reading parameter assignments.
+// The steps the contract commands share: reading parameter assignments,
+// finding properties, the time port and writing instantiations.
+#include <sys/stat.h>
+
 #include "korvu/core/utils/assoc.h"
 #include "shell_test_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/teskInt.h"
@@ -83,6 +87,104 @@ TEST_F(TeskCmdUtilsTest, PropertiesAreFoundByPrintedName) {
   EXPECT_EQ(tesk_cmd_get_prop_index(env, spec, "v"),
             tesk_cmd_get_prop_index(env, spec, "system.v"));
   EXPECT_EQ(tesk_cmd_get_prop_index(env, spec, "system.c"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The -t name of kzeno in discrete time must be a state variable of every
+// component; other algorithms and time domains leave the time port alone.
+TEST_F(TeskCmdUtilsTest, TimePortOfKzenoInDiscreteTime) {
+  write_file("spec.kyv",
+             "COMPONENT system\n INTERFACE\n  INPUT PORT t : real; OUTPUT PORT o : boolean;\n"
+             " REFINEMENT\n  SUB a : A; SUB b : B;\n  CONNECTION a.t := t; CONNECTION b.t := t;\n"
+             "  CONNECTION o := a.y;\n  DEFINE d := t > 0;\n"
+             "COMPONENT A\n INTERFACE\n  INPUT PORT t : real; OUTPUT PORT y : boolean;\n"
+             "COMPONENT B\n INTERFACE\n  INPUT PORT t : real; INPUT PORT y : boolean;\n");
+  OptsHandler_set_bool_option_value(opts(), TESK_DISCRETE_TIME, true);
+  ASSERT_EQ(run("go_tesk -i spec.kyv"), 0) << errors();
+  errors();
+  TeskSpec_ptr spec =
+      TeskCmdState_get_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)));
+  const struct {
+    const char* algorithm;
+    const char* port;
+    int status;
+    const char* time_port;
+    const char* message;
+  } cases[] = {
+      {"bmc", "nothing", 0, "<none>", ""},
+      {"kzeno", "3 +", 1, "<none>",
+       "\nfile <command-line>: line 1: at token \"3\": syntax error\n"
+       "Error parsing the time variable name 3 +\n"},
+      {"kzeno", "y", 1, "<none>", "Error: time variable y is not declared.\n"},
+      {"kzeno", "o", 1, "<none>", "Error: time variable o is not declared.\n"},
+      {"kzeno", "d", 1, "<none>", "Error: time variable d is not a state variable.\n"},
+      {"kzeno", "t", 0, "t", ""},
+  };
+  for (const auto& c : cases) {
+    TeskSpec_set_time_port(spec, nullptr);
+    Words w({"tesk_check_refinement", "-a", c.algorithm, "-t", c.port});
+    TeskCmdOpts_ptr options = tesk_cmd_opts_create(env, "tesk_check_refinement");
+    ASSERT_EQ(TeskCmdOpts_get_opts(options, w.argc(), w.argv()), 0) << errors();
+    errors();
+    EXPECT_EQ(tesk_cmd_parse_and_set_time_port(env, spec, TeskCmdOpts_get_handler(options)),
+              c.status)
+        << c.algorithm << " " << c.port;
+    node_ptr port = TeskSpec_get_time_port(spec);
+    char* text = port != nullptr ? sprint_node(tesk_printer(env), port) : nullptr;
+    EXPECT_EQ(text != nullptr ? std::string(text) : "<none>", c.time_port) << c.port;
+    FREE(text);
+    EXPECT_EQ(errors(), c.message) << c.port;
+    TeskCmdOpts_destroy(options);
+  }
+  // Hybrid time: -t is not looked at here.
+  TeskSpec_set_time_port(spec, nullptr);
+  OptsHandler_set_bool_option_value(opts(), TESK_DISCRETE_TIME, false);
+  Words w({"tesk_check_refinement", "-a", "kzeno", "-t", "3 +"});
+  TeskCmdOpts_ptr options = tesk_cmd_opts_create(env, "tesk_check_refinement");
+  OptsHandler_set_enum_option_value(TeskCmdOpts_get_handler(options), "a", "kzeno");
+  EXPECT_EQ(tesk_cmd_parse_and_set_time_port(env, spec, TeskCmdOpts_get_handler(options)), 0);
+  EXPECT_EQ(TeskSpec_get_time_port(spec), nullptr);
+  TeskCmdOpts_destroy(options);
+}
+
+// Each instantiated configuration goes to <prefix>_<n>.kyv with its
+// assignments beside it in <prefix>_<n>.csv.
+TEST_F(TeskCmdUtilsTest, InstantiationWritesTheModelAndItsAssignments) {
+  write_file("p.kyv",
+             "COMPONENT system\n INTERFACE\n  PARAMETER n : integer;\n"
+             "  OUTPUT PORT v : array 0..n of boolean;\n");
+  Words w({"tesk_instantiate_parametric_arch", "-i", "p.kyv", "-p", "n = 2"});
+  TeskCmdOpts_ptr options = tesk_cmd_opts_create(env, "tesk_instantiate_parametric_arch");
+  TeskInstantiator_ptr instantiator = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    ASSERT_EQ(TeskCmdOpts_get_opts(options, w.argc(), w.argv()), 0);
+    instantiator = tesk_cmd_instantiate_tesk(options);
+  })) << errors();
+  TeskCmdOpts_destroy(options);
+  TeskSpec_ptr spec =
+      TeskCmdState_get_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)));
+  TeskInstantiator_set_tesk_spec(instantiator, spec);
+  tesk_cmd_print_instantiation_func(instantiator, "instantiated", 3);
+  EXPECT_EQ(read_file("instantiated_3.csv"), "n = 2");
+  FILE* printed = tmpfile();
+  TeskSpec_print(spec, printed);
+  EXPECT_EQ(read_file("instantiated_3.kyv"), drain(printed));
+  fclose(printed);
+
+  ASSERT_EQ(mkdir("busy_0.csv", 0700), 0);
+  for (const char* prefix : {"nodir/x", "busy"}) {
+    const std::string kind = std::string(prefix) == "busy" ? ".csv" : ".kyv";
+    EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      tesk_cmd_print_instantiation_func(instantiator, prefix, 0);
+    }));
+    EXPECT_EQ(errors(),
+              "Error: could not write in file " + std::string(prefix) + "_0" + kind + "\n");
+  }
+  TeskInstantiator_set_tesk_spec(instantiator, nullptr);
+  TeskInstantiator_destroy(instantiator);
 }
 
 }  // namespace
