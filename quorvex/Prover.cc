@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "quorvex/AbsIC3.h"
+#include "quorvex/Avy.h"
 #include "quorvex/Bmc.h"
 #include "quorvex/IC3.h"
 #include "quorvex/ItpDar.h"
@@ -24,17 +25,6 @@ void add_stat<double>(Stats& stats, const std::string& name, double value) {
   stats.emplace_back(name, buf);
 }
 
-namespace {
-
-// Engines of the list that this build does not provide yet: refusing them
-// with a message is safer than handing the caller a null engine it was told
-// it would never receive.
-Prover* unavailable(const std::string& name) {
-  throw Prover::error("algorithm `" + name + "' is not available");
-}
-
-}  // namespace
-
 Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
                     uint64_t prop_index) {
   static const char* const direct[] = {
@@ -49,12 +39,13 @@ Prover* Prover::get(const std::string& name, const Options& opts, Model* model,
     if (name == "itp") return new ItpMc(opts, model, prop_index);
     if (name == "dar") return new ItpDar(opts, model, prop_index);
     if (name == "itps") return new ItpSeq(opts, model, prop_index);
+    if (name == "avy") return new Avy(opts, model, prop_index);
     if (name == "rarity") return new RaritySimulationProver(opts, model, prop_index);
     if (name == "paramic3") return new ParamIC3(opts, model, prop_index);
     if (name == "l2s-paramic3") return new ParamIC3L2S(opts, model, prop_index);
     if (name == "parambmc") return new ParamBMC(opts, model, prop_index, false);
     if (name == "parambmcic3") return new ParamBMCIC3(opts, model, prop_index);
-    return unavailable(name);
+    break;
   }
   if (name.compare(0, 4, "l2s-") != 0) return nullptr;
   const std::vector<std::string> names = getnames();

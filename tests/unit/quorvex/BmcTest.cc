@@ -23,16 +23,14 @@ TEST(ProverRegistry, CreatesAndRefusesByName) {
   for (const char* bad :
        {"IC3", "BMC", "l2s-", "l2s-bmc", "l2s-rarity", "l2s-parambmc", "bmc ", "", "foo"})
     EXPECT_EQ(Prover::get(bad, opts, m.get(), 0), nullptr) << bad;
-  // Listed engines that this build lacks are refused with a message.
-  try {
-    delete Prover::get("avy", opts, m.get(), 0);
-    FAIL();
-  } catch (const Prover::error& e) {
-    EXPECT_STREQ(e.what(), "algorithm `avy' is not available");
-  }
   const std::vector<std::string> names = Prover::getnames();
   EXPECT_EQ(names.size(), 20u);
   EXPECT_EQ(names.back(), "rarity");
+  // Every listed engine exists.
+  for (const std::string& n : names) {
+    std::unique_ptr<Prover> p(Prover::get(n, opts, m.get(), 0));
+    EXPECT_NE(p, nullptr) << n;
+  }
   try {
     opts.set("-a", "Ic3");
     FAIL();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace {
 
 using testmodels::Circuit;
 
-const char* const kEngines[] = {"bmc",     "ind",     "ic3",     "aic3",    "itp",
-                                "dar",     "itps",    "l2s-ic3", "l2s-ind", "l2s-aic3",
-                                "l2s-itp", "l2s-dar", "l2s-itps"};
+const char* const kEngines[] = {"bmc",      "ind",     "ic3",     "aic3",     "itp",
+                                "dar",      "itps",    "avy",     "l2s-ic3",  "l2s-ind",
+                                "l2s-aic3", "l2s-itp", "l2s-dar", "l2s-itps", "l2s-avy"};
 
 // Rows of the copy's literals as literals of the model, by variable index.
 void to_model(const Model& m, Prover::Rows& rows) {
@@ -31,11 +32,31 @@ bool is_l2s(const std::string& e) {
   return e.compare(0, 4, "l2s-") == 0;
 }
 
+bool reads_inputs(const Model& m, literal f) {
+  std::vector<literal> stack{aig_plain(f)};
+  std::set<literal> seen;
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (m.is_inputvar(n)) return true;
+    if (aig_is_and(n) && !m.is_statevar(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    }
+  }
+  return false;
+}
+
 // The answer an engine must give: 0 violated, 1 holds, 2 undecided (a
 // bounded search, or a property kind the engine leaves alone).
-int expected(const std::string& engine, bool liveness, bool holds) {
+int expected(const std::string& engine, bool liveness, bool holds, bool init_reads_inputs) {
+  // avy leaves initial states that read inputs alone.
+  if ((engine == "avy" || engine == "l2s-avy") && init_reads_inputs) return 2;
   if (is_l2s(engine) && !liveness) return 2;
-  if ((engine == "ind" || engine == "itp" || engine == "dar" || engine == "itps") && liveness)
+  if ((engine == "ind" || engine == "itp" || engine == "dar" || engine == "itps" ||
+       engine == "avy") &&
+      liveness)
     return 2;
   if (engine == "bmc" && holds) return 2;
   return holds ? 1 : 0;
@@ -55,7 +76,7 @@ void check_engine(const std::string& engine, const Model& m, bool holds, size_t 
   m.copy_to(work);
   std::unique_ptr<Prover> prover(Prover::get(engine, o, &work, 0));
   ASSERT_NE(prover, nullptr);
-  const int want = expected(engine, liveness, holds);
+  const int want = expected(engine, liveness, holds, reads_inputs(m, m.init_relation()));
   ASSERT_EQ(prover->prove(), want);
   const literal accepting = AigManager::aig_not(p.get_literal());
   Prover::Rows rows;
@@ -76,7 +97,7 @@ void check_engine(const std::string& engine, const Model& m, bool holds, size_t 
     return;
   }
   EXPECT_EQ(prover->get_counterexample_trace(&rows), -2);
-  if (want == 1 && !liveness && (engine == "ic3" || engine == "aic3")) {
+  if (want == 1 && !liveness && (engine == "ic3" || engine == "aic3" || engine == "avy")) {
     ASSERT_TRUE(prover->get_final_invariant(&rows));
     to_model(m, rows);
     EXPECT_TRUE(testmodels::is_inductive_invariant(m, rows, accepting));

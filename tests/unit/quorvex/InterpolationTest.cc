@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineTestModels.h"
+#include "quorvex/Avy.h"
 #include "quorvex/CnfConv.h"
 #include "quorvex/ItpDar.h"
 #include "quorvex/ItpMc.h"
@@ -296,6 +297,47 @@ TEST(ItpSeq, DepthsTracesAndStatistics) {
     EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
     EXPECT_EQ(trace.size(), 1u);
   }
+}
+
+TEST(Avy, RefusalsTracesAndInvariants) {
+  struct Case {
+    std::unique_ptr<Model> (*make)();
+    int result;
+    const char* output;
+  };
+  const Case cases[] = {
+      {testmodels::toggling_latch, 2, "Avy does not support liveness properties yet\n"},
+      // The constraint reads the input, so the initial states do too.
+      {testmodels::constrained_input, 2, "Avy does not support inputs in init\n"},
+      {[] { return testmodels::counter(0); }, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto m = c.make();
+    Options o;
+    o.verbosity = 1;
+    Avy e(o, m.get(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.prove(), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    Prover::Rows trace;
+    EXPECT_EQ(e.get_counterexample_trace(&trace), c.result == 0 ? -1 : -2);
+    EXPECT_EQ(trace.size(), c.result == 0 ? 1u : 0u);
+  }
+  auto m = testmodels::counter_with_reset();
+  Avy e(Options(), m.get(), 0);
+  ASSERT_EQ(e.prove(), 1);
+  Prover::Rows inv;
+  ASSERT_TRUE(e.get_final_invariant(&inv));
+  EXPECT_TRUE(testmodels::is_inductive_invariant(
+      *m, inv, AigManager::aig_not(m->properties()[0].get_literal())));
+  std::vector<std::string> names;
+  for (const auto& [n, v] : e.get_stats()) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"reached_depth", "num_interpolants", "clausify_time",
+                                             "solve_time", "itp_time", "ic3_time", "prove_time",
+                                             "memory_used_mb"}));
+  AvyIC3 inner(Options(), m.get(), 0);
+  EXPECT_TRUE(inner.get_stats().empty());
+  EXPECT_EQ(inner.prove(), 2);
 }
 
 }  // namespace

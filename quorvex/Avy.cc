@@ -1,0 +1,370 @@
+#include "quorvex/Avy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+
+namespace {
+
+struct Timed {
+  double& total;
+  double start;
+  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
+  ~Timed() { add_cpu_time_since(total, start); }
+};
+
+Options avy_ic3_options(const Options& o) {
+  Options c(o);
+  c.ic3_unroll = 0;
+  c.ic3_max_solvers = 1;
+  if (c.verbosity > 0) --c.verbosity;
+  return c;
+}
+
+}  // namespace
+
+// --- the IC3 side --------------------------------------------------------------
+
+AvyIC3::AvyIC3(const Options& o, Model* m, uint64_t idx) : IC3(avy_ic3_options(o), m, idx) {}
+
+literal AvyIC3::frame(int k) {
+  AigManager& m = *model->aigmgr();
+  if (k == 0) return model->init_relation();
+  literal f = m.aig_true();
+  for (size_t i = size_t(k); i < frames.size(); ++i)
+    for (const FrameCube& fc : frames[i]) {
+      if (!fc.active) continue;
+      literal c = m.aig_true();
+      for (literal l : fc.cube) c = m.aig_and(c, l);
+      f = m.aig_and(f, AigManager::aig_not(c));
+    }
+  return f;
+}
+
+void AvyIC3::reset_prop_solver(int a, const std::vector<literal>& itps) {
+  AigManager& m = *model->aigmgr();
+  const literal d = m.aig_or(frame(a - 1), itps[size_t(a - 1)]);
+  IC3Solver& s = solvers.back();
+  s.init(model, sat_factory, opts);
+  send_statevars(s);
+  send_inputvars(s);
+  send_constraint(s, 0, nullptr, 0);
+  // The constraint is asserted plainly here, so the bad-state query needs
+  // no activation literal for it.
+  constraint_lit = 0;
+  prop_lit = clausify_frozen(s, unroll.unroll(d, 0));
+  s.labels.assign(1, new_frozen_var(s));
+  for (size_t k = size_t(a); k < frames.size(); ++k) send_frame(s, frames[k], s.labels.back());
+  s.cnf->gc();
+  depth = uint64_t(a);
+}
+
+void AvyIC3::strengthen(int a, int last) {
+  Timer timer(stats.propagate_forward_time);
+  if (verbosity >= 2) std::printf("forward propagation\n");
+  depth = uint64_t(last);
+  for (int l = a; l < last; ++l) {
+    std::vector<std::pair<Cube, int>> kept;
+    for (const FrameCube& fc : frames[size_t(l)]) {
+      if (!fc.active) continue;
+      Cube core;
+      int level = 0;
+      if (try_blocking(fc.cube, uint64_t(l + 1), &core, level, false, nullptr))
+        kept.emplace_back(std::move(core), level);
+    }
+    if (kept.empty()) continue;
+    if (verbosity >= 2)
+      std::printf("propagating %zu/%zu cubes from %d to %d\n", kept.size(),
+                  frames[size_t(l)].size(), l, l + 1);
+    for (const auto& [cube, level] : kept) add_blocked_cube(cube, uint64_t(level));
+  }
+}
+
+bool AvyIC3::mksafe(Frames& fr, int idx, const std::vector<literal>& itps) {
+  const int n = int(fr.size());
+  for (int i = int(frames.size()); i < n; ++i) {
+    new_frame();
+    depth = 0;
+    for (const Cube& c : fr[size_t(i)]) add_frame_clause(uint64_t(i), FrameCube(c));
+  }
+  bool ok = true;
+  for (int a = idx + 1; a <= n - 1; ++a) {
+    reset_prop_solver(a, itps);
+    Cube bad;
+    while (get_bad_cube(bad)) {
+      if (!rec_block_cube(bad, uint64_t(a))) {
+        ok = false;
+        break;
+      }
+    }
+    strengthen(a, n - 1);
+  }
+  for (int j = 1; j < n; ++j) {
+    fr[size_t(j)].clear();
+    for (const FrameCube& fc : frames[size_t(j)])
+      if (fc.active) fr[size_t(j)].push_back(fc.cube);
+  }
+  return ok;
+}
+
+// --- the engine ------------------------------------------------------------------
+
+Avy::Avy(const Options& o, Model* m, uint64_t idx)
+    : options(o),
+      model(m),
+      prop_index(idx),
+      init(0),
+      trans(0),
+      bad(0),
+      factory(SatSolverFactory::get(o.solver)),
+      result(2),
+      search_bound_callback(nullptr),
+      verbosity(o.verbosity),
+      depth(0),
+      num_interpolants(0),
+      prove_time(0),
+      clausify_time(0),
+      solve_time(0),
+      itp_time(0),
+      ic3_time(0) {
+  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
+  unroller.reset(new ItpUnroll(model));
+  itp_solver.reset(factory->new_satsolver(true));
+  if (!itp_solver) throw error("no proof generation available for solver " + o.solver);
+  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), o.cnf_algo));
+}
+
+Avy::~Avy() {
+  itp_mgr.reset();
+  itp_solver.reset();
+}
+
+bool Avy::init_has_inputs() const {
+  std::vector<literal> stack{aig_plain(init)};
+  std::unordered_set<literal> seen;
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (model->is_inputvar(n)) return true;
+    if (aig_is_and(n) && !model->is_statevar(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    }
+  }
+  return false;
+}
+
+bool Avy::setup_init_trans() {
+  if (!init) {
+    init = model->init_relation();
+    if (init_has_inputs()) {
+      if (verbosity) std::printf("Avy does not support inputs in init\n");
+      return false;
+    }
+  }
+  if (!trans) trans = constrained_trans(*model);
+  bad = constrained_bad(*model, prop_index);
+  return true;
+}
+
+bool Avy::check_init() {
+  Timed c(clausify_time);
+  std::unique_ptr<SatSolver> s(factory->new_satsolver(false));
+  CnfConv conv(model->aigmgr(), s.get(), options.cnf_algo, false);
+  s->add_clause({conv.clausify(init)});
+  s->add_clause({conv.clausify(bad)});
+  Timed t(solve_time);
+  if (!s->solve({})) return true;
+  cex.assign(1, {});
+  auto read = [&](literal var) {
+    const SatLit l = conv.lookup(var);
+    if (!l) return;
+    const SatValue v = s->get_model_value(l);
+    if (v == SatValue_Undef) return;
+    cex[0].push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
+  };
+  for (literal x : model->statevars()) read(x);
+  for (literal x : model->inputs()) read(x);
+  std::sort(cex[0].begin(), cex[0].end(), aig_lt);
+  return false;
+}
+
+void Avy::new_frame() {
+  frames.emplace_back();
+  asserted.emplace_back();
+  const int g = itp_mgr->new_group();
+  groups.push_back(g);
+  const SatLit a = itp_solver->new_var();
+  itp_mgr->set_group(a, g);
+  acts.push_back(a);
+  const int n = int(frames.size());
+  Timed t(clausify_time);
+  itp_solver->add_clause({-a, itp_mgr->clausify(unroller->unroll(trans, n - 1), g)});
+}
+
+int Avy::prove() {
+  Timed total(prove_time);
+  if (model->properties()[prop_index].get_kind() == Property::LIVENESS) {
+    if (verbosity) std::printf("Avy does not support liveness properties yet\n");
+    return 2;
+  }
+  if (!setup_init_trans()) return 2;
+  if (!check_init()) return 0;
+  new_frame();
+  new_frame();
+  {
+    Timed t(clausify_time);
+    itp_solver->add_clause({-acts[0], itp_mgr->clausify(unroller->unroll(init, 0), groups[0])});
+  }
+  result = 2;
+  depth = 0;
+  AvyIC3 ic3(options, model, prop_index);
+  ic3.init();
+  while (result == 2) {
+    if (verbosity) {
+      std::printf("%u: ", depth);
+      std::fflush(stdout);
+    }
+    if (search_bound_callback) (*search_bound_callback)(int(depth));
+    ++depth;
+    const int idx = get_interpolants();
+    if (idx < 0) {
+      if (verbosity) std::printf("*\n");
+      result = 0;
+      break;
+    }
+    {
+      Timed t(ic3_time);
+      ic3.mksafe(frames, idx, itps);
+    }
+    if (verbosity) {
+      for (const auto& f : frames) std::printf("%zu ", f.size());
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    for (size_t i = 1; i < frames.size(); ++i)
+      if (frames[i].empty()) result = 1;
+    new_frame();
+  }
+  return result;
+}
+
+void Avy::unroll_frames() {
+  Timed t(clausify_time);
+  std::vector<SatLit> clause;
+  for (int f = int(frames.size()) - 1; f >= 1; --f) {
+    for (const Cube& c : frames[size_t(f)]) {
+      std::vector<Cube>& done = asserted[size_t(f)];
+      if (std::find(done.begin(), done.end(), c) != done.end()) continue;
+      done.push_back(c);
+      for (int i = 1; i <= f; ++i) {
+        clause.clear();
+        for (literal l : c)
+          clause.push_back(-itp_mgr->clausify(unroller->unroll(l, i), groups[size_t(i)]));
+        clause.push_back(-acts[size_t(i)]);
+        itp_solver->add_clause(clause);
+      }
+    }
+  }
+}
+
+int Avy::get_interpolants() {
+  const int n = int(frames.size());
+  unroll_frames();
+  SatLit c;
+  {
+    Timed t(clausify_time);
+    const SatLit b = itp_mgr->clausify(unroller->unroll(bad, n - 1), groups[size_t(n - 1)]);
+    c = itp_solver->new_var();
+    itp_mgr->set_group(c, groups[size_t(n - 1)]);
+    itp_solver->add_clause({-c, b});
+  }
+  assumptions.assign(1, c);
+  for (int idx = n - 1; idx >= 0; --idx) {
+    assumptions.push_back(acts[size_t(idx)]);
+    bool sat;
+    {
+      Timed t(solve_time);
+      sat = itp_solver->solve(assumptions);
+    }
+    if (sat) continue;
+    if (verbosity) {
+      std::printf("[%d] ", idx);
+      std::fflush(stdout);
+    }
+    itps.assign(size_t(idx), model->aigmgr()->aig_true());
+    const uint64_t proof = itp_solver->get_unsat_proof();
+    std::vector<int> b_side;
+    for (int g = n - 1; g >= idx + 1; --g) b_side.push_back(groups[size_t(g)]);
+    for (int i = idx; i <= n - 2; ++i) {
+      ++num_interpolants;
+      Timed t(itp_time);
+      itps.push_back(itp_mgr->interpolant_base(proof, b_side, unroller.get()));
+      b_side.pop_back();
+    }
+    return idx;
+  }
+  extract_cex();
+  return -1;
+}
+
+void Avy::extract_cex() {
+  cex.clear();
+  for (size_t j = 0; j < frames.size(); ++j) {
+    cex.emplace_back();
+    std::vector<literal>& step = cex.back();
+    auto read = [&](literal var) {
+      const literal u = unroller->unroll(var, int(j));
+      // One SAT variable per frame variable in every group.
+      SatLit l = itp_mgr->lookup(u, groups[j]);
+      if (!l && j > 0) l = itp_mgr->lookup(u, groups[j - 1]);
+      if (!l) return;
+      const SatValue v = itp_solver->get_model_value(l);
+      if (v == SatValue_Undef) return;
+      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
+    };
+    for (literal x : model->statevars()) read(x);
+    for (literal x : model->inputs()) read(x);
+    std::sort(step.begin(), step.end(), aig_lt);
+  }
+}
+
+int Avy::get_counterexample_trace(Rows* out) {
+  if (cex.empty()) return -2;
+  if (out != &cex) *out = cex;
+  return -1;
+}
+
+bool Avy::get_final_invariant(Rows* out) {
+  if (!cex.empty()) return false;
+  size_t k = 1;
+  while (k < frames.size() && !frames[k].empty()) ++k;
+  for (size_t f = k + 1; f < frames.size(); ++f)
+    for (const Cube& c : frames[f]) {
+      out->emplace_back();
+      for (literal l : c) out->back().push_back(AigManager::aig_not(l));
+    }
+  return true;
+}
+
+Stats Avy::get_stats() {
+  Stats s;
+  s.emplace_back("reached_depth", std::to_string(depth));
+  s.emplace_back("num_interpolants", std::to_string(num_interpolants));
+  add_stat(s, "clausify_time", clausify_time);
+  add_stat(s, "solve_time", solve_time);
+  add_stat(s, "itp_time", itp_time);
+  add_stat(s, "ic3_time", ic3_time);
+  add_stat(s, "prove_time", prove_time);
+  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
+  return s;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,83 @@
+// Interpolating property-directed reachability: frames of blocked cubes are
+// unrolled with the transition relation into a proof-logging solver; the
+// highest frame from which no bad state is reachable at the top yields a
+// sequence of interpolants, which an IC3 instance turns into blocked cubes
+// of its frames and pushes forward. An empty frame proves the property.
+#ifndef QUORVEX_AVY_H
+#define QUORVEX_AVY_H
+
+#include <memory>
+#include <vector>
+
+#include "quorvex/IC3.h"
+#include "quorvex/Interpolation.h"
+
+namespace quorvex {
+
+class AvyIC3 : public IC3 {
+ public:
+  AvyIC3(const Options& opts, Model* model, uint64_t prop_index);
+
+  typedef std::vector<std::vector<Cube>> Frames;
+  bool mksafe(Frames& frames, int idx, const std::vector<literal>& itps);
+  void reset_prop_solver(int a, const std::vector<literal>& itps);
+  void strengthen(int a, int last);
+  literal frame(int k);
+  void init() { initialize(); }
+
+  int prove() override { return 2; }
+  Stats get_stats() override { return Stats(); }
+  bool set_search_bound_callback(const SearchBoundCallback*) override { return false; }
+  int get_counterexample_trace(Rows*) override { return -2; }
+  bool get_final_invariant(Rows*) override { return false; }
+};
+
+class Avy : public Prover {
+ public:
+  Avy(const Options& opts, Model* model, uint64_t prop_index);
+  ~Avy() override;
+
+  int prove() override;
+  Stats get_stats() override;
+  bool set_search_bound_callback(const SearchBoundCallback* cb) override {
+    search_bound_callback = cb;
+    return true;
+  }
+  int get_counterexample_trace(Rows* out) override;
+  bool get_final_invariant(Rows* out) override;
+
+ private:
+  bool setup_init_trans();
+  bool init_has_inputs() const;
+  bool check_init();
+  void new_frame();
+  void unroll_frames();
+  int get_interpolants();
+  void extract_cex();
+
+  Options options;
+  Model* model;
+  uint64_t prop_index;
+  literal init, trans, bad;
+  SatSolverFactory* factory;
+  std::unique_ptr<SatSolver> itp_solver;
+  std::unique_ptr<ItpUnroll> unroller;
+  std::unique_ptr<ItpManager> itp_mgr;
+  int result;
+  std::vector<SatLit> assumptions;
+  std::vector<literal> itps;
+  AvyIC3::Frames frames;
+  std::vector<int> groups;
+  std::vector<SatLit> acts;
+  std::vector<std::vector<Cube>> asserted;
+  const SearchBoundCallback* search_bound_callback;
+  Rows cex;
+  int verbosity;
+  unsigned depth;
+  int num_interpolants;
+  double prove_time, clausify_time, solve_time, itp_time, ic3_time;
+};
+
+}  // namespace quorvex
+
+#endif
