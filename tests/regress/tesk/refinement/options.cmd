@@ -16,6 +16,9 @@ reset
 echo "== leaf contracts in the whole architecture"
 tesk_check_refinement -i twice.kyv -w -j
 reset
+echo "== leaf contracts without the whole architecture: a warning, then the check"
+tesk_check_refinement -i chain_ok.kyv -j
+reset
 echo "== a bounded contract, then one that holds without an engine"
 tesk_check_refinement -i bounded.kyv -s -a bmc -k 5
 quit

@@ -3,10 +3,9 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "shell_test_env.h"
 #include "tesk/core/TeskCmdState.h"
+#include "unit/tesk/core/dumpers/dumpers_test_env.h"
 
 namespace {
-
-const char* const kSchema = TESK_TEST_DATA_DIR "/../../tesk/core/dumpers/TeskOutput.xsd";
 
 // system.c is refined by r.k; the weak relay promises o only once.
 std::string relay_spec(const char* guarantee) {
@@ -96,6 +95,8 @@ TEST_F(RefinementCmdTest, DocumentHoldsTheTraceBeforeTheVerdictAndIsValid) {
   EXPECT_LT(trace, value);
   EXPECT_NE(doc.find("<Value value=\"OK\"/>", value), std::string::npos);
   EXPECT_EQ(run(std::string("_tesk_validate_xml -x res.xml -s ") + kSchema), 0) << errors();
+  // An independent reader agrees, when it is installed.
+  if (has_xmllint()) EXPECT_TRUE(xmllint_accepts("res.xml"));
   // Text goes to the output stream: the document stays as it is.
   output();
   EXPECT_EQ(run("tesk_check_refinement -f text -o res.xml"), 0);
