@@ -167,6 +167,7 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
     }
   }
   s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
+  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors, 1);
 
   TeskCmdState_ptr state = cmd_state(env);
   const bool stored = TeskCmdState_is_refinement_checked(state);
