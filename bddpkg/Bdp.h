@@ -1,9 +1,20 @@
 // The decision-diagram package: BDDs with complement edges and ADDs whose
 // leaves are expression nodes, over one manager per environment.
 //
-// No operation takes a reference for its caller: the caller references
-// (Bdp_Ref) every diagram it keeps and releases it with Bdp_RecursiveDeref.
-// A null result means failure; Bdp_ReadErrorCode tells why.
+// Ownership, for every function below unless its section or its own comment
+// says otherwise:
+// - Nodes passed in stay the caller's; a node returned is owned by the
+//   manager and carries no reference for the caller: the caller references
+//   (Bdp_Ref) every diagram it keeps and releases it with Bdp_RecursiveDeref.
+// - Arrays passed in (variables, permutations, names, cubes) are read during
+//   the call only and stay the caller's.
+// - Leaf values (node_ptr) belong to the expression layer that made them; the
+//   package keeps them, never frees them.
+// Errors: a null node (or, for int results, 0 where 1 means success) means
+// failure and Bdp_ReadErrorCode tells why (memory out, too many nodes, the
+// memory limit, an invalid argument); the manager stays usable. Only the
+// fatal-error callback given to Bdp_Init, the "not provided" operations at the
+// end, and a broken reference count found by the debug checks end the process.
 #ifndef BDDPKG_BDP_H
 #define BDDPKG_BDP_H
 
@@ -71,6 +82,9 @@ typedef void (*BdpLeafWalkFun)(void* data, node_ptr value);
 typedef int (*BdpIsFailureFun)(node_ptr value);
 
 // ---- Manager, nodes and leaves
+// Bdp_Init returns a manager owned by the caller until Bdp_Quit (NULL when
+// memory runs out); the callbacks and env are kept, not owned. The constants
+// read here are the manager's, always valid while it lives.
 BdpManager* Bdp_Init(unsigned numVars, unsigned numVarsZ, unsigned numSlots, unsigned cacheSize,
                      unsigned long maxMemory, node_ptr zero, node_ptr one, node_ptr falseValue,
                      node_ptr trueValue, BdpPrintNodeFun printNodeFun,
@@ -92,6 +106,10 @@ void Bdp_SetBackground(BdpManager* dd, BdpNode* bck);
 BdpNode* Bdp_ReadZddTrue(BdpManager* dd, int i);
 int Bdp_IsNonConstant(BdpNode* f);
 node_ptr Bdp_V(BdpNode* f);
+// The node of the variable with the index over the children, from the unique
+// table or new (not referenced); T must be regular. NULL when a reordering
+// or a collection interrupted the lookup, or memory ran out: try again.
+BdpNode* Bdp_UniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E);
 BdpNode* Bdp_T(BdpNode* f);
 BdpNode* Bdp_E(BdpNode* f);
 int Bdp_IsConstant(BdpNode* f);
@@ -100,6 +118,10 @@ BdpNode* Bdp_Not(BdpNode* f);
 int Bdp_IsComplement(BdpNode* f);
 
 // ---- References and garbage collection
+// Reference counts of nodes owned by the manager; a node whose count drops to
+// zero may be collected at the next operation. Bdp_CheckZeroRef answers the
+// number of nodes still referenced beyond the manager's own (0 when the
+// caller released everything).
 void Bdp_Ref(BdpNode* n);
 void Bdp_Deref(BdpNode* n);
 void Bdp_RecursiveDeref(BdpManager* dd, BdpNode* n);
@@ -111,6 +133,8 @@ void Bdp_OutOfMem(size_t size);
 int Bdp_Prime(int p);
 
 // ---- Variables
+// The projection functions, owned by the manager and referenced by it: the
+// caller need not reference them. NULL when memory runs out.
 BdpNode* Bdp_bddNewVar(BdpManager* dd);
 BdpNode* Bdp_bddIthVar(BdpManager* dd, int i);
 BdpNode* Bdp_bddNewVarAtLevel(BdpManager* dd, int level);
@@ -121,6 +145,11 @@ BdpNode* Bdp_zddIthVar(BdpManager* dd, int i);
 int Bdp_zddVarsFromBddVars(BdpManager* dd, int multiplicity);
 
 // ---- Parameters, statistics, hooks and flags
+// Plain reads and writes of manager state; none fails. The variable tree set
+// with Bdp_SetTree becomes the manager's (freed by Bdp_FreeTree or Bdp_Quit).
+// Hooks are kept, not owned; Bdp_AddHook answers 1 when added, 2 when
+// already there, 0 when memory runs out. The per-variable flag setters answer
+// 0 for an index out of range. The streams set are kept, not owned.
 void Bdp_AutodynEnable(BdpManager* dd, BdpReorderMethod method);
 void Bdp_AutodynDisable(BdpManager* dd);
 int Bdp_ReorderingStatus(BdpManager* dd, BdpReorderMethod* method);
@@ -204,6 +233,8 @@ double Bdp_ReadUniqueLookUps(BdpManager* dd);
 double Bdp_ReadUniqueLinks(BdpManager* dd);
 double Bdp_ReadSwapSteps(BdpManager* dd);
 unsigned Bdp_NodeReadIndex(BdpNode* node);
+// The reference count of the node (of its regular form).
+unsigned Bdp_NodeReadRef(BdpNode* node);
 int Bdp_ReadPerm(BdpManager* dd, int i);
 int Bdp_ReadPermZdd(BdpManager* dd, int i);
 int Bdp_ReadInvPerm(BdpManager* dd, int i);
@@ -249,6 +280,8 @@ int Bdp_bddIsVarToBeUngrouped(BdpManager* dd, int index);
 int Bdp_bddIsVarHardGroup(BdpManager* dd, int index);
 
 // ---- Reordering
+// 1 on success, 0 on failure (error code set, the order unchanged or valid).
+// Tree nodes made here belong to the manager's tree.
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize);
 int Bdp_ShuffleHeap(BdpManager* dd, int* permutation);
 // The linear transformations of linear sifting: row x tells which variables,
@@ -265,6 +298,9 @@ void Bdp_zddSymmProfile(BdpManager* dd, int lower, int upper);
 void Bdp_SymmProfile(BdpManager* dd, int lower, int upper);
 
 // ---- ADD operations over expression leaves
+// Results follow the general rule; leaf operations return leaves owned by
+// the expression layer, or null to make the whole operation fail.
+// Bdp_addAccumulateAnd replaces *f (released) by the conjunction (referenced).
 BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);
 BdpNode* Bdp_addAnd(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addOr(BdpManager* dd, BdpNode* f, BdpNode* g);
@@ -275,7 +311,9 @@ BdpNode* Bdp_addIfThen(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addElse(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addIfThenElse(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube, void* arg);
-void Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data);
+// Calls op once per distinct leaf of f. 1 on success; 0 (error code
+// BdpMemoryOut) when the table of visited nodes could not grow.
+int Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data);
 node_ptr Bdp_add_value(BdpNode* f);
 BdpNode* Bdp_addIte(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h);
 BdpNode* Bdp_addCubeDiff(BdpManager* dd, BdpNode* a, BdpNode* b);
@@ -319,6 +357,10 @@ int Bdp_SetVarMap(BdpManager* dd, BdpNode** x, BdpNode** y, int n);
 BdpNode* Bdp_bddVarMap(BdpManager* dd, BdpNode* f);
 
 // ---- Cubes, minterms and generators
+// A generator is the caller's until Bdp_GenFree; the cube array and value it
+// hands out stay the generator's and change at each step. Picking functions
+// write into the caller's string or result array and answer 1 on success,
+// 0 on failure.
 int Bdp_IsGenEmpty(BdpGen* gen);
 BdpGen* Bdp_FirstCube(BdpManager* dd, BdpNode* f, int** cube, node_ptr* value);
 int Bdp_NextCube(BdpGen* gen, int** cube, node_ptr* value);
@@ -347,16 +389,23 @@ struct BdpTlcInfo {
 BdpNode* Bdp_bddConstrain(BdpManager* dd, BdpNode* f, BdpNode* c);
 BdpNode* Bdp_bddRestrict(BdpManager* dd, BdpNode* f, BdpNode* c);
 BdpNode* Bdp_addRestrict(BdpManager* dd, BdpNode* f, BdpNode* c);
+// An array (the caller's, freed with MMfree) of one referenced node per
+// variable; the caller releases each node. NULL on failure.
 BdpNode** Bdp_bddConstrainDecomp(BdpManager* dd, BdpNode* f);
 BdpNode* Bdp_FindEssential(BdpManager* dd, BdpNode* f);
 int Bdp_bddIsVarEssential(BdpManager* dd, BdpNode* f, int id, int phase);
 BdpNode* Bdp_bddLiteralSetIntersection(BdpManager* dd, BdpNode* f, BdpNode* g);
 int Bdp_ReadIthClause(BdpTlcInfo* tlc, int i, unsigned* var1, unsigned* var2, int* phase1,
                       int* phase2);
+// Frees a two-literal clause record and its arrays.
 void Bdp_tlcInfoFree(BdpTlcInfo* t);
 BdpNode* Bdp_bddSqueeze(BdpManager* dd, BdpNode* l, BdpNode* u);
 
 // ---- Sizes, supports, paths
+// Counts never fail (Bdp_CountMinterm answers a negative number when memory
+// runs out); supports and cubes follow the general rule, also the three
+// nodes Bdp_ClassifySupport writes into the caller's out arguments (it
+// answers 1, or 0 on failure).
 int Bdp_DagSize(BdpNode* node);
 double Bdp_CountMinterm(BdpManager* dd, BdpNode* node, int nvars);
 double Bdp_Density(BdpManager* dd, BdpNode* f, int nvars);
@@ -385,11 +434,16 @@ int Bdp_DumpFactoredForm(BdpManager* dd, int n, BdpNode** f, char const* const* 
                          char const* const* onames, FILE* fp);
 
 // ---- Checks and statistics
+// 0 when the manager is sound, nonzero otherwise (the checks print what
+// they find on the manager's error stream); Bdp_PrintInfo answers 1 on
+// success.
 int Bdp_DebugCheck(BdpManager* dd);
 int Bdp_CheckKeys(BdpManager* dd);
 int Bdp_PrintInfo(BdpManager* dd, FILE* fp);
 
-// ---- Named in the interface but not provided: each stops the program.
+// ---- Named in the interface but not provided: each prints its name on the
+// standard error and stops the program, so no caller goes on with a wrong
+// answer.
 BdpNode* Bdp_addNewVar(BdpManager*);
 BdpNode* Bdp_zddIthVar(BdpManager*, int);
 int Bdp_zddVarsFromBddVars(BdpManager*, int);

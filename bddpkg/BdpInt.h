@@ -556,6 +556,6 @@ BdpNode* bdpBddNPAndRecur(BdpManager*, BdpNode*, BdpNode*);
 BdpNode* bdpAddConstrainRecur(BdpManager*, BdpNode*, BdpNode*);
 BdpNode* bdpBddLICompaction(BdpManager*, BdpNode*, BdpNode*);
 // Stops the program: the operation is named in the interface only.
-[[noreturn]] void bdpNotProvided();
+[[noreturn]] void bdpNotProvided(const char* name);
 
 #endif

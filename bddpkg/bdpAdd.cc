@@ -322,33 +322,28 @@ BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube
   return res;
 }
 
-static void bdp_addWalkLeavesRecur(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data,
+static bool bdp_addWalkLeavesRecur(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data,
                                    st_table* visited) {
   // Iterative over then-chains, recursive over else-children: depth is
   // bounded by the number of levels.
   for (;;) {
-    if (st_lookup(visited, f, nullptr)) return;
-    if (st_insert(visited, f, reinterpret_cast<void*>(1)) == ST_OUT_OF_MEM) {
-      fprintf(dd->err, "bdp_addWalkLeavesRecur: ST_OUT_OF_MEM\n");
-      exit(1);
-    }
+    if (st_lookup(visited, f, nullptr)) return true;
+    if (st_insert(visited, f, reinterpret_cast<void*>(1)) == ST_OUT_OF_MEM) return false;
     if (bdpIsConstant(f)) {
       op(data, f->value);
-      return;
+      return true;
     }
-    bdp_addWalkLeavesRecur(dd, op, f->thenChild, data, visited);
+    if (!bdp_addWalkLeavesRecur(dd, op, f->thenChild, data, visited)) return false;
     f = f->elseChild;
   }
 }
 
-void Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data) {
+int Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data) {
   st_table* visited = st_init_table(st_ptrcmp, st_ptrhash);
-  if (visited == nullptr) {
-    fprintf(dd->err, "Bdp_addWalkLeaves: tmp_table == NULL\n");
-    exit(1);
-  }
-  bdp_addWalkLeavesRecur(dd, op, f, data, visited);
-  st_free_table(visited);
+  bool done = visited != nullptr && bdp_addWalkLeavesRecur(dd, op, f, data, visited);
+  if (visited != nullptr) st_free_table(visited);
+  if (!done) dd->errorCode = BdpMemoryOut;
+  return done ? 1 : 0;
 }
 
 BdpNode* bdpAddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
@@ -506,7 +501,7 @@ static BdpNode* bdp_add_cmpl(BdpManager* dd, BdpNode* f, BdpNode* from, BdpNode*
 }
 
 BdpNode* Bdp_addCmpl(BdpManager*, BdpNode*) {
-  bdpNotProvided();
+  bdpNotProvided(__func__);
 }
 
 BdpNode* bdpAddCmplRecur(BdpManager* dd, BdpNode* f) {

@@ -319,6 +319,12 @@ double Bdp_ReadSwapSteps(BdpManager*) {
 unsigned Bdp_NodeReadIndex(BdpNode* node) {
   return bdpRegular(node)->index;
 }
+unsigned Bdp_NodeReadRef(BdpNode* node) {
+  return bdpRegular(node)->ref;
+}
+BdpNode* Bdp_UniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
+  return bdpUniqueInter(dd, index, T, E);
+}
 int Bdp_ReadPerm(BdpManager* dd, int i) {
   if (i == static_cast<int>(BDP_CONST_INDEX)) return i;
   if (i < 0 || i >= dd->size) return -1;

@@ -502,5 +502,5 @@ void Bdp_tlcInfoFree(BdpTlcInfo* t) {
 
 BdpNode* Bdp_bddSqueeze(BdpManager*, BdpNode* l, BdpNode* u) {
   if (l == u) return l;
-  bdpNotProvided();
+  bdpNotProvided(__func__);
 }

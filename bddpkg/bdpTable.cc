@@ -23,7 +23,10 @@ void* bdpTryAlloc(size_t size) {
   return p;
 }
 
-[[noreturn]] void bdpNotProvided() {
+[[noreturn]] void bdpNotProvided(const char* name) {
+  // Named, so that whoever reaches one knows which operation to provide.
+  fflush(stdout);
+  fprintf(stderr, "%s: not provided by this decision-diagram package\n", name);
   abort();
 }
 
@@ -822,7 +825,7 @@ BdpNode* Bdp_ReadZddTrue(BdpManager* dd, int i) {
   return dd->trueLeaf;
 }
 int Bdp_IsNonConstant(BdpNode*) {
-  bdpNotProvided();
+  bdpNotProvided(__func__);
 }
 node_ptr Bdp_V(BdpNode* f) {
   return bdpRegular(f)->value;

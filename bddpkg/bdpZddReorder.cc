@@ -245,7 +245,7 @@ int Bdp_zddReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
 }
 
 int Bdp_zddShuffleHeap(BdpManager*, int*) {
-  bdpNotProvided();
+  bdpNotProvided(__func__);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "bddpkg/BdpInt.h"
+#include "bddpkg/Bdp.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/ddInt.h"
@@ -184,7 +184,7 @@ add_ptr add_leaf(DDMgr_ptr dd, node_ptr value) {
 }
 
 bool add_isleaf(add_ptr a) {
-  return Bdp_Regular(a)->index == BDP_CONST_INDEX;
+  return Bdp_IsConstant(a) != 0;
 }
 
 node_ptr add_get_leaf(DDMgr_ptr dd, add_ptr a) {
@@ -223,7 +223,7 @@ add_ptr add_build(DDMgr_ptr dd, int index, add_ptr t, add_ptr e) {
   add_ptr r;
   // The lookup fails only when a reordering or a collection interrupted it.
   do {
-    r = bdpUniqueInter(dd->dd, index, t, e);
+    r = Bdp_UniqueInter(dd->dd, index, t, e);
   } while (r == nullptr);
   Bdp_Ref(r);
   return r;
@@ -346,7 +346,8 @@ void leaf_walk_trampoline(void* data, node_ptr value) {
 
 void add_walkleaves(DDMgr_ptr dd, VPFDDCUSTOM f, add_ptr a) {
   LeafWalk walk{dd, f};
-  Bdp_addWalkLeaves(dd->dd, leaf_walk_trampoline, a, &walk);
+  if (Bdp_addWalkLeaves(dd->dd, leaf_walk_trampoline, a, &walk) == 0)
+    dd_fail(dd, "add_walkleaves: out of memory");
 }
 
 add_ptr add_dup(add_ptr a) {
@@ -538,30 +539,30 @@ void bdd_free(DDMgr_ptr dd, bdd_ptr b) {
 // Node inspection
 
 bool bdd_isleaf(bdd_ptr b) {
-  return Bdp_Regular(b)->index == BDP_CONST_INDEX;
+  return Bdp_IsConstant(b) != 0;
 }
 bool bdd_iscomplement(DDMgr_ptr, bdd_ptr b) {
   return Bdp_IsComplement(b) != 0;
 }
 int bdd_index(DDMgr_ptr, bdd_ptr b) {
-  return static_cast<int>(Bdp_Regular(b)->index);
+  return static_cast<int>(Bdp_NodeReadIndex(b));
 }
 int bdd_readperm(DDMgr_ptr dd, bdd_ptr b) {
-  return Bdp_ReadPerm(dd->dd, static_cast<int>(Bdp_Regular(b)->index));
+  return Bdp_ReadPerm(dd->dd, static_cast<int>(Bdp_NodeReadIndex(b)));
 }
 bdd_ptr bdd_then(DDMgr_ptr dd, bdd_ptr b) {
   if (bdd_isleaf(b)) dd_fail(dd, "bdd_then: called on a constant bdd.");
-  return Bdp_Regular(b)->thenChild;
+  return Bdp_T(b);
 }
 bdd_ptr bdd_else(DDMgr_ptr dd, bdd_ptr b) {
   if (bdd_isleaf(b)) dd_fail(dd, "bdd_else: called on a constant bdd.");
-  return Bdp_Regular(b)->elseChild;
+  return Bdp_E(b);
 }
 int bdd_ref_count(DDMgr_ptr dd, bdd_ptr b) {
   if (Bdp_Regular(b) == nullptr) {
     dd_fail(dd, "Could not make node regular, while getting ref-count.");
   }
-  return static_cast<int>(Bdp_Regular(b)->ref);
+  return static_cast<int>(Bdp_NodeReadRef(b));
 }
 
 // ---------------------------------------------------------------------------

@@ -145,10 +145,13 @@ TEST_F(AddTest, ApplyAbstractAndLeafWalk) {
   EXPECT_EQ(Bdp_addAbstract(dd, sum_op, f, f, &sp), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Can only abstract cubes");
   std::multiset<long> seen;
-  Bdp_addWalkLeaves(
-      dd,
-      [](void* d, node_ptr v) { static_cast<std::multiset<long>*>(d)->insert(leaf_of(v)->value); },
-      s, &seen);
+  EXPECT_EQ(Bdp_addWalkLeaves(
+                dd,
+                [](void* d, node_ptr v) {
+                  static_cast<std::multiset<long>*>(d)->insert(leaf_of(v)->value);
+                },
+                s, &seen),
+            1);
   std::set<long> distinct(seen.begin(), seen.end());
   EXPECT_EQ(seen.size(), distinct.size());
   EXPECT_EQ(distinct, (std::set<long>{2, 3, 4, 5}));

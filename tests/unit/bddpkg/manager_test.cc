@@ -327,8 +327,8 @@ TEST(BdpZddTest, UniverseIsBuiltAndCountedAsTheManagersOwn) {
 namespace {
 
 TEST_F(BdpTest, OperationsNotProvidedStopTheProgram) {
-  EXPECT_DEATH(Bdp_Cofactor(dd, T(), T()), "");
-  EXPECT_DEATH(Bdp_addNewVar(dd), "");
+  EXPECT_DEATH(Bdp_Cofactor(dd, T(), T()), "Bdp_Cofactor: not provided");
+  EXPECT_DEATH(Bdp_addNewVar(dd), "Bdp_addNewVar: not provided");
   EXPECT_EQ(Bdp_bddSqueeze(dd, T(), T()), T());
 }
 
