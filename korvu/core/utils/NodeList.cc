@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "korvu/core/node/node.h"
 #include "korvu/core/utils/Stack.h"
 #include "korvu/core/utils/UtilsIO.h"
 #include "korvu/core/utils/assoc.h"
@@ -94,12 +93,6 @@ NodeList_ptr NodeList_create() {
   self->last = nullptr;
   self->length = 0;
   self->counts = new_assoc();
-  return self;
-}
-
-NodeList_ptr NodeList_create_from_list(node_ptr list) {
-  NodeList_ptr self = NodeList_create();
-  for (; list != nullptr; list = cdr(list)) NodeList_append(self, car(list));
   return self;
 }
 
