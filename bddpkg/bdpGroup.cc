@@ -1,14 +1,10 @@
 // Group sifting: whole groups of adjacent variables move as blocks, and a
 // check may join neighbours into new groups while sifting.
+#include <algorithm>
 #include <cstdlib>
 
 #include "bddpkg/BdpInt.h"
 #include "korvu/core/utils/util.h"
-
-typedef int (*BdpGroupCheck)(BdpManager* dd, int x, int y);
-
-static unsigned* entry;
-static int originalSize;
 
 GtrNode* Bdp_MakeTreeNode(BdpManager* dd, unsigned int low, unsigned int size, unsigned int type) {
   unsigned level =
@@ -36,10 +32,6 @@ static int bdp_term(BdpManager* dd, int z, int index) {
   return static_cast<int>(dd->subtables[z].keys) - bdp_iso(dd, zi);
 }
 
-static int ddNoCheck(BdpManager*, int, int) {
-  return 0;
-}
-
 static int ddSecDiffCheck(BdpManager* dd, int x, int y) {
   if (x == 0) return 0;
   double Nx = dd->subtables[x].keys;
@@ -48,7 +40,7 @@ static int ddSecDiffCheck(BdpManager* dd, int x, int y) {
   return Sx < dd->recomb / 100.0 && bdpTestInteract(dd, dd->invPerm[x], dd->invPerm[y]);
 }
 
-static int ddVarGroupCheck(BdpManager* dd, int x, int y) {
+static int ddVarGroupCheck(BdpManager* dd, int x, int y, int originalSize) {
   int xindex = dd->invPerm[x];
   int yindex = dd->invPerm[y];
   BdpSubtable* xs = &dd->subtables[x];
@@ -62,6 +54,17 @@ static int ddVarGroupCheck(BdpManager* dd, int x, int y) {
   if (!xGroup && !yGroup) return 0;
   return bdp_live(dd) <= originalSize;
 }
+
+// Whether two neighbouring groups join, during one sifting of one variable:
+// never, or by the variable-group rules against the size the sifting started
+// from. Each sifting owns its check; nothing outlives it.
+struct GroupCheck {
+  bool varGroups;
+  int originalSize;
+  int operator()(BdpManager* dd, int x, int y) const {
+    return varGroups ? ddVarGroupCheck(dd, x, y, originalSize) : 0;
+  }
+};
 
 static bool bdp_record(BdpManager* dd, BdpMove** moves, int x, int y, unsigned flags, int size) {
   BdpMove* m = bdpNewMove(dd, x, y, flags, size);
@@ -109,7 +112,7 @@ static int ddGroupMove(BdpManager* dd, int x, int y, BdpMove** moves) {
   return size;
 }
 
-static int ddGroupSiftingDown(BdpManager* dd, int x, int xHigh, BdpGroupCheck check,
+static int ddGroupSiftingDown(BdpManager* dd, int x, int xHigh, const GroupCheck& check,
                               BdpMove** moves) {
   int gxtop = bdp_next(dd, x);
   bool bare = true;
@@ -148,7 +151,8 @@ static int ddGroupSiftingDown(BdpManager* dd, int x, int xHigh, BdpGroupCheck ch
   return 1;
 }
 
-static int ddGroupSiftingUp(BdpManager* dd, int y, int xLow, BdpGroupCheck check, BdpMove** moves) {
+static int ddGroupSiftingUp(BdpManager* dd, int y, int xLow, const GroupCheck& check,
+                            BdpMove** moves) {
   int yindex = dd->invPerm[y];
   int limitSize = bdp_live(dd);
   int L = limitSize;
@@ -233,11 +237,11 @@ static int ddGroupSiftingBackward(BdpManager* dd, BdpMove* moves, int size, bool
   return 1;
 }
 
-static int ddGroupSiftingAux(BdpManager* dd, int x, int xLow, int xHigh, BdpGroupCheck check,
+static int ddGroupSiftingAux(BdpManager* dd, int x, int xLow, int xHigh, GroupCheck check,
                              int lazy) {
   BdpMove* moves = nullptr;
   int initialSize = bdp_live(dd);
-  originalSize = initialSize;
+  check.originalSize = initialSize;
   if (bdp_singleton(dd, x)) {
     int top = x, bottom = x;
     while (top > xLow && check(dd, top - 1, top)) {
@@ -283,24 +287,19 @@ static int ddGroupSiftingAux(BdpManager* dd, int x, int xLow, int xHigh, BdpGrou
   return result;
 }
 
-static int ddUniqueCompareGroup(const void* a, const void* b) {
-  unsigned ea = entry[*static_cast<const int*>(a)];
-  unsigned eb = entry[*static_cast<const int*>(b)];
-  return (eb > ea) - (eb < ea);
-}
-
 int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
-  BdpGroupCheck check = lazy ? ddVarGroupCheck : ddNoCheck;
+  const GroupCheck check{lazy != 0, 0};
+  const GroupCheck none{false, 0};
   int size = dd->size;
   int n = size > 0 ? size : 1;
-  entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * n));
+  // The sort key of this pass: the key count of each variable's level.
+  unsigned* entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * n));
   int* var = static_cast<int*>(bdpTryAlloc(sizeof(int) * n));
   char* sifted = static_cast<char*>(bdpTryAlloc(static_cast<size_t>(n)));
   if (entry == nullptr || var == nullptr || sifted == nullptr) {
     MMfree(entry);
     MMfree(var);
     MMfree(sifted);
-    entry = nullptr;
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
@@ -313,7 +312,7 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
       var[nvars++] = i;
     }
   }
-  qsort(var, static_cast<size_t>(nvars), sizeof(int), ddUniqueCompareGroup);
+  std::stable_sort(var, var + nvars, [entry](int a, int b) { return entry[a] > entry[b]; });
   if (lazy)
     for (int i = 0; i < size; i++) dd->subtables[i].varHandled = 0;
   int result = 1;
@@ -324,7 +323,7 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
     int x = dd->perm[xindex];
     if (x < lower || x > upper || dd->subtables[x].bindVar == 1) continue;
     bool wasSingleton = bdp_singleton(dd, x);
-    result = ddGroupSiftingAux(dd, x, lower, upper, wasSingleton ? check : ddNoCheck, lazy);
+    result = ddGroupSiftingAux(dd, x, lower, upper, wasSingleton ? check : none, lazy);
     if (!result) break;
     if (!lazy && dd->groupcheck == 7) {
       x = dd->perm[xindex];
@@ -346,7 +345,7 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
         }
         if (merged) {
           x = bdp_bottom(dd, x);
-          result = ddGroupSiftingAux(dd, x, lower, upper, ddNoCheck, lazy);
+          result = ddGroupSiftingAux(dd, x, lower, upper, none, lazy);
           if (!result) break;
         }
       }
@@ -370,6 +369,5 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
   MMfree(sifted);
   MMfree(var);
   MMfree(entry);
-  entry = nullptr;
   return result;
 }

@@ -2,6 +2,7 @@
 // groups while it moves them, and from then on moves each group as one
 // block. Groups are rings in the subtables' groupNext fields: every level
 // points to the next level down, the bottom level to the top one.
+#include <algorithm>
 #include <cstdlib>
 
 #include "bddpkg/BdpInt.h"
@@ -13,7 +14,6 @@
 
 // Sort key of one pass: the key count of each variable's (or group
 // representative's) level when the pass started.
-static unsigned* entry;
 
 // What level z adds to a bound on the size reached by moving variable
 // index past it.
@@ -329,10 +329,10 @@ static int ddSymmSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
   return ddSymmSiftGroup(dd, bdp_bottom(dd, x), xLow, xHigh, initialSize);
 }
 
-static int ddSymmUniqueCompare(const void* a, const void* b) {
-  unsigned ea = entry[*static_cast<const int*>(a)];
-  unsigned eb = entry[*static_cast<const int*>(b)];
-  return (eb > ea) - (eb < ea);
+// Orders the first n variable indices by decreasing key count (the sort
+// key of the pass that owns it), keeping equal keys in their order.
+static void bdp_sort_by_keys(int* var, int n, const unsigned* entry) {
+  std::stable_sort(var, var + n, [entry](int a, int b) { return entry[a] > entry[b]; });
 }
 
 // Variables of lower..upper that belong to a group of two or more.
@@ -344,21 +344,21 @@ static int bdp_symm_count(BdpManager* dd, int lower, int upper) {
 
 // Allocates the pass's arrays, sorts every variable by decreasing key
 // count, makes each level of lower..upper a singleton and sifts the
-// singletons; var receives the array of indices.
-static int bdp_symm_pass(BdpManager* dd, int lower, int upper, int** var) {
+// singletons; var receives the array of indices and entry the sort key.
+static int bdp_symm_pass(BdpManager* dd, int lower, int upper, int** var, unsigned** entry) {
   int size = dd->size;
   size_t n = static_cast<size_t>(size > 0 ? size : 1);
-  entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * n));
+  *entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * n));
   *var = static_cast<int*>(bdpTryAlloc(sizeof(int) * n));
-  if (entry == nullptr || *var == nullptr) {
+  if (*entry == nullptr || *var == nullptr) {
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
   for (int i = 0; i < size; i++) {
-    entry[i] = dd->subtables[dd->perm[i]].keys;
+    (*entry)[i] = dd->subtables[dd->perm[i]].keys;
     (*var)[i] = i;
   }
-  qsort(*var, static_cast<size_t>(size), sizeof(int), ddSymmUniqueCompare);
+  bdp_sort_by_keys(*var, size, *entry);
   for (int l = lower; l <= upper; l++) bdp_set_next(dd, l, l);
   for (int i = 0; i < dd->siftMaxVar && i < size; i++) {
     if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
@@ -369,23 +369,24 @@ static int bdp_symm_pass(BdpManager* dd, int lower, int upper, int** var) {
   return 1;
 }
 
-static void bdp_symm_free(int* var) {
+static void bdp_symm_free(int* var, unsigned* entry) {
   MMfree(var);
   MMfree(entry);
-  entry = nullptr;
 }
 
 int bdpSymmSifting(BdpManager* dd, int lower, int upper) {
   int* var = nullptr;
-  int ok = bdp_symm_pass(dd, lower, upper, &var);
-  bdp_symm_free(var);
+  unsigned* entry = nullptr;
+  int ok = bdp_symm_pass(dd, lower, upper, &var, &entry);
+  bdp_symm_free(var, entry);
   return ok ? 1 + bdp_symm_count(dd, lower, upper) : 0;
 }
 
 int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper) {
   int initialSize = bdp_live(dd);
   int* var = nullptr;
-  int ok = bdp_symm_pass(dd, lower, upper, &var);
+  unsigned* entry = nullptr;
+  int ok = bdp_symm_pass(dd, lower, upper, &var, &entry);
   // Then whole groups, one representative (its bottom variable) each, while
   // the diagrams keep shrinking.
   while (ok && initialSize > bdp_live(dd)) {
@@ -397,7 +398,7 @@ int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper) {
       entry[index] = dd->subtables[x].keys;
       var[reps++] = index;
     }
-    qsort(var, static_cast<size_t>(reps), sizeof(int), ddSymmUniqueCompare);
+    bdp_sort_by_keys(var, reps, entry);
     for (int i = 0; i < dd->siftMaxVar && i < reps; i++) {
       if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
       int x = dd->perm[var[i]];
@@ -408,7 +409,7 @@ int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper) {
       }
     }
   }
-  bdp_symm_free(var);
+  bdp_symm_free(var, entry);
   return ok ? 1 + bdp_symm_count(dd, lower, upper) : 0;
 }
 

@@ -1,5 +1,6 @@
 // The ZDD reordering methods: sifting, random swapping, group sifting,
 // symmetric sifting and linear sifting, all measured by the ZDD node count.
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -9,46 +10,49 @@
 // A move list that could not be completed for lack of memory.
 #define ZDD_MV_OOM (reinterpret_cast<BdpMove*>(1))
 
-// Sort key of one pass: the key count of each variable's level.
-static unsigned* zdd_entry;
+// The sort of one pass, owned by it: the variable indices and their key,
+// the key count of each variable's level.
+struct ZddSort {
+  int* var = nullptr;
+  unsigned* entry = nullptr;
+};
 
-static int zddUniqueCompare(const void* a, const void* b) {
-  unsigned ea = zdd_entry[*static_cast<const int*>(a)];
-  unsigned eb = zdd_entry[*static_cast<const int*>(b)];
-  return (eb > ea) - (eb < ea);
+// Orders the first n indices by decreasing key, keeping equal keys in order.
+static void zdd_sort_by_keys(int* var, int n, const unsigned* entry) {
+  std::stable_sort(var, var + n, [entry](int a, int b) { return entry[a] > entry[b]; });
 }
 
 // Allocates the sort key and an array of n variable indices; null (with
 // the error code set) when memory ran out.
-static int* zdd_alloc_sort(BdpManager* dd, int n) {
+static int* zdd_alloc_sort(BdpManager* dd, int n, ZddSort* sort) {
   size_t count = static_cast<size_t>(dd->zddSize > 0 ? dd->zddSize : 1);
-  zdd_entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * count));
-  int* var = static_cast<int*>(bdpTryAlloc(sizeof(int) * (n > 0 ? n : 1)));
-  if (zdd_entry == nullptr || var == nullptr) {
-    MMfree(zdd_entry);
-    MMfree(var);
-    zdd_entry = nullptr;
+  sort->entry = static_cast<unsigned*>(bdpTryAlloc(sizeof(unsigned) * count));
+  sort->var = static_cast<int*>(bdpTryAlloc(sizeof(int) * (n > 0 ? n : 1)));
+  if (sort->entry == nullptr || sort->var == nullptr) {
+    MMfree(sort->entry);
+    MMfree(sort->var);
+    *sort = ZddSort{};
     dd->errorCode = BdpMemoryOut;
     return nullptr;
   }
-  return var;
+  return sort->var;
 }
 
-static void zdd_free_sort(int* var) {
-  MMfree(var);
-  MMfree(zdd_entry);
-  zdd_entry = nullptr;
+static void zdd_free_sort(ZddSort* sort) {
+  MMfree(sort->var);
+  MMfree(sort->entry);
+  *sort = ZddSort{};
 }
 
 // Every variable index, largest level first.
-static int* zdd_sorted_vars(BdpManager* dd) {
-  int* var = zdd_alloc_sort(dd, dd->zddSize);
+static int* zdd_sorted_vars(BdpManager* dd, ZddSort* sort) {
+  int* var = zdd_alloc_sort(dd, dd->zddSize, sort);
   if (var == nullptr) return nullptr;
   for (int i = 0; i < dd->zddSize; i++) {
-    zdd_entry[i] = dd->zddSubtables[dd->permZdd[i]].keys;
+    sort->entry[i] = dd->zddSubtables[dd->permZdd[i]].keys;
     var[i] = i;
   }
-  qsort(var, static_cast<size_t>(dd->zddSize), sizeof(int), zddUniqueCompare);
+  zdd_sort_by_keys(var, dd->zddSize, sort->entry);
   return var;
 }
 
@@ -205,7 +209,8 @@ static int zddSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
 // singletons set, only variables still alone in their group.
 static int zdd_sift_each(BdpManager* dd, int lower, int upper, bool singletons,
                          int (*aux)(BdpManager*, int, int, int)) {
-  int* var = zdd_sorted_vars(dd);
+  ZddSort sort;
+  int* var = zdd_sorted_vars(dd, &sort);
   if (var == nullptr) return 0;
   int count = zdd_min(dd->siftMaxVar, dd->zddSize);
   for (int i = 0; i < count; i++) {
@@ -213,11 +218,11 @@ static int zdd_sift_each(BdpManager* dd, int lower, int upper, bool singletons,
     int x = dd->permZdd[var[i]];
     if (x < lower || x > upper || (singletons && !zdd_singleton(dd, x))) continue;
     if (!aux(dd, x, lower, upper)) {
-      zdd_free_sort(var);
+      zdd_free_sort(&sort);
       return 0;
     }
   }
-  zdd_free_sort(var);
+  zdd_free_sort(&sort);
   return 1;
 }
 
@@ -364,11 +369,12 @@ static int zddGroupSiftingAux(BdpManager* dd, int x, int xLow, int xHigh) {
 
 int bdpZddGroupSifting(BdpManager* dd, int lower, int upper) {
   int n = dd->zddSize;
-  int* var = zdd_alloc_sort(dd, n);
+  ZddSort sort;
+  int* var = zdd_alloc_sort(dd, n, &sort);
   if (var == nullptr) return 0;
   char* sifted = static_cast<char*>(bdpTryAlloc(static_cast<size_t>(n > 0 ? n : 1)));
   if (sifted == nullptr) {
-    zdd_free_sort(var);
+    zdd_free_sort(&sort);
     dd->errorCode = BdpMemoryOut;
     return 0;
   }
@@ -378,11 +384,11 @@ int bdpZddGroupSifting(BdpManager* dd, int lower, int upper) {
     sifted[i] = 0;
     int x = dd->permZdd[i];
     if (zdd_next(dd, x) <= x) {
-      zdd_entry[i] = dd->zddSubtables[x].keys;
+      sort.entry[i] = dd->zddSubtables[x].keys;
       var[nvars++] = i;
     }
   }
-  qsort(var, static_cast<size_t>(nvars), sizeof(int), zddUniqueCompare);
+  zdd_sort_by_keys(var, nvars, sort.entry);
   int result = 1;
   int count = zdd_min(dd->siftMaxVar, nvars);
   for (int i = 0; i < count && result; i++) {
@@ -401,7 +407,7 @@ int bdpZddGroupSifting(BdpManager* dd, int lower, int upper) {
     }
   }
   MMfree(sifted);
-  zdd_free_sort(var);
+  zdd_free_sort(&sort);
   return result;
 }
 
@@ -593,27 +599,28 @@ int bdpZddSymmSiftingConv(BdpManager* dd, int lower, int upper) {
   if (!zdd_symm_pass(dd, lower, upper)) return 0;
   while (zdd_size(dd) < initial) {
     initial = zdd_size(dd);
-    int* var = zdd_alloc_sort(dd, upper - lower + 1);
+    ZddSort sort;
+    int* var = zdd_alloc_sort(dd, upper - lower + 1, &sort);
     if (var == nullptr) return 0;
     int reps = 0;
     for (int x = lower; x <= upper; x++) {
       if (zdd_next(dd, x) > x) continue;
       int index = dd->invPermZdd[x];
-      zdd_entry[index] = dd->zddSubtables[x].keys;
+      sort.entry[index] = dd->zddSubtables[x].keys;
       var[reps++] = index;
     }
-    qsort(var, static_cast<size_t>(reps), sizeof(int), zddUniqueCompare);
+    zdd_sort_by_keys(var, reps, sort.entry);
     int count = zdd_min(dd->siftMaxVar, reps);
     for (int i = 0; i < count; i++) {
       if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
       int x = dd->permZdd[var[i]];
       if (zdd_next(dd, x) > x) continue;
       if (!zddSymmSiftingAux(dd, x, lower, upper, false)) {
-        zdd_free_sort(var);
+        zdd_free_sort(&sort);
         return 0;
       }
     }
-    zdd_free_sort(var);
+    zdd_free_sort(&sort);
   }
   return 1 + zdd_symm_count(dd, lower, upper);
 }
