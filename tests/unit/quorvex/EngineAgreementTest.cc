@@ -131,8 +131,9 @@ TEST_P(EngineRandomCircuits, AgreeWithEnumeration) {
 
 INSTANTIATE_TEST_SUITE_P(EngineAgreement, EngineRandomCircuits,
                          testing::Values(SeedRange{false, 1, 20}, SeedRange{false, 21, 40},
-                                         SeedRange{false, 41, 60}, SeedRange{true, 1, 20},
-                                         SeedRange{true, 21, 40}),
+                                         SeedRange{false, 41, 60}, SeedRange{true, 1, 10},
+                                         SeedRange{true, 11, 20}, SeedRange{true, 21, 30},
+                                         SeedRange{true, 31, 40}),
                          [](const testing::TestParamInfo<SeedRange>& info) {
                            const SeedRange& r = info.param;
                            return std::string(r.liveness ? "liveness_" : "safety_") +

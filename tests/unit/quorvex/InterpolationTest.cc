@@ -81,9 +81,11 @@ TEST(ItpUnroll, FramesAndMappingBack) {
 // the first j transitions, B the rest and a bad state at k. Each refutation's
 // interpolant follows from A, contradicts B, and speaks only of the
 // latches at frame j.
-TEST(ItpManager, McMillanInterpolantsOfRandomSplits) {
+class RandomSplits : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomSplits, McMillanInterpolants) {
   int refuted = 0;
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+  for (unsigned seed = GetParam(); seed < GetParam() + 30; ++seed) {
     testmodels::RandomCase rc = testmodels::random_case(seed, false);
     Model& m = *rc.model;
     const literal init = m.init_relation(), t = transition(m);
@@ -118,8 +120,10 @@ TEST(ItpManager, McMillanInterpolantsOfRandomSplits) {
       }
     }
   }
-  EXPECT_GE(refuted, 300);
+  EXPECT_GE(refuted, 150);
 }
+
+INSTANTIATE_TEST_SUITE_P(ItpManager, RandomSplits, testing::Values(1u, 31u));
 
 TEST(ItpManager, ExtremeSplits) {
   auto m = testmodels::safe_toggle();

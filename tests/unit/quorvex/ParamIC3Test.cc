@@ -85,7 +85,11 @@ TEST(ParamIC3, ExactForSafety) {
 }
 
 TEST(ParamIC3, ExactForLivenessThroughL2S) {
-  check_exact(true, 1, 8);
+  check_exact(true, 1, 4);
+}
+
+TEST(ParamIC3, ExactForLivenessThroughL2SMoreSeeds) {
+  check_exact(true, 5, 8);
 }
 
 // Monotone circuits: the monotonic, bounded and layered runs agree with the
