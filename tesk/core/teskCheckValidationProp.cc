@@ -29,6 +29,7 @@
 #include "tesk/core/prop/TeskPropDbAccessor.h"
 #include "tesk/core/reqan/teskReqan.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk/core/walkers/MasterTransWff.h"
 
@@ -107,16 +108,7 @@ struct Question {
     Set_ReleaseSet(props);
     for (Prop_ptr p : premises) Prop_destroy(p);
     if (extra != nullptr) Prop_destroy(extra);
-    if (proxy != nullptr) {
-      // Once it has installed the flat hierarchy the proxy owns it.
-      if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY) &&
-          KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY) == fh) {
-        fh = nullptr;
-      }
-      ReqanProxy_reset(proxy);
-      ReqanProxy_destroy(proxy);
-    }
-    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    TeskSat_release_proxy(env, proxy, fh);
     if (root != nullptr) HrcNode_set_symbol_table(root, nullptr);
     if (st != nullptr) TeskSymbTable_destroy(st);
     if (names != nullptr) TeskSymbTable_destroy(names);

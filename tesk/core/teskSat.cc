@@ -91,16 +91,7 @@ struct SatCheck {
     ErrorMgr_enable_tag(node_env_error_mgr(env), kFsmInitEmpty);
     Set_ReleaseSet(props);
     if (prop != nullptr) Prop_destroy(prop);
-    if (proxy != nullptr) {
-      // Once it has installed the flat hierarchy the proxy owns it.
-      if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY) &&
-          KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY) == fh) {
-        fh = nullptr;
-      }
-      ReqanProxy_reset(proxy);
-      ReqanProxy_destroy(proxy);
-    }
-    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    TeskSat_release_proxy(env, proxy, fh);
     if (st != nullptr) TeskSymbTable_destroy(st);
     if (root != nullptr) HrcNode_destroy_recur(root);
   }
@@ -156,6 +147,19 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;
+}
+
+void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh) {
+  if (proxy != nullptr) {
+    // Once it has installed the flat hierarchy the proxy owns it.
+    if (KorvuEnv_has_value(env, ENV_FLAT_HIERARCHY) &&
+        KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY) == fh) {
+      fh = nullptr;
+    }
+    ReqanProxy_reset(proxy);
+    ReqanProxy_destroy(proxy);
+  }
+  if (fh != nullptr) FlatHierarchy_destroy(fh);
 }
 
 int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,

@@ -7,6 +7,8 @@
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tesk/core/TeskSpec.h"
 
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+
 // Answers of TeskSat_check_satisfiability.
 typedef enum TeskSatResult {
   TESK_SAT_UNSAT_UP_TO_BOUND = 2,  // a bounded engine found no witness
@@ -26,6 +28,10 @@ typedef enum TeskSatProblem {
 // cannot be completed ends the command through the error manager.
 TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
                                            node_ptr formula, int algorithm, TeskSatProblem kind);
+
+// Resets and destroys the proxy, then the flat hierarchy unless the proxy
+// took it over when it was set up; either may be null.
+void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);
 
 // 0 with the answer in result, 1 when the check failed.
 int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,

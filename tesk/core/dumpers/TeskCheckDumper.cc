@@ -60,19 +60,11 @@ void tesk_check_dumper_deinit(TeskCheckDumper_ptr self) {
 }
 
 bool tesk_check_dumper_is_xml(const TeskCheckDumper_ptr self) {
-  switch (TeskOutputMgr_get_format(self->out)) {
-    case TESK_OUTPUT_FORMAT_TEXT:
-      return false;
-    case TESK_OUTPUT_FORMAT_XML:
-    case TESK_OUTPUT_FORMAT_XML_NO_TEXT:
-      return true;
-    default:
-      UTIL_REACHED_INVALID_CODE();
-  }
+  return TeskOutputMgr_writes_document(self->out);
 }
 
 bool tesk_check_dumper_is_text(const TeskCheckDumper_ptr self) {
-  return TeskOutputMgr_get_format(self->out) != TESK_OUTPUT_FORMAT_XML_NO_TEXT;
+  return TeskOutputMgr_writes_text(self->out);
 }
 
 _xmlTextWriter* tesk_check_dumper_writer(const TeskCheckDumper_ptr self) {

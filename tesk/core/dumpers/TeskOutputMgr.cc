@@ -102,6 +102,14 @@ int TeskOutputMgr_get_format(const TeskOutputMgr_ptr self) {
   return self->format;
 }
 
+bool TeskOutputMgr_writes_document(const TeskOutputMgr_ptr self) {
+  return is_xml(self->format);
+}
+
+bool TeskOutputMgr_writes_text(const TeskOutputMgr_ptr self) {
+  return self->format != TESK_OUTPUT_FORMAT_XML_NO_TEXT;
+}
+
 KorvuEnv_ptr TeskOutputMgr_get_env(const TeskOutputMgr_ptr self) {
   return self->env;
 }

@@ -49,6 +49,11 @@ void TeskOutputMgr_begin(TeskOutputMgr_ptr self);
 void TeskOutputMgr_end(TeskOutputMgr_ptr self);
 
 int TeskOutputMgr_get_format(const TeskOutputMgr_ptr self);
+// The format writes the result document (formats 2 and 3); a format other
+// than 1, 2 or 3 is invalid code.
+bool TeskOutputMgr_writes_document(const TeskOutputMgr_ptr self);
+// The format shows the results as text (formats 1 and 2).
+bool TeskOutputMgr_writes_text(const TeskOutputMgr_ptr self);
 KorvuEnv_ptr TeskOutputMgr_get_env(const TeskOutputMgr_ptr self);
 // The manager's own stream manager, whose output is the destination.
 StreamMgr_ptr TeskOutputMgr_get_stream_mgr(const TeskOutputMgr_ptr self);

@@ -7,7 +7,6 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/StreamMgr.h"
-#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/teskInt.h"
 
@@ -24,19 +23,11 @@ KorvuEnv_ptr env_of(TightenContractRefinemDumper_ptr self) {
 }
 
 bool is_xml(TightenContractRefinemDumper_ptr self) {
-  switch (TeskOutputMgr_get_format(self->out)) {
-    case TESK_OUTPUT_FORMAT_TEXT:
-      return false;
-    case TESK_OUTPUT_FORMAT_XML:
-    case TESK_OUTPUT_FORMAT_XML_NO_TEXT:
-      return true;
-    default:
-      UTIL_REACHED_INVALID_CODE();
-  }
+  return TeskOutputMgr_writes_document(self->out);
 }
 
 bool is_text(TightenContractRefinemDumper_ptr self) {
-  return TeskOutputMgr_get_format(self->out) != TESK_OUTPUT_FORMAT_XML_NO_TEXT;
+  return TeskOutputMgr_writes_text(self->out);
 }
 
 const xmlChar* x(const char* text) {
