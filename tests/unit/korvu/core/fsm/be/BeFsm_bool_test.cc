@@ -74,7 +74,9 @@ TEST_F(BeFsmFromModelTest, ScalarVariableThroughItsBits) {
   for (int step = 1; step <= 4; ++step) {
     s = successor[s];
     EXPECT_EQ(s == initial[0], step == 4) << step;
-    if (step == 3) EXPECT_EQ(s, fair[0]);
+    if (step == 3) {
+      EXPECT_EQ(s, fair[0]);
+    }
   }
   // Unrolled, the transition relation speaks of times 0 and 1 only.
   be_ptr step = BeEnc_untimed_expr_to_timed(be_enc, BeFsm_get_trans(fsm), 0);
