@@ -12,13 +12,6 @@ namespace quorvex {
 
 namespace {
 
-struct Timed {
-  double& total;
-  double start;
-  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
-  ~Timed() { add_cpu_time_since(total, start); }
-};
-
 Options avy_ic3_options(const Options& o) {
   Options c(o);
   c.ic3_unroll = 0;
@@ -175,12 +168,12 @@ bool Avy::setup_init_trans() {
 }
 
 bool Avy::check_init() {
-  Timed c(clausify_time);
+  CpuTimer c(clausify_time);
   std::unique_ptr<SatSolver> s(factory->new_satsolver(false));
   CnfConv conv(model->aigmgr(), s.get(), options.cnf_algo, false);
   s->add_clause({conv.clausify(init)});
   s->add_clause({conv.clausify(bad)});
-  Timed t(solve_time);
+  CpuTimer t(solve_time);
   if (!s->solve({})) return true;
   cex.assign(1, {});
   auto read = [&](literal var) {
@@ -205,12 +198,12 @@ void Avy::new_frame() {
   itp_mgr->set_group(a, g);
   acts.push_back(a);
   const int n = int(frames.size());
-  Timed t(clausify_time);
+  CpuTimer t(clausify_time);
   itp_solver->add_clause({-a, itp_mgr->clausify(unroller->unroll(trans, n - 1), g)});
 }
 
 int Avy::prove() {
-  Timed total(prove_time);
+  CpuTimer total(prove_time);
   if (model->properties()[prop_index].get_kind() == Property::LIVENESS) {
     if (verbosity) std::printf("Avy does not support liveness properties yet\n");
     return 2;
@@ -220,7 +213,7 @@ int Avy::prove() {
   new_frame();
   new_frame();
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     itp_solver->add_clause({-acts[0], itp_mgr->clausify(unroller->unroll(init, 0), groups[0])});
   }
   result = 2;
@@ -241,7 +234,7 @@ int Avy::prove() {
       break;
     }
     {
-      Timed t(ic3_time);
+      CpuTimer t(ic3_time);
       ic3.mksafe(frames, idx, itps);
     }
     if (verbosity) {
@@ -257,7 +250,7 @@ int Avy::prove() {
 }
 
 void Avy::unroll_frames() {
-  Timed t(clausify_time);
+  CpuTimer t(clausify_time);
   std::vector<SatLit> clause;
   for (int f = int(frames.size()) - 1; f >= 1; --f) {
     for (const Cube& c : frames[size_t(f)]) {
@@ -280,7 +273,7 @@ int Avy::get_interpolants() {
   unroll_frames();
   SatLit c;
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     const SatLit b = itp_mgr->clausify(unroller->unroll(bad, n - 1), groups[size_t(n - 1)]);
     c = itp_solver->new_var();
     itp_mgr->set_group(c, groups[size_t(n - 1)]);
@@ -291,7 +284,7 @@ int Avy::get_interpolants() {
     assumptions.push_back(acts[size_t(idx)]);
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = itp_solver->solve(assumptions);
     }
     if (sat) continue;
@@ -305,7 +298,7 @@ int Avy::get_interpolants() {
     for (int g = n - 1; g >= idx + 1; --g) b_side.push_back(groups[size_t(g)]);
     for (int i = idx; i <= n - 2; ++i) {
       ++num_interpolants;
-      Timed t(itp_time);
+      CpuTimer t(itp_time);
       itps.push_back(itp_mgr->interpolant_base(proof, b_side, unroller.get()));
       b_side.pop_back();
     }

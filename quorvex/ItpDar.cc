@@ -11,13 +11,6 @@ namespace quorvex {
 
 namespace {
 
-struct Timed {
-  double& total;
-  double start;
-  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
-  ~Timed() { add_cpu_time_since(total, start); }
-};
-
 void print(int verbosity, const char* text) {
   if (!verbosity) return;
   std::printf("%s", text);
@@ -79,19 +72,19 @@ literal ItpDar::setup_init_trans() {
 }
 
 int ItpDar::prove() {
-  Timed total(prove_time);
+  CpuTimer total(prove_time);
   if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
   setup_init_trans();
   {
     SatLit i, b;
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       i = plain_conv->clausify(unroller->unroll(init, 0));
       b = plain_conv->clausify(unroller->unroll(bad, 0));
     }
     assumptions.assign({i, b});
     ++num_sat_checks;
-    Timed t(solve_time);
+    CpuTimer t(solve_time);
     if (plain_solver->solve(assumptions)) {
       extract_cex(0);
       result = 0;
@@ -135,19 +128,19 @@ int ItpDar::prove() {
 
 bool ItpDar::solve_pair(literal f, literal b) {
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     assumptions.assign(
         {itp_mgr->clausify(t0, g_trans), itp_mgr->clausify(f, g_fwd), itp_mgr->clausify(b, g_bwd)});
   }
   ++num_sat_checks;
-  Timed t(solve_time);
+  CpuTimer t(solve_time);
   return itp_mgr->solve(assumptions);
 }
 
 literal ItpDar::interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<int>& b_groups,
                                int frame) {
   ++num_interpolants;
-  Timed t(itp_time);
+  CpuTimer t(itp_time);
   return unroller->unroll(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get()),
                           frame);
 }
@@ -195,7 +188,7 @@ void ItpDar::iter_ls(int j, bool after_global) {
 }
 
 SatLit ItpDar::glb_clausify(literal f, int group) {
-  Timed t(clausify_time);
+  CpuTimer t(clausify_time);
   return glb_mgr->clausify(f, glb_groups[size_t(group)]);
 }
 
@@ -216,7 +209,7 @@ bool ItpDar::glb_strengthen() {
     ++num_sat_checks;
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = glb_mgr->solve(assumptions);
     }
     if (!sat) {
@@ -232,7 +225,7 @@ bool ItpDar::glb_strengthen() {
       // read from this solver, which holds the first transition.
       assumptions.assign(1, glb_clausify(unroller->unroll(bad, 1), 2));
       ++num_sat_checks;
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       glb_mgr->solve(assumptions);
     }
     extract_cex(std::max(n, 1));
@@ -268,22 +261,22 @@ bool ItpDar::glb_strengthen() {
 
 bool ItpDar::fixpoint(bool forward) {
   ++num_fixpoint_checks;
-  Timed timer(fixpoint_time);
+  CpuTimer timer(fixpoint_time);
   const std::vector<literal>& l = forward ? fwd : bwd;
   if (l.size() < 2) return false;
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     assumptions.assign(1, -plain_conv->clausify(l[0]));
   }
   for (size_t i = 1; i < l.size(); ++i) {
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       assumptions.push_back(plain_conv->clausify(l[i]));
     }
     ++num_sat_checks;
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = plain_solver->solve(assumptions);
     }
     if (!sat) return true;

@@ -9,18 +9,6 @@
 
 namespace quorvex {
 
-namespace {
-
-// Adds the CPU time of a scope to a total, also when the scope throws.
-struct Timed {
-  double& total;
-  double start;
-  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
-  ~Timed() { add_cpu_time_since(total, start); }
-};
-
-}  // namespace
-
 ItpMc::ItpMc(const Options& o, Model* m, uint64_t idx)
     : options(o),
       model(m),
@@ -69,18 +57,18 @@ void ItpMc::reset_itp() {
   g_trans = itp_mgr->new_group();
   g_reach = itp_mgr->new_group();
   g_bad = itp_mgr->new_group();
-  Timed t(clausify_time);
+  CpuTimer t(clausify_time);
   itp_solver->add_clause({itp_mgr->clausify(unroller->unroll(trans, 0), g_trans)});
 }
 
 literal ItpMc::interpolant(uint64_t root, const std::vector<int>& b_groups) {
   ++num_interpolants;
-  Timed t(itp_time);
+  CpuTimer t(itp_time);
   return itp_mgr->interpolant_base(root, b_groups, unroller.get());
 }
 
 int ItpMc::prove() {
-  Timed total(prove_time);
+  CpuTimer total(prove_time);
   // Liveness goes through the liveness-to-safety wrapper; read as an
   // invariant its literal would give a verdict about another property.
   if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
@@ -88,14 +76,14 @@ int ItpMc::prove() {
   {
     SatLit i, b;
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       i = plain_conv->clausify(init);
       b = plain_conv->clausify(bad);
     }
     assumptions.assign({i, b});
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = plain_solver->solve(assumptions);
     }
     if (sat) {
@@ -128,7 +116,7 @@ int ItpMc::finite_run(int k) {
   std::vector<SatLit> c;
   std::vector<SatLit> reached;
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     literal suffix = um.aig_true();
     for (int j = 1; j < k; ++j) suffix = um.aig_and(suffix, unroller->unroll(trans, j));
     literal window = unroller->unroll(bad, k);
@@ -155,7 +143,7 @@ int ItpMc::finite_run(int k) {
     assumptions.assign({l, m});
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = itp_mgr->solve(assumptions);
     }
     if (sat) {
@@ -169,13 +157,13 @@ int ItpMc::finite_run(int k) {
     const literal itp = interpolant(itp_solver->get_unsat_proof(), b_side);
     SatLit p;
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       p = plain_conv->clausify(itp);
     }
     assumptions.assign(1, p);
     for (SatLit q : reached) assumptions.push_back(-q);
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = plain_solver->solve(assumptions);
     }
     if (!sat) {
@@ -183,7 +171,7 @@ int ItpMc::finite_run(int k) {
       break;
     }
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       c.push_back(itp_mgr->clausify(unroller->unroll(itp, 0), g_reach));
     }
     m = itp_solver->new_var();

@@ -9,17 +9,6 @@
 
 namespace quorvex {
 
-namespace {
-
-struct Timed {
-  double& total;
-  double start;
-  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
-  ~Timed() { add_cpu_time_since(total, start); }
-};
-
-}  // namespace
-
 ItpSeq::ItpSeq(const Options& o, Model* m, uint64_t idx)
     : options(o),
       model(m),
@@ -56,25 +45,25 @@ ItpSeq::~ItpSeq() {
 }
 
 SatLit ItpSeq::clausify_in(literal f, int group) {
-  Timed t(clausify_time);
+  CpuTimer t(clausify_time);
   return itp_mgr->clausify(f, groups[size_t(group)]);
 }
 
 int ItpSeq::prove() {
-  Timed total(prove_time);
+  CpuTimer total(prove_time);
   if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
   if (!init) init = model->init_relation();
   if (!trans) trans = constrained_trans(*model);
   bad = constrained_bad(*model, prop_index);
   {
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       assumptions.assign({plain_conv->clausify(init), plain_conv->clausify(bad)});
     }
     ++num_sat_checks;
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = plain_solver->solve(assumptions);
     }
     if (sat) {
@@ -120,7 +109,7 @@ bool ItpSeq::update_reachable(int k) {
   ++num_sat_checks;
   bool sat;
   {
-    Timed t(solve_time);
+    CpuTimer t(solve_time);
     sat = itp_mgr->solve(assumptions);
   }
   if (sat) {
@@ -134,7 +123,7 @@ bool ItpSeq::update_reachable(int k) {
     ++num_interpolants;
     literal itp;
     {
-      Timed t(itp_time);
+      CpuTimer t(itp_time);
       itp = itp_mgr->interpolant_base(proof, b_side, unroller.get());
     }
     if (j <= int(reach.size()))
@@ -148,21 +137,21 @@ bool ItpSeq::update_reachable(int k) {
 
 bool ItpSeq::fixpoint() {
   ++num_fixpoint_checks;
-  Timed timer(fixpoint_time);
+  CpuTimer timer(fixpoint_time);
   if (reach.size() < 2) return false;
   {
-    Timed t(clausify_time);
+    CpuTimer t(clausify_time);
     assumptions.assign(1, -plain_conv->clausify(reach[0]));
   }
   for (size_t i = 1; i < reach.size(); ++i) {
     {
-      Timed t(clausify_time);
+      CpuTimer t(clausify_time);
       assumptions.push_back(plain_conv->clausify(reach[i]));
     }
     ++num_sat_checks;
     bool sat;
     {
-      Timed t(solve_time);
+      CpuTimer t(solve_time);
       sat = plain_solver->solve(assumptions);
     }
     if (!sat) return true;

@@ -130,6 +130,15 @@ double get_cpu_time_sec();
 // Adds the CPU time since start (from get_cpu_time_sec) to total, never
 // letting the total go negative.
 void add_cpu_time_since(double& total, double start);
+// Adds the CPU time of a scope to a total, also when the scope throws.
+struct CpuTimer {
+  double& total;
+  double start;
+  explicit CpuTimer(double& t) : total(t), start(get_cpu_time_sec()) {}
+  ~CpuTimer() { add_cpu_time_since(total, start); }
+  CpuTimer(const CpuTimer&) = delete;
+  CpuTimer& operator=(const CpuTimer&) = delete;
+};
 // Resident memory of the process in bytes (0 when unknown).
 uint64_t get_mem_used_bytes();
 // "[ ~v3 {17} ]": variables by index, AND nodes by id.

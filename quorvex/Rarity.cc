@@ -9,13 +9,6 @@ namespace quorvex {
 
 namespace {
 
-struct Timed {
-  double& total;
-  double start;
-  explicit Timed(double& t) : total(t), start(get_cpu_time_sec()) {}
-  ~Timed() { add_cpu_time_since(total, start); }
-};
-
 void line(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
@@ -71,7 +64,7 @@ void RaritySimulation::generate_random_inputs(State& out, Random& rng) const {
 }
 
 bool RaritySimulation::check_for_counterexample(Sim& sim) {
-  Timed t(check_for_counterexample_time);
+  CpuTimer t(check_for_counterexample_time);
   const literal p = model->properties()[size_t(prop_index)].get_literal();
   Value v = sim.values[size_t(aig_id(p))];
   if (aig_sign(p)) sim.mgr.mk_not(v, Value(v));
@@ -89,7 +82,7 @@ bool RaritySimulation::check_for_counterexample(Sim& sim) {
 }
 
 void RaritySimulation::simulate() {
-  Timed t(simulate_time);
+  CpuTimer t(simulate_time);
   const bool talk = options.verbosity > 0;
   Sim sim(model, ValueMgr());
   Random rng(seed);
@@ -145,7 +138,7 @@ void RaritySimulation::simulate() {
 }
 
 void RaritySimulation::update_scores(const State& s) {
-  Timed t(update_scores_time);
+  CpuTimer t(update_scores_time);
   for (size_t p = 0; p < kPatterns; ++p) {
     Packed& packed = packed_states[p];
     std::fill(packed.begin(), packed.end(), 0);
@@ -178,7 +171,7 @@ void RaritySimulation::update_scores(const State& s) {
 }
 
 void RaritySimulation::compute_state(State& s) {
-  Timed t(compute_state_time);
+  CpuTimer t(compute_state_time);
   const size_t copies = kPatterns / num_best;
   s.assign(num_latches, Value(kWords, 0));
   for (size_t j = 0; j < num_latches; ++j)
@@ -188,7 +181,7 @@ void RaritySimulation::compute_state(State& s) {
 
 bool RaritySimulation::compute_counterexample() {
   if (!found_) return false;
-  Timed t(compute_counterexample_time);
+  CpuTimer t(compute_counterexample_time);
   cex_trace.assign(1, {});
   GenModelSim<xbool::ValueMgr> tsim(model, xbool::ValueMgr());
   const std::vector<literal>& sv = model->statevars();
@@ -280,7 +273,7 @@ bool RaritySimulationProver::model_has_constraints() const {
 }
 
 int RaritySimulationProver::prove() {
-  Timed t(prove_time);
+  CpuTimer t(prove_time);
   if (model_has_constraints()) return 2;
   if (relenc_opt) try_relenc_optimization();
   sim.reset(new RaritySimulation(options, model));
@@ -368,7 +361,7 @@ struct PatternRel2Fn {
 }  // namespace
 
 void RaritySimulationProver::try_relenc_optimization() {
-  Timed t(relenc_optimization_time);
+  CpuTimer t(relenc_optimization_time);
   performed_relenc_optimization = false;
   Model& m = *model;
   PatternRel2Fn pattern(m);
