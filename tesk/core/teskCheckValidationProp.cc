@@ -1,5 +1,6 @@
 #include "tesk/core/teskCheckValidationProp.h"
 
+#include <string>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -13,6 +14,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -30,6 +32,7 @@
 #include "tesk/core/reqan/teskReqan.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk/core/walkers/MasterTransWff.h"
 
@@ -198,12 +201,12 @@ int note_trace(TeskSpec_ptr spec, TeskComponent_ptr component) {
 
 // Asks the proxy and records the outcome under the property's name.
 int perform_verification(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
-                         TeskValidationProp_ptr prop, int algorithm) {
+                         TeskValidationProp_ptr prop, int algorithm, bool arch = false) {
   KorvuEnv_ptr env = q.env;
   node_ptr name = TeskValidationProp_get_global_id(prop, env);
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   auto record = [&](unsigned status, int trace) {
-    TeskSpec_update_property(spec, name, status, trace, false);
+    TeskSpec_update_property(spec, name, status, trace, arch);
   };
   if (kind == TESK_VALIDATION_CONSISTENCY) {
     q.verdict = TeskReqan_check_consistency(q.proxy, q.props, algorithm, nullptr, spec, component);
@@ -303,6 +306,157 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
   return result;
 }
 
+// Every name of the formula is declared in the table as it stands.
+bool is_flat(SymbTable_ptr st, node_ptr e) {
+  if (e == nullptr || node_is_leaf(e)) return true;
+  const int kind = node_get_type(e);
+  if (kind == ATOM || kind == DOT || kind == ARRAY) return SymbTable_is_symbol_declared(st, e);
+  return is_flat(st, car(e)) && is_flat(st, cdr(e));
+}
+
+// The names of the property put under the system instance's context: one
+// that starts with a component type gets the context in its place, any
+// other is put under it.
+Olist_ptr names_in_context(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_ptr context) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Olist_ptr result = Olist_create();
+  OLIST_FOREACH(TeskValidationProp_get_props(prop), it) {
+    node_ptr name =
+        TeskNode_remove_nil_context_from_expr(env, static_cast<node_ptr>(Oiter_element(it)));
+    node_ptr head = name;
+    while (node_get_type(head) == DOT && car(head) != nullptr) head = car(head);
+    if (node_get_type(head) == DOT) head = cdr(head);
+    if (head != name && TeskSpec_get_component(spec, tesk_normalize(env, head)) != nullptr) {
+      Olist_append(result, TeskNode_substitute(node_env_node_mgr(env), name, head, context));
+    } else {
+      Olist_append(result, TeskNode_concat_contexts(env, context, name));
+    }
+  }
+  return result;
+}
+
+// The property in every context of the architecture its component type is
+// instantiated in (the verdict of the last one is returned). Formulas the
+// resolution left in the component's scope, and the component's own
+// constraint and stuttering, are flattened in the entry's context; those it
+// flattened already are not flattened again (that would put the context in
+// front of them twice).
+int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_ptr component,
+                       int algorithm, TeskValidationProp_ptr prop, Silence& silence, bool summary,
+                       CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: validation properties are checked in discrete or timed time only.\n");
+  }
+  set_dynamic_reorder(node_env_options(env));
+  // Counterexamples over the whole architecture show every variable.
+  if (!summary) {
+    const intptr_t explainer =
+        reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_EXPLAINER));
+    TraceMgr_set_default_plugin(traces_of(env), static_cast<int>(explainer) - 1);
+  }
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  const unsigned kind = TeskValidationProp_get_validation_type(prop);
+  SymbTable_ptr names = symbols_of(env, arch_hrc);
+  Olist_ptr entries = nullptr;
+  int result = -1;
+  try {
+    HrcNode_set_symbol_table(arch_hrc, names);
+    entries = TeskValidationProp_get_formulas_arch_ctx(env, prop, names);
+    OLIST_FOREACH(entries, it) {
+      Pair_ptr entry = PAIR(Oiter_element(it));
+      Pair_ptr formulas = PAIR(Pair_get_first(entry));
+      auto* context = static_cast<node_ptr>(Pair_get_second(entry));
+      char* printed = sprint_node(tesk_printer(env), TeskValidationProp_get_prop_id(prop));
+      char* where = sprint_node(tesk_printer(env), context);
+      node_ptr name = sym_intern(env, (std::string(printed) + " IN " + where).c_str());
+      FREE(printed);
+      FREE(where);
+      CheckValidationPropDumper_print_property(writer, name, prop);
+
+      node_ptr full = TeskNode_remove_nil_context_from_expr(env, context);
+      node_ptr formula = TeskValidationProp_get_assertion(prop);
+      if (formula != nullptr) formula = TeskNode_contextualize_expr(env, formula, full, nullptr);
+      Olist_ptr listed = names_in_context(spec, prop, full);
+      node_ptr registered = nullptr;
+      std::vector<node_ptr> items;
+      OLIST_FOREACH(listed, n) items.push_back(static_cast<node_ptr>(Oiter_element(n)));
+      for (auto n = items.rbegin(); n != items.rend(); ++n) {
+        registered = NodeMgr_find_node(nodes, CONS, *n, registered);
+      }
+      if (kind != TESK_VALIDATION_CONSISTENCY) {
+        registered = NodeMgr_find_node(nodes, CONS, formula, registered);
+      }
+      TeskValidationProp_ptr checked = TeskValidationProp_create(
+          env, name, TeskComponent_get_name(system), listed, formula, kind);
+      TeskComponent_add_validation_prop(system, checked);
+      TeskSpec_add_validation_property(spec, checked, registered, system, kind);
+
+      Question q(env);
+      ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+      MasterTransWff_ptr trans = MasterTransWff_create(env, arch_hrc, nullptr, true);
+      auto flat = [&](node_ptr f) {
+        if (!is_flat(names, f)) f = Compile_FlattenSexp(names, f, context);
+        return Prop_create_partial(env, MasterTransWff_translate(trans, f), Prop_Ltl);
+      };
+      try {
+        auto* assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
+        if (assertion != nullptr) {
+          q.extra = flat(Prop_get_expr(assertion));
+          if (TeskComponent_is_async(component)) {
+            q.premises.push_back(
+                flat(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+          }
+        }
+        q.premises.push_back(flat(
+            TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+        auto* given = static_cast<Set_t>(Pair_get_first(formulas));
+        for (Set_Iterator_t p = Set_GetFirstIter(given); !Set_IsEndIter(p);
+             p = Set_GetNextIter(p)) {
+          q.premises.push_back(
+              flat(Prop_get_expr(reinterpret_cast<Prop_ptr>(Set_GetMember(given, p)))));
+        }
+      } catch (...) {
+        MasterTransWff_destroy(trans);
+        throw;
+      }
+      MasterTransWff_destroy(trans);
+      for (Prop_ptr p : q.premises)
+        q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
+      q.st = TeskSymbTable_create(env);
+      HrcNode_set_symbol_table(arch_hrc, q.st);
+      HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);
+      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
+      q.fh = HrcFlattener_get_flat_hierarchy(flattener);
+      HrcFlattener_destroy(flattener);
+      // The model's table goes with the question; the names stay.
+      HrcNode_set_symbol_table(arch_hrc, names);
+      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      q.proxy = ReqanProxy_create(
+          env, q.fh,
+          domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+          REQAN_PROXY_LANGUAGE_DEFAULT, false);
+      result = perform_verification(q, spec, component, checked, algorithm, true);
+      silence.attach();
+      CheckValidationPropDumper_print_result(writer, result, name, checked);
+      silence.detach();
+    }
+  } catch (...) {
+    TeskValidationProp_destroy_formulas_arch_ctx(entries);
+    HrcNode_set_symbol_table(arch_hrc, nullptr);
+    TeskSymbTable_destroy(names);
+    throw;
+  }
+  TeskValidationProp_destroy_formulas_arch_ctx(entries);
+  HrcNode_set_symbol_table(arch_hrc, nullptr);
+  TeskSymbTable_destroy(names);
+  return result;
+}
+
 TeskComponent_ptr component_of(TeskSpec_ptr spec, TeskValidationProp_ptr prop) {
   return TeskSpec_get_component(spec, TeskValidationProp_get_comp_id(prop));
 }
@@ -342,17 +496,21 @@ int resolved(TeskSpec_ptr spec, int algorithm) {
   return algorithm == TESK_ALGO_AUTO ? TeskSpec_get_default_algorithm(spec) : algorithm;
 }
 
-int check_one(TeskSpec_ptr spec, int algorithm, TeskValidationProp_ptr prop,
-              TeskComponent_ptr component, Silence& silence, CheckValidationPropDumper_ptr writer) {
-  const int result = check_comp_context(spec, component, algorithm, prop, silence, writer);
+int check_one(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, int algorithm, TeskValidationProp_ptr prop,
+              TeskComponent_ptr component, Silence& silence, bool summary,
+              CheckValidationPropDumper_ptr writer) {
+  const int result =
+      arch_hrc != nullptr
+          ? check_arch_context(spec, arch_hrc, component, algorithm, prop, silence, summary, writer)
+          : check_comp_context(spec, component, algorithm, prop, silence, writer);
   CheckValidationPropDumper_end_result(writer);
   return result;
 }
 
 }  // namespace
 
-int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                       bool summary,
+int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                       int algorithm, bool summary,
                                                        CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   {
@@ -364,7 +522,7 @@ int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, int al
       for (node_ptr key : tesk_assoc_keys(table)) {
         auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
         if (is_validation_prop_checked(spec, prop, silence, writer)) continue;
-        check_one(spec, algorithm, prop, component, silence, writer);
+        check_one(spec, arch_hrc, algorithm, prop, component, silence, summary, writer);
       }
     }
   }
@@ -375,25 +533,28 @@ int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, int al
   return 0;
 }
 
-int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                   TeskValidationProp_ptr prop, bool summary,
+int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                   int algorithm, TeskValidationProp_ptr prop,
+                                                   bool summary,
                                                    CheckValidationPropDumper_ptr writer) {
   Silence silence(node_env_of(spec), summary, writer);
   algorithm = resolved(spec, algorithm);
   if (is_validation_prop_checked(spec, prop, silence, writer)) return 0;
-  return check_one(spec, algorithm, prop, component_of(spec, prop), silence, writer);
+  return check_one(spec, arch_hrc, algorithm, prop, component_of(spec, prop), silence, summary,
+                   writer);
 }
 
-int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                         TeskValidationProp_ptr prop,
+int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                         int algorithm, TeskValidationProp_ptr prop,
                                                          TeskComponent_ptr component, bool summary,
                                                          CheckValidationPropDumper_ptr writer) {
   Silence silence(node_env_of(spec), summary, writer);
-  return check_one(spec, resolved(spec, algorithm), prop, component, silence, writer);
+  return check_one(spec, arch_hrc, resolved(spec, algorithm), prop, component, silence, summary,
+                   writer);
 }
 
-int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, int algorithm,
-                                                         bool summary,
+int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                         int algorithm, bool summary,
                                                          CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
@@ -429,7 +590,8 @@ int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, int 
           nullptr, TESK_VALIDATION_CONSISTENCY);
       TeskComponent_add_validation_prop(component, prop);
       TeskSpec_add_validation_property(spec, prop, formula, component, TESK_VALIDATION_CONSISTENCY);
-      if (check_one(spec, algorithm, prop, component, silence, writer) != 0) failed = true;
+      if (check_one(spec, arch_hrc, algorithm, prop, component, silence, summary, writer) != 0)
+        failed = true;
     }
   }
   if (!failed && TeskCheckDumper_prints_text(TESK_CHECK_DUMPER(writer))) {

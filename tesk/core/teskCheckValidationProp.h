@@ -11,30 +11,36 @@
 #ifndef TESK_CORE_TESK_CHECK_VALIDATION_PROP_H
 #define TESK_CORE_TESK_CHECK_VALIDATION_PROP_H
 
+#include "korvu/core/hrc/HrcNode.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 
+// arch_hrc: the system hierarchy when the properties are checked on the
+// whole architecture (each in every context its component type is
+// instantiated in), null for the component context.
+//
 // Every declared property of every component, each unless it was checked
 // before (its recorded verdict is reported then). summary: only the
 // verdict lines are printed. Returns 0.
-int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                       bool summary,
+int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                       int algorithm, bool summary,
                                                        CheckValidationPropDumper_ptr writer);
 // One declared property: its verdict, 0 when reported from the record.
-int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                   TeskValidationProp_ptr prop, bool summary,
+int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                   int algorithm, TeskValidationProp_ptr prop,
+                                                   bool summary,
                                                    CheckValidationPropDumper_ptr writer);
 // A property built for the command, of the component, checked afresh.
-int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, int algorithm,
-                                                         TeskValidationProp_ptr prop,
+int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                         int algorithm, TeskValidationProp_ptr prop,
                                                          TeskComponent_ptr component, bool summary,
                                                          CheckValidationPropDumper_ptr writer);
 // The consistency of all contracts and assertions of each component, as a
 // property named component.all; prints the success line when all are
 // consistent. Returns 0.
-int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, int algorithm,
-                                                         bool summary,
+int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
+                                                         int algorithm, bool summary,
                                                          CheckValidationPropDumper_ptr writer);
 
 #endif

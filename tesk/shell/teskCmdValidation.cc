@@ -11,7 +11,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSyntacticCheck.h"
@@ -33,6 +35,8 @@ struct Run {
   int algorithm;
   bool summary;
   CheckValidationPropDumper_ptr writer;
+  bool whole = false;
+  HrcNode_ptr arch = nullptr;  // the system hierarchy, built once
 
   const char* text(const char* letter) const {
     return OptsHandler_get_string_option_value(h, letter);
@@ -46,14 +50,53 @@ struct Run {
   node_ptr name(const char* text) const { return tesk_normalize(env, sym_intern(env, text)); }
 };
 
-// Only the component context is checked in this version: a question about
-// symbols two levels down needs the whole architecture.
+// A question about symbols two levels down needs the whole architecture.
 bool needs_whole_arch(const Run& r, TeskValidationProp_ptr prop) {
   return TeskValidationProp_prop_requires_check_whole_arch(r.env, prop);
 }
 
-int refuse_whole_arch(const Run& r) {
-  return r.refuse("Error: checking on the whole architecture (-w) is not available yet\n");
+// The system hierarchy the checks work on: null in the component context.
+// Without -w a property that needs the whole architecture switches to it,
+// with a warning.
+HrcNode_ptr arch_for(Run& r, bool needed) {
+  if (needed && !r.whole) {
+    Tesk_warning_or_error_message(
+        r.env, 1,
+        "Warning: tesk_check_validation_prop requires option -w.\n -w option has been enabled "
+        "automatically.\n");
+    CheckValidationPropDumper_set_check_whole_arch(r.writer);
+    r.whole = true;
+  }
+  if (!r.whole || r.arch != nullptr) return r.arch;
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(r.spec, TESK2HRC_SYSTEM_COMPONENT);
+  Tesk2Hrc_set_process_contracts(translator);
+  const bool built = ErrorMgr_protect(node_env_error_mgr(r.env),
+                                      [&] { r.arch = Tesk2Hrc_get_hrc_node(translator); });
+  Tesk2Hrc_destroy(translator);
+  if (!built) ErrorMgr_korvu_exit(node_env_error_mgr(r.env), 1);
+  return r.arch;
+}
+
+// For -c ALL: some contract formula or assertion of the component speaks
+// of symbols two levels down.
+bool speaks_two_levels_down(TeskComponent_ptr component) {
+  OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+    auto* contract = static_cast<TeskContract_ptr>(Oiter_element(it));
+    if (TeskSyntacticCheck_contains_subsubcomponent_symbols(
+            component, TeskContract_get_assumption(contract)) ||
+        TeskSyntacticCheck_contains_subsubcomponent_symbols(component,
+                                                            TeskContract_get_guarantee(contract))) {
+      return true;
+    }
+  }
+  hash_ptr assertions = TeskComponent_get_ltlspec_assoc(component);
+  for (node_ptr key : tesk_assoc_keys(assertions)) {
+    if (TeskSyntacticCheck_contains_subsubcomponent_symbols(
+            component, static_cast<node_ptr>(find_assoc(assertions, key)))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int check_declared(Run& r) {
@@ -63,17 +106,19 @@ int check_declared(Run& r) {
                            "specification \n");
     return 0;
   }
+  bool needed = false;
   OLIST_FOREACH(TeskSpec_get_component_list(r.spec), it) {
     hash_ptr table =
         TeskComponent_get_validation_props_assoc(static_cast<TeskComponent_ptr>(Oiter_element(it)));
     for (node_ptr key : tesk_assoc_keys(table)) {
-      if (needs_whole_arch(r, static_cast<TeskValidationProp_ptr>(find_assoc(table, key)))) {
-        return refuse_whole_arch(r);
-      }
+      needed = needed ||
+               needs_whole_arch(r, static_cast<TeskValidationProp_ptr>(find_assoc(table, key)));
     }
   }
+  HrcNode_ptr arch = arch_for(r, needed);
   CheckValidationPropDumper_begin(r.writer);
-  Tesk_CheckValidationProp_check_all_validation_prop(r.spec, r.algorithm, r.summary, r.writer);
+  Tesk_CheckValidationProp_check_all_validation_prop(r.spec, arch, r.algorithm, r.summary,
+                                                     r.writer);
   return 0;
 }
 
@@ -94,9 +139,10 @@ int check_named(Run& r) {
     FREE(comp);
     return r.refuse(message.c_str(), p);
   }
-  if (needs_whole_arch(r, prop)) return refuse_whole_arch(r);
+  HrcNode_ptr arch = arch_for(r, needs_whole_arch(r, prop));
   CheckValidationPropDumper_begin(r.writer);
-  Tesk_CheckValidationProp_check_validation_prop(r.spec, r.algorithm, prop, r.summary, r.writer);
+  Tesk_CheckValidationProp_check_validation_prop(r.spec, arch, r.algorithm, prop, r.summary,
+                                                 r.writer);
   return 0;
 }
 
@@ -157,9 +203,15 @@ int check_input(Run& r) {
     if (kind != TESK_VALIDATION_CONSISTENCY) {
       return r.refuse("Error: option -c ALL -r ALL is valid only for consistency check \n");
     }
+    bool needed = false;
+    OLIST_FOREACH(TeskSpec_get_component_list(r.spec), it) {
+      needed = needed || speaks_two_levels_down(static_cast<TeskComponent_ptr>(Oiter_element(it)));
+    }
+    HrcNode_ptr arch = arch_for(r, needed);
     CheckValidationPropDumper_set_comp_consistency_check(r.writer);
     CheckValidationPropDumper_begin(r.writer);
-    Tesk_CheckValidationProp_check_all_comps_consistency(r.spec, r.algorithm, r.summary, r.writer);
+    Tesk_CheckValidationProp_check_all_comps_consistency(r.spec, arch, r.algorithm, r.summary,
+                                                         r.writer);
     return 0;
   }
   TeskComponent_ptr component = c != nullptr ? TeskSpec_get_component(r.spec, r.name(c))
@@ -212,10 +264,10 @@ int check_input(Run& r) {
     recorded = NodeMgr_find_node(node_env_node_mgr(r.env), CONS, sym_intern(r.env, p), recorded);
   }
   TeskSpec_add_validation_property(r.spec, prop, recorded, component, kind);
-  if (needs_whole_arch(r, prop)) return refuse_whole_arch(r);
+  HrcNode_ptr arch = arch_for(r, needs_whole_arch(r, prop));
   if (all) CheckValidationPropDumper_set_comp_consistency_check(r.writer);
   CheckValidationPropDumper_begin(r.writer);
-  Tesk_CheckValidationProp_check_input_validation_prop(r.spec, r.algorithm, prop, component,
+  Tesk_CheckValidationProp_check_input_validation_prop(r.spec, arch, r.algorithm, prop, component,
                                                        r.summary, r.writer);
   return 0;
 }
@@ -227,6 +279,7 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   TeskOutputMgr_ptr out = nullptr;
   CheckValidationPropDumper_ptr writer = nullptr;
+  HrcNode_ptr arch = nullptr;
   int status = 0;
   const bool done = ErrorMgr_protect(errors, [&] {
     status = TeskCmdOpts_get_opts(opts, argc, argv);
@@ -245,16 +298,19 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
           TeskCmdOpts_precondition_algorithm(opts, spec, nullptr),
           OptsHandler_get_bool_option_value(h, "s"),
           nullptr};
-    if (r.flag("w")) {
-      status = refuse_whole_arch(r);
-      return;
-    }
+    r.whole = r.flag("w");
     TeskCmdOpts_precondition_output_fileformat(opts);
     out = TeskOutputMgr_create(env, OptsHandler_get_enum_option_value(h, "f"));
     TeskOutputMgr_set_output_filename(out, r.text("o"));
     TeskOutputMgr_begin(out);
-    writer = CheckValidationPropDumper_create(env, out, false, false);
+    writer = CheckValidationPropDumper_create(env, out, false, r.whole);
     r.writer = writer;
+    // The hierarchy goes when the command ends, however it ends.
+    struct KeepArch {
+      Run& r;
+      HrcNode_ptr& arch;
+      ~KeepArch() { arch = r.arch; }
+    } keep{r, arch};
     if (r.text("P") != nullptr) {
       status = check_named(r);
     } else if (r.text("T") == nullptr && r.text("c") == nullptr && r.text("r") == nullptr &&
@@ -264,6 +320,7 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
       status = check_input(r);
     }
   });
+  if (arch != nullptr) HrcNode_destroy_recur(arch);
   // The writer gives the trace plugins back also after an error.
   if (writer != nullptr && CheckValidationPropDumper_has_begun(writer)) {
     CheckValidationPropDumper_end(writer);

@@ -32,7 +32,8 @@ TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
   TeskOutputMgr_ptr mgr = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
   CheckValidationPropDumper_ptr writer = CheckValidationPropDumper_create(env, mgr, false, false);
   EXPECT_FALSE(ok([&] {
-    Tesk_CheckValidationProp_check_validation_prop(spec, TESK_ALGO_BDD, prop, true, writer);
+    Tesk_CheckValidationProp_check_validation_prop(spec, nullptr, TESK_ALGO_BDD, prop, true,
+                                                   writer);
   }));
   EXPECT_EQ(StreamMgr_get_output_stream(node_env_streams(env)), out);
   EXPECT_EQ(TraceMgr_get_default_plugin(traces), plugin);

@@ -1,0 +1,4 @@
+# -w: each property in every context its component type is instantiated in
+# (M twice, as m and n); the system's own in the system instance.
+tesk_check_validation_prop -i twice.kyv -w -s
+quit
