@@ -84,6 +84,8 @@ static void compile_install_services() {
   s->resolve_number = CompileFlatten_resolve_number;
   s->get_dependencies_by_type = svc_get_dependencies;
   s->internal_array_subtype = svc_array_subtype;
+  s->internal_array_local_array = Compile_get_internal_array_local_array;
+  s->internal_array_local_array_size = Compile_get_internal_array_local_array_size;
   s->flat_hierarchy_create = svc_fh_create;
   s->flat_hierarchy_destroy = FlatHierarchy_destroy;
   s->flat_hierarchy_add_init = FlatHierarchy_add_init;

@@ -403,6 +403,8 @@ node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e) {
     case NUMBER_REAL:
     case NUMBER_EXP:
     case TIME:
+    // Its elements are flattened already, and its right child is no node.
+    case INTERNAL_ARRAY_STRUCT:
       return e;
     case ARRAY:
     case ATOM:
@@ -665,7 +667,14 @@ static void compile_write_flat_define_aux(const W& w, node_ptr name, hash_ptr ar
     body = SymbTable_get_define_body(st, name);
     context = SymbTable_get_define_context(st, name);
   }
-  if (context != nullptr || w.ctx->force_flattening) body = Compile_FlattenSexp(st, body, context);
+  if (context != nullptr || w.ctx->force_flattening) {
+    node_ptr flat = Compile_FlattenSexp(st, body, context);
+    // A constant array or a write flattens to a structure of its elements,
+    // which has no text in the model language: at the top level the body
+    // as written says the same.
+    const bool array_value = flat != nullptr && node_get_type(flat) == INTERNAL_ARRAY_STRUCT;
+    if (!array_value || context != nullptr) body = flat;
+  }
   compile_print_name(w, name);
   fprintf(w.ctx->out, " := ");
   const int kind = body == nullptr ? 0 : node_get_type(body);

@@ -116,6 +116,48 @@ static bool flattener_expand_wordarrays(const Flat& f) {
   return opt_expand_wordarrays(node_env_options(f.env));
 }
 
+// The array type a constant array is built for: the type of the variable
+// named by typeof(x), or the type written in place.
+static SymbType_ptr flattener_const_array_type(const Flat& f, node_ptr w) {
+  if (node_get_type(w) == TYPEOF) {
+    ResolveSymbol_ptr rs = SymbTable_resolve_symbol(f.st, car(w), nullptr);
+    if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, f.env);
+    node_ptr x = ResolveSymbol_get_resolved_name(rs);
+    if (SymbTable_is_symbol_variable_array(f.st, x))
+      return SymbTable_get_variable_array_type(f.st, x);
+    if (SymbTable_is_symbol_var(f.st, x)) return SymbTable_get_var_type(f.st, x);
+    ErrorMgr_rpterr_node(f.errmgr, x, "Error is neither a variable nor an array: ");
+  }
+  SymbType_ptr t = SymbType_from_node(f.env, car(w));
+  if (SymbType_is_error(t)) {
+    ErrorMgr_rpterr_node(f.errmgr, car(w), "Error the type is not a valid type");
+  }
+  return t;
+}
+
+// CONSTARRAY(W, V): an array whose elements are separate expressions
+// becomes a structure with V at every index; an integer array, or a word
+// array kept whole, stays a constant-array term.
+static node_ptr flattener_core_const_array(const Flat& f, node_ptr e, node_ptr ctx) {
+  node_ptr w = f.flat(car(e), ctx);
+  node_ptr v = f.flat(cdr(e), ctx);
+  if (w == nullptr || (node_get_type(w) != TYPEOF && node_get_type(w) != ITYPE)) {
+    return f.fresh(CONST_ARRAY, w, v);
+  }
+  SymbType_ptr t = flattener_const_array_type(f, w);
+  int lo = 0;
+  int hi = 0;
+  if (SymbType_is_array(t)) {
+    lo = SymbType_get_array_lower_bound(t);
+    hi = SymbType_get_array_upper_bound(t);
+  } else if (SymbType_is_wordarray(t) && flattener_expand_wordarrays(f)) {
+    hi = static_cast<int>((int64_t{1} << SymbType_get_wordarray_awidth(t)) - 1);
+  } else {
+    return f.fresh(CONST_ARRAY, w, v);
+  }
+  return flattener_make_array_struct(f, t, lo, hi, std::vector<node_ptr>(hi - lo + 1, v));
+}
+
 // The index range of an array value.
 static bool flattener_array_bounds(const Flat& f, node_ptr a, int* lo, int* hi) {
   for (;;) {
@@ -268,6 +310,9 @@ static node_ptr flattener_core_push_array_index_down(const Flat& f, node_ptr x, 
   }
 }
 
+static node_ptr flattener_struct_read(const Flat& f, node_ptr s, node_ptr idx, int wrap,
+                                      node_ptr ctx);
+
 static node_ptr flattener_core_array(const Flat& f, node_ptr e, node_ptr ctx) {
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(f.st, e, ctx);
   if (ResolveSymbol_is_defined(rs) && !ResolveSymbol_is_error(rs)) {
@@ -292,6 +337,12 @@ static node_ptr flattener_core_array(const Flat& f, node_ptr e, node_ptr ctx) {
     next = true;
   }
   node_ptr idx = f.flat(cdr(e), ctx);
+  // A computed array value (a constant array, a write) has its elements at
+  // hand: a subscript reads them as READ does, rather than leaving a name
+  // that no symbol stands for.
+  if (array != nullptr && node_get_type(array) == INTERNAL_ARRAY_STRUCT) {
+    return flattener_struct_read(f, array, idx, next ? NEXT : 0, ctx);
+  }
   node_ptr n = CompileFlatten_resolve_number(f.st, idx, ctx);
   if (n == nullptr) n = idx;
   SymbType_ptr t = array == nullptr ? nullptr : f.type_of(array, nullptr);
@@ -825,26 +876,8 @@ static node_ptr flattener_core_rules(const Flat& f, node_ptr e, node_ptr ctx) {
     case WAWRITE:
       return flattener_core_wa_write(f, f.flat(car(e), ctx), f.flat(cadr(e), ctx),
                                      f.flat(cddr(e), ctx), ctx);
-    case CONST_ARRAY: {
-      node_ptr w = f.flat(car(e), ctx);
-      node_ptr v = f.flat(cdr(e), ctx);
-      if (w != nullptr && node_get_type(w) == TYPEOF) {
-        node_ptr x =
-            ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(f.st, car(w), nullptr));
-        SymbType_ptr t =
-            SymbTable_is_symbol_variable_array(f.st, x)
-                ? SymbTable_get_variable_array_type(f.st, x)
-                : (SymbTable_is_symbol_var(f.st, x) ? SymbTable_get_var_type(f.st, x) : nullptr);
-        if (t == nullptr)
-          ErrorMgr_rpterr_node(f.errmgr, x, "Error is neither a variable nor an array: ");
-        if (SymbType_is_array(t)) {
-          const int lo = SymbType_get_array_lower_bound(t);
-          const int hi = SymbType_get_array_upper_bound(t);
-          return flattener_make_array_struct(f, t, lo, hi, std::vector<node_ptr>(hi - lo + 1, v));
-        }
-      }
-      return f.fresh(CONST_ARRAY, w, v);
-    }
+    case CONST_ARRAY:
+      return flattener_core_const_array(f, e, ctx);
     case CAST_BOOL:
       return flattener_cast_bool(f, e, ctx);
     case CAST_TOINT:

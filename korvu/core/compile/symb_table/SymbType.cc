@@ -112,6 +112,12 @@ void SymbType_destroy_memory_sharing_type(SymbType_ptr self) {
     MMfree(self);
     return;
   }
+  if (self->tag == SYMB_TYPE_WORDARRAY || self->tag == SYMB_TYPE_INTARRAY) {
+    // The body is the table's shared key, the element type a shared type.
+    env_object_deinit(ENV_OBJECT(self));
+    MMfree(self);
+    return;
+  }
   self->is_memory_shared = false;
   SymbType_destroy(self);
 }
@@ -127,6 +133,15 @@ static void symb_type_finalize(Object_ptr object, void*) {
     case SYMB_TYPE_ARRAY:
       SymbType_destroy(SYMB_TYPE(car(self->body)));
       NodeMgr_free_node(nodes, cdr(self->body));
+      NodeMgr_free_node(nodes, self->body);
+      break;
+    case SYMB_TYPE_WORDARRAY:
+      // A declared word array owns its element type, as an array does.
+      SymbType_destroy(SYMB_TYPE(cdr(self->body)));
+      NodeMgr_free_node(nodes, self->body);
+      break;
+    case SYMB_TYPE_INTARRAY:
+      SymbType_destroy(SYMB_TYPE(car(self->body)));
       NodeMgr_free_node(nodes, self->body);
       break;
     case SYMB_TYPE_NFUNCTION:
@@ -150,6 +165,15 @@ SymbType_ptr SymbType_copy(const SymbType_ptr self) {
                                    SymbType_get_array_upper_bound(self));
     case SYMB_TYPE_ENUM:
       return SymbType_create(env, SYMB_TYPE_ENUM, SymbType_get_enum_type_values(self));
+    case SYMB_TYPE_WORDARRAY:
+      return SymbType_create(env, SYMB_TYPE_WORDARRAY,
+                             NodeMgr_new_node(nodes_of(self), CONS, car(self->body),
+                                              NODE_PTR(SymbType_copy(SYMB_TYPE(cdr(self->body))))));
+    case SYMB_TYPE_INTARRAY:
+      return SymbType_create(
+          env, SYMB_TYPE_INTARRAY,
+          NodeMgr_new_node(nodes_of(self), CONS,
+                           NODE_PTR(SymbType_copy(SYMB_TYPE(car(self->body)))), nullptr));
     default:
       return SymbType_create(env, self->tag, self->body);
   }

@@ -395,6 +395,11 @@ int WffPrinting::print(node_ptr n, int priority) {
       return node(car(n), 0);
     case WORDARRAY_TYPE:
       return call2("array word[", n, "] of ", "");
+    // Array types written in place, as CONSTARRAY takes them.
+    case ARRAY_TYPE:
+      return call2("array ", n, " of ", "");
+    case INTARRAY_TYPE:
+      return call1("array integer of ", n, "");
     case INTERNAL_ARRAY_STRUCT:
       return array_struct(n);
     case CONST_ARRAY:

@@ -79,6 +79,31 @@ TEST_P(PslCommentRoundTrip, KeepsTheModelReadable) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, PslCommentRoundTrip, ::testing::ValuesIn(kWriters));
 
+// Constant arrays, of an array type written in place, of a variable's
+// type and of a word array whose elements are separate variables, become
+// their elements in the written models.
+const char* const kConstantArrays[] = {
+    "VAR x : 0..3; a : array 1..3 of 0..7;\n"
+    "DEFINE d := CONSTARRAY(array 0..3 of 0..7, 5);\n"
+    "ASSIGN init(a) := CONSTARRAY(typeof(a), 2); next(a) := WRITE(a, 2, x);\n"
+    "INVARSPEC d[x] = 5\nINVARSPEC x > 0 -> a[x] = 2\nCTLSPEC AG EF a[2] = 3\n"
+    "LTLSPEC G (a[1] = 2 & a[3] = 2)\n",
+    "VAR m : array word[2] of 0..7; i : unsigned word[2];\n"
+    "ASSIGN init(m) := CONSTARRAY(typeof(m), 6); next(m) := WRITE(m, i, 7);\n"
+    "INVARSPEC READ(m, i) = 6\nLTLSPEC G (READ(m, 0ud2_3) = 6 | READ(m, 0ud2_3) = 7)\n"
+    "CTLSPEC EF READ(m, 0ud2_0) = 7\n",
+};
+
+class ConstantArrayRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConstantArrayRoundTrip, KeepsTheVerdicts) {
+  for (const char* model : kConstantArrays) {
+    expect_same_verdicts(std::string("MODULE main\n") + model, model, GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ConstantArrayRoundTrip, ::testing::ValuesIn(kWriters));
+
 class RandomRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RandomRoundTrip, KeepsTheVerdicts) {
