@@ -9,6 +9,7 @@
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -55,6 +56,16 @@ void log_step(const Env& e, int step, bdd_ptr y) {
              bdd_size(e.dd, y));
 }
 
+// The first line of a fixpoint's log names the formula being evaluated,
+// the node recorded for messages.
+void log_start(const Env& e, const char* fmt) {
+  if (get_verbose_level(e.opts) <= 1) return;
+  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(e.env, ENV_ERROR_MANAGER));
+  Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(e.env, ENV_LOGGER)),
+              static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e.env, ENV_WFF_PRINTER)), fmt,
+              ErrorMgr_get_the_node(errmgr));
+}
+
 }  // namespace
 
 bdd_ptr ex(BddFsm_ptr fsm, bdd_ptr f) {
@@ -65,6 +76,7 @@ bdd_ptr ex(BddFsm_ptr fsm, bdd_ptr f) {
 
 bdd_ptr eu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
   Env e = env_of(fsm);
+  log_start(e, "eu: computing fixed point approximations for %N ...\n");
   B y(e.dd, restrict_reach(e, and_fair(e, g)));
   B frontier(e.dd, bdd_dup(y.get()));
   int step = 1;
@@ -165,6 +177,8 @@ static bdd_ptr bounded_until(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g, int inf, int 
     B p(e.dd, ex(fsm, ny.get()));
     return bdd_not(e.dd, p.get());
   };
+  log_start(e, all ? "abu: computing fixed point approximations for %N ...\n"
+                   : "ebu: computing fixed point approximations for  %N ...\n");
   B y(e.dd, restrict_reach(e, and_fair(e, g)));
   int step = 1;
   while (sup > inf) {
@@ -204,6 +218,7 @@ bdd_ptr ebf(BddFsm_ptr fsm, bdd_ptr g, int inf, int sup) {
 bdd_ptr ebg(BddFsm_ptr fsm, bdd_ptr g, int inf, int sup) {
   Env e = env_of(fsm);
   if (sup < inf || inf < 0) return bdd_true(e.dd);
+  log_start(e, "ebg: computing fixed point approximations for %N ...\n");
   B y(e.dd, restrict_reach(e, and_fair(e, g)));
   int step = 1;
   while (sup > inf) {
