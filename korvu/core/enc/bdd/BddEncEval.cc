@@ -12,6 +12,9 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -37,6 +40,20 @@ SymbTable_ptr table_of(const BddEnc_ptr self) {
 }
 
 AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx);
+
+// The evaluation's own log, above verbose level 4, nested by indentation.
+bool logs_evaluation(const BddEnc_ptr self) {
+  return opt_verbose_level_gt(
+      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER)), 4);
+}
+Logger_ptr logger_of(const BddEnc_ptr self) {
+  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+}
+template <typename... Args>
+void log_node(const BddEnc_ptr self, const char* fmt, node_ptr n, Args... args) {
+  Logger_nlog(logger_of(self), MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER)),
+              fmt, n, args...);
+}
 
 // An array the walker holds until it hands it on. Errors unwind the
 // evaluation with the error manager's exception: whatever is held then is
@@ -189,6 +206,11 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   if (!SymbTable_is_symbol_var(st, name)) ErrorMgr_error_redefining(errors_of(self), name);
   node_ptr evaluated_target =
       kind == NEXT ? NodeMgr_find_node(nodes_of(self), NEXT, name, nullptr) : name;
+  const bool logs = logs_evaluation(self);
+  if (logs) {
+    log_node(self, "evaluating operands of assignment of %N\n", target);
+    Logger_inc_indent_size(logger_of(self));
+  }
   HeldArray lhs(self->dd, eval(self, evaluated_target, nullptr));
   HeldArray rhs(self->dd, eval(self, cdr(expr), ctx));
   SymbType_ptr type = SymbTable_get_var_type(st, name);
@@ -209,6 +231,10 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+  if (logs) {
+    log_node(self, "construction of assignment of %N:\n", target);
+    Logger_inc_indent_size(logger_of(self));
+  }
   ErrorMgr_set_the_node(errors_of(self), expr);
   const bool single = AddArray_get_size(rhs.get()) == 1;
   HeldArray acc(self->dd, AddArray_from_add(add_true(self->dd)));
@@ -218,6 +244,12 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
                                              AddArray_get_n(rhs.get(), single ? 0 : i))));
     add_ptr conj = add_and(self->dd, AddArray_get_add(acc.get()), AddArray_get_add(in.get()));
     acc.reset(AddArray_from_add(conj));
+  }
+  if (logs) {
+    log_node(self, "size of assignment of %N = %d ADD nodes\n", target,
+             add_size(self->dd, AddArray_get_add(acc.get())));
+    Logger_dec_indent_size(logger_of(self));
+    Logger_dec_indent_size(logger_of(self));
   }
   return acc.release();
 }
@@ -494,6 +526,11 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
   if (cached != nullptr) return cached;
   SymbTable_ptr st = table_of(self);
   if (!SymbTable_is_symbol_declared(st, name)) ErrorMgr_error_undefined(errors_of(self), name);
+  const bool logs = logs_evaluation(self);
+  if (logs) {
+    Logger_inc_indent_size(logger_of(self));
+    log_node(self, "BddEnc: evaluating %N\n", name);
+  }
   if (self->enforce_constant && !SymbTable_is_symbol_constant(st, name)) {
     self->enforce_constant = false;
     ErrorMgr_rpterr(errors_of(self), "constant required");
@@ -509,7 +546,10 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
     ErrorMgr_io_atom_pop(errors_of(self));
   } else if (SymbTable_is_symbol_var(st, name)) {
     SymbType_ptr type = SymbTable_get_var_type(st, name);
-    if (SymbType_is_array(type) || SymbType_is_wordarray(type)) return nullptr;
+    if (SymbType_is_array(type) || SymbType_is_wordarray(type)) {
+      if (logs) Logger_dec_indent_size(logger_of(self));
+      return nullptr;
+    }
     if (SymbTable_is_symbol_bool_var(st, name)) {
       BddEnc_get_var_index_from_name(self, name);  // commits the layer when needed
       result = AddArray_from_add(BddEncCache_lookup_boolean_var(self->cache, name));
@@ -535,6 +575,11 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
     ErrorMgr_error_undefined(errors_of(self), name);
   }
   BddEncCache_set_evaluation(self->cache, name, AddArray_duplicate(result));
+  if (logs) {
+    log_node(self, "size of %N = %lu ADD nodes\n", name,
+             static_cast<unsigned long>(AddArray_get_add_size(result, self->dd)));
+    Logger_dec_indent_size(logger_of(self));
+  }
   return result;
 }
 
@@ -552,9 +597,18 @@ AddArray_ptr BddEnc_expr_to_addarray(BddEnc_ptr self, node_ptr expr, node_ptr co
 }
 
 add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
+  const bool logs = logs_evaluation(self);
+  if (logs) {
+    Logger_inc_indent_size(logger_of(self));
+    log_node(self, "BddEnc: evaluating expression %N\n", expr);
+  }
   AddArray_ptr a = eval(self, expr, context);
   add_ptr r = add_dup(AddArray_get_add(a));
   AddArray_destroy(self->dd, a);
+  if (logs) {
+    log_node(self, "size of %N = %d ADD nodes\n", expr, add_size(self->dd, r));
+    Logger_dec_indent_size(logger_of(self));
+  }
   // An ADD is walked for failure leaves the first time it is handed out.
   if (self->failure_checked.count(r) > 0) return r;
   first_failure = nullptr;
