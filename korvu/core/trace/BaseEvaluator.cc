@@ -6,6 +6,8 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -84,6 +86,28 @@ static std::string sprint(KorvuEnv_ptr env, node_ptr n) {
 
 static bool is_failure(node_ptr n) {
   return n != nullptr && node_get_type(n) == FAILURE;
+}
+
+// A read of a word array at a word constant above its largest address:
+// the failure naming both, or null when the read is in range.
+static node_ptr word_array_read_out_of_bound(BaseEvaluator_ptr self, node_ptr array,
+                                             node_ptr index) {
+  const int kind = index == nullptr ? 0 : node_get_type(index);
+  if (kind != NUMBER_UNSIGNED_WORD && kind != NUMBER_SIGNED_WORD) return nullptr;
+  SymbType_ptr t =
+      TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), array, nullptr);
+  if (t == nullptr || !SymbType_is_wordarray(t)) return nullptr;
+  KorvuEnv_ptr env = env_of_st(self->st);
+  ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr largest =
+      ExprMgr_word_max_value(exprs, SymbType_get_wordarray_awidth(t), NUMBER_UNSIGNED_WORD);
+  const uint64_t value =
+      WordNumber_get_unsigned_value(reinterpret_cast<WordNumber_ptr>(car(index)));
+  if (value <= WordNumber_get_unsigned_value(reinterpret_cast<WordNumber_ptr>(car(largest)))) {
+    return nullptr;
+  }
+  return failure(env, "Out of bound read for a word array: (size, index) = '(" +
+                          sprint(env, largest) + ", " + sprint(env, index) + ")'\n");
 }
 
 static node_ptr evaluate(BaseEvaluator_ptr self, node_ptr expr, bool in_next);
@@ -192,20 +216,21 @@ static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr ke
       if (is_failure(i)) return i;
       node_ptr a = evaluate(self, car(expr), in_next);
       if (is_failure(a)) return a;
+      if (node_ptr bad = word_array_read_out_of_bound(self, car(expr), i)) return bad;
       while (a != nullptr && node_get_type(a) == WAWRITE) {
         if (ExprMgr_is_true(exprs, ExprMgr_equal(exprs, car(cdr(a)), i, self->st))) {
           return cdr(cdr(a));
         }
         a = car(a);
       }
-      if (a != nullptr && node_get_type(a) == CONST_ARRAY)
-        return cdr(a) != nullptr ? cdr(a) : car(a);
+      if (a != nullptr && node_get_type(a) == CONST_ARRAY) return cdr(a);
       return failure(env, "Uknown expression: '" + sprint(env, a) + "'");
     }
     case CONST_ARRAY: {
-      node_ptr v = evaluate(self, car(expr), in_next);
+      // The left child is the array's type, the right one every element.
+      node_ptr v = evaluate(self, cdr(expr), in_next);
       if (is_failure(v)) return v;
-      return NodeMgr_find_node(nodes, kind, v, cdr(expr));
+      return NodeMgr_find_node(nodes, kind, car(expr), v);
     }
     case NFUNCTION: {
       node_ptr args = nullptr;
