@@ -1,7 +1,10 @@
 // Cubes of variable sets, minterm enumeration and forced orders.
 
 #include <cmath>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -193,8 +196,36 @@ void bdd_enc_dissolve_committed_groups(BddEnc_ptr self) {
   bdd_enc_unlock_reordering(self);
 }
 
+// One line of the reshuffle log: a label and a right-aligned column per
+// entry.
+static void log_columns(BddEnc_ptr self, const char* label, int width,
+                        const std::vector<int>& values) {
+  // Formatted here: the logger's stream takes no field widths.
+  std::string line = label;
+  for (int v : values) {
+    char cell[32];
+    snprintf(cell, sizeof(cell), "%*d ", width, v);
+    line += cell;
+  }
+  Logger_log(logger_of(self), "%s\n", line.c_str());
+}
+
+static std::vector<int> levels_of_indexes(BddEnc_ptr self, int s) {
+  std::vector<int> levels(static_cast<size_t>(s));
+  for (int i = 0; i < s; ++i) levels[static_cast<size_t>(i)] = dd_get_level_at_index(self->dd, i);
+  return levels;
+}
+
 void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   const int s = dd_get_size(self->dd);
+  const bool logs = verbose_above(self, 5);
+  const int width = s > 0 ? static_cast<int>(std::log10(s)) + 1 : 1;
+  if (logs) {
+    std::vector<int> indexes(static_cast<size_t>(s));
+    for (int i = 0; i < s; ++i) indexes[static_cast<size_t>(i)] = i;
+    log_columns(self, "BddEnc:        Index: \t", width, indexes);
+    log_columns(self, "BddEnc: Before Level: \t", width, levels_of_indexes(self, s));
+  }
   std::vector<int>& table = self->level2index;
   table.assign(static_cast<size_t>(s) + 1, -1);
   std::vector<bool> placed(static_cast<size_t>(s), false);
@@ -226,9 +257,24 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   }
   if (change) {
     dd_set_order(self->dd, table.data());
-  } else if (verbose_above(self, 5)) {
+  } else if (logs) {
     Logger_log(logger_of(self), "(No reordering was needed)\n");
   }
+  if (!change || !logs) return;
+  log_columns(self, "BddEnc:   Lev2Index:  \t", width,
+              std::vector<int>(table.begin(), table.begin() + s));
+  // The level asked for each index, in the index's column.
+  std::string wanted(static_cast<size_t>(s) * static_cast<size_t>(width + 1), ' ');
+  for (int level = 0; level < s; ++level) {
+    const int index = table[static_cast<size_t>(level)];
+    if (index < 0 || index >= s) continue;
+    char cell[32];
+    snprintf(cell, sizeof(cell), "%*d ", width, level);
+    wanted.replace(static_cast<size_t>(index) * static_cast<size_t>(width + 1),
+                   static_cast<size_t>(width + 1), cell);
+  }
+  Logger_log(logger_of(self), "BddEnc:    Req Level: \t%s\n", wanted.c_str());
+  log_columns(self, "BddEnc:  After Level: \t", width, levels_of_indexes(self, s));
 }
 
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/utils/Logger.h"
 #include "unit/korvu/core/enc/enc_test_env.h"
 
 namespace {
@@ -36,6 +37,49 @@ TEST_F(BddEncCubesTest, ReshuffleAndForcedOrder) {
   OrdGroups_destroy(groups);
   EXPECT_EQ(level_of(x), 1);
   EXPECT_EQ(level_of(y), 3);
+}
+
+// Above verbose level 5 a reshuffle shows the levels before and after;
+// one that changes nothing says so; level 5 shows neither.
+TEST_F(BddEncCubesTest, ReshuffleLogsTheLevelsAboveVerboseLevelFive) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  node_ptr x = state("x", boolean());
+  node_ptr y = state("y", boolean());
+  make_encodings();
+  commit("model");
+  NodeList_ptr order = NodeList_create();
+  NodeList_append(order, y);
+  NodeList_append(order, x);
+  auto shuffled = [&](int verbose) {
+    set_verbose_level(opts, verbose);
+    FILE* log = tmpfile();
+    Logger_ptr saved = static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER));
+    KorvuEnv_set_value(env, ENV_LOGGER, Logger_create(log));
+    bdd_enc_shuffle_variables_order(bdd_enc, order);
+    std::string text;
+    rewind(log);
+    for (int c; (c = fgetc(log)) != EOF;) text += static_cast<char>(c);
+    Logger_destroy(static_cast<Logger_ptr>(KorvuEnv_remove_value(env, ENV_LOGGER)));
+    KorvuEnv_set_value(env, ENV_LOGGER, saved);
+    set_verbose_level(opts, 0);
+    return text;
+  };
+  EXPECT_EQ(shuffled(6),
+            "BddEnc:        Index: \t0 1 2 3 4 \n"
+            "BddEnc: Before Level: \t0 1 2 3 4 \n"
+            "BddEnc:   Lev2Index:  \t0 3 4 1 2 \n"
+            "BddEnc:    Req Level: \t0 3 4 1 2 \n"
+            "BddEnc:  After Level: \t0 3 4 1 2 \n");
+  EXPECT_EQ(shuffled(6),
+            "BddEnc:        Index: \t0 1 2 3 4 \n"
+            "BddEnc: Before Level: \t0 3 4 1 2 \n"
+            "(No reordering was needed)\n");
+  NodeList_destroy(order);
+  order = NodeList_create();
+  NodeList_append(order, x);
+  EXPECT_EQ(shuffled(5), "");
+  EXPECT_EQ(level_of(x), 1);
+  NodeList_destroy(order);
 }
 
 TEST_F(BddEncCubesTest, CubesOfSetsAndLayers) {
