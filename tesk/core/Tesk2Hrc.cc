@@ -389,6 +389,7 @@ Tesk2Hrc_ptr Tesk2Hrc_create(TeskSpec_ptr spec, node_ptr component_name) {
   self->hrc_node = nullptr;
   self->process_contracts = false;
   self->process_norm_guarantee = false;
+  self->formulas = 0;
   return self;
 }
 
@@ -421,6 +422,7 @@ hash_ptr Tesk2Hrc_get_component2impl_file(const Tesk2Hrc_ptr self) {
 }
 
 HrcNode_ptr Tesk2Hrc_build_refinement_problem_hrc(Tesk2Hrc_ptr self) {
+  self->formulas = 0;
   tesk2hrc_check_prerequisites(self);
   TeskComponent_ptr component = target(self);
   HrcNode_ptr module = tesk2hrc_component2hrc(self, component);
@@ -445,17 +447,20 @@ HrcNode_ptr Tesk2Hrc_build_refinement_problem_hrc(Tesk2Hrc_ptr self) {
 }
 
 HrcNode_ptr Tesk2Hrc_build_interface_problem_hrc(Tesk2Hrc_ptr self) {
+  self->formulas = 0;
   tesk2hrc_check_prerequisites(self);
   HrcNode_ptr module = tesk2hrc_component2hrc(self, target(self));
   return keep_product(self, tesk2hrc_embed_into_empty_env(self, module));
 }
 
 HrcNode_ptr Tesk2Hrc_do(Tesk2Hrc_ptr self) {
+  self->formulas = 0;
   tesk2hrc_check_prerequisites(self);
   return keep_product(self, system_root(self));
 }
 
 HrcNode_ptr Tesk2Hrc_get_hrc_node(Tesk2Hrc_ptr self) {
+  self->formulas = 0;
   checked_or_fail(self,
                   "the computation of the implementation(s) cannot be performed until the warnings "
                   "are resolved\n",

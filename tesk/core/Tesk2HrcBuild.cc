@@ -17,6 +17,9 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/node/node_env.h"
@@ -31,9 +34,11 @@
 #include "tesk/core/Tesk2Hrc_private.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
+#include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
@@ -246,9 +251,14 @@ bool is_symbol(node_ptr e) {
          (node_get_type(e) == ATOM || node_get_type(e) == DOT || node_get_type(e) == ARRAY);
 }
 
-node_ptr t2h_ltl2smv(SymbTable_ptr st, unsigned id, node_ptr formula) {
+// The number of the tableau being generated, set by its translator: the
+// session-wide number the generator is given changes from build to build.
+unsigned t2h_tableau_id = 0;
+
+node_ptr t2h_ltl2smv(SymbTable_ptr st, unsigned, node_ptr formula) {
   const Ltl2SmvNames names = {"TESK_", nullptr, nullptr};
-  return ltl2smv_core_extended(st, id, formula, &names, LTL2SMV_FLAG_MEMSHARING, nullptr);
+  return ltl2smv_core_extended(st, t2h_tableau_id, formula, &names, LTL2SMV_FLAG_MEMSHARING,
+                               nullptr);
 }
 
 // A formal parameter of the module declared in the scratch table, as the
@@ -261,10 +271,12 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
                                           : TeskComponent_get_var_type(component, formal);
   if (type == nullptr) return;
   if (node_get_type(type) == NFUNCTION_TYPE) {
-    Compile_DeclareFunction(
-        st, layer, formal, Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr, FUN);
+    Compile_DeclareFunction(st, layer, formal,
+                            Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr,
+                            Compile_Frozen_Var);
   } else if (type == Hreltl_find_event_type(nmgr)) {
-    Compile_DeclareVariable(st, layer, formal, SymbTablePkg_boolean_type(env), nullptr, IVAR);
+    Compile_DeclareVariable(st, layer, formal, SymbTablePkg_boolean_type(env), nullptr,
+                            Compile_Input_Var);
   } else if (node_get_type(type) == CONTINUOUS) {
     // Continuous ports have no discrete encoding: a request, not a fault.
     Tesk_warning_or_error_message(env, 0,
@@ -272,8 +284,9 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
                                   "translated in a discrete model\n",
                                   formal, TeskComponent_get_name(component));
   } else {
-    Compile_DeclareVariable(
-        st, layer, formal, Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr, VAR);
+    Compile_DeclareVariable(st, layer, formal,
+                            Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr,
+                            Compile_State_Var);
   }
 }
 
@@ -351,9 +364,9 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
             formula);
   FormulaScratch s{env};
   s.st = TeskSymbTable_create(env);
-  SymbLayer_ptr fresh = SymbTable_create_layer(s.st, nullptr, SYMB_LAYER_POS_BOTTOM);
+  SymbLayer_ptr fresh = SymbTable_create_layer(s.st, nullptr, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(s.st, SymbLayer_get_name(fresh), ARTIFACTS_LAYERS_CLASS);
-  SymbLayer_ptr own = SymbTable_create_layer(s.st, kName, SYMB_LAYER_POS_BOTTOM);
+  SymbLayer_ptr own = SymbTable_create_layer(s.st, kName, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(s.st, kName, ARTIFACTS_LAYERS_CLASS);
   TeskComponent_ptr component = tesk2hrc_hrc_to_tesk_component(self, module);
   s.flattener = HrcFlattener_create(env, module, s.st, own);
@@ -382,6 +395,7 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   s.saved = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, ENV_SYMB_TABLE));
   KorvuEnv_set_value(env, ENV_SYMB_TABLE, s.st);
   s.installed = true;
+  t2h_tableau_id = self->formulas++;
   Ltl_spec_to_hierarchy(env, spec, nullptr, t2h_ltl2smv, fresh, s.fh);
   if (opt_verbose_level_gt(node_env_options(env), 4)) {
     Compile_WriteFlattenModel(env, StreamMgr_get_error_stream(node_env_streams(env)), s.st,
@@ -486,7 +500,14 @@ void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskCom
   }
   for (Oiter it = HrcNode_get_input_variables_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
-    if (node_get_type(cdr(pair)) != BOOLEAN || car(pair) == st) continue;
+    // The free stutter inputs of the child's own children are not events:
+    // forcing them false would forbid the child to stutter, as its blocking
+    // constraint makes all its children stutter with it.
+    node_ptr v = car(pair);
+    if (node_get_type(cdr(pair)) != BOOLEAN || v == st ||
+        (node_get_type(v) == DOT && cdr(v) == st)) {
+      continue;
+    }
     frame = ExprMgr_and(em, frame, ExprMgr_not(em, car(pair)));
   }
   for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
@@ -558,6 +579,143 @@ void t2h_add_fairness_on_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr compone
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Leaf implementations
+
+namespace {
+
+// The component's module out of the model of its implementation file: the
+// file's "main" itself in the deprecated format, else the one instance in
+// "main", whose actual parameters named the file's own "main" and go.
+HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                              HrcNode_ptr root) {
+  if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT)) {
+    HrcNode_set_name(root, TeskComponent_get_name(component));
+    return root;
+  }
+  HrcNode_ptr child =
+      static_cast<HrcNode_ptr>(Siter_element(Slist_first(HrcNode_get_child_hrc_nodes(root))));
+  HrcNode_unlink_nodes(root, child);
+  HrcNode_destroy_recur(root);
+  HrcNode_replace_actual_parameters(child, Olist_create());
+  return child;
+}
+
+// The implementation's variables standing for the component's inputs
+// become its formal parameters. A variable the implementation lacks or of a
+// kind no input has is the file's fault: the command fails naming it.
+void t2h_convert_inputs_into_formal_params(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                           HrcNode_ptr module) {
+  KorvuEnv_ptr env = t2h_env(self);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  const std::string file = [&] {
+    const char* f = get_input_file(node_env_options(env));
+    return std::string(f != nullptr ? f : "");
+  }();
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS);
+  std::vector<node_ptr> inputs;
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    node_ptr symbol = TeskCompSymbIter_element(it);
+    if (TeskComponent_is_symbol_array_var_element(component, symbol)) continue;
+    if (TeskComponent_is_input_symbol(component, symbol)) inputs.push_back(symbol);
+  }
+  TeskCompSymbIter_destroy(it);
+  for (node_ptr symbol : inputs) {
+    node_ptr name = t2h_no_nil(self, symbol);
+    node_ptr resolved = TeskSymbTable_resolve_symbol(st, symbol, nullptr);
+    node_ptr pair = HrcNode_find_var_all(module, name);
+    if (pair == nullptr) {
+      if (TeskComponent_is_stutter_var(component, symbol)) {
+        HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
+        continue;
+      }
+      Tesk_warning_or_error_message(
+          env, 0,
+          "Error: the input %N of component %N is not declared in the implementation in file %s\n",
+          name, TeskComponent_get_name(component), file.c_str());
+    }
+    bool removed = false;
+    if (SymbTable_is_symbol_state_var(st, resolved) ||
+        SymbTable_is_symbol_state_var_array(st, resolved)) {
+      removed = HrcNode_remove_state_variable(module, pair);
+    } else if (SymbTable_is_symbol_input_var(st, resolved) ||
+               SymbTable_is_symbol_input_var_array(st, resolved)) {
+      removed = HrcNode_remove_input_variable(module, pair);
+    } else if (SymbTable_is_symbol_frozen_var(st, resolved) ||
+               SymbTable_is_symbol_frozen_var_array(st, resolved)) {
+      removed = HrcNode_remove_frozen_variable(module, pair);
+    } else if (SymbTable_is_symbol_function(st, resolved)) {
+      removed = HrcNode_remove_frozen_function(module, pair);
+    }
+    if (!removed) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error: the input %N of component %N is declared with another "
+                                    "kind in the implementation in file %s\n",
+                                    name, TeskComponent_get_name(component), file.c_str());
+    }
+    NodeMgr_free_node(t2h_nmgr(self), pair);
+    HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
+  }
+}
+
+// What reading an implementation file holds; released on every path.
+struct ImplementationScratch {
+  KorvuEnv_ptr env;
+  HrcNode_ptr root = nullptr;
+  HrcNode_ptr module = nullptr;
+  SymbTable_ptr st = nullptr;
+  FlatHierarchy_ptr fh = nullptr;
+  bool flattening = false;
+  ~ImplementationScratch() {
+    reset_input_file(node_env_options(env));
+    if (flattening) CompileFlatten_quit_flattener(env);
+    if (fh != nullptr) FlatHierarchy_destroy(fh);
+    if (root != nullptr) HrcNode_destroy_recur(root);
+    if (module != nullptr) HrcNode_destroy_recur(module);
+    if (st != nullptr) TeskSymbTable_destroy(st);
+  }
+};
+
+// The module of a leaf's SMV implementation, checked against the leaf.
+HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = t2h_env(self);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  node_ptr name = TeskComponent_get_name(component);
+  // Each file is read once per translator: its entry goes.
+  auto* file = static_cast<string_ptr>(remove_assoc(self->component2impl, name));
+  t2h_debug(self, "Trying to get component %N", name);
+  ImplementationScratch s{env};
+  set_input_file(node_env_options(env), UStringMgr_get_string_text(file));
+  const bool read = ErrorMgr_protect(errors, [&] {
+    if (Parser_ReadSMVFromFile(env, UStringMgr_get_string_text(file)) != 0) {
+      ErrorMgr_korvu_exit(errors, 1);
+    }
+    CompileFlatten_init_flattener(env);
+    s.flattening = true;
+    s.root = HrcNode_create(env);
+    s.st = TeskSymbTable_create(env);
+    SymbLayer_ptr layer = SymbTable_create_layer(s.st, "model", SYMB_LAYER_POS_DEFAULT);
+    SymbTable_layer_add_to_class(s.st, "model", MODEL_LAYERS_CLASS);
+    s.fh = Compile_FlattenHierarchy(env, s.st, layer, t2h_atom(self, "main"), nullptr, nullptr,
+                                    true, false, s.root);
+    HrcNode_set_symbol_table(s.root, s.st);
+    TeskComponent_check_implementation_compatibility(component, s.root);
+    HrcNode_set_symbol_table(s.root, nullptr);
+    s.module = tesk2hrc_extract_from_environment(self, component, s.root);
+    s.root = nullptr;
+    if (tesk_bool_option(env, TESK_OLD_SMV_FORMAT)) {
+      t2h_convert_inputs_into_formal_params(self, component, s.module);
+    }
+  });
+  if (!read) ErrorMgr_korvu_exit(errors, 1);
+  HrcNode_ptr module = s.module;
+  s.module = nullptr;
+  return module;
+}
+
+}  // namespace
+
 HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = t2h_env(self);
   StreamMgr_ptr streams = node_env_streams(env);
@@ -571,9 +729,11 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
     say("Considering component %N\n", TeskComponent_get_name(component));
     if (TeskComponent_is_leaf(component)) {
       say("It is a leaf\n");
-      // Implementations of leaves are read by the implementation commands;
-      // the checks here work on the leaves' interfaces.
-      module = tesk2hrc_component2hrc(self, component);
+      const bool implemented =
+          self->component2impl != nullptr &&
+          find_assoc(self->component2impl, TeskComponent_get_name(component)) != nullptr;
+      module =
+          implemented ? tesk2hrc_smv2hrc(self, component) : tesk2hrc_component2hrc(self, component);
       StreamMgr_dec_indent_size(streams);
       return module;
     }

@@ -37,6 +37,10 @@ struct Tesk2Hrc_TAG {
   std::vector<Tesk2HrcArray> array2arraydefine;
   bool process_contracts;
   bool process_norm_guarantee;
+  // Formula constraints met in the current build: their tableaux are
+  // numbered within the build, so that building the same problem again
+  // names its variables alike (a witness of one build replays on another).
+  unsigned formulas;
 };
 
 KorvuEnv_ptr t2h_env(const Tesk2Hrc_ptr self);

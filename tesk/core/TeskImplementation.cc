@@ -1,12 +1,30 @@
 #include "tesk/core/TeskImplementation.h"
 
+#include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component) {
@@ -14,6 +32,238 @@ node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
 }
 
 namespace {
+
+KorvuEnv_ptr env_of_component(TeskComponent_ptr component) {
+  return node_env_of(component);
+}
+
+// A problem of the implementation, on the error stream at the left margin
+// like the contract tool's other messages.
+void report(KorvuEnv_ptr env, const char* fmt, ...) {
+  OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
+  OStream_reset_indent_size(err);
+  va_list args;
+  va_start(args, fmt);
+  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  va_end(args);
+  OStream_flush(err);
+}
+
+std::string input_file(KorvuEnv_ptr env) {
+  const char* file = get_input_file(node_env_options(env));
+  return file != nullptr ? file : "";
+}
+
+// The type of a symbol as its table has it: variables (and arrays of
+// them) by declaration, everything else by the type checker.
+SymbType_ptr type_in(SymbTable_ptr st, node_ptr name) {
+  if (SymbTable_is_symbol_parameter(st, name)) {
+    // A formal parameter has the declared type of the variable it stands for.
+    node_ptr actual = ResolveSymbol_get_resolved_name(
+        SymbTable_resolve_symbol(st, SymbTable_get_actual_parameter(st, name),
+                                 SymbTable_get_actual_parameter_context(st, name)));
+    if (SymbTable_is_symbol_var(st, actual) || SymbTable_is_symbol_variable_array(st, actual) ||
+        SymbTable_is_symbol_parameter(st, actual)) {
+      return type_in(st, actual);
+    }
+  }
+  if (SymbTable_is_symbol_variable_array(st, name)) {
+    return SymbTable_get_variable_array_type(st, name);
+  }
+  if (SymbTable_is_symbol_var(st, name)) return SymbTable_get_var_type(st, name);
+  return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), name, nullptr);
+}
+
+std::string sprint_type(KorvuEnv_ptr env, SymbType_ptr type) {
+  if (type == nullptr) return "";
+  char* text = SymbType_sprint(type, tesk_printer(env));
+  std::string result = text != nullptr ? text : "";
+  FREE(text);
+  return result;
+}
+
+bool same_type(SymbType_ptr component_type, SymbType_ptr impl_type) {
+  if (component_type == nullptr || impl_type == nullptr) return component_type == impl_type;
+  if (SymbType_is_memory_shared(impl_type) && !SymbType_is_memory_shared(component_type)) {
+    component_type = SymbType_make_memory_shared(component_type);
+  }
+  return SymbType_equals(component_type, impl_type);
+}
+
+// The expression with every symbol of the component put into context.
+node_ptr in_context(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr, node_ptr context) {
+  if (expr == nullptr || context == nullptr) return expr;
+  const int kind = node_get_type(expr);
+  if ((kind == ATOM || kind == DOT || kind == ARRAY) && SymbTable_is_symbol_declared(st, expr)) {
+    return CompileFlatten_concat_contexts(env, context, expr);
+  }
+  if (node_is_leaf(expr)) return expr;
+  return NodeMgr_find_node(node_env_node_mgr(env), kind, in_context(env, st, car(expr), context),
+                           in_context(env, st, cdr(expr), context));
+}
+
+bool in_set(int category, std::initializer_list<int> set) {
+  for (int c : set) {
+    if (c == category) return true;
+  }
+  return false;
+}
+
+// A define of the implementation standing for a port: an event may depend
+// on inputs, anything else only on the state. A define of any other kind
+// implements no port: a user's mistake, reported, not a program fault.
+bool define_compatible(TeskComponent_ptr component, node_ptr symbol, node_ptr impl_name,
+                       int impl_category) {
+  const bool event = TeskEvent_is_symbol_event(component, symbol);
+  if (event && in_set(impl_category, {6, 7, 8, 9, 10, 11, 16})) return true;
+  if (event && in_set(impl_category, {1, 5})) return false;
+  if (!event && in_set(impl_category, {6, 7, 8, 9, 10, 11})) return false;
+  if (!event && in_set(impl_category, {1, 5, 16})) return true;
+  KorvuEnv_ptr env = env_of_component(component);
+  Tesk_warning_or_error_message(
+      env, 0,
+      "Error: the %s %N of component %N is implemented by %N, a %s, in file %s: no port can be "
+      "implemented by such a definition\n",
+      TeskComponent_is_symbol_port(component, symbol) ? "port" : "parameter", symbol,
+      TeskComponent_get_name(component), impl_name,
+      SymbTable_sprint_category(static_cast<SymbCategory>(impl_category)), input_file(env).c_str());
+  return false;
+}
+
+bool is_stutter(TeskComponent_ptr component, node_ptr symbol) {
+  return TeskComponent_is_stutter_var(component, symbol);
+}
+
+void not_declared(TeskComponent_ptr component, node_ptr symbol) {
+  KorvuEnv_ptr env = env_of_component(component);
+  report(env,
+         "Error: the %s %N of component %N is not declared in the\nimplementation in file %s\n",
+         TeskComponent_is_symbol_port(component, symbol) ? "port" : "parameter", symbol,
+         TeskComponent_get_name(component), input_file(env).c_str());
+}
+
+// Visits the ports and parameters of the component that are not array
+// elements.
+template <typename Visit>
+void for_each_port(TeskComponent_ptr component, Visit&& visit) {
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS);
+  try {
+    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+      node_ptr symbol = TeskCompSymbIter_element(it);
+      if (!TeskComponent_is_symbol_array_var_element(component, symbol)) visit(symbol);
+    }
+  } catch (...) {
+    TeskCompSymbIter_destroy(it);
+    throw;
+  }
+  TeskCompSymbIter_destroy(it);
+}
+
+// The component's ports and parameters declared compatibly in the context:
+// the number of problems, each reported.
+int check_symbols(TeskComponent_ptr component, SymbTable_ptr impl, node_ptr context) {
+  KorvuEnv_ptr env = env_of_component(component);
+  int problems = 0;
+  for_each_port(component, [&](node_ptr symbol) {
+    node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(
+        impl, TeskNode_remove_nil_context_from_expr(env, symbol), context));
+    if (SymbTable_is_symbol_declared(impl, name)) {
+      problems +=
+          TeskImplementation_is_tesk_var_compatible_with_impl_var(component, symbol, impl, context);
+    } else if (!is_stutter(component, symbol)) {
+      not_declared(component, symbol);
+      ++problems;
+    }
+  });
+  return problems;
+}
+
+// What is wrong with the place of the component's module in the file, or
+// null.
+const char* structure_problem(TeskComponent_ptr component, HrcNode_ptr root) {
+  if (Slist_get_size(HrcNode_get_child_hrc_nodes(root)) != 1) {
+    return "Error: main module must have exactly one module instance.";
+  }
+  HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
+  if (module == nullptr) return "Error: there is no module named as the component.";
+  if (HrcNode_get_parent(module) != root) {
+    return "Error: the module corresponding to the component must be instantiated in main.";
+  }
+  return nullptr;
+}
+
+bool interface_has_arrays(TeskComponent_ptr component) {
+  bool arrays = false;
+  for_each_port(component, [&](node_ptr symbol) {
+    SymbTable_ptr st = TeskComponent_get_symb_table(component);
+    if (SymbTable_is_symbol_variable_array(st, TeskSymbTable_resolve_symbol(st, symbol, nullptr))) {
+      arrays = true;
+    }
+  });
+  return arrays;
+}
+
+int interface_symbols(TeskComponent_ptr component) {
+  int count = 0;
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) ++count;
+  TeskCompSymbIter_destroy(it);
+  return count;
+}
+
+// The stutter event need not be implemented: it is counted out when the
+// component has it and the file's "main" does not declare it.
+bool stutter_missing(TeskComponent_ptr component, HrcNode_ptr root) {
+  node_ptr stutter = TeskComponent_get_stutter_var(component);
+  return stutter != nullptr && TeskComponent_is_symbol_declared(component, stutter) &&
+         HrcNode_find_var(
+             root, TeskNode_remove_nil_context_from_expr(env_of_component(component), stutter),
+             IVAR) == nullptr;
+}
+
+void list_undeclared(TeskComponent_ptr component, Oiter it) {
+  KorvuEnv_ptr env = env_of_component(component);
+  for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr name = car(static_cast<node_ptr>(Oiter_element(it)));
+    if (TeskComponent_is_symbol_declared(component, name)) continue;
+    report(env, "%N\n", name);
+  }
+}
+
+// The counts of the file's "main" and of the component's module against
+// the component's interface: the number of problems, each reported.
+int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
+  KorvuEnv_ptr env = env_of_component(component);
+  const int stutter = stutter_missing(component, root) ? 1 : 0;
+  int problems = 0;
+  const int main_symbols = HrcNode_get_vars_num(root) + HrcNode_get_functions_num(root) +
+                           HrcNode_get_defines_num(root) + HrcNode_get_array_defines_num(root);
+  if (interface_symbols(component) - stutter != main_symbols) {
+    report(env,
+           "Error: the following symbols of the main module of the implementation "
+           "in file %s are not declared in\ncomponent %N:\n",
+           input_file(env).c_str(), TeskComponent_get_name(component));
+    list_undeclared(component, HrcNode_get_state_variables_iter(root));
+    list_undeclared(component, HrcNode_get_input_variables_iter(root));
+    list_undeclared(component, HrcNode_get_frozen_variables_iter(root));
+    list_undeclared(component, HrcNode_get_defines_iter(root));
+    ++problems;
+  }
+  HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
+  if (TeskComponent_get_input_symbols_num(component) - stutter !=
+      HrcNode_get_formal_parameters_length(module)) {
+    report(env,
+           "Error: the following formal parameters of the %N module of the "
+           "implementation in file %s are not declared in\ncomponent %N:\n",
+           TeskComponent_get_name(component), input_file(env).c_str(),
+           TeskComponent_get_name(component));
+    list_undeclared(component, HrcNode_get_formal_parameters_iter(module));
+    ++problems;
+  }
+  return problems;
+}
 
 // The component and file of one line; false when the line is malformed.
 bool parse_mapping_line(const std::string& line, std::string* component, std::string* file) {
@@ -42,6 +292,117 @@ bool parse_mapping_line(const std::string& line, std::string* component, std::st
 }
 
 }  // namespace
+
+int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr component,
+                                                            node_ptr symbol, SymbTable_ptr impl,
+                                                            node_ptr context) {
+  KorvuEnv_ptr env = env_of_component(component);
+  Logger_vnlog(tesk_logger(env), tesk_printer(env), node_env_options(env), 3,
+               "Considering symbol\n%N\n", symbol);
+  SymbTable_ptr own = TeskComponent_get_symb_table(component);
+  node_ptr resolved = TeskSymbTable_resolve_symbol(own, symbol, nullptr);
+  node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(
+      impl, TeskNode_remove_nil_context_from_expr(env, resolved), context));
+  SymbType_ptr own_type = type_in(own, resolved);
+  SymbType_ptr impl_type = type_in(impl, name);
+  const int own_category = SymbTable_get_symbol_category(own, resolved);
+  const int impl_category = SymbTable_get_symbol_category(impl, name);
+  const bool impl_define = SymbTable_is_symbol_define(impl, name);
+  const bool impl_array_define = SymbTable_is_symbol_array_define(impl, name) && !impl_define &&
+                                 !SymbTable_is_symbol_parameter(impl, name);
+  const bool own_define = SymbTable_is_symbol_define(own, resolved);
+  const bool input = TeskComponent_is_input_symbol(component, symbol) && !own_define;
+  const bool old = tesk_bool_option(env, TESK_OLD_SMV_FORMAT) ||
+                   TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+  bool compatible = false;
+  if (!same_type(own_type, impl_type)) {
+    compatible = false;
+  } else if (old) {
+    if (input) {
+      compatible = own_category == impl_category;
+    } else if (impl_define) {
+      compatible = define_compatible(component, symbol, name, impl_category);
+    } else {
+      compatible = own_category == impl_category;
+    }
+  } else if (own_define) {
+    compatible =
+        impl_define &&
+        SymbTable_get_define_flatten_body(impl, name) ==
+            in_context(env, own, SymbTable_get_define_flatten_body(own, resolved), context);
+  } else if (context == nullptr) {
+    if (input) {
+      // A constant define stands for an input of a single-valued type.
+      compatible = (impl_define && node_is_leaf(SymbTable_get_define_flatten_body(impl, name)) &&
+                    own_type != nullptr && SymbType_is_enum(own_type) &&
+                    cdr(SymbType_get_enum_type_values(own_type)) == nullptr) ||
+                   own_category == impl_category;
+    } else if (impl_define || impl_array_define) {
+      compatible = define_compatible(component, symbol, name, impl_category);
+    }
+  } else if (input) {
+    compatible = SymbTable_is_symbol_parameter(impl, name);
+  } else if (impl_define || impl_array_define) {
+    compatible = define_compatible(component, symbol, name, impl_category);
+  } else {
+    compatible = own_category == impl_category;
+  }
+  if (compatible) return 0;
+  if (own_define) {
+    report(env,
+           "Error: mismatch between define %N of component %N and the symbol with "
+           "the same name in the implementation\n",
+           symbol, TeskComponent_get_name(component));
+    return 1;
+  }
+  const std::string own_text = TeskEvent_is_symbol_event(component, symbol)
+                                   ? std::string("event")
+                                   : sprint_type(env, own_type);
+  report(env,
+         "Error: the %s %s %N of component %N has type %s while the\nimplementation has a %s with "
+         "the same name with type %s\n",
+         TeskComponent_is_symbol_port(component, symbol)
+             ? TeskComponent_get_var_direction_as_string(component, symbol)
+             : "",
+         TeskComponent_is_symbol_port(component, symbol) ? "port" : "parameter", symbol,
+         TeskComponent_get_name(component), own_text.c_str(),
+         SymbTable_sprint_category(static_cast<SymbCategory>(impl_category)),
+         sprint_type(env, impl_type).c_str());
+  return 1;
+}
+
+void TeskComponent_check_implementation_compatibility(TeskComponent_ptr component,
+                                                      HrcNode_ptr root) {
+  KorvuEnv_ptr env = env_of_component(component);
+  SymbTable_ptr impl = HrcNode_get_symbol_table(root);
+  const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+  const bool old = tesk_bool_option(env, TESK_OLD_SMV_FORMAT);
+  const std::string file = input_file(env);
+  const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr);
+  const char* problem = structure_problem(component, root);
+  if (old && problem == nullptr) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the implementation in file %s\nis written according to "
+                                  "format of tesk version > 1.2.0,\nbut %s has been set.\n",
+                                  file.c_str(), TESK_OLD_SMV_FORMAT);
+  }
+  if (!old && problem != nullptr) {
+    Tesk_warning_or_error_message(
+        env, 0,
+        "%s\nIf the model in file %s\nis written according to the deprecated format of tesk "
+        "version <= 1.2.0,\nyou need to issue 'set %s' or update the model.\n",
+        problem, file.c_str(), TESK_OLD_SMV_FORMAT);
+  }
+  if (!old) {
+    node_ptr instance =
+        NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                          TeskImplementation_get_module_instance_name(env, component));
+    int problems = check_symbols(component, impl, instance);
+    if (!hybrid && !interface_has_arrays(component)) problems += check_counts(component, root);
+    if (problems != 0) Tesk_warning_or_error_message(env, 0, "");
+  }
+  if (main_problems != 0) Tesk_warning_or_error_message(env, 0, "");
+}
 
 hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn) {
   KorvuEnv_ptr env = node_env_of(spec);

@@ -19,6 +19,24 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component);
 
+// Whether symbol (a port or parameter of the component) is implemented
+// compatibly by the symbol of that name in the implementation's table impl,
+// in the given context (null: the implementation's "main"; else the
+// component module's instance name). 0 compatible; 1 incompatible, after a
+// message on the error stream. A define of the implementation of a kind no
+// port can take ends the command after its message.
+int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr component,
+                                                            node_ptr symbol, SymbTable_ptr impl,
+                                                            node_ptr context);
+
+// Returns when the implementation rooted at root (its symbol table set) is
+// compatible with the component: it declares the component's ports and
+// parameters with the same types, in the structure the format asks for.
+// Otherwise ends the command after printing the problems. The file named
+// in messages is the option "input_file".
+void TeskComponent_check_implementation_compatibility(TeskComponent_ptr component,
+                                                      HrcNode_ptr root);
+
 // Reads a mapping file, one "<component> <file>" pair a line (a file name
 // may be quoted to hold spaces). Returns a new map from component name atom
 // to interned file name (string_ptr), the caller's. Malformed lines, unknown,

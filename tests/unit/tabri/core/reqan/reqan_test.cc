@@ -116,74 +116,97 @@ class ReqanTest : public BmcTestEnv {
   std::vector<Prop_ptr> props;
 };
 
-TEST_F(ReqanTest, VerdictsAgreeWithTheLassosOfTheModelAndWitnessesReplay) {
+// One model and one question shape per test, so that each stays short: the
+// question is put for every formula f of the model's table (g and e are
+// other rows of it).
+struct VerdictCase {
+  int model;
+  int question;
+};
+
+class ReqanVerdicts : public ReqanTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(ReqanVerdicts, AgreeWithTheLassosOfTheModelAndWitnessesReplay) {
   TestModel (*const models[])() = {counter_model, free_model, input_model};
   const char* vars[][2] = {{"a", "b"}, {"p", "r"}, {"x", "i"}};
-  int decided[3][2] = {};
-  for (int m = 0; m < 3; ++m) {
-    session(models[m]());
-    const std::vector<LtlP> table = ltl_table(vars[m][0], vars[m][1]);
-    const int n = static_cast<int>(table.size());
-    for (int i = 0; i < n; ++i) {
-      const LtlP f = table[i], g = table[(i + 1) % n], e = table[(i + 5) % n];
-      struct Question {
-        Kind kind;
-        std::vector<LtlP> reqs;
-        LtlP extra;
-        LtlP w;
-      };
-      const Question questions[] = {
-          {kConsistency, {f}, nullptr, f},
-          {kConsistency, {f, g}, nullptr, l2(Ltl::And, f, g)},
-          {kPossibility, {f}, e, l2(Ltl::And, e, f)},
-          {kAssertion, {f}, e, l2(Ltl::And, f, negated(e))},
-      };
-      for (const Question& q : questions) {
-        std::vector<Prop_ptr> members;
-        for (const LtlP& r : q.reqs) members.push_back(ltl(r));
-        Set_t reqs = set_of(members);
-        Prop_ptr extra = q.extra != nullptr ? ltl(q.extra) : nullptr;
-        const bool short_lasso = has_lasso(q.w, 3);
-        const std::string where = std::string(kind_name(q.kind)) + " " + print(to_node(q.w));
-        // False: a run satisfies w; an assertion holds when none does.
-        const Prop_Status found = Prop_False;
-        const Prop_Status none = Prop_True;
+  const VerdictCase c = GetParam();
+  session(models[c.model]());
+  const std::vector<LtlP> table = ltl_table(vars[c.model][0], vars[c.model][1]);
+  const int n = static_cast<int>(table.size());
+  int decided[2] = {};
+  for (int i = 0; i < n; ++i) {
+    const LtlP f = table[i], g = table[(i + 1) % n], e = table[(i + 5) % n];
+    struct Question {
+      Kind kind;
+      std::vector<LtlP> reqs;
+      LtlP extra;
+      LtlP w;
+    };
+    const Question questions[] = {
+        {kConsistency, {f}, nullptr, f},
+        {kConsistency, {f, g}, nullptr, l2(Ltl::And, f, g)},
+        {kPossibility, {f}, e, l2(Ltl::And, e, f)},
+        {kAssertion, {f}, e, l2(Ltl::And, f, negated(e))},
+    };
+    const Question& q = questions[c.question];
+    std::vector<Prop_ptr> members;
+    for (const LtlP& r : q.reqs) members.push_back(ltl(r));
+    Set_t reqs = set_of(members);
+    Prop_ptr extra = q.extra != nullptr ? ltl(q.extra) : nullptr;
+    const bool short_lasso = has_lasso(q.w, 3);
+    const std::string where = std::string(kind_name(q.kind)) + " " + print(to_node(q.w));
+    // False: a run satisfies w; an assertion holds when none does.
+    const Prop_Status found = Prop_False;
+    const Prop_Status none = Prop_True;
 
-        Prop_ptr by_bdd = ask(true, q.kind, reqs, extra);
-        EXPECT_EQ(Prop_get_type(by_bdd), Prop_Ltl) << where;
-        if (short_lasso) {
-          EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
-        }
-        if (Prop_get_status(by_bdd) == found) {
-          check_witness(by_bdd, true, q.w, where + " (bdd)");
-        } else {
-          EXPECT_EQ(Prop_get_status(by_bdd), none) << where;
-          EXPECT_FALSE(has_lasso(q.w, 5)) << where;
-        }
-        decided[q.kind][Prop_get_status(by_bdd) == found]++;
-
-        Prop_ptr by_bmc = ask(false, q.kind, reqs, extra);
-        // A bounded search never proves that no run exists.
-        EXPECT_NE(Prop_get_status(by_bmc), Prop_True) << where;
-        if (short_lasso) {
-          EXPECT_EQ(Prop_get_status(by_bmc), Prop_False) << where << " (bmc)";
-        }
-        if (Prop_get_status(by_bmc) == Prop_False) {
-          EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
-          check_witness(by_bmc, false, q.w, where + " (bmc)");
-        }
-        Set_ReleaseSet(reqs);
-        output();
-      }
+    Prop_ptr by_bdd = ask(true, q.kind, reqs, extra);
+    EXPECT_EQ(Prop_get_type(by_bdd), Prop_Ltl) << where;
+    if (short_lasso) {
+      EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
     }
-    rebuild();
+    if (Prop_get_status(by_bdd) == found) {
+      check_witness(by_bdd, true, q.w, where + " (bdd)");
+    } else {
+      EXPECT_EQ(Prop_get_status(by_bdd), none) << where;
+      EXPECT_FALSE(has_lasso(q.w, 5)) << where;
+    }
+    decided[Prop_get_status(by_bdd) == found]++;
+
+    Prop_ptr by_bmc = ask(false, q.kind, reqs, extra);
+    // A bounded search never proves that no run exists.
+    EXPECT_NE(Prop_get_status(by_bmc), Prop_True) << where;
+    if (short_lasso) {
+      EXPECT_EQ(Prop_get_status(by_bmc), Prop_False) << where << " (bmc)";
+    }
+    if (Prop_get_status(by_bmc) == Prop_False) {
+      EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
+      check_witness(by_bmc, false, q.w, where + " (bmc)");
+    }
+    Set_ReleaseSet(reqs);
+    output();
   }
-  // Each question gets both answers somewhere in the table.
-  for (auto& kind : decided) {
-    EXPECT_GT(kind[0], 0);
-    EXPECT_GT(kind[1], 0);
-  }
+  // The question gets both answers over the table.
+  EXPECT_GT(decided[0], 0);
+  EXPECT_GT(decided[1], 0);
 }
+
+std::vector<VerdictCase> verdict_cases() {
+  std::vector<VerdictCase> cases;
+  for (int m = 0; m < 3; ++m) {
+    for (int q = 0; q < 4; ++q) cases.push_back({m, q});
+  }
+  return cases;
+}
+
+std::string verdict_case_name(const ::testing::TestParamInfo<VerdictCase>& info) {
+  static const char* const models[] = {"counter", "free", "input"};
+  static const char* const questions[] = {"Consistency", "Consistency2", "Possibility",
+                                          "Assertion"};
+  return std::string(models[info.param.model]) + questions[info.param.question];
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelsAndQuestions, ReqanVerdicts, ::testing::ValuesIn(verdict_cases()),
+                         verdict_case_name);
 
 TEST_F(ReqanTest, MembersConvertToTheirLeastCommonType) {
   session(free_model());

@@ -1,0 +1,2 @@
+tesk_check_consistency -i two_refined.kyv -j
+quit
