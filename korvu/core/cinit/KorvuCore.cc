@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -869,6 +870,19 @@ char* get_preprocessor_names(KorvuEnv_ptr env) {
   return util_strsav(names.c_str());
 }
 
+// Runs the built-in "source" with the given arguments. The script and the
+// prompt loop must not go through the user's aliases: "alias source echo"
+// would otherwise turn the prompt into an endless echo.
+static int run_source(KorvuEnv_ptr env, std::initializer_list<const char*> args) {
+  std::vector<char*> argv{util_strsav("source")};
+  for (const char* arg : args) argv.push_back(util_strsav(arg));
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(argv.size()) - 1;
+  int code = com_dispatch(env, argc, argv.data());
+  for (int i = 0; i < argc; ++i) FREE(argv[i]);
+  return code;
+}
+
 bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
   OptsHandler_ptr opts = env_opts(env);
   StreamMgr_ptr streams = env_streams(env);
@@ -900,13 +914,11 @@ bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) 
       *status = -1;
       return true;
     }
-    char* quoted = Cmd_quote_file_name(script);
-    code = Cmd_CommandExecute(env, (std::string("source ") + quoted).c_str());
-    FREE(quoted);
+    code = run_source(env, {script});
   } else {
-    code = Cmd_CommandExecute(env, "source -ip -");
+    code = run_source(env, {"-ip", "-"});
   }
-  while (code >= 0) code = Cmd_CommandExecute(env, "source -ip -");
+  while (code >= 0) code = run_source(env, {"-ip", "-"});
 
   if (code == -4) {
     *status = 0;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -332,17 +333,31 @@ static const char* pager_name() {
   return pager != nullptr ? pager : "more";
 }
 
+// A pager that quits early (or could not be started) closes the pipe's
+// reading end: writing on must fail with EPIPE, not kill the tool. SIGPIPE
+// is ignored while any pipe is open and restored when the last one closes.
+static int open_pipes = 0;
+static struct sigaction saved_sigpipe;
+
 FILE* CmdOpenPipe(KorvuEnv_ptr env, int) {
   const char* pager = pager_name();
   FILE* pipe = popen(pager, "w");
   if (pipe == nullptr) {
     StreamMgr_print_error(cmd_streams(env), "Unable to open pipe with \"%s\".\n", pager);
+    return nullptr;
+  }
+  if (open_pipes++ == 0) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_sigpipe);
   }
   return pipe;
 }
 
 void CmdClosePipe(FILE* file) {
   pclose(file);
+  if (open_pipes > 0 && --open_pipes == 0) sigaction(SIGPIPE, &saved_sigpipe, nullptr);
 }
 
 FILE* CmdOpenFile(KorvuEnv_ptr env, const char* filename) {

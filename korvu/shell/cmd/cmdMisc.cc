@@ -283,15 +283,17 @@ const char* split_line(KorvuEnv_ptr env, const char* command, int* argc, char***
 
 int apply_alias(KorvuEnv_ptr env, int* argcp, char*** argvp, int* loop) {
   StreamMgr_ptr streams = cmd_streams(env);
-  if (*loop >= MAX_ALIAS_EXPANSIONS) {
-    StreamMgr_print_error(streams, "error -- alias loop\n");
-    return 1;
-  }
   bool self_referring = false;
   for (;;) {
     if (*argcp == 0 || self_referring) return 0;
     CmdAliasDescr_t* alias = cmd_alias_get(env, (*argvp)[0]);
     if (alias == nullptr) return 0;
+    // Counted before expanding: an alias whose text runs itself as an
+    // earlier command of a list ("a; a") recurses from inside the expansion.
+    if (++*loop >= MAX_ALIAS_EXPANSIONS) {
+      StreamMgr_print_error(streams, "error -- alias loop\n");
+      return 1;
+    }
     self_referring = strcmp(alias->argv[0], (*argvp)[0]) == 0;
 
     std::vector<char*> expanded;
@@ -336,10 +338,6 @@ int apply_alias(KorvuEnv_ptr env, int* argcp, char*** argvp, int* loop) {
     *argvp = ALLOC(char*, expanded.size() + 1);
     for (size_t i = 0; i < expanded.size(); ++i) (*argvp)[i] = expanded[i];
     (*argvp)[expanded.size()] = nullptr;
-    if (++*loop >= MAX_ALIAS_EXPANSIONS) {
-      StreamMgr_print_error(streams, "error -- alias loop\n");
-      return 1;
-    }
   }
 }
 

@@ -246,4 +246,28 @@ TEST_F(ShellTest, ALoadedModelKeepsItsInputFile) {
   EXPECT_EQ(contents(err), "Cannot assign value \"b.smv\" to option \"input_file\"\n");
 }
 
+TEST_F(ShellTest, APagerThatQuitsEarlyLeavesTheToolRunning) {
+  const char* saved = getenv("PAGER");
+  std::string previous = saved != nullptr ? saved : "";
+  // One that exits without reading, one that cannot be started at all.
+  for (const char* pager : {"true", "exec /no/such/pager 2>/dev/null"}) {
+    SCOPED_TRACE(pager);
+    setenv("PAGER", pager, 1);
+    FILE* pipe = CmdOpenPipe(env, 1);
+    ASSERT_NE(pipe, nullptr);
+    // More than a pipe holds, so the write meets the closed reading end.
+    std::string page(1 << 20, 'x');
+    fwrite(page.data(), 1, page.size(), pipe);
+    CmdClosePipe(pipe);
+    struct sigaction now;
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
+  if (saved != nullptr) {
+    setenv("PAGER", previous.c_str(), 1);
+  } else {
+    unsetenv("PAGER");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,4 @@
+alias a "a; a"
+a
+echo after the loop
+quit

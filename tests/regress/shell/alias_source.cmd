@@ -1,0 +1,5 @@
+alias source echo
+nosuchcommand
+echo still reading
+source lines.txt
+quit
