@@ -1,5 +1,6 @@
 #include "cdclsat/CdclSat.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -104,9 +105,18 @@ int CdclSat_Add_Clause(CdclSat_ptr s, int* clause_lits, int num_lits) {
     Solver* solver = core(s);
     vec<Lit>& lits = solver->addTmp;
     lits.clear();
-    for (int i = 0; i < num_lits; i++) lits.push(toCdclLit(clause_lits[i]));
-    bool ok = isProof(s) ? solver->addClause_(lits) : simp(s)->addClause_(lits);
-    return ok ? 1 : 0;
+    for (int i = 0; i < num_lits; i++) {
+      int l = clause_lits[i];
+      // Checked here as well: INT_MIN has no absolute value to convert.
+      if (l == 0 || l == INT_MIN || std::abs(l) > solver->nVars()) return -2;
+      lits.push(toCdclLit(l));
+    }
+    try {
+      bool ok = isProof(s) ? solver->addClause_(lits) : simp(s)->addClause_(lits);
+      return ok ? 1 : 0;
+    } catch (const UndeclaredVariable&) {
+      return -2;
+    }
   });
 }
 

@@ -11,8 +11,8 @@
    inside an operation leaves the handle unusable: that operation and every
    later one that allocates or answers returns the error value named below
    (-1, or 0 for a new variable); only the counters, values and
-   CdclSat_Delete still work. Handles and literals are not checked: a bad
-   one is undefined behaviour. */
+   CdclSat_Delete still work. Handles are not checked: a bad one is
+   undefined behaviour; clause literals are (see CdclSat_Add_Clause). */
 #ifndef CDCLSAT_CDCLSAT_H
 #define CDCLSAT_CDCLSAT_H
 
@@ -38,7 +38,8 @@ int CdclSat_Nof_Clauses(CdclSat_ptr s);
 int CdclSat_New_Variable(CdclSat_ptr s);
 /* Adds the clause of num_lits literals (read only; NULL with 0 is the empty
    clause). 1 while the set may be satisfiable, 0 once it is known not to
-   be, -1 when memory ran out. */
+   be, -1 when memory ran out, -2 when a literal is 0 or names a variable not
+   created yet (the clause is refused and the solver is unchanged). */
 int CdclSat_Add_Clause(CdclSat_ptr s, int* clause_lits, int num_lits);
 
 /* 1 satisfiable, 0 unsatisfiable (under the assumptions, read only), -1 when

@@ -123,6 +123,7 @@ lbool SimpSolver::solve_(bool doSimp, bool turnOffSimp) {
 }
 
 bool SimpSolver::addClause_(vec<Lit>& ps) {
+  checkDeclared(ps);
   int nclauses = clauses.size();
 
   if (useRcheck && implied(ps)) return true;

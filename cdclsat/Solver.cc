@@ -125,6 +125,7 @@ void Solver::releaseVar(Lit l) {
 }
 
 bool Solver::addClause_(vec<Lit>& ps) {
+  checkDeclared(ps);
   if (!ok) return false;
 
   sort(ps);

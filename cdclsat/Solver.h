@@ -15,6 +15,10 @@ namespace Cdcl {
 
 class ProofManager;
 
+// Thrown by addClause_ for a literal whose variable was never created; the
+// clause set is left unchanged.
+class UndeclaredVariable {};
+
 // A proof node: the untyped address of a leaf or resolution node.
 typedef void* ProofNode;
 
@@ -69,6 +73,7 @@ class Solver {
   // Building the clause set.
   Var newVar(lbool upol = l_Undef, bool dvar = true);
   void releaseVar(Lit l);
+  // Throws UndeclaredVariable when a literal's variable is not below nVars().
   bool addClause_(vec<Lit>& ps);
   void addPreferred(Var v) { preferred.push(v); }
   void clearPreferred() { preferred.clear(); }
@@ -101,6 +106,10 @@ class Solver {
   int nClauses() const { return int(numClauses); }
   int nLearnts() const { return int(numLearnts); }
   int nVars() const { return nextVar; }
+  void checkDeclared(const vec<Lit>& ps) const {
+    for (int i = 0; i < ps.size(); i++)
+      if (ps[i].x < 0 || var(ps[i]) >= nextVar) throw UndeclaredVariable();
+  }
   int nFreeVars() const {
     return int(decVars) - int(trailLim.size() == 0 ? trail.size() : trailLim[0]);
   }

@@ -14,13 +14,13 @@
 // "s UNSATISFIABLE" (exit 20). With --proof the proof-logging solver is used
 // and every refutation is checked by an independent resolution checker; a
 // wrong model or a failed check prints a "c" line and exits with 1.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Dimacs.h"
 #include "ResolutionCheck.h"
 #include "TestUtil.h"
 #include "cdclsat/CdclSat.h"
@@ -29,43 +29,16 @@
 
 namespace {
 
-bool readDimacs(const char* path, satcheck::Cnf& cnf, int& nVars) {
-  FILE* in = fopen(path, "r");
+// The whole file, or false when it cannot be read.
+bool readFile(const char* path, std::string& text) {
+  FILE* in = fopen(path, "rb");
   if (in == nullptr) return false;
-  nVars = 0;
-  std::vector<int> clause;
-  int c;
-  while ((c = fgetc(in)) != EOF) {
-    if (isspace(c)) continue;
-    if (c == 'c' || c == '%') {
-      while (c != EOF && c != '\n') c = fgetc(in);
-      continue;
-    }
-    if (c == 'p') {
-      int clauses;
-      if (fscanf(in, " cnf %d %d", &nVars, &clauses) != 2) {
-        fclose(in);
-        return false;
-      }
-      continue;
-    }
-    ungetc(c, in);
-    int lit;
-    if (fscanf(in, "%d", &lit) != 1) {
-      fclose(in);
-      return false;
-    }
-    if (lit == 0) {
-      cnf.push_back(clause);
-      clause.clear();
-    } else {
-      clause.push_back(lit);
-      if (std::abs(lit) > nVars) nVars = std::abs(lit);
-    }
-  }
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  bool ok = !ferror(in);
   fclose(in);
-  if (!clause.empty()) cnf.push_back(clause);
-  return true;
+  return ok;
 }
 
 // The solver's own defaults serve the model layers, which make many small
@@ -125,23 +98,39 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  satcheck::Cnf cnf;
-  int nVars;
-  if (!readDimacs(path, cnf, nVars)) {
+  std::string text;
+  if (!readFile(path, text)) {
     fprintf(stderr, "cannot read DIMACS file %s\n", path);
     return 1;
   }
+  satcheck::DimacsCnf dimacs;
+  std::string error = satcheck::parseDimacs(text, dimacs);
+  if (!error.empty()) {
+    fprintf(stderr, "%s: %s\n", path, error.c_str());
+    return 1;
+  }
+  satcheck::Cnf& cnf = dimacs.clauses;
+  const int nVars = dimacs.nVars;
 
   CdclSat_ptr s = CdclSat_CreateExt(proof ? 1 : 0);
+  if (s == nullptr) {
+    fprintf(stderr, "out of memory\n");
+    return 1;
+  }
   if (phaseSaving) {
     cdcltest::coreOf(s)->phaseSaving = Cdcl::opt_phase_saving;
     CdclSat_Set_Polarity_Mode(s, 2);
   }
   for (int v = 0; v < nVars; v++) CdclSat_New_Variable(s);
   for (auto& c : cnf)
-    if (!CdclSat_Add_Clause(s, c.data(), int(c.size()))) break;
+    if (CdclSat_Add_Clause(s, c.data(), int(c.size())) != 1) break;
 
   int result = CdclSat_Solve(s);
+  if (result < 0) {
+    fprintf(stderr, "out of memory\n");
+    CdclSat_Delete(s);
+    return 1;
+  }
   int status;
   if (result == 1) {
     std::string error = satcheck::checkModel(s, cnf);

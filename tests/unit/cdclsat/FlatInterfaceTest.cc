@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "ResolutionCheck.h"
@@ -160,6 +161,37 @@ TEST_P(FlatBothKinds, IncrementalSolvingKeepsLearntClauses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FlatBothKinds, ::testing::Values(0, 1));
+
+TEST_P(FlatBothKinds, LiteralsOfUndeclaredVariablesAreRefused) {
+  const std::vector<std::vector<int>> refused = {{3},       {-3},       {0},      {INT_MIN},
+                                                 {INT_MAX}, {1, -2, 3}, {1, 0, 2}};
+  newVars(2);
+  ASSERT_EQ(addClause({1, 2}), 1);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    EXPECT_EQ(addClause(c), -2);
+    EXPECT_EQ(CdclSat_Nof_Variables(h), 2);
+    EXPECT_EQ(CdclSat_Nof_Clauses(h), 1);
+  }
+  // Nothing of the refused clauses is left behind: the set is still {1 2}.
+  int both[] = {-1, -2};
+  EXPECT_EQ(CdclSat_Solve_Assume(h, 2, both), 0);
+  EXPECT_EQ(CdclSat_Solve(h), 1);
+}
+
+TEST(CdclSolver, AddingAClauseOverAnUndeclaredVariableThrows) {
+  Cdcl::Solver core(true);
+  Cdcl::SimpSolver simp;
+  vars(core, 2);
+  vars(simp, 2);
+  EXPECT_THROW(add(core, {1, 3}), Cdcl::UndeclaredVariable);
+  EXPECT_THROW(add(simp, {-3}), Cdcl::UndeclaredVariable);
+  Cdcl::vec<Cdcl::Lit> undef;
+  undef.push(Cdcl::lit_Undef);
+  EXPECT_THROW(core.addClause_(undef), Cdcl::UndeclaredVariable);
+  EXPECT_EQ(core.nClauses(), 0);
+  EXPECT_TRUE(add(core, {1, 2}));
+}
 
 // A null handle of either kind (the proof kind tags bit zero) is no solver:
 // deleting it must neither free nor throw across the C boundary.
