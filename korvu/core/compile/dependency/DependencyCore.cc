@@ -74,7 +74,8 @@ static bool dep_is_binary_operator(int kind) {
 // The operators of one operand, the car, that both walks follow alike.
 static bool dep_is_unary_operator(int kind) {
   return node_kind_is_unary_temporal(kind) || node_kind_is_word_cast(kind) || kind == NOT ||
-         kind == UMINUS || kind == SMALLINIT || kind == WSIZEOF || kind == CAST_TOINT;
+         kind == UMINUS || kind == SMALLINIT || kind == WSIZEOF || kind == CAST_TOINT ||
+         kind == FLOOR;
 }
 
 // A long chain of one operator (a section of many conjuncts, nested to the

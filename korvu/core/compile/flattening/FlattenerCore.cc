@@ -408,8 +408,10 @@ static node_ptr _flatten_resolve_array_simp_eq(const Flat& f, node_ptr l, int ki
   int hi;
   int rlo;
   int rhi;
+  // One side is a whole array; the other may be anything the user wrote
+  // ("init(a) := FALSE").
   if (!flattener_array_bounds(f, l, &lo, &hi) || !flattener_array_bounds(f, r, &rlo, &rhi)) {
-    UTIL_REACHED_INVALID_CODE();
+    ErrorMgr_rpterr(f.errmgr, "an array can only be assigned or compared to an array");
   }
   node_ptr res = nullptr;
   for (int i = hi; i >= lo; --i) {

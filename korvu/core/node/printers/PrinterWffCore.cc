@@ -132,6 +132,15 @@ class WffPrinting {
     return str(")");
   }
 
+  // f(a, b): the function's name and its arguments in source order.
+  int call(node_ptr n) {
+    if (!node(car(n), 0) || !str("(")) return 0;
+    for (node_ptr l = cdr(n); l != nullptr; l = cdr(l)) {
+      if (!node(car(l), 0) || (cdr(l) != nullptr && !str(", "))) return 0;
+    }
+    return str(")");
+  }
+
   int failure(node_ptr n) {
     ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(p_));
     IntText<20> line("\", line %d)", ErrorMgr_failure_get_lineno(errmgr, n));
@@ -385,6 +394,10 @@ int WffPrinting::print(node_ptr n, int priority) {
       return call1("sizeof(", n, ")");
     case CAST_TOINT:
       return call1("toint(", n, ")");
+    case FLOOR:
+      return call1("floor(", n, ")");
+    case NFUNCTION:
+      return call(n);
     case COUNT:
       return call1("count(", n, ")");
     case TYPEOF:

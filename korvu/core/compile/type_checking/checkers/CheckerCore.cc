@@ -443,6 +443,13 @@ SymbType_ptr check_core(const Ctx& c) {
       }
       return violation(c, TC_VIOLATION_TYPE_MANDATORY, c.error);
     }
+    case FLOOR: {
+      // The greatest integer not above a number: only numbers have one.
+      SymbType_ptr t = type_of(c, car(e));
+      if (SymbType_is_error(t)) return c.error;
+      if (SymbType_is_integer(t) || SymbType_is_real(t)) return SymbTablePkg_integer_type(env);
+      return violation(c, TC_VIOLATION_TYPE_MANDATORY, c.error);
+    }
     case EXTEND:
     case WRESIZE: {
       SymbType_ptr t = type_of(c, car(e));
@@ -615,8 +622,8 @@ SymbType_ptr check_core(const Ctx& c) {
         return check_binary(c, kind, car(e), cdr(e));
       }
       if (node_kind_is_unary_temporal(kind) || kind == NOT) return check_unary_temporal(c, kind);
-      // Operators of the language that no registered checker types (floor,
-      // the real kinds, ...) come from the user's model: the command fails,
+      // Operators of the language that no registered checker types (the
+      // real kinds, ...) come from the user's model: the command fails,
       // the process goes on.
       StreamMgr_ptr streams = node_env_streams(env);
       StreamMgr_print_error(streams, "*** type_checker_check_expression:\n");
@@ -924,6 +931,11 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           // Indexing a value of no array kind.
           fputs("operand types of \"[]\" : ", err);
           types_line({car(expr), cdr(expr)});
+          break;
+        case NFUNCTION:
+          // A call of something that is not a function ("x (x)").
+          fputs("operand type of \"function call\" : ", err);
+          types_line({car(expr)});
           break;
         default:
           // The bounded temporal operators have a case of their own above.
