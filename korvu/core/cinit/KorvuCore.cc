@@ -37,6 +37,7 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/simulate/simulate.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/ErrorMgr_private.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -766,7 +767,10 @@ void CInit_batch_main(KorvuEnv_ptr env) {
   ErrorMgr_reset_long_jmp(errors);
   BatchEnd end = BatchEnd::aborted;
   if (!ErrorMgr_protect(errors, [&] { end = batch_steps(env); })) {
-    StreamMgr_print_error(streams, "\n%s terminated by a signal\n", KorvuCore_get_tool_name());
+    // An error has printed its own message: only an interrupt is a signal.
+    if (ErrorMgr_returned_by_interrupt(errors)) {
+      StreamMgr_print_error(streams, "\n%s terminated by a signal\n", KorvuCore_get_tool_name());
+    }
     end = BatchEnd::aborted;
   }
   if (end == BatchEnd::finished) return;

@@ -49,6 +49,7 @@ ErrorMgr_ptr ErrorMgr_create(KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = error_mgr_finalize;
   self->depth = 0;
+  self->interrupted = false;
   self->io_atoms = Stack_create();
   self->options = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   self->streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
@@ -165,10 +166,19 @@ void error_mgr_release_long_jmp(ErrorMgr_ptr self, int slot) {
   if (self->depth > slot) self->depth = slot;
 }
 
-void ErrorMgr_long_jmp(ErrorMgr_ptr self) {
+static void error_mgr_return_to_point(ErrorMgr_ptr self, bool interrupt) {
   if (self->depth < 1) return;
+  self->interrupted = interrupt;
   --self->depth;
   throw ErrorMgrRecovery{self->depth};
+}
+
+void ErrorMgr_long_jmp(ErrorMgr_ptr self) {
+  error_mgr_return_to_point(self, false);
+}
+
+bool ErrorMgr_returned_by_interrupt(ErrorMgr_ptr self) {
+  return self->interrupted;
 }
 
 void ErrorMgr_reset_long_jmp(ErrorMgr_ptr self) {
@@ -186,7 +196,7 @@ bool ErrorMgr_interrupt_pending() {
 void ErrorMgr_check_interrupt(ErrorMgr_ptr self) {
   if (interrupt_pending == 0) return;
   interrupt_pending = 0;
-  ErrorMgr_long_jmp(self);
+  error_mgr_return_to_point(self, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 struct ErrorMgr_TAG {
   EnvObject_TAG parent;
   int depth;                // recovery points in force
+  bool interrupted;         // the last return to a point was an interrupt's
   Stack_ptr io_atoms;       // innermost on top
   OptsHandler_ptr options;  // borrowed
   StreamMgr_ptr streams;    // borrowed
@@ -18,6 +19,10 @@ struct ErrorMgr_TAG {
   node_ptr the_node;
   st_table* tags;  // interned tag name -> tag state
 };
+
+// Whether the last return to a recovery point came from an interrupt rather
+// than from an error (the batch run tells the user which).
+bool ErrorMgr_returned_by_interrupt(ErrorMgr_ptr self);
 
 // The master printer of model-syntax formulas ("+(_wff_printer").
 MasterPrinter_ptr error_mgr_wff_printer(ErrorMgr_ptr self);
