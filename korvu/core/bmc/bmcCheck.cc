@@ -208,19 +208,6 @@ struct InvarCheck {
   node_ptr property;
 };
 
-InvarCheck start_invar_check(KorvuEnv_ptr env, Prop_ptr prop) {
-  Prop_compute_ground_be_fsm(env, prop);
-  Prop_Rewriter_ptr rewriter =
-      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
-  SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(checked);
-  if (bool_fsm == nullptr)
-    bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
-  auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  node_ptr property = Wff2Nnf(env, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(checked)));
-  return {rewriter, checked, Prop_get_be_fsm(checked), bool_fsm, property};
-}
-
 void finish_invar_check(InvarCheck& check) {
   Prop_Rewriter_update_original_property(check.rewriter);
   Prop_Rewriter_destroy(check.rewriter);
@@ -233,9 +220,29 @@ void guarded(InvarCheck& check, Work&& work) {
   try {
     work();
   } catch (...) {
+    Prop_Rewriter_update_original_property(check.rewriter);
     Prop_Rewriter_destroy(check.rewriter);
     throw;
   }
+}
+
+InvarCheck start_invar_check(KorvuEnv_ptr env, Prop_ptr prop) {
+  Prop_compute_ground_be_fsm(env, prop);
+  Prop_Rewriter_ptr rewriter =
+      Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BE, KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  InvarCheck check{rewriter, nullptr, nullptr, nullptr, nullptr};
+  // Booleanizing the property may end the command ("Division by zero").
+  guarded(check, [&] {
+    check.checked = Prop_Rewriter_rewrite(rewriter);
+    check.fsm = Prop_get_be_fsm(check.checked);
+    check.bool_fsm = Prop_get_bool_sexp_fsm(check.checked);
+    if (check.bool_fsm == nullptr)
+      check.bool_fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    check.property =
+        Wff2Nnf(env, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(check.checked)));
+  });
+  return check;
 }
 
 void print_invar_verdict(KorvuEnv_ptr env, Prop_ptr prop, const char* tail) {
@@ -252,42 +259,46 @@ int Bmc_GenSolveInvar(KorvuEnv_ptr env, Prop_ptr prop, const bool must_solve,
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   OptsHandler_ptr opts = opts_of(env);
   InvarCheck check = start_invar_check(env, prop);
-  BeEnc_ptr enc = BeFsm_get_be_encoding(check.fsm);
-  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
-  if (opt_verbose_level_gt(opts, 0)) Logger_log(logger_of(env), "\nGenerating invariant problem\n");
-  if (dump_type != BMC_DUMP_NONE) {
-    be_ptr problem = Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(check.fsm, check.property));
-    Be_Cnf_ptr cnf = Be_ConvertToCnf(be, problem, 0, get_rbc2cnf_algorithm(opts));
-    Bmc_Dump_WriteProblem(enc, cnf, check.checked, 1, Bmc_Utils_GetNoLoopback(), dump_type,
-                          dump_fname_template);
-    Be_Cnf_Delete(cnf);
-  }
   int result = 0;
-  if (must_solve) {
-    Trace_ptr trace = nullptr;
-    const int answer = Bmc_induction_algorithm(env, check.fsm, check.property, &trace,
-                                               SexpFsm_get_symbols_list(check.bool_fsm));
-    if (answer == BMC_INVAR_TRUE) {
-      print_invar_verdict(env, prop, "  is true\n");
-      Prop_set_status(check.checked, Prop_True);
-    } else if (answer == BMC_INVAR_UNKNOWN) {
-      StreamMgr_ptr streams = streams_of(env);
-      StreamMgr_print_output(streams, "-- cannot prove the ");
-      print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
-      StreamMgr_print_output(streams, " is true or false : the induction fails\n");
-      if (trace != nullptr) {
-        StreamMgr_print_output(streams,
-                               "-- as demonstrated by the following induction step sequence\n");
-        TraceMgr_ptr shown = TraceMgr_create(env);
-        TraceMgr_register_plugin(shown, TRACE_PLUGIN(TraceExplainer_create(true)));
-        TraceMgr_register_trace(shown, trace);
-        TraceMgr_execute_plugin(shown, nullptr, 0, 0);
-        TraceMgr_destroy(shown);
-      }
-    } else if (answer == BMC_INVAR_ERROR) {
-      result = 1;
+  guarded(check, [&] {
+    BeEnc_ptr enc = BeFsm_get_be_encoding(check.fsm);
+    Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+    if (opt_verbose_level_gt(opts, 0))
+      Logger_log(logger_of(env), "\nGenerating invariant problem\n");
+    if (dump_type != BMC_DUMP_NONE) {
+      be_ptr problem =
+          Bmc_Utils_apply_inlining(be, Bmc_Gen_InvarProblem(check.fsm, check.property));
+      Be_Cnf_ptr cnf = Be_ConvertToCnf(be, problem, 0, get_rbc2cnf_algorithm(opts));
+      Bmc_Dump_WriteProblem(enc, cnf, check.checked, 1, Bmc_Utils_GetNoLoopback(), dump_type,
+                            dump_fname_template);
+      Be_Cnf_Delete(cnf);
     }
-  }
+    if (must_solve) {
+      Trace_ptr trace = nullptr;
+      const int answer = Bmc_induction_algorithm(env, check.fsm, check.property, &trace,
+                                                 SexpFsm_get_symbols_list(check.bool_fsm));
+      if (answer == BMC_INVAR_TRUE) {
+        print_invar_verdict(env, prop, "  is true\n");
+        Prop_set_status(check.checked, Prop_True);
+      } else if (answer == BMC_INVAR_UNKNOWN) {
+        StreamMgr_ptr streams = streams_of(env);
+        StreamMgr_print_output(streams, "-- cannot prove the ");
+        print_invar(StreamMgr_get_output_ostream(streams), prop, get_prop_print_method(opts));
+        StreamMgr_print_output(streams, " is true or false : the induction fails\n");
+        if (trace != nullptr) {
+          StreamMgr_print_output(streams,
+                                 "-- as demonstrated by the following induction step sequence\n");
+          TraceMgr_ptr shown = TraceMgr_create(env);
+          TraceMgr_register_plugin(shown, TRACE_PLUGIN(TraceExplainer_create(true)));
+          TraceMgr_register_trace(shown, trace);
+          TraceMgr_execute_plugin(shown, nullptr, 0, 0);
+          TraceMgr_destroy(shown);
+        }
+      } else if (answer == BMC_INVAR_ERROR) {
+        result = 1;
+      }
+    }
+  });
   finish_invar_check(check);
   return result;
 }

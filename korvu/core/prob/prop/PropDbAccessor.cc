@@ -521,11 +521,16 @@ NodeList_ptr PropDbAccessor_prepare_prop_list(const PropDbAccessor_ptr self, Pro
 }
 
 static void verify_list(NodeList_ptr list) {
+  // A property whose check fails ("Division by zero") returns to a recovery
+  // point through this frame: the list goes either way.
+  struct Owner {
+    NodeList_ptr list;
+    ~Owner() { NodeList_destroy(list); }
+  } owner{list};
   for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
     Prop_verify(PROP(NodeList_get_elem_at(list, it)));
   }
-  NodeList_destroy(list);
 }
 
 void PropDbAccessor_ordered_verify_all_type(const PropDbAccessor_ptr self,
