@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
-.PHONY: run test deps release test-build clean
+.PHONY: run test deps release test-build fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +26,16 @@ run: release
 
 test: test-build
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 60
+
+# Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
+# part of `make test`, which replays their corpus instead.
+FUZZ_TARGETS := dimacs aiger smv names psl cmd
+build/fuzz/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_FUZZ=ON
+
+fuzz: build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) $(addprefix --target fuzz-,$(FUZZ_TARGETS))
 
 clean:
 	rm -rf build

@@ -1,0 +1,2 @@
+alias a "a; a"
+a

@@ -1,0 +1,1 @@
+echo $undefined $ $$x "quoted word" 'single'
