@@ -94,7 +94,10 @@ int Compile_create_boolean_model(KorvuEnv_ptr env) {
   if (!ok) {
     SymbTable_remove_layer(st, det);
     if (reordering) dd_autodyn_enable(dd, method);
+    // Without a recovery point in force this returns: the model stays
+    // without a Boolean machine and the caller is told so.
     ErrorMgr_long_jmp(node_env_error_mgr(env));
+    return 1;
   }
   KorvuEnv_set_value(env, ENV_BOOL_FSM, fsm);
   BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc))),

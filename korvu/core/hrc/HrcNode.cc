@@ -173,6 +173,8 @@ void HrcNode_destroy_recur(HrcNode_ptr self) {
 }
 
 void HrcNode_cleanup(HrcNode_ptr self) {
+  // A model with processes has no hierarchy to clean.
+  if (self == nullptr) return;
   self->st = nullptr;
   self->lineno = 0;
   self->name = nullptr;
