@@ -99,6 +99,9 @@ node_ptr CompileFlatten_resolve_number(SymbTable_ptr st, node_ptr expr, node_ptr
                                                                                       : nullptr;
 }
 
+// The most values a range type may have (2^20).
+static constexpr int COMPILE_MAX_RANGE_VALUES = 1 << 20;
+
 node_ptr CompileFlatten_expand_range(KorvuEnv_ptr env, int a, int b) {
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr res = nullptr;
@@ -273,6 +276,15 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
       const int a = node_get_int(lo);
       const int b = node_get_int(hi);
       if (b < a) ErrorMgr_error_empty_range(errmgr, name, a, b);
+      // A range is enumerated value by value: "0..2000000" would take
+      // seconds and hundreds of megabytes, wider ones without bound.
+      const long long count = static_cast<long long>(b) - a + 1;
+      if (count > COMPILE_MAX_RANGE_VALUES) {
+        korvu_yylineno = node_get_lineno(type);
+        StreamMgr_nprint_error(node_env_streams(env), ct_printer(env),
+                               "Range of '%N' too large: %lld values\n", name, count);
+        ErrorMgr_rpterr(errmgr, "Maximum allowed is %d values", COMPILE_MAX_RANGE_VALUES);
+      }
       node_ptr values = CompileFlatten_expand_range(env, a, b);
       flatten_declare_constants_within_list(st, layer, values);
       return SymbType_create(env, SYMB_TYPE_ENUM, values);
