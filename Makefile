@@ -29,7 +29,7 @@ test: test-build
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
 # part of `make test`, which replays their corpus instead.
-FUZZ_TARGETS := dimacs aiger smv names psl cmd
+FUZZ_TARGETS := dimacs aiger smv names psl cmd smt2
 build/fuzz/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_FUZZ=ON

@@ -1,0 +1,7 @@
+(set-logic QF_LIA)
+(declare-fun a () Int)
+(declare-fun b () Bool)
+(define-fun f ((z Int)) Int (ite b (+ z 1) (- z 2)))
+(assert (! (> (f a) (* 2 a)) :named goal))
+(assert (let ((c (div a 3))) (distinct c 0 (mod a 5))))
+(check-sat)
