@@ -2,10 +2,13 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
-.PHONY: run test deps release test-build fuzz clean
+.PHONY: run test deps deps32 release test-build static32 fuzz clean
 
 deps:
 	@bash scripts/install-deps
+
+deps32:
+	@bash scripts/install-deps --static32
 
 build/release/build.ninja: | deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -14,6 +17,16 @@ build/release/build.ninja: | deps
 build/test/build.ninja: | deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_SANITIZE=ON -DTESK_WERROR=ON
+
+# The statically linked 32-bit executable, build/static32/tesk (optimised,
+# assertions on), with the numbers table driver its tests compare.
+build/static32/build.ninja: | deps32
+	cmake -S . -B build/static32 $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DCMAKE_C_FLAGS_RELEASE="-O2" -DTESK_STATIC32=ON
+
+static32: deps32 build/static32/build.ninja
+	cmake --build build/static32 -j $(JOBS) --target tesk numtable
 
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target tesk
@@ -24,7 +37,8 @@ test-build: deps build/test/build.ninja
 run: release
 	cd examples && ../build/release/tesk -quiet -tesk-discrete-time -source refinement.cmd
 
-test: test-build
+# The end-to-end tests also run the 32-bit executable.
+test: test-build static32
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 60
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not

@@ -168,7 +168,9 @@ BdpManager* Bdp_Init(unsigned numVars, unsigned numVarsZ, unsigned numSlots, uns
                      BdpFatalErrorFun fatalErrorFun, void* env) {
   if (maxMemory == 0) {
     maxMemory = getSoftDataLimit();
-    if (maxMemory == 0 || maxMemory == ~0ul || maxMemory > (1ul << 62)) maxMemory = 64ul << 20;
+    if (maxMemory == 0 || maxMemory == ~0ul ||
+        static_cast<uint64_t>(maxMemory) > (uint64_t{1} << 62))
+      maxMemory = 64ul << 20;
   }
   unsigned long looseUpTo = maxMemory / (BDP_DEFAULT_LOOSE_DIVISOR * sizeof(BdpNode));
   if (looseUpTo > 0xffffffffUL) looseUpTo = 0xffffffffUL;
@@ -453,8 +455,10 @@ void bdpRehash(BdpManager* dd, int i) {
     while (node != nullptr) {
       BdpNode* next = node->next;
       uintptr_t v = reinterpret_cast<uintptr_t>(node->value);
-      unsigned pos =
-          ((static_cast<uint32_t>(v) * BDP_P1 + static_cast<uint32_t>(v >> 32)) * BDP_P2) >> shift;
+      unsigned pos = ((static_cast<uint32_t>(v) * BDP_P1 +
+                       static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32)) *
+                      BDP_P2) >>
+                     shift;
       node->next = buckets[pos];
       buckets[pos] = node;
       node = next;
@@ -571,7 +575,10 @@ BdpNode* bdpUniqueInterIVO(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
 
 static inline unsigned bdp_leaf_hash(node_ptr value, int shift) {
   uintptr_t v = reinterpret_cast<uintptr_t>(value);
-  return ((static_cast<uint32_t>(v) * BDP_P1 + static_cast<uint32_t>(v >> 32)) * BDP_P2) >> shift;
+  return ((static_cast<uint32_t>(v) * BDP_P1 +
+           static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32)) *
+          BDP_P2) >>
+         shift;
 }
 
 BdpNode* bdpUniqueConst(BdpManager* dd, node_ptr value) {

@@ -15,7 +15,7 @@ void to_mpz(const QNumber& x, mpz_ptr z) {
 // otherwise the big value; `keep_big` leaves out in the big form either way.
 void BVNumber::assign_mpz(QNumber& out, mpz_srcptr z, bool keep_big) {
   if (!keep_big && mpz_sizeinbase(z, 2) <= 63) {
-    out.set_small(static_cast<int64_t>(mpz_get_si(z)));
+    out.set_small(z_get_i64(z));
     return;
   }
   if (out.is_small()) out.make_big();
@@ -24,7 +24,7 @@ void BVNumber::assign_mpz(QNumber& out, mpz_srcptr z, bool keep_big) {
 }
 
 bool BVNumber::at_least(const QNumber& n, unsigned long w) {
-  if (n.is_small()) return n.n_ >= 0 && static_cast<unsigned long>(n.n_) >= w;
+  if (n.is_small()) return n.n_ >= 0 && static_cast<uint64_t>(n.n_) >= w;
   return mpz_cmp_ui(mpq_numref(n.q_), w) >= 0;
 }
 

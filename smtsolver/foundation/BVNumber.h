@@ -6,18 +6,21 @@
 
 #include <gmp.h>
 
+#include <cstdint>
+
 #include "smtsolver/foundation/QNumber.h"
 
 namespace brox {
 
 class BVNumber {
  public:
-  using WordOp = long (*)(long, long);
+  // Small values are 64-bit whatever the width of long.
+  using WordOp = int64_t (*)(int64_t, int64_t);
   using GmpOp = void (*)(mpz_ptr, mpz_srcptr, mpz_srcptr);
 
-  static long bit_and_l(long a, long b) { return a & b; }
-  static long bit_or_l(long a, long b) { return a | b; }
-  static long bit_xor_l(long a, long b) { return a ^ b; }
+  static int64_t bit_and_l(int64_t a, int64_t b) { return a & b; }
+  static int64_t bit_or_l(int64_t a, int64_t b) { return a | b; }
+  static int64_t bit_xor_l(int64_t a, int64_t b) { return a ^ b; }
 
   static void pow2(unsigned long n, QNumber& out);
   static void trim(QNumber& x, unsigned long w);

@@ -22,10 +22,6 @@ QNumber::GmpTemporaries::~GmpTemporaries() {
   for (int i = 3; i >= 0; --i) mpz_clear(t[i]);
 }
 
-namespace {
-
-constexpr int64_t kMax = INT64_MAX;
-
 void z_set_i64(mpz_ptr z, int64_t v) {
   if constexpr (sizeof(long) >= 8) {
     mpz_set_si(z, static_cast<long>(v));
@@ -36,11 +32,6 @@ void z_set_i64(mpz_ptr z, int64_t v) {
   }
 }
 
-// Whether z lies in the small form's range [-(2^63-1), 2^63-1].
-bool z_fits_small(mpz_srcptr z) {
-  return mpz_sizeinbase(z, 2) <= 63;
-}
-
 int64_t z_get_i64(mpz_srcptr z) {
   if constexpr (sizeof(long) >= 8) {
     return static_cast<int64_t>(mpz_get_si(z));
@@ -49,6 +40,15 @@ int64_t z_get_i64(mpz_srcptr z) {
     mpz_export(&m, nullptr, 1, sizeof(m), 0, 0, z);
     return mpz_sgn(z) < 0 ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
   }
+}
+
+namespace {
+
+constexpr int64_t kMax = INT64_MAX;
+
+// Whether z lies in the small form's range [-(2^63-1), 2^63-1].
+bool z_fits_small(mpz_srcptr z) {
+  return mpz_sizeinbase(z, 2) <= 63;
 }
 
 uint64_t magnitude(int64_t v) {
@@ -114,7 +114,7 @@ uint64_t word_gcd(uint64_t a, uint64_t b) {
 
 // ---- construction and the two forms -------------------------------------
 
-QNumber::QNumber(long n, long d) : n_(0), d_(1) {
+QNumber::QNumber(int64_t n, int64_t d) : n_(0), d_(1) {
   if (d == 0) division_by_zero();
   const int64_t nn = n;
   const int64_t dd = d;
@@ -139,7 +139,7 @@ QNumber::QNumber(long n, long d) : n_(0), d_(1) {
   }
 }
 
-QNumber::QNumber(long v) : n_(v), d_(1) {
+QNumber::QNumber(int64_t v) : n_(v), d_(1) {
   if (static_cast<int64_t>(v) == INT64_MIN) {
     n_ = 0;
     make_big();
@@ -153,7 +153,7 @@ QNumber::QNumber(mpz_srcptr n, mpz_srcptr d, bool) : n_(0), d_(1) {
 
 QNumber::QNumber(const mpz_class& n, const mpz_class& d) : n_(0), d_(1) {
   if (mpz_fits_sint_p(n.get_mpz_t()) && mpz_fits_sint_p(d.get_mpz_t())) {
-    *this = QNumber(mpz_get_si(n.get_mpz_t()), mpz_get_si(d.get_mpz_t()));
+    *this = QNumber(z_get_i64(n.get_mpz_t()), z_get_i64(d.get_mpz_t()));
   } else {
     assign_big(n.get_mpz_t(), d.get_mpz_t());
   }
@@ -286,12 +286,12 @@ mpq_class QNumber::to_mpq() const {
 }
 
 QNumber QNumber::get_den() const {
-  if (is_small()) return QNumber(static_cast<long>(d_));
+  if (is_small()) return QNumber(static_cast<int64_t>(d_));
   return QNumber(mpz_class(mpq_denref(q_)), mpz_class(1));
 }
 
 QNumber QNumber::get_num() const {
-  if (is_small()) return QNumber(static_cast<long>(n_));
+  if (is_small()) return QNumber(static_cast<int64_t>(n_));
   return QNumber(mpz_class(mpq_numref(q_)), mpz_class(1));
 }
 
@@ -448,14 +448,14 @@ QNumber QNumber::neg() const {
 
 QNumber abs(const QNumber& x) {
   if (x.is_small())
-    return QNumber(static_cast<long>(x.n_ < 0 ? -x.n_ : x.n_), static_cast<long>(x.d_));
+    return QNumber(static_cast<int64_t>(x.n_ < 0 ? -x.n_ : x.n_), static_cast<int64_t>(x.d_));
   QNumber r(x);
   mpz_abs(mpq_numref(r.q_), mpq_numref(r.q_));
   return r;
 }
 
 QNumber QNumber::inv() const {
-  if (is_small()) return QNumber(static_cast<long>(d_), static_cast<long>(n_));
+  if (is_small()) return QNumber(static_cast<int64_t>(d_), static_cast<int64_t>(n_));
   if (mpq_sgn(q_) == 0) division_by_zero();
   QNumber r(*this);
   mpz_swap(mpq_numref(r.q_), mpq_denref(r.q_));
@@ -468,7 +468,7 @@ QNumber QNumber::floor() const {
   if (is_small()) {
     int64_t q, r;
     floor_divmod(n_, d_, q, r);
-    return QNumber(static_cast<long>(q));
+    return QNumber(static_cast<int64_t>(q));
   }
   QNumber r;
   r.make_big();
@@ -505,8 +505,8 @@ QNumber QNumber::self_decompose() {
   if (is_small()) {
     int64_t i, rem;
     floor_divmod(n_, d_, i, rem);
-    *this = QNumber(static_cast<long>(rem), static_cast<long>(d_));
-    return QNumber(static_cast<long>(i));
+    *this = QNumber(static_cast<int64_t>(rem), static_cast<int64_t>(d_));
+    return QNumber(static_cast<int64_t>(i));
   }
   QNumber i;
   i.make_big();
@@ -516,7 +516,7 @@ QNumber QNumber::self_decompose() {
 
 QNumber gcd(const QNumber& a, const QNumber& b) {
   if (a.is_small() && b.is_small()) {
-    return QNumber(static_cast<long>(word_gcd(magnitude(a.n_), magnitude(b.n_))));
+    return QNumber(static_cast<int64_t>(word_gcd(magnitude(a.n_), magnitude(b.n_))));
   }
   const QNumber& small = a.is_small() ? a : b;
   const QNumber& other = a.is_small() ? b : a;
@@ -524,7 +524,7 @@ QNumber gcd(const QNumber& a, const QNumber& b) {
     mpz_ptr g = QNumber::gmp_tmp.t[0];
     z_set_i64(g, small.n_);
     mpz_gcd(g, mpq_numref(other.q_), g);
-    return QNumber(static_cast<long>(z_get_i64(g)));
+    return QNumber(static_cast<int64_t>(z_get_i64(g)));
   }
   if (small.is_small()) return abs(other.get_num());
   mpz_t g;
@@ -545,7 +545,7 @@ QNumber lcm(const QNumber& a, const QNumber& b) {
   mpz_lcm(l, a.num_ref(za), b.num_ref(zb));
   QNumber r;
   if (a.is_small() && b.is_small() && z_fits_small(l)) {
-    r = QNumber(static_cast<long>(z_get_i64(l)));
+    r = QNumber(static_cast<int64_t>(z_get_i64(l)));
   } else {
     r.make_big();
     mpz_swap(mpq_numref(r.q_), l);
@@ -682,9 +682,9 @@ QNumber& QNumber::from_str(const std::string& text) {
   }
   if (fast) {
     if (v == static_cast<uint64_t>(INT64_MAX) + 1)
-      return *this = QNumber(static_cast<long>(INT64_MIN));
+      return *this = QNumber(static_cast<int64_t>(INT64_MIN));
     const int64_t s = static_cast<int64_t>(v);
-    return *this = QNumber(static_cast<long>(minus ? -s : s));
+    return *this = QNumber(static_cast<int64_t>(minus ? -s : s));
   }
 
   mpq_class value;

@@ -18,6 +18,11 @@ namespace brox {
 // gcd(a, b) for 0 <= a, b <= 1023 once computed; 0 means not yet computed.
 extern uint64_t gcd_cache[1024][1024];
 
+// GMP integers from and to 64-bit integers, whatever the width of long
+// (GMP's _si/_ui functions take long).
+void z_set_i64(mpz_ptr z, int64_t v);
+int64_t z_get_i64(mpz_srcptr z);
+
 class QNumber {
  public:
   // Scratch integers of all big-form arithmetic.
@@ -29,8 +34,8 @@ class QNumber {
   static GmpTemporaries gmp_tmp;
 
   QNumber() : n_(0), d_(1) {}
-  QNumber(long n, long d);
-  QNumber(long v);  // NOLINT: numbers convert from machine integers implicitly
+  QNumber(int64_t n, int64_t d);
+  QNumber(int64_t v);  // NOLINT: numbers convert from machine integers implicitly
   QNumber(mpz_srcptr n, mpz_srcptr d, bool flag);
   explicit QNumber(const mpq_class& q);
   QNumber(const mpz_class& n, const mpz_class& d);
@@ -107,31 +112,31 @@ inline QNumber operator*(const QNumber& a, const QNumber& b) {
 inline QNumber operator/(const QNumber& a, const QNumber& b) {
   return QNumber(a) /= b;
 }
-inline QNumber operator+(const QNumber& a, long b) {
+inline QNumber operator+(const QNumber& a, int64_t b) {
   return QNumber(a) += QNumber(b);
 }
-inline QNumber operator-(const QNumber& a, long b) {
+inline QNumber operator-(const QNumber& a, int64_t b) {
   return QNumber(a) -= QNumber(b);
 }
-inline QNumber operator*(const QNumber& a, long b) {
+inline QNumber operator*(const QNumber& a, int64_t b) {
   return QNumber(a) *= QNumber(b);
 }
-inline QNumber operator/(const QNumber& a, long b) {
+inline QNumber operator/(const QNumber& a, int64_t b) {
   return QNumber(a) /= QNumber(b);
 }
-inline QNumber operator*(long a, const QNumber& b) {
+inline QNumber operator*(int64_t a, const QNumber& b) {
   return QNumber(a) *= b;
 }
-inline QNumber operator/(long a, const QNumber& b) {
+inline QNumber operator/(int64_t a, const QNumber& b) {
   return QNumber(a) /= b;
 }
 
 bool operator<(const QNumber& a, const QNumber& b);
 bool operator==(const QNumber& a, const QNumber& b);
-inline bool operator>=(const QNumber& a, long b) {
+inline bool operator>=(const QNumber& a, int64_t b) {
   return a == QNumber(b) || QNumber(b) < a;
 }
-inline bool operator<=(long a, const QNumber& b) {
+inline bool operator<=(int64_t a, const QNumber& b) {
   return b >= a;
 }
 std::ostream& operator<<(std::ostream& out, const QNumber& x);

@@ -61,7 +61,7 @@ const Term_* PowSimpl::operator()(TermManager* mgr, const Symbol* s, TermList& a
   const Term_* y = args[1];
   if (!is_numeral(mgr, y)) return mgr->do_make_term(s, args);
   const QNumber& n = numeral_value(mgr, y);
-  const QNumber limit(static_cast<long>(std::numeric_limits<int32_t>::max()) + 1);
+  const QNumber limit(static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1);
   if (!n.is_integer() || !(abs(n) < limit)) return mgr->do_make_term(s, args);
   const QNumber count = abs(n);
   const Term_* p = mgr->make_number(1);

@@ -63,7 +63,7 @@ const Term_* TermManager::make_bv_number(const QNumber& value, uint64_t width) {
 }
 
 const Term_* TermManager::make_bv_number(int32_t value, uint64_t width) {
-  return make_bv_number(QNumber(static_cast<long>(value)), width);
+  return make_bv_number(QNumber(static_cast<int64_t>(value)), width);
 }
 
 }  // namespace brox

@@ -158,7 +158,7 @@ bool PowEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constrai
     const QNumber& v = numeral_value(mgr, e);
     const QNumber k = v.get_den();
     if (v.sign() > 0 && v.get_num() == QNumber(1) &&
-        !(QNumber(static_cast<long>(std::numeric_limits<int32_t>::max())) < k)) {
+        !(QNumber(static_cast<int64_t>(std::numeric_limits<int32_t>::max())) < k)) {
       // The k-th root: t^k = b.
       const Term_* power = t;
       for (QNumber i(1); i < k; i += QNumber(1)) power = mgr->make_times(power, t);

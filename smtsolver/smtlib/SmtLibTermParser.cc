@@ -51,8 +51,8 @@ size_t SmtLibTermParser::SymbolHandler::check_idx_arity(const std::string& name,
 int SmtLibTermParser::SymbolHandler::check_idx_int(const std::string& name, const Indices& indices,
                                                    size_t i) const {
   const QNumber& v = indices[i];
-  const QNumber lo(static_cast<long>(std::numeric_limits<int32_t>::min()));
-  const QNumber hi(static_cast<long>(std::numeric_limits<int32_t>::max()));
+  const QNumber lo(static_cast<int64_t>(std::numeric_limits<int32_t>::min()));
+  const QNumber hi(static_cast<int64_t>(std::numeric_limits<int32_t>::max()));
   if (!v.is_integer() || v < lo || hi < v) {
     raise_error("ERROR: " + std::to_string(i) + "-th index value of " + name +
                 " must be a native integer (" + v.to_str() + " given)");
@@ -197,7 +197,7 @@ const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType
     if (args.empty() && indices.size() == 1 && name.size() > 2 && name.compare(0, 2, "bv") == 0) {
       const QNumber& w = indices[0];
       if (w.is_integer() && QNumber(0) < w &&
-          !(QNumber(static_cast<long>(std::numeric_limits<int32_t>::max())) < w)) {
+          !(QNumber(static_cast<int64_t>(std::numeric_limits<int32_t>::max())) < w)) {
         bv_digits.assign(name, 2, std::string::npos);
         return make_number_term(bv_digits, w.to_mpq().get_num().get_ui(), 10);
       }

@@ -141,7 +141,7 @@ const Term_* TermManager::make_number(const QNumber& q) {
 }
 
 const Term_* TermManager::make_number(int32_t n) {
-  return make_number(QNumber(static_cast<long>(n)));
+  return make_number(QNumber(static_cast<int64_t>(n)));
 }
 
 const Term_* TermManager::make_forall(const Term_* var, const Term_* body) {
