@@ -423,7 +423,7 @@ void register_properties(TeskSpec_ptr spec) {
       }
     }
     hash_ptr props = TeskComponent_get_validation_props_assoc(c);
-    for (node_ptr key : tesk_assoc_keys(props)) {
+    for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
       auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
       std::vector<node_ptr> items;
       OLIST_FOREACH(TeskValidationProp_get_props(prop), n) {

@@ -60,6 +60,9 @@ struct TeskComponent_TAG {
   hash_ptr connection_table;
   hash_ptr refinements;
   hash_ptr validation_props;
+  // The table's keys in declaration order: the table's own order follows
+  // addresses, which differ between runs and builds.
+  Olist_ptr validation_prop_order;
   node_ptr constraint;
   HrcNode_ptr behaviour;
   bool async;
@@ -163,6 +166,7 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->connection_table = new_assoc();
   self->refinements = new_assoc();
   self->validation_props = new_assoc();
+  self->validation_prop_order = Olist_create();
   self->constraint = ExprMgr_true(tesk_exprs(env));
   self->behaviour = nullptr;
   self->async = false;
@@ -289,6 +293,7 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   replace_list(&copy->timers, Olist_copy(self->timers));
   replace_list(&copy->delays, Olist_copy(self->delays));
   replace_list(&copy->subs, Olist_copy(self->subs));
+  replace_list(&copy->validation_prop_order, Olist_copy(self->validation_prop_order));
   replace_list(&copy->connections, Olist_copy(self->connections));
   replace_list(&copy->assertions, Olist_copy(self->assertions));
   replace_list(&copy->ref_assertions, Olist_copy(self->ref_assertions));
@@ -343,9 +348,9 @@ void TeskComponent_destroy(TeskComponent_ptr self) {
 
 static void tesk_component_deinit(TeskComponent_ptr self) {
   self->name = nullptr;
-  for (Olist_ptr list :
-       {self->ports, self->parameters, self->timers, self->delays, self->contracts, self->subs,
-        self->connections, self->operations, self->assertions, self->ref_assertions}) {
+  for (Olist_ptr list : {self->ports, self->parameters, self->timers, self->delays, self->contracts,
+                         self->subs, self->connections, self->operations, self->assertions,
+                         self->ref_assertions, self->validation_prop_order}) {
     Olist_destroy(list);
   }
   clear_assoc_and_free_entries(self->contract_table, destroy_contract);
@@ -1275,7 +1280,16 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
   MMfree(name);
   auto* old = static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key));
   insert_assoc(self->validation_props, key, prop);
+  if (old == nullptr) Olist_append(self->validation_prop_order, key);
   if (old != nullptr && old != prop) TeskValidationProp_destroy(old);
+}
+
+std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self) {
+  std::vector<node_ptr> keys;
+  OLIST_FOREACH(self->validation_prop_order, it) {
+    keys.push_back(static_cast<node_ptr>(Oiter_element(it)));
+  }
+  return keys;
 }
 
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,

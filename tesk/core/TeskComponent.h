@@ -9,6 +9,7 @@
 #define TESK_CORE_TESK_COMPONENT_H
 
 #include <cstdio>
+#include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
@@ -184,6 +185,8 @@ void TeskComponent_add_validation_prop(TeskComponent_ptr self, TeskValidationPro
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name);
 hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);
+// The keys of the validation-property table in declaration order.
+std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self);
 bool TeskComponent_contain_validation_props(const TeskComponent_ptr self);
 node_ptr TeskComponent_get_constraint(const TeskComponent_ptr self);
 void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint);

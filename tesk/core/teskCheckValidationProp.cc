@@ -519,7 +519,7 @@ int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, HrcNod
     OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
       TeskComponent_ptr component = static_cast<TeskComponent_ptr>(Oiter_element(it));
       hash_ptr table = TeskComponent_get_validation_props_assoc(component);
-      for (node_ptr key : tesk_assoc_keys(table)) {
+      for (node_ptr key : TeskComponent_get_validation_prop_keys(component)) {
         auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
         if (is_validation_prop_checked(spec, prop, silence, writer)) continue;
         check_one(spec, arch_hrc, algorithm, prop, component, silence, summary, writer);
