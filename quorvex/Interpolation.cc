@@ -6,6 +6,7 @@
 
 #include "quorvex/CnfConv.h"
 #include "quorvex/Model.h"
+#include "quorvex/Options.h"
 #include "quorvex/SatSolver.h"
 
 namespace quorvex {
@@ -310,6 +311,30 @@ literal ItpManager::interpolant_base(uint64_t root, const std::vector<int>& b_gr
     stack.pop_back();
   }
   return memo[root];
+}
+
+bool sequence_reaches_fixpoint(const std::vector<literal>& seq, CnfConv& conv, SatSolver& solver,
+                               std::vector<SatLit>& assumptions, FixpointStats stats) {
+  if (seq.size() < 2) return false;
+  {
+    CpuTimer t(stats.clausify_time);
+    assumptions.assign(1, -conv.clausify(seq[0]));
+  }
+  for (size_t i = 1; i < seq.size(); ++i) {
+    {
+      CpuTimer t(stats.clausify_time);
+      assumptions.push_back(conv.clausify(seq[i]));
+    }
+    ++stats.num_sat_checks;
+    bool sat;
+    {
+      CpuTimer t(stats.solve_time);
+      sat = solver.solve(assumptions);
+    }
+    if (!sat) return true;
+    assumptions.back() = -assumptions.back();
+  }
+  return false;
 }
 
 }  // namespace quorvex

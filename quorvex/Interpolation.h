@@ -31,6 +31,18 @@ class SatSolver;
 literal constrained_trans(Model& model);
 literal constrained_bad(Model& model, uint64_t prop_index);
 
+// The fixpoint test of a sequence of reachable-state approximations: true
+// when some seq[i] (i >= 1) implies the union of seq[0..i-1], asked
+// incrementally of `solver` over `conv`'s clauses. `assumptions` is the
+// caller's scratch vector; the counters and timers are the caller's.
+struct FixpointStats {
+  int& num_sat_checks;
+  double& clausify_time;
+  double& solve_time;
+};
+bool sequence_reaches_fixpoint(const std::vector<literal>& seq, CnfConv& conv, SatSolver& solver,
+                               std::vector<SatLit>& assumptions, FixpointStats stats);
+
 class ItpUnroll {
  public:
   explicit ItpUnroll(Model* model);

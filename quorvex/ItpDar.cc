@@ -263,26 +263,8 @@ bool ItpDar::fixpoint(bool forward) {
   ++num_fixpoint_checks;
   CpuTimer timer(fixpoint_time);
   const std::vector<literal>& l = forward ? fwd : bwd;
-  if (l.size() < 2) return false;
-  {
-    CpuTimer t(clausify_time);
-    assumptions.assign(1, -plain_conv->clausify(l[0]));
-  }
-  for (size_t i = 1; i < l.size(); ++i) {
-    {
-      CpuTimer t(clausify_time);
-      assumptions.push_back(plain_conv->clausify(l[i]));
-    }
-    ++num_sat_checks;
-    bool sat;
-    {
-      CpuTimer t(solve_time);
-      sat = plain_solver->solve(assumptions);
-    }
-    if (!sat) return true;
-    assumptions.back() = -assumptions.back();
-  }
-  return false;
+  return sequence_reaches_fixpoint(l, *plain_conv, *plain_solver, assumptions,
+                                   {num_sat_checks, clausify_time, solve_time});
 }
 
 void ItpDar::extract_cex(int k) {

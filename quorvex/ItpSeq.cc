@@ -138,26 +138,8 @@ bool ItpSeq::update_reachable(int k) {
 bool ItpSeq::fixpoint() {
   ++num_fixpoint_checks;
   CpuTimer timer(fixpoint_time);
-  if (reach.size() < 2) return false;
-  {
-    CpuTimer t(clausify_time);
-    assumptions.assign(1, -plain_conv->clausify(reach[0]));
-  }
-  for (size_t i = 1; i < reach.size(); ++i) {
-    {
-      CpuTimer t(clausify_time);
-      assumptions.push_back(plain_conv->clausify(reach[i]));
-    }
-    ++num_sat_checks;
-    bool sat;
-    {
-      CpuTimer t(solve_time);
-      sat = plain_solver->solve(assumptions);
-    }
-    if (!sat) return true;
-    assumptions.back() = -assumptions.back();
-  }
-  return false;
+  return sequence_reaches_fixpoint(reach, *plain_conv, *plain_solver, assumptions,
+                                   {num_sat_checks, clausify_time, solve_time});
 }
 
 void ItpSeq::extract_cex(int k) {
