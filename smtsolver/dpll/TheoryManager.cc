@@ -1,0 +1,73 @@
+#include "smtsolver/dpll/TheoryManager.h"
+
+#include <cstring>
+#include <limits>
+
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TheoryEqPropagator.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox {
+
+TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll)
+    : config(config), manager(mgr), dpll(dpll), logger(new Logger()) {
+  // Only the solvers built so far are created; the others join the list in
+  // the fixed order (EUF first) as they are written.
+  if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    solver_stats.emplace_back();
+    if (eq_propagator != nullptr && enabled[i] != 0) {
+      solvers[i]->set_eq_propagator(eq_propagator);
+      eq_propagator->subscribe(solvers[i]);
+    }
+  }
+  batch_limit = config->interface_eq_batch_size == 0
+                    ? std::numeric_limits<uint64_t>::max()
+                    : static_cast<uint64_t>(static_cast<int64_t>(config->interface_eq_batch_size));
+}
+
+TheoryManager::~TheoryManager() {
+  for (TheorySolver* s : solvers) delete s;
+  delete eq_propagator;
+  if (owns_logger) delete logger;
+}
+
+bool TheoryManager::optimization_set(opt::OptSearch*) {
+  return false;
+}
+void TheoryManager::optimization_unset() {}
+void TheoryManager::optimization_is_sat(const std::vector<opt::OptSearch*>&) {}
+
+TheorySolver* TheoryManager::get_tsolver(const char* name) const {
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0 && std::strcmp(solvers[i]->get_name(), name) == 0) return solvers[i];
+  }
+  return nullptr;
+}
+
+void TheoryManager::set_logger(Logger* l) {
+  if (owns_logger) delete logger;
+  logger = l;
+  owns_logger = false;
+  for (TheorySolver* s : solvers) s->set_logger(l);
+}
+
+void TheoryManager::set_termination_test(const TerminationTest* t) {
+  termination_test = t;
+  for (TheorySolver* s : solvers) s->set_termination_test(t);
+}
+
+void TheoryManager::set_polarity_checker(PolarityChecker* pc) {
+  polarity_checker = pc;
+  for (TheorySolver* s : solvers) s->set_polarity_checker(pc);
+}
+
+void TheoryManager::set_classifier(itp::AtomClassifier* c) {
+  classifier = c;
+  for (TheorySolver* s : solvers) s->set_classifier(c);
+}
+
+}  // namespace brox

@@ -1,0 +1,174 @@
+// Stands between the DPLL search and the theory solvers: creates and owns the
+// solvers, tells them the theory atoms the search makes variables for, hands
+// them assigned literals, runs their checks, and collects the first conflict,
+// implied literals with their explanations, lemmas and models, translating
+// between DPLL literals and theory literals.
+//
+// The solvers sit in a fixed order and the first is always the EUF solver;
+// the search calls, in this order: tell_atom once per new proxy variable;
+// do_assume per assigned non-Boolean literal, then a check, then conflict();
+// after a conflict get_conflict before the next cancel_until;
+// get_next_implied until -2; get_explanation only for literals it handed
+// out; has_lemmas right before each get_lemma; retract_atom newest first.
+#ifndef SMTSOLVER_DPLL_THEORYMANAGER_H
+#define SMTSOLVER_DPLL_THEORYMANAGER_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+
+class DpllSolver;
+class EufSolverInterface;
+class Logger;
+class PolarityChecker;
+class TermManager;
+class TerminationTest;
+class TheoryEqPropagator;
+namespace dpll {
+// Twice the variable index plus the sign bit; -2 is the undefined literal.
+using Lit = int32_t;
+namespace proof {
+class TheoryProof;
+}
+}  // namespace dpll
+namespace opt {
+class OptSearch;
+}
+
+class TheoryManager {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  // Per-solver counters reported with the statistics.
+  struct TSBasicStats {
+    uint64_t total_calls = 0;
+    uint64_t complete_calls = 0;
+    uint64_t conflicts = 0;
+    uint64_t implications = 0;
+    uint64_t explanations = 0;
+  };
+
+  // The index of the EUF solver, whose role is fixed.
+  static constexpr size_t EUF = 0;
+
+  // Nothing of the arguments is owned.
+  TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll);
+  TheoryManager(const TheoryManager&) = delete;
+  TheoryManager& operator=(const TheoryManager&) = delete;
+  virtual ~TheoryManager();
+
+  virtual bool optimization_set(opt::OptSearch* search);
+  virtual void optimization_unset();
+  virtual void optimization_is_sat(const std::vector<opt::OptSearch*>& searches);
+
+  // The enabled solver of that name (exact comparison), or null.
+  TheorySolver* get_tsolver(const char* name) const;
+  // None of these is owned; each is handed on to every solver.
+  void set_logger(Logger* l);
+  void set_termination_test(const TerminationTest* t);
+  void set_polarity_checker(PolarityChecker* pc);
+  void set_classifier(itp::AtomClassifier* c);
+
+  // ---- dispatch of the search ----
+  void tell_atom(const Term_* atom, int32_t var);
+  void retract_atom(const Term_* atom, int32_t var);
+  void new_decision_level();
+  void cancel_until(int32_t level);
+  void push_backtrack_point();
+  void pop_backtrack_point();
+  void do_assume(dpll::Lit l, bool filter);
+  void check_approx();
+  void check_complete();
+  bool conflict() const { return conflict_solver >= 0; }
+  void get_conflict(std::vector<dpll::Lit>& out);
+  // New proofs (one reference for the caller).
+  dpll::proof::TheoryProof* get_conflict_proof();
+  // -2 when no solver implies anything more.
+  dpll::Lit get_next_implied();
+  bool get_explanation(dpll::Lit l, bool must, std::vector<dpll::Lit>& out);
+  dpll::proof::TheoryProof* get_implied_proof(dpll::Lit l);
+  bool has_lemmas();
+  uint32_t get_lemma(std::vector<dpll::Lit>& out, bool& first, bool& second);
+  dpll::proof::TheoryProof* get_lemma_proof(uint32_t id);
+  void retract_lemma(uint32_t id);
+  // A full Boolean model was found: the backjump level that new interface
+  // equalities need, -1 for none.
+  int32_t boolean_model_found();
+
+  // ---- models ----
+  void build_model();
+  void do_build_model();
+  const Term_* get_model_value(const Term_* t);
+  const Term_* do_get_model_value(const Term_* t);
+
+  // ---- inspection ----
+  const std::vector<TheorySolver*>& get_solvers() const { return solvers; }
+  bool is_enabled(size_t i) const { return enabled[i] != 0; }
+  EufSolverInterface* get_euf() const;
+  TheoryEqPropagator* get_eq_propagator() const { return eq_propagator; }
+  Logger* get_logger() const { return logger; }
+  const std::vector<TSBasicStats>& get_solver_stats() const { return solver_stats; }
+  uint64_t get_batch_limit() const { return batch_limit; }
+  // Set for a variable whose atom no solver was told; the search does not
+  // pass such literals (variables beyond the end are not the manager's).
+  const std::vector<bool>& pure_boolean_flags() const { return pure_boolean; }
+  size_t num_var_entries() const { return pure_boolean.size(); }
+  // Bit i: solver i wants the assignments of var's atom.
+  uint64_t get_atom_solvers(int32_t var) const { return atom_solvers[var]; }
+
+ private:
+  struct TLemmaInfo {
+    TheorySolver* source = nullptr;
+    void* handle = nullptr;
+  };
+  using TLitList = std::vector<TheoryLit>;
+
+  TheoryLit to_tlit(dpll::Lit l) const;
+  dpll::Lit to_dlit(TheoryLit t) const;
+  bool filtered(dpll::Lit l, TheoryLit t) const;
+  void solver_conflict(size_t i);
+
+  Configuration::Theory* config;
+  TermManager* manager;
+  DpllSolver* dpll;
+  Logger* logger;
+  bool owns_logger = true;
+  const TerminationTest* termination_test = nullptr;
+  PolarityChecker* polarity_checker = nullptr;
+  TheoryEqPropagator* eq_propagator = nullptr;
+  std::vector<bool> pure_boolean;
+  std::vector<TheorySolver*> solvers;
+  std::vector<uint8_t> enabled;
+  // One bit per solver; the solver list is far shorter than 64.
+  std::vector<uint64_t> atom_solvers;
+  int32_t conflict_solver = -1;
+  TLitList scratch;
+  uint64_t implication_cursor = 0;
+  hsh::HashMap<TheoryLit, uint64_t> implied_by;
+  uint32_t next_lemma_id = 1;
+  std::vector<uint32_t> free_lemma_ids;
+  TheorySolver* lemma_source = nullptr;
+  hsh::HashMap<uint64_t, TLemmaInfo> lemma_table;
+  hsh::HashSet<const Term_*> interface_terms;
+  hsh::HashSet<int32_t> interface_eq_vars;
+  bool generating = false;
+  bool retracting = true;
+  uint64_t batch_limit = 0;
+  std::vector<TSBasicStats> solver_stats;
+  itp::AtomClassifier* classifier = nullptr;
+};
+
+}  // namespace brox
+
+#endif
