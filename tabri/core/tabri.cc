@@ -2,6 +2,8 @@
 
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
+#include "tabri/core/kltl/kltl.h"
+#include "tabri/core/psynth/param/param.h"
 #include "tabri/core/reqan/reqan.h"
 
 namespace {
@@ -24,6 +26,8 @@ const Package kPackages[] = {
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
     {Reqan_init, Reqan_quit},
+    {Kltl_init, Kltl_quit},
+    {Param_init, Param_quit},
 };
 
 }  // namespace

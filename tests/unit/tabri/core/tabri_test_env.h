@@ -1,0 +1,37 @@
+// A core with the hierarchy package and the extended checker layer, for the
+// tests of the layer's packages: models are read from text and flattened as
+// in a user's session.
+#ifndef TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
+#define TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
+
+#include "tabri/core/tabri.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
+
+class TabriTest : public CompileTest {
+ protected:
+  void SetUp() override {
+    static FP_V_E pairs[][2] = {{compile_test_hrc_init, Hrc_quit}, {Tabri_Init, Tabri_Quit}};
+    KorvuCore_init_data();
+    env = KorvuEnv_create();
+    KorvuCore_init(env, pairs, 2);
+    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    err = tmpfile();
+    StreamMgr_set_error_stream(streams(), err);
+    out = tmpfile();
+    StreamMgr_set_output_stream(streams(), out);
+  }
+
+  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nodes(), kind, l, r);
+  }
+  std::string sexp(node_ptr n) {
+    char* text =
+        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_SEXP_PRINTER)), n);
+    std::string res = text == nullptr ? "" : text;
+    MMfree(text);
+    return res;
+  }
+};
+
+#endif
