@@ -5,6 +5,7 @@
 
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
+#include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
@@ -14,8 +15,10 @@ namespace brox {
 
 TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll)
     : config(config), manager(mgr), dpll(dpll), logger(new Logger()) {
-  // Only the solvers built so far are created; the others join the list in
-  // the fixed order (EUF first) as they are written.
+  // The solvers built so far, in the fixed order (EUF first); the other
+  // theories join the list behind it.
+  solvers.push_back(new EufSolverInterface(&config->euf, mgr));
+  enabled.push_back(config->euf.enabled ? 1 : 0);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();
@@ -33,6 +36,10 @@ TheoryManager::~TheoryManager() {
   for (TheorySolver* s : solvers) delete s;
   delete eq_propagator;
   if (owns_logger) delete logger;
+}
+
+EufSolverInterface* TheoryManager::get_euf() const {
+  return static_cast<EufSolverInterface*>(solvers[EUF]);
 }
 
 bool TheoryManager::optimization_set(opt::OptSearch*) {

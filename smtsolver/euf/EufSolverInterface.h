@@ -1,0 +1,102 @@
+// The theory solver for equality with uninterpreted functions, as the DPLL(T)
+// search sees it: it classifies atoms, queues assumed literals until a check
+// feeds them to its congruence-closure engine, turns the engine's conflicts
+// and reasons into theory literals (expanding equalities other solvers proved
+// into their own reasons), hands out implied literals with lazily computed
+// explanations, exchanges equalities with the other solvers and builds the
+// EUF model: one value term per congruence class.
+#ifndef SMTSOLVER_EUF_EUFSOLVERINTERFACE_H
+#define SMTSOLVER_EUF_EUFSOLVERINTERFACE_H
+
+#include <deque>
+#include <vector>
+
+#include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/euf/Solver.h"
+
+namespace brox {
+
+namespace euf {
+class EqProof;
+}
+
+class EufSolverInterface : public TheorySolver {
+ public:
+  using TermSet = hsh::HashSet<const Term_*>;
+
+  // The configuration is not owned.
+  EufSolverInterface(Configuration::Theory::Euf* config, TermManager* mgr);
+  ~EufSolverInterface() override;
+
+  const char* get_name() const override { return "euf"; }
+  bool is_euf_extension() const override { return true; }
+  void set_logger(Logger* l) override;
+  void set_eq_propagator(TheoryEqPropagator* p) override;
+  TellAnswer tell_atom(const Term_* atom) override;
+  void retract_atom(const Term_* atom) override;
+  void new_decision_level() override;
+  void cancel_until(int32_t level) override;
+  void push_backtrack_point() override;
+  void pop_backtrack_point() override;
+  bool assume(TheoryLit l) override;
+  bool assume(TheoryEq* eq) override;
+  bool check(bool approx) override;
+  void get_conflict(LitList& out) override;
+  proof::Proof* get_conflict_proof() override;
+  TheoryLit get_next_implied() override;
+  bool get_explanation(TheoryLit l, bool now, LitList& out) override;
+  proof::Proof* get_implied_proof(TheoryLit l) override;
+  // The manager builds the EUF model with the preferred-terms form below.
+  void build_model() override {}
+  const Term_* get_model_value(const Term_* t) override;
+  void build_abstract_model() override {}
+  int32_t equal_in_model(const Term_* a, const Term_* b) override;
+  bool is_alien(const Term_* t) override { return is_alien(t, true); }
+  Stats get_stats() const override;
+
+  bool owns_atom(const Term_* atom) const;
+  bool is_alien(const Term_* t, bool toplevel) const;
+  void build_model(const TermSet& preferred);
+  // The members of a representative's class in the last model, or null.
+  const TermList* get_model_congruence_class(const Term_* t) const;
+  const Term_* get_representative(const Term_* t) const;
+  euf::Solver::class_iterator congruence_class_begin(const Term_* t) const {
+    return euf_solver->congruence_class_begin(t);
+  }
+  euf::Solver::class_iterator congruence_class_end(const Term_* t) const {
+    return euf_solver->congruence_class_end(t);
+  }
+  euf::Solver* get_solver() const { return euf_solver; }
+  // The equality another solver sent under this literal, or null.
+  TheoryEq* get_teq(TheoryLit l) const;
+  // Lets a configuration-less caller ask for every atom (no option sets it).
+  void set_want_all_atoms(bool yes) { want_all_atoms = yes; }
+
+ private:
+  class EufEqPropagator;
+  class EufEq;
+  friend class EufEq;
+
+  Logger& log(int32_t level);
+  void to_theory_lits(bool first_negated, LitList& out);
+
+  Configuration::Theory::Euf* euf_config;
+  euf::Solver* euf_solver;
+  EufEqPropagator* eq_propagator = nullptr;
+  uint32_t num_levels = 0;
+  uint32_t num_backtrack_points = 0;
+  TermList reason_buffer;
+  euf::EqProof* last_proof = nullptr;
+  hsh::HashMap<const Term_*, uint64_t> implied_positions;
+  std::deque<TheoryLit> assumptions;
+  hsh::HashMap<TheoryLit, TheoryEq*> theory_eqs;
+  hsh::HashMap<const Term_*, const Term_*> model_values;
+  hsh::HashMap<const Term_*, TermList> model_classes;
+  bool want_all_atoms = false;
+};
+
+}  // namespace brox
+
+#endif

@@ -1,0 +1,298 @@
+// The explanation side of the congruence-closure engine: why two terms are
+// equal, why the engine is inconsistent, why a literal was implied. Answers
+// walk the proof forest, whose edges are asserted equalities (explained by
+// their atom) or congruences (explained by their argument pairs).
+#include <cstdlib>
+#include <iostream>
+
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::euf {
+
+namespace {
+
+[[noreturn]] void missing_node() {
+  std::cerr << "EUF_SOLVER - internal error: term without a node" << std::endl;
+  std::abort();
+}
+
+}  // namespace
+
+void Solver::reset_explanation() {
+  hyps.clear();
+  explain_cache.clear();
+  congruence_pairs.clear();
+  congruence_without_hyps = false;
+}
+
+EqProof* Solver::explain_edge(EqNode* x, EqNode* y, TermSet& hs) {
+  const TermPair key = term_key(x->term, y->term);
+  auto it = edge_reasons.find(key);
+  if (it != edge_reasons.end() && it->second != nullptr) {
+    hs.insert(it->second);
+    if (!proofs_enabled) return nullptr;
+    return static_cast<EqProof*>(proof::ref(hyp_cache.find(key)->second));
+  }
+  return explain_by_congr(x, y, hs);
+}
+
+EqProof* Solver::explain_by_trans(EqNode* a, EqNode* b, TermSet& hs) {
+  const NodePair key = a->creation_id <= b->creation_id ? NodePair{a, b} : NodePair{b, a};
+  auto hit = explain_cache.find(key);
+  if (hit != explain_cache.end()) return static_cast<EqProof*>(proof::ref(hit->second));
+
+  EqNode* last = a;
+  while (last != b && last->proof_parent != nullptr) {
+    last->set_mark(true);
+    last = last->proof_parent;
+  }
+  EqNode* c = b;
+  while (c != last && !c->marked()) c = c->proof_parent;
+  for (EqNode* n = a; n != nullptr && n->marked(); n = n->proof_parent) n->set_mark(false);
+
+  EqProof* left = nullptr;
+  bool has_left = false;
+  if (a != c) {
+    has_left = true;
+    if (a->proof_parent == c) {
+      left = explain_edge(a, c, hs);
+    } else {
+      EqTrans* t = proofs_enabled ? new EqTrans(a->term, c->term) : nullptr;
+      for (EqNode* x = a; x != c; x = x->proof_parent) {
+        EqProof* p = explain_edge(x, x->proof_parent, hs);
+        if (t != nullptr) t->steps.push_back(p);
+      }
+      left = t;
+    }
+  }
+  EqProof* right = nullptr;
+  bool has_right = false;
+  if (b != c) {
+    has_right = true;
+    if (b->proof_parent == c) {
+      right = explain_edge(c, b, hs);
+    } else {
+      EqTrans* t = proofs_enabled ? new EqTrans(c->term, b->term) : nullptr;
+      for (EqNode* x = b; x != c; x = x->proof_parent) {
+        EqProof* p = explain_edge(x, x->proof_parent, hs);
+        if (t != nullptr) t->steps.push_front(p);
+      }
+      right = t;
+    }
+  }
+  EqProof* result = nullptr;
+  if (proofs_enabled) {
+    if (has_left != has_right) {
+      result = has_left ? left : right;
+    } else {
+      auto* t = new EqTrans(a->term, b->term);
+      if (has_left) {
+        t->steps.push_back(left);
+        t->steps.push_back(right);
+      }
+      result = t;
+    }
+  }
+  explain_cache.insert({key, result});
+  return result;
+}
+
+EqProof* Solver::explain_by_congr(EqNode* a, EqNode* b, TermSet& hs) {
+  const NodePair key = a->creation_id <= b->creation_id ? NodePair{a, b} : NodePair{b, a};
+  auto hit = explain_cache.find(key);
+  if (hit != explain_cache.end()) return static_cast<EqProof*>(proof::ref(hit->second));
+  if (record_congruences) {
+    congruence_pairs.push_back(a->term->get_id() <= b->term->get_id()
+                                   ? std::make_pair(a->term, b->term)
+                                   : std::make_pair(b->term, a->term));
+    congruence_without_hyps = hs.empty();
+  }
+  EqCongr* p = proofs_enabled ? new EqCongr(a->term, b->term) : nullptr;
+  for (EqNode *la = a->cdr, *lb = b->cdr; la != &EqNode::nil_node && lb != &EqNode::nil_node;
+       la = la->cdr, lb = lb->cdr) {
+    EqNode* x = la->car;
+    EqNode* y = lb->car;
+    EqProof* arg = nullptr;
+    if (x->term != y->term) {
+      const TermPair tk = term_key(x->term, y->term);
+      auto it = edge_reasons.find(tk);
+      if (it != edge_reasons.end() && it->second != nullptr) {
+        hs.insert(it->second);
+        if (proofs_enabled) arg = static_cast<EqProof*>(proof::ref(hyp_cache.find(tk)->second));
+      } else {
+        arg = explain_by_trans(x, y, hs);
+      }
+    }
+    if (p != nullptr) p->args.push_back(arg);
+  }
+  explain_cache.insert({key, p});
+  return p;
+}
+
+EqProof* Solver::conflict_proof(TermList* out, bool& first_negated) {
+  auto note = [out](const Term_* atom) {
+    if (out != nullptr) out->push_back(atom);
+  };
+  if (conflict_numeric) {
+    EqNode* l = find_node(numeric_left_term);
+    EqNode* r = find_node(numeric_right_term);
+    if (l == nullptr || r == nullptr) missing_node();
+    if (conflict_atom != nullptr) {
+      EqProof* p1 = l == conflict_left ? nullptr : explain_by_trans(conflict_left, l, hyps);
+      EqProof* p2 = r == conflict_right ? nullptr : explain_by_trans(conflict_right, r, hyps);
+      first_negated = is_equality(conflict_atom) || is_order_atom(conflict_atom);
+      note(conflict_atom);
+      if (!proofs_enabled) return nullptr;
+      return new EqNumericRel(numeric_left_term, numeric_right_term, conflict_atom, p1, p2);
+    }
+    EqProof* p = explain_by_trans(l, r, hyps);
+    first_negated = false;
+    if (!proofs_enabled) return nullptr;
+    return new EqNumericNeq(numeric_left_term, numeric_right_term, p);
+  }
+  if (conflict_atom != nullptr) {
+    EqNode* tr = true_node != nullptr ? true_node->root : nullptr;
+    const bool via_true =
+        tr != nullptr && (conflict_left->root == tr || conflict_right->root == tr);
+    EqNode* x = via_true ? find_node(conflict_atom) : find_node(conflict_atom->get_child(0));
+    EqNode* y = via_true ? true_node : find_node(conflict_atom->get_child(1));
+    if (x == nullptr || y == nullptr) missing_node();
+    EqProof* p = explain_by_trans(x, y, hyps);
+    note(conflict_atom);
+    first_negated = via_true || is_equality(conflict_atom) || is_order_atom(conflict_atom);
+    if (!proofs_enabled) return nullptr;
+    return new EqNeq(conflict_atom, p, via_true ? manager->true_term : nullptr);
+  }
+  EqProof* p0 = explain_by_trans(conflict_left, false_node, hyps);
+  const Term_* t = *hyps.begin();
+  hyps.clear();
+  first_negated = true;
+  note(t);
+  EqProof* p = explain_by_trans(conflict_left, true_node, hyps);
+  if (!proofs_enabled) return nullptr;
+  proof::unref(p0);
+  return new EqNeq(t, p, manager->true_term);
+}
+
+EqProof* Solver::get_conflict(TermList& out, bool& first_negated) {
+  reset_explanation();
+  EqProof* p = conflict_proof(&out, first_negated);
+  for (const Term_* h : hyps) out.push_back(h);
+  return p;
+}
+
+bool Solver::get_next_implied(const Term_** atom, bool* negated, uint64_t* position) {
+  if (implied.empty()) return false;
+  const Impl i = implied.front();
+  implied.pop_front();
+  *atom = i.atom;
+  *negated = i.negated();
+  if (position != nullptr) *position = i.position();
+  return true;
+}
+
+// The reason is read from the proof forest as it stands: the atom's node is
+// joined with the true node (implied true) or the false node (implied false)
+// along a forest path, and that path, being the only one between the two
+// nodes, is the one that existed when the literal was implied: edges are
+// only added until a backtrack below them, which would have undone the
+// implication too. So the reason holds only literals asserted before the
+// implication, and the engine keeps everything asserted since.
+EqProof* Solver::get_implied_reason(const Term_* p, bool negated, TermList& out,
+                                    bool& first_negated) {
+  out.clear();
+  EqNode* a = find_node(p);
+  if (a == nullptr) missing_node();
+  reset_explanation();
+  first_negated = false;
+  if (!negated) {
+    // An equality whose arguments share a class is explained by them;
+    // anything else by its own node against the true node.
+    EqNode* x = a;
+    EqNode* y = true_node;
+    const bool by_args = is_equality(p) && find_node(p->get_child(0)) != nullptr &&
+                         find_node(p->get_child(0))->root == find_node(p->get_child(1))->root;
+    if (by_args) {
+      x = find_node(p->get_child(0));
+      y = find_node(p->get_child(1));
+    }
+    if (y == nullptr) missing_node();
+    EqProof* proof = explain_by_trans(x, y, hyps);
+    for (const Term_* h : hyps) out.push_back(h);
+    if (!proofs_enabled) return nullptr;
+    return new EqNeq(p, proof, by_args ? nullptr : manager->true_term);
+  }
+  if (false_node == nullptr) missing_node();
+  // The atom asserted false on the path's edge into the false node comes
+  // first, as a negative literal; the rest of the path gives the positive
+  // ones. The false node is a constant, so that edge is an asserted one.
+  EqProof* path = explain_by_trans(a, false_node, hyps);
+  EqNode* below = nullptr;
+  for (EqNode* n = a; n->proof_parent != nullptr; n = n->proof_parent) {
+    if (n->proof_parent == false_node) {
+      below = n;
+      break;
+    }
+  }
+  EqNode* neighbour = below != nullptr ? below : false_node->proof_parent;
+  const Term_* negative = edge_reasons.find(term_key(neighbour->term, false_node->term))->second;
+  first_negated = true;
+  out.push_back(negative);
+  for (const Term_* h : hyps) {
+    if (h != negative) out.push_back(h);
+  }
+  if (!proofs_enabled) return nullptr;
+  return new EqNeq(negative, path, manager->true_term);
+}
+
+EqProof* Solver::get_implied_reason(const Term_* p, uint64_t, bool negated, TermList& out,
+                                    bool& first_negated) {
+  return get_implied_reason(p, negated, out, first_negated);
+}
+
+EqProof* Solver::get_congruence_reason(const Term_* a, const Term_* b, TermList& out) {
+  EqNode* na = find_node(a);
+  EqNode* nb = find_node(b);
+  if (na == nullptr || nb == nullptr || na->root != nb->root) missing_node();
+  reset_explanation();
+  EqProof* p = explain_by_trans(na, nb, hyps);
+  for (const Term_* h : hyps) out.push_back(h);
+  return p;
+}
+
+EqProof* Solver::get_proof(const TermList& literals) {
+  push_checkpoint();
+  auto strip = [this](const Term_* l, bool& positive) {
+    positive = true;
+    while (l->get_symbol() == manager->not_symbol) {
+      positive = !positive;
+      l = l->get_child(0);
+    }
+    return l;
+  };
+  bool positive;
+  for (const Term_* l : literals) tell_atom(strip(l, positive));
+  for (const Term_* l : literals) {
+    const Term_* atom = strip(l, positive);
+    push_constraint(atom, positive);
+  }
+  if (consistent) {
+    std::cout << "ERROR in Solver::get_proof, unable to prove inconsistency!\nCONFLICT SET:\n";
+    for (const Term_* l : literals) std::cout << l->to_shallow_str() << " ";
+    std::cout << std::endl;
+    std::abort();
+  }
+  reset_explanation();
+  bool first_negated = false;
+  EqProof* p = conflict_proof(nullptr, first_negated);
+  backtrack(1);
+  return p;
+}
+
+EqProof* Solver::get_real_proof(EqConflict* c) {
+  return get_proof(c->literals);
+}
+
+}  // namespace brox::euf

@@ -1,0 +1,384 @@
+// The undo trail of the congruence-closure engine: every change is one cell,
+// and popping undoes cells strictly in reverse order, so each structure is
+// back exactly as it was when the cell was pushed.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::euf {
+
+namespace {
+
+Solver::UndoStack::Block* new_block(Solver::UndoStack::Block* prev) {
+  auto* b =
+      static_cast<Solver::UndoStack::Block*>(std::calloc(1, sizeof(Solver::UndoStack::Block)));
+  if (b == nullptr) throw std::bad_alloc();
+  b->prev_block = prev;
+  return b;
+}
+
+template <class T>
+T* ptr(uint64_t w) {
+  return reinterpret_cast<T*>(static_cast<uintptr_t>(w));
+}
+
+}  // namespace
+
+Solver::UndoStack::UndoStack() : first_block(new_block(nullptr)), current_block(first_block) {}
+
+Solver::UndoStack::~UndoStack() {
+  for (Block* b = first_block; b != nullptr;) {
+    Block* next = b->next_block;
+    std::free(b);
+    b = next;
+  }
+}
+
+void Solver::UndoStack::push(uint8_t kind, uint64_t p1, uint64_t p2, uint64_t p3, uint64_t p4) {
+  if (used >= BLOCK_CELLS) {
+    if (current_block->next_block == nullptr) current_block->next_block = new_block(current_block);
+    current_block = current_block->next_block;
+    used = 0;
+  }
+  current_block->cells[used++] = Cell{kind, p1, p2, p3, p4};
+  ++size;
+}
+
+void Solver::UndoStack::drop_top() {
+  --used;
+  if (used == 0 && current_block->prev_block != nullptr) {
+    current_block = current_block->prev_block;
+    used = BLOCK_CELLS;
+  }
+  --size;
+}
+
+Solver::Cell& Solver::UndoStack::at(uint64_t i) {
+  Block* b = first_block;
+  for (uint64_t k = i / BLOCK_CELLS; k > 0; --k) b = b->next_block;
+  return b->cells[i % BLOCK_CELLS];
+}
+
+void Solver::backtrack_one(bool keep) {
+  const Cell c = undo.top();
+  switch (c.kind) {
+    case CHECKPOINT:
+      --checkpoint_depth;
+      break;
+    case SYMBOL: {
+      const int64_t key = symbol_key_of(ptr<const Term_>(c.payload4));
+      auto it = symbol_nodes.find(key);
+      EqNode* n = it->second;
+      symbol_nodes.erase(it);
+      n->~EqNode();
+      node_pool.free(n);
+      ++stats.nodes_deleted;
+      break;
+    }
+    case CONS_CELL:
+      undo_cons(ptr<EqNode>(c.payload1), ptr<EqNode>(c.payload2));
+      break;
+    case TELL:
+      if (keep) told_pending.push_back(c.payload4);
+      break;
+    case MERGE:
+      ++stats.merges_undone;
+      undo_merge(ptr<EqNode>(c.payload1), ptr<EqNode>(c.payload2), ptr<EqNode>(c.payload3));
+      break;
+    case EQ: {
+      const TermPair key = term_key(ptr<EqNode>(c.payload1)->term, ptr<EqNode>(c.payload2)->term);
+      edge_reasons.erase(key);
+      if (proofs_enabled && retracting) {
+        auto it = hyp_cache.find(key);
+        if (it != hyp_cache.end()) {
+          proof::unref(it->second);
+          hyp_cache.erase(it);
+        }
+      }
+      break;
+    }
+    case NEQ: {
+      auto unlink = [this](EqNode* rep, NeqEntry* e) {
+        if (e->next == e) {
+          rep->neq_list = nullptr;
+        } else {
+          NeqEntry* pred = e;
+          while (pred->next != e) pred = pred->next;
+          pred->next = e->next;
+          if (rep->neq_list == e) rep->neq_list = e->next;
+        }
+        neq_pool.free(e);
+      };
+      unlink(ptr<EqNode>(c.payload1), ptr<NeqEntry>(c.payload4));
+      unlink(ptr<EqNode>(c.payload2), ptr<NeqEntry>(c.payload3));
+      break;
+    }
+    case PROOF: {
+      EqNode* x = ptr<EqNode>(c.payload1);
+      EqNode* y = ptr<EqNode>(c.payload2);
+      if (x->proof_parent == y) {
+        x->proof_parent = nullptr;
+      } else if (y->proof_parent == x) {
+        y->proof_parent = nullptr;
+      }
+      break;
+    }
+    case CONSTR:
+      if (keep) replay_constraints.push_back(c.payload4);
+      break;
+  }
+  undo.drop_top();
+}
+
+void Solver::undo_cons(EqNode* car, EqNode* cdr) {
+  const uint64_t ckey = int_key(car->creation_id, cdr->creation_id);
+  EqNode* c = cons_table.find(ckey)->second;
+  if (c == true_node) {
+    true_node = nullptr;
+  } else if (c == false_node) {
+    false_node = nullptr;
+  }
+  if (cdr != &EqNode::nil_node) {
+    EqNode* d = cdr->root;
+    d->use_count -= 2;
+    if (d->use_list == c) {
+      d->use_list = nullptr;
+    } else {
+      d->use_list->cdr_use_link = c->cdr_use_link;
+    }
+  }
+  EqNode* r = car->root;
+  r->use_count -= 2;
+  if (r->use_list == c) {
+    r->use_list = nullptr;
+  } else {
+    r->use_list->car_use_link = c->car_use_link;
+  }
+  cons_table.erase(ckey);
+  const uint64_t skey = int_key(car->root->id, cdr->root->id);
+  auto sig = lookup_table.find(skey);
+  if (sig != lookup_table.end() && sig->second == c) lookup_table.erase(sig);
+  if (c->kind() == EqNode::TERM) term_nodes[c->term->get_id()] = nullptr;
+  c->~EqNode();
+  node_pool.free(c);
+  ++stats.nodes_deleted;
+}
+
+void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
+  a->use_count -= b->use_count & ~1u;
+  if (b->use_list != nullptr) {
+    if (a->use_list == b->use_list) {
+      a->use_list = nullptr;
+    } else if (a->use_list != nullptr) {
+      if (a->kind() != EqNode::TERM) {
+        std::swap(a->use_list->cdr_use_link, b->use_list->cdr_use_link);
+      } else {
+        std::swap(a->use_list->car_use_link, b->use_list->car_use_link);
+      }
+    }
+  }
+  if (EqNode* entry = q->use_list) {
+    EqNode* u = entry;
+    do {
+      if (u->sig_holder == u) lookup_table.erase(int_key(u->car->root->id, u->cdr->root->id));
+      u = use_link(u, q);
+    } while (u != entry);
+  }
+  if (a->uses() < b->uses()) std::swap(a->id, b->id);
+  a->set_class_size(a->class_size() - b->class_size());
+  std::swap(a->next_in_class, b->next_in_class);
+  EqNode* m = b;
+  do {
+    m->root = b;
+    m = m->next_in_class;
+  } while (m != b);
+  if (EqNode* entry = q->use_list) {
+    EqNode* u = entry;
+    do {
+      EqNode* h = u->sig_holder;
+      const bool still_congruent =
+          h != u && u->car->root == h->car->root && u->cdr->root == h->cdr->root;
+      if (!still_congruent) {
+        const uint64_t key = int_key(u->car->root->id, u->cdr->root->id);
+        auto it = lookup_table.find(key);
+        if (it == lookup_table.end()) {
+          lookup_table.insert({key, u});
+        } else {
+          it->second = u;
+        }
+        u->sig_holder = u;
+      }
+      u = use_link(u, q);
+    } while (u != entry);
+  }
+  if (a->neq_list == b->neq_list) {
+    a->neq_list = nullptr;
+  } else if (b->neq_list != nullptr) {
+    std::swap(a->neq_list->next, b->neq_list->next);
+  }
+}
+
+void Solver::retell() {
+  while (!told_pending.empty()) {
+    const uint64_t e = told_pending.back();
+    if ((e & 1) != 0) {
+      const uint64_t k = e >> 1;
+      if (checkpoint_depth < k && checkpoint_depth < keep_told_limit) return;
+      told_pending.pop_back();
+      continue;
+    }
+    told_pending.pop_back();
+    if (e == 0) continue;
+    const Term_* t = reinterpret_cast<const Term_*>(static_cast<uintptr_t>(e));
+    undo.push(TELL, 0, 0, 0, e);
+    node_of_term(t, true);
+    ++stats.atoms_retold;
+  }
+}
+
+void Solver::push_checkpoint() {
+  undo.push(CHECKPOINT, 0, 0, 0, 0);
+  ++checkpoint_depth;
+  implied.clear();
+  retell();
+}
+
+void Solver::backtrack(uint64_t n) {
+  for (uint64_t i = 0; i < n; ++i) {
+    while (undo.size > 0) {
+      const uint8_t kind = undo.top().kind;
+      backtrack_one(keep_told);
+      if (kind == CHECKPOINT) break;
+    }
+    if (keep_told) told_pending.push_back(2 * checkpoint_depth + 3);
+  }
+  implied.clear();
+  consistent = true;
+  retell();
+}
+
+void Solver::backtrack_at(uint64_t position) {
+  while (undo.size > position) {
+    const uint8_t kind = undo.top().kind;
+    backtrack_one(keep_told);
+    if (kind == CHECKPOINT && keep_told) told_pending.push_back(2 * checkpoint_depth + 3);
+  }
+  implied.clear();
+  consistent = true;
+  retell();
+}
+
+void Solver::retract_atom(const Term_* atom) {
+  const uint64_t word = reinterpret_cast<uintptr_t>(atom);
+  while (undo.size > 0) {
+    const Cell& top = undo.top();
+    const bool is_tell = top.kind == TELL && top.payload4 == word;
+    retracting = true;
+    backtrack_one(false);
+    retracting = false;
+    if (is_tell) break;
+  }
+}
+
+void Solver::reset() {
+  while (undo.size > 0) backtrack_one(false);
+  implied.clear();
+  consistent = true;
+  told_pending.clear();
+}
+
+void Solver::set_backtrack_keep_told_checkpoint_limit(uint64_t limit) {
+  if (limit < keep_told_limit) {
+    uint64_t level = 0;
+    for (size_t i = told_pending.size(); i-- > 0;) {
+      uint64_t& e = told_pending[i];
+      if ((e & 1) != 0) {
+        level = e >> 1;
+      } else if (e != 0 && level > limit) {
+        e = 0;
+      }
+    }
+  }
+  keep_told_limit = limit;
+}
+
+void Solver::debug_dump() {
+  std::ostream& out = std::cout;
+  out << "BEGIN EUF DUMP\n"
+      << "UNDO STACK\n";
+  uint64_t checkpoints = 0;
+  for (uint64_t i = 0; i < undo.size; ++i) {
+    const Cell& c = undo.at(i);
+    switch (c.kind) {
+      case CHECKPOINT:
+        out << "CHECKPOINT: --- " << checkpoints++ << " ---\n";
+        break;
+      case SYMBOL: {
+        const Term_* t = ptr<const Term_>(c.payload4);
+        int64_t key = 0;
+        get_node_symbol_id(t, key);
+        out << "SYMBOL[" << key << "]: " << t->get_symbol()->get_name() << "\n";
+        break;
+      }
+      case CONS_CELL: {
+        EqNode* car = ptr<EqNode>(c.payload1);
+        out << "CONS: " << car->id << " " << ptr<EqNode>(c.payload2)->id;
+        if (car->kind() == EqNode::TERM) out << " [" << car->term->get_id() << "]";
+        out << "\n";
+        break;
+      }
+      case TELL: {
+        const Term_* t = ptr<const Term_>(c.payload4);
+        EqNode* n = find_node(t);
+        out << "TELL[" << t->get_id() << ":" << (n != nullptr ? n->id : 0) << ":"
+            << (n != nullptr ? n->creation_id : 0) << "]: " << outterm(manager, t) << "\n";
+        break;
+      }
+      case MERGE:
+        out << "MERGE: " << ptr<EqNode>(c.payload1)->id << " " << ptr<EqNode>(c.payload2)->id << " "
+            << ptr<EqNode>(c.payload3)->id << "\n";
+        break;
+      case EQ:
+      case NEQ: {
+        EqNode* a = ptr<EqNode>(c.payload1);
+        EqNode* b = ptr<EqNode>(c.payload2);
+        out << (c.kind == EQ ? "EQ: " : "NEQ: ") << a->term->get_id() << "[" << a->id << "] "
+            << b->term->get_id() << "[" << b->id << "]\n";
+        break;
+      }
+      case PROOF:
+        out << "PROOF: " << ptr<EqNode>(c.payload1)->id << " " << ptr<EqNode>(c.payload2)->id
+            << "\n";
+        break;
+      case CONSTR: {
+        const Term_* atom = ptr<const Term_>(c.payload4 & ~uint64_t(1));
+        out << "CONSTR[" << atom->get_id() << ":" << (c.payload4 & 1)
+            << "]: " << outterm(manager, atom) << "\n";
+        break;
+      }
+    }
+  }
+  out << "\nCONGRUENCE CLASSES:\n";
+  for (EqNode* n : term_nodes) {
+    if (n == nullptr || n->root != n) continue;
+    std::vector<uint64_t> ids;
+    EqNode* m = n;
+    do {
+      ids.push_back(m->term->get_id());
+      m = m->next_in_class;
+    } while (m != n);
+    std::sort(ids.begin(), ids.end());
+    out << "--- " << n->term->get_id() << " ---\n";
+    for (uint64_t id : ids) out << id << " ";
+    out << "\n------------\n";
+  }
+  out << "END EUF DUMP" << std::endl;
+}
+
+}  // namespace brox::euf

@@ -1,0 +1,252 @@
+// The EUF theory solver as the search drives it: atom classes, queued
+// assumptions, conflicts and explanations in theory literals, equalities
+// exchanged with other solvers, the model and the alien-term test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "smtsolver/dpll/TheoryEq.h"
+#include "smtsolver/dpll/TheoryEqPropagator.h"
+#include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "unit/smtsolver/euf/euf_fixture.h"
+
+namespace {
+
+using brox::EufSolverInterface;
+using brox::Term_;
+using brox::TheoryLit;
+using brox::TheorySolver;
+
+struct EufSolverInterfaceTest : EufFixture {
+  EufSolverInterfaceTest() { tm.simplify_enabled = false; }
+  TheoryLit tl(const std::string& text) {
+    const Lit l = lit(text);
+    return TheoryLit(l.atom, !l.positive);
+  }
+  brox::Configuration config;
+};
+
+struct CountingTest : brox::TerminationTest {
+  bool operator()() const override {
+    ++calls;
+    if (stop) throw terminated();
+    return false;
+  }
+  mutable int calls = 0;
+  bool stop = false;
+};
+
+TEST_F(EufSolverInterfaceTest, AtomsAreClassifiedAndAllToldToTheEngine) {
+  struct Case {
+    const char* atom;
+    bool owned;
+    bool interested;
+    bool interested_when_all_wanted;
+  };
+  const std::vector<Case> cases = {
+      {"(p a)", true, true, true},
+      {"(= a (f b))", true, true, true},
+      {"(= a b)", false, true, true},
+      {"(<= x y)", false, false, true},
+  };
+  for (bool all : {false, true}) {
+    EufSolverInterface euf(&config.theory.euf, &tm);
+    euf.set_want_all_atoms(all);
+    for (const Case& c : cases) {
+      const TheorySolver::TellAnswer a = euf.tell_atom(term(c.atom));
+      EXPECT_EQ(a.owned, c.owned) << c.atom;
+      EXPECT_EQ(a.interested, all ? c.interested_when_all_wanted : c.interested) << c.atom;
+      EXPECT_NE(euf.get_solver()->find_node(term(c.atom)), nullptr) << c.atom;
+    }
+  }
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  EXPECT_STREQ(euf.get_name(), "euf");
+  EXPECT_TRUE(euf.is_euf_extension());
+}
+
+TEST_F(EufSolverInterfaceTest, AssumptionsWaitForTheCheckAndDieWithCancel) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  CountingTest test;
+  euf.set_termination_test(&test);
+  for (const char* a : {"(= a b)", "(= b c)"}) euf.tell_atom(term(a));
+  EXPECT_TRUE(euf.check(false));
+  EXPECT_EQ(test.calls, 0);  // nothing queued: no poll
+
+  euf.new_decision_level();
+  euf.assume(tl("(= a b)"));
+  euf.assume(tl("(not (= a b))"));
+  euf.cancel_until(0);  // both dropped before reaching the engine
+  EXPECT_TRUE(euf.check(true));
+  EXPECT_EQ(test.calls, 0);
+
+  euf.new_decision_level();
+  euf.assume(tl("(= a b)"));
+  test.stop = true;
+  EXPECT_THROW(euf.check(false), brox::TerminationTest::terminated);
+  test.stop = false;
+  EXPECT_TRUE(euf.check(false));  // the queued literal survived the interruption
+  EXPECT_EQ(euf.get_solver()->get_representative(con("a")),
+            euf.get_solver()->get_representative(con("b")));
+  euf.assume(tl("(not (= b c))"));
+  euf.assume(tl("(= a c)"));
+  EXPECT_FALSE(euf.check(true));
+  TheorySolver::LitList conflict;
+  euf.get_conflict(conflict);
+  ASSERT_EQ(conflict.size(), 3u);
+  EXPECT_EQ(conflict[0], tl("(not (= b c))"));
+  euf.cancel_until(0);
+  EXPECT_TRUE(euf.check(false));
+}
+
+TEST_F(EufSolverInterfaceTest, ImpliedLiteralsAreExplainedLazily) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  for (const char* a : {"(p a)", "(p b)", "(= a b)"}) euf.tell_atom(term(a));
+  euf.new_decision_level();
+  euf.assume(tl("(not (p a))"));
+  euf.assume(tl("(= a b)"));
+  ASSERT_TRUE(euf.check(true));
+  // The assumed literals come back too (the manager drops assigned ones).
+  std::vector<TheoryLit> all;
+  for (TheoryLit l = euf.get_next_implied(); !l.empty(); l = euf.get_next_implied()) {
+    all.push_back(l);
+  }
+  const TheoryLit implied = tl("(not (p b))");
+  EXPECT_NE(std::find(all.begin(), all.end(), implied), all.end());
+  TheorySolver::LitList out{tl("(p a)")};
+  EXPECT_FALSE(euf.get_explanation(implied, false, out));
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_TRUE(euf.get_explanation(implied, true, out));
+  EXPECT_EQ(out, (TheorySolver::LitList{tl("(not (p a))"), tl("(= a b)")}));
+}
+
+// Another solver's equality, explained by one literal of its own.
+struct ForeignEq : brox::TheoryEq {
+  ForeignEq(const Term_* a, const Term_* b, TheoryLit why) : TheoryEq(a, b), why(why) {}
+  bool explain(std::vector<TheoryLit>& out, brox::dpll::proof::TheoryProof**) override {
+    out.push_back(why);
+    return true;
+  }
+  TheoryEq* new_copy() const override { return new ForeignEq(left, right, why); }
+  TheoryLit why;
+};
+
+TEST_F(EufSolverInterfaceTest, ReceivedEqualitiesAreReplacedByTheirSendersReasons) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  for (const char* a : {"(= (f a) (f b))", "(<= x y)"}) euf.tell_atom(term(a));
+  euf.new_decision_level();
+  ForeignEq eq(con("a"), con("b"), tl("(<= x y)"));
+  EXPECT_TRUE(euf.assume(&eq));
+  EXPECT_NE(euf.get_teq(tl("(= a b)")), nullptr);
+  EXPECT_TRUE(euf.assume(&eq));  // known atom: ignored
+  euf.assume(tl("(not (= (f a) (f b)))"));
+  EXPECT_FALSE(euf.check(false));
+  TheorySolver::LitList conflict;
+  euf.get_conflict(conflict);
+  EXPECT_EQ(conflict, (TheorySolver::LitList{tl("(not (= (f a) (f b)))"), tl("(<= x y)")}));
+
+  // The search assuming the equality itself takes over from the copy.
+  euf.assume(tl("(= a b)"));
+  EXPECT_EQ(euf.get_teq(tl("(= a b)")), nullptr);
+}
+
+TEST_F(EufSolverInterfaceTest, DerivedEqualitiesReachTheOtherSolversWithTheirReasons) {
+  struct Catcher : TheorySolver {
+    using TheorySolver::TheorySolver;
+    bool assume(brox::TheoryEq* eq) override {
+      got.push_back(eq->new_copy());
+      return true;
+    }
+    ~Catcher() override {
+      for (auto* e : got) brox::destroy(e);
+    }
+    std::vector<brox::TheoryEq*> got;
+  };
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  Catcher other(&tm);
+  brox::TheoryEqPropagator prop;
+  prop.subscribe(&euf);
+  prop.subscribe(&other);
+  euf.set_eq_propagator(&prop);
+  for (const char* a : {"(= a b)", "(p (f a))", "(p (f b))"}) euf.tell_atom(term(a));
+  euf.new_decision_level();
+  euf.assume(tl("(= a b)"));
+  ASSERT_TRUE(euf.check(true));
+  // f(a) = f(b) by congruence is passed on; the asserted a = b is not.
+  ASSERT_EQ(other.got.size(), 2u);
+  std::vector<TheoryLit> why;
+  for (brox::TheoryEq* e : other.got) {
+    why.clear();
+    EXPECT_TRUE(e->explain(why, nullptr)) << e->to_str();
+    EXPECT_EQ(why, (std::vector<TheoryLit>{tl("(= a b)")})) << e->to_str();
+  }
+  EXPECT_EQ(other.got[0]->left, term("(f a)"));
+  EXPECT_EQ(other.got[0]->right, term("(f b)"));
+  euf.cancel_until(0);
+  why.clear();
+  EXPECT_FALSE(other.got[0]->explain(why, nullptr));  // no longer one class
+}
+
+TEST_F(EufSolverInterfaceTest, ModelValuesPreferPreferredTermsThenConstants) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  const Term_* fa = term("(f a)");
+  const Term_* b = con("b");
+  euf.tell_atom(term("(= (f a) b)"));
+  euf.tell_atom(term("(= c d)"));
+  euf.new_decision_level();
+  euf.assume(tl("(= (f a) b)"));
+  ASSERT_TRUE(euf.check(false));
+  EufSolverInterface::TermSet none;
+  euf.build_model(none);
+  EXPECT_EQ(euf.get_model_value(fa), b);
+  EXPECT_EQ(euf.get_model_value(b), b);
+  EXPECT_EQ(euf.get_model_value(con("e")), nullptr);
+  EufSolverInterface::TermSet preferred;
+  preferred.insert(fa);
+  euf.build_model(preferred);
+  EXPECT_EQ(euf.get_model_value(b), fa);
+  const brox::TermList* cls = euf.get_model_congruence_class(euf.get_representative(b));
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->size(), 2u);
+  EXPECT_EQ(euf.get_model_congruence_class(con("e")), nullptr);
+
+  EXPECT_EQ(euf.equal_in_model(fa, b), 0);
+  EXPECT_EQ(euf.equal_in_model(con("c"), b), 1);
+  EXPECT_EQ(euf.equal_in_model(con("e"), b), 2);
+  EXPECT_EQ(euf.get_representative(con("e")), con("e"));
+}
+
+TEST_F(EufSolverInterfaceTest, AlienTerms) {
+  read(
+      "(declare-fun z () Real) (declare-fun r () Real) (declare-fun s () Real)"
+      "(declare-fun h (Real) Real)");
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  struct Case {
+    const char* term;
+    bool alien;
+  };
+  for (const Case& c :
+       {Case{"(h z)", false}, Case{"(+ z 1.0)", true}, Case{"(/ r s)", false},
+        Case{"(= z (/ r s))", true}, Case{"(= z (h r))", false}, Case{"a", false}, Case{"q", true},
+        Case{"(ite q a b)", false}, Case{"(ite q q (p a))", true}, Case{"2", true}}) {
+    EXPECT_EQ(euf.is_alien(term(c.term)), c.alien) << c.term;
+  }
+}
+
+TEST_F(EufSolverInterfaceTest, StatisticsAreTheEngineCounters) {
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  euf.tell_atom(term("(= a b)"));
+  euf.assume(tl("(= a b)"));
+  euf.check(false);
+  const TheorySolver::Stats st = euf.get_stats();
+  ASSERT_EQ(st.size(), 7u);
+  EXPECT_EQ(st[0].first, "egraph nodes created");
+  EXPECT_EQ(st[2], (std::pair<std::string, std::string>{"num asserted equalities", "2"}));
+  EXPECT_EQ(st[4].first, "num merges");
+  EXPECT_EQ(st[6].first, "num atoms retold");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The engine's undo trail: checkpoints, exact undo, kept and re-told atoms,
+// retraction and the block chain.
+#include <gtest/gtest.h>
+
+#include "smtsolver/euf/Solver.h"
+#include "unit/smtsolver/euf/euf_fixture.h"
+
+namespace {
+
+using brox::Term_;
+using brox::euf::Solver;
+
+struct UndoTrailTest : EufFixture {
+  UndoTrailTest() { tm.simplify_enabled = false; }
+};
+
+TEST_F(UndoTrailTest, BacktrackRestoresClassesIdsAndSignaturesExactly) {
+  Solver s(&tm);
+  const Term_* ab = term("(= a b)");
+  const Term_* fafb = term("(= (f a) (f b))");
+  s.tell_atom(ab);
+  s.tell_atom(fafb);
+  const Term_* fa = term("(f a)");
+  const Term_* fb = term("(f b)");
+  const int32_t id_a = s.find_node(con("a"))->id;
+  const int32_t id_b = s.find_node(con("b"))->id;
+  const uint64_t trail = s.trail_size();
+  s.push_checkpoint();
+  s.push_constraint(ab, true);
+  EXPECT_EQ(s.get_representative(fa), s.get_representative(fb));
+  s.backtrack(1);
+  EXPECT_EQ(s.trail_size(), trail);
+  EXPECT_NE(s.get_representative(con("a")), s.get_representative(con("b")));
+  EXPECT_NE(s.get_representative(fa), s.get_representative(fb));
+  EXPECT_EQ(s.find_node(con("a"))->id, id_a);
+  EXPECT_EQ(s.find_node(con("b"))->id, id_b);
+  // The split cells went back into the signature table: the same assertion
+  // makes them congruent again.
+  s.push_checkpoint();
+  s.push_constraint(ab, true);
+  EXPECT_EQ(s.get_representative(fa), s.get_representative(fb));
+}
+
+TEST_F(UndoTrailTest, KeptAtomsAreToldAgainAtOnceOrWhenTheSearchComesBack) {
+  struct Case {
+    uint64_t limit;
+    bool keep;
+    bool told_after_backtrack;
+  };
+  for (const Case& c : {Case{0, true, true}, Case{5, true, false}, Case{0, false, false}}) {
+    Solver s(&tm);
+    s.keep_told = c.keep;
+    s.set_backtrack_keep_told_checkpoint_limit(c.limit);
+    const Term_* pa = term("(p a)");
+    s.push_checkpoint();
+    s.tell_atom(pa);
+    s.push_constraint(pa, true);
+    const uint64_t deleted = s.stats.nodes_deleted;
+    s.backtrack(1);
+    EXPECT_GT(s.stats.nodes_deleted, deleted);
+    EXPECT_EQ(s.find_node(pa) != nullptr, c.told_after_backtrack) << c.limit;
+    EXPECT_EQ(s.stats.atoms_retold, c.told_after_backtrack ? 1u : 0u);
+    s.push_checkpoint();  // back at depth 1: the waiting atom is told now
+    EXPECT_EQ(s.find_node(pa) != nullptr, c.keep) << c.limit;
+  }
+}
+
+TEST_F(UndoTrailTest, LoweringTheLimitDropsTheWaitingAtomsOfHigherLevels) {
+  Solver s(&tm);
+  s.keep_told = true;
+  s.set_backtrack_keep_told_checkpoint_limit(5);
+  const Term_* pa = term("(p a)");
+  s.push_checkpoint();
+  s.tell_atom(pa);
+  s.backtrack(1);
+  s.set_backtrack_keep_told_checkpoint_limit(0);
+  s.push_checkpoint();
+  EXPECT_EQ(s.find_node(pa), nullptr);
+  EXPECT_EQ(s.stats.atoms_retold, 0u);
+}
+
+TEST_F(UndoTrailTest, RetractingAnAtomPopsItsTellCellAndEverythingAbove) {
+  Solver s(&tm);
+  s.keep_told = true;
+  const Term_* pa = term("(p a)");
+  const Term_* pb = term("(p b)");
+  s.tell_atom(pa);
+  const uint64_t before_pb = s.trail_size();
+  s.tell_atom(pb);
+  s.push_constraint(pb, true);
+  s.retract_atom(pb);
+  EXPECT_EQ(s.trail_size(), before_pb);
+  EXPECT_EQ(s.find_node(pb), nullptr);
+  EXPECT_NE(s.find_node(pa), nullptr);
+  s.push_checkpoint();  // nothing popped by a retraction is told again
+  EXPECT_EQ(s.find_node(pb), nullptr);
+}
+
+TEST_F(UndoTrailTest, DisequalitiesAreUnlinkedFromBothClasses) {
+  Solver s(&tm);
+  const Term_* ab = term("(= a b)");
+  const Term_* ac = term("(= a c)");
+  s.tell_atom(ab);
+  s.tell_atom(ac);
+  s.push_checkpoint();
+  s.push_constraint(ab, false);
+  s.push_checkpoint();
+  s.push_constraint(ac, false);
+  s.backtrack(2);
+  // Without the disequalities every equality is consistent again.
+  s.push_constraint(ab, true);
+  s.push_constraint(ac, true);
+  EXPECT_TRUE(s.check());
+}
+
+TEST_F(UndoTrailTest, ALongTrailSpansBlocksThatAreReused) {
+  Solver s(&tm);
+  const Term_* pa = term("(p a)");
+  s.tell_atom(pa);
+  const uint64_t base = s.trail_size();
+  for (int i = 0; i < 2000; ++i) s.push_checkpoint();
+  EXPECT_EQ(s.trail_size(), base + 2000);
+  s.backtrack(1000);
+  EXPECT_EQ(s.trail_size(), base + 1000);
+  EXPECT_EQ(s.get_checkpoint_depth(), 1000u);
+  for (int i = 0; i < 1500; ++i) s.push_checkpoint();
+  s.push_constraint(pa, true);
+  s.backtrack(2500);
+  EXPECT_EQ(s.trail_size(), base);
+  EXPECT_NE(s.find_node(pa), nullptr);
+  s.push_constraint(pa, false);
+  EXPECT_TRUE(s.check());
+}
+
+TEST_F(UndoTrailTest, BacktrackingPastEveryCheckpointEmptiesTheTrail) {
+  Solver s(&tm);
+  s.keep_told = true;
+  s.push_checkpoint();
+  s.backtrack(3);
+  EXPECT_EQ(s.trail_size(), 0u);
+  EXPECT_EQ(s.get_checkpoint_depth(), 0u);
+  // The true and false nodes come back on demand.
+  const Term_* pa = term("(p a)");
+  s.tell_atom(pa);
+  s.push_constraint(pa, false);
+  EXPECT_TRUE(s.check());
+  EXPECT_NE(s.find_node(tm.false_term), nullptr);
+}
+
+}  // namespace
