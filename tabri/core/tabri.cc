@@ -3,6 +3,7 @@
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tabri/core/kltl/kltl.h"
+#include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
 #include "tabri/core/reqan/reqan.h"
 
@@ -25,6 +26,7 @@ const Package kPackages[] = {
     // The SMT package's printer and normalizer of transcendental functions.
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
+    {TabriProbPkg_init, TabriProbPkg_quit},
     {Reqan_init, Reqan_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},

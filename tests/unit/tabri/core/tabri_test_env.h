@@ -21,6 +21,13 @@ class TabriTest : public CompileTest {
     StreamMgr_set_output_stream(streams(), out);
   }
 
+  // A fresh environment for the next model.
+  void rebuild() {
+    TearDown();
+    model_path.clear();
+    SetUp();
+  }
+
   NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
   node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
