@@ -77,4 +77,55 @@ void TheoryManager::set_classifier(itp::AtomClassifier* c) {
   for (TheorySolver* s : solvers) s->set_classifier(c);
 }
 
+// ---- models ----
+
+void TheoryManager::build_model() {
+  do_build_model();
+}
+
+void TheoryManager::do_build_model() {
+  if (enabled[EUF] != 0) get_euf()->build_model(interface_terms);
+  for (size_t i = 1; i < solvers.size(); ++i) {
+    if (enabled[i] != 0) solvers[i]->build_model();
+  }
+}
+
+const Term_* TheoryManager::do_get_model_value(const Term_* t) {
+  if (!interface_terms.contains(t)) return nullptr;
+  const Term_* value = nullptr;
+  for (size_t i = 1; i < solvers.size(); ++i) {
+    if (enabled[i] == 0) continue;
+    if (const Term_* v = solvers[i]->get_model_value(t)) value = v;
+  }
+  return value;
+}
+
+const Term_* TheoryManager::get_model_value(const Term_* t) {
+  if (enabled[EUF] == 0) {
+    const Term_* value = nullptr;
+    for (size_t i = 1; i < solvers.size(); ++i) {
+      if (enabled[i] == 0) continue;
+      if (const Term_* v = solvers[i]->get_model_value(t)) value = v;
+    }
+    return value != nullptr ? value : t;
+  }
+  EufSolverInterface* euf = get_euf();
+  const bool policy_off = config->interface_eq_policy == 3;
+  const Term_* r = policy_off ? t : euf->get_model_value(t);
+  // Choice: a term the EUF model has no value for answers itself, like the
+  // other fall-backs.
+  if (r == nullptr) return t;
+  if (const Term_* v = do_get_model_value(r)) return v;
+  if (policy_off) {
+    const Term_* v = euf->get_model_value(t);
+    return v != nullptr ? v : t;
+  }
+  const TermList* cls = euf->get_model_congruence_class(r);
+  if (cls == nullptr || cls->empty()) return r;
+  for (const Term_* m : *cls) {
+    if (const Term_* v = do_get_model_value(m)) return v;
+  }
+  return r;
+}
+
 }  // namespace brox

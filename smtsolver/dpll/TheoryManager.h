@@ -113,6 +113,7 @@ class TheoryManager {
   const Term_* do_get_model_value(const Term_* t);
 
   // ---- inspection ----
+  Configuration::Theory* get_config() const { return config; }
   const std::vector<TheorySolver*>& get_solvers() const { return solvers; }
   bool is_enabled(size_t i) const { return enabled[i] != 0; }
   EufSolverInterface* get_euf() const;

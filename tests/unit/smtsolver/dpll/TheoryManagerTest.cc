@@ -65,4 +65,29 @@ TEST_F(TheoryManagerTest, OptionsDecideThePropagatorAndTheBatchLimit) {
   EXPECT_FALSE(five.optimization_set(nullptr));
 }
 
+TEST_F(TheoryManagerTest, ModelValuesComeFromTheEufClasses) {
+  tm.simplify_enabled = false;
+  read("(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun f (U) U)");
+  for (int policy : {2, 3}) {
+    config.theory.interface_eq_policy = policy;
+    TheoryManager mgr(&config.theory, &tm, nullptr);
+    brox::EufSolverInterface* euf = mgr.get_euf();
+    const brox::Term_* eq = term("(= (f a) b)");
+    euf->tell_atom(eq);
+    euf->assume(brox::TheoryLit(eq));
+    ASSERT_TRUE(euf->check(false));
+    mgr.build_model();
+    EXPECT_EQ(mgr.get_model_value(term("(f a)")), con("b")) << policy;
+    EXPECT_EQ(mgr.get_model_value(con("b")), con("b")) << policy;
+    // A term the EUF model has no value for answers itself.
+    const brox::Term_* fb = term("(f b)");
+    EXPECT_EQ(mgr.get_model_value(fb), fb) << policy;
+    EXPECT_EQ(mgr.do_get_model_value(con("b")), nullptr);
+  }
+  config.theory.euf.enabled = false;
+  TheoryManager without(&config.theory, &tm, nullptr);
+  without.build_model();
+  EXPECT_EQ(without.get_model_value(con("a")), con("a"));
+}
+
 }  // namespace

@@ -1,0 +1,91 @@
+// The preference between class members that decides the model store's
+// representatives, and the order in which the store processes terms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/preprocessing/ModelRootSelector.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::Term_;
+using brox::modelimpl::Model_lt;
+using brox::modelimpl::ModelRootSelector;
+
+struct ModelRootSelectorTest : SolverFixture {
+  ModelRootSelectorTest() {
+    tm.simplify_enabled = false;
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
+        "(declare-fun f (U) U) (declare-fun g (U U) U) (declare-fun q () Bool)"
+        "(declare-fun x () Int) (declare-fun @1 () U) (declare-fun @0 () U)"
+        "(declare-fun h (Int) U)");
+  }
+  brox::euf::Solver engine{&tm};
+  ModelRootSelector sel{&tm, &engine};
+};
+
+TEST_F(ModelRootSelectorTest, PreferenceBetweenTwoTerms) {
+  struct Case {
+    const char* p;
+    const char* q;
+    bool p_smaller;
+    bool q_smaller;
+  };
+  const Case cases[] = {
+      {"3", "x", true, false},                // a value beats a non-value
+      {"@1", "(f a)", true, false},           // abstract constants are values
+      {"a", "(f a)", true, false},            // a subterm first
+      {"c", "(ite q a b)", true, false},      // not an if-then-else it does not occur in
+      {"(g a b)", "(g a c)", true, false},    // equal weights: the first differing argument
+      {"(h 3)", "(h x)", true, false},        // below a common head, numerals first
+      {"(f a)", "(f a)", false, false},       // a term is not smaller than itself
+      {"(= a b)", "(= a c)", true, false},    // equalities as their differing sides
+      {"(f (f a))", "(g a b)", true, false},  // weight 3 against weight 3: older symbol
+  };
+  for (const Case& c : cases) {
+    const Term_* p = term(c.p);
+    const Term_* q = term(c.q);
+    EXPECT_EQ(sel.is_smaller(p, q), c.p_smaller) << c.p << " vs " << c.q;
+    EXPECT_EQ(sel.is_smaller(q, p), c.q_smaller) << c.q << " vs " << c.p;
+  }
+  // Two numerals, two abstract constants: the older term.
+  const Term_* two = term("2");
+  const Term_* five = term("5");
+  EXPECT_EQ(sel.is_smaller(two, five), two->get_id() < five->get_id());
+  EXPECT_EQ(sel.is_smaller(five, two), five->get_id() < two->get_id());
+  EXPECT_TRUE(sel.is_smaller(con("@1"), con("@0")));  // @1 was declared first
+}
+
+TEST_F(ModelRootSelectorTest, WeightsCountSharedSubtermsPerOccurrence) {
+  EXPECT_EQ(sel.weight(con("a")), 1u);
+  EXPECT_EQ(sel.weight(term("(g (f a) (f a))")), 5u);
+  uint8_t cell = 2;
+  EXPECT_TRUE(sel.occurs(con("a"), term("(g (f a) b)"), cell));
+  EXPECT_EQ(cell, 1);
+  cell = 0;  // a stored answer is reused
+  EXPECT_FALSE(sel.occurs(con("a"), term("(g (f a) b)"), cell));
+}
+
+TEST_F(ModelRootSelectorTest, NonEqualitiesSortBeforeEqualities) {
+  std::vector<const Term_*> v = {term("(= a b)"), term("(f a)"), term("(= a c)"), con("a")};
+  std::sort(v.begin(), v.end(), Model_lt(&sel));
+  EXPECT_EQ(v,
+            (std::vector<const Term_*>{con("a"), term("(f a)"), term("(= a b)"), term("(= a c)")}));
+}
+
+TEST_F(ModelRootSelectorTest, AMergedClassIsRepresentedByItsValue) {
+  engine.root_selector = &sel;
+  engine.deduction_level = 0;
+  const Term_* eq = term("(= x 7)");
+  engine.tell_atom(term("(= (f a) b)"));
+  engine.tell_atom(eq);
+  engine.push_constraint(eq, true);
+  EXPECT_EQ(engine.get_representative(con("x")), term("7"));
+  engine.push_constraint(term("(= (f a) b)"), true);
+  EXPECT_EQ(engine.get_representative(term("(f a)")), con("b"));
+}
+
+}  // namespace
