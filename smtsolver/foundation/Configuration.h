@@ -68,7 +68,9 @@ class Configuration {
     double agility_decay = 0.9999;
     double agility_raise_threshold = 0.2;
     double agility_lower_threshold = 0.15;
+    double tlemma_activity_factor = 1.6;
     bool deep_learnt_minimization = true;
+    bool implicit_root_units = true;
     bool remove_satisfied = true;
     bool store_tlemmas = false;
     int branching_initial_phase = 0;

@@ -1,0 +1,408 @@
+// Construction, the clause database and unit propagation.
+#include "smtsolver/dpll/DpllSolver.h"
+
+#include <algorithm>
+
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/Sort.h"
+
+namespace brox {
+
+using dpll::Clause_new;
+using dpll::lit_neg;
+using dpll::lit_sign;
+using dpll::lit_Undef;
+using dpll::lit_var;
+using dpll::outlits;
+
+DpllSolver::DpllSolver(Configuration::Dpll* cfg, TermManager* mgr)
+    : config(cfg), term_manager(mgr), order_heap(VarOrderLt{&activity}) {
+  restart_strategy = config->restart_strategy;
+  random_state = static_cast<uint64_t>(static_cast<int64_t>(config->config->random_seed));
+  logger = new Logger();
+  owns_logger = true;
+  if (config->preprocessor.mode != 0 && config->config->proof_generation) {
+    delete logger;
+    throw Exception("proof generation is not compatible with SAT-level preprocessing");
+  }
+  implicit_root_units = config->implicit_root_units;
+  lazy_reason = Clause_new(false, -1, nullptr, 0, false, false);
+}
+
+DpllSolver::~DpllSolver() {
+  for (Clause* c : stored_tlemmas) c->release();
+  for (Clause* c : learnts_) c->release();
+  for (Clause* c : clauses_) c->release();
+  lazy_reason->release();
+  for (auto& entry : decision_deps) delete entry.second;
+  if (owns_logger) delete logger;
+}
+
+void DpllSolver::set_logger(Logger* l, const std::string& section, const std::string& label) {
+  if (owns_logger) delete logger;
+  owns_logger = false;
+  logger = l;
+  log_section = section;
+  log_label = label;
+}
+
+Logger& DpllSolver::log(int lvl) {
+  return (*logger)(log_section.c_str()) << loglevel(lvl) << log_label;
+}
+
+void DpllSolver::log_clause(int lvl, const char* text, const Clause* c) {
+  log(lvl) << text << *c << endlog;
+}
+
+void DpllSolver::set_problem_var(int32_t v, bool yes) {
+  problem_vars[v] = yes ? 1 : 0;
+  if (yes) set_decision_var(v, true);
+}
+
+lbool DpllSolver::get_model_value(int32_t v) const {
+  return v < static_cast<int32_t>(model.size()) ? model[v] : l_Undef;
+}
+
+int32_t DpllSolver::proxy_var(const Term_* atom) const {
+  auto it = proxy_map.find(atom);
+  return it == proxy_map.end() ? -1 : it->second;
+}
+
+void DpllSolver::optimization_set() {
+  throw Exception("unimplemented");
+}
+void DpllSolver::optimization_unset() {
+  throw Exception("unimplemented");
+}
+void DpllSolver::learnt_clauses() {
+  throw Exception("unimplemented");
+}
+void DpllSolver::get_conflicts() {
+  throw Exception("unimplemented");
+}
+
+void DpllSolver::set_frozen(int32_t, bool) {
+  // Only the clause preprocessor keeps frozen variables; there is none here.
+}
+
+int32_t DpllSolver::new_var() {
+  const int32_t v = next_var();
+  watches.emplace_back();
+  watches.emplace_back();
+  reason.push_back(nullptr);
+  assigns.push_back(l_Undef);
+  polarity.push_back(config->branching_initial_phase == 1 ? 0 : 1);
+  level.push_back(-1);
+  activity.push_back(0.0);
+  seen.push_back(0);
+  preferred_phase.push_back(l_Undef);
+  decision.push_back(1);
+  trail_pos.push_back(-1);
+  problem_vars.push_back(0);
+  order_heap.insert(v);
+  return v;
+}
+
+DpllSolver::Clause* DpllSolver::make_clause(const Lit* lits, size_t n, bool learnt,
+                                            bool theory_lemma) {
+  Clause* c =
+      Clause_new(false, static_cast<int32_t>(next_clause_id), lits, n, learnt, theory_lemma);
+  ++next_clause_id;
+  return c;
+}
+
+bool DpllSolver::TheoryClauseLitLess::operator()(Lit x, Lit y) const {
+  const lbool vx = solver->value(x);
+  const lbool vy = solver->value(y);
+  if (vx == vy) {
+    const int64_t px = solver->trail_pos[lit_var(x)];
+    const int64_t py = solver->trail_pos[lit_var(y)];
+    if (py != px) return py < px;
+    return x < y;
+  }
+  return vx == l_Undef;
+}
+
+void DpllSolver::sort_theory_clause(Lit* lits, size_t n) {
+  if (n > 1) sortimpl::sort(lits, n, TheoryClauseLitLess{this});
+}
+
+void DpllSolver::unchecked_enqueue(Lit l, Clause* r) {
+  const int32_t v = lit_var(l);
+  assigns[v] = lit_sign(l) ? l_False : l_True;
+  level[v] = decision_level();
+  reason[v] = r;
+  trail_pos[v] = static_cast<int64_t>(trail.size());
+  trail.push_back(l);
+}
+
+void DpllSolver::enqueue(Lit l, Clause* r) {
+  unchecked_enqueue(l, r);
+  update_agility(l);
+}
+
+void DpllSolver::update_agility(Lit l) {
+  if (restart_strategy != 2) return;
+  const uint8_t pol = polarity[lit_var(l)];
+  if ((pol & 2) != 0) return;
+  agility *= config->agility_decay;
+  if ((lit_sign(l) ? 1 : 0) != pol) agility += 1 - config->agility_decay;
+}
+
+void DpllSolver::attach_clause(Clause* c) {
+  const uintptr_t ref = reinterpret_cast<uintptr_t>(c) | (c->size() == 2 ? 1 : 0);
+  watches[lit_neg((*c)[0])].push_back(Watch{(*c)[1], ref});
+  watches[lit_neg((*c)[1])].push_back(Watch{(*c)[0], ref});
+  (c->is_learnt() ? learnt_literals : problem_literals) += c->size();
+}
+
+static void remove_watch(std::vector<DpllSolver::Watch>& ws, dpll::Clause* c) {
+  for (size_t i = 0; i < ws.size(); ++i) {
+    if (ws[i].clause() == c) {
+      ws.erase(ws.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void DpllSolver::detach_clause(Clause* c) {
+  remove_watch(watches[lit_neg((*c)[0])], c);
+  remove_watch(watches[lit_neg((*c)[1])], c);
+  if (c->is_learnt()) {
+    learnt_literals -= c->size();
+    if (c->is_theory_lemma() && learnt_theory_clauses > 0) --learnt_theory_clauses;
+  } else {
+    problem_literals -= c->size();
+  }
+}
+
+DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma, bool) {
+  log(3) << "adding clause (size " << lits.size() << "): " << outlits(lits) << endlog;
+  if (!btpoint_lits.empty()) lits.push_back(lit_neg(btpoint_lits.back()));
+  Clause* made = nullptr;
+  if (decision_level() <= num_backtrack_points()) {
+    do_add_clause(lits, made, !theory_lemma);
+  } else if (lits.empty()) {
+    make_unsat();
+  } else if (lits.size() == 1) {
+    made = make_clause(lits.data(), 1, false, false);
+    pending_units.push_back(made);
+    clauses_.push_back(made);
+  } else {
+    sort_theory_clause(lits.data(), lits.size());
+    made = make_clause(lits.data(), lits.size(), false, false);
+    attach_clause(made);
+    clauses_.push_back(made);
+    bool rest_false = true;
+    for (size_t i = 1; i < lits.size() && rest_false; ++i) rest_false = value(lits[i]) == l_False;
+    if (value(lits[0]) != l_Undef || rest_false) pending_units.push_back(made);
+  }
+  if (made != nullptr && theory_lemma) made->set_theory_lemma(true);
+  return made;
+}
+
+bool DpllSolver::do_add_clause(LitVec& lits) {
+  Clause* out = nullptr;
+  return do_add_clause(lits, out, true);
+}
+
+bool DpllSolver::do_add_clause(LitVec& lits, Clause*& out, bool simplify) {
+  out = nullptr;
+  if (proof_logging || decision_level() != 0 || config->config->unsat_core_generation != 0) {
+    simplify = false;
+  }
+  if (unsat_level >= 0) return false;
+  std::sort(lits.begin(), lits.end());
+  Lit last = lit_Undef;
+  size_t j = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Lit l = lits[i];
+    const lbool v = value(l);
+    if (v == l_True || l == lit_neg(last)) return true;
+    if (l == last || (simplify && v == l_False)) continue;
+    lits[j++] = last = l;
+  }
+  lits.resize(j);
+  if (lits.empty()) {
+    make_unsat();
+    return false;
+  }
+  bool do_propagate = false;
+  if (lits.size() == 1) {
+    const Lit l = lits[0];
+    if (!implicit_root_units) {
+      out = make_clause(lits.data(), 1, false, false);
+      clauses_.push_back(out);
+    }
+    if (value(l) == l_False) {
+      make_unsat();
+    } else {
+      enqueue(l, nullptr);
+      do_propagate = true;
+    }
+  } else if (simplify) {
+    out = make_clause(lits.data(), lits.size(), false, false);
+    clauses_.push_back(out);
+    attach_clause(out);
+  } else {
+    auto bring_front = [&](size_t pos) {
+      if (value(lits[pos]) != l_False) return;
+      for (size_t k = pos + 1; k < lits.size(); ++k) {
+        if (value(lits[k]) != l_False) {
+          std::swap(lits[pos], lits[k]);
+          return;
+        }
+      }
+    };
+    bring_front(0);
+    bring_front(1);
+    out = make_clause(lits.data(), lits.size(), false, false);
+    clauses_.push_back(out);
+    attach_clause(out);
+    if (value(lits[0]) == l_False) {
+      make_unsat();
+      return false;
+    }
+    if (value(lits[1]) == l_False) {
+      enqueue(lits[0], out);
+      do_propagate = true;
+    }
+  }
+  if (do_propagate) {
+    Clause* confl = propagate();
+    if (confl != nullptr) {
+      confl->release();
+      make_unsat();
+    }
+  }
+  return unsat_level < 0;
+}
+
+bool DpllSolver::remove_clause(Clause* c, bool retract) {
+  if (c->size() >= 2) detach_clause(c);
+  if (c->is_theory_lemma()) {
+    auto it = lemma_ids.find(static_cast<uint32_t>(c->get_id()));
+    if (it != lemma_ids.end()) {
+      if (!retract && decision_level() > 0) {
+        attach_clause(c);
+        return false;
+      }
+      if (retract) retract_theory_lemma(it->second);
+      lemma_ids.erase(it);
+    }
+  }
+  c->release();
+  return true;
+}
+
+bool DpllSolver::add_pending_units() {
+  cancel_until(0);
+  Clause* conflict = nullptr;
+  for (Clause* c : pending_units) {
+    const Lit first = (*c)[0];
+    if (c->size() == 1) {
+      const lbool v = value(first);
+      if (v == l_Undef) {
+        enqueue(first, proof_logging ? c : nullptr);
+      } else if (v == l_False) {
+        conflict = c;
+        break;
+      }
+      continue;
+    }
+    bool rest_false = true;
+    for (uint32_t i = 1; i < c->size() && rest_false; ++i) rest_false = value((*c)[i]) == l_False;
+    if (!rest_false) continue;
+    if (value(first) == l_False) {
+      conflict = c;
+      break;
+    }
+    if (value(first) == l_Undef) enqueue(first, c);
+  }
+  pending_units.clear();
+  if (conflict != nullptr) {
+    unsat_level = 0;
+    return false;
+  }
+  return true;
+}
+
+DpllSolver::Clause* DpllSolver::propagate() {
+  enqueue_theory_implications();
+  Clause* confl = nullptr;
+  uint64_t props = 0;
+  uint64_t visited = 0;
+  uint64_t visited_bin = 0;
+  while (qhead < trail.size()) {
+    const Lit p = trail[qhead++];
+    ++props;
+    const Lit f = lit_neg(p);
+    std::vector<Watch>& ws = watches[p];
+    Watch* i = ws.data();
+    Watch* j = ws.data();
+    Watch* const end = ws.data() + ws.size();
+    while (i != end) {
+      if (value(i->blocker) == l_True) {
+        *j++ = *i++;
+        continue;
+      }
+      Clause* c = i->clause();
+      if (i->binary()) {
+        ++visited;
+        ++visited_bin;
+        const Lit other = i->blocker;
+        *j++ = *i++;
+        if (value(other) == l_False) {
+          c->retain();
+          confl = c;
+          qhead = trail.size();
+          if ((*c)[0] == f) std::swap((*c)[0], (*c)[1]);
+          while (i != end) *j++ = *i++;
+        } else {
+          enqueue(other, c);
+        }
+        continue;
+      }
+      if ((*c)[0] == f) std::swap((*c)[0], (*c)[1]);
+      const Lit l0 = (*c)[0];
+      if (l0 != i->blocker && value(l0) == l_True) {
+        i->blocker = l0;
+        *j++ = *i++;
+        continue;
+      }
+      ++visited;
+      bool moved = false;
+      for (uint32_t k = 2; k < c->size(); ++k) {
+        if (value((*c)[k]) != l_False) {
+          (*c)[1] = (*c)[k];
+          (*c)[k] = f;
+          watches[lit_neg((*c)[1])].push_back(Watch{l0, i->cref});
+          moved = true;
+          break;
+        }
+      }
+      if (moved) {
+        ++i;
+        continue;
+      }
+      *j++ = *i++;
+      if (value(l0) == l_False) {
+        c->retain();
+        confl = c;
+        qhead = trail.size();
+        while (i != end) *j++ = *i++;
+      } else {
+        enqueue(l0, c);
+      }
+    }
+    ws.resize(static_cast<size_t>(j - ws.data()));
+  }
+  stats.propagations += props;
+  call_propagations += props;
+  stats.watched_clauses_visited += visited;
+  stats.binary_watched_clauses_visited += visited_bin;
+  simplify_budget -= static_cast<int64_t>(props);
+  return confl;
+}
+
+}  // namespace brox

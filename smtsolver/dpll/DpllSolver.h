@@ -1,0 +1,367 @@
+// The conflict-driven clause-learning engine of the SMT solver. It decides a
+// set of clauses over Boolean variables; a theory atom takes part through the
+// variable that stands for it (its proxy), and the theory manager is asked
+// during the search. Errors are brox::Exception; the termination test's
+// exception passes through unchanged. Pointers given to the solver (the
+// configuration, term manager, theory manager, logger, termination test) stay
+// owned by the caller; clause records returned by add_clause_inplace are
+// owned by the solver.
+#ifndef SMTSOLVER_DPLL_DPLLSOLVER_H
+#define SMTSOLVER_DPLL_DPLLSOLVER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/Heap.h"
+
+namespace brox {
+
+class Logger;
+class TermManager;
+class TerminationTest;
+class TheoryManager;
+class Term_;
+
+struct DpllStats {
+  uint64_t solve_calls = 0;
+  uint64_t search_runs = 0;
+  uint64_t decisions = 0;
+  uint64_t random_decisions = 0;
+  uint64_t propagations = 0;
+  uint64_t theory_propagations = 0;
+  uint64_t watched_clauses_visited = 0;
+  uint64_t binary_watched_clauses_visited = 0;
+  uint64_t conflicts = 0;
+  uint64_t theory_conflicts = 0;
+};
+
+class DpllSolver {
+ public:
+  using Lit = dpll::Lit;
+  using Clause = dpll::Clause;
+  using LitVec = std::vector<Lit>;
+
+  class interrupted : public Exception {
+   public:
+    using Exception::Exception;
+  };
+
+  struct Watch {
+    Lit blocker;
+    uintptr_t cref;  // bit 0: the clause has exactly two literals
+    Clause* clause() const { return reinterpret_cast<Clause*>(cref & ~uintptr_t(1)); }
+    bool binary() const { return (cref & 1) != 0; }
+  };
+
+  struct VarOrderLt {
+    const std::vector<double>* activity;
+    bool operator()(int32_t a, int32_t b) const {
+      const double x = (*activity)[a];
+      const double y = (*activity)[b];
+      return x > y || (x == y && a < b);
+    }
+  };
+
+  struct VarFilter {
+    const DpllSolver* solver;
+    bool operator()(int32_t v) const {
+      return solver->decision[v] != 0 && solver->value_var(v) == l_Undef;
+    }
+  };
+
+  struct ReduceDbClauseLess {
+    float factor;
+    bool operator()(Clause* x, Clause* y) const {
+      if (x->size() <= 2) return false;
+      if (y->size() == 2) return true;
+      return effective(x) < effective(y);
+    }
+    float effective(Clause* c) const {
+      return c->is_theory_lemma() ? c->activity() * factor : c->activity();
+    }
+  };
+
+  // Unassigned literals first, then assigned ones by value class with the
+  // most recently assigned first; a true and a false literal are unordered.
+  struct TheoryClauseLitLess {
+    const DpllSolver* solver;
+    bool operator()(Lit x, Lit y) const;
+  };
+
+  DpllSolver(Configuration::Dpll* config, TermManager* mgr);
+  virtual ~DpllSolver();
+  DpllSolver(const DpllSolver&) = delete;
+  DpllSolver& operator=(const DpllSolver&) = delete;
+
+  // --- virtual operations, in slot order -------------------------------
+  virtual bool make_proxy(const Term_* atom, int32_t& var);
+  // `lits` is modified in place. Returns the record made, or null.
+  virtual Clause* add_clause_inplace(LitVec& lits, bool theory_lemma, bool tell_ghost);
+  virtual bool solve(bool keep);
+  virtual bool solve();
+  virtual int32_t push_backtrack_point();
+  virtual int32_t pop_backtrack_point();
+  virtual int32_t next_var() const { return static_cast<int32_t>(assigns.size()); }
+  virtual void build_model();
+  virtual void set_frozen(int32_t var, bool frozen);
+  virtual int32_t new_var();
+  virtual int32_t pop_var();
+  virtual void check_theory(bool approx);
+  virtual bool enqueue_theory_implications();
+  virtual int add_theory_lemmas();
+  virtual Lit pick_branch_lit();
+  virtual void cancel_until(int32_t level);
+  virtual bool solve(const LitVec& assumptions, bool keep);
+  virtual bool solve(const LitVec& assumptions);
+  virtual void remove_clauses_containing(int32_t var);
+  virtual void optimization_set();
+  virtual void optimization_unset();
+  virtual void learnt_clauses();
+  virtual void get_conflicts();
+
+  // --- configuration and connections ------------------------------------
+  void set_theory_manager(TheoryManager* tm) { theory_manager = tm; }
+  void set_logger(Logger* l, const std::string& section, const std::string& label);
+  void set_termination_test(TerminationTest* t) { termination_test = t; }
+  void set_proof_logging(bool yes) { proof_logging = yes; }
+  void set_problem_var(int32_t v, bool yes);
+  bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
+  DpllStats get_stats() const { return stats; }
+  lbool get_model_value(int32_t v) const;
+
+  // --- clause database and propagation ----------------------------------
+  bool do_add_clause(LitVec& lits, Clause*& out, bool simplify);
+  bool do_add_clause(LitVec& lits);
+  void attach_clause(Clause* c);
+  void detach_clause(Clause* c);
+  bool remove_clause(Clause* c, bool retract);
+  void unchecked_enqueue(Lit l, Clause* reason);
+  bool add_pending_units();
+  Clause* propagate();
+
+  // --- conflict analysis ------------------------------------------------
+  bool backjump_and_learn(Clause* conflict);
+  void analyze(Clause* conflict, LitVec& out_learnt, int32_t& out_btlevel);
+  bool lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level0);
+  uint64_t get_clause_levels(Clause* c, int32_t level);
+  // Distinct decision levels of the literals; a level given stands for the first.
+  uint64_t count_levels(const Lit* lits, size_t n, int32_t level);
+
+  // --- decisions, restarts, search --------------------------------------
+  void new_decision_level();
+  void set_decision_var(int32_t v, bool yes);
+  void set_decision_var_dep(int32_t v, int32_t w);
+  void add_preferred_for_branching(int32_t v) { preferred.push_back(v); }
+  void clear_preferred_for_branching() { preferred.clear(); }
+  void reset_var_order();
+  lbool search();
+  lbool do_solve(const LitVec& assumptions, bool keep);
+  lbool solve_limited(const LitVec& assumptions, uint64_t conflict_budget,
+                      uint64_t propagation_budget, uint64_t decision_budget, bool keep);
+  void verify_model() {}
+
+  // --- reduction --------------------------------------------------------
+  uint64_t reduce_db();
+  bool simplify();
+  void remove_satisfied(std::vector<Clause*>& list, int32_t btvar);
+
+  // --- theory interaction -----------------------------------------------
+  void unproxy(int32_t var);
+  Clause* get_theory_conflict();
+  Clause* get_theory_reason(Lit l, bool must_explain);
+  bool pending_theory_lemmas();
+  uint32_t next_theory_lemma(LitVec& lits, bool& first, bool& second);
+
+  // --- backtrack points and incremental use ----------------------------
+  void get_backtrack_points(std::vector<int32_t>& out) const;
+  int search_btpoints();
+  void analyze_final(Lit p, LitVec& out);
+  uint64_t remove_clauses(const hsh::HashSet<Clause*>& which);
+  uint64_t remove_learnt_clauses();
+  const LitVec& get_final_conflict() const { return final_conflict; }
+  int32_t get_unsat_level() const { return unsat_level; }
+  int32_t num_backtrack_points() const { return static_cast<int32_t>(btpoint_lits.size()); }
+
+  // --- inspection -------------------------------------------------------
+  int32_t decision_level() const { return static_cast<int32_t>(trail_lim.size()); }
+  lbool value_var(int32_t v) const { return assigns[v]; }
+  lbool value(Lit l) const {
+    const lbool a = assigns[dpll::lit_var(l)];
+    return (a & 2) != 0 ? l_Undef : static_cast<lbool>(a ^ (l & 1));
+  }
+  int32_t level_of(int32_t v) const { return level[v]; }
+  Clause* reason_of(int32_t v) const { return reason[v]; }
+  double activity_of(int32_t v) const { return activity[v]; }
+  uint8_t& polarity_of(int32_t v) { return polarity[v]; }
+  int branching_initial_phase() const { return config->branching_initial_phase; }
+  lbool& preferred_phase_of(int32_t v) { return preferred_phase[v]; }
+  const LitVec& get_trail() const { return trail; }
+  const std::vector<Clause*>& problem_clauses() const { return clauses_; }
+  const std::vector<Clause*>& learnt_clause_list() const { return learnts_; }
+  const std::vector<Clause*>& pending_unit_list() const { return pending_units; }
+  const std::vector<Watch>& watches_of(Lit l) const { return watches[l]; }
+  const Term_* proxy_term(int32_t v) const {
+    return v < static_cast<int32_t>(proxy_terms.size()) ? proxy_terms[v] : nullptr;
+  }
+  int32_t proxy_var(const Term_* atom) const;
+  uint64_t solve_call_conflicts() const { return call_conflicts; }
+  uint64_t restart_budget_value() const { return restart_budget; }
+  uint64_t learnt_limit_value() const { return learnt_limit; }
+  Clause* lazy_reason_clause() const { return lazy_reason; }
+  const std::vector<lbool>& model_values() const { return model; }
+
+ protected:
+  lbool value_at(Lit l) const { return value(l); }
+  Clause* make_clause(const Lit* lits, size_t n, bool learnt, bool theory_lemma);
+  void make_unsat() { unsat_level = num_backtrack_points(); }
+  void enqueue(Lit l, Clause* r);
+  void update_agility(Lit l);
+  void bump_var(int32_t v);
+  void bump_clause(Clause* c);
+  void add_learnt_activity(Clause* c);
+  void decay_activities();
+  bool is_locked(Clause* c) const;
+  void sort_theory_clause(Lit* lits, size_t n);
+  Lit btpoint_guard(const Lit* lits, size_t n) const;
+  void place_btpoint_literals();
+  void restart_setup();
+  void restart_update();
+  bool budget_reached() const;
+  bool restart_test(uint64_t run_conflicts) const;
+  void reduce_test();
+  void retract_theory_lemma(uint32_t id);
+  uint32_t random_draw();
+  double random_real();
+  // The theory manager's side of the search; each does nothing without one.
+  Clause* theory_conflict_clause();
+  void store_theory_learnt(Clause* c);
+  void open_theory_level();
+  void cancel_theory_until(int32_t level);
+  int32_t theory_model_backtrack_level();
+  void build_theory_model();
+  void assign_at_new_level(Lit l);
+  void unassign_level0_down_to(int32_t var);
+  void reassert_level0();
+  void push_theory_point();
+  void pop_theory_point();
+  void retract_theory_atom(const Term_* atom, int32_t var);
+  void log_clause(int lvl, const char* text, const Clause* c);
+  Logger& log(int lvl);
+
+  // configuration and connections
+  Configuration::Dpll* config;
+  TermManager* term_manager;
+  TheoryManager* theory_manager = nullptr;
+  Logger* logger = nullptr;
+  bool owns_logger = false;
+  std::string log_section = "DPLL";
+  std::string log_label;
+  TerminationTest* termination_test = nullptr;
+  bool proof_logging = false;
+  bool implicit_root_units = true;
+
+  // clause database
+  std::vector<Clause*> clauses_;
+  std::vector<Clause*> learnts_;
+  std::vector<std::vector<Watch>> watches;
+  std::vector<Clause*> pending_units;
+  int32_t unsat_level = -1;
+  uint32_t next_clause_id = 0;
+  Clause* lazy_reason = nullptr;
+  uint64_t problem_literals = 0;
+  uint64_t learnt_literals = 0;
+  uint64_t learnt_theory_clauses = 0;
+  uint64_t learnt_literals_before = 0;
+  uint64_t learnt_literals_after = 0;
+
+  // per-variable data
+  std::vector<lbool> assigns;
+  std::vector<int32_t> level;
+  std::vector<Clause*> reason;
+  std::vector<int64_t> trail_pos;
+  std::vector<double> activity;
+  std::vector<uint8_t> polarity;
+  std::vector<lbool> preferred_phase;
+  std::vector<uint8_t> decision;
+  std::vector<uint8_t> problem_vars;
+  std::vector<uint8_t> seen;
+
+  // trail
+  LitVec trail;
+  std::vector<int64_t> trail_lim;
+  size_t qhead = 0;
+
+  // decisions
+  Heap<VarOrderLt> order_heap;
+  double var_inc = 1.0;
+  double cla_inc = 1.0;
+  std::vector<int32_t> preferred;
+  hsh::HashMap<int32_t, hsh::HashSet<int32_t>*> decision_deps;
+  std::vector<std::pair<int32_t, int32_t>> decision_dep_log;
+  std::vector<int32_t> deferred_heap_vars;
+  uint64_t random_state = 0;
+
+  // restarts, reduction, budgets
+  int restart_strategy = 0;
+  uint64_t restart_budget = 0;
+  double restart_budget_geometric = 0;
+  uint64_t luby_index = 0;
+  uint64_t luby_unit = 0;
+  double agility = 0;
+  std::vector<uint64_t> lbd_queue;
+  uint64_t queue_length = 0, queue_capacity = 0, queue_tail = 0, queue_head = 0, queue_sum = 0;
+  uint64_t reduce_interval = 20000;
+  uint64_t reduce_increment = 500;
+  uint64_t reduce_period = 1;
+  double reduce_fraction = 0.5;
+  uint64_t learnt_limit = 0;
+  double learnt_limit_growth = 1.1;
+  int64_t simplify_mark = -1;
+  int64_t simplify_budget = 0;
+  bool budgets_active = false;
+  uint64_t conflict_budget = 0, decision_budget = 0, propagation_budget = 0;
+  uint64_t call_conflicts = 0, call_propagations = 0, call_decisions = 0;
+
+  // conflict analysis
+  std::vector<Lit> analyze_stack;
+  std::vector<Lit> analyze_toclear;
+  LitVec learnt_clause;
+  int32_t level_stamp = 0;
+  uint64_t distinct_levels = 0;
+  std::vector<int32_t> level_stamps;
+  std::vector<int32_t> rebump_candidates;
+
+  // theory interaction
+  std::vector<const Term_*> proxy_terms;
+  hsh::HashMap<const Term_*, int32_t> proxy_map;
+  uint64_t theory_head = 0;
+  std::vector<uint64_t> saved_theory_heads;
+  std::vector<Clause*> stored_tlemmas;
+  std::vector<uint64_t> stored_tlemma_marks;
+  hsh::HashMap<uint32_t, uint32_t> lemma_ids;
+  LitVec theory_buffer;
+  uint64_t lazy_theory_propagations = 0;
+
+  // backtrack points and assumptions
+  LitVec btpoint_lits;
+  hsh::HashSet<int32_t> btpoint_vars;
+  std::vector<uint32_t> clause_id_marks;
+  bool solved = false;
+  LitVec user_assumptions;
+  LitVec final_conflict;
+  std::vector<std::pair<Lit, Clause*>> level0_rebuild;
+
+  // models: the value of every variable after a satisfiable search
+  std::vector<lbool> model;
+
+  DpllStats stats;
+};
+
+}  // namespace brox
+
+#endif
