@@ -1,0 +1,193 @@
+// Runs an SMT-LIB 2 script on one solver environment and prints the answers:
+// "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
+//
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--timeout S] FILE
+//
+// A malformed script prints the reader's message with its line on the
+// standard error and exits with status 1; so does a logic whose theories the
+// solver does not have yet ("unsupported logic").
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/ConfigurationSetter.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+
+class Deadline : public brox::TerminationTest {
+ public:
+  explicit Deadline(double seconds)
+      : end(std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds))) {}
+  bool operator()() const override {
+    if (std::chrono::steady_clock::now() > end) throw terminated();
+    return false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end;
+};
+
+// Logics whose theories the solver has.
+bool supported_logic(const std::string& name) {
+  return name == "QF_UF";
+}
+
+class Runner : public brox::SmtLib2Parser {
+ public:
+  Runner(brox::Environment* env, brox::ConfigurationSetter* setter)
+      : SmtLib2Parser(env->get_term_manager()), env(env), setter(setter) {}
+
+  void set_logic(const std::string& name) override {
+    SmtLib2Parser::set_logic(name);
+    if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
+  }
+
+  void set_option(const std::string& key, const std::string& value) override {
+    if (key != ":config" && key != "config") return;
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos) {
+      raise(brox::ParserInterface::error("invalid :config value: " + value));
+    }
+    if (!setter->set_option(value.substr(0, eq), value.substr(eq + 1), 1)) {
+      raise(brox::ParserInterface::error("unknown option: " + value.substr(0, eq)));
+    }
+    setter->update_config(env->get_configuration());
+    // The components read the configuration when they are built.
+    std::vector<const Term_*> asserted;
+    env->get_asserted_formulas(asserted);
+    if (asserted.empty() && env->num_backtrack_points() == 0) env->reset_assertions();
+  }
+
+  void push(int n) override {
+    for (int i = 0; i < n; ++i) env->push_backtrack_point();
+  }
+
+  void pop(int n) override {
+    try {
+      for (int i = 0; i < n; ++i) env->pop_backtrack_point();
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+  }
+
+  void assert_formula(const Term_* t) override { env->assert_formula(t); }
+
+  void check_sat() override {
+    answer([&] { return env->check(); });
+  }
+
+  void check_sat_assumptions(const brox::TermList& terms) override {
+    std::vector<brox::TheoryLit> lits;
+    for (const Term_* t : terms) {
+      bool negated = false;
+      while (t->get_symbol() == tm()->not_symbol) {
+        t = t->get_child(0);
+        negated = !negated;
+      }
+      lits.emplace_back(t, negated);
+    }
+    answer([&] { return env->check_with_assumptions(lits); });
+  }
+
+  void reset_assertions() override { env->reset_assertions(); }
+
+  bool done() const { return exit_flag; }
+  bool check_models = false;
+
+ private:
+  brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  template <class F>
+  void answer(F run) {
+    int r = -1;
+    try {
+      r = run();
+    } catch (const brox::TerminationTest::terminated&) {
+      r = -1;
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+    std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
+  }
+
+  brox::Environment* env;
+  brox::ConfigurationSetter* setter;
+};
+
+int usage() {
+  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
+               "[--timeout S] FILE\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  brox::ConfigurationSetter setter;
+  setter.initialize_options();
+  std::string file;
+  bool check_models = false;
+  double timeout = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-o" && i + 1 < argc) {
+      const std::string kv = argv[++i];
+      const size_t eq = kv.find('=');
+      if (eq == std::string::npos || !setter.set_option(kv.substr(0, eq), kv.substr(eq + 1), 1)) {
+        std::cerr << "invalid option: " << kv << "\n";
+        return 2;
+      }
+    } else if (arg == "--config" && i + 1 < argc) {
+      std::ifstream in(argv[++i]);
+      if (!in) {
+        std::cerr << "cannot open " << argv[i] << "\n";
+        return 2;
+      }
+      setter.load(in, 1);
+    } else if (arg == "--check-models") {
+      check_models = true;
+    } else if (arg == "--timeout" && i + 1 < argc) {
+      timeout = std::stod(argv[++i]);
+    } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
+      file = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (file.empty()) return usage();
+  std::ifstream in(file);
+  if (!in) {
+    std::cerr << "cannot open " << file << "\n";
+    return 2;
+  }
+  try {
+    brox::Configuration config;
+    setter.update_config(config);
+    brox::Environment env(config, true);
+    std::unique_ptr<Deadline> deadline;
+    if (timeout > 0) {
+      deadline = std::make_unique<Deadline>(timeout);
+      env.set_termination_test(deadline.get());
+    }
+    Runner runner(&env, &setter);
+    runner.check_models = check_models;
+    runner.parse_list(in);
+  } catch (const brox::Exception& e) {
+    std::cout.flush();
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+
+namespace brox {
+
+void DpllClauseSink::begin_clause(bool) {
+  lits.clear();
+  ++clauses_begun;
+}
+
+int32_t DpllClauseSink::variable_of(const Term_* t) {
+  int32_t var = -1;
+  if (solver->make_proxy(t, var)) {
+    ++vars_created;
+    if (polarity_checker != nullptr && solver->branching_initial_phase() == 2) {
+      // Branch first on the value that satisfies the atom's occurrences:
+      // false for an atom seen only negatively, true otherwise.
+      solver->polarity_of(var) = (*polarity_checker)(t) == POL_NEGATIVE ? 1 : 0;
+    }
+  }
+  solver->set_problem_var(var, true);
+  return var;
+}
+
+void DpllClauseSink::add_literal(const Term_* t, bool negated) {
+  while (t->get_symbol() == mgr->not_symbol) {
+    t = t->get_child(0);
+    negated = !negated;
+  }
+  const int32_t var = variable_of(t);
+  ++literals_added;
+  lits.push_back(dpll::mk_lit(var, negated));
+}
+
+int32_t DpllClauseSink::create_label(const Term_* t) {
+  return variable_of(t);
+}
+
+dpll::Clause* DpllClauseSink::end_clause() {
+  std::vector<dpll::Lit> given;
+  if (keep) given = lits;
+  dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
+  if (c == nullptr && keep && !given.empty()) {
+    c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
+  }
+  return c;
+}
+
+}  // namespace brox

@@ -1,0 +1,482 @@
+#include "smtsolver/api/Environment.h"
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox {
+
+namespace {
+
+// Type checking stays off while a check runs and comes back however it ends.
+class TypecheckOff {
+ public:
+  explicit TypecheckOff(TermManager* m) : mgr(m), saved(m->typecheck_enabled) {
+    mgr->typecheck_enabled = false;
+  }
+  ~TypecheckOff() { mgr->typecheck_enabled = saved; }
+
+ private:
+  TermManager* mgr;
+  bool saved;
+};
+
+}  // namespace
+
+Environment::Environment(const Configuration& config, TermManager* mgr, bool) {
+  term_manager = mgr;
+  owns_term_manager = false;
+  construct(config);
+}
+
+Environment::Environment(const Configuration& config, bool) {
+  term_manager = new TermManager();
+  owns_term_manager = true;
+  construct(config);
+}
+
+void Environment::construct(const Configuration& config) {
+  config.copy_to(configuration);
+  logger.out = &std::cout;
+  if (owns_term_manager) {
+    term_simplifier = new StdTermSimplifier(term_manager);
+    term_manager->simplifier = term_simplifier;
+    term_manager->simplify_enabled = true;
+    term_manager->forbid_bool_args = !configuration.allow_bool_function_args;
+  }
+  if (!configuration.term_simplifications) term_manager->simplify_enabled = false;
+  logger.verbosity = configuration.verbosity;
+  const auto& sections = configuration.log_sections;
+  bool any = false;
+  for (const std::string& s : sections) {
+    if (s.empty()) continue;
+    logger.enable_section(s.c_str());
+    any = true;
+  }
+  if (!any) logger.enable_all_sections(true);
+  init();
+}
+
+Environment::~Environment() {
+  Environment::do_reset();
+  if (owns_term_manager) {
+    delete term_manager;
+    delete term_simplifier;
+  }
+}
+
+void Environment::init() {
+  unsat_level = -1;
+  status = -1;
+  interrupted = false;
+  pushed_count = 0;
+  dpll = new DpllSolver(&configuration.dpll, term_manager);
+  theory_manager = new TheoryManager(&configuration.theory, term_manager, dpll);
+  dpll->set_theory_manager(theory_manager);
+  dpll->set_logger(&logger, configuration.verbosity > 2 ? "DPLL" : "", "");
+  theory_manager->set_logger(&logger);
+  rewrite_stack = new RewriteStack();
+  if (configuration.preprocessor.toplevel_propagation) {
+    toplevel_propagator =
+        new ToplevelPropagator(term_manager, rewrite_stack, configuration.model_generation, true);
+    toplevel_propagator->set_logger(&logger);
+  }
+  ConstraintEncoder::config cfg;
+  cfg.term_elimination =
+      configuration.interpolation && configuration.preprocessor.interpolation_ite_elimination;
+  cfg.ite_simplification = (configuration.preprocessor.simplification & 1) != 0;
+  cfg.ite_minimization = configuration.preprocessor.ite_minimization;
+  cfg.ite_minimization_call_limit = configuration.preprocessor.ite_minimization_call_limit;
+  cfg.bv_div_by_zero_uf = configuration.theory.bv.div_by_zero_mode == 1;
+  cfg.fp_minmax_zero_uf = configuration.theory.fp.minmax_zero_mode == 4;
+  constraint_encoder = new ConstraintEncoder(term_manager, cfg, nullptr);
+  polarity_checker = new PolarityChecker(term_manager);
+  theory_manager->set_polarity_checker(polarity_checker);
+  clause_sink = new DpllClauseSink(term_manager, dpll, polarity_checker,
+                                   configuration.unsat_core_generation == 2);
+  cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
+      term_manager, clause_sink, configuration.preprocessor.full_cnf_conversion);
+  next_label_index = 1;
+  dpll->set_termination_test(const_cast<TerminationTest*>(termination_test));
+  theory_manager->set_termination_test(termination_test);
+  cnf_converter->set_termination_test(termination_test);
+}
+
+void Environment::do_reset() {
+  delete constraint_encoder;
+  constraint_encoder = nullptr;
+  delete toplevel_propagator;
+  toplevel_propagator = nullptr;
+  delete cnf_converter;
+  cnf_converter = nullptr;
+  delete clause_sink;
+  clause_sink = nullptr;
+  reset_model();
+  delete rewrite_stack;
+  rewrite_stack = nullptr;
+  delete polarity_checker;
+  polarity_checker = nullptr;
+  delete theory_manager;
+  theory_manager = nullptr;
+  delete dpll;
+  dpll = nullptr;
+  assertion_stack.clear();
+  shallow_labels.clear();
+}
+
+void Environment::reset_model() {}
+
+void Environment::reset_assertions() {
+  do_reset();
+  init();
+}
+
+void Environment::set_termination_test(const TerminationTest* t) {
+  termination_test = t;
+  dpll->set_termination_test(const_cast<TerminationTest*>(t));
+  theory_manager->set_termination_test(t);
+  cnf_converter->set_termination_test(t);
+}
+
+void Environment::declare_simple_type(const std::string& name) {
+  if (term_manager->get_simple_type(name, true) != nullptr) {
+    throw error("Already-declared type: " + name);
+  }
+  term_manager->get_simple_type(name, false);
+}
+
+const DataType* Environment::get_simple_type(const std::string& name) {
+  const DataType* t = term_manager->get_simple_type(name, true);
+  if (t == nullptr) throw error("Undeclared type: " + name);
+  return t;
+}
+
+const DataType* Environment::get_compound_type(const std::vector<const DataType*>& sorts) {
+  return term_manager->get_compound_type(sorts);
+}
+
+const Symbol* Environment::declare_function(const std::string& name, const DataType* sort) {
+  return term_manager->make_symbol(name, sort);
+}
+
+const Symbol* Environment::get_symbol(const std::string& name) {
+  return term_manager->signature->get_symbol(name.c_str());
+}
+
+// ---- the assertion stack ----------------------------------------------
+
+void Environment::assert_formula(const Term_* formula) {
+  assertion_stack.push_back(formula);
+}
+
+void Environment::push_backtrack_point() {
+  assertion_stack.push_back(nullptr);
+}
+
+void Environment::pop_backtrack_point() {
+  if (num_backtrack_points() == 0) throw error("no backtrack points to pop");
+  while (pushed_count < assertion_stack.size()) {
+    const Term_* last = assertion_stack.back();
+    assertion_stack.pop_back();
+    if (last == nullptr) return;
+  }
+  do_pop_backtrack_point();
+}
+
+size_t Environment::num_backtrack_points() const {
+  size_t n = 0;
+  for (const Term_* t : assertion_stack) n += t == nullptr ? 1 : 0;
+  return n;
+}
+
+void Environment::get_asserted_formulas(std::vector<const Term_*>& out) const {
+  out.clear();
+  for (const Term_* t : assertion_stack) {
+    if (t != nullptr) out.push_back(t);
+  }
+}
+
+int32_t Environment::backtrack_level() const {
+  return configuration.shallow_incrementality ? static_cast<int32_t>(shallow_labels.size())
+                                              : dpll->num_backtrack_points();
+}
+
+void Environment::do_assert_stack() {
+  const bool conjoin = !configuration.interpolation && configuration.unsat_core_generation == 0 &&
+                       !configuration.proof_generation;
+  const Term_* pending = nullptr;
+  while (pushed_count < assertion_stack.size()) {
+    const Term_* f = assertion_stack[pushed_count];
+    ++pushed_count;
+    if (f == nullptr) {
+      if (pending != nullptr) do_assert_formula(pending, true);
+      pending = nullptr;
+      do_push_backtrack_point();
+    } else if (!conjoin) {
+      do_assert_formula(f, true);
+    } else {
+      pending = pending == nullptr ? f : term_manager->make_and(pending, f);
+    }
+  }
+  if (pending != nullptr) do_assert_formula(pending, true);
+}
+
+void Environment::do_assert_formula(const Term_* formula, bool encode) {
+  if (unsat_level != -1) return;
+  const Term_* f = formula;
+  if (configuration.shallow_incrementality && !shallow_labels.empty()) {
+    f = term_manager->make_or(shallow_labels.back(), f);
+  }
+  logger("") << loglevel(1) << "preprocessing..." << endlog;
+  if (toplevel_propagator != nullptr) {
+    logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
+    f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);
+    logger("") << loglevel(2) << "done" << endlog;
+  }
+  if (encode) {
+    logger("") << loglevel(2) << " constraint encoding..." << flushlog;
+    f = (*constraint_encoder)(f);
+  }
+  logger("") << loglevel(2) << "done" << endlog;
+  polarity_checker->add_formula(f);
+  logger("") << loglevel(2) << "done" << endlog;
+  if (f == term_manager->false_term) {
+    reset_model();
+    unsat_level = backtrack_level();
+    return;
+  }
+  if (f == term_manager->true_term) return;
+  reset_model();
+  logger("") << loglevel(2) << " converting to cnf..." << flushlog;
+  (*cnf_converter)(f);
+  logger("") << loglevel(2) << "done" << endlog;
+}
+
+void Environment::do_push_backtrack_point() {
+  logger("") << loglevel(1) << "push" << endlog;
+  if (configuration.shallow_incrementality) {
+    do_push_shallow_backtrack_point();
+    return;
+  }
+  rewrite_stack->push_backtrack_point();
+  if (toplevel_propagator != nullptr) toplevel_propagator->push_backtrack_point();
+  polarity_checker->push_backtrack_point();
+  cnf_converter->push_backtrack_point();
+  dpll->push_backtrack_point();
+}
+
+void Environment::do_pop_backtrack_point() {
+  logger("") << loglevel(1) << "pop" << endlog;
+  reset_model();
+  for (;;) {
+    const Term_* last = assertion_stack.back();
+    assertion_stack.pop_back();
+    --pushed_count;
+    if (last == nullptr) break;
+  }
+  if (configuration.shallow_incrementality) {
+    do_pop_shallow_backtrack_point();
+  } else {
+    dpll->pop_backtrack_point();
+    if (unsat_level != -1 && dpll->num_backtrack_points() < unsat_level) unsat_level = -1;
+  }
+  constraint_encoder->reset();
+  if (configuration.shallow_incrementality) return;
+  rewrite_stack->pop_backtrack_point();
+  cnf_converter->pop_backtrack_point();
+  if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
+  polarity_checker->pop_backtrack_point();
+}
+
+int32_t Environment::do_push_shallow_backtrack_point() {
+  const std::string name = ".btlabel" + std::to_string(next_label_index++);
+  const Symbol* s = term_manager->make_symbol(name, term_manager->bool_type);
+  const Term_* label = term_manager->make_constant(s);
+  shallow_labels.push_back(label);
+  int32_t var = -1;
+  dpll->make_proxy(label, var);
+  return var;
+}
+
+int32_t Environment::do_pop_shallow_backtrack_point() {
+  const Term_* label = shallow_labels.back();
+  shallow_labels.pop_back();
+  clause_sink->begin_clause(true);
+  clause_sink->add_literal(label, false);
+  clause_sink->end_clause();
+  if (unsat_level != -1 && static_cast<int>(shallow_labels.size()) < unsat_level) {
+    unsat_level = -1;
+  }
+  return dpll->proxy_var(label);
+}
+
+// ---- checks -----------------------------------------------------------
+
+int Environment::run_check(const std::vector<dpll::Lit>& assumptions) {
+  logger("") << loglevel(1) << "searching..." << endlog;
+  return dpll->solve(assumptions) ? 1 : 0;
+}
+
+int Environment::check() {
+  try {
+    return do_check();
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    throw;
+  }
+}
+
+int Environment::do_check() {
+  TypecheckOff off(term_manager);
+  if (!configuration.solver_enabled) return -1;
+  if (interrupted) reset_after_interrupted();
+  do_assert_stack();
+  reset_model();
+  status = -1;
+  if (unsat_level != -1) {
+    status = 0;
+    return status;
+  }
+  std::vector<dpll::Lit> assumptions;
+  if (configuration.shallow_incrementality) {
+    for (const Term_* label : shallow_labels) {
+      assumptions.push_back(dpll::mk_lit(dpll->proxy_var(label), true));
+    }
+  }
+  status = run_check(assumptions);
+  if (status == 0) unsat_level = backtrack_level();
+  return status;
+}
+
+void Environment::reset_after_interrupted() {
+  interrupted = false;
+  std::vector<const Term_*> stack = std::move(assertion_stack);
+  std::vector<const Term_*> labels = std::move(shallow_labels);
+  do_reset();
+  init();
+  assertion_stack = std::move(stack);
+  shallow_labels = std::move(labels);
+}
+
+void Environment::feed_definition(const Term_* def) {
+  if (def == term_manager->true_term) return;
+  (*cnf_converter)((*constraint_encoder)(def));
+}
+
+int32_t Environment::assumption_restore_substituted(const Term_* t) {
+  TermManager* m = term_manager;
+  auto restore = [&](const Term_* x) {
+    if (!toplevel_propagator->is_substituted(x)) return;
+    const Term_* sub = toplevel_propagator->get_substitution(x);
+    feed_definition(sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub));
+  };
+  if (m->is_constant(t->get_symbol())) {
+    restore(t);
+    return dpll->proxy_var(t);
+  }
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> todo{t};
+  while (!todo.empty()) {
+    const Term_* x = todo.back();
+    todo.pop_back();
+    if (!seen.insert(x).second) continue;
+    restore(x);
+    for (uint64_t i = 0; i < x->get_arity(); ++i) todo.push_back(x->get_child(i));
+  }
+  int32_t var = -1;
+  dpll->make_proxy(t, var);
+  return var;
+}
+
+int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
+  TypecheckOff off(term_manager);
+  if (!configuration.solver_enabled) return -1;
+  try {
+    if (interrupted) reset_after_interrupted();
+    do_assert_stack();
+    TermManager* m = term_manager;
+    std::vector<dpll::Lit> assumptions;
+    TermList definitions;
+    for (const TheoryLit& l : lits) {
+      const Term_* atom = l.atom();
+      const Symbol* s = atom->get_symbol();
+      if (atom->get_type() != m->bool_type || s == m->true_symbol || s == m->false_symbol ||
+          s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol) {
+        throw error("assumptions can only be literals");
+      }
+      int32_t var = toplevel_propagator != nullptr ? assumption_restore_substituted(atom)
+                                                   : dpll->proxy_var(atom);
+      if (var < 0 && dpll->make_proxy(atom, var)) {
+        const Term_* enc = constraint_encoder->encode(atom, &definitions);
+        if (enc != atom) definitions.push_back(m->make_iff(atom, enc));
+      }
+      assumptions.push_back(dpll::mk_lit(var, l.negative()));
+      dpll->set_frozen(var, true);
+    }
+    reset_model();
+    if (!definitions.empty()) {
+      const Term_* conj = definitions[0];
+      for (size_t i = 1; i < definitions.size(); ++i) conj = m->make_and(conj, definitions[i]);
+      do_assert_formula(conj, false);
+    }
+    status = -1;
+    if (unsat_level != -1) {
+      status = 0;
+      return 0;
+    }
+    status = run_check(assumptions);
+    return status;
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    throw;
+  }
+}
+
+std::vector<TheoryLit> Environment::get_unsat_assumptions() const {
+  std::vector<TheoryLit> out;
+  if (unsat_level != -1) return out;
+  for (dpll::Lit l : dpll->get_final_conflict()) {
+    out.emplace_back(dpll->proxy_term(dpll::lit_var(l)), !dpll::lit_sign(l));
+  }
+  return out;
+}
+
+void Environment::add_preferred_for_branching(const Term_* constant, lbool phase) {
+  TermManager* m = term_manager;
+  if (!m->is_constant(constant->get_symbol()) || constant->get_type() != m->bool_type) {
+    throw error("only Boolean constants can be set as preferred for branching");
+  }
+  int32_t var = dpll->proxy_var(constant);
+  if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(constant)) {
+    const Term_* def = m->make_iff(constant, toplevel_propagator->get_substitution(constant));
+    if (def != m->true_term) {
+      TermList defs;
+      const Term_* conj = constraint_encoder->encode(def, &defs);
+      for (const Term_* d : defs) conj = m->make_and(conj, d);
+      (*cnf_converter)(conj);
+    }
+    var = dpll->proxy_var(constant);
+  }
+  if (var < 0) {
+    dpll->make_proxy(constant, var);
+    if (toplevel_propagator != nullptr) toplevel_propagator->set_protected(constant);
+  }
+  dpll->add_preferred_for_branching(var);
+  dpll->preferred_phase_of(var) = phase;
+}
+
+void Environment::clear_preferred_for_branching() {
+  dpll->clear_preferred_for_branching();
+}
+
+}  // namespace brox

@@ -1,0 +1,128 @@
+// One instance of the SMT solver: a copy of the configuration, a term manager
+// (owned or shared), the preprocessing passes and the DPLL(T) engine. Formulas
+// and backtrack points are recorded lazily and reach the engine at the next
+// check. Every failure is an Environment::error; exceptions of the term
+// manager, the engine and the termination test pass through unchanged.
+// Terms, symbols and sorts handed out belong to the term manager.
+#ifndef SMTSOLVER_API_ENVIRONMENT_H
+#define SMTSOLVER_API_ENVIRONMENT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermBank.h"
+
+namespace brox {
+
+class ConstraintEncoder;
+class DataType;
+class DpllSolver;
+class PolarityChecker;
+class RewriteStack;
+class StdTermSimplifier;
+class Symbol;
+class TermManager;
+class TerminationTest;
+class TheoryManager;
+class ToplevelPropagator;
+
+class Environment {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  // The configuration is copied. A shared term manager is never destroyed.
+  Environment(const Configuration& config, TermManager* mgr, bool tracing);
+  Environment(const Configuration& config, bool tracing);
+  virtual ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  virtual void assert_formula(const Term_* formula);
+  // 1 sat, 0 unsat, -1 undetermined (solver disabled).
+  virtual int check();
+  virtual void init();
+  virtual void do_reset();
+  virtual void reset_model();
+  virtual void reset_after_interrupted();
+
+  void reset_assertions();
+  // Not owned; may be null.
+  void set_termination_test(const TerminationTest* t);
+
+  void declare_simple_type(const std::string& name);
+  const DataType* get_simple_type(const std::string& name);
+  const DataType* get_compound_type(const std::vector<const DataType*>& sorts);
+  const Symbol* declare_function(const std::string& name, const DataType* sort);
+  const Symbol* get_symbol(const std::string& name);
+
+  void push_backtrack_point();
+  void pop_backtrack_point();
+  size_t num_backtrack_points() const;
+  void get_asserted_formulas(std::vector<const Term_*>& out) const;
+
+  int check_with_assumptions(const std::vector<TheoryLit>& assumptions);
+  // The assumptions the last unsatisfiable check under assumptions needed,
+  // as the caller gave them.
+  std::vector<TheoryLit> get_unsat_assumptions() const;
+
+  void add_preferred_for_branching(const Term_* constant, lbool phase);
+  void clear_preferred_for_branching();
+
+  TermManager* get_term_manager() const { return term_manager; }
+  DpllSolver* get_dpll() const { return dpll; }
+  TheoryManager* get_theory_manager() const { return theory_manager; }
+  Configuration& get_configuration() { return configuration; }
+  Logger& get_logger() { return logger; }
+  int get_status() const { return status; }
+  bool was_interrupted() const { return interrupted; }
+
+ protected:
+  void construct(const Configuration& config);
+  void do_assert_stack();
+  void do_assert_formula(const Term_* formula, bool encode);
+  void do_push_backtrack_point();
+  void do_pop_backtrack_point();
+  int32_t do_push_shallow_backtrack_point();
+  int32_t do_pop_shallow_backtrack_point();
+  int32_t backtrack_level() const;
+  int32_t assumption_restore_substituted(const Term_* t);
+  void feed_definition(const Term_* def);
+  int run_check(const std::vector<dpll::Lit>& assumptions);
+  int do_check();
+
+  Configuration configuration;
+  Logger logger;
+  TermManager* term_manager = nullptr;
+  bool owns_term_manager = false;
+  StdTermSimplifier* term_simplifier = nullptr;
+  DpllSolver* dpll = nullptr;
+  TheoryManager* theory_manager = nullptr;
+  int unsat_level = -1;
+  const TerminationTest* termination_test = nullptr;
+  RewriteStack* rewrite_stack = nullptr;
+  ToplevelPropagator* toplevel_propagator = nullptr;
+  ConstraintEncoder* constraint_encoder = nullptr;
+  PolarityChecker* polarity_checker = nullptr;
+  DpllClauseSink* clause_sink = nullptr;
+  TseitinCNFGenerator<DpllClauseSink>* cnf_converter = nullptr;
+  std::vector<const Term_*> assertion_stack;
+  size_t pushed_count = 0;
+  std::vector<const Term_*> shallow_labels;
+  size_t next_label_index = 1;
+  int status = -1;
+  bool interrupted = false;
+};
+
+}  // namespace brox
+
+#endif

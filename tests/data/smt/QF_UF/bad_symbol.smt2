@@ -1,0 +1,6 @@
+(set-logic QF_UF)
+(declare-fun a () Bool)
+(assert (or a))
+(check-sat)
+(assert (and a b))
+(check-sat)

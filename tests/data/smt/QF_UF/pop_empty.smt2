@@ -1,0 +1,3 @@
+(set-logic QF_UF)
+(declare-fun a () Bool)
+(pop 1)
