@@ -46,3 +46,31 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
 hash_ptr Tesk_read_component_impl_file(TeskSpec_ptr spec, FILE* file, bool warn);
 
 #endif
+
+// ---------------------------------------------------------------------------
+// Checking an implementation against its contracts, in the environment the
+// implementation was read into (a sub-environment of the command's).
+
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct CheckImplementationDumper_TAG* CheckImplementationDumper_ptr;
+
+// Reads and flattens the implementation file in env: 0, or the failing
+// step's code. The readers report through env's error manager.
+int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file);
+// Builds the machines the algorithm needs: 0, or the failing step's code.
+int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm);
+int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void* unused, int algorithm);
+// The implementation's scalar machine.
+SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env);
+// Checks the contract's normalized guarantee on the implementation of env
+// (the environment of spec) and reports through the dumper. A contract
+// whose formula has unresolved warnings is skipped after a message.
+void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                       TeskContract_ptr contract,
+                                       CheckImplementationDumper_ptr dumper, int algorithm, int k,
+                                       int l);
+// The checks this version has are those of finite-state implementations in
+// discrete time with the bdd, bmc and auto algorithms. Any other
+// combination ends the command with "Error: the implementation check with
+// algorithm <name> in <domain> time is not available yet<why>".
+[[noreturn]] void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why);

@@ -22,10 +22,21 @@
 #include "tesk/core/walkers/NormalizerTesk.h"
 #include "tesk/core/walkers/PrinterTesk.h"
 
-// The log holds what was written since the last start of the package;
-// without it the messages still reach the user, on the standard error.
+// Environments whose package holds the log open. A sub-environment's
+// package starts while the main one writes the log: it must not truncate
+// it, and every writer appends, so that no one writes over another's lines.
+static int open_logs = 0;
+
+// The log holds what was written since the first of the open packages
+// started; without it the messages still reach the user, on the standard
+// error.
 static Logger_ptr open_log() {
-  FILE* file = fopen(TESK_LOG_FILE_NAME, "w");
+  if (open_logs == 0) {
+    FILE* truncated = fopen(TESK_LOG_FILE_NAME, "w");
+    if (truncated != nullptr) fclose(truncated);
+  }
+  FILE* file = fopen(TESK_LOG_FILE_NAME, "a");
+  ++open_logs;
   return Logger_create(file != nullptr ? file : stderr);
 }
 
@@ -89,7 +100,10 @@ void TeskPkg_Quit(KorvuEnv_ptr env) {
   KorvuEnv_remove_value(env, TESK_TRACE_CHANGES_ONLY_PLUGIN_KEY);
   KorvuEnv_remove_value(env, TESK_TRACE_ALL_VARS_PLUGIN_KEY);
   KorvuEnv_remove_value(env, TESK_TRACE_XML_PLUGIN_KEY);
-  if (logger != nullptr) Logger_destroy(logger);
+  if (logger != nullptr) {
+    Logger_destroy(logger);
+    --open_logs;
+  }
 }
 
 void TeskPkg_state_env_init(KorvuEnv_ptr env) {

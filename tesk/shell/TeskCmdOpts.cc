@@ -16,6 +16,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/compile/TabriCompile.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskPkg.h"
@@ -829,7 +830,6 @@ void TeskCmdOpts_precondition_instantiation(TeskCmdOpts_ptr self) {
 }
 
 int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, SexpFsm_ptr fsm) {
-  if (fsm != nullptr) UTIL_REACHED_INVALID_CODE();
   const int domain = TeskTimeDomain_get_time_domain(self->env);
   int algorithm = int_value(self, 'a');
   if (domain == TESK_TIME_DOMAIN_TIMED) {
@@ -850,6 +850,9 @@ int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, 
   if (algorithm == TESK_ALGO_KZENO && domain == TESK_TIME_DOMAIN_DISCRETE && !has_time_port) {
     mandatory(self, 't', " with kzeno algorithm in discrete time");
   }
+  // The implementation check refuses the SMT engines before it builds a
+  // machine: a machine never meets code 5 here.
+  if (algorithm == TESK_ALGO_IC3 && fsm != nullptr) UTIL_REACHED_INVALID_CODE();
   if (algorithm == TESK_ALGO_IC3 && spec != nullptr &&
       !TeskSpec_is_language_supported_by_ic3_smt(spec)) {
     Tesk_warning_or_error_message(self->env, 0,
@@ -861,6 +864,11 @@ int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, 
                                   "Warning: infinite precision and BDD algorithm are not "
                                   "compatible, switching to default algorithm.\n");
     algorithm = TESK_ALGO_AUTO;
+  }
+  if (algorithm == TESK_ALGO_BDD && fsm != nullptr &&
+      Tabri_compile_check_theory_fsm_language_report(self->env, fsm,
+                                                     TABRI_THEORY_BOOLEAN | TABRI_THEORY_BV) != 0) {
+    Tesk_warning_or_error_message(self->env, 0, "");
   }
   if (has_time_port) {
     if (algorithm != TESK_ALGO_KZENO) ignored(self, 't', " with any algorithm other than kzeno");

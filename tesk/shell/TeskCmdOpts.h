@@ -71,8 +71,7 @@ void TeskCmdOpts_precondition_kyv_string(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_S_opt(TeskCmdOpts_ptr self);
 void TeskCmdOpts_precondition_instantiation(TeskCmdOpts_ptr self);
 // The algorithm code to use. spec or fsm (or neither) is what the algorithm
-// will run on; the checks against a state machine belong to the
-// implementation commands and are not available yet: fsm must be null.
+// will run on: bdd on a machine beyond the finite fragment is an error.
 int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, SexpFsm_ptr fsm);
 
 // When c is not set, c becomes the base name of the -I file.

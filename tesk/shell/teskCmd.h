@@ -13,6 +13,8 @@
 #include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/shell/TeskCmdOpts.h"
 
+typedef struct TeskOutputMgr_TAG* TeskOutputMgr_ptr;
+
 // Pair 9 of the start-up table: registers the 28 commands, the two
 // receptiveness commands, the command state, the contract tool's
 // command-line options and the help texts; the quit function undoes all of
@@ -117,6 +119,22 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts);
 // printed name (a validation property's name stands for its name under its
 // component), or -1.
 int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name);
+// The leaf checks of the implementation commands. mode is a leaf check
+// mode of the letter S; out receives the results (none in receptiveness
+// mode); the implementation files are read in sub-environments and the
+// traces of their checks come back to the specification's environment.
+// Reading, building and compatibility failures end the command.
+// Every leaf reached by the contract's refinement, with the file the map
+// (component type name -> interned file name) gives it.
+void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                    TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
+                                    int k, int l, int mode, TeskOutputMgr_ptr out);
+// One leaf against impl_file, for the contract named or (null) each of its
+// contracts.
+void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr contract_name,
+                         int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
+                         TeskCmdOpts_ptr opts, const char* impl_file);
+
 // Prints the usage of tesk_show_traces on the output stream.
 void tesk_cmd_usage_tesk_show_traces(KorvuEnv_ptr env);
 

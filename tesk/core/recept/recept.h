@@ -4,6 +4,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
+typedef struct TeskContract_TAG* TeskContract_ptr;
+
 // Both do nothing: the package keeps no state of its own in an environment.
 void Recept_init(KorvuEnv_ptr env);
 void Recept_quit(KorvuEnv_ptr env);
@@ -17,5 +20,12 @@ bool Recept_quit_cmd(KorvuEnv_ptr env);
 // and fail.
 int CommandEditUnControllables(KorvuEnv_ptr env, int argc, char** argv);
 int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv);
+
+// Checks that the implementation held by the component's environment
+// answers every input the contract's assumption allows, for the contract
+// or, when it is null, for each contract of the component; one line per
+// contract.
+void TeskReceptiveness_check_contract(TeskComponent_ptr component, TeskContract_ptr contract);
+void TeskReceptiveness_check(TeskComponent_ptr component);
 
 #endif

@@ -1,25 +1,110 @@
 #include "tesk/core/utils/TeskEnvUtils.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/senvil.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/tabri.h"
+#include "tesk/core/TeskCompile.h"
+#include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskSpecTraces.h"
+#include "tesk/core/parser/TeskParser.h"
 
-// The packages of a sub-environment, started in this order. The extended
-// checker, hybrid and safety layers take their places ahead of the contract
-// package as their start-ups are linked in.
+// The packages of a sub-environment, started in this order. The safety
+// layer takes its place before the contract package as it is linked in.
 static FP_V_E tesk_impl_env_funs[][2] = {
+    {Tabri_Init, Tabri_Quit},
+    {Senvil_init, Senvil_quit},
     {TeskPkg_Init, TeskPkg_Quit},
 };
+
+static TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
 
 KorvuEnv_ptr TeskEnvUtils_create_and_setup_env_for_impl(KorvuEnv_ptr env) {
   KorvuEnv_ptr sub = KorvuEnv_create();
   KorvuCore_init(sub, tesk_impl_env_funs,
                  static_cast<int>(sizeof(tesk_impl_env_funs) / sizeof(tesk_impl_env_funs[0])));
   OptsHandler_copy(node_env_options(env), node_env_options(sub));
-  TraceMgr_ptr from = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  TraceMgr_ptr to = TRACE_MGR(KorvuEnv_get_value(sub, ENV_TRACE_MGR));
-  TraceMgr_set_default_plugin(to, TraceMgr_get_default_plugin(from));
+  TraceMgr_set_default_plugin(traces_of(sub), TraceMgr_get_default_plugin(traces_of(env)));
+  // What the checks print reaches the user where env's output goes.
+  StreamMgr_ptr from = node_env_streams(env);
+  StreamMgr_ptr to = node_env_streams(sub);
+  StreamMgr_set_output_stream(to, StreamMgr_get_output_stream(from));
+  StreamMgr_set_error_stream(to, StreamMgr_get_error_stream(from));
   return sub;
+}
+
+void TeskEnvUtils_destroy_env_for_impl(KorvuEnv_ptr sub) {
+  StreamMgr_ptr streams = node_env_streams(sub);
+  StreamMgr_flush_streams(streams);
+  // The streams are env's: sub must not close them.
+  StreamMgr_reset_output_stream(streams);
+  StreamMgr_reset_error_stream(streams);
+  KorvuCore_quit_extended(sub, true);
+  KorvuEnv_destroy(sub);
+}
+
+TeskSpec_ptr TeskEnvUtils_create_and_setup_tesk_for_impl(KorvuEnv_ptr env, KorvuEnv_ptr sub,
+                                                         TeskSpec_ptr spec) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* buffer = open_memstream(&text, &size);
+  if (buffer == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  TeskSpec_print(spec, buffer);
+  fclose(buffer);
+
+  // The parse tree of env stays env's: the reading in sub replaces it only
+  // for the time of the compilation.
+  node_ptr parsed = tesk_parsed;
+  ErrorMgr_ptr sub_errors = node_env_error_mgr(sub);
+  int status = 1;
+  TeskSpec_ptr copy = nullptr;
+  ErrorMgr_protect(sub_errors, [&] {
+    status = TeskParser_ReadKYVFromString(sub, text, false);
+    if (status == 0) copy = TeskCompile_compile(TeskSpec_create(sub), tesk_parsed);
+    if (copy != nullptr) TeskSpec_normalize(copy);
+  });
+  tesk_parsed = parsed;
+  free(text);
+  if (copy == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  node_ptr port = TeskSpec_get_time_port(spec);
+  if (port != nullptr) TeskSpec_set_time_port(copy, E2E_port_node(env, sub, port));
+  return copy;
+}
+
+void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr sub_spec,
+                              TeskSpec_ptr spec) {
+  TraceMgr_ptr from = traces_of(sub);
+  TraceMgr_ptr to = traces_of(env);
+  for (int i = TraceMgr_get_size(from) - 1; i >= 0; --i) {
+    Trace_ptr trace = TraceMgr_get_trace_at_index(from, i);
+    const int number = Trace_get_id(trace);
+    TeskComponent_ptr component = TeskSpec_get_comp_info_from_trace(sub_spec, number - 1);
+    if (component == nullptr) continue;
+    TeskComponent_ptr target =
+        TeskSpec_get_component(spec, E2E_port_node(sub, env, TeskComponent_get_name(component)));
+    if (target == nullptr) continue;
+    SymbTable_ptr table = TabriSymbTable_create(env);
+    Set_t names = E2E_copy_table(Trace_get_symb_table(trace), table, nullptr, nullptr, false);
+    Set_ReleaseSet(names);
+    // A non-volatile trace keeps a copy of the table: this one can go.
+    Trace_ptr ported = E2E_port_trace(sub, env, table, trace);
+    const int index = TraceMgr_register_trace(to, ported);
+    TeskSpec_add_rel_trace_comp(spec, index, target,
+                                TeskSpec_get_categ_check_from_trace(sub_spec, number - 1));
+    SymbTable_destroy(table);
+  }
 }

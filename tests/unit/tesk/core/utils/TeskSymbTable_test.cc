@@ -270,9 +270,12 @@ TEST_F(TeskScratchTest, SubEnvironmentCopiesOptionsAndTracePlugin) {
   // The contract package runs in the sub-environment, with its own log.
   EXPECT_NE(tesk_logger(sub), nullptr);
   EXPECT_NE(KorvuEnv_get_value(sub, ENV_SYMB_TABLE), KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  // What the checks print goes where the first environment's output goes.
+  EXPECT_EQ(StreamMgr_get_error_stream(node_env_streams(sub)), err);
   files.push_back(dir + "/" TESK_LOG_FILE_NAME);
-  KorvuCore_quit_extended(sub, true);
-  KorvuEnv_destroy(sub);
+  // The first environment's streams stay open: its shut-down closes them
+  // once.
+  TeskEnvUtils_destroy_env_for_impl(sub);
   // The first environment is untouched.
   EXPECT_STREQ(OptsHandler_get_string_option_value(opts(), "teskst_probe"), "y");
 }

@@ -1,0 +1,291 @@
+#include "tesk/core/recept/ReceptProblem.h"
+
+#include <initializer_list>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+struct ReceptProblem_TAG {
+  int kind;
+  SexpFsm_ptr fsm;
+  BddFsm_ptr bdd_fsm;
+  node_ptr sink;
+  NodeList_ptr uncontrollables;
+  bdd_ptr uncontrollables_cube;
+  bool solver_qe;
+};
+
+namespace {
+
+BddEnc_ptr bdd_enc(KorvuEnv_ptr env) {
+  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+}
+ExprMgr_ptr exprs(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+SymbTable_ptr table(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+FsmBuilder_ptr builder(KorvuEnv_ptr env) {
+  return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+}
+
+bool infinite_state(SexpFsm_ptr fsm) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  Set_t vars = SexpFsm_get_vars(fsm);
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr var = Set_GetMember(vars, it);
+    if (!SymbTable_is_symbol_var(st, var)) continue;
+    SymbType_ptr type = SymbTable_get_var_type(st, var);
+    if (SymbType_is_infinite_precision(type) || SymbType_is_intarray(type) ||
+        SymbType_is_wordarray(type)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Assignments become equalities and init(x) becomes x, so that the
+// machine's members can be combined in any Boolean context.
+node_ptr remove_eqdef(KorvuEnv_ptr env, node_ptr expr) {
+  if (expr == nullptr) return nullptr;
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  switch (node_get_type(expr)) {
+    case EQDEF:
+      return NodeMgr_find_node(nodes, EQUAL, remove_eqdef(env, car(expr)),
+                               remove_eqdef(env, cdr(expr)));
+    case SMALLINIT:
+      return remove_eqdef(env, car(expr));
+    case ATOM:
+    case DOT:
+    case BIT:
+    case ARRAY:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case TRUE:
+    case FALSE:
+    case FAILURE:
+      return expr;
+    default:
+      return NodeMgr_find_node(nodes, node_get_type(expr), remove_eqdef(env, car(expr)),
+                               remove_eqdef(env, cdr(expr)));
+  }
+}
+
+node_ptr and_of(KorvuEnv_ptr env, std::initializer_list<node_ptr> members) {
+  node_ptr result = ExprMgr_true(exprs(env));
+  for (node_ptr m : members) result = ExprMgr_and_nil(exprs(env), result, m);
+  return result;
+}
+
+// not (exists cube. bdd), as an expression; bdd is consumed.
+node_ptr no_answer(KorvuEnv_ptr env, bdd_ptr bdd, bdd_ptr cube) {
+  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc(env));
+  bdd_ptr answered = bdd_forsome(dd, bdd, cube);
+  bdd_free(dd, bdd);
+  bdd_ptr none = bdd_not(dd, answered);
+  bdd_free(dd, answered);
+  node_ptr expr = BddEnc_bdd_to_expr(bdd_enc(env), none);
+  bdd_free(dd, none);
+  return expr;
+}
+
+// The uncontrollable values with no initial state.
+node_ptr no_initial_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  BddEnc_ptr enc = bdd_enc(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr init = BddFsm_get_init(self->bdd_fsm);
+  bdd_ptr constraints = BddFsm_get_state_constraints(self->bdd_fsm);
+  bdd_and_accumulate(dd, &init, constraints);
+  bdd_free(dd, constraints);
+  bdd_ptr state = BddEnc_get_state_frozen_vars_cube(enc);
+  bdd_ptr controllable = bdd_cube_diff(dd, state, self->uncontrollables_cube);
+  bdd_free(dd, state);
+  node_ptr result = no_answer(env, init, controllable);
+  bdd_free(dd, controllable);
+  return result;
+}
+
+// The current states and next uncontrollable values with no transition.
+node_ptr no_transition_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  BddEnc_ptr enc = bdd_enc(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr trans = BddFsm_get_monolithic_trans_bdd(self->bdd_fsm);
+  bdd_ptr constraints = BddFsm_get_state_constraints(self->bdd_fsm);
+  bdd_ptr next_constraints = BddEnc_state_var_to_next_state_var(enc, constraints);
+  bdd_ptr inputs = BddFsm_get_input_constraints(self->bdd_fsm);
+  for (bdd_ptr b : {constraints, next_constraints, inputs}) {
+    bdd_and_accumulate(dd, &trans, b);
+    bdd_free(dd, b);
+  }
+  bdd_ptr next_uncontrollables =
+      BddEnc_state_var_to_next_state_var(enc, self->uncontrollables_cube);
+  bdd_ptr next_state = BddEnc_get_next_state_vars_cube(enc);
+  bdd_ptr next_controllable = bdd_cube_diff(dd, next_state, next_uncontrollables);
+  bdd_ptr input = BddEnc_get_input_vars_cube(enc);
+  bdd_ptr frozen = BddEnc_get_frozen_vars_cube(enc);
+  bdd_and_accumulate(dd, &input, frozen);
+  bdd_ptr other = bdd_cube_diff(dd, input, self->uncontrollables_cube);
+  bdd_ptr cube = bdd_and(dd, next_controllable, other);
+  for (bdd_ptr b : {next_uncontrollables, next_state, next_controllable, input, frozen, other}) {
+    bdd_free(dd, b);
+  }
+  node_ptr result = no_answer(env, trans, cube);
+  bdd_free(dd, cube);
+  return result;
+}
+
+}  // namespace
+
+ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr fsm, node_ptr sink,
+                                        NodeList_ptr uncontrollables) {
+  if (kind == RECEPT_KIND_AUTO) kind = infinite_state(fsm) ? RECEPT_KIND_SMT : RECEPT_KIND_BDD;
+  if (kind != RECEPT_KIND_BDD) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the receptiveness check of infinite-state implementations is "
+                          "not available yet\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  if (sink == nullptr) {
+    SymbTable_ptr st = table(env);
+    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
+    sink = SymbTable_get_fresh_symbol_name(st, "__recept_sink");
+    SymbLayer_declare_state_var(layer, sink, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
+                         SymbLayer_get_name(layer));
+    BaseEnc_commit_layer(BASE_ENC(bdd_enc(env)), SymbLayer_get_name(layer));
+  }
+  BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
+      builder(env), bdd_enc(env), fsm,
+      static_cast<TransType>(get_partition_method(node_env_options(env))));
+  ReceptProblem_ptr self = new ReceptProblem_TAG();
+  self->kind = kind;
+  self->fsm = fsm;
+  self->uncontrollables = uncontrollables;
+  self->bdd_fsm = bdd_fsm;
+  self->sink = sink;
+  Set_t set = Set_MakeEmpty();
+  set = Set_AddMembersFromList(set, uncontrollables);
+  self->uncontrollables_cube =
+      BddEnc_get_vars_cube(bdd_enc(env), set, VFT_CURRENT | VFT_INPUT | VFT_FROZEN);
+  Set_ReleaseSet(set);
+  self->solver_qe = false;
+  return self;
+}
+
+void Recept_problem_destroy(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  if (self->bdd_fsm != nullptr) BddFsm_destroy(self->bdd_fsm);
+  if (self->uncontrollables_cube != nullptr) {
+    bdd_free(BddEnc_get_dd_manager(bdd_enc(env)), self->uncontrollables_cube);
+  }
+  delete self;
+}
+
+int Recept_problem_get_kind(const ReceptProblem_ptr self) {
+  return self->kind;
+}
+
+node_ptr Recept_problem_get_sink(const ReceptProblem_ptr self) {
+  return self->sink;
+}
+
+SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  ExprMgr_ptr e = exprs(env);
+  SymbTable_ptr st = table(env);
+  node_ptr init = remove_eqdef(env, SexpFsm_get_init(self->fsm));
+  node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
+  node_ptr trans = remove_eqdef(env, SexpFsm_get_trans(self->fsm));
+  node_ptr input = remove_eqdef(env, SexpFsm_get_input(self->fsm));
+  node_ptr s = self->sink;
+  node_ptr next_s = ExprMgr_next(e, s, st);
+  node_ptr not_s = ExprMgr_not(e, s);
+  node_ptr not_next_s = ExprMgr_not(e, next_s);
+
+  node_ptr total_init = ExprMgr_or(e, and_of(env, {init, invar, not_s}),
+                                   ExprMgr_and(e, no_initial_answer(env, self), s));
+  node_ptr normal =
+      and_of(env, {trans, invar, ExprMgr_next(e, invar, st), input, not_s, not_next_s});
+  node_ptr total_trans = ExprMgr_or(e, ExprMgr_or(e, normal, ExprMgr_and(e, s, next_s)),
+                                    and_of(env, {no_transition_answer(env, self), not_s, next_s}));
+
+  FlatHierarchy_ptr fh = FlatHierarchy_create_from_members(st, total_init, nullptr, total_trans,
+                                                           nullptr, SexpFsm_get_justice(self->fsm),
+                                                           SexpFsm_get_compassion(self->fsm));
+  Set_t vars = Set_Copy(FlatHierarchy_get_vars(SexpFsm_get_hierarchy(self->fsm)));
+  vars = Set_AddMember(vars, s);
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    FlatHierarchy_add_var(fh, Set_GetMember(vars, it));
+  }
+  SexpFsm_ptr total = SexpFsm_create(fh, vars);
+  Set_ReleaseSet(vars);
+  FlatHierarchy_destroy(fh);
+  return total;
+}
+
+Prop_ptr Recept_build_receptiveness_test(KorvuEnv_ptr env, ReceptProblem_ptr self,
+                                         SexpFsm_ptr total, node_ptr assumption) {
+  ExprMgr_ptr e = exprs(env);
+  const bool own = total == nullptr;
+  if (own) total = Recept_build_total_fsm(env, self);
+  if (assumption == nullptr) assumption = ExprMgr_true(e);
+  node_ptr never_sink =
+      NodeMgr_find_node(node_env_node_mgr(env), G, ExprMgr_not(e, self->sink), nullptr);
+  Prop_ptr prop = Prop_create_partial(env, ExprMgr_implies(e, assumption, never_sink), Prop_Ltl);
+  Prop_set_scalar_sexp_fsm(prop, total);
+  BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
+      builder(env), bdd_enc(env), total,
+      static_cast<TransType>(get_partition_method(node_env_options(env))));
+  Prop_set_bdd_fsm(prop, bdd);
+  BddFsm_destroy(bdd);
+  if (own) SexpFsm_destroy(total);
+  return prop;
+}
+
+int Recept_test_receptiveness(KorvuEnv_ptr env, ReceptProblem_ptr self, SexpFsm_ptr total,
+                              node_ptr assumption) {
+  Prop_ptr prop = Recept_build_receptiveness_test(env, self, total, assumption);
+  int status = 0;
+  try {
+    Ltl_CheckLtlSpec(env, prop);
+  } catch (...) {
+    Prop_destroy(prop);
+    throw;
+  }
+  switch (Prop_get_status(prop)) {
+    case Prop_Unchecked:
+      status = 1;
+      break;
+    case Prop_True:
+      status = 2;
+      break;
+    case Prop_False:
+      status = 3;
+      break;
+    default:
+      break;
+  }
+  Prop_destroy(prop);
+  return status;
+}

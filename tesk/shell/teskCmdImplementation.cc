@@ -1,0 +1,422 @@
+// The commands that check leaf implementations and write implementation
+// models: tesk_check_implementation, tesk_check_composite_impl,
+// tesk_print_system_implementation and tesk_print_implementation_template,
+// with the leaf checks they share. Each leaf is checked in an environment
+// of its own that holds its implementation beside a copy of the contract
+// model; its traces come back to the command's environment.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "tesk/core/Tesk2Hrc.h"
+#include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/dumpers/CheckImplementationDumper.h"
+#include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "tesk/core/recept/recept.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/teskRefinement.h"
+#include "tesk/core/utils/TeskEnvUtils.h"
+#include "tesk/shell/teskCmd.h"
+
+namespace {
+
+ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
+  return node_env_error_mgr(env);
+}
+
+// Runs work under a recovery point of env; false when it failed.
+template <typename Work>
+bool protect(KorvuEnv_ptr env, Work&& work) {
+  return ErrorMgr_protect(errors_of(env), work);
+}
+
+// A sub-environment, its copy of the contract model and the writer of one
+// leaf check, released on every path.
+struct LeafRun {
+  KorvuEnv_ptr env;
+  TeskSpec_ptr spec;
+  KorvuEnv_ptr sub = nullptr;
+  TeskSpec_ptr sub_spec = nullptr;
+  CheckImplementationDumper_ptr dumper = nullptr;
+
+  LeafRun(TeskSpec_ptr s) : env(node_env_of(s)), spec(s) {}
+  ~LeafRun() {
+    if (dumper != nullptr) CheckImplementationDumper_destroy(dumper);
+    if (sub_spec != nullptr) TeskSpec_destroy(sub_spec);
+    if (sub != nullptr) TeskEnvUtils_destroy_env_for_impl(sub);
+  }
+
+  // The sub-environment and the copy of the contract model; the copy's
+  // failure ends the command.
+  void start() {
+    sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
+    sub_spec = TeskEnvUtils_create_and_setup_tesk_for_impl(env, sub, spec);
+  }
+
+  TeskComponent_ptr component(node_ptr name) {
+    return TeskSpec_get_component(sub_spec, E2E_port_node(env, sub, name));
+  }
+
+  // Reads and builds the implementation in the sub-environment.
+  void read(const char* file, int algorithm) {
+    if (TeskImplementation_compile_flatten_input_model(sub, file) != 0 ||
+        TeskImplementation_build_input_model(sub, file, algorithm) != 0) {
+      ErrorMgr_korvu_exit(errors_of(sub), 1);
+    }
+  }
+
+  void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
+             int l) {
+    if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
+      TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l);
+    }
+    if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_RECEPTIVENESS) {
+      TeskReceptiveness_check_contract(component, contract);
+    }
+  }
+
+  // Work in the sub-environment runs under its own recovery point: its
+  // failure becomes the command's.
+  template <typename Work>
+  void in_sub(Work&& work) {
+    if (!protect(sub, work)) ErrorMgr_korvu_exit(errors_of(env), 1);
+  }
+};
+
+}  // namespace
+
+void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                    TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
+                                    int k, int l, int mode, TeskOutputMgr_ptr out) {
+  hash_ptr groups =
+      TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, component, contract);
+  auto release = [&] {
+    for (node_ptr type : tesk_assoc_keys(groups)) {
+      Set_ReleaseSet(static_cast<Set_t>(find_assoc(groups, type)));
+    }
+    free_assoc(groups);
+  };
+  try {
+    for (node_ptr type_name : tesk_assoc_keys(groups)) {
+      TeskComponent_ptr type = TeskSpec_get_component(spec, type_name);
+      for (node_ptr contract_name :
+           tesk_set_members(static_cast<Set_t>(find_assoc(groups, type_name)))) {
+        TeskContract_ptr refiner = TeskComponent_get_contract(type, contract_name);
+        if (!TeskComponent_is_leaf(type)) {
+          tesk_cmd_check_contract_leaves(spec, type, refiner, impl_map, algorithm, k, l, mode, out);
+          continue;
+        }
+        LeafRun run(spec);
+        run.start();
+        auto* file = static_cast<string_ptr>(find_assoc(impl_map, type_name));
+        run.in_sub([&] {
+          TeskComponent_ptr leaf = run.component(type_name);
+          TeskContract_ptr leaf_contract =
+              TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
+          run.read(UStringMgr_get_string_text(file), algorithm);
+          run.dumper = CheckImplementationDumper_create(run.sub, out);
+          CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
+          run.check(leaf, leaf_contract, mode, algorithm, k, l);
+          TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
+          CheckImplementationDumper_end(run.dumper);
+        });
+      }
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr contract_name,
+                         int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
+                         TeskCmdOpts_ptr opts, const char* impl_file) {
+  LeafRun run(spec);
+  run.start();
+  run.in_sub([&] {
+    TeskComponent_ptr component = run.component(component_name);
+    run.read(impl_file, algorithm);
+    const int used =
+        TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
+    auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(run.sub, ENV_HRC_HIERARCHY));
+    TeskComponent_check_implementation_compatibility(component, root);
+    const bool writes = mode != TESK_LEAF_CHECK_RECEPTIVENESS;
+    if (writes) {
+      run.dumper = CheckImplementationDumper_create(run.sub, out);
+      CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(component));
+    }
+    if (contract_name != nullptr) {
+      run.check(
+          component,
+          TeskComponent_get_contract(component, E2E_port_node(run.env, run.sub, contract_name)),
+          mode, used, k, l);
+    } else {
+      OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+        run.check(component, static_cast<TeskContract_ptr>(Oiter_element(it)), mode, used, k, l);
+      }
+    }
+    TeskEnvUtils_port_result(run.sub, run.env, run.sub_spec, spec);
+    if (writes) CheckImplementationDumper_end(run.dumper);
+  });
+}
+
+namespace {
+
+const char* text_of(OptsHandler_ptr h, const char* letter) {
+  return OptsHandler_get_string_option_value(h, letter);
+}
+
+// An SMV model read into the command's environment hides the contract
+// model's names: the contract commands wait for a reset.
+void refuse_after_smv_model(KorvuEnv_ptr env) {
+  if (!cmp_struct_get_read_model(Compile_get_state(env))) return;
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: an SMV model has been read.\nIssue reset in order to use the tesk "
+                        "features\n");
+  ErrorMgr_korvu_exit(errors_of(env), 1);
+}
+
+TeskComponent_ptr named_component(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name) {
+  TeskComponent_ptr component = TeskSpec_get_component(spec, sym_intern(env, name));
+  if (component == nullptr) {
+    StreamMgr_print_error(
+        node_env_streams(env),
+        "Error: The specified component %s does not belong to the tesk specification\n", name);
+    ErrorMgr_korvu_exit(errors_of(env), 1);
+  }
+  return component;
+}
+
+void require_contract(KorvuEnv_ptr env, TeskComponent_ptr component, const char* contract,
+                      const char* component_name) {
+  if (contract == nullptr ||
+      TeskComponent_get_contract(component, sym_intern(env, contract)) != nullptr) {
+    return;
+  }
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: the specified contract %s does not belong to component %s\n",
+                        contract, component_name);
+  ErrorMgr_korvu_exit(errors_of(env), 1);
+}
+
+// The output manager of a check, destroyed on every path.
+struct OutputRun {
+  TeskOutputMgr_ptr manager = nullptr;
+  ~OutputRun() {
+    if (manager != nullptr) TeskOutputMgr_destroy(manager);
+  }
+};
+
+void check_implementation(TeskCmdOpts_ptr opts, int argc, char** argv, OutputRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  refuse_after_smv_model(env);
+  TeskCmdOpts_precondition_impl_file(opts);
+  TeskCmdOpts_default_component(opts);
+  TeskCmdOpts_precondition_output_fileformat(opts);
+  TeskCmdOpts_precondition_fileformat(opts);
+  TeskCmdOpts_precondition_bound(opts);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  const char* impl_file = text_of(h, "I");
+  const char* component_name = text_of(h, "c");
+  const int format = OptsHandler_get_enum_option_value(h, "f");
+  const char* output = text_of(h, "o");
+  const int algorithm = OptsHandler_get_enum_option_value(h, "a");
+  const int k = OptsHandler_get_int_option_value(h, "k");
+  const int l = OptsHandler_get_int_option_value(h, "l");
+  const char* contract = text_of(h, "C");
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  TeskComponent_ptr component = named_component(env, spec, component_name);
+  require_contract(env, component, contract, component_name);
+
+  run.manager = TeskOutputMgr_create(env, format);
+  TeskOutputMgr_set_output_filename(run.manager, output);
+  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  TeskOutputMgr_begin(run.manager);
+  tesk_cmd_check_leaf(spec, TeskComponent_get_name(component),
+                      contract != nullptr ? sym_intern(env, contract) : nullptr, algorithm, k, l,
+                      TESK_LEAF_CHECK_IMPLEMENTATION, run.manager, opts, impl_file);
+  TeskOutputMgr_end(run.manager);
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_check_implementation(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_implementation");
+  bool done = false;
+  {
+    OutputRun run;
+    done = protect(env, [&] { check_implementation(opts, argc, argv, run); });
+  }
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
+
+namespace {
+
+bool file_exists(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0;
+}
+
+// Writes the product of the translator for the component into file.
+void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, bool norm_guarantee,
+                   bool overwrite, const char* file, const char* open_failure) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, component_name);
+  FILE* out = nullptr;
+  const bool done = protect(env, [&] {
+    // The map is shared by every translator of the command.
+    if (map != nullptr) Tesk2Hrc_set_component2impl_file(translator, copy_assoc(map));
+    if (norm_guarantee) Tesk2Hrc_set_process_norm_guarantee(translator);
+    HrcNode_destroy_recur(Tesk2Hrc_do(translator));
+    if (!overwrite && file_exists(file)) ErrorMgr_error_file_clobbering(errors_of(env), file);
+    out = fopen(file, "w");
+    if (out == nullptr) Tesk_warning_or_error_message(env, 0, open_failure, file);
+    // The writer closes the file it wrote.
+    if (Tesk2Hrc_dump(translator, out) == 0) out = nullptr;
+  });
+  if (out != nullptr) fclose(out);
+  Tesk2Hrc_destroy(translator);
+  if (!done) ErrorMgr_korvu_exit(errors_of(env), 1);
+  StreamMgr_print_error(node_env_streams(env), "Written file %s\n", file);
+}
+
+struct TemplateRun {
+  hash_ptr map = nullptr;
+  FILE* mapping = nullptr;
+  ~TemplateRun() {
+    if (map != nullptr) free_assoc(map);
+    if (mapping != nullptr) fclose(mapping);
+  }
+};
+
+void print_templates(TeskCmdOpts_ptr opts, int argc, char** argv, TemplateRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  const bool overwrite = OptsHandler_get_bool_option_value(h, "F");
+  const char* mapping = text_of(h, "m");
+  const bool norm_guarantee = OptsHandler_get_bool_option_value(h, "L");
+  const char* component_name = text_of(h, "c");
+  TeskCmdOpts_precondition_component2impl_file(opts);
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  const char* extension =
+      tesk_bool_option(env, TESK_DISCRETE_TIME) || tesk_bool_option(env, TESK_TIMED) ? ".smv"
+                                                                                     : ".zemo";
+  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  if (component_name != nullptr) {
+    TeskComponent_ptr component = TeskSpec_get_component(spec, sym_intern(env, component_name));
+    if (component == nullptr) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: component %s does not belong to the kyv model\n", component_name);
+    }
+    if (!TeskComponent_is_leaf(component)) {
+      Tesk_warning_or_error_message(env, 0, "Error: component %s is not a leaf as it should be\n",
+                                    component_name);
+    }
+    run.map = new_assoc();
+    insert_assoc(
+        run.map, TeskComponent_get_name(component),
+        UStringMgr_find_string(strings, (std::string(component_name) + extension).c_str()));
+  } else if (mapping != nullptr) {
+    run.mapping = fopen(mapping, "r");
+    if (run.mapping == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", mapping);
+    }
+    run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
+  }
+  // The templates come in component-list order, whatever the map's order.
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    auto* component = static_cast<TeskComponent_ptr>(Oiter_element(it));
+    node_ptr name = TeskComponent_get_name(component);
+    if (run.map != nullptr) {
+      auto* file = static_cast<string_ptr>(find_assoc(run.map, name));
+      if (file == nullptr) continue;
+      write_product(spec, name, run.map, norm_guarantee, overwrite,
+                    UStringMgr_get_string_text(file),
+                    "Output SMV file %s specified in the map file could not be opened\n");
+    } else if (TeskComponent_is_leaf(component)) {
+      char* text = TeskComponent_get_name_as_string(component);
+      const std::string file = std::string(text) + extension;
+      FREE(text);
+      write_product(spec, name, nullptr, norm_guarantee, overwrite, file.c_str(),
+                    "Output file %s could not be opened\n");
+    }
+  }
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_print_implementation_template(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_print_implementation_template");
+  bool done = false;
+  {
+    TemplateRun run;
+    done = protect(env, [&] { print_templates(opts, argc, argv, run); });
+  }
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
+
+namespace {
+
+void check_receptiveness(TeskCmdOpts_ptr opts, int argc, char** argv) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  auto refuse_other_times = [&] {
+    if (!tesk_bool_option(env, TESK_DISCRETE_TIME) && !tesk_bool_option(env, TESK_TIMED)) {
+      Tesk_warning_or_error_message(env, 0, "ERROR: continuous time is not supported yet.\n");
+    }
+  };
+  refuse_other_times();
+  refuse_after_smv_model(env);
+  TeskCmdOpts_precondition_impl_file(opts);
+  TeskCmdOpts_default_component(opts);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  refuse_other_times();
+  if (tesk_bool_option(env, TESK_TIMED)) {
+    Tesk_warning_or_error_message(env, 0, "ERROR: timed time is not supported yet.\n");
+  }
+  const char* component_name = text_of(h, "c");
+  const char* contract = text_of(h, "C");
+  TeskComponent_ptr component = named_component(env, spec, component_name);
+  require_contract(env, component, contract, component_name);
+  // The leaf check asks the option set for its algorithm: only auto here.
+  static const Opts_EnumRec kAuto[] = {{"auto", TESK_ALGO_AUTO}};
+  OptsHandler_register_enum_option(h, "a", "auto", kAuto, 1, false);
+  tesk_cmd_check_leaf(spec, TeskComponent_get_name(component),
+                      contract != nullptr ? sym_intern(env, contract) : nullptr, TESK_ALGO_AUTO, -1,
+                      -1, TESK_LEAF_CHECK_RECEPTIVENESS, nullptr, opts, text_of(h, "I"));
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_check_receptiveness(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_receptiveness");
+  const bool done = protect(env, [&] { check_receptiveness(opts, argc, argv); });
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
