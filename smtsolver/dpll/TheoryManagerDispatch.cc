@@ -1,0 +1,277 @@
+// The per-search work of the theory manager: atoms told to the solvers that
+// want them, assigned literals handed out, checks run, and the first
+// conflict, implied literals, explanations and lemmas collected, translated
+// between DPLL literals and theory literals.
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TheoryEqPropagator.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox {
+
+using dpll::Lit;
+
+TheoryLit TheoryManager::to_tlit(Lit l) const {
+  const Term_* atom = dpll->proxy_term(dpll::lit_var(l));
+  return TheoryLit(atom, dpll::lit_sign(l));
+}
+
+Lit TheoryManager::to_dlit(TheoryLit t) const {
+  const int32_t v = dpll->proxy_var(t.atom());
+  const Lit sign = t.negative() ? 1 : 0;
+  return v < 0 ? dpll::lit_Undef + sign : 2 * v + sign;
+}
+
+void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
+  if (static_cast<size_t>(v) >= pure_boolean.size()) {
+    const size_t n = std::max(pure_boolean.size() * 2, static_cast<size_t>(v) + 1);
+    pure_boolean.resize(n, true);
+    atom_solvers.resize(n, 0);
+  }
+  const Symbol* s = atom != nullptr ? atom->get_symbol() : nullptr;
+  if (atom == nullptr || s->get_arity() == 0 || atom->get_type() != manager->bool_type ||
+      s == manager->true_symbol || s == manager->false_symbol || s == manager->and_symbol ||
+      s == manager->or_symbol || s == manager->not_symbol || s == manager->iff_symbol) {
+    pure_boolean[v] = true;
+    return;
+  }
+  pure_boolean[v] = false;
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0 && solvers[i]->tell_atom(atom).interested) {
+      atom_solvers[v] |= uint64_t(1) << i;
+    }
+  }
+  // Interface terms (theory combination) are collected here once a second
+  // theory exists; with EUF alone there are none.
+}
+
+void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
+  if (static_cast<size_t>(v) + 1 < pure_boolean.size()) {
+    pure_boolean.resize(v + 1);
+    atom_solvers.resize(v + 1);
+  }
+  if (static_cast<size_t>(v) < pure_boolean.size() && !pure_boolean[v]) {
+    if (enabled[EUF] != 0) solvers[EUF]->retract_atom(atom);
+    for (size_t i = 1; i < solvers.size(); ++i) {
+      if ((atom_solvers[v] >> i) & 1) solvers[i]->retract_atom(atom);
+    }
+  }
+  if (static_cast<size_t>(v) < pure_boolean.size()) {
+    pure_boolean.resize(v);
+    atom_solvers.resize(v);
+  }
+  retracting = true;
+}
+
+void TheoryManager::new_decision_level() {
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0) solvers[i]->new_decision_level();
+  }
+}
+
+void TheoryManager::cancel_until(int32_t level) {
+  if (eq_propagator != nullptr) eq_propagator->hold();
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0) solvers[i]->cancel_until(level);
+  }
+  conflict_solver = -1;
+  if (eq_propagator != nullptr) eq_propagator->flush();
+}
+
+void TheoryManager::push_backtrack_point() {
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0) solvers[i]->push_backtrack_point();
+  }
+}
+
+void TheoryManager::pop_backtrack_point() {
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0) solvers[i]->pop_backtrack_point();
+  }
+}
+
+bool TheoryManager::filtered(Lit l, TheoryLit t) const {
+  // Ghost filtering joins here with the ghost filter; pure-literal
+  // filtering needs the polarity checker's view of the atom.
+  if (!config->pure_literal_filtering || polarity_checker == nullptr) return false;
+  const Polarity pol = (*polarity_checker)(t.atom());
+  (void)l;
+  return (pol == POL_POSITIVE && t.negative()) || (pol == POL_NEGATIVE && !t.negative());
+}
+
+void TheoryManager::solver_conflict(size_t i) {
+  ++solver_stats[i].conflicts;
+  conflict_solver = static_cast<int32_t>(i);
+}
+
+void TheoryManager::do_assume(Lit l, bool filter) {
+  const int32_t v = dpll::lit_var(l);
+  const TheoryLit t = to_tlit(l);
+  if (filter && dpll->level_of(v) != 0 && filtered(l, t)) {
+    (*logger)("TMANAGER") << loglevel(2) << "TMANAGER - "
+                          << "filtering out " << t.out(manager) << endlog;
+    return;
+  }
+  for (size_t i = 0; i < solvers.size() && conflict_solver < 0; ++i) {
+    if (((atom_solvers[v] >> i) & 1) != 0 && !solvers[i]->assume(t)) solver_conflict(i);
+  }
+}
+
+void TheoryManager::check_approx() {
+  for (size_t i = 0; i < solvers.size() && conflict_solver < 0; ++i) {
+    if (enabled[i] == 0) continue;
+    ++solver_stats[i].total_calls;
+    if (!solvers[i]->check(true)) solver_conflict(i);
+  }
+  implication_cursor = 0;
+}
+
+void TheoryManager::check_complete() {
+  for (size_t i = 0; i < solvers.size() && conflict_solver < 0; ++i) {
+    if (enabled[i] == 0) continue;
+    ++solver_stats[i].total_calls;
+    ++solver_stats[i].complete_calls;
+    if (!solvers[i]->check(false)) solver_conflict(i);
+  }
+  implication_cursor = 0;
+}
+
+void TheoryManager::get_conflict(std::vector<Lit>& out) {
+  scratch.clear();
+  solvers[conflict_solver]->get_conflict(scratch);
+  out.clear();
+  for (TheoryLit t : scratch) out.push_back(to_dlit(t));
+  Logger& log = (*logger)("TMANAGER") << loglevel(1) << "TMANAGER - "
+                                      << "Conflict: ";
+  for (size_t i = 0; i < out.size(); ++i) {
+    log << (i > 0 ? " " : "") << (dpll::lit_sign(out[i]) ? "~" : "") << dpll::lit_var(out[i]);
+  }
+  log << " .." << endlog;
+}
+
+dpll::proof::TheoryProof* TheoryManager::get_conflict_proof() {
+  TheorySolver* s = solvers[conflict_solver];
+  return new dpll::proof::TheoryProof(s, s->get_conflict_proof());
+}
+
+Lit TheoryManager::get_next_implied() {
+  while (implication_cursor < solvers.size()) {
+    const size_t i = implication_cursor;
+    if (enabled[i] == 0) {
+      ++implication_cursor;
+      continue;
+    }
+    const TheoryLit t = solvers[i]->get_next_implied();
+    if (t.empty()) {
+      ++implication_cursor;
+      continue;
+    }
+    const Lit l = to_dlit(t);
+    // Choice: a literal over an atom without a variable is dropped (leaving
+    // out an implication is always sound).
+    if (l < 0) continue;
+    const int32_t v = dpll::lit_var(l);
+    if (dpll->value_var(v) != l_Undef) continue;
+    if (dpll->level_of(v) != 0 && filtered(l, t)) continue;
+    ++solver_stats[i].implications;
+    implied_by[t] = i;
+    return l;
+  }
+  return dpll::lit_Undef;
+}
+
+bool TheoryManager::get_explanation(Lit l, bool must, std::vector<Lit>& out) {
+  const TheoryLit t = to_tlit(l);
+  const uint64_t i = implied_by[t];
+  scratch.clear();
+  if (!solvers[i]->get_explanation(t, must, scratch)) return false;
+  ++solver_stats[i].explanations;
+  out.clear();
+  for (TheoryLit s : scratch) out.push_back(to_dlit(s));
+  return true;
+}
+
+dpll::proof::TheoryProof* TheoryManager::get_implied_proof(Lit l) {
+  const TheoryLit t = to_tlit(l);
+  TheorySolver* s = solvers[implied_by[t]];
+  return new dpll::proof::TheoryProof(s, s->get_implied_proof(t));
+}
+
+bool TheoryManager::has_lemmas() {
+  lemma_source = nullptr;
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] != 0 && solvers[i]->has_lemmas()) {
+      lemma_source = solvers[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& second) {
+  scratch.clear();
+  uint32_t id;
+  if (!free_lemma_ids.empty()) {
+    id = free_lemma_ids.back();
+    free_lemma_ids.pop_back();
+  } else {
+    id = next_lemma_id++;
+  }
+  const TheorySolver::LemmaInfo info = lemma_source->get_lemma(scratch);
+  lemma_table[id] = TLemmaInfo{lemma_source, info.handle};
+  out.clear();
+  first = (info.flags & TheorySolver::LEMMA_FIRST) != 0;
+  second = first && (info.flags & TheorySolver::LEMMA_NOT_PERMANENT) == 0;
+  const int32_t dep =
+      (info.flags & TheorySolver::LEMMA_DEPENDS_ON_TERM) != 0 ? dpll->proxy_var(info.term) : -1;
+  for (TheoryLit t : scratch) {
+    generating = (info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0;
+    int32_t v = -1;
+    bool made;
+    try {
+      if (polarity_checker != nullptr) polarity_checker->add_literal(t.atom(), t.negative());
+      made = dpll->make_proxy(t.atom(), v);
+    } catch (...) {
+      generating = false;
+      throw;
+    }
+    generating = false;
+    if (made) {
+      if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);
+      if (dep != -1) dpll->set_decision_var_dep(v, dep);
+      if ((info.flags & TheorySolver::LEMMA_PROBLEM_VARS) != 0 &&
+          config->config->model_generation) {
+        dpll->set_problem_var(v, true);
+      }
+    }
+    out.push_back(2 * v + (t.negative() ? 1 : 0));
+  }
+  return id;
+}
+
+dpll::proof::TheoryProof* TheoryManager::get_lemma_proof(uint32_t id) {
+  const TLemmaInfo& e = lemma_table[id];
+  return new dpll::proof::TheoryProof(e.source, e.source->get_lemma_proof(e.handle));
+}
+
+void TheoryManager::retract_lemma(uint32_t id) {
+  const TLemmaInfo e = lemma_table[id];
+  e.source->retract_lemma(e.handle);
+  free_lemma_ids.push_back(id);
+  lemma_table.erase(id);
+}
+
+int32_t TheoryManager::boolean_model_found() {
+  if (termination_test != nullptr) (*termination_test)();
+  // Interface equalities between theories join here with a second theory;
+  // with EUF alone no new atom is ever needed.
+  return -1;
+}
+
+}  // namespace brox

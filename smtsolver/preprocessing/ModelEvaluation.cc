@@ -1,0 +1,335 @@
+// Reading values from, and writing values into, the model store's congruence
+// closure: a term's value is found bottom-up, every subterm replaced by its
+// class representative (a value whenever the class holds one) and every
+// operator re-applied to the values of its arguments.
+#include <sstream>
+
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/foundation/IEEEFloat.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/operations/TermNormalizer.h"
+#include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/preprocessing/ModelStore.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox {
+
+namespace {
+
+// Decides the operators whose value the model fixes beyond the standard
+// simplifier: division by zero, min and max of zeros, equality of abstract
+// constants; installed for the time of one evaluation.
+class ModelTermSimplifier : public TermSimplifier {
+ public:
+  ModelTermSimplifier(TermManager* mgr, Configuration::Theory* settings)
+      : mgr(mgr), settings(settings), previous(mgr->simplifier) {
+    mgr->simplifier = this;
+  }
+  ~ModelTermSimplifier() override { mgr->simplifier = previous; }
+  ModelTermSimplifier(const ModelTermSimplifier&) = delete;
+  ModelTermSimplifier& operator=(const ModelTermSimplifier&) = delete;
+
+  const Term_* operator()(const Symbol* s, const TermList& a) override {
+    const SymbolTag::tag tag = mgr->get_tag(s);
+    if (const Term_* r = div_by_zero(tag, a)) return r;
+    if (const Term_* r = minmax_of_zeros(tag, a)) return r;
+    if (tag == SymbolTag::EQ && a[0]->get_symbol()->get_name()[0] == '@' &&
+        a[1]->get_symbol()->get_name()[0] == '@') {
+      return a[0]->get_symbol() == a[1]->get_symbol() ? mgr->true_term : mgr->false_term;
+    }
+    // Choice: without a previous simplifier the term is made as it is.
+    return previous != nullptr ? (*previous)(s, a) : nullptr;
+  }
+
+ private:
+  const Term_* div_by_zero(SymbolTag::tag tag, const TermList& a) {
+    if (settings == nullptr || settings->bv.div_by_zero_mode != 0) return nullptr;
+    if (tag != SymbolTag::BV_UDIV && tag != SymbolTag::BV_SDIV && tag != SymbolTag::BV_UREM &&
+        tag != SymbolTag::BV_SREM) {
+      return nullptr;
+    }
+    if (!termsimpl::is_numeral(mgr, a[1]) || !termsimpl::numeral_value(mgr, a[1]).is_zero()) {
+      return nullptr;
+    }
+    if (tag == SymbolTag::BV_UREM || tag == SymbolTag::BV_SREM) return a[0];
+    const uint64_t w = mgr->get_width_from_type(a[1]->get_type()->get_component(1));
+    QNumber ones;
+    BVNumber::pow2(static_cast<unsigned long>(w), ones);
+    ones = ones - QNumber(1);
+    const Term_* all_ones = mgr->make_bv_number(ones, w);
+    if (tag == SymbolTag::BV_UDIV) return all_ones;
+    const Term_* sign = mgr->make_bv_extract(w - 1, w - 1, a[0]);
+    if (!termsimpl::is_numeral(mgr, sign)) return nullptr;
+    return termsimpl::numeral_value(mgr, sign).is_zero() ? all_ones : mgr->make_bv_neg(all_ones);
+  }
+
+  const Term_* minmax_of_zeros(SymbolTag::tag tag, const TermList& a) {
+    if (settings == nullptr || (tag != SymbolTag::FP_MIN && tag != SymbolTag::FP_MAX)) {
+      return nullptr;
+    }
+    const int mode = settings->fp.minmax_zero_mode;
+    if (mode == 4 || !termsimpl::is_numeral(mgr, a[0]) || !termsimpl::is_numeral(mgr, a[1])) {
+      return nullptr;
+    }
+    const IEEEFloat::format f = mgr->type_formats.find(a[0]->get_type())->second;
+    const IEEEFloat x = IEEEFloat::from_bits(termsimpl::numeral_value(mgr, a[0]), f);
+    const IEEEFloat y = IEEEFloat::from_bits(termsimpl::numeral_value(mgr, a[1]), f);
+    if (!x.is_zero() || !y.is_zero()) return nullptr;
+    const bool negative = x.get_sign();
+    switch (mode) {
+      case 0:
+        if (tag == SymbolTag::FP_MIN) return negative ? a[0] : a[1];
+        return negative ? a[1] : a[0];
+      case 1:
+        return negative ? a[1] : a[0];
+      case 2:
+        return a[0];
+      default:
+        return a[1];
+    }
+  }
+
+  TermManager* mgr;
+  Configuration::Theory* settings;
+  TermSimplifier* previous;
+};
+
+// The symbol of an abstract constant "@m" of the sort, skipping names used
+// by other sorts.
+const Symbol* get_abstract(TermManager* mgr, const DataType* sort, int32_t& m) {
+  for (;;) {
+    const std::string name = "@" + std::to_string(m);
+    const Symbol* s = mgr->signature->get_symbol(name.c_str());
+    if (s == nullptr || s->get_output_type() == sort) return mgr->make_symbol(name, sort);
+    ++m;
+  }
+}
+
+}  // namespace
+
+const Term_* ModelStore::anchor(const Term_* u) {
+  const SymbolTag::tag tag = manager->get_tag(u->get_symbol());
+  if (tag == SymbolTag::TRUE || tag == SymbolTag::FALSE || tag == SymbolTag::AND ||
+      tag == SymbolTag::OR || tag == SymbolTag::NOT || tag == SymbolTag::IFF ||
+      is_bool_constant(u)) {
+    return u;
+  }
+  if (engine->find_node(u) == nullptr) engine->tell_atom(u);
+  return engine->get_representative(u);
+}
+
+const Term_* ModelStore::get_normalized(const Term_* t, bool normalize) {
+  ModelTermSimplifier scope(manager, theory != nullptr ? theory->get_config() : nullptr);
+  norm_cache.clear();
+  worklist.clear();
+  if (normalize && normalizer != nullptr) t = (*normalizer)(t);
+  norm_cache[manager->true_term] = manager->true_term;
+  norm_cache[manager->false_term] = manager->false_term;
+  log(4) << "get normalized: " << t->get_id() << endlog;
+  const Term_* root = anchor(t);
+  worklist.push_back(root);
+  while (!worklist.empty()) {
+    const Term_* u = worklist.back();
+    if (norm_cache.contains(u)) {
+      worklist.pop_back();
+      continue;
+    }
+    args.clear();
+    bool ready = true;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) {
+      const Term_* a = anchor(u->get_child(i));
+      auto it = norm_cache.find(a);
+      if (it != norm_cache.end()) {
+        args.push_back(it->second);
+      } else {
+        worklist.push_back(a);
+        ready = false;
+      }
+    }
+    if (!ready) continue;
+    log(4) << "normalizing: " << u->get_id() << endlog;
+    worklist.pop_back();
+    const Term_* value;
+    if (is_bool_constant(u)) {
+      auto it = values.find(u);
+      value = it != values.end() ? it->second : u;
+    } else {
+      const Term_* r = u->get_arity() == 0 ? u : manager->make_term(u->get_symbol(), args);
+      r = anchor(r);
+      if (r != u && r->get_type() != manager->bool_type) {
+        add_model_constraint(make_interface_equality(manager, u, r), true);
+      }
+      value = r;
+    }
+    norm_cache[u] = value;
+  }
+  return norm_cache.find(root)->second;
+}
+
+bool ModelStore::add_model_constraint(const Term_* atom, bool positive) {
+  if (engine->find_node(atom) == nullptr) engine->tell_atom(atom);
+  engine->push_constraint(atom, positive);
+  if (!engine->check()) throw error("Invalid model");
+  return true;
+}
+
+bool ModelStore::unmergeable_terms(const Term_* a, const Term_* b) {
+  const Term_* e = make_interface_equality(manager, a, b);
+  engine->push_checkpoint();
+  if (engine->find_node(e) == nullptr) engine->tell_atom(e);
+  engine->push_constraint(e, true);
+  const bool ok = engine->check();
+  engine->backtrack(1);
+  return !ok;
+}
+
+const Term_* ModelStore::default_value(const DataType* sort) {
+  if (sort == manager->bool_type) return manager->false_term;
+  if (sort == manager->get_fprounding_type()) return manager->make_fprounding_even();
+  return make_number(QNumber(0), sort);
+}
+
+const Term_* ModelStore::make_number(const QNumber& q, const DataType* sort) {
+  if (termsimpl::is_bv_sort(manager, sort)) {
+    return manager->make_bv_number(q, manager->get_width_from_type(sort->get_component(1)));
+  }
+  if (termsimpl::is_fp_sort(manager, sort)) {
+    const IEEEFloat::format f = manager->type_formats.find(sort)->second;
+    return manager->make_fp_bits_number(q, f.exp_width, f.mant_width);
+  }
+  return manager->make_number(q);
+}
+
+const Term_* ModelStore::assign_free_constants(const Term_* t, int32_t* counter) {
+  TermList terminals;
+  // Post-order: arguments before the terms over them.
+  {
+    hsh::HashSet<const Term_*> seen;
+    std::vector<std::pair<const Term_*, bool>> stack{{t, false}};
+    while (!stack.empty()) {
+      auto [u, expanded] = stack.back();
+      stack.pop_back();
+      if (expanded) {
+        if (is_terminal(u, true)) terminals.push_back(u);
+        continue;
+      }
+      if (!seen.insert(u).second) continue;
+      stack.push_back({u, true});
+      for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back({u->get_child(i), false});
+    }
+  }
+  for (const Term_* k : terminals) {
+    if (engine->find_node(k) != nullptr) {
+      const Term_* v = get_normalized(engine->get_representative(k), false);
+      if (!is_good_model_value(v)) {
+        const int32_t m =
+            set_abstract_model_value(v, counter != nullptr ? *counter : 0, counter != nullptr);
+        if (counter != nullptr) *counter = m;
+      }
+    } else {
+      const Term_* v = get_normalized(k, false);
+      if (is_good_model_value(v)) {
+        values[k] = v;
+      } else if (!values.contains(v)) {
+        const Term_* d = default_value(k->get_type());
+        values[v] = d;
+        values[k] = d;
+      }
+    }
+  }
+  const Term_* v =
+      get_normalized(engine->find_node(t) != nullptr ? engine->get_representative(t) : t, false);
+  if (is_good_model_value(v)) {
+    values[t] = v;
+    return v;
+  }
+  const Term_* d = default_value(t->get_type());
+  values[v] = d;
+  values[t] = d;
+  add_model_constraint(make_interface_equality(manager, t, d), true);
+  return d;
+}
+
+int32_t ModelStore::set_abstract_model_value(const Term_* t, int32_t m, bool distinct) {
+  const DataType* sort = t->get_type();
+  if (sort == manager->bool_type) {
+    if (t != manager->true_term && t != manager->false_term) add_model_constraint(t, true);
+    return m;
+  }
+  const bool bv = termsimpl::is_bv_sort(manager, sort);
+  const bool fp = termsimpl::is_fp_sort(manager, sort);
+  if (bv || fp || sort == manager->int_type || sort == manager->rat_type) {
+    if (termsimpl::is_numeral(manager, t)) return m;
+    const Term_* c = nullptr;
+    QNumber n;
+    if (bv && manager->is_finite_domain_type(sort, &n)) {
+      for (int64_t v = m; QNumber(v) < n; ++v) {
+        c = make_number(QNumber(v), sort);
+        m = static_cast<int32_t>(v);
+        if (!distinct || engine->find_node(c) == nullptr) break;
+        c = nullptr;
+      }
+      if (c == nullptr) {
+        if (!distinct) {
+          c = make_number(QNumber(0), sort);
+        } else {
+          for (int64_t v = 0; QNumber(v) < n && c == nullptr; ++v) {
+            const Term_* cand = make_number(QNumber(v), sort);
+            if (engine->find_node(cand) == nullptr || !unmergeable_terms(cand, t)) c = cand;
+          }
+        }
+      }
+      if (c == nullptr) {
+        throw Exception("Impossible to assign a concrete model value to " + t->to_shallow_str());
+      }
+    } else {
+      c = make_number(QNumber(m), sort);
+      while (distinct && engine->find_node(c) != nullptr) c = make_number(QNumber(++m), sort);
+    }
+    add_model_constraint(make_interface_equality(manager, t, c), true);
+    return m;
+  }
+  if (termsimpl::is_array_sort(manager, sort)) {
+    std::ostringstream name;
+    name << ".."
+         << "model-arr-const-elem." << sort->to_str();
+    if (distinct) name << "." << t->get_id();
+    const DataType* elem = sort->get_component(2);
+    const Term_* e = manager->make_constant(manager->make_symbol(name.str(), elem));
+    const Term_* ev = get_normalized(e, false);
+    if (!is_good_model_value(ev)) {
+      m = set_abstract_model_value(ev, m, distinct);
+      ev = get_normalized(e, false);
+    }
+    add_model_constraint(make_interface_equality(manager, t, manager->make_array_const(sort, ev)),
+                         true);
+    return m;
+  }
+  const Term_* c = manager->make_constant(get_abstract(manager, sort, m));
+  while (distinct && engine->find_node(c) != nullptr) {
+    ++m;
+    c = manager->make_constant(get_abstract(manager, sort, m));
+  }
+  add_model_constraint(make_interface_equality(manager, t, c), true);
+  return m;
+}
+
+const Term_* ModelStore::get_abstract_model_value(const Term_* t) {
+  const DataType* sort = t->get_type();
+  if (sort == manager->bool_type) return manager->true_term;
+  if (termsimpl::is_bv_sort(manager, sort) || termsimpl::is_fp_sort(manager, sort) ||
+      sort == manager->int_type || sort == manager->rat_type) {
+    return make_number(QNumber(0), sort);
+  }
+  auto it = abstract_values.find(sort);
+  if (it != abstract_values.end()) return it->second;
+  int32_t m = 0;
+  const Term_* c = manager->make_constant(get_abstract(manager, sort, m));
+  abstract_values[sort] = c;
+  return c;
+}
+
+}  // namespace brox

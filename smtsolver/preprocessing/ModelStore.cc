@@ -1,0 +1,282 @@
+#include "smtsolver/preprocessing/ModelStore.h"
+
+#include <algorithm>
+
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/operations/TermNormalizer.h"
+#include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/preprocessing/ModelRootSelector.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox {
+
+namespace {
+
+// Installs the store's own simplifier with simplification on for the time
+// of a query, restoring the term manager's on every exit.
+class SimplifierScope {
+ public:
+  SimplifierScope(TermManager* mgr, TermSimplifier* s)
+      : mgr(mgr), saved(mgr->simplifier), saved_switch(mgr->simplify_enabled) {
+    mgr->simplifier = s;
+    mgr->simplify_enabled = true;
+  }
+  ~SimplifierScope() {
+    mgr->simplifier = saved;
+    mgr->simplify_enabled = saved_switch;
+  }
+  SimplifierScope(const SimplifierScope&) = delete;
+  SimplifierScope& operator=(const SimplifierScope&) = delete;
+
+ private:
+  TermManager* mgr;
+  TermSimplifier* saved;
+  bool saved_switch;
+};
+
+}  // namespace
+
+ModelStore::ModelStore(TermManager* mgr, RewriteStack* rewrites, FreeCoder* free_coder,
+                       DpllSolver* dpll, TheoryManager* theory, PolarityChecker* polarity,
+                       TermNormalizer* normalizer)
+    : manager(mgr),
+      free_coder(free_coder),
+      rewrites(rewrites),
+      dpll(dpll),
+      theory(theory),
+      polarity(polarity),
+      normalizer(normalizer),
+      logger(new Logger()),
+      simplifier(mgr) {}
+
+ModelStore::~ModelStore() {
+  if (owns_logger) delete logger;
+  delete engine;
+  delete root_selector;
+}
+
+void ModelStore::set_logger(Logger* l) {
+  if (owns_logger) delete logger;
+  logger = l;
+  owns_logger = false;
+}
+
+Logger& ModelStore::log(int32_t level) {
+  return (*logger)("MODELSTORE") << loglevel(level) << "MODELSTORE - ";
+}
+
+bool ModelStore::is_good_model_value(const Term_* t) const {
+  return termsimpl::is_value(manager, t, true);
+}
+
+bool ModelStore::is_bool_constant(const Term_* t) const {
+  return t->get_type() == manager->bool_type && manager->is_constant(t->get_symbol());
+}
+
+bool ModelStore::is_terminal(const Term_* t, bool with_ite) const {
+  const Symbol* s = t->get_symbol();
+  const SymbolTag::tag tag = manager->get_tag(s);
+  if (tag == SymbolTag::ITE || manager->is_term_ite(s)) return with_ite;
+  if (tag != SymbolTag::UNKNOWN) return false;
+  return manager->is_constant(s) || manager->is_uninterpreted_function(s);
+}
+
+// Pre-order, each term once, over every term given since `out` was last
+// emptied by the caller.
+void ModelStore::collect_terminals(const Term_* root, bool with_ite, bool non_bool_only,
+                                   TermList& out) {
+  hsh::HashSet<const Term_*> seen;
+  for (const Term_* t : out) seen.insert(t);
+  std::vector<const Term_*> stack{root};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (is_terminal(t, with_ite) && !(non_bool_only && t->get_type() == manager->bool_type)) {
+      out.push_back(t);
+    }
+    for (uint64_t i = t->get_arity(); i-- > 0;) stack.push_back(t->get_child(i));
+  }
+}
+
+void ModelStore::init_aux_structures() {
+  if (theory == nullptr) return;
+  engine = new euf::Solver(manager);
+  engine->deduction_level = 0;
+  root_selector = new modelimpl::ModelRootSelector(manager, engine);
+  engine->root_selector = root_selector;
+}
+
+void ModelStore::test_init_aux_structures() {
+  init_aux_structures();
+  state = 2;
+}
+
+void ModelStore::compute_full() {
+  state = 2;
+  init_aux_structures();
+  for (const ModelData& d : model_data) {
+    if (d.second == nullptr) {
+      add_model_constraint(d.first, d.flag);
+    } else if (d.second == d.first) {
+      if (engine->find_node(d.first) == nullptr) {
+        log(4) << "Unassigned: " << d.first << endlog;
+        engine->tell_atom(d.first);
+      }
+    } else {
+      const Term_* e = make_interface_equality(manager, d.first, d.second);
+      log(4) << "THEORY MODEL: " << e << endlog;
+      add_model_constraint(e, d.flag);
+    }
+  }
+  model_data.clear();
+  modelimpl::Model_lt lt(root_selector);
+  TermList reps;
+  engine->get_all_representatives(&reps);
+  std::sort(reps.begin(), reps.end(), lt);
+  for (const Term_* r : reps) get_normalized(r, false);
+
+  int32_t counter = 0;
+  while (!rewrite_records.empty()) {
+    const ModelData rec = rewrite_records.back();
+    rewrite_records.pop_back();
+    const Term_* s = rec.first;
+    const Term_* d = rec.second;
+    if (rec.flag) {
+      // Ad-hoc steps come from free coding, whose value calculators are not
+      // built: refuse rather than report a model that ignores the step.
+      throw error("no ad-hoc value calculation for " + s->to_shallow_str());
+    }
+    log(4) << "Working reversing top: " << s << " <== " << d << endlog;
+    const Term_* vd = get_normalized(d, false);
+    if (s->get_type() == manager->bool_type) {
+      if (manager->is_constant(s->get_symbol())) {
+        values[s] = is_good_model_value(vd) ? vd : assign_free_constants(vd, &counter);
+      } else {
+        log(4) << "REWRITE: " << s << " --> " << vd << endlog;
+        if (engine->find_node(s) == nullptr) engine->tell_atom(s);
+        if (vd == manager->true_term) add_model_constraint(s, true);
+        if (vd == manager->false_term) add_model_constraint(s, false);
+      }
+    } else {
+      if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
+      const Term_* e = make_interface_equality(manager, s, vd);
+      log(4) << "REWRITE: " << e << endlog;
+      add_model_constraint(e, true);
+    }
+  }
+  if (!engine->check()) throw error("Invalid model");
+  std::sort(formula_terminals.begin(), formula_terminals.end(), lt);
+  for (const Term_* t : formula_terminals) {
+    const Term_* v = get_normalized(t, false);
+    if (is_bool_constant(t)) {
+      if (!values.contains(t) && !is_good_model_value(v)) {
+        values[t] = assign_free_constants(v, &counter);
+      }
+    } else if (engine->find_node(t) == nullptr) {
+      engine->tell_atom(t);
+    }
+  }
+  engine->get_all_representatives(&reps);
+  std::sort(reps.begin(), reps.end(), lt);
+  for (const Term_* r : reps) {
+    const Term_* v = get_normalized(r, false);
+    if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
+  }
+}
+
+const Term_* ModelStore::get_value(const Term_* t) {
+  auto hit = values.find(t);
+  if (hit != values.end()) return hit->second;
+  if (theory == nullptr) return t;
+  // Choice: a query before `compute` computes first.
+  if (state == 0) compute();
+  if (state == 1) {
+    compute_full();
+    if (!debug_check()) throw error("Invalid model");
+  }
+  SimplifierScope scope(manager, &simplifier);
+  const Term_* v = get_normalized(t, true);
+  if (!is_good_model_value(v)) {
+    v = assign_free_constants(v, nullptr);
+    if (!is_good_model_value(v)) {
+      const Term_* a = get_abstract_model_value(v);
+      const Term_* e = make_interface_equality(manager, a, v);
+      if (e != manager->true_term) add_model_constraint(e, true);
+      v = a;
+    }
+  }
+  values[t] = v;
+  return v;
+}
+
+bool ModelStore::debug_check() {
+  if (state == 0) compute();
+  if (state == 1) {
+    compute_full();
+    if (!debug_check()) throw error("Invalid model");
+  }
+  for (const Term_* f : formulas) {
+    const Term_* g = normalizer != nullptr ? (*normalizer)(f) : f;
+    std::vector<const Term_*> stack{g};
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (u->get_symbol() == manager->and_symbol) {
+        for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+        continue;
+      }
+      const Term_* r = get_normalized(u, false);
+      if (r != manager->true_term) {
+        if (logger->verbosity >= 2 && logger->section_enabled("MODELSTORE")) {
+          (*logger)("MODELSTORE") << loglevel(2) << flushlog;
+        }
+        log(2) << "Not satsfied: " << r << endlog;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void ModelStore::init_iter_terminals() {
+  if (!iter_terms.empty()) return;
+  // Choice: iterating before `compute` computes first.
+  if (state == 0) compute();
+  iter_terms = formula_terminals;
+  for (const Term_*& u : iter_terms) {
+    if (u->get_arity() == 0) continue;
+    TermList vals;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) vals.push_back(get_value(u->get_child(i)));
+    u = manager->make_term(u->get_symbol(), vals);
+  }
+  std::sort(iter_terms.begin(), iter_terms.end(), [](const Term_* a, const Term_* b) {
+    if (a->get_symbol() == b->get_symbol()) return a->get_id() < b->get_id();
+    return a->get_symbol()->get_id() < b->get_symbol()->get_id();
+  });
+  iter_terms.erase(std::unique(iter_terms.begin(), iter_terms.end()), iter_terms.end());
+}
+
+ModelStore::ModelIterator ModelStore::begin() {
+  init_iter_terminals();
+  return ModelIterator(this, 0);
+}
+
+ModelStore::ModelIterator ModelStore::end() {
+  init_iter_terminals();
+  return ModelIterator(this, iter_terms.size());
+}
+
+const std::pair<const Term_*, const Term_*>& ModelStore::ModelIterator::operator*() {
+  const Term_* t = store->iter_terms[pos];
+  current = {t, store->get_value(t)};
+  return current;
+}
+
+}  // namespace brox

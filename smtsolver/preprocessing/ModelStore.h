@@ -1,0 +1,147 @@
+// Every model value the solver reports after a satisfiable check. The search
+// yields truth values of the atoms it saw and theory values of their terms;
+// the asserted formulas were rewritten before the search, so the store loads
+// those values as constraints into a congruence-closure engine of its own,
+// replays the rewrite stack backwards to give removed terms values, evaluates
+// terms bottom-up under that engine, and gives concrete or abstract values to
+// whatever is still open. Values are computed on demand and cached.
+#ifndef SMTSOLVER_PREPROCESSING_MODELSTORE_H
+#define SMTSOLVER_PREPROCESSING_MODELSTORE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermBank.h"
+
+namespace brox {
+
+class DpllSolver;
+class FreeCoder;
+class Logger;
+class PolarityChecker;
+class RewriteStack;
+class TermManager;
+class TermNormalizer;
+class TerminationTest;
+class TheoryManager;
+namespace euf {
+class Solver;
+}
+namespace modelimpl {
+class ModelRootSelector;
+}
+
+class ModelStore {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  struct ModelData {
+    const Term_* first;
+    const Term_* second;  // may be null
+    bool flag;
+  };
+
+  class ModelIterator {
+   public:
+    ModelIterator(ModelStore* store, size_t pos) : store(store), pos(pos) {}
+    ModelIterator& operator++() {
+      ++pos;
+      return *this;
+    }
+    bool operator==(const ModelIterator& o) const { return pos == o.pos; }
+    const std::pair<const Term_*, const Term_*>& operator*();
+
+   private:
+    ModelStore* store;
+    size_t pos;
+    std::pair<const Term_*, const Term_*> current{nullptr, nullptr};
+  };
+
+  // None of the services is owned; the theory manager is null for a store
+  // that only answers the atoms the search saw.
+  ModelStore(TermManager* mgr, RewriteStack* rewrites, FreeCoder* free_coder, DpllSolver* dpll,
+             TheoryManager* theory, PolarityChecker* polarity, TermNormalizer* normalizer);
+  ModelStore(const ModelStore&) = delete;
+  ModelStore& operator=(const ModelStore&) = delete;
+  ~ModelStore();
+
+  size_t refcount = 1;
+
+  void set_termination_test(const TerminationTest* t) { termination_test = t; }
+  void set_logger(Logger* l);
+  Logger& log(int32_t level);
+
+  void add_formula(const Term_* f) { formulas.push_back(f); }
+  void compute();
+  void compute_full();
+  const Term_* get_value(const Term_* t);
+  ModelIterator begin();
+  ModelIterator end();
+  bool debug_check();
+  void test_init_aux_structures();
+  void init_aux_structures();
+  void find_terminals();
+  void init_iter_terminals();
+  int32_t get_state() const { return state; }
+
+  // ---- evaluation and value assignment ----
+  const Term_* get_normalized(const Term_* t, bool normalize);
+  bool add_model_constraint(const Term_* atom, bool positive);
+  bool unmergeable_terms(const Term_* a, const Term_* b);
+  bool is_good_model_value(const Term_* t) const;
+  const Term_* assign_free_constants(const Term_* t, int32_t* counter);
+  int32_t set_abstract_model_value(const Term_* t, int32_t counter, bool distinct);
+  const Term_* get_abstract_model_value(const Term_* t);
+  const Term_* make_number(const QNumber& q, const DataType* sort);
+
+  TermManager* get_manager() const { return manager; }
+  euf::Solver* get_engine() const { return engine; }
+
+ private:
+  void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out);
+  bool is_terminal(const Term_* t, bool with_ite) const;
+  const Term_* anchor(const Term_* u);
+  const Term_* default_value(const DataType* sort);
+  bool is_bool_constant(const Term_* t) const;
+
+  TermManager* manager;
+  FreeCoder* free_coder;
+  RewriteStack* rewrites;
+  DpllSolver* dpll;
+  TheoryManager* theory;
+  PolarityChecker* polarity;
+  TermNormalizer* normalizer;
+  const TerminationTest* termination_test = nullptr;
+  Logger* logger;
+  bool owns_logger = true;
+  euf::Solver* engine = nullptr;
+  modelimpl::ModelRootSelector* root_selector = nullptr;
+  int32_t state = 0;
+  StdTermSimplifier simplifier;
+  TermList formulas;
+  TermList formula_terminals;
+  TermList theory_terminals;
+  std::vector<int32_t> atom_vars;
+  TermList iter_terms;
+  hsh::HashMap<const Term_*, const Term_*> values;
+  hsh::HashMap<const DataType*, const Term_*> abstract_values;
+  std::vector<ModelData> model_data;
+  std::vector<ModelData> rewrite_records;
+  TermList worklist;
+  TermList args;
+  hsh::HashMap<const Term_*, const Term_*> norm_cache;
+};
+
+}  // namespace brox
+
+#endif

@@ -1,0 +1,169 @@
+// The theory manager between the search and the EUF solver: which atoms the
+// solvers are told, how assigned literals, conflicts, implications and
+// explanations cross as DPLL literals, and the conflict state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::TheoryManager;
+using brox::dpll::Lit;
+
+struct TheoryDispatchTest : SolverFixture {
+  TheoryDispatchTest() {
+    tm.simplify_enabled = false;
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
+        "(declare-fun p (U) Bool) (declare-fun q () Bool) (declare-fun r () Bool)"
+        "(declare-fun x () Int) (declare-fun y () Int)");
+  }
+  // The variable of an atom, made and told once.
+  int32_t var(const char* text) {
+    const brox::Term_* atom = term(text);
+    int32_t v;
+    if (dpll.make_proxy(atom, v) && dpll_told.insert(v).second) mgr.tell_atom(atom, v);
+    return v;
+  }
+  Lit lit(const char* text, bool negative = false) { return 2 * var(text) + (negative ? 1 : 0); }
+  // Assigns the literal in the search at a new level and hands it over.
+  void assign(Lit l) {
+    dpll.new_decision_level();
+    mgr.new_decision_level();
+    dpll.unchecked_enqueue(l, nullptr);
+    mgr.do_assume(l, true);
+  }
+
+  brox::Configuration config;
+  brox::DpllSolver dpll{&config.dpll, &tm};
+  TheoryManager mgr{&config.theory, &tm, &dpll};
+  std::set<int32_t> dpll_told;
+};
+
+TEST_F(TheoryDispatchTest, OnlyTheoryAtomsReachTheSolvers) {
+  struct Case {
+    const char* atom;
+    bool pure;
+    bool euf;
+  };
+  for (const Case& c :
+       {Case{"q", true, false}, Case{"(and q r)", true, false}, Case{"(= a b)", false, true},
+        Case{"(p a)", false, true}, Case{"(<= x y)", false, false}}) {
+    const int32_t v = var(c.atom);
+    EXPECT_EQ(mgr.pure_boolean_flags()[v], c.pure) << c.atom;
+    EXPECT_EQ(mgr.get_atom_solvers(v) & 1, c.euf ? 1u : 0u) << c.atom;
+  }
+  // A null atom (a variable of no term) is pure Boolean too.
+  mgr.tell_atom(nullptr, 7);
+  EXPECT_TRUE(mgr.pure_boolean_flags()[7]);
+}
+
+TEST_F(TheoryDispatchTest, PerVariableEntriesGrowAndShrink) {
+  mgr.tell_atom(nullptr, 2);
+  EXPECT_EQ(mgr.num_var_entries(), 3u);
+  mgr.tell_atom(nullptr, 10);
+  EXPECT_EQ(mgr.num_var_entries(), 11u);  // twice 3 is less than 11
+  mgr.retract_atom(nullptr, 4);
+  EXPECT_EQ(mgr.num_var_entries(), 4u);
+}
+
+TEST_F(TheoryDispatchTest, TheFirstConflictStaysUntilCancel) {
+  const Lit ab = lit("(= a b)");
+  const Lit bc = lit("(= b c)");
+  const Lit ac = lit("(= a c)", true);
+  assign(ab);
+  assign(bc);
+  assign(ac);
+  mgr.check_approx();
+  ASSERT_TRUE(mgr.conflict());
+  std::vector<Lit> out;
+  mgr.get_conflict(out);
+  std::sort(out.begin(), out.end());
+  std::vector<Lit> want = {ab, bc, ac};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(mgr.get_solver_stats()[0].conflicts, 1u);
+  const uint64_t calls = mgr.get_solver_stats()[0].total_calls;
+  mgr.check_complete();  // nobody is asked while the conflict stands
+  EXPECT_EQ(mgr.get_solver_stats()[0].total_calls, calls);
+  EXPECT_EQ(mgr.get_solver_stats()[0].complete_calls, 0u);
+  dpll.cancel_until(0);
+  mgr.cancel_until(0);
+  EXPECT_FALSE(mgr.conflict());
+  mgr.check_complete();
+  EXPECT_FALSE(mgr.conflict());
+  EXPECT_EQ(mgr.get_solver_stats()[0].complete_calls, 1u);
+}
+
+TEST_F(TheoryDispatchTest, ImpliedLiteralsAreHandedOutOnceWithTheirExplanations) {
+  const Lit pb = lit("(p b)");
+  const Lit not_pa = lit("(p a)", true);
+  const Lit ab = lit("(= a b)");
+  assign(not_pa);
+  assign(ab);
+  mgr.check_approx();
+  ASSERT_FALSE(mgr.conflict());
+  // The assigned literals come back from the solver and are skipped.
+  EXPECT_EQ(mgr.get_next_implied(), pb ^ 1);
+  EXPECT_EQ(mgr.get_next_implied(), brox::dpll::lit_Undef);
+  EXPECT_EQ(mgr.get_solver_stats()[0].implications, 1u);
+  std::vector<Lit> why{99};
+  EXPECT_FALSE(mgr.get_explanation(pb ^ 1, false, why));
+  EXPECT_EQ(why, std::vector<Lit>{99});
+  ASSERT_TRUE(mgr.get_explanation(pb ^ 1, true, why));
+  std::sort(why.begin(), why.end());
+  std::vector<Lit> want = {not_pa, ab};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(why, want);
+  EXPECT_EQ(mgr.get_solver_stats()[0].explanations, 1u);
+  EXPECT_FALSE(mgr.has_lemmas());
+  EXPECT_EQ(mgr.boolean_model_found(), -1);
+}
+
+TEST_F(TheoryDispatchTest, PureLiteralFilteringDropsUselessPolarities) {
+  config.theory.pure_literal_filtering = true;
+  TheoryManager filtering(&config.theory, &tm, &dpll);
+  brox::PolarityChecker polarity(&tm);
+  polarity.set_enabled(true);
+  const brox::Term_* ab = term("(= a b)");
+  polarity.add_literal(ab, false);  // occurs only positively
+  filtering.set_polarity_checker(&polarity);
+  brox::Logger log;
+  std::ostringstream text;
+  log.out = &text;
+  log.verbosity = 2;
+  log.enable_section("TMANAGER");
+  filtering.set_logger(&log);
+  int32_t v;
+  dpll.make_proxy(ab, v);
+  filtering.tell_atom(ab, v);
+  const int32_t bc = var("(= b c)");
+  filtering.tell_atom(term("(= b c)"), bc);
+  // At level 0 nothing is filtered.
+  dpll.unchecked_enqueue(2 * v + 1, nullptr);
+  filtering.do_assume(2 * v + 1, true);
+  filtering.check_approx();
+  EXPECT_TRUE(text.str().empty());
+  dpll.cancel_until(0);
+  filtering.cancel_until(0);
+  dpll.new_decision_level();
+  filtering.new_decision_level();
+  dpll.unchecked_enqueue(2 * v + 1, nullptr);
+  filtering.do_assume(2 * v + 1, true);
+  EXPECT_NE(text.str().find("TMANAGER - filtering out (not "), std::string::npos) << text.str();
+  // The filtered literal never reached EUF: b = c with a = b false is fine,
+  // and a = b itself stays unknown to the solver's classes.
+  filtering.check_approx();
+  EXPECT_FALSE(filtering.conflict());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The model store: values of open classes, evaluation under the model and
+// the replay of eliminated terms.
+#include <gtest/gtest.h>
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/preprocessing/ModelStore.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::ModelStore;
+using brox::Term_;
+
+struct ModelStoreTest : SolverFixture {
+  ModelStoreTest() {
+    read("(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
+         "(declare-fun f (U) U) (declare-fun x () Int) (declare-fun y () Int)"
+         "(declare-fun z () Int) (declare-fun p () Bool) (declare-fun g (U) Bool)");
+  }
+  brox::Configuration config;
+  brox::TheoryManager theory{&config.theory, &tm, nullptr};
+};
+
+// Gives a, b, c (of an uninterpreted sort) and x, y, z (Int) distinct
+// values in turn; the abstract names start at `first`.
+void expect_distinct_values(ModelStoreTest& t, int first) {
+  ModelStore store(&t.tm, nullptr, nullptr, nullptr, &t.theory, nullptr, nullptr);
+  store.test_init_aux_structures();
+  brox::euf::Solver* e = store.get_engine();
+  int32_t m = 0;
+  int32_t k = 0;
+  for (const char* n : {"a", "b", "c"}) {
+    e->tell_atom(t.con(n));
+    m = store.set_abstract_model_value(t.con(n), m, true);
+  }
+  for (const char* n : {"x", "y", "z"}) {
+    e->tell_atom(t.con(n));
+    k = store.set_abstract_model_value(t.con(n), k, true);
+  }
+  const char* names[] = {"a", "b", "c"};
+  const char* ints[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string at = "@" + std::to_string(first + i);
+    EXPECT_EQ(store.get_normalized(t.con(names[i]), false), t.con(at.c_str())) << names[i];
+    EXPECT_EQ(store.get_normalized(t.con(ints[i]), false), t.tm.make_number(i)) << ints[i];
+  }
+  // An open term's value is one constant per sort.
+  const Term_* open = store.get_abstract_model_value(t.term("(f a)"));
+  EXPECT_EQ(store.get_abstract_model_value(t.con("b")), open);
+  EXPECT_EQ(store.get_abstract_model_value(t.con("p")), t.tm.true_term);
+  EXPECT_EQ(store.get_abstract_model_value(t.con("x")), t.tm.make_number(0));
+}
+
+TEST_F(ModelStoreTest, OpenClassesGetDistinctValuesOfTheirSort) {
+  expect_distinct_values(*this, 0);
+}
+
+TEST_F(ModelStoreTest, AbstractNamesUsedByAnotherSortAreSkipped) {
+  read("(declare-fun @0 () Int)");
+  expect_distinct_values(*this, 1);
+}
+
+TEST_F(ModelStoreTest, EvaluationFollowsTheClassesAndRejectsContradictions) {
+  ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+  store.test_init_aux_structures();
+  store.add_model_constraint(term("(= (f a) b)"), true);
+  store.add_model_constraint(term("(= a c)"), true);
+  store.set_abstract_model_value(con("b"), 0, true);
+  // f(c) is f(a) through a = c, and f(a) is b.
+  EXPECT_EQ(store.get_normalized(term("(f c)"), false), con("@0"));
+  // An unconstrained application of a predicate is true once its class is
+  // given a value.
+  const Term_* ga = store.get_normalized(term("(g a)"), false);
+  store.set_abstract_model_value(ga, 0, true);
+  EXPECT_EQ(store.get_normalized(term("(g c)"), false), tm.true_term);
+
+  int32_t k = 0;
+  for (const char* n : {"x", "y"}) {
+    store.get_normalized(con(n), false);
+    k = store.set_abstract_model_value(con(n), k, true);
+  }
+  EXPECT_TRUE(store.unmergeable_terms(con("x"), con("y")));
+  EXPECT_FALSE(store.unmergeable_terms(con("x"), tm.make_number(0)));
+  EXPECT_TRUE(store.get_engine()->check());  // the probe left nothing behind
+  EXPECT_THROW(store.add_model_constraint(term("(= x y)"), true), ModelStore::error);
+}
+
+TEST_F(ModelStoreTest, FreeConstantsTakeTheirSortsDefault) {
+  ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+  store.test_init_aux_structures();
+  EXPECT_EQ(store.assign_free_constants(con("p"), nullptr), tm.false_term);
+  EXPECT_EQ(store.assign_free_constants(con("x"), nullptr), tm.make_number(0));
+}
+
+// x was eliminated by top-level propagation in favour of (f a).
+struct Elimination : brox::RewriteStep {
+  Elimination(const Term_* s, const Term_* d) : s(s), d(d) {}
+  void undo() override {}
+  const Term_* src() const override { return s; }
+  const Term_* dst() const override { return d; }
+  RewriteStep* new_copy() const override { return new Elimination(s, d); }
+  bool is_adhoc() const override { return false; }
+  const Term_* s;
+  const Term_* d;
+};
+
+TEST_F(ModelStoreTest, AnEliminatedConstantTakesItsReplacementsValue) {
+  read("(declare-fun u () U)");
+  brox::DpllSolver dpll(&config.dpll, &tm);
+  brox::TheoryManager mgr(&config.theory, &tm, &dpll);
+  dpll.set_theory_manager(&mgr);
+  // The search saw (= (f a) b) true and p false.
+  for (auto [text, positive] : {std::pair{"(= (f a) b)", true}, std::pair{"p", false}}) {
+    int32_t v;
+    const Term_* atom = term(text);
+    if (dpll.make_proxy(atom, v)) mgr.tell_atom(atom, v);
+    dpll.set_problem_var(v, true);
+    brox::DpllSolver::LitVec unit{2 * v + (positive ? 0 : 1)};
+    dpll.add_clause_inplace(unit, false, true);
+  }
+  ASSERT_TRUE(dpll.solve());
+  mgr.build_model();
+  brox::RewriteStack rewrites;
+  rewrites.push_rewrite(Elimination(con("u"), term("(f a)")));
+  ModelStore store(&tm, &rewrites, nullptr, &dpll, &mgr, nullptr, nullptr);
+  store.add_formula(term("(= (f a) b)"));
+  // Choice: a query before compute computes first.
+  const Term_* vu = store.get_value(con("u"));
+  EXPECT_EQ(store.get_state(), 2);
+  EXPECT_EQ(vu, store.get_value(con("b")));
+  EXPECT_EQ(vu, store.get_value(term("(f a)")));
+  EXPECT_EQ(vu, con("@0"));
+  EXPECT_EQ(store.get_value(con("p")), tm.false_term);
+  EXPECT_TRUE(store.debug_check());
+  // The unconstrained a gets the next abstract value.
+  EXPECT_EQ(store.get_value(con("a")), con("@1"));
+}
+
+TEST_F(ModelStoreTest, ABooleanOnlyStoreAnswersTheSearchsAtoms) {
+  brox::DpllSolver dpll(&config.dpll, &tm);
+  int32_t v;
+  dpll.make_proxy(con("p"), v);
+  dpll.set_problem_var(v, true);
+  brox::DpllSolver::LitVec unit{2 * v};
+  dpll.add_clause_inplace(unit, false, true);
+  ASSERT_TRUE(dpll.solve());
+  ModelStore store(&tm, nullptr, nullptr, &dpll, nullptr, nullptr, nullptr);
+  store.compute();
+  EXPECT_EQ(store.get_value(con("p")), tm.true_term);
+  EXPECT_EQ(store.get_value(con("a")), con("a"));  // not the search's: itself
+}
+
+}  // namespace
