@@ -18,7 +18,7 @@ void ModelStore::find_terminals() {
   if (theory != nullptr) {
     for (const Term_* f : formulas) collect_terminals(f, false, false, formula_terminals);
   }
-  const Symbol* skip[] = {manager->and_symbol, manager->or_symbol,  manager->not_symbol,
+  const Symbol* skip[] = {manager->and_symbol, manager->or_symbol,   manager->not_symbol,
                           manager->iff_symbol, manager->true_symbol, manager->false_symbol};
   for (int32_t i = 0; i < dpll->next_var(); ++i) {
     if (!dpll->is_problem_var(i)) continue;
@@ -60,7 +60,8 @@ void ModelStore::compute() {
   if (rewrites != nullptr) {
     for (auto it = rewrites->begin(); it != rewrites->end(); ++it) {
       const RewriteStep* step = *it;
-      if (step->is_active()) rewrite_records.push_back({step->src(), step->dst(), step->is_adhoc()});
+      if (step->is_active())
+        rewrite_records.push_back({step->src(), step->dst(), step->is_adhoc()});
     }
   }
 }

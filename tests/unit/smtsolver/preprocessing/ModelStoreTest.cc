@@ -17,9 +17,10 @@ using brox::Term_;
 
 struct ModelStoreTest : SolverFixture {
   ModelStoreTest() {
-    read("(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
-         "(declare-fun f (U) U) (declare-fun x () Int) (declare-fun y () Int)"
-         "(declare-fun z () Int) (declare-fun p () Bool) (declare-fun g (U) Bool)");
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
+        "(declare-fun f (U) U) (declare-fun x () Int) (declare-fun y () Int)"
+        "(declare-fun z () Int) (declare-fun p () Bool) (declare-fun g (U) Bool)");
   }
   brox::Configuration config;
   brox::TheoryManager theory{&config.theory, &tm, nullptr};
@@ -112,7 +113,7 @@ TEST_F(ModelStoreTest, AnEliminatedConstantTakesItsReplacementsValue) {
   read("(declare-fun u () U)");
   brox::DpllSolver dpll(&config.dpll, &tm);
   brox::TheoryManager mgr(&config.theory, &tm, &dpll);
-  dpll.set_theory_manager(&mgr);
+  // The search runs without the theory: the test tells the atoms itself.
   // The search saw (= (f a) b) true and p false.
   for (auto [text, positive] : {std::pair{"(= (f a) b)", true}, std::pair{"p", false}}) {
     int32_t v;
