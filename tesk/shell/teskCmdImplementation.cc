@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/compile/compilePkg.h"
@@ -20,8 +22,11 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "tesk/core/CheckRefinementResult.h"
+#include "tesk/core/RefinementChecker.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskComponent.h"
@@ -29,8 +34,10 @@
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
+#include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
 #include "tesk/core/recept/recept.h"
 #include "tesk/core/teskInt.h"
@@ -417,6 +424,282 @@ void check_receptiveness(TeskCmdOpts_ptr opts, int argc, char** argv) {
 int tesk_cmd_tesk_check_receptiveness(KorvuEnv_ptr env, int argc, char** argv) {
   TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_receptiveness");
   const bool done = protect(env, [&] { check_receptiveness(opts, argc, argv); });
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
+
+namespace {
+
+TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
+  return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
+}
+
+// What one run of tesk_check_composite_impl holds.
+struct CompositeRun {
+  TeskOutputMgr_ptr manager = nullptr;
+  RefinementChecker_ptr checker = nullptr;
+  CheckRefinementDumper_ptr dumper = nullptr;
+  CheckRefinementResult_ptr owned_result = nullptr;
+  FILE* mapping = nullptr;
+  hash_ptr map = nullptr;
+  ~CompositeRun() {
+    if (checker != nullptr) {
+      // A tree walk that failed keeps its own writer and result.
+      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(checker);
+      if (dumper == nullptr && own != nullptr) {
+        CheckRefinementResult_destroy(CheckRefinementDumper_get_result(own));
+        CheckRefinementDumper_destroy(own);
+      }
+      RefinementChecker_destroy(checker);
+    }
+    if (dumper != nullptr) CheckRefinementDumper_destroy(dumper);
+    if (owned_result != nullptr) CheckRefinementResult_destroy(owned_result);
+    if (map != nullptr) free_assoc(map);
+    if (mapping != nullptr) fclose(mapping);
+    if (manager != nullptr) TeskOutputMgr_destroy(manager);
+  }
+};
+
+struct CompositeSettings {
+  int algorithm;
+  int k;
+  int l;
+  int mode;
+  const char* contract;
+  bool norm_guarantee;
+};
+
+void configure(RefinementChecker_ptr checker, const CompositeSettings& s, TeskOutputMgr_ptr out) {
+  RefinementChecker_set_algorithm(checker, s.algorithm);
+  RefinementChecker_set_bound(checker, s.k);
+  RefinementChecker_set_manager(checker, out);
+}
+
+// The refinement half: the stored result again for a contract, else a new
+// check whose result the command state keeps.
+void check_refinement(TeskSpec_ptr spec, CompositeRun& run, const CompositeSettings& s) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskCmdState_ptr state = cmd_state(env);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  node_ptr system_name = TeskComponent_get_name(system);
+  if (TeskCmdState_is_refinement_checked(state) && s.contract != nullptr) {
+    run.dumper = CheckRefinementDumper_create(env, run.manager, TeskCmdState_get_refinement(state));
+    run.checker = RefinementChecker_create(spec);
+    RefinementChecker_set_dumper(run.checker, run.dumper);
+    RefinementChecker_dump_refinement_result(run.checker);
+    return;
+  }
+  CheckRefinementResult_ptr result = nullptr;
+  if (s.contract != nullptr) {
+    TeskContract_ptr contract = TeskComponent_get_contract(system, sym_intern(env, s.contract));
+    if (!TeskComponent_is_contract_refined(system, contract)) {
+      Tesk_warning_or_error_message(env, 1, "The specified contract '%s' is not refined \n",
+                                    s.contract);
+    } else {
+      result = TeskCmdState_get_refinement(state);
+      if (result == nullptr) result = run.owned_result = CheckRefinementResult_create(spec);
+      run.dumper = CheckRefinementDumper_create(env, run.manager, result);
+      CheckRefinementDumper_begin(run.dumper);
+      run.checker = RefinementChecker_create(spec);
+      configure(run.checker, s, run.manager);
+      RefinementChecker_set_dumper(run.checker, run.dumper);
+      RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), system_name);
+      CheckRefinementDumper_end(run.dumper);
+    }
+  } else if (!TeskSpec_any_component_has_contract_refinement(spec)) {
+    Tesk_warning_or_error_message(env, 1,
+                                  "The input model does not contain any contract refinement \n");
+  } else {
+    run.checker = RefinementChecker_create(spec);
+    configure(run.checker, s, run.manager);
+    RefinementChecker_check_specification(run.checker);
+    CheckRefinementDumper_destroy(RefinementChecker_get_dumper(run.checker));
+    result = RefinementChecker_get_result(run.checker);
+    RefinementChecker_destroy(run.checker);
+    run.checker = nullptr;
+  }
+  CheckRefinementResult_ptr old = TeskCmdState_get_refinement(state);
+  if (old != nullptr && old != result) CheckRefinementResult_destroy(old);
+  if (result == run.owned_result) run.owned_result = nullptr;
+  TeskCmdState_set_refinement(state, result);
+}
+
+// Leaves, in component-list order, whatever the map's order.
+std::vector<std::pair<node_ptr, const char*>> mapped_leaves(TeskSpec_ptr spec, hash_ptr map) {
+  std::vector<std::pair<node_ptr, const char*>> leaves;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    node_ptr name = TeskComponent_get_name(static_cast<TeskComponent_ptr>(Oiter_element(it)));
+    auto* file = static_cast<string_ptr>(find_assoc(map, name));
+    if (file != nullptr) leaves.emplace_back(name, UStringMgr_get_string_text(file));
+  }
+  return leaves;
+}
+
+// Writes the system hierarchy, with the map's implementations embedded, to
+// out; the writer closes a file it wrote.
+void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* out) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
+  const bool done = protect(env, [&] {
+    if (map != nullptr) Tesk2Hrc_set_component2impl_file(translator, copy_assoc(map));
+    if (norm_guarantee) Tesk2Hrc_set_process_norm_guarantee(translator);
+    HrcNode_destroy_recur(Tesk2Hrc_do(translator));
+    Tesk2Hrc_dump(translator, out);
+  });
+  Tesk2Hrc_destroy(translator);
+  if (!done) ErrorMgr_korvu_exit(errors_of(env), 1);
+}
+
+void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  refuse_after_smv_model(env);
+  TeskCmdOpts_precondition_output_fileformat(opts);
+  TeskCmdOpts_precondition_bound(opts);
+  TeskCmdOpts_precondition_kyv(opts);
+  TeskCmdOpts_precondition_system_file(opts);
+  TeskCmdOpts_precondition_fileformat(opts);
+  TeskCmdOpts_precondition_S_opt(opts);
+  TeskCmdOpts_precondition_map_file(opts);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  CompositeSettings s{};
+  const int format = OptsHandler_get_enum_option_value(h, "f");
+  s.k = OptsHandler_get_int_option_value(h, "k");
+  s.l = OptsHandler_get_int_option_value(h, "l");
+  const char* output = text_of(h, "o");
+  const char* system_file = text_of(h, "s");
+  const char* mapping = text_of(h, "m");
+  const bool monolithic = OptsHandler_get_bool_option_value(h, "M");
+  s.mode = OptsHandler_get_enum_option_value(h, "S");
+  const bool no_refinement = OptsHandler_get_bool_option_value(h, "R");
+  s.norm_guarantee = OptsHandler_get_bool_option_value(h, "L");
+  s.contract = text_of(h, "C");
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  if (s.contract != nullptr &&
+      TeskComponent_get_contract(system, sym_intern(env, s.contract)) == nullptr) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: the specified contract %s does not belong to the system component\n",
+        s.contract);
+  }
+  s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
+  if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  run.manager = TeskOutputMgr_create(env, format);
+  TeskOutputMgr_set_output_filename(run.manager, output);
+  TeskOutputMgr_begin(run.manager);
+  if (!no_refinement) check_refinement(spec, run, s);
+
+  run.mapping = fopen(mapping, "r");
+  if (run.mapping == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Map file %s could not be opened\n", mapping);
+  }
+  node_ptr system_name = TeskComponent_get_name(system);
+  if (monolithic) {
+    // The system file is complete before it is checked.
+    FILE* out = fopen(system_file, "w");
+    if (out == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
+    }
+    run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
+    write_system(spec, run.map, s.norm_guarantee, out);
+    tesk_cmd_check_leaf(spec, system_name, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager,
+                        opts, system_file);
+  } else {
+    run.map = Tesk_read_component_impl_file(spec, run.mapping, false);
+    if (s.contract != nullptr) {
+      tesk_cmd_check_contract_leaves(
+          spec, system, TeskComponent_get_contract(system, sym_intern(env, s.contract)), run.map,
+          s.algorithm, s.k, s.l, s.mode, run.manager);
+    } else {
+      for (const auto& [leaf, file] : mapped_leaves(spec, run.map)) {
+        tesk_cmd_check_leaf(spec, leaf, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager, opts,
+                            file);
+      }
+    }
+  }
+  TeskOutputMgr_end(run.manager);
+}
+
+struct SystemRun {
+  FILE* mapping = nullptr;
+  FILE* implementation = nullptr;
+  FILE* out = nullptr;
+  hash_ptr map = nullptr;
+  ~SystemRun() {
+    if (map != nullptr) free_assoc(map);
+    if (mapping != nullptr) fclose(mapping);
+    if (implementation != nullptr) fclose(implementation);
+    if (out != nullptr && out != stdout) fclose(out);
+  }
+};
+
+void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors_of(env), 1);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  const char* mapping = text_of(h, "m");
+  const char* output = text_of(h, "o");
+  const bool norm_guarantee = OptsHandler_get_bool_option_value(h, "L");
+  TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
+  if (mapping != nullptr) {
+    run.mapping = fopen(mapping, "r");
+    if (run.mapping == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", mapping);
+    }
+    run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
+  }
+  const bool to_stdout = output == nullptr || strcmp(output, "-") == 0;
+  run.out = to_stdout ? stdout : fopen(output, "w");
+  if (run.out == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Output file %s could not be opened\n", output);
+  }
+  const std::vector<std::pair<node_ptr, const char*>> leaves =
+      run.map != nullptr ? mapped_leaves(spec, run.map)
+                         : std::vector<std::pair<node_ptr, const char*>>{};
+  if (leaves.size() == 1 && TeskSpec_get_size(spec) == 1) {
+    const char* file = leaves.front().second;
+    const char* target = to_stdout ? "-" : output;
+    Tesk_warning_or_error_message(env, 1,
+                                  "No need to compute the system implementation:\nThe kyv model "
+                                  "has only one component and you provided its implementation:\n"
+                                  "just copying %s to %s",
+                                  file, target);
+    run.implementation = fopen(file, "r");
+    if (run.implementation == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "Implementation file %s could not be opened\n", file);
+    }
+    if (!Utils_fcopy(run.implementation, run.out)) {
+      Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
+                                    target);
+    }
+    return;
+  }
+  FILE* out = run.out;
+  // The writer closes a file it wrote.
+  if (!to_stdout) run.out = nullptr;
+  write_system(spec, run.map, norm_guarantee, out);
+}
+
+}  // namespace
+
+int tesk_cmd_tesk_compositional_check(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_check_composite_impl");
+  bool done = false;
+  {
+    CompositeRun run;
+    done = protect(env, [&] { check_composite(opts, argc, argv, run); });
+  }
+  TeskCmdOpts_destroy(opts);
+  return done ? 0 : 1;
+}
+
+int tesk_cmd_tesk_print_system_implementation(KorvuEnv_ptr env, int argc, char** argv) {
+  TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, "tesk_print_system_implementation");
+  bool done = false;
+  {
+    SystemRun run;
+    done = protect(env, [&] { print_system(opts, argc, argv, run); });
+  }
   TeskCmdOpts_destroy(opts);
   return done ? 0 : 1;
 }

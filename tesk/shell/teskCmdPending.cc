@@ -31,9 +31,6 @@ int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
     return not_available(env, argc, argv, name);         \
   }
 
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_print_system_implementation,
-                       "tesk_print_system_implementation")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_compositional_check, "tesk_check_composite_impl")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_write_anononymized_models, "tesk_write_anonymized_models")
 TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_compute_fault_tree, "tesk_compute_fault_tree")
 TESK_CMD_NOT_AVAILABLE(Tesk_Cmd_tesk_generate_miter, "_tesk_generate_miter")
