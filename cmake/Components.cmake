@@ -72,6 +72,14 @@ set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
 tesk_component(NAME cdclsat DIRS cdclsat)
 tesk_component(NAME smtsolver DIRS smtsolver DEPS tesk_gmp)
+# The flat interface's version text names the source revision of the build;
+# only that one file gets it, so other objects stay cache hits across commits.
+execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE tesk_revision OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(tesk_revision MATCHES "^[0-9a-f]+$")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/smtsolver/api/quendle.cc PROPERTIES
+                              COMPILE_DEFINITIONS TESK_SOURCE_REVISION="${tesk_revision}")
+endif()
 tesk_component(NAME korvu_utils DIRS ${KORVU_UTILS_DIRS} FILES ${KORVU_UTILS_FILES}
                DEPS tesk_gmp)
 tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)

@@ -134,6 +134,11 @@ void Environment::do_reset() {
 
 void Environment::reset_model() {}
 
+const Term_* Environment::get_model_value(const Term_*) {
+  // No model store exists yet, so no check leaves a model behind.
+  throw error("model generation not enabled");
+}
+
 void Environment::reset_assertions() {
   do_reset();
   init();

@@ -75,6 +75,9 @@ class Environment {
   // as the caller gave them.
   std::vector<TheoryLit> get_unsat_assumptions() const;
 
+  // The value of a term in the model of the last satisfiable check.
+  const Term_* get_model_value(const Term_* t);
+
   void add_preferred_for_branching(const Term_* constant, lbool phase);
   void clear_preferred_for_branching();
 

@@ -1,0 +1,674 @@
+// The flat interface over environments. Every entry catches the solver's
+// errors at its boundary and turns them into error values.
+#include "smtsolver/api/quendle.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/ConfigurationSetter.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/smtlib/SmtLibTermParser.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TypeUniverse.h"
+
+#ifndef TESK_SOURCE_REVISION
+#define TESK_SOURCE_REVISION "000000000000"
+#endif
+
+namespace {
+
+using brox::DataType;
+using brox::Symbol;
+using brox::Term_;
+
+class CConfigurationSetter : public brox::ConfigurationSetter {
+ public:
+  ~CConfigurationSetter() override = default;
+};
+
+struct CConfig {
+  CConfig() { setter.initialize_options(); }
+  brox::Configuration configuration;
+  CConfigurationSetter setter;
+};
+
+class CTerminationTest : public brox::TerminationTest {
+ public:
+  bool operator()() const override {
+    if (callback != nullptr && callback(user_data) != 0) throw terminated();
+    return false;
+  }
+  brox_termination_callback callback = nullptr;
+  void* user_data = nullptr;
+};
+
+struct CEnv {
+  brox::Environment* environment = nullptr;
+  std::string last_error;
+  CTerminationTest termination_test;
+  std::vector<bool> scratch_marks;
+  bool scratch_free = true;
+  ~CEnv() { delete environment; }
+  brox::TermManager* tm() const { return environment->get_term_manager(); }
+};
+
+CEnv* E(brox_env e) {
+  return static_cast<CEnv*>(e.repr);
+}
+CConfig* C(brox_config c) {
+  return static_cast<CConfig*>(c.repr);
+}
+const Term_* T(brox_term t) {
+  return static_cast<const Term_*>(t.repr);
+}
+const DataType* Y(brox_type t) {
+  return static_cast<const DataType*>(t.repr);
+}
+const Symbol* D(brox_decl d) {
+  return static_cast<const Symbol*>(d.repr);
+}
+brox_term mk(const Term_* t) {
+  return brox_term{const_cast<Term_*>(t)};
+}
+brox_type mk(const DataType* t) {
+  return brox_type{const_cast<DataType*>(t)};
+}
+brox_decl mk(const Symbol* s) {
+  return brox_decl{const_cast<Symbol*>(s)};
+}
+
+// A fresh C copy of a text; an allocation failure raises the interface's own
+// error, which the caller's boundary catches.
+char* copy_text(const std::string& s) {
+  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  if (p == nullptr) throw brox::Exception("malloc() failed");
+  std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+// Runs f; an error becomes the environment's last error and the given
+// failure value.
+template <class R, class F>
+R guard(brox_env env, R failure, F f) {
+  try {
+    return f(E(env));
+  } catch (const brox::Exception& e) {
+    E(env)->last_error = e.what();
+    return failure;
+  }
+}
+
+template <class F>
+brox_term term(brox_env env, F f) {
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) { return mk(f(e->tm())); });
+}
+
+template <class F>
+brox_type type(brox_env env, F f) {
+  return guard(env, brox_type{nullptr}, [&](CEnv* e) { return mk(f(e->tm())); });
+}
+
+int status(brox_env env, const std::function<void(CEnv*)>& f) {
+  return guard(env, -1, [&](CEnv* e) {
+    f(e);
+    return 0;
+  });
+}
+
+brox::QNumber parse_number(const char* text) {
+  brox::QNumber q;
+  q.from_str(text);
+  return q;
+}
+
+brox::QNumber from_mpz(mpz_t v) {
+  char* s = mpz_get_str(nullptr, 10, v);
+  brox::QNumber q = parse_number(s);
+  void (*release)(void*, size_t);
+  mp_get_memory_functions(nullptr, nullptr, &release);
+  release(s, std::strlen(s) + 1);
+  return q;
+}
+
+brox::TermList term_list(brox_term* args, size_t n) {
+  brox::TermList out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(T(args[i]));
+  return out;
+}
+
+brox_env make_env(brox_config cfg, brox::TermManager* shared) {
+  CEnv* e = nullptr;
+  try {
+    CConfig* c = C(cfg);
+    c->setter.update_config(c->configuration);
+    e = new CEnv();
+    e->environment = shared != nullptr ? new brox::Environment(c->configuration, shared, true)
+                                       : new brox::Environment(c->configuration, true);
+    return brox_env{e};
+  } catch (const brox::Exception&) {
+    delete e;
+    return brox_env{nullptr};
+  }
+}
+
+brox_config make_config(const std::function<void(CConfig*)>& fill) {
+  CConfig* c = nullptr;
+  try {
+    c = new CConfig();
+    fill(c);
+    return brox_config{c};
+  } catch (const brox::Exception&) {
+    delete c;
+    return brox_config{nullptr};
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void brox_free(void* p) {
+  std::free(p);
+}
+
+char* brox_get_version(void) {
+  try {
+    std::ostringstream v;
+    v << "Quendle5 version " << TESK_SOURCE_REVISION << " (" << __DATE__ << " " << __TIME__
+      << ", gmp " << __GNU_MP_VERSION << "." << __GNU_MP_VERSION_MINOR << "."
+      << __GNU_MP_VERSION_PATCHLEVEL << ", gcc " << __GNUC__ << "."
+      << __GNUC_MINOR__
+      // Choice: the word size of the build, so a 32-bit build says so.
+      << ", " << sizeof(void*) * 8 << "-bit)";
+    return copy_text(v.str());
+  } catch (const brox::Exception&) {
+    return nullptr;
+  }
+}
+
+const char* brox_last_error_message(brox_env env) {
+  return E(env)->last_error.c_str();
+}
+
+brox_config brox_create_config(void) {
+  return make_config([](CConfig*) {});
+}
+
+brox_config brox_create_default_config(const char* logic) {
+  if (logic == nullptr) return brox_config{nullptr};
+  return make_config([&](CConfig* c) {
+    c->setter.load_default();
+    c->setter.set_active_config(logic);
+  });
+}
+
+brox_config brox_parse_config(const char* text) {
+  if (text == nullptr) return brox_config{nullptr};
+  return make_config([&](CConfig* c) {
+    std::istringstream in(text);
+    c->setter.load(in, 2);
+  });
+}
+
+brox_config brox_parse_config_file(FILE* f) {
+  if (f == nullptr) return brox_config{nullptr};
+  return make_config([&](CConfig* c) {
+    brox::file_istream in(f);
+    c->setter.load(in, 2);
+  });
+}
+
+int brox_set_option(brox_config cfg, const char* name, const char* value) {
+  try {
+    return C(cfg)->setter.set_option(name, value, 0) ? 0 : -1;
+  } catch (const brox::Exception&) {
+    return -1;
+  }
+}
+
+void brox_destroy_config(brox_config cfg) {
+  delete C(cfg);
+}
+
+brox_env brox_create_env(brox_config cfg) {
+  return make_env(cfg, nullptr);
+}
+
+brox_env brox_create_shared_env(brox_config cfg, brox_env sibling) {
+  return make_env(cfg, E(sibling)->tm());
+}
+
+void brox_destroy_env(brox_env env) {
+  delete E(env);
+}
+
+int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* user_data) {
+  try {
+    CEnv* e = E(env);
+    e->termination_test.callback = cb;
+    e->termination_test.user_data = user_data;
+    e->environment->set_termination_test(&e->termination_test);
+    return 0;
+  } catch (const brox::Exception&) {
+    return -1;
+  }
+}
+
+// ---- types and declarations ------------------------------------------
+
+brox_type brox_get_bool_type(brox_env env) {
+  return mk(E(env)->tm()->bool_type);
+}
+brox_type brox_get_rational_type(brox_env env) {
+  return mk(E(env)->tm()->rat_type);
+}
+brox_type brox_get_integer_type(brox_env env) {
+  return mk(E(env)->tm()->int_type);
+}
+brox_type brox_get_fp_roundingmode_type(brox_env env) {
+  return mk(E(env)->tm()->get_fprounding_type());
+}
+
+brox_type brox_get_bv_type(brox_env env, size_t width) {
+  return type(env, [&](brox::TermManager* m) { return m->get_bv_type(width); });
+}
+
+brox_type brox_get_array_type(brox_env env, brox_type index, brox_type element) {
+  return type(env, [&](brox::TermManager* m) { return m->get_array_type(Y(index), Y(element)); });
+}
+
+brox_type brox_get_fp_type(brox_env env, size_t exp_width, size_t mant_width) {
+  return type(env, [&](brox::TermManager* m) { return m->get_fp_type(exp_width, mant_width); });
+}
+
+brox_type brox_get_simple_type(brox_env env, const char* name) {
+  return type(env, [&](brox::TermManager* m) { return m->get_simple_type(name, false); });
+}
+
+brox_type brox_get_function_type(brox_env env, brox_type* params, size_t n, brox_type result) {
+  if (n == 0) return brox_type{nullptr};
+  return type(env, [&](brox::TermManager* m) {
+    brox::TypeList args;
+    for (size_t i = 0; i < n; ++i) args.push_back(Y(params[i]));
+    return m->get_function_type(args, Y(result));
+  });
+}
+
+int brox_is_bool_type(brox_env env, brox_type t) {
+  return Y(t) == E(env)->tm()->bool_type;
+}
+int brox_is_rational_type(brox_env env, brox_type t) {
+  return Y(t) == E(env)->tm()->rat_type;
+}
+int brox_is_integer_type(brox_env env, brox_type t) {
+  return Y(t) == E(env)->tm()->int_type;
+}
+int brox_is_fp_roundingmode_type(brox_env env, brox_type t) {
+  return Y(t) == E(env)->tm()->get_fprounding_type();
+}
+
+int brox_is_bv_type(brox_env env, brox_type t, size_t* out_width) {
+  const DataType* s = Y(t);
+  brox::TermManager* m = E(env)->tm();
+  if (s->get_num_components() != 2 || s->get_component(0) != m->bv_type) return 0;
+  if (out_width != nullptr) *out_width = m->get_width_from_type(s->get_component(1));
+  return 1;
+}
+
+int brox_is_array_type(brox_env env, brox_type t, brox_type* out_index, brox_type* out_element) {
+  const DataType* s = Y(t);
+  if (s->get_num_components() != 3 || s->get_component(0) != E(env)->tm()->array_type) return 0;
+  if (out_index != nullptr) *out_index = mk(s->get_component(1));
+  if (out_element != nullptr) *out_element = mk(s->get_component(2));
+  return 1;
+}
+
+int brox_is_fp_type(brox_env env, brox_type t, size_t* out_exp_width, size_t* out_mant_width) {
+  const DataType* s = Y(t);
+  brox::TermManager* m = E(env)->tm();
+  if (s->get_num_components() != 2 || s->get_component(0) != m->fp_type) return 0;
+  if (out_exp_width == nullptr && out_mant_width == nullptr) return 1;
+  auto it = m->type_formats.find(s->get_component(1));
+  if (it == m->type_formats.end()) return 1;
+  if (out_exp_width != nullptr) *out_exp_width = it->second.exp_width;
+  if (out_mant_width != nullptr) *out_mant_width = it->second.mant_width;
+  return 1;
+}
+
+int brox_type_equals(brox_type a, brox_type b) {
+  return a.repr == b.repr;
+}
+
+char* brox_type_repr(brox_type t) {
+  try {
+    return copy_text(Y(t)->to_str());
+  } catch (const brox::Exception&) {
+    return nullptr;
+  }
+}
+
+brox_decl brox_declare_function(brox_env env, const char* name, brox_type t) {
+  return guard(env, brox_decl{nullptr},
+               [&](CEnv* e) { return mk(e->environment->declare_function(name, Y(t))); });
+}
+
+brox_decl brox_find_decl(brox_env env, const char* name) {
+  return mk(E(env)->tm()->signature->get_symbol(name));
+}
+
+brox_decl brox_term_get_decl(brox_term t) {
+  return mk(T(t)->get_symbol());
+}
+size_t brox_decl_id(brox_decl d) {
+  return D(d)->get_id();
+}
+
+int brox_decl_get_tag(brox_env env, brox_decl d) {
+  brox::TermManager* m = E(env)->tm();
+  auto it = m->interpreted_tags.find(D(d));
+  return it == m->interpreted_tags.end() ? 0 : static_cast<int>(it->second);
+}
+
+brox_type brox_decl_get_return_type(brox_decl d) {
+  const Symbol* s = D(d);
+  if (s->get_arity() == 0) return mk(s->get_type());
+  const DataType* f = s->get_type();
+  return mk(f->get_component(f->get_num_components() - 1));
+}
+
+size_t brox_decl_get_arity(brox_decl d) {
+  return D(d)->get_arity();
+}
+
+brox_type brox_decl_get_arg_type(brox_decl d, size_t index) {
+  const Symbol* s = D(d);
+  if (index >= s->get_arity()) return brox_type{nullptr};
+  return mk(s->get_type()->get_component(index + 1));
+}
+
+char* brox_decl_get_name(brox_decl d) {
+  try {
+    return copy_text(D(d)->get_name());
+  } catch (const brox::Exception&) {
+    return nullptr;
+  }
+}
+
+char* brox_decl_repr(brox_decl d) {
+  try {
+    return copy_text(std::string(D(d)->get_name()) + ":" + D(d)->get_type()->to_str());
+  } catch (const brox::Exception&) {
+    return nullptr;
+  }
+}
+
+// ---- term constructors ------------------------------------------------
+
+#define BROX_UNARY(fn, op)                                               \
+  brox_term fn(brox_env env, brox_term t) {                              \
+    return term(env, [&](brox::TermManager* m) { return m->op(T(t)); }); \
+  }
+#define BROX_BINARY(fn, op)                                                    \
+  brox_term fn(brox_env env, brox_term a, brox_term b) {                       \
+    return term(env, [&](brox::TermManager* m) { return m->op(T(a), T(b)); }); \
+  }
+#define BROX_SIZED(fn, op)                                                  \
+  brox_term fn(brox_env env, size_t n, brox_term t) {                       \
+    return term(env, [&](brox::TermManager* m) { return m->op(n, T(t)); }); \
+  }
+
+brox_term brox_make_true(brox_env env) {
+  return mk(E(env)->tm()->true_term);
+}
+brox_term brox_make_false(brox_env env) {
+  return mk(E(env)->tm()->false_term);
+}
+BROX_UNARY(brox_make_not, make_not)
+BROX_BINARY(brox_make_and, make_and)
+BROX_BINARY(brox_make_or, make_or)
+BROX_BINARY(brox_make_iff, make_iff)
+BROX_BINARY(brox_make_equal, make_equal)
+
+brox_term brox_make_eq(brox_env env, brox_term a, brox_term b) {
+  return term(env, [&](brox::TermManager* m) {
+    return T(a)->get_type() == m->bool_type ? m->make_iff(T(a), T(b)) : m->make_equal(T(a), T(b));
+  });
+}
+
+brox_term brox_make_term_ite(brox_env env, brox_term c, brox_term t, brox_term e) {
+  return term(env, [&](brox::TermManager* m) { return m->make_term_ite(T(c), T(t), T(e)); });
+}
+
+BROX_BINARY(brox_make_leq, make_leq)
+BROX_BINARY(brox_make_plus, make_plus)
+BROX_BINARY(brox_make_times, make_times)
+BROX_BINARY(brox_make_divide, make_divide)
+BROX_UNARY(brox_make_floor, make_floor)
+
+brox_term brox_make_int_modular_congruence(brox_env env, mpz_t modulus, brox_term a, brox_term b) {
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_int_modular_congruence(from_mpz(modulus), T(a), T(b));
+  });
+}
+
+brox_term brox_make_pi(brox_env env) {
+  return term(env, [&](brox::TermManager* m) { return m->make_pi(); });
+}
+BROX_UNARY(brox_make_exp, make_exp)
+BROX_UNARY(brox_make_sin, make_sin)
+BROX_UNARY(brox_make_log, make_log)
+BROX_UNARY(brox_make_asin, make_asin)
+BROX_BINARY(brox_make_pow, make_pow)
+
+brox_term brox_make_number(brox_env env, const char* text) {
+  return term(env, [&](brox::TermManager* m) { return m->make_number(parse_number(text)); });
+}
+
+brox_term brox_make_int_number(brox_env env, int value) {
+  return term(env, [&](brox::TermManager* m) { return m->make_number(value); });
+}
+
+brox_term brox_make_mpq_number(brox_env env, mpq_t value) {
+  return term(env, [&](brox::TermManager* m) {
+    char* s = mpq_get_str(nullptr, 10, value);
+    const std::string text = s;
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(s, text.size() + 1);
+    return m->make_number(parse_number(text.c_str()));
+  });
+}
+
+BROX_BINARY(brox_make_array_read, make_array_read)
+
+brox_term brox_make_array_write(brox_env env, brox_term arr, brox_term index, brox_term value) {
+  return term(
+      env, [&](brox::TermManager* m) { return m->make_array_write(T(arr), T(index), T(value)); });
+}
+
+brox_term brox_make_array_const(brox_env env, brox_type array_type, brox_term value) {
+  return term(env,
+              [&](brox::TermManager* m) { return m->make_array_const(Y(array_type), T(value)); });
+}
+
+brox_term brox_make_constant(brox_env env, brox_decl d) {
+  return term(env, [&](brox::TermManager* m) { return m->make_constant(D(d)); });
+}
+
+brox_term brox_make_uf(brox_env env, brox_decl d, brox_term* args) {
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_uninterpreted_function(D(d), term_list(args, D(d)->get_arity()));
+  });
+}
+
+brox_term brox_make_term(brox_env env, brox_decl d, brox_term* args) {
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_term(D(d), term_list(args, D(d)->get_arity()));
+  });
+}
+
+brox_term brox_make_bv_number(brox_env env, const char* text, size_t width, size_t base) {
+  return term(env, [&](brox::TermManager* m) {
+    if (base == 10) return m->make_bv_number(parse_number(text), width);
+    brox::SmtLibTermParser builder(m, false);
+    return builder.make_number_term(text, width, static_cast<unsigned>(base));
+  });
+}
+
+brox_term brox_make_bv_int_number(brox_env env, int value, size_t width) {
+  return term(env, [&](brox::TermManager* m) { return m->make_bv_number(value, width); });
+}
+
+brox_term brox_make_bv_mpz_number(brox_env env, mpz_t value, size_t width) {
+  return term(env, [&](brox::TermManager* m) { return m->make_bv_number(from_mpz(value), width); });
+}
+
+BROX_BINARY(brox_make_bv_concat, make_bv_concat)
+
+brox_term brox_make_bv_extract(brox_env env, size_t msb, size_t lsb, brox_term t) {
+  return term(env, [&](brox::TermManager* m) { return m->make_bv_extract(msb, lsb, T(t)); });
+}
+
+BROX_UNARY(brox_make_bv_not, make_bv_not)
+BROX_UNARY(brox_make_bv_neg, make_bv_neg)
+BROX_BINARY(brox_make_bv_and, make_bv_and)
+BROX_BINARY(brox_make_bv_or, make_bv_or)
+BROX_BINARY(brox_make_bv_xor, make_bv_xor)
+BROX_BINARY(brox_make_bv_plus, make_bv_add)
+BROX_BINARY(brox_make_bv_minus, make_bv_sub)
+BROX_BINARY(brox_make_bv_times, make_bv_mul)
+BROX_BINARY(brox_make_bv_udiv, make_bv_udiv)
+BROX_BINARY(brox_make_bv_urem, make_bv_urem)
+BROX_BINARY(brox_make_bv_sdiv, make_bv_sdiv)
+BROX_BINARY(brox_make_bv_srem, make_bv_srem)
+BROX_BINARY(brox_make_bv_lshl, make_bv_lshl)
+BROX_BINARY(brox_make_bv_lshr, make_bv_lshr)
+BROX_BINARY(brox_make_bv_ashr, make_bv_ashr)
+BROX_BINARY(brox_make_bv_ult, make_bv_ult)
+BROX_BINARY(brox_make_bv_uleq, make_bv_ule)
+BROX_BINARY(brox_make_bv_slt, make_bv_slt)
+BROX_BINARY(brox_make_bv_sleq, make_bv_sle)
+BROX_BINARY(brox_make_bv_comp, make_bv_comp)
+BROX_SIZED(brox_make_bv_rol, make_bv_rotate_left)
+BROX_SIZED(brox_make_bv_ror, make_bv_rotate_right)
+BROX_SIZED(brox_make_bv_zext, make_bv_zero_extend)
+BROX_SIZED(brox_make_bv_sext, make_bv_sign_extend)
+BROX_SIZED(brox_make_int_to_bv, make_int_to_bv)
+BROX_UNARY(brox_make_int_from_ubv, make_int_from_ubv)
+BROX_UNARY(brox_make_int_from_sbv, make_int_from_sbv)
+
+brox_term brox_make_variable(brox_env env, const char* name, brox_type t) {
+  return term(env, [&](brox::TermManager* m) { return m->make_named_variable(name, Y(t)); });
+}
+
+BROX_BINARY(brox_make_forall, make_forall)
+BROX_BINARY(brox_make_exists, make_exists)
+
+brox_term brox_existentially_quantify(brox_env env, brox_term f, brox_term* constants, size_t n) {
+  return term(env, [&](brox::TermManager* m) {
+    return m->existentially_quantify(T(f), term_list(constants, n));
+  });
+}
+
+brox_term brox_make_copy_from(brox_env env, brox_term t, brox_env source) {
+  return term(env, [&](brox::TermManager* m) {
+    brox::TermManager* from = E(source)->tm();
+    return from == m ? T(t) : m->copy_term(from, T(t));
+  });
+}
+
+// ---- backtracking, solving and models ---------------------------------
+
+int brox_push_backtrack_point(brox_env env) {
+  return status(env, [](CEnv* e) { e->environment->push_backtrack_point(); });
+}
+
+int brox_pop_backtrack_point(brox_env env) {
+  return status(env, [](CEnv* e) { e->environment->pop_backtrack_point(); });
+}
+
+size_t brox_num_backtrack_points(brox_env env) {
+  return E(env)->environment->num_backtrack_points();
+}
+
+int brox_reset_env(brox_env env) {
+  return status(env, [](CEnv* e) { e->environment->reset_assertions(); });
+}
+
+int brox_assert_formula(brox_env env, brox_term formula) {
+  return status(env, [&](CEnv* e) { e->environment->assert_formula(T(formula)); });
+}
+
+int brox_add_preferred_for_branching(brox_env env, brox_term constant, int value) {
+  return status(env, [&](CEnv* e) {
+    const brox::lbool phase = value == 1   ? brox::l_True
+                              : value == 0 ? brox::l_False
+                                           : brox::l_Undef;
+    e->environment->add_preferred_for_branching(T(constant), phase);
+  });
+}
+
+int brox_clear_preferred_for_branching(brox_env env) {
+  return status(env, [](CEnv* e) { e->environment->clear_preferred_for_branching(); });
+}
+
+brox_result brox_solve(brox_env env) {
+  return guard(env, -1, [](CEnv* e) {
+    const int r = e->environment->check();
+    return r == 0 || r == 1 ? r : -1;
+  });
+}
+
+brox_result brox_solve_with_assumptions(brox_env env, brox_term* lits, size_t n) {
+  return guard(env, -1, [&](CEnv* e) {
+    brox::TermManager* m = e->tm();
+    std::vector<brox::TheoryLit> assumptions;
+    for (size_t i = 0; i < n; ++i) {
+      const Term_* t = T(lits[i]);
+      if (t->get_symbol() == m->not_symbol) {
+        assumptions.emplace_back(t->get_child(0), true);
+      } else {
+        assumptions.emplace_back(t, false);
+      }
+    }
+    const int r = e->environment->check_with_assumptions(assumptions);
+    return r == 0 || r == 1 ? r : -1;
+  });
+}
+
+brox_term* brox_get_asserted_formulas(brox_env env, size_t* out_n) {
+  return guard(env, static_cast<brox_term*>(nullptr), [&](CEnv* e) {
+    std::vector<const Term_*> formulas;
+    e->environment->get_asserted_formulas(formulas);
+    *out_n = formulas.size();
+    auto* out = static_cast<brox_term*>(
+        std::malloc(std::max<size_t>(1, formulas.size() * sizeof(brox_term))));
+    if (out == nullptr) throw brox::Exception("malloc() failed");
+    for (size_t i = 0; i < formulas.size(); ++i) out[i] = mk(formulas[i]);
+    return out;
+  });
+}
+
+brox_term brox_get_model_value(brox_env env, brox_term t) {
+  return guard(env, brox_term{nullptr},
+               [&](CEnv* e) { return mk(e->environment->get_model_value(T(t))); });
+}
+
+brox_model brox_get_model(brox_env env) {
+  return guard(env, brox_model{nullptr}, [](CEnv*) -> brox_model {
+    // No check leaves a model store behind yet.
+    throw brox::Exception("no model available");
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,274 @@
+/* The solver's flat interface: free functions with C linkage over opaque
+ * handles. No function throws: an error gives the error value of the result
+ * type (the error handle, -1 for status results, null for texts and arrays)
+ * and, for functions that receive an environment, its message becomes that
+ * environment's last error (brox_last_error_message).
+ *
+ * Ownership: texts and arrays handed out are released with brox_free;
+ * configurations with brox_destroy_config, environments with
+ * brox_destroy_env (a shared environment before its sibling). Terms, types
+ * and declarations belong to the environment's term manager and are never
+ * released one by one. Handles passed in are not validated. */
+#ifndef SMTSOLVER_API_QUENDLE_H
+#define SMTSOLVER_API_QUENDLE_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#include <gmp.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct brox_config {
+  void* repr;
+} brox_config;
+typedef struct brox_env {
+  void* repr;
+} brox_env;
+typedef struct brox_term {
+  void* repr;
+} brox_term;
+typedef struct brox_decl {
+  void* repr;
+} brox_decl;
+typedef struct brox_type {
+  void* repr;
+} brox_type;
+typedef struct brox_model {
+  void* repr;
+} brox_model;
+
+#define BROX_ERROR_CONFIG(c) ((c).repr == NULL)
+#define BROX_ERROR_ENV(e) ((e).repr == NULL)
+#define BROX_ERROR_TERM(t) ((t).repr == NULL)
+#define BROX_ERROR_DECL(d) ((d).repr == NULL)
+#define BROX_ERROR_TYPE(t) ((t).repr == NULL)
+#define BROX_ERROR_MODEL(m) ((m).repr == NULL)
+
+typedef int brox_result;
+#define BROX_SAT 1
+#define BROX_UNSAT 0
+#define BROX_UNKNOWN (-1)
+
+typedef enum {
+  BROX_TAG_UNKNOWN,
+  BROX_TAG_TRUE,
+  BROX_TAG_FALSE,
+  BROX_TAG_AND,
+  BROX_TAG_OR,
+  BROX_TAG_NOT,
+  BROX_TAG_IFF,
+  BROX_TAG_PLUS,
+  BROX_TAG_TIMES,
+  BROX_TAG_DIVIDE,
+  BROX_TAG_FLOOR,
+  BROX_TAG_LEQ,
+  BROX_TAG_EQ,
+  BROX_TAG_ITE,
+  BROX_TAG_INT_MOD_CONGR,
+  BROX_TAG_BV_CONCAT,
+  BROX_TAG_BV_EXTRACT,
+  BROX_TAG_BV_NOT,
+  BROX_TAG_BV_AND,
+  BROX_TAG_BV_OR,
+  BROX_TAG_BV_XOR,
+  BROX_TAG_BV_ULT,
+  BROX_TAG_BV_SLT,
+  BROX_TAG_BV_ULE,
+  BROX_TAG_BV_SLE,
+  BROX_TAG_BV_COMP,
+  BROX_TAG_BV_NEG,
+  BROX_TAG_BV_ADD,
+  BROX_TAG_BV_SUB,
+  BROX_TAG_BV_MUL,
+  BROX_TAG_BV_UDIV,
+  BROX_TAG_BV_SDIV,
+  BROX_TAG_BV_UREM,
+  BROX_TAG_BV_SREM,
+  BROX_TAG_BV_LSHL,
+  BROX_TAG_BV_LSHR,
+  BROX_TAG_BV_ASHR,
+  BROX_TAG_BV_ROL,
+  BROX_TAG_BV_ROR,
+  BROX_TAG_BV_ZEXT,
+  BROX_TAG_BV_SEXT,
+  BROX_TAG_ARRAY_READ,
+  BROX_TAG_ARRAY_WRITE,
+  BROX_TAG_ARRAY_CONST,
+  BROX_TAG_FP_EQ,
+  BROX_TAG_FP_LT,
+  BROX_TAG_FP_LE,
+  BROX_TAG_FP_NEG,
+  BROX_TAG_FP_ADD,
+  BROX_TAG_FP_SUB,
+  BROX_TAG_FP_MUL,
+  BROX_TAG_FP_DIV,
+  BROX_TAG_FP_SQRT,
+  BROX_TAG_FP_ABS,
+  BROX_TAG_FP_MIN,
+  BROX_TAG_FP_MAX,
+  BROX_TAG_FP_CAST,
+  BROX_TAG_FP_ROUND_TO_INT,
+  BROX_TAG_FP_FROM_SBV,
+  BROX_TAG_FP_FROM_UBV,
+  BROX_TAG_FP_TO_BV,
+  BROX_TAG_FP_AS_IEEEBV,
+  BROX_TAG_FP_ISNAN,
+  BROX_TAG_FP_ISINF,
+  BROX_TAG_FP_ISZERO,
+  BROX_TAG_FP_ISSUBNORMAL,
+  BROX_TAG_FP_ISNORMAL,
+  BROX_TAG_FP_ISNEG,
+  BROX_TAG_FP_ISPOS,
+  BROX_TAG_FP_FROM_IEEEBV,
+  BROX_TAG_INT_FROM_UBV,
+  BROX_TAG_INT_FROM_SBV,
+  BROX_TAG_INT_TO_BV,
+  BROX_TAG_PI,
+  BROX_TAG_EXP,
+  BROX_TAG_SIN,
+  BROX_TAG_LOG,
+  BROX_TAG_POW,
+  BROX_TAG_ASIN,
+  BROX_TAG_FORALL,
+  BROX_TAG_EXISTS
+} brox_symbol_tag;
+
+/* ---- handles, errors, configurations, environments ---- */
+void brox_free(void* p);
+char* brox_get_version(void);
+const char* brox_last_error_message(brox_env env);
+brox_config brox_create_config(void);
+brox_config brox_create_default_config(const char* logic);
+brox_config brox_parse_config(const char* text);
+brox_config brox_parse_config_file(FILE* f);
+int brox_set_option(brox_config cfg, const char* name, const char* value);
+void brox_destroy_config(brox_config cfg);
+brox_env brox_create_env(brox_config cfg);
+brox_env brox_create_shared_env(brox_config cfg, brox_env sibling);
+void brox_destroy_env(brox_env env);
+typedef int (*brox_termination_callback)(void* user_data);
+int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* user_data);
+
+/* ---- types and declarations ---- */
+brox_type brox_get_bool_type(brox_env env);
+brox_type brox_get_rational_type(brox_env env);
+brox_type brox_get_integer_type(brox_env env);
+brox_type brox_get_fp_roundingmode_type(brox_env env);
+brox_type brox_get_bv_type(brox_env env, size_t width);
+brox_type brox_get_array_type(brox_env env, brox_type index, brox_type element);
+brox_type brox_get_fp_type(brox_env env, size_t exp_width, size_t mant_width);
+brox_type brox_get_simple_type(brox_env env, const char* name);
+brox_type brox_get_function_type(brox_env env, brox_type* params, size_t n, brox_type result);
+int brox_is_bool_type(brox_env env, brox_type t);
+int brox_is_rational_type(brox_env env, brox_type t);
+int brox_is_integer_type(brox_env env, brox_type t);
+int brox_is_fp_roundingmode_type(brox_env env, brox_type t);
+int brox_is_bv_type(brox_env env, brox_type t, size_t* out_width);
+int brox_is_array_type(brox_env env, brox_type t, brox_type* out_index, brox_type* out_element);
+int brox_is_fp_type(brox_env env, brox_type t, size_t* out_exp_width, size_t* out_mant_width);
+int brox_type_equals(brox_type a, brox_type b);
+char* brox_type_repr(brox_type t);
+brox_decl brox_declare_function(brox_env env, const char* name, brox_type t);
+brox_decl brox_find_decl(brox_env env, const char* name);
+brox_decl brox_term_get_decl(brox_term t);
+size_t brox_decl_id(brox_decl d);
+int brox_decl_get_tag(brox_env env, brox_decl d);
+brox_type brox_decl_get_return_type(brox_decl d);
+size_t brox_decl_get_arity(brox_decl d);
+brox_type brox_decl_get_arg_type(brox_decl d, size_t index);
+char* brox_decl_get_name(brox_decl d);
+char* brox_decl_repr(brox_decl d);
+
+/* ---- term constructors ---- */
+brox_term brox_make_true(brox_env env);
+brox_term brox_make_false(brox_env env);
+brox_term brox_make_not(brox_env env, brox_term t);
+brox_term brox_make_and(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_or(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_iff(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_equal(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_eq(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_term_ite(brox_env env, brox_term c, brox_term t, brox_term e);
+brox_term brox_make_leq(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_plus(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_times(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_divide(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_floor(brox_env env, brox_term t);
+brox_term brox_make_int_modular_congruence(brox_env env, mpz_t modulus, brox_term a, brox_term b);
+brox_term brox_make_pi(brox_env env);
+brox_term brox_make_exp(brox_env env, brox_term t);
+brox_term brox_make_sin(brox_env env, brox_term t);
+brox_term brox_make_log(brox_env env, brox_term t);
+brox_term brox_make_asin(brox_env env, brox_term t);
+brox_term brox_make_pow(brox_env env, brox_term base, brox_term exponent);
+brox_term brox_make_number(brox_env env, const char* text);
+brox_term brox_make_int_number(brox_env env, int value);
+brox_term brox_make_mpq_number(brox_env env, mpq_t value);
+brox_term brox_make_array_read(brox_env env, brox_term arr, brox_term index);
+brox_term brox_make_array_write(brox_env env, brox_term arr, brox_term index, brox_term value);
+brox_term brox_make_array_const(brox_env env, brox_type array_type, brox_term value);
+brox_term brox_make_constant(brox_env env, brox_decl d);
+brox_term brox_make_uf(brox_env env, brox_decl d, brox_term* args);
+brox_term brox_make_term(brox_env env, brox_decl d, brox_term* args);
+brox_term brox_make_bv_number(brox_env env, const char* text, size_t width, size_t base);
+brox_term brox_make_bv_int_number(brox_env env, int value, size_t width);
+brox_term brox_make_bv_mpz_number(brox_env env, mpz_t value, size_t width);
+brox_term brox_make_bv_concat(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_extract(brox_env env, size_t msb, size_t lsb, brox_term t);
+brox_term brox_make_bv_not(brox_env env, brox_term t);
+brox_term brox_make_bv_neg(brox_env env, brox_term t);
+brox_term brox_make_bv_and(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_or(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_xor(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_plus(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_minus(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_times(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_udiv(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_urem(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_sdiv(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_srem(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_lshl(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_lshr(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_ashr(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_ult(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_uleq(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_slt(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_sleq(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_comp(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_bv_rol(brox_env env, size_t amount, brox_term t);
+brox_term brox_make_bv_ror(brox_env env, size_t amount, brox_term t);
+brox_term brox_make_bv_zext(brox_env env, size_t amount, brox_term t);
+brox_term brox_make_bv_sext(brox_env env, size_t amount, brox_term t);
+brox_term brox_make_int_to_bv(brox_env env, size_t width, brox_term t);
+brox_term brox_make_int_from_ubv(brox_env env, brox_term t);
+brox_term brox_make_int_from_sbv(brox_env env, brox_term t);
+brox_term brox_make_variable(brox_env env, const char* name, brox_type t);
+brox_term brox_make_forall(brox_env env, brox_term var, brox_term body);
+brox_term brox_make_exists(brox_env env, brox_term var, brox_term body);
+brox_term brox_existentially_quantify(brox_env env, brox_term f, brox_term* constants, size_t n);
+brox_term brox_make_copy_from(brox_env env, brox_term t, brox_env source);
+
+/* ---- backtracking, solving and models ---- */
+int brox_push_backtrack_point(brox_env env);
+int brox_pop_backtrack_point(brox_env env);
+size_t brox_num_backtrack_points(brox_env env);
+int brox_reset_env(brox_env env);
+int brox_assert_formula(brox_env env, brox_term formula);
+int brox_add_preferred_for_branching(brox_env env, brox_term constant, int value);
+int brox_clear_preferred_for_branching(brox_env env);
+brox_result brox_solve(brox_env env);
+brox_result brox_solve_with_assumptions(brox_env env, brox_term* lits, size_t n);
+brox_term* brox_get_asserted_formulas(brox_env env, size_t* out_n);
+brox_term brox_get_model_value(brox_env env, brox_term t);
+/* A reference to the environment's current model; null with "no model
+ * available" when it has none. */
+brox_model brox_get_model(brox_env env);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
