@@ -2,6 +2,7 @@
 
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
+#include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/kltl/kltl.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
@@ -27,6 +28,7 @@ const Package kPackages[] = {
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
     {TabriProbPkg_init, TabriProbPkg_quit},
+    {Cores_Init, Cores_Quit},
     {Reqan_init, Reqan_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},

@@ -4,6 +4,7 @@
 #ifndef TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
 #define TESTS_UNIT_TABRI_CORE_TABRI_TEST_ENV_H
 
+#include "korvu/core/utils/Logger.h"
 #include "tabri/core/tabri.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
@@ -26,6 +27,18 @@ class TabriTest : public CompileTest {
     TearDown();
     model_path.clear();
     SetUp();
+  }
+
+  // The logger writes where the error stream goes now (it was made over the
+  // process's standard error before the test took the stream).
+  // Its own unbuffered handle on the same file: the logger closes what it
+  // writes to, and so does the stream manager.
+  void log_to_errors() {
+    fflush(err);
+    FILE* log = fdopen(dup(fileno(err)), "w");
+    setvbuf(log, nullptr, _IONBF, 0);
+    Logger_destroy(static_cast<Logger_ptr>(
+        KorvuEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(log))));
   }
 
   NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
