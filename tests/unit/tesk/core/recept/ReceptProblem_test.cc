@@ -1,0 +1,143 @@
+// Receptiveness by the total machine against an explicit enumeration of the
+// implementation's states: random machines over two state bits and one
+// uncontrollable input, with and without an assumption on the input.
+#include "tesk/core/recept/ReceptProblem.h"
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parser.h"
+#include "unit/korvu/core/compile/compile_test_env.h"
+
+namespace {
+
+// A state is (s0, s1, x) as three bits; x is the input.
+int bit(int state, int i) {
+  return (state >> i) & 1;
+}
+
+struct Machine {
+  std::set<int> bad_init;   // forbidden states
+  std::set<int> bad_trans;  // forbidden (state, next state) pairs, state * 8 + next
+
+  bool init(int s) const { return bad_init.count(s) == 0; }
+  bool trans(int s, int n) const { return bad_trans.count(s * 8 + n) == 0; }
+
+  static std::string assignment(int state, const char* wrap) {
+    std::string text;
+    const char* names[] = {"s0", "s1", "x"};
+    for (int i = 0; i < 3; ++i) {
+      if (!text.empty()) text += " & ";
+      text += std::string(bit(state, i) ? "" : "!") + wrap + "(" + names[i] + ")";
+    }
+    return text;
+  }
+
+  std::string smv() const {
+    std::string text = "MODULE main\nVAR s0 : boolean; s1 : boolean; x : boolean;\n";
+    for (int s : bad_init) text += "INIT !(" + assignment(s, "") + ")\n";
+    for (int p : bad_trans) {
+      text += "TRANS !(" + assignment(p / 8, "") + " & " + assignment(p % 8, "next") + ")\n";
+    }
+    return text;
+  }
+
+  // Whether every input the environment may give (x must be TRUE with
+  // only_true) is answered, initially and in every reachable state.
+  bool receptive(bool only_true) const {
+    auto allowed = [&](int s) { return !only_true || bit(s, 2) == 1; };
+    auto answered = [&](auto&& has) {
+      for (int x = only_true ? 1 : 0; x <= 1; ++x) {
+        bool some = false;
+        for (int s = 0; s < 8; ++s) some = some || (bit(s, 2) == x && has(s));
+        if (!some) return false;
+      }
+      return true;
+    };
+    if (!answered([&](int s) { return init(s); })) return false;
+    std::set<int> reached;
+    std::vector<int> todo;
+    for (int s = 0; s < 8; ++s) {
+      if (init(s) && allowed(s) && reached.insert(s).second) todo.push_back(s);
+    }
+    while (!todo.empty()) {
+      const int s = todo.back();
+      todo.pop_back();
+      if (!answered([&](int n) { return trans(s, n); })) return false;
+      for (int n = 0; n < 8; ++n) {
+        if (trans(s, n) && allowed(n) && reached.insert(n).second) todo.push_back(n);
+      }
+    }
+    return true;
+  }
+};
+
+class ReceptProblemTest : public CompileTest {
+ protected:
+  int test(const Machine& m, bool only_true) {
+    if (!load(m.smv())) return -1;
+    if (Compile_encode_variables(env, nullptr, false) != 0) return -1;
+    if (Compile_create_flat_model(env) != 0) return -1;
+    NodeList_ptr inputs = NodeList_create_from_element(name("x"));
+    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    int status = -1;
+    ReceptProblem_ptr problem = nullptr;
+    const bool done = ErrorMgr_protect(errmgr(), [&] {
+      problem = Recept_problem_create(env, RECEPT_KIND_AUTO, fsm, nullptr, inputs);
+      node_ptr assumption =
+          only_true ? NodeMgr_find_node(node_env_node_mgr(env), G, name("x"), nullptr) : nullptr;
+      status = Recept_test_receptiveness(env, problem, nullptr, assumption);
+    });
+    if (problem != nullptr) Recept_problem_destroy(env, problem);
+    NodeList_destroy(inputs);
+    return done ? status : -1;
+  }
+};
+
+TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
+  std::mt19937 random(20261218);
+  std::bernoulli_distribution forbid_init(0.4);
+  std::bernoulli_distribution forbid_trans(0.55);
+  int receptive = 0;
+  int not_receptive = 0;
+  for (int round = 0; round < 20; ++round) {
+    Machine m;
+    for (int s = 0; s < 8; ++s) {
+      if (forbid_init(random)) m.bad_init.insert(s);
+    }
+    for (int p = 0; p < 64; ++p) {
+      if (forbid_trans(random)) m.bad_trans.insert(p);
+    }
+    for (bool only_true : {false, true}) {
+      SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
+      const bool expected = m.receptive(only_true);
+      (expected ? receptive : not_receptive) += 1;
+      EXPECT_EQ(test(m, only_true), expected ? 2 : 3) << errors();
+      TearDown();
+      SetUp();
+    }
+  }
+  // The table must exercise both verdicts.
+  EXPECT_GT(receptive, 8);
+  EXPECT_GT(not_receptive, 8);
+}
+
+TEST_F(ReceptProblemTest, InfiniteStateMachinesAreRefused) {
+  ASSERT_TRUE(load("MODULE main\nVAR n : integer; x : boolean;\n")) << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0);
+  ASSERT_EQ(Compile_create_flat_model(env), 0);
+  NodeList_ptr inputs = NodeList_create_from_element(name("x"));
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    Recept_problem_create(env, RECEPT_KIND_AUTO,
+                          static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), nullptr,
+                          inputs);
+  }));
+  NodeList_destroy(inputs);
+  EXPECT_EQ(errors(),
+            "Error: the receptiveness check of infinite-state implementations is not available "
+            "yet\n");
+}
+
+}  // namespace
