@@ -1,8 +1,10 @@
 // Reads an SMT-LIB 2 script with simplification on, then prints every
-// assertion as one expression; reports the seconds of each phase.
+// assertion as one expression; reports the processor seconds of each phase
+// (on a shared machine wall-clock time mostly measures the other jobs).
 //
 //   smt2-parse FILE     prints "assertions N read S print S"
-#include <chrono>
+#include <time.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -30,8 +32,10 @@ class CountingBuf : public std::streambuf {
   }
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -48,16 +52,16 @@ int main(int argc, char** argv) {
     tm.simplify_enabled = true;
     std::ifstream in(argv[1]);
     if (!in) throw brox::Exception(std::string("cannot open ") + argv[1]);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     brox::SmtLib2Parser reader(&tm);
     const brox::TermList terms = reader.parse_list(in);
-    const double read = seconds_since(start);
-    const auto print_start = std::chrono::steady_clock::now();
+    const double read = cpu_seconds() - start;
+    const double print_start = cpu_seconds();
     CountingBuf sink;
     std::ostream out(&sink);
     brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
     for (const brox::Term_* t : terms) printer.print_atom(out, t, true);
-    const double print = seconds_since(print_start);
+    const double print = cpu_seconds() - print_start;
     std::cout << "assertions " << terms.size() << " read " << read << " print " << print
               << " bytes " << sink.count << "\n";
   } catch (const std::exception& e) {

@@ -10,6 +10,13 @@
 //                                constraint encoding (with term elimination),
 //                                as a script with (check-sat): equisatisfiable
 //                                with FILE
+//   smt2-simp --round-trip FILE  prints every assertion of FILE back in each
+//                                form (document with define-funs, document
+//                                with lets, one expression with and without
+//                                shared bindings), twice, and reads it again;
+//                                a line per form whose two texts differ or
+//                                whose reading is not the same term, exit 1
+//                                on any
 //
 // FILE is read twice: once into a term manager without simplification and
 // once into one with the standard simplifier.
@@ -122,16 +129,82 @@ void preprocess(const char* file) {
   std::cout << "(check-sat)\n";
 }
 
+std::string print(TermManager& tm, const Term_* t, int form) {
+  std::ostringstream out;
+  brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", form != 1);
+  if (form <= 1) {
+    printer.print_formula(out, t);
+    return out.str();
+  }
+  out << "(assert ";
+  if (form == 2) {
+    printer.print_atom(out, t, true);
+  } else {
+    printer.print_term(out, t, true);
+  }
+  out << ")";
+  return out.str();
+}
+
+TermList read_text(TermManager& tm, const std::string& text) {
+  brox::SmtLib2Parser reader(&tm);
+  std::istringstream in(text);
+  return reader.parse_list(in);
+}
+
+// What the printer writes reads back, in the same manager, as the very same
+// term. In a manager that simplifies, one case is allowed to differ once: a
+// real monomial that cancels leaves an integer atom untightened, which
+// tightens when read again; the term read then must itself come back
+// unchanged. That case is a note, not a failure.
+int round_trip(const char* file) {
+  int failures = 0;
+  for (const bool simplify : {false, true}) {
+    TermManager tm;
+    tm.forbid_bool_args = false;
+    brox::StdTermSimplifier simpl(&tm);
+    tm.simplifier = &simpl;
+    tm.simplify_enabled = simplify;
+    const TermList terms = read(tm, file);
+    static const char* const forms[] = {"define-funs", "lets", "print_atom", "print_term"};
+    for (size_t i = 0; i < terms.size(); ++i) {
+      for (int form = 0; form < 4; ++form) {
+        const std::string where = std::string(simplify ? "simplified" : "plain") + " assertion " +
+                                  std::to_string(i + 1) + " as " + forms[form];
+        const std::string text = print(tm, terms[i], form);
+        if (print(tm, terms[i], form) != text) {
+          std::cout << where << ": printed twice differently\n";
+          ++failures;
+        }
+        const TermList back = read_text(tm, text);
+        if (back.size() == 1 && back[0] == terms[i]) continue;
+        if (simplify && back.size() == 1) {
+          const TermList settled = read_text(tm, print(tm, back[0], form));
+          if (settled.size() == 1 && settled[0] == back[0]) {
+            std::cout << "note: " << where << " simplifies further when read again\n";
+            continue;
+          }
+        }
+        std::cout << where << ": read back as another term:\n" << text << "\n";
+        ++failures;
+      }
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::strcmp(argv[1], "--preprocess") == 0) {
       preprocess(argv[2]);
+    } else if (argc == 3 && std::strcmp(argv[1], "--round-trip") == 0) {
+      return round_trip(argv[2]);
     } else if (argc == 2) {
       check_simplification(argv[1]);
     } else {
-      std::cerr << "usage: smt2-simp [--preprocess] FILE\n";
+      std::cerr << "usage: smt2-simp [--preprocess | --round-trip] FILE\n";
       return 2;
     }
   } catch (const std::exception& e) {
