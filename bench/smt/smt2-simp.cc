@@ -10,6 +10,10 @@
 //                                constraint encoding (with term elimination),
 //                                as a script with (check-sat): equisatisfiable
 //                                with FILE
+//   smt2-simp --preprocess-models FILE
+//                                a script that is unsat exactly when the
+//                                preprocessed FILE and the equations of its
+//                                rewrite steps imply FILE
 //   smt2-simp --round-trip FILE  prints every assertion of FILE back in each
 //                                form (document with define-funs, document
 //                                with lets, one expression with and without
@@ -80,7 +84,12 @@ void check_simplification(const char* file) {
   }
 }
 
-void preprocess(const char* file) {
+// With models, the script asks instead whether the preprocessed formula,
+// together with the equation of every rewrite step (each eliminated
+// variable, term if-then-else and array read equals what replaced it),
+// implies the original: a constraint lost on the way makes it satisfiable,
+// also where the original is.
+void preprocess(const char* file, bool models) {
   TermManager tm;
   tm.forbid_bool_args = false;
   brox::StdTermSimplifier simpl(&tm);
@@ -88,6 +97,7 @@ void preprocess(const char* file) {
   tm.simplify_enabled = true;
   const Term_* f = tm.true_term;
   for (const Term_* t : read(tm, file)) f = tm.make_and(f, t);
+  const Term_* original = f;
 
   brox::RewriteStack stack;
   brox::ToplevelPropagator propagate(&tm, &stack, false, true);
@@ -125,7 +135,20 @@ void preprocess(const char* file) {
   f = encode(f);
 
   brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
-  printer.print_formula(std::cout, f);
+  if (!models) {
+    printer.print_formula(std::cout, f);
+    std::cout << "(check-sat)\n";
+    return;
+  }
+  const Term_* check = tm.make_and(f, tm.make_not(original));
+  for (auto it = stack.begin(); it != stack.end(); ++it) {
+    if ((*it)->src() == nullptr || (*it)->dst() == nullptr) continue;
+    const Term_* a = (*it)->src();
+    const Term_* b = (*it)->dst();
+    check =
+        tm.make_and(check, a->get_type() == tm.bool_type ? tm.make_iff(a, b) : tm.make_equal(a, b));
+  }
+  printer.print_formula(std::cout, check);
   std::cout << "(check-sat)\n";
 }
 
@@ -198,13 +221,15 @@ int round_trip(const char* file) {
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::strcmp(argv[1], "--preprocess") == 0) {
-      preprocess(argv[2]);
+      preprocess(argv[2], false);
+    } else if (argc == 3 && std::strcmp(argv[1], "--preprocess-models") == 0) {
+      preprocess(argv[2], true);
     } else if (argc == 3 && std::strcmp(argv[1], "--round-trip") == 0) {
       return round_trip(argv[2]);
     } else if (argc == 2) {
       check_simplification(argv[1]);
     } else {
-      std::cerr << "usage: smt2-simp [--preprocess | --round-trip] FILE\n";
+      std::cerr << "usage: smt2-simp [--preprocess | --preprocess-models | --round-trip] FILE\n";
       return 2;
     }
   } catch (const std::exception& e) {
