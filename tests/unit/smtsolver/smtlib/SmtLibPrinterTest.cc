@@ -264,4 +264,34 @@ TEST(PrinterRoundTrip, ReadPrintRead) {
   EXPECT_THROW(lets.print_formula(out, q), brox::TermPrinter::error);
 }
 
+// Bit-vector numerals in every printed format (decimal, binary, and
+// hexadecimal where the width allows it) read back as the same numeral.
+TEST(PrinterRoundTrip, BitVectorNumeralsInEveryFormat) {
+  TermManager tm;
+  brox::StdTermSimplifier simpl(&tm);
+  tm.simplifier = &simpl;
+  tm.simplify_enabled = true;
+  const Term_* v = tm.make_constant(tm.make_symbol("v", tm.get_bv_type(12)));
+  const Term_* w = tm.make_constant(tm.make_symbol("w", tm.get_bv_type(6)));
+  const Term_* numerals[] = {tm.make_bv_number(171, 12), tm.make_bv_number(0, 12),
+                             tm.make_bv_number(4095, 12), tm.make_bv_number(5, 6)};
+  for (int format = 0; format < 3; ++format) {
+    Configuration::Printer options;
+    options.bv_number_format = format;
+    SmtLib2TermPrinter printer(&tm, &options, "", "", true);
+    for (const Term_* n : numerals) {
+      const Term_* atom = tm.make_equal(n->get_type() == v->get_type() ? v : w, n);
+      std::ostringstream out;
+      out << "(assert ";
+      printer.print_atom(out, atom, true);
+      out << ")";
+      SmtLib2Parser reader(&tm);
+      std::istringstream in(out.str());
+      const TermList back = reader.parse_list(in);
+      ASSERT_EQ(back.size(), 1u) << out.str();
+      EXPECT_EQ(back[0], atom) << "format " << format << ": " << out.str();
+    }
+  }
+}
+
 }  // namespace
