@@ -1,8 +1,11 @@
 #include "tesk/core/recept/ReceptProblem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -16,6 +19,7 @@
 #include "korvu/core/ltl/ltl.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
@@ -288,4 +292,45 @@ int Recept_test_receptiveness(KorvuEnv_ptr env, ReceptProblem_ptr self, SexpFsm_
   }
   Prop_destroy(prop);
   return status;
+}
+
+void Recept_dump_receptiveness_smv(KorvuEnv_ptr env, ReceptProblem_ptr self, SexpFsm_ptr total,
+                                   node_ptr assumption, const char* file) {
+  Prop_ptr test = Recept_build_receptiveness_test(env, self, total, assumption);
+  FILE* out = fopen(file, "w");
+  if (out == nullptr) {
+    const int error = errno;
+    Prop_destroy(test);
+    StreamMgr_print_error(node_env_streams(env), "Error: cannot open file %s: %s\n", file,
+                          strerror(error));
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  OptsHandler_ptr opts = node_env_options(env);
+  const bool daggify = OptsHandler_get_bool_option_value(opts, OPT_DAGGIFIER_ENABLED);
+  OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_ENABLED, false);
+  SymbTable_ptr st = table(env);
+  array_t* layers = array_alloc(const char*, 4);
+  NodeList_ptr list = SymbTable_get_layers(st);
+  for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    array_insert_last(
+        const char*, layers,
+        SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(list, it))));
+  }
+  SexpFsm_ptr fsm = Prop_get_scalar_sexp_fsm(test);
+  FlatHierarchy_ptr fh = FlatHierarchy_create_from_members(
+      st, remove_eqdef(env, SexpFsm_get_init(fsm)), remove_eqdef(env, SexpFsm_get_invar(fsm)),
+      remove_eqdef(env, SexpFsm_get_trans(fsm)), nullptr,
+      remove_eqdef(env, SexpFsm_get_justice(fsm)), remove_eqdef(env, SexpFsm_get_compassion(fsm)));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  FlatHierarchy_set_ltlspec(
+      fh,
+      NodeMgr_new_node(nodes, CONS, NodeMgr_new_node(nodes, LTLSPEC, Prop_get_expr(test), nullptr),
+                       nullptr));
+  Compile_WriteFlattenModel(env, out, st, layers, "MODULE main", fh, false);
+  FlatHierarchy_destroy(fh);
+  array_free(layers);
+  fclose(out);
+  Prop_destroy(test);
+  if (daggify) OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_ENABLED, true);
 }

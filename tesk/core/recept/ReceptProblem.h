@@ -41,4 +41,10 @@ Prop_ptr Recept_build_receptiveness_test(KorvuEnv_ptr env, ReceptProblem_ptr pro
 int Recept_test_receptiveness(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
                               node_ptr assumption);
 
+// Writes the test as a flat SMV model with the test formula as its LTL
+// specification. A file that cannot be opened fails the command with the
+// system's reason.
+void Recept_dump_receptiveness_smv(KorvuEnv_ptr env, ReceptProblem_ptr problem, SexpFsm_ptr total,
+                                   node_ptr assumption, const char* file);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -9,7 +10,13 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/util.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/Olist.h"
@@ -23,10 +30,18 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "korvu/shell/cmd/cmdGetopt.h"
 
 void Recept_init(KorvuEnv_ptr) {}
 
-void Recept_quit(KorvuEnv_ptr) {}
+// The uncontrollables of the internal commands live until the package
+// stops.
+void Recept_quit(KorvuEnv_ptr env) {
+  if (KorvuEnv_has_value(env, "RECEPT_UNCONTROLLABLES")) {
+    NodeList_destroy(
+        static_cast<NodeList_ptr>(KorvuEnv_remove_value(env, "RECEPT_UNCONTROLLABLES")));
+  }
+}
 
 void Recept_init_cmd(KorvuEnv_ptr env) {
   Cmd_CommandAdd(env, "_recept_edit_uncontrollables", CommandEditUnControllables, 0, true);
@@ -36,20 +51,6 @@ void Recept_init_cmd(KorvuEnv_ptr env) {
 bool Recept_quit_cmd(KorvuEnv_ptr env) {
   return Cmd_CommandRemove(env, "_recept_edit_uncontrollables") &&
          Cmd_CommandRemove(env, "_recept_check_receptiveness");
-}
-
-static int not_available(KorvuEnv_ptr env, const char* name) {
-  StreamMgr_print_error(node_env_streams(env), "Error: the command %s is not available yet\n",
-                        name);
-  return 1;
-}
-
-int CommandEditUnControllables(KorvuEnv_ptr env, int, char**) {
-  return not_available(env, "_recept_edit_uncontrollables");
-}
-
-int CommandCheckReceptiveness(KorvuEnv_ptr env, int, char**) {
-  return not_available(env, "_recept_check_receptiveness");
 }
 
 namespace {
@@ -182,4 +183,222 @@ void TeskReceptiveness_check_contract(TeskComponent_ptr component, TeskContract_
 
 void TeskReceptiveness_check(TeskComponent_ptr component) {
   TeskReceptiveness_check_contract(component, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The internal commands, over the model of the environment they run in.
+
+namespace {
+
+const char* const kUncontrollablesKey = "RECEPT_UNCONTROLLABLES";
+
+int edit_usage(KorvuEnv_ptr env, const char* name) {
+  StreamMgr_print_error(node_env_streams(env),
+                        "usage: %s [-h | -l | [[ -a | -r ] \"var\"]] \n"
+                        "\t -h \t\t Prints the command usage.\n"
+                        "\t -a \"var\" Adds the variable to the controllables list \n"
+                        "\t -r \"var\" Removes the variable to the controllables list \n"
+                        "\t -l \t\t Prints the controllables list \n",
+                        name);
+  return 1;
+}
+
+int check_usage(KorvuEnv_ptr env, const char* name) {
+  StreamMgr_print_error(node_env_streams(env),
+                        "usage: %s [-h] [-a <algorithm>] [-o <filename> ] [-p]\n"
+                        "\t -h \t\t Prints the command usage.\n"
+                        "\t -a bdd:smt:brox \t\t The algorithm to use for building the total "
+                        "machine\n"
+                        "\t -p \t\t Generate the problem but do not solve it\n"
+                        "\t -o <filename> \t\t Dump the problem into an SMV file\n",
+                        name);
+  return 1;
+}
+
+NodeList_ptr uncontrollables_list(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, kUncontrollablesKey)) {
+    KorvuEnv_set_value(env, kUncontrollablesKey, NodeList_create());
+  }
+  return static_cast<NodeList_ptr>(KorvuEnv_get_value(env, kUncontrollablesKey));
+}
+
+// The model is read and flattened by the core's commands; a failure ends
+// the command.
+bool model_is_flattened(KorvuEnv_ptr env) {
+  cmp_struct_ptr state = Compile_get_state(env);
+  if (!cmp_struct_get_read_model(state) && Cmd_CommandExecute(env, "read_model") != 0) return false;
+  if (!cmp_struct_get_flatten_hrc(state) && Cmd_CommandExecute(env, "flatten_hierarchy -d") != 0) {
+    return false;
+  }
+  return true;
+}
+
+// Removes every occurrence; true when there was one.
+bool remove_all(NodeList_ptr list, node_ptr name) {
+  bool found = false;
+  for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);) {
+    ListIter_ptr next = ListIter_get_next(it);
+    if (NodeList_get_elem_at(list, it) == name) {
+      NodeList_remove_elem_at(list, it);
+      found = true;
+    }
+    it = next;
+  }
+  return found;
+}
+
+}  // namespace
+
+int CommandEditUnControllables(KorvuEnv_ptr env, int argc, char** argv) {
+  enum { NONE, ADD, REMOVE, LIST } action = NONE;
+  const char* var = nullptr;
+  CmdGetopt options;
+  for (int c; (c = options.next(argc, argv, "ha:r:l")) != EOF;) {
+    switch (c) {
+      case 'a':
+        action = ADD;
+        var = options.arg();
+        break;
+      case 'r':
+        action = REMOVE;
+        var = options.arg();
+        break;
+      case 'l':
+        action = LIST;
+        break;
+      default:
+        return edit_usage(env, argv[0]);
+    }
+  }
+  if (action == NONE || options.index() != argc) return edit_usage(env, argv[0]);
+  if (!model_is_flattened(env)) return 1;
+  NodeList_ptr list = uncontrollables_list(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (action == LIST) {
+    StreamMgr_print_output(streams, "%d uncontrollables defined:\n",
+                           static_cast<int>(NodeList_get_length(list)));
+    for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      StreamMgr_nprint_output(streams, tesk_printer(env), "%N\n", NodeList_get_elem_at(list, it));
+    }
+    return 0;
+  }
+  node_ptr parsed = nullptr;
+  int failed = 1;
+  ErrorMgr_protect(node_env_error_mgr(env),
+                   [&] { failed = Parser_ReadIdentifierExprFromString(env, var, &parsed); });
+  if (failed != 0 || parsed == nullptr) {
+    StreamMgr_print_error(streams, "Uncontrollable not found.\n");
+    return 1;
+  }
+  // The reader answers the command node; the identifier is its left child.
+  if (node_get_type(parsed) == COMPID) parsed = car(parsed);
+  node_ptr name = nullptr;
+  if (!ErrorMgr_protect(node_env_error_mgr(env), [&] {
+        name = MasterNormalizer_normalize_node(
+            static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER)),
+            Compile_FlattenSexp(table_of(env), parsed, nullptr));
+      })) {
+    return 1;
+  }
+  if (action == ADD) {
+    NodeList_append(list, name);
+    StreamMgr_print_output(streams, "%s added.\n", var);
+  } else if (remove_all(list, name)) {
+    StreamMgr_print_output(streams, "%s removed.\n", var);
+  } else {
+    StreamMgr_print_output(streams, "%s was not in the list.\n", var);
+  }
+  return 0;
+}
+
+int CommandCheckReceptiveness(KorvuEnv_ptr env, int argc, char** argv) {
+  const char* assumption_text = nullptr;
+  const char* algorithm = "bdd";
+  const char* dump = nullptr;
+  bool only_build = false;
+  CmdGetopt options;
+  for (int c; (c = options.next(argc, argv, "a:e:pho:")) != EOF;) {
+    switch (c) {
+      case 'a':
+        assumption_text = options.arg();
+        break;
+      case 'e':
+        algorithm = options.arg();
+        break;
+      case 'p':
+        only_build = true;
+        break;
+      case 'o':
+        dump = options.arg();
+        break;
+      default:
+        return check_usage(env, argv[0]);
+    }
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (!KorvuEnv_has_value(env, kUncontrollablesKey) ||
+      NodeList_is_empty(uncontrollables_list(env))) {
+    StreamMgr_print_error(streams,
+                          "At least one uncontrollable must be defined before performing the "
+                          "receptiveness check.\nSee command _recept_edit_uncontrollables\n");
+    return 1;
+  }
+  int kind = RECEPT_KIND_BDD;
+  if (strcmp(algorithm, "smt") == 0 || strcmp(algorithm, "brox") == 0) {
+    kind = RECEPT_KIND_SMT;
+  } else if (strcmp(algorithm, "bdd") != 0) {
+    return check_usage(env, argv[0]);
+  }
+  node_ptr assumption = nullptr;
+  if (assumption_text != nullptr) {
+    const char* words[2] = {nullptr, assumption_text};
+    node_ptr tree = nullptr;
+    int parsed = 1;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      parsed = Parser_ReadCmdFromString(env, 2, words, "LTLWFF ", ";\n", &tree);
+    });
+    assumption = tree != nullptr ? car(tree) : nullptr;
+    // A failed command answers 1; -1 would read as a request to quit.
+    if (parsed != 0 || assumption == nullptr) {
+      StreamMgr_print_error(streams, "Parsing error: expected an LTL expression.\n");
+      return 1;
+    }
+  }
+  Cmd_CommandExecute(env, kind == RECEPT_KIND_BDD ? "go" : "go_brox");
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  if (fsm == nullptr) {
+    // The commands that build the machine are not in this command table.
+    StreamMgr_print_error(streams,
+                          "Error: no model has been built: the receptiveness check needs the "
+                          "model's machine.\n");
+    return 1;
+  }
+  int status = 0;
+  ReceptProblem_ptr problem = nullptr;
+  const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    problem = Recept_problem_create(env, kind, fsm, nullptr, uncontrollables_list(env));
+    if (only_build) {
+      PropDbAccessor_add(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)),
+                         Recept_build_receptiveness_test(env, problem, nullptr, assumption));
+    } else if (dump != nullptr) {
+      Recept_dump_receptiveness_smv(env, problem, nullptr, assumption, dump);
+    } else {
+      status = Recept_test_receptiveness(env, problem, nullptr, assumption);
+    }
+  });
+  if (problem != nullptr) Recept_problem_destroy(env, problem);
+  if (!done) return 1;
+  if (only_build || dump != nullptr) return 0;
+  switch (status) {
+    case 2:
+      StreamMgr_print_output(streams, "PASSED\n");
+      return 0;
+    case 3:
+      StreamMgr_print_output(streams, "FAILED\n");
+      return 0;
+    default:
+      StreamMgr_print_error(streams, "Unexpected error\n");
+      return 1;
+  }
 }

@@ -7,7 +7,8 @@
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskContract_TAG* TeskContract_ptr;
 
-// Both do nothing: the package keeps no state of its own in an environment.
+// The package keeps only the internal commands' uncontrollables, which
+// the quit function releases.
 void Recept_init(KorvuEnv_ptr env);
 void Recept_quit(KorvuEnv_ptr env);
 
