@@ -11,14 +11,24 @@
 
 namespace brox::euf {
 
-namespace {
-
 // Caller errors inside the engine (a term without a node where one is
 // required) are contract violations: stop at once.
-[[noreturn]] void missing_node() {
+void Solver::missing_node() {
   std::cerr << "EUF_SOLVER - internal error: term without a node" << std::endl;
   std::abort();
 }
+
+void Solver::unhash_uses(EqNode* q) {
+  EqNode* entry = q->use_list;
+  if (entry == nullptr) return;
+  EqNode* u = entry;
+  do {
+    if (u->sig_holder == u) lookup_table.erase(int_key(u->car->root->id, u->cdr->root->id));
+    u = use_link(u, q);
+  } while (u != entry);
+}
+
+namespace {
 
 constexpr size_t pool_cells(size_t cell) {
   return (size_t(1) << 20) / cell;
@@ -166,26 +176,19 @@ EqNode* Solver::cons(EqNode* car, EqNode* cdr, const Term_* term) {
   EqNode* n = new_node();
   n->init(n->id, term, car, cdr, term != nullptr ? EqNode::TERM : EqNode::CONS);
 
-  EqNode* r = car->root;
-  if (r->use_list == nullptr) {
-    r->use_list = n;
-    n->car_use_link = n;
-  } else {
-    n->car_use_link = r->use_list->car_use_link;
-    r->use_list->car_use_link = n;
-  }
-  r->use_count += 2;
-  if (cdr != &EqNode::nil_node) {
-    EqNode* d = cdr->root;
-    if (d->use_list == nullptr) {
-      d->use_list = n;
-      n->cdr_use_link = n;
+  // A new use goes right after the list's entry (or is the list alone).
+  auto add_use = [n](EqNode* rep, EqNode* EqNode::*link) {
+    if (rep->use_list == nullptr) {
+      rep->use_list = n;
+      n->*link = n;
     } else {
-      n->cdr_use_link = d->use_list->cdr_use_link;
-      d->use_list->cdr_use_link = n;
+      n->*link = rep->use_list->*link;
+      rep->use_list->*link = n;
     }
-    d->use_count += 2;
-  }
+    rep->use_count += 2;
+  };
+  add_use(car->root, &EqNode::car_use_link);
+  if (cdr != &EqNode::nil_node) add_use(cdr->root, &EqNode::cdr_use_link);
 
   cons_table.insert({ckey, n});
   undo.push(CONS_CELL, reinterpret_cast<uintptr_t>(car), reinterpret_cast<uintptr_t>(cdr), 0, 0);
@@ -367,13 +370,7 @@ void Solver::merge(EqNode* a, EqNode* b) {
     }
   }
   EqNode* q = a->uses() < b->uses() ? a : b;
-  if (EqNode* entry = q->use_list) {
-    EqNode* u = entry;
-    do {
-      if (u->sig_holder == u) lookup_table.erase(int_key(u->car->root->id, u->cdr->root->id));
-      u = use_link(u, q);
-    } while (u != entry);
-  }
+  unhash_uses(q);
   EqNode* m = b;
   do {
     m->root = a;

@@ -273,6 +273,9 @@ class Solver {
  private:
   friend class EqNode;
 
+  [[noreturn]] static void missing_node();
+  // Takes the signatures of q's uses that hold their own out of the table.
+  void unhash_uses(EqNode* q);
   EqNode* node_of_term(const Term_* t, bool create);
   EqNode* get_symbol_node(const Term_* t, bool create);
   int64_t symbol_key_of(const Term_* t) const;

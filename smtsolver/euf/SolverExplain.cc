@@ -11,15 +11,6 @@
 
 namespace brox::euf {
 
-namespace {
-
-[[noreturn]] void missing_node() {
-  std::cerr << "EUF_SOLVER - internal error: term without a node" << std::endl;
-  std::abort();
-}
-
-}  // namespace
-
 void Solver::reset_explanation() {
   hyps.clear();
   explain_cache.clear();

@@ -183,13 +183,7 @@ void Solver::undo_merge(EqNode* a, EqNode* b, EqNode* q) {
       }
     }
   }
-  if (EqNode* entry = q->use_list) {
-    EqNode* u = entry;
-    do {
-      if (u->sig_holder == u) lookup_table.erase(int_key(u->car->root->id, u->cdr->root->id));
-      u = use_link(u, q);
-    } while (u != entry);
-  }
+  unhash_uses(q);
   if (a->uses() < b->uses()) std::swap(a->id, b->id);
   a->set_class_size(a->class_size() - b->class_size());
   std::swap(a->next_in_class, b->next_in_class);

@@ -38,6 +38,16 @@ struct ExplanationTest : EufFixture {
     std::sort(v.begin(), v.end());
     return v;
   }
+  // The same form for literals written in the test.
+  std::vector<std::string> printed(const std::vector<std::string>& lits) {
+    std::vector<std::string> v;
+    for (const std::string& r : lits) {
+      const Lit l = lit(r);
+      v.push_back(l.positive ? text(l.atom) : "(not " + text(l.atom) + ")");
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  }
 };
 
 // The expected reason lists literal texts; "(not A)" marks the negated first
@@ -100,13 +110,7 @@ TEST_F(ExplanationTest, ConflictSetsNameTheLiteralsBehindEachKindOfConflict) {
       bool first_negated = !c.first_negated;
       EqProof* p = s.get_conflict(out, first_negated);
       out.erase(out.begin());
-      std::vector<std::string> expected;
-      for (const std::string& r : c.reason) {
-        const Lit l = lit(r);
-        expected.push_back(l.positive ? text(l.atom) : "(not " + text(l.atom) + ")");
-      }
-      std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(texts(out, first_negated), expected) << c.name;
+      EXPECT_EQ(texts(out, first_negated), printed(c.reason)) << c.name;
       EXPECT_EQ(first_negated, c.first_negated) << c.name;
       if (proofs) {
         EXPECT_STREQ(kind_of(p), c.proof_kind) << c.name;
@@ -189,13 +193,7 @@ TEST_F(ExplanationTest, ImpliedLiteralsAreExplainedByEarlierLiteralsOnly) {
     TermList out{tm.true_term};  // replaced, not appended to
     bool first_negated = false;
     EqProof* p = s.get_implied_reason(want.atom, position, found_negated, out, first_negated);
-    std::vector<std::string> expected;
-    for (const std::string& r : c.reason) {
-      const Lit l = lit(r);
-      expected.push_back(l.positive ? text(l.atom) : "(not " + text(l.atom) + ")");
-    }
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts(out, first_negated), expected) << c.name;
+    EXPECT_EQ(texts(out, first_negated), printed(c.reason)) << c.name;
     EXPECT_NE(p, nullptr);
     brox::proof::unref(p);
     // The engine keeps every literal asserted since the implication.
