@@ -349,6 +349,8 @@ int bdpEnsureCapacity(BdpManager* dd, int newsize);
 void ddPatchTree(BdpManager* dd, GtrNode* treenode);
 // Allocates with the package's survivable out-of-memory handler installed.
 void* bdpTryAlloc(size_t size);
+// The same, zero-filled (null is an empty computed-cache entry).
+void* bdpTryAllocZeroed(size_t size);
 void bdpInitSubtable(BdpManager* dd, BdpSubtable* sub, BdpNode** buckets);
 int bdpCountIsolated(BdpManager* dd);
 

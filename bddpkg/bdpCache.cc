@@ -19,13 +19,6 @@ static inline uint32_t lo32(uintptr_t v) {
   return static_cast<uint32_t>(v);
 }
 
-static void bdp_empty_entries(BdpCacheEntry* c, unsigned n) {
-  for (unsigned i = 0; i < n; i++) {
-    c[i].data = nullptr;
-    c[i].h = 0;
-  }
-}
-
 // Cache memory holds one entry more, so the entries can start aligned.
 static BdpCacheEntry* bdp_align_cache(BdpCacheEntry* mem) {
   uintptr_t a = reinterpret_cast<uintptr_t>(mem);
@@ -38,7 +31,7 @@ int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize) {
   unsigned logSize = bdpComputeFloorLog2(want);
   dd->cacheSlots = 1u << logSize;
   dd->cacheMemory = static_cast<BdpCacheEntry*>(
-      bdpTryAlloc(sizeof(BdpCacheEntry) * (static_cast<size_t>(dd->cacheSlots) + 1)));
+      bdpTryAllocZeroed(sizeof(BdpCacheEntry) * (static_cast<size_t>(dd->cacheSlots) + 1)));
   if (dd->cacheMemory == nullptr) {
     dd->errorCode = BdpMemoryOut;
     return 0;
@@ -56,7 +49,6 @@ int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize) {
   dd->totalCacheHits = 0;
   dd->totalCacheMisses = -dd->cacheMisses;
   dd->cacheCollisions = dd->cacheInserts = dd->cacheLastInserts = dd->cacheDeletions = 0;
-  bdp_empty_entries(dd->cache, dd->cacheSlots);
   return 1;
 }
 
@@ -178,7 +170,7 @@ void bdpCacheResize(BdpManager* dd) {
   unsigned oldslots = dd->cacheSlots;
   unsigned slots = oldslots << 1;
   BdpCacheEntry* mem = static_cast<BdpCacheEntry*>(
-      bdpTryAlloc(sizeof(BdpCacheEntry) * (static_cast<size_t>(slots) + 1)));
+      bdpTryAllocZeroed(sizeof(BdpCacheEntry) * (static_cast<size_t>(slots) + 1)));
   if (mem == nullptr) {
     dd->maxCacheHard = oldslots - 1;
     dd->cacheSlack = -static_cast<int>(oldslots + 1);
@@ -192,7 +184,6 @@ void bdpCacheResize(BdpManager* dd) {
   dd->cacheShift--;
   dd->memoryInUse += (slots - oldslots) * sizeof(BdpCacheEntry);
   dd->cacheSlack -= static_cast<int>(slots);
-  bdp_empty_entries(dd->cache, slots);
   double moved = 0;
   for (unsigned i = 0; i < oldslots; i++) {
     BdpCacheEntry* old = &oldcache[i];

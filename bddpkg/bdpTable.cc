@@ -23,6 +23,15 @@ void* bdpTryAlloc(size_t size) {
   return p;
 }
 
+// Large blocks come from fresh zero pages of the system, so a manager pays
+// only for the pages its operations touch: managers restarted after every
+// check would otherwise write their whole computed cache each time.
+void* bdpTryAllocZeroed(size_t size) {
+  void* p = calloc(1, size == 0 ? 1 : size);
+  if (p == nullptr) Bdp_OutOfMem(size);
+  return p;
+}
+
 [[noreturn]] void bdpNotProvided(const char* name) {
   // Named, so that whoever reaches one knows which operation to provide.
   fflush(stdout);

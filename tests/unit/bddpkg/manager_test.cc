@@ -179,6 +179,20 @@ TEST_F(BdpTest, ComputedCacheKeysOnOperationAndOperands) {
   EXPECT_EQ(bdpComputeFloorLog2(256), 8u);
 }
 
+// The computed cache's memory is never cleared entry by entry: a fresh
+// cache and the doubled one must still hold nothing but what was inserted.
+TEST_F(BdpTest, FreshAndDoubledCachesHoldOnlyWhatWasInserted) {
+  EXPECT_EQ(Bdp_ReadCacheUsedSlots(dd), 0.0);
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), var(0), var(1)), nullptr);
+  bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), var(0), var(1), var(2));
+  const unsigned slots = dd->cacheSlots;
+  bdpCacheResize(dd);
+  ASSERT_EQ(dd->cacheSlots, 2 * slots);
+  EXPECT_EQ(Bdp_ReadCacheUsedSlots(dd) * dd->cacheSlots, 1.0);
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), var(0), var(1)), var(2));
+  EXPECT_EQ(bdpCacheLookup2(dd, bdpOp(Bdp_bddOr), var(0), var(1)), nullptr);
+}
+
 TEST_F(BdpTest, CacheDoesNotGrowWithNegativeSlack) {
   dd->cacheSlack = -1;
   unsigned slots = dd->cacheSlots;
