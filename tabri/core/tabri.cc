@@ -7,6 +7,7 @@
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
 #include "tabri/core/reqan/reqan.h"
+#include "tabri/core/trace_executor/TraceExecutor.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ const Package kPackages[] = {
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},
     {Reqan_init, Reqan_quit},
+    {Sym2ex_init, Sym2ex_quit},
+    {Trace_Executor_init, Trace_Executor_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},
 };

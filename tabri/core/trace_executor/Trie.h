@@ -1,0 +1,22 @@
+// A character tree of words, walked depth first; the generator writes its
+// decision trees from it.
+#ifndef TABRI_CORE_TRACE_EXECUTOR_TRIE_H
+#define TABRI_CORE_TRACE_EXECUTOR_TRIE_H
+
+typedef struct Trie_TAG* Trie_ptr;
+
+// character, depth (0 for the root's children), whether a word ends here,
+// that word.
+typedef void (*TrieEnterFn)(char c, int depth, bool is_word, const char* word);
+typedef void (*TrieLeaveFn)(char c, int depth, bool is_word, const char* word);
+
+Trie_ptr Trie_create();
+// The trie keeps the word itself (it frees it at destruction).
+void Trie_insert(Trie_ptr self, char* word);
+bool Trie_contains(const Trie_ptr self, const char* word);
+// Every node but the root: enter before its children, leave after them;
+// children in character order.
+void Trie_callback_iterate(const Trie_ptr self, TrieEnterFn enter, TrieLeaveFn leave);
+void Trie_destroy(Trie_ptr self);
+
+#endif
