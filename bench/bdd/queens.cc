@@ -1,7 +1,8 @@
 // queens N [-s]: builds the N-queens constraint with one variable per square
 // (row-major order), prints the number of solutions, the peak number of
 // live nodes and the time taken. -s turns automatic sifting on; -m sets the
-// manager's memory limit in MiB (0, the default, takes the data-size limit).
+// manager's memory limit in MiB (0, the default, takes the data-size limit);
+// -n K moves the first reordering to K nodes, to show what the trigger costs.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +46,19 @@ int main(int argc, char** argv) {
   int n = 0;
   bool sift = false;
   unsigned long memory = 0;
+  unsigned firstReordering = 0;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-s") == 0)
       sift = true;
+    else if (strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+      firstReordering = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10));
     else if (strcmp(argv[i], "-m") == 0 && i + 1 < argc)
       memory = strtoul(argv[++i], nullptr, 10) << 20;
     else
       n = atoi(argv[i]);
   }
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens N [-s] [-m MiB]   (1 <= N <= 16)\n");
+    fprintf(stderr, "usage: queens N [-s] [-n K] [-m MiB]   (1 <= N <= 16)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
                             leaf(2), leaf(3), nullptr, nullptr, nullptr, fatal, nullptr);
   if (dd == nullptr) return 2;
   if (sift) Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  if (firstReordering > 0) Bdp_SetNextReordering(dd, firstReordering);
   auto x = [&](int i, int j) { return Bdp_bddIthVar(dd, i * n + j); };
 
   BdpNode* acc = checked(Bdp_ReadTrue(dd));
