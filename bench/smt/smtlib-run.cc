@@ -17,7 +17,9 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -103,11 +105,71 @@ class Runner : public brox::SmtLib2Parser {
 
   void reset_assertions() override { env->reset_assertions(); }
 
+  void get_value(const Texts& items) override {
+    brox::SmtLib2Parser reader(tm());
+    std::ostringstream out;
+    out << "(";
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::istringstream in("(assert " + items[i] + ")");
+      const Term_* t = reader.parse_list(in).back();
+      out << (i > 0 ? "\n " : "") << "(" << items[i] << " " << text(value_of(t)) << ")";
+    }
+    std::cout << out.str() << ")" << std::endl;
+  }
+
+  void get_model() override {
+    brox::ModelStore* store = model();
+    std::ostringstream out;
+    out << "(";
+    bool first = true;
+    for (auto it = store->begin(); it != store->end(); ++it) {
+      const auto& [term, value] = *it;
+      out << (first ? "" : "\n ") << "(" << text(term) << " " << text(value) << ")";
+      first = false;
+    }
+    std::cout << out.str() << ")" << std::endl;
+  }
+
   bool done() const { return exit_flag; }
   bool check_models = false;
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  std::string text(const Term_* t) {
+    brox::SmtLib2TermPrinter printer(tm(), nullptr, "", "", false);
+    std::ostringstream out;
+    printer.print_atom(out, t, false);
+    return out.str();
+  }
+
+  brox::ModelStore* model() {
+    try {
+      env->get_model_value(tm()->true_term);
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+    return env->get_model_store();
+  }
+
+  const Term_* value_of(const Term_* t) {
+    try {
+      return env->get_model_value(t);
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+  }
+
+  // Every assertion in scope must be true in the model.
+  void check_model() {
+    std::vector<const Term_*> asserted;
+    env->get_asserted_formulas(asserted);
+    for (const Term_* f : asserted) {
+      if (value_of(f) != tm()->true_term) {
+        throw brox::Exception("model check failed: " + text(f));
+      }
+    }
+  }
 
   template <class F>
   void answer(F run) {
@@ -120,6 +182,7 @@ class Runner : public brox::SmtLib2Parser {
       raise(e);
     }
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
+    if (r == 1 && check_models) check_model();
   }
 
   brox::Environment* env;
@@ -137,6 +200,9 @@ int usage() {
 int main(int argc, char** argv) {
   brox::ConfigurationSetter setter;
   setter.initialize_options();
+  // Models are always kept, so that get-value and model checks can answer;
+  // an -o given later overrides this.
+  setter.set_option("model_generation", "true", 1);
   std::string file;
   bool check_models = false;
   double timeout = 0;

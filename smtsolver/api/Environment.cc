@@ -5,6 +5,7 @@
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
@@ -132,11 +133,26 @@ void Environment::do_reset() {
   shallow_labels.clear();
 }
 
-void Environment::reset_model() {}
+void Environment::reset_model() {
+  if (model_store == nullptr) return;
+  if (--model_store->refcount == 0) delete model_store;
+  model_store = nullptr;
+}
 
-const Term_* Environment::get_model_value(const Term_*) {
-  // No model store exists yet, so no check leaves a model behind.
-  throw error("model generation not enabled");
+void Environment::compute_model() {
+  if (model_store == nullptr) throw error("model generation not enabled");
+  if (configuration.model_generation) {
+    for (const Term_* f : assertion_stack) {
+      if (f != nullptr) model_store->add_formula(f);
+    }
+  }
+  model_store->compute();
+}
+
+const Term_* Environment::get_model_value(const Term_* t) {
+  if (model_store == nullptr) throw error("model generation not enabled");
+  if (model_store->get_state() == 0) compute_model();
+  return model_store->get_value(t);
 }
 
 void Environment::reset_assertions() {
@@ -149,6 +165,7 @@ void Environment::set_termination_test(const TerminationTest* t) {
   dpll->set_termination_test(const_cast<TerminationTest*>(t));
   theory_manager->set_termination_test(t);
   cnf_converter->set_termination_test(t);
+  if (model_store != nullptr) model_store->set_termination_test(t);
 }
 
 void Environment::declare_simple_type(const std::string& name) {
@@ -327,7 +344,15 @@ int32_t Environment::do_pop_shallow_backtrack_point() {
 
 int Environment::run_check(const std::vector<dpll::Lit>& assumptions) {
   logger("") << loglevel(1) << "searching..." << endlog;
-  return dpll->solve(assumptions) ? 1 : 0;
+  if (!dpll->solve(assumptions)) return 0;
+  if (configuration.model_generation || configuration.bool_model_generation) {
+    model_store = new ModelStore(term_manager, rewrite_stack, nullptr, dpll,
+                                 configuration.model_generation ? theory_manager : nullptr,
+                                 polarity_checker, nullptr);
+    model_store->set_termination_test(termination_test);
+    model_store->set_logger(&logger);
+  }
+  return 1;
 }
 
 int Environment::check() {

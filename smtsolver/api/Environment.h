@@ -22,6 +22,7 @@
 namespace brox {
 
 class ConstraintEncoder;
+class ModelStore;
 class DataType;
 class DpllSolver;
 class PolarityChecker;
@@ -75,8 +76,13 @@ class Environment {
   // as the caller gave them.
   std::vector<TheoryLit> get_unsat_assumptions() const;
 
-  // The value of a term in the model of the last satisfiable check.
+  // The value of a term in the model of the last satisfiable check; raises
+  // "model generation not enabled" when there is no model.
   const Term_* get_model_value(const Term_* t);
+  // Computes the current model (raises like get_model_value without one).
+  void compute_model();
+  // The current model store or null; callers that keep it take a reference.
+  ModelStore* get_model_store() const { return model_store; }
 
   void add_preferred_for_branching(const Term_* constant, lbool phase);
   void clear_preferred_for_branching();
@@ -118,6 +124,7 @@ class Environment {
   PolarityChecker* polarity_checker = nullptr;
   DpllClauseSink* clause_sink = nullptr;
   TseitinCNFGenerator<DpllClauseSink>* cnf_converter = nullptr;
+  ModelStore* model_store = nullptr;
   std::vector<const Term_*> assertion_stack;
   size_t pushed_count = 0;
   std::vector<const Term_*> shallow_labels;

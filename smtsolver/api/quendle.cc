@@ -15,6 +15,7 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
@@ -665,10 +666,26 @@ brox_term brox_get_model_value(brox_env env, brox_term t) {
 }
 
 brox_model brox_get_model(brox_env env) {
-  return guard(env, brox_model{nullptr}, [](CEnv*) -> brox_model {
-    // No check leaves a model store behind yet.
-    throw brox::Exception("no model available");
+  return guard(env, brox_model{nullptr}, [](CEnv* e) {
+    brox::ModelStore* store = e->environment->get_model_store();
+    if (store == nullptr) throw brox::Exception("no model available");
+    if (store->get_state() == 0) e->environment->compute_model();
+    ++store->refcount;
+    return brox_model{store};
   });
+}
+
+void brox_destroy_model(brox_model model) {
+  auto* store = static_cast<brox::ModelStore*>(model.repr);
+  if (--store->refcount == 0) delete store;
+}
+
+brox_term brox_model_eval(brox_model model, brox_term t) {
+  try {
+    return mk(static_cast<brox::ModelStore*>(model.repr)->get_value(T(t)));
+  } catch (const brox::Exception&) {
+    return brox_term{nullptr};
+  }
 }
 
 }  // extern "C"

@@ -266,6 +266,10 @@ brox_term brox_get_model_value(brox_env env, brox_term t);
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);
+/* Drops one reference; the last one destroys the model. */
+void brox_destroy_model(brox_model model);
+/* The model's value of a term; the error term (no message) on failure. */
+brox_term brox_model_eval(brox_model model, brox_term t);
 
 #ifdef __cplusplus
 }

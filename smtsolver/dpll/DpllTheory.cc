@@ -1,12 +1,19 @@
-// The engine's meeting points with the theories: proxies of atoms, and the
-// steps of the search that consult the theory manager.
+// The engine's meeting points with the theories: proxies of atoms, passing
+// the assignment, and turning conflicts, explanations and lemmas of the
+// theory manager into clauses.
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/Sort.h"
 #include "smtsolver/terms/TermBank.h"
+#include "smtsolver/terms/TermManager.h"
 
 namespace brox {
 
+using dpll::lit_neg;
+using dpll::lit_Undef;
 using dpll::lit_var;
+using dpll::outlits;
 
 bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
   auto it = proxy_map.find(atom);
@@ -21,6 +28,7 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
   proxy_terms[var] = atom;
   proxy_map.insert({atom, var});
   log(4) << "proxied term: " << atom << ", with var: " << var << endlog;
+  if (theory_manager != nullptr) theory_manager->tell_atom(atom, var);
   return true;
 }
 
@@ -30,52 +38,260 @@ void DpllSolver::unproxy(int32_t var) {
   proxy_terms[var] = nullptr;
 }
 
-void DpllSolver::check_theory(bool) {}
-
-bool DpllSolver::enqueue_theory_implications() {
-  return false;
+void DpllSolver::retract_theory_atom(const Term_* atom, int32_t var) {
+  if (theory_manager != nullptr) theory_manager->retract_atom(atom, var);
 }
 
-int DpllSolver::add_theory_lemmas() {
-  return 2;
+void DpllSolver::check_theory(bool approx) {
+  if (theory_manager == nullptr) return;
+  const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
+  for (uint64_t i = theory_head; i < trail.size(); ++i) {
+    const int32_t v = lit_var(trail[i]);
+    if (static_cast<size_t>(v) < pure.size() && !pure[v]) theory_manager->do_assume(trail[i], true);
+  }
+  theory_head = trail.size();
+  if (approx) {
+    theory_manager->check_approx();
+  } else {
+    theory_manager->check_complete();
+  }
+}
+
+void DpllSolver::open_theory_level() {
+  if (theory_manager == nullptr) return;
+  theory_manager->new_decision_level();
+  saved_theory_heads.push_back(theory_head);
+}
+
+void DpllSolver::cancel_theory_until(int32_t target) {
+  if (theory_manager == nullptr) return;
+  if (decision_level() > target) {
+    theory_head = saved_theory_heads[target];
+    saved_theory_heads.resize(target);
+  }
+  theory_manager->cancel_until(target);
+}
+
+int32_t DpllSolver::theory_model_backtrack_level() {
+  return theory_manager == nullptr ? -1 : theory_manager->boolean_model_found();
+}
+
+void DpllSolver::build_theory_model() {
+  if (theory_manager != nullptr) theory_manager->build_model();
+}
+
+void DpllSolver::push_theory_point() {
+  if (theory_manager != nullptr) theory_manager->push_backtrack_point();
+}
+
+void DpllSolver::pop_theory_point() {
+  if (theory_manager != nullptr) theory_manager->pop_backtrack_point();
+}
+
+void DpllSolver::retract_theory_lemma(uint32_t id) {
+  if (theory_manager != nullptr) theory_manager->retract_lemma(id);
+}
+
+DpllSolver::Lit DpllSolver::btpoint_guard(const Lit* lits, size_t n) const {
+  int32_t m = -1;
+  for (size_t i = 0; i < n; ++i) m = std::max(m, lit_var(lits[i]));
+  for (size_t k = btpoint_lits.size(); k-- > 0;) {
+    if (lit_var(btpoint_lits[k]) < m) return btpoint_lits[k];
+  }
+  return lit_Undef;
+}
+
+// Stores a conflict or explanation clause as a learnt theory clause.
+void DpllSolver::store_theory_learnt(Clause* c) {
+  c->retain();
+  learnts_.push_back(c);
+  attach_clause(c);
+  add_learnt_activity(c);
+  ++learnt_theory_clauses;
+  if (config->store_tlemmas) {
+    c->retain();
+    stored_tlemmas.push_back(c);
+  }
 }
 
 DpllSolver::Clause* DpllSolver::get_theory_conflict() {
-  return nullptr;
+  LitVec& lits = theory_buffer;
+  lits.clear();
+  theory_manager->get_conflict(lits);
+  const Lit guard = btpoint_guard(lits.data(), lits.size());
+  if (guard != lit_Undef) lits.push_back(guard);
+  sort_theory_clause(lits.data(), lits.size());
+  size_t j = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Lit l = lit_neg(lits[i]);
+    if (j > 0 && lits[j - 1] == l) continue;
+    lits[j++] = l;
+  }
+  lits.resize(j);
+  Clause* c = make_clause(lits.data(), lits.size(), true, true);
+  c->set_lbd(count_levels(lits.data(), lits.size(), -1));
+  if (lits.size() >= 2) {
+    store_theory_learnt(c);
+  } else if (config->store_tlemmas) {
+    c->retain();
+    stored_tlemmas.push_back(c);
+  }
+  ++stats.theory_conflicts;
+  return c;
 }
 
-DpllSolver::Clause* DpllSolver::get_theory_reason(Lit, bool) {
-  return nullptr;
+DpllSolver::Clause* DpllSolver::theory_conflict_clause() {
+  if (theory_manager == nullptr || !theory_manager->conflict()) return nullptr;
+  return get_theory_conflict();
+}
+
+DpllSolver::Clause* DpllSolver::get_theory_reason(Lit l, bool must_explain) {
+  LitVec& lits = theory_buffer;
+  lits.clear();
+  if (!theory_manager->get_explanation(l, must_explain, lits)) return nullptr;
+  lits.push_back(l);
+  const Lit guard = btpoint_guard(lits.data(), lits.size());
+  if (guard != lit_Undef) lits.push_back(guard);
+  sort_theory_clause(lits.data(), lits.size());
+  size_t j = 1;
+  for (size_t i = 1; i < lits.size(); ++i) {
+    const Lit x = lit_neg(lits[i]);
+    if (lits[j - 1] == x) continue;
+    lits[j++] = x;
+  }
+  lits.resize(j);
+  Clause* c = make_clause(lits.data(), lits.size(), true, true);
+  const int32_t implied_level = value(l) == l_Undef ? decision_level() : level[lit_var(l)];
+  c->set_lbd(count_levels(lits.data(), lits.size(), implied_level));
+  store_theory_learnt(c);
+  c->release();  // the list holds it now
+  return c;
+}
+
+bool DpllSolver::enqueue_theory_implications() {
+  if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return false;
+  bool any = false;
+  for (Lit l = theory_manager->get_next_implied(); l != lit_Undef;
+       l = theory_manager->get_next_implied()) {
+    any = true;
+    Clause* r = get_theory_reason(l, false);
+    const bool lazy = r == nullptr;
+    if (lazy) r = lazy_reason;
+    if (value(l) == l_Undef) unchecked_enqueue(l, r);
+    ++stats.theory_propagations;
+    if (lazy) ++lazy_theory_propagations;
+  }
+  return any;
 }
 
 bool DpllSolver::pending_theory_lemmas() {
-  return false;
+  return theory_manager != nullptr && theory_manager->has_lemmas();
 }
 
-uint32_t DpllSolver::next_theory_lemma(LitVec&, bool&, bool&) {
-  return 0;
+uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) {
+  return theory_manager->get_lemma(lits, first, second);
 }
 
-void DpllSolver::retract_theory_lemma(uint32_t) {}
-
-DpllSolver::Clause* DpllSolver::theory_conflict_clause() {
-  return nullptr;
+int DpllSolver::add_theory_lemmas() {
+  if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return 2;
+  int32_t backjump = -1;
+  std::vector<Clause*> conflicting;
+  bool level0_conflict = false;
+  Clause* last_conflicting = nullptr;
+  bool any = false;
+  LitVec lits;
+  while (pending_theory_lemmas()) {
+    any = true;
+    lits.clear();
+    bool first = true;
+    bool second = true;
+    const uint32_t id = next_theory_lemma(lits, first, second);
+    const Lit guard = btpoint_guard(lits.data(), lits.size());
+    if (guard != lit_Undef) lits.push_back(lit_neg(guard));
+    sort_theory_clause(lits.data(), lits.size());
+    Clause* c = make_clause(lits.data(), lits.size(), !second, true);
+    if (id != 0) lemma_ids.insert({static_cast<uint32_t>(c->get_id()), id});
+    log_clause(3, "adding theory lemma: ", c);
+    for (size_t k = lits.size(); k-- > 0;) {
+      if (value(lits[k]) == l_True) {
+        const int32_t cand = std::max(level[lit_var(lits[k])] - 1, 0);
+        backjump = backjump < 0 ? cand : std::min(backjump, cand);
+        break;
+      }
+    }
+    (second ? clauses_ : learnts_).push_back(c);
+    if (config->store_tlemmas) {
+      c->retain();
+      stored_tlemmas.push_back(c);
+    }
+    if (lits.size() == 1) {
+      log(3) << "unit lemma, backtracking to level zero" << endlog;
+      pending_units.push_back(c);
+      continue;
+    }
+    if (lits.empty()) {
+      // An empty lemma refutes the problem outright.
+      level0_conflict = true;
+      break;
+    }
+    attach_clause(c);
+    const lbool v0 = value(lits[0]);
+    const lbool v1 = value(lits[1]);
+    if (v0 != l_Undef || v1 == l_Undef) {
+      bool all_false = v0 == l_False;
+      for (size_t k = 1; k < lits.size() && all_false; ++k) all_false = value(lits[k]) == l_False;
+      if (all_false) {
+        log(3) << "conflict lemma!" << endlog;
+        last_conflicting = c;
+        if (level[lit_var(lits[0])] == 0) {
+          level0_conflict = true;
+          break;
+        }
+        conflicting.push_back(c);
+      }
+    } else {
+      bool all_false = true;
+      for (size_t k = 1; k < lits.size() && all_false; ++k) all_false = value(lits[k]) == l_False;
+      if (all_false) {
+        log(3) << "unit lemma, adding to pending" << endlog;
+        pending_units.push_back(c);
+      }
+    }
+  }
+  int result = any ? 0 : 2;
+  if (level0_conflict) {
+    cancel_until(0);
+    unsat_level = 0;
+    result = 1;
+    (void)last_conflicting;
+  } else if (!conflicting.empty()) {
+    Clause* best = conflicting[0];
+    for (Clause* c : conflicting) {
+      if (trail_pos[lit_var((*c)[0])] < trail_pos[lit_var((*best)[0])]) best = c;
+    }
+    const Lit a = (*best)[0];
+    const Lit b = (*best)[1];
+    const int32_t la = level[lit_var(a)];
+    const int32_t lb = level[lit_var(b)];
+    if (la == lb) {
+      if (la == 0 || la - 1 < num_backtrack_points()) {
+        analyze_final(a, final_conflict);
+        unsat_level = la;
+        return 1;
+      }
+      log(3) << "backtracking to level " << la - 1 << endlog;
+      cancel_until(la - 1);
+    } else {
+      log(3) << "backtracking to level " << lb << endlog;
+      cancel_until(lb);
+      enqueue(a, best);
+    }
+  }
+  if (result != 1 && backjump >= 0 && backjump < decision_level()) cancel_until(backjump);
+  const uint64_t n = clauses_.size();
+  const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
+  if (learnt_limit < floor) learnt_limit = floor;
+  return result;
 }
-
-void DpllSolver::open_theory_level() {}
-
-void DpllSolver::cancel_theory_until(int32_t) {}
-
-int32_t DpllSolver::theory_model_backtrack_level() {
-  return -1;
-}
-
-void DpllSolver::build_theory_model() {}
-
-void DpllSolver::push_theory_point() {}
-
-void DpllSolver::pop_theory_point() {}
-
-void DpllSolver::retract_theory_atom(const Term_*, int32_t) {}
 
 }  // namespace brox
