@@ -1,26 +1,35 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers:
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
-//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--timeout S] FILE
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] [--timeout S] FILE
+//
+// With --flat, every assertion is rebuilt with the flat interface's
+// constructors in an environment of its own, which answers the checks.
 //
 // A malformed script prints the reader's message with its line on the
 // standard error and exits with status 1; so does a logic whose theories the
 // solver does not have yet ("unsupported logic").
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/api/quendle.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TypeUniverse.h"
 
 namespace {
 
@@ -45,6 +54,82 @@ class Deadline : public brox::TerminationTest {
 bool supported_logic(const std::string& name) {
   return name == "QF_UF";
 }
+
+// Rebuilds the script's terms with the flat constructors in an environment
+// of its own and answers through the flat interface.
+class FlatMirror {
+ public:
+  explicit FlatMirror(const brox::Configuration&) {
+    cfg = brox_create_config();
+    brox_set_option(cfg, "model_generation", "true");
+    env = brox_create_env(cfg);
+  }
+  ~FlatMirror() {
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+  }
+  FlatMirror(const FlatMirror&) = delete;
+  FlatMirror& operator=(const FlatMirror&) = delete;
+
+  brox_term term(brox::TermManager* m, const Term_* t) {
+    auto it = terms.find(t);
+    if (it != terms.end()) return it->second;
+    std::vector<brox_term> args;
+    for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(term(m, t->get_child(i)));
+    const brox::Symbol* s = t->get_symbol();
+    brox_term r{};
+    switch (m->get_tag(s)) {
+      case brox::SymbolTag::TRUE:
+        r = brox_make_true(env);
+        break;
+      case brox::SymbolTag::FALSE:
+        r = brox_make_false(env);
+        break;
+      case brox::SymbolTag::AND:
+        r = brox_make_and(env, args[0], args[1]);
+        break;
+      case brox::SymbolTag::OR:
+        r = brox_make_or(env, args[0], args[1]);
+        break;
+      case brox::SymbolTag::NOT:
+        r = brox_make_not(env, args[0]);
+        break;
+      case brox::SymbolTag::IFF:
+        r = brox_make_iff(env, args[0], args[1]);
+        break;
+      case brox::SymbolTag::EQ:
+        r = brox_make_equal(env, args[0], args[1]);
+        break;
+      case brox::SymbolTag::ITE:
+        r = brox_make_term_ite(env, args[0], args[1], args[2]);
+        break;
+      default: {
+        const brox_decl d = brox_declare_function(env, s->get_name(), type(m, s->get_type()));
+        r = args.empty() ? brox_make_constant(env, d) : brox_make_uf(env, d, args.data());
+      }
+    }
+    if (BROX_ERROR_TERM(r)) throw brox::Exception(brox_last_error_message(env));
+    terms.emplace(t, r);
+    return r;
+  }
+
+  brox_env env;
+
+ private:
+  brox_type type(brox::TermManager* m, const brox::DataType* t) {
+    if (t == m->bool_type) return brox_get_bool_type(env);
+    if (t->is_simple()) return brox_get_simple_type(env, t->get_name().c_str());
+    std::vector<brox_type> params;
+    for (size_t i = 1; i + 1 < t->get_num_components(); ++i) {
+      params.push_back(type(m, t->get_component(i)));
+    }
+    return brox_get_function_type(env, params.data(), params.size(),
+                                  type(m, t->get_component(t->get_num_components() - 1)));
+  }
+
+  brox_config cfg;
+  std::map<const Term_*, brox_term> terms;
+};
 
 class Runner : public brox::SmtLib2Parser {
  public:
@@ -73,20 +158,41 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void push(int n) override {
-    for (int i = 0; i < n; ++i) env->push_backtrack_point();
+    for (int i = 0; i < n; ++i) {
+      if (flat != nullptr) {
+        brox_push_backtrack_point(flat->env);
+      } else {
+        env->push_backtrack_point();
+      }
+    }
   }
 
   void pop(int n) override {
     try {
-      for (int i = 0; i < n; ++i) env->pop_backtrack_point();
+      for (int i = 0; i < n; ++i) {
+        if (flat != nullptr && brox_pop_backtrack_point(flat->env) != 0) {
+          throw brox::Environment::error(brox_last_error_message(flat->env));
+        }
+        if (flat == nullptr) env->pop_backtrack_point();
+      }
     } catch (const brox::Environment::error& e) {
       raise(e);
     }
   }
 
-  void assert_formula(const Term_* t) override { env->assert_formula(t); }
+  void assert_formula(const Term_* t) override {
+    if (flat != nullptr) {
+      brox_assert_formula(flat->env, flat->term(tm(), t));
+    } else {
+      env->assert_formula(t);
+    }
+  }
 
   void check_sat() override {
+    if (flat != nullptr) {
+      flat_answer(brox_solve(flat->env));
+      return;
+    }
     answer([&] { return env->check(); });
   }
 
@@ -99,6 +205,12 @@ class Runner : public brox::SmtLib2Parser {
         negated = !negated;
       }
       lits.emplace_back(t, negated);
+    }
+    if (flat != nullptr) {
+      std::vector<brox_term> flits;
+      for (const Term_* t : terms) flits.push_back(flat->term(tm(), t));
+      flat_answer(brox_solve_with_assumptions(flat->env, flits.data(), flits.size()));
+      return;
     }
     answer([&] { return env->check_with_assumptions(lits); });
   }
@@ -132,6 +244,7 @@ class Runner : public brox::SmtLib2Parser {
 
   bool done() const { return exit_flag; }
   bool check_models = false;
+  FlatMirror* flat = nullptr;
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
@@ -158,6 +271,21 @@ class Runner : public brox::SmtLib2Parser {
     } catch (const brox::Environment::error& e) {
       raise(e);
     }
+  }
+
+  void flat_answer(int r) {
+    std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
+    if (r != 1 || !check_models) return;
+    size_t n = 0;
+    brox_term* asserted = brox_get_asserted_formulas(flat->env, &n);
+    for (size_t i = 0; i < n; ++i) {
+      const brox_term v = brox_get_model_value(flat->env, asserted[i]);
+      if (v.repr != brox_make_true(flat->env).repr) {
+        brox_free(asserted);
+        throw brox::Exception("model check failed (flat)");
+      }
+    }
+    brox_free(asserted);
   }
 
   // Every assertion in scope must be true in the model.
@@ -190,7 +318,7 @@ class Runner : public brox::SmtLib2Parser {
 };
 
 int usage() {
-  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
+  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] "
                "[--timeout S] FILE\n";
   return 2;
 }
@@ -205,6 +333,7 @@ int main(int argc, char** argv) {
   setter.set_option("model_generation", "true", 1);
   std::string file;
   bool check_models = false;
+  bool flat = false;
   double timeout = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -224,6 +353,8 @@ int main(int argc, char** argv) {
       setter.load(in, 1);
     } else if (arg == "--check-models") {
       check_models = true;
+    } else if (arg == "--flat") {
+      flat = true;
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = std::stod(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
@@ -249,6 +380,11 @@ int main(int argc, char** argv) {
     }
     Runner runner(&env, &setter);
     runner.check_models = check_models;
+    std::unique_ptr<FlatMirror> mirror;
+    if (flat) {
+      mirror = std::make_unique<FlatMirror>(config);
+      runner.flat = mirror.get();
+    }
     runner.parse_list(in);
   } catch (const brox::Exception& e) {
     std::cout.flush();
