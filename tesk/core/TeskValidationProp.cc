@@ -28,12 +28,16 @@ struct TeskValidationProp_TAG {
   Olist_ptr props;
   unsigned validation_type;
   int holders;
+  // Checked on the whole architecture: the properties that carry its
+  // verdicts, one per context (held); and whether this is one of them.
+  std::vector<TeskValidationProp_ptr> arch_checks;
+  bool is_arch_check;
 };
 
 TeskValidationProp_ptr TeskValidationProp_create(KorvuEnv_ptr, node_ptr name, node_ptr comp_name,
                                                  Olist_ptr props, node_ptr assertion,
                                                  unsigned kind) {
-  TeskValidationProp_ptr self = ALLOC(TeskValidationProp_TAG, 1);
+  TeskValidationProp_ptr self = new TeskValidationProp_TAG();
   self->prop_id = name;
   self->comp_id = comp_name;
   self->assertion = assertion;
@@ -50,8 +54,29 @@ TeskValidationProp_ptr TeskValidationProp_acquire(TeskValidationProp_ptr self) {
 
 void TeskValidationProp_destroy(TeskValidationProp_ptr self) {
   if (self == nullptr || --self->holders > 0) return;
+  TeskValidationProp_clear_arch_checks(self);
   Olist_destroy(self->props);
-  FREE(self);
+  delete self;
+}
+
+void TeskValidationProp_add_arch_check(TeskValidationProp_ptr self, TeskValidationProp_ptr check) {
+  check->is_arch_check = true;
+  self->arch_checks.push_back(TeskValidationProp_acquire(check));
+}
+
+void TeskValidationProp_clear_arch_checks(TeskValidationProp_ptr self) {
+  std::vector<TeskValidationProp_ptr> checks;
+  checks.swap(self->arch_checks);
+  for (TeskValidationProp_ptr c : checks) TeskValidationProp_destroy(c);
+}
+
+const std::vector<TeskValidationProp_ptr>& TeskValidationProp_get_arch_checks(
+    const TeskValidationProp_ptr self) {
+  return self->arch_checks;
+}
+
+bool TeskValidationProp_is_arch_check(const TeskValidationProp_ptr self) {
+  return self->is_arch_check;
 }
 
 unsigned TeskValidationProp_get_validation_type(const TeskValidationProp_ptr self) {

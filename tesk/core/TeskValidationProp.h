@@ -8,6 +8,7 @@
 #define TESK_CORE_TESK_VALIDATION_PROP_H
 
 #include <cstdio>
+#include <vector>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
@@ -32,6 +33,16 @@ TeskValidationProp_ptr TeskValidationProp_create(KorvuEnv_ptr env, node_ptr name
 // frees the list and the record.
 TeskValidationProp_ptr TeskValidationProp_acquire(TeskValidationProp_ptr self);
 void TeskValidationProp_destroy(TeskValidationProp_ptr self);
+
+// A property checked on the whole architecture keeps the properties that
+// carry its verdict in each context (added in order, each held and marked),
+// so that a later run finds their records.
+void TeskValidationProp_add_arch_check(TeskValidationProp_ptr self, TeskValidationProp_ptr check);
+void TeskValidationProp_clear_arch_checks(TeskValidationProp_ptr self);
+const std::vector<TeskValidationProp_ptr>& TeskValidationProp_get_arch_checks(
+    const TeskValidationProp_ptr self);
+// Whether the property carries the verdict of another one in a context.
+bool TeskValidationProp_is_arch_check(const TeskValidationProp_ptr self);
 
 unsigned TeskValidationProp_get_validation_type(const TeskValidationProp_ptr self);
 Olist_ptr TeskValidationProp_get_props(const TeskValidationProp_ptr self);

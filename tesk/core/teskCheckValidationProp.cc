@@ -1,6 +1,7 @@
 #include "tesk/core/teskCheckValidationProp.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -366,6 +367,7 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
   try {
     HrcNode_set_symbol_table(arch_hrc, names);
     entries = TeskValidationProp_get_formulas_arch_ctx(env, prop, names);
+    TeskValidationProp_clear_arch_checks(prop);
     OLIST_FOREACH(entries, it) {
       Pair_ptr entry = PAIR(Oiter_element(it));
       Pair_ptr formulas = PAIR(Pair_get_first(entry));
@@ -394,6 +396,7 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
           env, name, TeskComponent_get_name(system), listed, formula, kind);
       TeskComponent_add_validation_prop(system, checked);
       TeskSpec_add_validation_property(spec, checked, registered, system, kind);
+      TeskValidationProp_add_arch_check(prop, checked);
 
       Question q(env);
       ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
@@ -463,30 +466,53 @@ TeskComponent_ptr component_of(TeskSpec_ptr spec, TeskValidationProp_ptr prop) {
 
 // Reports the recorded verdict as a fresh one; false when the property was
 // not checked yet.
-bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, Silence& silence,
-                                CheckValidationPropDumper_ptr writer) {
-  KorvuEnv_ptr env = node_env_of(spec);
+// The record of the property's verdict, or null when it was not checked.
+TeskProp_ptr record_of(KorvuEnv_ptr env, TeskValidationProp_ptr prop) {
   TeskPropDbAccessor_ptr dba = TeskPropDbAccessor_of(env);
   TeskProp_ptr entry =
       dba == nullptr ? nullptr
                      : TeskPropDbAccessor_get_by_name(
                            dba, CompileFlatten_concat_contexts(
                                     env, nullptr, TeskValidationProp_get_global_id(prop, env)));
-  if (entry == nullptr || TeskProp_get_status(entry) == TESK_PROP_UNCHECKED) return false;
+  if (entry == nullptr || TeskProp_get_status(entry) == TESK_PROP_UNCHECKED) return nullptr;
+  return entry;
+}
+
+// The verdict value a fresh check of the property gave for the record.
+int recorded_verdict(TeskValidationProp_ptr prop, TeskProp_ptr entry) {
   const unsigned status = TeskProp_get_status(entry);
-  const int trace = Prop_get_trace(TeskProp_get_prop(entry));
-  int result = -1;
-  if (status != TESK_PROP_UNKNOWN) {
-    if (TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY) {
-      result = status == TESK_PROP_OK ? 0 : 1;
-    } else {
-      result = trace > 0 ? trace : 0;
-    }
+  if (status == TESK_PROP_UNKNOWN) return -1;
+  if (TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY) {
+    return status == TESK_PROP_OK ? 0 : 1;
   }
-  node_ptr name = TeskValidationProp_get_prop_id(prop);
+  const int trace = Prop_get_trace(TeskProp_get_prop(entry));
+  return trace > 0 ? trace : 0;
+}
+
+// Reports the recorded verdict as a fresh one; false when the property was
+// not checked yet. A property checked on the whole architecture has its
+// verdicts recorded per context, under the names of the properties that
+// carry them: it counts as checked when every one of them has a record.
+bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, Silence& silence,
+                                CheckValidationPropDumper_ptr writer) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  std::vector<std::pair<TeskValidationProp_ptr, TeskProp_ptr>> verdicts;
+  const std::vector<TeskValidationProp_ptr>& in_contexts = TeskValidationProp_get_arch_checks(prop);
+  if (in_contexts.empty()) {
+    verdicts.emplace_back(prop, record_of(env, prop));
+  } else {
+    for (TeskValidationProp_ptr c : in_contexts) verdicts.emplace_back(c, record_of(env, c));
+  }
+  for (const auto& v : verdicts) {
+    if (v.second == nullptr) return false;
+  }
   silence.attach();
-  CheckValidationPropDumper_print_property(writer, name, prop);
-  CheckValidationPropDumper_print_result(writer, result, name, prop);
+  for (const auto& v : verdicts) {
+    node_ptr name = TeskValidationProp_get_prop_id(v.first);
+    CheckValidationPropDumper_print_property(writer, name, v.first);
+    CheckValidationPropDumper_print_result(writer, recorded_verdict(v.first, v.second), name,
+                                           v.first);
+  }
   CheckValidationPropDumper_end_result(writer);
   silence.detach();
   return true;
@@ -521,6 +547,8 @@ int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, HrcNod
       hash_ptr table = TeskComponent_get_validation_props_assoc(component);
       for (node_ptr key : TeskComponent_get_validation_prop_keys(component)) {
         auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
+        // Reported with the property whose verdict it carries.
+        if (TeskValidationProp_is_arch_check(prop)) continue;
         if (is_validation_prop_checked(spec, prop, silence, writer)) continue;
         check_one(spec, arch_hrc, algorithm, prop, component, silence, summary, writer);
       }
