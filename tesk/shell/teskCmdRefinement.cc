@@ -94,12 +94,15 @@ void configured_checker(RefinementRun& run, TeskSpec_ptr spec, const Settings& s
   RefinementChecker_set_bound(checker, s.bound);
   RefinementChecker_set_manager(checker, manager);
   if (s.crosslevel) RefinementChecker_set_crosslevel(checker);
-  if (s.leaf) {
+  if (s.leaf && !s.crosslevel) {
+    // A component's own problem declares only its direct subcomponents, so
+    // leaf contracts further down cannot be checked there: without -w the
+    // check goes on with the direct subcontracts (the same ones when the
+    // refinement has one level).
+    Tesk_warning_or_error_message(env, 1,
+                                  "Warning: option -j requires option -w to be effective.\n");
+  } else if (s.leaf) {
     RefinementChecker_set_leaf_subcontracts(checker);
-    if (!s.crosslevel) {
-      Tesk_warning_or_error_message(env, 1,
-                                    "Warning: option -j requires option -w to be effective.\n");
-    }
   }
   if (s.summarize) RefinementChecker_set_summarize(checker);
 }

@@ -19,6 +19,9 @@ reset
 echo "== leaf contracts without the whole architecture: a warning, then the check"
 tesk_check_refinement -i chain_ok.kyv -j
 reset
+echo "== nested leaf contracts without the whole architecture: checked against the direct subcontracts"
+tesk_check_refinement -i twice.kyv -j
+reset
 echo "== a bounded contract, then one that holds without an engine"
 tesk_check_refinement -i bounded.kyv -s -a bmc -k 5
 quit
