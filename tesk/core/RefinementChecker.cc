@@ -268,6 +268,11 @@ struct ContractCheck {
       }
       CheckRefinementDumper_print_proof_type(self->dumper,
                                              subcontract != nullptr ? subcontract : contract, kind);
+    } else if (self->summarize && v.code == CRR_VALUE_NOT_OK) {
+      CheckRefinementDumper_print_check_lines(
+          self->dumper, component, contract, pending_refinedby ? refinement : nullptr,
+          subcontract != nullptr ? subcontract : contract, kind);
+      pending_refinedby = false;
     }
     CheckRefinementResult_add_value(result, v.code, component, contract, subcontract, kind,
                                     v.no_trace);

@@ -197,13 +197,12 @@ void CheckRefinementDumper_print_component(CheckRefinementDumper_ptr self,
   StreamMgr_inc_indent_size(streams_of(self));
 }
 
-void CheckRefinementDumper_print_refinedby(CheckRefinementDumper_ptr self,
-                                           TeskComponent_ptr component, TeskContract_ptr contract,
-                                           Set_t refiners) {
+namespace {
+
+void refinedby_text(CheckRefinementDumper_ptr self, TeskComponent_ptr component,
+                    TeskContract_ptr contract, Set_t refiners) {
   const bool refined = TeskComponent_is_contract_refined(component, contract);
   node_ptr name = TeskContract_get_id(contract);
-  if (is_xml(self) && refined) start_element(self, "Contract", "name", name);
-  if (!is_text(self)) return;
   StreamMgr_ptr streams = streams_of(self);
   if (refined) {
     text(self, "Checking \"CONTRACT %N REFINEDBY ", name);
@@ -223,21 +222,49 @@ void CheckRefinementDumper_print_refinedby(CheckRefinementDumper_ptr self,
   }
 }
 
+void proof_type_text(CheckRefinementDumper_ptr self, TeskContract_ptr contract, int kind) {
+  const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
+  StreamMgr_print_output(streams_of(self), "Checking the correct %s of ", proof);
+  text(self, "\"%N\"... ", TeskContract_get_id(contract));
+  StreamMgr_flush_streams(streams_of(self));
+}
+
+}  // namespace
+
+void CheckRefinementDumper_print_refinedby(CheckRefinementDumper_ptr self,
+                                           TeskComponent_ptr component, TeskContract_ptr contract,
+                                           Set_t refiners) {
+  if (is_xml(self) && TeskComponent_is_contract_refined(component, contract)) {
+    start_element(self, "Contract", "name", TeskContract_get_id(contract));
+  }
+  if (is_text(self)) refinedby_text(self, component, contract, refiners);
+}
+
 void CheckRefinementDumper_print_proof_type(CheckRefinementDumper_ptr self,
                                             TeskContract_ptr contract, int kind) {
-  const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
-  node_ptr name = TeskContract_get_id(contract);
   if (is_xml(self)) {
+    const char* proof = kind == CRR_PROOF_CONTRACT ? "implementation" : "environment";
     tesk_check_dumper_start_element(base(self), "CheckResult", "proofType", proof);
-    tesk_check_dumper_write_attribute(base(self), "contractName",
-                                      tesk_check_dumper_sprint(base(self), name).c_str());
+    tesk_check_dumper_write_attribute(
+        base(self), "contractName",
+        tesk_check_dumper_sprint(base(self), TeskContract_get_id(contract)).c_str());
     // What the engines dump into the file directly must come after this.
     xmlTextWriterFlush(tesk_check_dumper_writer(base(self)));
   }
+  if (is_text(self)) proof_type_text(self, contract, kind);
+}
+
+void CheckRefinementDumper_print_check_lines(CheckRefinementDumper_ptr self,
+                                             TeskComponent_ptr component, TeskContract_ptr contract,
+                                             Set_t refiners, TeskContract_ptr checked, int kind) {
   if (!is_text(self)) return;
-  StreamMgr_print_output(streams_of(self), "Checking the correct %s of ", proof);
-  text(self, "\"%N\"... ", name);
-  StreamMgr_flush_streams(streams_of(self));
+  if (refiners != nullptr) {
+    // The silenced print indented already: contract lines sit one level
+    // under their component's header.
+    StreamMgr_set_indent_size(streams_of(self), 1);
+    refinedby_text(self, component, contract, refiners);
+  }
+  proof_type_text(self, checked, kind);
 }
 
 void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskComponent_ptr component,

@@ -39,6 +39,12 @@ void CheckRefinementDumper_print_refinedby(CheckRefinementDumper_ptr self,
 // subcontract's environment.
 void CheckRefinementDumper_print_proof_type(CheckRefinementDumper_ptr self,
                                             TeskContract_ptr contract, int kind);
+// Only the text lines of a refinement (when refiners is not null) and of a
+// proof type: in summary mode the XML elements were opened while the output
+// was silenced, and a failed check still shows what it checked.
+void CheckRefinementDumper_print_check_lines(CheckRefinementDumper_ptr self,
+                                             TeskComponent_ptr component, TeskContract_ptr contract,
+                                             Set_t refiners, TeskContract_ptr checked, int kind);
 // The verdict of (component, contract, subcontract or null); closes the
 // obligation.
 void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskComponent_ptr component,
