@@ -1,6 +1,8 @@
 // Cube and node generators, minterm enumeration and picking, minterm
 // printing and the package's pseudo-random generator.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "bddpkg/BdpInt.h"
 #include "korvu/core/utils/util.h"
@@ -313,13 +315,20 @@ int Bdp_bddPickOneCubeNR(BdpManager* dd, BdpNode* f, char* string) {
   return 1;
 }
 
+// The minterm is conjoined from its deepest variable up, so each
+// conjunction puts one literal above the cube built so far; in any other
+// order each step walks the whole cube and wide minterms cost n squared.
 static BdpNode* bdp_minterm_of(BdpManager* dd, const char* string, const int* indices,
-                               BdpNode** vars, int n, bool ite) {
+                               BdpNode** vars, int n) {
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return dd->perm[indices[a]] > dd->perm[indices[b]]; });
   BdpNode* old = dd->trueLeaf;
   Bdp_Ref(old);
-  for (int k = ite ? 0 : n - 1; ite ? k < n : k >= 0; k += ite ? 1 : -1) {
+  for (int k : order) {
     BdpNode* lit = bdpNotCond(vars[k], string[indices[k]] == 0);
-    BdpNode* neW = ite ? Bdp_bddIte(dd, old, lit, bdpNot(dd->trueLeaf)) : Bdp_bddAnd(dd, old, lit);
+    BdpNode* neW = Bdp_bddAnd(dd, lit, old);
     if (neW == nullptr) {
       Bdp_RecursiveDeref(dd, old);
       return nullptr;
@@ -351,7 +360,7 @@ static BdpNode* bdp_pick_minterm(BdpManager* dd, BdpNode* f, BdpNode** vars, int
       if (string[indices[k]] == 2)
         string[indices[k]] = random ? static_cast<char>((Bdp_Random() & 0x20) >> 5) : 0;
     }
-    res = bdp_minterm_of(dd, string, indices, vars, n, !random);
+    res = bdp_minterm_of(dd, string, indices, vars, n);
     if (res != nullptr && !random && !Bdp_bddLeq(dd, res, f)) {
       Bdp_Ref(res);
       Bdp_RecursiveDeref(dd, res);

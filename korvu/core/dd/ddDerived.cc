@@ -1,5 +1,8 @@
 // Operations of the wrapper built out of several package calls.
 
+#include <utility>
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/ddInt.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -26,21 +29,15 @@ class ReorderingPause {
   bool was_on_ = false;
 };
 
-// cube := cube and literal, through if-then-else as the walk requires.
-void conjoin(DDMgr_ptr dd, bdd_ptr* cube, bdd_ptr literal) {
-  bdd_ptr f = bdd_false(dd);
-  bdd_ptr r = bdd_ite(dd, *cube, literal, f);
-  bdd_free(dd, f);
-  bdd_free(dd, *cube);
-  *cube = r;
-}
-
 }  // namespace
 
+// The path's literals are gathered top-down and conjoined bottom-up: each
+// conjunction then puts one literal above the cube built so far, where
+// conjoining top-down walked the whole cube for every literal.
 bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr b) {
   ReorderingPause pause(dd);
   if (bdd_is_true(dd, b) || bdd_is_false(dd, b)) return bdd_dup(b);
-  bdd_ptr cube = bdd_true(dd);
+  std::vector<std::pair<int, bool>> literals;  // (DD index, positive)
   bdd_ptr current = b;
   for (;;) {
     bdd_ptr t = bdd_then(dd, current);
@@ -49,29 +46,30 @@ bdd_ptr bdd_get_one_sparse_sat(DDMgr_ptr dd, bdd_ptr b) {
       t = Bdp_Not(t);
       e = Bdp_Not(e);
     }
-    bdd_ptr v = bdd_new_var_with_index(dd, bdd_index(dd, current));
+    const int index = bdd_index(dd, current);
     if (bdd_is_true(dd, t)) {
-      conjoin(dd, &cube, v);
-      bdd_free(dd, v);
-      return cube;
+      literals.emplace_back(index, true);
+      break;
     }
-    bdd_ptr not_v = bdd_not(dd, v);
     if (bdd_is_true(dd, e)) {
-      conjoin(dd, &cube, not_v);
-      bdd_free(dd, not_v);
-      bdd_free(dd, v);
-      return cube;
+      literals.emplace_back(index, false);
+      break;
     }
-    if (bdd_is_false(dd, t)) {
-      conjoin(dd, &cube, not_v);
-      current = e;
-    } else {
-      conjoin(dd, &cube, v);
-      current = t;
-    }
-    bdd_free(dd, not_v);
-    bdd_free(dd, v);
+    const bool positive = !bdd_is_false(dd, t);
+    literals.emplace_back(index, positive);
+    current = positive ? t : e;
   }
+  bdd_ptr cube = bdd_true(dd);
+  for (auto it = literals.rbegin(); it != literals.rend(); ++it) {
+    bdd_ptr v = bdd_new_var_with_index(dd, it->first);
+    bdd_ptr literal = it->second ? bdd_dup(v) : bdd_not(dd, v);
+    bdd_free(dd, v);
+    bdd_ptr r = bdd_and(dd, literal, cube);
+    bdd_free(dd, literal);
+    bdd_free(dd, cube);
+    cube = r;
+  }
+  return cube;
 }
 
 bdd_ptr bdd_compute_prime_low(DDMgr_ptr dd, bdd_ptr upper, bdd_ptr lower) {

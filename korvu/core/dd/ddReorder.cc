@@ -216,7 +216,11 @@ int dd_set_parameters(DDMgr_ptr dd, OptsHandler_ptr opts, FILE* stream) {
 
   int bdd_method = 0;
   int zdd_method = 0;
-  for (const auto& [param, text] : params) {
+  for (const auto& entry : params) {
+    // Named references rather than a structured binding: clang 14 (the
+    // fuzzing build) cannot capture a binding in the lambdas below.
+    const std::string& param = entry.first;
+    const std::string& text = entry.second;
     unsigned u = 0;
     int i = 0;
     double r = 0;

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -29,6 +31,35 @@ static SymbType_ptr symbol_type(SymbTable_ptr st, node_ptr symbol) {
   UTIL_REACHED_INVALID_CODE();
 }
 
+static bool is_false_leaf(DDMgr_ptr dd, add_ptr a) {
+  return add_isleaf(a) && (add_is_false(dd, a) || add_is_zero(dd, a));
+}
+
+// The values of an assignment cube, by DD index: 1 true, 0 false or absent.
+static std::vector<char> assignment_values(DDMgr_ptr dd, add_ptr cube) {
+  std::vector<char> values;
+  for (add_ptr node = cube; !add_isleaf(node);) {
+    const size_t index = static_cast<size_t>(add_index(dd, node));
+    if (index >= values.size()) values.resize(index + 1, 0);
+    add_ptr t = add_then(dd, node);
+    add_ptr e = add_else(dd, node);
+    values[index] = is_false_leaf(dd, e) ? 1 : 0;
+    node = values[index] != 0 ? t : e;
+  }
+  return values;
+}
+
+// The leaf of f under the assignment, a variable outside it read as false:
+// what restricting f to the cube and taking its first value gives, without
+// a walk over the whole cube for every bit.
+static node_ptr value_under(DDMgr_ptr dd, add_ptr f, const std::vector<char>& values) {
+  while (!add_isleaf(f)) {
+    const size_t index = static_cast<size_t>(add_index(dd, f));
+    f = index < values.size() && values[index] != 0 ? add_then(dd, f) : add_else(dd, f);
+  }
+  return add_value(dd, f);
+}
+
 // Stores the values of the symbols read from one concrete assignment of
 // the BDD, so that all values of the step belong to the same state.
 static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr bdd,
@@ -46,6 +77,7 @@ static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr 
   add_ptr assignment = bdd_to_add(dd, one);
   add_ptr support = add_support(dd, assignment);
   bdd_free(dd, one);
+  const std::vector<char> values = assignment_values(dd, assignment);
 
   for (ListIter_ptr it = NodeList_get_first_iter(symbols); !ListIter_is_end(it);
        it = ListIter_get_next(it)) {
@@ -60,9 +92,7 @@ static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr 
       uint64_t v = 0;
       for (int b = width - 1; b >= 0; --b) {
         if (width != 1) v <<= 1;
-        add_ptr restricted = add_if_then(dd, assignment, AddArray_get_n(bits, b));
-        node_ptr leaf = add_value(dd, restricted);
-        add_free(dd, restricted);
+        node_ptr leaf = value_under(dd, AddArray_get_n(bits, b), values);
         if (leaf != nullptr && ExprMgr_is_true(exprs, leaf)) v += 1;
       }
       value = NodeMgr_find_node(
@@ -70,9 +100,7 @@ static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr 
           reinterpret_cast<node_ptr>(WordNumberMgr_integer_to_word_number(words, v, width)),
           nullptr);
     } else {
-      add_ptr restricted = add_if_then(dd, assignment, AddArray_get_n(bits, 0));
-      value = add_value(dd, restricted);
-      add_free(dd, restricted);
+      value = value_under(dd, AddArray_get_n(bits, 0), values);
     }
     AddArray_destroy(dd, bits);
     Trace_step_put_value(trace, step, symbol, value);

@@ -665,6 +665,7 @@ void bdd_enc_finalize(Object_ptr object, void*) {
     release_layer_groups(self, layer, "BddEnc: releasing dd groups associated with layer '%s'\n");
   }
   for (add_ptr a : self->failure_checked) add_free(self->dd, a);
+  if (self->support_cube != nullptr) add_free(self->dd, self->support_cube);
   for (BddEncPrintFrame* frame : self->print_stack) delete frame;
   bool_enc_client_deinit(BOOL_ENC_CLIENT(self));
   delete self;

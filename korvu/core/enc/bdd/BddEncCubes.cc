@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -76,6 +77,12 @@ bool pick_all(const BddEnc_ptr self, bdd_ptr b, BddEncMintermArray which, bdd_pt
          0;
 }
 
+// Calls f with the DD index of each variable of a positive ADD cube.
+template <typename F>
+void for_each_cube_index(DDMgr_ptr dd, add_ptr cube, F f) {
+  for (add_ptr node = cube; !add_isleaf(node); node = add_then(dd, node)) f(add_index(dd, node));
+}
+
 }  // namespace
 
 bdd_ptr BddEnc_get_layer_vars_cube(const BddEnc_ptr self, SymbLayer_ptr layer, int mask) {
@@ -111,19 +118,36 @@ bdd_ptr BddEnc_get_unfiltered_vars_cube(const BddEnc_ptr self, Set_t vars) {
 }
 
 bool BddEnc_is_var_in_cube(const BddEnc_ptr self, node_ptr name, add_ptr cube) {
-  AddArray_ptr value = BddEnc_expr_to_addarray(self, name, nullptr);
-  bdd_ptr cube_bdd = add_to_bdd(self->dd, cube);
-  bdd_ptr cube_vars = bdd_support(self->dd, cube_bdd);
-  bool found = false;
-  for (int i = AddArray_get_size(value) - 1; i >= 0 && !found; --i) {
-    bdd_ptr support = bdd_support(self->dd, AddArray_get_n(value, i));
-    bdd_ptr common = bdd_cube_intersection(self->dd, support, cube_vars);
-    found = !bdd_is_true(self->dd, common);
-    bdd_free(self->dd, common);
-    bdd_free(self->dd, support);
+  if (self->support_cube != cube) {
+    if (self->support_cube != nullptr) add_free(self->dd, self->support_cube);
+    self->support_cube = add_dup(cube);
+    self->support_cube_indices.clear();
+    add_ptr vars = add_support(self->dd, cube);
+    for_each_cube_index(self->dd, vars, [&](int index) {
+      if (static_cast<size_t>(index) >= self->support_cube_indices.size())
+        self->support_cube_indices.resize(index + 1, 0);
+      self->support_cube_indices[index] = 1;
+    });
+    add_free(self->dd, vars);
   }
-  bdd_free(self->dd, cube_vars);
-  bdd_free(self->dd, cube_bdd);
+  // The bits' own nodes are walked: a support computation costs as much as
+  // the whole variable count, which made a trace step quadratic.
+  const std::vector<char>& in_cube = self->support_cube_indices;
+  AddArray_ptr value = BddEnc_expr_to_addarray(self, name, nullptr);
+  std::vector<add_ptr> pending;
+  std::unordered_set<add_ptr> seen;
+  for (int i = AddArray_get_size(value) - 1; i >= 0; --i)
+    pending.push_back(AddArray_get_n(value, i));
+  bool found = false;
+  while (!pending.empty() && !found) {
+    add_ptr node = pending.back();
+    pending.pop_back();
+    if (add_isleaf(node) || !seen.insert(node).second) continue;
+    const size_t index = static_cast<size_t>(add_index(self->dd, node));
+    found = index < in_cube.size() && in_cube[index] != 0;
+    pending.push_back(add_then(self->dd, node));
+    pending.push_back(add_else(self->dd, node));
+  }
   AddArray_destroy(self->dd, value);
   return found;
 }

@@ -72,6 +72,11 @@ struct BddEnc_TAG {
   bdd_ptr state_frozen_vars_mask_bdd;
   bdd_ptr state_frozen_input_vars_mask_bdd;
   std::unordered_set<add_ptr> failure_checked;  // each holds a reference
+  // The last cube asked about by BddEnc_is_var_in_cube (referenced, so the
+  // pointer keeps naming the same function) and its support as a flag per
+  // DD index: a trace step asks about every symbol with the same cube.
+  add_ptr support_cube;
+  std::vector<char> support_cube_indices;
 };
 
 void bdd_enc_lock_reordering(BddEnc_ptr self);

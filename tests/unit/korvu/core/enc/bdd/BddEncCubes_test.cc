@@ -108,9 +108,24 @@ TEST_F(BddEncCubesTest, CubesOfSetsAndLayers) {
   EXPECT_EQ(layer_cube, all);
 
   add_ptr input_cube = bdd_to_add(dd, in);
-  EXPECT_TRUE(BddEnc_is_var_in_cube(bdd_enc, find(AND, x, i), input_cube));
-  EXPECT_FALSE(BddEnc_is_var_in_cube(bdd_enc, x, input_cube));
+  add_ptr state_cube = bdd_to_add(dd, sf);
+  // Alternating cubes: an answer must never come from the previous cube.
+  const struct {
+    node_ptr expr;
+    add_ptr cube;
+    bool meets;
+  } cases[] = {
+      {find(AND, x, i), input_cube, true},
+      {x, input_cube, false},
+      {w, input_cube, false},
+      {x, state_cube, true},
+      {w, state_cube, true},
+      {i, state_cube, false},
+      {i, input_cube, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BddEnc_is_var_in_cube(bdd_enc, c.expr, c.cube), c.meets);
   add_free(dd, input_cube);
+  add_free(dd, state_cube);
   Set_ReleaseSet(vars);
   Set_ReleaseSet(unfiltered);
   for (bdd_ptr b : {cube, only_next, next_cube, mixed, layer_cube, sf, in, all}) bdd_free(dd, b);
