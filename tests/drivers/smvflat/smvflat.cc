@@ -29,6 +29,9 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -187,8 +190,18 @@ int main(int argc, char** argv) {
   if (status == 0 && twice) {
     // Flatten the same parse tree a second time in the same session: drop
     // what the first flattening declared, then start again.
+    // The machines of the first pass go too (-bool builds them again).
     auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    if (KorvuEnv_has_value(env, ENV_BOOL_FSM)) {
+      BoolSexpFsm_destroy(static_cast<BoolSexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_BOOL_FSM)));
+    }
+    if (KorvuEnv_has_value(env, ENV_SEXP_FSM)) {
+      SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+    }
+    // The layer goes while the encodings of -bool still hold it: removing
+    // it detaches it from them, so quitting them afterwards is safe.
     SymbTable_remove_layer(st, SymbTable_get_layer(st, MODEL_LAYER_NAME));
+    Enc_quit_encodings(env);
     HrcNode_cleanup(static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY)));
     CompileFlatten_quit_flattener(env);
     status = CompileFlatten_flatten_smv(env, false) != 0 ? 1 : smvflat_write(env, mode);

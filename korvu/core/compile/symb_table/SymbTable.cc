@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/compile/symb_table/NFunction.h"
@@ -40,6 +41,7 @@ struct SymbTable_TAG {
   ResolveSymbol_ptr resolver;
   hash_ptr handled_hashes;  // interned name -> HandledHash
   Set_t non_continuous_vars;
+  std::vector<std::pair<SymbTableLayerWatcher, void*>>* layer_watchers;
 };
 
 struct HandledHash {
@@ -81,6 +83,7 @@ static void symb_table_init(SymbTable_ptr self, KorvuEnv_ptr env) {
   self->resolver = ResolveSymbol_create();
   self->handled_hashes = new_assoc();
   self->non_continuous_vars = Set_MakeEmpty();
+  self->layer_watchers = new std::vector<std::pair<SymbTableLayerWatcher, void*>>();
 }
 
 SymbTable_ptr SymbTable_create(KorvuEnv_ptr env) {
@@ -138,6 +141,7 @@ static void symb_table_finalize(Object_ptr object, void*) {
   free_assoc(self->categories);
   free_assoc(self->name2layer);
   ResolveSymbol_destroy(self->resolver);
+  delete self->layer_watchers;
   clear_assoc_and_free_entries(self->handled_hashes, free_handled_hash);
   free_assoc(self->handled_hashes);
   Set_ReleaseSet(self->non_continuous_vars);
@@ -193,7 +197,22 @@ static void remove_name_from_all_classes(SymbTable_ptr self, const char* layer_n
   }
 }
 
+void SymbTable_add_layer_watcher(SymbTable_ptr self, SymbTableLayerWatcher watcher, void* client) {
+  self->layer_watchers->emplace_back(watcher, client);
+}
+
+void SymbTable_remove_layer_watcher(SymbTable_ptr self, void* client) {
+  auto& watchers = *self->layer_watchers;
+  watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
+                                [client](const auto& w) { return w.second == client; }),
+                 watchers.end());
+}
+
 void SymbTable_remove_layer(SymbTable_ptr self, SymbLayer_ptr layer) {
+  // A copy: a watcher may remove layers of its own (a Boolean encoding drops
+  // the layer of its bits), which calls the watchers again.
+  const auto watchers = *self->layer_watchers;
+  for (auto it = watchers.rbegin(); it != watchers.rend(); ++it) it->first(it->second, layer);
   const char* name = SymbLayer_get_name(layer);
   Logger_vlog(node_env_logger(node_env_of(self)), self->options, 4,
               "SymbTable: destroying layer '%s'\n", name);

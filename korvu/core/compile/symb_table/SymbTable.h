@@ -46,7 +46,12 @@ TypeChecker_ptr SymbTable_get_type_checker(const SymbTable_ptr self);
 
 SymbLayer_ptr SymbTable_create_layer(SymbTable_ptr self, const char* layer_name,
                                      const SymbLayerInsertPolicy ins_policy);
+// Removing a layer first calls every watcher (the most recently added
+// first), so no encoding keeps a layer that is about to be freed.
 void SymbTable_remove_layer(SymbTable_ptr self, SymbLayer_ptr layer);
+typedef void (*SymbTableLayerWatcher)(void* client, SymbLayer_ptr layer);
+void SymbTable_add_layer_watcher(SymbTable_ptr self, SymbTableLayerWatcher watcher, void* client);
+void SymbTable_remove_layer_watcher(SymbTable_ptr self, void* client);
 SymbLayer_ptr SymbTable_get_layer(const SymbTable_ptr self, const char* layer_name);
 bool SymbTable_has_layer(const SymbTable_ptr self, const char* layer_name);
 void SymbTable_rename_layer(const SymbTable_ptr self, const char* layer_name, const char* new_name);

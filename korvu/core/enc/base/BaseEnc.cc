@@ -25,6 +25,18 @@ SymbLayer_ptr layer_at(ListIter_ptr iter, NodeList_ptr list) {
   return SYMB_LAYER(NodeList_get_elem_at(list, iter));
 }
 
+// A layer leaving the symbol table leaves this encoding first, through the
+// subclass's own removal, so nothing here outlives it.
+void detach_removed_layer(void* client, SymbLayer_ptr layer) {
+  BaseEnc_ptr self = BASE_ENC(client);
+  NODE_LIST_FOREACH(self->committed_layers, iter) {
+    if (layer_at(iter, self->committed_layers) == layer) {
+      BaseEnc_remove_layer(self, SymbLayer_get_name(layer));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void base_enc_init(BaseEnc_ptr self, SymbTable_ptr symb_table) {
@@ -35,9 +47,11 @@ void base_enc_init(BaseEnc_ptr self, SymbTable_ptr symb_table) {
   OBJECT(self)->finalize = base_enc_finalize;
   self->commit_layer = base_enc_commit_layer;
   self->remove_layer = base_enc_remove_layer;
+  SymbTable_add_layer_watcher(symb_table, detach_removed_layer, self);
 }
 
 void base_enc_deinit(BaseEnc_ptr self) {
+  SymbTable_remove_layer_watcher(self->symb_table, self);
   NODE_LIST_FOREACH(self->committed_layers, iter) {
     SymbLayer_removed_from_enc(layer_at(iter, self->committed_layers));
   }
