@@ -1,10 +1,14 @@
 #include "korvu/core/cinit/KorvuCore.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,7 +16,9 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/bmc/bmcModel.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -608,6 +614,25 @@ static bool batch_kind_ignored(OptsHandler_ptr opts, Prop_Type type) {
   }
 }
 
+// Neither engine checks totality itself, and they read a state without
+// successors differently (no path through it for BDDs, a finite path for
+// BMC), so the same property can get different verdicts: say so.
+static void batch_warn_not_total(KorvuEnv_ptr env) {
+  StreamMgr_print_error(env_streams(env),
+                        "Warning: the transition relation is not total: some states have no "
+                        "successor.\n");
+}
+
+// With SAT only a relation without any transition is found: every state
+// then lacks a successor (the question for some states has a quantifier).
+static void batch_bmc_check_total(KorvuEnv_ptr env) {
+  auto* be_fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+  if (Bmc_solve_problem(env, be_fsm, Bmc_Model_GetUnrolling(be_fsm, 0, 1)) ==
+      SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+    batch_warn_not_total(env);
+  }
+}
+
 static BatchEnd batch_bmc(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = env_opts(env);
   Logger_ptr logger = env_logger(env);
@@ -617,6 +642,7 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
     return BatchEnd::aborted;
   }
   if (Bmc_Pkg_bmc_setup(env, false) != 0) return BatchEnd::aborted;
+  if (KorvuEnv_has_value(env, ENV_BE_FSM)) batch_bmc_check_total(env);
   const int k = get_bmc_pb_length(opts);
   int outcome = BMC_OUTCOME_SUCCESS;
   const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
@@ -710,6 +736,11 @@ static BatchEnd batch_bdd(KorvuEnv_ptr env) {
       return BatchEnd::failed;
     }
     BddFsm_check_machine(BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM)));
+  } else if (!coi) {
+    BddFsm_ptr fsm = BDD_FSM(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    bdd_ptr dead_ends = BddFsm_get_not_successor_states(fsm);
+    if (!bdd_is_false(env_dd(env), dead_ends)) batch_warn_not_total(env);
+    bdd_free(env_dd(env), dead_ends);
   }
 
   PropDbAccessor_ptr props = batch_props(env);
@@ -887,7 +918,7 @@ static int run_source(KorvuEnv_ptr env, std::initializer_list<const char*> args)
   return code;
 }
 
-bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
+static bool korvu_core_main_flow(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
   OptsHandler_ptr opts = env_opts(env);
   StreamMgr_ptr streams = env_streams(env);
   *status = 0;
@@ -930,4 +961,60 @@ bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) 
   }
   *status = (code == -3 || code == -5) ? -1 : 0;
   return true;
+}
+
+namespace {
+
+struct MainFlowCall {
+  std::function<void()> body;
+  std::exception_ptr error;
+  sigset_t signals;  // the caller's mask, restored in the thread
+};
+
+void* run_main_flow_call(void* arg) {
+  auto* call = static_cast<MainFlowCall*>(arg);
+  pthread_sigmask(SIG_SETMASK, &call->signals, nullptr);
+  try {
+    call->body();
+  } catch (...) {
+    call->error = std::current_exception();
+  }
+  return nullptr;
+}
+
+// Machine-written models nest expressions thousands deep, and the parser's
+// walks, the flattener, the type checker and the encoders recurse on them:
+// the main flow runs on a thread whose stack is reserved large (pages are
+// committed only as they are used). The calling thread blocks the signals
+// meanwhile, so an interrupt reaches the thread that polls for it.
+void run_on_large_stack(const std::function<void()>& body) {
+  constexpr size_t kStackBytes = sizeof(void*) >= 8 ? size_t{1} << 30 : size_t{256} << 20;
+  MainFlowCall call{body, nullptr, {}};
+  sigset_t all;
+  sigfillset(&all);
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = false;
+  if (pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, kStackBytes) == 0 &&
+        pthread_sigmask(SIG_BLOCK, &all, &call.signals) == 0) {
+      started = pthread_create(&thread, &attr, run_main_flow_call, &call) == 0;
+      if (started) pthread_join(thread, nullptr);
+      pthread_sigmask(SIG_SETMASK, &call.signals, nullptr);
+    }
+    pthread_attr_destroy(&attr);
+  }
+  if (!started) {
+    body();  // no thread to be had: the ordinary stack
+    return;
+  }
+  if (call.error) std::rethrow_exception(call.error);
+}
+
+}  // namespace
+
+bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
+  bool result = true;
+  run_on_large_stack([&] { result = korvu_core_main_flow(env, argc, argv, status); });
+  return result;
 }
