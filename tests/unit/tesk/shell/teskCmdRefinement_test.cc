@@ -122,9 +122,9 @@ TEST_F(RefinementCmdTest, ContractCheckOnAStoredResultKeepsItsSummary) {
 TEST_F(RefinementCmdTest, FailedSummaryRunGivesTheOutputAndPluginBack) {
   write_file("nested.kyv", kNested);
   const int plugin = default_plugin();
-  // Leaf contracts without the whole architecture name symbols the
-  // system's problem does not have: the check fails while silenced.
-  EXPECT_EQ(run("tesk_check_refinement -i nested.kyv -j -s"), 1);
+  // No engine answers ic3 on discrete models: the check fails while
+  // silenced.
+  EXPECT_EQ(run("tesk_check_refinement -i nested.kyv -a ic3 -s"), 1);
   EXPECT_EQ(default_plugin(), plugin);
   output();
   ASSERT_EQ(run("echo still here"), 0);
