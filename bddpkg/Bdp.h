@@ -107,8 +107,9 @@ BdpNode* Bdp_ReadZddTrue(BdpManager* dd, int i);
 int Bdp_IsNonConstant(BdpNode* f);
 node_ptr Bdp_V(BdpNode* f);
 // The node of the variable with the index over the children, from the unique
-// table or new (not referenced); T must be regular. NULL when a reordering
-// or a collection interrupted the lookup, or memory ran out: try again.
+// table or new (not referenced); T must be regular. A lookup interrupted by a
+// reordering is retried here; NULL only when the node could not be made
+// (memory or the live-node limit: Bdp_ReadErrorCode says which).
 BdpNode* Bdp_UniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E);
 BdpNode* Bdp_T(BdpNode* f);
 BdpNode* Bdp_E(BdpNode* f);

@@ -323,7 +323,9 @@ unsigned Bdp_NodeReadRef(BdpNode* node) {
   return bdpRegular(node)->ref;
 }
 BdpNode* Bdp_UniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
-  return bdpUniqueInter(dd, index, T, E);
+  BdpNode* res;
+  BDP_RETRY(dd, res, bdpUniqueInter(dd, index, T, E));
+  return res;
 }
 int Bdp_ReadPerm(BdpManager* dd, int i) {
   if (i == static_cast<int>(BDP_CONST_INDEX)) return i;

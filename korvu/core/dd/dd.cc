@@ -220,13 +220,7 @@ add_ptr add_new_var_at_level(DDMgr_ptr dd, int level) {
 
 add_ptr add_build(DDMgr_ptr dd, int index, add_ptr t, add_ptr e) {
   if (t == e) return add_dup(t);
-  add_ptr r;
-  // The lookup fails only when a reordering or a collection interrupted it.
-  do {
-    r = Bdp_UniqueInter(dd->dd, index, t, e);
-  } while (r == nullptr);
-  Bdp_Ref(r);
-  return r;
+  return checked(dd, Bdp_UniqueInter(dd->dd, index, t, e), "add_build: result = NULL");
 }
 
 bdd_ptr add_to_bdd(DDMgr_ptr dd, add_ptr a) {

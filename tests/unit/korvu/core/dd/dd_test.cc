@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "bddpkg/BdpInt.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "unit/korvu/core/dd/dd_test_env.h"
 
@@ -156,6 +157,28 @@ TEST_F(DdTest, AccumulateKeepsTheAccumulatorOnFailure) {
   add_and_accumulate(dd, &acc, x);
   EXPECT_EQ(acc, x);
   for (add_ptr a : {acc, leaf, x}) add_free(dd, a);
+}
+
+// A node that cannot be made (here: the live-node limit with no free node
+// left) fails the operation instead of retrying the lookup forever.
+TEST_F(DdTest, BuildFailsWhenNoNodeCanBeMade) {
+  add_ptr three = add_leaf(dd, num(3));
+  add_ptr four = add_leaf(dd, num(4));
+  BdpManager* m = DDMgr_get_dd_manager(dd);
+  while (m->freeNodes != nullptr) (void)bdpAllocNode(m);
+  const unsigned limit = Bdp_ReadMaxLive(m);
+  Bdp_SetMaxLive(m, m->keys - m->dead - 1);
+  const size_t before = errors().size();
+  EXPECT_FALSE(completes([&] { add_build(dd, 2, three, four); }));
+  EXPECT_NE(errors().substr(before).find("add_build: result = NULL"), std::string::npos)
+      << errors().substr(before);
+  EXPECT_EQ(Bdp_ReadErrorCode(m), BdpTooManyNodes);
+  Bdp_ClearErrorCode(m);
+  Bdp_SetMaxLive(m, limit);
+  add_ptr g = add_build(dd, 2, three, four);
+  EXPECT_EQ(add_then(dd, g), three);
+  EXPECT_EQ(add_else(dd, g), four);
+  for (add_ptr a : {three, four, g}) add_free(dd, a);
 }
 
 TEST_F(DdTest, ReorderingMethodNames) {
