@@ -1,6 +1,21 @@
 // A finite execution of a model: steps assigning values to the symbols of
 // the trace's language, with frozen values shared by all steps, rigid
 // function values and loopback information.
+//
+// Ownership, for every function below unless its own comment says otherwise:
+// - The trace owns its steps (TraceIter), its language lists and its
+//   description; results of the getters (lists, iterators, the description,
+//   the symbol table) stay the trace's and live until it is destroyed.
+// - Symbols, values and expressions (node_ptr) belong to the node manager,
+//   which shares them: nothing here frees one, and callers never free the
+//   values they read.
+// - Lists passed in are read during the call only and stay the caller's.
+// Errors: misuse that only a programming fault can cause (a null step, a
+// symbol outside the language on a read, concatenating mismatched or
+// registered traces, an unknown trace type) is reported through the error
+// manager as an internal error, which unwinds to the command's recovery
+// point. Faults of the data (a value of the wrong type, a symbol outside the
+// language on a write) are answered by a false result instead.
 #ifndef KORVU_CORE_TRACE_TRACE_H
 #define KORVU_CORE_TRACE_TRACE_H
 
@@ -80,12 +95,22 @@ typedef struct TraceSymbolsIter_TAG {
   unsigned cursor;
 } TraceSymbolsIter;
 
+// A new trace, owned by the caller (Trace_destroy). The language is taken
+// from the symbols (copied; arrays, artifacts and, unless bits are allowed,
+// bits left out); desc is copied. A volatile trace keeps st, which must
+// outlive it; otherwise it works on its own copy of the table.
 Trace_ptr Trace_create(SymbTable_ptr st, const char* desc, TraceType type, NodeList_ptr symbols,
                        bool is_volatile);
 Trace_ptr Trace_create_allow_bits(SymbTable_ptr st, const char* desc, TraceType type,
                                   NodeList_ptr symbols, bool is_volatile);
+// A new trace owned by the caller with the steps up to until_here (all
+// steps when it is TRACE_END_ITER).
 Trace_ptr Trace_copy(const Trace_ptr self, TraceIter until_here, bool is_volatile);
+// Appends *other (same language, not registered) to self and destroys it:
+// *other is set to null. Returns self.
 Trace_ptr Trace_concat(Trace_ptr self, Trace_ptr* other);
+// A registered trace belongs to its trace manager: only unregistered ones
+// are destroyed by their owner.
 void Trace_destroy(Trace_ptr self);
 
 TraceIter Trace_first_iter(const Trace_ptr self);
@@ -94,6 +119,7 @@ TraceIter Trace_ith_iter(const Trace_ptr self, unsigned i);
 TraceIter TraceIter_get_next(const TraceIter iter);
 TraceIter TraceIter_get_prev(const TraceIter iter);
 bool TraceIter_is_end(const TraceIter iter);
+// The new last step, owned by the trace.
 TraceIter Trace_append_step(Trace_ptr self);
 unsigned Trace_get_length(const Trace_ptr self);
 bool Trace_is_empty(const Trace_ptr self);
@@ -106,11 +132,18 @@ NodeList_ptr Trace_get_s_vars(const Trace_ptr self);
 NodeList_ptr Trace_get_sf_vars(const Trace_ptr self);
 NodeList_ptr Trace_get_i_vars(const Trace_ptr self);
 
+// The value of a language symbol at the step, null when unassigned.
 node_ptr Trace_step_get_value(const Trace_ptr self, const TraceIter step, node_ptr symbol);
 bool Trace_symbol_is_assigned(const Trace_ptr self, const TraceIter step, node_ptr symbol);
+// Stores the value (kept, not copied); false when the symbol is outside the
+// language, the step has no place for it, or the value does not fit the
+// symbol's type (the value is stored all the same).
 bool Trace_step_put_value(Trace_ptr self, const TraceIter step, node_ptr symbol, node_ptr value);
+// False when the application already has another value.
 bool Trace_rigidfunctions_put_value(Trace_ptr self, node_ptr application, node_ptr value);
+// A new list of equalities, owned by the caller (NodeList_destroy).
 NodeList_ptr Trace_rigidfunctions_get_values(const Trace_ptr self);
+// With report, the first missing variable is named on the error stream.
 bool Trace_is_complete(Trace_ptr self, NodeList_ptr vars, bool report);
 
 void Trace_step_iter(TraceStepIter* iter, const Trace_ptr self, const TraceIter step,
@@ -119,10 +152,12 @@ bool Trace_step_iter_fetch(TraceStepIter* iter, node_ptr* symbol, node_ptr* valu
 void Trace_symbols_iter(TraceSymbolsIter* iter, const Trace_ptr self, TraceIteratorType mask);
 bool Trace_symbols_iter_fetch(TraceSymbolsIter* iter, node_ptr* symbol);
 
+// Registration is done by the trace manager (TraceMgr_register_trace).
 int Trace_get_id(const Trace_ptr self);
 void Trace_register(Trace_ptr self, int id);
 void Trace_unregister(Trace_ptr self);
 bool Trace_is_registered(const Trace_ptr self);
+// The trace's own text; set copies desc.
 const char* Trace_get_desc(const Trace_ptr self);
 void Trace_set_desc(Trace_ptr self, const char* desc);
 TraceType Trace_get_type(const Trace_ptr self);
@@ -146,15 +181,19 @@ bool Trace_equals(const Trace_ptr self, const Trace_ptr other);
 TraceSection trace_section_of_category(int category);
 const char* trace_symb_category_to_string(int category);
 
-// The assignments of a step in the masked sections as one expression.
+// The assignments of a step in the masked sections as one expression, made
+// by the node manager (shared, never freed by the caller).
 node_ptr TraceUtils_fetch_as_sexp(const Trace_ptr trace, const TraceIter step,
                                   TraceIteratorType mask);
 node_ptr TraceUtils_fetch_as_big_and(const Trace_ptr trace, const TraceIter step,
                                      TraceIteratorType mask);
+// A BDD referenced for the caller (bdd_free); encoding errors unwind through
+// the error manager.
 bdd_ptr TraceUtils_fetch_as_bdd(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
                                 BddEnc_ptr enc);
 // The same assignments booleanized over the BDD encoding's Boolean
-// encoding and built as one Boolean expression of the BE encoding.
+// encoding and built as one Boolean expression of the BE encoding (owned
+// by the BE manager).
 be_ptr TraceUtils_fetch_as_be(const Trace_ptr trace, const TraceIter step, TraceIteratorType mask,
                               BeEnc_ptr be_enc, BddEnc_ptr bdd_enc);
 

@@ -1,6 +1,16 @@
 // The trace manager of an environment: registered traces, output plugins,
 // trace executors, the define evaluator and layer names; and the trace
 // package's entry points.
+//
+// Ownership: the manager owns what is registered in it (traces, plugins,
+// the evaluator, executors, copies of layer names) and destroys it with
+// itself; getters return the manager's objects, never to be freed by the
+// caller. Names and descriptions passed in are copied.
+// Errors: a trace or plugin index out of range is a programming fault
+// (std::out_of_range from the getters); the commands' entry points check
+// indexes first. The int results of the execute and show functions are
+// command statuses: 0 success, 1 failure already reported on the error
+// stream.
 #ifndef KORVU_CORE_TRACE_TRACEMGR_H
 #define KORVU_CORE_TRACE_TRACEMGR_H
 
@@ -35,6 +45,9 @@ int TracePkg_get_default_trace_plugin(TraceMgr_ptr mgr);
 bool TracePkg_is_visible_symbol(KorvuEnv_ptr env, TraceOpt_ptr opts, node_ptr symbol);
 NodeList_ptr TracePkg_get_filtered_symbols(KorvuEnv_ptr env, NodeList_ptr symbols);
 
+// A new trace read from the XML file, owned by the caller; null when the
+// file cannot be opened or its contents are refused (reported on the error
+// stream).
 Trace_ptr TracePkg_read_trace(KorvuEnv_ptr env, SexpFsm_ptr sexp_fsm, const char* file,
                               bool halt_if_undef, bool halt_if_wrong_section);
 int TracePkg_execute_traces(KorvuEnv_ptr env, TraceMgr_ptr mgr, FILE* out, const char* executor,
@@ -49,13 +62,17 @@ TraceMgr_ptr TraceMgr_create(KorvuEnv_ptr env);
 void TraceMgr_destroy(TraceMgr_ptr self);
 
 int TraceMgr_get_size(const TraceMgr_ptr self);
+// Takes the trace; answers its index (its number minus one).
 int TraceMgr_register_trace(TraceMgr_ptr self, Trace_ptr trace);
 Trace_ptr TraceMgr_get_trace_at_index(const TraceMgr_ptr self, int index);
 
 int TraceMgr_get_plugin_size(const TraceMgr_ptr self);
 int TraceMgr_get_internal_plugin_size(const TraceMgr_ptr self);
+// Takes the plugin; answers its index.
 int TraceMgr_register_plugin(TraceMgr_ptr self, TracePlugin_ptr plugin);
 TracePlugin_ptr TraceMgr_get_plugin_at_index(const TraceMgr_ptr self, int index);
+// Takes the new plugin; the one it replaces goes back to the caller, who
+// read it with TraceMgr_get_plugin_at_index before.
 void TraceMgr_set_plugin_at_index(TraceMgr_ptr self, int index, TracePlugin_ptr plugin);
 bool TraceMgr_is_plugin_internal(const TraceMgr_ptr self, int index);
 int TraceMgr_get_default_plugin(const TraceMgr_ptr self);
@@ -72,9 +89,12 @@ int TraceMgr_show_traces(TraceMgr_ptr self, int plugin, bool all, int trace_no, 
 int TraceMgr_show_plugins(TraceMgr_ptr self, bool all, int plugin);
 
 BaseEvaluator_ptr TraceMgr_get_evaluator(const TraceMgr_ptr self);
+// Takes the evaluator, destroying the one it replaces; unregistering
+// destroys it.
 void TraceMgr_register_evaluator(TraceMgr_ptr self, BaseEvaluator_ptr evaluator);
 void TraceMgr_unregister_evaluator(TraceMgr_ptr self);
 
+// Take the executor, destroying one registered before under the same name.
 void TraceMgr_register_complete_trace_executor(TraceMgr_ptr self, const char* name,
                                                const char* desc, BaseTraceExecutor_ptr executor);
 void TraceMgr_register_partial_trace_executor(TraceMgr_ptr self, const char* name, const char* desc,
@@ -85,6 +105,8 @@ BaseTraceExecutor_ptr TraceMgr_get_partial_trace_executor(const TraceMgr_ptr sel
                                                           const char* name);
 const char* TraceMgr_get_complete_trace_executor_desc(const TraceMgr_ptr self, const char* name);
 const char* TraceMgr_get_partial_trace_executor_desc(const TraceMgr_ptr self, const char* name);
+// New arrays owned by the caller (array_free) of names owned by the
+// manager.
 array_t* TraceMgr_get_complete_trace_executor_ids(const TraceMgr_ptr self);
 array_t* TraceMgr_get_partial_trace_executor_ids(const TraceMgr_ptr self);
 BaseTraceExecutor_ptr TraceMgr_get_default_complete_trace_executor(const TraceMgr_ptr self);
@@ -93,6 +115,7 @@ BaseTraceExecutor_ptr TraceMgr_get_default_partial_trace_executor(const TraceMgr
 void TraceMgr_register_layer(TraceMgr_ptr self, const char* layer_name);
 void TraceMgr_unregister_layer(TraceMgr_ptr self, const char* layer_name);
 bool TraceMgr_is_layer_registered(const TraceMgr_ptr self, const char* layer_name);
+// The manager's own array (with empty slots as null): read only.
 array_t* TraceMgr_get_registered_layers(const TraceMgr_ptr self);
 
 TraceLabel TraceLabel_create(NodeMgr_ptr nodes, int trace, int state);

@@ -1,5 +1,14 @@
 // Executors replay traces against a model: complete ones check that a
 // trace is a run, partial ones complete a trace into a run.
+//
+// Ownership: an executor is its creator's until it is registered in the
+// trace manager, which then destroys it. The machines and encodings given
+// to the create functions are kept, not owned, and must outlive the
+// executor. Traces passed in stay the caller's; the streams set are the
+// caller's too (never closed here).
+// Errors: a trace that is not a run is a false (or null) result, explained
+// on the executor's error stream; encoding errors unwind through the error
+// manager.
 #ifndef KORVU_CORE_TRACE_EXEC_TRACEEXECUTOR_H
 #define KORVU_CORE_TRACE_EXEC_TRACEEXECUTOR_H
 
@@ -26,6 +35,8 @@ void BaseTraceExecutor_destroy(BaseTraceExecutor_ptr self);
 
 bool CompleteTraceExecutor_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace,
                                    int* n_steps);
+// A new complete trace owned by the caller, or null when the partial trace
+// cannot be completed.
 Trace_ptr PartialTraceExecutor_execute(const PartialTraceExecutor_ptr self, const Trace_ptr trace,
                                        NodeList_ptr language, int* n_steps);
 
@@ -53,6 +64,7 @@ bool partial_trace_executor_is_complete_state(const PartialTraceExecutor_ptr sel
                                               const Trace_ptr trace, const TraceIter step);
 bool trace_executor_check_defines(const BaseTraceExecutor_ptr self, Trace_ptr trace);
 
+// Command statuses: 0 when the trace is a run, 1 otherwise (reported).
 int Trace_execute_trace(KorvuEnv_ptr env, const Trace_ptr trace,
                         const CompleteTraceExecutor_ptr executor);
 int Trace_execute_partial_trace(KorvuEnv_ptr env, const Trace_ptr trace,

@@ -1,4 +1,11 @@
 // Readers that build a trace from an external form.
+//
+// Ownership: the loader is its creator's (TraceXmlLoader_destroy); it copies
+// the file name. A loaded trace is new and owned by the caller; the symbol
+// table and symbol list are read only.
+// Errors: null when the file cannot be opened or its contents are refused;
+// the reason is printed on the error stream, and the environment's input
+// file and line are restored.
 #ifndef KORVU_CORE_TRACE_LOADERS_TRACELOADER_H
 #define KORVU_CORE_TRACE_LOADERS_TRACELOADER_H
 

@@ -1,4 +1,13 @@
 // Output plugins print one trace in one format.
+//
+// Ownership: a plugin is its creator's until registered in the trace
+// manager, which then destroys it. The trace and options passed to an
+// action are read only and stay the caller's; the description is the
+// plugin's own text.
+// Errors: TracePlugin_action answers the plugin's status (0 printed), or -1
+// when an error unwound the printout (reported through the error manager,
+// the plugin left ready for the next trace). A step range out of order is
+// an internal error: the commands check ranges first.
 #ifndef KORVU_CORE_TRACE_PLUGINS_TRACEPLUGIN_H
 #define KORVU_CORE_TRACE_PLUGINS_TRACEPLUGIN_H
 
