@@ -359,6 +359,38 @@ int bdpCountIsolated(BdpManager* dd);
 // The BDD form keeps the then-child regular; the ADD form has no complements.
 BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
 BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
+// The two recursive results of a node-building step, made in turn and each
+// referenced: then_part() first, else_part() second. When the second fails
+// the first is released with release; false when either failed.
+template <typename Then, typename Else>
+inline bool bdpBothParts(BdpManager* dd, Then then_part, Else else_part,
+                         void (*release)(BdpManager*, BdpNode*), BdpNode** t, BdpNode** e) {
+  *t = then_part();
+  if (*t == nullptr) return false;
+  Bdp_Ref(*t);
+  *e = else_part();
+  if (*e == nullptr) {
+    release(dd, *t);
+    return false;
+  }
+  Bdp_Ref(*e);
+  return true;
+}
+// The node (index, then_part(), else_part()): the recursion skeleton shared
+// by the BDD and ADD operations. Null when a part or the node failed, with
+// every reference taken released.
+template <typename Then, typename Else>
+inline BdpNode* bdpBddBuild(BdpManager* dd, int index, Then then_part, Else else_part) {
+  BdpNode *t, *e;
+  if (!bdpBothParts(dd, then_part, else_part, Bdp_IterDerefBdd, &t, &e)) return nullptr;
+  return bdpBddJoin(dd, index, t, e);
+}
+template <typename Then, typename Else>
+inline BdpNode* bdpAddBuild(BdpManager* dd, int index, Then then_part, Else else_part) {
+  BdpNode *t, *e;
+  if (!bdpBothParts(dd, then_part, else_part, Bdp_RecursiveDeref, &t, &e)) return nullptr;
+  return bdpAddJoin(dd, index, t, e);
+}
 // The link in a sorted chain before which (T, E) belongs.
 inline BdpNode** bdpSortedLink(BdpNode** bucket, BdpNode* T, BdpNode* E) {
   uintptr_t t = reinterpret_cast<uintptr_t>(T), e = reinterpret_cast<uintptr_t>(E);
@@ -430,6 +462,11 @@ int bdpSifting(BdpManager* dd, int lower, int upper);
 // memory runs out.
 int* bdpVarsByLevelSize(BdpManager* dd);
 int bdpSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic);
+// The levels x < y that one step of random swapping exchanges within
+// [lower, upper] of the subtables (BDD or ZDD); with the pivot heuristic y
+// lies below the fullest level and x above it.
+void bdpRandomSwapPair(const BdpSubtable* tables, int lower, int upper, BdpReorderMethod heuristic,
+                       int* x, int* y);
 int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy);
 BdpMove* bdpNewMove(BdpManager* dd, int x, int y, unsigned flags, int size);
 void bdpFreeMoves(BdpManager* dd, BdpMove* moves);

@@ -47,18 +47,8 @@ static BdpNode* bdp_add_split(BdpManager* dd, BdpNode* f, BdpNode* g, Step step)
   BdpNode *fv, *fnv, *gv, *gnv;
   bdp_add_cofactors(dd, f, top, &fv, &fnv);
   bdp_add_cofactors(dd, g, top, &gv, &gnv);
-  BdpNode* t = step(fv, gv);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = step(fnv, gnv);
-  if (e == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  BdpNode* r = bdpAddJoin(dd, static_cast<int>(index), t, e);
-  if (r == nullptr) return nullptr;
-  return r;
+  return bdpAddBuild(
+      dd, static_cast<int>(index), [&] { return step(fv, gv); }, [&] { return step(fnv, gnv); });
 }
 
 BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg) {
@@ -276,15 +266,13 @@ static BdpNode* addAbstractRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNo
   BdpNode* ft = f->thenChild;
   BdpNode* fe = f->elseChild;
   if (topf == topc) {
-    BdpNode* t = addAbstractRecur(dd, op, ft, cube->thenChild, arg);
-    if (t == nullptr) return nullptr;
-    Bdp_Ref(t);
-    BdpNode* e = addAbstractRecur(dd, op, fe, cube->thenChild, arg);
-    if (e == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
+    BdpNode *t, *e;
+    if (!bdpBothParts(
+            dd, [&] { return addAbstractRecur(dd, op, ft, cube->thenChild, arg); },
+            [&] { return addAbstractRecur(dd, op, fe, cube->thenChild, arg); }, Bdp_RecursiveDeref,
+            &t, &e)) {
       return nullptr;
     }
-    Bdp_Ref(e);
     res = bdp_addApplyRecur(dd, op, t, e, arg);
     if (res == nullptr) {
       Bdp_RecursiveDeref(dd, t);
@@ -296,16 +284,9 @@ static BdpNode* addAbstractRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNo
     Bdp_RecursiveDeref(dd, e);
     Bdp_Deref(res);
   } else {
-    BdpNode* t = addAbstractRecur(dd, op, ft, cube, arg);
-    if (t == nullptr) return nullptr;
-    Bdp_Ref(t);
-    BdpNode* e = addAbstractRecur(dd, op, fe, cube, arg);
-    if (e == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
-      return nullptr;
-    }
-    Bdp_Ref(e);
-    res = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+    res = bdpAddBuild(
+        dd, static_cast<int>(f->index), [&] { return addAbstractRecur(dd, op, ft, cube, arg); },
+        [&] { return addAbstractRecur(dd, op, fe, cube, arg); });
     if (res == nullptr) return nullptr;
   }
   bdpCacheInsert2(dd, key, f, cube, res);
@@ -377,16 +358,9 @@ BdpNode* bdpAddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
   bdp_add_cofactors(dd, f, top, &fv, &fnv);
   bdp_add_cofactors(dd, g, top, &gv, &gnv);
   bdp_add_cofactors(dd, h, top, &hv, &hnv);
-  BdpNode* t = bdpAddIteRecur(dd, fv, gv, hv);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdpAddIteRecur(dd, fnv, gnv, hnv);
-  if (e == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  r = bdpAddJoin(dd, static_cast<int>(index), t, e);
+  r = bdpAddBuild(
+      dd, static_cast<int>(index), [&] { return bdpAddIteRecur(dd, fv, gv, hv); },
+      [&] { return bdpAddIteRecur(dd, fnv, gnv, hnv); });
   if (r == nullptr) return nullptr;
   bdpCacheInsert(dd, BDP_ADD_ITE_TAG, f, g, h, r);
   return r;
@@ -444,30 +418,10 @@ static BdpNode* addBddBooleanMap(BdpManager* dd, BdpNode* f) {
   }
   BdpNode* res = bdpCacheLookup1(dd, bdpOp(addBddBooleanMap), f);
   if (res != nullptr) return res;
-  BdpNode* t = addBddBooleanMap(dd, f->thenChild);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = addBddBooleanMap(dd, f->elseChild);
-  if (e == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  if (t == e) {
-    res = t;
-  } else if (bdpIsComplement(t)) {
-    res = bdpUniqueInter(dd, static_cast<int>(f->index), bdpNot(t), bdpNot(e));
-    if (res != nullptr) res = bdpNot(res);
-  } else {
-    res = bdpUniqueInter(dd, static_cast<int>(f->index), t, e);
-  }
-  if (res == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  res = bdpBddBuild(
+      dd, static_cast<int>(f->index), [&] { return addBddBooleanMap(dd, f->thenChild); },
+      [&] { return addBddBooleanMap(dd, f->elseChild); });
+  if (res == nullptr) return nullptr;
   bdpCacheInsert1(dd, bdpOp(addBddBooleanMap), f, res);
   return res;
 }
@@ -485,16 +439,10 @@ static BdpNode* bdp_add_cmpl(BdpManager* dd, BdpNode* f, BdpNode* from, BdpNode*
   if (bdpIsConstant(f)) return f == from ? to : other;
   BdpNode* r = bdpCacheLookup1(dd, bdpOp(key), f);
   if (r != nullptr) return r;
-  BdpNode* t = bdp_add_cmpl(dd, f->thenChild, from, to, other, key);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdp_add_cmpl(dd, f->elseChild, from, to, other, key);
-  if (e == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  r = bdpAddJoin(dd, static_cast<int>(f->index), t, e);
+  r = bdpAddBuild(
+      dd, static_cast<int>(f->index),
+      [&] { return bdp_add_cmpl(dd, f->thenChild, from, to, other, key); },
+      [&] { return bdp_add_cmpl(dd, f->elseChild, from, to, other, key); });
   if (r == nullptr) return nullptr;
   bdpCacheInsert1(dd, bdpOp(key), f, r);
   return r;
@@ -520,23 +468,13 @@ static BdpNode* bdp_bdd_to_add(BdpManager* dd, BdpNode* f, BdpNode* one, BdpNode
   if (bdpIsConstant(F)) return f == dd->trueLeaf ? one : zero;
   BdpNode* res = bdpCacheLookup1(dd, key, f);
   if (res != nullptr) return res;
-  BdpNode* t = bdp_bdd_to_add(dd, F->thenChild, one, zero, cmpl, key);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdp_bdd_to_add(dd, F->elseChild, one, zero, cmpl, key);
-  if (e == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  BdpNode* n = bdpUniqueInter(dd, static_cast<int>(F->index), t, e);
-  if (n == nullptr) {
-    Bdp_RecursiveDeref(dd, t);
-    Bdp_RecursiveDeref(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
+  // The children of a BDD node differ, and so do their images: the join
+  // never merges them.
+  BdpNode* n = bdpAddBuild(
+      dd, static_cast<int>(F->index),
+      [&] { return bdp_bdd_to_add(dd, F->thenChild, one, zero, cmpl, key); },
+      [&] { return bdp_bdd_to_add(dd, F->elseChild, one, zero, cmpl, key); });
+  if (n == nullptr) return nullptr;
   if (bdpIsComplement(f)) {
     Bdp_Ref(n);
     res = cmpl(dd, n);

@@ -61,16 +61,9 @@ BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
   } else {
     gv = gnv = g;
   }
-  BdpNode* t = bdpBddAndRecur(dd, fv, gv);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdpBddAndRecur(dd, fnv, gnv);
-  if (e == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  BdpNode* r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  BdpNode* r = bdpBddBuild(
+      dd, static_cast<int>(index), [&] { return bdpBddAndRecur(dd, fv, gv); },
+      [&] { return bdpBddAndRecur(dd, fnv, gnv); });
   if (r == nullptr) return nullptr;
   if (useCache) bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), f, g, r);
   return r;
@@ -101,16 +94,9 @@ BdpNode* bdpBddXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
   BdpNode *fv, *fnv, *gv, *gnv;
   bdp_cofactors(dd, f, top, &fv, &fnv);
   bdp_cofactors(dd, g, top, &gv, &gnv);
-  BdpNode* t = bdpBddXorRecur(dd, fv, gv);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdpBddXorRecur(dd, fnv, gnv);
-  if (e == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  r = bdpBddBuild(
+      dd, static_cast<int>(index), [&] { return bdpBddXorRecur(dd, fv, gv); },
+      [&] { return bdpBddXorRecur(dd, fnv, gnv); });
   if (r == nullptr) return nullptr;
   bdpCacheInsert2(dd, bdpOp(Bdp_bddXor), f, g, r);
   return r;
@@ -173,16 +159,9 @@ BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
   BdpNode *gv, *gnv, *hv, *hnv;
   bdp_cofactors(dd, g, v, &gv, &gnv);
   bdp_cofactors(dd, h, v, &hv, &hnv);
-  BdpNode* t = bdpBddIteRecur(dd, fv, gv, hv);
-  if (t == nullptr) return nullptr;
-  Bdp_Ref(t);
-  BdpNode* e = bdpBddIteRecur(dd, fnv, gnv, hnv);
-  if (e == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    return nullptr;
-  }
-  Bdp_Ref(e);
-  r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+  r = bdpBddBuild(
+      dd, static_cast<int>(index), [&] { return bdpBddIteRecur(dd, fv, gv, hv); },
+      [&] { return bdpBddIteRecur(dd, fnv, gnv, hnv); });
   if (r == nullptr) return nullptr;
   bdpCacheInsert(dd, BDP_BDD_ITE_TAG, f, g, h, r);
   return bdpNotCond(r, comple);
@@ -444,16 +423,9 @@ BdpNode* bdpBddAndAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode*
       Bdp_Deref(r);
     }
   } else {
-    BdpNode* t = bdpBddAndAbstractRecur(dd, ft, gt, cube);
-    if (t == nullptr) return nullptr;
-    Bdp_Ref(t);
-    BdpNode* e = bdpBddAndAbstractRecur(dd, fe, ge, cube);
-    if (e == nullptr) {
-      Bdp_IterDerefBdd(dd, t);
-      return nullptr;
-    }
-    Bdp_Ref(e);
-    r = bdpBddJoin(dd, static_cast<int>(index), t, e);
+    r = bdpBddBuild(
+        dd, static_cast<int>(index), [&] { return bdpBddAndAbstractRecur(dd, ft, gt, cube); },
+        [&] { return bdpBddAndAbstractRecur(dd, fe, ge, cube); });
     if (r == nullptr) return nullptr;
   }
   if (useCache) bdpCacheInsert(dd, BDP_BDD_AND_ABSTRACT_TAG, f, g, cube, r);

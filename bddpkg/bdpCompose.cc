@@ -82,16 +82,9 @@ static BdpNode* bdpAddComposeRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNo
     BdpNode* f0 = topf == top ? f->elseChild : f;
     BdpNode* g1 = topg == top ? g->thenChild : g;
     BdpNode* g0 = topg == top ? g->elseChild : g;
-    BdpNode* t = bdpAddComposeRecur(dd, f1, g1, proj);
-    if (t == nullptr) return nullptr;
-    Bdp_Ref(t);
-    BdpNode* e = bdpAddComposeRecur(dd, f0, g0, proj);
-    if (e == nullptr) {
-      Bdp_RecursiveDeref(dd, t);
-      return nullptr;
-    }
-    Bdp_Ref(e);
-    r = bdpAddJoin(dd, static_cast<int>(index), t, e);
+    r = bdpAddBuild(
+        dd, static_cast<int>(index), [&] { return bdpAddComposeRecur(dd, f1, g1, proj); },
+        [&] { return bdpAddComposeRecur(dd, f0, g0, proj); });
     if (r == nullptr) return nullptr;
   }
   bdpCacheInsert(dd, BDP_ADD_COMPOSE_TAG, f, g, proj, r);

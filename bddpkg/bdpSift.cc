@@ -242,37 +242,38 @@ oom:
   return BDP_MV_OOM;
 }
 
+void bdpRandomSwapPair(const BdpSubtable* tables, int lower, int upper, BdpReorderMethod heuristic,
+                       int* x, int* y) {
+  const int nvars = upper - lower + 1;
+  if (heuristic == BDP_REORDER_RANDOM_PIVOT) {
+    int pivot = lower;
+    for (int l = lower + 1; l <= upper; l++) {
+      if (tables[l].keys > tables[pivot].keys) pivot = l;
+    }
+    *y = pivot == upper ? pivot : pivot + 1 + static_cast<int>(Bdp_Random() % (upper - pivot));
+    if (pivot - lower < 2) {
+      *x = lower;
+    } else {
+      do {
+        *x = lower + static_cast<int>(Bdp_Random() % (pivot - lower - 1));
+      } while (*x == *y);
+    }
+  } else {
+    *x = lower + static_cast<int>(Bdp_Random() % nvars);
+    do {
+      *y = lower + static_cast<int>(Bdp_Random() % nvars);
+    } while (*x == *y);
+  }
+  if (*x > *y) std::swap(*x, *y);
+}
+
 int bdpSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic) {
   if (lower >= upper) return 1;
   int nvars = upper - lower + 1;
   for (int i = 0; i < nvars; i++) {
     if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
     int x, y;
-    if (heuristic == BDP_REORDER_RANDOM_PIVOT) {
-      int pivot = lower;
-      unsigned most = dd->subtables[lower].keys;
-      for (int l = lower + 1; l <= upper; l++) {
-        if (dd->subtables[l].keys > most) {
-          most = dd->subtables[l].keys;
-          pivot = l;
-        }
-      }
-      y = pivot == upper ? pivot : pivot + 1 + static_cast<int>(Bdp_Random() % (upper - pivot));
-      if (pivot - lower < 2) {
-        x = lower;
-      } else {
-        do {
-          x = lower + static_cast<int>(Bdp_Random() % (pivot - lower - 1));
-        } while (x == y);
-      }
-    } else {
-      x = lower + static_cast<int>(Bdp_Random() % nvars);
-      do {
-        y = lower + static_cast<int>(Bdp_Random() % nvars);
-      } while (x == y);
-    }
-    if (x > y) std::swap(x, y);
-    if (x == y) continue;
+    bdpRandomSwapPair(dd->subtables, lower, upper, heuristic, &x, &y);
     int previousSize = bdp_live(dd);
     BdpMove* moves = ddSwapAny(dd, x, y);
     if (moves == BDP_MV_OOM) return 0;

@@ -275,25 +275,7 @@ int bdpZddSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuris
   for (int iter = 0; iter < n; iter++) {
     if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
     int x, y;
-    if (heuristic == BDP_REORDER_RANDOM_PIVOT) {
-      int pivot = lower;
-      for (int l = lower + 1; l <= upper; l++)
-        if (dd->zddSubtables[l].keys > dd->zddSubtables[pivot].keys) pivot = l;
-      y = pivot == upper ? pivot : pivot + 1 + static_cast<int>(Bdp_Random() % (upper - pivot));
-      if (pivot - lower < 2) {
-        x = lower;
-      } else {
-        do {
-          x = lower + static_cast<int>(Bdp_Random() % (pivot - lower - 1));
-        } while (x == y);
-      }
-    } else {
-      x = lower + static_cast<int>(Bdp_Random() % n);
-      do {
-        y = lower + static_cast<int>(Bdp_Random() % n);
-      } while (y == x);
-    }
-    if (x > y) std::swap(x, y);
+    bdpRandomSwapPair(dd->zddSubtables, lower, upper, heuristic, &x, &y);
     int previous = zdd_size(dd);
     BdpMove* moves = zddSwapAny(dd, x, y);
     if (moves == ZDD_MV_OOM) return 0;
@@ -456,16 +438,23 @@ int bdpZddSymmCheck(BdpManager* dd, int x, int y) {
   return arcs == refs;
 }
 
-// x is the bottom of the moving group; symmetric neighbours join it.
-static BdpMove* zddSymmSiftingDown(BdpManager* dd, int x, int xHigh) {
+// Moves the group one neighbour at a time, down to level bound (the group's
+// bottom level at starts) or up to it (its top): a symmetric neighbour joins
+// the group, any other is swapped past it, until the size grows too much.
+static BdpMove* zddSymmSiftingMove(BdpManager* dd, int at, int bound, bool down) {
   BdpMove* moves = nullptr;
   int limit = zdd_size(dd);
-  for (int y = x + 1; y <= xHigh; y = x + 1) {
-    int gybot = zdd_bottom(dd, y);
+  while (down ? at < bound : at > bound) {
+    const int x = down ? at : at - 1;
+    const int y = down ? at + 1 : at;
+    // Where the group's edge is after this step: below the neighbour's
+    // group going down, above it going up.
+    const int next = down ? zdd_bottom(dd, y) : zdd_next(dd, x);
     if (bdpZddSymmCheck(dd, x, y)) {
-      int top = zdd_next(dd, x);
+      const int top = zdd_next(dd, x);
+      const int bottom = zdd_bottom(dd, y);
       zdd_set_next(dd, x, y);
-      zdd_set_next(dd, gybot, top);
+      zdd_set_next(dd, bottom, top);
     } else {
       int size = zdd_group_step(dd, x, y, &moves);
       if (size == 0) {
@@ -475,33 +464,19 @@ static BdpMove* zddSymmSiftingDown(BdpManager* dd, int x, int xHigh) {
       if (zdd_too_big(dd, size, limit)) break;
       limit = zdd_min(limit, size);
     }
-    x = gybot;
+    at = next;
   }
   return moves;
 }
 
+// x is the bottom of the moving group.
+static BdpMove* zddSymmSiftingDown(BdpManager* dd, int x, int xHigh) {
+  return zddSymmSiftingMove(dd, x, xHigh, true);
+}
+
 // y is the top of the moving group.
 static BdpMove* zddSymmSiftingUp(BdpManager* dd, int y, int xLow) {
-  BdpMove* moves = nullptr;
-  int limit = zdd_size(dd);
-  for (int x = y - 1; x >= xLow; x = y - 1) {
-    int gxtop = zdd_next(dd, x);
-    if (bdpZddSymmCheck(dd, x, y)) {
-      int ybot = zdd_bottom(dd, y);
-      zdd_set_next(dd, x, y);
-      zdd_set_next(dd, ybot, gxtop);
-    } else {
-      int size = zdd_group_step(dd, x, y, &moves);
-      if (size == 0) {
-        bdpFreeMoves(dd, moves);
-        return ZDD_MV_OOM;
-      }
-      if (zdd_too_big(dd, size, limit)) break;
-      limit = zdd_min(limit, size);
-    }
-    y = gxtop;
-  }
-  return moves;
+  return zddSymmSiftingMove(dd, y, xLow, false);
 }
 
 static int zdd_group_size(BdpManager* dd, int level) {
