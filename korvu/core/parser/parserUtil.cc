@@ -19,6 +19,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/parserInt.h"
+#include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -640,26 +641,11 @@ static bool check_one(node_ptr expression, unsigned flags,
     if (left != nullptr) pending.emplace_back(left, lf);
   };
   const int kind = node_get_type(expression);
+  if (parser_is_formula_leaf(kind)) return true;
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case BIT_SELECTION:
     case UWCONST:
     case SWCONST:
     case NFUNCTION:
-    case COUNT:
     case ITYPE:
     case TIME:
     case PI_CONST:

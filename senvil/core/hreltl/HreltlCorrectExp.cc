@@ -1,6 +1,7 @@
 #include "senvil/core/hreltl/Hreltl.h"
 
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/parser/formulaLeaves.h"
 
 namespace {
 
@@ -24,25 +25,11 @@ struct Rule {
 
 bool rule_of(int kind, Rule* rule) {
   constexpr int all = ~0;
+  if (parser_is_formula_leaf(kind)) {
+    *rule = {0, all, 0, true};
+    return true;
+  }
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case BIT_SELECTION:
-    case COUNT:
-      *rule = {0, all, 0, true};
-      return true;
     case CASE:
     case COLON:
       *rule = {0, all, 0, false};

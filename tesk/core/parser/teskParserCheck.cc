@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/parser/parserInt.h"
 #include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
@@ -39,23 +40,8 @@ bool check_one(node_ptr e, TeskPermissionSet p, Pending& pending) {
   };
   const auto both = [&](TeskPermissionSet set) { visit(car(e), set, cdr(e), set); };
   const int kind = node_get_type(e);
+  if (parser_is_formula_leaf(kind)) return true;
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case BIT_SELECTION:
-    case COUNT:
     case TESK_COUNT_ITERATOR:
     case TESK_BIG_OR:
     case TESK_BIG_AND:
