@@ -124,104 +124,75 @@ static node_ptr as_word_node(const Conv& c, node_ptr w) {
   return is_word_const(w) ? node_word_create_from_wordnumber(wn(w), c.env) : w;
 }
 
-static node_ptr fold_word_binary(const Conv& c, int kind, node_ptr a, node_ptr b, bool is_signed) {
-  WordNumber_ptr x = wn(a);
-  WordNumber_ptr y = wn(b);
-  auto truth = [&c](bool v) { return v ? ExprMgr_true(c.exprs) : ExprMgr_false(c.exprs); };
-  auto same_kind = [&c, a](WordNumber_ptr w) { return c.word_const(node_get_type(a), w); };
-  switch (kind) {
-    case EQDEF:
-    case EQUAL:
-      return truth(WordNumber_equal(x, y));
-    case NOTEQUAL:
-      return truth(WordNumber_not_equal(x, y));
-    case LT:
-      return truth(is_signed ? WordNumber_signed_less(x, y) : WordNumber_unsigned_less(x, y));
-    case GT:
-      return truth(is_signed ? WordNumber_signed_greater(x, y) : WordNumber_unsigned_greater(x, y));
-    case LE:
-      return truth(is_signed ? WordNumber_signed_less_or_equal(x, y)
-                             : WordNumber_unsigned_less_or_equal(x, y));
-    case GE:
-      return truth(is_signed ? WordNumber_signed_greater_or_equal(x, y)
-                             : WordNumber_unsigned_greater_or_equal(x, y));
-    case IMPLIES:
-      return same_kind(WordNumberMgr_implies(c.words, x, y));
-    case IFF:
-      return same_kind(WordNumberMgr_iff(c.words, x, y));
-    case OR:
-      return same_kind(WordNumberMgr_or(c.words, x, y));
-    case XOR:
-      return same_kind(WordNumberMgr_xor(c.words, x, y));
-    case XNOR:
-      return same_kind(WordNumberMgr_xnor(c.words, x, y));
-    case AND:
-      return same_kind(WordNumberMgr_and(c.words, x, y));
-    case MOD:
-      return same_kind(is_signed ? WordNumberMgr_signed_mod(c.words, x, y)
-                                 : WordNumberMgr_unsigned_mod(c.words, x, y));
-    case DIVIDE:
-      return same_kind(is_signed ? WordNumberMgr_signed_divide(c.words, x, y)
-                                 : WordNumberMgr_unsigned_divide(c.words, x, y));
-    case PLUS:
-      return same_kind(WordNumberMgr_plus(c.words, x, y));
-    case MINUS:
-      return same_kind(WordNumberMgr_minus(c.words, x, y));
-    case TIMES:
-      return same_kind(WordNumberMgr_times(c.words, x, y));
-    case CONCATENATION:
-      return c.word_const(NUMBER_UNSIGNED_WORD, WordNumberMgr_concatenate(c.words, x, y));
-    default:
-      ErrorMgr_internal_error(c.errors, "expr2bexpr_recur_binary: illegal word expression");
+// A binary word operator: its value on two constants (a predicate or a
+// word computation) and its bits on word nodes, each in an unsigned and a
+// signed form (the same function where the sign does not matter).
+namespace {
+using WordTest = bool (*)(WordNumber_ptr, WordNumber_ptr);
+using WordCompute = WordNumber_ptr (*)(WordNumberMgr_ptr, WordNumber_ptr, WordNumber_ptr);
+using WordBuild = node_ptr (*)(node_ptr, node_ptr, KorvuEnv_ptr);
+struct WordBinaryOp {
+  int kind;
+  WordTest test, signed_test;  // null for word results
+  WordCompute compute, signed_compute;
+  WordBuild build, signed_build;
+};
+constexpr WordBinaryOp kWordBinaryOps[] = {
+    {EQDEF, WordNumber_equal, WordNumber_equal, nullptr, nullptr, node_word_equal, node_word_equal},
+    {EQUAL, WordNumber_equal, WordNumber_equal, nullptr, nullptr, node_word_equal, node_word_equal},
+    {NOTEQUAL, WordNumber_not_equal, WordNumber_not_equal, nullptr, nullptr, node_word_notequal,
+     node_word_notequal},
+    {LT, WordNumber_unsigned_less, WordNumber_signed_less, nullptr, nullptr,
+     node_word_unsigned_less, node_word_signed_less},
+    {GT, WordNumber_unsigned_greater, WordNumber_signed_greater, nullptr, nullptr,
+     node_word_unsigned_greater, node_word_signed_greater},
+    {LE, WordNumber_unsigned_less_or_equal, WordNumber_signed_less_or_equal, nullptr, nullptr,
+     node_word_unsigned_less_equal, node_word_signed_less_equal},
+    {GE, WordNumber_unsigned_greater_or_equal, WordNumber_signed_greater_or_equal, nullptr, nullptr,
+     node_word_unsigned_greater_equal, node_word_signed_greater_equal},
+    {IMPLIES, nullptr, nullptr, WordNumberMgr_implies, WordNumberMgr_implies, node_word_implies,
+     node_word_implies},
+    {IFF, nullptr, nullptr, WordNumberMgr_iff, WordNumberMgr_iff, node_word_iff, node_word_iff},
+    {OR, nullptr, nullptr, WordNumberMgr_or, WordNumberMgr_or, node_word_or, node_word_or},
+    {XOR, nullptr, nullptr, WordNumberMgr_xor, WordNumberMgr_xor, node_word_xor, node_word_xor},
+    {XNOR, nullptr, nullptr, WordNumberMgr_xnor, WordNumberMgr_xnor, node_word_xnor,
+     node_word_xnor},
+    {AND, nullptr, nullptr, WordNumberMgr_and, WordNumberMgr_and, node_word_and, node_word_and},
+    {MOD, nullptr, nullptr, WordNumberMgr_unsigned_mod, WordNumberMgr_signed_mod,
+     node_word_unsigned_mod, node_word_signed_mod},
+    {DIVIDE, nullptr, nullptr, WordNumberMgr_unsigned_divide, WordNumberMgr_signed_divide,
+     node_word_unsigned_divide, node_word_signed_divide},
+    {PLUS, nullptr, nullptr, WordNumberMgr_plus, WordNumberMgr_plus, node_word_plus,
+     node_word_plus},
+    {MINUS, nullptr, nullptr, WordNumberMgr_minus, WordNumberMgr_minus, node_word_minus,
+     node_word_minus},
+    {TIMES, nullptr, nullptr, WordNumberMgr_times, WordNumberMgr_times, node_word_times,
+     node_word_times},
+    {CONCATENATION, nullptr, nullptr, WordNumberMgr_concatenate, WordNumberMgr_concatenate,
+     node_word_concat, node_word_concat},
+};
+}  // namespace
+
+// The operator of the kind, null for a kind that has none.
+static const WordBinaryOp* word_binary_op(int kind) {
+  for (const WordBinaryOp& op : kWordBinaryOps) {
+    if (op.kind == kind) return &op;
   }
+  return nullptr;
 }
 
-static node_ptr apply_word_binary(const Conv& c, int kind, node_ptr a, node_ptr b, bool is_signed) {
-  switch (kind) {
-    case EQDEF:
-    case EQUAL:
-      return node_word_equal(a, b, c.env);
-    case NOTEQUAL:
-      return node_word_notequal(a, b, c.env);
-    case IMPLIES:
-      return node_word_implies(a, b, c.env);
-    case IFF:
-      return node_word_iff(a, b, c.env);
-    case OR:
-      return node_word_or(a, b, c.env);
-    case XOR:
-      return node_word_xor(a, b, c.env);
-    case XNOR:
-      return node_word_xnor(a, b, c.env);
-    case AND:
-      return node_word_and(a, b, c.env);
-    case LT:
-      return is_signed ? node_word_signed_less(a, b, c.env) : node_word_unsigned_less(a, b, c.env);
-    case GT:
-      return is_signed ? node_word_signed_greater(a, b, c.env)
-                       : node_word_unsigned_greater(a, b, c.env);
-    case LE:
-      return is_signed ? node_word_signed_less_equal(a, b, c.env)
-                       : node_word_unsigned_less_equal(a, b, c.env);
-    case GE:
-      return is_signed ? node_word_signed_greater_equal(a, b, c.env)
-                       : node_word_unsigned_greater_equal(a, b, c.env);
-    case MOD:
-      return is_signed ? node_word_signed_mod(a, b, c.env) : node_word_unsigned_mod(a, b, c.env);
-    case DIVIDE:
-      return is_signed ? node_word_signed_divide(a, b, c.env)
-                       : node_word_unsigned_divide(a, b, c.env);
-    case PLUS:
-      return node_word_plus(a, b, c.env);
-    case MINUS:
-      return node_word_minus(a, b, c.env);
-    case TIMES:
-      return node_word_times(a, b, c.env);
-    case CONCATENATION:
-      return node_word_concat(a, b, c.env);
-    default:
-      ErrorMgr_internal_error(c.errors, "expr2bexpr_recur_binary: illegal expression");
+// Two constants fold to a truth value or to a constant of the left one's
+// kind; a concatenation is unsigned.
+static node_ptr fold_word_binary(const Conv& c, const WordBinaryOp& op, node_ptr a, node_ptr b,
+                                 bool is_signed) {
+  WordNumber_ptr x = wn(a);
+  WordNumber_ptr y = wn(b);
+  if (op.test != nullptr) {
+    const bool v = (is_signed ? op.signed_test : op.test)(x, y);
+    return v ? ExprMgr_true(c.exprs) : ExprMgr_false(c.exprs);
   }
+  WordNumber_ptr w = (is_signed ? op.signed_compute : op.compute)(c.words, x, y);
+  return c.word_const(op.kind == CONCATENATION ? NUMBER_UNSIGNED_WORD : node_get_type(a), w);
 }
 
 static node_ptr word_binary(const Conv& c, int kind, node_ptr e, node_ptr l, node_ptr r,
@@ -231,11 +202,19 @@ static node_ptr word_binary(const Conv& c, int kind, node_ptr e, node_ptr l, nod
   const bool is_signed = SymbType_is_signed_word(is_word(tl) ? tl : tr);
   node_ptr a = expr2bexpr_recur(c, l, ctx, in_next);
   node_ptr b = expr2bexpr_recur(c, r, ctx, in_next);
-  if (is_word_const(a) && is_word_const(b)) return fold_word_binary(c, kind, a, b, is_signed);
+  const WordBinaryOp* op = word_binary_op(kind);
+  if (is_word_const(a) && is_word_const(b)) {
+    if (op == nullptr) {
+      ErrorMgr_internal_error(c.errors, "expr2bexpr_recur_binary: illegal word expression");
+    }
+    return fold_word_binary(c, *op, a, b, is_signed);
+  }
   a = as_word_node(c, a);
   b = as_word_node(c, b);
   ErrorMgr_set_the_node(c.errors, e);
-  return apply_word_binary(c, kind, a, b, is_signed);
+  if (op == nullptr)
+    ErrorMgr_internal_error(c.errors, "expr2bexpr_recur_binary: illegal expression");
+  return (is_signed ? op->signed_build : op->build)(a, b, c.env);
 }
 
 static node_ptr word_unary(const Conv& c, node_ptr e, node_ptr ctx, bool in_next) {
