@@ -2,6 +2,7 @@
 
 #include "korvu/core/compile/type_checking/checkers/CheckerCore.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -280,8 +281,13 @@ SymbType_ptr check_binary(const Ctx& c, int kind, node_ptr left, node_ptr right)
     }
     case CONCATENATION:
       if (SymbType_is_word(a) && SymbType_is_word(b)) {
-        return SymbTablePkg_unsigned_word_type(
-            env, SymbType_get_word_width(a) + SymbType_get_word_width(b));
+        // Widths are added in 64 bits: two wide operands must not wrap.
+        const int64_t width =
+            static_cast<int64_t>(SymbType_get_word_width(a)) + SymbType_get_word_width(b);
+        if (width > WordNumber_max_width()) {
+          return violation(c, TC_VIOLATION_OUT_OF_WORD_WIDTH, c.error);
+        }
+        return SymbTablePkg_unsigned_word_type(env, static_cast<int>(width));
       }
       return violation(c, TC_VIOLATION_TYPE_MANDATORY, c.error);
     default:
@@ -464,11 +470,13 @@ SymbType_ptr check_core(const Ctx& c) {
         return violation(c, TC_VIOLATION_UNCONSTANT_EXPRESSION, c.error);
       }
       const int v = node_get_int(n);
-      const int width = kind == EXTEND ? SymbType_get_word_width(t) + v : v;
+      // In 64 bits, so that a large extension cannot wrap past the limit.
+      const int64_t width =
+          kind == EXTEND ? static_cast<int64_t>(SymbType_get_word_width(t)) + v : v;
       const bool ok = kind == EXTEND ? (v >= 0 && width <= WordNumber_max_width())
                                      : (v >= 1 && v <= WordNumber_max_width());
       if (!ok) return violation(c, TC_VIOLATION_OUT_OF_WORD_WIDTH, c.error);
-      return word_of(env, SymbType_is_signed_word(t), width);
+      return word_of(env, SymbType_is_signed_word(t), static_cast<int>(width));
     }
     case WAREAD: {
       SymbType_ptr a = type_of(c, car(e));
@@ -973,6 +981,7 @@ static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr e
           break;
         case EXTEND:
         case WRESIZE:
+        case CONCATENATION:
           fprintf(err, "word width is out of range [1..%d] ('", WordNumber_max_width());
           break;
         default:

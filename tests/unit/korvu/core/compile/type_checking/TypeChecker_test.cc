@@ -115,6 +115,11 @@ TEST_F(TypeCheckerTest, ViolationMessages) {
        "operator)\n"},
       {find(BIT_SELECTION, w8, find(COLON, i1, num(0))), "Expected constant expression in '"},
       {find(LSHIFT, w4, num(5)), "word shift is out of range [0..width] ('<<' operator)\n"},
+      // Widths past the largest int are refused, not wrapped to negative ones.
+      {find(EXTEND, w8, num(2147483645)),
+       "word width is out of range [1..2147483647] ('extend' operator)\n"},
+      {find(CONCATENATION, find(EXTEND, w8, num(2147483000)), find(EXTEND, w8, num(2147483000))),
+       "word width is out of range [1..2147483647] ('::' operator)\n"},
       {var("nowhere"), "undefined identifier 'nowhere'\n"},
       {find(CASE, find(COLON, i1, b1), find(FAILURE)),
        "left operand type of \":\". It should be boolean, but is integer\n"},
