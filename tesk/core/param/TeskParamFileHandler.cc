@@ -151,7 +151,13 @@ static void expand_name(TeskParamFileHandler_ptr self, node_ptr name, int line,
   const int array_kind = array == nullptr ? -1 : node_get_type(array);
   std::vector<node_ptr> indexes;
   if (index != nullptr && node_get_type(index) == TWODOTS) {
-    if (array_kind != ATOM && array_kind != DOT) UTIL_REACHED_INVALID_CODE();
+    // A range expands the elements of a named array; one after another
+    // subscript would stand for a slice, which assignments cannot name.
+    if (array_kind != ATOM && array_kind != DOT) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: invalid index range on %N in parameter assignment at line %d", array,
+          line);
+    }
     const int lo = eval_bound(self, car(index), line);
     const int hi = eval_bound(self, cdr(index), line);
     for (int k = lo; k <= hi; ++k) indexes.push_back(ExprMgr_number(exprs, k));

@@ -124,16 +124,11 @@ node_ptr sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, cons
 }
 
 node_ptr sbmc_1_fresh_state_var(KorvuEnv_ptr env, SymbLayer_ptr layer, unsigned* index) {
-  char name[16];
-  const int chars = snprintf(name, sizeof(name), "#LTL_t%u", *index);
-  if (chars < 0 || static_cast<size_t>(chars) >= sizeof(name)) {
-    fprintf(stderr,
-            chars < 0 ? "%s:%d:%s: Error in buffer writing" : "%s:%d:%s: String buffer overflow",
-            __FILE__, __LINE__, __func__);
-    exit(5);
-  }
+  // Built as a string: a fixed buffer was one byte short for the largest
+  // indexes, which stopped the process.
+  const std::string name = "#LTL_t" + std::to_string(*index);
   ++*index;
-  return sbmc_add_new_state_variable(env, layer, name);
+  return sbmc_add_new_state_variable(env, layer, name.c_str());
 }
 
 node_ptr* sbmc_n_fresh_state_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, const unsigned n,

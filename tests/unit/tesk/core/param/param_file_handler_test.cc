@@ -120,6 +120,8 @@ TEST_F(ParamFileTest, BadBoundsAreErrorsAndLeaveTheSymbolTableAlone) {
       {"N = 2,\nx[i] = 1 for 0 <= i < M", "Error: unable to resolve bound M at line 2\n"},
       {"b = true, a[0..b] = 1",
        "Error: invalid type for bound TRUE in parameter assignment at line 1"},
+      {"N = 1,\na[0][0..N] = 1",
+       "Error: invalid index range on a[0] in parameter assignment at line 2"},
   };
   void* before = KorvuEnv_get_value(env, ENV_SYMB_TABLE);
   for (const Case& c : cases) {
