@@ -177,6 +177,10 @@ struct BdpManager {
   int reorderings;
   int siftMaxVar;
   int siftMaxSwap;
+  // Swaps done by the current BDD and ZDD reordering, checked against
+  // siftMaxSwap; kept per manager so two managers never share a budget.
+  int totalNumberSwapping;
+  int zddTotalNumberSwapping;
   double maxGrowth;
   double maxGrowthAlternate;
   int reorderingCycle;
@@ -446,7 +450,6 @@ int bdpHashTableInsert3(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode* h, 
 BdpNode* bdpHashTableLookup3(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode* h);
 
 // ---- Reordering (bdpReorder.cc, bdpSift.cc, bdpGroup.cc)
-extern int ddTotalNumberSwapping;
 int bdpSwapInPlace(BdpManager* dd, int x, int y);
 int bdpNextHigh(BdpManager* dd, int x);
 int bdpNextLow(BdpManager* dd, int x);
@@ -538,7 +541,6 @@ int bdpExact(BdpManager* dd, int lower, int upper);
 int bdpZddAlignToBdd(BdpManager* dd);
 
 // ---- ZDD reordering (bdpZddReorder.cc, bdpZddSift.cc)
-extern int zddTotalNumberSwapping;
 int bdpZddSwapInPlace(BdpManager* dd, int x, int y);
 int bdpZddNextHigh(BdpManager* dd, int x);
 int bdpZddNextLow(BdpManager* dd, int x);

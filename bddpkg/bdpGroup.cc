@@ -317,7 +317,7 @@ int bdpGroupSifting(BdpManager* dd, int lower, int upper, int lazy) {
     for (int i = 0; i < size; i++) dd->subtables[i].varHandled = 0;
   int result = 1;
   for (int i = 0; i < nvars && i < dd->siftMaxVar; i++) {
-    if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->totalNumberSwapping >= dd->siftMaxSwap) break;
     int xindex = var[i];
     if (sifted[xindex]) continue;
     int x = dd->perm[xindex];

@@ -8,8 +8,6 @@
 #include "bddpkg/BdpInt.h"
 #include "korvu/core/utils/util.h"
 
-int ddTotalNumberSwapping = 0;
-
 // A swap is bound by memory latency: every node it touches is a likely
 // cache miss. So the lists it fills keep about one node per bucket (a
 // lookup then mostly reads the bucket alone), and the nodes a few steps
@@ -53,7 +51,7 @@ int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
                      reinterpret_cast<void*>(static_cast<intptr_t>(heuristic))))
     return 0;
   if (!bdp_prepare(dd)) return 0;
-  ddTotalNumberSwapping = 0;
+  dd->totalNumberSwapping = 0;
   if (dd->keys > dd->peakLiveNodes) dd->peakLiveNodes = dd->keys;
   int result;
   if (dd->reorderingCycle != 0 && dd->reorderings % dd->reorderingCycle == 0) {
@@ -283,7 +281,7 @@ static int ddUpdateGtrTree(BdpManager* dd, GtrNode* treenode, const int* perm, c
 }
 
 static int bdp_shuffle(BdpManager* dd, const int* permutation) {
-  ddTotalNumberSwapping = 0;
+  dd->totalNumberSwapping = 0;
   for (int level = 0; level < dd->size; level++) {
     int position = dd->perm[permutation[level]];
     for (int l = position; l > level; l--)
@@ -439,7 +437,7 @@ static void bdp_exchange_levels(BdpManager* dd, int x, int y) {
 }
 
 int bdpSwapInPlace(BdpManager* dd, int x, int y) {
-  ddTotalNumberSwapping++;
+  dd->totalNumberSwapping++;
   int xindex = dd->invPerm[x];
   int yindex = dd->invPerm[y];
   if (!bdpTestInteract(dd, xindex, yindex)) {

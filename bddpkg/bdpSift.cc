@@ -180,7 +180,7 @@ int bdpSifting(BdpManager* dd, int lower, int upper) {
   if (var == nullptr) return 0;
   int result = 1;
   for (int i = 0; i < dd->siftMaxVar && i < size; i++) {
-    if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->totalNumberSwapping >= dd->siftMaxSwap) break;
     int x = dd->perm[var[i]];
     if (x < lower || x > upper || dd->subtables[x].bindVar == 1) continue;
     if (!ddSiftingAux(dd, x, lower, upper)) {
@@ -271,7 +271,7 @@ int bdpSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuristic
   if (lower >= upper) return 1;
   int nvars = upper - lower + 1;
   for (int i = 0; i < nvars; i++) {
-    if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->totalNumberSwapping >= dd->siftMaxSwap) break;
     int x, y;
     bdpRandomSwapPair(dd->subtables, lower, upper, heuristic, &x, &y);
     int previousSize = bdp_live(dd);

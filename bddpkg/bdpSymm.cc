@@ -361,7 +361,7 @@ static int bdp_symm_pass(BdpManager* dd, int lower, int upper, int** var, unsign
   bdp_sort_by_keys(*var, size, *entry);
   for (int l = lower; l <= upper; l++) bdp_set_next(dd, l, l);
   for (int i = 0; i < dd->siftMaxVar && i < size; i++) {
-    if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->totalNumberSwapping >= dd->siftMaxSwap) break;
     int x = dd->perm[(*var)[i]];
     if (x < lower || x > upper || !bdp_singleton(dd, x)) continue;
     if (!ddSymmSiftingAux(dd, x, lower, upper)) return 0;
@@ -400,7 +400,7 @@ int bdpSymmSiftingConv(BdpManager* dd, int lower, int upper) {
     }
     bdp_sort_by_keys(var, reps, entry);
     for (int i = 0; i < dd->siftMaxVar && i < reps; i++) {
-      if (ddTotalNumberSwapping >= dd->siftMaxSwap) break;
+      if (dd->totalNumberSwapping >= dd->siftMaxSwap) break;
       int x = dd->perm[var[i]];
       if (bdp_next(dd, x) > x) continue;
       if (!ddSymmSiftGroup(dd, x, lower, upper, bdp_live(dd))) {

@@ -96,6 +96,8 @@ BdpManager* bdpInitTable(unsigned numVars, unsigned numVarsZ, unsigned numSlots,
   dd->epsilon = reinterpret_cast<node_ptr>(~uintptr_t(0));
   dd->siftMaxVar = 1000;
   dd->siftMaxSwap = 2000000;
+  dd->totalNumberSwapping = 0;
+  dd->zddTotalNumberSwapping = 0;
   dd->maxGrowth = 1.2;
   dd->maxGrowthAlternate = 2.4;
   dd->autoMethod = BDP_REORDER_SIFT;

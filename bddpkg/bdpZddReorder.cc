@@ -12,8 +12,6 @@
 #include "bddpkg/BdpInt.h"
 #include "korvu/core/utils/util.h"
 
-int zddTotalNumberSwapping = 0;
-
 static int bdp_zdd_hooks(BdpManager* dd, BdpHook* list, void* data) {
   for (BdpHook* h = list; h != nullptr; h = h->next)
     if (h->f(dd, "ZDD", data) == 0) return 0;
@@ -225,7 +223,7 @@ int Bdp_zddReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
     return 0;
   bdpCacheFlush(dd);
   if (!zdd_collect(dd)) return 0;
-  zddTotalNumberSwapping = 0;
+  dd->zddTotalNumberSwapping = 0;
   int result = zddTreeSifting(dd, heuristic);
   if (result == 0) return 0;
   zddFixTree(dd, dd->zddTree);
@@ -355,7 +353,7 @@ static int zdd_reserve(BdpManager* dd, uint64_t records) {
 }
 
 int bdpZddSwapInPlace(BdpManager* dd, int x, int y) {
-  zddTotalNumberSwapping++;
+  dd->zddTotalNumberSwapping++;
   unsigned xindex = static_cast<unsigned>(dd->invPermZdd[x]);
   unsigned yindex = static_cast<unsigned>(dd->invPermZdd[y]);
   BdpSubtable* xs = &dd->zddSubtables[x];
@@ -559,7 +557,7 @@ int bdpZddAlignToBdd(BdpManager* dd) {
     for (int j = 0; j < M; j++) block[j] = dd->invPermZdd[block[j]];
   }
   int result = zdd_collect(dd);
-  zddTotalNumberSwapping = 0;
+  dd->zddTotalNumberSwapping = 0;
   for (int level = 0; level < dd->zddSize && result; level++) {
     for (int l = dd->permZdd[invpermZ[level]]; l > level && result; l--)
       result = bdpZddSwapInPlace(dd, l - 1, l) != 0;

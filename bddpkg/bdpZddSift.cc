@@ -214,7 +214,7 @@ static int zdd_sift_each(BdpManager* dd, int lower, int upper, bool singletons,
   if (var == nullptr) return 0;
   int count = zdd_min(dd->siftMaxVar, dd->zddSize);
   for (int i = 0; i < count; i++) {
-    if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->zddTotalNumberSwapping >= dd->siftMaxSwap) break;
     int x = dd->permZdd[var[i]];
     if (x < lower || x > upper || (singletons && !zdd_singleton(dd, x))) continue;
     if (!aux(dd, x, lower, upper)) {
@@ -273,7 +273,7 @@ int bdpZddSwapping(BdpManager* dd, int lower, int upper, BdpReorderMethod heuris
   if (lower >= upper) return 1;
   int n = upper - lower + 1;
   for (int iter = 0; iter < n; iter++) {
-    if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->zddTotalNumberSwapping >= dd->siftMaxSwap) break;
     int x, y;
     bdpRandomSwapPair(dd->zddSubtables, lower, upper, heuristic, &x, &y);
     int previous = zdd_size(dd);
@@ -374,7 +374,7 @@ int bdpZddGroupSifting(BdpManager* dd, int lower, int upper) {
   int result = 1;
   int count = zdd_min(dd->siftMaxVar, nvars);
   for (int i = 0; i < count && result; i++) {
-    if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
+    if (dd->zddTotalNumberSwapping >= dd->siftMaxSwap) break;
     if (sifted[var[i]]) continue;
     int x = dd->permZdd[var[i]];
     if (x < lower || x > upper) continue;
@@ -587,7 +587,7 @@ int bdpZddSymmSiftingConv(BdpManager* dd, int lower, int upper) {
     zdd_sort_by_keys(var, reps, sort.entry);
     int count = zdd_min(dd->siftMaxVar, reps);
     for (int i = 0; i < count; i++) {
-      if (zddTotalNumberSwapping >= dd->siftMaxSwap) break;
+      if (dd->zddTotalNumberSwapping >= dd->siftMaxSwap) break;
       int x = dd->permZdd[var[i]];
       if (zdd_next(dd, x) > x) continue;
       if (!zddSymmSiftingAux(dd, x, lower, upper, false)) {

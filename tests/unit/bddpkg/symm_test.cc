@@ -149,7 +149,7 @@ class SymmTest : public BdpTest {
     prepare();
     dd->isolated = bdpCountIsolated(dd);
     EXPECT_EQ(bdpInitInteract(dd), 1);
-    ddTotalNumberSwapping = 0;
+    dd->totalNumberSwapping = 0;
     int r = m == BDP_REORDER_SYMM_SIFT ? bdpSymmSifting(dd, lower, upper)
                                        : bdpSymmSiftingConv(dd, lower, upper);
     MMfree(dd->interact);

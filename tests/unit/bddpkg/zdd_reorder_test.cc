@@ -127,7 +127,7 @@ TEST_F(ZddReorderTest, SwappingAPairTwiceRestoresEverything) {
     unsigned keys = dd->zddKeys;
     std::vector<Family> universeSets;
     for (BdpNode* u : universe) universeSets.push_back(family_of(u));
-    int swaps = zddTotalNumberSwapping;
+    int swaps = dd->zddTotalNumberSwapping;
     int size = bdpZddSwapInPlace(dd, x, x + 1);
     EXPECT_EQ(size, static_cast<int>(dd->zddKeys));
     EXPECT_EQ(dd->invPermZdd[x], order[x + 1]);
@@ -135,7 +135,7 @@ TEST_F(ZddReorderTest, SwappingAPairTwiceRestoresEverything) {
     EXPECT_EQ(dd->zddUniverse[x], universe[x]);
     expect_families();
     EXPECT_EQ(bdpZddSwapInPlace(dd, x, x + 1), static_cast<int>(keys));
-    EXPECT_EQ(zddTotalNumberSwapping, swaps + 2);
+    EXPECT_EQ(dd->zddTotalNumberSwapping, swaps + 2);
     EXPECT_EQ(zdd_order(), order);
     // The universe below x + 1 may be a new node of the same family.
     for (int l = 0; l < dd->zddSize; l++) {
@@ -197,7 +197,7 @@ TEST_P(ZddMethodTest, KeepsEveryFamilyAndTheTablesConsistent) {
   Bdp_SetNextReordering(dd, 0);
   int result = Bdp_zddReduceHeap(dd, c.method, 0);
   EXPECT_GE(result, 1);
-  EXPECT_GT(zddTotalNumberSwapping, 0);
+  EXPECT_GT(dd->zddTotalNumberSwapping, 0);
   EXPECT_EQ(Bdp_ReadReorderings(dd), reorderings + 1);
   EXPECT_EQ(dd->reordered, 1);
   EXPECT_EQ(dd->zddTree, nullptr);
