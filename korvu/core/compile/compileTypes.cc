@@ -366,6 +366,7 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr st, SymbLayer_ptr layer, node
         StreamMgr_nprint_error(
             node_env_streams(env), ct_printer(env),
             "Enum/Range as element type for unbounded arrays not supported '%N'\n", type);
+        SymbType_destroy(elem);  // the error below does not return
         ErrorMgr_error_not_supported_feature(errmgr, "");
       }
       return SymbType_create(
