@@ -265,8 +265,34 @@ node_ptr flattened(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   return flat;
 }
 
+// Each bit of a word is one decision diagram: the type layer admits widths
+// up to the largest int, but a word this wide would take gigabytes before
+// its first bit is built, so the operators that make words wider refuse it.
+constexpr int kMaxEncodedWordWidth = 1 << 20;
+
+void check_word_width(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
+  switch (node_get_type(expr)) {
+    case WRESIZE:
+    case EXTEND:
+    case CONCATENATION:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD: {
+      SymbType_ptr t = type_of(self, expr, ctx);
+      if (SymbType_is_word(t) && SymbType_get_word_width(t) > kMaxEncodedWordWidth) {
+        ErrorMgr_set_the_node(errors_of(self), expr);
+        ErrorMgr_rpterr(errors_of(self), "word width %d is too large to encode (at most %d bits)",
+                        SymbType_get_word_width(t), kMaxEncodedWordWidth);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   DDMgr_ptr dd = self->dd;
+  check_word_width(self, expr, ctx);
   switch (node_get_type(expr)) {
     case FAILURE:
     case NUMBER:
