@@ -466,6 +466,15 @@ static node_ptr word_resize(const Conv& c, node_ptr e, node_ptr ctx, bool in_nex
 
 static node_ptr word_operator(const Conv& c, node_ptr e, node_ptr ctx, bool in_next) {
   const int kind = node_get_type(e);
+  if (kind == EXTEND || kind == WRESIZE) {
+    SymbType_ptr t = c.type_of(e, ctx);
+    if (t != nullptr && SymbType_is_word(t) &&
+        SymbType_get_word_width(t) > WORD_MAX_ENCODED_WIDTH) {
+      ErrorMgr_set_the_node(c.errors, e);
+      ErrorMgr_rpterr(c.errors, "word width %d is too large to encode (at most %d bits)",
+                      SymbType_get_word_width(t), WORD_MAX_ENCODED_WIDTH);
+    }
+  }
   switch (kind) {
     case LSHIFT:
     case RSHIFT:

@@ -12,6 +12,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/utils/word_utils.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
@@ -265,11 +266,6 @@ node_ptr flattened(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   return flat;
 }
 
-// Each bit of a word is one decision diagram: the type layer admits widths
-// up to the largest int, but a word this wide would take gigabytes before
-// its first bit is built, so the operators that make words wider refuse it.
-constexpr int kMaxEncodedWordWidth = 1 << 20;
-
 void check_word_width(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   switch (node_get_type(expr)) {
     case WRESIZE:
@@ -278,10 +274,10 @@ void check_word_width(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     case NUMBER_UNSIGNED_WORD:
     case NUMBER_SIGNED_WORD: {
       SymbType_ptr t = type_of(self, expr, ctx);
-      if (SymbType_is_word(t) && SymbType_get_word_width(t) > kMaxEncodedWordWidth) {
+      if (SymbType_is_word(t) && SymbType_get_word_width(t) > WORD_MAX_ENCODED_WIDTH) {
         ErrorMgr_set_the_node(errors_of(self), expr);
         ErrorMgr_rpterr(errors_of(self), "word width %d is too large to encode (at most %d bits)",
-                        SymbType_get_word_width(t), kMaxEncodedWordWidth);
+                        SymbType_get_word_width(t), WORD_MAX_ENCODED_WIDTH);
       }
       break;
     }

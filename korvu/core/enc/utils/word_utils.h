@@ -12,6 +12,12 @@
 
 typedef struct WordNumber_TAG* WordNumber_ptr;
 
+// Each bit of a word becomes an expression or a decision diagram of its own:
+// the type layer admits widths up to the largest int, but a word this wide
+// would take gigabytes before its first bit is built, so the encoders
+// refuse wider ones.
+constexpr int WORD_MAX_ENCODED_WIDTH = 1 << 20;
+
 // Construction and access. Arrays hold node_ptr entries, entry 0 the least
 // significant bit; node_word_to_array's result is the caller's
 // (array_free).

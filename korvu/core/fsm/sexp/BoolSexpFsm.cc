@@ -149,7 +149,13 @@ BoolSexpFsm_ptr BoolSexpFsm_create(const FlatHierarchy_ptr hierarchy, const Set_
   self->parent.is_boolean = true;
   self->enc = enc;
   self->det_layer = det_layer;
-  booleanize_sections(SEXP_FSM(self));
+  try {
+    booleanize_sections(SEXP_FSM(self));
+  } catch (...) {
+    // An error part-way (a word too wide to encode) leaves no machine.
+    BoolSexpFsm_destroy(SEXP_FSM(self));
+    throw;
+  }
   return SEXP_FSM(self);
 }
 
