@@ -40,13 +40,10 @@ KorvuEnv_ptr env_of_component(TeskComponent_ptr component) {
 // A problem of the implementation, on the error stream at the left margin
 // like the contract tool's other messages.
 void report(KorvuEnv_ptr env, const char* fmt, ...) {
-  OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
-  OStream_reset_indent_size(err);
   va_list args;
   va_start(args, fmt);
-  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  Tesk_vprint_message(env, fmt, args);
   va_end(args);
-  OStream_flush(err);
 }
 
 std::string input_file(KorvuEnv_ptr env) {

@@ -6,17 +6,21 @@
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
 
+void Tesk_vprint_message(KorvuEnv_ptr env, const char* fmt, va_list args) {
+  OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
+  OStream_reset_indent_size(err);
+  OStream_nvprintf(err, tesk_printer(env), fmt, args);
+  OStream_flush(err);
+}
+
 void Tesk_warning_or_error_message(KorvuEnv_ptr env, int warning, const char* fmt, ...) {
   const bool errors = tesk_bool_option(env, TESK_MAKE_WARNINGS_ERRORS);
   const bool ignore = tesk_bool_option(env, TESK_IGNORE_WARNINGS);
   if (warning != 1 || !ignore || errors) {
-    OStream_ptr err = StreamMgr_get_error_ostream(node_env_streams(env));
-    OStream_reset_indent_size(err);
     va_list args;
     va_start(args, fmt);
-    OStream_nvprintf(err, tesk_printer(env), fmt, args);
+    Tesk_vprint_message(env, fmt, args);
     va_end(args);
-    OStream_flush(err);
   }
   if (warning != 1 || errors) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
