@@ -1,0 +1,112 @@
+#include "tabri/core/quendle/quendleOpt.h"
+
+#include <cstring>
+#include <string>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils.h"
+
+namespace {
+
+const Opts_EnumRec dump_formats[] = {{"smtlib1", BROX_DUMP_SMTLIB1},
+                                     {"smtlib2", BROX_DUMP_SMTLIB2}};
+
+}  // namespace
+
+void Quendle_init_opt(KorvuEnv_ptr env) {
+  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  if (!(OptsHandler_is_option_registered(opts, BROX_OPTIONS_INITIALIZED) &&
+        OptsHandler_get_bool_option_value(opts, BROX_OPTIONS_INITIALIZED))) {
+    OptsHandler_register_bool_option(opts, BROX_NATIVE_WORD_SUPPORT, true, true);
+    OptsHandler_register_enum_option(opts, BROX_DUMP_FORMAT, "smtlib2", dump_formats, 2, true);
+    OptsHandler_register_bool_option(opts, BROX_OPTIONS_INITIALIZED, true, false);
+    OptsHandler_register_bool_option(opts, BROX_DUMP_FRAC_AS_FLOAT, false, true);
+  }
+  Bmc_init_opt(env);
+}
+
+bool opt_brox_native_word_support(OptsHandler_ptr opts) {
+  return OptsHandler_get_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT);
+}
+void set_brox_native_word_support(OptsHandler_ptr opts) {
+  OptsHandler_set_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT, true);
+}
+void unset_brox_native_word_support(OptsHandler_ptr opts) {
+  OptsHandler_set_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT, false);
+}
+
+int get_brox_dump_format(OptsHandler_ptr opts) {
+  return OptsHandler_get_enum_option_value(opts, BROX_DUMP_FORMAT);
+}
+
+void set_brox_dump_format(OptsHandler_ptr opts, int code) {
+  for (const Opts_EnumRec& rec : dump_formats) {
+    if (rec.e == code) {
+      OptsHandler_set_enum_option_value(opts, BROX_DUMP_FORMAT, rec.v);
+      return;
+    }
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+void reset_brox_dump_format(OptsHandler_ptr opts) {
+  OptsHandler_set_enum_option_value(opts, BROX_DUMP_FORMAT, "smtlib2");
+}
+
+bool opt_brox_dump_frac_as_float(OptsHandler_ptr opts) {
+  return OptsHandler_get_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT);
+}
+void set_brox_dump_frac_as_float(OptsHandler_ptr opts) {
+  OptsHandler_set_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT, true);
+}
+void unset_brox_dump_frac_as_float(OptsHandler_ptr opts) {
+  OptsHandler_set_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT, false);
+}
+
+int brox_type_to_enum(brox_env env, brox_type type) {
+  size_t width = 0;
+  if (brox_is_bool_type(env, type) == 1) return 0;
+  if (brox_is_integer_type(env, type) == 1) return 2;
+  if (brox_is_rational_type(env, type) == 1) return 3;
+  if (brox_is_bv_type(env, type, &width) == 1) return static_cast<int>(width) + 5;
+  return 1;
+}
+
+brox_type brox_enum_to_type(brox_env env, int code) {
+  switch (code) {
+    case 0:
+      return brox_get_bool_type(env);
+    case 2:
+      return brox_get_integer_type(env);
+    case 3:
+      return brox_get_rational_type(env);
+    default:
+      if (code >= 6) return brox_get_bv_type(env, static_cast<size_t>(code - 5));
+      return brox_type{nullptr};
+  }
+}
+
+brox_term brox_term_make_exp_number(KorvuEnv_ptr env, brox_env solver, node_ptr number) {
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  char* printed = sprint_node(printer, number);
+  const std::string text = printed;
+  MMfree(printed);
+  size_t e = text.find('e');
+  if (e == std::string::npos) e = text.find('E');
+  if (e == std::string::npos) return brox_make_number(solver, text.c_str());
+  int exponent = 0;
+  if (util_str2int(text.c_str() + e + 1, &exponent) != 0) return brox_term{nullptr};
+  // Ten to the exponent as an exact fraction: "1" followed by zeros, or
+  // "1/1" followed by zeros for a negative exponent.
+  const size_t zeros =
+      exponent < 0 ? -static_cast<size_t>(exponent) : static_cast<size_t>(exponent);
+  const std::string power = (exponent < 0 ? "1/1" : "1") + std::string(zeros, '0');
+  const std::string mantissa = text.substr(0, e);
+  return brox_make_times(solver, brox_make_number(solver, mantissa.c_str()),
+                         brox_make_number(solver, power.c_str()));
+}

@@ -1,0 +1,301 @@
+// The SMT encoder over models read from SMV text: timed variables, the
+// solver's life cycle, the translation table and its failures, and bounded
+// unrollings whose satisfiability is checked against the BDD machine's
+// exact images.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEnc_private.h"
+#include "tabri/core/quendle/quendleOpt.h"
+#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+
+namespace {
+
+class BroxEncTest : public BddFsmTestEnv {
+ protected:
+  void TearDown() override {
+    if (brox != nullptr) BroxEnc_destroy(brox);
+    BddFsmTestEnv::TearDown();
+  }
+
+  void build(const std::string& model, bool native_words = false) {
+    Quendle_init_opt(env);
+    if (!native_words) unset_brox_native_word_support(opts);
+    read(model);
+    if (HasFatalFailure()) return;
+    brox = BroxEnc_create(enc, true);
+    array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
+    for (int k = 0; k < array_n(layers); ++k) {
+      BaseEnc_commit_layer(BASE_ENC(brox), array_fetch(char*, layers, k));
+    }
+  }
+
+  node_ptr parse(const char* text) {
+    node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
+    EXPECT_NE(e, nullptr) << text;
+    return Compile_FlattenSexp(st(), e, nullptr);
+  }
+  ExprMgr_ptr exprs() {
+    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  }
+  node_ptr at(node_ptr e, int t) { return BroxEnc_expr_to_timed_expr(brox, e, t); }
+  node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), kind,
+                             l, r);
+  }
+
+  static std::string solver_name(brox_term t) {
+    if (BROX_ERROR_TERM(t)) return "<none>";
+    char* text = brox_decl_get_name(brox_term_get_decl(t));
+    std::string res = text == nullptr ? "<none>" : text;
+    brox_free(text);
+    return res;
+  }
+  std::string timed(const char* var, int t) {
+    return solver_name(BroxEnc_term_from_timed_var(brox, name(var), t));
+  }
+  // The names of all timed variables, in declaration order.
+  std::vector<std::string> declared() {
+    std::vector<std::string> res;
+    for (brox_term t : brox->timed_terms) res.push_back(solver_name(t));
+    return res;
+  }
+
+  // Runs work; the text of the error that ended it, or "" when it completed.
+  template <typename Work>
+  std::string failure(Work&& work) {
+    clear_errors();
+    if (ErrorMgr_protect(errmgr(), work)) return "";
+    return errors();
+  }
+
+  BroxEnc_ptr brox = nullptr;
+};
+
+TEST_F(BroxEncTest, CommittedLayerIsDeclaredAtTimesZeroAndOne) {
+  build("MODULE main\nVAR b : boolean; c : {r, g, y};\nFROZENVAR f : boolean;\n");
+  EXPECT_EQ(BroxEnc_get_max_time(brox), 1);
+  // The enumeration contributes its bits, the Booleans themselves.
+  EXPECT_EQ(declared(), (std::vector<std::string>{"b__AT0", "c.1__AT0", "c.0__AT0", "f__AT0",
+                                                  "b__AT1", "c.1__AT1", "c.0__AT1"}))
+      << ::testing::PrintToString(declared());
+
+  // A later time declares every encodable variable time by time.
+  EXPECT_EQ(BroxEnc_term_from_timed_var(brox, name("b"), 3).repr, nullptr);
+  BroxEnc_allocates_vars_upto_time(brox, 3);
+  std::vector<std::string> names = declared();
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 7, names.end()),
+            (std::vector<std::string>{"b__AT2", "c.1__AT2", "c.0__AT2", "b__AT3", "c.1__AT3",
+                                      "c.0__AT3"}));
+
+  // The frozen variable has one constant for all times.
+  brox_term f7 = BroxEnc_term_from_timed_var(brox, name("f"), 7);
+  EXPECT_EQ(solver_name(f7), "f__AT0");
+  node_ptr var = nullptr;
+  int time = 0;
+  BroxEnc_timed_var_from_term(brox, f7, &var, &time);
+  EXPECT_EQ(var, name("f"));
+  EXPECT_EQ(time, 0);
+  BroxEnc_timed_var_from_term(brox, BroxEnc_expr_to_term(brox, parse("b & f")), &var, &time);
+  EXPECT_EQ(var, nullptr);
+  EXPECT_EQ(time, -1);
+}
+
+const char* const word_model =
+    "MODULE main\nVAR w : unsigned word[3]; a : array 0..1 of boolean;\n";
+
+TEST_F(BroxEncTest, NativeWordIsOneBitVectorConstant) {
+  build(word_model, true);
+  EXPECT_EQ(declared(), (std::vector<std::string>{"w__AT0", "\"a[0]__AT0\"", "\"a[1]__AT0\"",
+                                                  "w__AT1", "\"a[0]__AT1\"", "\"a[1]__AT1\""}))
+      << ::testing::PrintToString(declared());
+  size_t width = 0;
+  brox_decl w0 = brox_term_get_decl(BroxEnc_term_from_timed_var(brox, name("w"), 0));
+  EXPECT_EQ(brox_is_bv_type(BroxEnc_get_environment(brox), brox_decl_get_return_type(w0), &width),
+            1);
+  EXPECT_EQ(width, 3U);
+}
+
+TEST_F(BroxEncTest, WordWithoutNativeSupportIsItsBits) {
+  build(word_model, false);
+  EXPECT_EQ(declared().size(), 10U) << ::testing::PrintToString(declared());
+  EXPECT_EQ(declared().front(), "w.2__AT0");
+  EXPECT_EQ(BroxEnc_term_from_timed_var(brox, name("w"), 0).repr, nullptr);
+}
+
+TEST_F(BroxEncTest, RecommittedLayerReusesItsConstants) {
+  build("MODULE main\nVAR b : boolean;\n");
+  const char* layer = array_fetch(char*, SymbTable_get_class_layer_names(st(), nullptr), 0);
+  brox_term b1 = BroxEnc_term_from_timed_var(brox, name("b"), 1);
+  BaseEnc_remove_layer(BASE_ENC(brox), layer);
+  BroxEnc_allocates_vars_upto_time(brox, 2);
+  EXPECT_EQ(BroxEnc_term_from_timed_var(brox, name("b"), 2).repr, nullptr);
+  BaseEnc_commit_layer(BASE_ENC(brox), layer);
+  EXPECT_EQ(BroxEnc_term_from_timed_var(brox, name("b"), 1).repr, b1.repr);
+  EXPECT_EQ(declared().size(), 3U) << ::testing::PrintToString(declared());
+}
+
+TEST_F(BroxEncTest, BacktrackingAndReset) {
+  build("MODULE main\nVAR b : boolean;\n");
+  EXPECT_NE(
+      failure([&] { BroxEnc_pop_backtrack_point(brox); }).find(": no backtrack point to restore"),
+      std::string::npos);
+  EXPECT_EQ(BroxEnc_get_backtrack_count(brox), 0);
+
+  node_ptr b = name("b");
+  brox_term before = BroxEnc_expr_to_term(brox, b);
+  ASSERT_EQ(BroxEnc_assert_expr(brox, b), 0);
+  ASSERT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+  ASSERT_EQ(BroxEnc_assert_expr(brox, mk(NOT, b)), 0);
+  EXPECT_EQ(BroxEnc_solve(brox), 0);
+  EXPECT_EQ(BroxEnc_pop_backtrack_point(brox), 0);
+  EXPECT_EQ(BroxEnc_solve(brox), 1);
+  EXPECT_EQ(Brox_model_extract_predicate_value(brox, b, 0), ExprMgr_true(exprs()));
+  EXPECT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+  EXPECT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+  BroxEnc_reset_assertions(brox);
+  EXPECT_EQ(BroxEnc_get_backtrack_count(brox), 0);
+  EXPECT_EQ(BroxEnc_expr_to_term(brox, b).repr, before.repr);
+  ASSERT_EQ(BroxEnc_assert_expr(brox, mk(NOT, b)), 0);
+  EXPECT_EQ(BroxEnc_solve(brox), 1);
+  EXPECT_EQ(Brox_model_extract_predicate_value(brox, b, 0), ExprMgr_false(exprs()));
+}
+
+TEST_F(BroxEncTest, TimesOfTheTranslation) {
+  build("MODULE main\nVAR x : boolean; y : boolean;\n");
+  node_ptr x = name("x");
+  brox_term (*term)(BroxEnc_ptr, node_ptr) = BroxEnc_expr_to_term;
+  auto x_at = [&](int t) {
+    BroxEnc_allocates_vars_upto_time(brox, t);
+    return BroxEnc_term_from_timed_var(brox, x, t).repr;
+  };
+  EXPECT_EQ(term(brox, x).repr, x_at(0));
+  EXPECT_EQ(term(brox, mk(NEXT, x)).repr, x_at(1));
+  EXPECT_EQ(term(brox, at(mk(NEXT, mk(NEXT, x)), 3)).repr, x_at(5));
+  EXPECT_EQ(term(brox, mk(NEXT, at(x, 4))).repr, x_at(5));
+  EXPECT_EQ(term(brox, at(mk(NEXT, at(x, 4)), 2)).repr, x_at(4));
+  EXPECT_EQ(BroxEnc_get_max_time(brox), 5);
+}
+
+TEST_F(BroxEncTest, RefusedOperatorsFailTheCommand) {
+  // Native words: rotations would otherwise be booleanized away.
+  build("MODULE main\nVAR x : boolean; w : unsigned word[4];\n", true);
+  node_ptr x = name("x"), w = name("w"), one = ExprMgr_number(exprs(), 1);
+  const struct {
+    node_ptr expr;
+    const char* message;
+  } cases[] = {
+      {mk(NEXT, mk(NEXT, x)), "Shifting twice next"},
+      {mk(G, x), "Temporal ops not supported by quendle"},
+      {mk(U, x, x), "Temporal ops not supported by quendle"},
+      {mk(EQUAL, mk(LROTATE, w, one), w), "Rotation word operations not yet supported by quendle"},
+      {mk(MINU, x, x), "Min/Max operation not supported by quendle"},
+      {mk(SMALLINIT, x), "Unexpect init()"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = failure([&] { BroxEnc_expr_to_term(brox, c.expr); });
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.message << ": " << text;
+  }
+}
+
+// Satisfiability of "init, invariants and k transitions, then not p" must be
+// what the BDD machine's exact images say about depth k.
+struct UnrollCase {
+  const char* model;
+  const char* property;
+  int depth;
+  int first_violation;  // known by construction; -1 for none up to depth
+};
+
+class BroxUnrollTest : public BroxEncTest, public ::testing::WithParamInterface<UnrollCase> {
+ protected:
+  // The conjunction of the legal-code masks of every state and input
+  // variable: enumerations and ranges have codes that name no value.
+  node_ptr legal_codes() {
+    node_ptr res = ExprMgr_true(exprs());
+    NodeList_ptr vars = SexpFsm_get_vars_list(sexp);
+    for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      res =
+          ExprMgr_and(exprs(), res, BoolEnc_get_var_mask(bool_enc, NodeList_get_elem_at(vars, it)));
+    }
+    return res;
+  }
+};
+
+TEST_P(BroxUnrollTest, BoundedReachabilityAgreesWithBddImages) {
+  const UnrollCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(build(c.model));
+  BddFsm_ptr fsm = machine();
+  bdd_ptr bad = expr((std::string("!(") + c.property + ")").c_str());
+  node_ptr bad_expr = parse((std::string("!(") + c.property + ")").c_str());
+  node_ptr init = SexpFsm_get_init(sexp), invar = SexpFsm_get_invar(sexp),
+           trans = SexpFsm_get_trans(sexp), legal = legal_codes();
+
+  int first = -1;
+  bdd_ptr states =
+      keep(bdd_and(dd, keep(BddFsm_get_init(fsm)), keep(BddFsm_get_state_constraints(fsm))));
+  for (int k = 0; k <= c.depth; ++k) {
+    bdd_ptr hit = keep(bdd_and(dd, states, bad));
+    const bool reachable = !bdd_is_false(dd, hit);
+
+    ASSERT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+    ASSERT_EQ(BroxEnc_assert_expr(brox, at(init, 0)), 0);
+    for (int i = 0; i <= k; ++i) {
+      ASSERT_EQ(BroxEnc_assert_expr(brox, at(invar, i)), 0);
+      ASSERT_EQ(BroxEnc_assert_expr(brox, at(legal, i)), 0);
+      if (i < k) {
+        ASSERT_EQ(BroxEnc_assert_expr(brox, at(trans, i)), 0);
+      }
+    }
+    ASSERT_EQ(BroxEnc_assert_expr(brox, at(bad_expr, k)), 0);
+    const int sat = BroxEnc_solve(brox);
+    EXPECT_EQ(sat, reachable ? 1 : 0) << c.property << " at depth " << k;
+    if (sat == 1 && first < 0) first = k;
+    BroxEnc_pop_backtrack_point(brox);
+    states = keep(BddFsm_get_forward_image(fsm, states));
+  }
+  EXPECT_EQ(first, c.first_violation) << c.property;
+}
+
+const UnrollCase unroll_cases[] = {
+    // A two-bit counter: both bits first set at depth 3.
+    {"MODULE main\nVAR a : boolean; b : boolean;\nINIT !a & !b\n"
+     "TRANS next(a) = !a & next(b) = (b xor a)\n",
+     "!(a & b)", 5, 3},
+    // An enumeration stepping through its values, with a non-deterministic
+    // reset from the input.
+    {"MODULE main\nVAR c : {r, g, y};\nIVAR reset : boolean;\nASSIGN init(c) := r;\n"
+     "next(c) := reset ? r : case c = r : g; c = g : y; TRUE : r; esac;\n",
+     "c != y", 4, 2},
+    // A bounded integer that only grows, with a choice between two steps.
+    {"MODULE main\nVAR n : 0..6;\nASSIGN init(n) := 0;\n"
+     "next(n) := n >= 5 ? n : {n + 1, n + 2};\n",
+     "n < 5", 4, 3},
+    // Words without native support, through their bits: addition wraps.
+    {"MODULE main\nVAR w : unsigned word[3]; s : signed word[3];\n"
+     "INIT w = 0ud3_5 & s = -0sd3_1\nTRANS next(w) = w + 0ud3_1 & next(s) = s - 0sd3_1\n",
+     "w != 0ud3_0 | s >= -0sd3_3", 4, 3},
+    // Shifts and resizes: 1 shifted by 3 with the low bit set again.
+    {"MODULE main\nVAR w : unsigned word[4]; k : 0..3;\nINIT w = 0ud4_1\n"
+     "TRANS next(w) = ((w << k) | resize(0ud2_1, 4))\n",
+     "w != 0ud4_9", 3, 1},
+    // An invariant restricts the reachable states.
+    {"MODULE main\nVAR x : 0..3; y : boolean;\nINVAR y -> x != 2\nASSIGN init(x) := 0;\n"
+     "next(x) := (x + 1) mod 4;\n",
+     "!(y & x = 2)", 4, -1},
+    {"MODULE main\nVAR x : 0..3; y : boolean;\nINVAR y -> x != 2\nASSIGN init(x) := 0;\n"
+     "next(x) := (x + 1) mod 4;\n",
+     "!(y & x = 3)", 4, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, BroxUnrollTest, ::testing::ValuesIn(unroll_cases));
+
+}  // namespace
