@@ -11,73 +11,14 @@
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/quendleOpt.h"
-#include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
-
-class BroxEncTest : public BddFsmTestEnv {
- protected:
-  void TearDown() override {
-    if (brox != nullptr) BroxEnc_destroy(brox);
-    BddFsmTestEnv::TearDown();
-  }
-
-  void build(const std::string& model, bool native_words = false) {
-    Quendle_init_opt(env);
-    if (!native_words) unset_brox_native_word_support(opts);
-    read(model);
-    if (HasFatalFailure()) return;
-    brox = BroxEnc_create(enc, true);
-    array_t* layers = SymbTable_get_class_layer_names(st(), nullptr);
-    for (int k = 0; k < array_n(layers); ++k) {
-      BaseEnc_commit_layer(BASE_ENC(brox), array_fetch(char*, layers, k));
-    }
-  }
-
-  node_ptr parse(const char* text) {
-    node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
-    EXPECT_NE(e, nullptr) << text;
-    return Compile_FlattenSexp(st(), e, nullptr);
-  }
-  ExprMgr_ptr exprs() {
-    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  }
-  node_ptr at(node_ptr e, int t) { return BroxEnc_expr_to_timed_expr(brox, e, t); }
-  node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
-    return NodeMgr_find_node(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), kind,
-                             l, r);
-  }
-
-  static std::string solver_name(brox_term t) {
-    if (BROX_ERROR_TERM(t)) return "<none>";
-    char* text = brox_decl_get_name(brox_term_get_decl(t));
-    std::string res = text == nullptr ? "<none>" : text;
-    brox_free(text);
-    return res;
-  }
-  std::string timed(const char* var, int t) {
-    return solver_name(BroxEnc_term_from_timed_var(brox, name(var), t));
-  }
-  // The names of all timed variables, in declaration order.
-  std::vector<std::string> declared() {
-    std::vector<std::string> res;
-    for (brox_term t : brox->timed_terms) res.push_back(solver_name(t));
-    return res;
-  }
-
-  // Runs work; the text of the error that ended it, or "" when it completed.
-  template <typename Work>
-  std::string failure(Work&& work) {
-    clear_errors();
-    if (ErrorMgr_protect(errmgr(), work)) return "";
-    return errors();
-  }
-
-  BroxEnc_ptr brox = nullptr;
-};
 
 TEST_F(BroxEncTest, CommittedLayerIsDeclaredAtTimesZeroAndOne) {
   build("MODULE main\nVAR b : boolean; c : {r, g, y};\nFROZENVAR f : boolean;\n");
@@ -214,21 +155,7 @@ struct UnrollCase {
   int first_violation;  // known by construction; -1 for none up to depth
 };
 
-class BroxUnrollTest : public BroxEncTest, public ::testing::WithParamInterface<UnrollCase> {
- protected:
-  // The conjunction of the legal-code masks of every state and input
-  // variable: enumerations and ranges have codes that name no value.
-  node_ptr legal_codes() {
-    node_ptr res = ExprMgr_true(exprs());
-    NodeList_ptr vars = SexpFsm_get_vars_list(sexp);
-    for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
-         it = ListIter_get_next(it)) {
-      res =
-          ExprMgr_and(exprs(), res, BoolEnc_get_var_mask(bool_enc, NodeList_get_elem_at(vars, it)));
-    }
-    return res;
-  }
-};
+class BroxUnrollTest : public BroxEncTest, public ::testing::WithParamInterface<UnrollCase> {};
 
 TEST_P(BroxUnrollTest, BoundedReachabilityAgreesWithBddImages) {
   const UnrollCase& c = GetParam();
@@ -236,8 +163,6 @@ TEST_P(BroxUnrollTest, BoundedReachabilityAgreesWithBddImages) {
   BddFsm_ptr fsm = machine();
   bdd_ptr bad = expr((std::string("!(") + c.property + ")").c_str());
   node_ptr bad_expr = parse((std::string("!(") + c.property + ")").c_str());
-  node_ptr init = SexpFsm_get_init(sexp), invar = SexpFsm_get_invar(sexp),
-           trans = SexpFsm_get_trans(sexp), legal = legal_codes();
 
   int first = -1;
   bdd_ptr states =
@@ -247,14 +172,7 @@ TEST_P(BroxUnrollTest, BoundedReachabilityAgreesWithBddImages) {
     const bool reachable = !bdd_is_false(dd, hit);
 
     ASSERT_EQ(BroxEnc_push_backtrack_point(brox), 0);
-    ASSERT_EQ(BroxEnc_assert_expr(brox, at(init, 0)), 0);
-    for (int i = 0; i <= k; ++i) {
-      ASSERT_EQ(BroxEnc_assert_expr(brox, at(invar, i)), 0);
-      ASSERT_EQ(BroxEnc_assert_expr(brox, at(legal, i)), 0);
-      if (i < k) {
-        ASSERT_EQ(BroxEnc_assert_expr(brox, at(trans, i)), 0);
-      }
-    }
+    ASSERT_EQ(BroxEnc_assert_expr(brox, BroxBmc_Model_GetPathWithInit(brox, sexp, k)), 0);
     ASSERT_EQ(BroxEnc_assert_expr(brox, at(bad_expr, k)), 0);
     const int sat = BroxEnc_solve(brox);
     EXPECT_EQ(sat, reachable ? 1 : 0) << c.property << " at depth " << k;
