@@ -22,6 +22,7 @@
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskCheckValidationProp.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskUtils.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -153,20 +154,49 @@ unsigned kind_of(const char* word) {
   return 0;
 }
 
-// The -r names, each checked; null after the error when they do not read.
+// Appends the -r entry to names: a plain name as it is, an iterated name
+// (CONS(name, list of index ranges)) as one name per index, so that a
+// contract family can be named at once.
+void expand_name(KorvuEnv_ptr env, node_ptr entry, Olist_ptr names) {
+  if (node_get_type(entry) != CONS) {
+    Olist_append(names, entry);
+    return;
+  }
+  Olist_ptr ranges = Olist_create();
+  for (node_ptr l = cdr(entry); l != nullptr; l = cdr(l)) Olist_append(ranges, car(l));
+  Olist_ptr instances = Olist_create();
+  TeskUtils_expand_iteration_bounds_expression(env, car(entry), ranges, instances);
+  // The expansion gives the highest index first; the names are checked in
+  // index order.
+  Olist_reverse(instances);
+  Olist_concat(names, instances);
+  Olist_destroy(instances);
+  Olist_destroy(ranges);
+}
+
+// The -r names, each checked; the error ends the command when they do not
+// read.
 Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
   if (TeskParser_ReadPropIdsFromString(r.env, text) != 0) {
     Tesk_warning_or_error_message(r.env, 0, "Error: input properties not wellformed.\n");
   }
   Olist_ptr names = Olist_create();
   for (node_ptr l = tesk_normalize(r.env, tesk_parsed); l != nullptr; l = cdr(l)) {
-    char* printed = sprint_node(tesk_printer(r.env), car(l));
-    const std::string label =
-        std::string("'Input_validation_prop' (Subset props input ") + printed + ")";
-    FREE(printed);
-    TeskSyntacticCheck_check_property(r.spec, component, car(l), sym_intern(r.env, label.c_str()),
-                                      false);
-    Olist_append(names, car(l));
+    expand_name(r.env, car(l), names);
+  }
+  try {
+    OLIST_FOREACH(names, it) {
+      node_ptr name = static_cast<node_ptr>(Oiter_element(it));
+      char* printed = sprint_node(tesk_printer(r.env), name);
+      const std::string label =
+          std::string("'Input_validation_prop' (Subset props input ") + printed + ")";
+      FREE(printed);
+      TeskSyntacticCheck_check_property(r.spec, component, name, sym_intern(r.env, label.c_str()),
+                                        false);
+    }
+  } catch (...) {
+    Olist_destroy(names);
+    throw;
   }
   return names;
 }
