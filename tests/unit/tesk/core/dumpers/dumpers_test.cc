@@ -8,8 +8,11 @@
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
+#include "tesk/core/param/ParamCheckRefinementResult.h"
+#include "tesk/core/teskInt.h"
 #include "unit/tesk/core/dumpers/dumpers_test_env.h"
 
 namespace {
@@ -283,6 +286,213 @@ TEST_F(RefinementDumperTest, SummaryLines) {
     CheckRefinementDumper_destroy(dumper);
     TeskOutputMgr_destroy(out);
     EXPECT_EQ(output(), c.line);
+  }
+}
+
+// The parametric result stores each status as its refinement value and
+// tells apart a refinement that holds for every parameter value, one that
+// holds only up to the bound, and one that fails for some values.
+class ParamRefinementTest : public RefinementDumperTest {
+ protected:
+  void SetUp() override {
+    RefinementDumperTest::SetUp();
+    instantiator = TeskInstantiator_create(spec, nullptr);
+    param = ParamCheckRefinementResult_create(instantiator);
+  }
+  void TearDown() override {
+    ParamCheckRefinementResult_destroy(param);
+    // The specification is the fixture's.
+    TeskInstantiator_set_tesk_spec(instantiator, nullptr);
+    TeskInstantiator_destroy(instantiator);
+    RefinementDumperTest::TearDown();
+  }
+
+  node_ptr n_is(int value) {
+    ExprMgr_ptr exprs = tesk_exprs(env);
+    return ExprMgr_equal(exprs, sym_intern(env, "N"), ExprMgr_number(exprs, value), nullptr);
+  }
+  node_ptr truth(bool value) {
+    return value ? ExprMgr_true(tesk_exprs(env)) : ExprMgr_false(tesk_exprs(env));
+  }
+  node_ptr c() { return sym_intern(env, "c"); }
+  node_ptr system_name() { return TeskComponent_get_name(system); }
+
+  // c's own obligation and r.k's with the given regions and status.
+  void store(node_ptr valid, node_ptr invalid, int status, bool bounded) {
+    ParamCheckRefinementResult_add_value(param, system_name(), c(), nullptr, valid, invalid,
+                                         CRR_PROOF_CONTRACT, status, bounded);
+    ParamCheckRefinementResult_add_value(param, system_name(), c(), refiner, valid, invalid,
+                                         CRR_PROOF_SUBCONTRACT_ASSUMPTION, status, bounded);
+  }
+
+  TeskInstantiator_ptr instantiator = nullptr;
+  ParamCheckRefinementResult_ptr param = nullptr;
+};
+
+TEST_F(ParamRefinementTest, StoreKeepsRegionsAndValues) {
+  struct Case {
+    int status;
+    int value;
+  };
+  const Case cases[] = {
+      {PARAM_CRR_STATUS_VALID, CRR_VALUE_OK},
+      {PARAM_CRR_STATUS_BOUND_OK, CRR_VALUE_BOUND_OK},
+      {PARAM_CRR_STATUS_INVALID, CRR_VALUE_NOT_OK},
+      {PARAM_CRR_STATUS_UNKNOWN, CRR_VALUE_UNKNOWN},
+      {PARAM_CRR_STATUS_POSTPONED, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.status);
+    // A later verdict replaces the earlier one under the same key.
+    store(n_is(1), n_is(2), k.status, false);
+    ParamCrrSingleResult_ptr own =
+        ParamCheckRefinementResult_get_single_result(param, system_name(), c(), nullptr);
+    ParamCrrSingleResult_ptr sub_result =
+        ParamCheckRefinementResult_get_single_result(param, system_name(), c(), refiner);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(sub_result, nullptr);
+    ASSERT_NE(own, sub_result);
+    EXPECT_EQ(CrrSingleResult_get_value(CRR_SINGLE_RESULT(own)), k.value);
+    EXPECT_EQ(CrrSingleResult_get_contractName(CRR_SINGLE_RESULT(own)), c());
+    EXPECT_EQ(CrrSingleResult_get_contractName(CRR_SINGLE_RESULT(sub_result)), refiner);
+    EXPECT_EQ(CrrSingleResult_get_proof_type(CRR_SINGLE_RESULT(sub_result)),
+              CRR_PROOF_SUBCONTRACT_ASSUMPTION);
+    EXPECT_EQ(CrrSingleResult_get_trace_index(CRR_SINGLE_RESULT(own)), -1);
+    EXPECT_EQ(ParamCrrSingleResult_get_valid_param_region(own), n_is(1));
+    EXPECT_EQ(ParamCrrSingleResult_get_invalid_param_region(own), n_is(2));
+  }
+  EXPECT_EQ(ParamCheckRefinementResult_get_single_result(param, system_name(), sym_intern(env, "k"),
+                                                         nullptr),
+            nullptr);
+  EXPECT_EQ(ParamCheckRefinementResult_get_instantiator(param), instantiator);
+
+  struct Region {
+    node_ptr valid;
+    node_ptr invalid;
+    bool bounded;
+    bool is_valid;
+    bool is_bound_ok;
+  };
+  const Region regions[] = {
+      {truth(true), n_is(3), false, true, false},     {n_is(3), truth(false), false, true, false},
+      {truth(true), truth(false), true, false, true}, {n_is(2), n_is(3), false, false, false},
+      {n_is(2), n_is(3), true, false, false},
+  };
+  for (const Region& r : regions) {
+    ParamCrrSingleResult_ptr single = ParamCrrSingleResult_create();
+    ParamCrrSingleResult_set_valid_param_region(single, r.valid);
+    ParamCrrSingleResult_set_invalid_param_region(single, r.invalid);
+    ParamCrrSingleResult_set_bound_flag(single, r.bounded);
+    EXPECT_EQ(ParamCrrSingleResult_is_valid(single, env), r.is_valid);
+    EXPECT_EQ(ParamCrrSingleResult_is_bound_ok(single, env), r.is_bound_ok);
+    EXPECT_EQ(ParamCrrSingleResult_valid_region_is_bound_ok(single), r.bounded);
+    ParamCrrSingleResult_destroy(single);
+  }
+}
+
+// c's implementation holds for every value; r.k's environment fails for
+// N = 3 (or holds up to the bound). No counterexample is printed during
+// the run, and the default plugin is back afterwards.
+TEST_F(ParamRefinementTest, WriterPrintsRegionsInEachFormat) {
+  const char* const head =
+      "\nChecking refinement of component: system\n"
+      "  Checking \"CONTRACT c REFINEDBY r.k;\"\n"
+      "    Checking the correct implementation of \"c\"... [OK]\n"
+      "    Checking the correct environment of \"r.k\"... ";
+  const std::string document_head =
+      kDocumentStart + std::string(
+                           ">\n"
+                           " <TeskResult checkType=\"tesk_check_refinement\" timestamp=\"\">\n"
+                           "  <Component type=\"system\">\n"
+                           "   <Contract name=\"c\">\n"
+                           "    <CheckResult proofType=\"implementation\" contractName=\"c\">\n"
+                           "     <Value Summary=\"OK\" Valid=\"TRUE\" Invalid=\"FALSE\"/>\n"
+                           "    </CheckResult>\n"
+                           "    <CheckResult proofType=\"environment\" contractName=\"r.k\">\n");
+  const std::string document_tail =
+      "    </CheckResult>\n"
+      "   </Contract>\n"
+      "  </Component>\n"
+      " </TeskResult>\n"
+      "</ns:TeskOutput>\n";
+  struct Case {
+    int format;
+    int status;
+    std::string text;
+    std::string value;  // r.k's Value element; empty: no document
+  };
+  const std::string failing =
+      "[NOT OK]\n"
+      "    \t[OK with the following assumption '!(N = 3)']\n"
+      "    \t[NOT OK with the following assumption 'N = 3']\n"
+      "\nSummary: some checks failed.\n";
+  const Case cases[] = {
+      {TESK_OUTPUT_FORMAT_TEXT, PARAM_CRR_STATUS_INVALID, head + failing, ""},
+      {TESK_OUTPUT_FORMAT_XML, PARAM_CRR_STATUS_INVALID, head + failing,
+       "     <Value Summary=\"NOT OK\" Valid=\"!(N = 3)\" Invalid=\"N = 3\"/>\n"},
+      {TESK_OUTPUT_FORMAT_XML_NO_TEXT, PARAM_CRR_STATUS_BOUND_OK, "",
+       "     <Value Summary=\"BOUND OK\" BoundValid=\"TRUE\" Invalid=\"FALSE\"/>\n"},
+      {TESK_OUTPUT_FORMAT_TEXT, PARAM_CRR_STATUS_BOUND_OK,
+       head + std::string("[BOUND OK]\n"
+                          "\nSummary: everything is OK, but some checks are limited by the "
+                          "bound.\n"),
+       ""},
+  };
+  const int before = TraceMgr_get_default_plugin(traces);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.format * 10 + k.status);
+    remove("res.xml");
+    ParamCheckRefinementResult_destroy(param);
+    param = ParamCheckRefinementResult_create(instantiator);
+    CheckRefinementResult_ptr plain = CHECK_REFINEMENT_RESULT(param);
+    CheckRefinementResult_set_res_summary(plain, CRR_VALUE_NOT_OK);
+    ParamCheckRefinementResult_add_value(param, system_name(), c(), nullptr, truth(true),
+                                         truth(false), CRR_PROOF_CONTRACT, PARAM_CRR_STATUS_VALID,
+                                         false);
+    CheckRefinementResult_set_res_summary(plain, CRR_VALUE_OK);
+    const bool bounded = k.status == PARAM_CRR_STATUS_BOUND_OK;
+    ParamCheckRefinementResult_add_value(
+        param, system_name(), c(), refiner,
+        bounded ? truth(true) : ExprMgr_not(tesk_exprs(env), n_is(3)),
+        bounded ? truth(false) : n_is(3), CRR_PROOF_SUBCONTRACT_ASSUMPTION, k.status, bounded);
+    CheckRefinementResult_set_res_summary(plain, bounded ? CRR_VALUE_BOUND_OK : CRR_VALUE_NOT_OK);
+
+    TeskOutputMgr_ptr out = TeskOutputMgr_create(env, k.format);
+    TeskOutputMgr_set_output_filename(out, "res.xml");
+    CheckParamRefinementDumper_ptr writer = CheckParamRefinementDumper_create(env, out, param);
+    EXPECT_EQ(CheckParamRefinementDumper_get_result(writer), param);
+    CheckRefinementDumper_ptr events =
+        CheckParamRefinementDumper_get_self_as_refinement_dumper(writer);
+    TeskOutputMgr_begin(out);
+    CheckParamRefinementDumper_begin(writer);
+    EXPECT_EQ(TraceMgr_get_default_plugin(traces), plugin(ENV_TRACE_EMPTY));
+    CheckRefinementDumper_print_component(events, system);
+    CheckRefinementDumper_print_refinedby(
+        events, system, contract_c(), TeskComponent_get_contract_refinement(system, contract_c()));
+    CheckRefinementDumper_print_proof_type(events, contract_c(), CRR_PROOF_CONTRACT);
+    CheckRefinementDumper_print_value(events, system, contract_c(), nullptr, CRR_PROOF_CONTRACT);
+    CheckRefinementDumper_print_proof_type(events, sub, CRR_PROOF_SUBCONTRACT_ASSUMPTION);
+    // What an engine prints through the default plugin goes nowhere.
+    TraceMgr_execute_plugin(traces, nullptr, -1, 0);
+    CheckRefinementDumper_print_value(events, system, contract_c(), sub,
+                                      CRR_PROOF_SUBCONTRACT_ASSUMPTION);
+    CheckRefinementDumper_print_footer(events);
+    CheckRefinementDumper_print_footer(events);
+    CheckParamRefinementDumper_end(writer);
+    TeskOutputMgr_end(out);
+    CheckParamRefinementDumper_destroy(writer);
+    TeskOutputMgr_destroy(out);
+
+    EXPECT_EQ(output(), k.text);
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(TraceMgr_get_default_plugin(traces), before);
+    if (k.value.empty()) {
+      struct stat st;
+      EXPECT_NE(stat("res.xml", &st), 0);
+      continue;
+    }
+    EXPECT_EQ(read_file("res.xml"), document_head + k.value + document_tail);
+    expect_valid(env, "res.xml");
   }
 }
 
