@@ -93,4 +93,16 @@ void brox_enc_reset_det_layers_counter(KorvuEnv_ptr env);
 // failures end the command.
 brox_term BroxEnc_expr_to_term(BroxEnc_ptr self, node_ptr expr);
 
+// ---- decoding ----
+// Solver terms back to model expressions: timed variables become ATTIME
+// expressions (timed forms) or, in the optimized untimed forms, the
+// variable at time 0 and its next at time 1. signed decides how
+// bit-vector constants read. Decodings are memoised for the encoder's life.
+node_ptr BroxEnc_term_to_timed_expr(BroxEnc_ptr self, brox_term term);
+node_ptr BroxEnc_term_to_timed_expr_with_sign(BroxEnc_ptr self, brox_term term, bool is_signed);
+node_ptr BroxEnc_term_to_untimed_expr(BroxEnc_ptr self, brox_term term);
+node_ptr BroxEnc_term_to_untimed_expr_optimized(BroxEnc_ptr self, brox_term term);
+node_ptr BroxEnc_term_to_untimed_expr_with_sign_optimized(BroxEnc_ptr self, brox_term term,
+                                                          bool is_signed);
+
 #endif

@@ -1,0 +1,38 @@
+// Solver models of an SMT encoder read back as model-level values and
+// traces. Values are hash-consed expressions; traces are the caller's
+// unless registered with the trace manager.
+//
+// Traces put the state and frozen values of time i at step i and the
+// input values of time i at step i + 1: the inputs of a transition are
+// shown with the state they lead to, so step 0 has no inputs and the inputs
+// of the last time are dropped.
+#ifndef TABRI_CORE_QUENDLE_MODELS_QUENDLE_MODELS_H
+#define TABRI_CORE_QUENDLE_MODELS_QUENDLE_MODELS_H
+
+#include "korvu/core/utils/node_fwd.h"
+#include "smtsolver/api/quendle.h"
+
+typedef struct BroxEnc_TAG* BroxEnc_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct Trace_TAG* Trace_ptr;
+
+// The value of var given its model value (the error term for none: the
+// type's default).
+node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term value);
+// A new trace of k + 1 steps over the symbols, or null when the solver
+// gives no models. type is a TraceType.
+Trace_ptr Brox_create_trace_from_brox_model(BroxEnc_ptr enc, NodeList_ptr symbols, int type,
+                                            const char* desc, int k);
+// Fills steps 0 .. k of a one-step trace; null (the trace destroyed) when
+// the solver gives no models.
+Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trace);
+// The value of var (or next(var), one time later) at time t; null when
+// the variable has no value there.
+node_ptr Brox_get_timed_var_value(BroxEnc_ptr enc, node_ptr var, int t);
+// The conjunction of var = value (next(var) = value for next entries).
+node_ptr _Brox_get_assign(BroxEnc_ptr enc, NodeList_ptr vars);
+// Registers and prints a counterexample of k transitions; the trace
+// manager owns the trace.
+Trace_ptr Brox_models_create_and_print_trace(BroxEnc_ptr enc, int k);
+
+#endif
