@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Writes structured benchmark CNF files in DIMACS form (circuits through the
+Tseitin encoding, and graph colouring).
+
+  gen-struct.py factor BITS NUMBER   NUMBER = a * b with 1 < a, b and a, b of
+                                     BITS bits, through an array multiplier
+                                     (satisfiable iff NUMBER is composite)
+  gen-struct.py miter BITS           an array multiplier and a carry-save
+                                     multiplier of BITS-bit operands differ
+                                     somewhere (unsatisfiable)
+  gen-struct.py colour NODES SEED    3-colouring of a random graph with 2.3
+                                     edges per node (near the threshold)
+  gen-struct.py counter BITS STEPS   a BITS-bit counter with enable and
+                                     synchronous reset, unrolled STEPS steps
+                                     from 0, reaches STEPS + 1 (unsatisfiable:
+                                     it counts at most one per step)
+  gen-struct.py counter-sat BITS STEPS   the same reaching STEPS (satisfiable)
+"""
+import random
+import sys
+
+
+class Circuit:
+    """Gates as clauses; literal 1 stands for true through a unit clause."""
+
+    def __init__(self):
+        self.nvars = 1
+        self.clauses = [[1]]
+
+    def new(self):
+        self.nvars += 1
+        return self.nvars
+
+    def const(self, value):
+        return 1 if value else -1
+
+    def and2(self, a, b):
+        if a == -1 or b == -1:
+            return -1
+        if a == 1:
+            return b
+        if b == 1:
+            return a
+        g = self.new()
+        self.clauses += [[-g, a], [-g, b], [g, -a, -b]]
+        return g
+
+    def or2(self, a, b):
+        return -self.and2(-a, -b)
+
+    def xor2(self, a, b):
+        if abs(a) == 1:
+            return -b if a == 1 else b
+        if abs(b) == 1:
+            return -a if b == 1 else a
+        g = self.new()
+        self.clauses += [[-g, a, b], [-g, -a, -b], [g, -a, b], [g, a, -b]]
+        return g
+
+    def full_add(self, a, b, c):
+        s = self.xor2(self.xor2(a, b), c)
+        carry = self.or2(self.and2(a, b), self.and2(c, self.xor2(a, b)))
+        return s, carry
+
+    def ripple_add(self, xs, ys):
+        """Sum of two little-endian words of the same width, one bit wider."""
+        carry = -1
+        out = []
+        for x, y in zip(xs, ys):
+            s, carry = self.full_add(x, y, carry)
+            out.append(s)
+        return out + [carry]
+
+    def inputs(self, width):
+        return [self.new() for _ in range(width)]
+
+    def equal_const(self, xs, value):
+        for i, x in enumerate(xs):
+            self.clauses.append([x] if (value >> i) & 1 else [-x])
+
+    def emit(self):
+        out = ["p cnf %d %d" % (self.nvars, len(self.clauses))]
+        out += [" ".join(map(str, c)) + " 0" for c in self.clauses]
+        sys.stdout.write("\n".join(out) + "\n")
+
+
+def array_multiply(c, xs, ys):
+    """Row by row: each partial product added to the running sum."""
+    width = len(xs) + len(ys)
+    acc = [-1] * width
+    for j, y in enumerate(ys):
+        row = [-1] * j + [c.and2(x, y) for x in xs]
+        row += [-1] * (width - len(row))
+        acc = c.ripple_add(acc, row)[:width]
+    return acc
+
+
+def carry_save_multiply(c, xs, ys):
+    """Column compression with full adders, then one ripple addition."""
+    width = len(xs) + len(ys)
+    columns = [[] for _ in range(width + 1)]
+    for i, x in enumerate(xs):
+        for j, y in enumerate(ys):
+            columns[i + j].append(c.and2(x, y))
+    for k in range(width):
+        while len(columns[k]) > 2:
+            a, b, d = columns[k].pop(0), columns[k].pop(0), columns[k].pop(0)
+            s, carry = c.full_add(a, b, d)
+            columns[k].append(s)
+            columns[k + 1].append(carry)
+    left = [col[0] if col else -1 for col in columns[:width]]
+    right = [col[1] if len(col) > 1 else -1 for col in columns[:width]]
+    return c.ripple_add(left, right)[:width]
+
+
+def factor(bits, number):
+    c = Circuit()
+    xs, ys = c.inputs(bits), c.inputs(bits)
+    c.equal_const(array_multiply(c, xs, ys), number)
+    # Neither factor is 1 (0 cannot give a non-zero product).
+    c.clauses.append([-xs[0]] + xs[1:])
+    c.clauses.append([-ys[0]] + ys[1:])
+    c.emit()
+
+
+def miter(bits):
+    c = Circuit()
+    xs, ys = c.inputs(bits), c.inputs(bits)
+    p, q = array_multiply(c, xs, ys), carry_save_multiply(c, ys, xs)
+    c.clauses.append([c.xor2(a, b) for a, b in zip(p, q)])
+    c.emit()
+
+
+def colour(nodes, seed):
+    rng = random.Random(seed)
+    edges = set()
+    while len(edges) < int(round(2.3 * nodes)):
+        a, b = rng.sample(range(nodes), 2)
+        edges.add((min(a, b), max(a, b)))
+    var = lambda n, k: 3 * n + k + 1
+    clauses = []
+    for n in range(nodes):
+        clauses.append([var(n, k) for k in range(3)])
+        clauses += [[-var(n, k), -var(n, l)] for k in range(3) for l in range(k + 1, 3)]
+    for a, b in sorted(edges):
+        clauses += [[-var(a, k), -var(b, k)] for k in range(3)]
+    out = ["p cnf %d %d" % (3 * nodes, len(clauses))]
+    out += [" ".join(map(str, cl)) + " 0" for cl in clauses]
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+def counter(bits, steps, target):
+    c = Circuit()
+    value = [-1] * bits
+    for _ in range(steps):
+        enable, reset = c.new(), c.new()
+        incremented = []
+        carry = enable
+        for v in value:
+            incremented.append(c.xor2(v, carry))
+            carry = c.and2(v, carry)
+        value = [c.and2(-reset, b) for b in incremented]
+    c.equal_const(value, target)
+    c.emit()
+
+
+def main():
+    kind, args = sys.argv[1], [int(a) for a in sys.argv[2:]]
+    if kind == "factor":
+        factor(*args)
+    elif kind == "miter":
+        miter(*args)
+    elif kind == "colour":
+        colour(*args)
+    elif kind == "counter":
+        counter(args[0], args[1], args[1] + 1)
+    elif kind == "counter-sat":
+        counter(args[0], args[1], args[1])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
