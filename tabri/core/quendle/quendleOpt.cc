@@ -70,6 +70,7 @@ void unset_brox_dump_frac_as_float(OptsHandler_ptr opts) {
 
 int brox_type_to_enum(brox_env env, brox_type type) {
   size_t width = 0;
+  if (BROX_ERROR_TYPE(type)) return 1;
   if (brox_is_bool_type(env, type) == 1) return 0;
   if (brox_is_integer_type(env, type) == 1) return 2;
   if (brox_is_rational_type(env, type) == 1) return 3;

@@ -216,4 +216,13 @@ const UnrollCase unroll_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Models, BroxUnrollTest, ::testing::ValuesIn(unroll_cases));
 
+TEST_F(BroxEncTest, CaseWithoutDefaultTakesItsLastBranch) {
+  build("MODULE main\nVAR b : boolean; c : boolean; d : boolean;\n", true);
+  clear_errors();
+  brox_term t = BroxEnc_expr_to_term(brox, parse("(case b : c; esac) <-> d"));
+  EXPECT_NE(errors().find("CASE has no explicit default condition\n"), std::string::npos)
+      << errors();
+  EXPECT_EQ(t.repr, BroxEnc_expr_to_term(brox, parse("c <-> d")).repr);
+}
+
 }  // namespace
