@@ -2,11 +2,19 @@
 """Writes benchmark circuits in the ASCII AIGER format, with verdicts known
 by construction.
 
-  gen-aig.py FAMILY N          one circuit on standard output
-  gen-aig.py --all DIR [SIZES] the standard set into DIR, with DIR/MANIFEST
-                               listing "name verdict depth" (depth: the
-                               number of steps of the shortest violation of
-                               a safety property, - otherwise)
+  gen-aig.py FAMILY N [--fix V] one circuit on standard output; --fix
+                                gives a parameter family's parameters the
+                                values of V's bits (bit i: parameter i)
+  gen-aig.py --all DIR          the standard set into DIR, with DIR/MANIFEST
+                                listing "name verdict depth" (depth: the
+                                number of steps of the shortest violation of
+                                a safety property, - otherwise) and
+                                DIR/PARAMS listing, for the parameter
+                                families, "name verdicts monotone index..."
+                                (verdicts: h or v for each valuation V in
+                                order; monotone: yes when setting a parameter
+                                true never breaks the property, no otherwise;
+                                the parameters' AIGER variable indices)
 
 Families (N is the size):
   counter N          N-bit counter from 0, bad at 2^N - 1: violated at
@@ -35,6 +43,21 @@ holds infinitely often):
   ring1-live N       one token, justice: tokens at stations 0 and 1 (holds)
   arbiter-live N     justice: two grants (holds)
   arbiter-fault-live N  with the fault input, justice: two grants (violated)
+Parameter families (N parameters: latches whose next state is the latch
+itself and whose initial value is open; bit i of a valuation is parameter i):
+  ring-param N       N stations, two neighbouring tokens moving together;
+                     parameter i disables station i's critical section; bad
+                     when two are critical: holds exactly when every two
+                     neighbouring stations have one disabled (a parameter
+                     set true never breaks the property)
+  counter-param N    N-bit counter wrapping to 0 at the value the parameters
+                     spell, bad at 2^N - 1: holds exactly when some parameter
+                     is false
+  ring-param-live N  one token; station i keeps it for ever when parameter
+                     i is set; justice: the token at the last station: holds
+                     exactly when some station before the last is stuck (a
+                     parameter set true never breaks it; the last one is
+                     free)
 """
 import os
 import sys
@@ -45,6 +68,7 @@ class Aig:
         self.nvars = 0
         self.inputs, self.latches, self.ands = [], [], []
         self.bad, self.constraints, self.justice = [], [], []
+        self.params = []
 
     def var(self):
         self.nvars += 1
@@ -58,6 +82,13 @@ class Aig:
     def latch(self, reset=0):
         v = self.var()
         self.latches.append([v, None, reset])
+        return v
+
+    def param(self, value=None):
+        """A latch that keeps its initial value: open when value is None."""
+        v = self.var()
+        self.latches.append([v, v, v if value is None else value])
+        self.params.append(v)
         return v
 
     def set_next(self, l, nxt):
@@ -145,14 +176,24 @@ def counter_bits(a, n, mode):
     return bits
 
 
-def ring(a, n, tokens):
+def ring(a, n, tokens, disabled=None, stuck=None):
+    """A token ring; disabled[i] keeps station i out of its critical
+    section, stuck[i] keeps the token at station i for ever."""
     move = a.input()
     t = [a.latch(1 if i < tokens else 0) for i in range(n)]
     crit = [a.latch() for _ in range(n)]
     for i in range(n):
         prev = t[i - 1]
-        a.set_next(t[i], a.or_(a.and_(move, prev), a.and_(move ^ 1, t[i])))
-        a.set_next(crit[i], a.and_(t[i], a.input()))
+        take = a.and_(move, prev)
+        keep = a.and_(move ^ 1, t[i])
+        if stuck:
+            take = a.and_(take, stuck[i - 1] ^ 1)
+            keep = a.or_(keep, a.and_(stuck[i], t[i]))
+        a.set_next(t[i], a.or_(take, keep))
+        enter = a.and_(t[i], a.input())
+        if disabled:
+            enter = a.and_(enter, disabled[i] ^ 1)
+        a.set_next(crit[i], enter)
     return t, crit
 
 
@@ -169,9 +210,26 @@ def arbiter(a, n, fault):
     return p, g
 
 
-def build(family, n):
+def build(family, n, fix=None):
     a = Aig()
-    if family == "counter":
+    params = []
+    if family in PARAM_FAMILIES:
+        params = [a.param(None if fix is None else (fix >> i) & 1) for i in range(n)]
+    if family == "ring-param":
+        t, crit = ring(a, n, 2, disabled=params)
+        a.bad.append(a.at_least_two(crit))
+    elif family == "counter-param":
+        bits = [a.latch() for _ in range(n)]
+        wrap = a.all_(a.xor(b, p) ^ 1 for b, p in zip(bits, params))
+        carry = 1
+        for b in bits:
+            a.set_next(b, a.and_(a.xor(b, carry), wrap ^ 1))
+            carry = a.and_(b, carry)
+        a.bad.append(a.equals(bits, (1 << n) - 1))
+    elif family == "ring-param-live":
+        t, crit = ring(a, n, 1, stuck=params)
+        a.justice.append([t[-1]])
+    elif family == "counter":
         bits = counter_bits(a, n, "free")
         a.bad.append(a.equals(bits, (1 << n) - 1))
     elif family == "counter-reset":
@@ -207,6 +265,22 @@ def build(family, n):
     else:
         raise SystemExit("unknown family " + family)
     return a
+
+
+PARAM_FAMILIES = ("ring-param", "counter-param", "ring-param-live")
+MONOTONE = ("ring-param", "ring-param-live")
+
+
+def param_holds(family, n, v):
+    """The verdict of a parameter family under valuation v."""
+    bit = [(v >> i) & 1 for i in range(n)]
+    if family == "ring-param":
+        return all(bit[i] or bit[i - 1] for i in range(n))
+    if family == "counter-param":
+        return v != (1 << n) - 1
+    if family == "ring-param-live":
+        return any(bit[:-1])
+    raise SystemExit("unknown family " + family)
 
 
 # family -> (verdict, depth of the shortest violation or None)
@@ -246,6 +320,12 @@ STANDARD = [
     ("arbiter-fault-live", [4, 8, 16]),
 ]
 
+PARAM_STANDARD = [
+    ("ring-param", [2, 3, 4, 5, 6]),
+    ("counter-param", [2, 4, 6]),
+    ("ring-param-live", [2, 4, 6]),
+]
+
 
 def main(argv):
     if len(argv) >= 2 and argv[1] == "--all":
@@ -259,11 +339,26 @@ def main(argv):
                         f.write(build(family, n).text())
                     verdict, depth = expected(family, n)
                     manifest.write("%s %s %s\n" % (name, verdict, "-" if depth is None else depth))
+        with open(os.path.join(out, "PARAMS"), "w") as manifest:
+            for family, sizes in PARAM_STANDARD:
+                for n in sizes:
+                    name = "%s-%d" % (family, n)
+                    a = build(family, n)
+                    with open(os.path.join(out, name + ".aag"), "w") as f:
+                        f.write(a.text())
+                    verdicts = "".join("h" if param_holds(family, n, v) else "v"
+                                       for v in range(1 << n))
+                    indices = " ".join(str(p // 2) for p in a.params)
+                    monotone = "yes" if family in MONOTONE else "no"
+                    manifest.write("%s %s %s %s\n" % (name, verdicts, monotone, indices))
         return 0
-    if len(argv) != 3:
+    fix = None
+    if len(argv) == 5 and argv[3] == "--fix":
+        fix = int(argv[4])
+    elif len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
-    sys.stdout.write(build(argv[1], int(argv[2])).text())
+    sys.stdout.write(build(argv[1], int(argv[2]), fix).text())
     return 0
 
 
