@@ -109,33 +109,8 @@ bool AvyIC3::mksafe(Frames& fr, int idx, const std::vector<literal>& itps) {
 // --- the engine ------------------------------------------------------------------
 
 Avy::Avy(const Options& o, Model* m, uint64_t idx)
-    : options(o),
-      model(m),
-      prop_index(idx),
-      init(0),
-      trans(0),
-      bad(0),
-      factory(SatSolverFactory::get(o.solver)),
-      result(2),
-      search_bound_callback(nullptr),
-      verbosity(o.verbosity),
-      depth(0),
-      num_interpolants(0),
-      prove_time(0),
-      clausify_time(0),
-      solve_time(0),
-      itp_time(0),
-      ic3_time(0) {
-  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
-  unroller.reset(new ItpUnroll(model));
-  itp_solver.reset(factory->new_satsolver(true));
-  if (!itp_solver) throw error("no proof generation available for solver " + o.solver);
-  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), o.cnf_algo));
-}
-
-Avy::~Avy() {
-  itp_mgr.reset();
-  itp_solver.reset();
+    : ItpEngine(o, m, idx, false), depth(0), ic3_time(0) {
+  reset_itp_solver();
 }
 
 bool Avy::init_has_inputs() const {
@@ -154,7 +129,7 @@ bool Avy::init_has_inputs() const {
   return false;
 }
 
-bool Avy::setup_init_trans() {
+bool Avy::setup_avy_init_trans() {
   if (!init) {
     init = model->init_relation();
     if (init_has_inputs()) {
@@ -162,31 +137,8 @@ bool Avy::setup_init_trans() {
       return false;
     }
   }
-  if (!trans) trans = constrained_trans(*model);
-  bad = constrained_bad(*model, prop_index);
+  setup_init_trans();
   return true;
-}
-
-bool Avy::check_init() {
-  CpuTimer c(clausify_time);
-  std::unique_ptr<SatSolver> s(factory->new_satsolver(false));
-  CnfConv conv(model->aigmgr(), s.get(), options.cnf_algo, false);
-  s->add_clause({conv.clausify(init)});
-  s->add_clause({conv.clausify(bad)});
-  CpuTimer t(solve_time);
-  if (!s->solve({})) return true;
-  cex.assign(1, {});
-  auto read = [&](literal var) {
-    const SatLit l = conv.lookup(var);
-    if (!l) return;
-    const SatValue v = s->get_model_value(l);
-    if (v == SatValue_Undef) return;
-    cex[0].push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
-  };
-  for (literal x : model->statevars()) read(x);
-  for (literal x : model->inputs()) read(x);
-  std::sort(cex[0].begin(), cex[0].end(), aig_lt);
-  return false;
 }
 
 void Avy::new_frame() {
@@ -208,8 +160,8 @@ int Avy::prove() {
     if (verbosity) std::printf("Avy does not support liveness properties yet\n");
     return 2;
   }
-  if (!setup_init_trans()) return 2;
-  if (!check_init()) return 0;
+  if (!setup_avy_init_trans()) return 2;
+  if (initial_state_is_bad()) return 0;
   new_frame();
   new_frame();
   {
@@ -304,34 +256,7 @@ int Avy::get_interpolants() {
     }
     return idx;
   }
-  extract_cex();
-  return -1;
-}
-
-void Avy::extract_cex() {
-  cex.clear();
-  for (size_t j = 0; j < frames.size(); ++j) {
-    cex.emplace_back();
-    std::vector<literal>& step = cex.back();
-    auto read = [&](literal var) {
-      const literal u = unroller->unroll(var, int(j));
-      // One SAT variable per frame variable in every group.
-      SatLit l = itp_mgr->lookup(u, groups[j]);
-      if (!l && j > 0) l = itp_mgr->lookup(u, groups[j - 1]);
-      if (!l) return;
-      const SatValue v = itp_solver->get_model_value(l);
-      if (v == SatValue_Undef) return;
-      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
-    };
-    for (literal x : model->statevars()) read(x);
-    for (literal x : model->inputs()) read(x);
-    std::sort(step.begin(), step.end(), aig_lt);
-  }
-}
-
-int Avy::get_counterexample_trace(Rows* out) {
-  if (cex.empty()) return -2;
-  if (out != &cex) *out = cex;
+  read_frames_cex(frames.size(), groups);
   return -1;
 }
 
@@ -348,16 +273,11 @@ bool Avy::get_final_invariant(Rows* out) {
 }
 
 Stats Avy::get_stats() {
-  Stats s;
-  s.emplace_back("reached_depth", std::to_string(depth));
-  s.emplace_back("num_interpolants", std::to_string(num_interpolants));
-  add_stat(s, "clausify_time", clausify_time);
-  add_stat(s, "solve_time", solve_time);
-  add_stat(s, "itp_time", itp_time);
-  add_stat(s, "ic3_time", ic3_time);
-  add_stat(s, "prove_time", prove_time);
-  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
-  return s;
+  return make_stats({{"reached_depth", depth}, {"num_interpolants", num_interpolants}},
+                    {{"clausify_time", clausify_time},
+                     {"solve_time", solve_time},
+                     {"itp_time", itp_time},
+                     {"ic3_time", ic3_time}});
 }
 
 }  // namespace quorvex

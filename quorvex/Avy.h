@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quorvex/IC3.h"
-#include "quorvex/Interpolation.h"
+#include "quorvex/ItpEngine.h"
 
 namespace quorvex {
 
@@ -32,50 +32,28 @@ class AvyIC3 : public IC3 {
   bool get_final_invariant(Rows*) override { return false; }
 };
 
-class Avy : public Prover {
+class Avy : public ItpEngine {
  public:
   Avy(const Options& opts, Model* model, uint64_t prop_index);
-  ~Avy() override;
 
   int prove() override;
   Stats get_stats() override;
-  bool set_search_bound_callback(const SearchBoundCallback* cb) override {
-    search_bound_callback = cb;
-    return true;
-  }
-  int get_counterexample_trace(Rows* out) override;
   bool get_final_invariant(Rows* out) override;
 
  private:
-  bool setup_init_trans();
+  bool setup_avy_init_trans();
   bool init_has_inputs() const;
-  bool check_init();
   void new_frame();
   void unroll_frames();
   int get_interpolants();
-  void extract_cex();
 
-  Options options;
-  Model* model;
-  uint64_t prop_index;
-  literal init, trans, bad;
-  SatSolverFactory* factory;
-  std::unique_ptr<SatSolver> itp_solver;
-  std::unique_ptr<ItpUnroll> unroller;
-  std::unique_ptr<ItpManager> itp_mgr;
-  int result;
-  std::vector<SatLit> assumptions;
   std::vector<literal> itps;
   AvyIC3::Frames frames;
   std::vector<int> groups;
   std::vector<SatLit> acts;
   std::vector<std::vector<Cube>> asserted;
-  const SearchBoundCallback* search_bound_callback;
-  Rows cex;
-  int verbosity;
   unsigned depth;
-  int num_interpolants;
-  double prove_time, clausify_time, solve_time, itp_time, ic3_time;
+  double ic3_time;
 };
 
 }  // namespace quorvex

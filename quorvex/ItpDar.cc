@@ -20,76 +20,31 @@ void print(int verbosity, const char* text) {
 }  // namespace
 
 ItpDar::ItpDar(const Options& o, Model* m, uint64_t idx)
-    : options(o),
-      model(m),
-      prop_index(idx),
-      init(0),
-      trans(0),
-      bad(0),
+    : ItpEngine(o, m, idx, true),
       t0(0),
-      factory(SatSolverFactory::get(o.solver)),
-      result(2),
-      search_bound_callback(nullptr),
       g_trans(0),
       g_fwd(0),
       g_bwd(0),
-      verbosity(o.verbosity),
-      reached_depth(0),
-      num_sat_checks(0),
       num_fixpoint_checks(0),
       num_loc_strengthen(0),
       num_glb_strengthen(0),
-      num_interpolants(0),
-      prove_time(0),
-      clausify_time(0),
-      solve_time(0),
-      itp_time(0),
       fixpoint_time(0) {
-  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
-  itp_solver.reset(factory->new_satsolver(true));
-  if (!itp_solver) throw error("no proof generation available for solver " + o.solver);
-  plain_solver.reset(factory->new_satsolver(false));
-  unroller.reset(new ItpUnroll(model));
-  plain_conv.reset(new CnfConv(unroller->manager(), plain_solver.get(), o.cnf_algo, false));
-  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), o.cnf_algo));
+  reset_itp_solver();
 }
 
 ItpDar::~ItpDar() {
-  // Each manager writes into its solver: managers go first.
+  // The global manager writes into its solver: it goes first.
   glb_mgr.reset();
   glb_solver.reset();
-  itp_mgr.reset();
-  plain_conv.reset();
-  plain_solver.reset();
-  itp_solver.reset();
-}
-
-literal ItpDar::setup_init_trans() {
-  if (!init) init = model->init_relation();
-  if (!trans) trans = constrained_trans(*model);
-  bad = constrained_bad(*model, prop_index);
-  return bad;
 }
 
 int ItpDar::prove() {
   CpuTimer total(prove_time);
   if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
   setup_init_trans();
-  {
-    SatLit i, b;
-    {
-      CpuTimer t(clausify_time);
-      i = plain_conv->clausify(unroller->unroll(init, 0));
-      b = plain_conv->clausify(unroller->unroll(bad, 0));
-    }
-    assumptions.assign({i, b});
-    ++num_sat_checks;
-    CpuTimer t(solve_time);
-    if (plain_solver->solve(assumptions)) {
-      extract_cex(0);
-      result = 0;
-      return 0;
-    }
+  if (initial_state_is_bad()) {
+    result = 0;
+    return 0;
   }
   fwd.clear();
   bwd.clear();
@@ -269,37 +224,20 @@ bool ItpDar::fixpoint(bool forward) {
 
 void ItpDar::extract_cex(int k) {
   cex.clear();
-  SatSolver& s = k != 0 ? *glb_solver : *plain_solver;
-  for (int i = 0; i <= k; ++i) {
-    cex.emplace_back();
-    std::vector<literal>& step = cex.back();
-    auto read = [&](literal var, bool latch) {
+  for (int i = 0; i <= k; ++i)
+    add_cex_step(*glb_solver, [&](literal var, bool latch) {
+      // One SAT variable per frame variable in every group: any group that
+      // encoded it will do, the listed one first.
       const literal u = unroller->unroll(var, i);
-      SatLit l = 0;
-      if (k == 0) {
-        l = plain_conv->lookup(u);
-      } else {
-        // One SAT variable per frame variable in every group: any group
-        // that encoded it will do, the listed one first.
-        const size_t first = i == 0 && latch ? 0 : size_t(i) + 1;
-        l = first < glb_groups.size() ? glb_mgr->lookup(u, glb_groups[first]) : 0;
-        for (size_t g = 0; !l && g < glb_groups.size(); ++g) l = glb_mgr->lookup(u, glb_groups[g]);
-      }
-      if (!l) return;
-      const SatValue v = s.get_model_value(l);
-      if (v == SatValue_Undef) return;
-      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
-    };
-    for (literal x : model->statevars()) read(x, true);
-    for (literal x : model->inputs()) read(x, false);
-    std::sort(step.begin(), step.end(), aig_lt);
-  }
+      const size_t first = i == 0 && latch ? 0 : size_t(i) + 1;
+      SatLit l = first < glb_groups.size() ? glb_mgr->lookup(u, glb_groups[first]) : 0;
+      for (size_t g = 0; !l && g < glb_groups.size(); ++g) l = glb_mgr->lookup(u, glb_groups[g]);
+      return l;
+    });
 }
 
 void ItpDar::reset_loc() {
-  itp_mgr.reset();
-  itp_solver.reset(factory->new_satsolver(true));
-  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  reset_itp_solver();
   g_trans = itp_mgr->new_group();
   g_fwd = itp_mgr->new_group();
   g_bwd = itp_mgr->new_group();
@@ -312,28 +250,17 @@ void ItpDar::reset_glb() {
   glb_groups.clear();
 }
 
-int ItpDar::get_counterexample_trace(Rows* out) {
-  if (cex.empty()) return -2;
-  if (out != &cex) *out = cex;
-  return -1;
-}
-
 Stats ItpDar::get_stats() {
-  Stats s;
-  auto num = [&s](const char* name, int v) { s.emplace_back(name, std::to_string(v)); };
-  num("reached_depth", reached_depth);
-  num("num_sat_checks", num_sat_checks);
-  num("num_fixpoint_checks", num_fixpoint_checks);
-  num("num_loc_strengthen", num_loc_strengthen);
-  num("num_glb_strengthen", num_glb_strengthen);
-  num("num_interpolants", num_interpolants);
-  add_stat(s, "clausify_time", clausify_time);
-  add_stat(s, "solve_time", solve_time);
-  add_stat(s, "itp_time", itp_time);
-  add_stat(s, "fixpoint_time", fixpoint_time);
-  add_stat(s, "prove_time", prove_time);
-  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
-  return s;
+  return make_stats({{"reached_depth", reached_depth},
+                     {"num_sat_checks", num_sat_checks},
+                     {"num_fixpoint_checks", num_fixpoint_checks},
+                     {"num_loc_strengthen", num_loc_strengthen},
+                     {"num_glb_strengthen", num_glb_strengthen},
+                     {"num_interpolants", num_interpolants}},
+                    {{"clausify_time", clausify_time},
+                     {"solve_time", solve_time},
+                     {"itp_time", itp_time},
+                     {"fixpoint_time", fixpoint_time}});
 }
 
 }  // namespace quorvex

@@ -1,6 +1,5 @@
 #include "quorvex/ItpMc.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "quorvex/CnfConv.h"
@@ -10,50 +9,10 @@
 namespace quorvex {
 
 ItpMc::ItpMc(const Options& o, Model* m, uint64_t idx)
-    : options(o),
-      model(m),
-      prop_index(idx),
-      init(0),
-      trans(0),
-      bad(0),
-      factory(SatSolverFactory::get(o.solver)),
-      result(2),
-      g_reach(0),
-      g_bad(0),
-      g_trans(0),
-      search_bound_callback(nullptr),
-      verbosity(o.verbosity),
-      reached_depth(0),
-      num_interpolants(0),
-      num_resets(0),
-      prove_time(0),
-      clausify_time(0),
-      solve_time(0),
-      itp_time(0) {
-  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
-  plain_solver.reset(factory->new_satsolver(false));
-  plain_conv.reset(new CnfConv(model->aigmgr(), plain_solver.get(), o.cnf_algo, false));
-  unroller.reset(new ItpUnroll(model));
-}
-
-ItpMc::~ItpMc() {
-  // The manager writes into its solver: it goes first.
-  itp_mgr.reset();
-  itp_solver.reset();
-}
-
-literal ItpMc::setup_init_trans() {
-  if (!init) init = model->init_relation();
-  if (!trans) trans = constrained_trans(*model);
-  bad = constrained_bad(*model, prop_index);
-  return bad;
-}
+    : ItpEngine(o, m, idx, false), g_reach(0), g_bad(0), g_trans(0), num_resets(0) {}
 
 void ItpMc::reset_itp() {
-  itp_mgr.reset();
-  itp_solver.reset(factory->new_satsolver(true));
-  if (!itp_solver) throw error("no proof generation available for solver " + options.solver);
-  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  reset_itp_solver();
   g_trans = itp_mgr->new_group();
   g_reach = itp_mgr->new_group();
   g_bad = itp_mgr->new_group();
@@ -73,24 +32,9 @@ int ItpMc::prove() {
   // invariant its literal would give a verdict about another property.
   if (model->properties()[prop_index].get_kind() != Property::SAFETY) return 2;
   setup_init_trans();
-  {
-    SatLit i, b;
-    {
-      CpuTimer t(clausify_time);
-      i = plain_conv->clausify(init);
-      b = plain_conv->clausify(bad);
-    }
-    assumptions.assign({i, b});
-    bool sat;
-    {
-      CpuTimer t(solve_time);
-      sat = plain_solver->solve(assumptions);
-    }
-    if (sat) {
-      extract_cex(false, 0);
-      result = 0;
-      return 0;
-    }
+  if (initial_state_is_bad()) {
+    result = 0;
+    return 0;
   }
   reset_itp();
   const int n = options.ic3_sat_reset, max_k = options.maxdepth;
@@ -150,7 +94,7 @@ int ItpMc::finite_run(int k) {
       // Only a path from the initial states themselves is real.
       if (round == 0) {
         r = 0;
-        extract_cex(true, k);
+        extract_cex(k);
       }
       break;
     }
@@ -187,51 +131,25 @@ int ItpMc::finite_run(int k) {
   return r;
 }
 
-void ItpMc::extract_cex(bool use_itp, int k) {
+void ItpMc::extract_cex(int k) {
   cex.clear();
-  SatSolver& s = use_itp ? *itp_solver : *plain_solver;
-  for (int i = 0; i <= k; ++i) {
-    cex.emplace_back();
-    std::vector<literal>& step = cex.back();
-    auto read = [&](literal var, bool latch) {
-      SatLit l;
-      if (use_itp) {
-        // A variable has one SAT variable in every group; the transition
-        // copy holds the frame-0 and frame-1 ones the other group may lack.
-        const literal u = unroller->unroll(var, i);
-        l = itp_mgr->lookup(u, i > 0 ? g_bad : latch ? g_reach : g_trans);
-        if (!l && i <= 1) l = itp_mgr->lookup(u, g_trans);
-      } else {
-        l = plain_conv->lookup(var);
-      }
-      if (!l) return;
-      const SatValue v = s.get_model_value(l);
-      if (v == SatValue_Undef) return;
-      step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
-    };
-    for (literal x : model->statevars()) read(x, true);
-    for (literal x : model->inputs()) read(x, false);
-    std::sort(step.begin(), step.end(), aig_lt);
-  }
-}
-
-int ItpMc::get_counterexample_trace(Rows* out) {
-  if (cex.empty()) return -2;
-  if (out != &cex) *out = cex;
-  return -1;
+  for (int i = 0; i <= k; ++i)
+    add_cex_step(*itp_solver, [&](literal var, bool latch) {
+      // A variable has one SAT variable in every group; the transition
+      // copy holds the frame-0 and frame-1 ones the other group may lack.
+      const literal u = unroller->unroll(var, i);
+      SatLit l = itp_mgr->lookup(u, i > 0 ? g_bad : latch ? g_reach : g_trans);
+      if (!l && i <= 1) l = itp_mgr->lookup(u, g_trans);
+      return l;
+    });
 }
 
 Stats ItpMc::get_stats() {
-  Stats s;
-  s.emplace_back("reached_depth", std::to_string(reached_depth));
-  s.emplace_back("num_interpolants", std::to_string(num_interpolants));
-  s.emplace_back("num_resets", std::to_string(num_resets));
-  add_stat(s, "clausify_time", clausify_time);
-  add_stat(s, "solve_time", solve_time);
-  add_stat(s, "itp_time", itp_time);
-  add_stat(s, "prove_time", prove_time);
-  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
-  return s;
+  return make_stats(
+      {{"reached_depth", reached_depth},
+       {"num_interpolants", num_interpolants},
+       {"num_resets", num_resets}},
+      {{"clausify_time", clausify_time}, {"solve_time", solve_time}, {"itp_time", itp_time}});
 }
 
 }  // namespace quorvex

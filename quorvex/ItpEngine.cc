@@ -1,0 +1,120 @@
+#include "quorvex/ItpEngine.h"
+
+#include <algorithm>
+
+#include "quorvex/CnfConv.h"
+#include "quorvex/Model.h"
+#include "quorvex/SatSolver.h"
+
+namespace quorvex {
+
+ItpEngine::ItpEngine(const Options& o, Model* m, uint64_t idx, bool over_frames)
+    : options(o),
+      model(m),
+      prop_index(idx),
+      init(0),
+      trans(0),
+      bad(0),
+      factory(SatSolverFactory::get(o.solver)),
+      plain_over_frames(over_frames),
+      result(2),
+      search_bound_callback(nullptr),
+      verbosity(o.verbosity),
+      reached_depth(0),
+      num_sat_checks(0),
+      num_interpolants(0),
+      prove_time(0),
+      clausify_time(0),
+      solve_time(0),
+      itp_time(0) {
+  if (!factory) throw error("unknown SAT solver `" + o.solver + "'");
+  unroller.reset(new ItpUnroll(model));
+  plain_solver.reset(factory->new_satsolver(false));
+  plain_conv.reset(new CnfConv(over_frames ? unroller->manager() : model->aigmgr(),
+                               plain_solver.get(), o.cnf_algo, false));
+}
+
+ItpEngine::~ItpEngine() {
+  // Each manager writes into its solver: managers go first.
+  itp_mgr.reset();
+  plain_conv.reset();
+  plain_solver.reset();
+  itp_solver.reset();
+}
+
+void ItpEngine::setup_init_trans() {
+  if (!init) init = model->init_relation();
+  if (!trans) trans = constrained_trans(*model);
+  bad = constrained_bad(*model, prop_index);
+}
+
+void ItpEngine::reset_itp_solver() {
+  itp_mgr.reset();
+  itp_solver.reset(factory->new_satsolver(true));
+  if (!itp_solver) throw error("no proof generation available for solver " + options.solver);
+  itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+}
+
+bool ItpEngine::initial_state_is_bad() {
+  auto frame0 = [this](literal f) { return plain_over_frames ? unroller->unroll(f, 0) : f; };
+  {
+    CpuTimer t(clausify_time);
+    assumptions.assign({plain_conv->clausify(frame0(init)), plain_conv->clausify(frame0(bad))});
+  }
+  ++num_sat_checks;
+  bool sat;
+  {
+    CpuTimer t(solve_time);
+    sat = plain_solver->solve(assumptions);
+  }
+  if (!sat) return false;
+  cex.clear();
+  add_cex_step(*plain_solver, [&](literal var, bool) { return plain_conv->lookup(frame0(var)); });
+  return true;
+}
+
+void ItpEngine::add_cex_step(SatSolver& s, const std::function<SatLit(literal, bool)>& lookup) {
+  std::vector<literal>& step = cex.emplace_back();
+  auto read = [&](literal var, bool latch) {
+    const SatLit l = lookup(var, latch);
+    if (!l) return;
+    const SatValue v = s.get_model_value(l);
+    if (v == SatValue_Undef) return;
+    step.push_back(v == SatValue_False ? AigManager::aig_not(var) : var);
+  };
+  for (literal x : model->statevars()) read(x, true);
+  for (literal x : model->inputs()) read(x, false);
+  std::sort(step.begin(), step.end(), aig_lt);
+}
+
+void ItpEngine::read_frames_cex(size_t steps, const std::vector<int>& groups) {
+  cex.clear();
+  for (size_t j = 0; j < steps; ++j)
+    add_cex_step(*itp_solver, [&](literal var, bool) {
+      // A frame variable has one SAT variable in every group; the
+      // transition into the frame holds it when the frame's own group
+      // does not.
+      const literal u = unroller->unroll(var, int(j));
+      SatLit l = itp_mgr->lookup(u, groups[j]);
+      if (!l && j > 0) l = itp_mgr->lookup(u, groups[j - 1]);
+      return l;
+    });
+}
+
+Stats ItpEngine::make_stats(std::initializer_list<std::pair<const char*, int64_t>> counts,
+                            std::initializer_list<std::pair<const char*, double>> times) const {
+  Stats s;
+  for (const auto& [name, value] : counts) s.emplace_back(name, std::to_string(value));
+  for (const auto& [name, value] : times) add_stat(s, name, value);
+  add_stat(s, "prove_time", prove_time);
+  s.emplace_back("memory_used_mb", std::to_string(get_mem_used_bytes() >> 20));
+  return s;
+}
+
+int ItpEngine::get_counterexample_trace(Rows* out) {
+  if (cex.empty()) return -2;
+  if (out != &cex) *out = cex;
+  return -1;
+}
+
+}  // namespace quorvex

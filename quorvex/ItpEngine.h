@@ -1,0 +1,89 @@
+// What the interpolation engines share: the model's constrained initial,
+// transition and bad formulas, the frame unroller, a proof-logging solver
+// with its interpolant manager, a plain solver for queries that need no
+// proof, the check of the initial states, the counterexample read back
+// from a satisfiable query, and the counters and timers they all report.
+#ifndef QUORVEX_ITPENGINE_H
+#define QUORVEX_ITPENGINE_H
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "quorvex/Interpolation.h"
+#include "quorvex/Options.h"
+#include "quorvex/Prover.h"
+
+namespace quorvex {
+
+class CnfConv;
+class SatSolver;
+class SatSolverFactory;
+
+class ItpEngine : public Prover {
+ public:
+  ~ItpEngine() override;
+
+  bool set_search_bound_callback(const SearchBoundCallback* cb) override {
+    search_bound_callback = cb;
+    return true;
+  }
+  int get_counterexample_trace(Rows* out) override;
+  // These engines keep no inductive invariant unless they say otherwise.
+  bool get_final_invariant(Rows*) override { return false; }
+
+ protected:
+  // The plain solver's clauses are over the model's own variables, or over
+  // frame 0 of the unroller when plain_over_frames is set (for engines that
+  // compare formulas over frame variables). Raises `error` when the
+  // solver named in the options is unknown.
+  ItpEngine(const Options& opts, Model* model, uint64_t prop_index, bool plain_over_frames);
+
+  // Reads the initial relation and the transition relation once, and the
+  // bad states of the property each time.
+  void setup_init_trans();
+  // A fresh proof-logging solver with an empty interpolant manager over the
+  // unroller's manager; raises `error` when the solver keeps no proofs.
+  void reset_itp_solver();
+  // True when an initial state is bad; the one-step counterexample is then
+  // stored.
+  bool initial_state_is_bad();
+  // Appends to the counterexample the step whose latches and inputs
+  // `lookup` (model variable, whether a latch) finds SAT literals for in
+  // `solver`, each as the literal of its value; unknown values are left out.
+  void add_cex_step(SatSolver& solver, const std::function<SatLit(literal, bool)>& lookup);
+  // The counterexample of a satisfiable proof-logging query over `steps`
+  // frames, frame j's variables clausified in group groups[j] or, for a
+  // variable only the transition into the frame holds, groups[j - 1].
+  void read_frames_cex(size_t steps, const std::vector<int>& groups);
+  // The statistics in the shape every engine reports them: its counters,
+  // its timers, then the whole run's time and the memory in use.
+  Stats make_stats(std::initializer_list<std::pair<const char*, int64_t>> counts,
+                   std::initializer_list<std::pair<const char*, double>> times) const;
+
+  Options options;
+  Model* model;
+  uint64_t prop_index;
+  literal init, trans, bad;
+  SatSolverFactory* factory;
+  std::unique_ptr<ItpUnroll> unroller;
+  std::unique_ptr<SatSolver> itp_solver;
+  std::unique_ptr<ItpManager> itp_mgr;
+  std::unique_ptr<SatSolver> plain_solver;
+  std::unique_ptr<CnfConv> plain_conv;
+  bool plain_over_frames;
+  int result;
+  std::vector<SatLit> assumptions;
+  const SearchBoundCallback* search_bound_callback;
+  Rows cex;
+  int verbosity;
+  int reached_depth;
+  int num_sat_checks, num_interpolants;
+  double prove_time, clausify_time, solve_time, itp_time;
+};
+
+}  // namespace quorvex
+
+#endif
