@@ -45,78 +45,35 @@ struct Shape {
   const char* suffix;  // null for a leaf kind
 };
 
-bool infix_shape(int kind, Shape* shape) {
-  switch (kind) {
-    case HRELTL_EVENT:
-      *shape = {"event", nullptr};
-      return true;
-    case HRELTL_STEP:
-      *shape = {"STEP", nullptr};
-      return true;
-    case HRELTL_EVOL:
-      *shape = {"EVOL", nullptr};
-      return true;
-    case HRELTL_DER:
-      *shape = {"der(", ") "};
-      return true;
-    case HRELTL_CONSTRAINT:
-      *shape = {"CONSTRAINT\n", "\n"};
-      return true;
-    case HRELTL_TIME_UNTIL:
-      *shape = {"time_until(", ") "};
-      return true;
-    case HRELTL_TIME_SINCE:
-      *shape = {"time_since(", ") "};
-      return true;
-    case HRELTL_CONSTANT:
-      *shape = {"constant", nullptr};
-      return true;
-    case HRELTL_INT_SYMBOLIC_ENUM_TYPE:
-      *shape = {"int_symbolic_enum_type", nullptr};
-      return true;
-    case HRELTL_PURE_SYMBOL_ENUM_TYPE:
-      *shape = {"pure_symbol_enum_type", nullptr};
-      return true;
-    default:
-      return false;
-  }
-}
+// Both printed forms of each kind, so that a kind cannot gain one form and
+// miss the other.
+struct KindShapes {
+  int kind;
+  Shape infix;
+  Shape sexp;
+};
 
-bool sexp_shape(int kind, Shape* shape) {
-  switch (kind) {
-    case HRELTL_EVENT:
-      *shape = {"(HRELTL_EVENT)", nullptr};
-      return true;
-    case HRELTL_STEP:
-      *shape = {"(HRELTL_STEP)", nullptr};
-      return true;
-    case HRELTL_EVOL:
-      *shape = {"(HRELTL_EVOL)", nullptr};
-      return true;
-    case HRELTL_DER:
-      *shape = {"\n(HRELTL_DER (", ")) "};
-      return true;
-    case HRELTL_CONSTRAINT:
-      *shape = {"\n(HRELTL_CONSTRAINT ", ")"};
-      return true;
-    case HRELTL_TIME_UNTIL:
-      *shape = {"\n(HRELTL_TIME_UNTIL ", ")"};
-      return true;
-    case HRELTL_TIME_SINCE:
-      *shape = {"\n(HRELTL_TIME_SINCE ", ")"};
-      return true;
-    case HRELTL_CONSTANT:
-      *shape = {"(HRELTL_CONSTANT)", nullptr};
-      return true;
-    case HRELTL_INT_SYMBOLIC_ENUM_TYPE:
-      *shape = {"(HRELTL_INT_SYMBOLIC_ENUM_TYPE)", nullptr};
-      return true;
-    case HRELTL_PURE_SYMBOL_ENUM_TYPE:
-      *shape = {"(HRELTL_PURE_SYMBOL_ENUM_TYPE)", nullptr};
-      return true;
-    default:
-      return false;
-  }
+constexpr KindShapes kShapes[] = {
+    {HRELTL_EVENT, {"event", nullptr}, {"(HRELTL_EVENT)", nullptr}},
+    {HRELTL_STEP, {"STEP", nullptr}, {"(HRELTL_STEP)", nullptr}},
+    {HRELTL_EVOL, {"EVOL", nullptr}, {"(HRELTL_EVOL)", nullptr}},
+    {HRELTL_DER, {"der(", ") "}, {"\n(HRELTL_DER (", ")) "}},
+    {HRELTL_CONSTRAINT, {"CONSTRAINT\n", "\n"}, {"\n(HRELTL_CONSTRAINT ", ")"}},
+    {HRELTL_TIME_UNTIL, {"time_until(", ") "}, {"\n(HRELTL_TIME_UNTIL ", ")"}},
+    {HRELTL_TIME_SINCE, {"time_since(", ") "}, {"\n(HRELTL_TIME_SINCE ", ")"}},
+    {HRELTL_CONSTANT, {"constant", nullptr}, {"(HRELTL_CONSTANT)", nullptr}},
+    {HRELTL_INT_SYMBOLIC_ENUM_TYPE,
+     {"int_symbolic_enum_type", nullptr},
+     {"(HRELTL_INT_SYMBOLIC_ENUM_TYPE)", nullptr}},
+    {HRELTL_PURE_SYMBOL_ENUM_TYPE,
+     {"pure_symbol_enum_type", nullptr},
+     {"(HRELTL_PURE_SYMBOL_ENUM_TYPE)", nullptr}},
+};
+
+const KindShapes* shapes_of(int kind) {
+  for (const KindShapes& k : kShapes)
+    if (k.kind == kind) return &k;
+  return nullptr;
 }
 
 int print_shape(PrinterBase_ptr self, node_ptr n, const Shape& shape) {
@@ -127,24 +84,24 @@ int print_shape(PrinterBase_ptr self, node_ptr n, const Shape& shape) {
 }
 
 int print_infix(PrinterBase_ptr self, node_ptr n, int) {
-  Shape shape;
-  if (!infix_shape(node_get_type(n), &shape)) {
+  const KindShapes* shapes = shapes_of(node_get_type(n));
+  if (shapes == nullptr) {
     ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "%s:%d:%s: unsupported type = %d",
                             "senvil/core/hreltl/walkers/PrinterHreltl", __LINE__,
                             "printer_hreltl_print_node", node_get_type(n));
   }
-  return print_shape(self, n, shape);
+  return print_shape(self, n, shapes->infix);
 }
 
 int print_sexp(PrinterBase_ptr self, node_ptr n, int) {
   if (n == nullptr) return printer_base_print_string(self, " Nil ");
-  Shape shape;
-  if (!sexp_shape(node_get_type(n), &shape)) {
+  const KindShapes* shapes = shapes_of(node_get_type(n));
+  if (shapes == nullptr) {
     ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                             "senvil_hreltl_sexp_printer_print_node: unsupported type = %d",
                             node_get_type(n));
   }
-  return print_shape(self, n, shape);
+  return print_shape(self, n, shapes->sexp);
 }
 
 bool is_operator(int kind) {

@@ -47,9 +47,8 @@ class HreltlTest : public ::testing::Test {
   node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr(), kind, l, r);
   }
-  std::string print(node_ptr n) {
-    char* text =
-        sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  std::string print(node_ptr n, const char* printer = ENV_WFF_PRINTER) {
+    char* text = sprint_node(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, printer)), n);
     std::string result = text != nullptr ? text : "";
     MMfree(text);
     return result;
@@ -128,6 +127,33 @@ TEST_F(HreltlTest, WalkersPrintNormaliseAndFlatten) {
   EXPECT_NE(
       errors().find("flattener_hreltl_flatten: This expression type cannot be flattened: 7002"),
       std::string::npos);
+}
+
+TEST_F(HreltlTest, EveryKindHasItsFormulaAndSexpText) {
+  const struct {
+    int kind;
+    bool unary;
+    const char* infix;
+    const char* sexp;
+  } kinds[] = {
+      {HRELTL_EVENT, false, "event", "(HRELTL_EVENT)"},
+      {HRELTL_STEP, false, "STEP", "(HRELTL_STEP)"},
+      {HRELTL_EVOL, false, "EVOL", "(HRELTL_EVOL)"},
+      {HRELTL_DER, true, "der(p) ", "\n(HRELTL_DER ((ATOM p)\n)) "},
+      {HRELTL_CONSTRAINT, true, "CONSTRAINT\np\n", "\n(HRELTL_CONSTRAINT (ATOM p)\n)"},
+      {HRELTL_TIME_UNTIL, true, "time_until(p) ", "\n(HRELTL_TIME_UNTIL (ATOM p)\n)"},
+      {HRELTL_TIME_SINCE, true, "time_since(p) ", "\n(HRELTL_TIME_SINCE (ATOM p)\n)"},
+      {HRELTL_CONSTANT, false, "constant", "(HRELTL_CONSTANT)"},
+      {HRELTL_INT_SYMBOLIC_ENUM_TYPE, false, "int_symbolic_enum_type",
+       "(HRELTL_INT_SYMBOLIC_ENUM_TYPE)"},
+      {HRELTL_PURE_SYMBOL_ENUM_TYPE, false, "pure_symbol_enum_type",
+       "(HRELTL_PURE_SYMBOL_ENUM_TYPE)"},
+  };
+  for (const auto& k : kinds) {
+    node_ptr n = node(k.kind, k.unary ? atom("p") : nullptr);
+    EXPECT_EQ(print(n), k.infix) << k.kind;
+    EXPECT_EQ(print(n, ENV_SEXP_PRINTER), k.sexp) << k.kind;
+  }
 }
 
 TEST_F(HreltlTest, TypesOfHreltlOperators) {
