@@ -67,6 +67,14 @@ class BroxEncTest : public BddFsmTestEnv {
     return errors();
   }
 
+  // What was printed on the output stream since the last call.
+  std::string take_output() {
+    std::string text = read_all(out);
+    fflush(out);
+    if (ftruncate(fileno(out), 0) == 0) rewind(out);
+    return text;
+  }
+
   BroxEnc_ptr brox = nullptr;
 };
 
