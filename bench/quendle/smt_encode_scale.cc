@@ -1,0 +1,116 @@
+// Translation of a wide integer model's unrolling into solver terms, at
+// growing depths: every expression node is translated once per time step,
+// so the time per step must stay flat as the depth grows.
+//
+//   smt-encode-scale [VARS] [DEPTH]
+//
+// The model has VARS integer variables (default 100), each stepping from
+// its neighbour. For the depths DEPTH/8, DEPTH/4, DEPTH/2 and DEPTH
+// (default 200) it prints the processor milliseconds of the translation,
+// the milliseconds per step, the translations memoised and the timed
+// variables declared. Nothing is solved: integer arithmetic is translated
+// only.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/hrc.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/enc/BroxEnc_private.h"
+#include "tabri/core/quendle/quendleOpt.h"
+
+namespace {
+
+void hrc_init(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
+}
+
+std::string model(int vars) {
+  std::string text = "MODULE main\nVAR\n";
+  for (int i = 0; i < vars; ++i) text += "  x" + std::to_string(i) + " : integer;\n";
+  text += "INIT\n  x0 = 0\nTRANS\n  TRUE";
+  for (int i = 0; i < vars; ++i) {
+    text += " & next(x" + std::to_string(i) + ") = x" + std::to_string((i + vars - 1) % vars) +
+            " + " + std::to_string(i % 3 + 1);
+  }
+  return text + "\n";
+}
+
+double cpu_ms() {
+  return 1000.0 * static_cast<double>(clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int vars = argc > 1 ? atoi(argv[1]) : 100;
+  const int depth = argc > 2 ? atoi(argv[2]) : 200;
+  static FP_V_E pairs[][2] = {{hrc_init, Hrc_quit}};
+  KorvuCore_init_data();
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, pairs, 1);
+  Quendle_init_opt(env);
+
+  char path[] = "/tmp/smt_encode_scaleXXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = model(vars);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    fprintf(stderr, "cannot write the model\n");
+    return 1;
+  }
+  close(fd);
+  int status = Parser_ReadSMVFromFile(env, path);
+  unlink(path);
+  if (status != 0) return 1;
+  cmp_struct_set_read_model(Compile_get_state(env));
+  if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
+  Enc_init_bool_encoding(env);
+  Enc_init_bdd_encoding(env, nullptr);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int k = 0; k < array_n(layers); ++k) {
+    BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
+    BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
+  }
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  FsmBuilder_ptr builder = FsmBuilder_create(env);
+  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
+
+  printf("%8s %10s %12s %12s %12s\n", "depth", "ms", "ms/step", "memoised", "timed vars");
+  for (int d : {depth / 8, depth / 4, depth / 2, depth}) {
+    // A fresh encoder per depth: the whole unrolling is translated anew.
+    BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
+    const double start = cpu_ms();
+    BroxEnc_expr_to_term(enc, BroxBmc_Model_GetPathWithInit(enc, sexp, d));
+    const double ms = cpu_ms() - start;
+    printf("%8d %10.1f %12.3f %12zu %12zu\n", d, ms, ms / d, enc->expr_term_cache.size(),
+           enc->timed_terms.size());
+    BroxEnc_destroy(enc);
+  }
+  SexpFsm_destroy(sexp);
+  FsmBuilder_destroy(builder);
+  Enc_quit_encodings(env);
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  return 0;
+}
