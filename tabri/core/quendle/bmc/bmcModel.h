@@ -1,4 +1,4 @@
-// The model-side pieces of SMT bounded model checking: initial condition,
+// The model-side parts of SMT bounded model checking: initial condition,
 // invariants with the legal-code masks of finite variables, transitions,
 // paths, fairness of lassos and loop conditions, as expressions put at
 // time steps (e[t] is ATTIME(e, t); inside it next(x) is x at t + 1).
