@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Refinement verdicts of tesk against an independent decision with z3.
+"""Refinement and validation verdicts of tesk against an independent decision
+with z3.
 
 Random synchronous specifications: a system with Boolean ports refined by
 two subcomponents, every contract formula a Boolean combination of
@@ -14,6 +15,15 @@ questions.
 The BDD engine must agree with z3 on every obligation; bounded model
 checking with a bound above the number of atoms must say NOT OK exactly where
 z3 finds the obligation satisfiable (and BOUND OK elsewhere).
+
+Each specification also gets a second contract on the system and declared
+validation properties over the two contracts' assumptions and guarantees
+(consistency, possibility and entailment of further "always phi"
+formulas). Each question is again a skeleton over such atoms: a consistency
+or a possibility holds iff its formula is satisfiable, an entailment iff the
+premises with the negated formula are not. The BDD engine must give z3's
+verdict; bounded model checking must find every witness and counterexample
+that exists and may answer UNKNOWN, never the wrong verdict, elsewhere.
 
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
@@ -123,7 +133,54 @@ def random_spec(rng):
     for i, other in (("a", "b"), ("b", "a")):
         obligations[("environment", i + ".k")] = ("and", ("and", norm[other], A),
                                                    ("not", assumption[i]))
-    return kyv, obligations
+    return kyv, obligations, system
+
+
+def random_validation(rng, kyv, system):
+    """The specification with a second system contract c2 and declared
+    validation properties, and per property (name, kind, premise formulas in
+    system names, further formula or None)."""
+    ports = ["x0", "x1", "y0"]
+    c2 = {"assume": random_formula(rng, ports[:2]), "guarantee": random_formula(rng, ports)}
+    own = {"y0": "b.o"}
+    premises = {f"{c}.{word}": subst(formulas[part], own)
+                for c, formulas in (("c", system), ("c2", c2))
+                for part, word in (("assume", "ASSUMPTION"), ("guarantee", "GUARANTEE"))}
+    lines = kyv.splitlines(keepends=True)
+    refinement = lines.index("  REFINEMENT\n")
+    first_leaf = next(i for i, line in enumerate(lines) if line.startswith("COMPONENT TA"))
+    contract = (f"    CONTRACT c2\n      assume: {text(c2['assume'])};\n"
+                f"      guarantee: {text(c2['guarantee'])};\n")
+    declared = ""
+    props = []
+    for n in range(rng.randint(2, 5)):
+        kind = rng.choice(["consistency", "possibility", "entailment"])
+        names = rng.sample(sorted(premises), rng.randint(1, 3))
+        extra = None if kind == "consistency" else random_formula(rng, ports)
+        if kind == "consistency":
+            declared += f"    CONSISTENCY NAME v{n} := {', '.join(names)};\n"
+        elif kind == "possibility":
+            declared += f"    POSSIBILITY NAME v{n} := {text(extra)} GIVEN {', '.join(names)};\n"
+        else:
+            declared += f"    ENTAILMENT NAME v{n} := {text(extra)} BY {', '.join(names)};\n"
+        props.append((f"v{n}", kind, [premises[x] for x in names],
+                      None if extra is None else subst(extra, own)))
+    spec = "".join(lines[:refinement] + [contract] + lines[refinement:first_leaf]) + declared + \
+        "".join(lines[first_leaf:])
+    return spec, props
+
+
+def validation_question(kind, premises, extra):
+    """The formula whose satisfiability decides the property, and the
+    verdict (OK or NOT_OK) when it is satisfiable."""
+    f = premises[0]
+    for p in premises[1:]:
+        f = ("and", f, p)
+    if kind == "consistency":
+        return f, "OK"
+    if kind == "possibility":
+        return ("and", f, extra), "OK"
+    return ("and", f, ("not", extra)), "NOT_OK"
 
 
 def atoms_of(f, acc):
@@ -189,6 +246,11 @@ def satisfiable(formula):
     return False
 
 
+def validation_verdicts(document):
+    return {prop.get("name"): prop.find("CheckResult").find("Value").get("value")
+            for prop in ET.parse(document).getroot().iter("ValidationProp")}
+
+
 def verdicts(document):
     found = {}
     for check in ET.parse(document).getroot().iter("CheckResult"):
@@ -204,23 +266,34 @@ def main():
     bound = 13
     disagreements = 0
     sat_count = 0
+    questions = 0
+    validation_sat = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(count):
-            kyv, obligations = random_spec(rng)
+            kyv, obligations, system = random_spec(rng)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
-            for name in ("bdd.xml", "bmc.xml"):
+            vkyv, props = random_validation(rng, kyv, system)
+            with open(os.path.join(work, "v.kyv"), "w") as f:
+                f.write(vkyv)
+            for name in ("bdd.xml", "bmc.xml", "vbdd.xml", "vbmc.xml"):
                 if os.path.exists(os.path.join(work, name)):
                     os.remove(os.path.join(work, name))
             with open(os.path.join(work, "s.cmd"), "w") as f:
                 f.write("tesk_check_refinement -i s.kyv -a bdd -f xml_no_text -o bdd.xml\n"
                         "reset\n"
                         f"tesk_check_refinement -i s.kyv -a bmc -k {bound} -f xml_no_text"
-                        " -o bmc.xml\nquit\n")
+                        " -o bmc.xml\nreset\n"
+                        "tesk_check_validation_prop -i v.kyv -a bdd -f xml_no_text -o vbdd.xml\n"
+                        f"reset\nset bmc_length {bound}\n"
+                        "tesk_check_validation_prop -i v.kyv -a bmc -f xml_no_text -o vbmc.xml\n"
+                        "quit\n")
             run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "s.cmd"],
                                  cwd=work, capture_output=True, text=True)
-            if run.returncode != 0:
-                print(f"spec {n}: tesk failed\n{run.stderr}\n{kyv}")
+            written = all(os.path.exists(os.path.join(work, name))
+                          for name in ("bdd.xml", "bmc.xml", "vbdd.xml", "vbmc.xml"))
+            if run.returncode != 0 or not written:
+                print(f"spec {n}: tesk failed\n{run.stderr}\n{vkyv}")
                 disagreements += 1
                 continue
             bdd = verdicts(os.path.join(work, "bdd.xml"))
@@ -236,8 +309,25 @@ def main():
                     disagreements += 1
                     print(f"spec {n} {key}: z3 {'sat' if expected_sat else 'unsat'}, "
                           f"bdd {bdd.get(key)}, bmc {bmc.get(key)}\n{kyv}")
+            vbdd = validation_verdicts(os.path.join(work, "vbdd.xml"))
+            vbmc = validation_verdicts(os.path.join(work, "vbmc.xml"))
+            for name, kind, premises, extra in props:
+                questions += 1
+                formula, when_sat = validation_question(kind, premises, extra)
+                assert len(atoms_of(formula, [])) < bound
+                expected_sat = satisfiable(formula)
+                validation_sat += expected_sat
+                when_unsat = "NOT_OK" if when_sat == "OK" else "OK"
+                want_bdd = when_sat if expected_sat else when_unsat
+                # Bounded model checking proves only what a trace shows.
+                want_bmc = {when_sat} if expected_sat else {"UNKNOWN", when_unsat}
+                if vbdd.get(name) != want_bdd or vbmc.get(name) not in want_bmc:
+                    disagreements += 1
+                    print(f"spec {n} {kind} {name}: z3 {'sat' if expected_sat else 'unsat'}, "
+                          f"bdd {vbdd.get(name)}, bmc {vbmc.get(name)}\n{vkyv}")
     total = count * 3
-    print(f"{total} obligations, {sat_count} satisfiable, {disagreements} disagreements")
+    print(f"{total} obligations, {sat_count} satisfiable; {questions} validation properties, "
+          f"{validation_sat} satisfiable questions; {disagreements} disagreements")
     return 1 if disagreements else 0
 
 
