@@ -71,7 +71,7 @@ TeskProp_ptr TeskPropDbAccessor_get_by_name(const TeskPropDbAccessor_ptr self, n
   TeskProp_ptr found = nullptr;
   for_each_prop(self, [&](int, TeskProp_ptr prop) {
     if (Prop_get_name(TeskProp_get_prop(prop)) == name) found = prop;
-    return found == nullptr;
+    return true;
   });
   return found;
 }

@@ -26,8 +26,9 @@ void TeskPropDbAccessor_destroy(TeskPropDbAccessor_ptr self);
 // Adds and tags the property (the database owns it from now on), stores the
 // index in it and returns the index.
 int TeskPropDbAccessor_add(TeskPropDbAccessor_ptr self, TeskProp_ptr prop);
-// The first property, in index order, whose name is that very node; null
-// when none.
+// The newest property (the highest index) whose name is that very node;
+// null when none. Command-line validation properties may share a name: each
+// check records its verdict on the entry it has just added.
 TeskProp_ptr TeskPropDbAccessor_get_by_name(const TeskPropDbAccessor_ptr self, node_ptr name);
 // Null for an index the accessor does not see.
 TeskProp_ptr TeskPropDbAccessor_get_prop_at_index(const TeskPropDbAccessor_ptr self, int index);

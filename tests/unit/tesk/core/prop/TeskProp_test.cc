@@ -95,11 +95,15 @@ TEST_F(TeskPropTest, TheAccessorSeesOnlyItsOwnProperties) {
   EXPECT_EQ(TeskPropDbAccessor_get_prop_at_index(dba(), index), p);
   EXPECT_EQ(TeskPropDbAccessor_get_by_name(dba(), name), p);
   EXPECT_EQ(TeskPropDbAccessor_get_by_name(dba(), atom("other")), nullptr);
+  // A later property of the same name is the one found.
+  TeskProp_ptr again = make(TESK_PROP_TRACE, name);
+  const int again_index = TeskPropDbAccessor_add(dba(), again);
+  EXPECT_EQ(TeskPropDbAccessor_get_by_name(dba(), name), again);
   EXPECT_EQ(ProblemDbAccessor_count_problems(PROBLEM_DB_ACCESSOR(core)), before);
   EXPECT_FALSE(TeskPropDbAccessor_exists_proof_oblig(dba()));
   TeskPropDbAccessor_add(dba(), make(TESK_PROP_PROOF_OBLIGATION));
   EXPECT_TRUE(TeskPropDbAccessor_exists_proof_oblig(dba()));
-  EXPECT_EQ(TeskPropDbAccessor_prop_parse_name(dba(), "mine"), index);
+  EXPECT_EQ(TeskPropDbAccessor_prop_parse_name(dba(), "mine"), again_index);
   EXPECT_EQ(TeskPropDbAccessor_prop_parse_name(dba(), "nobody"), -1);
   EXPECT_EQ(errors(), "");
   EXPECT_EQ(TeskPropDbAccessor_prop_parse_name(dba(), "1 +"), -1);
@@ -108,7 +112,7 @@ TEST_F(TeskPropTest, TheAccessorSeesOnlyItsOwnProperties) {
               TeskPropDbAccessor_show_property(dba(), nullptr, true, out, nullptr, false, false,
                                                false, false, false, false, false, -1);
             }),
-            "Current number of stored properties: 2\n");
+            "Current number of stored properties: 3\n");
 }
 
 const char* const kModel =
