@@ -1,5 +1,6 @@
 #include "tabri/core/tabri.h"
 
+#include "tabri/core/quendle/flattener/TranscendentalFlattener.h"
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tabri/core/cores/CoreExtractor.h"
@@ -25,8 +26,9 @@ struct Package {
 };
 
 const Package kPackages[] = {
-    // The SMT package's printer and normalizer of transcendental functions.
+    // The SMT package's walkers of transcendental functions.
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
+    {TranscendentalFlattenerPkg_init, TranscendentalFlattenerPkg_quit},
     {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},
