@@ -50,9 +50,17 @@ class Deadline : public brox::TerminationTest {
   std::chrono::steady_clock::time_point end;
 };
 
-// Logics whose theories the solver has.
+// Logics whose theories the solver has. Integer and non-linear arithmetic
+// and the combination of arithmetic with uninterpreted functions come later.
 bool supported_logic(const std::string& name) {
-  return name == "QF_UF";
+  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL";
+}
+
+// Logics without uninterpreted functions run without the EUF solver, whose
+// model would otherwise answer for arithmetic terms; the equality fragment
+// of the arithmetic solver leaves equalities to EUF, so it keeps it.
+bool arithmetic_only(const std::string& name) {
+  return name == "QF_LRA" || name == "QF_RDL";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment
@@ -139,6 +147,9 @@ class Runner : public brox::SmtLib2Parser {
   void set_logic(const std::string& name) override {
     SmtLib2Parser::set_logic(name);
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
+    if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
+      set_option(":config", "theory.euf.enabled=false");
+    }
   }
 
   void set_option(const std::string& key, const std::string& value) override {

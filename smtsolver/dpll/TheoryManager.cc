@@ -7,6 +7,7 @@
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -19,6 +20,8 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   // theories join the list behind it.
   solvers.push_back(new EufSolverInterface(&config->euf, mgr));
   enabled.push_back(config->euf.enabled ? 1 : 0);
+  solvers.push_back(new LaSolverInterface(&config->la, mgr));
+  enabled.push_back(config->la.enabled ? 1 : 0);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();

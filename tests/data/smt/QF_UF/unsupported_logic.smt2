@@ -1,2 +1,2 @@
-(set-logic QF_LRA)
+(set-logic QF_LIA)
 (check-sat)

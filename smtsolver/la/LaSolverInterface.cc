@@ -1,0 +1,545 @@
+#include "smtsolver/la/LaSolverInterface.h"
+
+#include <algorithm>
+
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox {
+
+LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermManager* mgr)
+    : TheorySolver(mgr),
+      config_(config),
+      simplex_(new la::Solver(config->theory->config->proof_generation, 0)),
+      mapper_(mgr),
+      cmapper_(&mapper_),
+      euf_mode_(config->detect_euf_fragment),
+      proofs_(config->theory->config->proof_generation) {
+  simplex_->set_deduction_level(config->deduction_enabled ? 2 : 0);
+  simplex_->set_pivot_threshold(
+      static_cast<uint64_t>(std::max(0, config->pivoting_greedy_threshold)));
+  mapper_.set_logger(logger);
+  cmapper_.set_proof_logging(proofs_);
+}
+
+LaSolverInterface::~LaSolverInterface() {
+  proof::unref(last_proof_);
+  for (auto& entry : implied_expls_) proof::unref(entry.second.proof_);
+  delete simplex_;
+}
+
+Logger& LaSolverInterface::log() {
+  return (*logger)("LA") << loglevel(4) << "LA"
+                         << " - ";
+}
+
+void LaSolverInterface::set_logger(Logger* l) {
+  TheorySolver::set_logger(l);
+  mapper_.set_logger(l);
+}
+
+void LaSolverInterface::set_termination_test(const TerminationTest* t) {
+  TheorySolver::set_termination_test(t);
+  simplex_->set_termination_test(t);
+}
+
+void LaSolverInterface::set_last_proof(proof::Proof* p) {
+  proof::unref(last_proof_);
+  last_proof_ = p;
+}
+
+bool LaSolverInterface::is_equality(const Term_* t) const {
+  return manager->equality_symbol_set.contains(t->get_symbol());
+}
+
+bool LaSolverInterface::should_handle(const Term_* t) const {
+  const Symbol* h = t->get_symbol();
+  if (is_equality(t)) {
+    const DataType* s = t->get_child(0)->get_type();
+    return s == manager->int_type || s == manager->rat_type;
+  }
+  return h == manager->rat_leq_symbol || h == manager->int_leq_symbol;
+}
+
+bool LaSolverInterface::check_int(const la::LinearTerm& lt) const {
+  for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+    const Term_* u = mapper_.term(c.var);
+    if (u == nullptr || u->get_type() != manager->int_type) continue;
+    if (!manager->is_term_ite(u->get_symbol())) return true;
+    const bool then_num = manager->number_values.contains(u->get_child(1)->get_symbol());
+    const bool else_num = manager->number_values.contains(u->get_child(2)->get_symbol());
+    if (!then_num || !else_num) return true;
+  }
+  return false;
+}
+
+void LaSolverInterface::tell_constraint(int id, la::LinearTerm& lt) {
+  cmapper_.tell_constraint(simplex_, id, lt, nullptr);
+  if (simplex_->has_constraint(id)) simplex_->constraint(id).never_deducible = 0;
+}
+
+void LaSolverInterface::queue_split(const Term_* t) {
+  if (split_queued_.insert(t).second) split_queue_.push_back(t);
+  split_info_[t] &= ~SplitInfo(2);
+}
+
+TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
+  if (!should_handle(t)) return {};
+  log() << "tell_atom: " << outshallowterm(manager, t) << endlog;
+  told_atoms_.emplace_back(t, mapper_.next_var());
+  la::LinearTerm lt;
+  const int pos = mapper_.map_term(t, false, &lt, true);
+  if (lt.is_true()) {
+    unit_lemmas_.push_back(TheoryLit(t));
+  } else if (lt.is_false()) {
+    unit_lemmas_.push_back(TheoryLit(t, true));
+  }
+  tell_constraint(pos, lt);
+  bool split = false;
+  if (!is_equality(t)) {
+    if (!has_int_atoms_) has_int_atoms_ = check_int(lt);
+  } else {
+    const bool g = check_int(lt);
+    has_int_atoms_ = has_int_atoms_ || g;
+    if ((has_int_atoms_ && config_->laz_enabled) || config_->split_rat_eq) {
+      split = true;
+      split_info_[t] = 3;
+      const bool filtering =
+          config_->pure_equality_filtering || config_->theory->pure_literal_filtering;
+      const bool postponed =
+          (filtering && polarity_checker != nullptr && (*polarity_checker)(t) == POL_POSITIVE) ||
+          euf_mode_;
+      if (!postponed) queue_split(t);
+    }
+  }
+  if (!split) {
+    la::LinearTerm neg;
+    const int n = mapper_.map_term(t, true, &neg, true);
+    tell_constraint(n, neg);
+  }
+  if (!has_foreign_terms_) {
+    for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+      const Term_* u = mapper_.term(c.var);
+      if (u == nullptr) continue;
+      const Symbol* s = u->get_symbol();
+      if (!manager->is_constant(s) && !manager->is_term_ite(s)) {
+        has_foreign_terms_ = true;
+        foreign_terms_constraint_ = pos;
+        break;
+      }
+    }
+  }
+  if (euf_mode_) {
+    bool keeps = false;
+    if (is_equality(t)) {
+      keeps = true;
+      for (int i = 0; i < 2; ++i) {
+        const Term_* side = t->get_child(static_cast<uint64_t>(i));
+        if (!manager->number_values.contains(side->get_symbol()) &&
+            mapper_.variable(side, true) == 0) {
+          keeps = false;
+        }
+      }
+    }
+    if (!keeps) {
+      euf_mode_ = false;
+      euf_exit_constraint_ = pos;
+      if (split) queue_split(t);
+      push_euf_fragment();
+    }
+  }
+  return {true, true};
+}
+
+void LaSolverInterface::retract_atom(const Term_* t) {
+  log() << "retract_atom: " << outshallowterm(manager, t) << endlog;
+  const int pos = mapper_.lit_to_constraint(TheoryLit(t));
+  auto info = split_info_.find(t);
+  if (info != split_info_.end() && (info->second & 1) != 0) {
+    retract_internal_constraints_upto(pos);
+    cmapper_.retract_constraint(simplex_, pos, nullptr);
+    split_info_.erase(t);
+  } else {
+    const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
+    retract_internal_constraints_upto(neg);
+    cmapper_.retract_constraint(simplex_, neg, nullptr);
+    cmapper_.retract_constraint(simplex_, pos, nullptr);
+    if (info != split_info_.end()) {
+      const Term_* source = reinterpret_cast<const Term_*>(info->second);
+      split_info_.erase(t);
+      auto s = split_info_.find(source);
+      if (s != split_info_.end()) s->second |= 2;
+      split_atoms_.erase(TheoryLit(t));
+    }
+  }
+  mapper_.unmap_term(t);
+  const int v = told_atoms_.back().second;
+  told_atoms_.pop_back();
+  if (v < mapper_.next_var()) mapper_.free_vars_upto(v);
+  cmapper_.free_vars_upto(v);
+  if (has_foreign_terms_ && foreign_terms_constraint_ == pos) {
+    has_foreign_terms_ = false;
+    foreign_terms_constraint_ = -1;
+  }
+  if (!euf_mode_ && euf_exit_constraint_ == pos) {
+    euf_mode_ = true;
+    euf_exit_constraint_ = -1;
+  }
+  if (is_equality(t)) {
+    for (size_t i = split_queue_.size(); i-- > 0;) {
+      if (split_queue_[i] != t) continue;
+      split_queued_.erase(t);
+      split_queue_.erase(split_queue_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+}
+
+void LaSolverInterface::retract_internal_constraints_upto(int c) {
+  // Only the integer solver and theory equalities make internal constraints;
+  // neither exists yet, so there is nothing above the atom's ids.
+  for (int i = mapper_.next_constraint() - 1; i > c; --i) {
+    cmapper_.retract_constraint(simplex_, i, nullptr);
+    mapper_.free_constraint(i);
+  }
+}
+
+void LaSolverInterface::new_decision_level() {
+  if (euf_mode_) {
+    euf_queue_.push_back(-1);
+    ++num_euf_levels_;
+    return;
+  }
+  level_push_counts_.push_back(num_pushed_);
+  num_pushed_ = 0;
+}
+
+void LaSolverInterface::cancel_until(int32_t level) {
+  model_equations_.clear();
+  const size_t n = static_cast<size_t>(std::max(level, 0));
+  if (euf_mode_) {
+    while (num_euf_levels_ > 0 && level_push_counts_.size() + num_euf_levels_ > n) {
+      while (!euf_queue_.empty()) {
+        const int e = euf_queue_.back();
+        euf_queue_.pop_back();
+        if (e == -1) break;
+      }
+      --num_euf_levels_;
+    }
+  }
+  bool popped = false;
+  while (n < level_push_counts_.size()) {
+    for (int i = 0; i < num_pushed_; ++i) simplex_->pop_constraint();
+    num_pushed_ = level_push_counts_.back();
+    level_push_counts_.pop_back();
+    popped = true;
+  }
+  if (popped) pending_.clear();
+}
+
+void LaSolverInterface::push_backtrack_point() {
+  simplex_->initialize();
+}
+
+bool LaSolverInterface::assume(TheoryLit l) {
+  const Term_* a = l.atom();
+  if (l.negative()) {
+    auto info = split_info_.find(a);
+    if (info != split_info_.end() && (info->second & 1) != 0) {
+      log() << "ignoring: " << l.out(manager) << endlog;
+      if (!euf_mode_ && (info->second & 2) != 0 &&
+          (polarity_checker == nullptr || (*polarity_checker)(a) != POL_POSITIVE)) {
+        queue_split(a);
+      }
+      return true;
+    }
+  }
+  const int c = mapper_.lit_to_constraint(l);
+  if (euf_mode_) {
+    euf_queue_.push_back(c);
+  } else {
+    pending_.push_back(c);
+  }
+  return true;
+}
+
+bool LaSolverInterface::assume(TheoryEq*) {
+  // Equalities from other theories join once theories are combined; until
+  // then no solver hands any over.
+  return !simplex_->in_conflict();
+}
+
+bool LaSolverInterface::check(bool approx) {
+  bool ok = true;
+  bool pushed = false;
+  while (!pending_.empty()) {
+    const int c = pending_.front();
+    ++num_pushed_;
+    const TheoryLit l = mapper_.constraint_to_lit(c);
+    if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
+    ok = simplex_->push_constraint(c);
+    pending_.pop_front();
+    pushed = true;
+    if (!ok) break;
+  }
+  bool sat = ok;
+  if (sat) sat = simplex_->check(approx);
+  if (sat) sat = simplex_->check(approx);
+  log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
+  last_check_sat_ = sat;
+  if (!approx && pushed) model_equations_.clear();
+  if (sat && !approx && !interface_terms_.empty()) check_split_eqs();
+  return sat;
+}
+
+void LaSolverInterface::get_conflict(LitList& out) {
+  set_last_proof(nullptr);
+  std::vector<int> ids;
+  ids.swap(simplex_->conflict_vector());
+  if (proofs_) last_proof_ = simplex_->get_conflict_proof();
+  out.clear();
+  out.reserve(ids.size());
+  Logger& l = log() << "get_conflict(Q): [ ";
+  for (int c : ids) {
+    const TheoryLit lit = mapper_.constraint_to_lit(c);
+    out.push_back(lit);
+    l << lit.out(manager) << " ";
+  }
+  l << "]" << endlog;
+}
+
+proof::Proof* LaSolverInterface::get_conflict_proof() {
+  return proof::ref(last_proof_);
+}
+
+TheoryLit LaSolverInterface::get_next_implied() {
+  const int c = simplex_->get_next_implied();
+  last_implied_ = c;
+  if (c == 0) return TheoryLit();
+  const TheoryLit l = mapper_.constraint_to_lit(c);
+  log() << "get_next_implied: " << l.out(manager) << endlog;
+  return l;
+}
+
+bool LaSolverInterface::get_explanation(TheoryLit l, bool force, LitList& out) {
+  const int c = mapper_.lit_to_constraint(l);
+  Expl& e = implied_expls_[c];
+  if (c == last_implied_) {
+    // The simplex core keeps its copy, so asking twice gives the whole
+    // reason again.
+    simplex_->get_explanation(c, e.constraints_);
+    if (proofs_) {
+      proof::unref(e.proof_);
+      e.proof_ = simplex_->get_implication_proof(c);
+    }
+  }
+  const auto limit = static_cast<size_t>(static_cast<unsigned>(config_->lazy_expl_threshold));
+  if (!force && e.constraints_.size() > limit) return false;
+  out.clear();
+  out.reserve(e.constraints_.size());
+  set_last_proof(nullptr);
+  for (int d : e.constraints_) out.push_back(mapper_.constraint_to_lit(d));
+  return true;
+}
+
+proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
+  return proof::ref(implied_expls_[mapper_.lit_to_constraint(l)].proof_);
+}
+
+bool LaSolverInterface::has_lemmas() {
+  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty());
+}
+
+TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
+  set_last_proof(nullptr);
+  LemmaInfo info;
+  if (!unit_lemmas_.empty()) {
+    const TheoryLit l = unit_lemmas_.back();
+    unit_lemmas_.pop_back();
+    out.assign(1, l);
+    if (proofs_) last_proof_ = new la::LaUnitLemma(l);
+    info.handle = const_cast<Term_*>(l.atom());
+    return info;
+  }
+  const Term_* t = split_queue_.back();
+  split_queue_.pop_back();
+  split_queued_.erase(t);
+  ++num_eq_splits_;
+  const Term_* a = t->get_child(0);
+  const Term_* b = t->get_child(1);
+  const bool simplify = manager->simplify_enabled;
+  manager->simplify_enabled = false;
+  const Term_* p = manager->make_leq(a, b);
+  const Term_* q = manager->make_leq(b, a);
+  manager->simplify_enabled = simplify;
+  for (const Term_* x : {p, q}) {
+    if (mapper_.is_mapped(x)) continue;
+    split_atoms_.insert(TheoryLit(x));
+    split_info_[x] = reinterpret_cast<SplitInfo>(t);
+  }
+  out.assign({TheoryLit(t), TheoryLit(p, true), TheoryLit(q, true)});
+  if (proofs_) last_proof_ = new la::LaEqSplitLemma(t, p, q);
+  info.handle = const_cast<Term_*>(t);
+  info.flags = 15;
+  info.term = t;
+  return info;
+}
+
+proof::Proof* LaSolverInterface::get_lemma_proof(void*) {
+  proof::Proof* p = last_proof_;
+  last_proof_ = nullptr;
+  return p;
+}
+
+void LaSolverInterface::retract_lemma(void* handle) {
+  const Term_* t = static_cast<const Term_*>(handle);
+  if (t == nullptr || !is_equality(t)) return;
+  if (split_queued_.insert(t).second) split_queue_.push_back(t);
+}
+
+void LaSolverInterface::check_split_eqs() {
+  for (auto& [t, info] : split_info_) {
+    if ((info & 3) != 3) continue;
+    if (polarity_checker != nullptr && (*polarity_checker)(t) == POL_POSITIVE) continue;
+    if (split_queued_.insert(t).second) split_queue_.push_back(t);
+    info &= ~SplitInfo(2);
+  }
+}
+
+void LaSolverInterface::push_euf_fragment() {
+  while (!euf_queue_.empty()) {
+    const int e = euf_queue_.front();
+    euf_queue_.pop_front();
+    if (e == -1) {
+      level_push_counts_.push_back(num_pushed_);
+      num_pushed_ = 0;
+      continue;
+    }
+    ++num_pushed_;
+    simplex_->push_constraint(e);
+  }
+  num_euf_levels_ = 0;
+  for (const auto& [t, v] : told_atoms_) {
+    auto info = split_info_.find(t);
+    if (info == split_info_.end() || (info->second & 3) != 3) continue;
+    if (polarity_checker != nullptr && (*polarity_checker)(t) == POL_POSITIVE) continue;
+    queue_split(t);
+  }
+}
+
+void LaSolverInterface::build_model() {
+  if (euf_mode_) return;
+  simplex_->build_model(model_equations_);
+}
+
+void LaSolverInterface::build_abstract_model() {
+  model_equations_.clear();
+  if (euf_mode_) return;
+  if (!simplex_->interface_vars().empty()) simplex_->adjust_model_for_disequalities();
+}
+
+QNumber LaSolverInterface::do_get_model_value(int v) const {
+  QNumber q;
+  if (!simplex_->get_value(v, q)) return QNumber(0);
+  return q;
+}
+
+const Term_* LaSolverInterface::do_eval_model(const Term_* t) {
+  la::LinearTerm lt;
+  if (!mapper_.get_linear(t, lt)) return nullptr;
+  QNumber sum = lt.constant_.neg();
+  for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+    sum.self_addmul(c.coeff, do_get_model_value(c.var));
+  }
+  return manager->make_number(sum);
+}
+
+const Term_* LaSolverInterface::get_model_value(const Term_* t) {
+  if (euf_mode_) return nullptr;
+  const DataType* s = t->get_type();
+  if (s != manager->int_type && s != manager->rat_type) return nullptr;
+  const int v = mapper_.variable(t, true);
+  if (v != 0) return manager->make_number(do_get_model_value(v));
+  return do_eval_model(t);
+}
+
+void LaSolverInterface::notify_interface_term(const Term_* t) {
+  const DataType* s = t->get_type();
+  if (s != manager->int_type && s != manager->rat_type) return;
+  mapper_.make_linear(t, false);
+  const Symbol* h = t->get_symbol();
+  const SymbolTag::tag tag = manager->get_tag(h);
+  const bool number = manager->number_values.contains(h);
+  if (tag != SymbolTag::PLUS && tag != SymbolTag::TIMES && !number) {
+    simplex_->interface_vars().insert(mapper_.variable(t, false));
+  }
+  interface_terms_.insert(t);
+  if (euf_mode_ && !number) {
+    euf_mode_ = false;
+    push_euf_fragment();
+  }
+}
+
+void LaSolverInterface::retract_interface_term(const Term_* t) {
+  interface_terms_.erase(t);
+}
+
+int32_t LaSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
+  if (euf_mode_) return 2;
+  const int va = mapper_.variable(a, true);
+  const int vb = mapper_.variable(b, true);
+  if (va != 0 && vb != 0) return simplex_->are_equal(va, vb) ? 0 : 1;
+  const DataType* s = a->get_type();
+  if (s != manager->int_type && s != manager->rat_type) return 2;
+  const Term_* e = manager->make_equal(a, b);
+  if (e == manager->true_term) return 0;
+  if (e == manager->false_term) return 1;
+  la::LinearTerm lt;
+  if (!mapper_.get_linear(e, lt)) return 0;
+  la::DNumber sum(0, 0);
+  for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+    la::DNumber v;
+    if (!simplex_->get_abstract_value(c.var, v)) return 0;
+    sum += v * c.coeff;
+  }
+  if (sum == la::DNumber(lt.constant_, 0)) return 0;
+  la::Equation eq = lt.coeffs_;
+  eq.add_const(lt.constant_.neg());
+  model_equations_.push_back(eq);
+  return 1;
+}
+
+bool LaSolverInterface::is_alien(const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  if (s == manager->rat_leq_symbol || s == manager->int_leq_symbol) return false;
+  if (is_equality(t)) return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
+  const DataType* sort = t->get_type();
+  if (sort != manager->int_type && sort != manager->rat_type) {
+    return !manager->is_int_modular_congruence(s);
+  }
+  if (manager->is_term_ite(s) || manager->is_constant(s)) return false;
+  if (!manager->is_interpreted(s)) return true;
+  const SymbolTag::tag tag = manager->get_tag(s);
+  return tag == SymbolTag::ARRAY_READ || tag == SymbolTag::EXP || tag == SymbolTag::SIN ||
+         tag == SymbolTag::LOG;
+}
+
+bool LaSolverInterface::is_interesting_interface_equality(const Term_* a, const Term_* b) {
+  const DataType* s = a->get_type();
+  if (s != manager->int_type && s != manager->rat_type) return false;
+  auto unary_uf = [this](const Term_* t) {
+    return manager->is_uninterpreted_function(t->get_symbol()) && t->get_arity() == 1;
+  };
+  auto number = [this](const Term_* t) { return manager->number_values.contains(t->get_symbol()); };
+  return (number(a) && unary_uf(b)) || (number(b) && unary_uf(a));
+}
+
+TheorySolver::Stats LaSolverInterface::get_stats() const {
+  Stats s = simplex_->get_stats();
+  s.emplace_back("num equalities split", std::to_string(num_eq_splits_));
+  return s;
+}
+
+}  // namespace brox

@@ -1,0 +1,146 @@
+// The linear real arithmetic theory solver as the DPLL(T) search sees it.
+// Atoms are mapped to constraint ids and told as (not yet asserted) bounds;
+// assumed literals are queued and pushed into the simplex core by `check`;
+// conflicts and implied bounds come back as theory literals. Equalities are
+// kept out of the simplex core by default: their negation is replaced by the
+// split lemma x = y | !(x <= y) | !(y <= x).
+//
+// No integer solver exists yet: integer atoms are decided over the
+// rationals, so callers must refuse integer logics.
+#ifndef SMTSOLVER_LA_LASOLVERINTERFACE_H
+#define SMTSOLVER_LA_LASOLVERINTERFACE_H
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/la/ConstraintMapper.h"
+#include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/LinearTerm.h"
+#include "smtsolver/la/Solver.h"
+
+namespace brox {
+
+namespace la {
+
+// Proof of the split lemma t | !(a <= b) | !(b <= a); nothing is owned.
+class LaEqSplitLemma : public LaProof {
+ public:
+  LaEqSplitLemma(const Term_* eq, const Term_* leq, const Term_* geq)
+      : eq(eq), leq(leq), geq(geq) {}
+  const Term_* eq;
+  const Term_* leq;
+  const Term_* geq;
+};
+
+// Proof of a literal valid by its own linear form (5 <= 7).
+class LaUnitLemma : public LaProof {
+ public:
+  explicit LaUnitLemma(TheoryLit lit) : lit(lit) {}
+  TheoryLit lit;
+};
+
+}  // namespace la
+
+class LaSolverInterface : public TheorySolver {
+ public:
+  // Bit 0: split mode; bit 1: the split lemma is due but not queued. For an
+  // atom made by a split lemma: the equality it was made for.
+  using SplitInfo = uintptr_t;
+
+  struct Expl {
+    std::vector<int> constraints_;
+    proof::Proof* proof_ = nullptr;
+  };
+
+  // The configuration is not owned.
+  LaSolverInterface(Configuration::Theory::La* config, TermManager* mgr);
+  ~LaSolverInterface() override;
+
+  const char* get_name() const override { return "la"; }
+  void set_logger(Logger* l) override;
+  void set_termination_test(const TerminationTest* t) override;
+  TellAnswer tell_atom(const Term_* atom) override;
+  void retract_atom(const Term_* atom) override;
+  void new_decision_level() override;
+  void cancel_until(int32_t level) override;
+  void push_backtrack_point() override;
+  bool assume(TheoryLit l) override;
+  bool assume(TheoryEq* eq) override;
+  bool check(bool approx) override;
+  void get_conflict(LitList& out) override;
+  proof::Proof* get_conflict_proof() override;
+  TheoryLit get_next_implied() override;
+  bool get_explanation(TheoryLit l, bool force, LitList& out) override;
+  proof::Proof* get_implied_proof(TheoryLit l) override;
+  bool has_lemmas() override;
+  LemmaInfo get_lemma(LitList& out) override;
+  proof::Proof* get_lemma_proof(void* handle) override;
+  void retract_lemma(void* handle) override;
+  void build_model() override;
+  const Term_* get_model_value(const Term_* t) override;
+  void build_abstract_model() override;
+  int32_t equal_in_model(const Term_* a, const Term_* b) override;
+  bool is_alien(const Term_* t) override;
+  void notify_interface_term(const Term_* t) override;
+  void retract_interface_term(const Term_* t) override;
+  bool is_interesting_interface_equality(const Term_* a, const Term_* b) override;
+  Stats get_stats() const override;
+  bool has_nonlinear_constraints() const { return !mapper_.nonlinear_vars().empty(); }
+
+  bool should_handle(const Term_* t) const;
+  bool check_int(const la::LinearTerm& t) const;
+  void retract_internal_constraints_upto(int c);
+  const Term_* do_eval_model(const Term_* t);
+  QNumber do_get_model_value(int v) const;
+
+  la::Solver* simplex() { return simplex_; }
+  la::LinearTermMapper& mapper() { return mapper_; }
+  bool in_euf_mode() const { return euf_mode_; }
+  size_t decision_level() const { return level_push_counts_.size() + num_euf_levels_; }
+
+ private:
+  bool is_equality(const Term_* t) const;
+  void queue_split(const Term_* t);
+  void check_split_eqs();
+  void push_euf_fragment();
+  void tell_constraint(int id, la::LinearTerm& lt);
+  Logger& log();
+  void set_last_proof(proof::Proof* p);
+
+  Configuration::Theory::La* config_;
+  la::Solver* simplex_;
+  la::LinearTermMapper mapper_;
+  la::ConstraintMapper cmapper_;
+  std::vector<int> level_push_counts_;
+  int num_pushed_ = 0;
+  hsh::HashMap<const Term_*, SplitInfo> split_info_;
+  bool has_int_atoms_ = false;
+  bool last_check_sat_ = true;
+  hsh::HashMap<int, Expl> implied_expls_;
+  int last_implied_ = 0;
+  std::deque<int> pending_;
+  std::vector<std::pair<const Term_*, int>> told_atoms_;
+  std::vector<const Term_*> split_queue_;
+  hsh::HashSet<const Term_*> split_queued_;
+  uint64_t num_eq_splits_ = 0;
+  std::vector<TheoryLit> unit_lemmas_;
+  bool has_foreign_terms_ = false;
+  int foreign_terms_constraint_ = -1;
+  std::vector<la::Equation> model_equations_;
+  bool euf_mode_;
+  int euf_exit_constraint_ = -1;
+  std::deque<int> euf_queue_;
+  uint64_t num_euf_levels_ = 0;
+  proof::Proof* last_proof_ = nullptr;
+  hsh::HashSet<TheoryLit> split_atoms_;
+  hsh::HashSet<const Term_*> interface_terms_;
+  bool proofs_;
+};
+
+}  // namespace brox
+
+#endif

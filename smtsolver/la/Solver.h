@@ -1,0 +1,246 @@
+// The simplex core of linear arithmetic over delta-rationals: bounds told
+// per constraint id, asserted and undone in stack order, a general simplex
+// check that repairs the assignment by pivoting (greedy choices first,
+// Bland's rule after a threshold so that it ends), Farkas-style conflict
+// sets with optional proofs, implied bounds, disequalities and rational
+// models. Variables and constraint ids come from the linear-term mapper;
+// the equations of slack variables have negative ids.
+#ifndef SMTSOLVER_LA_SOLVER_H
+#define SMTSOLVER_LA_SOLVER_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/la/DNumber.h"
+#include "smtsolver/la/Equation.h"
+#include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/Tableau.h"
+#include "smtsolver/la/VarMap.h"
+#include "smtsolver/la/VarSet.h"
+
+namespace brox {
+class TerminationTest;
+namespace opt {
+class OptSearch;
+}
+}  // namespace brox
+
+namespace brox::la {
+
+struct RangeConstraint {
+  enum Kind : uint8_t { LOWER = 1, EQUAL = 2, UPPER = 3, DISEQ = 4 };
+
+  // Whether `other` (on the same variable) follows from this constraint;
+  // a non-zero restriction admits only that kind, and only from an equality.
+  bool can_deduce(const RangeConstraint& other, int restriction) const;
+
+  int var = 0;
+  DNumber bound;
+  uint8_t kind : 4 = 0;
+  uint8_t inactive : 1 = 1;
+  uint8_t never_deducible : 1 = 0;
+  uint8_t implied : 1 = 0;
+};
+
+class VariableBounds {
+ public:
+  struct BoundElement {
+    int constraint;
+    bool sets_upper;
+    DNumber lower;
+    DNumber upper;
+  };
+
+  VariableBounds() { stack.push_back({-1, false, DNumber::minus_inf, DNumber::plus_inf}); }
+  void push_bounds(int c, bool sets_upper, const DNumber& lower, const DNumber& upper) {
+    stack.push_back({c, sets_upper, lower, upper});
+  }
+  const BoundElement& top() const { return stack.back(); }
+  const DNumber& lower() const { return stack.back().lower; }
+  const DNumber& upper() const { return stack.back().upper; }
+  // The constraint that set the current upper (lower) bound; -1 for none.
+  int setter(bool upper) const;
+  // Drops the top element, never the initial one.
+  void pop() {
+    if (stack.size() > 1) stack.pop_back();
+  }
+
+  std::vector<BoundElement> stack;
+};
+
+class Solver {
+ public:
+  struct ImplInfo {
+    std::vector<int> reason;
+    uint64_t stack_size = 0;
+  };
+  using Beta = VarMap<DNumber, true, false>;
+
+  Solver(bool proofs_enabled, int verbosity);
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+  virtual ~Solver();
+
+  // Hooks for an optimizing variant; nothing in this class uses them.
+  virtual bool optimization_set(opt::OptSearch* search, int var);
+  virtual bool optimization_unset();
+  virtual bool optimization_store_optimum();
+  virtual void additional_optimization_steps(bool& result);
+  virtual bool should_restore_beta(bool result, Beta* snapshot, std::vector<int>& saved);
+  virtual bool should_add_to_conflict(int var, const Beta& beta, bool upper, bool positive);
+  virtual void set_delta_value(QNumber& delta);
+
+  // ---- bounds and the constraint stack ----
+  bool initialize();
+  void tell_equation(int id, const Equation& eq);
+  void retract_equation(int id, int var);
+  void tell_lower_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 1); }
+  void tell_upper_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 3); }
+  void tell_equal_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 2); }
+  void tell_diseq_bound(int c, int var, const DNumber& b) { do_tell_bound(c, var, b, 4); }
+  void retract_bound(int c);
+  bool push_constraint(int c);
+  bool push_lower_bound(int c, const DNumber* override_bound, bool no_stack_entry);
+  bool push_upper_bound(int c, const DNumber* override_bound, bool no_stack_entry);
+  bool push_equal_bound(int c);
+  bool push_diseq_bound(int c);
+  int pop_constraint();
+  void add_equation(int id);
+  DNumber eval_equation(const Equation& eq, const Beta& beta, bool skip_basic) const;
+  void fix_after_uneliminate(const Equation& eq, const std::vector<int>& rows);
+  LaHyp* get_or_create_hyp_proof(int c, bool lower_half);
+  proof::Proof* get_conflict_proof() { return proof::ref(conflict_proof_); }
+  LaCombImp* get_implication_proof(int c);
+  void update(int x, const DNumber& v, Beta& beta);
+
+  // ---- check ----
+  bool check(bool approx);
+  bool do_check(Beta& beta);
+  int get_violating_basic(Beta& beta, uint64_t iteration);
+  int get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration);
+  void pivot_and_update(int x, int y, const DNumber& target, Beta& beta);
+  void build_conflict_set(int x, const DNumber& value, Beta& beta);
+  void clear_abstract_value_cache();
+  bool assert_valid(const Beta&, bool, bool) const { return true; }
+
+  // ---- implied bounds ----
+  void try_trivial_implications(int id, const RangeConstraint& c, bool as_upper);
+  bool try_range_implications(int x);
+  void build_range_implication_reason(const Equation& row, int side, std::vector<int>* reason,
+                                      proof::Proof** proof);
+  // The next implied constraint id, 0 when none is left.
+  int get_next_implied();
+  // Moves the reason of the implied constraint out (the last record of
+  // that id that was handed out); false when there is none.
+  bool get_explanation(int c, std::vector<int>& out);
+
+  // ---- disequalities ----
+  bool do_check_disequalities();
+  void adjust_model_for_disequalities();
+  void adjust_model_for_disequalities(const std::vector<Equation>& eqs, std::vector<int>& pushed);
+  void adjust_model_for_disequalities(std::vector<int>& pushed, const DNumber& step);
+  bool eval_to_zero(const Equation& eq, const Beta& values) const;
+
+  // ---- models ----
+  bool get_abstract_value(int v, DNumber& out);
+  bool are_equal(int a, int b);
+  bool get_value(int v, QNumber& out) const;
+  bool get_floor_value(int v, QNumber& out);
+  void get_lower_bound(int v, DNumber& out);
+  void get_upper_bound(int v, DNumber& out);
+  std::vector<int> get_constraints_on_stack() const;
+  void build_model(const std::vector<Equation>& eqs);
+
+  // ---- statistics ----
+  std::vector<std::pair<std::string, std::string>> get_stats() const;
+
+  // ---- read access for the theory layer and tests ----
+  const std::vector<int>& conflict() const { return conflict_; }
+  std::vector<int>& conflict_vector() { return conflict_; }
+  bool in_conflict() const { return in_conflict_; }
+  const Beta& cur_beta() const { return cur_beta_; }
+  Beta& cur_beta_ref() { return cur_beta_; }
+  const Beta& saved_beta() const { return saved_beta_; }
+  const Tableau& tableau() const { return tableau_; }
+  bool has_constraint(int c) const { return constraints_.contains(c); }
+  bool has_equation(int id) const { return told_equations_.contains(id); }
+  RangeConstraint& constraint(int c) { return constraints_[c]; }
+  VariableBounds& bounds(int v) { return var_bounds[v]; }
+  size_t stack_size() const { return constraint_stack_.size(); }
+  uint64_t pushed_count() const { return pushed_count_; }
+  VarSet& interface_vars() { return interface_vars_; }
+  const std::vector<int>& diseqs() const { return diseqs_; }
+  int pivot_count() const { return pivot_count_; }
+  uint64_t auto_pivot_threshold() const { return auto_pivot_threshold_; }
+  size_t num_implied() const { return num_implied_; }
+  bool integral_values() const { return integral_values_; }
+  void set_deduction_level(int l) { deduction_level_ = l; }
+  void set_pivot_threshold(uint64_t t) { pivot_threshold_ = t; }
+  void set_remove_unconstrained(bool on) { remove_unconstrained_ = on; }
+  void set_termination_test(const TerminationTest* t) { termination_test_ = t; }
+
+ private:
+  void do_tell_bound(int c, int var, const DNumber& b, int kind);
+  bool violated(int x, Beta& beta) {
+    const VariableBounds& vb = var_bounds[x];
+    const DNumber& v = beta[x];
+    return v < vb.lower() || v > vb.upper();
+  }
+  void bound_conflict(int c, int x, const DNumber& b, bool lower_push, bool no_stack_entry);
+  ImplInfo& queue_implied(int d);
+  void unwind_implications();
+  uint64_t pivot_threshold() const {
+    return pivot_threshold_ != 0 ? pivot_threshold_ : auto_pivot_threshold_;
+  }
+  void restore_changed(const Beta& from);
+
+  int verbosity_;
+
+ public:
+  VarMap<VariableBounds, true, false> var_bounds;
+
+ private:
+  Beta saved_beta_;
+  Beta cur_beta_;
+  std::vector<int> changed_vars_;
+  bool integral_values_ = true;
+  Tableau tableau_;
+  bool initialized_ = false;
+  bool in_conflict_ = false;
+  int deduction_level_ = 0;
+  uint64_t pivot_threshold_ = 0;
+  uint64_t auto_pivot_threshold_ = 20;
+  std::vector<int> conflict_;
+  hsh::HashSet<int> told_equations_;
+  hsh::HashMap<int, RangeConstraint> constraints_;
+  std::vector<std::pair<int, int>> constraint_stack_;
+  uint64_t pushed_count_ = 0;
+  std::vector<int> diseqs_;
+  VarMap<std::vector<int>, true, true> var_constraints_;
+  std::vector<std::pair<int, ImplInfo>> implied_;
+  uint64_t num_reported_ = 0;
+  uint64_t num_implied_ = 0;
+  VarSet reason_vars_;
+  VarSet range_rows_;
+  hsh::HashMap<int, QNumber> model_;
+  int pivot_count_ = 0;
+  VarSparseSet violated_;
+  QNumber inv_coeff_;
+  bool remove_unconstrained_ = true;
+  VarSet interface_vars_;
+  bool proofs_enabled_;
+  hsh::HashMap<int, LaHyp*> hyp_proofs_;
+  std::vector<std::pair<int, proof::Proof*>> implication_proofs_;
+  proof::Proof* conflict_proof_ = nullptr;
+  hsh::HashMap<int, DNumber> abstract_value_cache_;
+  const TerminationTest* termination_test_ = nullptr;
+  std::vector<int> scratch_vars_;
+  std::vector<int> diseq_model_vars_;
+};
+
+}  // namespace brox::la
+
+#endif

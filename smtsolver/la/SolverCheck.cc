@@ -1,0 +1,209 @@
+// The simplex check: bound repair by pivoting, conflict sets and their
+// Farkas proofs.
+#include <cstdio>
+
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/la/Solver.h"
+
+namespace brox::la {
+
+void Solver::clear_abstract_value_cache() {
+  abstract_value_cache_.clear();
+}
+
+void Solver::restore_changed(const Beta& from) {
+  for (int v : changed_vars_) {
+    cur_beta_[v] = static_cast<size_t>(v) < from.size() ? from.at(v) : DNumber();
+  }
+}
+
+bool Solver::check(bool approx) {
+  clear_abstract_value_cache();
+  bool ok = do_check(cur_beta_);
+  if (ok && !diseqs_.empty() && !approx) ok = do_check_disequalities();
+  if (ok && deduction_level_ > 0) {
+    const std::vector<int> rows(range_rows_.begin(), range_rows_.end());
+    for (int r : rows) {
+      if (!tableau_.is_basic(r)) continue;
+      if (!try_range_implications(r)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (ok) {
+    for (int v : changed_vars_) {
+      const DNumber& value = cur_beta_[v];
+      saved_beta_[v] = value;
+      if (integral_values_) {
+        integral_values_ = value.delta().is_zero() && value.value().is_integer();
+      }
+    }
+  } else {
+    restore_changed(saved_beta_);
+  }
+  changed_vars_.clear();
+  range_rows_.clear();
+  if (!approx) additional_optimization_steps(ok);
+  return ok;
+}
+
+bool Solver::do_check(Beta& beta) {
+  if (verbosity_ > 0) std::printf("LA - check\n");
+  if (in_conflict_) return false;
+  initialize();
+  for (uint64_t iteration = 1;; ++iteration) {
+    if (termination_test_ != nullptr) (*termination_test_)();
+    const int x = get_violating_basic(beta, iteration);
+    if (x < 1) {
+      in_conflict_ = false;
+      return true;
+    }
+    int y;
+    DNumber target;
+    if (beta[x] < var_bounds[x].lower()) {
+      y = get_nonbasic_for_pivoting(beta, x, true, iteration);
+      target = var_bounds[x].lower();
+    } else {
+      y = get_nonbasic_for_pivoting(beta, x, false, iteration);
+      target = var_bounds[x].upper();
+    }
+    if (y < 1) {
+      const DNumber value = beta[x];
+      build_conflict_set(x, value, beta);
+      in_conflict_ = true;
+      return false;
+    }
+    if (deduction_level_ > 0) {
+      range_rows_.insert(y);
+      if (deduction_level_ > 1) range_rows_.insert(tableau_.column(y));
+    }
+    pivot_and_update(x, y, target, beta);
+    violated_.erase(x);
+    if (violated(y, beta)) violated_.insert(y);
+  }
+}
+
+int Solver::get_violating_basic(Beta& beta, uint64_t iteration) {
+  // A candidate can stop being basic without a check (a retracted slack
+  // row pivots another variable out of the basis); only rows are repaired.
+  if (iteration >= pivot_threshold()) {
+    for (int x : violated_) {
+      if (tableau_.is_basic(x) && violated(x, beta)) return x;
+    }
+    return -1;
+  }
+  scratch_vars_.clear();
+  int best = -1;
+  size_t best_len = 0;
+  DNumber best_viol;
+  for (int x : violated_) {
+    if (!tableau_.is_basic(x)) {
+      scratch_vars_.push_back(x);
+      continue;
+    }
+    const VariableBounds& vb = var_bounds[x];
+    const DNumber& v = beta[x];
+    DNumber viol;
+    if (v < vb.lower()) {
+      viol = vb.lower() - v;
+    } else if (v > vb.upper()) {
+      viol = v - vb.upper();
+    } else {
+      scratch_vars_.push_back(x);
+      continue;
+    }
+    const size_t len = tableau_.row(x).size();
+    if (best < 0 || len < best_len || (len == best_len && viol < best_viol)) {
+      best = x;
+      best_len = len;
+      best_viol = viol;
+    }
+  }
+  violated_.erase(scratch_vars_.begin(), scratch_vars_.end());
+  return best;
+}
+
+int Solver::get_nonbasic_for_pivoting(Beta& beta, int x, bool increase, uint64_t iteration) {
+  const bool bland = iteration >= pivot_threshold();
+  int best = -1;
+  size_t best_col = 0;
+  for (const Equation::VarCoeff& t : tableau_.row(x).terms()) {
+    const int y = t.var;
+    if (y == x) continue;
+    if (tableau_.is_basic(y)) {
+      std::printf("ERROR: x%d IS BASIC!\n", y);
+      std::fflush(stdout);
+    }
+    size_t col = 0;
+    if (!bland) {
+      col = tableau_.column(y).size();
+      if (best >= 0 && col >= best_col) continue;
+    }
+    const bool up = increase == (t.coeff.sign() > 0);
+    const VariableBounds& vb = var_bounds[y];
+    const bool fits = up ? beta[y] < vb.upper() : beta[y] > vb.lower();
+    if (!fits) continue;
+    if (bland) return y;
+    best = y;
+    best_col = col;
+  }
+  return best;
+}
+
+void Solver::pivot_and_update(int x, int y, const DNumber& target, Beta& beta) {
+  ++pivot_count_;
+  if (verbosity_ > 1) {
+    std::printf("LA - pivot_and_update: %d, %d, %s\n", x, y, target.to_str().c_str());
+  }
+  const Equation& row = tableau_.row(x);
+  inv_coeff_ = row.coeff(y).inv();
+  const DNumber theta = (target - beta[x]) * inv_coeff_;
+  beta[x] = target;
+  changed_vars_.push_back(x);
+  beta[y] += theta;
+  changed_vars_.push_back(y);
+  for (int r : tableau_.column(y)) {
+    if (r == x) continue;
+    beta[r] += theta * tableau_.row(r).coeff(y);
+    changed_vars_.push_back(r);
+    if (violated(r, beta)) {
+      violated_.insert(r);
+    } else {
+      violated_.erase(r);
+    }
+  }
+  tableau_.pivot(x, y);
+}
+
+void Solver::build_conflict_set(int x, const DNumber& value, Beta& beta) {
+  const bool below = value < var_bounds[x].lower();
+  conflict_.clear();
+  if (proofs_enabled_) {
+    proof::unref(conflict_proof_);
+    conflict_proof_ = nullptr;
+  }
+  const int own = var_bounds[x].setter(!below);
+  conflict_.push_back(own);
+  if (proofs_enabled_) conflict_proof_ = get_or_create_hyp_proof(own, below);
+  for (const Equation::VarCoeff& t : tableau_.row(x).terms()) {
+    const int y = t.var;
+    if (y == x || t.coeff.is_zero()) continue;
+    const bool positive = t.coeff.sign() > 0;
+    // Below the lower bound, x could not rise: every y with a positive
+    // coefficient sits at its upper bound, every other at its lower bound.
+    const bool upper = below == positive;
+    if (should_add_to_conflict(y, beta, upper, positive)) {
+      conflict_.push_back(var_bounds[y].setter(upper));
+    }
+    if (proofs_enabled_) {
+      const DNumber& v = beta[y];
+      const int vsign = v.value().sign() != 0 ? v.value().sign() : v.delta().sign();
+      conflict_proof_ = new LaComb(nullptr, conflict_proof_, new QNumber(abs(t.coeff)),
+                                   get_or_create_hyp_proof(var_bounds[y].setter(upper), !upper),
+                                   below ? 1 : 2, positive ? 1 : -1, vsign);
+    }
+  }
+}
+
+}  // namespace brox::la

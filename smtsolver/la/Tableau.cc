@@ -1,0 +1,216 @@
+#include "smtsolver/la/Tableau.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace brox::la {
+
+void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* unelim) {
+  equations_.push_back(eq);
+  if (now) do_add_equation(&equations_.back(), unelim);
+}
+
+void Tableau::insert_in_columns(int basic, const Equation& row) {
+  for (const Equation::VarCoeff& t : row.terms()) {
+    if (t.var > 0 && t.var != basic) cols_[t.var].insert(basic);
+  }
+}
+
+void Tableau::do_add_equation(Equation* q, std::vector<int>* unelim) {
+  const int b = q->basic_var();
+  if (initialised_) {
+    std::vector<int> subst;
+    std::vector<int> unel;
+    for (const Equation::VarCoeff& t : q->terms()) {
+      if (t.var == b) continue;
+      if (is_basic(t.var)) {
+        subst.push_back(t.var);
+      } else if (unelim_pos_.contains(t.var)) {
+        unel.push_back(t.var);
+        subst.push_back(t.var);
+      }
+    }
+    // The variable eliminated last comes back first: its saved row may
+    // mention variables eliminated before it, never after.
+    std::sort(unel.begin(), unel.end(),
+              [this](int x, int y) { return unelim_pos_[y] < unelim_pos_[x]; });
+    if (unelim != nullptr) unelim->insert(unelim->end(), unel.begin(), unel.end());
+    for (int v : unel) {
+      if (unelim_pos_.contains(v)) uneliminate(v, unelim);
+    }
+    for (int v : subst) {
+      merge_buf_.clear();
+      q->substitute_var(v, *rows_.at(v), nullptr, merge_buf_);
+    }
+    merge_buf_.clear();
+  }
+  rows_[b] = q;
+  insert_in_columns(b, *q);
+}
+
+bool Tableau::check() {
+  if (!initialised_) {
+    build_initial_matrix();
+    initialised_ = true;
+  }
+  return true;
+}
+
+void Tableau::build_initial_matrix() {
+  int top = -1;
+  for (const Equation& e : equations_) top = std::max(top, e.basic_var());
+  rows_.reserve(static_cast<size_t>(top + 1));
+  for (Equation& e : equations_) do_add_equation(&e, nullptr);
+}
+
+void Tableau::add_row(int basic, Equation* row) {
+  rows_[basic] = row;
+  insert_in_columns(basic, *row);
+}
+
+Equation* Tableau::remove_row(int a) {
+  Equation* row = rows_.at(a);
+  for (const Equation::VarCoeff& t : row->terms()) {
+    if (t.var <= 0 || t.var == a) continue;
+    auto it = cols_.find(t.var);
+    if (it == cols_.end()) continue;
+    it->second.erase(a);
+    if (it->second.empty()) cols_.erase(t.var);
+  }
+  rows_.erase(a);
+  return row;
+}
+
+void Tableau::pivot(int a, int b) {
+  Equation* row = remove_row(a);
+  row->change_basic_var(b);
+  substitute_var(b, *row);
+  rows_[b] = row;
+  insert_in_columns(b, *row);
+}
+
+void Tableau::substitute_var(int v, const Equation& e) {
+  auto cv = cols_.find(v);
+  if (cv == cols_.end()) return;
+  VarSet col = cv->second;
+  for (const Equation::VarCoeff& t : e.terms()) {
+    if (t.var > 0 && t.var != v) cols_[t.var].insert(col);
+  }
+  for (int r : col) {
+    removed_vars_.clear();
+    merge_buf_.clear();
+    rows_.slot(r)->substitute_var(v, e, &removed_vars_, merge_buf_);
+    for (int y : removed_vars_) {
+      auto cy = cols_.find(y);
+      if (cy == cols_.end()) continue;
+      cy->second.erase(r);
+      if (cy->second.empty()) cols_.erase(y);
+    }
+  }
+  merge_buf_.clear();
+  cols_.erase(v);
+}
+
+int Tableau::shortest_row_with(int v) const {
+  int best = -1;
+  size_t best_len = 0;
+  for (int r : column(v)) {
+    const size_t len = rows_.at(r)->size();
+    if (best < 0 || len < best_len) {
+      best = r;
+      best_len = len;
+    }
+  }
+  return best;
+}
+
+void Tableau::drop_empty_columns() {
+  std::vector<int> empty;
+  for (const auto& [x, col] : cols_) {
+    if (col.empty()) empty.push_back(x);
+  }
+  for (int x : empty) cols_.erase(x);
+}
+
+void Tableau::eliminate_variables(const VarSet& vars) {
+  eliminated_.reserve(eliminated_.size() + vars.size());
+  for (int v : vars) {
+    if (!is_basic(v)) {
+      const int r = shortest_row_with(v);
+      if (r < 0) continue;
+      pivot(r, v);
+    }
+    unelim_pos_[v] = eliminated_.size();
+    Equation* row = remove_row(v);
+    eliminated_.emplace_back(v, row);
+    if (eliminated_integral_) {
+      for (const Equation::VarCoeff& t : row->terms()) {
+        if (!t.coeff.is_integer()) {
+          eliminated_integral_ = false;
+          break;
+        }
+      }
+    }
+  }
+  drop_empty_columns();
+}
+
+void Tableau::uneliminate(int v, std::vector<int>* unelim) {
+  Equation* row = eliminated_[unelim_pos_[v]].second;
+  // The row leaves the eliminated set before it is added back, so that its
+  // own variable is not taken for one to uneliminate.
+  unelim_pos_.erase(v);
+  do_add_equation(row, unelim);
+}
+
+const Equation& Tableau::get_eliminated_equation(int v) const {
+  return *eliminated_[unelim_pos_.find(v)->second].second;
+}
+
+void Tableau::remove_variable(int v) {
+  Equation* row = nullptr;
+  if (is_basic(v)) {
+    row = remove_row(v);
+  } else {
+    const int r = shortest_row_with(v);
+    if (r >= 0) {
+      pivot(r, v);
+      row = remove_row(v);
+    }
+  }
+  drop_empty_columns();
+  if (row == nullptr) return;
+  for (auto it = equations_.begin(); it != equations_.end(); ++it) {
+    if (&*it == row) {
+      equations_.erase(it);
+      return;
+    }
+  }
+}
+
+std::vector<int> Tableau::get_all_variables() const {
+  std::vector<int> vars;
+  vars.reserve(get_num_variables());
+  for (auto it = rows_.begin(); it != rows_.end(); ++it) vars.push_back(it.key());
+  for (const auto& entry : cols_) vars.push_back(entry.first);
+  return vars;
+}
+
+size_t Tableau::num_row_entries() const {
+  size_t n = 0;
+  for (auto it = rows_.begin(); it != rows_.end(); ++it) n += it.value()->size();
+  return n;
+}
+
+std::string Tableau::to_str() const {
+  std::ostringstream out;
+  out << "ROWS:\n";
+  for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+    out << "s: " << it.key() << " <--> "
+        << (it.value() != nullptr ? it.value()->to_str(false) : " NULL! ") << "\n";
+  }
+  out << "\nCOLS:\n";
+  return out.str();
+}
+
+}  // namespace brox::la

@@ -1,0 +1,120 @@
+// Sorted sets of simplex variables. VarSet defers removals: an erase only
+// marks the slot, and the vector is rebuilt once three quarters of the slots
+// are dead; the tableau's columns change on every pivot. VarSparseSet is a
+// plain ascending vector.
+#ifndef SMTSOLVER_LA_VARSET_H
+#define SMTSOLVER_LA_VARSET_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace brox::la {
+
+class VarSet {
+ public:
+  using VarFlag = int32_t;  // variable << 1, bit 0 set once erased
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+    iterator(const VarFlag* p, const VarFlag* e) : p_(p), e_(e) { skip(); }
+    int operator*() const { return *p_ >> 1; }
+    iterator& operator++() {
+      ++p_;
+      skip();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return p_ == o.p_; }
+    bool operator!=(const iterator& o) const { return p_ != o.p_; }
+
+   private:
+    void skip() {
+      while (p_ != e_ && (*p_ & 1) != 0) ++p_;
+    }
+    const VarFlag* p_;
+    const VarFlag* e_;
+  };
+
+  std::pair<size_t, bool> insert(int v);
+  void insert(const VarSet& other);
+  bool erase(int v);
+  void compact();
+  bool contains(int v) const;
+  size_t size() const { return size_; }
+  size_t slots() const { return flags_.size(); }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    flags_.clear();
+    size_ = 0;
+  }
+  iterator begin() const { return iterator(flags_.data(), flags_.data() + flags_.size()); }
+  iterator end() const {
+    return iterator(flags_.data() + flags_.size(), flags_.data() + flags_.size());
+  }
+
+ private:
+  size_t lower(int v) const;
+
+  std::vector<VarFlag> flags_;
+  size_t size_ = 0;
+};
+
+class VarSparseSet {
+ public:
+  // Removes every element of the ascending range [first, last).
+  template <class It>
+  void erase(It first, It last);
+  bool insert(int v) {
+    auto it = std::lower_bound(vars_.begin(), vars_.end(), v);
+    if (it != vars_.end() && *it == v) return false;
+    vars_.insert(it, v);
+    return true;
+  }
+  bool erase(int v) {
+    auto it = std::lower_bound(vars_.begin(), vars_.end(), v);
+    if (it == vars_.end() || *it != v) return false;
+    vars_.erase(it);
+    return true;
+  }
+  bool contains(int v) const { return std::binary_search(vars_.begin(), vars_.end(), v); }
+  size_t size() const { return vars_.size(); }
+  bool empty() const { return vars_.empty(); }
+  void clear() { vars_.clear(); }
+  std::vector<int>::const_iterator begin() const { return vars_.begin(); }
+  std::vector<int>::const_iterator end() const { return vars_.end(); }
+
+ private:
+  std::vector<int> vars_;
+};
+
+template <class It>
+void VarSparseSet::erase(It first, It last) {
+  std::vector<int> kept;
+  const auto range_len = static_cast<size_t>(std::distance(first, last));
+  if (range_len < vars_.size()) kept.reserve(vars_.size() - range_len);
+  auto s = vars_.begin();
+  while (s != vars_.end() && first != last) {
+    if (*s < *first) {
+      kept.push_back(*s++);
+    } else if (*s == *first) {
+      ++s;
+      ++first;
+    } else {
+      ++first;
+    }
+  }
+  kept.insert(kept.end(), s, vars_.end());
+  vars_.swap(kept);
+}
+
+}  // namespace brox::la
+
+#endif

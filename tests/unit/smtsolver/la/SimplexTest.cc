@@ -1,0 +1,248 @@
+// The simplex core on small hand-made systems whose answers are known.
+#include <gtest/gtest.h>
+
+#include "smtsolver/la/Solver.h"
+#include "smtsolver/la/Tableau.h"
+
+namespace brox::la {
+namespace {
+
+// Row s = sum of terms, told under equation id `id`.
+Equation row(int s, std::initializer_list<std::pair<int, QNumber>> terms) {
+  Equation e;
+  for (const auto& [v, c] : terms) e.add_var(c, v);
+  e.add_var(-1, s);
+  e.set_basic_var(s);
+  return e;
+}
+
+TEST(SimplexTest, RowConflictListsViolatedBoundFirst) {
+  // x (3) = y (1) + z (2); y <= 1, z <= 1, x >= 3.
+  Solver s(true, 0);
+  s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+  s.tell_upper_bound(1, 1, DNumber(1, 0));
+  s.tell_upper_bound(2, 2, DNumber(1, 0));
+  s.tell_lower_bound(3, 3, DNumber(3, 0));
+  ASSERT_TRUE(s.push_constraint(1));
+  ASSERT_TRUE(s.push_constraint(2));
+  ASSERT_TRUE(s.check(false));
+  ASSERT_TRUE(s.push_constraint(3));
+  EXPECT_FALSE(s.check(false));
+  // y enters first and overshoots its bound, then z enters and fails: z's
+  // violated upper bound comes first, then the bounds pinning x and y.
+  EXPECT_EQ(s.conflict(), (std::vector<int>{2, 1, 3}));
+  for (int v : {1, 2, 3}) EXPECT_EQ(s.cur_beta().at(v), DNumber()) << v;
+  proof::Proof* p = s.get_conflict_proof();
+  auto* top = dynamic_cast<LaComb*>(p);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->kind, 2);
+  proof::unref(p);
+  EXPECT_EQ(s.pop_constraint(), 3);
+  EXPECT_FALSE(s.in_conflict());
+}
+
+TEST(SimplexTest, TwoPivotsReachTheLowerBound) {
+  Solver s(false, 0);
+  s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+  s.tell_upper_bound(1, 1, DNumber(1, 0));
+  s.tell_upper_bound(2, 2, DNumber(1, 0));
+  s.tell_lower_bound(3, 3, DNumber(2, 0));
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.check(false));
+  EXPECT_EQ(s.pivot_count(), 2);
+  for (auto [v, value] : {std::pair{1, 1}, {2, 1}, {3, 2}}) {
+    EXPECT_EQ(s.cur_beta().at(v), DNumber(value, 0)) << v;
+    EXPECT_EQ(s.saved_beta().at(v), s.cur_beta().at(v)) << v;
+  }
+  EXPECT_TRUE(s.tableau().is_basic(2));
+  EXPECT_FALSE(s.tableau().is_basic(3));
+}
+
+TEST(SimplexTest, BoundConflictAndPop) {
+  Solver s(true, 0);
+  s.tell_lower_bound(1, 1, DNumber(3, 0));
+  s.tell_upper_bound(2, 1, DNumber(2, 0));
+  ASSERT_TRUE(s.push_constraint(1));
+  EXPECT_FALSE(s.push_constraint(2));
+  EXPECT_EQ(s.conflict(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(s.in_conflict());
+  EXPECT_EQ(s.stack_size(), 2u);
+  s.pop_constraint();
+  EXPECT_FALSE(s.in_conflict());
+  EXPECT_EQ(s.bounds(1).lower(), DNumber(3, 0));
+  // A bound no tighter than the current one only leaves a placeholder.
+  s.tell_lower_bound(3, 1, DNumber(3, 0));
+  ASSERT_TRUE(s.push_constraint(3));
+  EXPECT_EQ(s.bounds(1).stack.size(), 2u);
+  s.pop_constraint();
+  EXPECT_EQ(s.bounds(1).lower(), DNumber(3, 0));
+}
+
+TEST(SimplexTest, EqualityTakesTwoEntriesAndOnePop) {
+  Solver s(false, 0);
+  s.tell_equal_bound(1, 1, DNumber(5, 0));
+  s.tell_upper_bound(2, 2, DNumber(0, 0));
+  s.tell_equal_bound(3, 2, DNumber(5, 0));
+  ASSERT_TRUE(s.push_constraint(1));
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(5, 0));
+  EXPECT_EQ(s.stack_size(), 2u);
+  s.pop_constraint();
+  EXPECT_EQ(s.stack_size(), 0u);
+  EXPECT_TRUE(s.bounds(1).lower().is_minus_inf());
+  EXPECT_TRUE(s.bounds(1).upper().is_plus_inf());
+  ASSERT_TRUE(s.push_constraint(2));
+  EXPECT_FALSE(s.push_constraint(3));
+  EXPECT_EQ(s.stack_size(), 3u);
+}
+
+TEST(SimplexTest, PivotRuleChoices) {
+  // Two violated rows: 3 entries (x5) and 2 entries (x6); greedy repairs the
+  // shorter first; Bland (threshold 1) the smaller index.
+  for (uint64_t threshold : {0u, 1u}) {
+    Solver s(false, 0);
+    s.tell_equation(-1, row(5, {{1, 1}, {2, 1}}));
+    s.tell_equation(-2, row(6, {{3, 1}}));
+    s.tell_lower_bound(1, 5, DNumber(1, 0));
+    s.tell_lower_bound(2, 6, DNumber(2, 0));
+    s.tell_upper_bound(3, 1, DNumber(9, 0));
+    s.tell_upper_bound(4, 2, DNumber(9, 0));
+    s.tell_upper_bound(5, 3, DNumber(9, 0));
+    s.set_pivot_threshold(threshold);
+    for (int c : {3, 4, 5, 1, 2}) ASSERT_TRUE(s.push_constraint(c));
+    ASSERT_EQ(s.get_violating_basic(s.cur_beta_ref(), 1), threshold == 1 ? 5 : 6);
+  }
+}
+
+TEST(SimplexTest, ImpliedBoundsFromOnePush) {
+  Solver s(false, 0);
+  s.set_deduction_level(2);
+  s.tell_lower_bound(1, 1, DNumber(5, 0));
+  s.tell_lower_bound(2, 1, DNumber(3, 0));
+  s.tell_lower_bound(3, 1, DNumber(7, 0));
+  s.tell_diseq_bound(4, 1, DNumber(4, 0));
+  s.tell_diseq_bound(5, 1, DNumber(5, 0));
+  s.tell_equal_bound(6, 1, DNumber(6, 0));
+  ASSERT_TRUE(s.push_constraint(1));
+  std::vector<int> got;
+  for (int c; (c = s.get_next_implied()) != 0;) got.push_back(c);
+  EXPECT_EQ(got, (std::vector<int>{2, 4}));
+  std::vector<int> reason;
+  ASSERT_TRUE(s.get_explanation(4, reason));
+  EXPECT_EQ(reason, std::vector<int>{1});
+  // Asked twice, the reason is still complete.
+  reason.clear();
+  ASSERT_TRUE(s.get_explanation(4, reason));
+  EXPECT_EQ(reason, std::vector<int>{1});
+  s.pop_constraint();
+  EXPECT_EQ(s.num_implied(), 0u);
+  EXPECT_EQ(s.get_next_implied(), 0);
+}
+
+TEST(SimplexTest, RangeImplication) {
+  // x (3) = y (1) - z (2), y in [0, 2], z >= 1: x <= 1 follows, x >= -5 not.
+  Solver s(false, 0);
+  s.set_deduction_level(2);
+  s.tell_equation(-1, row(3, {{1, 1}, {2, -1}}));
+  s.tell_lower_bound(1, 1, DNumber(0, 0));
+  s.tell_upper_bound(2, 1, DNumber(2, 0));
+  s.tell_lower_bound(3, 2, DNumber(1, 0));
+  s.tell_upper_bound(4, 3, DNumber(1, 0));
+  s.tell_lower_bound(5, 3, DNumber(-5, 0));
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.try_range_implications(3));
+  EXPECT_EQ(s.get_next_implied(), 4);
+  EXPECT_EQ(s.get_next_implied(), 0);
+  std::vector<int> reason;
+  ASSERT_TRUE(s.get_explanation(4, reason));
+  EXPECT_EQ(reason, (std::vector<int>{2, 3}));
+}
+
+TEST(SimplexTest, DisequalityMovesOffTheValue) {
+  Solver s(false, 0);
+  s.tell_lower_bound(1, 1, DNumber(0, 0));
+  s.tell_upper_bound(2, 1, DNumber(10, 0));
+  s.tell_equal_bound(3, 1, DNumber(5, 0));
+  s.tell_diseq_bound(4, 1, DNumber(5, 0));
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.check(false));
+  s.pop_constraint();  // x stays at 5 within [0, 10]
+  ASSERT_TRUE(s.push_constraint(4));
+  ASSERT_TRUE(s.check(false));
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(5, 0));
+  s.adjust_model_for_disequalities();
+  EXPECT_EQ(s.cur_beta().at(1), DNumber(5, 1));
+  EXPECT_EQ(s.bounds(1).upper(), DNumber(10, 0));
+  EXPECT_EQ(s.bounds(1).stack.size(), 3u);
+  // x = 5 and x != 5 together are refuted on both sides.
+  ASSERT_TRUE(s.push_constraint(3));
+  EXPECT_FALSE(s.check(false));
+  EXPECT_EQ(s.conflict(), (std::vector<int>{3, 4}));
+}
+
+TEST(SimplexTest, ModelChoosesDelta) {
+  // 0 < x < 1 with x at δ: δ = 1/2 makes x = 1/2.
+  Solver s(false, 0);
+  s.tell_lower_bound(1, 1, DNumber(0, 1));
+  s.tell_upper_bound(2, 1, DNumber(1, -1));
+  ASSERT_TRUE(s.push_constraint(1));
+  ASSERT_TRUE(s.push_constraint(2));
+  ASSERT_TRUE(s.check(false));
+  s.build_model({});
+  QNumber v;
+  ASSERT_TRUE(s.get_value(1, v));
+  EXPECT_EQ(v, QNumber(1, 2));
+}
+
+TEST(TableauTest, PivotKeepsColumnsInStep) {
+  Tableau t;
+  Equation a = row(4, {{1, 1}, {2, 1}});
+  Equation b = row(5, {{2, 2}, {3, 1}});
+  t.add_equation(a, false, nullptr);
+  t.add_equation(b, false, nullptr);
+  ASSERT_TRUE(t.check());
+  ASSERT_TRUE(t.check());
+  EXPECT_EQ(t.to_str(), "ROWS:\ns: 4 <--> 1*x1 + 1*x2 = 0\ns: 5 <--> 2*x2 + 1*x3 = 0\n\nCOLS:\n");
+  t.pivot(4, 2);
+  EXPECT_FALSE(t.is_basic(4));
+  EXPECT_TRUE(t.is_basic(2));
+  EXPECT_EQ(t.row(5).to_str(false), "-2*x1 + 1*x3 + 2*x4 = 0");
+  // Columns agree with the rows.
+  for (int v : {1, 3, 4}) {
+    std::vector<int> col(t.column(v).begin(), t.column(v).end());
+    std::vector<int> expect;
+    for (int r : {2, 5}) {
+      if (!t.row(r).coeff(v).is_zero()) expect.push_back(r);
+    }
+    EXPECT_EQ(col, expect) << v;
+  }
+  EXPECT_TRUE(t.column(2).empty());
+  Tableau empty;
+  EXPECT_EQ(empty.to_str(), "ROWS:\n\nCOLS:\n");
+}
+
+TEST(TableauTest, EliminationAndReturn) {
+  Tableau t;
+  t.add_equation(row(7, {{9, 1}, {1, 1}}), false, nullptr);
+  t.add_equation(row(9, {{2, QNumber(1, 2)}}), false, nullptr);
+  t.check();
+  VarSet first;
+  first.insert(7);
+  t.eliminate_variables(first);
+  EXPECT_TRUE(t.eliminated_integral());
+  VarSet second;
+  second.insert(9);
+  t.eliminate_variables(second);
+  EXPECT_FALSE(t.eliminated_integral());
+  std::vector<int> back;
+  t.add_equation(row(10, {{7, 1}, {9, 1}}), true, &back);
+  EXPECT_EQ(back, (std::vector<int>{9, 7}));
+  EXPECT_EQ(t.row(7).to_str(false), "1*x1 + 1/2*x2 = 0");
+  EXPECT_EQ(t.row(10).to_str(false), "1*x1 + 1*x2 = 0");
+  VarSet none;
+  none.insert(42);
+  t.eliminate_variables(none);
+  EXPECT_FALSE(t.is_eliminated(42));
+}
+
+}  // namespace
+}  // namespace brox::la
