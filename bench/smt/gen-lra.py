@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Random linear real arithmetic scripts for differential runs.
 
-    gen-lra.py SEED [--size N] [--kind dense|sparse|rdl|jobshop]
+    gen-lra.py SEED [--size N] [--kind dense|sparse|rdl|jobshop|uflra]
 
 Writes one script to standard output. dense and sparse (QF_LRA): systems
 of strict and non-strict inequalities, equalities and disequalities with
 rational coefficients, under Boolean structure, with push/pop and several
 check-sats. rdl and jobshop (QF_RDL): difference constraints x - y op k,
 jobshop in the shape of job-shop scheduling (precedences within a job,
-disjunctive resource constraints, a makespan bound). The same seed gives the
-same script.
+disjunctive resource constraints, a makespan bound). uflra (QF_UFLRA):
+sparse systems whose terms include applications of uninterpreted functions
+over reals and equalities between them. The same seed gives the same script.
 """
 import argparse
 import random
@@ -109,16 +110,33 @@ def main():
         print("\n".join(jobshop(rng, n)))
         return
     rdl = args.kind == "rdl"
+    uf = args.kind == "uflra"
     xs = [f"x{i}" for i in range(max(3, n // 2))]
+    base = list(xs)
+    if uf:
+        xs += [f"(f {x})" for x in rng.sample(base, 2)]
+        xs += [f"(g {a} {b})" for a, b in [rng.sample(base, 2)]]
+        xs += ["(f (f x0))"]
     bools = [f"b{i}" for i in range(2)]
-    out = [f"(set-logic {'QF_RDL' if rdl else 'QF_LRA'})"]
-    out += [f"(declare-fun {x} () Real)" for x in xs]
+    logic = "QF_RDL" if rdl else "QF_UFLRA" if uf else "QF_LRA"
+    out = [f"(set-logic {logic})"]
+    out += [f"(declare-fun {x} () Real)" for x in base]
+    if uf:
+        out += ["(declare-fun f (Real) Real)", "(declare-fun g (Real Real) Real)"]
+        out += ["(declare-fun p (Real) Bool)"]
     out += [f"(declare-fun {b} () Bool)" for b in bools]
     width = len(xs) if args.kind == "dense" else 2
     if rdl:
         atom = lambda: rdl_atom(rng, xs)
     else:
-        atom = lambda: (rng.choice(bools) if rng.random() < 0.05 else lra_atom(rng, xs, width))
+        def atom():
+            r = rng.random()
+            if r < 0.05:
+                return rng.choice(bools)
+            if uf and r < 0.25:
+                a, b = rng.sample(xs, 2)
+                return f"(= {a} {b})" if rng.random() < 0.7 else f"(p {a})"
+            return lra_atom(rng, xs, width)
     depth = 0
     for _ in range(rng.randint(2, 4)):
         for _ in range(rng.randint(n // 2, n)):

@@ -51,9 +51,11 @@ class Deadline : public brox::TerminationTest {
 };
 
 // Logics whose theories the solver has. Integer and non-linear arithmetic
-// and the combination of arithmetic with uninterpreted functions come later.
+// come later; QF_UFLRA answers are combined, but its models (get-value,
+// --check-models) still end in "Invalid model" where a real constant lives
+// only under uninterpreted functions.
 bool supported_logic(const std::string& name) {
-  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL";
+  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA";
 }
 
 // Logics without uninterpreted functions run without the EUF solver, whose

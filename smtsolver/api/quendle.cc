@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/api/TCCEnvironment.h"
 #include "smtsolver/api/FileStream.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
@@ -686,6 +687,81 @@ brox_term brox_model_eval(brox_model model, brox_term t) {
   } catch (const brox::Exception&) {
     return brox_term{nullptr};
   }
+}
+
+// ---- TCC environments ----
+
+static brox::TCCEnvironment* TCC(brox_tcc_env t) {
+  return static_cast<brox::TCCEnvironment*>(t.repr);
+}
+
+static int tcc_guard(const std::function<int()>& f) {
+  try {
+    return f();
+  } catch (const brox::Exception&) {
+    return -1;
+  }
+}
+
+brox_tcc_env brox_create_tcc_env(brox_env env, int) {
+  return brox_tcc_env{new brox::TCCEnvironment(E(env)->environment)};
+}
+
+void brox_destroy_tcc_env(brox_tcc_env tcc) {
+  delete TCC(tcc);
+}
+
+int brox_tcc_add_constraint(brox_tcc_env tcc, brox_term t) {
+  return tcc_guard([&] {
+    TCC(tcc)->add_constraint(T(t));
+    return 0;
+  });
+}
+
+int brox_tcc_assert_formula(brox_tcc_env tcc, brox_term formula) {
+  return tcc_guard([&] {
+    TCC(tcc)->assert_formula(T(formula));
+    return 0;
+  });
+}
+
+int brox_tcc_assume(brox_tcc_env tcc, brox_term t, int polarity) {
+  return tcc_guard([&] {
+    TCC(tcc)->assume(T(t), polarity != 0);
+    return 0;
+  });
+}
+
+int brox_tcc_undo(brox_tcc_env tcc, brox_term t) {
+  TCC(tcc)->undo(T(t));
+  return 0;
+}
+
+int brox_tcc_undo_all(brox_tcc_env tcc) {
+  TCC(tcc)->undo_all();
+  return 0;
+}
+
+int brox_tcc_check(brox_tcc_env tcc, int, brox_term* culprit) {
+  return tcc_guard([&] {
+    const Term_* blamed = nullptr;
+    const int r = TCC(tcc)->check(blamed);
+    if (r == 0 && culprit != nullptr) *culprit = mk(blamed);
+    return r;
+  });
+}
+
+int brox_tcc_get_value(brox_tcc_env tcc, brox_term t) {
+  return tcc_guard([&] { return TCC(tcc)->get_value(T(t)); });
+}
+
+int brox_tcc_solve(brox_tcc_env tcc, brox_term* culprit) {
+  return tcc_guard([&] {
+    const Term_* blamed = nullptr;
+    const int r = TCC(tcc)->solve(blamed);
+    if (r == 0 && culprit != nullptr) *culprit = mk(blamed);
+    return r;
+  });
 }
 
 }  // extern "C"

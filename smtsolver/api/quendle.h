@@ -39,6 +39,9 @@ typedef struct brox_type {
 typedef struct brox_model {
   void* repr;
 } brox_model;
+typedef struct brox_tcc_env {
+  void* repr;
+} brox_tcc_env;
 
 #define BROX_ERROR_CONFIG(c) ((c).repr == NULL)
 #define BROX_ERROR_ENV(e) ((e).repr == NULL)
@@ -270,6 +273,24 @@ brox_model brox_get_model(brox_env env);
 void brox_destroy_model(brox_model model);
 /* The model's value of a term; the error term (no message) on failure. */
 brox_term brox_model_eval(brox_model model, brox_term t);
+
+/* ---- TCC environments: incremental consistency of theory literals ----
+ * A TCC environment shares the terms of `env`, which must outlive it. The
+ * functions return -1 on error without a message (the handle keeps none);
+ * the int arguments of create and check are accepted and not used. check
+ * and solve answer 1 consistent, 0 not, and on 0 write the blamed
+ * assumption's term (or the null term) to *culprit. get_value answers 1
+ * true, 0 false, -1 no value. */
+brox_tcc_env brox_create_tcc_env(brox_env env, int flags);
+void brox_destroy_tcc_env(brox_tcc_env tcc);
+int brox_tcc_add_constraint(brox_tcc_env tcc, brox_term t);
+int brox_tcc_assert_formula(brox_tcc_env tcc, brox_term formula);
+int brox_tcc_assume(brox_tcc_env tcc, brox_term t, int polarity);
+int brox_tcc_undo(brox_tcc_env tcc, brox_term t);
+int brox_tcc_undo_all(brox_tcc_env tcc);
+int brox_tcc_check(brox_tcc_env tcc, int flags, brox_term* culprit);
+int brox_tcc_get_value(brox_tcc_env tcc, brox_term t);
+int brox_tcc_solve(brox_tcc_env tcc, brox_term* culprit);
 
 #ifdef __cplusplus
 }

@@ -26,6 +26,7 @@
 namespace brox {
 
 class DpllSolver;
+class Symbol;
 class EufSolverInterface;
 class Logger;
 class PolarityChecker;
@@ -106,6 +107,20 @@ class TheoryManager {
   // equalities need, -1 for none.
   int32_t boolean_model_found();
 
+  // ---- theory combination ----
+  void update_interface_terms(const Term_* atom);
+  void undo_theory_combination_info(const Term_* atom, int32_t var);
+  // Sets `made` when a new interface equality atom was created; answers the
+  // level to backjump to, or -1.
+  int32_t generate_interface_equalities(bool& made);
+  bool get_interface_eqs_abstract_model(std::vector<const Term_*>& out, int mode);
+  bool get_interface_eqs_model(std::vector<const Term_*>& out, int mode);
+  bool check_same_args(const Term_* a, const Term_* b) const;
+  bool is_interface_term(const Term_* t) const { return interface_terms.contains(t); }
+  size_t num_interface_terms() const { return interface_terms.size(); }
+  uint64_t num_necessary_interface_eqs() const { return necessary_ieqs; }
+  uint64_t num_extra_interface_eqs() const { return extra_ieqs; }
+
   // ---- models ----
   void build_model();
   void do_build_model();
@@ -135,6 +150,34 @@ class TheoryManager {
   };
   using TLitList = std::vector<TheoryLit>;
 
+  // Solver-group tags of a term: bit i once seen under tag i.
+  struct TSolverIndexSet {
+    uint16_t mask = 0;
+    uint16_t count = 0;
+  };
+  using ArgPos = std::pair<const Symbol*, int32_t>;
+  // One undoable change of the combination records.
+  struct TCombUndoFrame {
+    enum Kind : uint8_t { ATOM, INTERFACE_TERM, TAG, ARG_POS, CONST_EQ };
+    Kind kind;
+    const Term_* term = nullptr;
+    ArgPos pos{nullptr, 0};
+  };
+  class InterfaceTermDetector;
+  friend class InterfaceTermDetector;
+
+  void add_interface_term(const Term_* t, std::vector<const Term_*>& fresh);
+  bool tag_term(const Term_* t, int index);
+  void add_arg_pos(const Term_* t, ArgPos p);
+  bool add_const_eq(const Term_* e);
+  void undo_frame(const TCombUndoFrame& f);
+  bool owned_by_group(const Term_* t, const std::vector<TheorySolver*>& group) const;
+  bool stale_interface_eq(const Term_* e, int32_t v) const;
+  std::pair<const Term_*, const Term_*> do_create_interface_equality(const Term_* a,
+                                                                     const Term_* b) const;
+  // Every pair of distinct candidates that may be equated, in order.
+  std::vector<std::pair<const Term_*, const Term_*>> interface_eq_pairs() const;
+
   TheoryLit to_tlit(dpll::Lit l) const;
   dpll::Lit to_dlit(TheoryLit t) const;
   bool filtered(dpll::Lit l, TheoryLit t) const;
@@ -163,6 +206,14 @@ class TheoryManager {
   hsh::HashMap<uint64_t, TLemmaInfo> lemma_table;
   hsh::HashSet<const Term_*> interface_terms;
   hsh::HashSet<int32_t> interface_eq_vars;
+  hsh::HashMap<const Term_*, TSolverIndexSet> solver_tags;
+  hsh::HashMap<const Term_*, std::vector<ArgPos>> arg_positions;
+  hsh::HashSet<const Term_*> const_eqs;
+  hsh::HashMap<const Term_*, std::vector<const Term_*>> const_eq_index;
+  std::vector<TCombUndoFrame> comb_trail;
+  std::vector<const Term_*> pairing_candidates;
+  uint64_t necessary_ieqs = 0;
+  uint64_t extra_ieqs = 0;
   bool generating = false;
   bool retracting = true;
   uint64_t batch_limit = 0;

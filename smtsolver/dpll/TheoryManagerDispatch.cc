@@ -47,8 +47,8 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
       atom_solvers[v] |= uint64_t(1) << i;
     }
   }
-  // Interface terms (theory combination) are collected here once a second
-  // theory exists; with EUF alone there are none.
+  comb_trail.push_back({TCombUndoFrame::ATOM, atom, {nullptr, v}});
+  if (!generating && !interface_eq_vars.contains(v)) update_interface_terms(atom);
 }
 
 void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
@@ -61,6 +61,7 @@ void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
     for (size_t i = 1; i < solvers.size(); ++i) {
       if ((atom_solvers[v] >> i) & 1) solvers[i]->retract_atom(atom);
     }
+    undo_theory_combination_info(atom, v);
   }
   if (static_cast<size_t>(v) < pure_boolean.size()) {
     pure_boolean.resize(v);
@@ -269,9 +270,8 @@ void TheoryManager::retract_lemma(uint32_t id) {
 
 int32_t TheoryManager::boolean_model_found() {
   if (termination_test != nullptr) (*termination_test)();
-  // Interface equalities between theories join here with a second theory;
-  // with EUF alone no new atom is ever needed.
-  return -1;
+  bool made = false;
+  return generate_interface_equalities(made);
 }
 
 }  // namespace brox

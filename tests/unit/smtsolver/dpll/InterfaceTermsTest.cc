@@ -1,0 +1,60 @@
+// Interface terms: the terms shared between the EUF group and arithmetic,
+// found while atoms are told and forgotten again when they are retracted.
+#include <gtest/gtest.h>
+
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::TheoryManager;
+
+struct InterfaceTermsTest : SolverFixture {
+  InterfaceTermsTest() {
+    read(
+        "(declare-fun x () Real) (declare-fun y () Real) (declare-fun z () Real)"
+        "(declare-fun f (Real) Real) (declare-fun p (Real) Bool)");
+  }
+  std::vector<std::string> interface_terms(TheoryManager& m, const char* names[], size_t n) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < n; ++i) {
+      if (m.is_interface_term(term(names[i]))) found.push_back(names[i]);
+    }
+    return found;
+  }
+  brox::Configuration config;
+};
+
+TEST_F(InterfaceTermsTest, TagsSpreadThroughConstantEqualities) {
+  TheoryManager m(&config.theory, &tm, nullptr);
+  const char* names[] = {"x", "y", "z"};
+  const brox::Term_* atoms[] = {term("(p x)"), term("(<= z 1.0)"), term("(= x y)"),
+                                term("(= y z)")};
+  for (int v = 0; v < 3; ++v) m.tell_atom(atoms[v], v + 1);
+  EXPECT_TRUE(interface_terms(m, names, 3).empty());
+  m.tell_atom(atoms[3], 4);
+  EXPECT_EQ(interface_terms(m, names, 3), (std::vector<std::string>{"x", "y", "z"}));
+  m.retract_atom(atoms[3], 4);
+  EXPECT_TRUE(interface_terms(m, names, 3).empty());
+  EXPECT_EQ(m.num_interface_terms(), 0u);
+}
+
+TEST_F(InterfaceTermsTest, AlienArgumentOfASumAndItsArguments) {
+  TheoryManager m(&config.theory, &tm, nullptr);
+  const char* names[] = {"x", "y", "(f y)"};
+  const brox::Term_* atom = term("(<= (+ x (f y)) 3.0)");
+  m.tell_atom(atom, 1);
+  EXPECT_EQ(interface_terms(m, names, 3), (std::vector<std::string>{"y", "(f y)"}));
+  m.retract_atom(atom, 1);
+  EXPECT_EQ(m.num_interface_terms(), 0u);
+}
+
+TEST_F(InterfaceTermsTest, NoCombinationWithOneGroup) {
+  config.theory.la.enabled = false;
+  TheoryManager m(&config.theory, &tm, nullptr);
+  m.tell_atom(term("(<= (+ x (f y)) 3.0)"), 1);
+  EXPECT_EQ(m.num_interface_terms(), 0u);
+}
+
+}  // namespace
