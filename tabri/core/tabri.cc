@@ -1,5 +1,6 @@
 #include "tabri/core/tabri.h"
 
+#include "tabri/core/quendle/dependency/TranscendentalDependency.h"
 #include "tabri/core/quendle/flattener/TranscendentalFlattener.h"
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
@@ -29,6 +30,7 @@ const Package kPackages[] = {
     // The SMT package's walkers of transcendental functions.
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalFlattenerPkg_init, TranscendentalFlattenerPkg_quit},
+    {TranscendentalDependencyPkg_init, TranscendentalDependencyPkg_quit},
     {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},

@@ -1,0 +1,102 @@
+#include "tabri/core/quendle/dependency/TranscendentalDependency.h"
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/dependency/DependencyBase_private.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+
+namespace {
+
+constexpr const char* kName = "Transcendental Dependency Calculator";
+
+struct TranscendentalDependency {
+  DependencyBase_TAG base;
+};
+
+Set_t get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr formula,
+                       node_ptr context, DependencyFilter filter, bool preserve_time, int time,
+                       hash_ptr cache) {
+  if (formula == nullptr || filter == 0) return Set_MakeEmpty();
+  KorvuEnv_ptr env = node_env_of(self);
+  Tuple5 key;
+  formula_dependency_mk_hash_key(formula, context, filter, preserve_time, time, &key);
+  const int kind = node_get_type(formula);
+  Set_t result = nullptr;
+  switch (kind) {
+    case SIN_FUN:
+    case COS_FUN:
+    case TAN_FUN:
+    case LN_FUN:
+    case EXP_FUN:
+    case ASIN_FUN:
+    case ACOS_FUN:
+    case ATAN_FUN:
+    case SQRT_FUN:
+      result = dependency_base_throw_get_dependencies(self, st, car(formula), context, filter,
+                                                      preserve_time, time, cache);
+      break;
+    case POW_FUN: {
+      // Only a constant integer exponent is encodable, so anything else is
+      // refused here, before a model depends on it.
+      auto* env_st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+      node_ptr exponent = CompileFlatten_resolve_number(env_st, cdr(formula), context);
+      if (exponent == nullptr || node_get_type(exponent) != NUMBER) {
+        ErrorMgr_error_not_constant_number_expression(node_env_error_mgr(env), cdr(formula));
+      }
+      result = dependency_base_throw_get_dependencies(self, env_st, car(formula), context, filter,
+                                                      preserve_time, time, cache);
+      break;
+    }
+    case PI_CONST:
+      result = Set_MakeEmpty();
+      break;
+    default:
+      StreamMgr_print_error(
+          node_env_streams(env),
+          "\ntranscendental_dependency_get_dependencies: Reached undefined connective (%d)\n",
+          kind);
+      ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  formula_dependency_insert_hash(cache, &key, Set_IsEmpty(result) ? DEPENDENCY_EMPTY_MARK : result);
+  return result;
+}
+
+void finalize(Object_ptr object, void*) {
+  auto* self = reinterpret_cast<TranscendentalDependency*>(object);
+  dependency_base_deinit(&self->base);
+  MMfree(self);
+}
+
+MasterNodeWalker_ptr master_of(KorvuEnv_ptr env) {
+  return MASTER_NODE_WALKER(KorvuEnv_get_value(env, ENV_DEPENDENCY));
+}
+
+}  // namespace
+
+DependencyBase_ptr TranscendentalDependency_create(KorvuEnv_ptr env, const char* name) {
+  auto* self = ALLOC(TranscendentalDependency, 1);
+  dependency_base_init(&self->base, env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM,
+                       true);
+  OBJECT(self)->finalize = finalize;
+  self->base.get_dependencies = get_dependencies;
+  return &self->base;
+}
+
+void TranscendentalDependency_destroy(DependencyBase_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+void TranscendentalDependencyPkg_init(KorvuEnv_ptr env) {
+  NodeWalker_ptr walker = NODE_WALKER(TranscendentalDependency_create(env, kName));
+  if (!MasterNodeWalker_register_walker(master_of(env), walker)) NodeWalker_destroy(walker);
+}
+
+void TranscendentalDependencyPkg_quit(KorvuEnv_ptr env) {
+  NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master_of(env), kName);
+  if (walker != nullptr) NodeWalker_destroy(walker);
+}
