@@ -4,6 +4,7 @@
 #include "tabri/core/quendle/flattener/TranscendentalFlattener.h"
 #include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
+#include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/kltl/kltl.h"
 #include "tabri/core/prob/probPkg.h"
@@ -27,6 +28,7 @@ struct Package {
 };
 
 const Package kPackages[] = {
+    {TabriCompilePkg_init, TabriCompilePkg_quit},
     // The SMT package's walkers of transcendental functions.
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalFlattenerPkg_init, TranscendentalFlattenerPkg_quit},

@@ -9,6 +9,8 @@
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/compile/TabriCompileWalkers.h"
+#include "tabri/core/compile/type_checking/TabriCheckers.h"
 
 namespace {
 
@@ -143,4 +145,20 @@ const char* TabriFlagTheoryType_to_explanation(int code) {
     default:
       return nullptr;
   }
+}
+
+void TabriCompilePkg_init(KorvuEnv_ptr env) {
+  TabriTypeCheckingPkg_init(env);
+  TabriDependencyPkg_init(env);
+  TabriFlatteningPkg_init(env);
+  TabriPredicateNormaliserPkg_init(env);
+  TabriPredicateExtractorPkg_init(env);
+}
+
+void TabriCompilePkg_quit(KorvuEnv_ptr env) {
+  TabriPredicateNormaliserPkg_quit(env);
+  TabriPredicateExtractorPkg_quit(env);
+  TabriFlatteningPkg_quit(env);
+  TabriDependencyPkg_quit(env);
+  TabriTypeCheckingPkg_quit(env);
 }

@@ -38,4 +38,12 @@ int Tabri_compile_check_theory_fsm_constraints_report(KorvuEnv_ptr env, SexpFsm_
 // The text of a code; null for a code of no theory.
 const char* TabriFlagTheoryType_to_explanation(int code);
 
+// Installs the extended type checkers, type-in-expression, dependency,
+// flattening and predicate walkers in place of the core ones; the core
+// compile services must be in place. Quit removes the flattener and the
+// predicate walkers; the checkers and the dependency walker stay as long
+// as the services that hold them. Neither puts a core walker back.
+void TabriCompilePkg_init(KorvuEnv_ptr env);
+void TabriCompilePkg_quit(KorvuEnv_ptr env);
+
 #endif

@@ -9,5 +9,7 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 
 // The caller destroys it with SymbTable_destroy.
 SymbTable_ptr TabriSymbTable_create(KorvuEnv_ptr env);
+// Gives a table built by a derived layer the extended checkers.
+void tabri_symb_table_init(SymbTable_ptr self, KorvuEnv_ptr env);
 
 #endif

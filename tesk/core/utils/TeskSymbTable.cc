@@ -7,16 +7,16 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/walkers/CheckerTesk.h"
 
-// The table's type checker also knows the contract-language kinds, the
-// HRELTL operators and the transcendental functions, in that order. The
-// timed checkers join once the extended checker layer they derive from
-// exists.
+// An extended-language table whose type checker also knows the
+// contract-language kinds, the HRELTL operators and the transcendental
+// functions, in that order. The timed checkers join with the timed layer.
 TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
-  SymbTable_ptr self = SymbTable_create(env);
+  SymbTable_ptr self = TabriSymbTable_create(env);
   MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(SymbTable_get_type_checker(self));
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerTesk_create(env)));
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvilHreltl_create(env)));

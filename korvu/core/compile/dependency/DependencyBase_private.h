@@ -32,6 +32,9 @@ void dependency_base_deinit(DependencyBase_ptr self);
 void dependency_core_init(DependencyCore_ptr self, KorvuEnv_ptr env, const char* name, int low,
                           size_t num, bool can_handle_null);
 void dependency_core_deinit(DependencyCore_ptr self);
+Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr formula,
+                                       node_ptr context, DependencyFilter filter,
+                                       bool preserve_time, int time, hash_ptr dependencies_hash);
 void dependency_psl_init(DependencyPsl_ptr self, KorvuEnv_ptr env, const char* name, int low,
                          size_t num, bool can_handle_null);
 

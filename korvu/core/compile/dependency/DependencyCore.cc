@@ -122,9 +122,9 @@ static Set_t dep_chain(const DepWalk& w, node_ptr e, bool left) {
   return acc;
 }
 
-static Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
-                                              node_ptr context, DependencyFilter filter,
-                                              bool preserve_time, int time, hash_ptr hash) {
+Set_t dependency_core_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
+                                       node_ptr context, DependencyFilter filter,
+                                       bool preserve_time, int time, hash_ptr hash) {
   if (e == nullptr || filter == 0) return Set_MakeEmpty();
   KorvuEnv_ptr env = node_env_of(self);
   const DepWalk w{self, st, context, filter, preserve_time, time, hash};

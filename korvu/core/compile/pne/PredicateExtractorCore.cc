@@ -389,7 +389,7 @@ static Set_t pe_compute(const PeWalk& w, node_ptr e) {
   }
 }
 
-static Set_t pred_extract_core_compute_preds(PredicateExtractorBase_ptr self,
+Set_t predicate_extractor_core_compute_preds(PredicateExtractorBase_ptr self,
                                              PredicateExtractorSupport_ptr support, node_ptr e,
                                              node_ptr ctx) {
   if (e == nullptr) return Set_MakeEmpty();
@@ -416,7 +416,7 @@ void predicate_extractor_core_init(PredicateExtractorCore_ptr self, KorvuEnv_ptr
   PredicateExtractorBase_ptr base = PREDICATE_EXTRACTOR_BASE(self);
   predicate_extractor_base_init(base, env, name, low, num, handles_null);
   OBJECT(self)->finalize = pred_extract_core_finalize;
-  base->compute_preds = pred_extract_core_compute_preds;
+  base->compute_preds = predicate_extractor_core_compute_preds;
 }
 
 void predicate_extractor_core_deinit(PredicateExtractorCore_ptr self) {

@@ -48,6 +48,9 @@ void predicate_extractor_base_deinit(PredicateExtractorBase_ptr self);
 void predicate_extractor_core_init(PredicateExtractorCore_ptr self, KorvuEnv_ptr env,
                                    const char* name, int low, size_t num, bool handles_null);
 void predicate_extractor_core_deinit(PredicateExtractorCore_ptr self);
+Set_t predicate_extractor_core_compute_preds(PredicateExtractorBase_ptr self,
+                                             PredicateExtractorSupport_ptr support, node_ptr expr,
+                                             node_ptr context);
 
 // The walker's own compute_preds when it handles the kind, else the
 // master's with the expression alone (the context is not passed on).

@@ -279,14 +279,14 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
   }
 }
 
-static node_ptr pred_norm_core_normalise_expr(PredicateNormaliserBase_ptr self,
-                                              PredicateNormaliserSupport_ptr support, node_ptr e,
-                                              node_ptr ctx, bool x) {
+node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr self,
+                                                  PredicateNormaliserSupport_ptr support,
+                                                  node_ptr e, node_ptr ctx, bool x) {
   if (e == nullptr) return nullptr;
   PneLineGuard line(-1);
   KorvuEnv_ptr env = node_env_of(self);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  node_ptr key = NodeMgr_find_node(nodes, x ? EU : CONTEXT, ctx, e);
+  node_ptr key = predicate_normaliser_memo_key(nodes, ctx, e, x);
   auto* hit = static_cast<node_ptr>(find_assoc(support->memo, key));
   if (hit != nullptr) return hit;
   auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -296,9 +296,9 @@ static node_ptr pred_norm_core_normalise_expr(PredicateNormaliserBase_ptr self,
   return res;
 }
 
-static node_ptr pred_norm_core_normalise_specification(PredicateNormaliserBase_ptr self,
-                                                       PredicateNormaliserSupport_ptr support,
-                                                       node_ptr e) {
+node_ptr predicate_normaliser_core_normalise_specification(PredicateNormaliserBase_ptr self,
+                                                           PredicateNormaliserSupport_ptr support,
+                                                           node_ptr e) {
   PneLineGuard line(-1);
   node_ptr res = predicate_normaliser_base_throw_normalise_expr(self, support, e, nullptr, true);
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
@@ -411,10 +411,15 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
   insert_assoc(support->visited, e, e);
 }
 
+node_ptr predicate_normaliser_memo_key(NodeMgr_ptr nodes, node_ptr context, node_ptr expr,
+                                       bool expand_defines) {
+  return NodeMgr_find_node(nodes, expand_defines ? EU : CONTEXT, context, expr);
+}
+
 // The visited table lives for one collection: the outermost call owns it.
-static void pred_norm_core_get_predicates_only(PredicateNormaliserBase_ptr self,
-                                               PredicateNormaliserSupport_ptr support, Set_t* preds,
-                                               node_ptr e) {
+void predicate_normaliser_core_get_predicates_only(PredicateNormaliserBase_ptr self,
+                                                   PredicateNormaliserSupport_ptr support,
+                                                   Set_t* preds, node_ptr e) {
   if (support->visited != nullptr) {
     pred_norm_core_collect(self, support, preds, e);
     return;
@@ -441,9 +446,9 @@ void predicate_normaliser_core_init(PredicateNormaliserCore_ptr self, KorvuEnv_p
   PredicateNormaliserBase_ptr base = PREDICATE_NORMALISER_BASE(self);
   predicate_normaliser_base_init(base, env, name, low, num, handles_null);
   OBJECT(self)->finalize = pred_norm_core_finalize;
-  base->normalise_expr = pred_norm_core_normalise_expr;
-  base->normalise_specification = pred_norm_core_normalise_specification;
-  base->get_predicates_only = pred_norm_core_get_predicates_only;
+  base->normalise_expr = predicate_normaliser_core_normalise_expr;
+  base->normalise_specification = predicate_normaliser_core_normalise_specification;
+  base->get_predicates_only = predicate_normaliser_core_get_predicates_only;
 }
 
 void predicate_normaliser_core_deinit(PredicateNormaliserCore_ptr self) {

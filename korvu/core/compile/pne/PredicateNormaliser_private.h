@@ -51,7 +51,22 @@ void predicate_normaliser_base_deinit(PredicateNormaliserBase_ptr self);
 void predicate_normaliser_core_init(PredicateNormaliserCore_ptr self, KorvuEnv_ptr env,
                                     const char* name, int low, size_t num, bool handles_null);
 void predicate_normaliser_core_deinit(PredicateNormaliserCore_ptr self);
+// The core operations, for walkers that extend the core kinds.
+node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr self,
+                                                  PredicateNormaliserSupport_ptr support,
+                                                  node_ptr expr, node_ptr context,
+                                                  bool expand_defines);
+node_ptr predicate_normaliser_core_normalise_specification(PredicateNormaliserBase_ptr self,
+                                                           PredicateNormaliserSupport_ptr support,
+                                                           node_ptr expr);
+void predicate_normaliser_core_get_predicates_only(PredicateNormaliserBase_ptr self,
+                                                   PredicateNormaliserSupport_ptr support,
+                                                   Set_t* preds, node_ptr expr);
 
+// The memo key of an expression normalised in a context; the flag
+// expecting a Boolean result picks the key's kind.
+node_ptr predicate_normaliser_memo_key(NodeMgr_ptr nodes, node_ptr context, node_ptr expr,
+                                       bool expand_defines);
 // The walker's own operation when it handles the kind, else the master's
 // (the context is not passed on).
 node_ptr predicate_normaliser_base_throw_normalise_expr(PredicateNormaliserBase_ptr self,

@@ -644,7 +644,7 @@ SymbType_ptr check_core(const Ctx& c) {
 
 }  // namespace
 
-static SymbType_ptr checker_core_check_expr(CheckerBase_ptr self, node_ptr expr, node_ptr context) {
+SymbType_ptr checker_core_check_expr(CheckerBase_ptr self, node_ptr expr, node_ptr context) {
   TypeChecker_ptr tc = checker_base_get_type_checker(self);
   KorvuEnv_ptr env = node_env_of(self);
   Ctx c{self,
@@ -852,12 +852,12 @@ static const char* core_operator_text(int kind) {
   }
 }
 
-static void checker_core_print_operator(CheckerBase_ptr, FILE* out, node_ptr expr) {
+void checker_core_print_operator(CheckerBase_ptr, FILE* out, node_ptr expr) {
   const int kind = node_get_type(expr);
   checker_base_print_operator_text(out, kind, core_operator_text(kind));
 }
 
-static bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
+bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr) {
   KorvuEnv_ptr env = node_env_of(self);
   StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);

@@ -9,5 +9,10 @@ void checker_core_init(CheckerBase_ptr self, KorvuEnv_ptr env, const char* name,
                        size_t num);
 void checker_core_deinit(CheckerBase_ptr self);
 bool checker_core_check_range(CheckerBase_ptr self, node_ptr range);
+// The core operations, for checkers that extend the core language and hand
+// it every kind they do not type themselves.
+SymbType_ptr checker_core_check_expr(CheckerBase_ptr self, node_ptr expr, node_ptr context);
+bool checker_core_viol_handler(CheckerBase_ptr self, int code, node_ptr expr);
+void checker_core_print_operator(CheckerBase_ptr self, FILE* out, node_ptr expr);
 
 #endif

@@ -216,9 +216,13 @@ static Object_ptr checker_statement_copy(const Object_ptr object) {
 }
 
 CheckerBase_ptr CheckerStatement_create(KorvuEnv_ptr env) {
+  return CheckerStatement_create_named(env, "Statements SMV Type Checker");
+}
+
+CheckerBase_ptr CheckerStatement_create_named(KorvuEnv_ptr env, const char* name) {
   CheckerStatement_ptr self = ALLOC(CheckerStatement_TAG, 1);
   CheckerBase_ptr base = CHECKER_BASE(self);
-  checker_core_init(base, env, "Statements SMV Type Checker", NODE_KIND_CORE_FIRST, 31);
+  checker_core_init(base, env, name, NODE_KIND_CORE_FIRST, 31);
   OBJECT(self)->finalize = checker_statement_finalize;
   OBJECT(self)->copy = checker_statement_copy;
   base->check_expr = checker_statement_check_expr;

@@ -5,5 +5,8 @@
 #include "korvu/core/compile/type_checking/checkers/CheckerBase.h"
 
 CheckerBase_ptr CheckerStatement_create(KorvuEnv_ptr env);
+// The same checker registered under another name, for layers that take the
+// core one's place in a type checker.
+CheckerBase_ptr CheckerStatement_create_named(KorvuEnv_ptr env, const char* name);
 
 #endif

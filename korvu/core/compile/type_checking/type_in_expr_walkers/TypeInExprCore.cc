@@ -64,14 +64,11 @@ static bool is_marker(TypeInExprCore_ptr self, node_ptr n) {
                                node_get_lineno(n) == node_get_lineno(self->marker));
 }
 
-static node_ptr core_find(TypeInExprBase_ptr base, node_ptr expr, node_ptr context,
-                          SymbType_ptr type);
-
 static node_ptr search(TypeInExprBase_ptr self, node_ptr expr, node_ptr context,
                        SymbType_ptr type) {
   if (expr == nullptr) return nullptr;
   if (NodeWalker_can_handle(NODE_WALKER(self), expr)) {
-    return core_find(self, expr, context, type);
+    return self->find_type_in_expr(self, expr, context, type);
   }
   return TypeChecker_find_type_in_expr(self->type_checker, expr, context, type);
 }
@@ -160,20 +157,35 @@ static node_ptr core_find_uncached(TypeInExprBase_ptr self, node_ptr expr, node_
   }
 }
 
-static node_ptr core_find(TypeInExprBase_ptr base, node_ptr expr, node_ptr context,
-                          SymbType_ptr type) {
+bool type_in_expr_core_lookup(TypeInExprBase_ptr base, node_ptr expr, node_ptr context,
+                              SymbType_ptr type, node_ptr* found) {
   TypeInExprCore_ptr self = reinterpret_cast<TypeInExprCore_ptr>(base);
-  if (expr == nullptr) return nullptr;
   if (type != self->last_type) {
     clear_assoc(self->memo);
     self->last_type = type;
   }
   node_ptr key = type_checker_key(base->type_checker, expr, context);
   node_ptr memo = static_cast<node_ptr>(find_assoc(self->memo, key));
-  if (memo != nullptr) return is_marker(self, memo) ? nullptr : memo;
-  node_ptr found = core_find_uncached(base, expr, context, type);
+  if (memo == nullptr) return false;
+  *found = is_marker(self, memo) ? nullptr : memo;
+  return true;
+}
+
+node_ptr type_in_expr_core_remember(TypeInExprBase_ptr base, node_ptr expr, node_ptr context,
+                                    node_ptr found) {
+  TypeInExprCore_ptr self = reinterpret_cast<TypeInExprCore_ptr>(base);
+  node_ptr key = type_checker_key(base->type_checker, expr, context);
   insert_assoc(self->memo, key, found != nullptr ? found : self->marker);
   return found;
+}
+
+node_ptr type_in_expr_core_find(TypeInExprBase_ptr base, node_ptr expr, node_ptr context,
+                                SymbType_ptr type) {
+  if (expr == nullptr) return nullptr;
+  node_ptr found;
+  if (type_in_expr_core_lookup(base, expr, context, type, &found)) return found;
+  return type_in_expr_core_remember(base, expr, context,
+                                    core_find_uncached(base, expr, context, type));
 }
 
 static void core_finalize(Object_ptr object, void*) {
@@ -200,19 +212,20 @@ static Object_ptr core_copy(const Object_ptr object) {
 }
 
 TypeInExprBase_ptr TypeInExprCore_create(TypeChecker_ptr tc) {
+  return TypeInExprCore_create_named(tc, "Type In Expr Core", NODE_KIND_CORE_FIRST,
+                                     NODE_KIND_CORE_LAST - NODE_KIND_CORE_FIRST + 1);
+}
+
+TypeInExprBase_ptr TypeInExprCore_create_named(TypeChecker_ptr tc, const char* name, int low,
+                                               size_t num) {
   TypeInExprCore_ptr self = ALLOC(TypeInExprCore_TAG, 1);
-  type_in_expr_base_init(TYPE_IN_EXPR_BASE(self), tc, "Type In Expr Core", NODE_KIND_CORE_FIRST,
-                         NODE_KIND_CORE_LAST - NODE_KIND_CORE_FIRST + 1, true);
+  type_in_expr_base_init(TYPE_IN_EXPR_BASE(self), tc, name, low, num, true);
   OBJECT(self)->finalize = core_finalize;
   OBJECT(self)->copy = core_copy;
-  TYPE_IN_EXPR_BASE(self)->find_type_in_expr = core_find;
+  TYPE_IN_EXPR_BASE(self)->find_type_in_expr = type_in_expr_core_find;
   self->memo = new_assoc();
   self->last_type = nullptr;
   self->marker =
       NodeMgr_new_lined_node(node_env_node_mgr(node_env_of(tc)), CONS, nullptr, nullptr, -1);
   return TYPE_IN_EXPR_BASE(self);
-}
-
-void TypeInExprCore_destroy(TypeInExprBase_ptr self) {
-  Object_destroy(OBJECT(self), nullptr);
 }

@@ -1,0 +1,31 @@
+// The extended language's dependency, flattening and predicate walkers.
+// Each takes the place of the core walker of the same role, handles the
+// timed operators @F~ and @O~ and the bound +oo itself and hands every
+// other kind to the core operation.
+#ifndef TABRI_CORE_COMPILE_TABRI_COMPILE_WALKERS_H
+#define TABRI_CORE_COMPILE_TABRI_COMPILE_WALKERS_H
+
+#include "korvu/core/node/NodeWalker.h"
+
+// New walkers, owned by the caller until a master registers them.
+NodeWalker_ptr TabriDependencyCore_create(KorvuEnv_ptr env, const char* name);
+NodeWalker_ptr TabriFlattener_create(KorvuEnv_ptr env, const char* name);
+NodeWalker_ptr TabriPredicateNormaliser_create(KorvuEnv_ptr env, const char* name);
+NodeWalker_ptr TabriPredicateExtractor_create(KorvuEnv_ptr env, const char* name);
+
+// "Tabri Dependency core" in place of "Dependency core" in the environment's
+// dependency master; quit leaves it there.
+void TabriDependencyPkg_init(KorvuEnv_ptr env);
+void TabriDependencyPkg_quit(KorvuEnv_ptr env);
+// "Tabri Flattener" in place of "Flattener core" (which must be there);
+// quit removes it and puts nothing back.
+void TabriFlatteningPkg_init(KorvuEnv_ptr env);
+void TabriFlatteningPkg_quit(KorvuEnv_ptr env);
+// The predicate lists' entries "Tabri Predicate Normaliser" and "Tabri
+// Predicate Extractor" in place of the core ones; quit removes them.
+void TabriPredicateNormaliserPkg_init(KorvuEnv_ptr env);
+void TabriPredicateNormaliserPkg_quit(KorvuEnv_ptr env);
+void TabriPredicateExtractorPkg_init(KorvuEnv_ptr env);
+void TabriPredicateExtractorPkg_quit(KorvuEnv_ptr env);
+
+#endif
