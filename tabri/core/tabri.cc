@@ -7,6 +7,7 @@
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/kltl/kltl.h"
+#include "tabri/core/node/tabriNode.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
 #include "tabri/core/reqan/reqan.h"
@@ -41,6 +42,7 @@ const Package kPackages[] = {
     {Trace_Executor_init, Trace_Executor_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},
+    {TabriNodePkg_init, TabriNodePkg_quit},
 };
 
 }  // namespace

@@ -200,7 +200,9 @@ PSynthProblem_ptr PSynthCompile_create_from_ast(KorvuEnv_ptr env, node_ptr entry
     ErrorMgr_internal_error(errors, "Invalid quantifier value: node %d", node_get_type(quantifier));
   }
   Olist_ptr params = Olist_create();
-  for (node_ptr l = car(quantifier); l != nullptr; l = cdr(l)) Olist_append(params, car(l));
+  // The reader keeps the parameters newest first; the problem takes them
+  // in the order they were written.
+  for (node_ptr l = car(quantifier); l != nullptr; l = cdr(l)) Olist_prepend(params, car(l));
   int opt_kind = PSYNTH_OPT_NONE;
   node_ptr opt_function = nullptr;
   int monotonicity = 0;

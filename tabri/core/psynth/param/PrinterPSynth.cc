@@ -1,5 +1,7 @@
 #include "tabri/core/psynth/param/PrinterPSynth.h"
 
+#include <vector>
+
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
@@ -14,6 +16,18 @@ int text(PrinterBase_ptr p, const char* s) {
 
 int sub(PrinterBase_ptr p, node_ptr n) {
   return printer_base_throw_print_node(p, n, 0);
+}
+
+// The parameters of a problem, in the order the user wrote them: the reader
+// keeps the list newest first, like every list it builds, and a written
+// problem must read back as the same problem.
+int parameters(PrinterBase_ptr p, node_ptr list) {
+  std::vector<node_ptr> values;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) values.push_back(car(l));
+  for (size_t i = values.size(); i-- > 0;) {
+    if (!sub(p, values[i]) || (i > 0 && !text(p, ", "))) return 0;
+  }
+  return 1;
 }
 
 int print_node(PrinterBase_ptr base, node_ptr n, int) {
@@ -35,7 +49,7 @@ int print_node(PrinterBase_ptr base, node_ptr n, int) {
                text(base, valid ? "(PSYNTH_PROB_VALID " : "(PSYNTH_PROB_SAT ") &&
                sub(base, car(n)) && sub(base, cdr(n)) && text(base, ")\n");
       }
-      return sub(base, car(n)) && text(base, " | ") && text(base, valid ? "VALID" : "SAT") &&
+      return parameters(base, car(n)) && text(base, " | ") && text(base, valid ? "VALID" : "SAT") &&
              sub(base, cdr(n));
     }
     case MONONONE:

@@ -46,7 +46,7 @@ TEST_F(ProblemWalkersTest, FlattenedProblemsPrintInBothSyntaxes) {
   ASSERT_EQ(node_get_type(p), PSYNTH_PROB_BODY);
   // The name and the parameters are qualified with the instance; the actual
   // parameter replaces the formal one.
-  EXPECT_EQ(print(p), "m.p := { m.b, m.a | SAT F (m.a & TRUE)MONOPOS }");
+  EXPECT_EQ(print(p), "m.p := { m.a, m.b | SAT F (m.a & TRUE)MONOPOS }");
   const std::string ma = "(DOT (DOT  Nil (ATOM m))(ATOM a))";
   const std::string mb = "(DOT (DOT  Nil (ATOM m))(ATOM b))";
   EXPECT_EQ(one_line(sexp(p)),

@@ -49,7 +49,7 @@ TEST_F(ProblemsTest, SectionsBecomeListedProblems) {
   EXPECT_EQ(listing(true),
             "There are 2 param synth problems:\n"
             "000: SYNTH p := { a | VALID  G (a -> s) }, region: [N/A]\n"
-            "001: SYNTH q := { w, b | SAT  F (s & b), MIN(w + n), MONONEG }, region: [N/A]\n");
+            "001: SYNTH q := { b, w | SAT  F (s & b), MIN(w + n), MONONEG }, region: [N/A]\n");
   EXPECT_EQ(listing(false),
             "There is 1 KLTL problem:\n"
             "002: KLTLPROBLEM k := {\nRECALL -1;\nAGENT g := a, s;\nAGENT h := b;\n"
