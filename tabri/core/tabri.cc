@@ -6,6 +6,7 @@
 #include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
+#include "tabri/core/hrc/TabriHrc.h"
 #include "tabri/core/kltl/kltl.h"
 #include "tabri/core/node/tabriNode.h"
 #include "tabri/core/prob/probPkg.h"
@@ -30,6 +31,7 @@ struct Package {
 
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
+    {TabriHrc_init, TabriHrc_quit},
     // The SMT package's walkers of transcendental functions.
     {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
     {TranscendentalFlattenerPkg_init, TranscendentalFlattenerPkg_quit},

@@ -26,6 +26,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -482,7 +483,7 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(self->hrc_node));
-  HrcDumper_ptr dumper = HrcDumperSmv_create(env, out);
+  HrcDumper_ptr dumper = TabriHrcDumperSmv_create(env, out);
   Hrc_DumpModel(placed, dumper);
   HrcDumper_destroy(dumper);
   HrcNode_destroy_recur(placed);

@@ -6,10 +6,13 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/bmc/sbmc/sbmcBmc.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -120,6 +123,27 @@ int verify(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
   }
 }
 
+// The model's property definitions, which the core's type check of the
+// constraints leaves aside: a pattern over operands of the wrong types
+// fails the command with the pattern checker's report.
+void check_property_patterns(KorvuEnv_ptr env) {
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  if (fh == nullptr || st == nullptr) return;
+  TypeChecker_ptr tc = SymbTable_get_type_checker(st);
+  for (node_ptr l = FlatHierarchy_get_property_patterns(fh); l != nullptr; l = cdr(l)) {
+    node_ptr body = car(car(l));
+    node_ptr context = nullptr;
+    if (body != nullptr && node_get_type(body) == CONTEXT) {
+      context = car(body);
+      body = cdr(body);
+    }
+    if (SymbType_is_error(TypeChecker_get_expression_type(tc, body, context))) {
+      ErrorMgr_error_type_system_violation(node_env_error_mgr(env));
+    }
+  }
+}
+
 }  // namespace
 
 void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why) {
@@ -140,7 +164,10 @@ int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char*
   }
   const int read = Parser_read_model(env, file);
   if (read != 0) return read;
-  return CompileFlatten_flatten_smv(env, true);
+  const int flattened = CompileFlatten_flatten_smv(env, true);
+  if (flattened != 0) return flattened;
+  check_property_patterns(env);
+  return 0;
 }
 
 int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm) {

@@ -70,11 +70,15 @@ static void xml_captured(HrcDumper_ptr self, Write&& write) {
   free(text);
 }
 
+void hrc_dumper_xml_dump_var_type(HrcDumper_ptr self, node_ptr type) {
+  xml_captured(self, [&] { HrcDumper_dump_var_type(self, type); });
+}
+
 static int xml_line(node_ptr n) {
   return n == nullptr ? 0 : node_get_lineno(n);
 }
 
-static void xml_open(HrcDumper_ptr self, const char* name) {
+void hrc_dumper_xml_open(HrcDumper_ptr self, const char* name) {
   hrc_dumper_text(self, (std::string("<") + name + ">").c_str());
 }
 
@@ -86,28 +90,28 @@ static void xml_open_attr(HrcDumper_ptr self, const char* name, const char* attr
   hrc_dumper_text(self, tag);
 }
 
-static void xml_open_line(HrcDumper_ptr self, const char* name, int line) {
+void hrc_dumper_xml_open_line(HrcDumper_ptr self, const char* name, int line) {
   xml_open_attr(self, name, "lineno", std::to_string(line).c_str());
 }
 
-static void xml_close(HrcDumper_ptr self, const char* name) {
+void hrc_dumper_xml_close(HrcDumper_ptr self, const char* name) {
   hrc_dumper_text(self, (std::string("</") + name + ">").c_str());
   if (self->indentation_on) hrc_dumper_nl(self);
 }
 
-static void xml_node_element(HrcDumper_ptr self, const char* name, node_ptr node) {
-  xml_open(self, name);
+void hrc_dumper_xml_node_element(HrcDumper_ptr self, const char* name, node_ptr node) {
+  hrc_dumper_xml_open(self, name);
   hrc_dumper_xml_dump_escaped_node(self, node);
-  xml_close(self, name);
+  hrc_dumper_xml_close(self, name);
 }
 
 static void xml_text_element(HrcDumper_ptr self, const char* name, const char* text) {
-  xml_open(self, name);
+  hrc_dumper_xml_open(self, name);
   if (text != nullptr) {
     hrc_dumper_dump_indent(self);
     xml_markup_escaped(self->stream, text);
   }
-  xml_close(self, name);
+  hrc_dumper_xml_close(self, name);
 }
 
 void hrc_dumper_xml_dump_escaped_node(HrcDumper_ptr self, node_ptr node) {
@@ -177,25 +181,25 @@ static const char* xml_item_element(HrcSnippetKind kind) {
 static void xml_symbol(HrcDumper_ptr self, const HrcSnippetData* d, ErrorMgr_ptr errmgr) {
   switch (d->category) {
     case 12:
-      xml_open_line(self, "Define", xml_line(d->first_node));
-      xml_node_element(self, "name", d->first_node);
-      xml_node_element(self, "body", d->second_node);
-      xml_close(self, "Define");
+      hrc_dumper_xml_open_line(self, "Define", xml_line(d->first_node));
+      hrc_dumper_xml_node_element(self, "name", d->first_node);
+      hrc_dumper_xml_node_element(self, "body", d->second_node);
+      hrc_dumper_xml_close(self, "Define");
       return;
     case 1:
-      xml_open_line(self, "Constant", xml_line(d->first_node));
-      xml_node_element(self, "name", d->first_node);
-      xml_close(self, "Constant");
+      hrc_dumper_xml_open_line(self, "Constant", xml_line(d->first_node));
+      hrc_dumper_xml_node_element(self, "name", d->first_node);
+      hrc_dumper_xml_close(self, "Constant");
       return;
     case 2:
     case 3:
     case 4:
-      xml_open_line(self, "Var", xml_line(d->first_node));
-      xml_node_element(self, "name", d->first_node);
-      xml_open(self, "type");
+      hrc_dumper_xml_open_line(self, "Var", xml_line(d->first_node));
+      hrc_dumper_xml_node_element(self, "name", d->first_node);
+      hrc_dumper_xml_open(self, "type");
       xml_captured(self, [&] { HrcDumper_dump_var_type(self, d->second_node); });
-      xml_close(self, "type");
-      xml_close(self, "Var");
+      hrc_dumper_xml_close(self, "type");
+      hrc_dumper_xml_close(self, "Var");
       return;
     default:
       ErrorMgr_internal_error(errmgr, "Unexpected symbol type");
@@ -224,8 +228,8 @@ void hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind, const 
   const bool b = (d->flags & HDS_FLAG_BEGIN) != 0;
   const bool e = (d->flags & HDS_FLAG_END) != 0;
   auto element = [&](const char* name) {
-    if (b) xml_open(self, name);
-    if (e) xml_close(self, name);
+    if (b) hrc_dumper_xml_open(self, name);
+    if (e) hrc_dumper_xml_close(self, name);
   };
   if (const char* list = xml_list_element(kind)) {
     if (!d->is_empty) element(list);
@@ -233,22 +237,22 @@ void hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind, const 
   }
   if (const char* item = xml_item_element(kind)) {
     if (b) {
-      xml_open_line(self, item, xml_line(d->first_node));
+      hrc_dumper_xml_open_line(self, item, xml_line(d->first_node));
       if (kind == HDS_ASSIGN_INIT || kind == HDS_ASSIGN_INVAR || kind == HDS_ASSIGN_NEXT ||
           kind == HDS_ASSIGN_URGENT) {
-        xml_node_element(self, "name", d->first_node);
-        xml_node_element(self, "value", d->second_node);
+        hrc_dumper_xml_node_element(self, "name", d->first_node);
+        hrc_dumper_xml_node_element(self, "value", d->second_node);
       } else {
-        xml_node_element(self, "expr", d->first_node);
+        hrc_dumper_xml_node_element(self, "expr", d->first_node);
       }
     }
-    if (e) xml_close(self, item);
+    if (e) hrc_dumper_xml_close(self, item);
     return;
   }
   switch (kind) {
     case HDS_HRC_TOP:
       if (b) xml_open_attr(self, "SmvHRC", "xmlns", HRC_DUMPER_XML_NAMESPACE);
-      if (e) xml_close(self, "SmvHRC");
+      if (e) hrc_dumper_xml_close(self, "SmvHRC");
       return;
     case HDS_LIST_MOD_INSTANCE_ACTUAL_PARAMS:
       element("ActualParameters");
@@ -266,22 +270,22 @@ void hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind, const 
       return;
     }
     case HDS_MOD:
-      if (b) xml_open_line(self, "Module", NODE_TO_INT(d->second_node));
-      if (e) xml_close(self, "Module");
+      if (b) hrc_dumper_xml_open_line(self, "Module", NODE_TO_INT(d->second_node));
+      if (e) hrc_dumper_xml_close(self, "Module");
       return;
     case HDS_MOD_INSTANCE:
-      if (b) xml_open_line(self, "ModInstance", xml_line(d->first_node));
-      if (e) xml_close(self, "ModInstance");
+      if (b) hrc_dumper_xml_open_line(self, "ModInstance", xml_line(d->first_node));
+      if (e) hrc_dumper_xml_close(self, "ModInstance");
       return;
     case HDS_MOD_NAME:
       if (b) {
-        xml_open(self, "name");
+        hrc_dumper_xml_open(self, "name");
         xml_captured(self, [&] { self->dump_node(self, d->first_node); });
         if (self->mod_suffix_on && d->node != nullptr && HrcNode_get_parent(d->node) != nullptr) {
           hrc_dumper_text(self, "_hrc");
         }
       }
-      if (e) xml_close(self, "name");
+      if (e) hrc_dumper_xml_close(self, "name");
       return;
     case HDS_MOD_INSTANCE_VARNAME:
     case HDS_MOD_INSTANCE_MODNAME:
@@ -290,51 +294,51 @@ void hrc_dumper_xml_dump_snippet(HrcDumper_ptr self, HrcSnippetKind kind, const 
                          : kind == HDS_MOD_INSTANCE_MODNAME ? "type"
                                                             : "value";
       if (b) {
-        xml_open(self, name);
+        hrc_dumper_xml_open(self, name);
         hrc_dumper_xml_dump_escaped_node(self, d->first_node);
         if (kind == HDS_MOD_INSTANCE_MODNAME && self->mod_suffix_on) hrc_dumper_text(self, "_hrc");
       }
-      if (e) xml_close(self, name);
+      if (e) hrc_dumper_xml_close(self, name);
       return;
     }
     case HDS_MOD_FORMAL_PARAM:
       if (b) {
-        xml_open(self, "FormalParameter");
-        xml_node_element(self, "name", d->first_node);
-        xml_node_element(self, "type", d->second_node);
+        hrc_dumper_xml_open(self, "FormalParameter");
+        hrc_dumper_xml_node_element(self, "name", d->first_node);
+        hrc_dumper_xml_node_element(self, "type", d->second_node);
       }
-      if (e) xml_close(self, "FormalParameter");
+      if (e) hrc_dumper_xml_close(self, "FormalParameter");
       return;
     case HDS_SYMBOL:
       if (b) xml_symbol(self, d, errmgr);
       return;
     case HDS_COMPASSION:
       if (b) {
-        xml_open_line(self, "Compassion", xml_line(d->first_node));
-        xml_node_element(self, "expr1", d->first_node);
-        xml_node_element(self, "expr2", d->second_node);
+        hrc_dumper_xml_open_line(self, "Compassion", xml_line(d->first_node));
+        hrc_dumper_xml_node_element(self, "expr1", d->first_node);
+        hrc_dumper_xml_node_element(self, "expr2", d->second_node);
       }
-      if (e) xml_close(self, "Compassion");
+      if (e) hrc_dumper_xml_close(self, "Compassion");
       return;
     case HDS_SPEC:
       if (b) {
         const char* type = xml_prop_type(d->prop_type, errmgr);
-        xml_open_line(self, "Spec", xml_line(d->second_node));
-        xml_node_element(self, "name", d->first_node);
+        hrc_dumper_xml_open_line(self, "Spec", xml_line(d->second_node));
+        hrc_dumper_xml_node_element(self, "name", d->first_node);
         xml_text_element(self, "proptype", type);
-        xml_node_element(self, "expr", d->second_node);
+        hrc_dumper_xml_node_element(self, "expr", d->second_node);
       }
-      if (e) xml_close(self, "Spec");
+      if (e) hrc_dumper_xml_close(self, "Spec");
       return;
     case HDS_ERROR:
       if (b) {
-        xml_open(self, "Error");
+        hrc_dumper_xml_open(self, "Error");
         xml_text_element(self, "filename", d->error_file);
         xml_text_element(self, "lineno", std::to_string(d->error_line).c_str());
         xml_text_element(self, "token", d->error_token);
         xml_text_element(self, "message", d->error_message);
       }
-      if (e) xml_close(self, "Error");
+      if (e) hrc_dumper_xml_close(self, "Error");
       return;
     default:
       hrc_dumper_dump_snippet(self, kind, d);
