@@ -1,11 +1,14 @@
 #include "korvu/core/ltl/ltl.h"
 
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -13,6 +16,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
@@ -147,6 +151,81 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
   OStream_destroy_safe(log);
 }
 
+// Moves each tableau variable just below the deepest model variable that
+// the smallest tableau definition reading it also reads. The tableau's
+// initial condition chains the property's subformulas, each a model
+// variable paired with a tableau variable; with all tableau variables in
+// one block after the model's, that condition's BDD doubles with every
+// subformula and dynamic reordering spends almost all the check's time
+// undoing the order. Only the order changes, never what is computed.
+void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
+  SymbTable_ptr st = self->symb_table;
+  SymbLayer_ptr layer = self->tableau_layer;
+  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
+  std::unordered_map<node_ptr, int> position;
+  NODE_LIST_FOREACH(order, it) {
+    position.emplace(NodeList_get_elem_at(order, it), static_cast<int>(position.size()));
+  }
+  struct Anchor {
+    node_ptr model_var;
+    size_t reads;
+  };
+  std::map<node_ptr, Anchor> anchor;
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    Set_t deps = Formula_GetDependencies(st, SymbLayer_iter_get_symbol(layer, &iter), nullptr);
+    node_ptr deepest = nullptr;
+    std::vector<node_ptr> tableau_vars;
+    for (Set_Iterator_t d = Set_GetFirstIter(deps); !Set_IsEndIter(d); d = Set_GetNextIter(d)) {
+      node_ptr v = Set_GetMember(deps, d);
+      auto at = position.find(v);
+      if (at == position.end()) continue;
+      if (SymbLayer_is_symbol_in_layer(layer, v)) {
+        tableau_vars.push_back(v);
+      } else if (deepest == nullptr || at->second > position[deepest]) {
+        deepest = v;
+      }
+    }
+    const size_t reads = static_cast<size_t>(Set_GiveCardinality(deps));
+    Set_ReleaseSet(deps);
+    if (deepest == nullptr) continue;
+    for (node_ptr t : tableau_vars) {
+      auto found = anchor.find(t);
+      if (found == anchor.end() || reads < found->second.reads) anchor[t] = Anchor{deepest, reads};
+    }
+  }
+  if (anchor.empty()) {
+    NodeList_destroy(order);
+    return;
+  }
+  std::map<node_ptr, std::vector<node_ptr>> below;
+  NODE_LIST_FOREACH(order, it) {
+    node_ptr v = NodeList_get_elem_at(order, it);
+    auto found = anchor.find(v);
+    if (found != anchor.end()) below[found->second.model_var].push_back(v);
+  }
+  std::vector<node_ptr> current, wanted;
+  NODE_LIST_FOREACH(order, it) {
+    node_ptr v = NodeList_get_elem_at(order, it);
+    current.push_back(v);
+    if (anchor.count(v) > 0) continue;
+    wanted.push_back(v);
+    auto found = below.find(v);
+    if (found != below.end())
+      wanted.insert(wanted.end(), found->second.begin(), found->second.end());
+  }
+  NodeList_destroy(order);
+  if (wanted == current) return;
+  NodeList_ptr names = NodeList_create();
+  for (node_ptr v : wanted) NodeList_append(names, v);
+  OrdGroups_ptr groups = enc_utils_create_vars_ord_groups(
+      BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc)), names);
+  BddEnc_force_order(self->bdd_enc, groups);
+  OrdGroups_destroy(groups);
+  NodeList_destroy(names);
+}
+
 // Commits the tableau layer and makes the product of the tableau and the
 // property's machine; false when that fails.
 bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy) {
@@ -156,6 +235,7 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
     BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc))),
                          name.c_str());
     BaseEnc_commit_layer(BASE_ENC(self->bdd_enc), name.c_str());
+    interleave_tableau_vars(self);
     SexpFsm_ptr model_sexp = Prop_get_scalar_sexp_fsm(self->prop);
     if (model_sexp != nullptr) {
       Set_t vars = FlatHierarchy_get_vars(SexpFsm_get_hierarchy(model_sexp));
