@@ -135,46 +135,52 @@ int bmc_solve_ltl_by_bounds(KorvuEnv_ptr env, Prop_ptr prop, const int k, const 
   };
   int result = 0;
   bool found = false;
-  for (int i = must_inc_length ? 0 : k; i <= k && !found; ++i) {
-    const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
-    log_generating(env, i, l, loop_text);
-    if (skip_bound(env, i, l, loop_text)) continue;
-    be_ptr problem = Bmc_Utils_apply_inlining(be, engine.problem(fsm, checked, i, l));
-    Be_Cnf_ptr cnf = nullptr;
-    if (dump_type != BMC_DUMP_NONE) {
-      cnf = Be_ConvertToCnf(be, problem, engine.cnf_polarity_of_dumps, cnf_alg);
-      Bmc_Dump_WriteProblem(enc, cnf, checked, i, l, dump_type, dump_fname_template);
-    }
-    if (!must_solve) {
-      if (cnf != nullptr) Be_Cnf_Delete(cnf);
-      continue;
-    }
-    SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
-    if (solver == nullptr) {
-      StreamMgr_print_error(streams, "Non-incremental sat solver '%s' is not available.\n",
-                            get_sat_solver(opts));
-      if (cnf != nullptr) Be_Cnf_Delete(cnf);
-      result = 1;
-      break;
-    }
-    if (cnf == nullptr) cnf = Be_ConvertToCnf(be, problem, 1, cnf_alg);
-    SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
-    SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
-    const SatSolverResult answer = SatSolver_solve_all_groups(solver);
-    if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
-      report_counterexample(env, prop, checked, enc, solver, problem, i);
-      found = true;
-    } else if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
-      report_no_counterexample(env, prop, i, l, loop_text);
-    } else {
+  // An error within a bound (a solver failure, a formula nested too deeply
+  // to unroll) unwinds through here: the rewritten property goes with it.
+  try {
+    for (int i = must_inc_length ? 0 : k; i <= k && !found; ++i) {
+      const int l = Bmc_Utils_RelLoop2AbsLoop(relative_loop, i);
+      log_generating(env, i, l, loop_text);
+      if (skip_bound(env, i, l, loop_text)) continue;
+      be_ptr problem = Bmc_Utils_apply_inlining(be, engine.problem(fsm, checked, i, l));
+      Be_Cnf_ptr cnf = nullptr;
+      if (dump_type != BMC_DUMP_NONE) {
+        cnf = Be_ConvertToCnf(be, problem, engine.cnf_polarity_of_dumps, cnf_alg);
+        Bmc_Dump_WriteProblem(enc, cnf, checked, i, l, dump_type, dump_fname_template);
+      }
+      if (!must_solve) {
+        if (cnf != nullptr) Be_Cnf_Delete(cnf);
+        continue;
+      }
+      SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
+      if (solver == nullptr) {
+        StreamMgr_print_error(streams, "Non-incremental sat solver '%s' is not available.\n",
+                              get_sat_solver(opts));
+        if (cnf != nullptr) Be_Cnf_Delete(cnf);
+        result = 1;
+        break;
+      }
+      if (cnf == nullptr) cnf = Be_ConvertToCnf(be, problem, 1, cnf_alg);
+      SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
+      SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
+      const SatSolverResult answer = SatSolver_solve_all_groups(solver);
+      if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) {
+        report_counterexample(env, prop, checked, enc, solver, problem, i);
+        found = true;
+      } else if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+        report_no_counterexample(env, prop, i, l, loop_text);
+      } else {
+        SatSolver_destroy(solver);
+        Be_Cnf_Delete(cnf);
+        Bmc_Utils_solver_failure(env, answer, "Bmc_GenSolveLtl: Unexpected value in sat result");
+      }
       SatSolver_destroy(solver);
       Be_Cnf_Delete(cnf);
-      finish();
-      Prop_Rewriter_destroy(rewriter);
-      Bmc_Utils_solver_failure(env, answer, "Bmc_GenSolveLtl: Unexpected value in sat result");
     }
-    SatSolver_destroy(solver);
-    Be_Cnf_Delete(cnf);
+  } catch (...) {
+    finish();
+    Prop_Rewriter_destroy(rewriter);
+    throw;
   }
   finish();
   Prop_Rewriter_update_original_property(rewriter);

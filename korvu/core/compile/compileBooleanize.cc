@@ -21,6 +21,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
@@ -195,8 +196,21 @@ static node_ptr fold_word_binary(const Conv& c, const WordBinaryOp& op, node_ptr
   return c.word_const(op.kind == CONCATENATION ? NUMBER_UNSIGNED_WORD : node_get_type(a), w);
 }
 
+// Operators that make a word wider than their operands (resizing,
+// extension, concatenation) are where a word too wide to encode appears: it
+// is refused before its bits are built.
+static void refuse_word_too_wide(const Conv& c, node_ptr e, node_ptr ctx) {
+  SymbType_ptr t = c.type_of(e, ctx);
+  if (t != nullptr && SymbType_is_word(t) && SymbType_get_word_width(t) > WORD_MAX_ENCODED_WIDTH) {
+    ErrorMgr_set_the_node(c.errors, e);
+    ErrorMgr_rpterr(c.errors, "word width %d is too large to encode (at most %d bits)",
+                    SymbType_get_word_width(t), WORD_MAX_ENCODED_WIDTH);
+  }
+}
+
 static node_ptr word_binary(const Conv& c, int kind, node_ptr e, node_ptr l, node_ptr r,
                             SymbType_ptr tl, SymbType_ptr tr, node_ptr ctx, bool in_next) {
+  if (kind == CONCATENATION) refuse_word_too_wide(c, e, ctx);
   if (is_boolean(tl)) l = c.find(CAST_WORD1, l);
   if (is_boolean(tr)) r = c.find(CAST_WORD1, r);
   const bool is_signed = SymbType_is_signed_word(is_word(tl) ? tl : tr);
@@ -466,15 +480,7 @@ static node_ptr word_resize(const Conv& c, node_ptr e, node_ptr ctx, bool in_nex
 
 static node_ptr word_operator(const Conv& c, node_ptr e, node_ptr ctx, bool in_next) {
   const int kind = node_get_type(e);
-  if (kind == EXTEND || kind == WRESIZE) {
-    SymbType_ptr t = c.type_of(e, ctx);
-    if (t != nullptr && SymbType_is_word(t) &&
-        SymbType_get_word_width(t) > WORD_MAX_ENCODED_WIDTH) {
-      ErrorMgr_set_the_node(c.errors, e);
-      ErrorMgr_rpterr(c.errors, "word width %d is too large to encode (at most %d bits)",
-                      SymbType_get_word_width(t), WORD_MAX_ENCODED_WIDTH);
-    }
-  }
+  if (kind == EXTEND || kind == WRESIZE) refuse_word_too_wide(c, e, ctx);
   switch (kind) {
     case LSHIFT:
     case RSHIFT:
@@ -917,6 +923,7 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
 }
 
 static node_ptr expr2bexpr_recur(const Conv& c, node_ptr e, node_ptr ctx, bool in_next) {
+  StackDepth_check(c.env);
   if (e == nullptr) return nullptr;
   node_ptr target = ctx == nullptr ? e : c.find(CONTEXT, ctx, e);
   node_ptr key =

@@ -10,6 +10,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -224,6 +225,7 @@ class RebuiltLine {
 
 static node_ptr cu_pop(NodeMgr_ptr nmgr, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  StackDepth_check(node_env_of(nmgr));
   const RebuiltLine line(e);
   const int kind = node_get_type(e);
   if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_pop(nmgr, cdr(e)));
@@ -284,6 +286,7 @@ node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula) {
 
 static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  StackDepth_check(node_env_of(nmgr));
   const RebuiltLine line(e);
   const int kind = node_get_type(e);
   if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_bop(nmgr, cdr(e)));

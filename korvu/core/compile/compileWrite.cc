@@ -21,6 +21,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -225,6 +226,7 @@ static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, n
   if (e == nullptr) return nullptr;
   const int kind = node_get_type(e);
   if (dag_is_leaf_kind(kind) || kind == NFUNCTION) return e;
+  StackDepth_check(env);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   if (defines != nullptr) {
     node_ptr def = static_cast<node_ptr>(find_assoc(defines, e));

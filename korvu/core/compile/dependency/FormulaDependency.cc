@@ -12,6 +12,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -152,6 +153,7 @@ Set_t dependency_base_throw_get_dependencies(DependencyBase_ptr self, SymbTable_
                                              node_ptr formula, node_ptr context,
                                              DependencyFilter filter, bool preserve_time, int time,
                                              hash_ptr dependencies_hash) {
+  StackDepth_check(node_env_of(self));
   if (!NodeWalker_can_handle(NODE_WALKER(self), formula)) {
     return formula_dependency_get_dependencies(FORMULA_DEPENDENCY(NODE_WALKER(self)->master), st,
                                                formula, context, filter, preserve_time, time,

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/util.h"
 
 // ---------------------------------------------------------------------------
@@ -50,6 +51,7 @@ node_ptr FlattenerBase_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_pt
 
 node_ptr flattener_base_throw_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
                                       node_ptr sexp, node_ptr context, int mode) {
+  StackDepth_check(node_env_of(self));
   if (NodeWalker_can_handle(NODE_WALKER(self), sexp)) {
     return FlattenerBase_flatten(self, st, def_hash, sexp, context, mode);
   }

@@ -17,6 +17,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/utils.h"
@@ -288,6 +289,7 @@ void check_word_width(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
 
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
   DDMgr_ptr dd = self->dd;
+  StackDepth_check(env_of(self));
   check_word_width(self, expr, ctx);
   switch (node_get_type(expr)) {
     case FAILURE:

@@ -14,8 +14,10 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc_private.h"
+#include "korvu/core/enc/utils/word_utils.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -212,6 +214,25 @@ void bool_enc_finalize(Object_ptr object, void*) {
   delete self;
 }
 
+// Each bit of a word variable becomes a variable of its own, and a word as
+// wide as the type layer admits would take gigabytes: such a word is refused
+// before the layer is taken, so that nothing is left half committed.
+static void refuse_words_too_wide(BoolEnc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer) {
+  if (layer == nullptr) return;
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    node_ptr var = SymbLayer_iter_get_symbol(layer, &iter);
+    SymbType_ptr type = SymbTable_get_var_type(st, var);
+    if (SymbType_is_word(type) && SymbType_get_word_width(type) > WORD_MAX_ENCODED_WIDTH) {
+      korvu_yylineno = 0;  // the reader's last line is not the declaration's
+      ErrorMgr_rpterr_node(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)), var,
+                           "word width %d is too large to encode (at most %d bits): ",
+                           SymbType_get_word_width(type), WORD_MAX_ENCODED_WIDTH);
+    }
+  }
+}
+
 void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   BoolEnc_ptr self = BOOL_ENC(base);
   SymbTable_ptr st = table_of(self);
@@ -219,6 +240,7 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   if (opt_verbose_level_ge(opts_of(self), 3)) {
     Logger_log(logger_of(self), "BoolEnc committing layer '%s'\n", layer_name);
   }
+  refuse_words_too_wide(self, st, SymbTable_get_layer(st, layer_name));
   base_enc_commit_layer(base, layer_name);
   SymbLayer_ptr layer = SymbTable_get_layer(st, layer_name);
 

@@ -4,6 +4,7 @@
 
 #include "korvu/core/node/NodeMgr_private.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/node/normalizers/MasterNormalizer_private.h"
 #include "korvu/core/node/normalizers/NormalizerBase_private.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -57,6 +58,7 @@ node_ptr NormalizerBase_normalize_node(NormalizerBase_ptr self, node_ptr n) {
 }
 
 node_ptr normalizer_base_throw_normalize_node(NormalizerBase_ptr self, node_ptr n) {
+  StackDepth_check(node_env_of(self));
   if (NodeWalker_can_handle(NODE_WALKER(self), n)) return NormalizerBase_normalize_node(self, n);
   return master_normalizer_normalize_node(normalizer_master(self), n);
 }

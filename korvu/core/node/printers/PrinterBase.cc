@@ -1,6 +1,7 @@
 // The printer base: the chain-then-print step every printer shares.
 
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/node/printers/MasterPrinter_private.h"
 #include "korvu/core/node/printers/PrinterBase_private.h"
 #include "korvu/core/utils/util.h"
@@ -46,6 +47,7 @@ int PrinterBase_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
 }
 
 int printer_base_throw_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
+  StackDepth_check(node_env_of(self));
   if (NodeWalker_can_handle(NODE_WALKER(self), n)) return PrinterBase_print_node(self, n, priority);
   return master_printer_print_node(MASTER_PRINTER(NODE_WALKER(self)->master), n, priority);
 }

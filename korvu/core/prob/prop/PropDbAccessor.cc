@@ -68,7 +68,14 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
   }
 
   Prop_ptr prop = Prop_create_partial(env, spec, type);
-  if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(st), type, spec)) {
+  bool well_typed = false;
+  try {  // the check may fail with an error (a nesting too deep to walk)
+    well_typed = TypeChecker_check_property_expr(SymbTable_get_type_checker(st), type, spec);
+  } catch (...) {
+    Prop_destroy(prop);
+    throw;
+  }
+  if (!well_typed) {
     StreamMgr_ptr s = node_env_streams(env);
     StreamMgr_print_error(s, "ERROR: Property \"");
     OStream_ptr err = StreamMgr_get_error_ostream(s);
@@ -438,6 +445,22 @@ NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self
   if (get_verbose_level(opts) >= 2) Logger_log(logger, "Ordering properties by COI size\n");
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
   NodeList_ptr result = NodeList_create();
+  // A cone that cannot be computed (an error unwinds through here) must not
+  // leave the pairs gathered so far behind.
+  struct Pending {
+    NodeMgr_ptr nodes;
+    NodeList_ptr list;
+    ~Pending() {
+      if (list == nullptr) return;
+      for (ListIter_ptr it = NodeList_get_first_iter(list); !ListIter_is_end(it);
+           it = ListIter_get_next(it)) {
+        node_ptr pair = NodeList_get_elem_at(list, it);
+        Set_ReleaseSet(reinterpret_cast<Set_t>(cdr(pair)));
+        NodeMgr_free_node(nodes, pair);
+      }
+      NodeList_destroy(list);
+    }
+  } pending{nodes, result};
   for_each_prop(self, [&](int, Prop_ptr p) {
     Set_t cone = Prop_compute_cone(p, hierarchy, st);
     node_ptr pair =
@@ -455,6 +478,7 @@ NodeList_ptr PropDbAccessor_get_ordered_properties(const PropDbAccessor_ptr self
     }
     return true;
   });
+  pending.list = nullptr;
   if (get_verbose_level(opts) >= 2) Logger_log(logger, "Properties ordering done\n");
   return result;
 }

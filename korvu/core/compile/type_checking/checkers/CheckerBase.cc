@@ -6,6 +6,7 @@
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -83,6 +84,7 @@ TypeChecker_ptr checker_base_get_type_checker(CheckerBase_ptr self) {
 }
 
 SymbType_ptr checker_base_type_of(CheckerBase_ptr self, node_ptr expr, node_ptr context) {
+  StackDepth_check(node_env_of(self));
   if (expr != nullptr && NodeWalker_can_handle(NODE_WALKER(self), expr)) {
     return self->check_expr(self, expr, context);
   }

@@ -239,3 +239,42 @@ TEST_F(CompileScaleTest, ErrorsAtTheEndOfALongDefineChainAreReported) {
     EXPECT_NE(errors().find(c.message), std::string::npos) << errors().substr(0, 400);
   }
 }
+
+// Expressions nested deeper than the stack can walk are refused with an
+// error naming their line, not a stack overflow; the same shapes a few
+// hundred deep are read as usual on the same stack.
+TEST_F(CompileScaleTest, NestingDeeperThanTheStackIsRefused) {
+  struct Case {
+    const char* open;   // repeated in front of "x"
+    const char* close;  // repeated after it
+    int depth;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"!", "", 40000, true},          {"x & (", ")", 40000, true}, {"!(x & ", ")", 40000, true},
+      {"(x | ", ") & x", 40000, true}, {"!", "", 300, false},       {"x & (", ")", 300, false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.open) + " x " + c.close + " " + std::to_string(c.depth));
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    std::string expr;
+    for (int i = 0; i < c.depth; ++i) expr += c.open;
+    expr += "x";
+    for (int i = 0; i < c.depth; ++i) expr += c.close;
+    const std::string model = "MODULE main\nVAR x : boolean;\nTRANS\n  next(x) = (" + expr + ");\n";
+    bool loaded = !c.refused;
+    ASSERT_TRUE(run_on_small_stack([&] { loaded = load(model); }));
+    if (c.refused) {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(errors().find("line 4: expression nested too deeply"), std::string::npos)
+          << errors().substr(0, 400);
+    } else {
+      EXPECT_TRUE(loaded) << errors().substr(0, 400);
+    }
+  }
+}
