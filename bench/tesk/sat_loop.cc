@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "korvu/addons_core/addonsCore.h"
-#include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/dd/dd.h"
@@ -29,22 +27,14 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
-#include "senvil/core/senvil.h"
-#include "tabri/core/tabri.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/parser/TeskParser.h"
 #include "tesk/core/teskSat.h"
+#include "tests/drivers/tesk_lib_env.h"
 
 namespace {
-
-FP_V_E start_up[][2] = {
-    {AddonsCore_Init, AddonsCore_Quit},
-    {Tabri_Init, Tabri_Quit},
-    {Senvil_init, Senvil_quit},
-    {TeskPkg_Init, TeskPkg_Quit},
-};
 
 const char* const kModel =
     "COMPONENT system\n"
@@ -99,9 +89,7 @@ int main(int argc, char** argv) {
       n = atoi(argv[i]);
     }
   }
-  KorvuCore_init_data();
-  KorvuEnv_ptr env = KorvuEnv_create();
-  KorvuCore_init(env, start_up, sizeof(start_up) / sizeof(start_up[0]));
+  KorvuEnv_ptr env = tesk_lib_env_create();
   OptsHandler_set_bool_option_value(node_env_options(env), TESK_DISCRETE_TIME, true);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   TeskSpec_ptr spec = nullptr;
@@ -157,7 +145,6 @@ int main(int argc, char** argv) {
     }
   }
   TeskSpec_destroy(spec);
-  KorvuCore_quit(env);
-  KorvuEnv_destroy(env);
+  tesk_lib_env_destroy(env);
   return status;
 }

@@ -36,8 +36,6 @@
 #include <string>
 #include <vector>
 
-#include "korvu/addons_core/addonsCore.h"
-#include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -52,8 +50,6 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
-#include "senvil/core/senvil.h"
-#include "tabri/core/tabri.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskImplementation.h"
@@ -65,15 +61,9 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+#include "tests/drivers/tesk_lib_env.h"
 
 namespace {
-
-FP_V_E start_up[][2] = {
-    {AddonsCore_Init, AddonsCore_Quit},
-    {Tabri_Init, Tabri_Quit},
-    {Senvil_init, Senvil_quit},
-    {TeskPkg_Init, TeskPkg_Quit},
-};
 
 int usage() {
   fprintf(stderr,
@@ -105,16 +95,10 @@ TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
 
 class Session {
  public:
-  Session() {
-    KorvuCore_init_data();
-    env_ = KorvuEnv_create();
-    KorvuCore_init(env_, start_up, sizeof(start_up) / sizeof(start_up[0]));
-    set(TESK_DISCRETE_TIME, true);
-  }
+  Session() : env_(tesk_lib_env_create()) { set(TESK_DISCRETE_TIME, true); }
   ~Session() {
     if (spec_ != nullptr) TeskSpec_destroy(spec_);
-    KorvuCore_quit(env_);
-    KorvuEnv_destroy(env_);
+    tesk_lib_env_destroy(env_);
   }
 
   KorvuEnv_ptr env() const { return env_; }
@@ -194,7 +178,7 @@ class Session {
   }
 
  private:
-  KorvuEnv_ptr env_ = nullptr;
+  KorvuEnv_ptr env_;
   TeskSpec_ptr spec_ = nullptr;
 };
 
