@@ -27,6 +27,14 @@ uintptr_t learn_floor() {
     size_t size = 0;
     if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
       floor = reinterpret_cast<uintptr_t>(low) + size / 4;
+#if defined(__SANITIZE_ADDRESS__)
+      // The address sanitizer cannot clear its marks from more than 64 MiB
+      // of stack unwound at once (it then reports errors that are not
+      // there): in its builds a walk stops before that depth.
+      constexpr size_t kSanitizerUnwind = size_t{56} << 20;
+      const uintptr_t top = reinterpret_cast<uintptr_t>(low) + size;
+      if (size > kSanitizerUnwind && top - kSanitizerUnwind > floor) floor = top - kSanitizerUnwind;
+#endif
     }
     pthread_attr_destroy(&attr);
   }
