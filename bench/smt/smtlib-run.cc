@@ -146,6 +146,25 @@ class Runner : public brox::SmtLib2Parser {
   Runner(brox::Environment* env, brox::ConfigurationSetter* setter)
       : SmtLib2Parser(env->get_term_manager()), env(env), setter(setter) {}
 
+  // The term builder's errors (an unknown symbol, a sort mismatch) carry no
+  // line of their own; the user needs it to find the fault.
+  const Term_* make_term(const std::string& name, const brox::DataType* sort,
+                         const Indices& indices, const brox::TermList& args) override {
+    try {
+      return SmtLib2Parser::make_term(name, sort, indices, args);
+    } catch (const brox::Exception& e) {
+      raise(e);
+    }
+  }
+  const Term_* make_number_term(const std::string& text) override {
+    try {
+      return SmtLib2Parser::make_number_term(text);
+    } catch (const brox::Exception& e) {
+      raise(e);
+    }
+  }
+  using SmtLib2Parser::make_term;
+
   void set_logic(const std::string& name) override {
     SmtLib2Parser::set_logic(name);
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
@@ -222,10 +241,12 @@ class Runner : public brox::SmtLib2Parser {
     if (flat != nullptr) {
       std::vector<brox_term> flits;
       for (const Term_* t : terms) flits.push_back(flat->term(tm(), t));
-      flat_answer(brox_solve_with_assumptions(flat->env, flits.data(), flits.size()));
+      flat_answer(brox_solve_with_assumptions(flat->env, flits.data(), flits.size()), flits);
       return;
     }
+    assumed = terms;
     answer([&] { return env->check_with_assumptions(lits); });
+    assumed.clear();
   }
 
   void reset_assertions() override { env->reset_assertions(); }
@@ -286,25 +307,28 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
-  void flat_answer(int r) {
+  void flat_answer(int r, const std::vector<brox_term>& assumptions = {}) {
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
     if (r != 1 || !check_models) return;
     size_t n = 0;
     brox_term* asserted = brox_get_asserted_formulas(flat->env, &n);
-    for (size_t i = 0; i < n; ++i) {
-      const brox_term v = brox_get_model_value(flat->env, asserted[i]);
+    std::vector<brox_term> must_hold(asserted, asserted + n);
+    brox_free(asserted);
+    must_hold.insert(must_hold.end(), assumptions.begin(), assumptions.end());
+    for (const brox_term f : must_hold) {
+      const brox_term v = brox_get_model_value(flat->env, f);
       if (v.repr != brox_make_true(flat->env).repr) {
-        brox_free(asserted);
         throw brox::Exception("model check failed (flat)");
       }
     }
-    brox_free(asserted);
   }
 
-  // Every assertion in scope must be true in the model.
+  // Every assertion in scope and every assumption of the check must be true
+  // in the model.
   void check_model() {
     std::vector<const Term_*> asserted;
     env->get_asserted_formulas(asserted);
+    asserted.insert(asserted.end(), assumed.begin(), assumed.end());
     for (const Term_* f : asserted) {
       if (value_of(f) != tm()->true_term) {
         throw brox::Exception("model check failed: " + text(f));
@@ -328,6 +352,8 @@ class Runner : public brox::SmtLib2Parser {
 
   brox::Environment* env;
   brox::ConfigurationSetter* setter;
+  // The assumptions of the check being answered.
+  brox::TermList assumed;
 };
 
 int usage() {

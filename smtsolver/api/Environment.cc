@@ -1,5 +1,7 @@
 #include "smtsolver/api/Environment.h"
 
+#include <cctype>
+
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -9,6 +11,7 @@
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
+#include "smtsolver/smtlib/ApiTracer.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
@@ -67,6 +70,7 @@ void Environment::construct(const Configuration& config) {
 }
 
 Environment::~Environment() {
+  delete tracer;
   Environment::do_reset();
   if (owns_term_manager) {
     delete term_manager;
@@ -150,12 +154,27 @@ void Environment::compute_model() {
 }
 
 const Term_* Environment::get_model_value(const Term_* t) {
+  if (tracer != nullptr) tracer->trace_get_model_value(t);
   if (model_store == nullptr) throw error("model generation not enabled");
   if (model_store->get_state() == 0) compute_model();
   return model_store->get_value(t);
 }
 
+ModelStore::ModelIterator Environment::model_begin() {
+  if (tracer != nullptr) tracer->trace_get_model();
+  if (model_store == nullptr) throw error("model generation not enabled");
+  if (model_store->get_state() == 0) compute_model();
+  return model_store->begin();
+}
+
+ModelStore::ModelIterator Environment::model_end() {
+  if (model_store == nullptr) throw error("model generation not enabled");
+  if (model_store->get_state() == 0) compute_model();
+  return model_store->end();
+}
+
 void Environment::reset_assertions() {
+  if (tracer != nullptr) tracer->trace_reset_assertions();
   do_reset();
   init();
 }
@@ -172,7 +191,8 @@ void Environment::declare_simple_type(const std::string& name) {
   if (term_manager->get_simple_type(name, true) != nullptr) {
     throw error("Already-declared type: " + name);
   }
-  term_manager->get_simple_type(name, false);
+  const DataType* sort = term_manager->get_simple_type(name, false);
+  if (tracer != nullptr) tracer->trace_type_declaration(sort);
 }
 
 const DataType* Environment::get_simple_type(const std::string& name) {
@@ -186,7 +206,9 @@ const DataType* Environment::get_compound_type(const std::vector<const DataType*
 }
 
 const Symbol* Environment::declare_function(const std::string& name, const DataType* sort) {
-  return term_manager->make_symbol(name, sort);
+  const Symbol* s = term_manager->make_symbol(name, sort);
+  if (tracer != nullptr) tracer->trace_symbol_declaration(s);
+  return s;
 }
 
 const Symbol* Environment::get_symbol(const std::string& name) {
@@ -197,13 +219,16 @@ const Symbol* Environment::get_symbol(const std::string& name) {
 
 void Environment::assert_formula(const Term_* formula) {
   assertion_stack.push_back(formula);
+  if (tracer != nullptr) tracer->trace_assert_formula(formula);
 }
 
 void Environment::push_backtrack_point() {
+  if (tracer != nullptr) tracer->trace_push_backtrack_point();
   assertion_stack.push_back(nullptr);
 }
 
 void Environment::pop_backtrack_point() {
+  if (tracer != nullptr) tracer->trace_pop_backtrack_point();
   if (num_backtrack_points() == 0) throw error("no backtrack points to pop");
   while (pushed_count < assertion_stack.size()) {
     const Term_* last = assertion_stack.back();
@@ -323,6 +348,10 @@ int32_t Environment::do_push_shallow_backtrack_point() {
   const Symbol* s = term_manager->make_symbol(name, term_manager->bool_type);
   const Term_* label = term_manager->make_constant(s);
   shallow_labels.push_back(label);
+  // A formula that simplifies to false inside the point leaves the label as
+  // a unit; substituted away it would never reach the engine, and the check
+  // assuming the label false would miss the conflict.
+  if (toplevel_propagator != nullptr) toplevel_propagator->set_protected(label);
   int32_t var = -1;
   dpll->make_proxy(label, var);
   return var;
@@ -366,6 +395,7 @@ int Environment::check() {
 }
 
 int Environment::do_check() {
+  if (tracer != nullptr) tracer->trace_check();
   TypecheckOff off(term_manager);
   if (!configuration.solver_enabled) return -1;
   if (interrupted) reset_after_interrupted();
@@ -388,13 +418,13 @@ int Environment::do_check() {
 }
 
 void Environment::reset_after_interrupted() {
+  if (tracer != nullptr) tracer->trace_reset_assertions();
   interrupted = false;
   std::vector<const Term_*> stack = std::move(assertion_stack);
-  std::vector<const Term_*> labels = std::move(shallow_labels);
   do_reset();
   init();
+  // As after gc: the replay of the markers makes the labels afresh.
   assertion_stack = std::move(stack);
-  shallow_labels = std::move(labels);
 }
 
 void Environment::feed_definition(const Term_* def) {
@@ -428,6 +458,7 @@ int32_t Environment::assumption_restore_substituted(const Term_* t) {
 }
 
 int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
+  if (tracer != nullptr) tracer->trace_check_with_assumptions(lits);
   TypecheckOff off(term_manager);
   if (!configuration.solver_enabled) return -1;
   try {
@@ -451,6 +482,10 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       }
       assumptions.push_back(dpll::mk_lit(var, l.negative()));
       dpll->set_frozen(var, true);
+      // The model reads the atoms of problem variables only; an atom that
+      // occurs in no assertion would otherwise get a default value that can
+      // contradict the assumption the check satisfied.
+      dpll->set_problem_var(var, true);
     }
     reset_model();
     if (!definitions.empty()) {
@@ -472,7 +507,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
   }
 }
 
-std::vector<TheoryLit> Environment::get_unsat_assumptions() const {
+std::vector<TheoryLit> Environment::get_unsat_assumptions() {
+  if (tracer != nullptr) tracer->trace_get_unsat_assumptions();
   std::vector<TheoryLit> out;
   if (unsat_level != -1) return out;
   for (dpll::Lit l : dpll->get_final_conflict()) {
@@ -507,6 +543,106 @@ void Environment::add_preferred_for_branching(const Term_* constant, lbool phase
 
 void Environment::clear_preferred_for_branching() {
   dpll->clear_preferred_for_branching();
+}
+
+// ---- simplification and collection ------------------------------------
+
+const Term_* Environment::simplify(const Term_* formula,
+                                   const std::vector<const Term_*>& protected_terms) {
+  ToplevelPropagator propagator(term_manager, nullptr, false, true);
+  for (const Term_* t : protected_terms) propagator.set_protected(t);
+  return propagator(formula, -1);
+}
+
+void Environment::gc(const hsh::HashSet<const Term_*>& keep) {
+  gc_hook nothing;
+  gc(keep, nothing);
+}
+
+void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
+  logger("") << loglevel(2) << "gc" << endlog;
+  std::vector<const Term_*> stack = std::move(assertion_stack);
+  std::vector<const Term_*> labels = std::move(shallow_labels);
+  do_reset();
+  // A tracer keeps pointers to every term it has written, and a shared term
+  // manager holds terms of other environments: neither may lose terms.
+  if (owns_term_manager && tracer == nullptr) {
+    std::vector<const Term_*> roots;
+    for (const Term_* t : keep) roots.push_back(t);
+    for (const Term_* f : stack) {
+      if (f != nullptr) roots.push_back(f);
+    }
+    roots.insert(roots.end(), labels.begin(), labels.end());
+    std::vector<const Symbol*> symbols;
+    std::vector<const DataType*> sorts;
+    hook(roots, symbols, sorts);
+    term_manager->gc(roots, symbols, sorts);
+    // The simplifier caches terms the collection may just have freed.
+    auto* fresh = new StdTermSimplifier(term_manager);
+    term_manager->simplifier = fresh;
+    delete term_simplifier;
+    term_simplifier = fresh;
+  }
+  init();
+  // Choice: the old labels are not put back; replaying the markers at the
+  // next check makes exactly one fresh label per open point.
+  assertion_stack = std::move(stack);
+}
+
+// ---- statistics -------------------------------------------------------
+
+Environment::stats Environment::get_raw_stats() const {
+  stats s;
+  s.cnf_variables = static_cast<uint32_t>(clause_sink->vars_created);
+  s.cnf_literals = static_cast<uint32_t>(clause_sink->literals_added);
+  s.cnf_clauses = static_cast<uint32_t>(clause_sink->clauses_begun);
+  s.dpll = dpll->get_stats();
+  s.theory = theory_manager->get_stats();
+  return s;
+}
+
+Environment::StatList Environment::get_stats(const stats& raw) {
+  StatList out;
+  out.emplace_back(":cnf-variables", std::to_string(raw.cnf_variables));
+  out.emplace_back(":cnf-literals", std::to_string(raw.cnf_literals));
+  out.emplace_back(":cnf-clauses", std::to_string(raw.cnf_clauses));
+  const DpllStats& d = raw.dpll;
+  const std::pair<const char*, uint64_t> engine[] = {
+      {"checks", d.solve_calls},
+      {"restarts", d.search_runs},
+      {"decisions", d.decisions},
+      {"random-decisions", d.random_decisions},
+      {"propagations", d.propagations},
+      {"theory-propagations", d.theory_propagations},
+      {"watched-clauses-visited", d.watched_clauses_visited},
+      {"binary-watched-clauses-visited", d.binary_watched_clauses_visited},
+      {"conflicts", d.conflicts},
+      {"theory-conflicts", d.theory_conflicts},
+  };
+  for (const auto& [name, value] : engine) {
+    out.emplace_back(std::string(":sat-") + name, std::to_string(value));
+  }
+  for (const auto& [section, entries] : raw.theory) {
+    if (entries.empty()) continue;
+    const std::string prefix = ":" + (section.empty() ? std::string("theory") : section) + "-";
+    for (const auto& [key, value] : entries) {
+      std::string name = prefix;
+      for (char c : key) {
+        name += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      out.emplace_back(std::move(name), value);
+    }
+  }
+  return out;
+}
+
+void Environment::print_stats(const StatList& list, std::ostream& out, const std::string& prefix) {
+  for (const auto& [name, value] : list) out << prefix << name << " " << value << "\n";
+  out.flush();
+}
+
+void Environment::print_stats(std::ostream& out, const std::string& prefix) const {
+  print_stats(get_stats(), out, prefix);
 }
 
 }  // namespace brox

@@ -8,23 +8,26 @@
 #define SMTSOLVER_API_ENVIRONMENT_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/DpllTypes.h"
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/terms/TermBank.h"
 
 namespace brox {
 
+class ApiTracer;
 class ConstraintEncoder;
-class ModelStore;
 class DataType;
-class DpllSolver;
 class PolarityChecker;
 class RewriteStack;
 class StdTermSimplifier;
@@ -40,6 +43,26 @@ class Environment {
    public:
     explicit error(const std::string& msg) : Exception(msg, true) {}
   };
+
+  // Lets the caller of gc add roots (terms, symbols, sorts) to the ones the
+  // environment keeps.
+  class gc_hook {
+   public:
+    virtual ~gc_hook() = default;
+    virtual void operator()(std::vector<const Term_*>&, std::vector<const Symbol*>&,
+                            std::vector<const DataType*>&) {}
+  };
+
+  // What the search has done so far: the CNF sink's counters, the engine's
+  // and the theories' sections.
+  struct stats {
+    uint32_t cnf_variables = 0;
+    uint32_t cnf_literals = 0;
+    uint32_t cnf_clauses = 0;
+    DpllStats dpll;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> theory;
+  };
+  using StatList = std::vector<std::pair<std::string, std::string>>;
 
   // The configuration is copied. A shared term manager is never destroyed.
   Environment(const Configuration& config, TermManager* mgr, bool tracing);
@@ -70,17 +93,36 @@ class Environment {
   void pop_backtrack_point();
   size_t num_backtrack_points() const;
   void get_asserted_formulas(std::vector<const Term_*>& out) const;
+  // The formula after the normalisation and top-level propagation an
+  // assertion would get, with the protected terms never substituted away.
+  // Neither the assertion stack nor the engine is touched.
+  const Term_* simplify(const Term_* formula, const std::vector<const Term_*>& protected_terms);
+
+  // Rebuilds the solver from the recorded assertions; an owned term manager
+  // without a tracer also frees every term that neither the assertions nor
+  // `keep` (nor the hook's additions) need.
+  void gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook);
+  void gc(const hsh::HashSet<const Term_*>& keep);
+
+  stats get_raw_stats() const;
+  static StatList get_stats(const stats& raw);
+  StatList get_stats() const { return get_stats(get_raw_stats()); }
+  static void print_stats(const StatList& list, std::ostream& out, const std::string& prefix);
+  void print_stats(std::ostream& out, const std::string& prefix) const;
 
   int check_with_assumptions(const std::vector<TheoryLit>& assumptions);
   // The assumptions the last unsatisfiable check under assumptions needed,
   // as the caller gave them.
-  std::vector<TheoryLit> get_unsat_assumptions() const;
+  std::vector<TheoryLit> get_unsat_assumptions();
 
   // The value of a term in the model of the last satisfiable check; raises
   // "model generation not enabled" when there is no model.
   const Term_* get_model_value(const Term_* t);
   // Computes the current model (raises like get_model_value without one).
   void compute_model();
+  // The (term, value) pairs of the current model, computed on first use.
+  ModelStore::ModelIterator model_begin();
+  ModelStore::ModelIterator model_end();
   // The current model store or null; callers that keep it take a reference.
   ModelStore* get_model_store() const { return model_store; }
 
@@ -131,6 +173,8 @@ class Environment {
   size_t next_label_index = 1;
   int status = -1;
   bool interrupted = false;
+  // Owned; null when calls are not traced.
+  ApiTracer* tracer = nullptr;
 };
 
 }  // namespace brox

@@ -148,6 +148,30 @@ brox::TermList term_list(brox_term* args, size_t n) {
   return out;
 }
 
+// The current and the end position of a walk over a model's pairs.
+struct CModelIterator {
+  brox::ModelStore::ModelIterator current;
+  brox::ModelStore::ModelIterator end;
+};
+
+CModelIterator* I(brox_model_iterator it) {
+  return static_cast<CModelIterator*>(it.repr);
+}
+
+brox_model_iterator make_iterator(brox::ModelStore::ModelIterator begin,
+                                  brox::ModelStore::ModelIterator end) {
+  auto* it = new CModelIterator{begin, end};
+  // Values are made when first asked for: a model that cannot give one fails
+  // here rather than in the middle of the walk.
+  try {
+    if (!(it->current == it->end)) *it->current;
+  } catch (...) {
+    delete it;
+    throw;
+  }
+  return brox_model_iterator{it};
+}
+
 brox_env make_env(brox_config cfg, brox::TermManager* shared) {
   CEnv* e = nullptr;
   try {
@@ -252,6 +276,14 @@ brox_env brox_create_shared_env(brox_config cfg, brox_env sibling) {
 
 void brox_destroy_env(brox_env env) {
   delete E(env);
+}
+
+int brox_gc_env(brox_env env, brox_term* keep, size_t n) {
+  return status(env, [&](CEnv* e) {
+    brox::hsh::HashSet<const Term_*> roots;
+    for (size_t i = 0; i < n; ++i) roots.insert(T(keep[i]));
+    e->environment->gc(roots);
+  });
 }
 
 int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* user_data) {
@@ -569,6 +601,80 @@ BROX_SIZED(brox_make_int_to_bv, make_int_to_bv)
 BROX_UNARY(brox_make_int_from_ubv, make_int_from_ubv)
 BROX_UNARY(brox_make_int_from_sbv, make_int_from_sbv)
 
+brox_term brox_make_fp_roundingmode_nearest_even(brox_env env) {
+  return term(env, [](brox::TermManager* m) { return m->make_fprounding_even(); });
+}
+brox_term brox_make_fp_roundingmode_zero(brox_env env) {
+  return term(env, [](brox::TermManager* m) { return m->make_fprounding_zero(); });
+}
+brox_term brox_make_fp_roundingmode_plus_inf(brox_env env) {
+  return term(env, [](brox::TermManager* m) { return m->make_fprounding_plus_inf(); });
+}
+brox_term brox_make_fp_roundingmode_minus_inf(brox_env env) {
+  return term(env, [](brox::TermManager* m) { return m->make_fprounding_minus_inf(); });
+}
+BROX_BINARY(brox_make_fp_equal, make_fp_equal)
+BROX_BINARY(brox_make_fp_lt, make_fp_lt)
+BROX_BINARY(brox_make_fp_leq, make_fp_le)
+BROX_BINARY(brox_make_fp_min, make_fp_min)
+BROX_BINARY(brox_make_fp_max, make_fp_max)
+BROX_UNARY(brox_make_fp_neg, make_fp_neg)
+BROX_UNARY(brox_make_fp_abs, make_fp_abs)
+#define BROX_ROUNDED(fn, op)                                                          \
+  brox_term fn(brox_env env, brox_term rm, brox_term a, brox_term b) {                \
+    return term(env, [&](brox::TermManager* m) { return m->op(T(rm), T(a), T(b)); }); \
+  }
+BROX_ROUNDED(brox_make_fp_plus, make_fp_add)
+BROX_ROUNDED(brox_make_fp_minus, make_fp_sub)
+BROX_ROUNDED(brox_make_fp_times, make_fp_mul)
+BROX_ROUNDED(brox_make_fp_div, make_fp_div)
+BROX_BINARY(brox_make_fp_sqrt, make_fp_sqrt)
+BROX_BINARY(brox_make_fp_round_to_int, make_fp_round_to_int)
+#define BROX_FORMAT_ROUNDED(fn, op)                                                    \
+  brox_term fn(brox_env env, size_t e, size_t mw, brox_term rm, brox_term t) {         \
+    return term(env, [&](brox::TermManager* m) { return m->op(e, mw, T(rm), T(t)); }); \
+  }
+BROX_FORMAT_ROUNDED(brox_make_fp_cast, make_fp_cast)
+BROX_FORMAT_ROUNDED(brox_make_fp_from_sbv, make_fp_from_sbv)
+BROX_FORMAT_ROUNDED(brox_make_fp_from_ubv, make_fp_from_ubv)
+
+brox_term brox_make_fp_to_bv(brox_env env, size_t width, brox_term rm, brox_term t) {
+  return term(env, [&](brox::TermManager* m) { return m->make_fp_to_bv(width, T(rm), T(t)); });
+}
+
+BROX_UNARY(brox_make_fp_as_ieeebv, make_fp_as_ieeebv)
+
+brox_term brox_make_fp_from_ieeebv(brox_env env, size_t e, size_t mw, brox_term t) {
+  return term(env, [&](brox::TermManager* m) { return m->make_fp_from_ieeebv(e, mw, T(t)); });
+}
+
+BROX_UNARY(brox_make_fp_isnan, make_fp_isnan)
+BROX_UNARY(brox_make_fp_isinf, make_fp_isinf)
+BROX_UNARY(brox_make_fp_iszero, make_fp_iszero)
+BROX_UNARY(brox_make_fp_issubnormal, make_fp_issubnormal)
+BROX_UNARY(brox_make_fp_isnormal, make_fp_isnormal)
+BROX_UNARY(brox_make_fp_isneg, make_fp_isneg)
+BROX_UNARY(brox_make_fp_ispos, make_fp_ispos)
+#define BROX_FORMAT(fn, op)                                               \
+  brox_term fn(brox_env env, size_t e, size_t mw) {                       \
+    return term(env, [&](brox::TermManager* m) { return m->op(e, mw); }); \
+  }
+BROX_FORMAT(brox_make_fp_plus_inf, make_fp_plus_inf)
+BROX_FORMAT(brox_make_fp_minus_inf, make_fp_minus_inf)
+BROX_FORMAT(brox_make_fp_nan, make_fp_nan)
+
+brox_term brox_make_fp_rat_number(brox_env env, const char* text, size_t e, size_t mw,
+                                  brox_term rm) {
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_fp_rat_number(parse_number(text), e, mw, T(rm));
+  });
+}
+
+brox_term brox_make_fp_bits_number(brox_env env, const char* text, size_t e, size_t mw) {
+  return term(
+      env, [&](brox::TermManager* m) { return m->make_fp_bits_number(parse_number(text), e, mw); });
+}
+
 brox_term brox_make_variable(brox_env env, const char* name, brox_type t) {
   return term(env, [&](brox::TermManager* m) { return m->make_named_variable(name, Y(t)); });
 }
@@ -664,6 +770,50 @@ brox_term* brox_get_asserted_formulas(brox_env env, size_t* out_n) {
 brox_term brox_get_model_value(brox_env env, brox_term t) {
   return guard(env, brox_term{nullptr},
                [&](CEnv* e) { return mk(e->environment->get_model_value(T(t))); });
+}
+
+char* brox_get_search_stats(brox_env env) {
+  return guard(env, static_cast<char*>(nullptr), [](CEnv* e) {
+    std::ostringstream out;
+    e->environment->print_stats(out, "");
+    return copy_text(out.str());
+  });
+}
+
+brox_term brox_simplify(brox_env env, brox_term formula, brox_term* protected_terms, size_t n) {
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) {
+    return mk(e->environment->simplify(T(formula), term_list(protected_terms, n)));
+  });
+}
+
+brox_model_iterator brox_create_model_iterator(brox_env env) {
+  return guard(env, brox_model_iterator{nullptr}, [](CEnv* e) {
+    brox::Environment* x = e->environment;
+    return make_iterator(x->model_begin(), x->model_end());
+  });
+}
+
+int brox_model_iterator_has_next(brox_model_iterator it) {
+  CModelIterator* i = I(it);
+  return i->current == i->end ? 0 : 1;
+}
+
+int brox_model_iterator_next(brox_model_iterator it, brox_term* out_term, brox_term* out_value) {
+  CModelIterator* i = I(it);
+  if (i->current == i->end) return -1;
+  try {
+    const auto& pair = *i->current;
+    *out_term = mk(pair.first);
+    *out_value = mk(pair.second);
+    ++i->current;
+    return 0;
+  } catch (const brox::Exception&) {
+    return -1;
+  }
+}
+
+void brox_destroy_model_iterator(brox_model_iterator it) {
+  delete I(it);
 }
 
 brox_model brox_get_model(brox_env env) {
@@ -762,6 +912,15 @@ int brox_tcc_solve(brox_tcc_env tcc, brox_term* culprit) {
     if (r == 0 && culprit != nullptr) *culprit = mk(blamed);
     return r;
   });
+}
+
+brox_model_iterator brox_model_create_iterator(brox_model model) {
+  try {
+    auto* store = static_cast<brox::ModelStore*>(model.repr);
+    return make_iterator(store->begin(), store->end());
+  } catch (const brox::Exception&) {
+    return brox_model_iterator{nullptr};
+  }
 }
 
 }  // extern "C"

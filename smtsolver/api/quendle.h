@@ -42,6 +42,9 @@ typedef struct brox_model {
 typedef struct brox_tcc_env {
   void* repr;
 } brox_tcc_env;
+typedef struct brox_model_iterator {
+  void* repr;
+} brox_model_iterator;
 
 #define BROX_ERROR_CONFIG(c) ((c).repr == NULL)
 #define BROX_ERROR_ENV(e) ((e).repr == NULL)
@@ -49,6 +52,7 @@ typedef struct brox_tcc_env {
 #define BROX_ERROR_DECL(d) ((d).repr == NULL)
 #define BROX_ERROR_TYPE(t) ((t).repr == NULL)
 #define BROX_ERROR_MODEL(m) ((m).repr == NULL)
+#define BROX_ERROR_MODEL_ITERATOR(i) ((i).repr == NULL)
 
 typedef int brox_result;
 #define BROX_SAT 1
@@ -154,6 +158,13 @@ brox_env brox_create_shared_env(brox_config cfg, brox_env sibling);
 void brox_destroy_env(brox_env env);
 typedef int (*brox_termination_callback)(void* user_data);
 int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* user_data);
+/* Rebuilds the solver from the asserted formulas and, for an environment
+ * with a term manager of its own and no call tracer, frees every term that
+ * neither the assertions nor the n terms of `keep` need: handles to freed
+ * terms become invalid; so do terms only an environment sharing this term
+ * manager holds, which the caller must pass in `keep`. The array stays the
+ * caller's. 0, or -1. */
+int brox_gc_env(brox_env env, brox_term* keep, size_t n);
 
 /* ---- types and declarations ---- */
 brox_type brox_get_bool_type(brox_env env);
@@ -245,6 +256,51 @@ brox_term brox_make_bv_rol(brox_env env, size_t amount, brox_term t);
 brox_term brox_make_bv_ror(brox_env env, size_t amount, brox_term t);
 brox_term brox_make_bv_zext(brox_env env, size_t amount, brox_term t);
 brox_term brox_make_bv_sext(brox_env env, size_t amount, brox_term t);
+/* Floating point: widths are the exponent width, then the significand
+ * width; rm is a rounding-mode term. */
+brox_term brox_make_fp_roundingmode_nearest_even(brox_env env);
+brox_term brox_make_fp_roundingmode_zero(brox_env env);
+brox_term brox_make_fp_roundingmode_plus_inf(brox_env env);
+brox_term brox_make_fp_roundingmode_minus_inf(brox_env env);
+brox_term brox_make_fp_equal(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_fp_lt(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_fp_leq(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_fp_min(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_fp_max(brox_env env, brox_term a, brox_term b);
+brox_term brox_make_fp_neg(brox_env env, brox_term t);
+brox_term brox_make_fp_abs(brox_env env, brox_term t);
+brox_term brox_make_fp_plus(brox_env env, brox_term rm, brox_term a, brox_term b);
+brox_term brox_make_fp_minus(brox_env env, brox_term rm, brox_term a, brox_term b);
+brox_term brox_make_fp_times(brox_env env, brox_term rm, brox_term a, brox_term b);
+brox_term brox_make_fp_div(brox_env env, brox_term rm, brox_term a, brox_term b);
+brox_term brox_make_fp_sqrt(brox_env env, brox_term rm, brox_term t);
+brox_term brox_make_fp_round_to_int(brox_env env, brox_term rm, brox_term t);
+brox_term brox_make_fp_cast(brox_env env, size_t exp_width, size_t mant_width, brox_term rm,
+                            brox_term t);
+brox_term brox_make_fp_to_bv(brox_env env, size_t width, brox_term rm, brox_term t);
+brox_term brox_make_fp_from_sbv(brox_env env, size_t exp_width, size_t mant_width, brox_term rm,
+                                brox_term t);
+brox_term brox_make_fp_from_ubv(brox_env env, size_t exp_width, size_t mant_width, brox_term rm,
+                                brox_term t);
+brox_term brox_make_fp_as_ieeebv(brox_env env, brox_term t);
+brox_term brox_make_fp_from_ieeebv(brox_env env, size_t exp_width, size_t mant_width, brox_term t);
+brox_term brox_make_fp_isnan(brox_env env, brox_term t);
+brox_term brox_make_fp_isinf(brox_env env, brox_term t);
+brox_term brox_make_fp_iszero(brox_env env, brox_term t);
+brox_term brox_make_fp_issubnormal(brox_env env, brox_term t);
+brox_term brox_make_fp_isnormal(brox_env env, brox_term t);
+brox_term brox_make_fp_isneg(brox_env env, brox_term t);
+brox_term brox_make_fp_ispos(brox_env env, brox_term t);
+brox_term brox_make_fp_plus_inf(brox_env env, size_t exp_width, size_t mant_width);
+brox_term brox_make_fp_minus_inf(brox_env env, size_t exp_width, size_t mant_width);
+brox_term brox_make_fp_nan(brox_env env, size_t exp_width, size_t mant_width);
+/* The text is a numeral as for brox_make_number, rounded into the format. */
+brox_term brox_make_fp_rat_number(brox_env env, const char* text, size_t exp_width,
+                                  size_t mant_width, brox_term rm);
+/* The text is the IEEE bit pattern written as a decimal integer. */
+brox_term brox_make_fp_bits_number(brox_env env, const char* text, size_t exp_width,
+                                   size_t mant_width);
+
 brox_term brox_make_int_to_bv(brox_env env, size_t width, brox_term t);
 brox_term brox_make_int_from_ubv(brox_env env, brox_term t);
 brox_term brox_make_int_from_sbv(brox_env env, brox_term t);
@@ -266,6 +322,21 @@ brox_result brox_solve(brox_env env);
 brox_result brox_solve_with_assumptions(brox_env env, brox_term* lits, size_t n);
 brox_term* brox_get_asserted_formulas(brox_env env, size_t* out_n);
 brox_term brox_get_model_value(brox_env env, brox_term t);
+/* The search's statistics, one "name value" line each; release with
+ * brox_free. Null on failure. */
+char* brox_get_search_stats(brox_env env);
+/* The formula after top-level propagation, the n protected terms never
+ * substituted away; the assertions are not touched. */
+brox_term brox_simplify(brox_env env, brox_term formula, brox_term* protected_terms, size_t n);
+/* Walks the (term, value) pairs of the environment's current model; valid
+ * until the environment drops that model. Release with
+ * brox_destroy_model_iterator. */
+brox_model_iterator brox_create_model_iterator(brox_env env);
+int brox_model_iterator_has_next(brox_model_iterator it);
+/* 0 and the next pair, or -1 (exhausted or failed; outputs untouched, no
+ * message). */
+int brox_model_iterator_next(brox_model_iterator it, brox_term* out_term, brox_term* out_value);
+void brox_destroy_model_iterator(brox_model_iterator it);
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);
@@ -273,6 +344,8 @@ brox_model brox_get_model(brox_env env);
 void brox_destroy_model(brox_model model);
 /* The model's value of a term; the error term (no message) on failure. */
 brox_term brox_model_eval(brox_model model, brox_term t);
+/* An iterator over the model's pairs; the error iterator on failure. */
+brox_model_iterator brox_model_create_iterator(brox_model model);
 
 /* ---- TCC environments: incremental consistency of theory literals ----
  * A TCC environment shares the terms of `env`, which must outlive it. The

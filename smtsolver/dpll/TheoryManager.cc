@@ -35,6 +35,26 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
                     : static_cast<uint64_t>(static_cast<int64_t>(config->interface_eq_batch_size));
 }
 
+TheoryManager::Stats TheoryManager::get_stats() const {
+  Stats out;
+  out.push_back({"",
+                 {{"necessary interface equalities", std::to_string(necessary_interface_eqs)},
+                  {"extra interface equalities", std::to_string(extra_interface_eqs)}}});
+  for (size_t i = 0; i < solvers.size(); ++i) {
+    if (enabled[i] == 0) continue;
+    const TSBasicStats& b = solver_stats[i];
+    StatsSection sec{solvers[i]->get_name(),
+                     {{"total calls", std::to_string(b.total_calls)},
+                      {"complete calls", std::to_string(b.complete_calls)},
+                      {"conflicts", std::to_string(b.conflicts)},
+                      {"implications", std::to_string(b.implications)},
+                      {"explanations", std::to_string(b.explanations)}}};
+    for (auto& kv : solvers[i]->get_stats()) sec.second.push_back(std::move(kv));
+    out.push_back(std::move(sec));
+  }
+  return out;
+}
+
 TheoryManager::~TheoryManager() {
   for (TheorySolver* s : solvers) delete s;
   delete eq_propagator;

@@ -14,6 +14,7 @@
 #define SMTSOLVER_DPLL_THEORYMANAGER_H
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ class TheoryManager {
     uint64_t implications = 0;
     uint64_t explanations = 0;
   };
+
+  // Named sections of (key, value) texts, as the environment reports them.
+  using StatsSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
+  using Stats = std::vector<StatsSection>;
 
   // The index of the EUF solver, whose role is fixed.
   static constexpr size_t EUF = 0;
@@ -135,6 +140,9 @@ class TheoryManager {
   TheoryEqPropagator* get_eq_propagator() const { return eq_propagator; }
   Logger* get_logger() const { return logger; }
   const std::vector<TSBasicStats>& get_solver_stats() const { return solver_stats; }
+  // The manager's own section (empty name) first, then one per enabled
+  // solver: its five dispatch counters and what the solver reports.
+  Stats get_stats() const;
   uint64_t get_batch_limit() const { return batch_limit; }
   // Set for a variable whose atom no solver was told; the search does not
   // pass such literals (variables beyond the end are not the manager's).
@@ -218,6 +226,9 @@ class TheoryManager {
   bool retracting = true;
   uint64_t batch_limit = 0;
   std::vector<TSBasicStats> solver_stats;
+  // Raised by theory combination; they only grow.
+  uint64_t necessary_interface_eqs = 0;
+  uint64_t extra_interface_eqs = 0;
   itp::AtomClassifier* classifier = nullptr;
 };
 

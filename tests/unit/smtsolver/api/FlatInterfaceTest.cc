@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "smtsolver/api/quendle.h"
@@ -216,6 +220,310 @@ TEST_F(Flat, Numerals) {
   EXPECT_TRUE(BROX_ERROR_TERM(brox_make_bv_int_number(env, -1, 4)));
   EXPECT_FALSE(BROX_ERROR_TERM(brox_make_bv_int_number(env, 15, 4)));
   EXPECT_TRUE(BROX_ERROR_TERM(brox_make_bv_int_number(env, 16, 4)));
+}
+
+TEST_F(Flat, FloatingPointConstructors) {
+  const brox_type f32 = brox_get_fp_type(env, 8, 23);
+  const brox_term rne = brox_make_fp_roundingmode_nearest_even(env);
+  ASSERT_FALSE(BROX_ERROR_TERM(rne)) << error();
+  EXPECT_EQ(brox_term_get_decl(rne).repr,
+            brox_term_get_decl(brox_make_fp_roundingmode_nearest_even(env)).repr);
+  const brox_term rms[] = {brox_make_fp_roundingmode_zero(env),
+                           brox_make_fp_roundingmode_plus_inf(env),
+                           brox_make_fp_roundingmode_minus_inf(env)};
+  for (const brox_term rm : rms) {
+    ASSERT_FALSE(BROX_ERROR_TERM(rm));
+    EXPECT_NE(rm.repr, rne.repr);
+    EXPECT_EQ(brox_decl_get_return_type(brox_term_get_decl(rm)).repr,
+              brox_get_fp_roundingmode_type(env).repr);
+  }
+
+  // Significand widths leave out the hidden bit. 0.5 rounds exactly; its
+  // single-precision bit pattern is 0x3f000000.
+  const brox_term half = brox_make_fp_rat_number(env, "0.5", 8, 23, rne);
+  ASSERT_FALSE(BROX_ERROR_TERM(half)) << error();
+  EXPECT_EQ(brox_make_fp_bits_number(env, "1056964608", 8, 23).repr, half.repr);
+  EXPECT_TRUE(BROX_ERROR_TERM(brox_make_fp_rat_number(env, "x1", 8, 23, rne)));
+  EXPECT_EQ(error(), "invalid argument to Number::from_str: x1");
+
+  const brox_term x = con("fx", f32);
+  const brox_term y = con("fy", f32);
+  const brox_type boolean_t = boolean;
+  struct Case {
+    const char* what;
+    brox_term term;
+    brox_type type;
+  };
+  const brox_type bv32 = brox_get_bv_type(env, 32);
+  const brox_type bv16 = brox_get_bv_type(env, 16);
+  const brox_type f64 = brox_get_fp_type(env, 11, 52);
+  const brox_term b32 = con("b32", bv32);
+  const Case cases[] = {
+      {"plus", brox_make_fp_plus(env, rne, x, y), f32},
+      {"minus", brox_make_fp_minus(env, rne, x, y), f32},
+      {"times", brox_make_fp_times(env, rne, x, y), f32},
+      {"div", brox_make_fp_div(env, rne, x, y), f32},
+      {"sqrt", brox_make_fp_sqrt(env, rne, x), f32},
+      {"round", brox_make_fp_round_to_int(env, rne, x), f32},
+      {"min", brox_make_fp_min(env, x, y), f32},
+      {"max", brox_make_fp_max(env, x, y), f32},
+      {"neg", brox_make_fp_neg(env, x), f32},
+      {"abs", brox_make_fp_abs(env, x), f32},
+      {"equal", brox_make_fp_equal(env, x, y), boolean_t},
+      {"lt", brox_make_fp_lt(env, x, y), boolean_t},
+      {"leq", brox_make_fp_leq(env, x, y), boolean_t},
+      {"isnan", brox_make_fp_isnan(env, x), boolean_t},
+      {"isinf", brox_make_fp_isinf(env, x), boolean_t},
+      {"iszero", brox_make_fp_iszero(env, x), boolean_t},
+      {"issubnormal", brox_make_fp_issubnormal(env, x), boolean_t},
+      {"isnormal", brox_make_fp_isnormal(env, x), boolean_t},
+      {"isneg", brox_make_fp_isneg(env, x), boolean_t},
+      {"ispos", brox_make_fp_ispos(env, x), boolean_t},
+      {"cast", brox_make_fp_cast(env, 11, 52, rne, x), f64},
+      {"to_bv", brox_make_fp_to_bv(env, 16, rne, x), bv16},
+      {"from_sbv", brox_make_fp_from_sbv(env, 11, 52, rne, b32), f64},
+      {"from_ubv", brox_make_fp_from_ubv(env, 8, 23, rne, b32), f32},
+      {"as_ieeebv", brox_make_fp_as_ieeebv(env, x), bv32},
+      {"from_ieeebv", brox_make_fp_from_ieeebv(env, 8, 23, b32), f32},
+      {"plus_inf", brox_make_fp_plus_inf(env, 8, 23), f32},
+      {"minus_inf", brox_make_fp_minus_inf(env, 8, 23), f32},
+      {"nan", brox_make_fp_nan(env, 11, 52), f64},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(BROX_ERROR_TERM(c.term)) << c.what << ": " << error();
+    EXPECT_EQ(brox_decl_get_return_type(brox_term_get_decl(c.term)).repr, c.type.repr) << c.what;
+  }
+  EXPECT_NE(brox_make_fp_plus_inf(env, 8, 23).repr, brox_make_fp_minus_inf(env, 8, 23).repr);
+
+  // Operands of different formats, or a rounding mode where a float belongs,
+  // are type errors of the term manager.
+  const brox_term d = con("fd", f64);
+  const brox_term wrong[] = {brox_make_fp_lt(env, x, d), brox_make_fp_plus(env, x, x, y),
+                             brox_make_fp_as_ieeebv(env, b32)};
+  for (const brox_term t : wrong) EXPECT_TRUE(BROX_ERROR_TERM(t));
+  EXPECT_NE(error(), "invalid argument to Number::from_str: x1");
+}
+
+TEST_F(Flat, SearchStatistics) {
+  const brox_term a = con("a", boolean);
+  const brox_term b = con("b", boolean);
+  const brox_type sort = brox_get_simple_type(env, "U");
+  ASSERT_FALSE(BROX_ERROR_TYPE(sort)) << error();
+  const brox_term u = con("u", sort);
+  const brox_term v = con("v", sort);
+  brox_assert_formula(env, brox_make_or(env, a, b));
+  brox_assert_formula(env, brox_make_or(env, brox_make_not(env, a), brox_make_equal(env, u, v)));
+  ASSERT_EQ(brox_solve(env), BROX_SAT);
+  ASSERT_EQ(brox_solve(env), BROX_SAT);
+  char* text = brox_get_search_stats(env);
+  ASSERT_NE(text, nullptr);
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::istringstream in(text);
+  brox_free(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t blank = line.find(' ');
+    ASSERT_NE(blank, std::string::npos) << line;
+    lines.emplace_back(line.substr(0, blank), line.substr(blank + 1));
+  }
+  const char* const fixed[] = {":cnf-variables",
+                               ":cnf-literals",
+                               ":cnf-clauses",
+                               ":sat-checks",
+                               ":sat-restarts",
+                               ":sat-decisions",
+                               ":sat-random-decisions",
+                               ":sat-propagations",
+                               ":sat-theory-propagations",
+                               ":sat-watched-clauses-visited",
+                               ":sat-binary-watched-clauses-visited",
+                               ":sat-conflicts",
+                               ":sat-theory-conflicts",
+                               ":theory-necessary-interface-equalities",
+                               ":theory-extra-interface-equalities",
+                               ":euf-total-calls",
+                               ":euf-complete-calls",
+                               ":euf-conflicts",
+                               ":euf-implications",
+                               ":euf-explanations",
+                               ":euf-egraph-nodes-created"};
+  ASSERT_GE(lines.size(), std::size(fixed));
+  for (size_t i = 0; i < std::size(fixed); ++i) EXPECT_EQ(lines[i].first, fixed[i]) << i;
+  EXPECT_EQ(lines[3].second, "2");  // two checks
+  // Two clauses, one per assertion, went to the engine.
+  EXPECT_EQ(lines[2].second, "2");
+}
+
+TEST_F(Flat, SimplifyLeavesTheAssertionsAlone) {
+  const brox_type sort = brox_get_simple_type(env, "U");
+  const brox_term x = con("x", sort);
+  const brox_term y = con("y", sort);
+  brox_type one[] = {sort};
+  const brox_decl g = brox_declare_function(env, "g", brox_get_function_type(env, one, 1, sort));
+  brox_term gx_args[] = {x};
+  brox_term gy_args[] = {y};
+  const brox_term gx = brox_make_uf(env, g, gx_args);
+  const brox_term gy = brox_make_uf(env, g, gy_args);
+  const brox_term f = brox_make_and(env, brox_make_equal(env, x, y),
+                                    brox_make_not(env, brox_make_equal(env, gx, gy)));
+  brox_push_backtrack_point(env);
+  const brox_term s = brox_simplify(env, f, nullptr, 0);
+  ASSERT_FALSE(BROX_ERROR_TERM(s)) << error();
+  EXPECT_EQ(s.repr, brox_make_false(env).repr);
+  // Protected constants are never replaced, so the equation stays.
+  brox_term keep[] = {x, y};
+  const brox_term p = brox_simplify(env, f, keep, 2);
+  ASSERT_FALSE(BROX_ERROR_TERM(p)) << error();
+  EXPECT_NE(p.repr, brox_make_false(env).repr);
+  size_t n = 9;
+  brox_term* formulas = brox_get_asserted_formulas(env, &n);
+  brox_free(formulas);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(brox_num_backtrack_points(env), 1u);
+  brox_assert_formula(env, p);
+  EXPECT_EQ(brox_solve(env), BROX_UNSAT);
+}
+
+TEST_F(Flat, CollectionKeepsAssertionsAndBacktrackPoints) {
+  const brox_term a = con("a", boolean);
+  const brox_term b = con("b", boolean);
+  brox_assert_formula(env, brox_make_or(env, a, b));
+  brox_push_backtrack_point(env);
+  brox_assert_formula(env, brox_make_not(env, a));
+  const brox_term kept = brox_make_and(env, brox_make_not(env, a), brox_make_not(env, b));
+  ASSERT_EQ(brox_solve(env), BROX_SAT);
+  ASSERT_EQ(brox_gc_env(env, const_cast<brox_term*>(&kept), 1), 0) << error();
+  EXPECT_EQ(brox_num_backtrack_points(env), 1u);
+  // A kept term is still the one the manager builds for the same operands.
+  EXPECT_EQ(brox_make_and(env, brox_make_not(env, a), brox_make_not(env, b)).repr, kept.repr);
+  brox_assert_formula(env, kept);
+  EXPECT_EQ(brox_solve(env), BROX_UNSAT);
+  ASSERT_EQ(brox_pop_backtrack_point(env), 0);
+  EXPECT_EQ(brox_solve(env), BROX_SAT);
+  ASSERT_EQ(brox_gc_env(env, nullptr, 0), 0);
+  brox_assert_formula(env, brox_make_not(env, b));
+  EXPECT_EQ(brox_solve(env), BROX_SAT);
+  brox_assert_formula(env, brox_make_not(env, a));
+  EXPECT_EQ(brox_solve(env), BROX_UNSAT);
+}
+
+TEST_F(Flat, CollectionOverASharedManagerFreesNothing) {
+  const brox_term a = con("a", boolean);
+  const brox_term b = con("b", boolean);
+  const brox_term held = brox_make_or(env, a, brox_make_not(env, b));
+  brox_env shared = brox_create_shared_env(cfg, env);
+  ASSERT_FALSE(BROX_ERROR_ENV(shared));
+  brox_assert_formula(shared, a);
+  EXPECT_EQ(brox_gc_env(shared, nullptr, 0), 0);
+  // The owner's unheld terms survive a collection by the sharing one.
+  brox_assert_formula(shared, held);
+  EXPECT_EQ(brox_solve(shared), BROX_SAT);
+  brox_assert_formula(env, brox_make_not(env, held));
+  EXPECT_EQ(brox_solve(env), BROX_SAT);
+  brox_destroy_env(shared);
+}
+
+struct FlatModels : Flat {
+  FlatModels() {
+    brox_destroy_env(env);
+    brox_set_option(cfg, "model_generation", "true");
+    env = brox_create_env(cfg);
+    boolean = brox_get_bool_type(env);
+  }
+};
+
+TEST_F(FlatModels, IteratorsWalkEveryPairOnce) {
+  const brox_type sort = brox_get_simple_type(env, "U");
+  const brox_term a = con("a", boolean);
+  const brox_term u = con("u", sort);
+  const brox_term v = con("v", sort);
+  const brox_term w = con("w", sort);
+  brox_assert_formula(env, brox_make_iff(env, a, brox_make_equal(env, u, v)));
+  brox_assert_formula(env, brox_make_not(env, brox_make_equal(env, v, w)));
+  brox_assert_formula(env, a);
+  ASSERT_EQ(brox_solve(env), BROX_SAT);
+
+  brox_model_iterator it = brox_create_model_iterator(env);
+  ASSERT_FALSE(BROX_ERROR_MODEL_ITERATOR(it)) << error();
+  std::vector<std::pair<void*, void*>> pairs;
+  while (brox_model_iterator_has_next(it) != 0) {
+    brox_term t{}, value{};
+    ASSERT_EQ(brox_model_iterator_next(it, &t, &value), 0);
+    EXPECT_EQ(value.repr, brox_get_model_value(env, t).repr);
+    pairs.emplace_back(t.repr, value.repr);
+  }
+  brox_term untouched{&pairs}, untouched_value{&pairs};
+  EXPECT_EQ(brox_model_iterator_next(it, &untouched, &untouched_value), -1);
+  EXPECT_EQ(untouched.repr, &pairs);
+  EXPECT_EQ(untouched_value.repr, &pairs);
+  brox_destroy_model_iterator(it);
+  brox_destroy_model_iterator(brox_model_iterator{nullptr});
+
+  std::vector<void*> terms;
+  for (const auto& p : pairs) terms.push_back(p.first);
+  for (const brox_term t : {a, u, v, w}) {
+    EXPECT_EQ(std::count(terms.begin(), terms.end(), t.repr), 1) << "constant missing or twice";
+  }
+  auto value_of = [&](brox_term t) {
+    for (const auto& p : pairs) {
+      if (p.first == t.repr) return p.second;
+    }
+    return static_cast<void*>(nullptr);
+  };
+  EXPECT_EQ(value_of(a), brox_make_true(env).repr);
+  EXPECT_EQ(value_of(u), value_of(v));
+  EXPECT_NE(value_of(v), value_of(w));
+
+  // A model taken before a new check keeps its pairs; the environment's
+  // own model is then another one.
+  brox_model model = brox_get_model(env);
+  ASSERT_FALSE(BROX_ERROR_MODEL(model));
+  brox_assert_formula(env, brox_make_equal(env, u, w));
+  brox_assert_formula(env, brox_make_not(env, a));
+  ASSERT_EQ(brox_solve(env), BROX_UNSAT);
+  brox_model_iterator old = brox_model_create_iterator(model);
+  ASSERT_FALSE(BROX_ERROR_MODEL_ITERATOR(old));
+  size_t walked = 0;
+  brox_term t{}, value{};
+  while (brox_model_iterator_next(old, &t, &value) == 0) {
+    EXPECT_EQ(value.repr, value_of(t)) << walked;
+    ++walked;
+  }
+  EXPECT_EQ(walked, pairs.size());
+  brox_destroy_model_iterator(old);
+  brox_destroy_model(model);
+  EXPECT_TRUE(BROX_ERROR_MODEL_ITERATOR(brox_create_model_iterator(env)));
+  EXPECT_EQ(error(), "model generation not enabled");
+}
+
+TEST_F(FlatModels, ModelsSatisfyTheAssumptions) {
+  const brox_type sort = brox_get_simple_type(env, "U");
+  const brox_term p = con("p", boolean);
+  const brox_term q = con("q", boolean);
+  const brox_term x = con("x", sort);
+  const brox_term y = con("y", sort);
+  const brox_term z = con("z", sort);
+  brox_assert_formula(env, brox_make_or(env, q, brox_make_equal(env, y, z)));
+  // Atoms of the assumptions only, atoms of the assertions too, both signs.
+  const brox_term t = brox_make_true(env);
+  const brox_term f = brox_make_false(env);
+  struct Case {
+    std::vector<brox_term> lits;
+    std::vector<std::pair<brox_term, brox_term>> values;
+  };
+  const brox_term xy = brox_make_equal(env, x, y);
+  const Case cases[] = {
+      {{p}, {{p, t}}},
+      {{brox_make_not(env, p), q}, {{p, f}, {q, t}}},
+      {{xy, brox_make_not(env, q)}, {{xy, t}, {q, f}, {brox_make_equal(env, y, z), t}}},
+      {{brox_make_not(env, xy), p}, {{xy, f}, {p, t}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<brox_term> lits = c.lits;
+    ASSERT_EQ(brox_solve_with_assumptions(env, lits.data(), lits.size()), BROX_SAT) << error();
+    for (const auto& [term, value] : c.values) {
+      EXPECT_EQ(brox_get_model_value(env, term).repr, value.repr) << &c - cases;
+    }
+  }
 }
 
 }  // namespace

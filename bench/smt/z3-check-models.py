@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Has z3 check every model the SMT-LIB 2 driver prints for a script.
+
+    z3-check-models.py DRIVER SCRIPT
+
+Runs the driver once for its answers, then again with a get-value after
+every check it answered sat, asking for every constant and every function
+application in the assertions in scope (so the values decide every atom;
+the applications are the function tables the model needs). For each reply,
+z3 gets the declarations, the values as equalities, abstract values
+(as @k S) as pairwise distinct fresh constants of S, and the assertions in
+scope at that check (assumptions included): the values must be consistent
+with them (sat) and must force them (with the negated conjunction: unsat). Prints one line per failed model; exit status 1 on any failure,
+77 without z3, 0 otherwise.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def sexprs(text):
+    """Top-level s-expressions of a script, as strings."""
+    out, depth, start, i = [], 0, None, 0
+    while i < len(text):
+        c = text[i]
+        if c == ";":
+            while i < len(text) and text[i] != "\n":
+                i += 1
+            continue
+        if c == "|":
+            i = text.index("|", i + 1)
+        elif c == "(":
+            if depth == 0:
+                start = i
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                out.append(text[start:i + 1])
+        i += 1
+    return out
+
+
+def items(text):
+    """The top-level items of a list's contents: atoms and s-expressions."""
+    out, depth, start = [], 0, None
+    for i, c in enumerate(text + " "):
+        if depth == 0 and start is not None and c in " \t\n()" and text[start] != "(":
+            out.append(text[start:i])
+            start = None
+        if c == "(":
+            if depth == 0:
+                start = i
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                out.append(text[start:i + 1])
+                start = None
+        elif depth == 0 and start is None and not c.isspace():
+            start = i
+    return out
+
+
+def head(cmd):
+    return cmd[1:].split(None, 1)[0].rstrip(")")
+
+
+def run(args, text):
+    return subprocess.run(args, input=text, capture_output=True, text=True).stdout
+
+
+def parse(text):
+    """One s-expression as nested lists of atoms."""
+    tokens = re.findall(r"\(|\)|\|[^|]*\||[^\s()]+", text)
+    stack = [[]]
+    for t in tokens:
+        if t == "(":
+            stack.append([])
+        elif t == ")":
+            done = stack.pop()
+            stack[-1].append(done)
+        else:
+            stack[-1].append(t)
+    return stack[0][0]
+
+
+def show(tree):
+    return tree if isinstance(tree, str) else "(" + " ".join(show(x) for x in tree) + ")"
+
+
+def applications(tree, functions, out):
+    """Every application of a declared function inside tree, as text."""
+    if isinstance(tree, str):
+        return
+    if tree and tree[0] in functions:
+        out.add(show(tree))
+    for x in tree[1:] if tree and isinstance(tree[0], str) else tree:
+        applications(x, functions, out)
+
+
+def main():
+    if shutil.which("z3") is None:
+        print("z3 not found: skipped")
+        return 77
+    driver, script = sys.argv[1], sys.argv[2]
+    cmds = sexprs(open(script).read())
+    answers = run([driver, script], "").split()
+    checks = [i for i, c in enumerate(cmds) if head(c) in ("check-sat", "check-sat-assuming")]
+    if len(answers) < len(checks):
+        print(f"{script}: driver gave {len(answers)} answers for {len(checks)} checks")
+        return 1
+    constants, functions = [], set()
+    for c in cmds:
+        if head(c) == "declare-fun":
+            tree = parse(c)
+            if tree[2] == []:
+                constants.append(tree[1])
+            else:
+                functions.add(tree[1])
+
+    # The terms whose values each model must give: every constant and every
+    # application in the assertions and assumptions in scope, so that the
+    # values decide every atom.
+    queries, scopes = {}, [[]]
+    for i, c in enumerate(cmds):
+        h = head(c)
+        if h == "assert":
+            scopes[-1].append(c[len("(assert"):-1].strip())
+        elif h == "push":
+            scopes += [[] for _ in range(int(c[5:-1] or 1))]
+        elif h == "pop":
+            del scopes[len(scopes) - int(c[4:-1] or 1):]
+        elif i in checks:
+            scope = [a for s in scopes for a in s]
+            if h == "check-sat-assuming":
+                scope += items(c[len("(check-sat-assuming"):-1].strip()[1:-1])
+            apps = set()
+            for a in scope:
+                applications(parse(a), functions, apps)
+            queries[i] = (scope, constants + sorted(apps))
+
+    with_values = []
+    for i, c in enumerate(cmds):
+        # The script's own queries would interleave their replies with ours.
+        if head(c) not in ("get-value", "get-model", "echo"):
+            with_values.append(c)
+        if i in checks and answers[checks.index(i)] == "sat":
+            with_values.append(f"(get-value ({' '.join(queries[i][1])}))")
+    with tempfile.NamedTemporaryFile("w", suffix=".smt2", delete=False) as tmp:
+        tmp.write("\n".join(with_values) + "\n")
+    out = subprocess.run([driver, tmp.name], capture_output=True, text=True).stdout
+    os.unlink(tmp.name)
+    replies = sexprs(out)
+    bad, reply_index = 0, 0
+    decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun")]
+    for i in checks:
+        if answers[checks.index(i)] != "sat":
+            continue
+        where = f"{script}: check {checks.index(i) + 1}"
+        if reply_index >= len(replies):
+            print(f"{where}: no values printed")
+            bad += 1
+            continue
+        reply = replies[reply_index]
+        reply_index += 1
+        scope = queries[i][0]
+        abstract = sorted(set(re.findall(r"\(as (@\d+) (\|?[^|)\s]+\|?)\)", reply)))
+        fresh = {f"(as {v} {s})": f"|abs{v[1:]}_{s.strip('|')}|" for v, s in abstract}
+        eqs = []
+        for pair in sexprs(reply[1:-1]):
+            term, value = split_pair(pair)
+            for a, n in fresh.items():
+                value = value.replace(a, n)
+            eqs.append(f"(= {term} {value})")
+        lines = ["(set-logic QF_UF)"] + decls
+        by_sort = {}
+        for v, s in abstract:
+            lines.append(f"(declare-fun {fresh[f'(as {v} {s})']} () {s})")
+            by_sort.setdefault(s, []).append(fresh[f"(as {v} {s})"])
+        for names in by_sort.values():
+            if len(names) > 1:
+                lines.append(f"(assert (distinct {' '.join(names)}))")
+        lines += [f"(assert {e})" for e in eqs]
+        conj = "(and true " + " ".join(scope) + ")"
+        consistent = run(["z3", "-in"], "\n".join(lines + [f"(assert {conj})", "(check-sat)"]))
+        forced = run(["z3", "-in"], "\n".join(lines + [f"(assert (not {conj}))", "(check-sat)"]))
+        if consistent.strip() != "sat":
+            print(f"{where}: values inconsistent with the assertions (z3: {consistent.strip()})")
+            bad += 1
+        elif forced.strip() != "unsat":
+            print(f"{where}: values do not force the assertions (z3: {forced.strip()})")
+            bad += 1
+    return 1 if bad else 0
+
+
+def split_pair(pair):
+    """(term value) -> term, value"""
+    inner = pair[1:-1].strip()
+    if inner.startswith("("):
+        parts = sexprs(inner)
+        term = parts[0]
+        return term, inner[len(term):].strip()
+    term, value = inner.split(None, 1)
+    return term, value.strip()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,183 @@
+// Random push/assert/pop/check sequences over small Boolean formulas, run by
+// environments in engine and in shallow backtracking mode, some interrupted
+// mid-check and some collected between calls; every answer is compared with
+// enumeration of all assignments of the formulas in scope.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+
+constexpr int kVars = 5;
+
+// A formula both as a term and as a truth table over the kVars variables.
+struct Formula {
+  const Term_* term;
+  uint32_t table;  // bit i: value under assignment i
+};
+
+uint32_t var_table(int v) {
+  uint32_t t = 0;
+  for (int i = 0; i < (1 << kVars); ++i) {
+    if ((i >> v) & 1) t |= 1u << i;
+  }
+  return t;
+}
+
+Formula random_formula(brox::TermManager* m, const std::vector<const Term_*>& vars,
+                       std::mt19937& rng, int depth) {
+  if (depth == 0 || rng() % 3 == 0) {
+    const int v = static_cast<int>(rng() % kVars);
+    Formula f{vars[v], var_table(v)};
+    if (rng() % 2 != 0) f = {m->make_not(f.term), ~f.table};
+    return f;
+  }
+  const Formula a = random_formula(m, vars, rng, depth - 1);
+  const Formula b = random_formula(m, vars, rng, depth - 1);
+  switch (rng() % 3) {
+    case 0:
+      return {m->make_and(a.term, b.term), a.table & b.table};
+    case 1:
+      return {m->make_or(a.term, b.term), a.table | b.table};
+    default:
+      return {m->make_iff(a.term, b.term), ~(a.table ^ b.table)};
+  }
+}
+
+// Stops the check at its n-th poll, once.
+class StopAt : public brox::TerminationTest {
+ public:
+  bool operator()() const override {
+    if (armed && --countdown <= 0) {
+      armed = false;
+      throw terminated();
+    }
+    return false;
+  }
+  mutable bool armed = false;
+  mutable int countdown = 0;
+};
+
+struct Mode {
+  const char* name;
+  bool shallow;
+  bool interrupt;
+  bool collect;
+};
+
+void PrintTo(const Mode& mode, std::ostream* os) {
+  *os << mode.name;
+}
+
+// Returns the number of checks that were interrupted.
+int run_sequences(const Mode& mode, unsigned seed) {
+  int interrupted = 0;
+  std::mt19937 rng(seed);
+  brox::Configuration cfg;
+  cfg.shallow_incrementality = mode.shallow;
+  brox::Environment env(cfg, true);
+  StopAt stop;
+  env.set_termination_test(&stop);
+  brox::TermManager* m = env.get_term_manager();
+  std::vector<const Term_*> vars;
+  for (int i = 0; i < kVars; ++i) {
+    vars.push_back(m->make_constant(env.declare_function("v" + std::to_string(i), m->bool_type)));
+  }
+  // The conjunction in scope per open point, outermost first.
+  std::vector<uint32_t> scopes = {~0u};
+  for (int step = 0; step < 120; ++step) {
+    const unsigned op = rng() % 10;
+    if (op < 4) {
+      const Formula f = random_formula(m, vars, rng, 3);
+      env.assert_formula(f.term);
+      scopes.back() &= f.table;
+    } else if (op < 6) {
+      env.push_backtrack_point();
+      scopes.push_back(scopes.back());
+    } else if (op < 8) {
+      if (scopes.size() == 1) continue;
+      env.pop_backtrack_point();
+      scopes.pop_back();
+    } else {
+      if (mode.interrupt && rng() % 3 == 0) {
+        stop.armed = true;
+        stop.countdown = 1 + static_cast<int>(rng() % 4);
+        try {
+          env.check();
+        } catch (const brox::TerminationTest::terminated&) {
+          ++interrupted;
+        }
+        stop.armed = false;
+      }
+      if (mode.collect && rng() % 8 == 0) {
+        // The variables are the test's own handles: they must be kept.
+        brox::hsh::HashSet<const Term_*> keep;
+        for (const Term_* v : vars) keep.insert(v);
+        env.gc(keep);
+      }
+      const int expected = scopes.back() != 0 ? 1 : 0;
+      EXPECT_EQ(env.check(), expected) << mode.name << " seed " << seed << " step " << step;
+    }
+    EXPECT_EQ(env.num_backtrack_points(), scopes.size() - 1);
+  }
+  return interrupted;
+}
+
+class IncrementalModes : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(IncrementalModes, AnswersMatchEnumeration) {
+  const Mode& mode = GetParam();
+  int interrupted = 0;
+  for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed) {
+    interrupted += run_sequences(mode, seed);
+  }
+  // The interrupted runs must really have stopped checks half-way.
+  if (mode.interrupt) {
+    EXPECT_GT(interrupted, 20) << mode.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IncrementalModes,
+                         ::testing::Values(Mode{"engine", false, false, false},
+                                           Mode{"shallow", true, false, false},
+                                           Mode{"engine_interrupted", false, true, false},
+                                           Mode{"shallow_interrupted", true, true, false},
+                                           Mode{"engine_collected", false, false, true},
+                                           Mode{"shallow_collected", true, false, true}),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ShallowBacktracking, LabelsAreNamedInOrderAndPopsLeaveTheEngineAlone) {
+  brox::Configuration cfg;
+  cfg.shallow_incrementality = true;
+  brox::Environment env(cfg, true);
+  brox::TermManager* m = env.get_term_manager();
+  const Term_* p = m->make_constant(env.declare_function("p", m->bool_type));
+  env.push_backtrack_point();
+  env.assert_formula(p);
+  env.push_backtrack_point();
+  env.assert_formula(m->make_not(p));
+  EXPECT_EQ(env.check(), 0);
+  EXPECT_NE(env.get_symbol(".btlabel1"), nullptr);
+  EXPECT_NE(env.get_symbol(".btlabel2"), nullptr);
+  EXPECT_EQ(env.get_dpll()->num_backtrack_points(), 0);
+  env.pop_backtrack_point();
+  EXPECT_EQ(env.check(), 1);
+  EXPECT_EQ(env.get_dpll()->num_backtrack_points(), 0);
+  env.pop_backtrack_point();
+  env.assert_formula(m->make_not(p));
+  EXPECT_EQ(env.check(), 1);
+}
+
+}  // namespace
