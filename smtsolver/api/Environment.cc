@@ -1,5 +1,6 @@
 #include "smtsolver/api/Environment.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "smtsolver/dpll/DpllSolver.h"
@@ -417,6 +418,79 @@ int Environment::do_check() {
   return status;
 }
 
+int Environment::allsat(const AllSatModelFoundHook* hook,
+                        const std::vector<const Term_*>& important) {
+  TypecheckOff off(term_manager);
+  if (tracer != nullptr) tracer->trace_check_allsat(important);
+  if (!configuration.solver_enabled) return -1;
+  if (configuration.proof_generation) throw error("allsat is not compatible with proof generation");
+  // Choice: labels of open shallow points would have to be assumed and the
+  // blocking clauses guarded by the innermost one; until the enumeration
+  // takes assumptions, it is refused rather than answered over formulas
+  // the labels switch off.
+  if (configuration.shallow_incrementality && !shallow_labels.empty()) {
+    throw error("allsat is not supported inside shallow backtrack points");
+  }
+  try {
+    if (interrupted) reset_after_interrupted();
+    do_assert_stack();
+    reset_model();
+    TermManager* m = term_manager;
+    std::vector<int32_t> projection;
+    TermList definitions;
+    for (const Term_* t : important) {
+      if (!m->is_constant(t->get_symbol()) || t->get_type() != m->bool_type) {
+        throw error("allsat important symbols might only be Boolean constants");
+      }
+      int32_t var = dpll->proxy_var(t);
+      if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(t)) {
+        const Term_* def = m->make_iff(t, toplevel_propagator->get_substitution(t));
+        if (def != m->true_term) (*cnf_converter)(constraint_encoder->encode(def, &definitions));
+        var = dpll->proxy_var(t);
+      }
+      if (var < 0) {
+        logger("ENV") << loglevel(1)
+                      << "WARNING: unknown allsat important symbol: " << t->to_shallow_str()
+                      << ", assuming it is unconstrained" << endlog;
+        dpll->make_proxy(t, var);
+      }
+      projection.push_back(var);
+    }
+    const Term_* defs = m->true_term;
+    for (const Term_* d : definitions) defs = m->make_and(defs, d);
+    if (defs != m->true_term) (*cnf_converter)(defs);
+    if (important.empty()) {
+      for (int32_t v = 0; v < dpll->next_var(); ++v) {
+        const Term_* a = dpll->proxy_term(v);
+        if (a == nullptr || a->get_type() != m->bool_type) continue;
+        const Symbol* s = a->get_symbol();
+        if (s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol ||
+            s == m->true_symbol || s == m->false_symbol) {
+          continue;
+        }
+        projection.push_back(v);
+      }
+    }
+    status = -1;
+    if (unsat_level != -1) {
+      status = 0;
+      return 0;
+    }
+    const int32_t n = dpll->allsat(hook, projection);
+    if (n == -2) {
+      status = 1;
+      return -2;
+    }
+    unsat_level = dpll->num_backtrack_points();
+    status = 0;
+    return n;
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    throw;
+  }
+}
+
 void Environment::reset_after_interrupted() {
   if (tracer != nullptr) tracer->trace_reset_assertions();
   interrupted = false;
@@ -487,6 +561,15 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       // contradict the assumption the check satisfied.
       dpll->set_problem_var(var, true);
     }
+    // The formulas of open shallow points hold only while their labels are
+    // assumed false, as in a plain check.
+    if (configuration.shallow_incrementality) {
+      std::vector<dpll::Lit> labelled;
+      for (const Term_* label : shallow_labels) {
+        labelled.push_back(dpll::mk_lit(dpll->proxy_var(label), true));
+      }
+      assumptions.insert(assumptions.begin(), labelled.begin(), labelled.end());
+    }
     reset_model();
     if (!definitions.empty()) {
       const Term_* conj = definitions[0];
@@ -512,7 +595,13 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
   std::vector<TheoryLit> out;
   if (unsat_level != -1) return out;
   for (dpll::Lit l : dpll->get_final_conflict()) {
-    out.emplace_back(dpll->proxy_term(dpll::lit_var(l)), !dpll::lit_sign(l));
+    const Term_* t = dpll->proxy_term(dpll::lit_var(l));
+    // Labels of shallow points are the environment's assumptions, not the
+    // caller's.
+    if (std::find(shallow_labels.begin(), shallow_labels.end(), t) != shallow_labels.end()) {
+      continue;
+    }
+    out.emplace_back(t, !dpll::lit_sign(l));
   }
   return out;
 }

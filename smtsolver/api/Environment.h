@@ -25,6 +25,7 @@
 
 namespace brox {
 
+class AllSatModelFoundHook;
 class ApiTracer;
 class ConstraintEncoder;
 class DataType;
@@ -74,6 +75,12 @@ class Environment {
   virtual void assert_formula(const Term_* formula);
   // 1 sat, 0 unsat, -1 undetermined (solver disabled).
   virtual int check();
+  // Every assignment of the important Boolean constants (of all Boolean
+  // atoms when the list is empty) that extends to a model goes to the hook.
+  // The number of models, -2 when nothing can be enumerated, -1 with the
+  // solver disabled. The problem then answers unsat until the current
+  // backtrack point is popped.
+  virtual int allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& important);
   virtual void init();
   virtual void do_reset();
   virtual void reset_model();

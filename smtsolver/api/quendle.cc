@@ -13,6 +13,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/TCCEnvironment.h"
 #include "smtsolver/api/FileStream.h"
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -147,6 +148,28 @@ brox::TermList term_list(brox_term* args, size_t n) {
   for (size_t i = 0; i < n; ++i) out.push_back(T(args[i]));
   return out;
 }
+
+// Turns each model of an all-SAT enumeration into term handles for a plain
+// callback; it never adds clauses of its own.
+class CAllSatModelFoundHook : public brox::AllSatModelFoundHook {
+ public:
+  CAllSatModelFoundHook(brox_env env, brox_all_sat_model_callback cb, void* user_data)
+      : env(env), callback(cb), user_data(user_data) {}
+  bool operator()(const std::vector<brox::TheoryLit>& model) const override {
+    brox::TermManager* m = E(env)->tm();
+    terms.clear();
+    for (const brox::TheoryLit& l : model) {
+      terms.push_back(mk(l.negative() ? m->make_not(l.atom()) : l.atom()));
+    }
+    return callback(terms.data(), static_cast<int>(terms.size()), user_data) != 0;
+  }
+
+ private:
+  brox_env env;
+  brox_all_sat_model_callback callback;
+  void* user_data;
+  mutable std::vector<brox_term> terms;
+};
 
 // The current and the end position of a walk over a model's pairs.
 struct CModelIterator {
@@ -814,6 +837,14 @@ int brox_model_iterator_next(brox_model_iterator it, brox_term* out_term, brox_t
 
 void brox_destroy_model_iterator(brox_model_iterator it) {
   delete I(it);
+}
+
+int brox_all_sat(brox_env env, brox_term* important, size_t n, brox_all_sat_model_callback cb,
+                 void* user_data) {
+  return guard(env, -1, [&](CEnv* e) {
+    CAllSatModelFoundHook hook(env, cb, user_data);
+    return e->environment->allsat(&hook, term_list(important, n));
+  });
 }
 
 brox_model brox_get_model(brox_env env) {

@@ -337,6 +337,17 @@ int brox_model_iterator_has_next(brox_model_iterator it);
  * message). */
 int brox_model_iterator_next(brox_model_iterator it, brox_term* out_term, brox_term* out_value);
 void brox_destroy_model_iterator(brox_model_iterator it);
+/* Called once per model of brox_all_sat with the model's literals (an
+ * important atom or its negation) and their number; nonzero asks for more. */
+typedef int (*brox_all_sat_model_callback)(brox_term* model, int n, void* user_data);
+/* Hands every assignment of the n important Boolean constants (of every
+ * Boolean atom when n is 0) that extends to a model to the callback. The
+ * number of models, or -2 when the enumeration ended on a model it cannot
+ * block; -1 on failure, also when the callback stopped the enumeration
+ * ("AllSat hook returned false, aborting"). The environment then answers
+ * unsat until the current backtrack point is popped. */
+int brox_all_sat(brox_env env, brox_term* important, size_t n, brox_all_sat_model_callback cb,
+                 void* user_data);
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);

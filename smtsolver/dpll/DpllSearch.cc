@@ -285,6 +285,10 @@ lbool DpllSolver::search() {
           if (!pending_units.empty() || r2 == 0) continue;
           if (r2 == 1) return l_False;
           if (enqueue_theory_implications()) continue;
+          if (allsat_mode) {
+            if (allsat_backjump_and_learn()) continue;
+            return l_False;
+          }
           if (config->config->model_generation) build_theory_model();
           return l_True;
         }

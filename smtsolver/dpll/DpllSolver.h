@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllTypes.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
@@ -133,6 +134,15 @@ class DpllSolver {
   bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;
+
+  // --- all-SAT enumeration ----------------------------------------------
+  // Reports every model projected on `projection` (every variable when it
+  // is empty) to the hook and blocks it; the number of models, or -2 when
+  // there is nothing to enumerate. The blocking clauses stay in the problem
+  // (under an open backtrack point they go with its pop).
+  int32_t allsat(const AllSatModelFoundHook* hook, const std::vector<int32_t>& projection);
+  // Blocks the model the search just found; false when none is left.
+  bool allsat_backjump_and_learn();
 
   // --- clause database and propagation ----------------------------------
   bool do_add_clause(LitVec& lits, Clause*& out, bool simplify);
@@ -358,6 +368,13 @@ class DpllSolver {
 
   // models: the value of every variable after a satisfiable search
   std::vector<lbool> model;
+
+  // all-SAT enumeration, live only inside allsat
+  bool allsat_mode = false;
+  std::vector<int32_t> projection_vars;
+  int32_t models_found = 0;
+  const AllSatModelFoundHook* allsat_hook = nullptr;
+  std::vector<TheoryLit> model_lits;
 
   DpllStats stats;
 };

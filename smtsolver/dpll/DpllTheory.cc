@@ -13,6 +13,7 @@ namespace brox {
 using dpll::lit_neg;
 using dpll::lit_Undef;
 using dpll::lit_var;
+using dpll::mk_lit;
 using dpll::outlits;
 
 bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
@@ -185,10 +186,24 @@ bool DpllSolver::enqueue_theory_implications() {
 }
 
 bool DpllSolver::pending_theory_lemmas() {
+  if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) return true;
   return theory_manager != nullptr && theory_manager->has_lemmas();
 }
 
 uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) {
+  if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) {
+    // A clause of the all-SAT caller enters as a learnt lemma.
+    std::vector<TheoryLit> clause;
+    allsat_hook->get_new_clause(clause);
+    for (const TheoryLit& t : clause) {
+      int32_t v = -1;
+      make_proxy(t.atom(), v);
+      lits.push_back(mk_lit(v, t.negative()));
+    }
+    first = true;
+    second = false;
+    return 0;
+  }
   return theory_manager->get_lemma(lits, first, second);
 }
 

@@ -422,6 +422,58 @@ TEST_F(Flat, CollectionOverASharedManagerFreesNothing) {
   brox_destroy_env(shared);
 }
 
+// Counts the models and answers `more` (a countdown: 0 stops).
+struct AllSatCalls {
+  explicit AllSatCalls(int more) : more(more) {}
+  int more;
+  int calls = 0;
+  std::vector<std::vector<void*>> models;
+};
+int count_models(brox_term* model, int n, void* data) {
+  auto* c = static_cast<AllSatCalls*>(data);
+  ++c->calls;
+  std::vector<void*> m;
+  for (int i = 0; i < n; ++i) m.push_back(model[i].repr);
+  c->models.push_back(m);
+  return --c->more;
+}
+
+TEST_F(Flat, AllSatThroughACallback) {
+  const brox_term a = con("a", boolean);
+  const brox_term b = con("b", boolean);
+  const brox_term na = brox_make_not(env, a);
+  const brox_term nb = brox_make_not(env, b);
+  brox_assert_formula(env, brox_make_iff(env, a, nb));
+  brox_push_backtrack_point(env);
+  brox_term important[] = {a, b};
+  AllSatCalls all{100};
+  EXPECT_EQ(brox_all_sat(env, important, 2, count_models, &all), 2) << error();
+  std::sort(all.models.begin(), all.models.end());
+  std::vector<std::vector<void*>> expected = {{a.repr, nb.repr}, {na.repr, b.repr}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(all.models, expected);
+  EXPECT_EQ(brox_solve(env), BROX_UNSAT);
+  brox_pop_backtrack_point(env);
+
+  brox_push_backtrack_point(env);
+  AllSatCalls first{1};
+  EXPECT_EQ(brox_all_sat(env, important, 2, count_models, &first), -1);
+  EXPECT_EQ(error(), "AllSat hook returned false, aborting");
+  EXPECT_EQ(first.calls, 1);
+  brox_pop_backtrack_point(env);
+
+  brox_push_backtrack_point(env);
+  brox_assert_formula(env, brox_make_iff(env, a, b));
+  AllSatCalls none{100};
+  EXPECT_EQ(brox_all_sat(env, important, 2, count_models, &none), 0);
+  EXPECT_EQ(none.calls, 0);
+  brox_pop_backtrack_point(env);
+
+  brox_term not_constant[] = {brox_make_and(env, a, b)};
+  EXPECT_EQ(brox_all_sat(env, not_constant, 1, count_models, &none), -1);
+  EXPECT_EQ(error(), "allsat important symbols might only be Boolean constants");
+}
+
 struct FlatModels : Flat {
   FlatModels() {
     brox_destroy_env(env);

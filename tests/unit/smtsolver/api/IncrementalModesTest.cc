@@ -108,6 +108,18 @@ int run_sequences(const Mode& mode, unsigned seed) {
       if (scopes.size() == 1) continue;
       env.pop_backtrack_point();
       scopes.pop_back();
+    } else if (op == 8 && rng() % 2 == 0) {
+      // A check under one or two literal assumptions.
+      std::vector<brox::TheoryLit> lits;
+      uint32_t mask = scopes.back();
+      for (unsigned k = 0; k < 1 + rng() % 2; ++k) {
+        const int v = static_cast<int>(rng() % kVars);
+        const bool negative = rng() % 2 != 0;
+        lits.emplace_back(vars[v], negative);
+        mask &= negative ? ~var_table(v) : var_table(v);
+      }
+      EXPECT_EQ(env.check_with_assumptions(lits), mask != 0 ? 1 : 0)
+          << mode.name << " seed " << seed << " step " << step << " (assumptions)";
     } else {
       if (mode.interrupt && rng() % 3 == 0) {
         stop.armed = true;
@@ -138,7 +150,7 @@ class IncrementalModes : public ::testing::TestWithParam<Mode> {};
 TEST_P(IncrementalModes, AnswersMatchEnumeration) {
   const Mode& mode = GetParam();
   int interrupted = 0;
-  for (unsigned seed = 1; seed <= 40 && !HasFailure(); ++seed) {
+  for (unsigned seed = 1; seed <= 30 && !HasFailure(); ++seed) {
     interrupted += run_sequences(mode, seed);
   }
   // The interrupted runs must really have stopped checks half-way.

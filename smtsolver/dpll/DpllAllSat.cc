@@ -1,0 +1,66 @@
+// All-SAT enumeration: the search never stops at a model; each one is
+// reported, blocked by a clause and the search goes on until no model is
+// left.
+#include "smtsolver/dpll/DpllSolver.h"
+
+namespace brox {
+
+using dpll::lit_neg;
+using dpll::lit_sign;
+using dpll::lit_var;
+using dpll::mk_lit;
+
+int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook,
+                           const std::vector<int32_t>& projection) {
+  projection_vars = projection;
+  allsat_hook = hook;
+  allsat_mode = true;
+  models_found = 0;
+  // However the enumeration ends (the hook or the termination test may
+  // throw), the solver leaves all-SAT mode.
+  struct Leave {
+    DpllSolver* s;
+    ~Leave() {
+      s->models_found = 0;
+      s->allsat_mode = false;
+      s->allsat_hook = nullptr;
+      s->projection_vars.clear();
+    }
+  } leave{this};
+  if (next_var() == 0) return -2;
+  // Without budgets the search only ends unsatisfiable, once every model is
+  // blocked.
+  return solve() ? -2 : models_found;
+}
+
+bool DpllSolver::allsat_backjump_and_learn() {
+  ++models_found;
+  LitVec block;
+  auto add = [&](int32_t v) {
+    if (proxy_term(v) == nullptr || value_var(v) == l_Undef) return;
+    block.push_back(mk_lit(v, value_var(v) == l_True));
+  };
+  if (projection_vars.empty()) {
+    for (int32_t v = 0; v < next_var(); ++v) add(v);
+  } else {
+    for (int32_t v : projection_vars) add(v);
+  }
+  if (allsat_hook != nullptr) {
+    model_lits.clear();
+    for (Lit l : block) model_lits.emplace_back(proxy_term(lit_var(l)), !lit_sign(l));
+    if (!(*allsat_hook)(model_lits)) throw interrupted("AllSat hook returned false, aborting");
+  }
+  if (num_backtrack_points() > 0) block.push_back(lit_neg(btpoint_lits.back()));
+  sort_theory_clause(block.data(), block.size());
+  if (block.empty()) return false;
+  Clause* c = make_clause(block.data(), block.size(), true, false);
+  if (!config->allsat_allow_duplicates) {
+    // The extra reference keeps clause-database reduction away from it.
+    c->retain();
+    clauses_.push_back(c);
+    if (c->size() >= 2) attach_clause(c);
+  }
+  return backjump_and_learn(c);
+}
+
+}  // namespace brox
