@@ -38,8 +38,8 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
 TheoryManager::Stats TheoryManager::get_stats() const {
   Stats out;
   out.push_back({"",
-                 {{"necessary interface equalities", std::to_string(necessary_interface_eqs)},
-                  {"extra interface equalities", std::to_string(extra_interface_eqs)}}});
+                 {{"necessary interface equalities", std::to_string(necessary_ieqs)},
+                  {"extra interface equalities", std::to_string(extra_ieqs)}}});
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] == 0) continue;
     const TSBasicStats& b = solver_stats[i];

@@ -226,9 +226,6 @@ class TheoryManager {
   bool retracting = true;
   uint64_t batch_limit = 0;
   std::vector<TSBasicStats> solver_stats;
-  // Raised by theory combination; they only grow.
-  uint64_t necessary_interface_eqs = 0;
-  uint64_t extra_interface_eqs = 0;
   itp::AtomClassifier* classifier = nullptr;
 };
 
