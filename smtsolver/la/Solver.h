@@ -105,6 +105,7 @@ class Solver {
   bool push_constraint(int c);
   bool push_lower_bound(int c, const DNumber* override_bound, bool no_stack_entry);
   bool push_upper_bound(int c, const DNumber* override_bound, bool no_stack_entry);
+  bool push_bound(int c, const DNumber* override_bound, bool no_stack_entry, bool upper);
   bool push_equal_bound(int c);
   bool push_diseq_bound(int c);
   int pop_constraint();

@@ -183,54 +183,17 @@ void Solver::bound_conflict(int c, int x, const DNumber& b, bool lower_push, boo
 }
 
 bool Solver::push_lower_bound(int c, const DNumber* override_bound, bool no_stack_entry) {
-  if (in_conflict_) {
-    if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
-    return false;
-  }
-  initialize();
-  RangeConstraint& r = constraints_[c];
-  r.inactive = 0;
-  const int x = r.var;
-  const DNumber b = override_bound != nullptr ? *override_bound : r.bound;
-  if (verbosity_ == 1) std::printf("LA - push_lower_bound: %d\n", c);
-  if (verbosity_ > 1) {
-    std::printf("LA - push_lower_bound: %d, var: %d, bound: %s, old: %s, value: %s\n", c, x,
-                r.bound.to_str().c_str(), var_bounds[x].lower().to_str().c_str(),
-                cur_beta_[x].to_str().c_str());
-  }
-  if (deduction_level_ > 0 && r.implied) {
-    if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
-    return true;
-  }
-  const DNumber lo = var_bounds[x].lower();
-  const DNumber up = var_bounds[x].upper();
-  if (b <= lo) {
-    if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
-    return true;
-  }
-  if (b > up) {
-    bound_conflict(c, x, b, true, no_stack_entry);
-    return false;
-  }
-  var_bounds[x].push_bounds(c, false, b, up);
-  bool moved = false;
-  if (cur_beta_[x] < b) {
-    if (tableau_.is_basic(x)) {
-      violated_.insert(x);
-    } else {
-      update(x, b, cur_beta_);
-      moved = true;
-    }
-  }
-  if (!no_stack_entry) constraint_stack_.emplace_back(c, x);
-  if (deduction_level_ > 0) {
-    try_trivial_implications(c, constraints_[c], false);
-    if (deduction_level_ > 1 && moved) range_rows_.insert(tableau_.column(x));
-  }
-  return true;
+  return push_bound(c, override_bound, no_stack_entry, false);
 }
 
 bool Solver::push_upper_bound(int c, const DNumber* override_bound, bool no_stack_entry) {
+  return push_bound(c, override_bound, no_stack_entry, true);
+}
+
+// Both bound directions share one path; `upper` picks the side that the
+// bound tightens, and the mirror comparisons follow from it.
+bool Solver::push_bound(int c, const DNumber* override_bound, bool no_stack_entry, bool upper) {
+  const char* what = upper ? "push_upper_bound" : "push_lower_bound";
   if (in_conflict_) {
     if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
     return false;
@@ -240,10 +203,11 @@ bool Solver::push_upper_bound(int c, const DNumber* override_bound, bool no_stac
   r.inactive = 0;
   const int x = r.var;
   const DNumber b = override_bound != nullptr ? *override_bound : r.bound;
-  if (verbosity_ == 1) std::printf("LA - push_upper_bound: %d\n", c);
+  if (verbosity_ == 1) std::printf("LA - %s: %d\n", what, c);
   if (verbosity_ > 1) {
-    std::printf("LA - push_upper_bound: %d, var: %d, bound: %s, old: %s, value: %s\n", c, x,
-                r.bound.to_str().c_str(), var_bounds[x].upper().to_str().c_str(),
+    std::printf("LA - %s: %d, var: %d, bound: %s, old: %s, value: %s\n", what, c, x,
+                r.bound.to_str().c_str(),
+                (upper ? var_bounds[x].upper() : var_bounds[x].lower()).to_str().c_str(),
                 cur_beta_[x].to_str().c_str());
   }
   if (deduction_level_ > 0 && r.implied) {
@@ -252,17 +216,21 @@ bool Solver::push_upper_bound(int c, const DNumber* override_bound, bool no_stac
   }
   const DNumber lo = var_bounds[x].lower();
   const DNumber up = var_bounds[x].upper();
-  if (b >= up) {
+  if (upper ? b >= up : b <= lo) {
     if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
     return true;
   }
-  if (b < lo) {
-    bound_conflict(c, x, b, false, no_stack_entry);
+  if (upper ? b < lo : b > up) {
+    bound_conflict(c, x, b, !upper, no_stack_entry);
     return false;
   }
-  var_bounds[x].push_bounds(c, true, lo, b);
+  if (upper) {
+    var_bounds[x].push_bounds(c, true, lo, b);
+  } else {
+    var_bounds[x].push_bounds(c, false, b, up);
+  }
   bool moved = false;
-  if (cur_beta_[x] > b) {
+  if (upper ? cur_beta_[x] > b : cur_beta_[x] < b) {
     if (tableau_.is_basic(x)) {
       violated_.insert(x);
     } else {
@@ -272,7 +240,7 @@ bool Solver::push_upper_bound(int c, const DNumber* override_bound, bool no_stac
   }
   if (!no_stack_entry) constraint_stack_.emplace_back(c, x);
   if (deduction_level_ > 0) {
-    try_trivial_implications(c, constraints_[c], true);
+    try_trivial_implications(c, constraints_[c], upper);
     if (deduction_level_ > 1 && moved) range_rows_.insert(tableau_.column(x));
   }
   return true;
