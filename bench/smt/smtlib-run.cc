@@ -150,11 +150,14 @@ class Runner : public brox::SmtLib2Parser {
   // line of their own; the user needs it to find the fault.
   const Term_* make_term(const std::string& name, const brox::DataType* sort,
                          const Indices& indices, const brox::TermList& args) override {
+    const Term_* t = nullptr;
     try {
-      return SmtLib2Parser::make_term(name, sort, indices, args);
+      t = SmtLib2Parser::make_term(name, sort, indices, args);
     } catch (const brox::Exception& e) {
       raise(e);
     }
+    refuse_nonlinear(t);
+    return t;
   }
   const Term_* make_number_term(const std::string& text) override {
     try {
@@ -164,6 +167,19 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
   using SmtLib2Parser::make_term;
+
+  // Every logic the driver accepts is linear: the arithmetic solver would
+  // take a product of two unknowns as one opaque variable and could answer
+  // sat where the script is unsat, so such a script is refused instead.
+  void refuse_nonlinear(const Term_* t) {
+    const brox::TermManager* m = tm();
+    const brox::Symbol* s = t->get_symbol();
+    if (s != m->rat_times_symbol && s != m->int_times_symbol) return;
+    for (size_t i = 0; i < 2; ++i) {
+      if (m->number_values.find(t->get_child(i)->get_symbol()) != m->number_values.end()) return;
+    }
+    raise(brox::ParserInterface::error("non-linear term in a linear logic"));
+  }
 
   void set_logic(const std::string& name) override {
     SmtLib2Parser::set_logic(name);

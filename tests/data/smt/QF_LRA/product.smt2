@@ -1,0 +1,6 @@
+(set-logic QF_LRA)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(assert (> (* 2 x) 1))
+(assert (and (< (* x y) 0) (> x 0) (> y 0)))
+(check-sat)
