@@ -5,14 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/hrcPrefixUtils.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/ParserOrd.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/compile/TabriSymbTable.h"
 
 namespace {
 
@@ -501,10 +507,157 @@ HrcNode_ptr Hrc_localize_hierarchy(HrcNode_ptr root, Set_t symbols, bool follow_
 HrcNode_ptr Hrc_localize_hierarchy_with_vars_file(KorvuEnv_ptr env, HrcNode_ptr root, FILE* stream,
                                                   bool follow_dependencies) {
   ParserOrd_ptr reader = ParserOrd_create(env);
-  ParserOrd_parse_from_file(reader, stream);
-  Set_t vars = Set_AddMembersFromList(Set_MakeEmpty(), ParserOrd_get_vars_list(reader));
-  HrcNode_ptr result = Hrc_localize_hierarchy(root, vars, follow_dependencies);
+  Set_t vars = Set_MakeEmpty();
+  HrcNode_ptr result = nullptr;
+  // Both readers fail through the error manager: free what was built first.
+  try {
+    ParserOrd_parse_from_file(reader, stream);
+    vars = Set_AddMembersFromList(vars, ParserOrd_get_vars_list(reader));
+    result = Hrc_localize_hierarchy(root, vars, follow_dependencies);
+  } catch (...) {
+    Set_ReleaseSet(vars);
+    ParserOrd_destroy(reader);
+    throw;
+  }
   Set_ReleaseSet(vars);
   ParserOrd_destroy(reader);
   return result;
+}
+
+namespace {
+
+// The non-empty subsets of vars by growing size, each of size k made by
+// adding one member to a subset of size k - 1, duplicates dropped; members
+// in the order they were added.
+std::vector<std::vector<node_ptr>> subsets_by_size(const std::vector<node_ptr>& vars) {
+  std::vector<std::vector<node_ptr>> all;
+  std::vector<std::vector<node_ptr>> previous{{}};
+  std::set<std::set<node_ptr>> seen;
+  for (size_t size = 1; size <= vars.size(); ++size) {
+    std::vector<std::vector<node_ptr>> next;
+    for (const std::vector<node_ptr>& base : previous) {
+      for (node_ptr v : vars) {
+        std::set<node_ptr> members(base.begin(), base.end());
+        if (!members.insert(v).second || !seen.insert(members).second) continue;
+        next.push_back(base);
+        next.back().push_back(v);
+      }
+    }
+    all.insert(all.end(), next.begin(), next.end());
+    previous = std::move(next);
+  }
+  return all;
+}
+
+// A fresh extended-language symbol table for one step, destroyed however
+// the step ends.
+struct StepTable {
+  explicit StepTable(KorvuEnv_ptr env) : st(TabriSymbTable_create(env)) {}
+  ~StepTable() { SymbTable_destroy(st); }
+  StepTable(const StepTable&) = delete;
+  StepTable& operator=(const StepTable&) = delete;
+  SymbTable_ptr st;
+};
+
+void localize_on_powerset(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err) {
+  fprintf(err, "Localization on powerset:\n");
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_get_layer(st, MODEL_LAYER_NAME);
+  std::vector<node_ptr> vars;
+  if (layer != nullptr) {
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      vars.push_back(SymbLayer_iter_get_symbol(layer, &iter));
+    }
+  }
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  for (const std::vector<node_ptr>& subset : subsets_by_size(vars)) {
+    Set_t set = Set_MakeEmpty();
+    for (node_ptr v : subset) set = Set_AddMember(set, v);
+    fprintf(err, "Testing localizer on subset ");
+    Set_PrintSet(printer, err, set, nullptr, nullptr);
+    fprintf(err, ": ");
+    HrcNode_ptr local = nullptr;
+    try {
+      local = Hrc_localize_hierarchy(root, set, true);
+      StepTable table(env);
+      SexpFsm_destroy(HrcToSexpFsm(env, local, table.st, nullptr));
+    } catch (...) {
+      if (local != nullptr) HrcNode_destroy_recur(local);
+      Set_ReleaseSet(set);
+      throw;
+    }
+    HrcNode_destroy_recur(local);
+    Set_ReleaseSet(set);
+    fprintf(err, "OK\n");
+  }
+}
+
+void check_hierarchy_steps(KorvuEnv_ptr env, HrcNode_ptr root, FILE* err, const char* out_name) {
+  fprintf(err, "Step 1 (FH creation): ");
+  {
+    StepTable table(env);
+    FlatHierarchy_destroy(HrcToFlatHierarchy(env, root, table.st, nullptr));
+  }
+  fprintf(err, "OK\n");
+  fprintf(err, "Step 2 (SEXPFSM creation): ");
+  {
+    StepTable table(env);
+    SexpFsm_destroy(HrcToSexpFsm(env, root, table.st, nullptr));
+  }
+  fprintf(err, "OK\n");
+  fprintf(err, "Step 3 (ST population): ");
+  {
+    StepTable table(env);
+    HrcFlattener_ptr flattener = HrcFlattener_create(env, root, table.st, nullptr);
+    try {
+      HrcFlattener_populate_symbol_table(flattener);
+    } catch (...) {
+      HrcFlattener_destroy(flattener);
+      throw;
+    }
+    HrcFlattener_destroy(flattener);
+  }
+  fprintf(err, "OK\n");
+  fprintf(err, "Step 4 (FH dumping): ");
+  {
+    StepTable table(env);
+    FILE* out = err;
+    if (out_name != nullptr) {
+      out = fopen(out_name, "w");
+      if (out == nullptr) {
+        ErrorMgr_rpterr(node_env_error_mgr(env), "cannot open output file %s", out_name);
+      }
+    }
+    HrcFlattener_ptr flattener = HrcFlattener_create(env, root, table.st, nullptr);
+    try {
+      HrcFlattener_flatten_hierarchy(flattener);
+      HrcFlattener_write_flatten_model(flattener, out);
+    } catch (...) {
+      FlatHierarchy_ptr fh = HrcFlattener_get_flat_hierarchy(flattener);
+      HrcFlattener_destroy(flattener);
+      if (fh != nullptr) FlatHierarchy_destroy(fh);
+      if (out != err) fclose(out);
+      throw;
+    }
+    FlatHierarchy_ptr fh = HrcFlattener_get_flat_hierarchy(flattener);
+    HrcFlattener_destroy(flattener);
+    FlatHierarchy_destroy(fh);
+    if (out != err) fclose(out);
+  }
+  fprintf(err, "OK\n");
+}
+
+}  // namespace
+
+void Hrc_Localize_test_hrc_localization(KorvuEnv_ptr env, bool powerset, const char* out_name) {
+  auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(env, ENV_HRC_HIERARCHY));
+  FILE* err = StreamMgr_get_error_stream(node_env_streams(env));
+  if (powerset) {
+    localize_on_powerset(env, root, err);
+  } else {
+    check_hierarchy_steps(env, root, err, out_name);
+  }
+  fprintf(err, "OK\n");
 }

@@ -22,5 +22,13 @@ HrcNode_ptr Hrc_localize_hierarchy(HrcNode_ptr root, Set_t symbols, bool follow_
 // The same on the variables listed in a variable-ordering file.
 HrcNode_ptr Hrc_localize_hierarchy_with_vars_file(KorvuEnv_ptr env, HrcNode_ptr root, FILE* stream,
                                                   bool follow_dependencies);
+// Exercises the localiser on the environment's hierarchy, reporting each
+// step on the error stream. With powerset set, localises on every non-empty
+// subset of the model's variables and builds a state machine from each
+// result; otherwise builds a flat hierarchy, a state machine and a symbol
+// table from the hierarchy itself and writes its flat model to the file
+// named out_name (the error stream when null). Failures go through the
+// error manager.
+void Hrc_Localize_test_hrc_localization(KorvuEnv_ptr env, bool powerset, const char* out_name);
 
 #endif

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/hrc/HrcLocalize.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -44,6 +46,19 @@ class HrcLocalizeTest : public TabriTest {
     for (const std::string& n : names) set = Set_AddMember(set, symbol(n));
     HrcNode_ptr local = Hrc_localize_hierarchy(root(), set, follow);
     Set_ReleaseSet(set);
+    return written(local);
+  }
+  // The variables listed in an ordering file's text.
+  std::string localise_listed(const std::string& ordering, bool follow) {
+    FILE* f = tmpfile();
+    fputs(ordering.c_str(), f);
+    rewind(f);
+    HrcNode_ptr local = Hrc_localize_hierarchy_with_vars_file(env, root(), f, follow);
+    fclose(f);
+    return written(local);
+  }
+  // Writes a localised hierarchy as SMV and destroys it.
+  std::string written(HrcNode_ptr local) {
     FILE* f = tmpfile();
     const int fd = dup(fileno(f));
     HrcDumper_ptr dumper = TabriHrcDumperSmv_create(env, f);
@@ -106,6 +121,96 @@ TEST_F(HrcLocalizeTest, KeptAndDroppedParts) {
     EXPECT_NE(text.find("CONSTANTS "), std::string::npos) << text;
     EXPECT_NE(text.find("lo"), std::string::npos) << text;
   }
+}
+
+TEST_F(HrcLocalizeTest, VariablesFromAnOrderingFile) {
+  ASSERT_TRUE(load(kModel)) << errors();
+  struct Case {
+    const char* ordering;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"v\n", {"v"}},
+      {"z\nv\n", {"z", "v"}},
+      {"arr[0]\n", {"arr[0]"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    for (bool follow : {true, false}) {
+      SCOPED_TRACE(std::string(c.ordering) + (follow ? " (cone)" : ""));
+      EXPECT_EQ(localise_listed(c.ordering, follow), localise(c.names, follow));
+    }
+  }
+}
+
+class HrcLocalizeRoutineTest : public HrcLocalizeTest {
+ protected:
+  // Runs the test routine; its report on the error stream, or "failed".
+  std::string routine(bool powerset, const char* out_name) {
+    clear_errors();
+    const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      Hrc_Localize_test_hrc_localization(env, powerset, out_name);
+    });
+    return ok ? errors() : "failed: " + errors();
+  }
+};
+
+TEST_F(HrcLocalizeRoutineTest, EveryNonEmptySubsetIsLocalised) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : boolean; b : 0..2;\nIVAR i : boolean;\n"
+           "ASSIGN next(a) := i; next(b) := a ? 0 : 1;\n"))
+      << errors();
+  EXPECT_EQ(routine(true, nullptr),
+            "Localization on powerset:\n"
+            "Testing localizer on subset {a}: OK\n"
+            "Testing localizer on subset {b}: OK\n"
+            "Testing localizer on subset {i}: OK\n"
+            "Testing localizer on subset {a, b}: OK\n"
+            "Testing localizer on subset {a, i}: OK\n"
+            "Testing localizer on subset {b, i}: OK\n"
+            "Testing localizer on subset {a, b, i}: OK\n"
+            "OK\n");
+}
+
+TEST_F(HrcLocalizeRoutineTest, PowersetThroughInstancesAndParameters) {
+  ASSERT_TRUE(load(kModel)) << errors();
+  const std::string report = routine(true, nullptr);
+  // v, u, z, e, arr[0], arr[1] and s.w: 2^7 - 1 subsets, each built into a
+  // state machine.
+  size_t tested = 0;
+  for (size_t at = report.find("Testing localizer on subset "); at != std::string::npos;
+       at = report.find("Testing localizer on subset ", at + 1)) {
+    ++tested;
+  }
+  EXPECT_EQ(tested, 127u) << report;
+  EXPECT_EQ(report.find("OK\nOK\n"), report.size() - 6) << report;
+}
+
+TEST_F(HrcLocalizeRoutineTest, StepsOnTheWholeHierarchy) {
+  ASSERT_TRUE(load(kModel)) << errors();
+  char templ[] = "/tmp/localize_flatXXXXXX";
+  close(mkstemp(templ));
+  EXPECT_EQ(routine(false, templ),
+            "Step 1 (FH creation): OK\nStep 2 (SEXPFSM creation): OK\n"
+            "Step 3 (ST population): OK\nStep 4 (FH dumping): OK\nOK\n");
+  std::string flat;
+  {
+    FILE* f = fopen(templ, "r");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = fgetc(f)) != EOF;) flat += static_cast<char>(c);
+    fclose(f);
+  }
+  unlink(templ);
+  for (const char* part : {"MODULE main", "s.w : boolean;", "next(s.w) := u;", "(s.w -> u)"})
+    EXPECT_NE(flat.find(part), std::string::npos) << part << "\n" << flat;
+
+  // Without a file the flat model goes to the error stream, inside step 4.
+  const std::string report = routine(false, nullptr);
+  const size_t step4 = report.find("Step 4 (FH dumping): ");
+  ASSERT_NE(step4, std::string::npos) << report;
+  EXPECT_NE(report.find("s.w : boolean;", step4), std::string::npos) << report;
+  EXPECT_EQ(report.substr(report.size() - 6), "OK\nOK\n") << report;
+
+  EXPECT_EQ(routine(false, "/nonexistent/dir/flat.smv").rfind("failed: ", 0), 0u);
 }
 
 }  // namespace

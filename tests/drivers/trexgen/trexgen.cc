@@ -1,0 +1,80 @@
+// Test driver: writes the stand-alone trace verifier of a finite model and,
+// on request, the BDD checker's counterexamples to the model's LTL
+// properties as XML traces, so that a test can run the one on the other.
+//
+//   trexgen model.smv verifier.cc [trace-prefix]
+//
+// With a prefix, every LTLSPEC is checked with BDDs (verdicts on standard
+// output) and trace N is written to <prefix>N.xml. Exit status 0 when all
+// was written, 1 when the model does not read, flatten or encode or a file
+// cannot be written.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/trace_executor/TraceExecutor.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+// Checks the LTL properties and writes every trace there is as XML.
+int write_ltl_traces(KorvuEnv_ptr env, const std::string& prefix) {
+  auto* props = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_verify_all_type(props, Prop_Ltl);
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int xml =
+      static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER))) -
+      1;
+  const int count = TraceMgr_get_size(traces);
+  for (int n = 1; n <= count; ++n) {
+    const std::string name = prefix + std::to_string(n) + ".xml";
+    FILE* f = fopen(name.c_str(), "w");
+    if (f == nullptr) {
+      fprintf(stderr, "cannot write %s\n", name.c_str());
+      return 1;
+    }
+    TraceOpt_ptr opts = TraceOpt_create_from_env(env);
+    TraceOpt_set_output_stream(opts, f);
+    const int shown = TraceMgr_show_traces(traces, xml, false, n, opts, count, 0, 0);
+    TraceOpt_destroy(opts);
+    fclose(f);
+    if (shown != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: trexgen model.smv verifier.cc [trace-prefix]\n");
+    return 2;
+  }
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), argv[1]);
+  int status = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;
+    cmp_struct_set_read_model(Compile_get_state(env));
+    if (CompileFlatten_flatten_smv(env, false) != 0) return;
+    if (Compile_encode_variables(env, nullptr, false) != 0) return;
+    if (Compile_build_model(env, -1) != 0) return;
+    auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    status = Trace_executor_dump_c(env, fsm, argv[2], false);
+    if (status == 0 && argc == 4) status = write_ltl_traces(env, argv[3]);
+  });
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return ok ? status : 1;
+}
