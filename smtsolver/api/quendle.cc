@@ -19,6 +19,7 @@
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TypeUniverse.h"
@@ -799,6 +800,26 @@ char* brox_get_search_stats(brox_env env) {
   return guard(env, static_cast<char*>(nullptr), [](CEnv* e) {
     std::ostringstream out;
     e->environment->print_stats(out, "");
+    return copy_text(out.str());
+  });
+}
+
+char* brox_to_smtlib1(brox_env env, brox_term formula) {
+  return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
+    std::ostringstream out;
+    brox::SmtLib1TermPrinter printer(e->tm(), nullptr, "", "unknown");
+    printer.print_formula(out, T(formula));
+    return copy_text(out.str());
+  });
+}
+
+char* brox_to_smtlib2(brox_env env, brox_term formula) {
+  return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
+    std::ostringstream out;
+    brox::SmtLib2TermPrinter printer(e->tm(), nullptr, "", "unknown", true, nullptr);
+    printer.print_formula(out, T(formula));
+    // A script a solver runs on its own asks for the answer.
+    out << "(check-sat)\n";
     return copy_text(out.str());
   });
 }

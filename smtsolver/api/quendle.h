@@ -325,6 +325,11 @@ brox_term brox_get_model_value(brox_env env, brox_term t);
 /* The search's statistics, one "name value" line each; release with
  * brox_free. Null on failure. */
 char* brox_get_search_stats(brox_env env);
+/* The formula as a whole SMT-LIB 1 benchmark or SMT-LIB 2 script (its
+ * declarations, the assertion, the check); release with brox_free. Null on
+ * failure. */
+char* brox_to_smtlib1(brox_env env, brox_term formula);
+char* brox_to_smtlib2(brox_env env, brox_term formula);
 /* The formula after top-level propagation, the n protected terms never
  * substituted away; the assertions are not touched. */
 brox_term brox_simplify(brox_env env, brox_term formula, brox_term* protected_terms, size_t n);

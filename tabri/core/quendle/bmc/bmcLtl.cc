@@ -1,0 +1,175 @@
+// LTL bounded model checking over the SMT encoder (declared in bmcNonInc.h).
+#include <string>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/mc/mcEval.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcDump.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcGen.h"
+#include "tabri/core/quendle/bmc/bmcInvarCheck.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEnc_private.h"
+
+namespace {
+
+bool has_no_tableau(KorvuEnv_ptr env, Prop_ptr prop) {
+  return !Brox_Bmc_Utils_is_pure_future(Prop_get_expr_core(prop)) ||
+         opt_bmc_force_pltl_tableau(node_env_options(env));
+}
+
+void print_spec_on(OStream_ptr stream, KorvuEnv_ptr env, Prop_ptr prop) {
+  print_spec(stream, prop, get_prop_print_method(node_env_options(env)));
+}
+
+// One bound: 1 satisfiable, 0 not; the problem leaves with the pop.
+bool solve_bound(BroxEnc_ptr enc, node_ptr problem, int lemma_span) {
+  BroxEnc_push_backtrack_point(enc);
+  BroxEnc_assert_expr(enc, problem);
+  const int res = BroxEnc_solve(enc);
+  if (lemma_span > 0) {
+    // The solver gives no theory lemmas through its flat interface yet.
+    brox_bmc_print_theory_lemmas(BaseEnc_get_symb_table(BASE_ENC(BroxEnc_get_bdd_enc(enc))),
+                                 nullptr, lemma_span);
+  }
+  if (res != 0 && res != 1) {
+    ErrorMgr_internal_error(node_env_error_mgr(brox_enc_env(enc)),
+                            "Unexpected result from Quendle (%d)", res);
+  }
+  return res == 1;
+}
+
+}  // namespace
+
+int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int max_k, int loopback,
+                        bool increasing, bool solve, int lemma_span, const char* dump_template,
+                        int dump_format) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  if (has_no_tableau(env, prop)) return 1;
+  BroxInvarCheck check;
+  brox_invar_check_start(env, prop, enc, nullptr, &check);
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  bool found = false;
+  int trace_index = -1;
+  brox_invar_check_guarded(&check, [&] {
+    BroxEnc_reset_assertions(enc);
+    ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    node_ptr wff = brox_bmc_make_nnf(brox_enc_st(enc), ExprMgr_not(mgr, check.invariant));
+    char text[16];
+    Bmc_Utils_ConvertLoopFromInteger(loopback, text, sizeof(text));
+    for (int k = increasing ? 0 : max_k; k <= max_k && !found; ++k) {
+      const int l = Bmc_Utils_RelLoop2AbsLoop(loopback, k);
+      const bool single = !Bmc_Utils_IsNoLoopback(l) && !Bmc_Utils_IsAllLoopbacks(l);
+      if (opt_verbose_level_gt(opts, 0)) {
+        if (Bmc_Utils_IsNoLoopback(l)) {
+          Logger_log(logger, "\nGenerating problem with bound %d, no loopback...\n", k);
+        } else if (Bmc_Utils_IsAllLoopbacks(l)) {
+          Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+        } else if (l >= 0 && l < k) {
+          Logger_log(logger, "\nGenerating problem with bound %d, loopback %s...\n", k, text);
+        }
+      }
+      if (single && (l < 0 || l >= k)) {
+        StreamMgr_print_error(streams,
+                              "\nWarning: problem with bound %d and loopback %s is not allowed: "
+                              "skipped\n",
+                              k, text);
+        continue;
+      }
+      node_ptr problem = Brox_Bmc_Gen_LtlProblem(check.fsm, enc, wff, k, l);
+      if (dump_template != nullptr) {
+        char path[BROX_BMC_DUMP_PATH_SIZE];
+        brox_bmc_dump_expand_filename(env, k, l, Prop_get_index(check.prop), dump_template, text,
+                                      brox_bmc_dump_format_to_string(env, dump_format), path,
+                                      sizeof(path));
+        brox_bmc_dump_to_file(enc, problem, path, dump_format);
+      }
+      if (!solve) continue;
+      if (solve_bound(enc, problem, lemma_span)) {
+        found = true;
+        if (opt_counter_examples(opts)) {
+          trace_index = Brox_Bmc_Utils_extract_register_trace(check.fsm, enc, 0,
+                                                              "BROX BMC counterexample", k);
+        }
+      } else {
+        std::string suffix;
+        if (Bmc_Utils_IsNoLoopback(l)) {
+          suffix = " and no loop";
+        } else if (single) {
+          suffix = std::string(" and loop at ") + text;
+        }
+        StreamMgr_print_output(streams, "-- no counterexample found with bound %d%s", k,
+                               suffix.c_str());
+        if (opt_verbose_level_ge(opts, 3)) {
+          Logger_log(logger, " for ");
+          print_spec_on(Logger_get_ostream(logger), env, prop);
+        }
+        StreamMgr_print_output(streams, "\n");
+      }
+      BroxEnc_pop_backtrack_point(enc);
+    }
+  });
+  if (found) {
+    StreamMgr_print_output(streams, "-- ");
+    print_spec_on(StreamMgr_get_output_ostream(streams), env, prop);
+    StreamMgr_print_output(streams, "is false\n");
+    if (trace_index >= 0) {
+      brox_bmc_print_counterexample(env, trace_index);
+      Prop_set_trace(check.prop, trace_index + 1);
+    }
+    Prop_set_status(check.prop, Prop_False);
+  }
+  brox_invar_check_close(&check);
+  return 0;
+}
+
+int Quendle_bmc_check_ltl(KorvuEnv_ptr env, Prop_ptr prop, int k, int loopback, int lemma_span,
+                          bool dump_only, int dump_format, const char* dump_template) {
+  if (has_no_tableau(env, prop)) {
+    StreamMgr_nprint_error(node_env_streams(env),
+                           MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
+                           "Error: past operators are currently unsupported by quendle LTL "
+                           "BMC.\nSkipping property %N.\n",
+                           Prop_get_expr(prop));
+    return 1;
+  }
+  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BroxEnc_ptr enc = nullptr;
+  int res = 1;
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    enc = brox_bmc_new_encoder(bdd_enc);
+    res = BroxBmc_GenSolveLtl(env, enc, prop, k, loopback, true, !dump_only, lemma_span,
+                              dump_template, dump_format);
+  });
+  if (enc != nullptr) BroxEnc_destroy(enc);
+  return res;
+}
+
+int Quendle_bmc_check_ltl_props(KorvuEnv_ptr env, NodeList_ptr props, int k, int loopback,
+                                int lemma_span, bool dump_only, int dump_format,
+                                const char* dump_template) {
+  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+    const int res = Quendle_bmc_check_ltl(env, prop, k, loopback, lemma_span, dump_only,
+                                          dump_format, dump_template);
+    if (res != 0) return res;
+  }
+  return 0;
+}

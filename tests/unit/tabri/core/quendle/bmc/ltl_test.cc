@@ -1,0 +1,236 @@
+// SMT LTL bounded model checking against the BDD LTL checker on small
+// finite models: with all loopbacks and a bound above the models' lasso
+// lengths the verdicts are equal; with no loop or one loopback a
+// counterexample is never found where the BDD checker proves the property.
+// Counterexamples replay with the SMT trace executor.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "tabri/core/quendle/bmc/bmcDump.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/quendleOpt.h"
+#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+
+namespace {
+
+class LtlBmcTest : public BmcSetupTestEnv {
+ protected:
+  void TearDown() override {
+    // The memo is keyed by this environment's nodes.
+    brox_bmc_quit_tableau_memoization();
+    BmcSetupTestEnv::TearDown();
+  }
+
+  void setup(const std::string& model) {
+    ASSERT_NO_FATAL_FAILURE(build(model));
+    Quendle_init_opt(env);
+    unset_brox_native_word_support(opts);
+  }
+
+  Prop_Status bdd_verdict(const char* formula) {
+    unset_counter_examples(opts);
+    Prop_ptr p = property(formula, Prop_Ltl);
+    Ltl_CheckLtlSpec(env, p);
+    set_counter_examples(opts);
+    output();
+    return Prop_get_status(p);
+  }
+
+  Prop_ptr smt_check(const char* formula, int k, int loopback) {
+    Prop_ptr p = property(formula, Prop_Ltl);
+    Prop_set_status(p, Prop_Unchecked);
+    EXPECT_EQ(Quendle_bmc_check_ltl(env, p, k, loopback, -1, false, BROX_BMC_DUMP_SMTLIB2, nullptr),
+              0)
+        << errors();
+    return p;
+  }
+
+  void expect_executes(Trace_ptr trace, int steps) {
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(steps));
+    BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+    SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
+    FILE* log = tmpfile();
+    BaseTraceExecutor_set_output_stream(executor, log);
+    BaseTraceExecutor_set_error_stream(executor, log);
+    int executed = -1;
+    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &executed)) << read_all(log);
+    fclose(log);
+    BaseTraceExecutor_destroy(executor);
+    BroxEnc_destroy(enc);
+  }
+};
+
+struct LtlCase {
+  const char* name;
+  const char* model;
+};
+
+// Lasso-shaped runs: a counter that wraps, a free choice, inputs.
+const LtlCase kModels[] = {
+    {"ring", "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n"},
+    {"choice",
+     "MODULE main\nVAR s : {idle, busy, done};\nASSIGN init(s) := idle;\n"
+     "next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;\n"},
+    {"inputs",
+     "MODULE main\nVAR b : boolean; c : boolean;\nIVAR i : boolean;\n"
+     "ASSIGN init(b) := FALSE; init(c) := FALSE;\nnext(b) := i; next(c) := b;\n"},
+};
+
+const char* const kFormulas[][3] = {
+    // ring, choice, inputs
+    {"G n < 3", "G s != done", "G !c"},
+    {"G F n = 0", "G F s = idle", "G F !b"},
+    {"F G n = 1", "F G s = idle", "F G !b"},
+    {"G (n = 1 -> X n = 2)", "G (s = busy -> X s = done)", "G (b -> X c)"},
+    {"(n < 2) U (n = 2)", "(s = idle) U (s = busy)", "!c U b"},
+    {"(n != 3) V (n < 3)", "(s = done) V (s != busy)", "b V !c"},
+    {"F n = 3", "F s = done", "F c"},
+    {"X X n = 2", "X s = idle", "X !b"},
+};
+
+class LtlBmcAgreementTest : public LtlBmcTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LtlBmcAgreementTest, VerdictsOfTheBddChecker) {
+  const int m = GetParam();
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[m].model));
+  for (const auto& row : kFormulas) {
+    const char* formula = row[m];
+    SCOPED_TRACE(formula);
+    const Prop_Status expected = bdd_verdict(formula);
+    ASSERT_TRUE(expected == Prop_True || expected == Prop_False);
+    Prop_ptr all = smt_check(formula, 8, Bmc_Utils_GetAllLoopbacks());
+    EXPECT_EQ(Prop_get_status(all), expected == Prop_False ? Prop_False : Prop_Unchecked);
+    if (Prop_get_status(all) == Prop_False) {
+      Trace_ptr trace = trace_of(all);
+      ASSERT_NE(trace, nullptr);
+      expect_executes(trace, Trace_get_length(trace));
+    }
+    for (int loopback : {Bmc_Utils_GetNoLoopback(), -1}) {
+      Prop_ptr p = smt_check(formula, 6, loopback);
+      if (expected == Prop_True) {
+        EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+      }
+    }
+    output();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LtlBmcAgreementTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(kModels[info.param].name); });
+
+// Counts up to 3 and stays there.
+const char* const kSaturating =
+    "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := n < 3 ? n + 1 : 3;\n";
+
+TEST_F(LtlBmcTest, BoundsLoopbacksAndMessages) {
+  ASSERT_NO_FATAL_FAILURE(setup(kSaturating));
+  // Loopback -1: bound 0 has no position to loop to and is skipped.
+  Prop_ptr p = smt_check("G n < 3", 5, -1);
+  EXPECT_NE(errors().find("\nWarning: problem with bound 0 and loopback -1 is not allowed: "
+                          "skipped\n"),
+            std::string::npos);
+  std::string text = output();
+  EXPECT_NE(text.find("-- no counterexample found with bound 1 and loop at -1\n"
+                      "-- no counterexample found with bound 2 and loop at -1\n"),
+            std::string::npos)
+      << text;
+  // The first violation is n = 3 at time 3; the lasso needs state 4 = 3.
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  EXPECT_NE(text.find("bound 3 and loop at -1\n-- "), std::string::npos) << text;
+  EXPECT_EQ(Trace_get_length(trace_of(p)), 4u);
+  EXPECT_NE(text.find("is false\n-- as demonstrated by the following execution sequence\n"),
+            std::string::npos)
+      << text;
+
+  // Without a loop the violation at time 3 needs bound 3.
+  Prop_ptr no_loop = smt_check("G n < 3", 5, Bmc_Utils_GetNoLoopback());
+  EXPECT_EQ(Prop_get_status(no_loop), Prop_False);
+  text = output();
+  EXPECT_NE(text.find("-- no counterexample found with bound 2 and no loop\n-- "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("bound 3 and no loop"), std::string::npos) << text;
+  EXPECT_EQ(Trace_get_length(trace_of(no_loop)), 3u);
+
+  // A liveness violation needs a loop: never found without one.
+  Prop_ptr live = smt_check("F G n = 2", 6, Bmc_Utils_GetNoLoopback());
+  EXPECT_EQ(Prop_get_status(live), Prop_Unchecked);
+  output();
+
+  // Without counterexamples the verdict stands and no trace is shown.
+  unset_counter_examples(opts);
+  Prop_ptr quiet = smt_check("G n < 3", 5, Bmc_Utils_GetAllLoopbacks());
+  EXPECT_EQ(Prop_get_status(quiet), Prop_False);
+  text = output();
+  EXPECT_NE(text.find("is false\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("as demonstrated"), std::string::npos) << text;
+}
+
+TEST_F(LtlBmcTest, PastOperatorsAreRefused) {
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[0].model));
+  Prop_ptr p = property("G (n = 1 -> Y n = 0)", Prop_Ltl);
+  Prop_set_status(p, Prop_Unchecked);
+  clear_errors();
+  EXPECT_EQ(Quendle_bmc_check_ltl(env, p, 3, Bmc_Utils_GetAllLoopbacks(), -1, false,
+                                  BROX_BMC_DUMP_SMTLIB2, nullptr),
+            1);
+  const std::string text = errors();
+  EXPECT_EQ(text.rfind("Error: past operators are currently unsupported by quendle LTL BMC.\n"
+                       "Skipping property ",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+}
+
+TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[0].model));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+  node_ptr f = Compile_FlattenSexp(
+      st(), Compile_compile_spec_from_string(env, st(), "(n < 2) U (n = 2)", Prop_Ltl), nullptr);
+  SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  node_ptr first = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
+  node_ptr again = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
+  brox_bmc_quit_tableau_memoization();
+  node_ptr fresh = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
+  EXPECT_EQ(first, again);
+  // Rebuilt from scratch it is the same expression.
+  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  char* first_text = sprint_node(printer, first);
+  char* fresh_text = sprint_node(printer, fresh);
+  EXPECT_STREQ(first_text, fresh_text);
+  free(first_text);
+  free(fresh_text);
+  // Bound 0 has no loop: X p and G p are false, F p is p now.
+  const int all = Bmc_Utils_GetAllLoopbacks();
+  auto at0 = [&](const char* text) {
+    node_ptr g = Compile_FlattenSexp(
+        st(), Compile_compile_spec_from_string(env, st(), text, Prop_Ltl), nullptr);
+    return BroxBmc_Tableau_GetLtlTableau(sexp, enc, g, 0, all);
+  };
+  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  EXPECT_EQ(at0("X n = 1"), ExprMgr_false(mgr));
+  EXPECT_EQ(at0("G n = 1"), ExprMgr_false(mgr));
+  node_ptr now = Compile_FlattenSexp(
+      st(), Compile_compile_spec_from_string(env, st(), "n = 1", Prop_Ltl), nullptr);
+  char* f_text = sprint_node(printer, at0("F n = 1"));
+  char* now_text = sprint_node(printer, ExprMgr_attime(mgr, now, 0, nullptr));
+  EXPECT_STREQ(f_text, now_text);
+  free(f_text);
+  free(now_text);
+  BroxEnc_destroy(enc);
+}
+
+}  // namespace
