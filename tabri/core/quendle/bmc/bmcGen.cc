@@ -120,6 +120,22 @@ node_ptr Brox_Bmc_Gen_LtlProblem_nopath(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_p
   return BroxBmc_Tableau_GetLtlTableau(fsm, enc, f, k, l);
 }
 
+node_ptr BroxBmc_Gen_FP(SexpFsm_ptr fsm, BroxEnc_ptr enc, int k, node_ptr* out) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  NodeList_ptr vars = Brox_Bmc_Model_GetStateVars(enc, fsm);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  node_ptr loops = ExprMgr_false(mgr);
+  for (int i = 0; i < k; ++i) {
+    loops = ExprMgr_or(mgr, loops,
+                       ExprMgr_and(mgr, BroxBmc_Model_GetFairness(enc, fsm, k, i),
+                                   BroxBmc_GetLoopCondition(st, vars, k, i)));
+  }
+  NodeList_destroy(vars);
+  node_ptr res = ExprMgr_and(mgr, BroxBmc_Model_GetPathWithInit(enc, fsm, k), loops);
+  if (out != nullptr) *out = res;
+  return res;
+}
+
 node_ptr Brox_Bmc_Gen_unrolling_fragment(BroxEnc_ptr enc, SexpFsm_ptr fsm, int k) {
   if (k == 0) return BroxBmc_Model_GetInit0(enc, fsm);
   return ExprMgr_and(exprs_of(enc), BroxBmc_Model_GetInvarAtTime(enc, fsm, k - 1),

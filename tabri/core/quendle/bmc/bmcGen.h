@@ -28,6 +28,10 @@ node_ptr Brox_Bmc_Gen_InvarProblem_Falsification(BroxEnc_ptr enc, SexpFsm_ptr fs
 node_ptr Brox_Bmc_Gen_LtlProblem(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr f, int k, int l);
 node_ptr Brox_Bmc_Gen_LtlProblem_nopath(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr f, int k, int l);
 
+// PathInit(k) & (some loop back from k to i < k visiting every justice
+// constraint); FALSE for k = 0. Also stored through out when not null.
+node_ptr BroxBmc_Gen_FP(SexpFsm_ptr fsm, BroxEnc_ptr enc, int k, node_ptr* out);
+
 // Increments.
 node_ptr Brox_Bmc_Gen_unrolling_fragment(BroxEnc_ptr enc, SexpFsm_ptr fsm, int k);
 node_ptr Brox_Bmc_Gen_InvarProblem_Falsification_incremental(BroxEnc_ptr enc, SexpFsm_ptr fsm,

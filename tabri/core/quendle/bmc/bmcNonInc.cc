@@ -6,6 +6,8 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -22,6 +24,7 @@
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcInc.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/models/quendleModels.h"
 
@@ -207,6 +210,79 @@ int BroxBmc_GenSolveInvar_falsification(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_
   });
   if (found) brox_bmc_report_false(&check, trace_index, last, shown);
   brox_invar_check_close(&check);
+  return 0;
+}
+
+namespace {
+
+// One bound of a fair-path search; true when it found a fair path. A
+// bound has its text whatever its length: no fixed buffer limits it.
+bool fair_path_bound(KorvuEnv_ptr env, BroxEnc_ptr enc, SexpFsm_ptr fsm, int j, bool solve,
+                     const char* dump_prefix, int dump_format, bool whole_search) {
+  node_ptr problem = BroxBmc_Gen_FP(fsm, enc, j, nullptr);
+  if (dump_prefix != nullptr) {
+    const std::string path = std::string(dump_prefix) + "_bmc_" + std::to_string(j);
+    brox_bmc_dump_to_file(enc, problem, path.c_str(), dump_format);
+  }
+  if (!solve) return false;
+  bool found = false;
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  if (!ErrorMgr_protect(errors, [&] {
+        StreamMgr_ptr streams = node_env_streams(env);
+        StreamMgr_print_output(streams, "Considering path of length = %d\n", j);
+        if (whole_search && node_get_type(problem) == TRUE) {
+          StreamMgr_print_output(streams, "-- the model has a trivial fair path\n");
+          found = true;
+          return;
+        }
+        found = brox_bmc_invoke_sat_solver_for_problem(enc, problem, "-- the model ", nullptr,
+                                                       "has a fair path\n", "-- the model ",
+                                                       nullptr, "has no fair path\n");
+        if (found && opt_counter_examples(node_env_options(env))) {
+          const int index =
+              Brox_Bmc_Utils_extract_register_trace(fsm, enc, 0, "BROX BMC counterexample", j);
+          if (index >= 0) {
+            TraceMgr_execute_plugin(
+                static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR)), nullptr, -1,
+                index);
+          }
+        }
+        if (!found || !whole_search) BroxEnc_reset_assertions(enc);
+      })) {
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  return found;
+}
+
+SexpFsm_ptr environment_fsm(KorvuEnv_ptr env) {
+  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+}
+
+void announce_fair_path(KorvuEnv_ptr env) {
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
+    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+               "\nGenerating BMC invariant problems for fair path detection\n");
+  }
+}
+
+}  // namespace
+
+int BroxBmc_GenSolveFP(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
+                       const char* dump_prefix, int dump_format) {
+  announce_fair_path(env);
+  for (int j = 0; j <= k; ++j) {
+    if (fair_path_bound(env, enc, environment_fsm(env), j, solve, dump_prefix, dump_format, true)) {
+      break;
+    }
+  }
+  return 0;
+}
+
+int BroxBmc_GenSolveFPOnePb(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
+                            const char* dump_prefix, int dump_format) {
+  announce_fair_path(env);
+  if (k >= 0)
+    fair_path_bound(env, enc, environment_fsm(env), k, solve, dump_prefix, dump_format, false);
   return 0;
 }
 

@@ -56,6 +56,16 @@ int Quendle_bmc_check_invar_props(KorvuEnv_ptr env, NodeList_ptr props, int k, i
                                   int algorithm, bool incremental, bool dump_only, bool extra_step,
                                   int dump_format, const char* dump_template);
 
+// Fair paths of the environment's scalar machine: lassos of k + 1 states
+// visiting every justice constraint in their loop. dump_prefix null: no
+// dumps (file names are the prefix, "_bmc_" and the bound). Both answer 0;
+// the first stops at the first bound with a fair path, the second looks at
+// bound k only.
+int BroxBmc_GenSolveFP(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
+                       const char* dump_prefix, int dump_format);
+int BroxBmc_GenSolveFPOnePb(KorvuEnv_ptr env, BroxEnc_ptr enc, int k, bool solve,
+                            const char* dump_prefix, int dump_format);
+
 // LTL bounded model checking: a counterexample to the property is searched
 // bound by bound (all bounds 0 .. max_k when increasing, else max_k only)
 // for the loopback (relative: negative counts back from the bound, or the

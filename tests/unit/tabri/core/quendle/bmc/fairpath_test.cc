@@ -1,0 +1,103 @@
+// Fair-path searches on models whose fair lassos are known by
+// construction, and the package's start and shut-down.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "tabri/core/quendle/bmc/bmcDump.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/bmcPkg.h"
+#include "unit/tabri/core/quendle/bmc/invar_test_env.h"
+
+namespace {
+
+class FairPathTest : public InvarTest {};
+
+const char* const kRing =
+    "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n";
+
+TEST_F(FairPathTest, SearchesStopAtTheFirstFairLasso) {
+  struct Row {
+    const char* name;
+    const char* model;
+    int k;
+    int found_at;  // -1: none up to k
+  };
+  const Row rows[] = {
+      {"self_loop", "MODULE main\nVAR b : boolean;\nASSIGN init(b) := FALSE;\nnext(b) := TRUE;\n",
+       3, 2},
+      {"ring_justice",
+       "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\n"
+       "next(n) := (n + 1) mod 4;\nJUSTICE n = 2\n",
+       5, 4},
+      {"never_fair",
+       "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\n"
+       "next(n) := (n + 1) mod 4;\nJUSTICE n = 1 & n = 2\n",
+       5, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(setup(r.model));
+    ASSERT_EQ(BroxBmc_GenSolveFP(env, brox, r.k, true, nullptr, BROX_BMC_DUMP_SMTLIB2), 0);
+    const std::string text = take_output();
+    EXPECT_EQ(text.rfind("Considering path of length = 0\n-- the model has no fair path\n\n", 0),
+              0u)
+        << text;
+    const int last = r.found_at < 0 ? r.k : r.found_at;
+    EXPECT_NE(text.find("Considering path of length = " + std::to_string(last) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Considering path of length = " + std::to_string(last + 1) + "\n"),
+              std::string::npos)
+        << text;
+    if (r.found_at < 0) {
+      EXPECT_EQ(text.find("has a fair path"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_NE(text.find("-- the model has a fair path\n\n"), std::string::npos) << text;
+    auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(r.found_at));
+  }
+}
+
+TEST_F(FairPathTest, OneBoundAndGenerationOnly) {
+  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  ASSERT_EQ(BroxBmc_GenSolveFPOnePb(env, brox, 3, true, nullptr, BROX_BMC_DUMP_SMTLIB2), 0);
+  EXPECT_EQ(take_output(), "Considering path of length = 3\n-- the model has no fair path\n\n");
+  ASSERT_EQ(BroxBmc_GenSolveFPOnePb(env, brox, 4, true, nullptr, BROX_BMC_DUMP_SMTLIB2), 0);
+  const std::string text = take_output();
+  EXPECT_EQ(text.rfind("Considering path of length = 4\n-- the model has a fair path\n\n", 0), 0u)
+      << text;
+  // Without solving nothing is printed; the dumps carry the bound.
+  char dir[] = "/tmp/brox_fpXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string prefix = std::string(dir) + "/fp";
+  ASSERT_EQ(BroxBmc_GenSolveFP(env, brox, 2, false, prefix.c_str(), BROX_BMC_DUMP_SMTLIB2), 0);
+  EXPECT_EQ(take_output(), "");
+  for (int j = 0; j <= 2; ++j) {
+    const std::string path = prefix + "_bmc_" + std::to_string(j);
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
+    remove(path.c_str());
+  }
+  rmdir(dir);
+}
+
+TEST_F(FairPathTest, PackageStartAndShutDown) {
+  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  // Without a start nothing happens.
+  brox_bmc_quit(env);
+  EXPECT_FALSE(KorvuEnv_get_flag(env, "env_brox_bmc_init"));
+  brox_bmc_init(env);
+  EXPECT_TRUE(KorvuEnv_get_flag(env, "env_brox_bmc_init"));
+  brox_bmc_init(env);
+  brox_bmc_quit(env);
+  EXPECT_FALSE(KorvuEnv_get_flag(env, "env_brox_bmc_init"));
+}
+
+}  // namespace
