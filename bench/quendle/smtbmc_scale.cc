@@ -1,0 +1,142 @@
+// SMT bounded model checking of counters over integers and reals: a
+// violation at depth DEPTH found by zigzag and by incremental falsification
+// on one encoder each. For DEPTH/4, DEPTH/2 and DEPTH it prints the
+// processor milliseconds and the formulas left asserted in the solver,
+// which must grow linearly with the bound: each bound asserts only its
+// increment, and the encoder is never rebuilt.
+//
+//   smtbmc-scale [DEPTH]      (default 40)
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/enc.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/hrc.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "smtsolver/api/quendle.h"
+#include "tabri/core/compile/TabriCompile.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcInc.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/quendleOpt.h"
+
+namespace {
+
+void hrc_init(KorvuEnv_ptr env) {
+  if (!KorvuEnv_has_value(env, ENV_HRC_HIERARCHY)) Hrc_init(env);
+}
+
+const char* const kModel =
+    "MODULE main\nVAR x : integer; r : real; y : integer;\n"
+    "ASSIGN init(x) := 0; init(r) := 0; init(y) := 0;\n"
+    "next(x) := x + 1; next(r) := r + 1; next(y) := y + 2;\n";
+
+double cpu_ms() {
+  return 1000.0 * static_cast<double>(clock()) / CLOCKS_PER_SEC;
+}
+
+size_t asserted(BroxEnc_ptr enc) {
+  size_t n = 0;
+  brox_term* terms = brox_get_asserted_formulas(BroxEnc_get_environment(enc), &n);
+  brox_free(terms);
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int depth = argc > 1 ? atoi(argv[1]) : 40;
+  static FP_V_E pairs[][2] = {{hrc_init, Hrc_quit}};
+  KorvuCore_init_data();
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, pairs, 1);
+  Quendle_init_opt(env);
+  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  unset_counter_examples(opts);
+  // The engines' progress lines are not what is measured.
+  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_set_output_stream(streams, fopen("/dev/null", "w"));
+
+  char path[] = "/tmp/smtbmc_scaleXXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = kModel;
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    fprintf(stderr, "cannot write the model\n");
+    return 1;
+  }
+  close(fd);
+  const int status = Parser_ReadSMVFromFile(env, path);
+  unlink(path);
+  if (status != 0) return 1;
+  cmp_struct_set_read_model(Compile_get_state(env));
+  if (CompileFlatten_flatten_smv(env, false) != 0) return 1;
+  TabriCompilePkg_init(env);
+  Enc_init_bool_encoding(env);
+  Enc_init_bdd_encoding(env, nullptr);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* bool_enc = static_cast<BoolEnc_ptr>(KorvuEnv_get_value(env, ENV_BOOL_ENCODER));
+  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  array_t* layers = SymbTable_get_class_layer_names(st, nullptr);
+  for (int k = 0; k < array_n(layers); ++k) {
+    BaseEnc_commit_layer(BASE_ENC(bool_enc), array_fetch(char*, layers, k));
+    BaseEnc_commit_layer(BASE_ENC(bdd_enc), array_fetch(char*, layers, k));
+  }
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  FsmBuilder_ptr builder = FsmBuilder_create(env);
+  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
+
+  printf("%-24s %6s %10s %10s %8s\n", "invariant", "bound", "ms", "asserted", "verdict");
+  for (const char* var : {"x", "r", "y"}) {
+    for (int d : {depth / 4, depth / 2, depth}) {
+      // y steps by 2: its violation sits at the same depth as the others'.
+      const int limit = var[0] == 'y' ? 2 * d : d;
+      const std::string inv = std::string(var) + " < " + std::to_string(limit);
+      for (bool zigzag : {true, false}) {
+        node_ptr e = Compile_FlattenSexp(
+            st, Compile_compile_simpwff_from_string(env, st, inv.c_str()), nullptr);
+        Prop_ptr prop = Prop_create_partial(env, e, Prop_Invar);
+        Prop_set_status(prop, Prop_Unchecked);
+        BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
+        const double start = cpu_ms();
+        if (zigzag) {
+          BroxBmc_SolveInvar_ZigZag(env, prop, enc, d);
+        } else {
+          BroxBmc_SolveInvar_falsification_incremental(env, enc, prop, d, 1);
+        }
+        const double ms = cpu_ms() - start;
+        printf("%-24s %6d %10.1f %10zu %8s  %s\n", inv.c_str(), d, ms, asserted(enc),
+               Prop_get_status(prop) == Prop_False ? "false" : "?",
+               zigzag ? "zigzag" : "falsification-inc");
+        BroxEnc_destroy(enc);
+        Prop_destroy(prop);
+      }
+    }
+  }
+  KorvuEnv_remove_value(env, ENV_SEXP_FSM);
+  SexpFsm_destroy(sexp);
+  FsmBuilder_destroy(builder);
+  Enc_quit_encodings(env);
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  return 0;
+}
