@@ -54,6 +54,9 @@ bool DpllSolver::allsat_backjump_and_learn() {
   sort_theory_clause(block.data(), block.size());
   if (block.empty()) return false;
   Clause* c = make_clause(block.data(), block.size(), true, false);
+  // Conflict analysis resolves on the blocking clause, so it is a leaf of
+  // the proof even when duplicates are allowed and the clause is not kept.
+  if (proof_logging) store_hyp_proof(c);
   if (!config->allsat_allow_duplicates) {
     // The extra reference keeps clause-database reduction away from it.
     c->retain();

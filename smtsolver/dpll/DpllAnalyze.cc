@@ -1,6 +1,7 @@
 // Conflict analysis and learning, and clause-database reduction.
 #include <algorithm>
 
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/Sort.h"
@@ -75,6 +76,7 @@ bool DpllSolver::backjump_and_learn(Clause* conflict) {
   ++stats.conflicts;
   ++call_conflicts;
   if (decision_level() == 0) {
+    build_toplevel_conflict_proof(conflict);
     conflict->release();
     unsat_level = 0;
     return false;
@@ -82,7 +84,11 @@ bool DpllSolver::backjump_and_learn(Clause* conflict) {
   if (conflict->size() == 1) {
     log(3) << "unit conflict, backtracking to level zero" << endlog;
     cancel_until(0);
-    enqueue((*conflict)[0], nullptr);
+    // A unit theory conflict already sits among the unit proof clauses.
+    if (proof_logging && (unit_proof_clauses.empty() || unit_proof_clauses.back() != conflict)) {
+      keep_unit_proof_clause(conflict);
+    }
+    enqueue((*conflict)[0], proof_logging ? conflict : nullptr);
     conflict->release();
     return true;
   }
@@ -111,7 +117,26 @@ bool DpllSolver::backjump_and_learn(Clause* conflict) {
     queue_tail = (queue_tail + 1) % queue_capacity;
     restart_budget += d;
   }
-  if (learnt_clause.size() == 1) {
+  if (proof_logging) {
+    Clause* c = make_clause(learnt_clause.data(), learnt_clause.size(), true, false);
+    c->set_lbd(d);
+    if (learnt_clause.size() == 1) {
+      unit_proof_clauses.push_back(c);
+    } else {
+      learnts_.push_back(c);
+      attach_clause(c);
+      bump_clause(c);
+    }
+    // A chain that resolved nothing derives its first clause again.
+    proof::Proof* p = last_chain;
+    if (last_chain->steps.empty()) {
+      p = proof::ref(last_chain->first);
+      proof::unref(last_chain);
+    }
+    last_chain = nullptr;
+    store_proof(c, p);
+    enqueue(learnt_clause[0], c);
+  } else if (learnt_clause.size() == 1) {
     enqueue(learnt_clause[0], nullptr);
   } else {
     Clause* c = make_clause(learnt_clause.data(), learnt_clause.size(), true, false);
@@ -131,6 +156,10 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
   out.push_back(lit_Placeholder);
   btlevel = 0;
   const bool keep_level0 = proof_logging || config->store_tlemmas;
+  if (proof_logging) {
+    proof::unref(last_chain);
+    last_chain = new dpll::proof::BooleanResolutionChain(proof::ref(get_proof_of(conflict)));
+  }
   Clause* c = conflict;
   Lit p = lit_Undef;
   int path = 0;
@@ -170,11 +199,17 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
     seen[lit_var(p)] = 0;
     if (path == 1) break;
     --path;
+    if (proof_logging && c != nullptr) last_chain->add_to_chain(p, proof::ref(get_proof_of(c)));
   }
   out[0] = lit_neg(p);
 
-  // Minimisation: the first literal always stays.
-  analyze_toclear = out;
+  // Minimisation: the first literal always stays. With proof logging the
+  // clear list collects the literals resolved away instead.
+  if (proof_logging) {
+    analyze_toclear.clear();
+  } else {
+    analyze_toclear = out;
+  }
   const size_t before = out.size();
   size_t j = 1;
   if (config->deep_learnt_minimization) {
@@ -195,7 +230,11 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
       }
     }
     for (size_t i = 1; i < out.size(); ++i) {
-      if (!lit_redundant(out[i], abstract_levels, allow_level0)) out[j++] = out[i];
+      if (!lit_redundant(out[i], abstract_levels, allow_level0)) {
+        out[j++] = out[i];
+      } else if (proof_logging) {
+        analyze_toclear.push_back(out[i]);
+      }
     }
   } else {
     for (size_t i = 1; i < out.size(); ++i) {
@@ -211,10 +250,18 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
         const int32_t y = lit_var((*r)[k]);
         redundant = seen[y] != 0 || (level[y] == 0 && !keep_level0);
       }
-      if (!redundant) out[j++] = out[i];
+      if (!redundant) {
+        out[j++] = out[i];
+      } else if (proof_logging) {
+        analyze_toclear.push_back(out[i]);
+      }
     }
   }
   out.resize(j);
+  if (proof_logging) {
+    resolve_removed_literals();
+    analyze_toclear.insert(analyze_toclear.end(), out.begin(), out.end());
+  }
   learnt_literals_before += before;
   learnt_literals_after += out.size();
 
@@ -254,6 +301,16 @@ void DpllSolver::analyze(Clause* conflict, LitVec& out, int32_t& btlevel) {
     btlevel = level[lit_var(out[1])];
   }
   for (Lit l : analyze_toclear) seen[lit_var(l)] = 0;
+}
+
+void DpllSolver::resolve_removed_literals() {
+  // Later literals first: a reason only holds literals assigned before the
+  // one it implies.
+  std::sort(analyze_toclear.begin(), analyze_toclear.end(),
+            [&](Lit a, Lit b) { return trail_pos[lit_var(a)] > trail_pos[lit_var(b)]; });
+  for (Lit l : analyze_toclear) {
+    last_chain->add_to_chain(lit_neg(l), proof::ref(get_proof_of(reason[lit_var(l)])));
+  }
 }
 
 bool DpllSolver::lit_redundant(Lit p, uint32_t abstract_levels, bool allow_level0) {
@@ -370,6 +427,7 @@ bool DpllSolver::simplify() {
   if (decision_level() == 0) {
     Clause* confl = propagate();
     if (confl != nullptr) {
+      build_toplevel_conflict_proof(confl);
       confl->release();
       make_unsat();
       return false;

@@ -160,6 +160,7 @@ int DpllSolver::search_btpoints() {
       new_decision_level();
     } else if (val == l_False) {
       analyze_final(lit_neg(l), final_conflict);
+      build_toplevel_conflict_proof(l);
       unsat_level = decision_level() + 1;
       return 1;
     } else {
@@ -186,7 +187,10 @@ void DpllSolver::analyze_final(Lit p, LitVec& out) {
     if (seen[xv] == 0) continue;
     Clause* r = reason[xv];
     if (r == nullptr) {
-      if (!btpoint_vars.contains(xv)) out.push_back(lit_neg(x));
+      if (!btpoint_vars.contains(xv)) {
+        out.push_back(lit_neg(x));
+        if (proof_logging) create_assumption_proof(x);
+      }
     } else {
       if (r == lazy_reason) {
         for (int64_t k = static_cast<int64_t>(trail.size()) - 1; k > i; --k) {
@@ -215,7 +219,7 @@ void DpllSolver::remove_clauses_containing(int32_t var) {
   };
   std::erase_if(pending_units, may_contain);
   uint64_t removed = 0;
-  for (auto* list : {&clauses_, &learnts_}) {
+  for (auto* list : {&clauses_, &learnts_, &unit_proof_clauses}) {
     size_t j = 0;
     for (Clause* c : *list) {
       if (!may_contain(c)) {

@@ -244,6 +244,7 @@ lbool DpllSolver::search() {
         new_decision_level();
       } else if (v == l_False) {
         analyze_final(lit_neg(a), final_conflict);
+        build_toplevel_conflict_proof(a);
         return l_False;
       } else {
         next = a;
@@ -305,6 +306,7 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
   solved = true;
   model.clear();
   final_conflict.clear();
+  release_refutation();
   user_assumptions = assumptions;
   log(2) << kRule << endlog;
   logger->show_interactive_progress();

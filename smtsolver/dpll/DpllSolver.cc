@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/Sort.h"
 
@@ -25,6 +26,7 @@ DpllSolver::DpllSolver(Configuration::Dpll* cfg, TermManager* mgr)
     delete logger;
     throw Exception("proof generation is not compatible with SAT-level preprocessing");
   }
+  proof_logging = config->config->proof_generation;
   implicit_root_units = config->implicit_root_units;
   lazy_reason = Clause_new(false, -1, nullptr, 0, false, false);
 }
@@ -33,6 +35,9 @@ DpllSolver::~DpllSolver() {
   for (Clause* c : stored_tlemmas) c->release();
   for (Clause* c : learnts_) c->release();
   for (Clause* c : clauses_) c->release();
+  for (Clause* c : unit_proof_clauses) c->release();
+  proof::unref(refutation);
+  for (auto& entry : proof_map) proof::unref(entry.second);
   lazy_reason->release();
   for (auto& entry : decision_deps) delete entry.second;
   if (owns_logger) delete logger;
@@ -184,15 +189,18 @@ DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lem
     do_add_clause(lits, made, !theory_lemma);
   } else if (lits.empty()) {
     make_unsat();
+    refute_empty_clause();
   } else if (lits.size() == 1) {
     made = make_clause(lits.data(), 1, false, false);
     pending_units.push_back(made);
     clauses_.push_back(made);
+    if (proof_logging) store_hyp_proof(made);
   } else {
     sort_theory_clause(lits.data(), lits.size());
     made = make_clause(lits.data(), lits.size(), false, false);
     attach_clause(made);
     clauses_.push_back(made);
+    if (proof_logging) store_hyp_proof(made);
     bool rest_false = true;
     for (size_t i = 1; i < lits.size() && rest_false; ++i) rest_false = value(lits[i]) == l_False;
     if (value(lits[0]) != l_Undef || rest_false) pending_units.push_back(made);
@@ -225,19 +233,22 @@ bool DpllSolver::do_add_clause(LitVec& lits, Clause*& out, bool simplify) {
   lits.resize(j);
   if (lits.empty()) {
     make_unsat();
+    refute_empty_clause();
     return false;
   }
   bool do_propagate = false;
+  Clause* conflict = nullptr;
   if (lits.size() == 1) {
     const Lit l = lits[0];
-    if (!implicit_root_units) {
+    if (proof_logging || !implicit_root_units) {
       out = make_clause(lits.data(), 1, false, false);
       clauses_.push_back(out);
     }
     if (value(l) == l_False) {
       make_unsat();
+      conflict = out;
     } else {
-      enqueue(l, nullptr);
+      enqueue(l, proof_logging ? out : nullptr);
       do_propagate = true;
     }
   } else if (simplify) {
@@ -257,24 +268,32 @@ bool DpllSolver::do_add_clause(LitVec& lits, Clause*& out, bool simplify) {
     bring_front(0);
     bring_front(1);
     out = make_clause(lits.data(), lits.size(), false, false);
-    clauses_.push_back(out);
-    attach_clause(out);
     if (value(lits[0]) == l_False) {
+      if (proof_logging) store_hyp_proof(out);
+      build_toplevel_conflict_proof(out);
+      clauses_.push_back(out);
+      attach_clause(out);
       make_unsat();
       return false;
     }
+    clauses_.push_back(out);
+    attach_clause(out);
     if (value(lits[1]) == l_False) {
       enqueue(lits[0], out);
       do_propagate = true;
     }
   }
+  bool propagated_conflict = false;
   if (do_propagate) {
-    Clause* confl = propagate();
-    if (confl != nullptr) {
-      confl->release();
+    conflict = propagate();
+    if (conflict != nullptr) {
       make_unsat();
+      propagated_conflict = true;
     }
   }
+  if (proof_logging && out != nullptr) store_hyp_proof(out);
+  if (conflict != nullptr) build_toplevel_conflict_proof(conflict);
+  if (propagated_conflict) conflict->release();
   return unsat_level < 0;
 }
 
@@ -291,6 +310,7 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
       lemma_ids.erase(it);
     }
   }
+  if (proof_logging) delete_proof(c);
   c->release();
   return true;
 }
@@ -321,6 +341,7 @@ bool DpllSolver::add_pending_units() {
   }
   pending_units.clear();
   if (conflict != nullptr) {
+    build_toplevel_conflict_proof(conflict);
     unsat_level = 0;
     return false;
   }

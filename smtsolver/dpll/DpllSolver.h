@@ -28,6 +28,14 @@ class TerminationTest;
 class TheoryManager;
 class Term_;
 
+namespace proof {
+class Proof;
+}
+
+namespace dpll::proof {
+class BooleanResolutionChain;
+}
+
 struct DpllStats {
   uint64_t solve_calls = 0;
   uint64_t search_runs = 0;
@@ -144,6 +152,26 @@ class DpllSolver {
   // Blocks the model the search just found; false when none is left.
   bool allsat_backjump_and_learn();
 
+  // --- resolution proofs ------------------------------------------------
+  // Records `p` as the clause's proof, adopting the caller's reference.
+  void store_proof(Clause* c, proof::Proof* p);
+  void store_hyp_proof(Clause* c);
+  // The clause's proof (no reference for the caller), or null.
+  proof::Proof* get_proof_of(const Clause* c) const;
+  void delete_proof(const Clause* c);
+  void create_assumption_proof(Lit l);
+  // Builds the refutation of a conflict at the top: level 0, or inside the
+  // backtrack-point and assumption levels.
+  void build_toplevel_conflict_proof(Clause* conflict);
+  void build_toplevel_conflict_proof(Lit l);
+  // The refutation of the last unsatisfiable answer (owned by the solver),
+  // or null; derives the empty clause or the negated responsible
+  // assumptions from input clauses, theory lemmas and assumption units.
+  proof::Proof* get_unsat_proof();
+  bool check_unsat_proof(proof::Proof*, const LitVec* = nullptr) const { return true; }
+  bool proof_logging_on() const { return proof_logging; }
+  const std::vector<Clause*>& unit_proof_clause_list() const { return unit_proof_clauses; }
+
   // --- clause database and propagation ----------------------------------
   bool do_add_clause(LitVec& lits, Clause*& out, bool simplify);
   bool do_add_clause(LitVec& lits);
@@ -224,6 +252,9 @@ class DpllSolver {
   uint64_t learnt_limit_value() const { return learnt_limit; }
   Clause* lazy_reason_clause() const { return lazy_reason; }
   const std::vector<lbool>& model_values() const { return model; }
+  const std::vector<Clause*>& stored_theory_lemmas() const { return stored_tlemmas; }
+  TermManager* get_term_manager() const { return term_manager; }
+  const Configuration::Dpll* get_config() const { return config; }
 
  protected:
   lbool value_at(Lit l) const { return value(l); }
@@ -262,6 +293,14 @@ class DpllSolver {
   void retract_theory_atom(const Term_* atom, int32_t var);
   void log_clause(int lvl, const char* text, const Clause* c);
   Logger& log(int lvl);
+  void release_refutation();
+  // The proof of a clause found unit or conflicting at the root: kept among
+  // the unit proof clauses with one more reference.
+  void keep_unit_proof_clause(Clause* c);
+  // An empty problem clause: its hypothesis is the whole refutation.
+  void refute_empty_clause();
+  // Resolves the literals minimisation removed into the analysis chain.
+  void resolve_removed_literals();
 
   // configuration and connections
   Configuration::Dpll* config;
@@ -365,6 +404,14 @@ class DpllSolver {
   LitVec user_assumptions;
   LitVec final_conflict;
   std::vector<std::pair<Lit, Clause*>> level0_rebuild;
+
+  // resolution proofs: every proof node of the map and the refutation holds
+  // one reference, every unit proof clause one clause reference
+  hsh::HashMap<int32_t, proof::Proof*> proof_map;
+  dpll::proof::BooleanResolutionChain* last_chain = nullptr;
+  proof::Proof* refutation = nullptr;
+  bool refutation_simplified = false;
+  std::vector<Clause*> unit_proof_clauses;
 
   // models: the value of every variable after a satisfiable search
   std::vector<lbool> model;

@@ -1,6 +1,7 @@
 // The engine's meeting points with the theories: proxies of atoms, passing
 // the assignment, and turning conflicts, explanations and lemmas of the
 // theory manager into clauses.
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
@@ -133,9 +134,15 @@ DpllSolver::Clause* DpllSolver::get_theory_conflict() {
   c->set_lbd(count_levels(lits.data(), lits.size(), -1));
   if (lits.size() >= 2) {
     store_theory_learnt(c);
-  } else if (config->store_tlemmas) {
-    c->retain();
-    stored_tlemmas.push_back(c);
+  } else {
+    if (proof_logging) keep_unit_proof_clause(c);
+    if (config->store_tlemmas) {
+      c->retain();
+      stored_tlemmas.push_back(c);
+    }
+  }
+  if (proof_logging) {
+    store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager->get_conflict_proof()));
   }
   ++stats.theory_conflicts;
   return c;
@@ -166,6 +173,9 @@ DpllSolver::Clause* DpllSolver::get_theory_reason(Lit l, bool must_explain) {
   c->set_lbd(count_levels(lits.data(), lits.size(), implied_level));
   store_theory_learnt(c);
   c->release();  // the list holds it now
+  if (proof_logging) {
+    store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager->get_implied_proof(l)));
+  }
   return c;
 }
 
@@ -227,6 +237,14 @@ int DpllSolver::add_theory_lemmas() {
     Clause* c = make_clause(lits.data(), lits.size(), !second, true);
     if (id != 0) lemma_ids.insert({static_cast<uint32_t>(c->get_id()), id});
     log_clause(3, "adding theory lemma: ", c);
+    if (proof_logging) {
+      // Only the all-SAT caller's clauses come without a lemma id.
+      if (id != 0) {
+        store_proof(c, new dpll::proof::TheoryLemma(c, theory_manager->get_lemma_proof(id)));
+      } else {
+        store_proof(c, new proof::AllSatNewClause(c));
+      }
+    }
     for (size_t k = lits.size(); k-- > 0;) {
       if (value(lits[k]) == l_True) {
         const int32_t cand = std::max(level[lit_var(lits[k])] - 1, 0);
@@ -247,6 +265,7 @@ int DpllSolver::add_theory_lemmas() {
     if (lits.empty()) {
       // An empty lemma refutes the problem outright.
       level0_conflict = true;
+      last_conflicting = c;
       break;
     }
     attach_clause(c);
@@ -276,9 +295,9 @@ int DpllSolver::add_theory_lemmas() {
   int result = any ? 0 : 2;
   if (level0_conflict) {
     cancel_until(0);
+    build_toplevel_conflict_proof(last_conflicting);
     unsat_level = 0;
     result = 1;
-    (void)last_conflicting;
   } else if (!conflicting.empty()) {
     Clause* best = conflicting[0];
     for (Clause* c : conflicting) {
@@ -291,6 +310,7 @@ int DpllSolver::add_theory_lemmas() {
     if (la == lb) {
       if (la == 0 || la - 1 < num_backtrack_points()) {
         analyze_final(a, final_conflict);
+        build_toplevel_conflict_proof(best);
         unsat_level = la;
         return 1;
       }

@@ -102,6 +102,17 @@ class EqNumericRel : public EqProof {
   EqProof* right_proof;
 };
 
+// A dynamic Ackermann lemma: `left` equals `right` under the equalities of
+// their arguments. A leaf.
+class EqDynAck : public EqProof {
+ public:
+  EqDynAck(const Term_* left, const Term_* right) : left(left), right(right) {}
+  const Term_* get_left() const override { return left; }
+  const Term_* get_right() const override { return right; }
+  const Term_* left;
+  const Term_* right;
+};
+
 // An inconsistent literal set whose proof is computed on demand; a negative
 // literal is the negation term of its atom.
 class EqConflict : public EqProof {

@@ -203,6 +203,7 @@ bool EufSolverInterface::check(bool approx) {
     st = euf_solver->check();
   }
   log(4) << "check(" << (approx ? 1 : 0) << "): " << (st ? 1 : 0) << endlog;
+  if (!st && approx && euf_config->dyn_ack != 0) enqueue_dyn_ack_lemmas();
   return st;
 }
 
@@ -374,6 +375,10 @@ TheorySolver::Stats EufSolverInterface::get_stats() const {
       {"num merges undone", std::to_string(s.merges_undone)},
       {"num atoms retold", std::to_string(s.atoms_retold)},
   };
+  if (euf_config->dyn_ack != 0) {
+    out.emplace_back("dynamic ackermann lemmas generated", std::to_string(num_dyn_acks_generated));
+    out.emplace_back("dynamic ackermann lemmas deleted", std::to_string(num_dyn_acks_deleted));
+  }
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/euf/Solver.h"
+#include "smtsolver/terms/SymbolTag.h"
 
 namespace brox {
 
@@ -55,6 +56,28 @@ class EufSolverInterface : public TheorySolver {
   int32_t equal_in_model(const Term_* a, const Term_* b) override;
   bool is_alien(const Term_* t) override { return is_alien(t, true); }
   Stats get_stats() const override;
+  bool has_lemmas() override;
+  LemmaInfo get_lemma(LitList& out) override;
+  proof::Proof* get_lemma_proof(void* id) override;
+  void retract_lemma(void* id) override;
+
+  // Dynamic Ackermann expansion: two applications of one symbol, the one
+  // with the smaller term id first.
+  using CongruencePair = std::pair<const Term_*, const Term_*>;
+  struct DynAckInfo {
+    bool active = false;
+    uint64_t count = 0;
+  };
+  struct dyn_ack_hash_eq {
+    size_t operator()(const CongruencePair& p) const {
+      return static_cast<size_t>((p.first->get_id() << 32) + p.second->get_id());
+    }
+    bool operator()(const CongruencePair& a, const CongruencePair& b) const { return a == b; }
+  };
+  void enqueue_dyn_ack_lemmas();
+  void add_dyn_ack_tag(SymbolTag::tag tag) { dyn_ack_tags.insert(tag); }
+  uint64_t make_dyn_ack_lemma(const CongruencePair& pair, LitList& out);
+  uint64_t new_dyn_ack_id() { return next_dyn_ack_id++; }
 
   bool owns_atom(const Term_* atom) const;
   bool is_alien(const Term_* t, bool toplevel) const;
@@ -94,6 +117,16 @@ class EufSolverInterface : public TheorySolver {
   hsh::HashMap<TheoryLit, TheoryEq*> theory_eqs;
   hsh::HashMap<const Term_*, const Term_*> model_values;
   hsh::HashMap<const Term_*, TermList> model_classes;
+  uint64_t next_dyn_ack_id = 1;
+  hsh::HashMap<CongruencePair, DynAckInfo, dyn_ack_hash_eq, dyn_ack_hash_eq> dyn_ack_info;
+  hsh::HashMap<uint64_t, CongruencePair> dyn_ack_lemmas;
+  std::deque<CongruencePair> dyn_ack_queue;
+  uint64_t num_active_dyn_acks = 0;
+  LitList pending_dyn_ack_lemma;
+  uint64_t pending_dyn_ack_id = 0;
+  uint64_t num_dyn_acks_generated = 0;
+  uint64_t num_dyn_acks_deleted = 0;
+  hsh::HashSet<SymbolTag::tag> dyn_ack_tags;
   bool want_all_atoms = false;
 };
 
