@@ -1,0 +1,579 @@
+#include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/utils.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEnc_private.h"
+
+namespace {
+
+constexpr int kL = 0;
+constexpr int kE = 1;
+
+KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+  return brox_enc_env(enc);
+}
+
+ExprMgr_ptr exprs_of(BroxEnc_ptr enc) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_EXPR_MANAGER));
+}
+
+node_ptr at(BroxEnc_ptr enc, node_ptr e, int t) {
+  return BroxBmc_untimed_expr_to_time(exprs_of(enc), e, t);
+}
+
+bool has_operands(node_ptr node) {
+  switch (node_get_type(node)) {
+    case AND:
+    case OR:
+    case NOT:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case X:
+    case F:
+    case G:
+    case U:
+    case V:
+    case Y:
+    case Z:
+    case H:
+    case O:
+    case S:
+    case T:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_binary(node_ptr node) {
+  switch (node_get_type(node)) {
+    case AND:
+    case OR:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case U:
+    case V:
+    case S:
+    case T:
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[noreturn]] void internal(BroxEnc_ptr enc, const char* message, const char* file, int line) {
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(enc)), message, file, line);
+}
+
+void free_map(hash_ptr map) {
+  clear_assoc_and_free_entries(map, [](void*, void* v, void*) {
+    delete static_cast<brox_sbmc_node_info*>(v);
+    return ST_DELETE;
+  });
+  free_assoc(map);
+}
+
+// The translation variables of a subformula: past depth + 1 of them.
+unsigned counter_of_setup = 0;
+
+void give_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, brox_sbmc_node_info* info,
+               NodeList_ptr depth0, NodeList_ptr deeper) {
+  for (unsigned d = 0; d <= info->past_depth; ++d) {
+    const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
+    info->trans_vars.push_back(brox_sbmc_add_new_state_variable(env, layer, name.c_str()));
+  }
+  NodeList_prepend(depth0, info->trans_vars[0]);
+  for (unsigned d = 1; d <= info->past_depth; ++d) NodeList_prepend(deeper, info->trans_vars[d]);
+}
+
+node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux) {
+  const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
+  node_ptr var = brox_sbmc_add_new_state_variable(env, layer, name.c_str());
+  NodeList_prepend(aux, var);
+  return var;
+}
+
+hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
+                       brox_sbmc_state_vars* record, bool all_subformulas, bool virtual_unrolling) {
+  hash_ptr map = new_assoc();
+  counter_of_setup = 0;
+  auto info_of = [&](node_ptr n) { return static_cast<brox_sbmc_node_info*>(find_assoc(map, n)); };
+  auto depth = [&](node_ptr n) { return info_of(n)->past_depth; };
+  for (node_ptr n : brox_sbmc_subformulas(formula)) {
+    unsigned pd = 0;
+    bool vars = true;
+    const int kind = node_get_type(n);
+    if (brox_sbmc_is_atom(n) || kind == TRUE || kind == FALSE) {
+      vars = all_subformulas;
+    } else {
+      switch (kind) {
+        case AND:
+        case OR:
+        case IMPLIES:
+        case IFF:
+        case XOR:
+        case XNOR:
+          pd = std::max(depth(car(n)), depth(cdr(n)));
+          vars = all_subformulas;
+          break;
+        case NOT:
+          pd = depth(car(n));
+          vars = all_subformulas;
+          break;
+        case X:
+        case F:
+        case G:
+          pd = depth(car(n));
+          break;
+        case U:
+        case V:
+          pd = std::max(depth(car(n)), depth(cdr(n)));
+          break;
+        case Y:
+        case Z:
+        case H:
+        case O:
+          pd = depth(car(n)) + 1;
+          break;
+        case S:
+        case T:
+          pd = std::max(depth(car(n)), depth(cdr(n))) + 1;
+          break;
+        default:
+          free_map(map);
+          ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Something not yet implemented\n",
+                                  "tabri/core/quendle/bmc/sbmc/sbmcTableauInc", __LINE__);
+      }
+    }
+    auto* info = new brox_sbmc_node_info;
+    info->past_depth = virtual_unrolling ? pd : 0;
+    insert_assoc(map, n, info);
+    if (vars) {
+      give_vars(env, layer, info, record->translation_vars_pd0, record->translation_vars_pdx);
+    }
+    switch (kind) {
+      case U:
+      case F: {
+        brox_sbmc_node_info* operand = info_of(kind == U ? cdr(n) : car(n));
+        if (operand->aux_F == nullptr) {
+          operand->aux_F = fresh_aux(env, layer, record->translation_vars_aux);
+        }
+        break;
+      }
+      case V:
+      case G: {
+        brox_sbmc_node_info* operand = info_of(kind == V ? cdr(n) : car(n));
+        if (operand->aux_G == nullptr) {
+          operand->aux_G = fresh_aux(env, layer, record->translation_vars_aux);
+        }
+        break;
+      }
+      case X:
+      case Y:
+      case Z: {
+        brox_sbmc_node_info* operand = info_of(car(n));
+        if (operand->trans_vars.empty()) {
+          give_vars(env, layer, operand, record->translation_vars_pd0,
+                    record->translation_vars_pdx);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+std::vector<node_ptr> brox_sbmc_subformulas(node_ptr formula) {
+  std::vector<node_ptr> order;
+  hash_ptr seen = new_assoc();
+  std::vector<std::pair<node_ptr, bool>> work = {{formula, false}};
+  while (!work.empty()) {
+    auto [node, expanded] = work.back();
+    work.pop_back();
+    if (find_assoc(seen, node) != nullptr) continue;
+    if (expanded || !has_operands(node)) {
+      insert_assoc(seen, node, node);
+      order.push_back(node);
+      continue;
+    }
+    work.push_back({node, true});
+    // Popped last, so the right operand is done before the left one.
+    work.push_back({car(node), false});
+    if (is_binary(node)) work.push_back({cdr(node), false});
+  }
+  free_assoc(seen);
+  return order;
+}
+
+bool brox_sbmc_is_atom(node_ptr node) {
+  switch (node_get_type(node)) {
+    case ATOM:
+    case DOT:
+    case BIT:
+    case ARRAY:
+    case CAST_BOOL:
+    case NFUNCTION:
+    case EQDEF:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case SETIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool brox_sbmc_is_input_var(BroxEnc_ptr enc, node_ptr node) {
+  const int kind = node_get_type(node);
+  return (kind == ATOM || kind == DOT || kind == BIT || kind == ARRAY) &&
+         SymbTable_is_symbol_input_var(brox_enc_st(enc), node);
+}
+
+void brox_sbmc_check_kind(BroxEnc_ptr enc, node_ptr node) {
+  const int kind = node_get_type(node);
+  if (kind == IMPLIES || kind == IFF || kind == XOR || kind == XNOR) {
+    internal(enc, "%s:%d: Formula not in NNF\n",
+             "tabri/core/quendle/bmc/sbmc/sbmcTableauIncLTLformula", __LINE__);
+  }
+  if (brox_sbmc_is_atom(node) || kind == TRUE || kind == FALSE || has_operands(node)) return;
+  KorvuEnv_ptr env = env_of(enc);
+  StreamMgr_nprint_error(node_env_streams(env),
+                         MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N", node);
+  internal(enc, "%s:%d: Something not yet implemented\n",
+           "tabri/core/quendle/bmc/sbmc/sbmcTableauIncLTLformula", __LINE__);
+}
+
+brox_sbmc_node_info* brox_sbmc_info(BroxEnc_ptr enc, hash_ptr map, node_ptr node) {
+  auto* info = static_cast<brox_sbmc_node_info*>(find_assoc(map, node));
+  if (info == nullptr) {
+    internal(enc, "%s:%d: Should not happen", "tabri/core/quendle/bmc/sbmc/sbmcTableauInc",
+             __LINE__);
+  }
+  return info;
+}
+
+node_ptr brox_sbmc_x(BroxEnc_ptr enc, hash_ptr map, node_ptr node, int t, unsigned d) {
+  brox_sbmc_node_info* info = brox_sbmc_info(enc, map, node);
+  const auto& exprs = info->trans_exprs;
+  if (t < 0 || static_cast<size_t>(t) >= exprs.size() || exprs[t].empty()) {
+    internal(enc, "%s:%d: Should not happen", "tabri/core/quendle/bmc/sbmc/sbmcTableauInc",
+             __LINE__);
+  }
+  return exprs[t][std::min(d, info->past_depth)];
+}
+
+hash_ptr Brox_Sbmc_inc_setup_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char* layer_name,
+                                   brox_sbmc_state_vars* record, node_ptr formula,
+                                   bool virtual_unrolling, bool all_subformulas,
+                                   node_ptr* simple_path_var, hash_ptr* map) {
+  if (*map != nullptr) Brox_Sbmc_inc_shutdown_layer(fsm, enc, layer_name, map);
+  KorvuEnv_ptr env = env_of(enc);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  SymbLayer_ptr layer = SymbTable_create_layer(st, layer_name, SYMB_LAYER_POS_DEFAULT);
+  record->l_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_l");
+  record->LoopExists_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_LoopExists");
+  *simple_path_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_ass_SimplePath");
+  record->LastState_var = brox_sbmc_add_new_state_variable(env, layer, "#LTL_LastState");
+  *map = init_LTL_info(env, layer, formula, record, all_subformulas, virtual_unrolling);
+  SymbTable_layer_add_to_class(st, layer_name, ARTIFACTS_LAYERS_CLASS);
+  BaseEnc_commit_layer(BASE_ENC(enc->bool_enc), layer_name);
+  BaseEnc_commit_layer(BASE_ENC(enc), layer_name);
+  return *map;
+}
+
+void Brox_Sbmc_inc_shutdown_layer(SexpFsm_ptr fsm, BroxEnc_ptr enc, const char* layer_name,
+                                  hash_ptr* map) {
+  if (*map != nullptr) free_map(*map);
+  *map = nullptr;
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  BaseEnc_remove_layer(BASE_ENC(enc), layer_name);
+  BaseEnc_ptr bdd = BASE_ENC(BroxEnc_get_bdd_enc(enc));
+  if (BaseEnc_layer_occurs(bdd, layer_name)) BaseEnc_remove_layer(bdd, layer_name);
+  BaseEnc_remove_layer(BASE_ENC(enc->bool_enc), layer_name);
+  if (SymbTable_layer_class_exists(st, ARTIFACTS_LAYERS_CLASS)) {
+    SymbTable_layer_remove_from_class(st, layer_name, ARTIFACTS_LAYERS_CLASS);
+  }
+  SymbTable_remove_layer(st, SymbTable_get_layer(st, layer_name));
+}
+
+void brox_sbmc_init_state_vector(BroxEnc_ptr enc, node_ptr formula, hash_ptr map, int t,
+                                 node_ptr LastState_var, node_ptr LoopExists) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  // An input read at the last step of a path without loop has no value.
+  auto masked = [&](node_ptr value) {
+    return ExprMgr_and(mgr, value,
+                       ExprMgr_or(mgr, ExprMgr_not(mgr, at(enc, LastState_var, t)), LoopExists));
+  };
+  for (node_ptr n : brox_sbmc_subformulas(formula)) {
+    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
+    const unsigned pd = info->past_depth;
+    if (info->trans_exprs.size() <= static_cast<size_t>(t)) info->trans_exprs.resize(t + 1);
+    std::vector<node_ptr>& entry = info->trans_exprs[t];
+    entry.assign(pd + 1, nullptr);
+    if (!info->trans_vars.empty()) {
+      for (unsigned d = 0; d <= pd; ++d) entry[d] = at(enc, info->trans_vars[d], t);
+      continue;
+    }
+    const int kind = node_get_type(n);
+    auto x = [&](node_ptr f, unsigned d) { return brox_sbmc_x(enc, map, f, t, d); };
+    if (brox_sbmc_is_atom(n)) {
+      node_ptr value = at(enc, n, t);
+      entry[0] = LastState_var != nullptr && brox_sbmc_is_input_var(enc, n) ? masked(value) : value;
+      continue;
+    }
+    switch (kind) {
+      case TRUE:
+      case FALSE:
+        entry[0] = n;
+        break;
+      case AND:
+      case OR:
+        for (unsigned d = 0; d <= pd; ++d) {
+          entry[d] = kind == AND ? ExprMgr_and(mgr, x(car(n), d), x(cdr(n), d))
+                                 : ExprMgr_or(mgr, x(car(n), d), x(cdr(n), d));
+        }
+        break;
+      case NOT:
+        for (unsigned d = 0; d <= pd; ++d) {
+          node_ptr value = ExprMgr_not(mgr, x(car(n), d));
+          entry[d] = LastState_var != nullptr && brox_sbmc_is_input_var(enc, car(n)) ? masked(value)
+                                                                                     : value;
+        }
+        break;
+      default:
+        brox_sbmc_check_kind(enc, n);
+        internal(enc, "%s:%d: Should not happen", "tabri/core/quendle/bmc/sbmc/sbmcTableauInc",
+                 __LINE__);
+    }
+  }
+}
+
+node_ptr brox_sbmc_equal_vectors_formula(BroxEnc_ptr enc, NodeList_ptr vars, int t1, int t2) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  SymbTable_ptr st = brox_enc_st(enc);
+  node_ptr all = ExprMgr_true(mgr);
+  for (ListIter_ptr it = NodeList_get_first_iter(vars); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    node_ptr a = at(enc, v, t1), b = at(enc, v, t2);
+    all = ExprMgr_and(mgr, all,
+                      SymbTable_is_symbol_bool_var(st, v) ? ExprMgr_iff(mgr, a, b)
+                                                          : ExprMgr_equal(mgr, a, b, st));
+  }
+  return all;
+}
+
+node_ptr brox_sbmc_build_InLoop_i(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
+                                  std::vector<node_ptr>* in_loop, int i) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  if (in_loop->size() <= static_cast<size_t>(i)) in_loop->resize(i + 1, nullptr);
+  if (i == 0) {
+    if ((*in_loop)[0] == nullptr) (*in_loop)[0] = ExprMgr_false(mgr);
+    return nullptr;
+  }
+  node_ptr before = (*in_loop)[i - 1];
+  node_ptr l_i = at(enc, record->l_var, brox_sbmc_real_k(i));
+  node_ptr constraint = ExprMgr_implies(mgr, before, ExprMgr_not(mgr, l_i));
+  if ((*in_loop)[i] == nullptr) (*in_loop)[i] = ExprMgr_or(mgr, before, l_i);
+  return constraint;
+}
+
+BroxSbmcConstraints brox_sbmc_SimplePaths(BroxEnc_ptr enc, brox_sbmc_state_vars* record,
+                                          const std::vector<node_ptr>& in_loop, int k) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  BroxSbmcConstraints res;
+  const int tk = brox_sbmc_real_k(k);
+  node_ptr in_loop_k = in_loop.at(k);
+  for (int i = 0; i < k; ++i) {
+    const int ti = brox_sbmc_real_k(i);
+    node_ptr in_loop_i = in_loop.at(i);
+    auto differ = [&](NodeList_ptr vars) {
+      return ExprMgr_not(mgr, brox_sbmc_equal_vectors_formula(enc, vars, ti, tk));
+    };
+    node_ptr both_in_loop = ExprMgr_and(mgr, ExprMgr_and(mgr, in_loop_i, in_loop_k),
+                                        ExprMgr_or(mgr, differ(record->translation_vars_pdx),
+                                                   differ(record->translation_vars_aux)));
+    res.push_back(ExprMgr_or(mgr,
+                             ExprMgr_or(mgr, differ(record->simple_path_system_vars),
+                                        ExprMgr_not(mgr, ExprMgr_iff(mgr, in_loop_i, in_loop_k))),
+                             ExprMgr_or(mgr, differ(record->translation_vars_pd0), both_in_loop)));
+  }
+  return res;
+}
+
+BroxSbmcConstraints brox_sbmc_unroll_base(BroxEnc_ptr enc, node_ptr formula, hash_ptr map,
+                                          node_ptr LoopExists, bool optional) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  BroxSbmcConstraints res;
+  auto x = [&](node_ptr n, int t, unsigned d) { return brox_sbmc_x(enc, map, n, t, d); };
+  auto add = [&](node_ptr c) { res.insert(res.begin(), c); };
+  auto iff = [&](node_ptr a, node_ptr b) { add(ExprMgr_iff(mgr, a, b)); };
+  auto implies = [&](node_ptr a, node_ptr b) { add(ExprMgr_implies(mgr, a, b)); };
+  for (node_ptr n : brox_sbmc_subformulas(formula)) {
+    brox_sbmc_check_kind(enc, n);
+    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
+    const unsigned pd = info->past_depth;
+    const bool has_vars = !info->trans_vars.empty();
+    const int kind = node_get_type(n);
+    node_ptr f = car(n), g = cdr(n);
+    auto at_L_next = [&](unsigned d) { return x(n, kL, std::min(d + 1, pd)); };
+    auto aux_F = [&](node_ptr m) { return at(enc, brox_sbmc_info(enc, map, m)->aux_F, kE); };
+    auto aux_G = [&](node_ptr m) { return at(enc, brox_sbmc_info(enc, map, m)->aux_G, kE); };
+    if (brox_sbmc_is_atom(n)) {
+      if (has_vars && optional && !brox_sbmc_is_input_var(enc, n)) iff(x(n, kE, 0), at(enc, n, kE));
+    } else {
+      switch (kind) {
+        case TRUE:
+        case FALSE:
+          if (has_vars && optional) iff(x(n, kE, 0), n);
+          break;
+        case AND:
+        case OR:
+          if (has_vars && optional) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), kind == AND ? ExprMgr_and(mgr, x(f, kE, d), x(g, kE, d))
+                                           : ExprMgr_or(mgr, x(f, kE, d), x(g, kE, d)));
+            }
+          }
+          break;
+        case NOT:
+          if (has_vars && optional && !brox_sbmc_is_input_var(enc, f)) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), ExprMgr_not(mgr, x(f, kE, d)));
+          }
+          break;
+        case X:
+          if (optional) {
+            for (unsigned d = 0; d <= pd; ++d) iff(x(n, kE, d), x(f, kL, std::min(d + 1, pd)));
+          }
+          break;
+        case F:
+          implies(LoopExists, ExprMgr_implies(mgr, x(n, kE, pd), aux_F(f)));
+          if (optional) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), ExprMgr_or(mgr, x(f, kE, d), at_L_next(d)));
+            }
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+            implies(aux_F(f), x(n, kE, pd));
+          }
+          break;
+        case G:
+          implies(LoopExists, ExprMgr_implies(mgr, aux_G(f), x(n, kE, pd)));
+          if (optional) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d), ExprMgr_and(mgr, x(f, kE, d), at_L_next(d)));
+            }
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+            implies(x(n, kE, pd), aux_G(f));
+          }
+          break;
+        case U:
+          implies(LoopExists, ExprMgr_implies(mgr, x(n, kE, pd), aux_F(g)));
+          if (optional) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d),
+                  ExprMgr_or(mgr, x(g, kE, d), ExprMgr_and(mgr, x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case V:
+          implies(LoopExists, ExprMgr_implies(mgr, aux_G(g), x(n, kE, pd)));
+          if (optional) {
+            for (unsigned d = 0; d <= pd; ++d) {
+              iff(x(n, kE, d),
+                  ExprMgr_and(mgr, x(g, kE, d), ExprMgr_or(mgr, x(f, kE, d), at_L_next(d))));
+            }
+          }
+          break;
+        case H:
+          if (optional) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d + 1), x(n, kE, d));
+          }
+          break;
+        case O:
+          if (optional) {
+            for (unsigned d = 0; d < pd; ++d) implies(x(n, kE, d), x(n, kE, d + 1));
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (has_vars) {
+      for (unsigned d = 0; d <= pd; ++d) {
+        implies(ExprMgr_not(mgr, LoopExists), ExprMgr_not(mgr, x(n, kL, d)));
+      }
+    }
+  }
+  return res;
+}
+
+BroxSbmcConstraints brox_sbmc_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
+                                        brox_sbmc_state_vars* record,
+                                        const std::vector<node_ptr>& in_loop, node_ptr LoopExists,
+                                        hash_ptr map) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  const int tk = brox_sbmc_real_k(k);
+  BroxSbmcConstraints res = {
+      ExprMgr_iff(mgr, at(enc, record->l_var, tk + 1), ExprMgr_false(mgr)),
+      brox_sbmc_equal_vectors_formula(enc, record->simple_path_system_vars, kE, tk),
+      ExprMgr_iff(mgr, LoopExists, in_loop.at(k)),
+  };
+  BroxSbmcConstraints specific = brox_sbmc_formula_dependent(enc, formula, k, map);
+  res.insert(res.end(), specific.begin(), specific.end());
+  return res;
+}
+
+BroxSbmcConstraints brox_sbmc_formula_dependent(BroxEnc_ptr enc, node_ptr formula, int k,
+                                                hash_ptr map) {
+  ExprMgr_ptr mgr = exprs_of(enc);
+  const int tk = brox_sbmc_real_k(k);
+  BroxSbmcConstraints res;
+  auto add = [&](node_ptr c) { res.insert(res.begin(), c); };
+  for (node_ptr n : brox_sbmc_subformulas(formula)) {
+    brox_sbmc_check_kind(enc, n);
+    brox_sbmc_node_info* info = brox_sbmc_info(enc, map, n);
+    const unsigned pd = info->past_depth;
+    auto x = [&](int t, unsigned d) { return brox_sbmc_x(enc, map, n, t, d); };
+    if (!info->trans_vars.empty()) {
+      for (unsigned d = 0; d <= pd; ++d) add(ExprMgr_iff(mgr, x(kE, d), x(tk, d)));
+      for (unsigned d = 0; d <= pd; ++d) {
+        add(ExprMgr_iff(mgr, x(tk + 1, d), x(kL, std::min(d + 1, pd))));
+      }
+    }
+    for (node_ptr aux : {info->aux_F, info->aux_G}) {
+      if (aux != nullptr) add(ExprMgr_iff(mgr, at(enc, aux, kE), at(enc, aux, tk)));
+    }
+  }
+  return res;
+}

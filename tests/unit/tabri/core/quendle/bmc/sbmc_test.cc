@@ -1,0 +1,173 @@
+// Incremental SBMC against the BDD LTL checker on small finite models,
+// future and past formulas, with and without virtual unrolling and the
+// completeness check: counterexamples exactly where the BDD checker finds
+// the property false, proofs only where it finds it true; every
+// counterexample replays on the model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/quendleOpt.h"
+#include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+
+namespace {
+
+class SbmcTest : public BmcSetupTestEnv {
+ protected:
+  void setup(const std::string& model) {
+    ASSERT_NO_FATAL_FAILURE(build(model));
+    Quendle_init_opt(env);
+    unset_brox_native_word_support(opts);
+  }
+
+  Prop_Status bdd_verdict(const char* formula) {
+    unset_counter_examples(opts);
+    Prop_ptr p = property(formula, Prop_Ltl);
+    Ltl_CheckLtlSpec(env, p);
+    set_counter_examples(opts);
+    output();
+    return Prop_get_status(p);
+  }
+
+  Prop_ptr sbmc(const char* formula, int k, bool virtual_unrolling, bool completeness) {
+    Prop_ptr p = property(formula, Prop_Ltl);
+    Prop_set_status(p, Prop_Unchecked);
+    EXPECT_EQ(Quendle_sbmc_check_zigzag_inc(env, p, k, virtual_unrolling, completeness), 0)
+        << errors();
+    return p;
+  }
+
+  void expect_executes(Trace_ptr trace) {
+    ASSERT_NE(trace, nullptr);
+    BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+    SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+    CompleteTraceExecutor_ptr executor = SMTCompleteTraceExecutor_create(sexp, enc);
+    FILE* log = tmpfile();
+    BaseTraceExecutor_set_output_stream(executor, log);
+    BaseTraceExecutor_set_error_stream(executor, log);
+    int executed = -1;
+    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &executed)) << read_all(log);
+    EXPECT_EQ(executed, static_cast<int>(Trace_get_length(trace)));
+    fclose(log);
+    BaseTraceExecutor_destroy(executor);
+    BroxEnc_destroy(enc);
+  }
+};
+
+const char* const kModels[] = {
+    "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n",
+    "MODULE main\nVAR s : {idle, busy, done};\nASSIGN init(s) := idle;\n"
+    "next(s) := case s = idle : {idle, busy}; s = busy : done; TRUE : idle; esac;\n",
+    "MODULE main\nVAR b : boolean; c : boolean;\nIVAR i : boolean;\n"
+    "ASSIGN init(b) := FALSE; init(c) := FALSE;\nnext(b) := i; next(c) := b;\n",
+};
+
+const char* const kFormulas[][3] = {
+    {"G n < 3", "G s != done", "G !c"},
+    {"G F n = 0", "G F s = idle", "G F !b"},
+    {"F G n = 1", "F G s = idle", "F G !b"},
+    {"G (n = 1 -> X n = 2)", "G (s = busy -> X s = done)", "G (b -> X c)"},
+    {"(n < 2) U (n = 2)", "(s = idle) U (s = busy)", "!c U b"},
+    {"(n != 3) V (n < 3)", "(s = done) V (s != busy)", "b V !c"},
+    {"G (n = 2 -> Y n = 1)", "G (s = done -> Y s = busy)", "G (c -> Y b)"},
+    {"G (n = 3 -> O n = 1)", "G (s = busy -> H s = idle)", "G (c -> O b)"},
+    {"G ((n = 0) S (n = 0))", "G (s = done -> (s != idle S s = busy))", "G (c -> Y Y !c)"},
+    {"F (Y Y n = 1)", "G (Z s = idle)", "G F (b T !c)"},
+};
+
+class SbmcAgreementTest : public SbmcTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SbmcAgreementTest, VerdictsOfTheBddChecker) {
+  const int m = GetParam();
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[m]));
+  for (const auto& row : kFormulas) {
+    const char* formula = row[m];
+    SCOPED_TRACE(formula);
+    const Prop_Status expected = bdd_verdict(formula);
+    ASSERT_TRUE(expected == Prop_True || expected == Prop_False);
+    for (bool virtual_unrolling : {true, false}) {
+      for (bool completeness : {false, true}) {
+        SCOPED_TRACE(std::string(virtual_unrolling ? "virtual" : "plain") +
+                     (completeness ? " complete" : ""));
+        Prop_ptr p = sbmc(formula, 10, virtual_unrolling, completeness);
+        if (expected == Prop_False) {
+          ASSERT_EQ(Prop_get_status(p), Prop_False) << output();
+          expect_executes(trace_of(p));
+        } else {
+          EXPECT_NE(Prop_get_status(p), Prop_False) << output();
+          if (completeness) {
+            EXPECT_EQ(Prop_get_status(p), Prop_True) << output();
+          }
+        }
+        output();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SbmcAgreementTest, ::testing::Values(0, 1, 2));
+
+TEST_F(SbmcTest, LinesOfARun) {
+  ASSERT_NO_FATAL_FAILURE(setup(kModels[0]));
+  // n = 3 first at step 3: bounds 0 to 2 find nothing.
+  Prop_ptr p = sbmc("G n < 3", 6, true, false);
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  std::string text = output();
+  EXPECT_EQ(text.rfind("-- no counterexample found with bound 0\n"
+                       "-- no counterexample found with bound 1\n"
+                       "-- no counterexample found with bound 2\n"
+                       "-- terminating with bound 3.\n-- ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("  is false\n-- as demonstrated by the following execution sequence\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Trace_get_length(trace_of(p)), 3u);
+
+  // A liveness violation is a lasso: the loop-back returns to step 0.
+  Prop_ptr live = sbmc("F G n = 2", 6, true, false);
+  EXPECT_EQ(Prop_get_status(live), Prop_False);
+  text = output();
+  EXPECT_NE(text.find("-- terminating with bound 4.\n"), std::string::npos) << text;
+  expect_executes(trace_of(live));
+
+  // Bound 0 undecided: the closing line names it.
+  Prop_ptr short_run = sbmc("G n < 3", 0, true, false);
+  EXPECT_EQ(Prop_get_status(short_run), Prop_Unchecked);
+  EXPECT_EQ(output(), "-- no counterexample found with bound 0\n-- terminating with bound 0.\n");
+
+  // A negative bound examines no bound and prints nothing.
+  Prop_ptr none = sbmc("G n < 3", -1, true, false);
+  EXPECT_EQ(Prop_get_status(none), Prop_Unchecked);
+  EXPECT_EQ(output(), "");
+
+  // The completeness check proves a true property.
+  Prop_ptr proved = sbmc("G n < 4", 10, true, true);
+  EXPECT_EQ(Prop_get_status(proved), Prop_True);
+  text = output();
+  EXPECT_NE(text.find("  is true\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("-- could not terminate yet with bound 0\n"), std::string::npos) << text;
+}
+
+TEST_F(SbmcTest, CompassionIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(
+      setup("MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n"
+            "COMPASSION (n = 1, n = 2)\n"));
+  Prop_ptr p = property("G n < 3", Prop_Ltl);
+  Prop_set_status(p, Prop_Unchecked);
+  clear_errors();
+  EXPECT_EQ(Quendle_sbmc_check_zigzag_inc(env, p, 3, true, false), 1);
+  EXPECT_NE(errors().find("Compassion not handled"), std::string::npos) << errors();
+  // The session goes on: the next run works.
+  EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+}
+
+}  // namespace
