@@ -42,6 +42,8 @@ class CNFGenerator {
 };
 
 // The sink that hands clauses to a DPLL solver.
+class UnsatCoreStore;
+
 class DpllClauseSink {
  public:
   // Nothing is owned; the polarity checker may be null. With `keep`, a clause
@@ -59,6 +61,8 @@ class DpllClauseSink {
   int vars_created = 0;
   int literals_added = 0;
   int clauses_begun = 0;
+  // Told every clause made, when unsat cores are on; not owned.
+  UnsatCoreStore* core_store = nullptr;
 
  private:
   int32_t variable_of(const Term_* t);

@@ -1,6 +1,7 @@
 #include "smtsolver/api/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/proofs/UnsatCoreStore.h"
 
 namespace brox {
 
@@ -41,8 +42,12 @@ dpll::Clause* DpllClauseSink::end_clause() {
   std::vector<dpll::Lit> given;
   if (keep) given = lits;
   dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
-  if (c == nullptr && keep && !given.empty()) {
-    c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
+  const bool detached = c == nullptr && keep && !given.empty();
+  if (detached) c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
+  if (core_store != nullptr && c != nullptr) {
+    core_store->add_clause(c);
+    // The store keeps its own reference; nobody else holds a detached one.
+    if (detached) c->release();
   }
   return c;
 }

@@ -9,6 +9,7 @@
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/preprocessing/ModelStore.h"
+#include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
@@ -108,6 +109,10 @@ void Environment::init() {
   theory_manager->set_polarity_checker(polarity_checker);
   clause_sink = new DpllClauseSink(term_manager, dpll, polarity_checker,
                                    configuration.unsat_core_generation == 2);
+  if (configuration.unsat_core_generation != 0) {
+    unsat_core_store = new UnsatCoreStore(dpll);
+    clause_sink->core_store = unsat_core_store;
+  }
   cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
       term_manager, clause_sink, configuration.preprocessor.full_cnf_conversion);
   next_label_index = 1;
@@ -125,6 +130,8 @@ void Environment::do_reset() {
   cnf_converter = nullptr;
   delete clause_sink;
   clause_sink = nullptr;
+  delete unsat_core_store;
+  unsat_core_store = nullptr;
   reset_model();
   delete rewrite_stack;
   rewrite_stack = nullptr;
@@ -279,7 +286,9 @@ void Environment::do_assert_stack() {
 
 void Environment::do_assert_formula(const Term_* formula, bool encode) {
   if (unsat_level != -1) return;
-  const Term_* f = formula;
+  // Only the user's formulas (the encoded ones) can be part of a core.
+  const bool user = encode && unsat_core_store != nullptr;
+  const Term_* f = user ? unsat_core_store->add_formula(formula) : formula;
   if (configuration.shallow_incrementality && !shallow_labels.empty()) {
     f = term_manager->make_or(shallow_labels.back(), f);
   }
@@ -297,6 +306,7 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   polarity_checker->add_formula(f);
   logger("") << loglevel(2) << "done" << endlog;
   if (f == term_manager->false_term) {
+    if (user) unsat_core_store->set_trivial_unsat_core();
     reset_model();
     unsat_level = backtrack_level();
     return;
@@ -319,6 +329,7 @@ void Environment::do_push_backtrack_point() {
   polarity_checker->push_backtrack_point();
   cnf_converter->push_backtrack_point();
   dpll->push_backtrack_point();
+  if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
 }
 
 void Environment::do_pop_backtrack_point() {
@@ -339,6 +350,7 @@ void Environment::do_pop_backtrack_point() {
   constraint_encoder->reset();
   if (configuration.shallow_incrementality) return;
   rewrite_stack->pop_backtrack_point();
+  if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   cnf_converter->pop_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
   polarity_checker->pop_backtrack_point();
@@ -413,6 +425,7 @@ int Environment::do_check() {
       assumptions.push_back(dpll::mk_lit(dpll->proxy_var(label), true));
     }
   }
+  if (unsat_core_store != nullptr) unsat_core_store->get_assumptions(assumptions);
   status = run_check(assumptions);
   if (status == 0) unsat_level = backtrack_level();
   return status;
@@ -570,6 +583,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       }
       assumptions.insert(assumptions.begin(), labelled.begin(), labelled.end());
     }
+    // Label-mode cores guard every formula by a label that must hold.
+    if (unsat_core_store != nullptr) unsat_core_store->get_assumptions(assumptions);
     reset_model();
     if (!definitions.empty()) {
       const Term_* conj = definitions[0];
@@ -604,6 +619,25 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
     out.emplace_back(t, !dpll::lit_sign(l));
   }
   return out;
+}
+
+std::vector<const Term_*> Environment::get_unsat_core() {
+  if (tracer != nullptr) tracer->trace_get_unsat_core();
+  if (unsat_core_store == nullptr) throw error("unsat core generation not enabled");
+  try {
+    std::vector<const Term_*> core;
+    for (auto it = unsat_core_store->begin(); it != unsat_core_store->end(); ++it) {
+      core.push_back(*it);
+    }
+    return core;
+  } catch (const UnsatCoreStore::error& e) {
+    throw error(e.what());
+  }
+}
+
+void Environment::set_external_core_extractor(BooleanUnsatCoreExtractor* e) {
+  if (unsat_core_store == nullptr) throw error("unsat core generation not enabled");
+  unsat_core_store->set_external_core_extractor(e);
 }
 
 void Environment::add_preferred_for_branching(const Term_* constant, lbool phase) {

@@ -37,6 +37,8 @@ class TermManager;
 class TerminationTest;
 class TheoryManager;
 class ToplevelPropagator;
+class UnsatCoreStore;
+class BooleanUnsatCoreExtractor;
 
 class Environment {
  public:
@@ -122,6 +124,13 @@ class Environment {
   // as the caller gave them.
   std::vector<TheoryLit> get_unsat_assumptions();
 
+  // The asserted formulas an unsatisfiable check needed, each once; raises
+  // "unsat core generation not enabled" without "unsat_core_generation".
+  // The store's failures come back as errors, never as an empty core.
+  std::vector<const Term_*> get_unsat_core();
+  // Not owned; null removes it.
+  void set_external_core_extractor(BooleanUnsatCoreExtractor* e);
+
   // The value of a term in the model of the last satisfiable check; raises
   // "model generation not enabled" when there is no model.
   const Term_* get_model_value(const Term_* t);
@@ -174,6 +183,7 @@ class Environment {
   DpllClauseSink* clause_sink = nullptr;
   TseitinCNFGenerator<DpllClauseSink>* cnf_converter = nullptr;
   ModelStore* model_store = nullptr;
+  UnsatCoreStore* unsat_core_store = nullptr;
   std::vector<const Term_*> assertion_stack;
   size_t pushed_count = 0;
   std::vector<const Term_*> shallow_labels;
