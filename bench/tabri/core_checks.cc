@@ -5,8 +5,9 @@
 //   core-checks [NODES ...]
 //
 // For each size (default 50 100 200 400) two formulas over ten free Boolean
-// variables: an unsatisfiable one (a random conjunction holding
-// "G v0 & F !v0"), weakened, and a satisfiable one, strengthened. Prints
+// variables, with at most twelve temporal operators in the random part: an
+// unsatisfiable one (a random conjunction holding "G v0 & F !v0"),
+// weakened, and a satisfiable one, strengthened. Prints
 // the tree's nodes, the checks made, the checks per node and the seconds;
 // the core is checked again (same verdict). Exit status 1 when a run makes
 // more checks than nodes plus one, or a core changes the verdict.
@@ -44,28 +45,29 @@ void hrc_init(KorvuEnv_ptr env) {
 }
 
 const int kVars = 10;
+const int kTemporal = 12;
 
-// A random formula of about `nodes` tree nodes.
-std::string random_formula(std::mt19937& rng, int nodes) {
+// A random formula of about `nodes` tree nodes with at most `temporal`
+// temporal operators: each one costs the BDD checker a tableau variable, so
+// the formula stays mostly propositional.
+std::string random_formula(std::mt19937& rng, int nodes, int& temporal) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   if (nodes <= 2) {
     const std::string v = "v" + std::to_string(pick(kVars));
     return nodes == 2 ? "!" + v : v;
   }
-  switch (pick(5)) {
-    case 0:
-      return "G (" + random_formula(rng, nodes - 1) + ")";
-    case 1:
-      return "F (" + random_formula(rng, nodes - 1) + ")";
-    case 2:
-      return "X (" + random_formula(rng, nodes - 1) + ")";
-    default: {
-      const int left = 1 + pick(nodes - 2);
-      const char* ops[] = {" & ", " | ", " U "};
-      return "(" + random_formula(rng, left) + ops[pick(3)] +
-             random_formula(rng, nodes - 1 - left) + ")";
-    }
+  const int kind = pick(8);
+  if (kind < 3 && temporal > 0) {
+    --temporal;
+    const char* ops[] = {"G (", "F (", "X ("};
+    return ops[kind] + random_formula(rng, nodes - 1, temporal) + ")";
   }
+  const int left = 1 + pick(nodes - 2);
+  const bool until = kind == 3 && temporal > 0;
+  if (until) --temporal;
+  const char* op = until ? " U " : (kind % 2 == 0 ? " & " : " | ");
+  return "(" + random_formula(rng, left, temporal) + op +
+         random_formula(rng, nodes - 1 - left, temporal) + ")";
 }
 
 // Lines of the log that announce a satisfiability check.
@@ -124,8 +126,10 @@ int main(int argc, char** argv) {
            "seconds");
     for (int size : sizes) {
       for (bool unsat : {true, false}) {
-        const std::string text =
-            unsat ? "(G v0 & F !v0) & " + random_formula(rng, size - 7) : random_formula(rng, size);
+        int temporal = kTemporal;
+        const std::string text = unsat
+                                     ? "(G v0 & F !v0) & " + random_formula(rng, size - 7, temporal)
+                                     : random_formula(rng, size, temporal);
         node_ptr e = Compile_FlattenSexp(
             st, Compile_compile_spec_from_string(env, st, text.c_str(), Prop_Ltl), nullptr);
         Cnode_ptr tree = property_utils_build_cformula(env, e, nullptr, false, false);
@@ -144,8 +148,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         set_verbose_level(opts, 0);
         const int checks = checks_logged(log);
-        printf("%6d %-7s %7u %7d %11.3f %9.3f\n", size, unsat ? "weaken" : "strength", tree_nodes,
-               checks, static_cast<double>(checks) / tree_nodes, seconds);
+        printf("%6d %-7s %7u %7d %11.3f %9.3f\n", size,
+               before == CORES_UNSAT ? "weaken" : "strength", tree_nodes, checks,
+               static_cast<double>(checks) / tree_nodes, seconds);
         if (core == nullptr || cores_ltl_utils_sat_check(env, core, nullptr) != before) {
           printf("  the core changed the verdict\n");
           status = 1;

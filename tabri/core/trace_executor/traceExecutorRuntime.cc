@@ -154,10 +154,8 @@ int main(int argc, char** argv) {
     }
     if (len == 0) break;
   }
-  if (cycle >= 0) {
-    check_completeness(true);
-    print_error(verifyStep(state_of(cycle), (Types*)NULL, cycle));
-  }
+  /* verifyStep checks completeness itself when generated to. */
+  if (cycle >= 0) print_error(verifyStep(state_of(cycle), (Types*)NULL, cycle));
   printf(" -- The given trace is compatible with the given model. --\n");
   XML_ParserFree(parser);
   if (in != stdin) fclose(in);
@@ -216,10 +214,7 @@ static void XMLCALL ender(void*, const char* el) {
     return;
   }
   if (strcmp(el, TAG_NODE) != 0) return;
-  if (cycle > 0) {
-    check_completeness(false);
-    print_error(verifyStep(state_of(cycle - 1), state_of(cycle), cycle - 1));
-  }
+  if (cycle > 0) print_error(verifyStep(state_of(cycle - 1), state_of(cycle), cycle - 1));
 }
 
 static const char* cause_text(Cause c) {

@@ -210,7 +210,10 @@ TEST_F(HrcLocalizeRoutineTest, StepsOnTheWholeHierarchy) {
   EXPECT_NE(report.find("s.w : boolean;", step4), std::string::npos) << report;
   EXPECT_EQ(report.substr(report.size() - 6), "OK\nOK\n") << report;
 
-  EXPECT_EQ(routine(false, "/nonexistent/dir/flat.smv").rfind("failed: ", 0), 0u);
+  const std::string refused = routine(false, "/nonexistent/dir/flat.smv");
+  EXPECT_EQ(refused.rfind("failed: ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("cannot open output file /nonexistent/dir/flat.smv"), std::string::npos)
+      << refused;
 }
 
 }  // namespace

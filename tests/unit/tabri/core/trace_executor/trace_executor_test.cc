@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -50,15 +51,23 @@ class TraceExecutorTest : public TabriTest {
     files.push_back(std::string(templ) + suffix);
     return files.back();
   }
-  std::string generate(const std::string& model) {
+  std::string generate(const std::string& model, bool complete = false) {
     EXPECT_TRUE(load(model)) << errors();
     EXPECT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     EXPECT_EQ(Compile_build_model(env, -1), 0) << errors();
     const std::string path = scratch(".cc");
     auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
-    EXPECT_EQ(Trace_executor_dump_c(env, fsm, path.c_str(), false), 0);
+    EXPECT_EQ(Trace_executor_dump_c(env, fsm, path.c_str(), complete), 0);
     return path;
   }
+  // The verifier of kModel, compiled; empty when it did not compile.
+  std::string verifier(bool complete);
+  struct Case {
+    std::string steps;
+    int status;
+    const char* says;
+  };
+  void run_cases(const std::string& bin, const std::vector<Case>& cases);
   std::vector<std::string> files;
 };
 
@@ -124,11 +133,16 @@ std::string trace(const std::string& steps) {
          steps + "</counter-example>\n";
 }
 
+// A state with every variable, the define d unless null and the input i
+// unless null.
 std::string step(int n, const char* x, const char* b, const char* c, const char* d, const char* i) {
   std::string s = "<node>\n<state id=\"" + std::to_string(n) + "\">\n<value variable=\"x\">" + x +
                   "</value>\n<value variable=\"b\">" + b + "</value>\n<value variable=\"c\">" + c +
-                  "</value>\n</state>\n<combinatorial id=\"" + std::to_string(n) +
-                  "\">\n<value variable=\"d\">" + d + "</value>\n</combinatorial>\n";
+                  "</value>\n</state>\n";
+  if (d != nullptr) {
+    s += "<combinatorial id=\"" + std::to_string(n) + "\">\n<value variable=\"d\">" + d +
+         "</value>\n</combinatorial>\n";
+  }
   if (i != nullptr) {
     s += "<input id=\"" + std::to_string(n) + "\">\n<value variable=\"i\">" + i +
          "</value>\n</input>\n";
@@ -136,9 +150,8 @@ std::string step(int n, const char* x, const char* b, const char* c, const char*
   return s + "</node>\n";
 }
 
-TEST_F(TraceExecutorTest, CompiledVerifierChecksTraces) {
-  if (system("command -v c++ > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler";
-  const std::string source = generate(kModel);
+std::string TraceExecutorTest::verifier(bool complete) {
+  const std::string source = generate(kModel, complete);
   const std::string bin = scratch("");
   const std::string root = std::string(TESK_TEST_DATA_DIR) + "/../..";
   const std::string lib = build_dir() + "/libkorvu_utils.a";
@@ -147,32 +160,14 @@ TEST_F(TraceExecutorTest, CompiledVerifierChecksTraces) {
       "-fno-sanitize-recover=undefined -I" +
       root + " -o " + bin + " " + source + " " + lib + " -lexpat -lgmpxx -lgmp 2> " + bin + ".log";
   files.push_back(bin + ".log");
-  ASSERT_EQ(system(compile.c_str()), 0) << slurp(bin + ".log");
+  if (system(compile.c_str()) != 0) {
+    ADD_FAILURE() << slurp(bin + ".log");
+    return "";
+  }
+  return bin;
+}
 
-  struct Case {
-    std::string steps;
-    int status;
-    const char* says;
-  } cases[] = {
-      {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "TRUE", "green", "2", "FALSE") +
-           step(3, "2", "FALSE", "1", "3", nullptr),
-       0, " -- The given trace is compatible with the given model. --"},
-      {step(1, "0", "FALSE", "red", "1", nullptr), 0, "compatible"},
-      {step(1, "1", "FALSE", "red", "2", nullptr), 1, "unmatching INIT"},
-      {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "2", "TRUE", "red", "3", nullptr), 1,
-       "unmatching TRANS"},
-      {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "FALSE", "red", "2", nullptr), 1,
-       "from state 1"},
-      {step(1, "0", "FALSE", "red", "1", "FALSE") + step(2, "1", "FALSE", "red", "2", "TRUE") +
-           step(3, "2", "TRUE", "red", "3", nullptr),
-       1, "unmatching INVAR"},
-      {step(1, "0", "FALSE", "red", "5", nullptr), 1, "unmatching DEFINE"},
-      {step(1, std::string(300, '7').c_str(), "FALSE", "red", "1", nullptr), 1,
-       "In state 1 the value of 'x' is longer than 127 characters"},
-      {step(1, "0", "FALSE", "red", "1", nullptr) + "<node><state><value variable=\"zz\">1</value>"
-                                                    "</state></node>\n",
-       1, "In state 2 there is the unknown symbol 'zz'"},
-  };
+void TraceExecutorTest::run_cases(const std::string& bin, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const std::string input = scratch(".xml");
     std::ofstream(input) << trace(c.steps);
@@ -184,6 +179,64 @@ TEST_F(TraceExecutorTest, CompiledVerifierChecksTraces) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.steps << said;
     EXPECT_NE(said.find(c.says), std::string::npos) << c.steps << said;
   }
+}
+
+// A state that gives only the values that changed.
+std::string changed_step(int n, const char* x, const char* d) {
+  return "<node>\n<state id=\"" + std::to_string(n) + "\">\n<value variable=\"x\">" + x +
+         "</value>\n</state>\n<combinatorial id=\"" + std::to_string(n) +
+         "\">\n<value variable=\"d\">" + d + "</value>\n</combinatorial>\n</node>\n";
+}
+
+TEST_F(TraceExecutorTest, CompiledVerifierChecksTraces) {
+  if (system("command -v c++ > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler";
+  const std::string bin = verifier(false);
+  ASSERT_FALSE(bin.empty());
+  run_cases(
+      bin,
+      {
+          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "TRUE", "green", "2", "FALSE") +
+               step(3, "2", "FALSE", "1", "3", nullptr),
+           0, " -- The given trace is compatible with the given model. --"},
+          {step(1, "0", "FALSE", "red", "1", nullptr), 0, "compatible"},
+          // The values a state does not give are the previous state's.
+          {step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 0, "compatible"},
+          {step(1, "0", "FALSE", "red", "1", "TRUE") + changed_step(2, "1", "2"), 1,
+           "unmatching TRANS"},
+          {step(1, "1", "FALSE", "red", "2", nullptr), 1, "unmatching INIT"},
+          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "2", "TRUE", "red", "3", nullptr), 1,
+           "unmatching TRANS"},
+          {step(1, "0", "FALSE", "red", "1", "TRUE") + step(2, "1", "FALSE", "red", "2", nullptr),
+           1, "from state 1"},
+          {step(1, "0", "FALSE", "red", "1", "FALSE") + step(2, "1", "FALSE", "red", "2", "TRUE") +
+               step(3, "2", "TRUE", "red", "3", nullptr),
+           1, "unmatching INVAR"},
+          {step(1, "0", "FALSE", "red", "5", nullptr), 1, "unmatching DEFINE"},
+          {step(1, std::string(300, '7').c_str(), "FALSE", "red", "1", nullptr), 1,
+           "In state 1 the value of 'x' is longer than 127 characters"},
+          {step(1, "0", "FALSE", "red", "1", nullptr) +
+               "<node><state><value variable=\"zz\">1</value></state></node>\n",
+           1, "In state 2 there is the unknown symbol 'zz'"},
+      });
+}
+
+TEST_F(TraceExecutorTest, CompleteVerifierWantsEveryValue) {
+  if (system("command -v c++ > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler";
+  const std::string bin = verifier(true);
+  ASSERT_FALSE(bin.empty());
+  run_cases(bin, {
+                     {step(1, "0", "FALSE", "red", "1", "FALSE") +
+                          step(2, "1", "FALSE", "red", "2", nullptr),
+                      0, "compatible"},
+                     // The last state need not give inputs or defines.
+                     {step(1, "0", "FALSE", "red", "1", "FALSE") +
+                          step(2, "1", "FALSE", "red", nullptr, nullptr),
+                      0, "compatible"},
+                     {step(1, "0", "FALSE", "red", "1", "FALSE") + changed_step(2, "1", "2"), 1,
+                      " --   In state 2 there is no symbol 'b'  --"},
+                     {changed_step(1, "0", "1") + step(2, "1", "FALSE", "red", "2", nullptr), 1,
+                      " --   In state 1 there is no symbol 'b'  --"},
+                 });
 }
 
 }  // namespace
