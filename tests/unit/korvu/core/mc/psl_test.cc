@@ -11,7 +11,7 @@
 
 namespace {
 
-class PslTest : public McTestEnv {
+class PslModelCheckTest : public McTestEnv {
  protected:
   void SetUp() override {
     McTestEnv::SetUp();
@@ -46,7 +46,7 @@ class PslTest : public McTestEnv {
   int ltl_true = -1, ltl_false = -1, obe = -1, invar = -1, unsupported = -1;
 };
 
-TEST_F(PslTest, NothingIsCheckedBeforeTheModelIsBuilt) {
+TEST_F(PslModelCheckTest, NothingIsCheckedBeforeTheModelIsBuilt) {
   EXPECT_EQ(Mc_check_psl_spec(env, -1), 1);
   EXPECT_EQ(errors(),
             "The current partition method Threshold has not yet be computed.\n"
@@ -58,7 +58,7 @@ TEST_F(PslTest, NothingIsCheckedBeforeTheModelIsBuilt) {
   EXPECT_EQ(status(ltl_true), Prop_True);
 }
 
-TEST_F(PslTest, AllChecksOnlyTheLtlLikeOnes) {
+TEST_F(PslModelCheckTest, AllChecksOnlyTheLtlLikeOnes) {
   model_built();
   EXPECT_EQ(Mc_check_psl_spec(env, -1), 0) << errors();
   EXPECT_EQ(status(ltl_true), Prop_True);
@@ -70,7 +70,7 @@ TEST_F(PslTest, AllChecksOnlyTheLtlLikeOnes) {
   EXPECT_EQ(status(invar), Prop_Unchecked);
 }
 
-TEST_F(PslTest, ByIndex) {
+TEST_F(PslModelCheckTest, ByIndex) {
   model_built();
   // A CTL-like property goes to the CTL check.
   EXPECT_EQ(Mc_check_psl_spec(env, obe), 0) << errors();
@@ -94,7 +94,7 @@ TEST_F(PslTest, ByIndex) {
   EXPECT_EQ(errors(), "Error: \"42\" is not a valid property index\n");
 }
 
-TEST_F(PslTest, CtlLikeWithAgOnlySearch) {
+TEST_F(PslModelCheckTest, CtlLikeWithAgOnlySearch) {
   model_built();
   set_ag_only(opts);
   EXPECT_EQ(Mc_check_psl_spec(env, obe), 0) << errors();
