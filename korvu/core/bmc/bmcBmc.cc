@@ -1,7 +1,9 @@
 #include "korvu/core/bmc/bmcBmc.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/bmc/bmcConv.h"
@@ -21,6 +23,7 @@
 #include "korvu/core/sat/sat.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/StreamMgr.h"
 
 namespace {
@@ -73,6 +76,86 @@ bool wants_trace(KorvuEnv_ptr env, Trace_ptr* trace_out) {
 
 int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem) {
   return solve_with(env, be_fsm, problem, nullptr);
+}
+
+namespace {
+
+// (BE encoding variable index, value) pairs of a satisfying assignment.
+using Assignment = std::vector<std::pair<int, bool>>;
+
+Assignment model_values(BeEnc_ptr enc, SatSolver_ptr solver, const std::function<bool(int)>& keep) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  Assignment values;
+  Slist_ptr model = SatSolver_get_model(solver);
+  SLIST_FOREACH(model, it) {
+    const int cnf_lit = static_cast<int>(reinterpret_cast<intptr_t>(Siter_element(it)));
+    const int be_lit = Be_CnfLiteral2BeLiteral(be, cnf_lit);
+    if (be_lit == 0) continue;
+    const int index = Be_BeLiteral2BeIndex(be, be_lit);
+    const int var_index = BeEnc_var_to_index(enc, Be_Index2Var(be, index));
+    if (keep(var_index)) values.emplace_back(var_index, Be_BeLiteral_IsSignPositive(be, be_lit));
+  }
+  return values;
+}
+
+be_ptr assignment_cube(BeEnc_ptr enc, const Assignment& values,
+                       const std::function<be_ptr(int)>& var_of) {
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  be_ptr cube = Be_Truth(be);
+  for (const auto& [index, positive] : values) {
+    be_ptr var = var_of(index);
+    cube = Be_And(be, cube, positive ? var : Be_Not(be, var));
+  }
+  return cube;
+}
+
+}  // namespace
+
+// For all successors inside an exists over states, by refinement: a
+// candidate state comes from the invariants minus the states known to have
+// a successor; a successor of the candidate, if any, then rules out every
+// state that reaches the same input and next state. Each round's copy of the
+// step uses fresh time frames for its input and next state, so the
+// candidate search stays one SAT problem.
+int Bmc_find_state_without_successor(KorvuEnv_ptr env, BeFsm_ptr be_fsm, int max_rounds) {
+  BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  be_ptr invar = BeFsm_get_invar(be_fsm);
+  be_ptr step =
+      Be_And(be, Be_And(be, BeFsm_get_trans(be_fsm), invar), BeEnc_shift_curr_to_next(enc, invar));
+  be_ptr first_step = Bmc_Model_GetUnrolling(be_fsm, 0, 1);
+  be_ptr candidates = Bmc_Model_GetInvarAtTime(be_fsm, 0);
+  for (int round = 0; round < max_rounds; ++round) {
+    Assignment state;
+    int answer = solve_with(env, be_fsm, candidates, [&](SatSolver_ptr solver) {
+      state = model_values(enc, solver, [&](int v) {
+        return BeEnc_is_index_frozen_var(enc, v) ||
+               (BeEnc_is_index_state_var(enc, v) && BeEnc_index_to_time(enc, v) == 0);
+      });
+    });
+    if (answer == kNoSolver) return -1;
+    if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) return 0;
+    be_ptr at_state =
+        assignment_cube(enc, state, [&](int v) { return BeEnc_index_to_var(enc, v); });
+    Assignment successor;
+    answer = solve_with(env, be_fsm, Be_And(be, first_step, at_state), [&](SatSolver_ptr solver) {
+      successor = model_values(enc, solver, [&](int v) {
+        if (BeEnc_is_index_untimed(enc, v)) return false;
+        const int time = BeEnc_index_to_time(enc, v);
+        return (BeEnc_is_index_state_var(enc, v) && time == 1) ||
+               (BeEnc_is_index_input_var(enc, v) && time == 0);
+      });
+    });
+    if (answer == kNoSolver) return -1;
+    if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) return 1;
+    const int frame = round + 1;
+    be_ptr fixed = assignment_cube(enc, successor, [&](int v) {
+      return BeEnc_index_to_timed(enc, BeEnc_index_to_untimed_index(enc, v), frame);
+    });
+    be_ptr reaches = BeEnc_untimed_expr_to_times(enc, step, 0, 0, frame, frame);
+    candidates = Be_And(be, candidates, Be_And(be, fixed, Be_Not(be, reaches)));
+  }
+  return -1;
 }
 
 int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trace_ptr* trace_out,

@@ -49,4 +49,11 @@ void Bmc_print_open_bound(KorvuEnv_ptr env, Prop_ptr prop, int first, int last, 
 // exists (the message is printed). Other answers end the command.
 int Bmc_solve_problem(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem);
 
+// Searches for a state satisfying the invariants that has no successor (no
+// input and next state satisfying the transition relation and the
+// invariants): 1 when one is found, 0 when every state has a successor, -1
+// when max_rounds candidate states were refuted without an answer or no
+// solver exists (its message is printed).
+int Bmc_find_state_without_successor(KorvuEnv_ptr env, BeFsm_ptr be_fsm, int max_rounds);
+
 #endif

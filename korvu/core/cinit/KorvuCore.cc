@@ -18,7 +18,6 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcBmc.h"
 #include "korvu/core/bmc/bmcCheck.h"
-#include "korvu/core/bmc/bmcModel.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/cinitInt.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -623,12 +622,15 @@ static void batch_warn_not_total(KorvuEnv_ptr env) {
                         "successor.\n");
 }
 
-// With SAT only a relation without any transition is found: every state
-// then lacks a successor (the question for some states has a quantifier).
+// BMC mode builds no BDD machine, so SAT searches for a state without
+// successor. Choice: the search stops after this many refuted candidates
+// (a deterministic counter refutes one state per round) and then says
+// nothing: the warning is printed only for a state actually found.
+static constexpr int kTotalityRounds = 64;
+
 static void batch_bmc_check_total(KorvuEnv_ptr env) {
   auto* be_fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
-  if (Bmc_solve_problem(env, be_fsm, Bmc_Model_GetUnrolling(be_fsm, 0, 1)) ==
-      SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+  if (Bmc_find_state_without_successor(env, be_fsm, kTotalityRounds) == 1) {
     batch_warn_not_total(env);
   }
 }
