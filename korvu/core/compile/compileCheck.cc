@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -24,26 +25,11 @@ static hash_ptr compile_check_get_handled_hash(SymbTable_ptr st, const char* nam
                                         SymbTable_clear_handled_remove_action_hash, nullptr);
 }
 
+// Leaves the next and circularity walk need not enter: the constants, and
+// the nameless leaves of types and time (no symbol, so no next inside).
 static bool cc_is_constant_leaf(node_ptr e) {
-  switch (node_get_type(e)) {
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case TYPEOF:
-    case TIME:
-    case TWODOTS:
-      return true;
-    default:
-      return false;
-  }
+  const int kind = node_get_type(e);
+  return node_kind_is_constant_leaf(kind) || kind == TYPEOF || kind == TIME || kind == TWODOTS;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,27 @@
 
 #include "korvu/core/node/node_kinds.h"
 
+// The constant leaves: truth values, FAILURE and every kind of number and
+// word constant. They mention no symbol and stand for themselves.
+constexpr bool node_kind_is_constant_leaf(int kind) {
+  switch (kind) {
+    case FAILURE:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The CTL operators over one formula, the car; the bounded ones keep their
 // range in the cdr.
 constexpr bool node_kind_is_ctl_unary(int kind) {

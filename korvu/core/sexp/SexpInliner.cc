@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/util.h"
@@ -87,25 +88,6 @@ bool is_name(node_ptr e) {
   return k == ATOM || k == DOT || k == ARRAY || k == BIT;
 }
 
-bool is_constant_leaf(node_ptr e) {
-  switch (node_get_type(e)) {
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_bounded_ctl(int kind) {
   return kind == EBU || kind == ABU || (kind >= EBF && kind <= ABG);
 }
@@ -144,7 +126,7 @@ node_ptr move_time_to_leaves(SexpInliner_ptr self, node_ptr e, int time) {
     } else {
       result = find(self, ATTIME, e, find(self, NUMBER, NODE_FROM_INT(time), nullptr));
     }
-  } else if (is_constant_leaf(e)) {
+  } else if (node_kind_is_constant_leaf(kind)) {
     result = e;
   } else if (is_bounded_ctl(kind)) {
     result = find(self, kind, move_time_to_leaves(self, car(e), time), cdr(e));
@@ -374,7 +356,7 @@ node_ptr substitute(SexpInliner_ptr self, node_ptr e, hash_ptr S, hash_ptr Q, ha
     if (hit == nullptr) hit = lookup(self->var2expr, e);
     // A timed variable with only an invariant has no rule: it stays.
     if (hit != nullptr) result = hit;
-  } else if (is_constant_leaf(e)) {
+  } else if (node_kind_is_constant_leaf(kind)) {
     result = e;
   } else if (kind == CONTEXT) {
     context_error(self, "substitute");

@@ -14,6 +14,7 @@
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/hrcPrefixUtils.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/ParserOrd.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -239,20 +240,10 @@ class Localizer {
   void symbols_into(node_ptr e, node_ptr ctx, Symbols& out,
                     std::set<std::pair<node_ptr, node_ptr>>& visited) {
     if (e == nullptr || !visited.insert({e, ctx}).second) return;
-    switch (node_get_type(e)) {
-      case FAILURE:
-      case FALSE:
-      case TRUE:
-      case NUMBER:
-      case NUMBER_UNSIGNED_WORD:
-      case NUMBER_SIGNED_WORD:
-      case NUMBER_FRAC:
-      case NUMBER_REAL:
-      case NUMBER_EXP:
-      case UWCONST:
-      case SWCONST:
-      case TWODOTS:
-        return;
+    const int kind = node_get_type(e);
+    // A range's bounds are numbers in a type, not symbols of the cone.
+    if (node_kind_is_constant_leaf(kind) || kind == TWODOTS) return;
+    switch (kind) {
       case SELF:
         if (ctx != nullptr) out.insert(ctx);
         return;
