@@ -183,11 +183,8 @@ int tesk_cmd_tesk_show_traces(KorvuEnv_ptr env, int argc, char** argv) {
       tesk_cmd_usage_tesk_show_traces(env);
       return 1;
     }
-    const int parsed =
-        traceCmd_parse_slice(env, argv[opt.index()], &trace_no, &from_state, &to_state);
-    if (parsed != 0) return parsed;
-    if (trace_no < 1 || trace_no > count) {
-      StreamMgr_print_error(streams, "Invalid trace number (valid values are 1-%d).\n", count);
+    if (traceCmd_parse_reference(env, argv[opt.index()], count, &trace_no, &from_state,
+                                 &to_state) != 0) {
       return 1;
     }
   }

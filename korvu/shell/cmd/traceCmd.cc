@@ -75,6 +75,15 @@ int traceCmd_parse_slice(KorvuEnv_ptr env, const char* text, int* trace_no, int*
   return 0;
 }
 
+int traceCmd_parse_reference(KorvuEnv_ptr env, const char* text, int count, int* trace_no,
+                             int* from_state, int* to_state) {
+  if (traceCmd_parse_slice(env, text, trace_no, from_state, to_state) != 0) return 1;
+  if (*trace_no >= 1 && *trace_no <= count) return 0;
+  StreamMgr_print_error(trace_cmd_streams(env), "Invalid trace number (valid values are 1-%d).\n",
+                        count);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // show_traces
 
@@ -227,11 +236,8 @@ static int CommandShowTraces(KorvuEnv_ptr env, int argc, char** argv) {
   const bool has_reference = argc > opt.index();
   if (all && has_reference) return UsageShowTraces(env);
   if (!all && has_reference) {
-    const int parsed =
-        traceCmd_parse_slice(env, argv[opt.index()], &trace_no, &from_state, &to_state);
-    if (parsed != 0) return parsed;
-    if (trace_no < 1 || trace_no > count) {
-      StreamMgr_print_error(streams, "Invalid trace number (valid values are 1-%d).\n", count);
+    if (traceCmd_parse_reference(env, argv[opt.index()], count, &trace_no, &from_state,
+                                 &to_state) != 0) {
       return 1;
     }
   }

@@ -15,6 +15,11 @@ void traceCmd_init(KorvuEnv_ptr env);
 // 0 on success, else 1 after a message on the error stream.
 int traceCmd_parse_slice(KorvuEnv_ptr env, const char* text, int* trace_no, int* from_state,
                          int* to_state);
+// traceCmd_parse_slice, then the trace number checked against the count of
+// stored traces ("Invalid trace number (valid values are 1-count)."): 0 on
+// success, else 1 after a message on the error stream.
+int traceCmd_parse_reference(KorvuEnv_ptr env, const char* text, int count, int* trace_no,
+                             int* from_state, int* to_state);
 
 // The usages, on the error stream; each returns 1.
 int UsageShowTraces(KorvuEnv_ptr env);
