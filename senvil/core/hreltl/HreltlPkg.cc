@@ -8,6 +8,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -33,12 +34,11 @@ MasterNodeWalker_ptr master_of(KorvuEnv_ptr env, const Registration& r) {
 void remove_walker(KorvuEnv_ptr env, const Registration& r) {
   MasterNodeWalker_ptr master = master_of(env, r);
   if (master == nullptr) return;
-  NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master, r.name);
-  if (walker != nullptr) NodeWalker_destroy(walker);
+  tabri_unregister(master, r.name);
 }
 
 void add_walker(KorvuEnv_ptr env, const Registration& r, NodeWalker_ptr walker) {
-  if (!MasterNodeWalker_register_walker(master_of(env, r), walker)) NodeWalker_destroy(walker);
+  tabri_register(master_of(env, r), walker);
 }
 
 }  // namespace

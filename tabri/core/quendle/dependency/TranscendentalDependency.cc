@@ -9,6 +9,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -72,10 +73,6 @@ void finalize(Object_ptr object, void*) {
   MMfree(self);
 }
 
-MasterNodeWalker_ptr master_of(KorvuEnv_ptr env) {
-  return MASTER_NODE_WALKER(KorvuEnv_get_value(env, ENV_DEPENDENCY));
-}
-
 }  // namespace
 
 DependencyBase_ptr TranscendentalDependency_create(KorvuEnv_ptr env, const char* name) {
@@ -92,11 +89,10 @@ void TranscendentalDependency_destroy(DependencyBase_ptr self) {
 }
 
 void TranscendentalDependencyPkg_init(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = NODE_WALKER(TranscendentalDependency_create(env, kName));
-  if (!MasterNodeWalker_register_walker(master_of(env), walker)) NodeWalker_destroy(walker);
+  tabri_register(tabri_master(env, ENV_DEPENDENCY),
+                 NODE_WALKER(TranscendentalDependency_create(env, kName)));
 }
 
 void TranscendentalDependencyPkg_quit(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master_of(env), kName);
-  if (walker != nullptr) NodeWalker_destroy(walker);
+  tabri_unregister(tabri_master(env, ENV_DEPENDENCY), kName);
 }

@@ -6,6 +6,7 @@
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -55,10 +56,6 @@ void finalize(Object_ptr object, void*) {
   MMfree(self);
 }
 
-MasterNodeWalker_ptr master_of(KorvuEnv_ptr env) {
-  return MASTER_NODE_WALKER(KorvuEnv_get_value(env, ENV_FLATTENER));
-}
-
 }  // namespace
 
 FlattenerBase_ptr TranscendentalFlattener_create(KorvuEnv_ptr env, const char* name) {
@@ -75,11 +72,10 @@ void TranscendentalFlattener_destroy(FlattenerBase_ptr self) {
 }
 
 void TranscendentalFlattenerPkg_init(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = NODE_WALKER(TranscendentalFlattener_create(env, kName));
-  if (!MasterNodeWalker_register_walker(master_of(env), walker)) NodeWalker_destroy(walker);
+  tabri_register(tabri_master(env, ENV_FLATTENER),
+                 NODE_WALKER(TranscendentalFlattener_create(env, kName)));
 }
 
 void TranscendentalFlattenerPkg_quit(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master_of(env), kName);
-  if (walker != nullptr) NodeWalker_destroy(walker);
+  tabri_unregister(tabri_master(env, ENV_FLATTENER), kName);
 }

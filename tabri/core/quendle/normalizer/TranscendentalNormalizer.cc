@@ -6,6 +6,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ void finalize(Object_ptr object, void*) {
   MMfree(self);
 }
 
-MasterNodeWalker_ptr master_of(KorvuEnv_ptr env) {
-  return MASTER_NODE_WALKER(KorvuEnv_get_value(env, ENV_NORMALIZER));
-}
-
 }  // namespace
 
 NormalizerBase_ptr TranscendentalNormalizer_create(KorvuEnv_ptr env, const char* name) {
@@ -52,11 +49,10 @@ void TranscendentalNormalizer_destroy(NormalizerBase_ptr self) {
 }
 
 void TranscendentalNormalizerPkg_init(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = NODE_WALKER(TranscendentalNormalizer_create(env, kName));
-  if (!MasterNodeWalker_register_walker(master_of(env), walker)) NodeWalker_destroy(walker);
+  tabri_register(tabri_master(env, ENV_NORMALIZER),
+                 NODE_WALKER(TranscendentalNormalizer_create(env, kName)));
 }
 
 void TranscendentalNormalizerPkg_quit(KorvuEnv_ptr env) {
-  NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(master_of(env), kName);
-  if (walker != nullptr) NodeWalker_destroy(walker);
+  tabri_unregister(tabri_master(env, ENV_NORMALIZER), kName);
 }

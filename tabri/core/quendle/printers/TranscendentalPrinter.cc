@@ -6,6 +6,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -87,18 +88,13 @@ void TranscendentalPrinter_destroy(PrinterBase_ptr self) {
 
 void TranscendentalPrinterPkg_init(KorvuEnv_ptr env) {
   for (const auto& r : kRegistrations) {
-    NodeWalker_ptr walker = NODE_WALKER(TranscendentalPrinter_create(env, r.name));
-    if (!MasterNodeWalker_register_walker(MASTER_NODE_WALKER(KorvuEnv_get_value(env, r.master)),
-                                          walker)) {
-      NodeWalker_destroy(walker);
-    }
+    tabri_register(tabri_master(env, r.master),
+                   NODE_WALKER(TranscendentalPrinter_create(env, r.name)));
   }
 }
 
 void TranscendentalPrinterPkg_quit(KorvuEnv_ptr env) {
   for (const auto& r : kRegistrations) {
-    NodeWalker_ptr walker = MasterNodeWalker_unregister_walker(
-        MASTER_NODE_WALKER(KorvuEnv_get_value(env, r.master)), r.name);
-    if (walker != nullptr) NodeWalker_destroy(walker);
+    tabri_unregister(tabri_master(env, r.master), r.name);
   }
 }
