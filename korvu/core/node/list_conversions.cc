@@ -1,10 +1,11 @@
-// The conversions of CONS lists into the containers, declared with the
-// containers: they walk expression nodes, so they are defined here, above
-// the containers' library.
+// The conversions of CONS lists into the containers: they walk expression
+// nodes, so they are defined here, above the containers' library
+// (NodeList_create_from_list is still declared with NodeList).
+#include "korvu/core/node/list_conversions.h"
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
-#include "korvu/core/utils/utils.h"
 
 Olist_ptr Utils_nodelist_to_olist(node_ptr list) {
   Olist_ptr result = Olist_create();

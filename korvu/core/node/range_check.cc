@@ -1,5 +1,5 @@
-// The range checks declared with the core's utilities: they walk expression
-// nodes, so they are defined here, above the utilities' library.
+#include "korvu/core/node/range_check.h"
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/ErrorMgr.h"

@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "korvu/core/utils/node_fwd.h"
-
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
-typedef struct Olist_TAG* Olist_ptr;
 typedef struct lsDesc_TAG* lsList;
 
 // Package hooks: the timer table stored under "hash_timers".
@@ -23,24 +20,6 @@ void Utils_stop_timer(KorvuEnv_ptr env, const char* name);
 void Utils_reset_timer(KorvuEnv_ptr env, const char* name);
 void Utils_print_timer(KorvuEnv_ptr env, const char* name, const char* message);
 
-// Range checks of assignments (defined by the node package, as they walk
-// nodes): the variable assigned and its range (a CONS list of allowed
-// values), and whether a value outside it is an error (default) or warning.
-void Utils_set_data_for_range_check(KorvuEnv_ptr env, node_ptr var, node_ptr range);
-void Utils_set_mode_for_range_check(KorvuEnv_ptr env, bool is_error);
-// Reports every value of n (a value or a CONS list of values) outside the
-// range; FAILURE nodes pass.
-void Utils_range_check(KorvuEnv_ptr env, node_ptr n);
-// A FAILURE node is reported (no return); any other node passes.
-void Utils_failure_node_check(KorvuEnv_ptr env, node_ptr n);
-bool Utils_is_in_range(node_ptr value, node_ptr range);
-// A TWODOTS node whose low bound is at most its high bound (and, for the
-// second, not negative).
-bool Utils_check_subrange(node_ptr range);
-bool Utils_check_subrange_not_negative(node_ptr range);
-
-// A new Olist of the non-null elements of a CONS list (node package).
-Olist_ptr Utils_nodelist_to_olist(node_ptr list);
 // Destroys a generic list whose data are generic lists, and those lists
 // (their own data are not freed).
 void Utils_FreeListOfLists(lsList list);

@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/word_utils.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/node/range_check.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/ErrorMgr.h"

@@ -14,6 +14,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/node/range_check.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"

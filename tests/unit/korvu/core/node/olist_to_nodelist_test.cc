@@ -2,6 +2,7 @@
 
 #include "korvu/core/node/olist_to_nodelist.h"
 
+#include "korvu/core/node/list_conversions.h"
 #include "korvu/core/utils/utils.h"
 #include "tests/unit/korvu/core/node/expr_test_env.h"
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/list_conversions.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/range_check.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
