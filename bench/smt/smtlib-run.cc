@@ -50,19 +50,21 @@ class Deadline : public brox::TerminationTest {
   std::chrono::steady_clock::time_point end;
 };
 
-// Logics whose theories the solver has. Integer and non-linear arithmetic
-// come later; QF_UFLRA answers are combined, but its models (get-value,
+// Logics whose theories the solver has. Non-linear arithmetic comes later;
+// QF_UFLRA answers are combined, but its models (get-value,
 // --check-models) still end in "Invalid model" where a real constant lives
-// only under uninterpreted functions.
+// only under uninterpreted functions. Integer difference logic runs in the
+// integer solver like any linear integer problem.
 bool supported_logic(const std::string& name) {
-  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA";
+  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
+         name == "QF_LIA" || name == "QF_IDL";
 }
 
 // Logics without uninterpreted functions run without the EUF solver, whose
 // model would otherwise answer for arithmetic terms; the equality fragment
 // of the arithmetic solver leaves equalities to EUF, so it keeps it.
 bool arithmetic_only(const std::string& name) {
-  return name == "QF_LRA" || name == "QF_RDL";
+  return name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment

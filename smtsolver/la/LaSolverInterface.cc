@@ -1,5 +1,7 @@
 #include "smtsolver/la/LaSolverInterface.h"
 
+#include "smtsolver/laz/LaZProof.h"
+
 #include <algorithm>
 
 #include "smtsolver/foundation/Logger.h"
@@ -25,6 +27,7 @@ LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermMana
 }
 
 LaSolverInterface::~LaSolverInterface() {
+  delete laz_;
   proof::unref(last_proof_);
   for (auto& entry : implied_expls_) proof::unref(entry.second.proof_);
   delete simplex_;
@@ -38,11 +41,13 @@ Logger& LaSolverInterface::log() {
 void LaSolverInterface::set_logger(Logger* l) {
   TheorySolver::set_logger(l);
   mapper_.set_logger(l);
+  if (laz_ != nullptr) laz_->set_logger(l);
 }
 
 void LaSolverInterface::set_termination_test(const TerminationTest* t) {
   TheorySolver::set_termination_test(t);
   simplex_->set_termination_test(t);
+  if (laz_ != nullptr) laz_->set_termination_test(t);
 }
 
 void LaSolverInterface::set_last_proof(proof::Proof* p) {
@@ -155,6 +160,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
 
 void LaSolverInterface::retract_atom(const Term_* t) {
   log() << "retract_atom: " << outshallowterm(manager, t) << endlog;
+  if (laz_ != nullptr) laz_->release_vars_from(told_atoms_.back().second);
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
   auto info = split_info_.find(t);
   if (info != split_info_.end() && (info->second & 1) != 0) {
@@ -164,6 +170,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   } else {
     const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
     retract_internal_constraints_upto(neg);
+    if (laz_ != nullptr) laz_->retract_constraint(neg);
     cmapper_.retract_constraint(simplex_, neg, nullptr);
     cmapper_.retract_constraint(simplex_, pos, nullptr);
     if (info != split_info_.end()) {
@@ -174,6 +181,9 @@ void LaSolverInterface::retract_atom(const Term_* t) {
       split_atoms_.erase(TheoryLit(t));
     }
   }
+  if (laz_ != nullptr) laz_->retract_constraint(pos);
+  bb_lits_.erase(TheoryLit(t));
+  bb_lits_.erase(TheoryLit(t, true));
   mapper_.unmap_term(t);
   const int v = told_atoms_.back().second;
   told_atoms_.pop_back();
@@ -198,10 +208,10 @@ void LaSolverInterface::retract_atom(const Term_* t) {
 }
 
 void LaSolverInterface::retract_internal_constraints_upto(int c) {
-  // Only the integer solver and theory equalities make internal constraints;
-  // neither exists yet, so there is nothing above the atom's ids.
+  // The integer solver's tightened constraints take ids above the atoms'.
   for (int i = mapper_.next_constraint() - 1; i > c; --i) {
     cmapper_.retract_constraint(simplex_, i, nullptr);
+    if (laz_ != nullptr) laz_->retract_constraint(i);
     mapper_.free_constraint(i);
   }
 }
@@ -231,12 +241,16 @@ void LaSolverInterface::cancel_until(int32_t level) {
   }
   bool popped = false;
   while (n < level_push_counts_.size()) {
-    for (int i = 0; i < num_pushed_; ++i) simplex_->pop_constraint();
+    for (int i = 0; i < num_pushed_; ++i) {
+      const int c = simplex_->pop_constraint();
+      if (laz_ != nullptr) laz_->pop_constraint(c);
+    }
     num_pushed_ = level_push_counts_.back();
     level_push_counts_.pop_back();
     popped = true;
   }
   if (popped) pending_.clear();
+  int_conflict_ = false;
 }
 
 void LaSolverInterface::push_backtrack_point() {
@@ -280,6 +294,7 @@ bool LaSolverInterface::check(bool approx) {
     const TheoryLit l = mapper_.constraint_to_lit(c);
     if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
     ok = simplex_->push_constraint(c);
+    if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
     pending_.pop_front();
     pushed = true;
     if (!ok) break;
@@ -287,6 +302,7 @@ bool LaSolverInterface::check(bool approx) {
   bool sat = ok;
   if (sat) sat = simplex_->check(approx);
   if (sat) sat = simplex_->check(approx);
+  if (sat && has_int_atoms_ && config_->laz_enabled) sat = check_integers(approx);
   log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
@@ -294,11 +310,43 @@ bool LaSolverInterface::check(bool approx) {
   return sat;
 }
 
+bool LaSolverInterface::check_integers(bool approx) {
+  if (laz_ == nullptr) {
+    laz_ = new laz::Solver(config_, manager, logger, simplex_, &mapper_, &cmapper_);
+    laz_->set_termination_test(termination_test);
+    laz_->set_interface_term_checker(&interface_vars_checker_);
+  }
+  if (laz_->model_is_integral()) return true;
+  if (cmapper_.get_all_vars().size() <= 9999) {
+    if (!laz_->check_equalities()) {
+      int_conflict_ = true;
+      return false;
+    }
+    const lbool r = laz_->check_substitute_equalities(bb_lits_, !approx);
+    if (r == l_True) return true;
+    if (r == l_False) {
+      int_conflict_ = true;
+      return false;
+    }
+  }
+  if (approx) return true;
+  laz_->branch_and_bound(bb_lits_);
+  bool extended = false;
+  laz_->get_branch_and_bound_clause(&bb_lemma_, &extended);
+  return true;
+}
+
 void LaSolverInterface::get_conflict(LitList& out) {
   set_last_proof(nullptr);
   std::vector<int> ids;
-  ids.swap(simplex_->conflict_vector());
-  if (proofs_) last_proof_ = simplex_->get_conflict_proof();
+  if (int_conflict_) {
+    int_conflict_ = false;
+    laz_->get_conflict(&ids);
+    if (proofs_) last_proof_ = laz_->get_conflict_proof();
+  } else {
+    ids.swap(simplex_->conflict_vector());
+    if (proofs_) last_proof_ = simplex_->get_conflict_proof();
+  }
   out.clear();
   out.reserve(ids.size());
   Logger& l = log() << "get_conflict(Q): [ ";
@@ -349,7 +397,7 @@ proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
 }
 
 bool LaSolverInterface::has_lemmas() {
-  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty());
+  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty());
 }
 
 TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
@@ -361,6 +409,26 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
     out.assign(1, l);
     if (proofs_) last_proof_ = new la::LaUnitLemma(l);
     info.handle = const_cast<Term_*>(l.atom());
+    return info;
+  }
+  if (!bb_lemma_.empty()) {
+    out.clear();
+    for (const Term_* a : bb_lemma_) {
+      const bool negative = manager->get_tag(a->get_symbol()) == SymbolTag::NOT;
+      const Term_* atom = negative ? a->get_child(0) : a;
+      if (atom == manager->false_term) continue;
+      if (mapper_.lit_to_constraint(TheoryLit(atom)) == 0) {
+        bb_lits_.insert(TheoryLit(atom));
+        bb_lits_.insert(TheoryLit(atom, true));
+      }
+      out.push_back(TheoryLit(atom, negative));
+    }
+    bb_lemma_.clear();
+    if (proofs_) {
+      last_proof_ = new laz::LaZBBLemma(out[0], out.size() > 1 ? out[1] : TheoryLit(),
+                                        out.size() > 2 ? out[2] : TheoryLit());
+    }
+    info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS;
     return info;
   }
   const Term_* t = split_queue_.back();
@@ -431,17 +499,26 @@ void LaSolverInterface::push_euf_fragment() {
 
 void LaSolverInterface::build_model() {
   if (euf_mode_) return;
-  simplex_->build_model(model_equations_);
+  if (laz_model()) {
+    laz_->build_model(model_equations_);
+  } else {
+    simplex_->build_model(model_equations_);
+  }
 }
 
 void LaSolverInterface::build_abstract_model() {
   model_equations_.clear();
   if (euf_mode_) return;
-  if (!simplex_->interface_vars().empty()) simplex_->adjust_model_for_disequalities();
+  if (laz_model()) {
+    laz_->build_abstract_model(interface_terms_);
+  } else if (!simplex_->interface_vars().empty()) {
+    simplex_->adjust_model_for_disequalities();
+  }
 }
 
 QNumber LaSolverInterface::do_get_model_value(int v) const {
   QNumber q;
+  if (laz_model()) return laz_->get_model_value(v, &q) ? q : QNumber(0);
   if (!simplex_->get_value(v, q)) return QNumber(0);
   return q;
 }
@@ -490,7 +567,10 @@ int32_t LaSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   if (euf_mode_) return 2;
   const int va = mapper_.variable(a, true);
   const int vb = mapper_.variable(b, true);
-  if (va != 0 && vb != 0) return simplex_->are_equal(va, vb) ? 0 : 1;
+  if (va != 0 && vb != 0) {
+    if (laz_model()) return laz_->equal_in_model(va, vb) ? 0 : 1;
+    return simplex_->are_equal(va, vb) ? 0 : 1;
+  }
   const DataType* s = a->get_type();
   if (s != manager->int_type && s != manager->rat_type) return 2;
   const Term_* e = manager->make_equal(a, b);
@@ -539,6 +619,7 @@ bool LaSolverInterface::is_interesting_interface_equality(const Term_* a, const 
 TheorySolver::Stats LaSolverInterface::get_stats() const {
   Stats s = simplex_->get_stats();
   s.emplace_back("num equalities split", std::to_string(num_eq_splits_));
+  if (laz_ != nullptr) laz_->get_stats(s);
   return s;
 }
 

@@ -5,8 +5,10 @@
 // kept out of the simplex core by default: their negation is replaced by the
 // split lemma x = y | !(x <= y) | !(y <= x).
 //
-// No integer solver exists yet: integer atoms are decided over the
-// rationals, so callers must refuse integer logics.
+// Once an integer atom was told, the integer solver runs after every
+// satisfiable simplex check: it refutes by equality elimination and
+// tightening, or asks for a branch-and-bound lemma on a complete check, and
+// answers for the model of integer variables.
 #ifndef SMTSOLVER_LA_LASOLVERINTERFACE_H
 #define SMTSOLVER_LA_LASOLVERINTERFACE_H
 
@@ -21,6 +23,7 @@
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/LinearTerm.h"
 #include "smtsolver/la/Solver.h"
+#include "smtsolver/laz/Solver.h"
 
 namespace brox {
 
@@ -110,6 +113,8 @@ class LaSolverInterface : public TheorySolver {
   void tell_constraint(int id, la::LinearTerm& lt);
   Logger& log();
   void set_last_proof(proof::Proof* p);
+  bool check_integers(bool approx);
+  bool laz_model() const { return laz_ != nullptr && laz_->get_model_state() != 0; }
 
   Configuration::Theory::La* config_;
   la::Solver* simplex_;
@@ -139,6 +144,22 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashSet<TheoryLit> split_atoms_;
   hsh::HashSet<const Term_*> interface_terms_;
   bool proofs_;
+
+  // True when the variable stands for a term shared with another theory.
+  class InterfaceVars : public laz::InterfaceTermChecker {
+   public:
+    explicit InterfaceVars(la::Solver* s) : simplex_(s) {}
+    bool operator()(int var) const override { return simplex_->interface_vars().contains(var); }
+
+   private:
+    la::Solver* simplex_;
+  };
+  InterfaceVars interface_vars_checker_{simplex_};
+  laz::Solver* laz_ = nullptr;
+  bool int_conflict_ = false;
+  // Literals of branch-and-bound atoms, left alone by tightening.
+  hsh::HashSet<TheoryLit> bb_lits_;
+  std::vector<const Term_*> bb_lemma_;
 };
 
 }  // namespace brox

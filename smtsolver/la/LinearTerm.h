@@ -71,6 +71,8 @@ class LinearTermMapper {
   void map_constr_to_lit(int c, TheoryLit l);
   void unmap_term(const Term_* atom);
   void free_constraint(int) { --next_constraint_; }
+  // An id for a constraint without atom (the integer solver's own).
+  int new_constraint() { return next_constraint_++; }
   void free_vars_upto(int n);
   int variable(const Term_* u, bool lookup_only);
   void set_variable(int v, const Term_* u);

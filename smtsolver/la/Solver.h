@@ -171,6 +171,8 @@ class Solver {
   RangeConstraint& constraint(int c) { return constraints_[c]; }
   VariableBounds& bounds(int v) { return var_bounds[v]; }
   size_t stack_size() const { return constraint_stack_.size(); }
+  // (constraint, variable) in push order; an equality occupies two entries.
+  const std::vector<std::pair<int, int>>& constraint_stack() const { return constraint_stack_; }
   uint64_t pushed_count() const { return pushed_count_; }
   VarSet& interface_vars() { return interface_vars_; }
   const std::vector<int>& diseqs() const { return diseqs_; }
@@ -178,6 +180,7 @@ class Solver {
   uint64_t auto_pivot_threshold() const { return auto_pivot_threshold_; }
   size_t num_implied() const { return num_implied_; }
   bool integral_values() const { return integral_values_; }
+  int deduction_level() const { return deduction_level_; }
   void set_deduction_level(int l) { deduction_level_ = l; }
   void set_pivot_threshold(uint64_t t) { pivot_threshold_ = t; }
   void set_remove_unconstrained(bool on) { remove_unconstrained_ = on; }

@@ -1,2 +1,2 @@
-(set-logic QF_LIA)
+(set-logic QF_NIA)
 (check-sat)

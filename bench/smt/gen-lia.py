@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Random linear integer arithmetic scripts for differential runs.
+
+    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop]
+
+Writes one script to standard output. bounded (QF_LIA): boxed integer
+variables under inequalities, equalities and disequalities with integer
+coefficients, Boolean structure, push/pop and several check-sats. gcd:
+equalities whose coefficients share factors, so that many have no integer
+solution although their rational relaxation has one. knapsack: a weighted
+sum equal to a capacity with bounded item counts and a value bound.
+unbounded: no bounds at all, equalities and inequalities with larger
+coefficients. idl and jobshop (QF_IDL): difference constraints x - y op k,
+jobshop in the shape of job-shop scheduling. The same seed gives the same
+script.
+"""
+import argparse
+import random
+
+
+def num(k):
+    return str(k) if k >= 0 else f"(- {-k})"
+
+
+def linear(rng, xs, width, coeffs):
+    terms = []
+    for x in rng.sample(xs, min(width, len(xs))):
+        c = rng.choice(coeffs)
+        terms.append(x if c == 1 else f"(* {num(c)} {x})")
+    return terms[0] if len(terms) == 1 else "(+ " + " ".join(terms) + ")"
+
+
+def formula(rng, atom, depth):
+    if depth == 0 or rng.random() < 0.4:
+        a = atom()
+        return f"(not {a})" if rng.random() < 0.2 else a
+    k = rng.choice(["or", "or", "and", "=>", "not"])
+    if k == "not":
+        return f"(not {formula(rng, atom, depth - 1)})"
+    return f"({k} {formula(rng, atom, depth - 1)} {formula(rng, atom, depth - 1)})"
+
+
+def header(logic, xs):
+    return [f"(set-logic {logic})"] + [f"(declare-fun {x} () Int)" for x in xs]
+
+
+def with_checks(rng, out, atom, n):
+    depth = 0
+    for _ in range(rng.randint(2, 4)):
+        for _ in range(rng.randint(max(1, n // 2), n)):
+            out.append(f"(assert {formula(rng, atom, rng.randint(0, 2))})")
+        out.append("(check-sat)")
+        if rng.random() < 0.6:
+            out.append("(push 1)")
+            depth += 1
+        elif depth > 0:
+            out.append("(pop 1)")
+            depth -= 1
+            out.append("(check-sat)")
+    return out
+
+
+def bounded(rng, n, box):
+    xs = [f"x{i}" for i in range(max(2, n // 3))]
+    out = header("QF_LIA", xs)
+    for x in xs:
+        out.append(f"(assert (and (<= {num(-box)} {x}) (<= {x} {box})))")
+    ops = ["<", "<=", ">", ">=", "=", "distinct", "<=", "="]
+    coeffs = [-3, -2, -1, 1, 1, 2, 3, 4]
+
+    def atom():
+        op = rng.choice(ops)
+        return f"({op} {linear(rng, xs, rng.randint(1, 3), coeffs)} {num(rng.randint(-6, 6))})"
+
+    return with_checks(rng, out, atom, n)
+
+
+def gcd_kind(rng, n):
+    xs = [f"x{i}" for i in range(max(2, n // 3))]
+    out = header("QF_LIA", xs)
+    for _ in range(rng.randint(1, 3)):
+        f = rng.choice([2, 3, 4, 6])
+        lhs = linear(rng, xs, rng.randint(2, 3), [f * c for c in (-3, -2, -1, 1, 2, 3)])
+        out.append(f"(assert (= {lhs} {num(rng.randint(-10, 10))}))")
+    coeffs = [-5, -3, -2, -1, 1, 2, 3, 5]
+
+    def atom():
+        op = rng.choice(["<=", ">=", "=", "<", ">"])
+        return f"({op} {linear(rng, xs, rng.randint(1, 3), coeffs)} {num(rng.randint(-20, 20))})"
+
+    return with_checks(rng, out, atom, max(2, n // 2))
+
+
+def knapsack(rng, n):
+    k = max(3, n // 2)
+    xs = [f"x{i}" for i in range(k)]
+    out = header("QF_LIA", xs)
+    weights = [rng.randint(2, 15) for _ in xs]
+    values = [rng.randint(1, 10) for _ in xs]
+    for x in xs:
+        out.append(f"(assert (and (<= 0 {x}) (<= {x} {rng.randint(1, 4)})))")
+    cap = rng.randint(10, 8 * k)
+    wsum = " ".join(f"(* {w} {x})" for w, x in zip(weights, xs))
+    vsum = " ".join(f"(* {v} {x})" for v, x in zip(values, xs))
+    out.append(f"(assert (= (+ {wsum}) {cap}))")
+    out.append("(check-sat)")
+    out.append("(push 1)")
+    out.append(f"(assert (>= (+ {vsum}) {rng.randint(cap // 3, cap)}))")
+    out.append("(check-sat)")
+    out.append("(pop 1)")
+    out.append(f"(assert (distinct {xs[0]} {xs[1]}))")
+    out.append("(check-sat)")
+    return out
+
+
+def unbounded(rng, n):
+    xs = [f"x{i}" for i in range(max(2, n // 3))]
+    out = header("QF_LIA", xs)
+    coeffs = [-7, -5, -3, -2, 2, 3, 5, 7, 1, -1]
+
+    def atom():
+        op = rng.choice(["<=", ">=", "=", "<", ">", "distinct"])
+        return f"({op} {linear(rng, xs, rng.randint(2, 3), coeffs)} {num(rng.randint(-30, 30))})"
+
+    return with_checks(rng, out, atom, max(2, n // 2))
+
+
+def idl(rng, n):
+    xs = [f"x{i}" for i in range(max(3, n // 2))]
+    out = header("QF_IDL", xs)
+
+    def atom():
+        x, y = rng.sample(xs, 2)
+        op = rng.choice(["<", "<=", ">", ">=", "=", "distinct", "<=", "<="])
+        if rng.random() < 0.15:
+            return f"({op} {x} {num(rng.randint(-9, 9))})"
+        return f"({op} (- {x} {y}) {num(rng.randint(-9, 9))})"
+
+    return with_checks(rng, out, atom, n)
+
+
+def jobshop(rng, n):
+    jobs, machines = max(2, n // 4), 2 + n % 2
+    tasks = []
+    names = []
+    for j in range(jobs):
+        for m in range(machines):
+            t = f"t_{j}_{m}"
+            names.append(t)
+            tasks.append((j, m, t, rng.randint(1, 6)))
+    out = header("QF_IDL", names + ["z"])
+    for j, m, t, d in tasks:
+        out.append(f"(assert (>= (- {t} z) 0))")
+        if m + 1 < machines:
+            out.append(f"(assert (>= (- t_{j}_{m + 1} {t}) {d}))")
+    for m in range(machines):
+        on = [(t, d) for _, mm, t, d in tasks if mm == m]
+        for a in range(len(on)):
+            for b in range(a + 1, len(on)):
+                (ta, da), (tb, db) = on[a], on[b]
+                out.append(f"(assert (or (>= (- {tb} {ta}) {da}) (>= (- {ta} {tb}) {db})))")
+    total = sum(d for _, _, _, d in tasks)
+    bound = rng.randint(total // machines, total)
+    for j in range(jobs):
+        t, d = f"t_{j}_{machines - 1}", tasks[j * machines + machines - 1][3]
+        out.append(f"(assert (<= (- {t} z) {bound - d}))")
+    out.append("(check-sat)")
+    out.append("(push 1)")
+    out.append(f"(assert (<= (- t_0_{machines - 1} z) {max(0, bound // 2)}))")
+    out.append("(check-sat)")
+    out.append("(pop 1)")
+    out.append("(check-sat)")
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("seed", type=int)
+    ap.add_argument("--size", type=int, default=10)
+    ap.add_argument("--kind", default="bounded")
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    n = args.size
+    kinds = {
+        "bounded": lambda: bounded(rng, n, rng.choice([2, 5, 20])),
+        "gcd": lambda: gcd_kind(rng, n),
+        "knapsack": lambda: knapsack(rng, n),
+        "unbounded": lambda: unbounded(rng, n),
+        "idl": lambda: idl(rng, n),
+        "jobshop": lambda: jobshop(rng, n),
+    }
+    print("\n".join(kinds[args.kind]()))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+// Fresh integer variables for the Diophantine systems. They share the number
+// space of the simplex variables, so a number is handed out only while the
+// linear-term mapper's counter is above it and nobody claimed it back.
+#ifndef SMTSOLVER_LAZ_FRESHVARPROVIDER_H
+#define SMTSOLVER_LAZ_FRESHVARPROVIDER_H
+
+#include <vector>
+
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox::la {
+class LinearTermMapper;
+}
+
+namespace brox::laz {
+
+class FreshVarProvider {
+ public:
+  virtual ~FreshVarProvider() = default;
+  virtual int new_var() = 0;
+  virtual void free_var(int v) = 0;
+};
+
+class TermMapperFreshVarProvider : public FreshVarProvider {
+ public:
+  // The mapper is borrowed and outlives the provider.
+  explicit TermMapperFreshVarProvider(la::LinearTermMapper* mapper) : mapper_(mapper) {}
+  int new_var() override;
+  void free_var(int v) override;
+  // Withdraws v from the recycled numbers: it is in use again.
+  void withdraw(int v) { free_set_.erase(v); }
+  // The mapper takes the numbers from v up back; none of them may be
+  // recycled as a fresh variable once the mapper hands it out anew.
+  void forget_from(int v);
+
+ private:
+  la::LinearTermMapper* mapper_;
+  std::vector<int> free_stack_;
+  hsh::HashSet<int> free_set_;
+};
+
+}  // namespace brox::laz
+
+#endif

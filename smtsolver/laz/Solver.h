@@ -1,0 +1,243 @@
+// The integer solver of linear arithmetic, on top of the rational simplex
+// core: tests whether the rational assignment is integral, eliminates the
+// asserted integer equalities with a Diophantine system and tightens the
+// other constraints with them, and otherwise hands the search one
+// branch-and-bound lemma (on a violated variable, or an extended lemma from
+// the tight constraints). It never drives the simplex by itself: the front
+// of linear arithmetic calls it from its own check.
+#ifndef SMTSOLVER_LAZ_SOLVER_H
+#define SMTSOLVER_LAZ_SOLVER_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/la/LinearTerm.h"
+#include "smtsolver/laz/DiophantineSystem.h"
+#include "smtsolver/laz/Equation.h"
+#include "smtsolver/laz/FreshVarProvider.h"
+
+namespace brox {
+class Logger;
+class TermManager;
+class TerminationTest;
+namespace la {
+class ConstraintMapper;
+class DNumber;
+class Solver;
+}  // namespace la
+namespace opt {
+class OptSearch;
+}
+}  // namespace brox
+
+namespace brox::laz {
+
+class InterfaceTermChecker {
+ public:
+  virtual ~InterfaceTermChecker() = default;
+  virtual bool operator()(int var) const = 0;
+};
+
+class Solver {
+ public:
+  struct Equation_hash_eq {
+    bool operator()(const Equation& a, const Equation& b) const;
+    uint64_t operator()(const Equation& e) const;
+  };
+
+  // One node of the internal search: two branch constraints on a variable
+  // (or on the cut equation when var is 0), stored negated once tried.
+  struct BBFrame {
+    int var = 0;
+    int left = 0;
+    int right = 0;
+    hsh::HashSet<int> conflict_set;
+    void update_conflict(const hsh::HashSet<int>& set) {
+      for (int c : set) conflict_set.insert(c);
+    }
+  };
+
+  // Fractional candidates left after branching on a variable, on average;
+  // higher is better.
+  struct BBVarScore {
+    uint64_t first_sum = 0;
+    uint64_t second_sum = 0;
+    uint64_t first_count = 0;
+    uint64_t second_count = 0;
+    double operator()() const;
+  };
+
+  // Every pointer is borrowed and outlives the solver.
+  Solver(Configuration::Theory::La* config, TermManager* mgr, Logger* logger, la::Solver* simplex,
+         la::LinearTermMapper* mapper, la::ConstraintMapper* cmapper);
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+  virtual ~Solver();
+
+  virtual bool optimization_set(opt::OptSearch* search, int var);
+  virtual bool optimization_unset();
+  virtual bool optimization_store_optimum();
+  virtual bool should_skip_variable(int var);
+  virtual la::Solver* create_bb_solver();
+  virtual bool should_use_laz_equality_elimination();
+
+  void set_logger(Logger* l) { logger_ = l; }
+  void set_termination_test(const TerminationTest* t);
+  void set_interface_term_checker(const InterfaceTermChecker* c) { interface_checker_ = c; }
+  void set_linear_term(int id, la::LinearTerm& term) { constraint_linear_terms[id] = term; }
+
+  // ---- notifications from the front ----
+  void notify_pushed_constraint(int) { model_state = 0; }
+  void pop_constraint(int id);
+  void retract_constraint(int id);
+  // The linear-term mapper is about to give back the variables from v up.
+  void release_vars_from(int v);
+
+  // ---- checks ----
+  bool model_is_integral(bool full);
+  bool model_is_integral();
+  bool check_equalities();
+  lbool check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete);
+  bool branch_and_bound(const hsh::HashSet<TheoryLit>& lits);
+  bool get_branch_and_bound_clause(std::vector<const Term_*>* out, bool* extended);
+  bool get_conflict(std::vector<int>* out);
+  proof::Proof* get_conflict_proof();
+  void get_stats(std::vector<std::pair<std::string, std::string>>& out) const;
+  bool constr_is_int(int id);
+
+  // ---- models ----
+  void build_model(const std::vector<la::Equation>& eqs);
+  bool get_model_value(int var, QNumber* out);
+  void build_abstract_model(const hsh::HashSet<const Term_*>& interface_terms);
+  bool get_abstract_model_value(int var, la::DNumber* out);
+  bool equal_in_model(int a, int b);
+
+  // ---- branch-and-bound lemmas (also used by tests) ----
+  Equation* get_equation(int id);
+  bool eval_to_zero(la::Solver* simplex, const Equation& e);
+  void identify_defining_constraints(la::Solver* simplex);
+  bool defining_constraints_infeasible();
+  bool good_unsat_proof();
+  void build_branch_and_bound_clause_from_var();
+  void build_branch_and_bound_clause_from_unsat_proof();
+  bool build_branch_and_bound_clause_from_defining_constraint();
+  void mark_extended_bb_constraint(const Term_* atom);
+  const Term_* get_term_for_var(int v);
+
+  proof::Proof* get_tightening_proof(proof::Proof* p);
+
+  // ---- internal branch and bound ----
+  int internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit);
+  int internal_bb_init(const hsh::HashSet<TheoryLit>& lits);
+  void internal_bb_deinit();
+  void internal_bb_push_cube_constraints(const la::LinearTerm& t, bool integer);
+  bool internal_bb_model_is_integral();
+  bool internal_bb_branch(bool try_cut);
+  int internal_bb_pick_variable();
+  bool internal_bb_get_value(int v, QNumber* out);
+  bool internal_bb_get_abstract_value(int v, la::DNumber* out);
+  bool var_is_good_for_bb(int v) const;
+  bool equation_is_good_for_bb(int v) const;
+  const std::vector<std::pair<int, std::vector<int>>>& get_redundant_constraints() const {
+    return redundant_constraints;
+  }
+
+  int get_model_state() const { return model_state; }
+  const DiophantineSystem& get_elimination_system() const { return elimination_system; }
+  const std::vector<int>& get_non_integral_vars() const { return non_integral_vars; }
+  const Equation& get_cut() const { return cut; }
+
+ private:
+  uint32_t draw();
+  Logger& log(int level);
+  const la::LinearTerm& linear_term(int id);
+  const Term_* numeral(const QNumber& q);
+  bool is_int_var(int v) const;
+  bool is_integral(const la::DNumber& d) const;
+  const Term_* make_sum(const Equation& e, bool from_zero);
+  std::vector<int> stack_constraints(const la::Solver* simplex) const;
+  int new_bb_constraint(const la::LinearTerm& t, bool integer);
+  void internal_bb_conflict(BBFrame& f, int branch);
+  proof::Proof* frame_proof(const BBFrame& f);
+  void attach_proof(int id, proof::Proof* p);
+  void redundant_pass(bool concrete);
+  bool provider_value(int v, bool abstract, QNumber* out);
+  void record_equality_conflict();
+  bool diophantine_value(int var, bool abstract, QNumber* out_real);
+  bool diophantine_model_holds();
+
+  Configuration::Theory::La* config_;
+  TermManager* manager_;
+  Logger* logger_;
+  la::Solver* simplex_;
+  la::LinearTermMapper* mapper_;
+  la::ConstraintMapper* cmapper_;
+  TermMapperFreshVarProvider provider_;
+  const TerminationTest* termination_test_ = nullptr;
+  const InterfaceTermChecker* interface_checker_ = nullptr;
+
+  bool proof_generation;
+  proof::Proof* conflict_proof = nullptr;
+  bool conflict_proof_recorded = false;
+  std::vector<int> non_integral_vars;
+  std::vector<int> candidate_equations;
+  hsh::HashMap<int, Equation*> equation_cache;
+  hsh::HashMap<int, Equation*> defining_constraints;
+  QNumber alpha;
+  DiophantineSystem elimination_system;
+  int model_state = 0;
+  bool elimination_popped = false;
+  int elimination_watermark = -1;
+  int cut_countdown = 1;
+  int cut_period = 2;
+  DiophantineSystem defining_system;
+  std::vector<int> unsat_proof_ids;
+  Equation cut;
+  QNumber cut_gcd;
+  std::vector<const Term_*> bb_clause;
+  bool bb_clause_extended = false;
+  hsh::HashSet<int> bb_constraints;
+  hsh::HashSet<int> extended_bb_constraints;
+  std::vector<int> conflict;
+  std::vector<QNumber> conflict_coefficients;
+  hsh::HashMap<QNumber, const Term_*, Hasher<QNumber>> numerals;
+  hsh::HashMap<int, la::LinearTerm> constraint_linear_terms;
+  hsh::HashMap<int, int> substituted_constraints;
+  hsh::HashMap<int, std::vector<int>> tightening_premises;
+  hsh::HashMap<int, std::pair<QNumber, std::vector<QNumber>>> tightening_data;
+  hsh::HashMap<proof::Proof*, proof::Proof*> tightening_memo;
+  uint64_t random_state;
+  std::vector<std::pair<int, std::vector<int>>> redundant_constraints;
+  hsh::HashMap<int, QNumber> redundant_values;
+  hsh::HashMap<int, QNumber> redundant_abstract_values;
+  std::vector<BBFrame> bb_frames;
+  hsh::HashMap<int, BBVarScore> bb_var_scores;
+  std::vector<int> bb_created_constraints;
+  la::ConstraintMapper* bb_constraint_mapper = nullptr;
+  la::Solver* bb_solver = nullptr;
+  std::vector<int> bb_simplified_constraints;
+  std::vector<int> bb_cube_constraints;
+  hsh::HashMap<int, proof::Proof*> bb_attached_proofs;
+  hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> bb_seen_equations;
+
+  uint64_t num_equational_conflicts = 0;
+  uint64_t num_tightening_conflicts = 0;
+  uint64_t num_internal_bb_calls = 0;
+  uint64_t num_internal_bb_timeouts = 0;
+  uint64_t num_internal_bb_conflicts = 0;
+  uint64_t num_internal_bb_branches = 0;
+  uint64_t num_normal_bb_lemmas = 0;
+  uint64_t num_extended_bb_lemmas = 0;
+};
+
+}  // namespace brox::laz
+
+#endif

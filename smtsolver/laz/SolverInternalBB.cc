@@ -1,0 +1,563 @@
+// Internal branch and bound: a depth-first search over branch constraints
+// in a private simplex holding a simplified copy of the asserted
+// constraints (rewritten with the solved equalities, without constraints
+// that only bound a one-sided variable), with backjumping over branches
+// that the conflict below does not involve.
+#include <algorithm>
+
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/la/ConstraintMapper.h"
+#include "smtsolver/la/DNumber.h"
+#include "smtsolver/la/Solver.h"
+#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/laz/Solver.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::laz {
+
+double Solver::BBVarScore::operator()() const {
+  const bool first = first_count != 0, second = second_count != 0;
+  const double a = first ? -static_cast<double>(first_sum) / static_cast<double>(first_count) : 0;
+  const double b =
+      second ? -static_cast<double>(second_sum) / static_cast<double>(second_count) : 0;
+  if (first && second) return std::max(a, b);
+  return first ? a : b;
+}
+
+int Solver::new_bb_constraint(const la::LinearTerm& t, bool integer) {
+  const int id = mapper_->new_constraint();
+  bb_created_constraints.push_back(id);
+  la::LinearTerm& stored = constraint_linear_terms[id] = t;
+  bb_constraint_mapper->tell_constraint(bb_solver, id, stored, integer, nullptr);
+  return id;
+}
+
+void Solver::internal_bb_push_cube_constraints(const la::LinearTerm& t, bool integer) {
+  if (!config_->laz_unit_cube_test) return;
+  QNumber h(0);
+  for (const la::Equation::VarCoeff& c : t.coeffs_.terms()) h += abs(c.coeff);
+  h /= QNumber(2);
+  auto push = [&](int32_t op, const QNumber& k) {
+    la::LinearTerm cube;
+    cube.op_ = op;
+    cube.coeffs_ = t.coeffs_;
+    cube.constant_ = k;
+    bb_cube_constraints.push_back(new_bb_constraint(cube, integer));
+  };
+  switch (t.op_) {
+    case la::LinearTerm::EQ:
+      push(la::LinearTerm::LEQ, t.constant_ - h);
+      push(la::LinearTerm::GEQ, t.constant_ + h);
+      break;
+    case la::LinearTerm::GEQ:
+    case la::LinearTerm::GT:
+      push(t.op_, t.constant_ + h);
+      break;
+    default:
+      push(t.op_, t.constant_ - h);
+      break;
+  }
+}
+
+int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
+  delete bb_solver;
+  delete bb_constraint_mapper;
+  redundant_constraints.clear();
+  bb_cube_constraints.clear();
+  log(4) << "initializing internal Branch&Bound" << endlog;
+  bb_constraint_mapper = new la::ConstraintMapper(mapper_);
+  bb_solver = create_bb_solver();
+  bb_solver->set_deduction_level(0);
+  bb_solver->set_remove_unconstrained(false);
+  bb_solver->set_termination_test(termination_test_);
+  bb_constraint_mapper->set_proof_logging(proof_generation);
+
+  const bool elim = should_use_laz_equality_elimination();
+  const std::vector<int> stack = stack_constraints(simplex_);
+  auto counterpart = [&](int c, bool always) {
+    auto it = substituted_constraints.find(c);
+    return it != substituted_constraints.end() && it->second > 0 && (always || !proof_generation)
+               ? it->second
+               : c;
+  };
+  hsh::HashSet<int> skip;
+  for (int c : stack) {
+    if (lits.contains(mapper_->constraint_to_lit(c))) {
+      skip.insert(c);
+      continue;
+    }
+    const int b = counterpart(c, true);
+    const la::LinearTerm& t = linear_term(b);
+    if (t.is_true()) {
+      skip.insert(b);
+    } else if (elim && !proof_generation && constr_is_int(b)) {
+      if (t.op_ == la::LinearTerm::NEQ) {
+        log(4) << "not checking NE constraint " << b << endlog;
+      } else if (t.op_ == la::LinearTerm::EQ) {
+        log(4) << (b == c ? "original " : "") << "constraint " << b << ", (linear: " << t << ")"
+               << " redundant because EQ" << endlog;
+        skip.insert(b);
+      }
+    }
+  }
+
+  // A variable bounded on one side only by the remaining constraints can
+  // always be moved far enough: its constraints are dropped and it gets a
+  // value of its own when the model is built.
+  const std::vector<int> vars = cmapper_->get_all_vars();
+  uint64_t total = 0;
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int d : vars) {
+      if ((elimination_system.has_substitution(d) && !proof_generation) ||
+          (interface_checker_ != nullptr && (*interface_checker_)(d))) {
+        continue;
+      }
+      int side = 0;
+      bool one_sided = true;
+      std::vector<int> bounding;
+      for (int c : stack) {
+        const int cp = counterpart(c, false);
+        if (skip.contains(cp)) continue;
+        const la::LinearTerm& t = linear_term(cp);
+        if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) {
+          one_sided = false;
+          break;
+        }
+        const QNumber& a = t.coeffs_.coeff(d);
+        if (a.is_zero()) continue;
+        const int sigma = t.op_ == la::LinearTerm::GEQ ? -a.sign() : a.sign();
+        if (side != 0 && sigma != side) {
+          one_sided = false;
+          break;
+        }
+        side = sigma;
+        bounding.push_back(cp);
+      }
+      if (!one_sided || side == 0) continue;
+      log(4) << "found " << bounding.size() << " redundant constraints "
+             << "because of var: " << side * d << endlog;
+      for (int c : bounding) {
+        log(4) << "   " << c << endlog;
+        skip.insert(c);
+      }
+      total += bounding.size();
+      redundant_constraints.emplace_back(side * d, std::move(bounding));
+      dropped = true;
+    }
+  }
+
+  bb_simplified_constraints.clear();
+  bool needs_equations = false;
+  for (int c : stack) {
+    const int cp = counterpart(c, false);
+    const bool integer = cp != c || constr_is_int(c);
+    const la::LinearTerm t = linear_term(cp);
+    if (skip.contains(cp)) {
+      log(4) << "skipping redundant " << (cp == c ? "original " : "") << "constraint: " << cp
+             << ", linear: " << t << endlog;
+      continue;
+    }
+    la::LinearTerm copy = t;
+    bb_constraint_mapper->tell_constraint(bb_solver, cp, copy, integer, nullptr);
+    bb_simplified_constraints.push_back(cp);
+    log(4) << "adding simplified constraint: " << cp << " (original: " << c << ")"
+           << ", linear: " << t << endlog;
+    internal_bb_push_cube_constraints(t, integer);
+    if (elim && !proof_generation) {
+      for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
+        needs_equations = needs_equations || elimination_system.has_substitution(e.var);
+      }
+    }
+  }
+
+  if (needs_equations) {
+    log(4) << "internal BB: adding equations "
+           << "in the diophantine tableau" << endlog;
+    for (int x : vars) {
+      if (!elimination_system.has_substitution(x)) continue;
+      Equation one;
+      one.add_var(QNumber(1), x);
+      Equation r;
+      std::vector<int> ids;
+      QNumber g;
+      elimination_system.apply_substitution(one, &r, &ids, &g, nullptr);
+      la::LinearTerm eq;
+      eq.op_ = la::LinearTerm::EQ;
+      for (const la::Equation::VarCoeff& e : r.terms()) eq.coeffs_.add_var(e.coeff, e.var);
+      eq.coeffs_.add_var(g.is_zero() ? QNumber(-1) : g.inv().neg(), x);
+      eq.constant_ = r.get_const().neg();
+      const int i = new_bb_constraint(eq, true);
+      bb_simplified_constraints.push_back(i);
+      tightening_premises[i] = ids;
+      log(4) << "  adding diophantine equation: " << i << ", linear: " << eq << endlog;
+      internal_bb_push_cube_constraints(eq, true);
+    }
+  }
+
+  bool ok = true;
+  for (int c : bb_simplified_constraints) ok = bb_solver->push_constraint(c) && ok;
+  if (ok) ok = bb_solver->check(false);
+  int result = 2;
+  if (!ok) {
+    result = 1;
+    std::vector<int> core;
+    core.swap(bb_solver->conflict_vector());
+    conflict.clear();
+    std::vector<int> sources;
+    for (int id : core) {
+      auto prem = tightening_premises.find(id);
+      if (prem != tightening_premises.end() && id != 0) {
+        sources.insert(sources.end(), prem->second.begin(), prem->second.end());
+      } else {
+        conflict.push_back(id);
+      }
+    }
+    conflict.insert(conflict.end(), sources.begin(), sources.end());
+  }
+  log(4) << "internal BB: tot_redundant: " << total << endlog;
+  bb_seen_equations.clear();
+  if (result == 2 && config_->laz_unit_cube_test) {
+    for (int c : bb_cube_constraints) bb_solver->push_constraint(c);
+    if (bb_solver->check(false)) {
+      result = 0;
+    } else {
+      for (size_t i = 0; i < bb_cube_constraints.size(); ++i) bb_solver->pop_constraint();
+    }
+  }
+  bb_cube_constraints.clear();
+  return result;
+}
+
+void Solver::internal_bb_deinit() {
+  for (size_t i = bb_created_constraints.size(); i-- > 0;) {
+    const int id = bb_created_constraints[i];
+    constraint_linear_terms.erase(id);
+    bb_constraint_mapper->retract_constraint(nullptr, id, nullptr);
+    mapper_->free_constraint(id);
+    tightening_premises.erase(id);
+  }
+  bb_created_constraints.clear();
+  bb_frames.clear();
+  for (auto& entry : bb_attached_proofs) proof::unref(entry.second);
+  bb_attached_proofs.clear();
+}
+
+bool Solver::internal_bb_model_is_integral() {
+  non_integral_vars.clear();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int v : bb_solver->tableau().get_all_variables()) {
+      if (should_skip_variable(v)) continue;
+      la::DNumber value;
+      if (!bb_solver->get_abstract_value(v, value) || is_integral(value)) continue;
+      if (elimination_system.is_artificial_var(v, false) || is_int_var(v)) {
+        non_integral_vars.push_back(v);
+      }
+    }
+    if (!non_integral_vars.empty() || bb_solver->diseqs().empty() || pass == 1) break;
+    bb_solver->adjust_model_for_disequalities();
+  }
+  return non_integral_vars.empty();
+}
+
+int Solver::internal_bb_pick_variable() {
+  int best = 0;
+  double best_score = 0;
+  for (int v : non_integral_vars) {
+    auto score = bb_var_scores.find(v);
+    if (score == bb_var_scores.end()) continue;
+    if (proof_generation && elimination_system.is_artificial_var(v, false)) continue;
+    if (should_skip_variable(v)) continue;
+    const double s = score->second();
+    if (best == 0 || s > best_score) {
+      best = v;
+      best_score = s;
+    }
+  }
+  if (best != 0) return best;
+  int v = non_integral_vars[draw() % non_integral_vars.size()];
+  if (proof_generation && elimination_system.is_artificial_var(v, false)) {
+    v = non_integral_vars.back();
+    for (int w : non_integral_vars) {
+      if (!elimination_system.is_artificial_var(w, false)) {
+        v = w;
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+bool Solver::internal_bb_branch(bool try_cut) {
+  log(4) << "internal BB: building BBFrame" << endlog;
+  la::LinearTerm first, second;
+  first.op_ = la::LinearTerm::LEQ;
+  second.op_ = la::LinearTerm::GEQ;
+  int var = 0;
+  bool on_cut = false;
+  if (try_cut) {
+    identify_defining_constraints(bb_solver);
+    if (defining_constraints_infeasible() && good_unsat_proof()) {
+      log(4) << "internal BB: branching on unsat proof: " << cut << endlog;
+      cut.mult(cut_gcd.inv());
+      if (!bb_seen_equations.insert(cut).second) {
+        on_cut = true;
+        const QNumber k = cut.get_const().neg().floor();
+        for (const la::Equation::VarCoeff& e : cut.terms()) {
+          first.coeffs_.add_var(e.coeff, e.var);
+          second.coeffs_.add_var(e.coeff, e.var);
+        }
+        first.constant_ = k;
+        second.constant_ = k + 1;
+      }
+    }
+  }
+  if (!on_cut) {
+    var = internal_bb_pick_variable();
+    if (var == 0) return false;
+    la::DNumber value;
+    bb_solver->get_abstract_value(var, value);
+    const QNumber f = value.floor();
+    non_integral_vars.clear();
+    first.coeffs_.add_var(QNumber(1), var);
+    second.coeffs_.add_var(QNumber(1), var);
+    first.constant_ = f;
+    second.constant_ = f + 1;
+  }
+  const int a = new_bb_constraint(first, true);
+  const int b = new_bb_constraint(second, true);
+  BBFrame frame;
+  frame.var = var;
+  const bool swap = (draw() & 1) != 0;
+  frame.left = swap ? b : a;
+  frame.right = swap ? a : b;
+  bb_frames.push_back(std::move(frame));
+  return true;
+}
+
+void Solver::attach_proof(int id, proof::Proof* p) {
+  auto it = bb_attached_proofs.find(id);
+  if (it != bb_attached_proofs.end()) proof::unref(it->second);
+  bb_attached_proofs[id] = p;
+}
+
+void Solver::internal_bb_conflict(BBFrame& f, int branch) {
+  conflict.clear();
+  conflict.swap(bb_solver->conflict_vector());
+  if (proof_generation) {
+    attach_proof(branch, get_tightening_proof(bb_solver->get_conflict_proof()));
+    log(4) << "internal BB: attached proof to "
+           << "constraint: " << branch << endlog;
+  }
+  for (int c : conflict) f.conflict_set.insert(c);
+}
+
+proof::Proof* Solver::frame_proof(const BBFrame& f) {
+  const int a = std::abs(f.left), b = std::abs(f.right);
+  auto first = bb_attached_proofs.find(a);
+  proof::Proof* pa = first == bb_attached_proofs.end() ? nullptr : first->second;
+  auto second = bb_attached_proofs.find(b);
+  if (second == bb_attached_proofs.end()) return proof::ref(pa);
+  return new LaZInternalBBProof(proof::ref(pa), proof::ref(second->second), a, b, linear_term(a),
+                                linear_term(b));
+}
+
+int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
+  ++num_internal_bb_calls;
+  const int init = internal_bb_init(lits);
+  if (init != 2) {
+    internal_bb_deinit();
+    return init == 1 ? -1 : 2;
+  }
+  bb_frames.clear();
+  conflict.clear();
+  const bool try_cut = config_->laz_cuts_from_proofs_mode == 1;
+  const uint32_t budget = limit - 1;
+  uint32_t branches = 0;
+  int asserted = 0;
+  proof::Proof* final_proof = nullptr;
+  int result = 1;
+  auto give_up = [&](const char* why) {
+    log(4) << why << endlog;
+    non_integral_vars.clear();
+    conflict.clear();
+    bb_frames.clear();
+    ++num_internal_bb_timeouts;
+    result = 0;
+  };
+  for (;;) {
+    if (result > 0) {
+      if (internal_bb_model_is_integral()) {
+        log(4) << "internal BB: found integral model" << endlog;
+        for (int i = 0; i < asserted; ++i) bb_solver->pop_constraint();
+        bb_frames.clear();
+        result = 1;
+        break;
+      }
+      log(4) << "internal BB: non-integral solution found,"
+             << " determining constraints for B&B" << endlog;
+      if (!bb_frames.empty()) {
+        // Choice: a sample goes to the first pair while the top frame is in
+        // its first branch, to the second pair once it is in its second.
+        const BBFrame& top = bb_frames.back();
+        BBVarScore& score = bb_var_scores[top.var];
+        if (top.right > 0) {
+          score.first_sum += non_integral_vars.size();
+          ++score.first_count;
+        } else {
+          score.second_sum += non_integral_vars.size();
+          ++score.second_count;
+        }
+      }
+      if (!internal_bb_branch(try_cut)) {
+        give_up("internal BB: couldn't find a suitable variable for branching");
+        break;
+      }
+      non_integral_vars.clear();
+    }
+    if (budget < branches) {
+      give_up("internal BB: reached limit on branches");
+      break;
+    }
+    BBFrame* f = &bb_frames.back();
+    bool go_right = false;
+    if (f->left > 0) {
+      log(4) << "internal BB: going left, constraint: " << f->left << ", " << linear_term(f->left)
+             << endlog;
+      ++branches;
+      bool ok = bb_solver->push_constraint(f->left);
+      f->left = -f->left;
+      ok = ok && bb_solver->check(false);
+      if (ok) {
+        ++asserted;
+        result = 1;
+        continue;
+      }
+      log(4) << "internal BB: conflict left!" << endlog;
+      internal_bb_conflict(*f, -f->left);
+      bb_solver->pop_constraint();
+      go_right = true;
+    } else if (f->right > 0) {
+      bb_solver->pop_constraint();
+      --asserted;
+      go_right = true;
+    }
+    if (go_right) {
+      log(4) << "internal BB: going right, constraint: " << f->right << ", "
+             << linear_term(f->right) << endlog;
+      ++branches;
+      bool ok = bb_solver->push_constraint(f->right);
+      ++asserted;
+      f->right = -f->right;
+      ok = ok && bb_solver->check(false);
+      if (ok) {
+        result = 1;
+        continue;
+      }
+      log(4) << "internal BB: conflict right!" << endlog;
+      internal_bb_conflict(*f, -f->right);
+      result = -1;
+      continue;
+    }
+    // Both branches of the top frame are done.
+    bb_solver->pop_constraint();
+    --asserted;
+    BBFrame& done = bb_frames.back();
+    const int a = std::abs(done.left), b = std::abs(done.right);
+    if (bb_frames.size() == 1) {
+      log(4) << "internal BB: final conflict!" << endlog;
+      conflict.clear();
+      for (int w : done.conflict_set) {
+        if (w == a || w == b) continue;
+        log(4) << " BB: constr: " << w << endlog;
+        auto prem = tightening_premises.find(w);
+        if (prem != tightening_premises.end()) {
+          conflict.insert(conflict.end(), prem->second.begin(), prem->second.end());
+        } else {
+          conflict.push_back(w);
+        }
+      }
+      if (proof_generation) final_proof = frame_proof(done);
+    } else {
+      BBFrame& parent = bb_frames[bb_frames.size() - 2];
+      done.conflict_set.erase(a);
+      done.conflict_set.erase(b);
+      const bool parent_in_left = parent.right > 0;
+      if (parent_in_left && !done.conflict_set.contains(std::abs(parent.left))) {
+        log(4) << "internal BB: backjumping over "
+               << "constraint: " << parent.right << endlog;
+        parent.right = -parent.right;
+        parent.conflict_set.clear();
+      }
+      if (proof_generation) {
+        const int key = parent_in_left ? std::abs(parent.left) : std::abs(parent.right);
+        attach_proof(key, frame_proof(done));
+        log(4) << "internal BB: "
+               << "attached proof to constraint: " << key << endlog;
+      }
+      if (parent.conflict_set.empty()) {
+        parent.conflict_set = done.conflict_set;
+      } else {
+        parent.update_conflict(done.conflict_set);
+      }
+    }
+    log(4) << "internal BB: backtracking" << endlog;
+    bb_frames.pop_back();
+    result = -1;
+    if (bb_frames.empty()) break;
+  }
+  internal_bb_deinit();
+  if (result != -1) conflict.clear();
+  num_internal_bb_branches += branches;
+  if (proof_generation && final_proof != nullptr) {
+    proof::unref(conflict_proof);
+    conflict_proof = final_proof;
+    conflict_proof_recorded = true;
+  } else {
+    proof::unref(final_proof);
+  }
+  return result;
+}
+
+bool Solver::internal_bb_get_value(int v, QNumber* out) {
+  const bool ok = bb_solver != nullptr && bb_solver->get_value(v, *out);
+  if (!ok || model_state == 3 || out->is_integer()) return ok;
+  if (elimination_system.is_artificial_var(v, true) || is_int_var(v)) {
+    const QNumber f = out->floor();
+    *out = QNumber(1, 2) < *out - f ? f + 1 : f;
+  }
+  return ok;
+}
+
+bool Solver::internal_bb_get_abstract_value(int v, la::DNumber* out) {
+  auto red = redundant_abstract_values.find(v);
+  if (red != redundant_abstract_values.end()) {
+    *out = la::DNumber(red->second, 0);
+    return true;
+  }
+  const bool ok = bb_solver != nullptr && bb_solver->get_abstract_value(v, *out);
+  if (!ok || model_state == 3 || is_integral(*out)) return ok;
+  if (elimination_system.is_artificial_var(v, false) || is_int_var(v)) {
+    const la::DNumber f(out->floor(), 0);
+    *out = la::DNumber(QNumber(1, 2), 0) < *out - f ? f + la::DNumber(1, 0) : f;
+  }
+  return ok;
+}
+
+bool Solver::var_is_good_for_bb(int v) const {
+  if (!cmapper_->is_equation_var(v)) return !elimination_system.is_artificial_var(v, false);
+  for (const la::Equation::VarCoeff& t : cmapper_->get_equation(v)->terms()) {
+    if (t.var != v && elimination_system.is_artificial_var(t.var, false)) return false;
+  }
+  return true;
+}
+
+bool Solver::equation_is_good_for_bb(int v) const {
+  for (const la::Equation::VarCoeff& t : cmapper_->get_equation(v)->terms()) {
+    if (t.var == v) continue;
+    if (elimination_system.is_artificial_var(t.var, false) || !is_int_var(t.var)) return false;
+  }
+  return true;
+}
+
+}  // namespace brox::laz

@@ -1,0 +1,16 @@
+; A cycle of differences that closes over the rationals but not over the
+; integers, where a - b < 1 means a - b <= 0.
+(set-logic QF_IDL)
+(declare-fun a () Int)
+(declare-fun b () Int)
+(declare-fun c () Int)
+(assert (< (- a b) 1))
+(assert (< (- b c) 1))
+(push 1)
+(assert (<= (- c a) (- 1)))
+(check-sat)
+(pop 1)
+(assert (<= (- c a) 0))
+(assert (> c 4))
+(check-sat)
+(get-value (a b c))

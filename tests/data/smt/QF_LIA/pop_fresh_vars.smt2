@@ -1,0 +1,22 @@
+; A frame's atoms give variable numbers back on pop while an equality of the
+; base keeps a fresh variable of its elimination: the number must not come
+; back as another variable (the last answer was unsat).
+(set-logic QF_LIA)
+(declare-fun x0 () Int)
+(declare-fun x1 () Int)
+(declare-fun x2 () Int)
+(declare-fun x3 () Int)
+(declare-fun x4 () Int)
+(assert (and (<= 0 x0) (<= x0 1)))
+(assert (and (<= 0 x1) (<= x1 4)))
+(assert (and (<= 0 x2) (<= x2 3)))
+(assert (and (<= 0 x3) (<= x3 4)))
+(assert (and (<= 0 x4) (<= x4 4)))
+(assert (= (+ (* 3 x0) (* 11 x1) (* 13 x2) (* 14 x3) (* 12 x4)) 22))
+(check-sat)
+(push 1)
+(assert (>= (+ (* 9 x0) (* 4 x1) (* 5 x2) (* 5 x3) (* 5 x4)) 10))
+(check-sat)
+(pop 1)
+(assert (distinct x0 x1))
+(check-sat)

@@ -1,0 +1,181 @@
+// The integer solver through the environment: refutations that need integer
+// reasoning (a rational solution exists), with the technique that must find
+// them counted; satisfiable cases whose model is checked on the asserted
+// constraints; and the statistics names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+
+struct Vars {
+  brox::TermManager* m;
+  const Term_* x;
+  const Term_* y;
+  const Term_* z;
+  const Term_* n(int k) const { return m->make_number(k); }
+  // a·x + b·y + c·z
+  const Term_* lin(int a, int b, int c) const {
+    return m->make_plus(m->make_plus(m->make_times(n(a), x), m->make_times(n(b), y)),
+                        m->make_times(n(c), z));
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<std::vector<const Term_*>(const Vars&)> assertions;
+  bool sat;
+  // The statistic (name suffix) that must be non-zero, or null.
+  const char* counted;
+};
+
+std::map<std::string, std::string> stats_by_suffix(const brox::Environment& env) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, value] : env.get_stats()) {
+    const size_t dash = name.find('-');
+    if (name.rfind(":la-", 0) == 0 && dash != std::string::npos) out[name.substr(dash + 1)] = value;
+  }
+  return out;
+}
+
+TEST(IntegerSolverTest, CasesAcrossOptions) {
+  const std::vector<Case> cases = {
+      {"tightening refutes x - 2y = 0, x <= 1, x >= 1",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -2, 0), v.n(0)),
+                                          v.m->make_leq(v.x, v.n(1)), v.m->make_leq(v.n(1), v.x)};
+       },
+       false, nullptr},
+      {"2x - 2y = 1 has no integer solution",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(2, -2, 0), v.n(1))};
+       },
+       false, nullptr},
+      {"3x + 6y + 9z = 2 with bounds",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(3, 6, 9), v.n(2)),
+                                          v.m->make_leq(v.n(-5), v.x)};
+       },
+       false, nullptr},
+      {"3x + 5y = 1 needs a fresh variable",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(3, 5, 0), v.n(1)),
+                                          v.m->make_leq(v.n(10), v.x)};
+       },
+       true, nullptr},
+      {"thin polytope 2 <= 4x - 4y <= 3 (branching)",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_leq(v.n(2), v.lin(4, -4, 0)),
+                                          v.m->make_leq(v.lin(4, -4, 0), v.n(3)),
+                                          v.m->make_leq(v.n(0), v.x), v.m->make_leq(v.x, v.n(20))};
+       },
+       false, nullptr},
+      {"knapsack 7x + 11y + 13z = 59 in a box",
+       [](const Vars& v) {
+         std::vector<const Term_*> a{v.m->make_equal(v.lin(7, 11, 13), v.n(59))};
+         for (const Term_* t : {v.x, v.y, v.z}) {
+           a.push_back(v.m->make_leq(v.n(0), t));
+           a.push_back(v.m->make_leq(t, v.n(6)));
+         }
+         return a;
+       },
+       true, nullptr},
+      {"knapsack 6x + 10y + 15z = 7 in a box",
+       [](const Vars& v) {
+         std::vector<const Term_*> a{v.m->make_equal(v.lin(6, 10, 15), v.n(7))};
+         for (const Term_* t : {v.x, v.y, v.z}) {
+           a.push_back(v.m->make_leq(v.n(0), t));
+           a.push_back(v.m->make_leq(t, v.n(3)));
+         }
+         return a;
+       },
+       false, nullptr},
+  };
+  struct Options {
+    bool elimination;
+    int cuts;
+    bool internal;
+    int limit;
+    bool cube;
+  };
+  const std::vector<Options> settings = {
+      {true, 3, true, 1, true},  {true, 3, false, 1, true}, {false, 0, false, 1, false},
+      {true, 1, true, 0, false}, {false, 2, true, 2, true}, {true, 0, true, 5, false},
+  };
+  for (const Options& o : settings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " elimination " + std::to_string(o.elimination) +
+                   " cuts " + std::to_string(o.cuts) + " internal " + std::to_string(o.internal) +
+                   " limit " + std::to_string(o.limit) + " cube " + std::to_string(o.cube));
+      brox::Configuration cfg;
+      cfg.model_generation = true;
+      cfg.theory.euf.enabled = false;
+      cfg.theory.la.laz_equality_elimination = o.elimination;
+      cfg.theory.la.laz_cuts_from_proofs_mode = o.cuts;
+      cfg.theory.la.laz_internal_branch_and_bound = o.internal;
+      cfg.theory.la.laz_internal_branch_and_bound_limit = o.limit;
+      cfg.theory.la.laz_unit_cube_test = o.cube;
+      brox::Environment env(cfg, true);
+      brox::TermManager* m = env.get_term_manager();
+      Vars v{m, m->make_constant(env.declare_function("x", m->int_type)),
+             m->make_constant(env.declare_function("y", m->int_type)),
+             m->make_constant(env.declare_function("z", m->int_type))};
+      const std::vector<const Term_*> as = c.assertions(v);
+      for (const Term_* a : as) env.assert_formula(a);
+      ASSERT_EQ(env.check(), c.sat ? 1 : 0);
+      if (!c.sat) continue;
+      // Every asserted constraint holds under the integral model.
+      for (const Term_* t : {v.x, v.y, v.z}) {
+        const Term_* value = env.get_model_value(t);
+        ASSERT_NE(value, nullptr);
+        EXPECT_TRUE(m->number_values.find(value->get_symbol())->second.is_integer());
+      }
+      for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), m->true_term);
+    }
+  }
+}
+
+TEST(IntegerSolverTest, TighteningAndEquationalConflictsAreCounted) {
+  brox::Configuration cfg;
+  cfg.theory.euf.enabled = false;
+  cfg.theory.la.laz_cuts_from_proofs_mode = 0;
+  brox::Environment env(cfg, true);
+  brox::TermManager* m = env.get_term_manager();
+  const Term_* x = m->make_constant(env.declare_function("x", m->int_type));
+  const Term_* y = m->make_constant(env.declare_function("y", m->int_type));
+  const Term_* b = m->make_constant(env.declare_function("b", m->bool_type));
+  const Term_* z = m->make_constant(env.declare_function("z", m->int_type));
+  const Term_* x_is_2y = m->make_equal(x, m->make_times(m->make_number(2), y));
+  // b selects x = 2y with 1 <= x <= 1 (a tightening conflict) or x = 2y and
+  // x = 2z + 1 (an equational one: 2y - 2z = 1); both sides have rational
+  // solutions.
+  env.assert_formula(
+      m->make_or(m->make_and(x_is_2y, m->make_and(m->make_leq(x, m->make_number(1)),
+                                                  m->make_leq(m->make_number(1), x))),
+                 b));
+  env.assert_formula(m->make_or(
+      m->make_not(b),
+      m->make_and(x_is_2y, m->make_equal(x, m->make_plus(m->make_times(m->make_number(2), z),
+                                                         m->make_number(1))))));
+  ASSERT_EQ(env.check(), 0);
+  std::map<std::string, std::string> s = stats_by_suffix(env);
+  EXPECT_EQ(s["num-normal-branch-and-bound-lemmas"], "0");
+  EXPECT_NE(s["num-equational-conflicts"], "0");
+  EXPECT_NE(s["num-equality-elimination-+-tightening-conflicts"], "0");
+  for (const char* name :
+       {"num-internal-branch-and-bound-calls", "num-internal-branch-and-bound-timeouts",
+        "num-internal-branch-and-bound-conflicts", "num-internal-branch-and-bound-branches",
+        "num-extended-branch-and-bound-lemmas"}) {
+    EXPECT_TRUE(s.count(name)) << name;
+  }
+}
+
+}  // namespace
