@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
@@ -20,7 +21,6 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
-#include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/util.h"
 
 namespace {
@@ -30,6 +30,25 @@ namespace {
   exit(4);
 }
 
+// A subformula at a position and copy. The bound and the loopback are fixed
+// for one call of the tableau, so they are not part of the key.
+struct MemoKey {
+  node_ptr f;
+  int t;
+  int d;
+  bool operator==(const MemoKey&) const = default;
+};
+
+struct MemoKeyHash {
+  size_t operator()(const MemoKey& key) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(key.f) * 0x9E3779B97F4A7C15ull;
+    h ^=
+        (static_cast<uint64_t>(static_cast<uint32_t>(key.t)) << 32 | static_cast<uint32_t>(key.d)) *
+        0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
 struct Build {
   BeEnc_ptr enc;
   Be_Manager_ptr be;
@@ -37,7 +56,9 @@ struct Build {
   OptsHandler_ptr opts;
   ErrorMgr_ptr errmgr;
   Bmc_Hash index;
-  hash_ptr memo;
+  // Local to the call: keys made as shared nodes would outlive it and fill
+  // the node table, one entry per subformula, position and bound.
+  std::unordered_map<MemoKey, be_ptr, MemoKeyHash> memo;
   int k;
   int loop;  // the loopback value as given
   node_ptr loop_var;
@@ -329,16 +350,6 @@ be_ptr compute(Build& b, node_ptr f, int t, int d) {
   }
 }
 
-node_ptr memo_key(Build& b, node_ptr f, int t, int d) {
-  NodeMgr_ptr nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(b.env, ENV_NODE_MGR));
-  auto num = [](int n) { return reinterpret_cast<node_ptr>(static_cast<intptr_t>(n)); };
-  return NodeMgr_find_node(
-      nodes, CONS, f,
-      NodeMgr_find_node(nodes, CONS, num(t),
-                        NodeMgr_find_node(nodes, CONS, num(b.k),
-                                          NodeMgr_find_node(nodes, CONS, num(b.loop), num(d)))));
-}
-
 bool stored_in_f_cache(int kind) {
   switch (kind) {
     case S:
@@ -371,11 +382,11 @@ be_ptr val(Build& b, node_ptr f, int t, int d) {
   }
   be_ptr* slot = cache_slot(b, b.cache_f, f, t, d);
   if (slot != nullptr && *slot != nullptr) return *slot;
-  node_ptr key = memo_key(b, f, t, d);
-  be_ptr known = reinterpret_cast<be_ptr>(find_assoc(b.memo, key));
-  if (known != nullptr) return known;
+  const MemoKey key{f, t, d};
+  const auto known = b.memo.find(key);
+  if (known != b.memo.end()) return known->second;
   be_ptr result = compute(b, f, t, d);
-  insert_assoc(b.memo, key, reinterpret_cast<node_ptr>(result));
+  b.memo.emplace(key, result);
   if (slot != nullptr && stored_in_f_cache(node_get_type(f))) *slot = result;
   return result;
 }
@@ -447,7 +458,7 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
           opts,
           static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
           Bmc_Hash_new_htable(env),
-          new_assoc(),
+          {},
           k,
           l,
           sbmc_loop_var_name_get(env),
@@ -491,7 +502,6 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
     result = Be_And(be, result, Be_And(be, c1, c2));
   }
 
-  free_assoc(b.memo);
   Bmc_Hash_delete_table(b.index);
   FREE(b.cache_f);
   FREE(b.cache_g);

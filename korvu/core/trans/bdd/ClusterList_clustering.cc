@@ -1,6 +1,7 @@
 // The clustering heuristics: threshold grouping, affinity grouping and the
 // IWLS95 ordering of clusters for early quantification.
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <vector>
@@ -56,6 +57,10 @@ ClusterList_ptr threshold_grouping(const ClusterList_ptr self, int limit, bool a
 
 struct AffinityEntry {
   Cluster_ptr cluster;
+  // The support's variable indexes, ascending: computed once, as every
+  // pair reads it, and kept out of the manager so that the live nodes,
+  // which trigger dynamic reordering, are those of the relations only.
+  std::vector<int> support;
   bool owned;
   bool active;
 };
@@ -65,19 +70,34 @@ struct AffinityPair {
   AffinityEntry* b;
 };
 
-// Shared support variables over all support variables, in cube nodes.
-float affinity(DDMgr_ptr dd, bdd_ptr r1, bdd_ptr r2) {
-  bdd_ptr s1 = bdd_support(dd, r1);
-  bdd_ptr s2 = bdd_support(dd, r2);
-  bdd_ptr common = bdd_cube_intersection(dd, s1, s2);
-  bdd_ptr all = bdd_cube_union(dd, s1, s2);
-  const float result =
-      static_cast<float>(bdd_size(dd, common)) / static_cast<float>(bdd_size(dd, all));
-  bdd_free(dd, all);
-  bdd_free(dd, common);
-  bdd_free(dd, s2);
-  bdd_free(dd, s1);
-  return result;
+std::vector<int> support_indexes(DDMgr_ptr dd, bdd_ptr relation) {
+  std::vector<int> indexes;
+  bdd_ptr cube = bdd_support(dd, relation);
+  // A support is a cube of positive literals: its then-edges lead to true.
+  for (bdd_ptr n = cube; !bdd_isleaf(n); n = bdd_then(dd, n)) indexes.push_back(bdd_index(dd, n));
+  bdd_free(dd, cube);
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+// Shared support variables over all support variables, counted as the
+// nodes of their cubes: one per variable plus the constant.
+float affinity(const std::vector<int>& s1, const std::vector<int>& s2) {
+  size_t common = 0;
+  for (size_t i = 0, j = 0; i < s1.size() && j < s2.size();) {
+    if (s1[i] == s2[j]) {
+      ++common;
+      ++i;
+      ++j;
+    } else if (s1[i] < s2[j]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  const size_t all = s1.size() + s2.size() - common;
+  return static_cast<float>(static_cast<int>(common) + 1) /
+         static_cast<float>(static_cast<int>(all) + 1);
 }
 
 class AffinityGrouping {
@@ -136,11 +156,10 @@ class AffinityGrouping {
 
  private:
   void add_entry(Cluster_ptr c, bool owned) {
-    AffinityEntry* entry = new AffinityEntry{c, owned, true};
+    AffinityEntry* entry = new AffinityEntry{c, support_indexes(dd_, c->curr_cluster), owned, true};
     for (AffinityEntry* e : entries_) {
       if (!e->active) continue;
-      heap_add(pairs_, new AffinityPair{e, entry},
-               affinity(dd_, e->cluster->curr_cluster, c->curr_cluster));
+      heap_add(pairs_, new AffinityPair{e, entry}, affinity(e->support, entry->support));
     }
     entries_.push_back(entry);
     ++active_;
