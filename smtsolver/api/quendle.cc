@@ -21,7 +21,9 @@
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/SubstitutionCallback.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
 #include "smtsolver/terms/TypeUniverse.h"
 
 #ifndef TESK_SOURCE_REVISION
@@ -973,6 +975,261 @@ brox_model_iterator brox_model_create_iterator(brox_model model) {
   } catch (const brox::Exception&) {
     return brox_model_iterator{nullptr};
   }
+}
+
+// ---- term inspection ---------------------------------------------------
+
+size_t brox_term_id(brox_term t) {
+  return static_cast<size_t>(T(t)->get_id());
+}
+
+size_t brox_term_arity(brox_term t) {
+  return static_cast<size_t>(T(t)->get_arity());
+}
+
+brox_term brox_term_get_arg(brox_term t, size_t index) {
+  if (index >= T(t)->get_arity()) return brox_term{nullptr};
+  return mk(T(t)->get_child(index));
+}
+
+brox_type brox_term_get_type(brox_term t) {
+  return mk(T(t)->get_type());
+}
+
+char* brox_term_repr(brox_term t) {
+  try {
+    return copy_text(T(t)->to_str());
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// Recognizers look only at the head declaration.
+#define BROX_IS_SYMBOL(fn, field)                     \
+  int fn(brox_env env, brox_term t) {                 \
+    return T(t)->get_symbol() == E(env)->tm()->field; \
+  }
+BROX_IS_SYMBOL(brox_term_is_true, true_symbol)
+BROX_IS_SYMBOL(brox_term_is_false, false_symbol)
+BROX_IS_SYMBOL(brox_term_is_and, and_symbol)
+BROX_IS_SYMBOL(brox_term_is_or, or_symbol)
+BROX_IS_SYMBOL(brox_term_is_not, not_symbol)
+BROX_IS_SYMBOL(brox_term_is_iff, iff_symbol)
+BROX_IS_SYMBOL(brox_term_is_divide, rat_divide_symbol)
+BROX_IS_SYMBOL(brox_term_is_floor, floor_symbol)
+BROX_IS_SYMBOL(brox_term_is_pi, pi_symbol)
+BROX_IS_SYMBOL(brox_term_is_exp, exp_symbol)
+BROX_IS_SYMBOL(brox_term_is_sin, sin_symbol)
+BROX_IS_SYMBOL(brox_term_is_log, log_symbol)
+BROX_IS_SYMBOL(brox_term_is_pow, pow_symbol)
+BROX_IS_SYMBOL(brox_term_is_asin, asin_symbol)
+#undef BROX_IS_SYMBOL
+
+#define BROX_IS_REAL_OR_INT(fn, real, integer) \
+  int fn(brox_env env, brox_term t) {          \
+    const brox::TermManager* m = E(env)->tm(); \
+    const Symbol* s = T(t)->get_symbol();      \
+    return s == m->real || s == m->integer;    \
+  }
+BROX_IS_REAL_OR_INT(brox_term_is_leq, rat_leq_symbol, int_leq_symbol)
+BROX_IS_REAL_OR_INT(brox_term_is_plus, rat_plus_symbol, int_plus_symbol)
+BROX_IS_REAL_OR_INT(brox_term_is_times, rat_times_symbol, int_times_symbol)
+#undef BROX_IS_REAL_OR_INT
+
+int brox_term_is_number(brox_env env, brox_term t) {
+  return E(env)->tm()->number_values.contains(T(t)->get_symbol());
+}
+
+int brox_term_is_equal(brox_env env, brox_term t) {
+  return E(env)->tm()->equality_symbol_set.contains(T(t)->get_symbol());
+}
+
+int brox_term_is_boolean_constant(brox_env env, brox_term t) {
+  const brox::TermManager* m = E(env)->tm();
+  return m->is_constant(T(t)->get_symbol()) && T(t)->get_type() == m->bool_type;
+}
+
+int brox_term_is_atom(brox_env env, brox_term t) {
+  const brox::TermManager* m = E(env)->tm();
+  const Symbol* s = T(t)->get_symbol();
+  if (T(t)->get_type() != m->bool_type) return 0;
+  return s != m->and_symbol && s != m->or_symbol && s != m->not_symbol && s != m->iff_symbol &&
+         s != m->true_symbol && s != m->false_symbol;
+}
+
+// Tests the manager answers from the head declaration alone.
+#define BROX_IS(fn, test)                          \
+  int fn(brox_env env, brox_term t) {              \
+    return E(env)->tm()->test(T(t)->get_symbol()); \
+  }
+BROX_IS(brox_term_is_constant, is_constant)
+BROX_IS(brox_term_is_uf, is_uninterpreted_function)
+BROX_IS(brox_term_is_term_ite, is_term_ite)
+BROX_IS(brox_term_is_variable, is_variable)
+BROX_IS(brox_term_is_quantifier, is_quantifier)
+BROX_IS(brox_term_is_forall, is_forall)
+BROX_IS(brox_term_is_exists, is_exists)
+BROX_IS(brox_term_is_array_read, is_array_read)
+BROX_IS(brox_term_is_array_write, is_array_write)
+BROX_IS(brox_term_is_array_const, is_array_const)
+BROX_IS(brox_term_is_bv_concat, is_bv_concat)
+BROX_IS(brox_term_is_bv_not, is_bv_not)
+BROX_IS(brox_term_is_bv_and, is_bv_and)
+BROX_IS(brox_term_is_bv_or, is_bv_or)
+BROX_IS(brox_term_is_bv_xor, is_bv_xor)
+BROX_IS(brox_term_is_bv_neg, is_bv_neg)
+BROX_IS(brox_term_is_bv_plus, is_bv_add)
+BROX_IS(brox_term_is_bv_minus, is_bv_sub)
+BROX_IS(brox_term_is_bv_times, is_bv_mul)
+BROX_IS(brox_term_is_bv_udiv, is_bv_udiv)
+BROX_IS(brox_term_is_bv_urem, is_bv_urem)
+BROX_IS(brox_term_is_bv_sdiv, is_bv_sdiv)
+BROX_IS(brox_term_is_bv_srem, is_bv_srem)
+BROX_IS(brox_term_is_bv_ult, is_bv_ult)
+BROX_IS(brox_term_is_bv_uleq, is_bv_ule)
+BROX_IS(brox_term_is_bv_slt, is_bv_slt)
+BROX_IS(brox_term_is_bv_sleq, is_bv_sle)
+BROX_IS(brox_term_is_bv_lshl, is_bv_lshl)
+BROX_IS(brox_term_is_bv_lshr, is_bv_lshr)
+BROX_IS(brox_term_is_bv_ashr, is_bv_ashr)
+BROX_IS(brox_term_is_bv_comp, is_bv_comp)
+BROX_IS(brox_term_is_fp_roundingmode_nearest_even, is_fprounding_even)
+BROX_IS(brox_term_is_fp_roundingmode_zero, is_fprounding_zero)
+BROX_IS(brox_term_is_fp_roundingmode_plus_inf, is_fprounding_plus_inf)
+BROX_IS(brox_term_is_fp_roundingmode_minus_inf, is_fprounding_minus_inf)
+BROX_IS(brox_term_is_fp_equal, is_fp_equal)
+BROX_IS(brox_term_is_fp_lt, is_fp_lt)
+BROX_IS(brox_term_is_fp_leq, is_fp_le)
+BROX_IS(brox_term_is_fp_neg, is_fp_neg)
+BROX_IS(brox_term_is_fp_plus, is_fp_add)
+BROX_IS(brox_term_is_fp_minus, is_fp_sub)
+BROX_IS(brox_term_is_fp_times, is_fp_mul)
+BROX_IS(brox_term_is_fp_div, is_fp_div)
+BROX_IS(brox_term_is_fp_sqrt, is_fp_sqrt)
+BROX_IS(brox_term_is_fp_abs, is_fp_abs)
+BROX_IS(brox_term_is_fp_min, is_fp_min)
+BROX_IS(brox_term_is_fp_max, is_fp_max)
+BROX_IS(brox_term_is_fp_round_to_int, is_fp_round_to_int)
+BROX_IS(brox_term_is_fp_cast, is_fp_cast)
+BROX_IS(brox_term_is_fp_to_bv, is_fp_to_bv)
+BROX_IS(brox_term_is_fp_from_sbv, is_fp_from_sbv)
+BROX_IS(brox_term_is_fp_from_ubv, is_fp_from_ubv)
+BROX_IS(brox_term_is_fp_as_ieeebv, is_fp_as_ieeebv)
+BROX_IS(brox_term_is_fp_from_ieeebv, is_fp_from_ieeebv)
+BROX_IS(brox_term_is_fp_isnan, is_fp_isnan)
+BROX_IS(brox_term_is_fp_isinf, is_fp_isinf)
+BROX_IS(brox_term_is_fp_iszero, is_fp_iszero)
+BROX_IS(brox_term_is_fp_issubnormal, is_fp_issubnormal)
+BROX_IS(brox_term_is_fp_isnormal, is_fp_isnormal)
+BROX_IS(brox_term_is_fp_isneg, is_fp_isneg)
+BROX_IS(brox_term_is_fp_ispos, is_fp_ispos)
+BROX_IS(brox_term_is_int_to_bv, is_int_to_bv)
+BROX_IS(brox_term_is_int_from_ubv, is_int_from_ubv)
+BROX_IS(brox_term_is_int_from_sbv, is_int_from_sbv)
+#undef BROX_IS
+
+int brox_term_is_bv_extract(brox_env env, brox_term t, size_t* out_msb, size_t* out_lsb) {
+  uint64_t hi = 0;
+  uint64_t lo = 0;
+  if (!E(env)->tm()->is_bv_extract(T(t)->get_symbol(), &hi, &lo)) return 0;
+  if (out_msb != nullptr) *out_msb = static_cast<size_t>(hi);
+  if (out_lsb != nullptr) *out_lsb = static_cast<size_t>(lo);
+  return 1;
+}
+
+#define BROX_IS_AMOUNT(fn, test)                                          \
+  int fn(brox_env env, brox_term t, size_t* out_amount) {                 \
+    uint64_t amount = 0;                                                  \
+    if (!E(env)->tm()->test(T(t)->get_symbol(), &amount)) return 0;       \
+    if (out_amount != nullptr) *out_amount = static_cast<size_t>(amount); \
+    return 1;                                                             \
+  }
+BROX_IS_AMOUNT(brox_term_is_bv_zext, is_bv_zero_extend)
+BROX_IS_AMOUNT(brox_term_is_bv_sext, is_bv_sign_extend)
+BROX_IS_AMOUNT(brox_term_is_bv_rol, is_bv_rotate_left)
+BROX_IS_AMOUNT(brox_term_is_bv_ror, is_bv_rotate_right)
+#undef BROX_IS_AMOUNT
+
+int brox_term_is_int_modular_congruence(brox_env env, brox_term t, mpz_t out_modulus) {
+  return guard(env, -1, [&](CEnv* e) {
+    brox::QNumber modulus;
+    if (!e->tm()->is_int_modular_congruence(T(t)->get_symbol(), &modulus)) return 0;
+    if (out_modulus != nullptr) mpz_set(out_modulus, modulus.to_mpq().get_num_mpz_t());
+    return 1;
+  });
+}
+
+int brox_term_to_number(brox_env env, brox_term t, mpq_t out_value) {
+  try {
+    const brox::TermManager* m = E(env)->tm();
+    auto it = m->number_values.find(T(t)->get_symbol());
+    if (it == m->number_values.end()) return -1;
+    mpq_set(out_value, it->second.to_mpq().get_mpq_t());
+    return 0;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // extern "C"
+
+namespace {
+
+// Hands each term of a visit to the caller's function; its status decides
+// whether the arguments are visited, and any status beyond skip stops all.
+struct CTermVisitorCallback {
+  brox_env environment_handle;
+  brox_visit_term_callback callback;
+  void* user_data;
+
+  brox::VisitResult visit(const Term_* t, bool preorder) {
+    const int r = callback(environment_handle, mk(t), preorder ? 1 : 0, user_data);
+    if (r == BROX_VISIT_PROCESS) return brox::PROCEED;
+    if (r == BROX_VISIT_SKIP) return preorder ? brox::SKIP : brox::PROCEED;
+    return brox::STOP;
+  }
+};
+
+// Lends the environment's mark vector to one walk at a time; a walk started
+// from inside another gets storage of its own.
+class ScratchMarks {
+ public:
+  explicit ScratchMarks(CEnv* e) : env(e), borrowed(e->scratch_free) {
+    if (borrowed) env->scratch_free = false;
+  }
+  ~ScratchMarks() {
+    if (borrowed) env->scratch_free = true;
+  }
+  ScratchMarks(const ScratchMarks&) = delete;
+  ScratchMarks& operator=(const ScratchMarks&) = delete;
+  std::vector<bool>& marks() { return borrowed ? env->scratch_marks : own; }
+
+ private:
+  CEnv* env;
+  bool borrowed;
+  std::vector<bool> own;
+};
+
+}  // namespace
+
+extern "C" {
+
+int brox_visit_term(brox_env env, brox_term t, brox_visit_term_callback cb, void* user_data) {
+  return status(env, [&](CEnv* e) {
+    ScratchMarks scratch(e);
+    CTermVisitorCallback adapter{env, cb, user_data};
+    brox::TermVisitor<CTermVisitorCallback> visitor(adapter, true, &scratch.marks());
+    visitor.visit(T(t), true);
+  });
+}
+
+brox_term brox_apply_substitution(brox_env env, brox_term t, size_t n, brox_term* from,
+                                  brox_term* to) {
+  return term(env, [&](brox::TermManager* m) {
+    ScratchMarks scratch(E(env));
+    brox::SubstitutionCallback::Map subst;
+    return m->substitute(T(t), term_list(from, n), term_list(to, n), subst, scratch.marks());
+  });
 }
 
 }  // extern "C"

@@ -363,6 +363,139 @@ brox_term brox_model_eval(brox_model model, brox_term t);
 /* An iterator over the model's pairs; the error iterator on failure. */
 brox_model_iterator brox_model_create_iterator(brox_model model);
 
+/* ---- term inspection ----
+ * Structure functions and recognizers cannot fail and record nothing; the
+ * recognizers answer 1 or 0 from the term's head declaration alone. */
+size_t brox_term_id(brox_term t);
+size_t brox_term_arity(brox_term t);
+/* The error term when index is not below the arity. */
+brox_term brox_term_get_arg(brox_term t, size_t index);
+brox_type brox_term_get_type(brox_term t);
+/* Fresh text of the term (release with brox_free); numbers as decimal
+ * integers or fractions, bit-vector numerals as value_width. Null on
+ * failure. */
+char* brox_term_repr(brox_term t);
+int brox_term_is_true(brox_env env, brox_term t);
+int brox_term_is_false(brox_env env, brox_term t);
+int brox_term_is_and(brox_env env, brox_term t);
+int brox_term_is_or(brox_env env, brox_term t);
+int brox_term_is_not(brox_env env, brox_term t);
+int brox_term_is_iff(brox_env env, brox_term t);
+int brox_term_is_divide(brox_env env, brox_term t);
+int brox_term_is_floor(brox_env env, brox_term t);
+int brox_term_is_pi(brox_env env, brox_term t);
+int brox_term_is_exp(brox_env env, brox_term t);
+int brox_term_is_sin(brox_env env, brox_term t);
+int brox_term_is_log(brox_env env, brox_term t);
+int brox_term_is_pow(brox_env env, brox_term t);
+int brox_term_is_asin(brox_env env, brox_term t);
+/* Real or integer versions alike. */
+int brox_term_is_leq(brox_env env, brox_term t);
+int brox_term_is_plus(brox_env env, brox_term t);
+int brox_term_is_times(brox_env env, brox_term t);
+/* Rational, integer, bit-vector and floating-point numerals. */
+int brox_term_is_number(brox_env env, brox_term t);
+int brox_term_is_equal(brox_env env, brox_term t);
+/* A user-declared 0-ary symbol. */
+int brox_term_is_constant(brox_env env, brox_term t);
+int brox_term_is_boolean_constant(brox_env env, brox_term t);
+/* A Boolean term headed by none of and, or, not, iff, true, false. */
+int brox_term_is_atom(brox_env env, brox_term t);
+int brox_term_is_uf(brox_env env, brox_term t);
+int brox_term_is_term_ite(brox_env env, brox_term t);
+int brox_term_is_variable(brox_env env, brox_term t);
+int brox_term_is_quantifier(brox_env env, brox_term t);
+int brox_term_is_forall(brox_env env, brox_term t);
+int brox_term_is_exists(brox_env env, brox_term t);
+int brox_term_is_array_read(brox_env env, brox_term t);
+int brox_term_is_array_write(brox_env env, brox_term t);
+int brox_term_is_array_const(brox_env env, brox_term t);
+int brox_term_is_bv_concat(brox_env env, brox_term t);
+int brox_term_is_bv_not(brox_env env, brox_term t);
+int brox_term_is_bv_and(brox_env env, brox_term t);
+int brox_term_is_bv_or(brox_env env, brox_term t);
+int brox_term_is_bv_xor(brox_env env, brox_term t);
+int brox_term_is_bv_neg(brox_env env, brox_term t);
+int brox_term_is_bv_plus(brox_env env, brox_term t);
+int brox_term_is_bv_minus(brox_env env, brox_term t);
+int brox_term_is_bv_times(brox_env env, brox_term t);
+int brox_term_is_bv_udiv(brox_env env, brox_term t);
+int brox_term_is_bv_urem(brox_env env, brox_term t);
+int brox_term_is_bv_sdiv(brox_env env, brox_term t);
+int brox_term_is_bv_srem(brox_env env, brox_term t);
+int brox_term_is_bv_ult(brox_env env, brox_term t);
+int brox_term_is_bv_uleq(brox_env env, brox_term t);
+int brox_term_is_bv_slt(brox_env env, brox_term t);
+int brox_term_is_bv_sleq(brox_env env, brox_term t);
+int brox_term_is_bv_lshl(brox_env env, brox_term t);
+int brox_term_is_bv_lshr(brox_env env, brox_term t);
+int brox_term_is_bv_ashr(brox_env env, brox_term t);
+int brox_term_is_bv_comp(brox_env env, brox_term t);
+/* The indices or the amount go to the out-arguments that are not null. */
+int brox_term_is_bv_extract(brox_env env, brox_term t, size_t* out_msb, size_t* out_lsb);
+int brox_term_is_bv_zext(brox_env env, brox_term t, size_t* out_amount);
+int brox_term_is_bv_sext(brox_env env, brox_term t, size_t* out_amount);
+int brox_term_is_bv_rol(brox_env env, brox_term t, size_t* out_amount);
+int brox_term_is_bv_ror(brox_env env, brox_term t, size_t* out_amount);
+int brox_term_is_fp_roundingmode_nearest_even(brox_env env, brox_term t);
+int brox_term_is_fp_roundingmode_zero(brox_env env, brox_term t);
+int brox_term_is_fp_roundingmode_plus_inf(brox_env env, brox_term t);
+int brox_term_is_fp_roundingmode_minus_inf(brox_env env, brox_term t);
+int brox_term_is_fp_equal(brox_env env, brox_term t);
+int brox_term_is_fp_lt(brox_env env, brox_term t);
+int brox_term_is_fp_leq(brox_env env, brox_term t);
+int brox_term_is_fp_neg(brox_env env, brox_term t);
+int brox_term_is_fp_plus(brox_env env, brox_term t);
+int brox_term_is_fp_minus(brox_env env, brox_term t);
+int brox_term_is_fp_times(brox_env env, brox_term t);
+int brox_term_is_fp_div(brox_env env, brox_term t);
+int brox_term_is_fp_sqrt(brox_env env, brox_term t);
+int brox_term_is_fp_abs(brox_env env, brox_term t);
+int brox_term_is_fp_min(brox_env env, brox_term t);
+int brox_term_is_fp_max(brox_env env, brox_term t);
+int brox_term_is_fp_round_to_int(brox_env env, brox_term t);
+int brox_term_is_fp_cast(brox_env env, brox_term t);
+int brox_term_is_fp_to_bv(brox_env env, brox_term t);
+int brox_term_is_fp_from_sbv(brox_env env, brox_term t);
+int brox_term_is_fp_from_ubv(brox_env env, brox_term t);
+int brox_term_is_fp_as_ieeebv(brox_env env, brox_term t);
+int brox_term_is_fp_from_ieeebv(brox_env env, brox_term t);
+int brox_term_is_fp_isnan(brox_env env, brox_term t);
+int brox_term_is_fp_isinf(brox_env env, brox_term t);
+int brox_term_is_fp_iszero(brox_env env, brox_term t);
+int brox_term_is_fp_issubnormal(brox_env env, brox_term t);
+int brox_term_is_fp_isnormal(brox_env env, brox_term t);
+int brox_term_is_fp_isneg(brox_env env, brox_term t);
+int brox_term_is_fp_ispos(brox_env env, brox_term t);
+int brox_term_is_int_to_bv(brox_env env, brox_term t);
+int brox_term_is_int_from_ubv(brox_env env, brox_term t);
+int brox_term_is_int_from_sbv(brox_env env, brox_term t);
+/* 1 with the modulus written to the initialised out-argument (when not
+ * null), 0, or -1 with the message recorded. */
+int brox_term_is_int_modular_congruence(brox_env env, brox_term t, mpz_t out_modulus);
+/* 0 with the numeral's value in the initialised out-argument (a
+ * bit-vector's unsigned value, a float's bit pattern), or -1 without a
+ * message when t is no numeral. */
+int brox_term_to_number(brox_env env, brox_term t, mpq_t out_value);
+
+#define BROX_VISIT_PROCESS 0
+#define BROX_VISIT_SKIP 1
+#define BROX_VISIT_ABORT 2
+/* Called before (preorder 1) and after (0) a term's arguments; the status
+ * before decides whether they are visited; any status other than process
+ * and skip stops the whole visit. */
+typedef int (*brox_visit_term_callback)(brox_env env, brox_term t, int preorder, void* user_data);
+/* Offers each distinct subterm once, depth first, the last argument first;
+ * without recursion. The callback may itself visit or substitute on env.
+ * 0, also after an abort; -1 with the message recorded. */
+int brox_visit_term(brox_env env, brox_term t, brox_visit_term_callback cb, void* user_data);
+/* Replaces every occurrence of from[i] by to[i] in one pass (a term given
+ * twice: the later pair wins; replacements are not rewritten). The arrays
+ * stay the caller's. The error term, with the message, when a replacement's
+ * type does not fit. */
+brox_term brox_apply_substitution(brox_env env, brox_term t, size_t n, brox_term* from,
+                                  brox_term* to);
+
 /* ---- TCC environments: incremental consistency of theory literals ----
  * A TCC environment shares the terms of `env`, which must outlive it. The
  * functions return -1 on error without a message (the handle keeps none);

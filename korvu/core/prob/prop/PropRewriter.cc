@@ -1,5 +1,6 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/prob/prop/PropRewriter_private.h"
 
 #include <cstdio>
 #include <string>
@@ -33,29 +34,11 @@
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "korvu/core/wff/rewriters/WffRewriterBase.h"
 
-struct Prop_Rewriter_TAG {
-  EnvObject_TAG parent;
-  Prop_ptr prop;
-  int method;
-  int kind;
-  SymbTable_ptr st;
-  bool updated;
-  SymbLayer_ptr layer;
-  void* enc;
-  int fsm_types;
-  bool monitors_visible;
-  bool monitors_true;
-  bool negate;
-  Prop_ptr rewritten;
-  FlatHierarchy_ptr hierarchy;
-  Prop_ptr (*rewrite)(Prop_Rewriter_ptr self);
-};
-
 static KorvuEnv_ptr env_of(Prop_Rewriter_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
-static bool needs_monitors(Prop_Rewriter_ptr self) {
+bool prop_rewriter_needs_monitors(Prop_Rewriter_ptr self) {
   Prop_Type t = Prop_get_type(self->prop);
   return (t == Prop_Ltl || t == Prop_Invar) &&
          (Prop_needs_rewriting(self->st, self->prop) || self->kind != 0);
@@ -160,17 +143,18 @@ static void build_machines(Prop_Rewriter_ptr self) {
   if (scalar != nullptr) prop_set_scalar_sexp_fsm(self->rewritten, scalar, false);
 }
 
-static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
+Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool keep_bounded_ops,
+                                  void (*commit_more)(Prop_Rewriter_ptr self, const char* layer)) {
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
   MasterPrinter_ptr printer =
       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   if (get_verbose_level(opts) >= 3) {
-    Logger_log(logger, "%s: ", "prop_rewriter_rewrite");
+    Logger_log(logger, "%s: ", who);
     Logger_nlog(logger, printer, "Input property\n%N\n", Prop_get_expr(self->prop));
   }
-  if (!needs_monitors(self)) {
+  if (!prop_rewriter_needs_monitors(self)) {
     self->rewritten = Prop_copy(self->prop);
     Prop_set_index(self->rewritten, -1);
     return self->rewritten;
@@ -182,7 +166,8 @@ static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
         self->monitors_visible ? MODEL_LAYERS_CLASS : ARTIFACTS_LAYERS_CLASS);
   }
   self->hierarchy = FlatHierarchy_create(self->st);
-  node_ptr formula = Compile_remove_ltl_bop(env, Prop_get_expr_core(self->prop));
+  node_ptr formula = keep_bounded_ops ? Prop_get_expr_core(self->prop)
+                                      : Compile_remove_ltl_bop(env, Prop_get_expr_core(self->prop));
   MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
   Pair_ptr result = nullptr;
   try {
@@ -204,13 +189,14 @@ static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
   commit_once(bool_enc_of(self), name);
   commit_once(BASE_ENC(bdd_enc_of(self)), name);
   commit_once(be_enc_of(self), name);
+  if (commit_more != nullptr) commit_more(self, name);
 
   build_machines(self);
   if (!Set_IsEmpty(Prop_get_cone(self->prop))) {
     Prop_set_cone(self->rewritten, Set_Copy(FlatHierarchy_get_vars(self->hierarchy)));
   }
   if (get_verbose_level(opts) >= 3) {
-    Logger_log(logger, "%s: ", "prop_rewriter_rewrite");
+    Logger_log(logger, "%s: ", who);
     Logger_nlog(logger, printer, "Output property\n%N\n", expr);
   }
   if (get_verbose_level(opts) >= 5 && Prop_get_scalar_sexp_fsm(self->rewritten) != nullptr) {
@@ -219,15 +205,18 @@ static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
   return self->rewritten;
 }
 
-static void prop_rewriter_finalize(Object_ptr object, void*) {
-  Prop_Rewriter_ptr self = PROP_REWRITER(object);
+static Prop_ptr prop_rewriter_rewrite(Prop_Rewriter_ptr self) {
+  return prop_rewriter_rewrite_as(self, "prop_rewriter_rewrite", false, nullptr);
+}
+
+void prop_rewriter_deinit(Prop_Rewriter_ptr self) {
   if (!self->updated) {
     fprintf(stderr,
             "Error: You have to call Prop_Rewriter_update_original_property before destroying "
             "the Property Rewriter");
     UTIL_REACHED_INVALID_CODE();
   }
-  if (self->layer != nullptr && needs_monitors(self)) {
+  if (self->layer != nullptr && prop_rewriter_needs_monitors(self)) {
     const char* name = SymbLayer_get_name(self->layer);
     remove_if_there(be_enc_of(self), name);
     remove_if_there(BASE_ENC(bdd_enc_of(self)), name);
@@ -236,12 +225,23 @@ static void prop_rewriter_finalize(Object_ptr object, void*) {
   if (self->rewritten != nullptr) Prop_destroy(self->rewritten);
   if (self->hierarchy != nullptr) FlatHierarchy_destroy(self->hierarchy);
   env_object_deinit(ENV_OBJECT(self));
+}
+
+static void prop_rewriter_finalize(Object_ptr object, void*) {
+  Prop_Rewriter_ptr self = PROP_REWRITER(object);
+  prop_rewriter_deinit(self);
   FREE(self);
 }
 
 Prop_Rewriter_ptr Prop_Rewriter_create(KorvuEnv_ptr env, Prop_ptr prop, int method, int kind,
                                        int fsm_types, void* encoding) {
   Prop_Rewriter_ptr self = ALLOC(Prop_Rewriter_TAG, 1);
+  prop_rewriter_init(self, env, prop, method, kind, fsm_types, encoding);
+  return self;
+}
+
+void prop_rewriter_init(Prop_Rewriter_ptr self, KorvuEnv_ptr env, Prop_ptr prop, int method,
+                        int kind, int fsm_types, void* encoding) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = prop_rewriter_finalize;
   OBJECT(self)->copy = nullptr;
@@ -291,7 +291,6 @@ Prop_Rewriter_ptr Prop_Rewriter_create(KorvuEnv_ptr env, Prop_ptr prop, int meth
   self->rewritten = nullptr;
   self->hierarchy = nullptr;
   self->rewrite = prop_rewriter_rewrite;
-  return self;
 }
 
 Prop_ptr Prop_Rewriter_rewrite(Prop_Rewriter_ptr self) {
@@ -309,7 +308,7 @@ void Prop_Rewriter_update_original_property(Prop_Rewriter_ptr self) {
 void Prop_Rewriter_destroy(Prop_Rewriter_ptr self) {
   SymbTable_ptr st = self->st;
   SymbLayer_ptr layer = self->layer;
-  const bool remove = layer != nullptr && needs_monitors(self);
+  const bool remove = layer != nullptr && prop_rewriter_needs_monitors(self);
   std::string name = layer != nullptr ? SymbLayer_get_name(layer) : "";
   Object_destroy(OBJECT(self), nullptr);
   if (remove && SymbTable_has_layer(st, name.c_str())) {

@@ -104,5 +104,10 @@ node_ptr BroxEnc_term_to_untimed_expr(BroxEnc_ptr self, brox_term term);
 node_ptr BroxEnc_term_to_untimed_expr_optimized(BroxEnc_ptr self, brox_term term);
 node_ptr BroxEnc_term_to_untimed_expr_with_sign_optimized(BroxEnc_ptr self, brox_term term,
                                                           bool is_signed);
+// The normal form of an expression: its translation, simplified by the
+// solver, decoded back (timed expressions in the timed form). Typed like
+// the expression: a real that the solver made integral reads as a real,
+// Boolean array elements as Booleans.
+node_ptr BroxEnc_normalize_expr(BroxEnc_ptr self, node_ptr expr);
 
 #endif

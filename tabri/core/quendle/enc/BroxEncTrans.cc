@@ -25,6 +25,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/WordNumber.h"
@@ -820,6 +821,7 @@ brox_term brox_enc_expr_to_term_recur(BroxEnc_ptr self, node_ptr expr, int time,
   auto hit = self->expr_term_cache.find(key);
   if (hit != self->expr_term_cache.end()) return hit->second;
   if (expr == nullptr) return brox_enc_number_to_term(self, nullptr, numeric);
+  StackDepth_check(brox_enc_env(self));
   node_ptr e = tr.is_predicate(node_get_type(expr)) ? tr.pretranslate(expr, time) : expr;
   // A choice is never memoised: each occurrence is its own choice.
   const bool is_choice = node_get_type(e) == UNION;

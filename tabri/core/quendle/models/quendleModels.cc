@@ -8,13 +8,16 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/TraceOpt.h"
@@ -291,4 +294,235 @@ Trace_ptr Brox_models_create_and_print_trace(BroxEnc_ptr enc, int k) {
   TraceMgr_register_trace(traces, trace);
   TraceMgr_execute_plugin(traces, nullptr, -1, -1);
   return trace;
+}
+
+// ---- all-SAT ---------------------------------------------------------------
+
+namespace {
+
+// The Boolean timed constants of the variables the encoder declares
+// directly, at times 0..max_time.
+// Choice: only Boolean constants can be projected on (the solver refuses
+// any other important atom), so variables of other types contribute
+// nothing, as words do.
+std::vector<brox_term> important_atoms(BroxEnc_ptr enc, NodeList_ptr vars, int max_time) {
+  std::vector<brox_term> atoms;
+  if (vars == nullptr || NodeList_get_length(vars) == 0) return atoms;
+  SymbTable_ptr st = brox_enc_st(enc);
+  NodeList_ptr encodable = BroxEnc_get_encodable_vars(enc, vars);
+  for (ListIter_ptr it = NodeList_get_first_iter(encodable); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr v = NodeList_get_elem_at(encodable, it);
+    if (!SymbType_is_boolean(SymbTable_get_var_type(st, v))) continue;
+    for (int t = 0; t <= max_time; ++t) {
+      brox_term term = BroxEnc_term_from_timed_var(enc, v, t);
+      if (!BROX_ERROR_TERM(term)) atoms.push_back(term);
+    }
+  }
+  NodeList_destroy(encodable);
+  return atoms;
+}
+
+// A literal as (variable, time, polarity).
+struct TimedLiteral {
+  node_ptr var = nullptr;
+  int time = -1;
+  bool positive = true;
+};
+
+TimedLiteral read_literal(BroxEnc_ptr enc, brox_term lit) {
+  TimedLiteral res;
+  brox_env solver = BroxEnc_get_environment(enc);
+  if (brox_term_is_not(solver, lit) == 1) {
+    res.positive = false;
+    lit = brox_term_get_arg(lit, 0);
+  }
+  BroxEnc_timed_var_from_term(enc, lit, &res.var, &res.time);
+  if (res.var == nullptr) {
+    brox_enc_internal_error(enc, "all-SAT: a model literal is no timed variable of the encoder");
+  }
+  return res;
+}
+
+struct ExprModels {
+  BroxEnc_ptr enc;
+  node_ptr result;
+};
+
+int add_model_as_expr(brox_term* model, int n, void* data) {
+  auto* acc = static_cast<ExprModels*>(data);
+  ExprMgr_ptr exprs = exprs_of(acc->enc);
+  node_ptr cube = ExprMgr_true(exprs);
+  node_ptr group = nullptr;
+  int group_time = -1;
+  auto close_group = [&] {
+    if (group != nullptr) {
+      cube = ExprMgr_and(exprs, BroxEnc_expr_to_timed_expr(acc->enc, group, group_time), cube);
+    }
+    group = nullptr;
+  };
+  for (int i = n - 1; i >= 0; --i) {
+    const TimedLiteral l = read_literal(acc->enc, model[i]);
+    if (group != nullptr && l.time != group_time) close_group();
+    group_time = l.time;
+    node_ptr lit = l.positive ? l.var : ExprMgr_not(exprs, l.var);
+    group = ExprMgr_and_nil(exprs, lit, group);
+  }
+  close_group();
+  acc->result = ExprMgr_or(exprs, cube, acc->result);
+  return 1;
+}
+
+struct BddModels {
+  BroxEnc_ptr enc;
+  DDMgr_ptr dd;
+  bdd_ptr result;
+};
+
+int add_model_as_bdd(brox_term* model, int n, void* data) {
+  auto* acc = static_cast<BddModels*>(data);
+  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(acc->enc);
+  ExprMgr_ptr exprs = exprs_of(acc->enc);
+  bdd_ptr cube = bdd_true(acc->dd);
+  for (int i = n - 1; i >= 0; --i) {
+    const TimedLiteral l = read_literal(acc->enc, model[i]);
+    node_ptr v = l.time == 1 ? ExprMgr_next(exprs, l.var, brox_enc_st(acc->enc)) : l.var;
+    bdd_ptr b = BddEnc_expr_to_bdd(bdd_enc, v, nullptr);
+    if (!l.positive) {
+      bdd_ptr nb = bdd_not(acc->dd, b);
+      bdd_free(acc->dd, b);
+      b = nb;
+    }
+    bdd_and_accumulate(acc->dd, &cube, b);
+    bdd_free(acc->dd, b);
+  }
+  bdd_or_accumulate(acc->dd, &acc->result, cube);
+  bdd_free(acc->dd, cube);
+  return 1;
+}
+
+// Every model over the atoms as a BDD; the true BDD when the enumeration
+// could not block a model (the set is then not known to be smaller).
+bdd_ptr all_models_as_bdd(BroxEnc_ptr enc, std::vector<brox_term>& atoms) {
+  DDMgr_ptr dd = BddEnc_get_dd_manager(BroxEnc_get_bdd_enc(enc));
+  BddModels acc{enc, dd, bdd_false(dd)};
+  const int r = brox_all_sat(BroxEnc_get_environment(enc), atoms.data(), atoms.size(),
+                             add_model_as_bdd, &acc);
+  if (r == -1) {
+    bdd_free(dd, acc.result);
+    brox_enc_internal_error(enc, "all-SAT failed: %s",
+                            brox_last_error_message(BroxEnc_get_environment(enc)));
+  }
+  if (r == -2) {
+    bdd_free(dd, acc.result);
+    acc.result = bdd_true(dd);
+  }
+  return acc.result;
+}
+
+struct CallbackModels {
+  BroxEnc_ptr enc;
+  int (*callback)(NodeList_ptr literals, void* data);
+  void* data;
+  bool timed;
+};
+
+int hand_model_to_caller(brox_term* model, int n, void* data) {
+  auto* c = static_cast<CallbackModels*>(data);
+  NodeList_ptr literals = NodeList_create();
+  for (int i = n - 1; i >= 0; --i) {
+    NodeList_append(literals, c->timed ? BroxEnc_term_to_timed_expr(c->enc, model[i])
+                                       : BroxEnc_term_to_untimed_expr_optimized(c->enc, model[i]));
+  }
+  const int more = c->callback(literals, c->data);
+  NodeList_destroy(literals);
+  return more;
+}
+
+int all_sat_with_callback(BroxEnc_ptr enc, Set_t exprs, int (*callback)(NodeList_ptr, void*),
+                          void* data, bool timed) {
+  std::vector<brox_term> atoms;
+  for (Set_Iterator_t it = Set_GetFirstIter(exprs); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    atoms.push_back(BroxEnc_expr_to_term(enc, Set_GetMember(exprs, it)));
+  }
+  CallbackModels c{enc, callback, data, timed};
+  return brox_all_sat(BroxEnc_get_environment(enc), atoms.data(), atoms.size(),
+                      hand_model_to_caller, &c);
+}
+
+}  // namespace
+
+node_ptr Brox_get_all_models_as_expr(BroxEnc_ptr enc, NodeList_ptr vars, int max_time) {
+  if (max_time < 0) max_time = BroxEnc_get_max_time(enc);
+  std::vector<brox_term> atoms = important_atoms(enc, vars, max_time);
+  ExprModels acc{enc, ExprMgr_false(exprs_of(enc))};
+  const int r = brox_all_sat(BroxEnc_get_environment(enc), atoms.data(), atoms.size(),
+                             add_model_as_expr, &acc);
+  if (r == -1) {
+    brox_enc_internal_error(enc, "all-SAT failed: %s",
+                            brox_last_error_message(BroxEnc_get_environment(enc)));
+  }
+  return acc.result;
+}
+
+bdd_ptr Brox_get_all_models_as_bdd(BroxEnc_ptr enc, NodeList_ptr vars, int max_time) {
+  if (max_time < 0) max_time = BroxEnc_get_max_time(enc);
+  BroxEnc_allocates_vars_upto_time(enc, max_time);
+  std::vector<brox_term> atoms = important_atoms(enc, vars, max_time);
+  bdd_ptr res = all_models_as_bdd(enc, atoms);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(BroxEnc_get_bdd_enc(enc));
+  StreamMgr_ptr streams = node_env_streams(env_of(enc));
+  const char* stars = "***********************************************************";
+  StreamMgr_print_output(streams, "\n%s\n", stars);
+  dd_printminterm(dd, res);
+  StreamMgr_print_output(streams, "%s\n", stars);
+  return res;
+}
+
+bdd_ptr Brox_get_all_models_as_bdd_timed_var_list(BroxEnc_ptr enc, NodeList_ptr timed_vars) {
+  KorvuEnv_ptr env = env_of(enc);
+  ExprMgr_ptr exprs = exprs_of(enc);
+  SymbTable_ptr st = brox_enc_st(enc);
+  std::vector<brox_term> atoms;
+  for (ListIter_ptr it = NodeList_get_first_iter(timed_vars); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    node_ptr entry = NodeList_get_elem_at(timed_vars, it);
+    node_ptr var = nullptr;
+    int time = 0;
+    if (SymbTable_is_symbol_declared(st, entry)) {
+      var = entry;
+    } else if (node_get_type(entry) == ATTIME) {
+      var = ExprMgr_attime_get_untimed(exprs, entry);
+      time = ExprMgr_attime_get_time(exprs, entry);
+    } else if (node_get_type(entry) == NEXT) {
+      var = car(entry);
+      time = 1;
+    } else {
+      ErrorMgr_rpterr(node_env_error_mgr(env), "Unknown variable type found in passed list");
+    }
+    NodeList_ptr one = NodeList_create();
+    NodeList_append(one, var);
+    NodeList_ptr encodable = BroxEnc_get_encodable_vars(enc, one);
+    NodeList_destroy(one);
+    BroxEnc_allocates_vars_upto_time(enc, time);
+    for (ListIter_ptr e = NodeList_get_first_iter(encodable); !ListIter_is_end(e);
+         e = ListIter_get_next(e)) {
+      node_ptr v = NodeList_get_elem_at(encodable, e);
+      if (!SymbType_is_boolean(SymbTable_get_var_type(st, v))) continue;
+      brox_term term = BroxEnc_term_from_timed_var(enc, v, time);
+      if (!BROX_ERROR_TERM(term)) atoms.push_back(term);
+    }
+    NodeList_destroy(encodable);
+  }
+  return all_models_as_bdd(enc, atoms);
+}
+
+int Brox_timed_all_sat(BroxEnc_ptr enc, Set_t exprs, int (*callback)(NodeList_ptr, void*),
+                       void* data) {
+  return all_sat_with_callback(enc, exprs, callback, data, true);
+}
+
+int Brox_untimed_all_sat(BroxEnc_ptr enc, Set_t exprs, int (*callback)(NodeList_ptr, void*),
+                         void* data) {
+  return all_sat_with_callback(enc, exprs, callback, data, false);
 }

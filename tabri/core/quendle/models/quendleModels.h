@@ -12,9 +12,12 @@
 #include "korvu/core/utils/node_fwd.h"
 #include "smtsolver/api/quendle.h"
 
+struct BdpNode;
+typedef BdpNode* bdd_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct Trace_TAG* Trace_ptr;
+typedef struct Set_TAG* Set_t;
 
 // The value of var given its model value (the error term for none: the
 // type's default).
@@ -34,5 +37,29 @@ node_ptr _Brox_get_assign(BroxEnc_ptr enc, NodeList_ptr vars);
 // Registers and prints a counterexample of k transitions; the trace
 // manager owns the trace.
 Trace_ptr Brox_models_create_and_print_trace(BroxEnc_ptr enc, int k);
+
+// ---- all-SAT: the models of the current assertions projected on atoms ----
+// The atoms of a variable list are the Boolean timed constants of the
+// variables the encoder declares directly, at times 0..max_time (-1: the
+// encoder's maximum time); an empty or null list gives none. A failing
+// enumeration is an internal error.
+// The disjunction of the models, each a conjunction of timed literals.
+node_ptr Brox_get_all_models_as_expr(BroxEnc_ptr enc, NodeList_ptr vars, int max_time);
+// The models as a BDD over current (time 0) and next (time 1) variables,
+// its minterms printed on the output stream; the caller frees it. The true
+// BDD when the enumeration could not block a model.
+bdd_ptr Brox_get_all_models_as_bdd(BroxEnc_ptr enc, NodeList_ptr vars, int max_time);
+// The same over a list of variables (time 0), ATTIME and next(v) entries;
+// nothing printed. Any other entry is a user error.
+bdd_ptr Brox_get_all_models_as_bdd_timed_var_list(BroxEnc_ptr enc, NodeList_ptr timed_vars);
+// The models projected on the translations of the Boolean expressions, each
+// handed to the callback as a list of literal expressions (timed or untimed
+// readings); a zero answer stops. The solver's result: the number of
+// models, -1 on error or when stopped, -2 when a model could not be
+// blocked.
+int Brox_timed_all_sat(BroxEnc_ptr enc, Set_t exprs, int (*callback)(NodeList_ptr, void*),
+                       void* data);
+int Brox_untimed_all_sat(BroxEnc_ptr enc, Set_t exprs, int (*callback)(NodeList_ptr, void*),
+                         void* data);
 
 #endif

@@ -91,8 +91,12 @@ TEST_F(QuendleModelsTest, UndecodableTermsAreErrors) {
               BroxEnc_term_to_timed_expr(brox, s);
             }).find("the solver constant 'stranger' is no variable of the model"),
             std::string::npos);
-  brox_term both = BroxEnc_expr_to_term(brox, parse("x & y"));
-  EXPECT_NE(failure([&] { BroxEnc_term_to_timed_expr(brox, both); }).find("unsupported term"),
+  // A quantifier has no model expression.
+  brox_term q = brox_make_variable(solver(), "q", brox_get_bool_type(solver()));
+  brox_term all = brox_make_forall(
+      solver(), q, brox_make_and(solver(), q, BroxEnc_expr_to_term(brox, parse("x & y"))));
+  ASSERT_FALSE(BROX_ERROR_TERM(all)) << brox_last_error_message(solver());
+  EXPECT_NE(failure([&] { BroxEnc_term_to_timed_expr(brox, all); }).find("unsupported term"),
             std::string::npos);
 }
 
