@@ -9,13 +9,17 @@
 // (default 200) it prints the processor milliseconds of the translation,
 // the milliseconds per step, the translations memoised and the timed
 // variables declared. Nothing is solved: integer arithmetic is translated
-// only.
+// only. Last, a sum nested 10^6 deep is translated and decoded on a thread
+// with a large stack, as the program's main flow runs: the time of each
+// and the error text, if the walk was refused.
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "korvu/core/cinit/KorvuCore.h"
@@ -32,6 +36,9 @@
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -52,6 +59,23 @@ std::string model(int vars) {
             " + " + std::to_string(i % 3 + 1);
   }
   return text + "\n";
+}
+
+// Runs f on a thread whose stack is reserved large (pages are only touched
+// as deep as the walk goes).
+bool run_on_large_stack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{4} << 30);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  const bool started =
+      pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)) == 0;
+  pthread_attr_destroy(&attr);
+  return started && pthread_join(thread, nullptr) == 0;
 }
 
 double cpu_ms() {
@@ -107,6 +131,29 @@ int main(int argc, char** argv) {
            enc->timed_terms.size());
     BroxEnc_destroy(enc);
   }
+
+  const int nesting = 1000000;
+  ExprMgr_ptr exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr deep =
+      Compile_FlattenSexp(st, Compile_compile_nextwff_from_string(env, st, "x0"), nullptr);
+  for (int k = 0; k < nesting; ++k)
+    deep = ExprMgr_plus(exprs, deep, ExprMgr_number(exprs, k % 7 + 1));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
+  double translate_ms = -1, decode_ms = -1;
+  ErrorMgr_ptr errors = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  const bool ran = run_on_large_stack([&] {
+    ErrorMgr_protect(errors, [&] {
+      double start = cpu_ms();
+      brox_term t = BroxEnc_expr_to_term(enc, deep);
+      translate_ms = cpu_ms() - start;
+      start = cpu_ms();
+      BroxEnc_term_to_untimed_expr_optimized(enc, t);
+      decode_ms = cpu_ms() - start;
+    });
+  });
+  printf("nesting %d: %s, translated in %.1f ms, decoded in %.1f ms (-1: refused)\n", nesting,
+         ran ? "ran" : "no thread", translate_ms, decode_ms);
+  BroxEnc_destroy(enc);
   SexpFsm_destroy(sexp);
   FsmBuilder_destroy(builder);
   Enc_quit_encodings(env);

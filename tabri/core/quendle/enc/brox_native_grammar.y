@@ -1,0 +1,132 @@
+%code top {
+// Grammar of terms in the solver's native infix syntax, built through the
+// flat interface. Generated code: quiet the generator's own constructs.
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+}
+
+%code requires {
+#include <vector>
+
+#include "smtsolver/api/quendle.h"
+}
+
+%{
+#include <cstdio>
+#include <cstdlib>
+
+#include "tabri/core/quendle/enc/brox_compat.h"
+#include "tabri/core/quendle/enc/brox_native.h"
+
+#define YYMAXDEPTH 10000
+#define YYINITDEPTH 200
+
+int brox_quendlelex();
+void brox_quendleerror(const char* message);
+
+static brox_term minus_one() { return brox_make_number(brox_cur_env, "-1"); }
+%}
+
+%define api.prefix {brox_quendle}
+%define api.token.prefix {BQ_}
+
+%union {
+  char* text;
+  brox_term term;
+  std::vector<brox_term>* args;
+}
+
+%token <text> NAME INTEGER DECIMAL
+%token LE GE NE IMPLIES IFF AND OR NOT XOR NAND TRUE FALSE EQ LT GT PLUS MINUS TIMES
+%token LP RP COMMA COLON LB RB LC RC TILDE UNKNOWN
+
+%type <term> iff implies or and not eq rel add mul unary atom
+%type <args> args
+
+%destructor { free($$); } <text>
+%destructor { delete $$; } <args>
+
+%%
+
+term: iff { brox_parsed_term = $1; }
+    ;
+
+iff: implies
+   | implies IFF iff { $$ = brox_make_iff(brox_cur_env, $1, $3); }
+   ;
+
+implies: or
+       | or IMPLIES implies { $$ = brox_make_or(brox_cur_env, brox_make_not(brox_cur_env, $1), $3); }
+       ;
+
+or: and
+  | or OR and { $$ = brox_make_or(brox_cur_env, $1, $3); }
+  | or XOR and { $$ = brox_make_not(brox_cur_env, brox_make_iff(brox_cur_env, $1, $3)); }
+  ;
+
+and: not
+   | and AND not { $$ = brox_make_and(brox_cur_env, $1, $3); }
+   | and NAND not { $$ = brox_make_not(brox_cur_env, brox_make_and(brox_cur_env, $1, $3)); }
+   ;
+
+not: eq
+   | NOT not { $$ = brox_make_not(brox_cur_env, $2); }
+   ;
+
+eq: rel
+  | eq EQ rel { $$ = brox_make_equal(brox_cur_env, $1, $3); }
+  | eq NE rel { $$ = brox_make_not(brox_cur_env, brox_make_equal(brox_cur_env, $1, $3)); }
+  ;
+
+rel: add
+   | rel LE add { $$ = brox_make_leq(brox_cur_env, $1, $3); }
+   | rel LT add { $$ = brox_make_not(brox_cur_env, brox_make_leq(brox_cur_env, $3, $1)); }
+   | rel GE add { $$ = brox_make_leq(brox_cur_env, $3, $1); }
+   | rel GT add { $$ = brox_make_not(brox_cur_env, brox_make_leq(brox_cur_env, $1, $3)); }
+   ;
+
+add: mul
+   | add PLUS mul { $$ = brox_make_plus(brox_cur_env, $1, $3); }
+   | add MINUS mul {
+       $$ = brox_make_plus(brox_cur_env, $1, brox_make_times(brox_cur_env, minus_one(), $3));
+     }
+   ;
+
+mul: unary
+   | mul TIMES unary { $$ = brox_make_times(brox_cur_env, $1, $3); }
+   ;
+
+unary: atom
+     | MINUS unary { $$ = brox_make_times(brox_cur_env, minus_one(), $2); }
+     ;
+
+atom: NAME {
+        $$ = brox_make_constant(brox_cur_env, brox_find_decl(brox_cur_env, $1));
+        free($1);
+      }
+    | INTEGER { $$ = brox_make_number(brox_cur_env, $1); free($1); }
+    | DECIMAL { $$ = brox_make_number(brox_cur_env, $1); free($1); }
+    | TRUE { $$ = brox_make_true(brox_cur_env); }
+    | FALSE { $$ = brox_make_false(brox_cur_env); }
+    | NAME LP args RP {
+        std::vector<brox_term> copy(*$3);
+        $$ = brox_make_uif(brox_cur_env, brox_find_decl(brox_cur_env, $1), copy.data());
+        free($1);
+        delete $3;
+      }
+    | LP iff RP { $$ = $2; }
+    ;
+
+args: iff { $$ = new std::vector<brox_term>{$1}; }
+    | args COMMA iff { $$ = $1; $$->push_back($3); }
+    ;
+
+%%
+
+brox_term brox_from_brox_string(brox_env env, const char* text) {
+  brox_cur_env = env;
+  void* buffer = brox_set_lexer_buffer(text);
+  const int status = brox_quendleparse();
+  brox_del_lexer_buffer(buffer);
+  return status == 0 ? brox_parsed_term : brox_term{nullptr};
+}
