@@ -1,8 +1,12 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers:
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
-//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] [--timeout S] FILE
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] [--dl] [--stats]
+//              [--timeout S] FILE
 //
+// With --stats, the solver's statistics go to the standard error at the end.
+// With --dl, the linear arithmetic solver runs a difference-logic solver
+// beside its simplex core (no configuration attaches one).
 // With --flat, every assertion is rebuilt with the flat interface's
 // constructors in an environment of its own, which answers the checks.
 //
@@ -21,8 +25,10 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
@@ -376,7 +382,7 @@ class Runner : public brox::SmtLib2Parser {
 
 int usage() {
   std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] "
-               "[--timeout S] FILE\n";
+               "[--dl] [--stats] [--timeout S] FILE\n";
   return 2;
 }
 
@@ -391,6 +397,8 @@ int main(int argc, char** argv) {
   std::string file;
   bool check_models = false;
   bool flat = false;
+  bool dl = false;
+  bool stats = false;
   double timeout = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -412,6 +420,10 @@ int main(int argc, char** argv) {
       check_models = true;
     } else if (arg == "--flat") {
       flat = true;
+    } else if (arg == "--dl") {
+      dl = true;
+    } else if (arg == "--stats") {
+      stats = true;
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = std::stod(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
@@ -430,6 +442,11 @@ int main(int argc, char** argv) {
     brox::Configuration config;
     setter.update_config(config);
     brox::Environment env(config, true);
+    if (dl) {
+      for (brox::TheorySolver* s : env.get_theory_manager()->get_solvers()) {
+        if (auto* la = dynamic_cast<brox::LaSolverInterface*>(s)) la->attach_dl_solver();
+      }
+    }
     std::unique_ptr<Deadline> deadline;
     if (timeout > 0) {
       deadline = std::make_unique<Deadline>(timeout);
@@ -443,6 +460,7 @@ int main(int argc, char** argv) {
       runner.flat = mirror.get();
     }
     runner.parse_list(in);
+    if (stats) env.print_stats(std::cerr, "");
   } catch (const brox::Exception& e) {
     std::cout.flush();
     std::cerr << e.what() << "\n";

@@ -143,6 +143,10 @@ class TheoryManager {
   // The manager's own section (empty name) first, then one per enabled
   // solver: its five dispatch counters and what the solver reports.
   Stats get_stats() const;
+  // With "debug.dump_theory_lemmas" on, writes head ∧ the literals (each
+  // complemented unless `as_is`) to tlemma_N.smt2 in the working directory,
+  // N counting from 1. A file that cannot be opened is skipped silently.
+  void dump_tlemma(TheoryLit head, const std::vector<TheoryLit>& lits, bool as_is);
   uint64_t get_batch_limit() const { return batch_limit; }
   // Set for a variable whose atom no solver was told; the search does not
   // pass such literals (variables beyond the end are not the manager's).
@@ -194,6 +198,7 @@ class TheoryManager {
   Configuration::Theory* config;
   TermManager* manager;
   DpllSolver* dpll;
+  int32_t dump_counter = 1;
   Logger* logger;
   bool owns_logger = true;
   const TerminationTest* termination_test = nullptr;

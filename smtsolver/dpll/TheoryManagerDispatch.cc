@@ -2,6 +2,9 @@
 // want them, assigned literals handed out, checks run, and the first
 // conflict, implied literals, explanations and lemmas collected, translated
 // between DPLL literals and theory literals.
+#include <fstream>
+#include <string>
+
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
@@ -10,6 +13,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -154,6 +158,9 @@ void TheoryManager::get_conflict(std::vector<Lit>& out) {
     log << (i > 0 ? " " : "") << (dpll::lit_sign(out[i]) ? "~" : "") << dpll::lit_var(out[i]);
   }
   log << " .." << endlog;
+  // The conflict's literals hold together, so their conjunction is the
+  // unsatisfiable formula.
+  dump_tlemma(TheoryLit(), scratch, true);
 }
 
 dpll::proof::TheoryProof* TheoryManager::get_conflict_proof() {
@@ -195,6 +202,8 @@ bool TheoryManager::get_explanation(Lit l, bool must, std::vector<Lit>& out) {
   ++solver_stats[i].explanations;
   out.clear();
   for (TheoryLit s : scratch) out.push_back(to_dlit(s));
+  // The explanation implies t: it holds together with t's complement.
+  dump_tlemma(~t, scratch, true);
   return true;
 }
 
@@ -253,7 +262,25 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     }
     out.push_back(2 * v + (t.negative() ? 1 : 0));
   }
+  // A lemma is a valid clause: its negation is the unsatisfiable formula.
+  dump_tlemma(TheoryLit(), scratch, false);
   return id;
+}
+
+void TheoryManager::dump_tlemma(TheoryLit head, const std::vector<TheoryLit>& lits, bool as_is) {
+  if (!config->config->dump_theory_lemmas) return;
+  auto literal = [this](TheoryLit l, bool complement) {
+    const bool negate = l.negative() != complement;
+    return negate ? manager->make_not(l.atom()) : l.atom();
+  };
+  const Term_* f = head.empty() ? manager->true_term : literal(head, false);
+  for (TheoryLit l : lits) f = manager->make_and(f, literal(l, !as_is));
+  const std::string name = "tlemma_" + std::to_string(dump_counter++) + ".smt2";
+  std::ofstream out(name, std::ios::trunc);
+  if (!out) return;
+  SmtLib2TermPrinter printer(manager, nullptr, "", "", false);
+  printer.print_formula(out, f);
+  out << "(check-sat)\n";
 }
 
 dpll::proof::TheoryProof* TheoryManager::get_lemma_proof(uint32_t id) {

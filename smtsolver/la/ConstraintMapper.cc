@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "smtsolver/dl/Solver.h"
 #include "smtsolver/la/Solver.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -97,30 +98,67 @@ bool ConstraintMapper::tell_constraint(Solver* solver, int id, LinearTerm& term,
       rel = LinearTerm::flip_op(rel);
     }
   }
+  DNumber bound;
+  int kind = 0;
   switch (rel) {
     case LinearTerm::LT:
-      solver->tell_upper_bound(id, x, is_int ? DNumber(k - 1, 0) : DNumber(k, -1));
+      bound = is_int ? DNumber(k - 1, 0) : DNumber(k, -1);
+      kind = dl::Solver::UPPER;
       break;
     case LinearTerm::LEQ:
-      solver->tell_upper_bound(id, x, DNumber(k, 0));
+      bound = DNumber(k, 0);
+      kind = dl::Solver::UPPER;
       break;
     case LinearTerm::EQ:
-      solver->tell_equal_bound(id, x, DNumber(k, 0));
+      bound = DNumber(k, 0);
+      kind = dl::Solver::EQUAL;
       break;
     case LinearTerm::NEQ:
-      solver->tell_diseq_bound(id, x, DNumber(k, 0));
+      bound = DNumber(k, 0);
+      kind = dl::Solver::DISEQ;
       break;
     case LinearTerm::GEQ:
-      solver->tell_lower_bound(id, x, DNumber(k, 0));
+      bound = DNumber(k, 0);
+      kind = dl::Solver::LOWER;
       break;
     case LinearTerm::GT:
-      solver->tell_lower_bound(id, x, is_int ? DNumber(k + 1, 0) : DNumber(k, 1));
+      bound = is_int ? DNumber(k + 1, 0) : DNumber(k, 1);
+      kind = dl::Solver::LOWER;
       break;
     default:
+      return true;
+  }
+  switch (kind) {
+    case dl::Solver::UPPER:
+      solver->tell_upper_bound(id, x, bound);
+      break;
+    case dl::Solver::EQUAL:
+      solver->tell_equal_bound(id, x, bound);
+      break;
+    case dl::Solver::DISEQ:
+      solver->tell_diseq_bound(id, x, bound);
+      break;
+    default:
+      solver->tell_lower_bound(id, x, bound);
       break;
   }
-  // The difference-logic solver joins here once one is attached.
-  (void)dl;
+  if (dl == nullptr) return true;
+  // The graph reads the difference from the slack's definition.
+  const Equation* def = m == 0 ? nullptr : var_equation_[x];
+  switch (kind) {
+    case dl::Solver::UPPER:
+      dl->tell_upper_bound(id, x, def, bound);
+      break;
+    case dl::Solver::EQUAL:
+      dl->tell_equal_bound(id, x, def, bound);
+      break;
+    case dl::Solver::DISEQ:
+      dl->tell_diseq_bound(id, x, def, bound);
+      break;
+    default:
+      dl->tell_lower_bound(id, x, def, bound);
+      break;
+  }
   return true;
 }
 
@@ -145,7 +183,7 @@ void ConstraintMapper::retract_constraint(Solver* solver, int id, dl::Solver* dl
   if (solver != nullptr && (solver->has_equation(id) || solver->has_constraint(id))) {
     solver->retract_bound(id);
   }
-  (void)dl;
+  if (dl != nullptr && dl->has_constraint(id)) dl->retract_bound(id);
 }
 
 bool ConstraintMapper::constraint_is_int(const LinearTerm& term) const {

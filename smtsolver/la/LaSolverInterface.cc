@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "smtsolver/dl/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
@@ -30,6 +31,7 @@ LaSolverInterface::~LaSolverInterface() {
   delete laz_;
   proof::unref(last_proof_);
   for (auto& entry : implied_expls_) proof::unref(entry.second.proof_);
+  delete dl_solver_;
   delete simplex_;
 }
 
@@ -42,12 +44,21 @@ void LaSolverInterface::set_logger(Logger* l) {
   TheorySolver::set_logger(l);
   mapper_.set_logger(l);
   if (laz_ != nullptr) laz_->set_logger(l);
+  if (dl_solver_ != nullptr) dl_solver_->set_logger(l);
+}
+
+void LaSolverInterface::attach_dl_solver() {
+  if (dl_solver_ != nullptr) return;
+  dl_solver_ = new dl::Solver(config_, &mapper_, manager);
+  dl_solver_->set_logger(logger);
+  dl_solver_->set_termination_test(termination_test);
 }
 
 void LaSolverInterface::set_termination_test(const TerminationTest* t) {
   TheorySolver::set_termination_test(t);
   simplex_->set_termination_test(t);
   if (laz_ != nullptr) laz_->set_termination_test(t);
+  if (dl_solver_ != nullptr) dl_solver_->set_termination_test(t);
 }
 
 void LaSolverInterface::set_last_proof(proof::Proof* p) {
@@ -81,7 +92,9 @@ bool LaSolverInterface::check_int(const la::LinearTerm& lt) const {
 }
 
 void LaSolverInterface::tell_constraint(int id, la::LinearTerm& lt) {
-  cmapper_.tell_constraint(simplex_, id, lt, nullptr);
+  dl::Solver* dl = dl_solver_ != nullptr && lt.is_dl() ? dl_solver_ : nullptr;
+  cmapper_.tell_constraint(simplex_, id, lt, dl);
+  if (dl != nullptr) dl->set_constraint_never_deducible(id, false);
   if (simplex_->has_constraint(id)) simplex_->constraint(id).never_deducible = 0;
 }
 
@@ -165,14 +178,14 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   auto info = split_info_.find(t);
   if (info != split_info_.end() && (info->second & 1) != 0) {
     retract_internal_constraints_upto(pos);
-    cmapper_.retract_constraint(simplex_, pos, nullptr);
+    cmapper_.retract_constraint(simplex_, pos, dl_solver_);
     split_info_.erase(t);
   } else {
     const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
     retract_internal_constraints_upto(neg);
     if (laz_ != nullptr) laz_->retract_constraint(neg);
-    cmapper_.retract_constraint(simplex_, neg, nullptr);
-    cmapper_.retract_constraint(simplex_, pos, nullptr);
+    cmapper_.retract_constraint(simplex_, neg, dl_solver_);
+    cmapper_.retract_constraint(simplex_, pos, dl_solver_);
     if (info != split_info_.end()) {
       const Term_* source = reinterpret_cast<const Term_*>(info->second);
       split_info_.erase(t);
@@ -210,7 +223,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
 void LaSolverInterface::retract_internal_constraints_upto(int c) {
   // The integer solver's tightened constraints take ids above the atoms'.
   for (int i = mapper_.next_constraint() - 1; i > c; --i) {
-    cmapper_.retract_constraint(simplex_, i, nullptr);
+    cmapper_.retract_constraint(simplex_, i, dl_solver_);
     if (laz_ != nullptr) laz_->retract_constraint(i);
     mapper_.free_constraint(i);
   }
@@ -224,6 +237,10 @@ void LaSolverInterface::new_decision_level() {
   }
   level_push_counts_.push_back(num_pushed_);
   num_pushed_ = 0;
+  if (config_->delay_alien) {
+    ++num_deferred_levels_;
+    deferred_.push_back(-1);
+  }
 }
 
 void LaSolverInterface::cancel_until(int32_t level) {
@@ -244,6 +261,7 @@ void LaSolverInterface::cancel_until(int32_t level) {
     for (int i = 0; i < num_pushed_; ++i) {
       const int c = simplex_->pop_constraint();
       if (laz_ != nullptr) laz_->pop_constraint(c);
+      if (dl_solver_ != nullptr) dl_solver_->pop_constraint(c);
     }
     num_pushed_ = level_push_counts_.back();
     level_push_counts_.pop_back();
@@ -251,10 +269,31 @@ void LaSolverInterface::cancel_until(int32_t level) {
   }
   if (popped) pending_.clear();
   int_conflict_ = false;
+  while (num_deferred_levels_ > 0 && n < num_deferred_levels_) {
+    while (!deferred_.empty()) {
+      const int e = deferred_.back();
+      deferred_.pop_back();
+      if (e == -1) break;
+    }
+    --num_deferred_levels_;
+  }
+}
+
+bool LaSolverInterface::is_alien_equality(const Term_* a) {
+  if (!config_->delay_alien || !is_equality(a)) return false;
+  const Term_* x = a->get_child(0);
+  const Term_* y = a->get_child(1);
+  const bool px = is_alien(x);
+  const bool py = is_alien(y);
+  if (px == py) return px;
+  const Term_* other = px ? y : x;
+  const Symbol* s = other->get_symbol();
+  return manager->is_constant(s) || manager->is_term_ite(s);
 }
 
 void LaSolverInterface::push_backtrack_point() {
   simplex_->initialize();
+  if (dl_solver_ != nullptr) dl_solver_->initialize();
 }
 
 bool LaSolverInterface::assume(TheoryLit l) {
@@ -270,9 +309,12 @@ bool LaSolverInterface::assume(TheoryLit l) {
       return true;
     }
   }
+  const bool alien = is_alien_equality(a);
   const int c = mapper_.lit_to_constraint(l);
   if (euf_mode_) {
     euf_queue_.push_back(c);
+  } else if (alien) {
+    deferred_.push_back(c);
   } else {
     pending_.push_back(c);
   }
@@ -294,19 +336,52 @@ bool LaSolverInterface::check(bool approx) {
     const TheoryLit l = mapper_.constraint_to_lit(c);
     if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
     ok = simplex_->push_constraint(c);
+    if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
     if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
     pending_.pop_front();
     pushed = true;
     if (!ok) break;
   }
   bool sat = ok;
+  // The graph decides the difference constraints first; a bound conflict
+  // of the simplex core's push needs no second opinion.
+  dl_conflict_ = false;
+  if (sat && dl_solver_ != nullptr) {
+    sat = dl_solver_->check(approx);
+    dl_conflict_ = !sat;
+  }
   if (sat) sat = simplex_->check(approx);
+  // Equalities between alien terms only matter to a complete check: they
+  // join it for this check alone and leave again below.
+  int temp_pushed = 0;
+  if (sat && !approx) {
+    for (int c : deferred_) {
+      if (c < 0) continue;
+      ++temp_pushed;
+      const TheoryLit l = mapper_.constraint_to_lit(c);
+      if (!l.empty()) log() << "assume: " << l.out(manager) << endlog;
+      sat = simplex_->push_constraint(c);
+      if (dl_solver_ != nullptr) dl_solver_->push_constraint(c);
+      if (laz_ != nullptr) laz_->notify_pushed_constraint(c);
+      pushed = true;
+      if (!sat) break;
+    }
+  }
+  if (sat && dl_solver_ != nullptr && temp_pushed > 0) {
+    sat = dl_solver_->check(approx);
+    dl_conflict_ = !sat;
+  }
   if (sat) sat = simplex_->check(approx);
   if (sat && has_int_atoms_ && config_->laz_enabled) sat = check_integers(approx);
   log() << "check(" << (approx ? 1 : 0) << "): " << (sat ? 1 : 0) << endlog;
   last_check_sat_ = sat;
   if (!approx && pushed) model_equations_.clear();
   if (sat && !approx && !interface_terms_.empty()) check_split_eqs();
+  for (int i = 0; i < temp_pushed; ++i) {
+    const int c = simplex_->pop_constraint();
+    if (dl_solver_ != nullptr) dl_solver_->pop_constraint(c);
+    if (laz_ != nullptr) laz_->pop_constraint(c);
+  }
   return sat;
 }
 
@@ -339,7 +414,13 @@ bool LaSolverInterface::check_integers(bool approx) {
 void LaSolverInterface::get_conflict(LitList& out) {
   set_last_proof(nullptr);
   std::vector<int> ids;
-  if (int_conflict_) {
+  // The flag, not the solver's state: temporary pushes are popped again
+  // before the conflict is read.
+  const bool from_dl = dl_conflict_ && dl_solver_ != nullptr;
+  const bool from_int = !from_dl && int_conflict_;
+  if (from_dl) {
+    dl_solver_->get_conflict_set(ids);
+  } else if (from_int) {
     int_conflict_ = false;
     laz_->get_conflict(&ids);
     if (proofs_) last_proof_ = laz_->get_conflict_proof();
@@ -349,7 +430,9 @@ void LaSolverInterface::get_conflict(LitList& out) {
   }
   out.clear();
   out.reserve(ids.size());
-  Logger& l = log() << "get_conflict(Q): [ ";
+  Logger& l = log() << (from_dl    ? "get_conflict(DL): [ "
+                        : from_int ? "get_conflict(Z): [ "
+                                   : "get_conflict(Q): [ ");
   for (int c : ids) {
     const TheoryLit lit = mapper_.constraint_to_lit(c);
     out.push_back(lit);
@@ -397,11 +480,13 @@ proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
 }
 
 bool LaSolverInterface::has_lemmas() {
+  if (dl_solver_ != nullptr && dl_solver_->has_lemmas()) return true;
   return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty());
 }
 
 TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
   set_last_proof(nullptr);
+  if (dl_solver_ != nullptr && dl_solver_->has_lemmas()) return dl_solver_->get_lemma(out);
   LemmaInfo info;
   if (!unit_lemmas_.empty()) {
     const TheoryLit l = unit_lemmas_.back();
@@ -487,6 +572,7 @@ void LaSolverInterface::push_euf_fragment() {
     }
     ++num_pushed_;
     simplex_->push_constraint(e);
+    if (dl_solver_ != nullptr) dl_solver_->push_constraint(e);
   }
   num_euf_levels_ = 0;
   for (const auto& [t, v] : told_atoms_) {
@@ -512,6 +598,10 @@ void LaSolverInterface::build_abstract_model() {
   if (laz_model()) {
     laz_->build_abstract_model(interface_terms_);
   } else if (!simplex_->interface_vars().empty()) {
+    simplex_->do_model_mutation([this](int v) {
+      const Term_* t = mapper_.term(v);
+      return t != nullptr && t->get_type() == manager->int_type;
+    });
     simplex_->adjust_model_for_disequalities();
   }
 }
@@ -617,9 +707,10 @@ bool LaSolverInterface::is_interesting_interface_equality(const Term_* a, const 
 }
 
 TheorySolver::Stats LaSolverInterface::get_stats() const {
-  Stats s = simplex_->get_stats();
-  s.emplace_back("num equalities split", std::to_string(num_eq_splits_));
+  Stats s{{"num equalities split", std::to_string(num_eq_splits_)}};
+  simplex_->get_stats(s);
   if (laz_ != nullptr) laz_->get_stats(s);
+  if (dl_solver_ != nullptr) dl_solver_->get_stats(s);
   return s;
 }
 

@@ -25,6 +25,10 @@
 #include "smtsolver/la/Solver.h"
 #include "smtsolver/laz/Solver.h"
 
+namespace brox::dl {
+class Solver;
+}
+
 namespace brox {
 
 namespace la {
@@ -100,6 +104,12 @@ class LaSolverInterface : public TheorySolver {
   const Term_* do_eval_model(const Term_* t);
   QNumber do_get_model_value(int v) const;
 
+  // Runs a difference-logic solver beside the simplex core from now on, as
+  // a first check and a source of lemmas; before any atom is told. No
+  // configuration does this: test and benchmark tooling does.
+  void attach_dl_solver();
+  dl::Solver* dl_solver() { return dl_solver_; }
+
   la::Solver* simplex() { return simplex_; }
   la::LinearTermMapper& mapper() { return mapper_; }
   bool in_euf_mode() const { return euf_mode_; }
@@ -107,6 +117,9 @@ class LaSolverInterface : public TheorySolver {
 
  private:
   bool is_equality(const Term_* t) const;
+  // With "theory.la.delay_alien": an equality of two alien terms, or of an
+  // alien term and a constant or if-then-else, waits for complete checks.
+  bool is_alien_equality(const Term_* a);
   void queue_split(const Term_* t);
   void check_split_eqs();
   void push_euf_fragment();
@@ -128,6 +141,9 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashMap<int, Expl> implied_expls_;
   int last_implied_ = 0;
   std::deque<int> pending_;
+  // Alien equalities with level marks (-1), see is_alien_equality.
+  std::deque<int> deferred_;
+  size_t num_deferred_levels_ = 0;
   std::vector<std::pair<const Term_*, int>> told_atoms_;
   std::vector<const Term_*> split_queue_;
   hsh::HashSet<const Term_*> split_queued_;
@@ -160,6 +176,9 @@ class LaSolverInterface : public TheorySolver {
   // Literals of branch-and-bound atoms, left alone by tightening.
   hsh::HashSet<TheoryLit> bb_lits_;
   std::vector<const Term_*> bb_lemma_;
+  dl::Solver* dl_solver_ = nullptr;
+  // The last failed check was the difference-logic solver's.
+  bool dl_conflict_ = false;
 };
 
 }  // namespace brox

@@ -9,6 +9,7 @@
 #define SMTSOLVER_LA_SOLVER_H
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,8 @@ class VariableBounds {
   const DNumber& upper() const { return stack.back().upper; }
   // The constraint that set the current upper (lower) bound; -1 for none.
   int setter(bool upper) const;
+  // "{ <c,upper,lower,upper> ; ... } ", top element first.
+  std::string to_str() const;
   // Drops the top element, never the initial one.
   void pop() {
     if (stack.size() > 1) stack.pop_back();
@@ -140,6 +143,10 @@ class Solver {
 
   // ---- disequalities ----
   bool do_check_disequalities();
+  // Moves interface variables that share a value apart where bounds and
+  // rows allow (is_int: the variable must stay integral), and commits.
+  void do_model_mutation(const std::function<bool(int)>& is_int);
+  bool column_is_integral(int x, const std::function<bool(int)>& is_int) const;
   void adjust_model_for_disequalities();
   void adjust_model_for_disequalities(const std::vector<Equation>& eqs, std::vector<int>& pushed);
   void adjust_model_for_disequalities(std::vector<int>& pushed, const DNumber& step);
@@ -157,6 +164,14 @@ class Solver {
 
   // ---- statistics ----
   std::vector<std::pair<std::string, std::string>> get_stats() const;
+  void get_stats(std::vector<std::pair<std::string, std::string>>& out) const;
+  void print_stats(std::ostream& out) const;
+  void dump_debug_status(std::ostream& out) const;
+  void dump_debug_status() const;
+  // The tableau and the current bounds as an SMT-LIB 2 script, δ written
+  // as a positive constant epsilon; a debugging aid.
+  void debug_dump_smtlib(std::ostream& out) const;
+  void debug_dump_smtlib() const;
 
   // ---- read access for the theory layer and tests ----
   const std::vector<int>& conflict() const { return conflict_; }

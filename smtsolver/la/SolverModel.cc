@@ -329,13 +329,4 @@ void Solver::build_model(const std::vector<Equation>& eqs) {
   }
 }
 
-std::vector<std::pair<std::string, std::string>> Solver::get_stats() const {
-  return {
-      {"num pivot operations", std::to_string(pivot_count_)},
-      {"num rows", std::to_string(tableau_.num_rows())},
-      {"num row entries", std::to_string(tableau_.num_row_entries())},
-      {"num eliminated", std::to_string(tableau_.eliminated().size())},
-  };
-}
-
 }  // namespace brox::la

@@ -244,5 +244,53 @@ TEST(TableauTest, EliminationAndReturn) {
   EXPECT_FALSE(t.is_eliminated(42));
 }
 
+TEST(SimplexTest, ModelMutationSeparatesSharedValuesWithinBounds) {
+  auto no_ints = [](int) { return false; };
+  {
+    // x1 and x2 both at 2, in no row; x1 unbounded below moves to 1, x2
+    // keeps 2 as the only holder left.
+    Solver s(false, 0);
+    s.tell_lower_bound(1, 2, DNumber(2, 0));
+    ASSERT_TRUE(s.push_constraint(1));
+    s.update(1, DNumber(2, 0), s.cur_beta_ref());
+    ASSERT_TRUE(s.check(false));
+    s.interface_vars().insert(1);
+    s.interface_vars().insert(2);
+    s.do_model_mutation(no_ints);
+    EXPECT_EQ(s.cur_beta().at(1), DNumber(1, 0));
+    EXPECT_EQ(s.cur_beta().at(2), DNumber(2, 0));
+    EXPECT_EQ(s.saved_beta().at(1), DNumber(1, 0));
+  }
+  {
+    // x3 = x1 - x2 pinned to 0: the two must stay equal, so neither moves.
+    Solver s(false, 0);
+    s.tell_equation(-1, row(3, {{1, 1}, {2, -1}}));
+    s.tell_equal_bound(1, 3, DNumber(0, 0));
+    s.tell_lower_bound(2, 1, DNumber(-10, 0));
+    s.tell_lower_bound(3, 2, DNumber(-10, 0));
+    for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+    ASSERT_TRUE(s.check(false));
+    s.interface_vars().insert(1);
+    s.interface_vars().insert(2);
+    s.do_model_mutation(no_ints);
+    EXPECT_EQ(s.cur_beta().at(1), s.cur_beta().at(2));
+    EXPECT_EQ(s.cur_beta().at(3), DNumber(0, 0));
+  }
+  {
+    // x1 in [0, 1] shares 0 with x2 (fixed at 0): x1 moves to 0 + δ.
+    Solver s(false, 0);
+    s.tell_lower_bound(1, 1, DNumber(0, 0));
+    s.tell_upper_bound(2, 1, DNumber(1, 0));
+    s.tell_equal_bound(3, 2, DNumber(0, 0));
+    for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+    ASSERT_TRUE(s.check(false));
+    s.interface_vars().insert(1);
+    s.interface_vars().insert(2);
+    s.do_model_mutation(no_ints);
+    EXPECT_EQ(s.cur_beta().at(1), DNumber(0, 1));
+    EXPECT_EQ(s.cur_beta().at(2), DNumber(0, 0));
+  }
+}
+
 }  // namespace
 }  // namespace brox::la
