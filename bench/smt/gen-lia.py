@@ -17,6 +17,8 @@ script.
 import argparse
 import random
 
+from jobshop import jobshop as shared_jobshop
+
 
 def num(k):
     return str(k) if k >= 0 else f"(- {-k})"
@@ -140,37 +142,7 @@ def idl(rng, n):
 
 
 def jobshop(rng, n):
-    jobs, machines = max(2, n // 4), 2 + n % 2
-    tasks = []
-    names = []
-    for j in range(jobs):
-        for m in range(machines):
-            t = f"t_{j}_{m}"
-            names.append(t)
-            tasks.append((j, m, t, rng.randint(1, 6)))
-    out = header("QF_IDL", names + ["z"])
-    for j, m, t, d in tasks:
-        out.append(f"(assert (>= (- {t} z) 0))")
-        if m + 1 < machines:
-            out.append(f"(assert (>= (- t_{j}_{m + 1} {t}) {d}))")
-    for m in range(machines):
-        on = [(t, d) for _, mm, t, d in tasks if mm == m]
-        for a in range(len(on)):
-            for b in range(a + 1, len(on)):
-                (ta, da), (tb, db) = on[a], on[b]
-                out.append(f"(assert (or (>= (- {tb} {ta}) {da}) (>= (- {ta} {tb}) {db})))")
-    total = sum(d for _, _, _, d in tasks)
-    bound = rng.randint(total // machines, total)
-    for j in range(jobs):
-        t, d = f"t_{j}_{machines - 1}", tasks[j * machines + machines - 1][3]
-        out.append(f"(assert (<= (- {t} z) {bound - d}))")
-    out.append("(check-sat)")
-    out.append("(push 1)")
-    out.append(f"(assert (<= (- t_0_{machines - 1} z) {max(0, bound // 2)}))")
-    out.append("(check-sat)")
-    out.append("(pop 1)")
-    out.append("(check-sat)")
-    return out
+    return shared_jobshop(rng, n, "QF_IDL", "Int", str)
 
 
 def main():

@@ -15,6 +15,8 @@ over reals and equalities between them. The same seed gives the same script.
 import argparse
 import random
 
+from jobshop import jobshop as shared_jobshop
+
 
 def num(rng, lo=-9, hi=9):
     n = rng.randint(lo, hi)
@@ -64,38 +66,7 @@ def formula(rng, atom, depth):
 
 
 def jobshop(rng, n):
-    jobs, machines = max(2, n // 4), 2 + n % 2
-    out = ["(set-logic QF_RDL)"]
-    tasks = []
-    for j in range(jobs):
-        for m in range(machines):
-            t = f"t_{j}_{m}"
-            out.append(f"(declare-fun {t} () Real)")
-            tasks.append((j, m, t, rng.randint(1, 6)))
-    out.append("(declare-fun z () Real)")
-    for j, m, t, d in tasks:
-        out.append(f"(assert (>= (- {t} z) 0.0))")
-        if m + 1 < machines:
-            nxt = f"t_{j}_{m + 1}"
-            out.append(f"(assert (>= (- {nxt} {t}) {d}.0))")
-    for m in range(machines):
-        on = [(t, d) for j, mm, t, d in tasks if mm == m]
-        for a in range(len(on)):
-            for b in range(a + 1, len(on)):
-                (ta, da), (tb, db) = on[a], on[b]
-                out.append(f"(assert (or (>= (- {tb} {ta}) {da}.0) (>= (- {ta} {tb}) {db}.0)))")
-    total = sum(d for _, _, _, d in tasks)
-    bound = rng.randint(total // machines, total)
-    for j in range(jobs):
-        t, d = f"t_{j}_{machines - 1}", tasks[j * machines + machines - 1][3]
-        out.append(f"(assert (<= (- {t} z) {bound - d}.0))")
-    out.append("(check-sat)")
-    out.append("(push 1)")
-    out.append(f"(assert (<= (- t_0_{machines - 1} z) {max(0, bound // 2)}.0))")
-    out.append("(check-sat)")
-    out.append("(pop 1)")
-    out.append("(check-sat)")
-    return out
+    return shared_jobshop(rng, n, "QF_RDL", "Real", lambda k: f"{k}.0")
 
 
 def main():
