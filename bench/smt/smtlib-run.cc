@@ -1,8 +1,15 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers:
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
-//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] [--dl] [--stats]
-//              [--timeout S] FILE
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs] [--flat]
+//              [--dl] [--stats] [--timeout S] FILE
+//
+// With --check-proofs, proofs are logged and every refutation the engine
+// finds is checked by the resolution checker; a theory lemma of a proof must
+// be valid on its own (checked by a separate environment). A failed check
+// ends the run with status 1. get-unsat-core prints the names (`:named`) of
+// the asserted formulas in the core, get-unsat-assumptions the assumptions
+// of the last check-sat-assuming that the refutation needed.
 //
 // With --stats, the solver's statistics go to the standard error at the end.
 // With --dl, the linear arithmetic solver runs a difference-logic solver
@@ -13,6 +20,7 @@
 // A malformed script prints the reader's message with its line on the
 // standard error and exits with status 1; so does a logic whose theories the
 // solver does not have yet ("unsupported logic").
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -29,7 +37,9 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/preprocessing/ModelStore.h"
+#include "smtsolver/proofs/ResolutionChecker.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
@@ -237,6 +247,11 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void assert_formula(const Term_* t) override {
+    if (const Attributes* attrs = get_annotations(t)) {
+      for (const auto& [key, value] : *attrs) {
+        if (key == ":named") names.emplace(t, value);
+      }
+    }
     if (flat != nullptr) {
       brox_assert_formula(flat->env, flat->term(tm(), t));
     } else {
@@ -275,6 +290,33 @@ class Runner : public brox::SmtLib2Parser {
 
   void reset_assertions() override { env->reset_assertions(); }
 
+  // The names of the core's formulas; a formula without a name has nothing
+  // to print, and a formula asserted twice is one member of the core.
+  void get_unsat_core() override {
+    std::vector<const Term_*> core;
+    try {
+      core = env->get_unsat_core();
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+    std::vector<std::string> out;
+    for (const Term_* f : core) {
+      auto it = names.find(f);
+      if (it != names.end()) out.push_back(it->second);
+    }
+    std::sort(out.begin(), out.end());
+    print_list(out);
+  }
+
+  void get_unsat_assumptions() override {
+    std::vector<std::string> out;
+    for (const brox::TheoryLit& l : env->get_unsat_assumptions()) {
+      const std::string atom = text(l.atom());
+      out.push_back(l.negative() ? "(not " + atom + ")" : atom);
+    }
+    print_list(out);
+  }
+
   void get_value(const Texts& items) override {
     brox::SmtLib2Parser reader(tm());
     std::ostringstream out;
@@ -302,10 +344,51 @@ class Runner : public brox::SmtLib2Parser {
 
   bool done() const { return exit_flag; }
   bool check_models = false;
+  bool check_proofs = false;
   FlatMirror* flat = nullptr;
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  static void print_list(const std::vector<std::string>& items) {
+    std::cout << "(";
+    for (size_t i = 0; i < items.size(); ++i) std::cout << (i > 0 ? " " : "") << items[i];
+    std::cout << ")" << std::endl;
+  }
+
+  // A theory lemma must hold in every interpretation: its negation, in an
+  // environment of its own without proofs, is unsatisfiable.
+  bool valid_lemma(const brox::dpll::Clause& c) {
+    brox::DpllSolver* dpll = env->get_dpll();
+    brox::TermManager* m = tm();
+    const Term_* negation = m->true_term;
+    for (uint32_t i = 0; i < c.size(); ++i) {
+      const Term_* atom = dpll->proxy_term(brox::dpll::lit_var(c[i]));
+      if (atom == nullptr) return false;
+      negation = m->make_and(negation, brox::dpll::lit_sign(c[i]) ? atom : m->make_not(atom));
+    }
+    brox::Configuration plain;
+    env->get_configuration().copy_to(plain);
+    plain.proof_generation = false;
+    plain.unsat_core_generation = 0;
+    plain.interpolation = false;
+    brox::Environment checker(plain, m, false);
+    checker.assert_formula(negation);
+    return checker.check() == 0;
+  }
+
+  // The engine's refutation of the last unsatisfiable answer; one found
+  // while preprocessing has none to check.
+  void check_proof() {
+    brox::DpllSolver* dpll = env->get_dpll();
+    const brox::proof::Proof* root = dpll->get_unsat_proof();
+    if (root == nullptr) return;
+    brox::proof::ResolutionChecker checker(
+        [dpll](brox::dpll::Lit l) { return dpll->is_assumed_literal(l); },
+        [this](const brox::dpll::Clause& c) { return valid_lemma(c); });
+    const std::string fault = checker.check_refutation(root);
+    if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
+  }
 
   std::string text(const Term_* t) {
     brox::SmtLib2TermPrinter printer(tm(), nullptr, "", "", false);
@@ -372,17 +455,20 @@ class Runner : public brox::SmtLib2Parser {
     }
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
     if (r == 1 && check_models) check_model();
+    if (r == 0 && check_proofs) check_proof();
   }
 
   brox::Environment* env;
   brox::ConfigurationSetter* setter;
   // The assumptions of the check being answered.
   brox::TermList assumed;
+  // Names given to asserted formulas by :named (the first one a formula got).
+  std::map<const Term_*, std::string> names;
 };
 
 int usage() {
-  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] [--flat] "
-               "[--dl] [--stats] [--timeout S] FILE\n";
+  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
+               "[--check-proofs] [--flat] [--dl] [--stats] [--timeout S] FILE\n";
   return 2;
 }
 
@@ -396,6 +482,7 @@ int main(int argc, char** argv) {
   setter.set_option("model_generation", "true", 1);
   std::string file;
   bool check_models = false;
+  bool check_proofs = false;
   bool flat = false;
   bool dl = false;
   bool stats = false;
@@ -418,6 +505,9 @@ int main(int argc, char** argv) {
       setter.load(in, 1);
     } else if (arg == "--check-models") {
       check_models = true;
+    } else if (arg == "--check-proofs") {
+      check_proofs = true;
+      setter.set_option("proof_generation", "true", 1);
     } else if (arg == "--flat") {
       flat = true;
     } else if (arg == "--dl") {
@@ -454,6 +544,7 @@ int main(int argc, char** argv) {
     }
     Runner runner(&env, &setter);
     runner.check_models = check_models;
+    runner.check_proofs = check_proofs;
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
       mirror = std::make_unique<FlatMirror>(config);

@@ -5,6 +5,7 @@
 
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/proofs/ProofSimplifier.h"
 
 namespace brox {
 
@@ -125,6 +126,12 @@ void DpllSolver::build_toplevel_conflict_proof(Lit l) {
 }
 
 proof::Proof* DpllSolver::get_unsat_proof() {
+  if (config->proof_simplification && refutation != nullptr && !refutation_simplified) {
+    proof::Proof* simpler = proof::ProofSimplifier().simplify(refutation);
+    proof::unref(refutation);
+    refutation = simpler;
+    refutation_simplified = true;
+  }
   return refutation;
 }
 

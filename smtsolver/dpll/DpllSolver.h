@@ -9,6 +9,7 @@
 #ifndef SMTSOLVER_DPLL_DPLLSOLVER_H
 #define SMTSOLVER_DPLL_DPLLSOLVER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -224,6 +225,12 @@ class DpllSolver {
   const LitVec& get_final_conflict() const { return final_conflict; }
   int32_t get_unsat_level() const { return unsat_level; }
   int32_t num_backtrack_points() const { return static_cast<int32_t>(btpoint_lits.size()); }
+  // The literals the last search took as given: the units of backtrack
+  // points and the caller's assumptions (what a refutation may rest on).
+  bool is_assumed_literal(Lit l) const {
+    return std::find(btpoint_lits.begin(), btpoint_lits.end(), l) != btpoint_lits.end() ||
+           std::find(user_assumptions.begin(), user_assumptions.end(), l) != user_assumptions.end();
+  }
 
   // --- inspection -------------------------------------------------------
   int32_t decision_level() const { return static_cast<int32_t>(trail_lim.size()); }

@@ -240,8 +240,8 @@ TEST_F(ProofFixture, PigeonholeRefutationsCheckInBothMinimisationModes) {
 }
 
 // Random incremental runs: clauses, points, pops and solves under
-// assumptions, every answer against enumeration and every refutation
-// through the checker.
+// assumptions, every answer against enumeration and every refutation (some
+// of them compressed) through the checker.
 TEST_F(ProofFixture, RandomIncrementalRefutationsCheck) {
   std::mt19937 rng(4242);
   int refutations = 0;
@@ -250,6 +250,8 @@ TEST_F(ProofFixture, RandomIncrementalRefutationsCheck) {
     config.dpll.restart_initial = 1 + round % 5;
     config.dpll.deep_learnt_minimization = round % 2 == 0;
     config.dpll.glucose_var_activity = round % 3 == 0;
+    // Compressed refutations must pass the same checks.
+    config.dpll.proof_simplification = round % 5 == 4;
     config.random_seed = round + 1;
     auto s = make(0);
     const int n = 8;
