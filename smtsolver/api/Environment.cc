@@ -450,15 +450,13 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
     reset_model();
     TermManager* m = term_manager;
     std::vector<int32_t> projection;
-    TermList definitions;
     for (const Term_* t : important) {
       if (!m->is_constant(t->get_symbol()) || t->get_type() != m->bool_type) {
         throw error("allsat important symbols might only be Boolean constants");
       }
       int32_t var = dpll->proxy_var(t);
       if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(t)) {
-        const Term_* def = m->make_iff(t, toplevel_propagator->get_substitution(t));
-        if (def != m->true_term) (*cnf_converter)(constraint_encoder->encode(def, &definitions));
+        feed_definition(m->make_iff(t, toplevel_propagator->get_substitution(t)));
         var = dpll->proxy_var(t);
       }
       if (var < 0) {
@@ -469,9 +467,6 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
       }
       projection.push_back(var);
     }
-    const Term_* defs = m->true_term;
-    for (const Term_* d : definitions) defs = m->make_and(defs, d);
-    if (defs != m->true_term) (*cnf_converter)(defs);
     if (important.empty()) {
       for (int32_t v = 0; v < dpll->next_var(); ++v) {
         const Term_* a = dpll->proxy_term(v);
@@ -514,9 +509,15 @@ void Environment::reset_after_interrupted() {
   assertion_stack = std::move(stack);
 }
 
+// A definition restores a substituted term for the search. The polarity
+// checker must see it like any asserted formula: the model drops the value
+// of an atom whose only recorded occurrences its value does not satisfy, and
+// the definition may be the occurrence that needs it.
 void Environment::feed_definition(const Term_* def) {
   if (def == term_manager->true_term) return;
-  (*cnf_converter)((*constraint_encoder)(def));
+  const Term_* f = (*constraint_encoder)(def);
+  polarity_checker->add_formula(f);
+  (*cnf_converter)(f);
 }
 
 int32_t Environment::assumption_restore_substituted(const Term_* t) {
@@ -573,6 +574,9 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       // occurs in no assertion would otherwise get a default value that can
       // contradict the assumption the check satisfied.
       dpll->set_problem_var(var, true);
+      // Nor may the model drop the atom's value as one its assertions do not
+      // need: the assumption needs it.
+      polarity_checker->add_literal(atom, l.negative());
     }
     // The formulas of open shallow points hold only while their labels are
     // assumed false, as in a plain check.
@@ -647,13 +651,7 @@ void Environment::add_preferred_for_branching(const Term_* constant, lbool phase
   }
   int32_t var = dpll->proxy_var(constant);
   if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(constant)) {
-    const Term_* def = m->make_iff(constant, toplevel_propagator->get_substitution(constant));
-    if (def != m->true_term) {
-      TermList defs;
-      const Term_* conj = constraint_encoder->encode(def, &defs);
-      for (const Term_* d : defs) conj = m->make_and(conj, d);
-      (*cnf_converter)(conj);
-    }
+    feed_definition(m->make_iff(constant, toplevel_propagator->get_substitution(constant)));
     var = dpll->proxy_var(constant);
   }
   if (var < 0) {

@@ -1,0 +1,23 @@
+; The model keeps the value of an atom that the assertions use in one
+; polarity only when the definition of a constant that top-level
+; propagation removed, or an assumption, needs the other one.
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun c () U)
+(declare-fun d () U)
+(declare-fun b () Bool)
+(declare-fun q () Bool)
+(declare-fun p (U) Bool)
+(push 1)
+(assert (not (= b (p c))))
+(assert (=> b q))
+(check-sat-assuming (b))
+(get-value (b (p c) q))
+(pop 1)
+(assert (or (p c) q))
+(assert (or (not (p d)) q))
+(check-sat-assuming ((not (p c)) (p d)))
+(get-value ((p c) (p d) q))
+(assert (or (= c d) q))
+(check-sat-assuming ((not (= c d)) (p c)))
+(get-value ((= c d) (p c) q))
