@@ -73,7 +73,7 @@ class Deadline : public brox::TerminationTest {
 // integer solver like any linear integer problem.
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
-         name == "QF_LIA" || name == "QF_IDL";
+         name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV";
 }
 
 // Logics without uninterpreted functions run without the EUF solver, whose
@@ -205,6 +205,10 @@ class Runner : public brox::SmtLib2Parser {
     if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
       set_option(":config", "theory.euf.enabled=false");
     }
+    // Bit-vector atoms and equalities belong to the bit-vector solver alone;
+    // with uninterpreted functions EUF shares them.
+    if (name == "QF_BV" || name == "QF_UFBV") set_option(":config", "theory.la.enabled=false");
+    if (name == "QF_BV") set_option(":config", "theory.euf.enabled=false");
   }
 
   void set_option(const std::string& key, const std::string& value) override {

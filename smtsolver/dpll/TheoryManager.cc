@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "smtsolver/bv/BVSolverInterface.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/euf/EufSolverInterface.h"
@@ -22,6 +23,8 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   enabled.push_back(config->euf.enabled ? 1 : 0);
   solvers.push_back(new LaSolverInterface(&config->la, mgr));
   enabled.push_back(config->la.enabled ? 1 : 0);
+  solvers.push_back(new BVSolverInterface(&config->bv, mgr, dpll));
+  enabled.push_back(config->bv.enabled ? 1 : 0);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();

@@ -43,6 +43,7 @@ void register_standard_simplifications(TermManager* mgr, StdTermSimplifier* simp
   add<IntFromSBvSimpl>(simpl, SymbolTag::INT_FROM_SBV);
   add<IntFromUBvSimpl>(simpl, SymbolTag::INT_FROM_UBV);
   add<PowSimpl>(simpl, SymbolTag::POW);
+  register_bv_simplifications(simpl);
 }
 
 }  // namespace brox::termsimpl

@@ -10,6 +10,7 @@
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/terms/SymbolTag.h"
 
 namespace brox {
 
@@ -159,6 +160,45 @@ class PowSimpl : public simpl_fun {
  public:
   const Term_* operator()(TermManager* mgr, const Symbol* s, TermList& args) override;
 };
+
+// Constant folders of the bit-vector operators, one per tag: an application
+// whose operands are all numerals becomes the numeral (or truth value) it
+// denotes; any other one, and a division or remainder by zero, stays the
+// plain application.
+template <SymbolTag::tag Tag>
+class BVFoldSimpl : public simpl_fun {
+ public:
+  const Term_* operator()(TermManager* mgr, const Symbol* s, TermList& args) override;
+};
+using BVConcatSimpl = BVFoldSimpl<SymbolTag::BV_CONCAT>;
+using BVSelectSimpl = BVFoldSimpl<SymbolTag::BV_EXTRACT>;
+using BVNotSimpl = BVFoldSimpl<SymbolTag::BV_NOT>;
+using BVAndSimpl = BVFoldSimpl<SymbolTag::BV_AND>;
+using BVOrSimpl = BVFoldSimpl<SymbolTag::BV_OR>;
+using BVXorSimpl = BVFoldSimpl<SymbolTag::BV_XOR>;
+using BVUltSimpl = BVFoldSimpl<SymbolTag::BV_ULT>;
+using BVSltSimpl = BVFoldSimpl<SymbolTag::BV_SLT>;
+using BVUleSimpl = BVFoldSimpl<SymbolTag::BV_ULE>;
+using BVSleSimpl = BVFoldSimpl<SymbolTag::BV_SLE>;
+using BVCompSimpl = BVFoldSimpl<SymbolTag::BV_COMP>;
+using BVNegSimpl = BVFoldSimpl<SymbolTag::BV_NEG>;
+using BVAddSimpl = BVFoldSimpl<SymbolTag::BV_ADD>;
+using BVSubSimpl = BVFoldSimpl<SymbolTag::BV_SUB>;
+using BVMulSimpl = BVFoldSimpl<SymbolTag::BV_MUL>;
+using BVUdivSimpl = BVFoldSimpl<SymbolTag::BV_UDIV>;
+using BVSdivSimpl = BVFoldSimpl<SymbolTag::BV_SDIV>;
+using BVUremSimpl = BVFoldSimpl<SymbolTag::BV_UREM>;
+using BVSremSimpl = BVFoldSimpl<SymbolTag::BV_SREM>;
+using BVLslSimpl = BVFoldSimpl<SymbolTag::BV_LSHL>;
+using BVLsrSimpl = BVFoldSimpl<SymbolTag::BV_LSHR>;
+using BVAsrSimpl = BVFoldSimpl<SymbolTag::BV_ASHR>;
+using BVRolSimpl = BVFoldSimpl<SymbolTag::BV_ROL>;
+using BVRorSimpl = BVFoldSimpl<SymbolTag::BV_ROR>;
+using BVZextSimpl = BVFoldSimpl<SymbolTag::BV_ZEXT>;
+using BVSextSimpl = BVFoldSimpl<SymbolTag::BV_SEXT>;
+
+// Registers the 26 folders in the order of the table above.
+void register_bv_simplifications(StdTermSimplifier* simpl);
 
 }  // namespace termsimpl
 }  // namespace brox

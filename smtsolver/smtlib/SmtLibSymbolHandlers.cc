@@ -292,6 +292,7 @@ void SmtLibTermParser::init_symbol_handlers(bool smtlib1) {
                 return m->make_array_read(a, i);
               }));
   add_handler("store", new StoreHandler());
+  init_bv_handlers(smtlib1);
 }
 
 }  // namespace brox

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Random QF_BV scripts for differential runs against another solver.
+
+    gen-bv.py SEED [--size N] [--max-width W] [--uf]
+
+Writes one script to standard output over bit-vector constants of a few
+widths (1 to 64, capped by --max-width): every operator, division and
+remainder by variables that may be zero, shifts by variable amounts,
+signed and unsigned comparisons, extract, concat, both extensions,
+rotations, repeat, bvcomp, term if-then-else, push/pop and
+check-sat-assuming. With --uf a QF_UFBV script: unary and binary
+uninterpreted functions over each width join the terms. The same seed
+gives the same script.
+"""
+import argparse
+import random
+
+BINARY = ["bvadd", "bvsub", "bvmul", "bvand", "bvor", "bvxor", "bvnand", "bvnor", "bvxnor",
+          "bvudiv", "bvurem", "bvsdiv", "bvsrem", "bvsmod", "bvshl", "bvlshr", "bvashr"]
+UNARY = ["bvnot", "bvneg"]
+PRED = ["bvult", "bvule", "bvugt", "bvuge", "bvslt", "bvsle", "bvsgt", "bvsge", "="]
+# Multiplication and division grow the circuits with the square of the
+# width; the wide widths keep to the linear operators.
+HEAVY = {"bvmul", "bvudiv", "bvurem", "bvsdiv", "bvsrem", "bvsmod"}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("seed", type=int)
+    ap.add_argument("--size", type=int, default=8)
+    ap.add_argument("--max-width", type=int, default=64)
+    ap.add_argument("--uf", action="store_true")
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    n = args.size
+    pool = [w for w in (1, 2, 3, 4, 5, 8, 12, 16, 32, 64) if w <= args.max_width]
+    widths = sorted(set(rng.sample(pool, min(3, len(pool)))))
+    consts = {w: [f"v{w}_{i}" for i in range(max(2, n // 3))] for w in widths}
+    bools = [f"b{i}" for i in range(2)]
+    out = ["(set-logic QF_UFBV)" if args.uf else "(set-logic QF_BV)"]
+    for w in widths:
+        out += [f"(declare-fun {c} () (_ BitVec {w}))" for c in consts[w]]
+        if args.uf:
+            out.append(f"(declare-fun f{w} ((_ BitVec {w})) (_ BitVec {w}))")
+            out.append(f"(declare-fun g{w} ((_ BitVec {w}) (_ BitVec {w})) (_ BitVec {w}))")
+    out += [f"(declare-fun {b} () Bool)" for b in bools]
+
+    def numeral(w):
+        v = rng.choice([0, 1, (1 << w) - 1, 1 << (w - 1), rng.randrange(1 << w)])
+        if w % 4 == 0 and rng.random() < 0.5:
+            return "#x" + format(v, f"0{w // 4}x")
+        if rng.random() < 0.5:
+            return f"(_ bv{v} {w})"
+        return "#b" + format(v, f"0{w}b")
+
+    def term(w, depth):
+        r = rng.random()
+        if depth == 0 or r < 0.25:
+            return numeral(w) if rng.random() < 0.25 else rng.choice(consts[w])
+        if args.uf and rng.random() < 0.25:
+            if rng.random() < 0.6:
+                return f"(f{w} {term(w, depth - 1)})"
+            return f"(g{w} {term(w, depth - 1)} {term(w, depth - 1)})"
+        if r < 0.6:
+            ops = [o for o in BINARY if w <= 16 or o not in HEAVY]
+            return f"({rng.choice(ops)} {term(w, depth - 1)} {term(w, depth - 1)})"
+        if r < 0.67:
+            return f"({rng.choice(UNARY)} {term(w, depth - 1)})"
+        if r < 0.74:
+            k = rng.randrange(0, w + 3)
+            op = rng.choice(["rotate_left", "rotate_right"])
+            return f"((_ {op} {k}) {term(w, depth - 1)})"
+        if r < 0.82:
+            # A slice of a wider or equal word, or an extension of a
+            # narrower one.
+            src = rng.choice([v for v in widths if v >= w] or [w])
+            lo = rng.randrange(0, src - w + 1)
+            return f"((_ extract {lo + w - 1} {lo}) {term(src, depth - 1)})"
+        if r < 0.88:
+            narrower = [v for v in widths if v < w]
+            if narrower:
+                src = rng.choice(narrower)
+                op = rng.choice(["zero_extend", "sign_extend"])
+                return f"((_ {op} {w - src}) {term(src, depth - 1)})"
+            return f"(bvnot {term(w, depth - 1)})"
+        if r < 0.93:
+            splits = [v for v in widths if v < w and (w - v) in widths]
+            if splits:
+                hi = rng.choice(splits)
+                return f"(concat {term(hi, depth - 1)} {term(w - hi, depth - 1)})"
+            if w == 1:
+                src = rng.choice(widths)
+                return f"(bvcomp {term(src, depth - 1)} {term(src, depth - 1)})"
+            divisors = [d for d in widths if d < w and w % d == 0]
+            if divisors:
+                d = rng.choice(divisors)
+                return f"((_ repeat {w // d}) {term(d, depth - 1)})"
+            return f"(bvneg {term(w, depth - 1)})"
+        return f"(ite {atom(depth - 1)} {term(w, depth - 1)} {term(w, depth - 1)})"
+
+    def atom(depth):
+        r = rng.random()
+        if r < 0.85 or depth <= 0:
+            w = rng.choice(widths)
+            return f"({rng.choice(PRED)} {term(w, max(depth, 1))} {term(w, max(depth, 1))})"
+        if r < 0.93:
+            return rng.choice(bools)
+        w = rng.choice(widths)
+        return f"(distinct {term(w, 1)} {term(w, 1)} {term(w, 1)})"
+
+    def formula(depth):
+        r = rng.random()
+        if depth == 0 or r < 0.4:
+            a = atom(2)
+            return f"(not {a})" if rng.random() < 0.3 else a
+        if r < 0.65:
+            return f"(or {formula(depth - 1)} {formula(depth - 1)})"
+        if r < 0.9:
+            return f"(and {formula(depth - 1)} {formula(depth - 1)})"
+        return f"(=> {formula(depth - 1)} {formula(depth - 1)})"
+
+    for _ in range(max(2, n // 2)):
+        out.append(f"(assert {formula(2)})")
+    out.append("(check-sat)")
+    for _ in range(2):
+        out.append("(push 1)")
+        for _ in range(rng.randrange(1, 4)):
+            out.append(f"(assert {formula(2)})")
+        out.append("(check-sat)")
+        if rng.random() < 0.5:
+            out.append(f"(check-sat-assuming ({rng.choice(bools)} (not {rng.choice(bools)})))")
+        out.append("(pop 1)")
+    out.append(f"(assert {formula(1)})")
+    out.append("(check-sat)")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,24 @@
+#include "smtsolver/bv/BVSolverInterface.h"
+
+#include "smtsolver/bv/eager/EagerBVSolverInterface.h"
+#include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
+
+namespace brox {
+
+namespace {
+
+std::unique_ptr<TheorySolver> make_engine(Configuration::Theory::Bv* config, TermManager* mgr,
+                                          DpllSolver* dpll) {
+  if (config->eager) return std::make_unique<bv::eager::EagerBVSolverInterface>(config, mgr, dpll);
+  return std::make_unique<bv::lazy::LazyBVSolverInterface>(config, mgr);
+}
+
+}  // namespace
+
+BVSolverInterface::BVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
+                                     DpllSolver* dpll)
+    : TheorySolver(mgr), engine(make_engine(config, mgr, dpll)) {}
+
+BVSolverInterface::~BVSolverInterface() = default;
+
+}  // namespace brox

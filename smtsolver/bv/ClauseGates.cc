@@ -1,0 +1,172 @@
+#include "smtsolver/bv/ClauseGates.h"
+
+namespace brox::bv {
+
+BvLit ClauseGates::and_(BvLit a, BvLit b) {
+  if (a == b) return a;
+  if (a == -b || a.is_false() || b.is_false()) return l_false;
+  if (a.is_true()) return b;
+  if (b.is_true()) return a;
+  const BvLit x = fresh();
+  sink->add({-a, -b, x});
+  sink->add({a, -x});
+  sink->add({b, -x});
+  return x;
+}
+
+BvLit ClauseGates::or_(BvLit a, BvLit b) {
+  if (a.is_true() || b.is_true()) return l_true;
+  if (a.is_false()) return b;
+  if (b.is_false()) return a;
+  if (a == b) return a;
+  if (a == -b) return l_true;
+  const BvLit x = fresh();
+  sink->add({-a, x});
+  sink->add({-b, x});
+  sink->add({a, b, -x});
+  return x;
+}
+
+BvLit ClauseGates::xor_(BvLit a, BvLit b) {
+  if (a.is_false()) return b;
+  if (a.is_true()) return -b;
+  if (b.is_false()) return a;
+  if (b.is_true()) return -a;
+  if (a == b) return l_false;
+  if (a == -b) return l_true;
+  const BvLit x = fresh();
+  sink->add({-a, -b, -x});
+  sink->add({a, b, -x});
+  sink->add({-a, b, x});
+  sink->add({a, -b, x});
+  return x;
+}
+
+BvLit ClauseGates::ite(BvLit c, BvLit t, BvLit e) {
+  if (c.is_false()) return e;
+  if (c.is_true()) return t;
+  if (t == e) return t;
+  if (t.is_false() && e.is_true()) return -c;
+  if (t.is_true() && e.is_false()) return c;
+  const BvLit x = fresh();
+  sink->add({-c, -t, x});
+  sink->add({-c, t, -x});
+  sink->add({c, -e, x});
+  sink->add({c, e, -x});
+  return x;
+}
+
+void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z) {
+  BvLit free[3];
+  int k = 0;
+  int ones = 0;
+  for (const BvLit v : {x, y, z}) {
+    if (v.is_true()) {
+      ++ones;
+    } else if (!v.is_false()) {
+      free[k++] = v;
+    }
+  }
+  switch (k) {
+    case 0:
+      sum = ones % 2 == 1 ? l_true : l_false;
+      carry = ones >= 2 ? l_true : l_false;
+      return;
+    case 1:
+      if (ones == 2) {
+        sum = free[0];
+        carry = l_true;
+      } else if (ones == 1) {
+        sum = -free[0];
+        carry = free[0];
+      } else {
+        sum = free[0];
+        carry = l_false;
+      }
+      return;
+    case 2: {
+      const BvLit f = free[0];
+      const BvLit g = free[1];
+      if (f == g) {
+        sum = ones == 1 ? l_true : l_false;
+        carry = g;
+      } else if (ones == 1) {
+        sum = -xor_(f, g);
+        carry = or_(f, g);
+      } else {
+        sum = xor_(f, g);
+        carry = and_(f, g);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  const BvLit s = fresh();
+  sink->add({-x, -y, -z, s});
+  sink->add({-x, -y, z, -s});
+  sink->add({-x, y, -z, -s});
+  sink->add({x, -y, -z, -s});
+  sink->add({-x, y, z, s});
+  sink->add({x, -y, z, s});
+  sink->add({x, y, -z, s});
+  sink->add({x, y, z, -s});
+  const BvLit c = fresh();
+  sink->add({-x, -y, c});
+  sink->add({-x, -z, c});
+  sink->add({-y, -z, c});
+  sink->add({x, y, -c});
+  sink->add({x, z, -c});
+  sink->add({z, y, -c});
+  sum = s;
+  carry = c;
+}
+
+void ClauseGates::cas(BvLit& sum, BvLit& carry, BvLit d, BvLit p, BvLit x, BvLit z) {
+  const BvLit t = xor_(p, d);
+  const BvLit u = xor_(x, z);
+  sum = xor_(t, u);
+  const BvLit v = and_(t, x);
+  const BvLit w = and_(t, z);
+  carry = or_(v, w);
+  const BvLit y = and_(x, z);
+  carry = or_(carry, y);
+}
+
+BvLit ClauseGates::lt_step(BvLit x, BvLit y, BvLit v, BvLit out) {
+  if (x.is_true()) return and_(y, v);
+  if (x.is_false()) return or_(y, v);
+  if (y.is_true()) return or_(-x, v);
+  if (y.is_false()) return and_(-x, v);
+  const BvLit o = fresh_or(out);
+  sink->add({x, y, v, -o});
+  sink->add({x, y, -v, o});
+  sink->add({x, -y, o});
+  sink->add({-x, y, -o});
+  sink->add({-x, -y, v, -o});
+  sink->add({-x, -y, -v, o});
+  return o;
+}
+
+BvLit ClauseGates::eq_step(BvLit x, BvLit y, BvLit e, BvLit out, bool first) {
+  if (x.is_false()) return and_(-y, e);
+  if (x.is_true()) return and_(y, e);
+  if (y.is_false()) return and_(-x, e);
+  if (y.is_true()) return and_(x, e);
+  if (x == y) return e;
+  if (x == -y) return l_false;
+  const BvLit o = fresh_or(out);
+  sink->add({-x, y, -o});
+  sink->add({x, -y, -o});
+  if (first) {
+    sink->add({-x, -y, o});
+    sink->add({x, y, o});
+  } else {
+    sink->add({e, -o});
+    sink->add({-x, -y, -e, o});
+    sink->add({x, y, -e, o});
+  }
+  return o;
+}
+
+}  // namespace brox::bv

@@ -1,0 +1,58 @@
+// One-bit gates that emit clauses: each folds constant, equal and
+// complementary inputs first and otherwise draws one fresh literal from the
+// sink and defines it by a complete set of clauses. Gates keep no table of
+// what they built: sharing happens at word level, in the word cache.
+#ifndef SMTSOLVER_BV_CLAUSEGATES_H
+#define SMTSOLVER_BV_CLAUSEGATES_H
+
+#include "smtsolver/bv/BvLit.h"
+
+namespace brox::bv {
+
+class ClauseGates {
+ public:
+  using Bit = BvLit;
+
+  ClauseSink* sink = nullptr;
+
+  static Bit T() { return l_true; }
+  static Bit F() { return l_false; }
+  static Bit none() { return l_undef; }
+  static bool is_true(Bit a) { return a.is_true(); }
+  static bool is_false(Bit a) { return a.is_false(); }
+  static Bit not_(Bit a) { return -a; }
+  Bit fresh() { return sink->new_atom(); }
+
+  Bit and_(Bit a, Bit b);
+  Bit or_(Bit a, Bit b);
+  Bit xor_(Bit a, Bit b);
+  Bit ite(Bit c, Bit t, Bit e);
+  // sum <-> x ^ y ^ z, carry <-> majority(x, y, z).
+  void full_adder(Bit& sum, Bit& carry, Bit x, Bit y, Bit z);
+  // Controlled add-subtract cell of array division: a full adder of p ^ d,
+  // x and z.
+  void cas(Bit& sum, Bit& carry, Bit d, Bit p, Bit x, Bit z);
+  // o <-> (~x & y) | ((x <-> y) & v); `out` names o when not undefined.
+  Bit lt_step(Bit x, Bit y, Bit v, Bit out);
+  // o <-> (x <-> y) & e; at the first bit e is not part of the definition.
+  Bit eq_step(Bit x, Bit y, Bit e, Bit out, bool first);
+  // The sink's literal for an atom, when asked for and the sink has one.
+  Bit proxy_for(const Term_* t, bool use) {
+    BvLit p;
+    return use && sink->get_proxy(t, &p) ? p : l_undef;
+  }
+  // Makes the atom's proxy p stand for the circuit's result r.
+  Bit tie(Bit r, Bit p) {
+    if (p.is_undef() || r == p) return r;
+    sink->add({-r, p});
+    sink->add({-p, r});
+    return p;
+  }
+
+ private:
+  Bit fresh_or(Bit out) { return out.is_undef() ? fresh() : out; }
+};
+
+}  // namespace brox::bv
+
+#endif

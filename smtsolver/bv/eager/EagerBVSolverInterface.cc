@@ -1,0 +1,296 @@
+#include "smtsolver/bv/eager/EagerBVSolverInterface.h"
+
+#include <string>
+
+#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/bv/eager/EagerBVModelEvaluator.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryEq.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::bv::eager {
+
+namespace {
+
+std::unique_ptr<WordClausifierInterface> make_clausifier(TermManager* mgr,
+                                                         Configuration::Theory::Bv* config) {
+  if (config->bit_blast_mode == 0) return std::make_unique<WordClausifier>(mgr, config);
+  return std::make_unique<AigWordClausifier>(mgr, config);
+}
+
+}  // namespace
+
+EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
+                                               DpllSolver* dpll)
+    : TheorySolver(mgr),
+      config(config),
+      dpll(dpll),
+      clausifier(make_clausifier(mgr, config)),
+      sink(dpll) {}
+
+EagerBVSolverInterface::~EagerBVSolverInterface() {
+  for (auto& [lit, eq] : equalities) destroy(eq);
+  destroy(pending);
+}
+
+void EagerBVSolverInterface::set_logger(Logger* l) {
+  TheorySolver::set_logger(l);
+  clausifier->set_logger(l);
+}
+
+void EagerBVSolverInterface::set_termination_test(const TerminationTest* t) {
+  clausifier->set_termination_test(t);
+}
+
+bool EagerBVSolverInterface::should_handle(const TermManager* mgr, const Term_* atom) {
+  uint64_t w = 0;
+  switch (mgr->get_tag(atom->get_symbol())) {
+    case SymbolTag::BV_ULT:
+    case SymbolTag::BV_SLT:
+    case SymbolTag::BV_ULE:
+    case SymbolTag::BV_SLE:
+      return true;
+    case SymbolTag::EQ:
+      return bv_sort_width(mgr, atom->get_child(0)->get_type(), &w);
+    default:
+      return false;
+  }
+}
+
+TheorySolver::TellAnswer EagerBVSolverInterface::tell_atom(const Term_* atom) {
+  if (!should_handle(manager, atom)) {
+    (*logger)("BV") << loglevel(4) << "BV:Interface - "
+                    << "don't have to handle this!: " << atom->get_type()->to_str() << endlog;
+    return {};
+  }
+  if (config->theory->config->proof_generation) {
+    throw Exception("eager bv solver does not support proof generation");
+  }
+  last_told = atom;
+  // The engine needs none of the atom's assignments (clauses tie its
+  // variable to the circuit), but it must hear of the atom's retraction.
+  const TellAnswer answer{true, true};
+  if (clausifier->is_cached(atom)) return answer;
+  blasted = true;
+  const BvLit r = clausifier->bit_blast(atom, &sink);
+  if (r.is_true()) lemmas.push_back(TheoryLit(atom));
+  if (r.is_false()) lemmas.push_back(TheoryLit(atom, true));
+  return answer;
+}
+
+void EagerBVSolverInterface::retract_atom(const Term_* atom) {
+  if (!clausifier->is_cached(atom)) return;
+  clausifier->retract_upto(atom);
+  last_told = nullptr;
+  if (atom == interface_atom) {
+    interface = false;
+    interface_atom = nullptr;
+  }
+}
+
+void EagerBVSolverInterface::notify_interface_term(const Term_* t) {
+  uint64_t w = 0;
+  if (!bv_sort_width(manager, t->get_type(), &w)) return;
+  blasted = true;
+  clausifier->notify_interface_term(t, &sink);
+  if (!interface) {
+    interface = true;
+    interface_atom = last_told;
+  }
+}
+
+bool EagerBVSolverInterface::var_false(TheoryLit l) const {
+  const int32_t var = dpll->proxy_var(l.atom());
+  if (var < 0) return false;
+  const int v = sink.value(var, false);
+  return v == (l.negative() ? 0 : 1);
+}
+
+void EagerBVSolverInterface::clear_pending() {
+  destroy(pending);
+  pending = nullptr;
+  pending_lit = TheoryLit();
+}
+
+bool EagerBVSolverInterface::assume(TheoryEq* eq) {
+  uint64_t w = 0;
+  if (!interface || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
+  if (!check(false)) return false;
+  const Term_* lhs = eq->left;
+  const Term_* rhs = eq->right;
+  const Term_* folded = manager->make_equal(lhs, rhs);
+  if (folded == manager->true_term) {
+    lemmas.push_back(TheoryLit(make_interface_equality(manager, lhs, rhs)));
+    return true;
+  }
+  if (folded == manager->false_term) {
+    clear_pending();
+    pending = eq->new_copy();
+    return false;
+  }
+  const Term_* q = make_interface_equality(manager, lhs, rhs);
+  const Term_* p = nullptr;
+  const auto it = proxies.find(q);
+  if (it != proxies.end()) p = it->second;
+  if (p == nullptr || dpll->proxy_var(p) < 0) {
+    if (p == nullptr) {
+      const Symbol* s =
+          manager->make_unique_symbol(".bvteq" + std::to_string(q->get_id()), manager->bool_type);
+      p = manager->make_constant(s);
+      proxies.insert({q, p});
+    }
+    BvLit l;
+    sink.get_proxy(p, &l);
+    dpll->set_frozen(l.var(), true);
+    blasted = true;
+    if (!clausifier->bit_blast_theory_eq(l, lhs, rhs, &sink)) {
+      clear_pending();
+      pending = eq->new_copy();
+      return false;
+    }
+    dpll->set_decision_var(l.var(), false);
+  }
+  const TheoryLit pl(p);
+  const auto old = equalities.find(pl);
+  if (old != equalities.end()) {
+    destroy(old->second);
+    equalities.erase(pl);
+  }
+  TheoryEq* copy = eq->new_copy();
+  if (var_false(pl)) {
+    clear_pending();
+    pending = copy;
+    pending_lit = pl;
+  } else {
+    equalities.insert({pl, copy});
+    implied.push_back(pl);
+  }
+  return true;
+}
+
+bool EagerBVSolverInterface::check(bool) {
+  if (pending == nullptr) return true;
+  if (pending_lit.empty()) return false;
+  if (var_false(pending_lit)) return false;
+  clear_pending();
+  return true;
+}
+
+void EagerBVSolverInterface::get_conflict(LitList& out) {
+  // The core asks only after a refused check; without a pending conflict
+  // there is nothing to report.
+  if (pending == nullptr) return;
+  pending->explain(out, nullptr);
+  if (!pending_lit.empty()) out.push_back(~pending_lit);
+  clear_pending();
+}
+
+TheoryLit EagerBVSolverInterface::get_next_implied() {
+  while (!implied.empty()) {
+    const TheoryLit l = implied.front();
+    implied.pop_front();
+    // The same proxy can be queued twice when an equality is assumed again
+    // before it was reported; its entry went with the first report.
+    const auto it = equalities.find(l);
+    if (it == equalities.end()) continue;
+    TheoryEq* c = it->second;
+    equalities.erase(l);
+    LitList& why = explanations[l];
+    why.clear();
+    TheoryLit result;
+    if (!var_false(l)) {
+      c->explain(why, nullptr);
+      result = l;
+    } else if (pending_lit.empty()) {
+      clear_pending();
+      pending = c->new_copy();
+      pending_lit = l;
+    }
+    destroy(c);
+    return result;
+  }
+  return TheoryLit();
+}
+
+bool EagerBVSolverInterface::get_explanation(TheoryLit l, bool must, LitList& out) {
+  if (!must && config->delay_propagated_eqs) return false;
+  out.clear();
+  const auto it = explanations.find(l);
+  if (it == explanations.end()) return true;
+  out.swap(it->second);
+  explanations.erase(l);
+  return true;
+}
+
+TheorySolver::LemmaInfo EagerBVSolverInterface::get_lemma(LitList& out) {
+  const TheoryLit l = lemmas.front();
+  lemmas.pop_front();
+  out.assign(1, l);
+  LemmaInfo info;
+  info.handle = const_cast<Term_*>(l.atom());
+  info.flags = 1;
+  return info;
+}
+
+proof::Proof* EagerBVSolverInterface::get_lemma_proof(void*) {
+  throw Exception("EagerBVSolverInterface does not support proof generation");
+}
+
+void EagerBVSolverInterface::cancel_until(int32_t to) {
+  if (level > to) {
+    implied.clear();
+    clear_pending();
+  }
+  level = to;
+}
+
+void EagerBVSolverInterface::build_model() {
+  if (blasted) dpll->build_model();
+}
+
+const Term_* EagerBVSolverInterface::evaluate(const Term_* t, bool recurse, bool from_model) {
+  EagerBVModelEvaluator eval(manager, clausifier.get(), &sink);
+  return eval(t, recurse, from_model, false);
+}
+
+const Term_* EagerBVSolverInterface::get_model_value(const Term_* t) {
+  return evaluate(t, true, true);
+}
+
+int32_t EagerBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
+  const Term_* va = evaluate(a, true, false);
+  const Term_* vb = evaluate(b, true, false);
+  if (va == nullptr || vb == nullptr) return 2;
+  return va == vb ? 0 : 1;
+}
+
+int32_t EagerBVSolverInterface::get_model_value_hint(const Term_* t) {
+  uint64_t w = 0;
+  Word bits;
+  if (!bv_sort_width(manager, t->get_type(), &w) || !clausifier->get_bits(t, bits)) return -1;
+  int32_t hint = 0;
+  for (const BvLit b : bits) {
+    if (b.is_const() || b.is_undef() || b.var() >= dpll->next_var()) continue;
+    hint = std::max(hint, dpll->level_of(b.var()));
+  }
+  return hint;
+}
+
+bool EagerBVSolverInterface::is_alien(const Term_* t) {
+  const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
+  if (tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) return false;
+  if (tag == SymbolTag::FP_TO_BV || tag == SymbolTag::FP_AS_IEEEBV || tag == SymbolTag::INT_TO_BV) {
+    return false;
+  }
+  if (tag == SymbolTag::EQ) return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
+  uint64_t w = 0;
+  if (!bv_sort_width(manager, t->get_type(), &w)) return true;
+  const Symbol* s = t->get_symbol();
+  return !(manager->is_constant(s) || manager->is_term_ite(s) ||
+           manager->number_values.contains(s));
+}
+
+}  // namespace brox::bv::eager

@@ -1,0 +1,408 @@
+#include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
+
+#include <string>
+
+#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/WordBuilder.h"
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryEq.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::bv::lazy {
+
+BvLit LazyClauseSink::new_atom() {
+  return BvLit::of_var(dpll->new_var());
+}
+
+void LazyClauseSink::add_clause() {
+  if (!take_clause(lits)) return;
+  dpll->add_clause_inplace(lits, false, true);
+  ++clauses;
+}
+
+LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* options, TermManager* mgr)
+    : TheorySolver(mgr), options(options), inner_config(std::make_unique<Configuration>()) {
+  if (options->bit_blast_mode != 0) {
+    clausifier = std::make_unique<AigWordClausifier>(mgr, options);
+  } else {
+    clausifier = std::make_unique<WordClausifier>(mgr, options);
+  }
+  options->lazydpll.copy_to(inner_config->dpll);
+  dpll = std::make_unique<DpllSolver>(&inner_config->dpll, mgr);
+  dpll->set_logger(logger, "BV", "BV: ");
+  sink = std::make_unique<LazyClauseSink>(dpll.get());
+  sink->add({clausifier->bit_blast(mgr->true_term, sink.get())});
+}
+
+LazyBVSolverInterface::~LazyBVSolverInterface() {
+  clear_conflict_proof();
+  destroy(pending);
+  for (TheoryEq* e : assumed_eqs) destroy(e);
+}
+
+void LazyBVSolverInterface::clear_conflict_proof() {
+  proof::unref(conflict_proof);
+  conflict_proof = nullptr;
+}
+
+bool LazyBVSolverInterface::proofs_wanted() const {
+  return options->theory->config->proof_generation;
+}
+
+void LazyBVSolverInterface::set_logger(Logger* l) {
+  TheorySolver::set_logger(l);
+  dpll->set_logger(l, log_name, "");
+  clausifier->set_logger(l);
+}
+
+void LazyBVSolverInterface::set_logger(Logger* l, const char* name) {
+  log_name = name;
+  set_logger(l);
+}
+
+void LazyBVSolverInterface::set_termination_test(const TerminationTest* t) {
+  TheorySolver::set_termination_test(t);
+  clausifier->set_termination_test(t);
+  dpll->set_termination_test(const_cast<TerminationTest*>(t));
+}
+
+bool LazyBVSolverInterface::should_handle(const Term_* atom) const {
+  uint64_t w = 0;
+  switch (manager->get_tag(atom->get_symbol())) {
+    case SymbolTag::TRUE:
+    case SymbolTag::FALSE:
+    case SymbolTag::AND:
+    case SymbolTag::OR:
+    case SymbolTag::NOT:
+    case SymbolTag::IFF:
+      return connectives;
+    case SymbolTag::BV_ULT:
+    case SymbolTag::BV_SLT:
+    case SymbolTag::BV_ULE:
+    case SymbolTag::BV_SLE:
+      return true;
+    case SymbolTag::EQ:
+      return bv_sort_width(manager, atom->get_child(0)->get_type(), &w);
+    default:
+      return false;
+  }
+}
+
+bool LazyBVSolverInterface::is_alien(const Term_* t) {
+  const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
+  switch (tag) {
+    case SymbolTag::AND:
+    case SymbolTag::OR:
+    case SymbolTag::NOT:
+    case SymbolTag::IFF:
+      return !connectives;
+    case SymbolTag::EQ:
+      return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
+    case SymbolTag::FP_TO_BV:
+    case SymbolTag::FP_AS_IEEEBV:
+    case SymbolTag::INT_TO_BV:
+      return false;
+    default:
+      break;
+  }
+  if (tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) return false;
+  uint64_t w = 0;
+  if (!bv_sort_width(manager, t->get_type(), &w)) return true;
+  const Symbol* s = t->get_symbol();
+  return !(manager->is_constant(s) || manager->is_term_ite(s) ||
+           manager->number_values.contains(s));
+}
+
+TheorySolver::TellAnswer LazyBVSolverInterface::tell_atom(const Term_* atom) {
+  if (!should_handle(atom)) return {};
+  last_told = atom;
+  BvLit l;
+  if (atom_map.find_label(atom, &l)) {
+    repeated.push_back(atom);
+  } else {
+    do_tell_atom(atom);
+  }
+  return {true, true};
+}
+
+void LazyBVSolverInterface::do_tell_atom(const Term_* atom) {
+  BvLit l;
+  if (atom_map.find_label(atom, &l)) return;
+  l = clausifier->bit_blast(atom, sink.get());
+  const Term_* other = nullptr;
+  // Every label variable belongs to one atom: a second atom on the same
+  // variable (or constant) gets a fresh label tied to it.
+  if (atom_map.find_atom(l.is_const() ? -1 : l.var(), &other)) {
+    const BvLit c = sink->new_atom();
+    sink->add({-c, l});
+    sink->add({c, -l});
+    l = c;
+  }
+  atom_map.add_atom(atom, l);
+}
+
+void LazyBVSolverInterface::retract_atom(const Term_* atom) {
+  BvLit l;
+  if (!atom_map.find_label(atom, &l)) return;
+  if (!repeated.empty() && repeated.back() == atom) {
+    repeated.pop_back();
+  } else {
+    atom_map.remove_atom(atom);
+    clausifier->retract_upto(atom);
+  }
+  last_told = nullptr;
+  if (atom == flag_atom) {
+    interface = false;
+    flag_atom = nullptr;
+  }
+}
+
+void LazyBVSolverInterface::tell_unlabeled_atom(const Term_* t) {
+  bool negative = false;
+  if (manager->get_tag(t->get_symbol()) == SymbolTag::NOT) {
+    negative = true;
+    t = t->get_child(0);
+  }
+  do_tell_atom(t);
+  BvLit l;
+  atom_map.find_label(t, &l);
+  sink->add({negative ? -l : l});
+}
+
+void LazyBVSolverInterface::notify_interface_term(const Term_* t) {
+  uint64_t w = 0;
+  if (!bv_sort_width(manager, t->get_type(), &w)) return;
+  clausifier->notify_interface_term(t, sink.get());
+  if (!interface) {
+    interface = true;
+    flag_atom = last_told;
+  }
+}
+
+bool LazyBVSolverInterface::assume(TheoryLit l) {
+  trail.push_back(l);
+  return true;
+}
+
+bool LazyBVSolverInterface::assume(TheoryEq* eq) {
+  uint64_t w = 0;
+  if (!interface || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
+  const Term_* t = make_interface_equality(manager, eq->left, eq->right);
+  if (t == manager->true_term) return true;
+  if (t == manager->false_term) {
+    destroy(pending);
+    pending = eq->new_copy();
+    return false;
+  }
+  do_tell_atom(t);
+  BvLit l;
+  atom_map.find_label(t, &l);
+  if (l.is_true()) return true;
+  if (l.is_false()) {
+    destroy(pending);
+    pending = eq->new_copy();
+    return false;
+  }
+  TheoryEq* copy = eq->new_copy();
+  assumed_eqs.push_back(copy);
+  trail.push_back(TheoryLit());
+  if (!options->delay_propagated_eqs) {
+    eq_map.erase(t);
+    eq_map.insert({t, copy});
+  }
+  return true;
+}
+
+void LazyBVSolverInterface::cancel_until(int32_t level) {
+  if (level < 0 || level_marks.size() <= static_cast<size_t>(level)) return;
+  const size_t mark = level_marks[static_cast<size_t>(level)];
+  while (trail.size() > mark) {
+    if (trail.back().empty()) {
+      TheoryEq* e = assumed_eqs.back();
+      assumed_eqs.pop_back();
+      eq_map.erase(make_interface_equality(manager, e->left, e->right));
+      destroy(e);
+    }
+    trail.pop_back();
+  }
+  level_marks.resize(static_cast<size_t>(level));
+}
+
+void LazyBVSolverInterface::push_backtrack_point() {
+  atom_map.push_backtrack_point();
+  clausifier->push_backtrack_point();
+  dpll->push_backtrack_point();
+}
+
+void LazyBVSolverInterface::pop_backtrack_point() {
+  dpll->pop_backtrack_point();
+  clausifier->pop_backtrack_point();
+  atom_map.pop_backtrack_point();
+}
+
+bool LazyBVSolverInterface::label_of(TheoryLit x, BvLit* l) const {
+  if (!atom_map.find_label(x.atom(), l)) return false;
+  if (x.negative()) *l = -*l;
+  return true;
+}
+
+bool LazyBVSolverInterface::check(bool approx) {
+  if (approx) return true;
+  if (pending != nullptr) return false;
+  if (atom_map.size() == 0) return true;
+  conflict.clear();
+  assumptions.clear();
+  const bool delay = options->delay_propagated_eqs;
+  // Adds x's label to the assumptions; false when the label is the false
+  // bit, which is a conflict of x alone.
+  auto take = [this](TheoryLit x) {
+    BvLit l;
+    if (!label_of(x, &l) || l.is_true()) return true;
+    if (l.is_false()) {
+      conflict.assign(1, x);
+      return false;
+    }
+    assumptions.push_back(l.to_dpll());
+    return true;
+  };
+  size_t next_eq = 0;
+  for (const TheoryLit x : trail) {
+    if (!x.empty()) {
+      if (!take(x)) return false;
+      continue;
+    }
+    const TheoryEq* e = assumed_eqs[next_eq++];
+    if (!delay && !take(TheoryLit(make_interface_equality(manager, e->left, e->right)))) {
+      return false;
+    }
+  }
+  bool sat = dpll->solve(assumptions);
+  if (delay && sat && !assumed_eqs.empty()) {
+    for (TheoryEq* e : assumed_eqs) {
+      const Term_* t = make_interface_equality(manager, e->left, e->right);
+      eq_map.erase(t);
+      eq_map.insert({t, e});
+      if (!take(TheoryLit(t))) return false;
+    }
+    sat = dpll->solve(assumptions);
+  }
+  if (sat) return true;
+  for (const int32_t lit : dpll->get_final_conflict()) {
+    const Term_* atom = nullptr;
+    if (!atom_map.find_atom(lit >> 1, &atom)) continue;
+    BvLit l;
+    atom_map.find_label(atom, &l);
+    // The final conflict holds negated assumptions: the theory literal as
+    // it was assumed is the atom, negated when the two signs agree.
+    conflict.push_back(TheoryLit(atom, ((lit & 1) != 0) == l.is_negated()));
+  }
+  return false;
+}
+
+void LazyBVSolverInterface::get_conflict(LitList& out) {
+  clear_conflict_proof();
+  if (pending != nullptr) {
+    out.clear();
+    pending->explain(out, nullptr);
+    destroy(pending);
+    pending = nullptr;
+    return;
+  }
+  out.clear();
+  if (proofs_wanted()) {
+    auto* p = new BvProof();
+    p->lits = conflict;
+    conflict_proof = p;
+  }
+  LitList why;
+  for (const TheoryLit x : conflict) {
+    const auto it = eq_map.find(x.atom());
+    if (it == eq_map.end()) {
+      out.push_back(x);
+      continue;
+    }
+    why.clear();
+    if (it->second->explain(why, nullptr)) {
+      out.insert(out.end(), why.begin(), why.end());
+    } else {
+      out.push_back(x);
+    }
+  }
+  if (options->delay_propagated_eqs) eq_map.clear();
+}
+
+proof::Proof* LazyBVSolverInterface::get_conflict_proof() {
+  proof::Proof* p = conflict_proof;
+  conflict_proof = nullptr;
+  return p;
+}
+
+const Term_* LazyBVSolverInterface::do_get_model_value(const Term_* t, bool may_evaluate) {
+  uint64_t w = 0;
+  if (!bv_sort_width(manager, t->get_type(), &w)) return nullptr;
+  Word bits;
+  if (clausifier->get_bits(t, bits)) {
+    return word_value(manager, bits, [this](int32_t v) { return dpll->get_model_value(v); });
+  }
+  if (may_evaluate && !clausifier->is_terminal(t)) return evaluate_with_current_model(t);
+  return manager->number_values.contains(t->get_symbol()) ? t : nullptr;
+}
+
+const Term_* LazyBVSolverInterface::evaluate_with_current_model(const Term_* t) {
+  struct Restore {
+    TermManager* tm;
+    bool saved;
+    ~Restore() { tm->simplify_enabled = saved; }
+  } restore{manager, manager->simplify_enabled};
+  manager->simplify_enabled = true;
+  hsh::HashMap<const Term_*, const Term_*> values;
+  std::vector<std::pair<const Term_*, bool>> stack{{t, true}};
+  TermList args;
+  while (!stack.empty()) {
+    auto [u, before] = stack.back();
+    stack.pop_back();
+    if (values.contains(u)) continue;
+    if (before) {
+      const Term_* v = do_get_model_value(u, false);
+      if (v == nullptr && u->get_arity() > 0 && !is_alien(u) &&
+          !manager->is_term_ite(u->get_symbol())) {
+        stack.push_back({u, false});
+        for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back({u->get_child(i), true});
+        continue;
+      }
+      uint64_t w = 0;
+      bv_sort_width(manager, u->get_type(), &w);
+      values.insert({u, v != nullptr ? v : manager->make_bv_number(0, w)});
+      continue;
+    }
+    args.clear();
+    for (uint64_t i = 0; i < u->get_arity(); ++i)
+      args.push_back(values.find(u->get_child(i))->second);
+    values.insert({u, manager->make_term(u->get_symbol(), args)});
+  }
+  const auto it = values.find(t);
+  return it == values.end() ? nullptr : it->second;
+}
+
+int32_t LazyBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
+  const Term_* va = do_get_model_value(a, true);
+  const Term_* vb = do_get_model_value(b, true);
+  if (va == nullptr || vb == nullptr) return 2;
+  return va == vb ? 0 : 1;
+}
+
+TheorySolver::Stats LazyBVSolverInterface::get_stats() const {
+  const DpllStats s = dpll->get_stats();
+  const uint64_t restarts = s.search_runs > s.solve_calls ? s.search_runs - s.solve_calls : 0;
+  return {{"num sat vars", std::to_string(dpll->next_var())},
+          {"num sat clauses", std::to_string(sink->clause_count())},
+          {"dpll restarts", std::to_string(restarts)},
+          {"dpll decisions", std::to_string(s.decisions)},
+          {"dpll propagations", std::to_string(s.propagations)},
+          {"dpll conflicts", std::to_string(s.conflicts)}};
+}
+
+}  // namespace brox::bv::lazy

@@ -1,0 +1,115 @@
+// The lazy bit-vector engine: every bit-vector atom the core tells it is
+// bit-blasted into an inner DPLL solver of its own and stands there for one
+// literal, its label. Assumptions are only recorded; a full check solves the
+// inner solver under the labels of all of them, and an unsatisfiable answer
+// becomes a conflict over the assumed literals that the inner solver's final
+// conflict names.
+#ifndef SMTSOLVER_BV_LAZY_LAZYBVSOLVERINTERFACE_H
+#define SMTSOLVER_BV_LAZY_LAZYBVSOLVERINTERFACE_H
+
+#include <memory>
+#include <vector>
+
+#include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/lazy/AtomMap.h"
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+class DpllSolver;
+}
+
+namespace brox::bv::lazy {
+
+class LazyClauseSink : public ClauseSink {
+ public:
+  explicit LazyClauseSink(DpllSolver* dpll) : dpll(dpll) {}
+  BvLit new_atom() override;
+  bool get_proxy(const Term_*, BvLit*) override { return false; }
+  void add_clause() override;
+  uint64_t clause_count() const { return clauses; }
+
+ private:
+  DpllSolver* dpll;
+  std::vector<int32_t> lits;
+  uint64_t clauses = 0;
+};
+
+// The proof of one failed check: the conflict set.
+class BvProof : public proof::Proof {
+ public:
+  std::vector<TheoryLit> lits;
+};
+
+class LazyBVSolverInterface : public TheorySolver {
+ public:
+  // Neither argument is owned; the options record must outlive the engine.
+  LazyBVSolverInterface(Configuration::Theory::Bv* options, TermManager* mgr);
+  ~LazyBVSolverInterface() override;
+
+  const char* get_name() const override { return "bv"; }
+  void set_logger(Logger* l) override;
+  void set_logger(Logger* l, const char* name);
+  void set_termination_test(const TerminationTest* t) override;
+  TellAnswer tell_atom(const Term_* atom) override;
+  void retract_atom(const Term_* atom) override;
+  void new_decision_level() override { level_marks.push_back(trail.size()); }
+  void cancel_until(int32_t level) override;
+  void push_backtrack_point() override;
+  void pop_backtrack_point() override;
+  bool assume(TheoryLit l) override;
+  bool assume(TheoryEq* eq) override;
+  bool check(bool approx) override;
+  void get_conflict(LitList& out) override;
+  proof::Proof* get_conflict_proof() override;
+  void build_model() override {}
+  void build_abstract_model() override {}
+  const Term_* get_model_value(const Term_* t) override { return do_get_model_value(t, true); }
+  int32_t equal_in_model(const Term_* a, const Term_* b) override;
+  bool is_alien(const Term_* t) override;
+  void notify_interface_term(const Term_* t) override;
+  Stats get_stats() const override;
+
+  bool should_handle(const Term_* atom) const;
+  void do_tell_atom(const Term_* atom);
+  // Asserts a Boolean term in the inner solver until the enclosing
+  // backtrack point is popped.
+  void tell_unlabeled_atom(const Term_* t);
+  void set_handle_boolean_connectives(bool yes) { connectives = yes; }
+  const Term_* do_get_model_value(const Term_* t, bool may_evaluate);
+  const Term_* evaluate_with_current_model(const Term_* t);
+  const AtomMap& get_atom_map() const { return atom_map; }
+  DpllSolver* get_inner_solver() const { return dpll.get(); }
+
+ private:
+  bool label_of(TheoryLit x, BvLit* l) const;
+  bool proofs_wanted() const;
+  void clear_conflict_proof();
+
+  Configuration::Theory::Bv* options;
+  std::unique_ptr<WordClausifierInterface> clausifier;
+  AtomMap atom_map;
+  std::vector<const Term_*> repeated;
+  std::vector<TheoryLit> trail;
+  std::vector<size_t> level_marks;
+  std::unique_ptr<Configuration> inner_config;
+  std::unique_ptr<DpllSolver> dpll;
+  std::unique_ptr<LazyClauseSink> sink;
+  std::vector<int32_t> assumptions;
+  std::vector<TheoryLit> conflict;
+  TheoryEq* pending = nullptr;
+  proof::Proof* conflict_proof = nullptr;
+  hsh::HashMap<const Term_*, TheoryEq*> eq_map;
+  std::vector<TheoryEq*> assumed_eqs;
+  bool interface = false;
+  const Term_* flag_atom = nullptr;
+  const Term_* last_told = nullptr;
+  bool connectives = false;
+  const char* log_name = "BV";
+};
+
+}  // namespace brox::bv::lazy
+
+#endif

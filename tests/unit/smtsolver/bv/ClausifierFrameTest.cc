@@ -1,0 +1,237 @@
+// Bit literals, clause filtering, the gates' folding and the clausifiers'
+// frame: caching, the trail, scopes, bindings and failures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/ClauseGates.h"
+#include "smtsolver/bv/WordCircuits.h"
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+using brox::TermManager;
+using brox::bv::BvLit;
+using brox::bv::l_false;
+using brox::bv::l_true;
+using brox::bv::l_undef;
+using brox::bv::Word;
+
+// Keeps every clause as DPLL literals; variables are numbered from 0.
+struct RecordingSink : brox::bv::ClauseSink {
+  BvLit new_atom() override { return BvLit::of_var(vars++); }
+  bool get_proxy(const Term_*, BvLit*) override { return false; }
+  void add_clause() override {
+    std::vector<int32_t> lits;
+    if (take_clause(lits)) clauses.push_back(lits);
+  }
+  int32_t vars = 0;
+  std::vector<std::vector<int32_t>> clauses;
+};
+
+std::string text(const Word& w) {
+  std::ostringstream out;
+  out << w;
+  return out.str();
+}
+
+TEST(BvLit, PrintsConvertsAndFilters) {
+  struct Case {
+    int32_t code;
+    const char* printed;
+  };
+  for (const Case c : {Case{1, "T"}, Case{-1, "F"}, Case{0, "?"}, Case{2, "0"}, Case{-2, "~0"},
+                       Case{7, "5"}, Case{-7, "~5"}}) {
+    std::ostringstream out;
+    out << BvLit(c.code);
+    EXPECT_EQ(out.str(), c.printed);
+  }
+  EXPECT_EQ(text({l_true, BvLit(-5), BvLit(7)}), "[ 5, ~3, T ]");
+  EXPECT_EQ(text({BvLit(3)}), "[ 1 ]");
+  EXPECT_EQ(text({}), "[ ]");
+  EXPECT_EQ(BvLit(2).to_dpll(), 0);
+  EXPECT_EQ(BvLit(-2).to_dpll(), 1);
+  EXPECT_EQ(BvLit(9).to_dpll(), 14);
+  EXPECT_EQ(BvLit(-9).to_dpll(), 15);
+
+  RecordingSink sink;
+  sink.add({l_false, BvLit(7), BvLit(-9)});
+  sink.add({l_false, l_true, BvLit(7)});
+  sink.add({l_false, l_false});
+  EXPECT_TRUE(sink.clause.empty());
+  const std::vector<std::vector<int32_t>> want{{10, 15}, {}};
+  EXPECT_EQ(sink.clauses, want);
+}
+
+TEST(ClauseGates, FoldBeforeTheyBuild) {
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  const BvLit a = sink.new_atom();
+  const BvLit b = sink.new_atom();
+  const int32_t before = sink.vars;
+  EXPECT_EQ(g.and_(a, -a), l_false);
+  EXPECT_EQ(g.xor_(a, a), l_false);
+  EXPECT_EQ(g.or_(a, -a), l_true);
+  EXPECT_EQ(g.xor_(a, -a), l_true);
+  EXPECT_EQ(g.ite(a, l_false, l_true), -a);
+  EXPECT_EQ(g.ite(a, l_true, l_false), a);
+  EXPECT_EQ(g.ite(a, b, b), b);
+  BvLit sum;
+  BvLit carry;
+  g.full_adder(sum, carry, l_true, l_false, b);
+  EXPECT_EQ(sum, -b);
+  EXPECT_EQ(carry, b);
+  g.full_adder(sum, carry, l_true, l_true, l_true);
+  EXPECT_EQ(sum, l_true);
+  EXPECT_EQ(carry, l_true);
+  g.full_adder(sum, carry, b, b, l_true);
+  EXPECT_EQ(sum, l_true);
+  EXPECT_EQ(carry, b);
+  g.full_adder(sum, carry, b, -b, l_false);
+  EXPECT_EQ(sum, l_true);
+  EXPECT_EQ(carry, l_false);
+  EXPECT_EQ(sink.vars, before);
+  EXPECT_TRUE(sink.clauses.empty());
+  // No table of built gates: the same AND twice is two literals; an ite of
+  // complementary branches is not folded.
+  EXPECT_NE(g.and_(a, b), g.and_(a, b));
+  EXPECT_EQ(sink.clauses.size(), 6u);
+  g.ite(a, b, -b);
+  EXPECT_EQ(sink.clauses.size(), 10u);
+  g.full_adder(sum, carry, a, a, b);
+  EXPECT_EQ(sink.clauses.size(), 24u);
+}
+
+// A word of no bits has one value: every operation gives the word of no
+// bits, and the comparisons their answer over no bits.
+TEST(ClauseGates, WordsOfNoBits) {
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  namespace c = brox::bv::circuits;
+  const Word e;
+  EXPECT_TRUE(c::add(g, e, e).empty());
+  EXPECT_TRUE(c::neg(g, e).empty());
+  EXPECT_TRUE(c::sub(g, e, e).empty());
+  EXPECT_TRUE(c::mul(g, e, e).empty());
+  EXPECT_TRUE(c::shift_left(g, e, e).empty());
+  EXPECT_TRUE(c::shift_right(g, e, e, true).empty());
+  Word q{l_true};
+  Word r{l_true};
+  c::udiv(g, e, e, q, r);
+  EXPECT_TRUE(q.empty() && r.empty());
+  c::sdiv(g, e, e, q, r);
+  EXPECT_TRUE(q.empty() && r.empty());
+  EXPECT_EQ(c::less(g, e, e, false, l_undef), l_false);
+  EXPECT_EQ(c::less(g, e, e, true, l_undef), l_true);
+  EXPECT_EQ(c::equal(g, e, e, l_undef), l_true);
+  EXPECT_EQ(c::signed_less(g, e, e, false), l_false);
+  EXPECT_EQ(sink.vars, 0);
+}
+
+struct Frame : ::testing::TestWithParam<int> {
+  Frame() {
+    config.theory.bv.bit_blast_mode = GetParam();
+    if (GetParam() == 0) {
+      c = std::make_unique<brox::bv::WordClausifier>(&tm, &config.theory.bv);
+    } else {
+      c = std::make_unique<brox::bv::AigWordClausifier>(&tm, &config.theory.bv);
+    }
+  }
+  const Term_* var(const char* name, uint64_t w) {
+    return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w)));
+  }
+
+  TermManager tm;
+  brox::Configuration config;
+  RecordingSink sink;
+  std::unique_ptr<brox::bv::WordClausifierInterface> c;
+};
+
+TEST_P(Frame, RetractingAnAtomForgetsWhatItCached) {
+  const Term_* a = var("a", 4);
+  const Term_* b = var("b", 4);
+  const Term_* sum = tm.make_bv_add(a, b);
+  const Term_* atom = tm.make_bv_ult(sum, a);
+  c->bit_blast(atom, &sink);
+  for (const Term_* t : {atom, sum, a, b}) EXPECT_TRUE(c->is_cached(t));
+  c->retract_upto(atom);
+  for (const Term_* t : {atom, sum, a, b}) EXPECT_FALSE(c->is_cached(t));
+  // A term that is not on the trail stops the walk at the trail's start.
+  c->bit_blast(atom, &sink);
+  c->retract_upto(tm.make_bv_not(a));
+  EXPECT_FALSE(c->is_cached(atom));
+  Word out;
+  EXPECT_FALSE(c->make_bits(a, out, &sink));
+  EXPECT_FALSE(c->get_bits(a, out));
+}
+
+TEST_P(Frame, CachedAtomsAddNoClausesAndComplementaryEqualitiesNone) {
+  const Term_* a = var("a", 4);
+  const Term_* b = var("b", 4);
+  const Term_* atom = tm.make_bv_ult(a, b);
+  const BvLit first = c->bit_blast(atom, &sink);
+  const size_t clauses = sink.clauses.size();
+  EXPECT_GT(clauses, 0u);
+  EXPECT_EQ(c->bit_blast(atom, &sink), first);
+  EXPECT_EQ(sink.clauses.size(), clauses);
+  // 5 and 6 differ in bit 0: the equality is impossible and costs nothing.
+  const int32_t vars = sink.vars;
+  EXPECT_FALSE(c->bit_blast_theory_eq(sink.new_atom(), tm.make_bv_number(5, 4),
+                                      tm.make_bv_number(6, 4), &sink));
+  EXPECT_EQ(sink.clauses.size(), clauses);
+  EXPECT_EQ(sink.vars, vars + 1);
+}
+
+TEST_P(Frame, ClosingAScopeForgetsItsBits) {
+  const Term_* a = var("a", 3);
+  const Term_* b = var("b", 3);
+  const Term_* atom = tm.make_bv_ule(a, b);
+  c->push_backtrack_point();
+  c->bit_blast(atom, &sink);
+  const size_t clauses = sink.clauses.size();
+  c->pop_backtrack_point();
+  c->bit_blast(atom, &sink);
+  // The atom's clauses come again, over fresh literals.
+  EXPECT_EQ(sink.clauses.size(), 2 * clauses);
+}
+
+TEST_P(Frame, BindingsTieFreshLiteralsToBits) {
+  const Term_* a = var("a", 3);
+  c->notify_interface_term(a, &sink);
+  const size_t clauses = sink.clauses.size();
+  Word out;
+  ASSERT_TRUE(c->make_bits(a, out, &sink));
+  EXPECT_EQ(out.size(), 3u);
+  if (GetParam() == 0) EXPECT_EQ(sink.clauses.size() - clauses, 6u);
+}
+
+TEST_P(Frame, UnsupportedLeavesFail) {
+  const Term_* arr = tm.make_constant(
+      tm.make_symbol("arr", tm.get_array_type(tm.get_bv_type(2), tm.get_bv_type(2))));
+  const std::string want = GetParam() == 0 ? "not supported: " : "not supported! ";
+  try {
+    const Term_* other = tm.make_constant(tm.make_symbol("other", arr->get_type()));
+    c->bit_blast(tm.make_equal(arr, other), &sink);
+    ADD_FAILURE() << "no error";
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(want, 0), 0u) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Frame, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0   ? "ClauseLevel"
+                                              : info.param == 1 ? "Tseitin"
+                                                                : "CutBased");
+                         });
+
+}  // namespace

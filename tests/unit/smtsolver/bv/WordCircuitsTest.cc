@@ -1,0 +1,339 @@
+// Every word circuit of both clausifiers (clause level, graph level with
+// Tseitin and with cut-based conversion), run exhaustively at widths 1 to 4:
+// the inputs are fixed by assumptions, the solver's model gives the output,
+// and the output must be the operator's value as the bit-vector arithmetic
+// of the foundation computes it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/bv/eager/EagerClauseSink.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::BVNumber;
+using brox::QNumber;
+using brox::Term_;
+using brox::TermManager;
+using brox::bv::BvLit;
+using brox::bv::Word;
+using U = uint64_t;
+
+U mask(U w) {
+  return (U{1} << w) - 1;
+}
+bool sign(U a, U w) {
+  return ((a >> (w - 1)) & 1) != 0;
+}
+U with(void (*f)(unsigned long, const QNumber&, const QNumber&, QNumber&), U a, U b, U w) {
+  QNumber out;
+  f(w, QNumber(static_cast<int64_t>(a)), QNumber(static_cast<int64_t>(b)), out);
+  return static_cast<U>(out.to_mpq().get_num().get_ui());
+}
+
+// A clausifier over its own solver; inputs go in as assumptions.
+struct Harness {
+  Harness(TermManager* tm, int mode) : solver(&config.dpll, tm), sink(&solver) {
+    config.theory.bv.bit_blast_mode = mode;
+    sink.enable_proxy(false);
+    if (mode == 0) {
+      c = std::make_unique<brox::bv::WordClausifier>(tm, &config.theory.bv);
+    } else {
+      c = std::make_unique<brox::bv::AigWordClausifier>(tm, &config.theory.bv);
+    }
+  }
+
+  // The bits of a term, as literals of the solver.
+  Word bits(const Term_* t) {
+    c->notify_interface_term(t, &sink);
+    Word w;
+    EXPECT_TRUE(c->make_bits(t, w, &sink));
+    return w;
+  }
+
+  void fix(const Word& w, U value, std::vector<int32_t>& out) const {
+    for (size_t i = 0; i < w.size(); ++i) {
+      const BvLit l = ((value >> i) & 1) != 0 ? w[i] : -w[i];
+      out.push_back(l.to_dpll());
+    }
+  }
+
+  U read(const Word& w) {
+    U v = 0;
+    for (size_t i = 0; i < w.size(); ++i) {
+      bool set = w[i].is_true();
+      if (!w[i].is_const()) set = solver.get_model_value(w[i].var()) == (w[i].is_negated() ? 1 : 0);
+      if (set) v |= U{1} << i;
+    }
+    return v;
+  }
+
+  // The output under the inputs x = a, y = b.
+  U eval(const Word& x, U a, const Word& y, U b, const Word& out) {
+    std::vector<int32_t> assumptions;
+    fix(x, a, assumptions);
+    fix(y, b, assumptions);
+    EXPECT_TRUE(solver.solve(assumptions));
+    return read(out);
+  }
+
+  brox::Configuration config;
+  brox::DpllSolver solver;
+  brox::bv::eager::EagerClauseSink sink;
+  std::unique_ptr<brox::bv::WordClausifierInterface> c;
+};
+
+using Build = std::function<const Term_*(TermManager&, const Term_*, const Term_*)>;
+using Ref = std::function<U(U, U, U)>;
+
+struct Op {
+  const char* name;
+  Build build;
+  Ref ref;
+  bool predicate;
+};
+
+std::vector<Op> operators() {
+  using T = const Term_*;
+  using M = TermManager;
+  auto truth = [](bool b) -> U { return b ? 1 : 0; };
+  auto slt = [](U a, U b, U w) { return sign(a, w) != sign(b, w) ? sign(a, w) : a < b; };
+  return {
+      {"bvadd", [](M& m, T x, T y) { return m.make_bv_add(x, y); },
+       [](U a, U b, U w) { return (a + b) & mask(w); }, false},
+      {"bvsub", [](M& m, T x, T y) { return m.make_bv_sub(x, y); },
+       [](U a, U b, U w) { return (a - b) & mask(w); }, false},
+      {"bvmul", [](M& m, T x, T y) { return m.make_bv_mul(x, y); },
+       [](U a, U b, U w) { return with(BVNumber::mul, a, b, w); }, false},
+      {"bvneg", [](M& m, T x, T) { return m.make_bv_neg(x); },
+       [](U a, U, U w) {
+         QNumber out;
+         BVNumber::neg(w, QNumber(static_cast<int64_t>(a)), out);
+         return static_cast<U>(out.to_mpq().get_num().get_ui());
+       },
+       false},
+      {"bvnot", [](M& m, T x, T) { return m.make_bv_not(x); },
+       [](U a, U, U w) { return ~a & mask(w); }, false},
+      {"bvand", [](M& m, T x, T y) { return m.make_bv_and(x, y); },
+       [](U a, U b, U) { return a & b; }, false},
+      {"bvor", [](M& m, T x, T y) { return m.make_bv_or(x, y); }, [](U a, U b, U) { return a | b; },
+       false},
+      {"bvxor", [](M& m, T x, T y) { return m.make_bv_xor(x, y); },
+       [](U a, U b, U) { return a ^ b; }, false},
+      // Division by zero: the all-ones quotient and the dividend as remainder;
+      // signed, the quotient is 1 for a negative dividend.
+      {"bvudiv", [](M& m, T x, T y) { return m.make_bv_udiv(x, y); },
+       [](U a, U b, U w) { return b == 0 ? mask(w) : a / b; }, false},
+      {"bvurem", [](M& m, T x, T y) { return m.make_bv_urem(x, y); },
+       [](U a, U b, U) { return b == 0 ? a : a % b; }, false},
+      {"bvsdiv", [](M& m, T x, T y) { return m.make_bv_sdiv(x, y); },
+       [](U a, U b, U w) {
+         if (b == 0) return sign(a, w) ? U{1} : mask(w);
+         return with(BVNumber::sdiv, a, b, w);
+       },
+       false},
+      {"bvsrem", [](M& m, T x, T y) { return m.make_bv_srem(x, y); },
+       [](U a, U b, U w) { return b == 0 ? a : with(BVNumber::srem, a, b, w); }, false},
+      {"bvshl", [](M& m, T x, T y) { return m.make_bv_lshl(x, y); },
+       [](U a, U b, U w) {
+         return BVNumber::lshl(w, QNumber(int64_t(a)), QNumber(int64_t(b)))
+             .to_mpq()
+             .get_num()
+             .get_ui();
+       },
+       false},
+      {"bvlshr", [](M& m, T x, T y) { return m.make_bv_lshr(x, y); },
+       [](U a, U b, U w) {
+         return BVNumber::lshr(w, QNumber(int64_t(a)), QNumber(int64_t(b)))
+             .to_mpq()
+             .get_num()
+             .get_ui();
+       },
+       false},
+      {"bvashr", [](M& m, T x, T y) { return m.make_bv_ashr(x, y); },
+       [](U a, U b, U w) { return with(BVNumber::ashr, a, b, w); }, false},
+      {"bvcomp", [](M& m, T x, T y) { return m.make_bv_comp(x, y); },
+       [truth](U a, U b, U) { return truth(a == b); }, false},
+      {"concat", [](M& m, T x, T y) { return m.make_bv_concat(x, y); },
+       [](U a, U b, U w) { return (a << w) | b; }, false},
+      {"=", [](M& m, T x, T y) { return m.make_equal(x, y); },
+       [truth](U a, U b, U) { return truth(a == b); }, true},
+      {"bvult", [](M& m, T x, T y) { return m.make_bv_ult(x, y); },
+       [truth](U a, U b, U) { return truth(a < b); }, true},
+      {"bvule", [](M& m, T x, T y) { return m.make_bv_ule(x, y); },
+       [truth](U a, U b, U) { return truth(a <= b); }, true},
+      {"bvslt", [](M& m, T x, T y) { return m.make_bv_slt(x, y); },
+       [truth, slt](U a, U b, U w) { return truth(slt(a, b, w)); }, true},
+      {"bvsle", [](M& m, T x, T y) { return m.make_bv_sle(x, y); },
+       [truth, slt](U a, U b, U w) { return truth(!slt(b, a, w)); }, true},
+  };
+}
+
+struct WordCircuits : ::testing::TestWithParam<int> {
+  const Term_* var(const std::string& name, U w) {
+    return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w)));
+  }
+  TermManager tm;
+};
+
+TEST_P(WordCircuits, EveryOperatorExhaustivelyAtWidthsOneToFour) {
+  for (const Op& op : operators()) {
+    for (U w = 1; w <= 4; ++w) {
+      const Term_* x = var("x" + std::to_string(w), w);
+      const Term_* y = var("y" + std::to_string(w), w);
+      Harness h(&tm, GetParam());
+      const Term_* t = op.build(tm, x, y);
+      Word out;
+      if (op.predicate) {
+        out.assign(1, h.c->bit_blast(t, &h.sink));
+      } else {
+        out = h.bits(t);
+      }
+      const Word wx = h.bits(x);
+      const Word wy = h.bits(y);
+      for (U a = 0; a <= mask(w); ++a) {
+        for (U b = 0; b <= mask(w); ++b) {
+          ASSERT_EQ(h.eval(wx, a, wy, b, out), op.ref(a, b, w))
+              << op.name << " width " << w << " a=" << a << " b=" << b;
+        }
+      }
+    }
+  }
+}
+
+// Constant amounts and constant first factors take the rewiring and the
+// shift-and-add paths instead of the general circuits.
+TEST_P(WordCircuits, NumeralOperandsExhaustively) {
+  for (U w = 1; w <= 4; ++w) {
+    const Term_* x = var("x" + std::to_string(w), w);
+    Harness h(&tm, GetParam());
+    for (U k = 0; k <= mask(w); ++k) {
+      const Term_* n = tm.make_bv_number(static_cast<int32_t>(k), w);
+      const Word shl = h.bits(tm.make_bv_lshl(x, n));
+      const Word lshr = h.bits(tm.make_bv_lshr(x, n));
+      const Word ashr = h.bits(tm.make_bv_ashr(x, n));
+      const Word mulc = h.bits(tm.make_bv_mul(n, x));
+      const Word wx = h.bits(x);
+      for (U a = 0; a <= mask(w); ++a) {
+        const QNumber qa(static_cast<int64_t>(a));
+        const QNumber qk(static_cast<int64_t>(k));
+        EXPECT_EQ(h.eval(wx, a, {}, 0, shl), BVNumber::lshl(w, qa, qk).to_mpq().get_num().get_ui());
+        EXPECT_EQ(h.eval(wx, a, {}, 0, lshr),
+                  BVNumber::lshr(w, qa, qk).to_mpq().get_num().get_ui());
+        EXPECT_EQ(h.eval(wx, a, {}, 0, ashr), with(BVNumber::ashr, a, k, w));
+        EXPECT_EQ(h.eval(wx, a, {}, 0, mulc), with(BVNumber::mul, k, a, w)) << k << "*" << a;
+      }
+    }
+  }
+}
+
+TEST_P(WordCircuits, StructuralOperatorsExhaustively) {
+  for (U w = 1; w <= 4; ++w) {
+    const Term_* x = var("x" + std::to_string(w), w);
+    Harness h(&tm, GetParam());
+    struct Shape {
+      const Term_* term;
+      std::function<U(U)> ref;
+    };
+    std::vector<Shape> shapes;
+    for (U k = 0; k <= w + 1; ++k) {
+      shapes.push_back({tm.make_bv_rotate_left(k, x), [w, k](U a) {
+                          const U s = k % w;
+                          return ((a << s) | (a >> (w - s))) & mask(w);
+                        }});
+      shapes.push_back({tm.make_bv_rotate_right(k, x), [w, k](U a) {
+                          const U s = k % w;
+                          return ((a >> s) | (a << (w - s))) & mask(w);
+                        }});
+    }
+    for (U n = 0; n <= 2; ++n) {
+      shapes.push_back({tm.make_bv_zero_extend(n, x), [](U a) { return a; }});
+      shapes.push_back({tm.make_bv_sign_extend(n, x),
+                        [w, n](U a) { return sign(a, w) ? a | (mask(n) << w) : a; }});
+    }
+    for (U hi = 0; hi < w; ++hi) {
+      for (U lo = 0; lo <= hi; ++lo) {
+        shapes.push_back({tm.make_bv_extract(hi, lo, x),
+                          [hi, lo](U a) { return (a >> lo) & mask(hi - lo + 1); }});
+      }
+    }
+    std::vector<Word> outs;
+    for (const Shape& s : shapes) outs.push_back(h.bits(s.term));
+    const Word wx = h.bits(x);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      for (U a = 0; a <= mask(w); ++a) {
+        EXPECT_EQ(h.eval(wx, a, {}, 0, outs[i]), shapes[i].ref(a))
+            << shapes[i].term->to_shallow_str() << " a=" << a;
+      }
+    }
+  }
+}
+
+// The cases every divider must get right, at width 8.
+TEST_P(WordCircuits, DivisionAndRemainderAtWidthEight) {
+  const Term_* x = var("x8", 8);
+  const Term_* y = var("y8", 8);
+  Harness h(&tm, GetParam());
+  const Word udiv = h.bits(tm.make_bv_udiv(x, y));
+  const Word urem = h.bits(tm.make_bv_urem(x, y));
+  const Word sdiv = h.bits(tm.make_bv_sdiv(x, y));
+  const Word srem = h.bits(tm.make_bv_srem(x, y));
+  const Word wx = h.bits(x);
+  const Word wy = h.bits(y);
+  auto byte = [](int v) { return static_cast<U>(v) & 0xff; };
+  struct Case {
+    int a, b, q, r;
+  };
+  for (const Case& c : {Case{200, 7, 28, 4}, Case{5, 0, 255, 5}, Case{0, 0, 255, 0}}) {
+    EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), udiv), byte(c.q)) << c.a << "/" << c.b;
+    EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), urem), byte(c.r)) << c.a << "%" << c.b;
+  }
+  for (const Case& c : {Case{-7, 2, -3, -1}, Case{7, -2, -3, 1}, Case{-7, -2, 3, -1},
+                        Case{-128, -1, -128, 0}, Case{-5, 0, 1, -5}, Case{5, 0, -1, 5}}) {
+    EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), sdiv), byte(c.q)) << c.a << "/s" << c.b;
+    EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), srem), byte(c.r)) << c.a << "%s" << c.b;
+  }
+}
+
+// In mode 1 a division by zero is free: both quotients occur for 5 / 0,
+// while a non-zero divisor still gives the one true quotient.
+TEST_P(WordCircuits, DivisionByZeroLeftFreeInModeOne) {
+  const Term_* x = var("x4", 4);
+  const Term_* y = var("y4", 4);
+  Harness h(&tm, GetParam());
+  h.config.theory.bv.div_by_zero_mode = 1;
+  const Word q = h.bits(tm.make_bv_udiv(x, y));
+  const Word wx = h.bits(x);
+  const Word wy = h.bits(y);
+  for (const U want : {U{3}, U{9}}) {
+    std::vector<int32_t> as;
+    h.fix(wx, 5, as);
+    h.fix(wy, 0, as);
+    h.fix(q, want, as);
+    EXPECT_TRUE(h.solver.solve(as)) << "5 / 0 = " << want;
+  }
+  std::vector<int32_t> as;
+  h.fix(wx, 7, as);
+  h.fix(wy, 2, as);
+  h.fix(q, 4, as);
+  EXPECT_FALSE(h.solver.solve(as));
+  EXPECT_EQ(h.eval(wx, 7, wy, 2, q), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WordCircuits, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0   ? "ClauseLevel"
+                                              : info.param == 1 ? "Tseitin"
+                                                                : "CutBased");
+                         });
+
+}  // namespace
