@@ -206,7 +206,8 @@ TEST_F(SimplifierTest, ValuesAndConversions) {
 }
 
 TEST_F(SimplifierTest, Registration) {
-  EXPECT_EQ(simpl.simplification_count(), 19u);
+  // The standard functions and one constant folder per bit-vector operator.
+  EXPECT_EQ(simpl.simplification_count(), 19u + 26u);
   const std::string message = [&] {
     try {
       simpl.register_simplification(brox::SymbolTag::EQ, nullptr);
