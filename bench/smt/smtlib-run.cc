@@ -66,11 +66,9 @@ class Deadline : public brox::TerminationTest {
   std::chrono::steady_clock::time_point end;
 };
 
-// Logics whose theories the solver has. Non-linear arithmetic comes later;
-// QF_UFLRA answers are combined, but its models (get-value,
-// --check-models) still end in "Invalid model" where a real constant lives
-// only under uninterpreted functions. Integer difference logic runs in the
-// integer solver like any linear integer problem.
+// Logics whose theories the solver has. Non-linear arithmetic comes later.
+// Integer difference logic runs in the integer solver like any linear
+// integer problem.
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV";

@@ -117,7 +117,23 @@ void TheoryManager::do_build_model() {
 }
 
 const Term_* TheoryManager::do_get_model_value(const Term_* t) {
-  if (!interface_terms.contains(t)) return nullptr;
+  uint16_t groups = 3;
+  if (!interface_terms.contains(t)) {
+    auto tags = solver_tags.find(t);
+    if (tags == solver_tags.end()) return nullptr;
+    groups = tags->second.mask;
+  }
+  const Term_* value = nullptr;
+  for (size_t i = 1; i < solvers.size(); ++i) {
+    if (enabled[i] == 0) continue;
+    const int group = solvers[i]->is_euf_extension() ? 0 : 1;
+    if (((groups >> group) & 1) == 0) continue;
+    if (const Term_* v = solvers[i]->get_model_value(t)) value = v;
+  }
+  return value;
+}
+
+const Term_* TheoryManager::theory_model_value(const Term_* t) {
   const Term_* value = nullptr;
   for (size_t i = 1; i < solvers.size(); ++i) {
     if (enabled[i] == 0) continue;
@@ -128,19 +144,20 @@ const Term_* TheoryManager::do_get_model_value(const Term_* t) {
 
 const Term_* TheoryManager::get_model_value(const Term_* t) {
   if (enabled[EUF] == 0) {
-    const Term_* value = nullptr;
-    for (size_t i = 1; i < solvers.size(); ++i) {
-      if (enabled[i] == 0) continue;
-      if (const Term_* v = solvers[i]->get_model_value(t)) value = v;
-    }
+    const Term_* value = theory_model_value(t);
     return value != nullptr ? value : t;
   }
   EufSolverInterface* euf = get_euf();
   const bool policy_off = config->interface_eq_policy == 3;
   const Term_* r = policy_off ? t : euf->get_model_value(t);
-  // Choice: a term the EUF model has no value for answers itself, like the
-  // other fall-backs.
-  if (r == nullptr) return t;
+  // Choice: a term the EUF model does not know (a variable of arithmetic
+  // alone, say) takes the other solvers' value, as without EUF; answering
+  // the term itself would let the model store invent a value that breaks
+  // the solver's constraints on it.
+  if (r == nullptr) {
+    const Term_* value = theory_model_value(t);
+    return value != nullptr ? value : t;
+  }
   if (const Term_* v = do_get_model_value(r)) return v;
   if (policy_off) {
     const Term_* v = euf->get_model_value(t);

@@ -131,6 +131,8 @@ class TheoryManager {
   void do_build_model();
   const Term_* get_model_value(const Term_* t);
   const Term_* do_get_model_value(const Term_* t);
+  // The last value any enabled solver but EUF gives t, or null.
+  const Term_* theory_model_value(const Term_* t);
 
   // ---- inspection ----
   Configuration::Theory* get_config() const { return config; }

@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "smtsolver/dl/Solver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryCombinationChain.h"
+#include "smtsolver/dpll/TheoryEq.h"
+#include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
@@ -30,7 +34,12 @@ LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermMana
 LaSolverInterface::~LaSolverInterface() {
   delete laz_;
   proof::unref(last_proof_);
-  for (auto& entry : implied_expls_) proof::unref(entry.second.proof_);
+  for (auto& entry : implied_expls_) {
+    proof::unref(entry.second.proof_);
+    proof::unref(entry.second.chain_);
+  }
+  for (auto& entry : teq_of_constraint_) destroy(entry.second);
+  destroy(false_teq_);
   delete dl_solver_;
   delete simplex_;
 }
@@ -223,10 +232,20 @@ void LaSolverInterface::retract_atom(const Term_* t) {
 void LaSolverInterface::retract_internal_constraints_upto(int c) {
   // The integer solver's tightened constraints take ids above the atoms'.
   for (int i = mapper_.next_constraint() - 1; i > c; --i) {
+    forget_teq(i);
     cmapper_.retract_constraint(simplex_, i, dl_solver_);
     if (laz_ != nullptr) laz_->retract_constraint(i);
     mapper_.free_constraint(i);
   }
+}
+
+void LaSolverInterface::forget_teq(int c) {
+  auto it = teq_of_constraint_.find(c);
+  if (it == teq_of_constraint_.end()) return;
+  teq_constraints_.erase({it->second->left, it->second->right});
+  destroy(it->second);
+  teq_of_constraint_.erase(it);
+  teq_live_.erase(c);
 }
 
 void LaSolverInterface::new_decision_level() {
@@ -262,12 +281,18 @@ void LaSolverInterface::cancel_until(int32_t level) {
       const int c = simplex_->pop_constraint();
       if (laz_ != nullptr) laz_->pop_constraint(c);
       if (dl_solver_ != nullptr) dl_solver_->pop_constraint(c);
+      teq_live_.erase(c);
     }
     num_pushed_ = level_push_counts_.back();
     level_push_counts_.pop_back();
     popped = true;
   }
-  if (popped) pending_.clear();
+  if (popped) {
+    for (int c : pending_) teq_live_.erase(c);
+    pending_.clear();
+  }
+  destroy(false_teq_);
+  false_teq_ = nullptr;
   int_conflict_ = false;
   while (num_deferred_levels_ > 0 && n < num_deferred_levels_) {
     while (!deferred_.empty()) {
@@ -321,13 +346,78 @@ bool LaSolverInterface::assume(TheoryLit l) {
   return true;
 }
 
-bool LaSolverInterface::assume(TheoryEq*) {
-  // Equalities from other theories join once theories are combined; until
-  // then no solver hands any over.
-  return !simplex_->in_conflict();
+bool LaSolverInterface::assume(TheoryEq* e) {
+  // Only atoms over terms of other theories make their equalities matter.
+  if (!has_foreign_terms_) return true;
+  if (simplex_->in_conflict()) return false;
+  const Term_* a = e->left;
+  const Term_* b = e->right;
+  const DataType* sort = a->get_type();
+  if (sort != manager->int_type && sort != manager->rat_type) return true;
+  std::deque<int>& queue = euf_mode_ ? euf_queue_ : config_->delay_alien ? deferred_ : pending_;
+  int c = 0;
+  auto known = teq_constraints_.find({a, b});
+  if (known != teq_constraints_.end()) {
+    c = known->second;
+  } else {
+    const Term_* eq = manager->make_equal(a, b);
+    if (eq == manager->true_term) return true;
+    if (eq == manager->false_term) {
+      destroy(false_teq_);
+      false_teq_ = e->new_copy();
+      return false;
+    }
+    log() << "assume theory eq: " << outshallowterm(manager, eq) << endlog;
+    c = mapper_.new_constraint();
+    la::LinearTerm lt = mapper_.make_linear(make_interface_equality(manager, a, b), false);
+    teq_constraints_[{a, b}] = c;
+    teq_of_constraint_[c] = e->new_copy();
+    // Not the difference-logic solver's: its conflicts name atoms only.
+    cmapper_.tell_constraint(simplex_, c, lt, nullptr);
+    if (simplex_->has_constraint(c)) simplex_->constraint(c).never_deducible = 1;
+    if (laz_ != nullptr) laz_->set_linear_term(c, lt);
+  }
+  if (teq_live_.insert(c).second) queue.push_back(c);
+  return true;
+}
+
+void LaSolverInterface::expand_constraints(const std::vector<int>& ids, LitList& out,
+                                           proof::Proof** proof) {
+  out.clear();
+  out.reserve(ids.size());
+  proof::TheoryCombinationChain* chain = nullptr;
+  hsh::HashSet<TheoryLit> seen;
+  std::vector<TheoryLit> reason;
+  for (int c : ids) {
+    auto teq = teq_of_constraint_.find(c);
+    if (teq == teq_of_constraint_.end()) {
+      const TheoryLit l = mapper_.constraint_to_lit(c);
+      if (seen.insert(l).second) out.push_back(l);
+      continue;
+    }
+    reason.clear();
+    dpll::proof::TheoryProof* step = nullptr;
+    const bool with_proof = proofs_ && proof != nullptr;
+    if (!teq->second->explain(reason, with_proof ? &step : nullptr)) {
+      throw Exception("no reason for the theory equality " + teq->second->to_str(), true);
+    }
+    for (const TheoryLit& l : reason) {
+      if (seen.insert(l).second) out.push_back(l);
+    }
+    if (!with_proof) continue;
+    if (chain == nullptr) {
+      chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, *proof));
+      *proof = chain;
+    }
+    chain->add_to_chain(teq->second->new_copy(), step);
+  }
 }
 
 bool LaSolverInterface::check(bool approx) {
+  if (false_teq_ != nullptr) {
+    last_check_sat_ = false;
+    return false;
+  }
   bool ok = true;
   bool pushed = false;
   while (!pending_.empty()) {
@@ -413,6 +503,22 @@ bool LaSolverInterface::check_integers(bool approx) {
 
 void LaSolverInterface::get_conflict(LitList& out) {
   set_last_proof(nullptr);
+  if (false_teq_ != nullptr) {
+    // Its sides are distinct numbers: its reason alone is the conflict.
+    out.clear();
+    dpll::proof::TheoryProof* p = nullptr;
+    if (!false_teq_->explain(out, proofs_ ? &p : nullptr)) {
+      throw Exception("no reason for the theory equality " + false_teq_->to_str(), true);
+    }
+    if (proofs_) {
+      auto* chain = new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, nullptr));
+      chain->add_to_chain(false_teq_->new_copy(), p);
+      last_proof_ = chain;
+    }
+    destroy(false_teq_);
+    false_teq_ = nullptr;
+    return;
+  }
   std::vector<int> ids;
   // The flag, not the solver's state: temporary pushes are popped again
   // before the conflict is read.
@@ -428,16 +534,11 @@ void LaSolverInterface::get_conflict(LitList& out) {
     ids.swap(simplex_->conflict_vector());
     if (proofs_) last_proof_ = simplex_->get_conflict_proof();
   }
-  out.clear();
-  out.reserve(ids.size());
+  expand_constraints(ids, out, proofs_ ? &last_proof_ : nullptr);
   Logger& l = log() << (from_dl    ? "get_conflict(DL): [ "
                         : from_int ? "get_conflict(Z): [ "
                                    : "get_conflict(Q): [ ");
-  for (int c : ids) {
-    const TheoryLit lit = mapper_.constraint_to_lit(c);
-    out.push_back(lit);
-    l << lit.out(manager) << " ";
-  }
+  for (const TheoryLit& lit : out) l << lit.out(manager) << " ";
   l << "]" << endlog;
 }
 
@@ -468,15 +569,22 @@ bool LaSolverInterface::get_explanation(TheoryLit l, bool force, LitList& out) {
   }
   const auto limit = static_cast<size_t>(static_cast<unsigned>(config_->lazy_expl_threshold));
   if (!force && e.constraints_.size() > limit) return false;
-  out.clear();
-  out.reserve(e.constraints_.size());
   set_last_proof(nullptr);
-  for (int d : e.constraints_) out.push_back(mapper_.constraint_to_lit(d));
+  proof::Proof* p = proofs_ ? proof::ref(e.proof_) : nullptr;
+  expand_constraints(e.constraints_, out, proofs_ ? &p : nullptr);
+  proof::unref(e.chain_);
+  e.chain_ = nullptr;
+  if (p != e.proof_) {
+    e.chain_ = p;
+  } else {
+    proof::unref(p);
+  }
   return true;
 }
 
 proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
-  return proof::ref(implied_expls_[mapper_.lit_to_constraint(l)].proof_);
+  const Expl& e = implied_expls_[mapper_.lit_to_constraint(l)];
+  return proof::ref(e.chain_ != nullptr ? e.chain_ : e.proof_);
 }
 
 bool LaSolverInterface::has_lemmas() {

@@ -13,6 +13,7 @@
 #define SMTSOLVER_LA_LASOLVERINTERFACE_H
 
 #include <deque>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ class LaSolverInterface : public TheorySolver {
   struct Expl {
     std::vector<int> constraints_;
     proof::Proof* proof_ = nullptr;
+    // proof_ extended by the proofs of the theory equalities among the
+    // constraints, or null when there are none.
+    proof::Proof* chain_ = nullptr;
   };
 
   // The configuration is not owned.
@@ -117,6 +121,13 @@ class LaSolverInterface : public TheorySolver {
 
  private:
   bool is_equality(const Term_* t) const;
+  // The literals behind the constraints `ids`: a constraint made for an
+  // equality of another theory gives that theory's reason. With proofs,
+  // `proof` (adopted) comes back wrapped in a combination chain when any
+  // such equality was explained. Throws when an equality cannot be
+  // explained: a conflict must never be cut short.
+  void expand_constraints(const std::vector<int>& ids, LitList& out, proof::Proof** proof);
+  void forget_teq(int c);
   // With "theory.la.delay_alien": an equality of two alien terms, or of an
   // alien term and a constant or if-then-else, waits for complete checks.
   bool is_alien_equality(const Term_* a);
@@ -160,6 +171,17 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashSet<TheoryLit> split_atoms_;
   hsh::HashSet<const Term_*> interface_terms_;
   bool proofs_;
+  // Equalities handed over by other theories: each one's constraint (made
+  // on first use, above the atoms told so far) with the owned copy of the
+  // equality, and the constraint of each pair of sides.
+  hsh::HashMap<int, TheoryEq*> teq_of_constraint_;
+  std::map<std::pair<const Term_*, const Term_*>, int> teq_constraints_;
+  // Theory-equality constraints queued or pushed, so that one is in the
+  // simplex core at most once.
+  hsh::HashSet<int> teq_live_;
+  // An assumed equality whose sides are distinct numbers: the next check
+  // fails with its reason.
+  TheoryEq* false_teq_ = nullptr;
 
   // True when the variable stands for a term shared with another theory.
   class InterfaceVars : public laz::InterfaceTermChecker {

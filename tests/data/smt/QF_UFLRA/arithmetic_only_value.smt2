@@ -1,0 +1,21 @@
+; x3 and x1 live in the arithmetic alone (no application takes them), so
+; their values must come from the arithmetic: x3 <= 0 is forced through
+; g(x2, x0) and the model is checked against every assertion.
+(set-logic QF_UFLRA)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun x2 () Real)
+(declare-fun x3 () Real)
+(declare-fun x4 () Real)
+(declare-fun f (Real) Real)
+(declare-fun g (Real Real) Real)
+(assert (<= (+ (g x2 x0) (* 3.0 x3)) (- 2.0)))
+(assert (= x2 (f (f x0))))
+(assert (or (>= (+ x4 x0) (- 4.0)) (not (< (+ x1 x4) 6.0))))
+(assert (>= (g x2 x0) (- 2.0)))
+(check-sat)
+(assert (>= x3 0.0))
+(check-sat)
+(get-value (x3 (g x2 x0)))
+(assert (> (g x2 x0) (- 2.0)))
+(check-sat)
