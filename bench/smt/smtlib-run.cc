@@ -1,8 +1,8 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers:
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
-//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs] [--flat]
-//              [--dl] [--stats] [--timeout S] FILE
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
+//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] FILE
 //
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
@@ -10,6 +10,13 @@
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
 // the asserted formulas in the core, get-unsat-assumptions the assumptions
 // of the last check-sat-assuming that the refutation needed.
+//
+// Assertions annotated (! F :interpolation-group g) go to the interpolation
+// group named g (made on first use; "interpolation" must be on), and
+// (get-interpolant (g ...)) prints an interpolant of those groups against
+// the other formulas in scope. With --check-itp every interpolant I is
+// checked in separate environments: A implies I, I and B are unsatisfiable
+// together, and every uninterpreted symbol of I occurs in both A and B.
 //
 // With --stats, the solver's statistics go to the standard error at the end.
 // With --dl, the linear arithmetic solver runs a difference-logic solver
@@ -26,6 +33,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -227,6 +235,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
+      scope_marks.push_back(scoped.size());
       if (flat != nullptr) {
         brox_push_backtrack_point(flat->env);
       } else {
@@ -238,6 +247,10 @@ class Runner : public brox::SmtLib2Parser {
   void pop(int n) override {
     try {
       for (int i = 0; i < n; ++i) {
+        if (!scope_marks.empty()) {
+          scoped.resize(scope_marks.back());
+          scope_marks.pop_back();
+        }
         if (flat != nullptr && brox_pop_backtrack_point(flat->env) != 0) {
           throw brox::Environment::error(brox_last_error_message(flat->env));
         }
@@ -249,11 +262,25 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void assert_formula(const Term_* t) override {
+    std::string group;
     if (const Attributes* attrs = get_annotations(t)) {
       for (const auto& [key, value] : *attrs) {
         if (key == ":named") names.emplace(t, value);
+        if (key == ":interpolation-group") group = value;
       }
     }
+    if (!group.empty() && flat == nullptr) {
+      try {
+        auto it = group_index.find(group);
+        if (it == group_index.end()) {
+          it = group_index.emplace(group, env->new_interpolation_group()).first;
+        }
+        env->set_interpolation_group(it->second);
+      } catch (const brox::Environment::error& e) {
+        raise(e);
+      }
+    }
+    scoped.emplace_back(t, group);
     if (flat != nullptr) {
       brox_assert_formula(flat->env, flat->term(tm(), t));
     } else {
@@ -290,7 +317,29 @@ class Runner : public brox::SmtLib2Parser {
     assumed.clear();
   }
 
-  void reset_assertions() override { env->reset_assertions(); }
+  void reset_assertions() override {
+    env->reset_assertions();
+    scoped.clear();
+    scope_marks.clear();
+    group_index.clear();
+  }
+
+  void get_interpolant(const Texts& groups) override {
+    std::vector<int> a_groups;
+    for (const std::string& g : groups) {
+      auto it = group_index.find(g);
+      if (it == group_index.end()) raise(brox::Environment::error("Invalid interpolation group"));
+      a_groups.push_back(it->second);
+    }
+    const Term_* itp = nullptr;
+    try {
+      itp = env->get_interpolant(a_groups);
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+    std::cout << text(itp) << std::endl;
+    if (check_itp) check_interpolant(groups, itp);
+  }
 
   // The names of the core's formulas; a formula without a name has nothing
   // to print, and a formula asserted twice is one member of the core.
@@ -347,6 +396,7 @@ class Runner : public brox::SmtLib2Parser {
   bool done() const { return exit_flag; }
   bool check_models = false;
   bool check_proofs = false;
+  bool check_itp = false;
   FlatMirror* flat = nullptr;
 
  private:
@@ -377,6 +427,58 @@ class Runner : public brox::SmtLib2Parser {
     brox::Environment checker(plain, m, false);
     checker.assert_formula(negation);
     return checker.check() == 0;
+  }
+
+  // The answer of a separate environment without interpolation on one formula.
+  int check_alone(const Term_* formula) {
+    brox::Configuration plain;
+    env->get_configuration().copy_to(plain);
+    plain.proof_generation = false;
+    plain.unsat_core_generation = 0;
+    plain.interpolation = false;
+    brox::Environment checker(plain, tm(), false);
+    checker.assert_formula(formula);
+    return checker.check();
+  }
+
+  // The uninterpreted symbols of a term.
+  std::set<const brox::Symbol*> symbols_of(const Term_* t) {
+    std::set<const brox::Symbol*> out;
+    std::set<const Term_*> seen;
+    std::vector<const Term_*> todo{t};
+    while (!todo.empty()) {
+      const Term_* u = todo.back();
+      todo.pop_back();
+      if (!seen.insert(u).second) continue;
+      if (!tm()->is_interpreted(u->get_symbol())) out.insert(u->get_symbol());
+      for (uint64_t i = 0; i < u->get_arity(); ++i) todo.push_back(u->get_child(i));
+    }
+    return out;
+  }
+
+  // A implies I, I and B are unsatisfiable, I speaks only of shared symbols.
+  void check_interpolant(const Texts& groups, const Term_* itp) {
+    brox::TermManager* m = tm();
+    const Term_* a = m->true_term;
+    const Term_* b = m->true_term;
+    for (const auto& [f, g] : scoped) {
+      const bool in_A = std::find(groups.begin(), groups.end(), g) != groups.end();
+      (in_A ? a : b) = m->make_and(in_A ? a : b, f);
+    }
+    if (check_alone(m->make_and(a, m->make_not(itp))) != 0) {
+      throw brox::Exception("interpolant check failed: A does not imply " + text(itp));
+    }
+    if (check_alone(m->make_and(itp, b)) != 0) {
+      throw brox::Exception("interpolant check failed: " + text(itp) + " and B are satisfiable");
+    }
+    const auto in_a = symbols_of(a);
+    const auto in_b = symbols_of(b);
+    for (const brox::Symbol* s : symbols_of(itp)) {
+      if (in_a.count(s) == 0 || in_b.count(s) == 0) {
+        throw brox::Exception(std::string("interpolant check failed: ") + s->get_name() +
+                              " is not shared by A and B");
+      }
+    }
   }
 
   // The engine's refutation of the last unsatisfiable answer; one found
@@ -466,11 +568,17 @@ class Runner : public brox::SmtLib2Parser {
   brox::TermList assumed;
   // Names given to asserted formulas by :named (the first one a formula got).
   std::map<const Term_*, std::string> names;
+  // The formulas in scope with their interpolation group names ("" for
+  // none), and the length of that list at each open push.
+  std::vector<std::pair<const Term_*, std::string>> scoped;
+  std::vector<size_t> scope_marks;
+  // Interpolation group names to the environment's indices.
+  std::map<std::string, int> group_index;
 };
 
 int usage() {
   std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
-               "[--check-proofs] [--flat] [--dl] [--stats] [--timeout S] FILE\n";
+               "[--check-proofs] [--check-itp] [--flat] [--dl] [--stats] [--timeout S] FILE\n";
   return 2;
 }
 
@@ -485,6 +593,7 @@ int main(int argc, char** argv) {
   std::string file;
   bool check_models = false;
   bool check_proofs = false;
+  bool check_itp = false;
   bool flat = false;
   bool dl = false;
   bool stats = false;
@@ -509,6 +618,8 @@ int main(int argc, char** argv) {
       check_models = true;
     } else if (arg == "--check-proofs") {
       check_proofs = true;
+    } else if (arg == "--check-itp") {
+      check_itp = true;
       setter.set_option("proof_generation", "true", 1);
     } else if (arg == "--flat") {
       flat = true;
@@ -547,6 +658,7 @@ int main(int argc, char** argv) {
     Runner runner(&env, &setter);
     runner.check_models = check_models;
     runner.check_proofs = check_proofs;
+    runner.check_itp = check_itp;
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
       mirror = std::make_unique<FlatMirror>(config);

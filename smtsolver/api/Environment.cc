@@ -10,6 +10,12 @@
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/proofs/UnsatCoreStore.h"
+#include "smtsolver/operations/TermAigSimplifier.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/AtomClassifierSink.h"
+#include "smtsolver/proofs/IeLocalProofBuilder.h"
+#include "smtsolver/proofs/Interpolator.h"
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
@@ -81,7 +87,12 @@ Environment::~Environment() {
 }
 
 void Environment::init() {
+  // Ackermann lemmas make equalities between terms of different groups,
+  // which no interpolant may mention; congruence finds the same conflicts.
+  if (configuration.interpolation) configuration.theory.euf.dyn_ack = 0;
   unsat_level = -1;
+  unsat_group = -1;
+  itp_proof = nullptr;
   status = -1;
   interrupted = false;
   pushed_count = 0;
@@ -113,8 +124,17 @@ void Environment::init() {
     unsat_core_store = new UnsatCoreStore(dpll);
     clause_sink->core_store = unsat_core_store;
   }
-  cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
-      term_manager, clause_sink, configuration.preprocessor.full_cnf_conversion);
+  if (configuration.interpolation) {
+    atom_classifier = new itp::AtomClassifier();
+    atom_classifier->dpll = dpll;
+    theory_manager->set_classifier(atom_classifier);
+    classifier_sink = new itp::AtomClassifierSink(term_manager, atom_classifier, clause_sink);
+    cnf_converter = new TseitinCNFGenerator<itp::AtomClassifierSink>(
+        term_manager, classifier_sink, configuration.preprocessor.full_cnf_conversion);
+  } else {
+    cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
+        term_manager, clause_sink, configuration.preprocessor.full_cnf_conversion);
+  }
   next_label_index = 1;
   dpll->set_termination_test(const_cast<TerminationTest*>(termination_test));
   theory_manager->set_termination_test(termination_test);
@@ -124,10 +144,15 @@ void Environment::init() {
 void Environment::do_reset() {
   delete constraint_encoder;
   constraint_encoder = nullptr;
+  release_itp_proof();
   delete toplevel_propagator;
   toplevel_propagator = nullptr;
+  delete atom_classifier;
+  atom_classifier = nullptr;
   delete cnf_converter;
   cnf_converter = nullptr;
+  delete classifier_sink;
+  classifier_sink = nullptr;
   delete clause_sink;
   clause_sink = nullptr;
   delete unsat_core_store;
@@ -142,7 +167,26 @@ void Environment::do_reset() {
   delete dpll;
   dpll = nullptr;
   assertion_stack.clear();
+  assertion_groups.clear();
   shallow_labels.clear();
+}
+
+std::pair<int, int> Environment::save_groups() const {
+  if (atom_classifier == nullptr) return {0, -1};
+  return {atom_classifier->num_groups(), atom_classifier->current_group};
+}
+
+// A rebuilt classifier gets the same group indices; the replayed assertions
+// fill them again.
+void Environment::restore_groups(std::pair<int, int> groups) {
+  if (atom_classifier == nullptr) return;
+  while (atom_classifier->num_groups() < groups.first) atom_classifier->new_group_index();
+  atom_classifier->current_group = groups.second;
+}
+
+void Environment::release_itp_proof() {
+  proof::unref(itp_proof);
+  itp_proof = nullptr;
 }
 
 void Environment::reset_model() {
@@ -226,6 +270,12 @@ const Symbol* Environment::get_symbol(const std::string& name) {
 // ---- the assertion stack ----------------------------------------------
 
 void Environment::assert_formula(const Term_* formula) {
+  if (atom_classifier != nullptr) {
+    if (atom_classifier->current_group < 0) {
+      throw error("Interpolation enabled, but no interpolation group set");
+    }
+    assertion_groups.push_back(atom_classifier->current_group);
+  }
   assertion_stack.push_back(formula);
   if (tracer != nullptr) tracer->trace_assert_formula(formula);
 }
@@ -233,6 +283,7 @@ void Environment::assert_formula(const Term_* formula) {
 void Environment::push_backtrack_point() {
   if (tracer != nullptr) tracer->trace_push_backtrack_point();
   assertion_stack.push_back(nullptr);
+  if (atom_classifier != nullptr) assertion_groups.push_back(-1);
 }
 
 void Environment::pop_backtrack_point() {
@@ -241,6 +292,7 @@ void Environment::pop_backtrack_point() {
   while (pushed_count < assertion_stack.size()) {
     const Term_* last = assertion_stack.back();
     assertion_stack.pop_back();
+    if (!assertion_groups.empty()) assertion_groups.pop_back();
     if (last == nullptr) return;
   }
   do_pop_backtrack_point();
@@ -268,8 +320,19 @@ void Environment::do_assert_stack() {
   const bool conjoin = !configuration.interpolation && configuration.unsat_core_generation == 0 &&
                        !configuration.proof_generation;
   const Term_* pending = nullptr;
+  // Each formula is fed in its own group; the caller's current group is
+  // given back afterwards, so that later assertions go where the caller
+  // put them, also when feeding fails.
+  struct GroupRestore {
+    itp::AtomClassifier* c;
+    int saved;
+    ~GroupRestore() {
+      if (c != nullptr) c->current_group = saved;
+    }
+  } restore{atom_classifier, atom_classifier != nullptr ? atom_classifier->current_group : -1};
   while (pushed_count < assertion_stack.size()) {
     const Term_* f = assertion_stack[pushed_count];
+    if (atom_classifier != nullptr) atom_classifier->current_group = assertion_groups[pushed_count];
     ++pushed_count;
     if (f == nullptr) {
       if (pending != nullptr) do_assert_formula(pending, true);
@@ -307,6 +370,7 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   logger("") << loglevel(2) << "done" << endlog;
   if (f == term_manager->false_term) {
     if (user) unsat_core_store->set_trivial_unsat_core();
+    if (atom_classifier != nullptr) unsat_group = atom_classifier->current_group;
     reset_model();
     unsat_level = backtrack_level();
     return;
@@ -328,16 +392,24 @@ void Environment::do_push_backtrack_point() {
   if (toplevel_propagator != nullptr) toplevel_propagator->push_backtrack_point();
   polarity_checker->push_backtrack_point();
   cnf_converter->push_backtrack_point();
-  dpll->push_backtrack_point();
+  const int32_t var = dpll->push_backtrack_point();
+  if (atom_classifier != nullptr) {
+    atom_classifier->push_backtrack_point();
+    atom_classifier->add_btpoint_atom(var);
+  }
   if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
 }
 
 void Environment::do_pop_backtrack_point() {
   logger("") << loglevel(1) << "pop" << endlog;
   reset_model();
+  if (atom_classifier != nullptr && !configuration.shallow_incrementality) {
+    atom_classifier->pop_backtrack_point();
+  }
   for (;;) {
     const Term_* last = assertion_stack.back();
     assertion_stack.pop_back();
+    if (!assertion_groups.empty()) assertion_groups.pop_back();
     --pushed_count;
     if (last == nullptr) break;
   }
@@ -345,7 +417,10 @@ void Environment::do_pop_backtrack_point() {
     do_pop_shallow_backtrack_point();
   } else {
     dpll->pop_backtrack_point();
-    if (unsat_level != -1 && dpll->num_backtrack_points() < unsat_level) unsat_level = -1;
+    if (unsat_level != -1 && dpll->num_backtrack_points() < unsat_level) {
+      unsat_level = -1;
+      unsat_group = -1;
+    }
   }
   constraint_encoder->reset();
   if (configuration.shallow_incrementality) return;
@@ -367,6 +442,7 @@ int32_t Environment::do_push_shallow_backtrack_point() {
   if (toplevel_propagator != nullptr) toplevel_propagator->set_protected(label);
   int32_t var = -1;
   dpll->make_proxy(label, var);
+  if (atom_classifier != nullptr) atom_classifier->add_btpoint_atom(var);
   return var;
 }
 
@@ -378,6 +454,7 @@ int32_t Environment::do_pop_shallow_backtrack_point() {
   clause_sink->end_clause();
   if (unsat_level != -1 && static_cast<int>(shallow_labels.size()) < unsat_level) {
     unsat_level = -1;
+    unsat_group = -1;
   }
   return dpll->proxy_var(label);
 }
@@ -412,9 +489,10 @@ int Environment::do_check() {
   TypecheckOff off(term_manager);
   if (!configuration.solver_enabled) return -1;
   if (interrupted) reset_after_interrupted();
+  release_itp_proof();
+  status = -1;
   do_assert_stack();
   reset_model();
-  status = -1;
   if (unsat_level != -1) {
     status = 0;
     return status;
@@ -446,6 +524,8 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
   }
   try {
     if (interrupted) reset_after_interrupted();
+    release_itp_proof();
+    status = -1;
     do_assert_stack();
     reset_model();
     TermManager* m = term_manager;
@@ -503,10 +583,14 @@ void Environment::reset_after_interrupted() {
   if (tracer != nullptr) tracer->trace_reset_assertions();
   interrupted = false;
   std::vector<const Term_*> stack = std::move(assertion_stack);
+  std::vector<int> stack_groups = std::move(assertion_groups);
+  const auto groups = save_groups();
   do_reset();
   init();
+  restore_groups(groups);
   // As after gc: the replay of the markers makes the labels afresh.
   assertion_stack = std::move(stack);
+  assertion_groups = std::move(stack_groups);
 }
 
 // A definition restores a substituted term for the search. The polarity
@@ -551,6 +635,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
   if (!configuration.solver_enabled) return -1;
   try {
     if (interrupted) reset_after_interrupted();
+    release_itp_proof();
+    status = -1;
     do_assert_stack();
     TermManager* m = term_manager;
     std::vector<dpll::Lit> assumptions;
@@ -683,7 +769,9 @@ void Environment::gc(const hsh::HashSet<const Term_*>& keep) {
 void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
   logger("") << loglevel(2) << "gc" << endlog;
   std::vector<const Term_*> stack = std::move(assertion_stack);
+  std::vector<int> stack_groups = std::move(assertion_groups);
   std::vector<const Term_*> labels = std::move(shallow_labels);
+  const auto groups = save_groups();
   do_reset();
   // A tracer keeps pointers to every term it has written, and a shared term
   // manager holds terms of other environments: neither may lose terms.
@@ -705,9 +793,60 @@ void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
     term_simplifier = fresh;
   }
   init();
+  restore_groups(groups);
   // Choice: the old labels are not put back; replaying the markers at the
   // next check makes exactly one fresh label per open point.
   assertion_stack = std::move(stack);
+  assertion_groups = std::move(stack_groups);
+}
+
+// ---- interpolation ------------------------------------------------------
+
+int Environment::new_interpolation_group() {
+  if (tracer != nullptr) tracer->trace_new_interpolation_group();
+  if (atom_classifier == nullptr) throw error("Interpolation not enabled in this environment");
+  return atom_classifier->new_group_index();
+}
+
+void Environment::set_interpolation_group(int group) {
+  if (tracer != nullptr) tracer->trace_set_interpolation_group(group);
+  if (atom_classifier == nullptr) throw error("Interpolation not enabled in this environment");
+  if (group < 0 || group >= atom_classifier->num_groups()) {
+    throw error("Invalid interpolation group");
+  }
+  atom_classifier->current_group = group;
+}
+
+const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
+  if (tracer != nullptr) tracer->trace_get_interpolant(a_groups);
+  if (atom_classifier == nullptr) throw error("Interpolation not enabled in this environment");
+  if (status != 0) throw error("the environment status is not UNSAT");
+  if (unsat_group != -1) {
+    const bool in_A = std::find(a_groups.begin(), a_groups.end(), unsat_group) != a_groups.end();
+    return in_A ? term_manager->false_term : term_manager->true_term;
+  }
+  if (itp_proof == nullptr) {
+    proof::Proof* root = dpll->get_unsat_proof();
+    if (root == nullptr) throw error("no unsat proof for computing the interpolant");
+    auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(root);
+    if (chain == nullptr) {
+      itp_proof = proof::ref(root);
+    } else {
+      itp::IeLocalProofBuilder builder(atom_classifier);
+      itp_proof = builder.make_ie_local(chain);
+      if (itp_proof == nullptr) itp_proof = proof::ref(root);
+    }
+  }
+  atom_classifier->set_A_groups(a_groups);
+  const int mode = configuration.dpll.interpolation_mode;
+  const auto algorithm = mode == 1   ? itp::Interpolator::SYMMETRIC
+                         : mode == 2 ? itp::Interpolator::MCMILLAN_PRIME
+                                     : itp::Interpolator::MCMILLAN;
+  itp::Interpolator interpolator(dpll, theory_manager, atom_classifier);
+  TypecheckOff off(term_manager);
+  const Term_* itp = interpolator.get_interpolant(itp_proof, algorithm);
+  TermAigSimplifier simplifier(term_manager, nullptr);
+  return simplifier(itp);
 }
 
 // ---- statistics -------------------------------------------------------

@@ -39,6 +39,13 @@ class TheoryManager;
 class ToplevelPropagator;
 class UnsatCoreStore;
 class BooleanUnsatCoreExtractor;
+namespace itp {
+class AtomClassifier;
+class AtomClassifierSink;
+}  // namespace itp
+namespace proof {
+class Proof;
+}
 
 class Environment {
  public:
@@ -131,6 +138,17 @@ class Environment {
   // Not owned; null removes it.
   void set_external_core_extractor(BooleanUnsatCoreExtractor* e);
 
+  // Interpolation groups, with "interpolation" on (else "Interpolation not
+  // enabled in this environment"). Every assertion goes to the group current
+  // when it is asserted.
+  int new_interpolation_group();
+  // Raises "Invalid interpolation group" for an index that names no group.
+  void set_interpolation_group(int group);
+  // An interpolant of A = the formulas of the listed groups and B = the rest,
+  // after an unsatisfiable check (else "the environment status is not
+  // UNSAT"). The term belongs to the term manager.
+  const Term_* get_interpolant(const std::vector<int>& a_groups);
+
   // The value of a term in the model of the last satisfiable check; raises
   // "model generation not enabled" when there is no model.
   const Term_* get_model_value(const Term_* t);
@@ -165,6 +183,11 @@ class Environment {
   int32_t assumption_restore_substituted(const Term_* t);
   void feed_definition(const Term_* def);
   int run_check(const std::vector<dpll::Lit>& assumptions);
+  void release_itp_proof();
+  // The number of interpolation groups and the current one, kept over a
+  // rebuild of the engine.
+  std::pair<int, int> save_groups() const;
+  void restore_groups(std::pair<int, int> groups);
   int do_check();
 
   Configuration configuration;
@@ -181,7 +204,16 @@ class Environment {
   ConstraintEncoder* constraint_encoder = nullptr;
   PolarityChecker* polarity_checker = nullptr;
   DpllClauseSink* clause_sink = nullptr;
-  TseitinCNFGenerator<DpllClauseSink>* cnf_converter = nullptr;
+  CNFGenerator* cnf_converter = nullptr;
+  // With "interpolation": the groups of clauses and atoms, the sink that
+  // records them, the group of each assertion_stack entry (-1 for markers),
+  // the group whose formula was false, and the refutation kept for the
+  // interpolants of one unsatisfiable check (one reference).
+  itp::AtomClassifier* atom_classifier = nullptr;
+  itp::AtomClassifierSink* classifier_sink = nullptr;
+  std::vector<int> assertion_groups;
+  int unsat_group = -1;
+  proof::Proof* itp_proof = nullptr;
   ModelStore* model_store = nullptr;
   UnsatCoreStore* unsat_core_store = nullptr;
   std::vector<const Term_*> assertion_stack;

@@ -44,6 +44,9 @@ class TheoryProof;
 namespace opt {
 class OptSearch;
 }
+namespace proof {
+class TheoryCombinationChain;
+}
 
 class TheoryManager {
  public:
@@ -126,6 +129,23 @@ class TheoryManager {
   uint64_t num_necessary_interface_eqs() const { return necessary_ieqs; }
   uint64_t num_extra_interface_eqs() const { return extra_ieqs; }
 
+  // ---- interpolation ----
+  // The interpolant of one theory lemma, never null. Raise "no
+  // AtomClassifier available" without a classifier; solver errors pass.
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, dpll::proof::TheoryProof* p);
+  const Term_* get_theory_combination_interpolant(itp::TheoryAtomClassifier* c,
+                                                  proof::TheoryCombinationChain* chain);
+  // One or two new theory proofs (one reference each, the caller's) that
+  // fit the split of the AB-mixed equalities recorded in `map`.
+  std::pair<dpll::proof::TheoryProof*, dpll::proof::TheoryProof*> split_mixed_proof(
+      itp::TheoryAtomClassifier* c, dpll::proof::TheoryProof* p, itp::EqItpMap& map);
+  std::pair<proof::TheoryCombinationChain*, proof::TheoryCombinationChain*>
+  split_theory_combination_mixed_proof(itp::TheoryAtomClassifier* c,
+                                       proof::TheoryCombinationChain* chain, itp::EqItpMap& map);
+  // The exported form of a theory proof, or null when its theory has none;
+  // combination chains become "nelson-oppen" nodes.
+  ExternalProof* get_external_proof(ProofManager* pm, dpll::proof::TheoryProof* p);
+
   // ---- models ----
   void build_model();
   void do_build_model();
@@ -196,6 +216,7 @@ class TheoryManager {
   dpll::Lit to_dlit(TheoryLit t) const;
   bool filtered(dpll::Lit l, TheoryLit t) const;
   void solver_conflict(size_t i);
+  void classify_step_equality(itp::TheoryAtomClassifier* c, const Term_* e);
 
   Configuration::Theory* config;
   TermManager* manager;

@@ -5,6 +5,7 @@
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Interpolator.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/TermManager.h"
@@ -85,6 +86,7 @@ EufSolverInterface::EufSolverInterface(Configuration::Theory::Euf* config, TermM
 }
 
 EufSolverInterface::~EufSolverInterface() {
+  delete interpolator;
   delete eq_propagator;
   proof::unref(last_proof);
   delete euf_solver;

@@ -21,7 +21,8 @@ namespace brox {
 
 namespace euf {
 class EqProof;
-}
+class Interpolator;
+}  // namespace euf
 
 class EufSolverInterface : public TheorySolver {
  public:
@@ -60,6 +61,13 @@ class EufSolverInterface : public TheorySolver {
   LemmaInfo get_lemma(LitList& out) override;
   proof::Proof* get_lemma_proof(void* id) override;
   void retract_lemma(void* id) override;
+  // Interpolation of equality conflicts; the interpolator is made on first
+  // use and kept.
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
+  ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
+                              itp::EqItpMap& map) override;
+  // The exported form of an equality proof; null for kinds without one.
+  ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
 
   // Dynamic Ackermann expansion: two applications of one symbol, the one
   // with the smaller term id first.
@@ -128,6 +136,9 @@ class EufSolverInterface : public TheorySolver {
   uint64_t num_dyn_acks_deleted = 0;
   hsh::HashSet<SymbolTag::tag> dyn_ack_tags;
   bool want_all_atoms = false;
+  euf::Interpolator* interpolator = nullptr;
+
+  euf::Interpolator* get_interpolator();
 };
 
 }  // namespace brox

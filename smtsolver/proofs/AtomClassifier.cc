@@ -1,0 +1,325 @@
+#include "smtsolver/proofs/AtomClassifier.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::itp {
+
+AtomClassifier::~AtomClassifier() {
+  for (Group& g : groups) release_clauses(g);
+}
+
+void AtomClassifier::release_clauses(Group& g) {
+  for (const dpll::Clause* c : g.clauses) const_cast<dpll::Clause*>(c)->release();
+  g.clauses.clear();
+}
+
+int32_t AtomClassifier::new_group_index() {
+  const auto index = static_cast<int32_t>(groups.size());
+  groups.emplace_back();
+  if (!undo_stack.empty())
+    undo_stack.push_back({NO_VALUE, ATOM_FLAG | static_cast<uint32_t>(index)});
+  return index;
+}
+
+void AtomClassifier::reset_group(int32_t group) {
+  Group& g = groups[group];
+  release_clauses(g);
+  g.atoms.clear();
+  g.symbols.clear();
+  symbols_built = false;
+}
+
+void AtomClassifier::ensure_group(int32_t group) {
+  while (num_groups() <= group) groups.emplace_back();
+}
+
+const Term_* AtomClassifier::atom_term(int32_t atom) const {
+  return atom < 0 ? nullptr : dpll->proxy_term(atom);
+}
+
+void AtomClassifier::do_add_atom(int32_t atom, int32_t group, bool pre) {
+  if (group < 0) group = current_group;
+  if (group < 0) throw error("No interpolation group for atom: " + std::to_string(atom));
+  ensure_group(group);
+  groups[group].atoms.insert(atom);
+  update_symbols(group, atom, true);
+  symbols_built = false;
+  if (!pre && !undo_stack.empty()) {
+    undo_stack.push_back({static_cast<uint32_t>(atom), ATOM_FLAG | static_cast<uint32_t>(group)});
+  }
+}
+
+void AtomClassifier::add_atom_to_same_groups(int32_t atom, int32_t other) {
+  for (int32_t g = 0; g < num_groups(); ++g) {
+    if (groups[g].atoms.contains(other)) do_add_atom(atom, g, false);
+  }
+  symbols_built = false;
+}
+
+void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
+  if (group < 0) group = current_group;
+  if (group < 0) {
+    std::ostringstream text;
+    text << *c;
+    throw error("No interpolation group for clause: " + text.str());
+  }
+  ensure_group(group);
+  const_cast<dpll::Clause*>(c)->retain();
+  groups[group].clauses.insert(c);
+  symbols_built = false;
+  if (!undo_stack.empty()) {
+    undo_stack.push_back({reinterpret_cast<uintptr_t>(c), static_cast<uint32_t>(group)});
+  }
+}
+
+void AtomClassifier::add_btpoint_atom(int32_t atom) {
+  btpoint_atoms.insert(atom);
+  if (!undo_stack.empty()) undo_stack.push_back({static_cast<uint32_t>(atom), ~0u});
+}
+
+void AtomClassifier::clear_temporary_atoms() {
+  temporary_A_atoms.clear();
+  temporary_B_atoms.clear();
+}
+
+void AtomClassifier::update_symbols(size_t group, int32_t atom, bool add) {
+  const Term_* t = atom_term(atom);
+  if (t == nullptr) return;
+  TermManager* m = dpll->get_term_manager();
+  const Symbol* s = t->get_symbol();
+  if (t->get_type() != m->bool_type || s == m->true_symbol || s == m->false_symbol ||
+      s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol) {
+    return;
+  }
+  SymbolCounts& counts = groups[group].symbols;
+  for (const Symbol* sym : get_term_symbols(t)) {
+    if (add) {
+      ++counts[sym];
+      continue;
+    }
+    auto it = counts.find(sym);
+    if (it == counts.end()) continue;
+    if (--it->second == 0) counts.erase(sym);
+  }
+}
+
+const AtomClassifier::SymbolSet& AtomClassifier::get_term_symbols(const Term_* t) {
+  term_symbols.clear();
+  visit_marks.clear();
+  pure_stack.clear();
+  pure_stack.push_back(t);
+  while (!pure_stack.empty()) {
+    const Term_* u = pure_stack.back();
+    pure_stack.pop_back();
+    if (!visit_marks.insert(u).second) continue;
+    term_symbols.insert(u->get_symbol());
+    for (uint64_t i = 0; i < u->get_arity(); ++i) pure_stack.push_back(u->get_child(i));
+  }
+  visit_marks.clear();
+  return term_symbols;
+}
+
+void AtomClassifier::set_frontier(int32_t frontier) {
+  A_groups.clear();
+  for (int32_t g = 0; g <= frontier; ++g) A_groups.insert(g);
+  if (frontier >= 0) ensure_group(frontier);
+  build_symbols_sets();
+}
+
+void AtomClassifier::build_symbols_sets() {
+  A_symbols.clear();
+  B_symbols.clear();
+  atom_sides.assign(static_cast<size_t>(dpll->next_var()), 0);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const bool a = is_A_side(g);
+    SymbolSet& side = a ? A_symbols : B_symbols;
+    for (const auto& entry : groups[g].symbols) side.insert(entry.first);
+    const uint8_t bit = a ? 1 : 2;
+    for (int32_t atom : groups[g].atoms) {
+      if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size()) atom_sides[atom] |= bit;
+    }
+  }
+  clear_temporary_atoms();
+  symbols_built = true;
+}
+
+void AtomClassifier::gc(bool full) {
+  symbols_built = false;
+  A_symbols.clear();
+  B_symbols.clear();
+  atom_sides.clear();
+  if (!full) return;
+  for (Group& g : groups) {
+    std::vector<const dpll::Clause*> unused;
+    for (const dpll::Clause* c : g.clauses) {
+      if (c->ref_count() == 1) unused.push_back(c);
+    }
+    for (const dpll::Clause* c : unused) {
+      g.clauses.erase(c);
+      const_cast<dpll::Clause*>(c)->release();
+    }
+  }
+}
+
+bool AtomClassifier::is_of_A(const dpll::Clause* c) const {
+  for (int32_t g : A_groups) {
+    if (g < num_groups() && groups[g].clauses.contains(c)) return true;
+  }
+  return false;
+}
+
+bool AtomClassifier::is_of_B(const dpll::Clause* c) const {
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!is_A_side(g) && groups[g].clauses.contains(c)) return true;
+  }
+  return false;
+}
+
+bool AtomClassifier::atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,
+                                bool of_A) const {
+  if (symbols_built) {
+    if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size() &&
+        (atom_sides[atom] & bit) != 0) {
+      return true;
+    }
+    return temporary.contains(atom);
+  }
+  if (temporary.contains(atom)) return true;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (is_A_side(g) == of_A && groups[g].atoms.contains(atom)) return true;
+  }
+  return false;
+}
+
+bool AtomClassifier::has_atom(int32_t atom) const {
+  if (atom == -1) return false;
+  return std::any_of(groups.begin(), groups.end(),
+                     [atom](const Group& g) { return g.atoms.contains(atom); });
+}
+
+bool AtomClassifier::has_atom(const Term_* t) const {
+  return has_atom(dpll->proxy_var(t));
+}
+
+bool AtomClassifier::has_atom(int32_t atom, int32_t group) const {
+  if (atom == -1 || group < 0 || group >= num_groups()) return false;
+  return groups[group].atoms.contains(atom);
+}
+
+template <class Container>
+bool AtomClassifier::term_is_pure(const Term_* t, const Container& symbols, bool strict) {
+  TermManager* m = dpll->get_term_manager();
+  pure_stack.clear();
+  pure_stack.push_back(t);
+  while (!pure_stack.empty()) {
+    const Term_* u = pure_stack.back();
+    pure_stack.pop_back();
+    const Symbol* s = u->get_symbol();
+    if ((strict || !m->is_interpreted(s)) && !symbols.contains(s)) {
+      pure_stack.clear();
+      return false;
+    }
+    for (uint64_t i = 0; i < u->get_arity(); ++i) pure_stack.push_back(u->get_child(i));
+  }
+  return true;
+}
+
+template bool AtomClassifier::term_is_pure(const Term_*, const SymbolSet&, bool);
+template bool AtomClassifier::term_is_pure(const Term_*, const SymbolCounts&, bool);
+
+bool AtomClassifier::term_is_mixed(const Term_* t) {
+  if (has_atom(dpll->proxy_var(t))) return false;
+  int failing = 0;
+  for (const Group& g : groups) {
+    if (!term_is_pure(t, g.symbols, false) && ++failing == 2) return true;
+  }
+  return false;
+}
+
+bool AtomClassifier::symbol_is_common(const Symbol* s, bool strict) const {
+  if (!strict && dpll->get_term_manager()->is_interpreted(s)) return true;
+  return A_symbols.contains(s) && B_symbols.contains(s);
+}
+
+int32_t AtomClassifier::get_term_status(const Term_* t) {
+  if (term_is_B_pure(t)) return 1;
+  if (term_is_A_pure(t)) return 0;
+  return 2;
+}
+
+std::vector<int32_t> AtomClassifier::get_compatible_groups(const Term_* t, bool strict) {
+  std::vector<int32_t> out;
+  for (int32_t g = 0; g < num_groups(); ++g) {
+    if (term_is_pure(t, groups[g].symbols, strict)) out.push_back(g);
+  }
+  return out;
+}
+
+bool AtomClassifier::are_compatible(const Term_* t1, const Term_* t2, bool strict) {
+  for (const Group& g : groups) {
+    if (term_is_pure(t1, g.symbols, strict) && term_is_pure(t2, g.symbols, strict)) return true;
+  }
+  return false;
+}
+
+void AtomClassifier::push_backtrack_point() {
+  undo_stack.push_back({NO_VALUE, ~0u});
+}
+
+void AtomClassifier::pop_backtrack_point() {
+  // Groups made after the mark are emptied outright; their cells are skipped.
+  hsh::HashSet<int32_t> fresh;
+  for (auto it = undo_stack.rbegin(); it != undo_stack.rend(); ++it) {
+    if (it->tag == ~0u && it->value == NO_VALUE) break;
+    if ((it->tag & (ATOM_FLAG | MARK_FLAG)) == ATOM_FLAG && it->value == NO_VALUE) {
+      fresh.insert(static_cast<int32_t>(it->tag & ~ATOM_FLAG));
+    }
+  }
+  for (int32_t g : fresh) reset_group(g);
+  while (!undo_stack.empty()) {
+    const UndoCell cell = undo_stack.back();
+    undo_stack.pop_back();
+    if ((cell.tag & (ATOM_FLAG | MARK_FLAG)) == (ATOM_FLAG | MARK_FLAG)) {
+      if (cell.value == NO_VALUE) break;
+      btpoint_atoms.erase(static_cast<int32_t>(cell.value));
+      continue;
+    }
+    if ((cell.tag & ATOM_FLAG) != 0) {
+      if (cell.value == NO_VALUE) continue;
+      const auto group = static_cast<int32_t>(cell.tag & ~ATOM_FLAG);
+      if (fresh.contains(group)) continue;
+      const auto atom = static_cast<int32_t>(cell.value);
+      groups[group].atoms.erase(atom);
+      update_symbols(group, atom, false);
+      continue;
+    }
+    const auto group = static_cast<int32_t>(cell.tag);
+    if (fresh.contains(group)) continue;
+    auto* c = reinterpret_cast<dpll::Clause*>(static_cast<uintptr_t>(cell.value));
+    groups[group].clauses.erase(c);
+    c->release();
+  }
+  symbols_built = false;
+}
+
+void AtomClassifier::debug_dump() {
+  std::cout << "BEGIN CLASSIFIER DUMP\nA INDICES: ";
+  for (int32_t g : A_groups) std::cout << g << " ";
+  std::cout << "\nGROUPS:\n";
+  for (size_t g = 0; g < groups.size(); ++g) {
+    std::vector<int32_t> atoms;
+    for (int32_t a : groups[g].atoms) atoms.push_back(a);
+    std::sort(atoms.begin(), atoms.end());
+    std::cout << "#" << g << ": ";
+    for (int32_t a : atoms) std::cout << a << " ";
+    std::cout << "\n";
+  }
+  std::cout << "END CLASSIFIER DUMP" << std::endl;
+}
+
+}  // namespace brox::itp

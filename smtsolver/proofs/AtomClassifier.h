@@ -1,0 +1,151 @@
+// The bookkeeping behind interpolation with groups: which DPLL clauses and
+// atoms were asserted in which numbered group, and per group how often each
+// symbol occurs in its atoms. Once the caller picks the A groups (every other
+// group is B), clauses, atoms, terms and symbols are classified against that
+// partition. Backtrack points of the solver are followed, so a pop takes its
+// clauses and atoms out of the groups as well.
+//
+// The DPLL solver is not owned and must be set in `dpll` right after
+// construction. Clause records in groups hold one reference each. Errors are
+// AtomClassifier::error. The scratch members make every query non-reentrant.
+#ifndef SMTSOLVER_PROOFS_ATOMCLASSIFIER_H
+#define SMTSOLVER_PROOFS_ATOMCLASSIFIER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+
+class DpllSolver;
+class Symbol;
+class Term_;
+
+namespace itp {
+
+class AtomClassifier {
+ public:
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  using SymbolSet = hsh::HashSet<const Symbol*>;
+  using SymbolCounts = hsh::HashMap<const Symbol*, uint32_t>;
+
+  struct Group {
+    hsh::HashSet<int32_t> atoms;
+    hsh::HashSet<const dpll::Clause*> clauses;
+    SymbolCounts symbols;
+  };
+
+  // One undoable change; `tag` holds the group with the flag bits that tell
+  // the kinds apart (see the mask constants).
+  struct UndoCell {
+    uint64_t value;
+    uint32_t tag;
+  };
+
+  AtomClassifier() = default;
+  ~AtomClassifier();
+  AtomClassifier(const AtomClassifier&) = delete;
+  AtomClassifier& operator=(const AtomClassifier&) = delete;
+
+  // --- groups and recording ---
+  int32_t new_group_index();
+  void reset_group(int32_t group);
+  void add_atom(int32_t atom, int32_t group) { do_add_atom(atom, group, false); }
+  void pre_add_atom(int32_t atom, int32_t group) { do_add_atom(atom, group, true); }
+  void do_add_atom(int32_t atom, int32_t group, bool pre);
+  void add_atom_to_same_groups(int32_t atom, int32_t other);
+  void add_clause(const dpll::Clause* c, int32_t group);
+  void add_btpoint_atom(int32_t atom);
+  void add_temporary_A_atom(int32_t atom) { temporary_A_atoms.insert(atom); }
+  void add_temporary_B_atom(int32_t atom) { temporary_B_atoms.insert(atom); }
+  void clear_temporary_atoms();
+  void update_symbols(size_t group, int32_t atom, bool add);
+  const SymbolSet& get_term_symbols(const Term_* t);
+
+  // --- the A side ---
+  void set_A_groups(const std::vector<int32_t>& groups) {
+    set_A_groups(groups.begin(), groups.end());
+  }
+  template <class It>
+  void set_A_groups(It first, It last) {
+    A_groups.clear();
+    for (; first != last; ++first) {
+      const int32_t g = *first;
+      if (g >= 0 && g < num_groups()) A_groups.insert(g);
+    }
+    build_symbols_sets();
+  }
+  void set_frontier(int32_t frontier);
+  void build_symbols_sets();
+  void gc(bool full);
+
+  // --- queries ---
+  bool is_of_A(const dpll::Clause* c) const;
+  bool is_of_B(const dpll::Clause* c) const;
+  bool atom_is_of_A(int32_t atom) const { return atom_is_of(atom, 1, temporary_A_atoms, true); }
+  bool atom_is_of_B(int32_t atom) const { return atom_is_of(atom, 2, temporary_B_atoms, false); }
+  bool has_atom(int32_t atom) const;
+  bool has_atom(const Term_* t) const;
+  bool has_atom(int32_t atom, int32_t group) const;
+  template <class Container>
+  bool term_is_pure(const Term_* t, const Container& symbols, bool strict);
+  bool term_is_A_pure(const Term_* t) { return term_is_pure(t, A_symbols, false); }
+  bool term_is_B_pure(const Term_* t) { return term_is_pure(t, B_symbols, false); }
+  bool term_is_AB_mixed(const Term_* t) { return !term_is_A_pure(t) && !term_is_B_pure(t); }
+  bool term_is_mixed(const Term_* t);
+  bool symbol_is_common(const Symbol* s, bool strict) const;
+  // 1 B-pure, else 0 A-pure, else 2.
+  int32_t get_term_status(const Term_* t);
+  std::vector<int32_t> get_compatible_groups(const Term_* t, bool strict);
+  bool are_compatible(const Term_* t1, const Term_* t2, bool strict);
+  bool is_btpoint_atom(int32_t atom) const { return btpoint_atoms.contains(atom); }
+  int32_t num_groups() const { return static_cast<int32_t>(groups.size()); }
+  bool is_A_group(int32_t g) const { return A_groups.contains(g); }
+
+  // --- backtracking and diagnostics ---
+  void push_backtrack_point();
+  void pop_backtrack_point();
+  void debug_dump();
+
+  std::vector<Group> groups;
+  hsh::HashSet<int32_t> btpoint_atoms;
+  hsh::HashSet<int32_t> temporary_A_atoms;
+  hsh::HashSet<int32_t> temporary_B_atoms;
+  hsh::HashSet<int32_t> A_groups;
+  int32_t current_group = -1;
+  bool symbols_built = false;
+  SymbolSet A_symbols;
+  SymbolSet B_symbols;
+  std::vector<uint8_t> atom_sides;
+  DpllSolver* dpll = nullptr;
+  std::vector<UndoCell> undo_stack;
+
+ private:
+  static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
+  static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
+  static constexpr uint64_t NO_VALUE = static_cast<uint32_t>(-1);
+
+  bool atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,
+                  bool of_A) const;
+  bool is_A_side(size_t group) const { return A_groups.contains(static_cast<int32_t>(group)); }
+  void ensure_group(int32_t group);
+  void release_clauses(Group& g);
+  const Term_* atom_term(int32_t atom) const;
+
+  std::vector<const Term_*> pure_stack;
+  SymbolSet term_symbols;
+  hsh::HashSet<const Term_*> visit_marks;
+};
+
+}  // namespace itp
+}  // namespace brox
+
+#endif

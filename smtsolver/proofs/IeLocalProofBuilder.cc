@@ -1,0 +1,428 @@
+#include "smtsolver/proofs/IeLocalProofBuilder.h"
+
+#include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+
+namespace brox::itp {
+
+using dpll::Lit;
+using dpll::lit_neg;
+using dpll::lit_var;
+using dpll::proof::ClauseHyp;
+using dpll::proof::TheoryLemma;
+
+namespace {
+
+const dpll::Clause* leaf_clause(proof::Proof* p) {
+  if (auto* h = dynamic_cast<ClauseHyp*>(p)) return h->clause;
+  if (auto* l = dynamic_cast<TheoryLemma*>(p)) return l->clause;
+  return nullptr;
+}
+
+}  // namespace
+
+void IeLocalProofBuilder::reset() {
+  lit_sets.clear();
+  rewritten.clear();
+  raised.clear();
+  bin_map.clear();
+  while (!created.empty()) {
+    proof::unref(created.back());
+    created.pop_back();
+  }
+}
+
+IeLocalProofBuilder::Chain* IeLocalProofBuilder::new_res(Proof* first) {
+  auto* c = new Chain(first);
+  created.push_back(c);
+  return c;
+}
+
+bool IeLocalProofBuilder::must_raise(Lit l) const {
+  const Term_* atom = classifier->dpll->proxy_term(lit_var(l));
+  return atom != nullptr && classifier->term_is_mixed(atom);
+}
+
+bool IeLocalProofBuilder::has_lit(Proof* p, Lit l) const {
+  auto it = lit_sets.find(p);
+  return it != lit_sets.end() && it->second.find(l);
+}
+
+void IeLocalProofBuilder::set_raised(Proof* p, Proof* q) {
+  auto it = raised.find(p);
+  if (it != raised.end() && it->second != q && it->second != p) {
+    throw error("set_raised on an already-raised proof");
+  }
+  raised[p] = q;
+}
+
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::get_raised(Proof* p) const {
+  auto it = raised.find(p);
+  return it == raised.end() ? p : it->second;
+}
+
+void IeLocalProofBuilder::find_subproofs_to_rewrite(Chain* root, std::vector<Chain*>& out) {
+  std::vector<Proof*> stack{root};
+  while (!stack.empty()) {
+    Proof* n = stack.back();
+    if (rewritten.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) {
+      stack.pop_back();
+      rewritten[n] = n;
+      continue;
+    }
+    const size_t before = stack.size();
+    if (!rewritten.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!rewritten.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    rewritten[n] = n;
+    for (auto it = c->steps.rbegin(); it != c->steps.rend(); ++it) {
+      if (must_raise(it->first)) {
+        out.push_back(c);
+        break;
+      }
+    }
+  }
+  rewritten.clear();
+}
+
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::make_binary(Proof* p) {
+  std::vector<Proof*> stack{p};
+  while (!stack.empty()) {
+    Proof* n = stack.back();
+    if (bin_map.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) {
+      stack.pop_back();
+      bin_map[n] = n;
+      if (const dpll::Clause* k = leaf_clause(n)) {
+        proof::ProofLitSet& set = lit_sets[n];
+        for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
+      }
+      continue;
+    }
+    const size_t before = stack.size();
+    if (!bin_map.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!bin_map.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    Proof* first = bin_map[c->first];
+    auto* cur = new Chain(proof::ref(first));
+    proof::ProofLitSet set = lit_sets[first];
+    for (size_t i = 0; i < c->steps.size(); ++i) {
+      const auto& [l, s] = c->steps[i];
+      Proof* b = bin_map[s];
+      cur->add_to_chain(l, proof::ref(b));
+      set.insert(lit_sets[b]);
+      set.erase(l);
+      set.erase(lit_neg(l));
+      lit_sets[cur] = set;
+      if (i + 1 == c->steps.size()) break;
+      cur = new Chain(cur);
+    }
+    if (c->steps.empty()) lit_sets[cur] = set;
+    created.push_back(cur);
+    bin_map[n] = cur;
+  }
+  return bin_map[p];
+}
+
+bool IeLocalProofBuilder::lit_set_contained(Proof* x, Proof* a, Lit l, Proof* b) {
+  static const std::vector<Lit> none;
+  auto lits_of = [this](Proof* p) -> const std::vector<Lit>& {
+    auto it = lit_sets.find(p);
+    return it == lit_sets.end() || it->second.empty() ? none : it->second.lits();
+  };
+  const std::vector<Lit>& xs = lits_of(x);
+  const std::vector<Lit>& as = lits_of(a);
+  const std::vector<Lit>& bs = lits_of(b);
+  size_t i = 0;
+  size_t j = 0;
+  for (Lit y : xs) {
+    if (i < as.size() && as[i] == lit_neg(l)) ++i;
+    if (j < bs.size() && bs[j] == l) ++j;
+    if (i < as.size() && as[i] == y) {
+      ++i;
+    } else if (j < bs.size() && bs[j] == y) {
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::stitch(Proof* a, Lit l, Proof* b,
+                                                        Proof* replaced) {
+  const bool a_has = has_lit(a, lit_neg(l));
+  if (a_has && has_lit(b, l)) {
+    Chain* c = new_res(proof::ref(a));
+    c->add_to_chain(l, proof::ref(b));
+    if (replaced != nullptr && lit_sets.contains(replaced)) {
+      lit_sets[c] = lit_sets[replaced];
+      if (lit_set_contained(c, a, l, b)) return c;
+    }
+    proof::ProofLitSet set = lit_sets[a];
+    set.insert(lit_sets[b]);
+    set.erase(l);
+    set.erase(lit_neg(l));
+    lit_sets[c] = set;
+    return c;
+  }
+  return a_has ? b : a;
+}
+
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
+  auto* chain = dynamic_cast<Chain*>(n);
+  if (chain == nullptr || chain->steps.empty()) {
+    set_raised(n, n);
+    return n;
+  }
+  Proof* f = chain->first;
+  const auto [step_lit, s] = chain->steps.front();
+  const Lit v = dpll::mk_lit(lit_var(step_lit), false);
+  const Lit nv = lit_neg(v);
+  Proof* neg = dpll::lit_sign(step_lit) ? s : f;
+  Proof* pos = dpll::lit_sign(step_lit) ? f : s;
+  auto* nc = dynamic_cast<Chain*>(neg);
+  auto* pc = dynamic_cast<Chain*>(pos);
+  if (nc != nullptr && nc->steps.empty()) nc = nullptr;
+  if (pc != nullptr && pc->steps.empty()) pc = nullptr;
+  Proof* result = n;
+  if (nc == nullptr && pc == nullptr) {
+    if (dpll::lit_sign(step_lit)) {
+      Chain* c = new_res(proof::ref(neg));
+      c->add_to_chain(v, proof::ref(pos));
+      lit_sets[c] = lit_sets[n];
+      result = c;
+    }
+  } else if (nc != nullptr && !must_raise(nc->steps.front().first)) {
+    Proof* nf = nc->first;
+    const Lit nl = nc->steps.front().first;
+    Proof* ns = nc->steps.front().second;
+    if (has_lit(nf, nv) && has_lit(ns, nv)) {
+      if (has_lit(pos, lit_neg(nl))) {
+        result = do_raise(stitch(nf, v, pos, nullptr));
+      } else if (has_lit(pos, nl)) {
+        result = do_raise(stitch(ns, v, pos, nullptr));
+      } else {
+        result = stitch(do_raise(stitch(nf, v, pos, nullptr)), nl,
+                        do_raise(stitch(ns, v, pos, nullptr)), n);
+      }
+    } else {
+      Proof* w = has_lit(nf, nv) ? nf : ns;
+      Proof* q = w == nf ? ns : nf;
+      const Lit ql = q == ns ? nl : lit_neg(nl);
+      if (has_lit(pos, lit_neg(ql))) {
+        result = do_raise(stitch(w, v, pos, nullptr));
+      } else if (has_lit(pos, ql)) {
+        result = do_raise(q);
+      } else {
+        result = stitch(do_raise(stitch(w, v, pos, nullptr)), ql, q, n);
+      }
+    }
+  } else if (pc != nullptr) {
+    Proof* pf = pc->first;
+    const Lit pl = pc->steps.front().first;
+    Proof* ps = pc->steps.front().second;
+    if (has_lit(pf, v) && has_lit(ps, v)) {
+      if (has_lit(neg, lit_neg(pl))) {
+        result = do_raise(stitch(neg, v, pf, nullptr));
+      } else if (has_lit(neg, pl)) {
+        result = do_raise(stitch(neg, v, ps, nullptr));
+      } else {
+        result = stitch(do_raise(stitch(neg, v, pf, nullptr)), pl,
+                        do_raise(stitch(neg, v, ps, nullptr)), n);
+      }
+    } else {
+      Proof* w = has_lit(pf, v) ? pf : ps;
+      Proof* q = w == pf ? ps : pf;
+      const Lit ql = q == ps ? pl : lit_neg(pl);
+      if (has_lit(neg, lit_neg(ql))) {
+        result = do_raise(stitch(neg, v, w, nullptr));
+      } else if (has_lit(neg, ql)) {
+        result = do_raise(q);
+      } else {
+        result = stitch(do_raise(stitch(neg, v, w, nullptr)), ql, q, n);
+      }
+    }
+  }
+  set_raised(n, result);
+  return result;
+}
+
+void IeLocalProofBuilder::do_make_ie_local(Chain* chain) {
+  Proof* bin = make_binary(chain);
+  hsh::HashSet<Proof*> done;
+  std::vector<Proof*> stack{bin};
+  while (!stack.empty()) {
+    Proof* n = stack.back();
+    if (done.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) {
+      stack.pop_back();
+      done.insert(n);
+      continue;
+    }
+    const size_t before = stack.size();
+    if (!done.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!done.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    done.insert(n);
+    Proof* f2 = get_raised(c->first);
+    // Choice: a chain without steps proves its first proof's clause and is
+    // raised to what that proof was raised to.
+    if (c->steps.empty()) {
+      set_raised(n, f2);
+      continue;
+    }
+    const Lit h = c->steps.front().first;
+    Proof* s = c->steps.front().second;
+    Proof* s2 = get_raised(s);
+    Proof* o = nullptr;
+    if (must_raise(h)) {
+      o = stitch(f2, h, s2, n);
+      if (o != f2 && o != s2) o = do_raise(o);
+    } else if (f2 == c->first && s2 == s) {
+      o = n;
+    } else {
+      o = stitch(f2, h, s2, n);
+    }
+    set_raised(n, o);
+  }
+  rewritten[chain] = get_raised(bin);
+}
+
+void IeLocalProofBuilder::build_lit_set(Proof* p) {
+  std::vector<Proof*> stack{p};
+  while (!stack.empty()) {
+    Proof* n = stack.back();
+    if (lit_sets.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    if (const dpll::Clause* k = leaf_clause(n)) {
+      stack.pop_back();
+      proof::ProofLitSet& set = lit_sets[n];
+      for (uint32_t i = 0; i < k->size(); ++i) set.insert((*k)[i]);
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) throw error("unrecognized proof step");
+    const size_t before = stack.size();
+    if (!lit_sets.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!lit_sets.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    proof::ProofLitSet set = lit_sets[c->first];
+    for (const auto& [l, s] : c->steps) {
+      set.insert(lit_sets[s]);
+      set.erase(l);
+      set.erase(lit_neg(l));
+    }
+    lit_sets[n] = set;
+  }
+}
+
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::rebuild(Proof* root) {
+  std::vector<Proof*> stack{root};
+  while (!stack.empty()) {
+    Proof* n = stack.back();
+    if (rewritten.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    if (leaf_clause(n) != nullptr) {
+      stack.pop_back();
+      rewritten[n] = n;
+      continue;
+    }
+    auto* c = dynamic_cast<Chain*>(n);
+    if (c == nullptr) throw error("unrecognized proof rule");
+    const size_t before = stack.size();
+    if (!rewritten.contains(c->first)) stack.push_back(c->first);
+    for (const auto& step : c->steps) {
+      if (!rewritten.contains(step.second)) stack.push_back(step.second);
+    }
+    if (stack.size() != before) continue;
+    stack.pop_back();
+    Proof* first = rewritten[c->first];
+    bool changed = first != c->first;
+    bool tracking = lit_sets.contains(first);
+    for (const auto& step : c->steps) {
+      Proof* r = rewritten[step.second];
+      changed = changed || r != step.second;
+      tracking = tracking || lit_sets.contains(r);
+    }
+    if (!changed) {
+      rewritten[n] = n;
+      continue;
+    }
+    if (tracking) {
+      build_lit_set(first);
+      for (const auto& step : c->steps) build_lit_set(rewritten[step.second]);
+    }
+    Chain* cur = new_res(proof::ref(first));
+    proof::ProofLitSet set;
+    if (tracking) set = lit_sets[first];
+    for (const auto& [l, s] : c->steps) {
+      Proof* r = rewritten[s];
+      if (!tracking) {
+        cur->add_to_chain(l, proof::ref(r));
+        continue;
+      }
+      if (set.find(lit_neg(l)) && lit_sets[r].find(l)) {
+        cur->add_to_chain(l, proof::ref(r));
+        set.insert(lit_sets[r]);
+        set.erase(l);
+        set.erase(lit_neg(l));
+      } else if (!set.find(lit_neg(l))) {
+        continue;
+      } else {
+        cur = new_res(proof::ref(r));
+        set = lit_sets[r];
+      }
+    }
+    if (tracking) lit_sets[cur] = set;
+    rewritten[n] = cur->steps.empty() ? cur->first : cur;
+  }
+  return rewritten[root];
+}
+
+IeLocalProofBuilder::Chain* IeLocalProofBuilder::make_ie_local(Chain* root) {
+  reset();
+  std::vector<Chain*> selected;
+  find_subproofs_to_rewrite(root, selected);
+  if (selected.empty()) {
+    proof::ref(root);
+    return root;
+  }
+  for (Chain* c : selected) do_make_ie_local(c);
+  auto* result = dynamic_cast<Chain*>(rebuild(root));
+  if (result != nullptr) proof::ref(result);
+  reset();
+  return result;
+}
+
+}  // namespace brox::itp

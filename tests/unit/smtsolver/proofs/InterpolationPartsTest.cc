@@ -1,0 +1,249 @@
+// The parts of interpolation on hand-made inputs whose answers are known:
+// the group bookkeeping and its backtracking, the per-lemma colours, the
+// propositional systems on a one-step refutation, and the splitting of an
+// AB-mixed equality through a common term.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Interpolator.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqItpMap.h"
+#include "smtsolver/proofs/Interpolator.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::Term_;
+using brox::itp::AtomClassifier;
+using brox::itp::Interpolator;
+using brox::itp::TheoryAtomClassifier;
+namespace dp = brox::dpll::proof;
+
+struct ItpParts : SolverFixture {
+  ItpParts() {
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun c () U) (declare-fun e () U)"
+        "(declare-fun f (U) U) (declare-fun x () Bool) (declare-fun u () Int)"
+        "(declare-fun w () Int)");
+    classifier.dpll = &dpll;
+  }
+  int32_t var(const std::string& text) {
+    int32_t v = -1;
+    dpll.make_proxy(term(text), v);
+    return v;
+  }
+  brox::dpll::Clause* clause(std::vector<brox::dpll::Lit> lits) {
+    clauses.push_back(brox::dpll::Clause_new(false, 0, lits.data(), lits.size(), false, false));
+    return clauses.back();
+  }
+  ~ItpParts() override {
+    for (auto* k : clauses) k->release();
+  }
+
+  brox::Configuration config;
+  brox::DpllSolver dpll{&config.dpll, &tm};
+  AtomClassifier classifier;
+  std::vector<brox::dpll::Clause*> clauses;
+};
+
+TEST_F(ItpParts, AtomWithoutCurrentGroupIsRefusedAndRecordsNothing) {
+  const int32_t v = var("(= a c)");
+  try {
+    classifier.add_atom(v, -1);
+    ADD_FAILURE() << "no error";
+  } catch (const AtomClassifier::error& err) {
+    EXPECT_EQ(std::string(err.what()), "No interpolation group for atom: " + std::to_string(v));
+  }
+  EXPECT_EQ(classifier.num_groups(), 0);
+  EXPECT_FALSE(classifier.has_atom(v));
+}
+
+TEST_F(ItpParts, PopTakesBackAtomsSymbolsAndClauseReferences) {
+  classifier.new_group_index();
+  const int32_t v0 = var("(= a c)");
+  classifier.add_atom(v0, 0);
+  classifier.push_backtrack_point();
+  const int32_t v1 = var("(= (f a) e)");
+  classifier.add_atom(v1, 0);
+  brox::dpll::Clause* k = clause({brox::dpll::mk_lit(v1)});
+  classifier.add_clause(k, 5);
+  EXPECT_EQ(classifier.num_groups(), 6);
+  EXPECT_EQ(k->ref_count(), 2u);
+  EXPECT_TRUE(classifier.groups[0].symbols.contains(tm.signature->get_symbol("f")));
+  classifier.pop_backtrack_point();
+  EXPECT_FALSE(classifier.has_atom(v1));
+  EXPECT_TRUE(classifier.has_atom(v0, 0));
+  EXPECT_FALSE(classifier.groups[0].symbols.contains(tm.signature->get_symbol("f")));
+  EXPECT_EQ(classifier.groups[0].symbols[tm.signature->get_symbol("a")], 1u);
+  EXPECT_EQ(k->ref_count(), 1u);
+  EXPECT_FALSE(classifier.groups[5].clauses.contains(k));
+}
+
+TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
+  for (int i = 0; i < 3; ++i) classifier.new_group_index();
+  const int32_t va = var("(= a c)");
+  const int32_t ve = var("(= c e)");
+  classifier.add_atom(va, 0);
+  classifier.add_atom(ve, 1);
+  classifier.add_atom(va, 2);
+  classifier.set_A_groups({0, 7, -1});
+  EXPECT_TRUE(classifier.atom_is_of_A(va));
+  EXPECT_TRUE(classifier.atom_is_of_B(va));
+  EXPECT_FALSE(classifier.atom_is_of_A(ve));
+  EXPECT_FALSE(classifier.term_is_A_pure(term("e")));
+  EXPECT_TRUE(classifier.term_is_B_pure(term("e")));
+  EXPECT_FALSE(classifier.term_is_B_pure(term("(f e)")));
+  EXPECT_EQ(classifier.get_term_status(term("c")), 1);
+  EXPECT_TRUE(classifier.term_is_mixed(term("(= a e)")));
+  AtomClassifier two;
+  two.dpll = &dpll;
+  two.new_group_index();
+  two.new_group_index();
+  two.add_atom(va, 0);
+  two.add_atom(ve, 1);
+  EXPECT_FALSE(two.term_is_mixed(term("a")));
+  EXPECT_TRUE(two.term_is_mixed(term("(= a e)")));
+}
+
+TEST_F(ItpParts, TheoryColoursCombineAndSplitMixedEqualities) {
+  using S = TheoryAtomClassifier;
+  const struct {
+    S::status a, b, want;
+  } table[] = {{S::AB_COMMON, S::B_LOCAL, S::B_LOCAL},
+               {S::A_LOCAL, S::B_LOCAL, S::UNKNOWN},
+               {S::UNKNOWN, S::AB_MIXED, S::AB_MIXED},
+               {S::A_LOCAL, S::A_LOCAL, S::A_LOCAL}};
+  for (const auto& row : table) EXPECT_EQ(S::get_common_status(row.a, row.b), row.want);
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  classifier.set_A_groups({0});
+  const int32_t mixed = var("(= a e)");
+  TheoryAtomClassifier tc(&classifier);
+  tc.add_clause(*clause({brox::dpll::mk_lit(mixed)}), true);
+  EXPECT_EQ(tc.classify_atom(term("a")), S::A_LOCAL);
+  EXPECT_EQ(tc.classify_atom(term("e")), S::B_LOCAL);
+  EXPECT_EQ(tc.classify(term("(= a e)"), false), S::AB_MIXED);
+  EXPECT_EQ(tc.classify(term("(f e)"), false), S::UNKNOWN);
+  EXPECT_EQ(tc.classify(term("(+ 1 2)"), false), S::AB_COMMON);
+  const TheoryAtomClassifier flipped = tc.flip();
+  EXPECT_EQ(flipped.classify_atom(term("a")), S::B_LOCAL);
+  EXPECT_EQ(flipped.classify_atom(tm.true_term), S::AB_COMMON);
+  EXPECT_EQ(tc.to_str(static_cast<S::status>(7)), "UNKNOWN");
+}
+
+// A = {x}, B = {not x}: one resolution on x.
+TEST_F(ItpParts, OneStepRefutationGivesTheSharedVariableInEverySystem) {
+  classifier.new_group_index();
+  classifier.new_group_index();
+  const int32_t v = var("x");
+  classifier.add_atom(v, 0);
+  classifier.add_atom(v, 1);
+  brox::dpll::Clause* ka = clause({brox::dpll::mk_lit(v)});
+  brox::dpll::Clause* kb = clause({brox::dpll::mk_lit(v, true)});
+  classifier.add_clause(ka, 0);
+  classifier.add_clause(kb, 1);
+  classifier.set_A_groups({0});
+  auto* root = new dp::BooleanResolutionChain(new dp::ClauseHyp(ka));
+  root->add_to_chain(brox::dpll::mk_lit(v, true), new dp::ClauseHyp(kb));
+  Interpolator itp(&dpll, nullptr, &classifier);
+  for (auto a : {Interpolator::MCMILLAN, Interpolator::SYMMETRIC, Interpolator::MCMILLAN_PRIME}) {
+    EXPECT_EQ(itp.get_interpolant(root, a), term("x")) << a;
+  }
+  try {
+    itp.get_interpolant(root, static_cast<Interpolator::Algorithm>(3));
+    ADD_FAILURE() << "no error";
+  } catch (const Interpolator::error& err) {
+    EXPECT_STREQ(err.what(), "Unclassified pivot variable");
+  }
+  brox::proof::unref(root);
+}
+
+TEST_F(ItpParts, IeLocalChainWithNegativePivotIsRefused) {
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  classifier.set_A_groups({0});
+  const int32_t mixed = var("(= a e)");
+  auto* root = new dp::BooleanResolutionChain(new dp::ClauseHyp(clause({})));
+  root->add_to_chain(brox::dpll::mk_lit(mixed, true), new dp::ClauseHyp(clause({})));
+  Interpolator itp(&dpll, nullptr, &classifier);
+  try {
+    itp.get_interpolant(root, Interpolator::MCMILLAN);
+    ADD_FAILURE() << "no error";
+  } catch (const Interpolator::error& err) {
+    EXPECT_STREQ(err.what(), "can't build ie-local interpolant");
+  }
+  brox::proof::unref(root);
+}
+
+// a = e with a in A and e in B, proved through a = c (A) and c = e (B): the
+// split goes through c. A failed split leaves the private engine as it was.
+TEST_F(ItpParts, MixedEqualitySplitsThroughTheCommonTermAndFailuresLeaveNoTrace) {
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  classifier.add_atom(var("(= u 1)"), 0);
+  classifier.add_atom(var("(= u 2)"), 0);
+  classifier.add_atom(var("(= w 3)"), 1);
+  classifier.set_A_groups({0});
+  TheoryAtomClassifier tc(&classifier);
+  for (const char* t : {"(= a c)", "(= c e)", "(= u 1)", "(= u 2)", "(= w 3)"}) tc.add_atom(var(t));
+  brox::euf::Solver engine(&tm);
+  brox::euf::Interpolator interpolator(&tm, &engine);
+  brox::itp::EqItpMap map(&tm);
+
+  auto hyp = [&](const char* a) {
+    const Term_* t = term(a);
+    return new brox::euf::EqHyp(t->get_child(0), t->get_child(1), t);
+  };
+  auto* bad_path = new brox::euf::EqTrans(term("u"), term("w"));
+  bad_path->steps.push_back(hyp("(= u 1)"));
+  bad_path->steps.push_back(hyp("(= u 2)"));
+  auto* bad = new brox::euf::EqNeq(term("(= u w)"), bad_path, nullptr);
+  try {
+    interpolator.split_mixed_proof(&tc, bad, map);
+    ADD_FAILURE() << "no error";
+  } catch (const brox::euf::Interpolator::error& err) {
+    EXPECT_STREQ(err.what(), "unexpected conflict in splitting a proof");
+  }
+  brox::proof::unref(bad);
+
+  auto* path = new brox::euf::EqTrans(term("a"), term("e"));
+  path->steps.push_back(hyp("(= a c)"));
+  path->steps.push_back(hyp("(= c e)"));
+  auto* conflict = new brox::euf::EqNeq(term("(= a e)"), path, nullptr);
+  auto [first, second] = interpolator.split_mixed_proof(&tc, conflict, map);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto* half_a = dynamic_cast<brox::euf::EqNeq*>(first);
+  auto* half_b = dynamic_cast<brox::euf::EqNeq*>(second);
+  ASSERT_NE(half_a, nullptr);
+  ASSERT_NE(half_b, nullptr);
+  EXPECT_EQ(half_a->atom, brox::make_interface_equality(&tm, term("a"), term("c")));
+  EXPECT_EQ(half_b->atom, brox::make_interface_equality(&tm, term("e"), term("c")));
+  const brox::itp::EqItpInfo* info = map.find(term("(= a e)"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->A, term("a"));
+  EXPECT_EQ(info->B, term("e"));
+  EXPECT_EQ(info->C, term("c"));
+  EXPECT_EQ(tc.classify_atom(half_a->atom), TheoryAtomClassifier::A_LOCAL);
+  EXPECT_EQ(tc.classify_atom(half_b->atom), TheoryAtomClassifier::B_LOCAL);
+  brox::proof::unref(first);
+  brox::proof::unref(second);
+  brox::proof::unref(conflict);
+}
+
+}  // namespace

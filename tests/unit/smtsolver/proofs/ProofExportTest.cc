@@ -1,0 +1,169 @@
+// Exported refutations of equality problems checked by an independent
+// reader of the exported graph: every resolution is on a pivot present in
+// both premises with opposite signs, the root proves the empty clause, every
+// theory lemma is valid on its own, a shared sub-proof is one node, and ids
+// count from 1 without gaps.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/proofs/ProofManager.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::ExternalProof;
+using brox::Term_;
+using Clause = std::set<const Term_*>;
+
+struct ExportEnv {
+  static const brox::Configuration& proofs_on(brox::Configuration& c) {
+    c.proof_generation = true;
+    c.preprocessor.toplevel_propagation = false;
+    return c;
+  }
+  ExportEnv() : env(proofs_on(cfg), false), m(env.get_term_manager()), reader(m) {
+    read(
+        "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
+        "(declare-fun d () U) (declare-fun f (U) U) (declare-fun g (U U) U)"
+        "(declare-fun p (U) Bool)");
+  }
+  const Term_* read(const std::string& text) {
+    std::istringstream in(text);
+    const brox::TermList& list = reader.parse_list(in);
+    return list.empty() ? nullptr : list.back();
+  }
+  const Term_* neg(const Term_* t) { return m->make_not(t); }
+  bool valid(const Clause& c) {
+    const Term_* negation = m->true_term;
+    for (const Term_* l : c) negation = m->make_and(negation, m->make_not(l));
+    brox::Configuration plain;
+    brox::Environment checker(plain, m, false);
+    checker.assert_formula(negation);
+    return checker.check() == 0;
+  }
+  // The clause an exported node proves; fails the test on a bad step.
+  Clause clause_of(const ExternalProof* n, std::map<const ExternalProof*, Clause>& memo) {
+    auto it = memo.find(n);
+    if (it != memo.end()) return it->second;
+    Clause out;
+    const std::string rule = n->get_name();
+    if (rule == "clause-hyp" || rule == "theory-lemma") {
+      for (uint64_t i = 0; i < n->get_arity(); ++i) {
+        if (n->get_child(i)->is_term()) out.insert(n->get_child(i)->get_term());
+      }
+      if (rule == "theory-lemma") {
+        EXPECT_TRUE(valid(out)) << "invalid theory lemma";
+        ++lemmas;
+      }
+    } else {
+      EXPECT_EQ(rule, "res-chain");
+      EXPECT_EQ(n->get_arity() % 2, 1u);
+      out = clause_of(n->get_child(0), memo);
+      for (uint64_t i = 1; i + 1 < n->get_arity(); i += 2) {
+        const Term_* pivot = n->get_child(i)->get_term();
+        Clause other = clause_of(n->get_child(i + 1), memo);
+        const bool pos_here = out.count(pivot) != 0;
+        const Term_* here = pos_here ? pivot : neg(pivot);
+        const Term_* there = pos_here ? neg(pivot) : pivot;
+        EXPECT_TRUE(out.count(here) != 0 && other.count(there) != 0) << "bad pivot";
+        out.erase(here);
+        other.erase(there);
+        out.insert(other.begin(), other.end());
+      }
+    }
+    memo[n] = out;
+    return out;
+  }
+
+  brox::Configuration cfg;
+  brox::Environment env;
+  brox::TermManager* m;
+  brox::SmtLib2Parser reader;
+  int lemmas = 0;
+};
+
+std::string random_literal(std::mt19937& rng) {
+  const char* consts[] = {"a", "b", "c", "d"};
+  auto t = [&] {
+    std::string s = consts[rng() % 4];
+    return rng() % 2 == 0 ? "(f " + s + ")" : s;
+  };
+  const std::string atom = rng() % 5 == 0 ? "(p " + t() + ")" : "(= " + t() + " " + t() + ")";
+  return rng() % 3 == 0 ? "(not " + atom + ")" : atom;
+}
+
+TEST(ProofExport, RefutationsOfEqualityProblemsPassTheIndependentChecker) {
+  int refutations = 0;
+  int lemmas = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    ExportEnv t;
+    for (int i = 0; i < 10; ++i) {
+      const std::string second = i % 3 == 0 ? random_literal(rng) : "false";
+      t.env.assert_formula(t.read("(assert (or " + random_literal(rng) + " " + second + "))"));
+    }
+    if (t.env.check() != 0) continue;
+    // A problem refuted while it is preprocessed has no search to export.
+    brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
+    if (root == nullptr) continue;
+    brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
+    const ExternalProof* top = pm.get();
+    EXPECT_EQ(pm.get(), top);
+    std::map<const ExternalProof*, Clause> memo;
+    EXPECT_TRUE(t.clause_of(top, memo).empty()) << "seed " << seed;
+    EXPECT_EQ(top->get_child(top->get_arity()), nullptr);
+    lemmas += t.lemmas;
+    ++refutations;
+  }
+  EXPECT_GT(refutations, 5);
+  EXPECT_GT(lemmas, 5);
+}
+
+TEST(ProofExport, EqualityProofNodesExportUnderTheirRuleNames) {
+  ExportEnv t;
+  t.env.assert_formula(t.read("(assert (= a b))"));
+  t.env.assert_formula(t.read("(assert (not (= (g a c) (g b c))))"));
+  ASSERT_EQ(t.env.check(), 0);
+  brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(),
+                        t.env.get_dpll()->get_unsat_proof());
+  const ExternalProof* top = pm.get();
+  // Every node once, ids 1..n without gaps, and the equality rules present.
+  std::set<const ExternalProof*> seen;
+  std::set<std::string> rules;
+  std::vector<const ExternalProof*> todo{top};
+  while (!todo.empty()) {
+    const ExternalProof* n = todo.back();
+    todo.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (n->is_term()) {
+      EXPECT_EQ(n->get_name(), nullptr);
+      EXPECT_EQ(n->get_arity(), 0u);
+      continue;
+    }
+    EXPECT_EQ(n->get_term(), nullptr);
+    rules.insert(n->get_name());
+    if (std::string(n->get_name()) == "euf-congr") {
+      ASSERT_EQ(n->get_arity(), 2u);
+      EXPECT_EQ(std::string(n->get_child(0)->get_name()), "euf-hyp");
+      EXPECT_EQ(n->get_child(1)->get_term(), t.m->true_term);
+    }
+    for (uint64_t i = 0; i < n->get_arity(); ++i) todo.push_back(n->get_child(i));
+  }
+  EXPECT_TRUE(rules.count("euf-neq") != 0 && rules.count("euf-congr") != 0 &&
+              rules.count("theory-lemma") != 0);
+  std::set<uint64_t> ids;
+  for (const ExternalProof* n : seen) ids.insert(n->get_id());
+  EXPECT_EQ(*ids.begin(), 1u);
+  EXPECT_EQ(*ids.rbegin(), ids.size());
+}
+
+}  // namespace
