@@ -1187,12 +1187,14 @@ void TeskComponent_set_connection_assoc(TeskComponent_ptr self, hash_ptr table) 
 }
 
 node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr expr) {
-  NodeMgr_ptr nmgr = nodes_of(self);
+  std::vector<node_ptr> targets, sources;
   for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
     auto* connection = static_cast<node_ptr>(Oiter_element(it));
-    expr = TeskNode_substitute(nmgr, expr, car(connection), cdr(connection));
+    targets.push_back(car(connection));
+    sources.push_back(cdr(connection));
   }
-  return expr;
+  return TeskNode_substitute_in_order(nodes_of(self), expr, targets.data(), sources.data(),
+                                      targets.size());
 }
 
 // ---------------------------------------------------------------------------

@@ -600,6 +600,20 @@ dd_block dd_new_var_block(DDMgr_ptr dd, int index, int size) {
   return group;
 }
 
+dd_block dd_try_new_var_block(DDMgr_ptr dd, int index, int size) {
+  const int level = dd_get_level_at_index(dd, index);
+  if (size <= 0 || level <= 0 || level + size > dd_get_size(dd)) return nullptr;
+  GtrNode* tree = Bdp_ReadTree(dd->dd);
+  if (tree != nullptr &&
+      Gtr_FindGroup(tree, static_cast<unsigned>(level), static_cast<unsigned>(size)) != nullptr) {
+    return nullptr;
+  }
+  dd_block group = Bdp_MakeTreeNode(dd->dd, static_cast<unsigned>(index),
+                                    static_cast<unsigned>(size), GTR_FIXED);
+  if (group != nullptr) log_block(dd, "dd_new_var_block", group);
+  return group;
+}
+
 bool dd_free_var_block(DDMgr_ptr dd, dd_block group) {
   log_block(dd, "dd_free_var_block", group);
   return Gtr_DissolveGroup(group) != nullptr;

@@ -161,6 +161,9 @@ int dd_get_index_at_level(DDMgr_ptr dd, int level);
 int dd_get_level_at_index(DDMgr_ptr dd, int index);
 int dd_set_order(DDMgr_ptr dd, int* permutation);
 dd_block dd_new_var_block(DDMgr_ptr dd, int index, int size);
+// The same block, or none when it would cut a block or be one already
+// made: the caller frees only what it made.
+dd_block dd_try_new_var_block(DDMgr_ptr dd, int index, int size);
 bool dd_free_var_block(DDMgr_ptr dd, dd_block group);
 int get_dd_nodes_allocated(DDMgr_ptr dd);
 int dd_checkzeroref(DDMgr_ptr dd);

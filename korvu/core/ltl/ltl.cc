@@ -98,6 +98,7 @@ struct Ltl_StructCheckLtlSpec_TAG {
   bool do_rewriting;
   Prop_Rewriter_ptr rewriter;
   bool rewriter_updated;
+  dd_block bundle;  // owned, over the tableau variables and their anchors: freed with the layer
 };
 
 namespace {
@@ -118,8 +119,16 @@ Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
   return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
 }
 
+// Frees the block that ties the tableau variables to the model variables,
+// before the tableau variables go.
+void free_bundle(Ltl_StructCheckLtlSpec_ptr self) {
+  if (self->bundle != nullptr) dd_free_var_block(self->dd, self->bundle);
+  self->bundle = nullptr;
+}
+
 void remove_tableau_layer(Ltl_StructCheckLtlSpec_ptr self) {
   if (self->removed_layer) return;
+  free_bundle(self);
   const std::string name = SymbLayer_get_name(self->tableau_layer);
   if (BaseEnc_layer_occurs(BASE_ENC(self->bdd_enc), name.c_str())) {
     BaseEnc_remove_layer(BASE_ENC(self->bdd_enc), name.c_str());
@@ -149,6 +158,41 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
   print_ltlspec(log, self->prop, get_prop_print_method(opts_of(self)));
   OStream_printf(log, "\n");
   OStream_destroy_safe(log);
+}
+
+// Ties the stretch of levels from the first model variable that anchors
+// tableau variables to the last tableau variable into one block, which
+// dynamic reordering moves as a whole but leaves intact inside. The
+// stretch is the order built above, each tableau variable under its model
+// variable; sifting its variables one by one, or even each model variable
+// with its own tableau variables, takes most of the check's time (every
+// swap rebuilds the product's diagrams) and only undoes that order. The
+// block goes with the tableau layer; a stretch that would cut an existing
+// block is left free.
+void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
+                         const std::map<node_ptr, std::vector<node_ptr>>& below) {
+  SymbTable_ptr st = self->symb_table;
+  NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
+  int lowest = -1, highest = -1;
+  auto level_of = [&](node_ptr name) {
+    return dd_get_level_at_index(self->dd, BddEnc_get_var_index_from_name(self->bdd_enc, name));
+  };
+  auto take = [&](int level) {
+    if (lowest < 0 || level < lowest) lowest = level;
+    if (level > highest) highest = level;
+  };
+  auto add = [&](node_ptr v) {
+    take(level_of(v));
+    if (SymbTable_is_symbol_state_var(st, v))
+      take(level_of(NodeMgr_find_node(nodes, NEXT, v, nullptr)));
+  };
+  for (const auto& [model_var, tableau_vars] : below) {
+    add(model_var);
+    for (node_ptr t : tableau_vars) add(t);
+  }
+  if (lowest < 0) return;
+  self->bundle =
+      dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), highest - lowest + 1);
 }
 
 // Moves each tableau variable just below the deepest model variable that
@@ -216,14 +260,16 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
       wanted.insert(wanted.end(), found->second.begin(), found->second.end());
   }
   NodeList_destroy(order);
-  if (wanted == current) return;
-  NodeList_ptr names = NodeList_create();
-  for (node_ptr v : wanted) NodeList_append(names, v);
-  OrdGroups_ptr groups = enc_utils_create_vars_ord_groups(
-      BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc)), names);
-  BddEnc_force_order(self->bdd_enc, groups);
-  OrdGroups_destroy(groups);
-  NodeList_destroy(names);
+  if (wanted != current) {
+    NodeList_ptr names = NodeList_create();
+    for (node_ptr v : wanted) NodeList_append(names, v);
+    OrdGroups_ptr groups = enc_utils_create_vars_ord_groups(
+        BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc)), names);
+    BddEnc_force_order(self->bdd_enc, groups);
+    OrdGroups_destroy(groups);
+    NodeList_destroy(names);
+  }
+  bundle_tableau_vars(self, below);
 }
 
 // Commits the tableau layer and makes the product of the tableau and the
@@ -400,6 +446,7 @@ Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(KorvuEnv_ptr env, Prop_
   self->rewriter = nullptr;
   self->rewriter_updated = false;
   self->tableau_layer = nullptr;
+  self->bundle = nullptr;
 
   BddFsm_ptr model = Prop_compute_ground_bdd_fsm(env, prop);
   self->bdd_enc = BddFsm_get_bdd_encoding(model);

@@ -1,5 +1,9 @@
 #include "tesk/core/utils/TeskNode.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -89,6 +93,107 @@ node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node
   }
   if (left == car(expr) && right == cdr(expr)) return expr;
   return NodeMgr_find_node(nmgr, kind, left, right);
+}
+
+namespace {
+
+bool is_walk_leaf(node_ptr n) {
+  return node_get_type(n) == ATOM || node_is_leaf(n);
+}
+
+// The children a substitution walks into: a directed port's expression, a
+// dotted name's context (its last name is not a term of its own), and both
+// children of anything else.
+bool walks_left(node_ptr n) {
+  return node_get_type(n) != TESK_DIRECTED_PORT;
+}
+bool walks_right(node_ptr n) {
+  return !(node_get_type(n) == DOT && cdr(n) != nullptr && is_walk_leaf(cdr(n)));
+}
+
+// Substitutions applied one after the other cost one walk of the
+// expression each. One walk that replaces a term by the replacement of its
+// first target, and goes on with the later substitutions inside that
+// replacement, gives the same result when nothing the walk reaches inside a
+// target is itself a target or a replacement: then a target keeps its form
+// until its turn, and a node rebuilt over replaced parts never becomes a
+// target.
+class OrderedSubstitution {
+ public:
+  OrderedSubstitution(NodeMgr_ptr nmgr, const node_ptr* olds, const node_ptr* repls, size_t count)
+      : nmgr_(nmgr), repls_(repls) {
+    for (size_t i = 0; i < count; ++i) turns_[olds[i]].push_back(i);
+  }
+
+  bool one_walk_suffices(const node_ptr* olds, size_t count) const {
+    std::unordered_set<node_ptr> ends(repls_, repls_ + count);
+    ends.insert(olds, olds + count);
+    std::vector<node_ptr> pending;
+    std::unordered_set<node_ptr> seen;
+    auto push_children = [&](node_ptr n) {
+      if (n == nullptr || is_walk_leaf(n)) return;
+      if (walks_left(n) && car(n) != nullptr) pending.push_back(car(n));
+      if (walks_right(n) && cdr(n) != nullptr) pending.push_back(cdr(n));
+    };
+    for (size_t i = 0; i < count; ++i) push_children(olds[i]);
+    while (!pending.empty()) {
+      node_ptr n = pending.back();
+      pending.pop_back();
+      if (!seen.insert(n).second) continue;
+      if (ends.count(n) > 0) return false;
+      push_children(n);
+    }
+    return true;
+  }
+
+  // The expression after the substitutions from the turn-th on.
+  node_ptr apply(node_ptr expr, size_t turn) {
+    if (expr == nullptr) return nullptr;
+    auto target = turns_.find(expr);
+    if (target != turns_.end()) {
+      const std::vector<size_t>& turns = target->second;
+      auto next = std::lower_bound(turns.begin(), turns.end(), turn);
+      if (next != turns.end()) return apply(repls_[*next], *next + 1);
+    }
+    if (is_walk_leaf(expr)) return expr;
+    const Key key{expr, turn};
+    auto done = memo_.find(key);
+    if (done != memo_.end()) return done->second;
+    node_ptr left = walks_left(expr) ? apply(car(expr), turn) : car(expr);
+    node_ptr right = walks_right(expr) ? apply(cdr(expr), turn) : cdr(expr);
+    node_ptr result = left == car(expr) && right == cdr(expr)
+                          ? expr
+                          : NodeMgr_find_node(nmgr_, node_get_type(expr), left, right);
+    memo_.emplace(key, result);
+    return result;
+  }
+
+ private:
+  struct Key {
+    node_ptr node;
+    size_t turn;
+    bool operator==(const Key& other) const { return node == other.node && turn == other.turn; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<node_ptr>()(k.node) ^ (k.turn * 0x9e3779b97f4a7c15ULL);
+    }
+  };
+
+  NodeMgr_ptr nmgr_;
+  const node_ptr* repls_;
+  std::unordered_map<node_ptr, std::vector<size_t>> turns_;  // ascending
+  std::unordered_map<Key, node_ptr, KeyHash> memo_;
+};
+
+}  // namespace
+
+node_ptr TeskNode_substitute_in_order(NodeMgr_ptr nmgr, node_ptr expr, const node_ptr* olds,
+                                      const node_ptr* repls, size_t count) {
+  OrderedSubstitution substitution(nmgr, olds, repls, count);
+  if (substitution.one_walk_suffices(olds, count)) return substitution.apply(expr, 0);
+  for (size_t i = 0; i < count; ++i) expr = TeskNode_substitute(nmgr, expr, olds[i], repls[i]);
+  return expr;
 }
 
 // The kind of the hybrid layer's event type node.

@@ -27,6 +27,11 @@ node_ptr Tesk_get_atom_from_symbol(node_ptr name);
 // The expression with every occurrence of old (by identity) replaced by
 // new; nodes are rebuilt only where a child changed.
 node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_ptr repl);
+// The same as substituting olds[0] by repls[0], then olds[1] by repls[1],
+// and so on, each into the result of the one before; in one walk where it
+// can. The arrays belong to the caller.
+node_ptr TeskNode_substitute_in_order(NodeMgr_ptr nmgr, node_ptr expr, const node_ptr* olds,
+                                      const node_ptr* repls, size_t count);
 
 // Contexts. A name without its innermost context: inst.p gives p,
 // inst.a[2] gives a[2]; a plain name or a leaf is its own; a bit selection

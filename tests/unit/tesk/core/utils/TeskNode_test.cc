@@ -1,5 +1,7 @@
 #include "tesk/core/utils/TeskNode.h"
 
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "tesk/core/utils/TeskUtils.h"
@@ -107,6 +109,59 @@ TEST_F(TeskNodeTest, SubstitutionFollowsIdentityAndKeepsNamesWhole) {
   // An unshared tree becomes the shared one.
   node_ptr unshared = fresh(PLUS, name_at("a", 3), fresh(NUMBER, NODE_FROM_INT(1), nullptr));
   EXPECT_EQ(TeskNode_find_atom_rec(nm(), unshared), plus(a, num(1)));
+}
+
+// Substitutions in order, in one walk or not, against applying them one
+// after the other. The names include a context that is itself substituted
+// (a, with a.p and a.b.p around) and chains where a source names a later
+// target.
+TEST_F(TeskNodeTest, SubstitutionsInOrderEqualOneAfterTheOther) {
+  node_ptr a = atom("a");
+  node_ptr b = atom("b");
+  const std::vector<node_ptr> names = {a,
+                                       b,
+                                       atom("c"),
+                                       dot(a, atom("p")),
+                                       dot(b, atom("p")),
+                                       dot(dot(a, b), atom("p")),
+                                       dot(nullptr, atom("q")),
+                                       num(1)};
+  std::mt19937 random(7);
+  auto pick = [&](const std::vector<node_ptr>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  std::function<node_ptr(int)> expr = [&](int depth) -> node_ptr {
+    const int shape = std::uniform_int_distribution<int>(0, depth > 0 ? 4 : 0)(random);
+    switch (shape) {
+      case 0:
+        return pick(names);
+      case 1:
+        return next(expr(depth - 1));
+      case 2:
+        return node(TESK_DIRECTED_PORT, NODE_FROM_INT(1), expr(depth - 1));
+      case 3:
+        return conj(expr(depth - 1), expr(depth - 1));
+      default:
+        return plus(expr(depth - 1), expr(depth - 1));
+    }
+  };
+  int changed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const size_t count = std::uniform_int_distribution<size_t>(0, 5)(random);
+    std::vector<node_ptr> olds, repls;
+    for (size_t i = 0; i < count; ++i) {
+      olds.push_back(pick(names));
+      repls.push_back(expr(1));
+    }
+    node_ptr e = expr(4);
+    node_ptr expected = e;
+    for (size_t i = 0; i < count; ++i)
+      expected = TeskNode_substitute(nm(), expected, olds[i], repls[i]);
+    ASSERT_EQ(TeskNode_substitute_in_order(nm(), e, olds.data(), repls.data(), count), expected)
+        << "round " << round;
+    if (expected != e) ++changed;
+  }
+  EXPECT_GT(changed, 1000);
 }
 
 TEST_F(TeskNodeTest, SearchesFindKindsSymbolsAndVariables) {
