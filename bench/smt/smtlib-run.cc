@@ -2,7 +2,7 @@
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
 //   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
-//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] FILE
+//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] [--allsat-limit N] FILE
 //
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
@@ -17,6 +17,9 @@
 // the other formulas in scope. With --check-itp every interpolant I is
 // checked in separate environments: A implies I, I and B are unsatisfiable
 // together, and every uninterpreted symbol of I occurs in both A and B.
+// check-allsat prints one line per model (the literals of the projection)
+// and then the number of models; with --allsat-limit the enumeration is
+// stopped after N models, which ends the run with the solver's error.
 //
 // With --stats, the solver's statistics go to the standard error at the end.
 // With --dl, the linear arithmetic solver runs a difference-logic solver
@@ -41,6 +44,7 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -341,6 +345,20 @@ class Runner : public brox::SmtLib2Parser {
     if (check_itp) check_interpolant(groups, itp);
   }
 
+  // One line per model, its literals in the order of the projection, then
+  // the number the enumeration returned.
+  void check_allsat(const brox::TermList& terms) override {
+    if (flat != nullptr) raise(brox::ParserInterface::error("check-allsat is not mirrored"));
+    ModelPrinter hook(this);
+    int n = 0;
+    try {
+      n = env->allsat(&hook, terms);
+    } catch (const brox::Environment::error& e) {
+      raise(e);
+    }
+    std::cout << n << std::endl;
+  }
+
   // The names of the core's formulas; a formula without a name has nothing
   // to print, and a formula asserted twice is one member of the core.
   void get_unsat_core() override {
@@ -395,12 +413,32 @@ class Runner : public brox::SmtLib2Parser {
 
   bool done() const { return exit_flag; }
   bool check_models = false;
+  // check-allsat stops the enumeration after this many models (0: never).
+  long allsat_limit = 0;
   bool check_proofs = false;
   bool check_itp = false;
   FlatMirror* flat = nullptr;
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  class ModelPrinter : public brox::AllSatModelFoundHook {
+   public:
+    explicit ModelPrinter(Runner* runner) : runner(runner) {}
+    bool operator()(const std::vector<brox::TheoryLit>& model) const override {
+      std::vector<std::string> lits;
+      for (const brox::TheoryLit& l : model) {
+        const std::string atom = runner->text(l.atom());
+        lits.push_back(l.negative() ? "(not " + atom + ")" : atom);
+      }
+      print_list(lits);
+      return runner->allsat_limit == 0 || ++count < runner->allsat_limit;
+    }
+
+   private:
+    Runner* runner;
+    mutable long count = 0;
+  };
 
   static void print_list(const std::vector<std::string>& items) {
     std::cout << "(";
@@ -578,7 +616,8 @@ class Runner : public brox::SmtLib2Parser {
 
 int usage() {
   std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
-               "[--check-proofs] [--check-itp] [--flat] [--dl] [--stats] [--timeout S] FILE\n";
+               "[--check-proofs] [--check-itp] [--flat] [--dl] [--stats] [--timeout S] "
+               "[--allsat-limit N] FILE\n";
   return 2;
 }
 
@@ -598,6 +637,7 @@ int main(int argc, char** argv) {
   bool dl = false;
   bool stats = false;
   double timeout = 0;
+  long allsat_limit = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-o" && i + 1 < argc) {
@@ -629,6 +669,8 @@ int main(int argc, char** argv) {
       stats = true;
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = std::stod(argv[++i]);
+    } else if (arg == "--allsat-limit" && i + 1 < argc) {
+      allsat_limit = std::stol(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
@@ -659,6 +701,7 @@ int main(int argc, char** argv) {
     runner.check_models = check_models;
     runner.check_proofs = check_proofs;
     runner.check_itp = check_itp;
+    runner.allsat_limit = allsat_limit;
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
       mirror = std::make_unique<FlatMirror>(config);

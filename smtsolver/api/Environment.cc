@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -497,16 +498,23 @@ int Environment::do_check() {
     status = 0;
     return status;
   }
+  status = run_check(check_assumptions());
+  if (status == 0) unsat_level = backtrack_level();
+  return status;
+}
+
+std::vector<dpll::Lit> Environment::check_assumptions() const {
   std::vector<dpll::Lit> assumptions;
+  // The formulas of open shallow points hold only while their labels are
+  // assumed false.
   if (configuration.shallow_incrementality) {
     for (const Term_* label : shallow_labels) {
       assumptions.push_back(dpll::mk_lit(dpll->proxy_var(label), true));
     }
   }
+  // Label-mode cores guard every formula by a label that must hold.
   if (unsat_core_store != nullptr) unsat_core_store->get_assumptions(assumptions);
-  status = run_check(assumptions);
-  if (status == 0) unsat_level = backtrack_level();
-  return status;
+  return assumptions;
 }
 
 int Environment::allsat(const AllSatModelFoundHook* hook,
@@ -515,13 +523,6 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
   if (tracer != nullptr) tracer->trace_check_allsat(important);
   if (!configuration.solver_enabled) return -1;
   if (configuration.proof_generation) throw error("allsat is not compatible with proof generation");
-  // Choice: labels of open shallow points would have to be assumed and the
-  // blocking clauses guarded by the innermost one; until the enumeration
-  // takes assumptions, it is refused rather than answered over formulas
-  // the labels switch off.
-  if (configuration.shallow_incrementality && !shallow_labels.empty()) {
-    throw error("allsat is not supported inside shallow backtrack points");
-  }
   try {
     if (interrupted) reset_after_interrupted();
     release_itp_proof();
@@ -547,8 +548,13 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
       }
       projection.push_back(var);
     }
+    const std::vector<dpll::Lit> assumptions = check_assumptions();
     if (important.empty()) {
+      // The labels the environment assumes are not atoms of the problem.
+      hsh::HashSet<int32_t> assumed;
+      for (dpll::Lit l : assumptions) assumed.insert(dpll::lit_var(l));
       for (int32_t v = 0; v < dpll->next_var(); ++v) {
+        if (assumed.contains(v)) continue;
         const Term_* a = dpll->proxy_term(v);
         if (a == nullptr || a->get_type() != m->bool_type) continue;
         const Symbol* s = a->get_symbol();
@@ -564,14 +570,72 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
       status = 0;
       return 0;
     }
-    const int32_t n = dpll->allsat(hook, projection);
+    // The enumeration runs under the same assumptions as a check: without
+    // them the formulas of open shallow points and label-mode cores would be
+    // switched off. Inside a shallow point each blocking clause is guarded
+    // by its label, so that the pop takes it away.
+    dpll::Lit guard = dpll::lit_Undef;
+    if (configuration.shallow_incrementality && !shallow_labels.empty()) {
+      guard = dpll::mk_lit(dpll->proxy_var(shallow_labels.back()), false);
+    }
+    const int32_t n = dpll->allsat(hook, projection, assumptions, guard);
     if (n == -2) {
       status = 1;
       return -2;
     }
-    unsat_level = dpll->num_backtrack_points();
+    unsat_level = backtrack_level();
     status = 0;
     return n;
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    throw;
+  }
+}
+
+int Environment::diversify(const ModelFoundHook* hook, const std::vector<const Term_*>& terms) {
+  TypecheckOff off(term_manager);
+  if (configuration.proof_generation) {
+    throw error("diversification is not compatible with proof generation");
+  }
+  if (!configuration.model_generation) {
+    throw error("model generation must be enabled for diversification");
+  }
+  try {
+    if (interrupted) reset_after_interrupted();
+    TermManager* m = term_manager;
+    int count = 0;
+    for (;;) {
+      do_assert_stack();
+      reset_model();
+      if (unsat_level != -1) break;
+      if (run_check(check_assumptions()) == 0) {
+        unsat_level = backtrack_level();
+        break;
+      }
+      compute_model();
+      ++count;
+      if (!(*hook)(model_store->begin(), model_store->end())) return count;
+      const Term_* block = m->false_term;
+      for (const Term_* t : terms) {
+        const Term_* value = model_store->get_value(t);
+        const Term_* differs = nullptr;
+        if (t->get_type() == m->bool_type) {
+          differs = value == m->true_term ? m->make_not(t) : t;
+        } else {
+          if (value->get_arity() != 0 || !m->is_interpreted(value->get_symbol())) {
+            throw Exception("bad model value for diversifier: " + value->to_shallow_str());
+          }
+          differs = m->make_not(m->make_equal(value, t));
+        }
+        block = m->make_or(block, differs);
+      }
+      // Recorded like any assertion: it stays until its point is popped.
+      assert_formula(block);
+      status = 1;
+    }
+    status = 0;
+    return count;
   } catch (const TerminationTest::terminated&) {
     interrupted = true;
     status = -1;
@@ -723,6 +787,21 @@ std::vector<const Term_*> Environment::get_unsat_core() {
   } catch (const UnsatCoreStore::error& e) {
     throw error(e.what());
   }
+}
+
+const Term_* Environment::theory_lemmas_iterator::operator*() {
+  if (cached != nullptr) return cached;
+  TermManager* m = env->term_manager;
+  const dpll::Clause* c = env->dpll->stored_theory_lemmas()[pos];
+  const Term_* lemma = m->false_term;
+  for (uint32_t i = 0; i < c->size(); ++i) {
+    const dpll::Lit l = (*c)[i];
+    const Term_* t = env->dpll->proxy_term(dpll::lit_var(l));
+    if (t == nullptr) continue;
+    lemma = m->make_or(lemma, dpll::lit_sign(l) ? m->make_not(t) : t);
+  }
+  cached = lemma;
+  return lemma;
 }
 
 void Environment::set_external_core_extractor(BooleanUnsatCoreExtractor* e) {

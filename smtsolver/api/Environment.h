@@ -8,6 +8,7 @@
 #define SMTSOLVER_API_ENVIRONMENT_H
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 namespace brox {
 
 class AllSatModelFoundHook;
+class ModelFoundHook;
 class ApiTracer;
 class ConstraintEncoder;
 class DataType;
@@ -92,6 +94,13 @@ class Environment {
   virtual int allsat(const AllSatModelFoundHook* hook, const std::vector<const Term_*>& important);
   virtual void init();
   virtual void do_reset();
+  // Models one check at a time, each handed to the hook and then excluded
+  // by asserting that one of the terms differs from its value (a Boolean
+  // term flips); until the hook declines or no model is left. The number of
+  // models handed over. Needs "model_generation"; a non-Boolean term whose
+  // value is not a built-in constant raises "bad model value for
+  // diversifier: ".
+  int diversify(const ModelFoundHook* hook, const std::vector<const Term_*>& terms);
   virtual void reset_model();
   virtual void reset_after_interrupted();
 
@@ -148,6 +157,32 @@ class Environment {
   // after an unsatisfiable check (else "the environment status is not
   // UNSAT"). The term belongs to the term manager.
   const Term_* get_interpolant(const std::vector<int>& a_groups);
+  // Walks the theory lemmas the engine stored ("dpll.store_tlemmas"); each
+  // reads as the disjunction, from false, of its literals' terms (literals
+  // without a term are skipped).
+  class theory_lemmas_iterator {
+   public:
+    theory_lemmas_iterator(Environment* env, size_t pos) : env(env), pos(pos) {}
+    const Term_* operator*();
+    theory_lemmas_iterator& operator++() {
+      ++pos;
+      cached = nullptr;
+      return *this;
+    }
+    theory_lemmas_iterator operator++(int) {
+      theory_lemmas_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const theory_lemmas_iterator& o) const { return pos == o.pos; }
+
+   private:
+    Environment* env;
+    size_t pos;
+    const Term_* cached = nullptr;
+  };
+  theory_lemmas_iterator theory_lemmas_begin() { return {this, 0}; }
+  theory_lemmas_iterator theory_lemmas_end() { return {this, dpll->stored_theory_lemmas().size()}; }
 
   // The value of a term in the model of the last satisfiable check; raises
   // "model generation not enabled" when there is no model.
@@ -159,6 +194,47 @@ class Environment {
   ModelStore::ModelIterator model_end();
   // The current model store or null; callers that keep it take a reference.
   ModelStore* get_model_store() const { return model_store; }
+
+  // SMT-LIB 2 text in and out; the assertion stack is not touched. Reader
+  // errors come back as Exception with the reader's text; symbols declared
+  // before an error stay in the term manager.
+  //
+  // The one term of the text, true for none, the left-folded conjunction
+  // (from true) of several.
+  const Term_* from_smt2(std::istream& in);
+  const Term_* from_smt2(const char* text);
+  const Term_* from_smt2(const std::string& text);
+  // The conjunction of a script's assertions (the one assertion itself).
+  const Term_* from_smt2_script(std::istream& in);
+  // Every annotated term of a script, once per (attribute without its
+  // colon, value) pair, in increasing term id order.
+  void from_smt2_script(std::istream& in, std::vector<const Term_*>& terms,
+                        std::vector<std::pair<std::string, std::string>>& annotations);
+  std::string to_smt2_string(const Term_* t);
+  // Each term defined with its annotations; both lists have one entry per
+  // pair, else "terms and annotations must have the same size".
+  void to_smt2_script(std::ostream& out, const std::vector<const Term_*>& terms,
+                      const std::vector<std::pair<std::string, std::string>>& annotations);
+  void dump_assertion_stack(std::ostream& out);
+  void dump_assertion_stack();
+  // The conjunction of the asserted formulas as a script, into the file
+  // (standard output for null); a file that cannot be opened gets nothing.
+  void dump_assertion_stack_smtlib(const char* filename);
+
+  // Written to a stream: the term as one SMT-LIB 2 expression.
+  struct outsmt2term {
+    const Environment* env;
+    const Term_* term;
+  };
+  // Written to a stream: a whole script asserting the formula.
+  struct outsmt2script {
+    const Environment* env;
+    const Term_* formula;
+    std::string logic;
+    bool use_defines;
+  };
+  friend std::ostream& operator<<(std::ostream& out, const outsmt2term& t);
+  friend std::ostream& operator<<(std::ostream& out, const outsmt2script& s);
 
   void add_preferred_for_branching(const Term_* constant, lbool phase);
   void clear_preferred_for_branching();
@@ -188,6 +264,9 @@ class Environment {
   // rebuild of the engine.
   std::pair<int, int> save_groups() const;
   void restore_groups(std::pair<int, int> groups);
+  // What every search assumes: the labels of open shallow points (false)
+  // and the core store's labels.
+  std::vector<dpll::Lit> check_assumptions() const;
   int do_check();
 
   Configuration configuration;
@@ -225,6 +304,9 @@ class Environment {
   // Owned; null when calls are not traced.
   ApiTracer* tracer = nullptr;
 };
+
+std::ostream& operator<<(std::ostream& out, const Environment::outsmt2term& t);
+std::ostream& operator<<(std::ostream& out, const Environment::outsmt2script& s);
 
 }  // namespace brox
 

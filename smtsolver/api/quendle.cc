@@ -13,11 +13,15 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/TCCEnvironment.h"
 #include "smtsolver/api/FileStream.h"
+#include "smtsolver/api/ModelFoundHook.h"
+#include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/ModelStore.h"
+#include "smtsolver/smtlib/SmtLib1Parser.h"
+#include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
@@ -223,6 +227,150 @@ brox_config make_config(const std::function<void(CConfig*)>& fill) {
     delete c;
     return brox_config{nullptr};
   }
+}
+
+// Prints through the file output stream and flushes both it and the C file;
+// a failed write or flush fails the call instead of reporting success.
+template <class F>
+void print_to_file(FILE* file, F print) {
+  brox::file_ostream out(file);
+  print(out);
+  out.flush();
+  if (!out || std::fflush(file) != 0 || std::ferror(file) != 0) {
+    throw brox::Exception("failure writing to the file");
+  }
+}
+
+template <class F>
+char* print_to_text(F print) {
+  std::ostringstream out;
+  print(out);
+  return copy_text(out.str());
+}
+
+// A C array of n elements, at least one byte even when empty.
+template <class X>
+X* c_array(size_t n) {
+  auto* p = static_cast<X*>(std::malloc(n == 0 ? 1 : n * sizeof(X)));
+  if (p == nullptr) throw brox::Exception("malloc() failed");
+  return p;
+}
+
+void print_smtlib1(CEnv* e, const Term_* formula, std::ostream& out) {
+  brox::SmtLib1TermPrinter printer(e->tm(), &e->environment->get_configuration().printer, "", "");
+  printer.print_formula(out, formula);
+}
+
+void print_smtlib2(CEnv* e, const Term_* formula, const char* logic, int use_defines,
+                   std::ostream& out) {
+  out << brox::Environment::outsmt2script{e->environment, formula, logic == nullptr ? "" : logic,
+                                          use_defines != 0};
+}
+
+// The annotation strings come in (keyword, value) pairs, one per term.
+void print_annotated(CEnv* e, size_t n, const char* const* strings, const brox_term* terms,
+                     std::ostream& out) {
+  std::vector<const Term_*> list;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (size_t i = 0; i < n; ++i) {
+    list.push_back(T(terms[i]));
+    pairs.emplace_back(strings[2 * i], strings[2 * i + 1]);
+  }
+  e->environment->to_smt2_script(out, list, pairs);
+}
+
+void print_named(CEnv* e, size_t n, const char* const* names, const brox_term* terms,
+                 std::ostream& out) {
+  std::vector<const char*> strings;
+  for (size_t i = 0; i < n; ++i) {
+    strings.push_back("named");
+    strings.push_back(names[i]);
+  }
+  print_annotated(e, n, strings.data(), terms, out);
+}
+
+void read_named(CEnv* e, std::istream& in, size_t* out_n, char*** out_names,
+                brox_term** out_terms) {
+  brox::SmtLib2Parser parser(e->tm(), true);
+  const auto& named = parser.parse_named(in);
+  *out_n = named.size();
+  *out_names = c_array<char*>(named.size());
+  *out_terms = c_array<brox_term>(named.size());
+  for (size_t i = 0; i < named.size(); ++i) {
+    (*out_names)[i] = copy_text(named[i].name);
+    (*out_terms)[i] = mk(named[i].term);
+  }
+}
+
+void read_annotated(CEnv* e, std::istream& in, size_t* out_n, char*** out_strings,
+                    brox_term** out_terms) {
+  std::vector<const Term_*> terms;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  e->environment->from_smt2_script(in, terms, pairs);
+  *out_n = terms.size();
+  *out_strings = c_array<char*>(2 * terms.size());
+  *out_terms = c_array<brox_term>(terms.size());
+  for (size_t i = 0; i < terms.size(); ++i) {
+    (*out_strings)[2 * i] = copy_text(pairs[i].first);
+    (*out_strings)[2 * i + 1] = copy_text(pairs[i].second);
+    (*out_terms)[i] = mk(terms[i]);
+  }
+}
+
+// Hands each model of a diversification to a plain callback as an iterator
+// record that lives only during the call.
+class CModelFoundHook : public brox::ModelFoundHook {
+ public:
+  CModelFoundHook(brox_diversify_model_callback cb, void* user_data)
+      : callback(cb), user_data(user_data) {}
+  bool operator()(brox::ModelStore::ModelIterator begin,
+                  brox::ModelStore::ModelIterator end) const override {
+    CModelIterator record{begin, end};
+    if (!(record.current == record.end)) *record.current;
+    brox_model_iterator it{&record};
+    return callback(&it, user_data) != 0;
+  }
+
+ private:
+  brox_diversify_model_callback callback;
+  void* user_data;
+};
+
+// Gives the core store's clauses to a plain callback in DIMACS form, each
+// clause ended by 0, with one group number per clause; the callback
+// overwrites the groups with those of its core and sets their number.
+class CBooleanUnsatCoreExtractor : public brox::BooleanUnsatCoreExtractor {
+ public:
+  CBooleanUnsatCoreExtractor(brox_unsat_core_extractor cb, void* user_data)
+      : callback(cb), user_data(user_data) {}
+  bool operator()(const std::vector<std::vector<int>>& clauses, const std::vector<int>& groups,
+                  std::vector<int>& core_groups) override {
+    std::vector<int> flat;
+    for (const auto& c : clauses) {
+      flat.insert(flat.end(), c.begin(), c.end());
+      flat.push_back(0);
+    }
+    core_groups = groups;
+    size_t size = clauses.size();
+    // Both arrays must be addressable even without clauses.
+    if (flat.empty()) flat.push_back(0);
+    if (core_groups.empty()) core_groups.reserve(1);
+    if (callback(flat.data(), core_groups.data(), &size, user_data) != 0) return false;
+    if (size > clauses.size()) return false;
+    core_groups.resize(size);
+    return true;
+  }
+
+ private:
+  brox_unsat_core_extractor callback;
+  void* user_data;
+};
+
+brox_term* term_array(const std::vector<const Term_*>& terms, size_t* out_n) {
+  *out_n = terms.size();
+  brox_term* out = c_array<brox_term>(terms.size());
+  for (size_t i = 0; i < terms.size(); ++i) out[i] = mk(terms[i]);
+  return out;
 }
 
 }  // namespace
@@ -806,23 +954,144 @@ char* brox_get_search_stats(brox_env env) {
   });
 }
 
+// ---- SMT-LIB text in and out ----
+
+brox_term brox_from_string(brox_env env, const char* text) {
+  return term(env, [&](brox::TermManager*) { return E(env)->environment->from_smt2(text); });
+}
+
+brox_term brox_from_smtlib1(brox_env env, const char* text) {
+  return term(env, [&](brox::TermManager* m) {
+    std::istringstream in(text);
+    return brox::SmtLib1Parser(m).parse(in);
+  });
+}
+
+brox_term brox_from_smtlib1_file(brox_env env, FILE* file) {
+  return term(env, [&](brox::TermManager* m) {
+    brox::file_istream in(file);
+    return brox::SmtLib1Parser(m).parse(in);
+  });
+}
+
+brox_term brox_from_smtlib2(brox_env env, const char* text) {
+  return term(env, [&](brox::TermManager*) {
+    std::istringstream in(text);
+    return E(env)->environment->from_smt2_script(in);
+  });
+}
+
+brox_term brox_from_smtlib2_file(brox_env env, FILE* file) {
+  return term(env, [&](brox::TermManager*) {
+    brox::file_istream in(file);
+    return E(env)->environment->from_smt2_script(in);
+  });
+}
+
 char* brox_to_smtlib1(brox_env env, brox_term formula) {
   return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
-    std::ostringstream out;
-    brox::SmtLib1TermPrinter printer(e->tm(), nullptr, "", "unknown");
-    printer.print_formula(out, T(formula));
-    return copy_text(out.str());
+    return print_to_text([&](std::ostream& out) { print_smtlib1(e, T(formula), out); });
+  });
+}
+
+int brox_to_smtlib1_file(brox_env env, brox_term formula, FILE* file) {
+  return guard(env, 1, [&](CEnv* e) {
+    print_to_file(file, [&](std::ostream& out) { print_smtlib1(e, T(formula), out); });
+    return 0;
   });
 }
 
 char* brox_to_smtlib2(brox_env env, brox_term formula) {
+  return brox_to_smtlib2_ext(env, formula, nullptr, 0);
+}
+
+char* brox_to_smtlib2_ext(brox_env env, brox_term formula, const char* logic, int use_defines) {
   return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
-    std::ostringstream out;
-    brox::SmtLib2TermPrinter printer(e->tm(), nullptr, "", "unknown", true, nullptr);
-    printer.print_formula(out, T(formula));
-    // A script a solver runs on its own asks for the answer.
-    out << "(check-sat)\n";
-    return copy_text(out.str());
+    return print_to_text(
+        [&](std::ostream& out) { print_smtlib2(e, T(formula), logic, use_defines, out); });
+  });
+}
+
+int brox_to_smtlib2_file(brox_env env, brox_term formula, FILE* file) {
+  return brox_to_smtlib2_ext_file(env, formula, nullptr, 0, file);
+}
+
+int brox_to_smtlib2_ext_file(brox_env env, brox_term formula, const char* logic, int use_defines,
+                             FILE* file) {
+  return guard(env, -1, [&](CEnv* e) {
+    print_to_file(
+        file, [&](std::ostream& out) { print_smtlib2(e, T(formula), logic, use_defines, out); });
+    return 0;
+  });
+}
+
+char* brox_to_smtlib2_term(brox_env env, brox_term t) {
+  return guard(env, static_cast<char*>(nullptr),
+               [&](CEnv* e) { return copy_text(e->environment->to_smt2_string(T(t))); });
+}
+
+int brox_named_list_from_smtlib2(brox_env env, const char* text, size_t* out_n, char*** out_names,
+                                 brox_term** out_terms) {
+  return guard(env, -1, [&](CEnv* e) {
+    std::istringstream in(text);
+    read_named(e, in, out_n, out_names, out_terms);
+    return 0;
+  });
+}
+
+int brox_named_list_from_smtlib2_file(brox_env env, FILE* file, size_t* out_n, char*** out_names,
+                                      brox_term** out_terms) {
+  return guard(env, -1, [&](CEnv* e) {
+    brox::file_istream in(file);
+    read_named(e, in, out_n, out_names, out_terms);
+    return 0;
+  });
+}
+
+char* brox_named_list_to_smtlib2(brox_env env, size_t n, char** names, brox_term* terms) {
+  return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
+    return print_to_text([&](std::ostream& out) { print_named(e, n, names, terms, out); });
+  });
+}
+
+int brox_named_list_to_smtlib2_file(brox_env env, size_t n, char** names, brox_term* terms,
+                                    FILE* file) {
+  return guard(env, -1, [&](CEnv* e) {
+    print_to_file(file, [&](std::ostream& out) { print_named(e, n, names, terms, out); });
+    return 0;
+  });
+}
+
+int brox_annotated_list_from_smtlib2(brox_env env, const char* text, size_t* out_n,
+                                     char*** out_annotations, brox_term** out_terms) {
+  return guard(env, -1, [&](CEnv* e) {
+    std::istringstream in(text);
+    read_annotated(e, in, out_n, out_annotations, out_terms);
+    return 0;
+  });
+}
+
+int brox_annotated_list_from_smtlib2_file(brox_env env, FILE* file, size_t* out_n,
+                                          char*** out_annotations, brox_term** out_terms) {
+  return guard(env, -1, [&](CEnv* e) {
+    brox::file_istream in(file);
+    read_annotated(e, in, out_n, out_annotations, out_terms);
+    return 0;
+  });
+}
+
+char* brox_annotated_list_to_smtlib2(brox_env env, size_t n, char** annotations, brox_term* terms) {
+  return guard(env, static_cast<char*>(nullptr), [&](CEnv* e) {
+    return print_to_text(
+        [&](std::ostream& out) { print_annotated(e, n, annotations, terms, out); });
+  });
+}
+
+int brox_annotated_list_to_smtlib2_file(brox_env env, size_t n, char** annotations,
+                                        brox_term* terms, FILE* file) {
+  return guard(env, -1, [&](CEnv* e) {
+    print_to_file(file, [&](std::ostream& out) { print_annotated(e, n, annotations, terms, out); });
+    return 0;
   });
 }
 
@@ -867,6 +1136,55 @@ int brox_all_sat(brox_env env, brox_term* important, size_t n, brox_all_sat_mode
   return guard(env, -1, [&](CEnv* e) {
     CAllSatModelFoundHook hook(env, cb, user_data);
     return e->environment->allsat(&hook, term_list(important, n));
+  });
+}
+
+int brox_solve_diversify(brox_env env, brox_term* terms, size_t n, brox_diversify_model_callback cb,
+                         void* user_data) {
+  return guard(env, -1, [&](CEnv* e) {
+    CModelFoundHook hook(cb, user_data);
+    return e->environment->diversify(&hook, term_list(terms, n));
+  });
+}
+
+brox_term* brox_get_unsat_core(brox_env env, size_t* out_n) {
+  return guard(env, static_cast<brox_term*>(nullptr),
+               [&](CEnv* e) { return term_array(e->environment->get_unsat_core(), out_n); });
+}
+
+brox_term* brox_get_unsat_core_ext(brox_env env, size_t* out_n, brox_unsat_core_extractor cb,
+                                   void* user_data) {
+  return guard(env, static_cast<brox_term*>(nullptr), [&](CEnv* e) {
+    CBooleanUnsatCoreExtractor extractor(cb, user_data);
+    brox::Environment* x = e->environment;
+    x->set_external_core_extractor(&extractor);
+    // Uninstalled however the computation ends: the adapter dies here.
+    struct Uninstall {
+      brox::Environment* x;
+      ~Uninstall() { x->set_external_core_extractor(nullptr); }
+    } uninstall{x};
+    return term_array(x->get_unsat_core(), out_n);
+  });
+}
+
+brox_term* brox_get_unsat_assumptions(brox_env env, size_t* out_n) {
+  return guard(env, static_cast<brox_term*>(nullptr), [&](CEnv* e) {
+    std::vector<const Term_*> terms;
+    for (const brox::TheoryLit& l : e->environment->get_unsat_assumptions()) {
+      terms.push_back(l.negative() ? e->tm()->make_not(l.atom()) : l.atom());
+    }
+    return term_array(terms, out_n);
+  });
+}
+
+brox_term* brox_get_theory_lemmas(brox_env env, size_t* out_n) {
+  return guard(env, static_cast<brox_term*>(nullptr), [&](CEnv* e) {
+    brox::Environment* x = e->environment;
+    std::vector<const Term_*> lemmas;
+    for (auto it = x->theory_lemmas_begin(); it != x->theory_lemmas_end(); ++it) {
+      lemmas.push_back(*it);
+    }
+    return term_array(lemmas, out_n);
   });
 }
 

@@ -325,11 +325,57 @@ brox_term brox_get_model_value(brox_env env, brox_term t);
 /* The search's statistics, one "name value" line each; release with
  * brox_free. Null on failure. */
 char* brox_get_search_stats(brox_env env);
-/* The formula as a whole SMT-LIB 1 benchmark or SMT-LIB 2 script (its
- * declarations, the assertion, the check); release with brox_free. Null on
- * failure. */
+/* ---- SMT-LIB text ----
+ * Readers build in the environment's term manager; what a text declares
+ * stays there. On failure readers return the error term, text writers null,
+ * file writers -1 (brox_to_smtlib1_file: 1), with the message recorded; a
+ * failed write or flush of the file is such a failure. Texts and arrays
+ * returned belong to the caller (brox_free, each string and each array);
+ * after a failed list reader no output may be read or released. Files are
+ * neither rewound nor closed. */
+/* The term of SMT-LIB 2 term text over the environment's declarations
+ * (several terms: their conjunction; none: true). */
+brox_term brox_from_string(brox_env env, const char* text);
+/* The benchmark's formula conjoined with its assumptions. */
+brox_term brox_from_smtlib1(brox_env env, const char* text);
+brox_term brox_from_smtlib1_file(brox_env env, FILE* file);
+/* The conjunction of the script's assertions (the one assertion itself,
+ * true for none). */
+brox_term brox_from_smtlib2(brox_env env, const char* text);
+brox_term brox_from_smtlib2_file(brox_env env, FILE* file);
+/* The formula as a whole SMT-LIB 1 benchmark or SMT-LIB 2 script (header,
+ * declarations, the assertion). brox_to_smtlib2 has no logic line and binds
+ * shared subterms with let; _ext takes the logic (null: none) and, when
+ * use_defines is nonzero, defines every application with define-fun. */
 char* brox_to_smtlib1(brox_env env, brox_term formula);
+int brox_to_smtlib1_file(brox_env env, brox_term formula, FILE* file);
 char* brox_to_smtlib2(brox_env env, brox_term formula);
+char* brox_to_smtlib2_ext(brox_env env, brox_term formula, const char* logic, int use_defines);
+int brox_to_smtlib2_file(brox_env env, brox_term formula, FILE* file);
+int brox_to_smtlib2_ext_file(brox_env env, brox_term formula, const char* logic, int use_defines,
+                             FILE* file);
+/* The term alone as one expression. */
+char* brox_to_smtlib2_term(brox_env env, brox_term t);
+/* Named lists: name i with term i; read back, one entry per :named
+ * annotation that introduced a name, in reading order. */
+int brox_named_list_from_smtlib2(brox_env env, const char* text, size_t* out_n, char*** out_names,
+                                 brox_term** out_terms);
+int brox_named_list_from_smtlib2_file(brox_env env, FILE* file, size_t* out_n, char*** out_names,
+                                      brox_term** out_terms);
+char* brox_named_list_to_smtlib2(brox_env env, size_t n, char** names, brox_term* terms);
+int brox_named_list_to_smtlib2_file(brox_env env, size_t n, char** names, brox_term* terms,
+                                    FILE* file);
+/* Annotated lists: term i with the pair (annotations[2i], the keyword
+ * without its colon, and annotations[2i+1], the value); read back, one entry
+ * per annotation, by increasing term id and in the script's order within a
+ * term. */
+int brox_annotated_list_from_smtlib2(brox_env env, const char* text, size_t* out_n,
+                                     char*** out_annotations, brox_term** out_terms);
+int brox_annotated_list_from_smtlib2_file(brox_env env, FILE* file, size_t* out_n,
+                                          char*** out_annotations, brox_term** out_terms);
+char* brox_annotated_list_to_smtlib2(brox_env env, size_t n, char** annotations, brox_term* terms);
+int brox_annotated_list_to_smtlib2_file(brox_env env, size_t n, char** annotations,
+                                        brox_term* terms, FILE* file);
 /* The formula after top-level propagation, the n protected terms never
  * substituted away; the assertions are not touched. */
 brox_term brox_simplify(brox_env env, brox_term formula, brox_term* protected_terms, size_t n);
@@ -353,6 +399,38 @@ typedef int (*brox_all_sat_model_callback)(brox_term* model, int n, void* user_d
  * unsat until the current backtrack point is popped. */
 int brox_all_sat(brox_env env, brox_term* important, size_t n, brox_all_sat_model_callback cb,
                  void* user_data);
+/* Called once per model of brox_solve_diversify with an iterator over the
+ * model's pairs, valid only during the call (never destroy it); nonzero asks
+ * for more. */
+typedef int (*brox_diversify_model_callback)(brox_model_iterator* model, void* user_data);
+/* Models that differ pairwise on the n terms, each handed to the callback;
+ * the formulas excluding them stay asserted. Needs model generation. The
+ * number of models handed over (counting the one the callback declined), or
+ * -1 on failure. */
+int brox_solve_diversify(brox_env env, brox_term* terms, size_t n, brox_diversify_model_callback cb,
+                         void* user_data);
+
+/* ---- unsat cores, assumptions and theory lemmas after an unsat check ----
+ * Arrays (at least one byte, the count in *out_n) belong to the caller
+ * (brox_free); null with the message on failure, e.g. "unsat core
+ * generation not enabled". A failed core computation fails again on the
+ * next call; it never gives an empty core. */
+brox_term* brox_get_unsat_core(brox_env env, size_t* out_n);
+/* Called with the clauses (DIMACS literals, each clause ended by 0), one
+ * group number per clause (a formula's number from 1, 0 for a theory
+ * lemma) and their count; it overwrites the groups with those of its core
+ * and sets the count. Nonzero, a count above the given one or a number of
+ * no formula's group fails the core ("failure in computing unsat core with
+ * external extractor"). */
+typedef int (*brox_unsat_core_extractor)(int* clauses, int* groups, size_t* size, void* user_data);
+brox_term* brox_get_unsat_core_ext(brox_env env, size_t* out_n, brox_unsat_core_extractor cb,
+                                   void* user_data);
+/* The assumption literals of the last unsat check under assumptions that the
+ * refutation needed. */
+brox_term* brox_get_unsat_assumptions(brox_env env, size_t* out_n);
+/* The stored theory lemmas ("dpll.store_tlemmas") as disjunctions. */
+brox_term* brox_get_theory_lemmas(brox_env env, size_t* out_n);
+
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);

@@ -10,9 +10,10 @@ using dpll::lit_sign;
 using dpll::lit_var;
 using dpll::mk_lit;
 
-int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook,
-                           const std::vector<int32_t>& projection) {
+int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook, const std::vector<int32_t>& projection,
+                           const LitVec& assumptions, Lit guard) {
   projection_vars = projection;
+  allsat_guard = guard;
   allsat_hook = hook;
   allsat_mode = true;
   models_found = 0;
@@ -25,12 +26,13 @@ int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook,
       s->allsat_mode = false;
       s->allsat_hook = nullptr;
       s->projection_vars.clear();
+      s->allsat_guard = dpll::lit_Undef;
     }
   } leave{this};
   if (next_var() == 0) return -2;
   // Without budgets the search only ends unsatisfiable, once every model is
   // blocked.
-  return solve() ? -2 : models_found;
+  return solve(assumptions) ? -2 : models_found;
 }
 
 bool DpllSolver::allsat_backjump_and_learn() {
@@ -51,6 +53,7 @@ bool DpllSolver::allsat_backjump_and_learn() {
     if (!(*allsat_hook)(model_lits)) throw interrupted("AllSat hook returned false, aborting");
   }
   if (num_backtrack_points() > 0) block.push_back(lit_neg(btpoint_lits.back()));
+  if (allsat_guard != dpll::lit_Undef) block.push_back(allsat_guard);
   sort_theory_clause(block.data(), block.size());
   if (block.empty()) return false;
   Clause* c = make_clause(block.data(), block.size(), true, false);

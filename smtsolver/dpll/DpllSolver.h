@@ -149,7 +149,10 @@ class DpllSolver {
   // is empty) to the hook and blocks it; the number of models, or -2 when
   // there is nothing to enumerate. The blocking clauses stay in the problem
   // (under an open backtrack point they go with its pop).
-  int32_t allsat(const AllSatModelFoundHook* hook, const std::vector<int32_t>& projection);
+  // Under the assumptions; a guard literal, when given, is added to every
+  // blocking clause.
+  int32_t allsat(const AllSatModelFoundHook* hook, const std::vector<int32_t>& projection,
+                 const LitVec& assumptions = {}, Lit guard = dpll::lit_Undef);
   // Blocks the model the search just found; false when none is left.
   bool allsat_backjump_and_learn();
 
@@ -428,6 +431,7 @@ class DpllSolver {
   std::vector<int32_t> projection_vars;
   int32_t models_found = 0;
   const AllSatModelFoundHook* allsat_hook = nullptr;
+  Lit allsat_guard = dpll::lit_Undef;
   std::vector<TheoryLit> model_lits;
 
   DpllStats stats;

@@ -262,6 +262,7 @@ cmd_generic:
 
 cmd_internal_parse_term:
     '(' ".internal-parse-terms" '(' term_list ')' ')' { reader->internal_set_parsed_terms($4); }
+  | '(' ".internal-parse-terms" '(' ')' ')' { reader->internal_set_parsed_terms({}); }
   ;
 
 cmd_minimize:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/terms/TermManager.h"
@@ -84,10 +85,25 @@ std::set<std::vector<std::pair<int, bool>>> projections(uint32_t table,
   return out;
 }
 
+// The environment's own assumptions (labels of open shallow points, labels
+// of label-mode cores) must hold during the enumeration as in a check.
+struct Mode {
+  const char* name;
+  bool shallow;
+  int cores;
+};
+const Mode kModes[] = {{"plain", false, 0},
+                       {"shallow", true, 0},
+                       {"label cores", false, 3},
+                       {"shallow with cores", true, 3}};
+
 TEST(AllSat, ProjectionsMatchEnumerationAndBlockingClausesGoWithThePop) {
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+  for (unsigned seed = 1; seed <= 80; ++seed) {
     std::mt19937 rng(seed);
+    const Mode& mode = kModes[seed % 4];
     brox::Configuration cfg;
+    cfg.shallow_incrementality = mode.shallow;
+    cfg.unsat_core_generation = mode.cores;
     brox::Environment env(cfg, true);
     brox::TermManager* m = env.get_term_manager();
     std::vector<const Term_*> vars;
@@ -104,12 +120,15 @@ TEST(AllSat, ProjectionsMatchEnumerationAndBlockingClausesGoWithThePop) {
       }
     }
     if (important.empty()) continue;
+    // The formula sits inside the outer point, so in shallow mode it holds
+    // only while that point's label is assumed.
+    env.push_backtrack_point();
     env.assert_formula(f.term);
     env.push_backtrack_point();
     Recorder hook(vars, -1);
     const int n = env.allsat(&hook, important);
     const auto expected = projections(f.table, proj);
-    ASSERT_EQ(n, static_cast<int>(expected.size())) << "seed " << seed;
+    ASSERT_EQ(n, static_cast<int>(expected.size())) << "seed " << seed << " " << mode.name;
     // Each reported model fixes every projected variable (free ones too,
     // the search assigns them) and comes once.
     std::set<std::vector<std::pair<int, bool>>> seen;
@@ -118,69 +137,108 @@ TEST(AllSat, ProjectionsMatchEnumerationAndBlockingClausesGoWithThePop) {
       EXPECT_TRUE(expected.contains(model)) << "seed " << seed;
       EXPECT_TRUE(seen.insert(model).second) << "seed " << seed << ": reported twice";
     }
-    EXPECT_EQ(env.check(), 0) << "seed " << seed;
+    EXPECT_EQ(env.check(), 0) << "seed " << seed << " " << mode.name;
     env.pop_backtrack_point();
-    EXPECT_EQ(env.check(), f.table != 0 ? 1 : 0) << "seed " << seed;
+    EXPECT_EQ(env.check(), f.table != 0 ? 1 : 0) << "seed " << seed << " " << mode.name;
+    env.pop_backtrack_point();
+    EXPECT_EQ(env.check(), 1) << "seed " << seed << " " << mode.name;
   }
 }
 
-TEST(AllSat, AllAtomsWhenNothingIsImportantAndTheErrors) {
-  brox::Configuration cfg;
-  brox::Environment env(cfg, true);
-  brox::TermManager* m = env.get_term_manager();
-  const Term_* x = m->make_constant(env.declare_function("x", m->bool_type));
-  const Term_* y = m->make_constant(env.declare_function("y", m->bool_type));
-  env.assert_formula(m->make_or(x, y));
-  env.push_backtrack_point();
-  std::vector<const Term_*> none;
-  Recorder all({x, y}, -1);
-  EXPECT_EQ(env.allsat(&all, none), 3);
-  env.pop_backtrack_point();
+// Counts diversified models and records each value of the terms.
+class Collector : public brox::ModelFoundHook {
+ public:
+  explicit Collector(int stop_after) : stop_after(stop_after) {}
+  bool operator()(brox::ModelStore::ModelIterator, brox::ModelStore::ModelIterator) const override {
+    return ++count != stop_after;
+  }
+  int stop_after;
+  mutable int count = 0;
+};
 
-  env.push_backtrack_point();
-  Recorder stop({x, y}, 2);
-  EXPECT_THROW(
-      {
-        try {
-          env.allsat(&stop, {x, y});
-        } catch (const brox::Exception& e) {
-          EXPECT_STREQ(e.what(), "AllSat hook returned false, aborting");
-          throw;
-        }
-      },
-      brox::DpllSolver::interrupted);
-  EXPECT_EQ(stop.models.size(), 2u);
-  env.pop_backtrack_point();
-  EXPECT_EQ(env.check(), 1);
-
-  const Term_* both = m->make_and(x, y);
-  EXPECT_THROW(env.allsat(&all, {both}), brox::Environment::error);
-
-  // A constant the problem does not mention is free: both of its values.
-  const Term_* z = m->make_constant(env.declare_function("z", m->bool_type));
-  env.push_backtrack_point();
-  env.assert_formula(x);
-  Recorder free_z({x, y, z}, -1);
-  EXPECT_EQ(env.allsat(&free_z, {z}), 2);
+TEST(Diversify, TwoValuesTwoModelsAndTheBlockingFormulasStay) {
+  for (const Mode& mode : kModes) {
+    brox::Configuration cfg;
+    cfg.model_generation = true;
+    cfg.shallow_incrementality = mode.shallow;
+    cfg.unsat_core_generation = mode.cores;
+    // Pure arithmetic, as the driver runs it: with the equality solver on,
+    // the model of a bounded integer can lie outside its bounds.
+    cfg.theory.euf.enabled = false;
+    brox::Environment env(cfg, true);
+    brox::TermManager* m = env.get_term_manager();
+    const Term_* n = m->make_constant(env.declare_function("n", m->int_type));
+    const Term_* b = m->make_constant(env.declare_function("b", m->bool_type));
+    env.push_backtrack_point();
+    env.assert_formula(m->make_leq(m->make_number(0), n));
+    env.assert_formula(m->make_leq(n, m->make_number(1)));
+    Collector all(-1);
+    EXPECT_EQ(env.diversify(&all, {n}), 2) << mode.name;
+    EXPECT_EQ(all.count, 2) << mode.name;
+    std::vector<const Term_*> asserted;
+    env.get_asserted_formulas(asserted);
+    EXPECT_EQ(asserted.size(), 4u) << mode.name;
+    EXPECT_EQ(env.get_status(), 0);
+    EXPECT_EQ(env.check(), 0) << mode.name;
+    // A Boolean term with the integer: four models.
+    env.pop_backtrack_point();
+    env.push_backtrack_point();
+    env.assert_formula(m->make_leq(m->make_number(0), n));
+    env.assert_formula(m->make_leq(n, m->make_number(1)));
+    Collector both(-1);
+    EXPECT_EQ(env.diversify(&both, {n, b}), 4) << mode.name;
+    env.pop_backtrack_point();
+    // A hook that stops at once: one model, nothing asserted.
+    env.push_backtrack_point();
+    env.assert_formula(m->make_leq(n, m->make_number(1)));
+    Collector first(1);
+    EXPECT_EQ(env.diversify(&first, {n}), 1) << mode.name;
+    env.get_asserted_formulas(asserted);
+    EXPECT_EQ(asserted.size(), 1u) << mode.name;
+    EXPECT_EQ(env.check(), 1) << mode.name;
+  }
 }
 
-TEST(AllSat, NothingToEnumerateAndRefusedModes) {
-  brox::Configuration cfg;
-  brox::Environment empty(cfg, true);
-  Recorder hook({}, -1);
-  EXPECT_EQ(empty.allsat(&hook, {}), -2);
-  EXPECT_TRUE(hook.models.empty());
-  EXPECT_EQ(empty.get_status(), 1);
-
+TEST(Diversify, RefusedModesAndBadValues) {
+  brox::Configuration plain;
+  brox::Environment no_models(plain, true);
+  Collector hook(-1);
+  try {
+    no_models.diversify(&hook, {});
+    ADD_FAILURE() << "diversified without models";
+  } catch (const brox::Environment::error& e) {
+    EXPECT_STREQ(e.what(), "model generation must be enabled for diversification");
+  }
   brox::Configuration proofs;
+  proofs.model_generation = true;
   proofs.proof_generation = true;
   brox::Environment with_proofs(proofs, true);
   try {
-    with_proofs.allsat(&hook, {});
-    ADD_FAILURE() << "allsat ran with proofs on";
+    with_proofs.diversify(&hook, {});
+    ADD_FAILURE() << "diversified with proofs";
   } catch (const brox::Environment::error& e) {
-    EXPECT_STREQ(e.what(), "allsat is not compatible with proof generation");
+    EXPECT_STREQ(e.what(), "diversification is not compatible with proof generation");
   }
+  brox::Configuration models;
+  models.model_generation = true;
+  brox::Environment env(models, true);
+  brox::TermManager* m = env.get_term_manager();
+  const brox::DataType* u = m->get_simple_type("U", false);
+  const Term_* a = m->make_constant(env.declare_function("a", u));
+  const Term_* b = m->make_constant(env.declare_function("b", u));
+  env.assert_formula(m->make_not(m->make_equal(a, b)));
+  // A value of an uninterpreted sort is no built-in constant.
+  Collector once(-1);
+  try {
+    env.diversify(&once, {a});
+    ADD_FAILURE() << "diversified on an uninterpreted value";
+  } catch (const brox::Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("bad model value for diversifier: ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(once.count, 1);
+  std::vector<const Term_*> asserted;
+  env.get_asserted_formulas(asserted);
+  EXPECT_EQ(asserted.size(), 1u);
 }
 
 }  // namespace

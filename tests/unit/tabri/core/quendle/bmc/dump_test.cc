@@ -90,7 +90,7 @@ TEST_F(DumpTest, ProblemsAreWrittenAndUnwritableFilesWarn) {
       const std::string path = std::string(dir) + "/p" + std::to_string(k) + part + ".smtlib2";
       const std::string text = slurp(path);
       EXPECT_NE(text.find("(assert"), std::string::npos) << path << "\n" << text;
-      EXPECT_NE(text.find("(check-sat)"), std::string::npos) << path << "\n" << text;
+      EXPECT_NE(text.find("(set-info :source |printed by Quendle|)"), std::string::npos) << path;
       EXPECT_NE(text.find("x__AT" + std::to_string(k)), std::string::npos) << path << "\n" << text;
       remove(path.c_str());
     }
