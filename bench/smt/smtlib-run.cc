@@ -83,7 +83,13 @@ class Deadline : public brox::TerminationTest {
 // integer problem.
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
-         name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV";
+         name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
+         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA";
+}
+
+// Logics with arrays; the others run without the array solver.
+bool with_arrays(const std::string& name) {
+  return name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA";
 }
 
 // Logics without uninterpreted functions run without the EUF solver, whose
@@ -219,6 +225,7 @@ class Runner : public brox::SmtLib2Parser {
     // with uninterpreted functions EUF shares them.
     if (name == "QF_BV" || name == "QF_UFBV") set_option(":config", "theory.la.enabled=false");
     if (name == "QF_BV") set_option(":config", "theory.euf.enabled=false");
+    if (!with_arrays(name)) set_option(":config", "theory.arr.enabled=false");
   }
 
   void set_option(const std::string& key, const std::string& value) override {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Has z3 check every model the SMT-LIB 2 driver prints for a script.
 
-    z3-check-models.py DRIVER SCRIPT
+    z3-check-models.py DRIVER SCRIPT [DRIVER-ARG]...
 
 Runs the driver once for its answers, then again with a get-value after
 every check it answered sat, asking for every constant and every function
@@ -96,7 +96,7 @@ def applications(tree, functions, out):
     """Every application of a declared function inside tree, as text."""
     if isinstance(tree, str):
         return
-    if tree and tree[0] in functions:
+    if tree and isinstance(tree[0], str) and tree[0] in functions:
         out.add(show(tree))
     for x in tree[1:] if tree and isinstance(tree[0], str) else tree:
         applications(x, functions, out)
@@ -106,9 +106,9 @@ def main():
     if shutil.which("z3") is None:
         print("z3 not found: skipped")
         return 77
-    driver, script = sys.argv[1], sys.argv[2]
+    driver, script, opts = sys.argv[1], sys.argv[2], sys.argv[3:]
     cmds = sexprs(open(script).read())
-    answers = run([driver, script], "").split()
+    answers = run([driver] + opts + [script], "").split()
     checks = [i for i, c in enumerate(cmds) if head(c) in ("check-sat", "check-sat-assuming")]
     if len(answers) < len(checks):
         print(f"{script}: driver gave {len(answers)} answers for {len(checks)} checks")
@@ -152,7 +152,7 @@ def main():
             with_values.append(f"(get-value ({' '.join(queries[i][1])}))")
     with tempfile.NamedTemporaryFile("w", suffix=".smt2", delete=False) as tmp:
         tmp.write("\n".join(with_values) + "\n")
-    out = subprocess.run([driver, tmp.name], capture_output=True, text=True).stdout
+    out = subprocess.run([driver] + opts + [tmp.name], capture_output=True, text=True).stdout
     os.unlink(tmp.name)
     replies = sexprs(out)
     bad, reply_index = 0, 0
@@ -176,7 +176,8 @@ def main():
             for a, n in fresh.items():
                 value = value.replace(a, n)
             eqs.append(f"(= {term} {value})")
-        lines = ["(set-logic QF_UF)"] + decls
+        # Array values (constant arrays, stores) need more than QF_UF.
+        lines = [f"(set-logic {'ALL' if 'Array' in ''.join(decls) else 'QF_UF'})"] + decls
         by_sort = {}
         for v, s in abstract:
             lines.append(f"(declare-fun {fresh[f'(as {v} {s})']} () {s})")

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "smtsolver/bv/BVSolverInterface.h"
+#include "smtsolver/arr/ArrSolverInterface.h"
 #include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
@@ -25,6 +27,11 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   enabled.push_back(config->la.enabled ? 1 : 0);
   solvers.push_back(new BVSolverInterface(&config->bv, mgr, dpll));
   enabled.push_back(config->bv.enabled ? 1 : 0);
+  auto* arrays = new ArrSolverInterface(&config->arr, mgr, get_euf());
+  solvers.push_back(arrays);
+  enabled.push_back(config->arr.enabled ? 1 : 0);
+  model_computer = new TManagerModelComputer(this, solvers.size() - 1);
+  arrays->set_model_computer(model_computer);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();
@@ -60,6 +67,7 @@ TheoryManager::Stats TheoryManager::get_stats() const {
 
 TheoryManager::~TheoryManager() {
   for (TheorySolver* s : solvers) delete s;
+  delete model_computer;
   delete eq_propagator;
   if (owns_logger) delete logger;
 }

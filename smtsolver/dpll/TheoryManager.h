@@ -28,6 +28,7 @@ namespace brox {
 
 class DpllSolver;
 class Symbol;
+class TManagerModelComputer;
 class EufSolverInterface;
 class Logger;
 class PolarityChecker;
@@ -178,6 +179,7 @@ class TheoryManager {
   uint64_t get_atom_solvers(int32_t var) const { return atom_solvers[var]; }
 
  private:
+  friend class TManagerModelComputer;
   struct TLemmaInfo {
     TheorySolver* source = nullptr;
     void* handle = nullptr;
@@ -255,6 +257,9 @@ class TheoryManager {
   uint64_t batch_limit = 0;
   std::vector<TSBasicStats> solver_stats;
   itp::AtomClassifier* classifier = nullptr;
+  // Made with the array solver, which reaches the other theories' values
+  // through it.
+  TManagerModelComputer* model_computer = nullptr;
 };
 
 }  // namespace brox

@@ -7,6 +7,7 @@
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
+#include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/euf/EufSolverInterface.h"
@@ -298,7 +299,11 @@ void TheoryManager::retract_lemma(uint32_t id) {
 int32_t TheoryManager::boolean_model_found() {
   if (termination_test != nullptr) (*termination_test)();
   bool made = false;
-  return generate_interface_equalities(made);
+  const int32_t back = generate_interface_equalities(made);
+  // The model the complete checks see is final: the array solver may
+  // rebuild the theories' models from it.
+  if (back == -1 && model_computer != nullptr) model_computer->dirty = true;
+  return back;
 }
 
 }  // namespace brox

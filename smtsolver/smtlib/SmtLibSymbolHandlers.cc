@@ -255,6 +255,7 @@ void SmtLibTermParser::init_symbol_handlers(bool smtlib1) {
                   return m->make_plus(a, minus_one_times(m, m->make_times(b, int_div(m, a, b))));
                 }));
     add_handler("const", new ArrayConstHandler());
+    init_fp_handlers();
   }
   add_handler("xor", shape("xor", S::LEFT_FOLD, 2, mk_xor));
   add_handler("nand",

@@ -74,6 +74,7 @@ class SmtLibTermParser {
  private:
   void init_symbol_handlers(bool smtlib1);
   void init_bv_handlers(bool smtlib1);
+  void init_fp_handlers();
   void add_handler(const char* name, SymbolHandler* h);
   void check_not_defined(const std::string& name) const;
 

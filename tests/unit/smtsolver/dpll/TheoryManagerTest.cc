@@ -22,18 +22,19 @@ struct TheoryManagerTest : SolverFixture {
 
 TEST_F(TheoryManagerTest, TheDefaultRecordMakesTheEufSolverFirstAndSubscribed) {
   TheoryManager tm_(&config.theory, &tm, nullptr);
-  ASSERT_EQ(tm_.get_solvers().size(), 3u);
+  ASSERT_EQ(tm_.get_solvers().size(), 4u);
   EXPECT_TRUE(tm_.is_enabled(TheoryManager::EUF));
   EXPECT_EQ(tm_.get_tsolver("euf"), tm_.get_solvers()[0]);
   EXPECT_EQ(tm_.get_tsolver("EUF"), nullptr);
   EXPECT_EQ(tm_.get_tsolver("la"), tm_.get_solvers()[1]);
   EXPECT_EQ(tm_.get_tsolver("bv"), tm_.get_solvers()[2]);
+  EXPECT_EQ(tm_.get_tsolver("arr"), tm_.get_solvers()[3]);
   ASSERT_NE(tm_.get_eq_propagator(), nullptr);
   EXPECT_EQ(tm_.get_eq_propagator()->get_subscribers(),
             (std::vector<brox::TheorySolver*>{tm_.get_solvers()[0], tm_.get_solvers()[1],
-                                              tm_.get_solvers()[2]}));
+                                              tm_.get_solvers()[2], tm_.get_solvers()[3]}));
   EXPECT_EQ(tm_.get_euf()->get_solver()->get_eq_propagator() != nullptr, true);
-  EXPECT_EQ(tm_.get_solver_stats().size(), 3u);
+  EXPECT_EQ(tm_.get_solver_stats().size(), 4u);
   EXPECT_EQ(tm_.get_batch_limit(), 100u);
   EXPECT_FALSE(tm_.conflict());
 }
@@ -42,8 +43,9 @@ TEST_F(TheoryManagerTest, ADisabledSolverIsKeptButNotFoundNorSubscribed) {
   config.theory.euf.enabled = false;
   config.theory.la.enabled = false;
   config.theory.bv.enabled = false;
+  config.theory.arr.enabled = false;
   TheoryManager tm_(&config.theory, &tm, nullptr);
-  ASSERT_EQ(tm_.get_solvers().size(), 3u);
+  ASSERT_EQ(tm_.get_solvers().size(), 4u);
   EXPECT_FALSE(tm_.is_enabled(TheoryManager::EUF));
   EXPECT_EQ(tm_.get_tsolver("euf"), nullptr);
   EXPECT_EQ(tm_.get_tsolver("la"), nullptr);

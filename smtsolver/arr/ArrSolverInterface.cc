@@ -1,0 +1,226 @@
+#include "smtsolver/arr/ArrSolverInterface.h"
+
+#include "smtsolver/arr/ArrProof.h"
+#include "smtsolver/arr/ArraySolverLOD.h"
+#include "smtsolver/arr/Interpolator.h"
+#include "smtsolver/arr/Solver.h"
+#include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox {
+
+ArrSolverInterface::ArrSolverInterface(Configuration::Theory::Arr* config, TermManager* mgr,
+                                       EufSolverInterface* euf)
+    : TheorySolver(mgr), config(config), mode(config->mode) {
+  if (lod()) {
+    lod_solver = new arr::ArraySolverLOD(config, mgr, euf);
+    lod_solver->set_logger(logger);
+  } else {
+    axiom_solver = new arr::Solver(config, mgr, euf->get_solver());
+  }
+}
+
+ArrSolverInterface::~ArrSolverInterface() {
+  delete interpolator;
+  delete axiom_solver;
+  delete lod_solver;
+}
+
+Logger& ArrSolverInterface::log(int32_t level) {
+  return (*logger)("ARR") << loglevel(level) << "ARR - ";
+}
+
+bool ArrSolverInterface::is_array_sort(const DataType* s) const {
+  return !s->is_simple() && s->get_num_components() == 3 &&
+         s->get_component(0) == manager->array_type;
+}
+
+void ArrSolverInterface::set_model_computer(arr::ModelComputer* mc) {
+  if (lod()) {
+    lod_solver->set_model_computer(mc);
+  } else if (config->theory->config->model_generation) {
+    axiom_solver->set_model_computer(mc);
+  }
+}
+
+bool ArrSolverInterface::should_own(const Term_* atom) const {
+  return manager->equality_symbol_set.contains(atom->get_symbol()) &&
+         is_array_sort(atom->get_child(0)->get_type());
+}
+
+void ArrSolverInterface::set_logger(Logger* l) {
+  TheorySolver::set_logger(l);
+  if (lod()) {
+    lod_solver->set_logger(l);
+  } else {
+    axiom_solver->set_logger(l);
+  }
+}
+
+void ArrSolverInterface::set_termination_test(const TerminationTest* t) {
+  if (lod()) {
+    lod_solver->set_termination_test(t);
+  } else {
+    axiom_solver->set_termination_test(t);
+  }
+}
+
+void ArrSolverInterface::set_polarity_checker(const PolarityChecker* pc) {
+  TheorySolver::set_polarity_checker(pc);
+  if (!lod()) axiom_solver->set_polarity_checker(pc);
+}
+
+TheorySolver::TellAnswer ArrSolverInterface::tell_atom(const Term_* atom) {
+  log(4) << "tell_atom: " << outshallowterm(manager, atom) << endlog;
+  if (lod()) return lod_solver->tell_atom(atom);
+  TellAnswer a;
+  a.owned = should_own(atom);
+  a.interested = axiom_solver->tell_atom(atom);
+  log(4) << "tell_atom: " << outshallowterm(manager, atom) << ": " << (a.owned ? "owned" : "pass")
+         << (a.interested ? "/handled" : "") << endlog;
+  return a;
+}
+
+void ArrSolverInterface::retract_atom(const Term_* atom) {
+  if (lod()) {
+    lod_solver->retract_atom(atom);
+  } else {
+    axiom_solver->retract_atom(atom);
+  }
+}
+
+void ArrSolverInterface::new_decision_level() {
+  abstract_model_built = false;
+  if (lod()) lod_solver->new_decision_level();
+}
+
+void ArrSolverInterface::cancel_until(int32_t level) {
+  abstract_model_built = false;
+  if (lod()) {
+    lod_solver->cancel_until(level);
+  } else {
+    axiom_solver->set_ready(false);
+  }
+}
+
+void ArrSolverInterface::push_backtrack_point() {
+  if (lod()) lod_solver->push_backtrack_point();
+}
+
+void ArrSolverInterface::pop_backtrack_point() {
+  if (lod()) lod_solver->pop_backtrack_point();
+}
+
+bool ArrSolverInterface::assume(TheoryLit l) {
+  if (lod()) lod_solver->assume(l);
+  return true;
+}
+
+bool ArrSolverInterface::assume(TheoryEq*) {
+  return true;
+}
+
+bool ArrSolverInterface::check(bool approx) {
+  const bool local = approx || !abstract_model_built;
+  if (config->theory->config->interpolation) {
+    if (lod()) {
+      lod_solver->set_only_local_lemmas(local);
+    } else {
+      axiom_solver->set_only_local_lemmas(local);
+    }
+  }
+  return lod() ? lod_solver->check(approx) : axiom_solver->check(approx);
+}
+
+void ArrSolverInterface::get_conflict(LitList& out) {
+  if (lod()) lod_solver->get_conflict(out);
+}
+
+bool ArrSolverInterface::has_lemmas() {
+  return lod() ? lod_solver->has_lemmas() : axiom_solver->has_lemmas();
+}
+
+TheorySolver::LemmaInfo ArrSolverInterface::get_lemma(LitList& out) {
+  return lod() ? lod_solver->get_lemma(out) : axiom_solver->get_lemma(out);
+}
+
+proof::Proof* ArrSolverInterface::get_lemma_proof(void* handle) {
+  return lod() ? lod_solver->get_lemma_proof(handle) : axiom_solver->get_last_lemma_proof();
+}
+
+void ArrSolverInterface::retract_lemma(void* handle) {
+  if (lod()) {
+    lod_solver->retract_lemma(handle);
+  } else {
+    axiom_solver->retract_lemma(static_cast<const Term_*>(handle));
+  }
+}
+
+void ArrSolverInterface::build_model() {
+  if (lod()) {
+    lod_solver->build_model();
+  } else {
+    axiom_solver->build_model();
+  }
+}
+
+const Term_* ArrSolverInterface::get_model_value(const Term_* t) {
+  return lod() ? lod_solver->get_model_value(t) : axiom_solver->get_model_value(t);
+}
+
+void ArrSolverInterface::build_abstract_model() {
+  abstract_model_built = true;
+  if (lod()) return;
+  axiom_solver->set_ready(true);
+  axiom_solver->build_abstract_model();
+}
+
+int32_t ArrSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
+  if (lod()) return 2;
+  return axiom_solver->equal_in_model(a, b) ? 0 : 1;
+}
+
+bool ArrSolverInterface::is_alien(const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  bool alien;
+  if (manager->equality_symbol_set.contains(s)) {
+    alien = !is_array_sort(t->get_child(0)->get_type());
+  } else if (manager->is_term_ite(s) || (s->get_arity() == 0 && !manager->is_interpreted(s))) {
+    alien = manager->is_finite_domain_type(t->get_type());
+  } else if (manager->is_array_read(s) || manager->is_array_write(s) ||
+             manager->is_array_const(s)) {
+    alien = false;
+  } else {
+    alien = !(s->get_arity() == 0 && is_array_sort(t->get_type()));
+  }
+  log(4) << (alien ? "is_alien: " : "is_native: ") << outshallowterm(manager, t) << endlog;
+  return alien;
+}
+
+TheorySolver::Stats ArrSolverInterface::get_stats() const {
+  return lod() ? lod_solver->get_stats() : axiom_solver->get_stats();
+}
+
+void ArrSolverInterface::set_classifier(itp::AtomClassifier* c) {
+  TheorySolver::set_classifier(c);
+  if (lod()) {
+    lod_solver->set_classifier(c);
+  } else {
+    axiom_solver->set_classifier(c);
+  }
+}
+
+const Term_* ArrSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
+                                                        proof::Proof* p) {
+  if (interpolator == nullptr) interpolator = new arr::Interpolator(manager);
+  if (dynamic_cast<arr::ExtProof*>(p) != nullptr) {
+    throw arr::Interpolator::error("unsupported proof type arr::ExtProof");
+  }
+  // The atom statuses and the equality-substitution step come with the
+  // interpolation framework's classifier.
+  return TheorySolver::get_theory_interpolant(c, p);
+}
+
+}  // namespace brox

@@ -1,0 +1,349 @@
+// The lemmas-on-demand engine's complete check: reads propagated through
+// writes and equalities between arrays under the candidate model, clashes
+// explained as refinement lemmas, and the lemmas handed to the search.
+#include <algorithm>
+
+#include "smtsolver/arr/ArrProof.h"
+#include "smtsolver/arr/ArraySolverLOD.h"
+#include "smtsolver/arr/ModelBuilder.h"
+#include "smtsolver/arr/ModelComputer.h"
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::arr {
+
+void ArraySolverLOD::append(TheoryLit l) {
+  conflict_clause.push_back(l);
+}
+
+void ArraySolverLOD::take_conflict() {
+  refinement_lemmas.push_back(std::move(conflict_clause));
+  conflict_clause.clear();
+}
+
+bool ArraySolverLOD::check(bool approx) {
+  delete model_builder;
+  model_builder = nullptr;
+  if (owns_euf && !euf->check(approx)) {
+    ++euf_conflict_count;
+    euf_conflict = true;
+    return false;
+  }
+  if (approx) return true;
+  model_cache.clear();
+  std::fill(model_marks.begin(), model_marks.end(), false);
+  if (model_computer != nullptr && !model_computer->compute()) return true;
+
+  euf::Solver* cc = congruence();
+  TermList cls;
+  TermList reasons;
+  std::vector<std::pair<const Term_*, const Term_*>> bases;
+  for (const auto& entry : const_base) bases.push_back(entry);
+  for (const auto& [a, k] : bases) {
+    const Term_* v = k->get_child(0);
+    cc->get_congruence_class(a, cls);
+    for (const Term_* b : cls) {
+      if (b == nullptr || b == a) continue;
+      auto other = const_base.find(b);
+      if (other == const_base.end()) continue;
+      const Term_* u = other->second->get_child(0);
+      if (compute_model_value(u) == compute_model_value(v)) continue;
+      conflict_clause.clear();
+      reasons.clear();
+      proof::unref(cc->get_congruence_reason(a, b, reasons));
+      for (const Term_* r : reasons) append(TheoryLit(r, true));
+      const Term_* e = manager->make_equal(v, u);
+      if (e != manager->false_term) append(TheoryLit(e));
+      take_conflict();
+    }
+  }
+
+  array_cc->push_checkpoint();
+  propagated_reads.clear();
+  to_check.clear();
+  const size_t base = refinement_lemmas.size();
+  read_order.clear();
+  for (const auto& [r, ctx] : read_contexts) read_order.push_back(r);
+  for (TheoryLit l : trail) {
+    if (l.empty() || l.negative() || !is_array_equality(l.atom())) continue;
+    to_check.push_back(ToCheck{l.atom(), nullptr, nullptr, DOWN});
+  }
+  if (read_order.empty() && to_check.empty()) {
+    array_cc->backtrack(1);
+    return true;
+  }
+  if (config->theory->config->model_generation) {
+    model_builder = new ModelBuilder(manager, model_computer, cc);
+  }
+  assign_term_levels(read_order);
+  std::sort(read_order.begin(), read_order.end(),
+            [this](const Term_* x, const Term_* y) { return term_level_lt(x, y); });
+  conflict_clause.clear();
+
+  auto level_of = [this](const Term_* r) {
+    auto it = term_levels.find(r);
+    return it == term_levels.end() ? 0 : it->second;
+  };
+  int32_t prev = level_of(read_order.empty() ? nullptr : read_order.front());
+  const bool lazy = config->lazy_lemmas;
+  bool stop = false;
+  for (const Term_* r : read_order) {
+    if (level_of(r) != prev) {
+      if (check_queue()) {
+        prev = level_of(r);
+      } else if (only_local_lemmas && local_status == 0) {
+        conflict_clause.clear();
+        prev = level_of(r);
+      } else {
+        take_conflict();
+        if (!lazy) {
+          prev = level_of(r);
+        } else if (!only_local_lemmas) {
+          stop = true;
+          break;
+        } else {
+          prev = level_of(r);
+          if (local_status == 1) {
+            stop = true;
+            break;
+          }
+        }
+      }
+    }
+    auto w = witness_reads.find(r);
+    if (w != witness_reads.end() &&
+        euf->equal_in_model(w->second->get_child(0), w->second->get_child(1)) == 0) {
+      continue;
+    }
+    to_check.push_back(ToCheck{r, r->get_child(0), nullptr, INIT});
+  }
+  if (stop) {
+    if (refinement_lemmas.size() > base + 1) refinement_lemmas.resize(base + 1);
+    to_check.clear();
+  } else if (!check_queue()) {
+    if (only_local_lemmas && local_status == 0) {
+      conflict_clause.clear();
+    } else {
+      take_conflict();
+    }
+  }
+  array_cc->backtrack(1);
+  return true;
+}
+
+bool ArraySolverLOD::check_queue() {
+  while (!to_check.empty()) {
+    const ToCheck x = to_check.front();
+    to_check.pop_front();
+    log(4) << "Handling " << x.to_str() << " .." << endlog;
+    if (x.current == nullptr) {
+      const Term_* atom = x.read;
+      if (array_cc->find_node(atom) == nullptr) array_cc->tell_atom(atom);
+      array_cc->push_constraint(atom, true);
+      array_cc->check();
+      for (int side = 0; side < 2; ++side) {
+        const Term_* from = atom->get_child(static_cast<uint64_t>(side));
+        const Term_* to = atom->get_child(static_cast<uint64_t>(1 - side));
+        auto it = propagated_reads.find(from);
+        if (it == propagated_reads.end()) continue;
+        std::vector<ToCheck> items;
+        for (const auto& [iv, y] : it->second) items.push_back(y);
+        for (const ToCheck& y : items) to_check.push_back(ToCheck{y.read, to, from, EQ});
+      }
+      continue;
+    }
+    const Term_* r = x.read;
+    const Term_* c = x.current;
+    if (model_builder != nullptr) model_builder->add_read(r, c);
+    const Term_* i = r->get_child(1);
+    const Term_* iv = compute_model_value(i);
+    const Term_* rv = compute_model_value(r);
+    if (manager->is_array_const(c->get_symbol())) {
+      const Term_* v = c->get_child(0);
+      if (compute_model_value(v) != rv) {
+        conflict_init_status(v, r);
+        conflict_add_reason(x, i, nullptr);
+        const Term_* e = manager->make_equal(v, r);
+        if (e != manager->true_term) append(TheoryLit(e));
+        return false;
+      }
+    }
+    auto& at_c = propagated_reads[c];
+    auto found = at_c.find(iv);
+    if (found != at_c.end()) {
+      const ToCheck y = found->second;
+      const Term_* r2 = y.read;
+      if (compute_model_value(r2) == rv) continue;
+      const Term_* i2 = r2->get_child(1);
+      conflict_init_status(r2, r);
+      conflict_add_reason(y, i, i2);
+      conflict_add_reason(x, i, i2);
+      conflict_add_index_equality(i2, i);
+      const Term_* e = manager->make_equal(r2, r);
+      if (e != manager->true_term) append(TheoryLit(e));
+      return false;
+    }
+    at_c[iv] = x;
+    if (manager->is_array_write(c->get_symbol()) && compute_model_value(c->get_child(1)) != iv) {
+      to_check.push_back(ToCheck{r, c->get_child(0), c, DOWN});
+    }
+    auto pw = parent_writes.find(c);
+    if (pw != parent_writes.end()) {
+      TermList writes;
+      for (const Term_* w : pw->second) writes.push_back(w);
+      for (const Term_* w : writes) {
+        if (compute_model_value(w->get_child(1)) != iv) to_check.push_back(ToCheck{r, w, c, UP});
+      }
+    }
+    TermList cls;
+    array_cc->get_congruence_class(c, cls);
+    for (const Term_* d : cls) {
+      if (d != nullptr && d != c) to_check.push_back(ToCheck{r, d, c, EQ});
+    }
+  }
+  return true;
+}
+
+void ArraySolverLOD::conflict_init_status(const Term_*, const Term_*) {
+  // The interpolation groups of terms come from the interpolation
+  // framework; without them every conflict is a non-local one.
+  local_status = 0;
+  // The index equalities chosen belong to the clause under construction:
+  // each lemma keeps the literals of all its steps.
+  used_index_equalities.clear();
+}
+
+void ArraySolverLOD::conflict_add_reason(ToCheck x, const Term_* i, const Term_* i2) {
+  TermList reasons;
+  while (x.previous != nullptr) {
+    const Term_* p = x.previous;
+    if (x.kind == EQ) {
+      reasons.clear();
+      proof::unref(array_cc->get_congruence_reason(x.current, p, reasons));
+      conflict_add_array_equalities(reasons);
+    } else if (x.kind == UP) {
+      conflict_add_index_disequality(x.current->get_child(1), i, i2);
+    } else {
+      conflict_add_index_disequality(p->get_child(1), i, i2);
+    }
+    x = propagated_reads[p][compute_model_value(x.read->get_child(1))];
+  }
+}
+
+void ArraySolverLOD::conflict_add_array_equalities(const TermList& eqs) {
+  for (const Term_* q : eqs) append(TheoryLit(q, true));
+}
+
+void ArraySolverLOD::conflict_add_index_disequality(const Term_* j, const Term_* i,
+                                                    const Term_* i2) {
+  if (i2 == nullptr) {
+    // A false index equality adds nothing to the clause.
+    const Term_* e = manager->make_equal(j, i);
+    if (e != manager->true_term && e != manager->false_term) append(TheoryLit(e));
+    return;
+  }
+  const Term_* ea = manager->make_equal(i2, j);
+  const Term_* eb = manager->make_equal(i, j);
+  if (ea == manager->false_term || eb == manager->false_term) return;
+  if (used_index_equalities.contains(ea) || used_index_equalities.contains(eb)) return;
+  const bool a_known = known_atoms.contains(ea);
+  const bool b_known = known_atoms.contains(eb);
+  const Term_* chosen = a_known && (!b_known || ea->get_id() <= eb->get_id()) ? ea : eb;
+  append(TheoryLit(chosen));
+  used_index_equalities.insert(chosen);
+  known_atoms.insert(chosen);
+}
+
+void ArraySolverLOD::conflict_add_index_equality(const Term_* p, const Term_* q) {
+  const Term_* e = manager->make_equal(p, q);
+  if (e != manager->true_term) append(TheoryLit(e, true));
+}
+
+void ArraySolverLOD::get_conflict(std::vector<TheoryLit>& out) {
+  euf->get_conflict(out);
+}
+
+TheorySolver::LemmaInfo ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out) {
+  out.clear();
+  const bool proofs = config->theory->config->proof_generation;
+  proof::Proof* p = nullptr;
+  if (!pending_write_lemmas.empty()) {
+    const Term_* w = pending_write_lemmas.back();
+    pending_write_lemmas.pop_back();
+    const Term_* i = w->get_child(1);
+    const Term_* read;
+    {
+      const bool saved = manager->simplify_enabled;
+      manager->simplify_enabled = false;
+      try {
+        read = manager->make_array_read(w, i);
+      } catch (...) {
+        manager->simplify_enabled = saved;
+        throw;
+      }
+      manager->simplify_enabled = saved;
+    }
+    const Term_* e = manager->make_equal(read, w->get_child(2));
+    out.push_back(TheoryLit(e));
+    log(4) << "Generate Write Lemma: " << outterm(manager, e) << " ==> " << e->get_id() << " .."
+           << endlog;
+    ++write_lemma_count;
+    if (proofs) p = new WriteProof(w, i);
+  } else if (!pending_ext_lemmas.empty()) {
+    const auto [q, t] = pending_ext_lemmas.back();
+    pending_ext_lemmas.pop_back();
+    out.push_back(TheoryLit(q, true));
+    out.push_back(TheoryLit(t));
+    ++ext_lemma_count;
+    log(4) << "Generate Ext Lemm: "
+           << "[ (not " << outterm(manager, q) << ") " << outterm(manager, t) << " ]"
+           << " ==> " << q->get_id() << ", " << t->get_id() << " .." << endlog;
+    if (proofs) p = new ExtProof(t->get_child(0), t->get_child(1), nullptr);
+  } else {
+    out = std::move(refinement_lemmas.front());
+    refinement_lemmas.pop_front();
+    ++refinement_lemma_count;
+    Logger& lg = log(4) << "Generate Refinement Lemma: "
+                        << "[ ";
+    for (TheoryLit l : out) {
+      if (l.negative()) {
+        lg << "(not " << outterm(manager, l.atom()) << ") ";
+      } else {
+        lg << outterm(manager, l.atom()) << " ";
+      }
+    }
+    lg << "]"
+       << " .." << endlog;
+    if (proofs) p = new RoWProof(out);
+  }
+  if (proofs) set_lemma_proof(p);
+  TheorySolver::LemmaInfo info;
+  info.handle = reinterpret_cast<void*>(static_cast<uintptr_t>(next_lemma_id++));
+  info.flags = 1;
+  return info;
+}
+
+proof::Proof* ArraySolverLOD::get_lemma_proof(void*) {
+  proof::Proof* p = last_lemma_proof;
+  last_lemma_proof = nullptr;
+  return p;
+}
+
+void ArraySolverLOD::set_lemma_proof(proof::Proof* p) {
+  proof::unref(last_lemma_proof);
+  last_lemma_proof = p;
+}
+
+TheorySolver::Stats ArraySolverLOD::get_stats() const {
+  return {{"write lemmas added", std::to_string(write_lemma_count)},
+          {"ext lemmas added", std::to_string(ext_lemma_count)},
+          {"refinement lemmas added", std::to_string(refinement_lemma_count)},
+          {"euf conflicts", std::to_string(euf_conflict_count)}};
+}
+
+}  // namespace brox::arr

@@ -1,0 +1,170 @@
+#include "smtsolver/arr/ModelBuilder.h"
+
+#include <algorithm>
+
+#include "smtsolver/arr/ModelComputer.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::arr {
+
+namespace {
+
+bool is_array_sort(const TermManager* m, const DataType* sort) {
+  return !sort->is_simple() && sort->get_num_components() == 3 &&
+         sort->get_component(0) == m->array_type;
+}
+
+}  // namespace
+
+ModelBuilder::ModelBuilder(TermManager* mgr, ModelComputer* computer, euf::Solver* euf)
+    : manager(mgr), computer(computer), euf(euf) {}
+
+void ModelBuilder::add_read(const Term_* read, const Term_* array) {
+  reads[array].push_back(read);
+}
+
+const Term_* ModelBuilder::base_of(const Term_* member) const {
+  const Symbol* s = member->get_symbol();
+  if (manager->is_array_const(s)) return member;
+  if (!manager->is_array_write(s)) return nullptr;
+  const Term_* t = member->get_child(0);
+  while (manager->is_array_write(t->get_symbol())) t = t->get_child(0);
+  return manager->is_array_const(t->get_symbol()) ? t : nullptr;
+}
+
+const Term_* ModelBuilder::get_base_value(size_t cls) const {
+  for (const Term_* m : classes[cls]) {
+    if (const Term_* b = base_of(m)) return b;
+  }
+  return nullptr;
+}
+
+void ModelBuilder::add_class(const TermList& members) {
+  const size_t index = classes.size();
+  classes.push_back(members);
+  for (const Term_* m : members) class_of[m] = index;
+  base_values.push_back(get_base_value(index));
+}
+
+void ModelBuilder::build_model() {
+  class_of.clear();
+  classes.clear();
+  base_values.clear();
+  TermList reps;
+  TermList members;
+  euf->get_all_representatives(&reps);
+  for (const Term_* r : reps) {
+    if (!is_array_sort(manager, r->get_type())) continue;
+    euf->get_congruence_class(r, members);
+    // The engine lists the representative first; make sure of it.
+    auto it = std::find(members.begin(), members.end(), r);
+    if (it != members.end()) std::rotate(members.begin(), it, it + 1);
+    add_class(members);
+  }
+  for (const auto& [array, list] : reads) {
+    if (!class_of.contains(array)) add_class({array});
+  }
+  share_bases_through_writes();
+}
+
+// A write and its base agree at every index but the written one, so a class
+// without a constant array of its own takes the base of a class it is
+// joined to by a write: otherwise the default base would make the two
+// arrays differ at indices no read looks at.
+void ModelBuilder::share_bases_through_writes() {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t c = 0; c < classes.size(); ++c) {
+      for (const Term_* w : classes[c]) {
+        if (!manager->is_array_write(w->get_symbol())) continue;
+        auto b = class_of.find(w->get_child(0));
+        if (b == class_of.end() || b->second == c) continue;
+        const Term_*& mine = base_values[c];
+        const Term_*& theirs = base_values[b->second];
+        if (mine == nullptr && theirs != nullptr) {
+          mine = theirs;
+          changed = true;
+        } else if (theirs == nullptr && mine != nullptr) {
+          theirs = mine;
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+bool ModelBuilder::read_idx_lt(const std::pair<const Term_*, const Term_*>& p,
+                               const std::pair<const Term_*, const Term_*>& q) {
+  return p.first->get_symbol()->get_id() < q.first->get_symbol()->get_id();
+}
+
+const Term_* ModelBuilder::get_value(const Term_* t) {
+  if (computer == nullptr || !is_array_sort(manager, t->get_type())) return nullptr;
+  auto found = class_of.find(t);
+  if (found == class_of.end()) return nullptr;
+  const size_t cls = found->second;
+  TermList gathered;
+  for (const Term_* m : classes[cls]) {
+    auto r = reads.find(m);
+    if (r != reads.end()) gathered.insert(gathered.end(), r->second.begin(), r->second.end());
+  }
+  const Term_* base = base_values[cls];
+  if (base == nullptr) base = computer->get_base_array_value(t->get_type());
+  const Term_* fallback = nullptr;
+  if (base != nullptr && manager->is_array_const(base->get_symbol())) {
+    fallback = base->get_child(0);
+    // A constant array over a non-value element (a user constant) would not
+    // be a model value: it takes the element's value instead.
+    const Term_* v = (*computer)(fallback);
+    if (v != nullptr && v != fallback && !is_array_sort(manager, v->get_type())) {
+      fallback = v;
+      base = manager->make_array_const(base->get_type(), v);
+    }
+  }
+  std::vector<std::pair<const Term_*, const Term_*>> pairs;
+  for (const Term_* r : gathered) {
+    const Term_* iv = (*computer)(r->get_child(1));
+    const Term_* ev = is_array_sort(manager, r->get_type()) ? get_value(r) : (*computer)(r);
+    if (iv == nullptr || ev == nullptr || ev == fallback) continue;
+    pairs.push_back({iv, ev});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), read_idx_lt);
+  const Term_* result = base;
+  const Term_* last_index = nullptr;
+  for (size_t k = pairs.size(); k-- > 0;) {
+    if (pairs[k].first == last_index) continue;
+    last_index = pairs[k].first;
+    result = manager->make_array_write(result, pairs[k].first, pairs[k].second);
+  }
+  return result;
+}
+
+VisitResult ModelEvaluator::visit(const Term_* t, bool pre) {
+  if (cache.contains(t)) return SKIP;
+  const Symbol* s = t->get_symbol();
+  if (pre) return manager->is_term_ite(s) ? SKIP : PROCEED;
+  if ((s->get_arity() == 0 && manager->number_values.contains(s)) || t == manager->true_term ||
+      t == manager->false_term) {
+    cache[t] = t;
+    return PROCEED;
+  }
+  // A term the theories give as its own value (an EUF class value) is a
+  // value: rebuilding it from its arguments' values would name another
+  // member of its class and make one value look like two.
+  const Term_* v = computer(t);
+  if (v != nullptr) {
+    cache[t] = v;
+    return PROCEED;
+  }
+  if (manager->is_term_ite(s) || t->get_arity() == 0) {
+    cache[t] = t;
+    return PROCEED;
+  }
+  args.clear();
+  for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(cache[t->get_child(i)]);
+  cache[t] = manager->make_term(s, args);
+  return PROCEED;
+}
+
+}  // namespace brox::arr

@@ -1,0 +1,367 @@
+// The axiom-instantiation engine's lemmas: write, constant-array and
+// read-over-write lemmas found by read propagation over the write graph,
+// their hand-out and retraction, and the delegation of models.
+#include <string>
+
+#include "smtsolver/arr/ArrProof.h"
+#include "smtsolver/arr/ModelBuilder.h"
+#include "smtsolver/arr/ModelComputer.h"
+#include "smtsolver/arr/Solver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::arr {
+
+void Solver::queue(Lemma&& l) {
+  lemma_queue.push_back(std::move(l));
+}
+
+bool Solver::compatible(const Term_*, const Term_*) const {
+  // Without an interpolation classifier every pair of terms shares a group.
+  return classifier == nullptr;
+}
+
+bool Solver::are_local_compatible(const Term_* p, const Term_* q, const Term_*& p2,
+                                  const Term_*& q2) {
+  p2 = p;
+  q2 = q;
+  if (!only_local_lemmas) return true;
+  if (compatible(p, q)) return true;
+  TermList pm;
+  TermList qm;
+  members(p, pm);
+  members(q, qm);
+  for (const Term_* y : qm) {
+    if (y != q && compatible(p, y)) {
+      q2 = y;
+      return true;
+    }
+  }
+  for (const Term_* x : pm) {
+    if (x == p) continue;
+    p2 = x;
+    if (compatible(x, q)) {
+      q2 = q;
+      return true;
+    }
+    for (const Term_* y : qm) {
+      if (y != q && compatible(x, y)) {
+        q2 = y;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+Solver::Lemma Solver::write_lemma(const Term_* w, const Term_* i) {
+  Lemma l;
+  l.lits.push_back(TheoryLit(manager->make_equal(element(w, i), w->get_child(2))));
+  if (config->theory->config->proof_generation) l.proof = new WriteProof(w, i);
+  l.key = w;
+  ++write_lemma_count;
+  return l;
+}
+
+Solver::Lemma Solver::const_lemma(const Term_* p, const Term_* q) {
+  Lemma l;
+  if (p != manager->true_term) l.lits.push_back(TheoryLit(p, true));
+  if (q != manager->false_term) l.lits.push_back(TheoryLit(q));
+  if (config->theory->config->proof_generation) l.proof = new ConstProof(p, q);
+  ++const_lemma_count;
+  return l;
+}
+
+bool Solver::check(bool approx) {
+  if (approx || !ready || !lemma_queue.empty()) return true;
+  if (generate_write_lemmas()) return true;
+  if (generate_const_lemmas()) return true;
+  if (generate_row_lemmas()) return true;
+  generate_ext_lemmas();
+  return true;
+}
+
+bool Solver::generate_write_lemmas() {
+  if (termination_test != nullptr) (*termination_test)();
+  bool any = false;
+  for (const auto& [w, n] : write_terms) {
+    if (!write_lemma_done.insert(w).second) continue;
+    queue(write_lemma(w, w->get_child(1)));
+    any = true;
+  }
+  return any;
+}
+
+bool Solver::generate_const_lemmas() {
+  if (termination_test != nullptr) (*termination_test)();
+  if (const_arrays.empty()) return false;
+  bool any = false;
+  TermList cls;
+  auto local_ok = [this](const Term_* p, const Term_* q) {
+    return !only_local_lemmas || compatible(p, q);
+  };
+  for (const auto& [c, n] : const_arrays) {
+    const Term_* v = c->get_child(0);
+    members(c, cls);
+    for (const Term_* y : cls) {
+      if (y == c) continue;
+      auto reads = reads_by_array.find(y);
+      if (reads == reads_by_array.end()) continue;
+      for (const auto& [s, k] : reads->second) {
+        if (rep(s) == rep(v)) continue;
+        const Term_* p = make_interface_equality(manager, c, y);
+        const Term_* q = manager->make_equal(v, s);
+        if (!local_ok(p, q)) continue;
+        queue(const_lemma(p, q));
+        any = true;
+      }
+    }
+  }
+  for (const auto& [t, c] : const_base) {
+    const Term_* v = c->get_child(0);
+    members(t, cls);
+    for (const Term_* y : cls) {
+      if (y == t) continue;
+      auto other = const_base.find(y);
+      if (other == const_base.end()) continue;
+      const Term_* v2 = other->second->get_child(0);
+      if (rep(v2) == rep(v)) continue;
+      const Term_* p = make_interface_equality(manager, t, y);
+      const Term_* q = manager->make_equal(v, v2);
+      if (!local_ok(p, q)) continue;
+      queue(const_lemma(p, q));
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool Solver::generate_row_lemmas() {
+  if (array_terms.empty()) return false;
+  // Propagation queues lemmas but never changes the set of reads.
+  TermList reads;
+  for (const Term_* r : all_reads) reads.push_back(r);
+  bool any = false;
+  for (const Term_* r : reads) {
+    if (check_propagate_read(r)) continue;
+    any = true;
+    if (config->lazy_lemmas) return true;
+  }
+  return any;
+}
+
+bool Solver::check_propagate_read(const Term_* r) {
+  if (termination_test != nullptr) (*termination_test)();
+  log(4) << "propagating read: " << outterm(manager, r) << endlog;
+  const Term_* ra = rep(r->get_child(0));
+  const Term_* ri = rep(r->get_child(1));
+  const Term_* rr = rep(r);
+  if (ra == nullptr || ri == nullptr || rr == nullptr) return true;
+  read_queue.clear();
+  visited.clear();
+  visited[ra] = WriteEdge{};
+  read_queue.push_back(ra);
+  TermList cls;
+  while (!read_queue.empty()) {
+    const Term_* x = read_queue.front();
+    read_queue.pop_front();
+    if (model_builder != nullptr) model_builder->add_read(r, x);
+    members(x, cls);
+    if (x != ra) {
+      log(5) << "  checking class of: " << outterm(manager, x) << endlog;
+      for (const Term_* y : cls) {
+        log(5) << "    looking at: " << outterm(manager, y) << endlog;
+        auto reads = reads_by_array.find(y);
+        if (reads != reads_by_array.end()) {
+          TermList list;
+          for (const auto& [r2, n] : reads->second) list.push_back(r2);
+          for (const Term_* r2 : list) {
+            const Term_* rj = rep(r2->get_child(1));
+            log(5) << "      found read: " << outterm(manager, r2)
+                   << " on index: " << outterm(manager, rj) << endlog;
+            if (rj == ri && rep(r2) != rr) {
+              log(4) << "conflict on index: " << outterm(manager, ri) << endlog;
+              if (add_row_lemma(x, r2, r)) return false;
+            }
+          }
+        }
+        if (const_arrays.contains(y) && rep(y->get_child(0)) != rr) {
+          log(4) << "conflict on const: " << outterm(manager, y) << endlog;
+          if (add_row_lemma(x, y, r)) return false;
+        }
+      }
+    }
+    log(5) << "  propagating the read" << endlog;
+    for (const Term_* y : cls) {
+      log(5) << "    looking at: " << outterm(manager, y) << endlog;
+      auto push = [&](const Term_* target, const Term_* w, bool down) {
+        const Term_* rk = rep(w->get_child(1));
+        log(5) << "      found: " << outterm(manager, target) << " -> " << outterm(manager, rk)
+               << endlog;
+        if (rk == ri || target == nullptr || visited.contains(target)) return;
+        visited[target] = WriteEdge{x, w, down};
+        read_queue.push_back(target);
+        log(5) << "       propagating" << endlog;
+      };
+      if (write_terms.contains(y)) push(rep(y->get_child(0)), y, true);
+      auto ws = writes_by_base.find(y);
+      if (ws != writes_by_base.end()) {
+        TermList list;
+        for (const auto& [w, n] : ws->second) list.push_back(w);
+        for (const Term_* w : list) push(rep(w), w, false);
+      }
+    }
+  }
+  return true;
+}
+
+void Solver::explain(const Term_* a, const Term_* b) {
+  if (a == b) return;
+  proof::unref(congruence->get_congruence_reason(a, b, reason_eqs));
+}
+
+bool Solver::add_row_lemma(const Term_* x, const Term_* e, const Term_* r) {
+  const Term_* i = r->get_child(1);
+  const bool is_const = manager->is_array_const(e->get_symbol());
+  const Term_* out;
+  const Term_* out2;
+  if (is_const) {
+    out = e->get_child(0);
+    out2 = r;
+    if (only_local_lemmas && !compatible(e, r)) {
+      TermList cls;
+      members(r, cls);
+      out2 = nullptr;
+      for (const Term_* y : cls) {
+        if (y != r && compatible(e, y)) {
+          out2 = y;
+          break;
+        }
+      }
+      if (out2 == nullptr) return false;
+    }
+  } else if (!are_local_compatible(e, r, out, out2)) {
+    return false;
+  }
+  Lemma lemma;
+  lemma.lits.push_back(TheoryLit(manager->make_equal(out, out2)));
+  const Term_* t4 = is_const ? e : e->get_child(0);
+  const Term_* g = is_const ? i : e->get_child(1);
+  reason_eqs.clear();
+  index_eqs.clear();
+  explain(t4, x);
+  explain(r, out2);
+  if (!is_const) {
+    explain(e, out);
+    explain(e->get_child(1), i);
+  }
+  const Term_* p = x;
+  for (;;) {
+    const WriteEdge s = visited[p];
+    if (s.from == nullptr) break;
+    const Term_* k = s.write->get_child(1);
+    const Term_* g2;
+    const Term_* k2;
+    if (!are_local_compatible(g, k, g2, k2)) return false;
+    const Term_* eq = manager->make_equal(g2, k2);
+    if (eq != manager->false_term) index_eqs.push_back(eq);
+    explain(g, g2);
+    explain(k, k2);
+    const Term_* d;
+    if (s.down) {
+      explain(p, s.write->get_child(0));
+      d = s.write;
+    } else {
+      explain(p, s.write);
+      d = s.write->get_child(0);
+    }
+    explain(s.from, d);
+    p = s.from;
+  }
+  explain(p, r->get_child(0));
+  for (const Term_* a : reason_eqs) lemma.lits.push_back(TheoryLit(a, true));
+  for (const Term_* a : index_eqs) lemma.lits.push_back(TheoryLit(a));
+  if (config->theory->config->proof_generation) lemma.proof = new RoWProof(lemma.lits);
+  ++row_lemma_count;
+  queue(std::move(lemma));
+  return true;
+}
+
+TheorySolver::LemmaInfo Solver::get_lemma(std::vector<TheoryLit>& out) {
+  Lemma& l = lemma_queue.front();
+  out.swap(l.lits);
+  l.lits.clear();
+  proof::unref(last_lemma_proof);
+  last_lemma_proof = l.proof;
+  const Term_* key = l.key;
+  lemma_queue.pop_front();
+  {
+    Logger& lg = log(4) << "LEMMA: "
+                        << "[ ";
+    for (TheoryLit t : out) {
+      if (t.negative()) {
+        lg << "(not " << outterm(manager, t.atom()) << ")";
+      } else {
+        lg << outterm(manager, t.atom());
+      }
+      lg << " ";
+    }
+    lg << "]" << endlog;
+  }
+  TheorySolver::LemmaInfo info;
+  info.handle = const_cast<Term_*>(key);
+  info.flags = only_local_lemmas ? 9 : 1;
+  return info;
+}
+
+void Solver::retract_lemma(const Term_* key) {
+  if (key == nullptr) return;
+  if (manager->equality_symbol_set.contains(key->get_symbol())) {
+    const Term_* a = key->get_child(0);
+    const Term_* b = key->get_child(1);
+    if (b->get_id() < a->get_id()) std::swap(a, b);
+    instantiated_ext.erase(ExtLemma{a, b});
+  } else {
+    write_lemma_done.erase(key);
+  }
+}
+
+proof::Proof* Solver::get_last_lemma_proof() {
+  proof::Proof* p = last_lemma_proof;
+  last_lemma_proof = nullptr;
+  return p;
+}
+
+bool Solver::equal_in_model(const Term_* a, const Term_* b) const {
+  return rep(a) == rep(b);
+}
+
+void Solver::build_abstract_model() {
+  log(5) << "build_abstract_model()" << endlog;
+  if (model_computer == nullptr) return;
+  delete model_builder;
+  model_builder = new ModelBuilder(manager, model_computer, congruence);
+}
+
+void Solver::build_model() {
+  log(5) << "build_model()" << endlog;
+  if (model_builder != nullptr) model_builder->build_model();
+}
+
+const Term_* Solver::get_model_value(const Term_* t) {
+  return model_builder != nullptr ? model_builder->get_value(t) : nullptr;
+}
+
+TheorySolver::Stats Solver::get_stats() const {
+  return {{"write lemmas added", std::to_string(write_lemma_count)},
+          {"row lemmas added", std::to_string(row_lemma_count)},
+          {"ext lemmas added", std::to_string(ext_lemma_count)},
+          {"const lemmas added", std::to_string(const_lemma_count)}};
+}
+
+}  // namespace brox::arr

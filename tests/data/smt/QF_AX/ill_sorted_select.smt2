@@ -1,0 +1,7 @@
+(set-logic QF_AX)
+(declare-sort Index 0)
+(declare-sort Element 0)
+(declare-fun e () Element)
+(declare-fun a () (Array Index Element))
+(assert (= (select a e) e))
+(check-sat)

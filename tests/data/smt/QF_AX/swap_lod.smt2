@@ -1,0 +1,17 @@
+; Swapping two cells twice gives the array back; swapping two equal cells
+; changes nothing.
+(set-logic QF_AX)
+(declare-sort Index 0)
+(declare-sort Element 0)
+(declare-fun a () (Array Index Element))
+(declare-fun b () (Array Index Element))
+(declare-fun i () Index)
+(declare-fun j () Index)
+(assert (= b (store (store a i (select a j)) j (select a i))))
+(push 1)
+(assert (not (= (store (store b i (select b j)) j (select b i)) a)))
+(check-sat)
+(pop 1)
+(assert (not (= a b)))
+(assert (= (select a i) (select a j)))
+(check-sat)

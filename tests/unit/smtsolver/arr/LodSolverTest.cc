@@ -1,0 +1,150 @@
+// The lemmas-on-demand array engine: registration by context, witnesses of
+// array equalities, the lemma order, the read order and refinement lemmas
+// found under a table of model values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "smtsolver/arr/ArraySolverLOD.h"
+#include "smtsolver/euf/EufSolverInterface.h"
+#include "unit/smtsolver/arr/arr_fixture.h"
+
+namespace {
+
+using brox::Term_;
+using brox::TheoryLit;
+
+struct LodSolverTest : ArrFixture {
+  LodSolverTest() { solver.set_model_computer(&mc); }
+  std::vector<std::vector<std::string>> drain() {
+    std::vector<std::vector<std::string>> out;
+    std::vector<TheoryLit> lits;
+    while (solver.has_lemmas()) {
+      solver.get_lemma(lits);
+      out.push_back(clause(lits));
+    }
+    return out;
+  }
+  brox::EufSolverInterface euf{&config.theory.euf, &tm};
+  brox::arr::ArraySolverLOD solver{&config.theory.arr, &tm, &euf};
+};
+
+TEST_F(LodSolverTest, WriteRegisteredByFirstContextAndPendingLemmasFollowRetraction) {
+  const Term_* a1 = term("(= (select (store a i x) j) y)");
+  const Term_* a2 = term("(= (store a i x) b)");
+  const Term_* w = term("(store a i x)");
+  solver.tell_atom(a1);
+  solver.push_backtrack_point();
+  solver.tell_atom(a2);
+  EXPECT_EQ(solver.num_pending_write_lemmas(), 1u);
+  EXPECT_EQ(solver.num_pending_ext_lemmas(), 1u);
+  solver.retract_atom(a2);
+  EXPECT_TRUE(solver.is_write_registered(w));
+  solver.pop_backtrack_point();
+  EXPECT_EQ(solver.num_pending_ext_lemmas(), 0u);
+  solver.retract_atom(a1);
+  EXPECT_FALSE(solver.is_write_registered(w));
+  solver.pop_backtrack_point();
+  EXPECT_EQ(solver.num_pending_write_lemmas(), 0u);
+}
+
+TEST_F(LodSolverTest, LemmasComeWritesThenExtensionalityNewestFirst) {
+  const Term_* eq = term("(= a b)");
+  solver.tell_atom(term("(= (select (store a i x) j) (select (store b j y) i))"));
+  solver.tell_atom(eq);
+  const std::string w = ".array_witness" + std::to_string(eq->get_id());
+  // The constant stays the same when the equality is told again.
+  EXPECT_EQ(solver.make_witness_index(tm.int_type, eq), con(w.c_str()));
+  // Arguments are registered last to first, so the write over b is older.
+  const std::vector<std::vector<std::string>> expected = {
+      {"(= (select (store a i x) i) x)"},
+      {"(= (select (store b j y) j) y)"},
+      {"!(= (select b " + w + ") (select a " + w + "))", "(= a b)"}};
+  EXPECT_EQ(drain(), expected);
+}
+
+TEST_F(LodSolverTest, ReadOrderIsStrictWeakWithUnlevelledReadsLast) {
+  // Levels: two reads at -1 (no context assigned), one at 0, one at 2.
+  const Term_* c0 = term("(= (select a i) x)");
+  const Term_* c2 = term("(= (select a j) y)");
+  const Term_* cu = term("(= (select a k) z)");
+  const Term_* cv = term("(= (select b k) z)");
+  for (const Term_* c : {c0, c2, cu, cv}) solver.tell_atom(c);
+  solver.assume(TheoryLit(c0));
+  solver.new_decision_level();
+  solver.new_decision_level();
+  solver.assume(TheoryLit(c2));
+  brox::TermList reads = {term("(select b k)"), term("(select a j)"), term("(select a k)"),
+                          term("(select a i)")};
+  solver.assign_term_levels(reads);
+  for (const Term_* x : reads) {
+    EXPECT_FALSE(solver.term_level_lt(x, x));
+    for (const Term_* y : reads) {
+      if (x == y) continue;
+      EXPECT_NE(solver.term_level_lt(x, y), solver.term_level_lt(y, x));
+      for (const Term_* z : reads) {
+        if (solver.term_level_lt(x, y) && solver.term_level_lt(y, z)) {
+          EXPECT_TRUE(solver.term_level_lt(x, z));
+        }
+      }
+    }
+  }
+  std::sort(reads.begin(), reads.end(),
+            [&](const Term_* x, const Term_* y) { return solver.term_level_lt(x, y); });
+  EXPECT_EQ(reads[0], term("(select a i)"));
+  EXPECT_EQ(reads[1], term("(select a j)"));
+  // cancel_until(0) drops the levels and keeps the literal assumed first.
+  solver.cancel_until(0);
+  EXPECT_EQ(solver.get_trail(), std::vector<TheoryLit>{TheoryLit(c0)});
+}
+
+// A read crossing the write down to its base clashes with a base read; each
+// refinement lemma must carry the index literal of the write it crossed,
+// also when an earlier lemma chose the same literal.
+TEST_F(LodSolverTest, EveryReadLemmaKeepsTheIndexLiteralOfItsWriteStep) {
+  const Term_* r = term("(select (store b k v) i)");
+  const Term_* s = term("(select b i)");
+  const Term_* t = term("(select b j)");
+  const Term_* at_s = term("(= (select b i) y)");
+  solver.tell_atom(term("(= (select (store b k v) i) x)"));
+  solver.tell_atom(at_s);
+  solver.tell_atom(term("(= (select b j) z)"));
+  drain();
+  mc.values = {{con("i"), num(1)}, {con("j"), num(1)}, {con("k"), num(0)},
+               {r, num(5)},        {s, num(7)},        {t, num(7)}};
+  // The positive literals that equate the write's index with a read index.
+  auto index_literals = [](const std::vector<std::string>& lemma) {
+    return std::count_if(lemma.begin(), lemma.end(), [](const std::string& l) {
+      return l[0] != '!' && l.find("select") == std::string::npos &&
+             l.find(" k") != std::string::npos;
+    });
+  };
+  solver.check(false);
+  auto got = drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(index_literals(got[0]), 1) << ::testing::PrintToString(got[0]);
+  EXPECT_NE(std::find(got[0].begin(), got[0].end(), "(= (select b i) (select (store b k v) i))"),
+            got[0].end());
+  solver.retract_atom(at_s);
+  solver.check(false);
+  got = drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(index_literals(got[0]), 1) << ::testing::PrintToString(got[0]);
+  EXPECT_NE(std::find(got[0].begin(), got[0].end(), "(= (select b j) (select (store b k v) i))"),
+            got[0].end());
+  EXPECT_NE(std::find(got[0].begin(), got[0].end(), "!(= j i)"), got[0].end());
+}
+
+TEST_F(LodSolverTest, ConstantArrayReadClashEndsInElementEquality) {
+  const Term_* r = term("(select ((as const (Array Int Int)) 0) i)");
+  solver.tell_atom(term("(= (select ((as const (Array Int Int)) 0) i) x)"));
+  mc.values = {{con("i"), num(1)}, {r, num(3)}};
+  solver.check(false);
+  EXPECT_EQ(
+      drain(),
+      (std::vector<std::vector<std::string>>{{"(= 0 (select ((as const (Array Int Int)) 0) i))"}}));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The SMT-LIB 2 handlers of the array and floating-point operators: results
+// compared with the term manager's own constructions, and the messages of
+// malformed applications.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "smtsolver/foundation/QNumber.h"
+#include "unit/smtsolver/preprocessing/solver_fixture.h"
+
+namespace {
+
+using brox::Term_;
+
+struct FpArrayHandlersTest : SolverFixture {
+  FpArrayHandlersTest() {
+    tm.simplify_enabled = false;
+    read(
+        "(declare-fun s () (_ BitVec 1)) (declare-fun n () Int) (declare-fun y () Real)"
+        "(declare-fun r () RoundingMode) (declare-fun b () (_ BitVec 32))"
+        "(declare-fun p () Float32) (declare-fun q () Float32) (declare-fun u () Float32)"
+        "(declare-fun e () (_ BitVec 8)) (declare-fun f () (_ BitVec 23))"
+        "(declare-fun a () (Array Int Int))");
+  }
+  // The error text of reading the term, or "" when it reads.
+  std::string error(const std::string& text) {
+    try {
+      term(text);
+    } catch (const brox::Exception& ex) {
+      return ex.what();
+    }
+    return "";
+  }
+  brox::QNumber bits(uint64_t v) { return brox::QNumber(static_cast<int64_t>(v)); }
+};
+
+TEST_F(FpArrayHandlersTest, LiteralsFoldIntoNumerals) {
+  EXPECT_EQ(term("(fp #b0 #b10000000 #b00000000000000000000000)"),
+            tm.make_fp_bits_number(bits(0x40000000), 8, 23));
+  EXPECT_EQ(term("(_ +zero 8 24)"), tm.make_fp_bits_number(bits(0), 8, 23));
+  EXPECT_EQ(term("(_ -zero 8 24)"), tm.make_fp_bits_number(bits(0x80000000u), 8, 23));
+  EXPECT_EQ(term("(_ NaN 8 24)"), tm.make_fp_nan(8, 23));
+  EXPECT_EQ(term("(_ -oo 11 53)"), tm.make_fp_minus_inf(11, 52));
+  EXPECT_EQ(term("((_ to_fp 11 53) RTZ 3)"),
+            tm.make_fp_rat_number(brox::QNumber(3), 11, 52, tm.make_fprounding_zero()));
+}
+
+TEST_F(FpArrayHandlersTest, NonNumeralPartsBuildConversions) {
+  EXPECT_EQ(term("(fp s e f)"),
+            tm.make_fp_from_ieeebv(
+                8, 23, tm.make_bv_concat(con("s"), tm.make_bv_concat(con("e"), con("f")))));
+  EXPECT_EQ(term("((_ to_fp 8 24) b)"), tm.make_fp_from_ieeebv(8, 23, con("b")));
+  EXPECT_EQ(term("((_ to_fp 8 24) RNE b)"),
+            tm.make_fp_from_sbv(8, 23, tm.make_fprounding_even(), con("b")));
+  EXPECT_EQ(term("((_ fp.to_ubv 8) RNE p)"),
+            tm.make_bv_extract(7, 0, tm.make_fp_to_bv(9, tm.make_fprounding_even(), con("p"))));
+  EXPECT_EQ(term("((_ fp.to_sbv 8) RNE p)"),
+            tm.make_fp_to_bv(8, tm.make_fprounding_even(), con("p")));
+  EXPECT_EQ(term("(fp.gt p q u)"),
+            tm.make_and(tm.make_fp_lt(con("q"), con("p")), tm.make_fp_lt(con("u"), con("q"))));
+  // A rounding mode without a fixed value splits over the four.
+  const Term_* n = [&](const Term_* mode) {
+    return tm.make_fp_rat_number(brox::QNumber(3), 11, 52, mode);
+  }(tm.make_fprounding_minus_inf());
+  const Term_* rm = con("r");
+  auto num = [&](const Term_* mode) {
+    return tm.make_fp_rat_number(brox::QNumber(3), 11, 52, mode);
+  };
+  const Term_* split = tm.make_term_ite(
+      tm.make_equal(rm, tm.make_fprounding_even()), num(tm.make_fprounding_even()),
+      tm.make_term_ite(tm.make_equal(rm, tm.make_fprounding_zero()), num(tm.make_fprounding_zero()),
+                       tm.make_term_ite(tm.make_equal(rm, tm.make_fprounding_plus_inf()),
+                                        num(tm.make_fprounding_plus_inf()), n)));
+  EXPECT_EQ(term("((_ to_fp 11 53) r 3)"), split);
+  EXPECT_EQ(term("((as const (Array Int Int)) 0)"),
+            tm.make_array_const(tm.get_array_type(tm.int_type, tm.int_type), tm.make_number(0)));
+}
+
+TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(fp #b00 e f)", "ERROR: fp argument 1 must have width 1"},
+      {"(fp n e f)", "ERROR: fp argument 1 must be a bit-vector term (n given)"},
+      {"((_ to_fp 8 24) RNE y)",
+       "ERROR: fprat argument 2 must be a positive rational literal (y given)"},
+      {"((_ to_fp 8 24) n)", "wrong arguments for to_fp"},
+      {"((_ NaN 8 24) n)", "ERROR: NaN takes exactly 0 arguments (1 given)"},
+      {"((_ to_fp_unsigned 8) RNE b)",
+       "ERROR: to_fp_unsigned takes exactly 2 index arguments (1 given)"},
+      {"(= a (const 0))", "unqualified const identifier, please use (as const sort)"},
+      {"((as const Int) 0)", "qualifier for const identifier must be an Array sort"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(error(c.text).find(c.message), std::string::npos) << c.text << ": " << error(c.text);
+  }
+  // An ill-sorted read is the term manager's type error.
+  EXPECT_NE(error("(select n 0)").find("type error"), std::string::npos) << error("(select n 0)");
+}
+
+}  // namespace
