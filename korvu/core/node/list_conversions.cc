@@ -1,6 +1,5 @@
 // The conversions of CONS lists into the containers: they walk expression
-// nodes, so they are defined here, above the containers' library
-// (NodeList_create_from_list is still declared with NodeList).
+// nodes, so they are defined here, above the containers' library.
 #include "korvu/core/node/list_conversions.h"
 
 #include "korvu/core/node/node.h"

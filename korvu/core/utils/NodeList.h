@@ -23,8 +23,6 @@ typedef bool (*NodeListRemoveFun)(node_ptr element, void* arg);
 typedef bool (*NodeListForeachFun)(NodeList_ptr list, ListIter_ptr iter, void* arg);
 
 NodeList_ptr NodeList_create();
-// The heads of the cons cells of a list, in order (node package).
-NodeList_ptr NodeList_create_from_list(node_ptr list);
 NodeList_ptr NodeList_create_from_element(node_ptr element);
 NodeList_ptr NodeList_copy(NodeList_ptr self);
 NodeList_ptr NodeList_map(NodeList_ptr self, NodeListMapFun fn);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "korvu/core/node/list_conversions.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/NodeList.h"
 
