@@ -16,6 +16,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/utils/OrdGroups.h"
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
@@ -37,6 +38,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -181,10 +183,22 @@ void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
     if (lowest < 0 || level < lowest) lowest = level;
     if (level > highest) highest = level;
   };
-  auto add = [&](node_ptr v) {
+  auto add_bool = [&](node_ptr v) {
     take(level_of(v));
     if (SymbTable_is_symbol_state_var(st, v))
       take(level_of(NodeMgr_find_node(nodes, NEXT, v, nullptr)));
+  };
+  // The order lists a scalar variable by its own name; its levels are
+  // those of its bits.
+  BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc));
+  auto add = [&](node_ptr v) {
+    if (BoolEnc_get_var_encoding(bool_enc, v) == nullptr || !BoolEnc_is_var_scalar(bool_enc, v)) {
+      add_bool(v);
+      return;
+    }
+    NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, v);
+    NODE_LIST_FOREACH(bits, it) add_bool(NodeList_get_elem_at(bits, it));
+    NodeList_destroy(bits);
   };
   for (const auto& [model_var, tableau_vars] : below) {
     add(model_var);

@@ -88,8 +88,12 @@ int brox_bmc_dump_to_file(BroxEnc_ptr enc, node_ptr expr, const char* path, int 
   char* text =
       code == BROX_BMC_DUMP_SMTLIB1 ? brox_to_smtlib1(solver, term) : brox_to_smtlib2(solver, term);
   if (text == nullptr) return 0;
-  const int error = write_text(path, text);
+  // The flat writer prints the benchmark alone; a dumped problem is meant
+  // to be run as it is, so an SMT-LIB 2 dump asks for the check itself.
+  std::string contents(text);
   brox_free(text);
+  if (code == BROX_BMC_DUMP_SMTLIB2) contents += "(check-sat)\n";
+  const int error = write_text(path, contents.c_str());
   if (error == 0) return 0;
   StreamMgr_print_output(node_env_streams(env),
                          "\n*************    WARNING    *************\n"
