@@ -1,9 +1,5 @@
 #include "tabri/core/tabri.h"
 
-#include "tabri/core/quendle/dependency/TranscendentalDependency.h"
-#include "tabri/core/quendle/flattener/TranscendentalFlattener.h"
-#include "tabri/core/quendle/normalizer/TranscendentalNormalizer.h"
-#include "tabri/core/quendle/printers/TranscendentalPrinter.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/hrc/TabriHrc.h"
@@ -11,6 +7,7 @@
 #include "tabri/core/node/tabriNode.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
+#include "tabri/core/quendle/quendle.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 
@@ -32,11 +29,8 @@ struct Package {
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
     {TabriHrc_init, TabriHrc_quit},
-    // The SMT package's walkers of transcendental functions.
-    {TranscendentalPrinterPkg_init, TranscendentalPrinterPkg_quit},
-    {TranscendentalFlattenerPkg_init, TranscendentalFlattenerPkg_quit},
-    {TranscendentalDependencyPkg_init, TranscendentalDependencyPkg_quit},
-    {TranscendentalNormalizerPkg_init, TranscendentalNormalizerPkg_quit},
+    // The SMT package, with the walkers of transcendental functions.
+    {Quendle_init, Quendle_quit},
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},
     {Reqan_init, Reqan_quit},

@@ -59,6 +59,11 @@ bool wff_rewriter_base_throw_is_rewriting_needed(WffRewriterBase_ptr self, SymbT
                                                  WffRewriterExpectedProperty kind, node_ptr expr,
                                                  node_ptr context);
 
+// A fresh monitor standing for subformula (as the rewrite method wants it),
+// the pair remembered in rw.
+node_ptr master_wff_rewriter_create_substitution(WffRewriterBase_ptr self, WffRewrite* rw,
+                                                 node_ptr subformula);
+
 NodeWalker_ptr WffRewriterCore_create(KorvuEnv_ptr env);
 void WffRewriterCore_destroy(NodeWalker_ptr self);
 void wff_rewriter_core_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,

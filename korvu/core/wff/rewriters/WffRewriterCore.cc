@@ -19,19 +19,6 @@ NodeMgr_ptr nodes_of(WffRewriterBase_ptr self) {
   return node_env_node_mgr(node_env_of(self));
 }
 
-// Replaces a subformula by a fresh monitor, remembering the pair.
-node_ptr monitor_for(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr subformula) {
-  node_ptr monitor = SymbTable_get_fresh_symbol_name(rw->st, "__WFF_MONITOR_");
-  NodeList_append(rw->monitors, reinterpret_cast<node_ptr>(Pair_create(monitor, subformula)));
-  switch (rw->method) {
-    case WFF_REWRITE_METHOD_STANDARD:
-      return monitor;
-    case WFF_REWRITE_METHOD_DEADLOCK_FREE:
-      return rw->spec_type == INVARSPEC ? monitor : Wff_make_opnext(nodes_of(self), monitor);
-  }
-  UTIL_REACHED_INVALID_CODE();
-}
-
 int rewrite(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
   return wff_rewriter_base_throw_rewrite_formula(self, rw, expr);
 }
@@ -56,7 +43,7 @@ int rewrite_operands(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* expr) {
 node_ptr temporal_operand(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr operand) {
   node_ptr e = operand;
   const int code = rewrite(self, rw, &e);
-  return (code & INPUT_OR_NEXT) != 0 ? monitor_for(self, rw, e) : e;
+  return (code & INPUT_OR_NEXT) != 0 ? master_wff_rewriter_create_substitution(self, rw, e) : e;
 }
 
 [[noreturn]] void fail(WffRewriterBase_ptr self) {
@@ -147,10 +134,10 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
       int rc = rewrite(self, rw, &r);
       bool temporal = false;
       if ((lc & INPUT_OR_NEXT) != 0 && rc == WFF_CODE_TEMPORAL) {
-        l = monitor_for(self, rw, l);
+        l = master_wff_rewriter_create_substitution(self, rw, l);
         temporal = true;
       } else if ((rc & INPUT_OR_NEXT) != 0 && lc == WFF_CODE_TEMPORAL) {
-        r = monitor_for(self, rw, r);
+        r = master_wff_rewriter_create_substitution(self, rw, r);
         temporal = true;
       }
       *expr = NodeMgr_find_node(nodes, kind, l, r);
@@ -230,6 +217,19 @@ Object_ptr core_copy(const Object_ptr object) {
 }
 
 }  // namespace
+
+node_ptr master_wff_rewriter_create_substitution(WffRewriterBase_ptr self, WffRewrite* rw,
+                                                 node_ptr subformula) {
+  node_ptr monitor = SymbTable_get_fresh_symbol_name(rw->st, "__WFF_MONITOR_");
+  NodeList_append(rw->monitors, reinterpret_cast<node_ptr>(Pair_create(monitor, subformula)));
+  switch (rw->method) {
+    case WFF_REWRITE_METHOD_STANDARD:
+      return monitor;
+    case WFF_REWRITE_METHOD_DEADLOCK_FREE:
+      return rw->spec_type == INVARSPEC ? monitor : Wff_make_opnext(nodes_of(self), monitor);
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
 
 void wff_rewriter_core_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,
                             size_t num, bool handle_null) {

@@ -49,15 +49,8 @@ void report(BroxInvarCheck* check, bool proved, bool refuted, int bound, int tra
     StreamMgr_print_output(streams, "is true\n");
     Prop_set_status(check->prop, Prop_True);
   } else if (refuted) {
-    Prop_set_status(check->prop, Prop_False);
-    StreamMgr_ptr streams = node_env_streams(check->env);
-    StreamMgr_print_output(streams, "-- ");
-    brox_bmc_print_invar(check->env, check->prop);
-    StreamMgr_print_output(streams, "is false, a counter-example of size %d exists\n", bound);
-    if (trace_index >= 0) {
-      Prop_set_trace(check->prop, trace_index + 1);
-      if (!hidden) brox_bmc_print_counterexample(check->env, trace_index);
-    }
+    // The verdict is always printed, the trace only when traces are shown.
+    brox_bmc_report_false(check, trace_index, bound, true, !hidden);
   }
 }
 
@@ -117,7 +110,7 @@ int BroxBmc_SolveInvar_falsification_incremental(KorvuEnv_ptr env, BroxEnc_ptr e
     trace_index = brox_bmc_counterexample(&check, enc, "BROX BMC counterexample", last);
     BroxEnc_pop_backtrack_point(enc);
   });
-  if (found) brox_bmc_report_false(&check, trace_index, last, shown);
+  if (found) brox_bmc_report_false(&check, trace_index, last, shown, shown);
   brox_invar_check_close(&check);
   return 0;
 }

@@ -12,27 +12,9 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
+#include "tabri/core/quendle/bmc/BroxPropRewriter.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
-
-namespace {
-
-// Layers the rewriting committed to the BDD encoding (its monitors) must
-// reach the SMT encoders too, or the rewritten property cannot be encoded.
-void commit_new_layers(BroxInvarCheck* check, BroxEnc_ptr enc) {
-  if (enc == nullptr) return;
-  auto* layers =
-      const_cast<array_t*>(BaseEnc_get_committed_layer_names(BASE_ENC(BroxEnc_get_bdd_enc(enc))));
-  std::vector<std::string> names;
-  for (int i = 0; i < array_n(layers); ++i) names.emplace_back(array_fetch(const char*, layers, i));
-  for (const std::string& name : names) {
-    if (BaseEnc_layer_occurs(BASE_ENC(enc), name.c_str())) continue;
-    BaseEnc_commit_layer(BASE_ENC(enc), name.c_str());
-    check->committed.emplace_back(enc, name);
-  }
-}
-
-}  // namespace
 
 bool brox_bmc_traces_hidden(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
@@ -54,12 +36,11 @@ void brox_invar_check_start(KorvuEnv_ptr env, Prop_ptr prop, BroxEnc_ptr enc, Br
                             BroxInvarCheck* check) {
   check->env = env;
   Prop_compute_ground_sexp_fsm(env, prop);
-  // The scalar machine is all an SMT engine reads.
-  check->rewriter = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_SEXP, BroxEnc_get_bdd_enc(enc));
+  // The scalar machine is all an SMT engine reads; monitors reach both
+  // encoders.
+  check->rewriter = BroxPropRewriter_create(env, prop, 1, 0, enc, enc2);
   brox_invar_check_guarded(check, [&] {
-    check->prop = Prop_Rewriter_rewrite(check->rewriter);
-    commit_new_layers(check, enc);
-    commit_new_layers(check, enc2);
+    check->prop = Prop_Rewriter_rewrite(PROP_REWRITER(check->rewriter));
     check->fsm = Prop_get_scalar_sexp_fsm(check->prop);
     check->invariant = Prop_get_flattened_expr(check->prop, BaseEnc_get_symb_table(BASE_ENC(enc)));
   });
@@ -67,12 +48,8 @@ void brox_invar_check_start(KorvuEnv_ptr env, Prop_ptr prop, BroxEnc_ptr enc, Br
 
 void brox_invar_check_close(BroxInvarCheck* check) {
   if (check->rewriter == nullptr) return;
-  Prop_Rewriter_update_original_property(check->rewriter);
-  for (auto it = check->committed.rbegin(); it != check->committed.rend(); ++it) {
-    BaseEnc_remove_layer(BASE_ENC(it->first), it->second.c_str());
-  }
-  check->committed.clear();
-  Prop_Rewriter_destroy(check->rewriter);
+  Prop_Rewriter_update_original_property(PROP_REWRITER(check->rewriter));
+  BroxPropRewriter_destroy(check->rewriter);
   check->rewriter = nullptr;
 }
 
@@ -103,13 +80,14 @@ void brox_bmc_print_counterexample(KorvuEnv_ptr env, int trace_index) {
                           nullptr, -1, trace_index);
 }
 
-void brox_bmc_report_false(BroxInvarCheck* check, int trace_index, int size, bool shown) {
+void brox_bmc_report_false(BroxInvarCheck* check, int trace_index, int size, bool verdict_shown,
+                           bool trace_shown) {
   Prop_set_status(check->prop, Prop_False);
   if (trace_index >= 0) Prop_set_trace(check->prop, trace_index + 1);
-  if (!shown) return;
+  if (!verdict_shown) return;
   StreamMgr_ptr streams = node_env_streams(check->env);
   StreamMgr_print_output(streams, "-- ");
   brox_bmc_print_invar(check->env, check->prop);
   StreamMgr_print_output(streams, "is false, a counter-example of size %d exists\n", size);
-  if (trace_index >= 0) brox_bmc_print_counterexample(check->env, trace_index);
+  if (trace_index >= 0 && trace_shown) brox_bmc_print_counterexample(check->env, trace_index);
 }

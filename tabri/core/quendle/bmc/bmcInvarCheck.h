@@ -6,10 +6,6 @@
 #ifndef TABRI_CORE_QUENDLE_BMC_BMC_INVAR_CHECK_H
 #define TABRI_CORE_QUENDLE_BMC_BMC_INVAR_CHECK_H
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/node_fwd.h"
@@ -17,7 +13,7 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct Prop_TAG* Prop_ptr;
-typedef struct Prop_Rewriter_TAG* Prop_Rewriter_ptr;
+typedef struct BroxPropRewriter_TAG* BroxPropRewriter_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct OStream_TAG* OStream_ptr;
 
@@ -26,12 +22,11 @@ typedef struct OStream_TAG* OStream_ptr;
 
 struct BroxInvarCheck {
   KorvuEnv_ptr env = nullptr;
-  Prop_Rewriter_ptr rewriter = nullptr;
+  // Its monitors are committed to the check's SMT encoders as well.
+  BroxPropRewriter_ptr rewriter = nullptr;
   Prop_ptr prop = nullptr;  // the rewritten property: verdicts go here
   SexpFsm_ptr fsm = nullptr;
   node_ptr invariant = nullptr;
-  // Monitor layers this check committed to the SMT encoders.
-  std::vector<std::pair<BroxEnc_ptr, std::string>> committed;
 };
 
 // The two readings of the show-trace option: hidden only when registered
@@ -67,9 +62,11 @@ void brox_bmc_log_for_invar(KorvuEnv_ptr env, Prop_ptr prop);
 // times 0 .. k when "counter_examples" is set; the trace manager's index,
 // or -1 when none was built.
 int brox_bmc_counterexample(BroxInvarCheck* check, BroxEnc_ptr enc, const char* desc, int k);
-// Status False with the trace; with shown traces, the verdict line for a
-// counterexample of the size and the trace's printout.
-void brox_bmc_report_false(BroxInvarCheck* check, int trace_index, int size, bool shown);
+// Status False with the trace; the verdict line for a counterexample of
+// the size when verdict_shown, and then the trace's printout when
+// trace_shown.
+void brox_bmc_report_false(BroxInvarCheck* check, int trace_index, int size, bool verdict_shown,
+                           bool trace_shown);
 // Prints "-- as demonstrated by ..." and the trace with the default plugin.
 void brox_bmc_print_counterexample(KorvuEnv_ptr env, int trace_index);
 

@@ -164,12 +164,8 @@ int Quendle_bmc_check_ltl(KorvuEnv_ptr env, Prop_ptr prop, int k, int loopback, 
 int Quendle_bmc_check_ltl_props(KorvuEnv_ptr env, NodeList_ptr props, int k, int loopback,
                                 int lemma_span, bool dump_only, int dump_format,
                                 const char* dump_template) {
-  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
-    const int res = Quendle_bmc_check_ltl(env, prop, k, loopback, lemma_span, dump_only,
-                                          dump_format, dump_template);
-    if (res != 0) return res;
-  }
-  return 0;
+  return brox_bmc_check_each_prop(props, [&](Prop_ptr prop) {
+    return Quendle_bmc_check_ltl(env, prop, k, loopback, lemma_span, dump_only, dump_format,
+                                 dump_template);
+  });
 }

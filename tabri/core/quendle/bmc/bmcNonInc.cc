@@ -208,7 +208,7 @@ int BroxBmc_GenSolveInvar_falsification(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_
       first = found ? last : first + step;
     }
   });
-  if (found) brox_bmc_report_false(&check, trace_index, last, shown);
+  if (found) brox_bmc_report_false(&check, trace_index, last, shown, shown);
   brox_invar_check_close(&check);
   return 0;
 }
@@ -341,12 +341,8 @@ int Quendle_bmc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, int k, int step, in
 int Quendle_bmc_check_invar_props(KorvuEnv_ptr env, NodeList_ptr props, int k, int step,
                                   int algorithm, bool incremental, bool dump_only, bool extra_step,
                                   int dump_format, const char* dump_template) {
-  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
-    const int res = Quendle_bmc_check_invar(env, prop, k, step, algorithm, incremental, dump_only,
-                                            extra_step, dump_format, dump_template);
-    if (res != 0) return res;
-  }
-  return 0;
+  return brox_bmc_check_each_prop(props, [&](Prop_ptr prop) {
+    return Quendle_bmc_check_invar(env, prop, k, step, algorithm, incremental, dump_only,
+                                   extra_step, dump_format, dump_template);
+  });
 }

@@ -4,6 +4,7 @@
 #ifndef TABRI_CORE_QUENDLE_BMC_BMC_UTILS_H
 #define TABRI_CORE_QUENDLE_BMC_BMC_UTILS_H
 
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/node_fwd.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
@@ -22,5 +23,16 @@ bool Brox_Bmc_Utils_is_pure_future(node_ptr e);
 // lemmas: a CONS list of timed expressions.
 void brox_bmc_print_theory_lemmas(SymbTable_ptr st, node_ptr lemmas, int max_timespan);
 Prop_ptr brox_bmc_rewrite_ltl_prop(KorvuEnv_ptr env, Prop_Rewriter_ptr rewriter, int flag);
+
+// Runs check on each property of the list in order; the first non-zero
+// answer stops the run and is the result.
+template <typename Check>
+int brox_bmc_check_each_prop(NodeList_ptr props, Check&& check) {
+  NODE_LIST_FOREACH(props, it) {
+    const int res = check(reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it)));
+    if (res != 0) return res;
+  }
+  return 0;
+}
 
 #endif

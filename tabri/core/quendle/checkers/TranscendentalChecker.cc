@@ -1,6 +1,12 @@
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 
+#include <initializer_list>
+
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/compile/type_checking/checkers/CheckerBase_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parserInt.h"
@@ -8,6 +14,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
@@ -156,4 +163,46 @@ CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env) {
 
 void TranscendentalChecker_destroy(CheckerBase_ptr self) {
   Object_destroy(OBJECT(self), nullptr);
+}
+
+namespace {
+
+constexpr const char* kArtifactsClass = "Artifacts Class";
+
+SymbTable_ptr env_symb_table(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+
+}  // namespace
+
+void TranscendentalCheckerPkg_init(KorvuEnv_ptr env) {
+  SymbTable_ptr st = env_symb_table(env);
+  if (!SymbTable_has_layer(st, TRANSCENDENTAL_PI_LAYER)) {
+    SymbLayer_ptr layer =
+        SymbTable_create_layer(st, TRANSCENDENTAL_PI_LAYER, SYMB_LAYER_POS_DEFAULT);
+    SymbTable_layer_add_to_class(st, TRANSCENDENTAL_PI_LAYER, kArtifactsClass);
+    SymbLayer_declare_constant(
+        layer, NodeMgr_find_node(node_env_node_mgr(env), PI_CONST, nullptr, nullptr));
+  }
+  tabri_register(tabri_type_checker(env), NODE_WALKER(TranscendentalChecker_create(env)));
+}
+
+void TranscendentalCheckerPkg_quit(KorvuEnv_ptr env) {
+  SymbTable_ptr st = env_symb_table(env);
+  if (SymbTable_has_layer(st, TRANSCENDENTAL_PI_LAYER)) {
+    if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
+      auto* bdd = static_cast<BaseEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+      auto* bool_enc = BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd)));
+      for (BaseEnc_ptr enc : {bdd, bool_enc}) {
+        if (BaseEnc_layer_occurs(enc, TRANSCENDENTAL_PI_LAYER)) {
+          BaseEnc_remove_layer(enc, TRANSCENDENTAL_PI_LAYER);
+        }
+      }
+    }
+    if (SymbTable_layer_class_exists(st, kArtifactsClass)) {
+      SymbTable_layer_remove_from_class(st, TRANSCENDENTAL_PI_LAYER, kArtifactsClass);
+    }
+    SymbTable_remove_layer(st, SymbTable_get_layer(st, TRANSCENDENTAL_PI_LAYER));
+  }
+  tabri_unregister(tabri_type_checker(env), "Transcendental Checker");
 }

@@ -17,4 +17,15 @@ enum {
 CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env);
 void TranscendentalChecker_destroy(CheckerBase_ptr self);
 
+// The layer holding pi as a constant of the environment's symbol table.
+#define TRANSCENDENTAL_PI_LAYER "____PI___LAYER___"
+
+// Declares pi in its own layer (class "Artifacts Class") of the
+// environment's symbol table and registers the checker in the table's type
+// checker. The quit takes the layer out of the encodings it is committed
+// to, its class and the table, and unregisters the checker; twice is
+// harmless.
+void TranscendentalCheckerPkg_init(KorvuEnv_ptr env);
+void TranscendentalCheckerPkg_quit(KorvuEnv_ptr env);
+
 #endif

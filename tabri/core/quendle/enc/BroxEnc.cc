@@ -34,7 +34,6 @@
 
 namespace {
 
-const char* const PI_LAYER_NAME = "____PI___LAYER___";
 const char* const DET_LAYER_NUM = "env_brox_enc_det_layer_num";
 
 OptsHandler_ptr opts_of(const BroxEnc_ptr self) {
@@ -254,7 +253,7 @@ bool brox_enc_init(BroxEnc_ptr self, BddEnc_ptr enc, bool interpolation,
 
 void brox_enc_deinit(BroxEnc_ptr self) {
   SymbTable_ptr st = brox_enc_st(self);
-  const char* mine[] = {PI_LAYER_NAME};
+  const char* mine[] = {TRANSCENDENTAL_PI_LAYER};
   for (const char* name : mine) {
     remove_if_committed(BASE_ENC(self), name);
     remove_if_committed(BASE_ENC(self->bdd_enc), name);

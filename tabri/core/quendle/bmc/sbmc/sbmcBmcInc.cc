@@ -20,6 +20,7 @@
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcTableauInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -194,14 +195,9 @@ int Quendle_sbmc_check_zigzag_inc(KorvuEnv_ptr env, Prop_ptr prop, int max_k,
 
 int Quendle_sbmc_check_props_zigzag_inc(KorvuEnv_ptr env, NodeList_ptr props, int max_k,
                                         bool virtual_unrolling, bool completeness) {
-  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
-    const int res =
-        Quendle_sbmc_check_zigzag_inc(env, prop, max_k, virtual_unrolling, completeness);
-    if (res != 0) return res;
-  }
-  return 0;
+  return brox_bmc_check_each_prop(props, [&](Prop_ptr prop) {
+    return Quendle_sbmc_check_zigzag_inc(env, prop, max_k, virtual_unrolling, completeness);
+  });
 }
 
 int Brox_Sbmc_zigzag_incr_assume(BroxEnc_ptr enc) {

@@ -1,0 +1,362 @@
+#include "tabri/core/quendle/simulate/quendleSimulate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/models/quendleModels.h"
+
+namespace {
+
+Trace_ptr g_curr_sim_trace = nullptr;
+
+KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+  return node_env_of(BroxEnc_get_bdd_enc(enc));
+}
+SymbTable_ptr st_of(BroxEnc_ptr enc) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env_of(enc), ENV_SYMB_TABLE));
+}
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+FILE* err_of(KorvuEnv_ptr env) {
+  return StreamMgr_get_error_stream(node_env_streams(env));
+}
+FILE* out_of(KorvuEnv_ptr env) {
+  return StreamMgr_get_output_stream(node_env_streams(env));
+}
+
+node_ptr and_of(ExprMgr_ptr exprs, node_ptr a, node_ptr b) {
+  return ExprMgr_and(exprs, a == nullptr ? ExprMgr_true(exprs) : a,
+                     b == nullptr ? ExprMgr_true(exprs) : b);
+}
+
+// (invar and trans) and next(invar), TRUE for a missing part.
+node_ptr transition_relation(SexpFsm_ptr fsm, ExprMgr_ptr exprs) {
+  node_ptr invar = SexpFsm_get_invar(fsm);
+  node_ptr res = and_of(exprs, invar, SexpFsm_get_trans(fsm));
+  if (invar == nullptr) return res;
+  return ExprMgr_and(exprs, res, BroxBmc_shift_curr_to_next(exprs, invar));
+}
+
+node_ptr state_of(Trace_ptr trace, TraceIter step) {
+  return TraceUtils_fetch_as_sexp(trace, step, TRACE_ITER_SF_VARS);
+}
+
+node_ptr constraint_over_transition(BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr) {
+  node_ptr flat = Compile_FlattenSexpExpandDefine(st_of(enc), constr, nullptr);
+  return constr_is_curr ? brox_simulate_shift_state_to_next(enc, flat) : flat;
+}
+
+// ---- choosing among states ----
+
+struct Chooser {
+  SexpFsm_ptr fsm;
+  BroxEnc_ptr enc;
+  int time;  // 0: initial states; 1: next states
+  bool show_all;
+  KorvuEnv_ptr env;
+  std::unordered_map<node_ptr, node_ptr> last_shown;
+
+  Trace_ptr candidate() const {
+    return Brox_create_trace_from_brox_model(enc, SexpFsm_get_symbols_list(fsm),
+                                             TRACE_TYPE_SIMULATION, "BROX Simulation", time);
+  }
+
+  TraceIter step_of_interest(Trace_ptr trace) const {
+    return time == 0 ? Trace_first_iter(trace) : Trace_last_iter(trace);
+  }
+
+  void print_assignments(Trace_ptr trace, TraceIter step, TraceIteratorType mask) {
+    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    FILE* out = out_of(env);
+    TraceStepIter it;
+    Trace_step_iter(&it, trace, step, mask);
+    node_ptr symbol = nullptr;
+    node_ptr value = nullptr;
+    while (Trace_step_iter_fetch(&it, &symbol, &value)) {
+      auto seen = last_shown.find(symbol);
+      if (!show_all && seen != last_shown.end() && seen->second == value) continue;
+      last_shown[symbol] = value;
+      fputs("   ", out);
+      print_node(printer, out, symbol);
+      fputs(" = ", out);
+      print_node(printer, out, value);
+      fputs("\n", out);
+    }
+  }
+
+  void print_state(Trace_ptr trace, int number) {
+    FILE* out = out_of(env);
+    fprintf(out, "\n================= State =================\n%d) -------------------------\n",
+            number);
+    TraceIter step = step_of_interest(trace);
+    print_assignments(trace, step, TRACE_ITER_SF_VARS);
+    TraceSymbolsIter inputs;
+    node_ptr any = nullptr;
+    Trace_symbols_iter(&inputs, trace, TRACE_ITER_I_VARS);
+    if (time == 1 && Trace_symbols_iter_fetch(&inputs, &any)) {
+      fputs("\nThis state is reachable through:\n", out);
+      print_assignments(trace, step, TRACE_ITER_I_VARS);
+    }
+    fputs("\n", out);
+  }
+
+  // A line of standard input; false at its end.
+  static bool read_line(std::string* line) {
+    line->clear();
+    int c = 0;
+    while ((c = getchar()) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+    return c != EOF || !line->empty();
+  }
+
+  int ask(int highest) {
+    FILE* out = out_of(env);
+    std::string line;
+    if (highest == 0) {
+      fputs("\nThere's only one available state. Press Return to Proceed.", out);
+      fflush(out);
+      read_line(&line);
+      return 0;
+    }
+    fprintf(out, "\nChoose a state from the above (0-%d): ", highest);
+    for (;;) {
+      fflush(out);
+      if (!read_line(&line)) return 0;
+      char* end = nullptr;
+      const long choice = line.size() <= 7 ? strtol(line.c_str(), &end, 10) : -1;
+      if (end != nullptr && end != line.c_str() && *end == '\0' && choice >= 0 &&
+          choice <= highest) {
+        return static_cast<int>(choice);
+      }
+      fprintf(out, "Choose a state from the above (0-%d): ", highest);
+    }
+  }
+
+  Trace_ptr run() {
+    const int wanted = opt_shown_states_level(node_env_options(env));
+    std::vector<Trace_ptr> candidates{candidate()};
+    BroxEnc_push_backtrack_point(enc);
+    ExprMgr_ptr exprs = exprs_of(env);
+    while (static_cast<int>(candidates.size()) < wanted) {
+      node_ptr seen = state_of(candidates.back(), step_of_interest(candidates.back()));
+      BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, ExprMgr_not(exprs, seen), time));
+      // Anything but sat or unsat has failed the command in the solve.
+      if (BroxEnc_solve(enc) == 0) break;
+      candidates.push_back(candidate());
+    }
+    fputs("\n***************  AVAILABLE STATES  *************\n", out_of(env));
+    for (size_t i = 0; i < candidates.size(); ++i) print_state(candidates[i], static_cast<int>(i));
+    const int choice = ask(static_cast<int>(candidates.size()) - 1);
+    fprintf(out_of(env), "\nChosen state is: %d\n", choice);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (static_cast<int>(i) != choice) Trace_destroy(candidates[i]);
+    }
+    BroxEnc_pop_backtrack_point(enc);
+    return candidates[choice];
+  }
+};
+
+Trace_ptr next_step_trace(SexpFsm_ptr fsm, BroxEnc_ptr enc, int mode, bool show_all, int step,
+                          int steps) {
+  KorvuEnv_ptr env = env_of(enc);
+  if (mode == BROX_SIMULATE_INTERACTIVE) return Chooser{fsm, enc, 1, show_all, env, {}}.run();
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
+    Logger_log(node_env_logger(env), "-- Simulated step %d of %d\n", step, steps);
+  }
+  return Brox_create_trace_from_brox_model(enc, SexpFsm_get_symbols_list(fsm), -1, nullptr, 1);
+}
+
+void report(KorvuEnv_ptr env, bool extendable, int reached) {
+  if (extendable) {
+    fputs("Simulation is SAT (can be extended)\n", err_of(env));
+  } else {
+    fprintf(err_of(env), "Simulation is UNSAT (deadlock found at step %d)\n", reached);
+  }
+}
+
+}  // namespace
+
+void brox_simulate_init(KorvuEnv_ptr) {
+  g_curr_sim_trace = nullptr;
+}
+
+void brox_simulate_quit(KorvuEnv_ptr) {
+  g_curr_sim_trace = nullptr;
+}
+
+void brox_simulate_set_curr_sim_trace(Trace_ptr trace) {
+  g_curr_sim_trace = trace;
+}
+
+Trace_ptr brox_simulate_get_curr_sim_trace() {
+  return g_curr_sim_trace;
+}
+
+node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
+  if (expr == nullptr) return nullptr;
+  KorvuEnv_ptr env = env_of(enc);
+  SymbTable_ptr st = st_of(enc);
+  ExprMgr_ptr exprs = exprs_of(env);
+  switch (node_get_type(expr)) {
+    case ATOM:
+    case DOT:
+    case BIT:
+      return SymbTable_is_symbol_state_var(st, expr) ? ExprMgr_next(exprs, expr, st) : expr;
+    case FAILURE:
+    case ARRAY:
+    case TRUE:
+    case FALSE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case WORDARRAY:
+    case UWCONST:
+    case SWCONST:
+      return expr;
+    case ATTIME:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d:%s: invalid ATTIME node", __FILE__,
+                              __LINE__, __func__);
+    case NEXT:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d:%s: invalid NEXT node", __FILE__,
+                              __LINE__, __func__);
+    default:
+      return ExprMgr_resolve(exprs, st, node_get_type(expr),
+                             brox_simulate_shift_state_to_next(enc, car(expr)),
+                             brox_simulate_shift_state_to_next(enc, cdr(expr)));
+  }
+}
+
+int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, int mode,
+                                bool show_all) {
+  KorvuEnv_ptr env = env_of(enc);
+  ExprMgr_ptr exprs = exprs_of(env);
+  BroxEnc_reset_assertions(enc);
+  node_ptr first =
+      and_of(exprs, SexpFsm_get_init(fsm), and_of(exprs, SexpFsm_get_invar(fsm), constr));
+  BroxEnc_assert_expr(enc, ExprMgr_attime(exprs, first, 0, st_of(enc)));
+  g_curr_sim_trace = nullptr;
+  if (BroxEnc_solve(enc) != 1) return -1;
+  TraceMgr_ptr traces = traces_of(env);
+  int index = -1;
+  if (mode == BROX_SIMULATE_INTERACTIVE) {
+    index = TraceMgr_register_trace(traces, Chooser{fsm, enc, 0, show_all, env, {}}.run());
+  } else {
+    index = Brox_Bmc_Utils_extract_register_trace(fsm, enc, TRACE_TYPE_SIMULATION,
+                                                  "BROX Simulation", 0);
+  }
+  if (index < 0) return -1;
+  TraceMgr_set_current_trace_number(traces, index);
+  g_curr_sim_trace = TraceMgr_get_trace_at_index(traces, index);
+  return index;
+}
+
+void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr,
+                   int steps, int mode, bool show_all) {
+  KorvuEnv_ptr env = env_of(enc);
+  ExprMgr_ptr exprs = exprs_of(env);
+  if (g_curr_sim_trace == nullptr) {
+    ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  node_ptr current = state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace));
+  node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
+  BroxEnc_reset_assertions(enc);
+  BroxEnc_assert_expr(enc, ExprMgr_and(exprs, step_constr, transition_relation(fsm, exprs)));
+  BroxEnc_push_backtrack_point(enc);
+  BroxEnc_assert_expr(enc, current);
+  for (int step = 1; step <= steps; ++step) {
+    if (BroxEnc_solve(enc) != 1) {
+      report(env, false, step);
+      return;
+    }
+    Trace_ptr next = next_step_trace(fsm, enc, mode, show_all, step, steps);
+    Trace_concat(g_curr_sim_trace, &next);
+    BroxEnc_pop_backtrack_point(enc);
+    BroxEnc_push_backtrack_point(enc);
+    BroxEnc_assert_expr(enc, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)));
+  }
+  report(env, true, steps);
+}
+
+void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
+                              bool constr_is_curr, int steps) {
+  KorvuEnv_ptr env = env_of(enc);
+  ExprMgr_ptr exprs = exprs_of(env);
+  if (g_curr_sim_trace == nullptr) {
+    ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  node_ptr first = and_of(exprs, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)),
+                          SexpFsm_get_invar(fsm));
+  node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
+  node_ptr each = ExprMgr_and(exprs, step_constr, transition_relation(fsm, exprs));
+  BroxEnc_reset_assertions(enc);
+  BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, first, 0));
+  int reached = 0;
+  for (int step = 1; step <= steps; ++step) {
+    BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, each, step - 1));
+    if (BroxEnc_solve(enc) != 1) break;
+    BroxEnc_push_backtrack_point(enc);
+    reached = step;
+    if (opt_verbose_level_gt(node_env_options(env), 0)) {
+      fprintf(out_of(env), "-- Simulated step %d of %d\n", step, steps);
+    }
+  }
+  if (reached > 0) {
+    // Past the last point pushed is at most the unsatisfiable step: the
+    // longest satisfiable unrolling is solved again for its model.
+    BroxEnc_pop_backtrack_point(enc);
+    BroxEnc_solve(enc);
+    Trace_ptr ahead =
+        Brox_create_trace_from_brox_model(enc, SexpFsm_get_symbols_list(fsm), -1, nullptr, reached);
+    BroxEnc_reset_assertions(enc);
+    Trace_concat(g_curr_sim_trace, &ahead);
+  }
+  report(env, reached == steps, reached);
+}
+
+NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_ptr enc,
+                                                      NodeList_ptr constraints, node_ptr state) {
+  KorvuEnv_ptr env = env_of(enc);
+  ExprMgr_ptr exprs = exprs_of(env);
+  node_ptr from = state != nullptr ? state : SexpFsm_get_init(fsm);
+  BroxEnc_reset_assertions(enc);
+  BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(
+                               enc, and_of(exprs, from, transition_relation(fsm, exprs)), 0));
+  NodeList_ptr res = NodeList_create();
+  NODE_LIST_FOREACH(constraints, it) {
+    BroxEnc_push_backtrack_point(enc);
+    BroxEnc_assert_expr(enc,
+                        BroxEnc_expr_to_timed_expr(enc, NodeList_get_elem_at(constraints, it), 0));
+    NodeList_append(res, BroxEnc_solve(enc) == 1 ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
+    BroxEnc_pop_backtrack_point(enc);
+  }
+  return res;
+}

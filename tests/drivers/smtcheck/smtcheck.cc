@@ -1,0 +1,142 @@
+// Test driver: builds the SMT model of an SMV file and runs one SMT bounded
+// model-checking algorithm on each of its properties of the kind the
+// algorithm takes, printing the engines' own lines.
+//
+//   smtcheck [-a ALGORITHM] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv
+//
+// ALGORITHM (default classic), on the INVARSPEC properties: classic, een,
+// falsif, falsif-inc, dual, zigzag, itpseq, itp; on the LTLSPEC
+// properties: ltl (LOOP: a loopback, "X" for none, "*" for all, the
+// default), sbmc, sbmc-complete; on the model itself: fair (fair paths up
+// to K). K is the maximum bound (10 by default). -dump writes the problems
+// with the template (SMT-LIB 2).
+//
+// Exit status: 0 when every check ran, 1 when one answered an error or the
+// model could not be built, 2 on a usage error. Algorithms this build does
+// not have are usage errors.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/quendle.h"
+#include "tabri/core/quendle/quendleOpt.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+struct Algorithm {
+  const char* name;
+  Prop_Type kind;
+  int code;          // invariant algorithm code; 0 for the others
+  bool incremental;  // invariant algorithms
+};
+
+const Algorithm kAlgorithms[] = {
+    {"classic", Prop_Invar, BROX_BMC_INVAR_CLASSIC, false},
+    {"een", Prop_Invar, BROX_BMC_INVAR_EEN_SORENSSON, false},
+    {"falsif", Prop_Invar, BROX_BMC_INVAR_FALSIFICATION, false},
+    {"falsif-inc", Prop_Invar, BROX_BMC_INVAR_FALSIFICATION, true},
+    {"dual", Prop_Invar, BROX_BMC_INVAR_DUAL, true},
+    {"zigzag", Prop_Invar, BROX_BMC_INVAR_ZIGZAG, true},
+    {"itpseq", Prop_Invar, BROX_BMC_INVAR_INTERP_SEQ, true},
+    {"itp", Prop_Invar, BROX_BMC_INVAR_INTERPOLANTS, false},
+    {"ltl", Prop_Ltl, 0, false},
+    {"sbmc", Prop_Ltl, 0, false},
+    {"sbmc-complete", Prop_Ltl, 0, false},
+    {"fair", Prop_NoType, 0, false},
+};
+
+int usage() {
+  fputs(
+      "usage: smtcheck [-a classic|een|falsif|falsif-inc|dual|zigzag|itpseq|itp|ltl|sbmc|"
+      "sbmc-complete|fair] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv\n",
+      stderr);
+  return 2;
+}
+
+// The LTL loopback of the text: a number, "X" (no loopback) or "*" (all).
+int loopback_of(const char* text) {
+  if (strcmp(text, "X") == 0) return Bmc_Utils_GetNoLoopback();
+  if (strcmp(text, "*") == 0) return Bmc_Utils_GetAllLoopbacks();
+  return atoi(text);
+}
+
+int run(KorvuEnv_ptr env, const Algorithm& a, int k, const char* loop, const char* dump) {
+  if (a.kind == Prop_NoType) {
+    int res = 1;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      res = BroxBmc_GenSolveFP(env, Brox_get_brox_encoding(env), k, true, dump, BROX_DUMP_SMTLIB2);
+    });
+    return res;
+  }
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  NodeList_ptr props = PropDbAccessor_get_props_of_type(db, a.kind);
+  int res = 0;
+  NODE_LIST_FOREACH(props, it) {
+    auto prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+    if (a.kind == Prop_Invar) {
+      res |= Quendle_bmc_check_invar(env, prop, k, 1, a.code, a.incremental, false, false,
+                                     BROX_DUMP_SMTLIB2, dump);
+    } else if (strcmp(a.name, "ltl") == 0) {
+      res |=
+          Quendle_bmc_check_ltl(env, prop, k, loopback_of(loop), 0, false, BROX_DUMP_SMTLIB2, dump);
+    } else {
+      res |=
+          Quendle_sbmc_check_zigzag_inc(env, prop, k, true, strcmp(a.name, "sbmc-complete") == 0);
+    }
+  }
+  NodeList_destroy(props);
+  return res == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* algorithm = "classic";
+  int k = 10;
+  const char* loop = "*";
+  const char* dump = nullptr;
+  const char* model = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (strcmp(argv[i], "-a") == 0 && has_value) {
+      algorithm = argv[++i];
+    } else if (strcmp(argv[i], "-k") == 0 && has_value) {
+      k = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "-l") == 0 && has_value) {
+      loop = argv[++i];
+    } else if (strcmp(argv[i], "-dump") == 0 && has_value) {
+      dump = argv[++i];
+    } else if (argv[i][0] != '-' && model == nullptr) {
+      model = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  const Algorithm* chosen = nullptr;
+  for (const Algorithm& a : kAlgorithms) {
+    if (strcmp(a.name, algorithm) == 0) chosen = &a;
+  }
+  if (model == nullptr || chosen == nullptr) return usage();
+
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  OptsHandler_ptr opts = node_env_options(env);
+  set_input_file(opts, model);
+  int status = 1;
+  if (Quendle_go(env, true) == 0) status = run(env, *chosen, k, loop, dump);
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return status;
+}
