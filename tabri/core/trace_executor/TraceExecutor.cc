@@ -481,7 +481,15 @@ void TraceExecutor_output_model(TraceExecutor_ptr g) {
        SymbTable_iter_next(st, &it)) {
     // Numbers of ranges are constants of the table too; they are integers.
     node_ptr c = SymbTable_iter_get_symbol(st, &it);
-    if (node_get_type(c) != NUMBER) constants.push_back(c);
+    if (node_get_type(c) == NUMBER) continue;
+    // Constants of artifact layers (PI of the SMT package) are not the
+    // model's and never appear in its traces.
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, c);
+    if (layer != nullptr &&
+        SymbTable_is_layer_in_class(st, SymbLayer_get_name(layer), "Artifacts Class")) {
+      continue;
+    }
+    constants.push_back(c);
   }
   std::vector<node_ptr> defines;
   NodeList_ptr vars = SexpFsm_get_vars_list(g->fsm);

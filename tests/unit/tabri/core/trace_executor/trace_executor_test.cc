@@ -75,10 +75,8 @@ TEST_F(TraceExecutorTest, GeneratedTables) {
   const std::string source = slurp(generate(kModel));
   EXPECT_NE(source.find("#define VARNUM 5\n"), std::string::npos);
   // Numbers keep their values; symbolic ones take the next free numbers,
-  // in the reverse of the order they were met. PI is the constant the SMT
-  // package's pi layer declares in every symbol table.
-  EXPECT_NE(source.find("typedef enum {___2=2, ___1=1, ___green=3, ___red=4, ___PI=5} "
-                        "big_enumeration;"),
+  // in the reverse of the order they were met.
+  EXPECT_NE(source.find("typedef enum {___2=2, ___1=1, ___green=3, ___red=4} big_enumeration;"),
             std::string::npos);
   EXPECT_NE(source.find("const char* names[] = {\"x\", \"b\", \"c\", \"i\", \"d\"};"),
             std::string::npos);
