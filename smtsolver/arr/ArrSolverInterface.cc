@@ -6,6 +6,8 @@
 #include "smtsolver/arr/Solver.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/proofs/EqSubstInterpolator.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -215,12 +217,21 @@ void ArrSolverInterface::set_classifier(itp::AtomClassifier* c) {
 const Term_* ArrSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
                                                         proof::Proof* p) {
   if (interpolator == nullptr) interpolator = new arr::Interpolator(manager);
-  if (dynamic_cast<arr::ExtProof*>(p) != nullptr) {
-    throw arr::Interpolator::error("unsupported proof type arr::ExtProof");
+  const auto* lemma = dynamic_cast<const arr::LemmaProof*>(p);
+  if (lemma == nullptr) {
+    throw arr::Interpolator::error("array lemma without its proof");
   }
-  // The atom statuses and the equality-substitution step come with the
-  // interpolation framework's classifier.
-  return TheorySolver::get_theory_interpolant(c, p);
+  // An atom of the lemma takes the side the resolution proof gave it; an
+  // atom of neither side is coloured by its symbols.
+  auto status = [c](const Term_* atom) {
+    itp::TheoryAtomClassifier::status s = c->classify_atom(atom);
+    if (s == itp::TheoryAtomClassifier::UNKNOWN) s = c->classify(atom, false);
+    return static_cast<int>(s);
+  };
+  auto eq_subst = [this, c](const std::vector<TheoryLit>& a, const std::vector<TheoryLit>& b) {
+    return itp::EqSubstInterpolator(manager, c).get_interpolant(a, b);
+  };
+  return interpolator->get_interpolant(status, eq_subst, lemma);
 }
 
 }  // namespace brox

@@ -123,6 +123,8 @@ class ArraySolverLOD {
   const Term_* witness_read(const Term_* x, const Term_* w);
   euf::Solver* congruence() const;
   bool check_queue();
+  // Constant arrays of different elements joined through writes.
+  void add_const_path_lemmas();
   void conflict_init_status(const Term_* x, const Term_* y);
   void conflict_add_reason(ToCheck x, const Term_* i, const Term_* i2);
   void conflict_add_index_disequality(const Term_* j, const Term_* i, const Term_* i2);

@@ -5,6 +5,7 @@
 
 #include "smtsolver/arr/ArrProof.h"
 #include "smtsolver/arr/ArraySolverLOD.h"
+#include "smtsolver/arr/ConstBasePaths.h"
 #include "smtsolver/arr/ModelBuilder.h"
 #include "smtsolver/arr/ModelComputer.h"
 #include "smtsolver/dpll/Proof.h"
@@ -62,6 +63,7 @@ bool ArraySolverLOD::check(bool approx) {
       take_conflict();
     }
   }
+  if (!only_local_lemmas) add_const_path_lemmas();
 
   array_cc->push_checkpoint();
   propagated_reads.clear();
@@ -134,6 +136,30 @@ bool ArraySolverLOD::check(bool approx) {
   }
   array_cc->backtrack(1);
   return true;
+}
+
+void ArraySolverLOD::add_const_path_lemmas() {
+  class Graph : public WriteGraph {
+   public:
+    explicit Graph(ArraySolverLOD* s) : solver(s) {}
+    bool is_write(const Term_* t) const override { return solver->write_contexts.contains(t); }
+    void writes_over(const Term_* t, TermList& out) const override {
+      auto ws = solver->parent_writes.find(t);
+      if (ws == solver->parent_writes.end()) return;
+      for (const Term_* w : ws->second) out.push_back(w);
+    }
+    bool differ(const Term_* v, const Term_* u) override {
+      return solver->compute_model_value(v) != solver->compute_model_value(u);
+    }
+
+   private:
+    ArraySolverLOD* solver;
+  } graph(this);
+  TermList consts;
+  for (const auto& [c, n] : const_arrays) consts.push_back(c);
+  std::vector<std::vector<TheoryLit>> clauses;
+  const_path_lemmas(manager, congruence(), consts, graph, clauses);
+  for (auto& clause : clauses) refinement_lemmas.push_back(std::move(clause));
 }
 
 bool ArraySolverLOD::check_queue() {

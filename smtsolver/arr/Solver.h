@@ -122,6 +122,8 @@ class Solver {
   proof::Proof* get_last_lemma_proof();
   bool generate_write_lemmas();
   bool generate_const_lemmas();
+  // Constant arrays of different elements joined through writes.
+  bool generate_const_path_lemmas();
   bool generate_row_lemmas();
   Lemma write_lemma(const Term_* w, const Term_* i);
   Lemma const_lemma(const Term_* p, const Term_* q);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "smtsolver/arr/ArrProof.h"
+#include "smtsolver/arr/ConstBasePaths.h"
 #include "smtsolver/arr/ModelBuilder.h"
 #include "smtsolver/arr/ModelComputer.h"
 #include "smtsolver/arr/Solver.h"
@@ -138,7 +139,40 @@ bool Solver::generate_const_lemmas() {
       any = true;
     }
   }
-  return any;
+  return any || generate_const_path_lemmas();
+}
+
+bool Solver::generate_const_path_lemmas() {
+  // A path lemma mixes the equalities of a whole write chain: no locality.
+  if (only_local_lemmas) return false;
+  class Graph : public WriteGraph {
+   public:
+    explicit Graph(Solver* s) : solver(s) {}
+    bool is_write(const Term_* t) const override { return solver->write_terms.contains(t); }
+    void writes_over(const Term_* t, TermList& out) const override {
+      auto ws = solver->writes_by_base.find(t);
+      if (ws == solver->writes_by_base.end()) return;
+      for (const auto& [w, n] : ws->second) out.push_back(w);
+    }
+    bool differ(const Term_* v, const Term_* u) override {
+      return solver->rep(v) != solver->rep(u);
+    }
+
+   private:
+    Solver* solver;
+  } graph(this);
+  TermList consts;
+  for (const auto& [c, n] : const_arrays) consts.push_back(c);
+  std::vector<std::vector<TheoryLit>> clauses;
+  if (!const_path_lemmas(manager, congruence, consts, graph, clauses)) return false;
+  for (auto& clause : clauses) {
+    Lemma l;
+    l.lits = std::move(clause);
+    if (config->theory->config->proof_generation) l.proof = new RoWProof(l.lits);
+    ++const_lemma_count;
+    queue(std::move(l));
+  }
+  return true;
 }
 
 bool Solver::generate_row_lemmas() {

@@ -421,6 +421,8 @@ term_attribute:
 
 attribute_value:
     info_argument { $$ = std::move($1); }
+  | BINCONSTANT { $$ = std::move($1); }
+  | HEXCONSTANT { $$ = std::move($1); }
   | "let" { $$ = "let"; }
   | '(' ')' { $$ = "()"; }
   | '(' "_" SYMBOL num_list ')'

@@ -1,0 +1,119 @@
+#include "smtsolver/arr/ConstBasePaths.h"
+
+#include <deque>
+
+#include "smtsolver/dpll/Proof.h"
+#include "smtsolver/euf/EqProof.h"
+#include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::arr {
+
+bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m) {
+  if (sort == mgr->int_type || sort == mgr->rat_type) return true;
+  QNumber count(-1);
+  mgr->is_finite_domain_type(sort, &count);
+  return QNumber(static_cast<int64_t>(m)) < count;
+}
+
+namespace {
+
+struct Step {
+  const Term_* from = nullptr;
+  const Term_* write = nullptr;
+  bool down = false;
+  uint64_t writes = 0;
+};
+
+void members(euf::Solver* cc, const Term_* t, TermList& out) {
+  out.clear();
+  for (auto it = cc->congruence_class_begin(t); !(it == cc->congruence_class_end(t)); ++it) {
+    if (*it != nullptr) out.push_back(*it);
+  }
+}
+
+}  // namespace
+
+bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts, WriteGraph& graph,
+                       std::vector<std::vector<TheoryLit>>& out) {
+  bool any = false;
+  hsh::HashMap<const Term_*, Step> visited;
+  std::deque<const Term_*> queue;
+  TermList cls;
+  TermList writes;
+  TermList reasons;
+  for (const Term_* c : consts) {
+    if (cc->find_node(c) == nullptr) continue;
+    const DataType* index_sort = c->get_type()->get_component(1);
+    const Term_* v = c->get_child(0);
+    const Term_* start = cc->get_representative(c);
+    visited.clear();
+    queue.clear();
+    visited[start] = Step{};
+    queue.push_back(start);
+    const Term_* found = nullptr;
+    const Term_* at = nullptr;
+    while (!queue.empty() && found == nullptr) {
+      const Term_* x = queue.front();
+      queue.pop_front();
+      const uint64_t depth = visited[x].writes;
+      members(cc, x, cls);
+      if (x != start && has_more_values(mgr, index_sort, depth)) {
+        for (const Term_* y : cls) {
+          if (mgr->is_array_const(y->get_symbol()) && graph.differ(v, y->get_child(0))) {
+            found = y;
+            at = x;
+            break;
+          }
+        }
+      }
+      auto push = [&](const Term_* target, const Term_* w, bool down) {
+        if (target == nullptr || visited.contains(target)) return;
+        visited[target] = Step{x, w, down, depth + 1};
+        queue.push_back(target);
+      };
+      for (const Term_* y : cls) {
+        if (graph.is_write(y) && cc->find_node(y->get_child(0)) != nullptr) {
+          push(cc->get_representative(y->get_child(0)), y, true);
+        }
+        writes.clear();
+        graph.writes_over(y, writes);
+        for (const Term_* w : writes) {
+          if (cc->find_node(w) != nullptr) push(cc->get_representative(w), w, false);
+        }
+      }
+    }
+    // The walk from the other end finds the same pair; one clause is enough.
+    // Following the nearest conflicts through ever smaller ids ends at a
+    // constant array whose nearest conflict has the larger id, so a conflict
+    // is never left without a clause.
+    if (found == nullptr || found->get_id() < c->get_id()) continue;
+    reasons.clear();
+    auto explain = [&](const Term_* a, const Term_* b) {
+      if (a != b) proof::unref(cc->get_congruence_reason(a, b, reasons));
+    };
+    explain(found, at);
+    const Term_* p = at;
+    for (Step s = visited[p]; s.from != nullptr; s = visited[p]) {
+      const Term_* base = s.write->get_child(0);
+      explain(p, s.down ? base : s.write);
+      explain(s.from, s.down ? s.write : base);
+      p = s.from;
+    }
+    explain(p, c);
+    std::vector<TheoryLit> clause;
+    hsh::HashSet<const Term_*> seen;
+    for (const Term_* r : reasons) {
+      if (seen.insert(r).second) clause.push_back(TheoryLit(r, true));
+    }
+    const Term_* e = mgr->make_equal(v, found->get_child(0));
+    if (e != mgr->false_term) clause.push_back(TheoryLit(e));
+    out.push_back(std::move(clause));
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace brox::arr

@@ -1,0 +1,55 @@
+// Constant arrays joined through writes. A write changes one index only, so
+// two constant arrays of different elements can be joined by m writes only
+// when the index sort has at most m values: over a larger sort some index
+// escapes every write, and there the two elements must be equal. No read
+// needs to show that index, so neither read propagation nor the
+// constant-array lemmas of a single congruence class find the conflict.
+#ifndef SMTSOLVER_ARR_CONSTBASEPATHS_H
+#define SMTSOLVER_ARR_CONSTBASEPATHS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/terms/TermBank.h"
+
+namespace brox {
+
+class DataType;
+class TermManager;
+
+namespace euf {
+class Solver;
+}
+
+namespace arr {
+
+// The engine's view of its write graph and of the candidate values.
+class WriteGraph {
+ public:
+  virtual ~WriteGraph() = default;
+  // Whether t is a registered write.
+  virtual bool is_write(const Term_* t) const = 0;
+  // Appends the registered writes whose base is t.
+  virtual void writes_over(const Term_* t, TermList& out) const = 0;
+  // Whether the elements v and u differ in the current candidate.
+  virtual bool differ(const Term_* v, const Term_* u) = 0;
+};
+
+// Whether the sort has more than m values. An uninterpreted sort answers
+// false: its domain may be as small as the indices the writes name.
+bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m);
+
+// For each constant array of `consts` known to the congruence solver, a
+// breadth-first walk over the congruence classes joined by writes, up to
+// the first other class holding a constant array whose element differs and
+// that is reached over fewer writes than the index sort has values. Appends
+// for it the clause: some equality explaining the path is false, or the two
+// elements are equal. Returns whether a clause was appended.
+bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts, WriteGraph& graph,
+                       std::vector<std::vector<TheoryLit>>& out);
+
+}  // namespace arr
+}  // namespace brox
+
+#endif
