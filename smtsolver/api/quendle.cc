@@ -1147,6 +1147,20 @@ int brox_solve_diversify(brox_env env, brox_term* terms, size_t n, brox_diversif
   });
 }
 
+int brox_create_itp_group(brox_env env) {
+  return guard(env, -1, [](CEnv* e) { return e->environment->new_interpolation_group(); });
+}
+
+int brox_set_itp_group(brox_env env, int group) {
+  return status(env, [&](CEnv* e) { e->environment->set_interpolation_group(group); });
+}
+
+brox_term brox_get_interpolant(brox_env env, int* groups_of_a, size_t n) {
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) {
+    return mk(e->environment->get_interpolant(std::vector<int>(groups_of_a, groups_of_a + n)));
+  });
+}
+
 brox_term* brox_get_unsat_core(brox_env env, size_t* out_n) {
   return guard(env, static_cast<brox_term*>(nullptr),
                [&](CEnv* e) { return term_array(e->environment->get_unsat_core(), out_n); });

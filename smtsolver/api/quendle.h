@@ -431,6 +431,17 @@ brox_term* brox_get_unsat_assumptions(brox_env env, size_t* out_n);
 /* The stored theory lemmas ("dpll.store_tlemmas") as disjunctions. */
 brox_term* brox_get_theory_lemmas(brox_env env, size_t* out_n);
 
+/* ---- interpolation (an environment created with "interpolation" on) ----
+ * Every assertion belongs to the group current when it is made. */
+/* A new group's id (0 or more), or -1. */
+int brox_create_itp_group(brox_env env);
+/* Makes the group current; 0, or -1 for an id that names no group. */
+int brox_set_itp_group(brox_env env, int group);
+/* After an unsat check: an interpolant of the assertions of the n listed
+ * groups against all others, a term of the environment's term manager; the
+ * error term with the message on failure. The array stays the caller's. */
+brox_term brox_get_interpolant(brox_env env, int* groups_of_a, size_t n);
+
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);

@@ -7,9 +7,12 @@
 // ALGORITHM (default classic), on the INVARSPEC properties: classic, een,
 // falsif, falsif-inc, dual, zigzag, itpseq, itp; on the LTLSPEC
 // properties: ltl (LOOP: a loopback, "X" for none, "*" for all, the
-// default), sbmc, sbmc-complete; on the model itself: fair (fair paths up
-// to K). K is the maximum bound (10 by default). -dump writes the problems
-// with the template (SMT-LIB 2).
+// default), sbmc, sbmc-complete; on the PSLSPEC properties: sere (a
+// witness path matching the SERE); on the model itself: fair (fair paths up
+// to K), lasso (the fair-lasso search with windows of three states and
+// interpolation reachability checks bounded by K; it prints its answer as
+// "fair lasso search: N"). K is the maximum bound (10 by default). -dump
+// writes the problems with the template (SMT-LIB 2).
 //
 // Exit status: 0 when every check ran, 1 when one answered an error or the
 // model could not be built, 2 on a usage error. Algorithms this build does
@@ -21,14 +24,19 @@
 
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcFair.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/bmcSere.h"
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/quendle/quendleOpt.h"
@@ -55,13 +63,15 @@ const Algorithm kAlgorithms[] = {
     {"ltl", Prop_Ltl, 0, false},
     {"sbmc", Prop_Ltl, 0, false},
     {"sbmc-complete", Prop_Ltl, 0, false},
+    {"sere", Prop_Psl, 0, false},
     {"fair", Prop_NoType, 0, false},
+    {"lasso", Prop_NoType, 0, false},
 };
 
 int usage() {
   fputs(
       "usage: smtcheck [-a classic|een|falsif|falsif-inc|dual|zigzag|itpseq|itp|ltl|sbmc|"
-      "sbmc-complete|fair] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv\n",
+      "sbmc-complete|sere|fair|lasso] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv\n",
       stderr);
   return 2;
 }
@@ -74,6 +84,19 @@ int loopback_of(const char* text) {
 }
 
 int run(KorvuEnv_ptr env, const Algorithm& a, int k, const char* loop, const char* dump) {
+  if (strcmp(a.name, "lasso") == 0) {
+    BroxEnc_ptr enc =
+        brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    int answer = BROX_FAIR_ERROR;
+    const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      answer =
+          BroxFair_GenSolve(env, static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+                            enc, 1, k, BROX_FAIR_REACH_INTERPOLATION);
+    });
+    BroxEnc_destroy(enc);
+    if (completed) StreamMgr_print_output(node_env_streams(env), "fair lasso search: %d\n", answer);
+    return completed && answer != BROX_FAIR_ERROR ? 0 : 1;
+  }
   if (a.kind == Prop_NoType) {
     int res = 1;
     ErrorMgr_protect(node_env_error_mgr(env), [&] {
@@ -89,6 +112,8 @@ int run(KorvuEnv_ptr env, const Algorithm& a, int k, const char* loop, const cha
     if (a.kind == Prop_Invar) {
       res |= Quendle_bmc_check_invar(env, prop, k, 1, a.code, a.incremental, false, false,
                                      BROX_DUMP_SMTLIB2, dump);
+    } else if (a.kind == Prop_Psl) {
+      res |= Quendle_bmc_check_sere(env, prop, k, 0, false, BROX_DUMP_SMTLIB2, dump);
     } else if (strcmp(a.name, "ltl") == 0) {
       res |=
           Quendle_bmc_check_ltl(env, prop, k, loopback_of(loop), 0, false, BROX_DUMP_SMTLIB2, dump);

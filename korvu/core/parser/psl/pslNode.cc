@@ -729,6 +729,51 @@ PslNode_ptr psl_node_prune(NodeMgr_ptr nodemgr, PslNode_ptr tree, PslNode_ptr pa
                       psl_node_prune(nodemgr, cdr(tree), part));
 }
 
+// x ; (x ; (... ; x)), n >= 1 copies.
+static PslNode_ptr sere_power(NodeMgr_ptr nodemgr, PslNode_ptr x, int n) {
+  PslNode_ptr res = x;
+  for (int i = 1; i < n; ++i) res = psl_node_make_sere_concat(nodemgr, x, res);
+  return res;
+}
+
+PslNode_ptr psl_node_sere_remove_star_count(NodeMgr_ptr nodemgr, PslNode_ptr e) {
+  if (e == nullptr) return nullptr;
+  if (psl_node_is_leaf(e) || psl_node_is_id(e) || psl_node_sere_is_trans_propositional(e)) {
+    return e;
+  }
+  if (kind_is(e, PSL_SEREREPEATED) && cdr(e) == nullptr) return e;
+  if (kind_is(e, PSL_SERE)) return psl_node_sere_remove_star_count(nodemgr, car(e));
+  if (psl_node_sere_is_star_count(e) && !psl_node_sere_is_star_count_zero(e)) {
+    PslNode_ptr count = cdr(e);
+    PslNode_ptr x = car(car(e)) == nullptr
+                        ? psl_node_make_sere_propositional(nodemgr, psl_node_make_true(nodemgr))
+                        : psl_node_sere_remove_star_count(nodemgr, car(car(e)));
+    if (psl_node_is_number(count)) {
+      const int n = psl_node_number_get_value(count);
+      if (n > 0) return sere_power(nodemgr, x, n);
+    } else if (psl_node_is_range(count)) {
+      const int lo = psl_node_number_get_value(psl_node_range_get_low(count));
+      PslNode_ptr res = lo > 0 ? sere_power(nodemgr, x, lo)
+                               : psl_new_node(nodemgr, PSL_SEREREPEATED,
+                                              psl_new_node(nodemgr, PSL_LBSPLAT,
+                                                           psl_node_make_true(nodemgr), nullptr),
+                                              psl_node_make_number(nodemgr, 0));
+      PslNode_ptr high = psl_node_range_get_high(count);
+      // An open range lo..inf repeats x at least lo times: x^lo ; x[*].
+      if (psl_node_is_infinite(high)) {
+        PslNode_ptr more = psl_node_make_sere_star(nodemgr, x);
+        return lo > 0 ? psl_node_make_sere_concat(nodemgr, res, more) : more;
+      }
+      for (int i = lo + 1; i <= psl_node_number_get_value(high); ++i) {
+        res = psl_node_make_sere_compound(nodemgr, res, OR, sere_power(nodemgr, x, i));
+      }
+      return res;
+    }
+  }
+  return psl_new_node(nodemgr, node_get_type(e), psl_node_sere_remove_star_count(nodemgr, car(e)),
+                      psl_node_sere_remove_star_count(nodemgr, cdr(e)));
+}
+
 // ---------------------------------------------------------------------------
 // Classification
 

@@ -213,6 +213,10 @@ PslOp psl_node_get_replicator_join_op(PslNode_ptr e);
 PslNode_ptr psl_node_get_replicator_normalized_value_set(KorvuEnv_ptr env, PslNode_ptr rep);
 PslNode_ptr psl_node_context_to_main_context(NodeMgr_ptr nodemgr, PslNode_ptr context);
 PslNode_ptr psl_node_prune(NodeMgr_ptr nodemgr, PslNode_ptr tree, PslNode_ptr part);
+// The SERE with counted repetitions expanded (x[*3] is x ; (x ; x),
+// x[*1:2] is x | (x ; x), x[*0:1] is TRUE[*0] | x) and braces around
+// non-propositional parts removed; uncounted repetitions are kept whole.
+PslNode_ptr psl_node_sere_remove_star_count(NodeMgr_ptr nodemgr, PslNode_ptr e);
 
 // Classification.
 bool psl_node_is_propositional(PslNode_ptr e, bool is_next_allowed);

@@ -23,6 +23,7 @@
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcInc.h"
+#include "tabri/core/quendle/bmc/bmcInterpolation.h"
 #include "tabri/core/quendle/bmc/bmcInvarCheck.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -296,6 +297,7 @@ int Quendle_bmc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, int k, int step, in
   auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
   BroxEnc_ptr enc = nullptr, step_enc = nullptr;
   const bool solve = !dump_only;
+  bool refused = false;  // an interpolation engine refused the model's theories
   const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     switch (algorithm) {
       case BROX_BMC_INVAR_CLASSIC:
@@ -327,15 +329,20 @@ int Quendle_bmc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, int k, int step, in
         enc = brox_bmc_new_encoder(bdd_enc);
         BroxBmc_SolveInvar_ZigZag(env, prop, enc, k);
         break;
-      default:
-        // The interpolation algorithms need interpolants from the solver.
-        ErrorMgr_internal_error(node_env_error_mgr(env),
-                                "the interpolation-based invariant algorithms are not available");
+      case BROX_BMC_INVAR_INTERP_SEQ:
+        enc = brox_bmc_new_encoder(bdd_enc);
+        refused = BroxBmc_SolveInvar_interpolation_sequence(env, enc, prop, k) != 0;
+        break;
+      default: {
+        const char* none[] = {nullptr};
+        enc = brox_bmc_new_encoder_ext(bdd_enc, true, none);
+        refused = BroxBmc_SolveInvar_interpolants(env, enc, prop, k) != 0;
+      }
     }
   });
   if (enc != nullptr) BroxEnc_destroy(enc);
   if (step_enc != nullptr) BroxEnc_destroy(step_enc);
-  return completed ? 0 : 1;
+  return completed && !refused ? 0 : 1;
 }
 
 int Quendle_bmc_check_invar_props(KorvuEnv_ptr env, NodeList_ptr props, int k, int step,

@@ -1,6 +1,7 @@
 #include "tabri/core/quendle/bmc/bmcPkg.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "tabri/core/quendle/bmc/bmcSere.h"
 #include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
 
 namespace {
@@ -16,6 +17,7 @@ void brox_bmc_init(KorvuEnv_ptr env) {
 void brox_bmc_quit(KorvuEnv_ptr env) {
   if (!KorvuEnv_get_flag(env, kInitialized)) return;
   brox_bmc_quit_tableau_memoization();
+  brox_bmc_gen_seresat_range_memoization_quit();
   KorvuEnv_set_flag(env, kInitialized, false);
 }
 

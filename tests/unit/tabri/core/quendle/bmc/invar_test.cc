@@ -30,6 +30,8 @@ const Algorithm kAlgorithms[] = {
     {"falsification_incremental", BROX_BMC_INVAR_FALSIFICATION, true, false, false},
     {"zigzag", BROX_BMC_INVAR_ZIGZAG, false, false, false},
     {"dual", BROX_BMC_INVAR_DUAL, false, false, true},
+    {"interpolation_sequence", BROX_BMC_INVAR_INTERP_SEQ, false, false, true},
+    {"interpolants", BROX_BMC_INVAR_INTERPOLANTS, false, false, true},
 };
 
 int run(KorvuEnv_ptr env, const Algorithm& a, Prop_ptr p, int k) {
@@ -156,6 +158,14 @@ TEST_P(InfiniteInvarTest, VerdictsAreTheKnownOnes) {
   for (const Algorithm& a : kAlgorithms) {
     SCOPED_TRACE(a.name);
     Prop_ptr p = invariant(c.invariant);
+    if (a.code == BROX_BMC_INVAR_INTERP_SEQ || a.code == BROX_BMC_INVAR_INTERPOLANTS) {
+      // The solver has no arithmetic interpolants yet: the check fails
+      // with its message and leaves the property alone.
+      EXPECT_EQ(run(env, a, p, 8), 1);
+      EXPECT_NE(errors().find("la: interpolation not supported"), std::string::npos) << errors();
+      EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+      continue;
+    }
     ASSERT_EQ(run(env, a, p, 8), 0) << errors();
     if (c.depth == kUnreached) {
       const bool proves = a.code != BROX_BMC_INVAR_FALSIFICATION;

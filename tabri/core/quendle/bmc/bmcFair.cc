@@ -1,0 +1,435 @@
+#include "tabri/core/quendle/bmc/bmcFair.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcInterpolation.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/models/quendleModels.h"
+
+namespace {
+
+const char* const kSeparator =
+    "======================================================================\n";
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
+  return EnvObject_get_environment(ENV_OBJECT(enc));
+}
+
+bool verbose_above(KorvuEnv_ptr env, int level) {
+  return opt_verbose_level_gt(node_env_options(env), level);
+}
+
+void log_expr(KorvuEnv_ptr env, const char* fmt, node_ptr e) {
+  Logger_nlog(node_env_logger(env), MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt,
+              e);
+}
+
+node_ptr at(ExprMgr_ptr mgr, node_ptr e, int t) {
+  return BroxBmc_untimed_expr_to_time(mgr, e, t);
+}
+
+// v at time i equals v at time j (for a bit: IFF; differs: XOR).
+node_ptr same_at(ExprMgr_ptr mgr, SymbTable_ptr st, node_ptr v, int i, int j) {
+  node_ptr a = at(mgr, v, i), b = at(mgr, v, j);
+  return node_get_type(v) == BIT ? ExprMgr_iff(mgr, a, b) : ExprMgr_equal(mgr, a, b, st);
+}
+
+node_ptr differs_at(ExprMgr_ptr mgr, SymbTable_ptr st, node_ptr v, int i, int j) {
+  node_ptr a = at(mgr, v, i), b = at(mgr, v, j);
+  return node_get_type(v) == BIT ? ExprMgr_xor(mgr, a, b) : ExprMgr_notequal(mgr, a, b, st);
+}
+
+struct StateVars {
+  NodeList_ptr list;
+  explicit StateVars(BroxEnc_ptr enc, SexpFsm_ptr fsm)
+      : list(Brox_Bmc_Model_GetStateVars(enc, fsm)) {}
+  ~StateVars() { NodeList_destroy(list); }
+  template <typename F>
+  void each(F&& f) const {
+    NODE_LIST_FOREACH(list, it) {
+      f(NodeList_get_elem_at(list, it));
+    }
+  }
+};
+
+std::vector<node_ptr> justice_list(SexpFsm_ptr fsm) {
+  std::vector<node_ptr> out;
+  for (node_ptr p = SexpFsm_get_justice(fsm); p != nullptr; p = cdr(p)) out.push_back(car(p));
+  return out;
+}
+
+void conjoin_invar(ExprMgr_ptr mgr, SexpFsm_ptr fsm, node_ptr conjunct) {
+  FlatHierarchy_ptr fh = SexpFsm_get_hierarchy(fsm);
+  FlatHierarchy_set_invar(fh, ExprMgr_and_nil(mgr, FlatHierarchy_get_invar(fh), conjunct));
+}
+
+struct Search {
+  KorvuEnv_ptr env;
+  BroxEnc_ptr enc;
+  ExprMgr_ptr mgr;
+  SymbTable_ptr st;
+  SexpFsm_ptr working;  // owned: the given machine with learnt invariants
+  int K;
+  int n;  // fairness conditions
+  int reach_bound;
+  int reach_type;
+  std::vector<node_ptr> learnt;
+  std::unordered_map<node_ptr, node_ptr> polarity;
+  std::unordered_map<node_ptr, int> time_of;  // cube -> mid time
+
+  int start(int j) const { return j * (2 * K + 1); }
+  int mid(int j) const { return start(j) + K; }
+  int end(int j) const { return start(j) + 2 * K; }
+  int times() const { return n * (2 * K + 1); }
+};
+
+// The window's loop condition: its fair state repeats inside it, or the
+// states before and after it are each pairwise distinct.
+node_ptr loop_condition(const Search& s, SexpFsm_ptr fsm, int j) {
+  StateVars vars(s.enc, fsm);
+  node_ptr just = ExprMgr_false(s.mgr);
+  for (int i = s.start(j); i <= s.end(j); ++i) {
+    if (i == s.mid(j)) continue;
+    node_ptr equal = ExprMgr_true(s.mgr);
+    vars.each([&](node_ptr v) {
+      equal = ExprMgr_and(s.mgr, equal, same_at(s.mgr, s.st, v, i, s.mid(j)));
+    });
+    just = ExprMgr_or(s.mgr, just, equal);
+  }
+  node_ptr with_eq = ExprMgr_and(s.mgr, fair_get_expr_no_loop(s.enc, fsm, s.start(j), s.mid(j) - 1),
+                                 fair_get_expr_no_loop(s.enc, fsm, s.mid(j) + 1, s.end(j)));
+  if (verbose_above(s.env, 3)) {
+    Logger_ptr logger = node_env_logger(s.env);
+    Logger_log(logger, "%s", kSeparator);
+    Logger_log(logger, "FAIR: loop condition - just loop:\n");
+    log_expr(s.env, "%N\n", just);
+    Logger_log(logger, "%s", kSeparator);
+    Logger_log(logger, "FAIR: loop condition - with eq:\n");
+    log_expr(s.env, "%N\n", with_eq);
+    Logger_log(logger, "%s", kSeparator);
+  }
+  return ExprMgr_or(s.mgr, just, with_eq);
+}
+
+node_ptr skeleton_query(const Search& s, SexpFsm_ptr fsm) {
+  node_ptr q = ExprMgr_true(s.mgr);
+  const std::vector<node_ptr> justice = justice_list(fsm);
+  for (int j = 0; j < s.n; ++j) {
+    if (verbose_above(s.env, 3)) {
+      Logger_log(node_env_logger(s.env), "\nFAIR: fairness condition %d:\n", j + 1);
+      log_expr(s.env, "%N\n", justice[j]);
+    }
+    q = ExprMgr_and(s.mgr, q, at(s.mgr, justice[j], s.mid(j)));
+    q = ExprMgr_and(s.mgr, q, BroxBmc_Model_GetUnrolling(s.enc, fsm, s.start(j), s.end(j)));
+    if (s.K > 0) q = ExprMgr_and(s.mgr, q, loop_condition(s, fsm, j));
+  }
+  return q;
+}
+
+// The cube of the state variables' values at time t in the solver's model.
+// Values are read as traces read them: finite variables that the encoder
+// keeps as bits have no solver constant of their own to ask.
+node_ptr state_cube(const Search& s, int t) {
+  StateVars vars(s.enc, s.working);
+  node_ptr cube = ExprMgr_true(s.mgr);
+  vars.each([&](node_ptr v) {
+    node_ptr value = Brox_get_timed_var_value(s.enc, v, t);
+    if (value == nullptr) return;
+    cube = ExprMgr_and(s.mgr, cube, ExprMgr_resolve(s.mgr, s.st, EQUAL, v, value));
+  });
+  return cube;
+}
+
+std::vector<node_ptr> read_skeleton(Search* s) {
+  std::vector<node_ptr> cubes;
+  for (int j = 0; j < s->n; ++j) {
+    node_ptr cube = state_cube(*s, s->mid(j));
+    bool seen = false;
+    for (node_ptr c : cubes) seen = seen || c == cube;
+    if (seen) continue;
+    cubes.push_back(cube);
+    s->time_of[cube] = s->mid(j);
+  }
+  for (node_ptr p : s->learnt) {
+    node_ptr value = Brox_model_extract_predicate_value(s->enc, p, s->K);
+    s->polarity[p] = value == ExprMgr_true(s->mgr) ? p : ExprMgr_not(s->mgr, p);
+  }
+  return cubes;
+}
+
+// P is an inductive invariant of the working machine.
+bool inductive(const Search& s, node_ptr p) {
+  const char* none[] = {nullptr};
+  BroxEnc_ptr check = brox_bmc_new_encoder_ext(BroxEnc_get_bdd_enc(s.enc), false, none);
+  struct Scope {
+    BroxEnc_ptr enc;
+    ~Scope() { BroxEnc_destroy(enc); }
+  } scope{check};
+  node_ptr q = ExprMgr_and(s.mgr, at(s.mgr, p, 0),
+                           ExprMgr_and(s.mgr, BroxBmc_Model_GetPathNoInit(check, s.working, 1),
+                                       ExprMgr_not(s.mgr, at(s.mgr, p, 1))));
+  BroxEnc_assert_expr(check, q);
+  return BroxEnc_solve(check) == 0;
+}
+
+// A fresh frozen Boolean choice variable in a layer of its own, known to
+// every encoding of the search.
+node_ptr new_choice_variable(const Search& s) {
+  SymbLayer_ptr layer = SymbTable_create_layer(s.st, nullptr, SYMB_LAYER_POS_DEFAULT);
+  node_ptr w = SymbTable_get_fresh_symbol_name(s.st, "CHOICE_W_");
+  SymbLayer_declare_frozen_var(layer, w, SymbTablePkg_boolean_type(s.env));
+  const char* name = SymbLayer_get_name(layer);
+  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(s.enc);
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))), name);
+  BaseEnc_commit_layer(BASE_ENC(bdd_enc), name);
+  BaseEnc_commit_layer(BASE_ENC(s.enc), name);
+  return w;
+}
+
+void learn(Search* s, node_ptr p) {
+  s->learnt.push_back(p);
+  node_ptr w = new_choice_variable(*s);
+  node_ptr c = ExprMgr_true(s->mgr);
+  for (int j = 0; j < s->n; ++j) {
+    c = ExprMgr_and(
+        s->mgr, c, ExprMgr_implies(s->mgr, at(s->mgr, w, s->start(j)), at(s->mgr, p, s->start(j))));
+    c = ExprMgr_and(s->mgr, c,
+                    ExprMgr_implies(s->mgr, ExprMgr_not(s->mgr, at(s->mgr, w, s->end(j))),
+                                    ExprMgr_not(s->mgr, at(s->mgr, p, s->end(j)))));
+  }
+  BroxEnc_assert_expr(s->enc, c);
+}
+
+// Blocks the first state: B at every time but the last, and in the
+// working machine.
+void block_first_state(Search* s, node_ptr b) {
+  BroxEnc_assert_expr(s->enc, BroxBmc_untimed_to_timed_and_interval(s->mgr, b, 0, s->times() - 2));
+  conjoin_invar(s->mgr, s->working, b);
+}
+
+void log_skeleton(const Search& s, const std::vector<node_ptr>& cubes,
+                  const std::vector<node_ptr>& previous) {
+  if (!verbose_above(s.env, 1)) return;
+  Logger_ptr logger = node_env_logger(s.env);
+  Logger_log(logger, "\nFAIR: skeleton states:\n");
+  int fresh = 0;
+  for (node_ptr c : cubes) {
+    log_expr(s.env, "\nFAIR(node): %N\n", c);
+    bool old = false;
+    for (node_ptr p : previous) old = old || p == c;
+    if (!old) ++fresh;
+  }
+  Logger_log(logger, "\nFAIR: size of the skeleton: %d", static_cast<int>(cubes.size()));
+  Logger_log(logger, "\nFAIR: states not in previous skeleton: %d\n\n", fresh);
+}
+
+// One round over a skeleton: the answer, or -2 to look for the next one.
+int examine_skeleton(Search* s, const std::vector<node_ptr>& cubes) {
+  node_ptr invariant = nullptr;
+  SexpFsm_ptr copy = SexpFsm_copy(s->working);
+  int r = fair_reach(s->env, copy, nullptr, cubes[0], &invariant, s->reach_bound, s->reach_type);
+  SexpFsm_destroy(copy);
+  if (r == BROX_FAIR_ERROR) return BROX_FAIR_ERROR;
+  if (r == BROX_FAIR_NO_PATH) {
+    node_ptr b =
+        invariant != nullptr && (s->reach_type == BROX_FAIR_REACH_BDD || inductive(*s, invariant))
+            ? invariant
+            : ExprMgr_not(s->mgr, cubes[0]);
+    if (verbose_above(s->env, 1)) {
+      Logger_log(node_env_logger(s->env), "\nFAIR: First state not reachable! \n");
+    }
+    block_first_state(s, b);
+    return -2;
+  }
+  bool all = r == BROX_FAIR_PATH;
+  node_ptr literals = ExprMgr_true(s->mgr);
+  for (node_ptr p : s->learnt) literals = ExprMgr_and(s->mgr, literals, s->polarity[p]);
+  for (size_t i = 0; i < cubes.size(); ++i) {
+    node_ptr from = cubes[i], to = cubes[(i + 1) % cubes.size()];
+    SexpFsm_ptr f = SexpFsm_copy(s->working);
+    conjoin_invar(s->mgr, f, literals);
+    invariant = nullptr;
+    r = fair_reach(s->env, f, from, to, &invariant, s->reach_bound, s->reach_type);
+    SexpFsm_destroy(f);
+    if (r == BROX_FAIR_UNDECIDED) all = false;
+    if (r != BROX_FAIR_NO_PATH) continue;
+    if (invariant != nullptr &&
+        (s->reach_type == BROX_FAIR_REACH_BDD || inductive(*s, invariant))) {
+      learn(s, invariant);
+    } else {
+      BroxEnc_assert_expr(
+          s->enc, ExprMgr_not(s->mgr, ExprMgr_and(s->mgr, at(s->mgr, from, s->time_of[from]),
+                                                  at(s->mgr, to, s->time_of[to]))));
+    }
+    return -2;
+  }
+  return all ? BROX_FAIR_PATH : BROX_FAIR_UNDECIDED;
+}
+
+}  // namespace
+
+node_ptr fair_get_expr_no_loop(BroxEnc_ptr enc, SexpFsm_ptr fsm, int first, int last) {
+  ExprMgr_ptr mgr = exprs_of(env_of(enc));
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  StateVars vars(enc, fsm);
+  node_ptr res = ExprMgr_true(mgr);
+  for (int i = first; i <= last; ++i) {
+    for (int j = i + 1; j <= last; ++j) {
+      node_ptr differ = ExprMgr_false(mgr);
+      vars.each(
+          [&](node_ptr v) { differ = ExprMgr_or(mgr, differ, differs_at(mgr, st, v, i, j)); });
+      res = ExprMgr_and(mgr, res, differ);
+    }
+  }
+  return res;
+}
+
+int fair_reach(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
+               int reach_bound, int reach_type) {
+  ExprMgr_ptr mgr = exprs_of(env);
+  if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
+  *out = nullptr;
+  if (verbose_above(env, 1)) {
+    log_expr(env, "\nFAIR: State 1: %N\n", from);
+    log_expr(env, "\nFAIR: State 2: %N\n", target);
+  }
+  if (reach_type != BROX_FAIR_REACH_INTERPOLATION) return BROX_FAIR_UNDECIDED;
+  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(mgr, target), Prop_Invar);
+  struct PropScope {
+    Prop_ptr prop;
+    ~PropScope() { Prop_destroy(prop); }
+  } prop_scope{prop};
+  Prop_set_status(prop, Prop_Unchecked);
+  Prop_set_scalar_sexp_fsm(prop, fsm);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  std::vector<const char*> options = {
+      "model_generation",       "true",  "shallow_incrementality", "false",
+      "theory.la.split_rat_eq", "true",  "theory.la.enabled",      "true",
+      "theory.bv.enabled",      "false", "unsat_core_generation",  "1",
+      "interpolation",          "true",  "theory.bv.eager",        "false"};
+  if (SymbTable_get_functions_num(st) == 0)
+    options.insert(options.end(), {"theory.eq_propagation", "false"});
+  options.push_back(nullptr);
+  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BroxEnc_ptr enc = brox_bmc_new_encoder_ext(bdd_enc, true, options.data());
+  int res = 0;
+  {
+    struct Scope {
+      BroxEnc_ptr enc;
+      ~Scope() { BroxEnc_destroy(enc); }
+    } scope{enc};
+    res = BroxBmc_SolveInvar_interpolants_proof(env, enc, prop, reach_bound, out, from != target);
+  }
+  if (res != 0) return BROX_FAIR_ERROR;
+  const Prop_Status status = Prop_get_status(prop);
+  const int answer = status == Prop_False  ? BROX_FAIR_PATH
+                     : status == Prop_True ? BROX_FAIR_NO_PATH
+                                           : BROX_FAIR_UNDECIDED;
+  if (verbose_above(env, 1)) {
+    Logger_log(node_env_logger(env), answer == BROX_FAIR_PATH ? "\nFAIR: Reachable.\n"
+                                     : answer == BROX_FAIR_NO_PATH
+                                         ? "\nFAIR: Not reachable.\n"
+                                         : "\nFAIR: Reachability UNKNOWN.\n");
+  }
+  return answer;
+}
+
+int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K, int reach_bound,
+                      int reach_type) {
+  // Callers pass 1 or 2. Windows of one time would have no loop condition,
+  // and with one fairness condition the first-state block would be
+  // asserted at no time at all while the search went on: refused.
+  if (K < 1) {
+    ErrorMgr_internal_error(node_env_error_mgr(env),
+                            "BroxFair_GenSolve: window half-width %d below 1", K);
+  }
+  ExprMgr_ptr mgr = exprs_of(env);
+  Logger_ptr logger = node_env_logger(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (verbose_above(env, 0)) Logger_log(logger, "\nStarting FAIR algorithm\n");
+  if (SexpFsm_get_init(fsm) == ExprMgr_false(mgr)) return BROX_FAIR_NO_PATH;
+  if (SexpFsm_get_justice(fsm) == nullptr) {
+    StreamMgr_print_output(streams, "\n-- FAIR: No fairness constraints in a model.\n");
+    return BROX_FAIR_PATH;
+  }
+  Search s{env,
+           enc,
+           mgr,
+           SexpFsm_get_symb_table(fsm),
+           SexpFsm_copy(fsm),
+           K,
+           static_cast<int>(justice_list(fsm).size()),
+           reach_bound,
+           reach_type,
+           {},
+           {},
+           {}};
+  struct Scope {
+    SexpFsm_ptr fsm;
+    ~Scope() { SexpFsm_destroy(fsm); }
+  } scope{s.working};
+  BroxEnc_reset_assertions(enc);
+  node_ptr q = skeleton_query(s, fsm);
+  if (verbose_above(env, 2)) {
+    Logger_log(logger, "%s", kSeparator);
+    Logger_log(logger, "FAIR: static skeleton query:\n");
+    log_expr(env, "%N\n", q);
+    Logger_log(logger, "%s", kSeparator);
+  }
+  BroxEnc_assert_expr(enc, q);
+  std::vector<node_ptr> previous;
+  for (int number = 1;; ++number) {
+    if (verbose_above(env, 0)) {
+      Logger_log(logger, "\nFAIR: looking for skeleton number %d\n", number);
+    }
+    std::vector<node_ptr> cubes;
+    if (BroxEnc_solve(enc) == 1) {
+      cubes = read_skeleton(&s);
+      if (verbose_above(env, 0)) Logger_log(logger, " \nFAIR: Query is SAT. We have a skeleton.\n");
+    } else if (verbose_above(env, 0)) {
+      Logger_log(logger, "\nFAIR: Skeleton query is UNSAT.\n ");
+    }
+    if (cubes.empty()) {
+      StreamMgr_print_output(streams, "\nFAIR: fair path does not exists.\n");
+      return BROX_FAIR_NO_PATH;
+    }
+    log_skeleton(s, cubes, previous);
+    previous = cubes;
+    const int r = examine_skeleton(&s, cubes);
+    if (r == -2) continue;
+    if (r == BROX_FAIR_PATH) StreamMgr_print_output(streams, "\nFAIR: fair path exists.\n");
+    if (r == BROX_FAIR_UNDECIDED) {
+      StreamMgr_print_output(streams, "\nFAIR: existence of fair path is undecided.\n");
+    }
+    return r;
+  }
+}
