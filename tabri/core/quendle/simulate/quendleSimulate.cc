@@ -7,6 +7,18 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/simulate/simulate.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -21,14 +33,24 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/models/quendleModels.h"
 
 namespace {
 
 Trace_ptr g_curr_sim_trace = nullptr;
+// The monitored property's tableau, its layer and the encoder the layer
+// was committed to.
+SexpFsm_ptr g_monitor = nullptr;
+SymbLayer_ptr g_sim_layer = nullptr;
+BroxEnc_ptr g_sim_layer_enc = nullptr;
+// Layer numbers of step-by-step and look-ahead simulations.
+int g_layer_counter[2] = {0, 0};
+enum { STEP_BY_STEP = 0, LOOK_AHEAD = 1 };
 
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return node_env_of(BroxEnc_get_bdd_enc(enc));
@@ -198,14 +220,91 @@ void report(KorvuEnv_ptr env, bool extendable, int reached) {
   }
 }
 
+void remove_if_committed(BaseEnc_ptr enc, const char* name) {
+  if (BaseEnc_layer_occurs(enc, name)) BaseEnc_remove_layer(enc, name);
+}
+
+void remove_sim_layer() {
+  if (g_sim_layer == nullptr) return;
+  const std::string name = SymbLayer_get_name(g_sim_layer);
+  SymbTable_ptr st = st_of(g_sim_layer_enc);
+  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(g_sim_layer_enc);
+  remove_if_committed(BASE_ENC(g_sim_layer_enc), name.c_str());
+  remove_if_committed(BASE_ENC(bdd_enc), name.c_str());
+  remove_if_committed(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))), name.c_str());
+  SymbTable_remove_layer(st, g_sim_layer);
+  g_sim_layer = nullptr;
+  g_sim_layer_enc = nullptr;
+}
+
+void destroy_monitor() {
+  if (g_monitor != nullptr) SexpFsm_destroy(g_monitor);
+  g_monitor = nullptr;
+}
+
+// The formula the monitor checks: X f, so that f is checked from the next
+// state on; TRUE stays TRUE.
+node_ptr monitored_formula(KorvuEnv_ptr env, Prop_ptr prop) {
+  node_ptr f = Prop_get_expr_core(prop);
+  ExprMgr_ptr exprs = exprs_of(env);
+  if (f == nullptr || f == ExprMgr_true(exprs)) return ExprMgr_true(exprs);
+  return NodeMgr_find_node(node_env_node_mgr(env), X, f, nullptr);
+}
+
+// The LTL tableau of the formula as a machine over its own variables,
+// declared in the layer.
+SexpFsm_ptr tableau_machine(KorvuEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr layer, node_ptr f) {
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  Ltl_spec_to_hierarchy(env, f, nullptr, ltl2smv, layer, fh);
+  if (FlatHierarchy_get_spec(fh) != nullptr) {
+    FlatHierarchy_destroy(fh);
+    ErrorMgr_internal_error(node_env_error_mgr(env),
+                            "Error: CTL specification in tableau construction (check version of "
+                            "ltl2smv)\n");
+  }
+  SexpFsm_ptr monitor = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  FlatHierarchy_destroy(fh);
+  return monitor;
+}
+
+// A fresh simulation layer holding the tableau of the property, known to
+// every encoding of enc.
+void prepare_monitor(BroxEnc_ptr enc, Prop_ptr prop, int kind) {
+  KorvuEnv_ptr env = env_of(enc);
+  remove_sim_layer();
+  SymbTable_ptr st = st_of(enc);
+  const std::string name = "BroxSimLayer_" + std::to_string(++g_layer_counter[kind]);
+  g_sim_layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
+  g_sim_layer_enc = enc;
+  destroy_monitor();
+  g_monitor = tableau_machine(env, st, g_sim_layer, monitored_formula(env, prop));
+  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(enc);
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))),
+                       name.c_str());
+  BaseEnc_commit_layer(BASE_ENC(bdd_enc), name.c_str());
+  BaseEnc_commit_layer(BASE_ENC(enc), name.c_str());
+}
+
+// The state with the monitor's initial condition when a property is
+// monitored.
+node_ptr with_monitor_init(ExprMgr_ptr exprs, Prop_ptr prop, node_ptr state) {
+  return prop == nullptr ? state : and_of(exprs, SexpFsm_get_init(g_monitor), state);
+}
+
 }  // namespace
 
 void brox_simulate_init(KorvuEnv_ptr) {
   g_curr_sim_trace = nullptr;
+  g_monitor = nullptr;
+  g_sim_layer = nullptr;
+  g_sim_layer_enc = nullptr;
+  g_layer_counter[STEP_BY_STEP] = g_layer_counter[LOOK_AHEAD] = 0;
 }
 
 void brox_simulate_quit(KorvuEnv_ptr) {
   g_curr_sim_trace = nullptr;
+  destroy_monitor();
+  remove_sim_layer();
 }
 
 void brox_simulate_set_curr_sim_trace(Trace_ptr trace) {
@@ -278,14 +377,16 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
 }
 
 void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr,
-                   int steps, int mode, bool show_all) {
+                   Prop_ptr prop, int steps, int mode, bool show_all) {
   KorvuEnv_ptr env = env_of(enc);
   ExprMgr_ptr exprs = exprs_of(env);
   if (g_curr_sim_trace == nullptr) {
     ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  node_ptr current = state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace));
+  if (prop != nullptr) prepare_monitor(enc, prop, STEP_BY_STEP);
+  node_ptr current =
+      with_monitor_init(exprs, prop, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)));
   node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
   BroxEnc_reset_assertions(enc);
   BroxEnc_assert_expr(enc, ExprMgr_and(exprs, step_constr, transition_relation(fsm, exprs)));
@@ -306,17 +407,28 @@ void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool const
 }
 
 void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
-                              bool constr_is_curr, int steps) {
+                              bool constr_is_curr, Prop_ptr prop, int steps) {
   KorvuEnv_ptr env = env_of(enc);
   ExprMgr_ptr exprs = exprs_of(env);
   if (g_curr_sim_trace == nullptr) {
     ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
-  node_ptr first = and_of(exprs, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)),
-                          SexpFsm_get_invar(fsm));
+  if (prop != nullptr) prepare_monitor(enc, prop, LOOK_AHEAD);
+  node_ptr invar = SexpFsm_get_invar(fsm);
+  node_ptr trans = SexpFsm_get_trans(fsm);
+  if (g_monitor != nullptr) {
+    invar = and_of(exprs, invar, SexpFsm_get_invar(g_monitor));
+    trans = and_of(exprs, trans, SexpFsm_get_trans(g_monitor));
+  }
+  node_ptr first = and_of(
+      exprs,
+      with_monitor_init(exprs, prop, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace))),
+      invar);
   node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
-  node_ptr each = ExprMgr_and(exprs, step_constr, transition_relation(fsm, exprs));
+  node_ptr each = ExprMgr_and(
+      exprs, step_constr,
+      and_of(exprs, trans, invar == nullptr ? nullptr : BroxBmc_shift_curr_to_next(exprs, invar)));
   BroxEnc_reset_assertions(enc);
   BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, first, 0));
   int reached = 0;
@@ -359,4 +471,148 @@ NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_p
     BroxEnc_pop_backtrack_point(enc);
   }
   return res;
+}
+
+// ---- text entry points ----
+
+namespace {
+
+SexpFsm_ptr scalar_machine(KorvuEnv_ptr env) {
+  return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+}
+
+// The flattened expression of the text (simple or with next), or null
+// when it does not compile.
+node_ptr compile_text(KorvuEnv_ptr env, SymbTable_ptr st, const char* text, bool simple) {
+  node_ptr e = nullptr;
+  const bool compiled = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    e = simple ? Compile_compile_simpwff_from_string(env, st, text)
+               : Compile_compile_nextwff_from_string(env, st, text);
+  });
+  if (!compiled || e == nullptr) return nullptr;
+  return Compile_FlattenSexp(st, e, nullptr);
+}
+
+int print_trace(KorvuEnv_ptr env, TraceMgr_ptr traces, int index) {
+  bool printed = false;
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    TraceMgr_execute_plugin(traces, nullptr, -1, index);
+    printed = true;
+  });
+  return printed ? 0 : 1;
+}
+
+}  // namespace
+
+int Quendle_simulate_pick_state(KorvuEnv_ptr env, TraceMgr_ptr traces, const char* label,
+                                const char* constraint, int mode, bool show_all, bool print) {
+  int index = -1;
+  if (label != nullptr) {
+    Simulate_get_new_trace_no_from_label(env, traces, label, &index);
+    if (index == -1) return 1;
+    g_curr_sim_trace = TraceMgr_get_trace_at_index(traces, index);
+  } else {
+    BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+    SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+    ExprMgr_ptr exprs = exprs_of(env);
+    node_ptr constr =
+        constraint == nullptr ? ExprMgr_true(exprs) : compile_text(env, st, constraint, true);
+    if (constr == nullptr) return 1;
+    index = brox_pick_state_from_constr(scalar_machine(env), enc, constr, mode, show_all);
+    if (index == -1) {
+      fputs(constr == ExprMgr_true(exprs)
+                ? "No trace: initial state is inconsistent\n"
+                : "No trace: constraint and initial state are inconsistent\n",
+            err_of(env));
+      return 1;
+    }
+  }
+  return print ? print_trace(env, traces, index) : 0;
+}
+
+int Quendle_simulate(KorvuEnv_ptr env, const char* property, const char* constraint, int mode,
+                     int steps, bool no_property, bool look_ahead, bool constr_is_curr,
+                     bool show_all, bool print) {
+  BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  ExprMgr_ptr exprs = exprs_of(env);
+  node_ptr constr = constraint == nullptr ? ExprMgr_true(exprs)
+                                          : compile_text(env, st, constraint, constr_is_curr);
+  if (constr == nullptr) {
+    fputs("Parsing error: expected a simple expression.\n", err_of(env));
+    return 1;
+  }
+  Prop_ptr prop = nullptr;
+  if (!no_property) {
+    node_ptr f = ExprMgr_true(exprs);
+    if (property != nullptr) {
+      const bool compiled = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+        f = Compile_compile_spec_from_string(env, st, property, Prop_Ltl);
+      });
+      if (!compiled || f == nullptr) return 1;
+    }
+    if (f != ExprMgr_true(exprs)) {
+      NodeMgr_ptr nodes = node_env_node_mgr(env);
+      f = node_get_type(f) == CONTEXT
+              ? PslNode_new_context(nodes, CompileFlatten_concat_contexts(env, nullptr, car(f)),
+                                    cdr(f))
+              : PslNode_new_context(nodes, nullptr, f);
+    }
+    prop = Prop_create_partial(env, f, Prop_Ltl);
+  }
+  struct PropScope {
+    Prop_ptr prop;
+    ~PropScope() {
+      if (prop != nullptr) Prop_destroy(prop);
+    }
+  } scope{prop};
+  SexpFsm_ptr fsm = scalar_machine(env);
+  if (look_ahead) {
+    brox_simulate_look_ahead(fsm, enc, constr, constr_is_curr, prop, steps);
+  } else {
+    brox_simulate(fsm, enc, constr, constr_is_curr, prop, steps, mode, show_all);
+  }
+  if (print) {
+    TraceMgr_ptr traces = traces_of(env);
+    print_trace(env, traces, TraceMgr_get_current_trace_number(traces));
+  }
+  return 0;
+}
+
+int Quendle_simulate_check_feasable_constraints(KorvuEnv_ptr env, NodeList_ptr constraints,
+                                                StreamMgr_ptr streams, bool as_table) {
+  BroxEnc_ptr enc =
+      brox_bmc_new_encoder(static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+  struct EncScope {
+    BroxEnc_ptr enc;
+    ~EncScope() { BroxEnc_destroy(enc); }
+  } scope{enc};
+  node_ptr state =
+      g_curr_sim_trace == nullptr
+          ? nullptr
+          : TraceUtils_fetch_as_sexp(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace),
+                                     TRACE_ITER_SF_SYMBOLS);
+  NodeList_ptr truths =
+      brox_simulate_check_feasible_constraints(scalar_machine(env), enc, constraints, state);
+  ExprMgr_ptr exprs = exprs_of(env);
+  StreamMgr_print_output(streams, "\n");
+  if (NodeList_get_length(constraints) > 0) {
+    if (as_table) StreamMgr_print_output(streams, "#num\ttruth\tconstraint\n");
+    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+    ListIter_ptr c = NodeList_get_first_iter(constraints);
+    int number = 0;
+    NODE_LIST_FOREACH(truths, it) {
+      const int truth = NodeList_get_elem_at(truths, it) == ExprMgr_true(exprs) ? 1 : 0;
+      if (as_table) {
+        StreamMgr_nprint_output(streams, printer, "%d\t%d\t%N\n", number++, truth,
+                                NodeList_get_elem_at(constraints, c));
+        c = ListIter_get_next(c);
+      } else {
+        StreamMgr_print_output(streams, "%d", truth);
+      }
+    }
+  }
+  StreamMgr_print_output(streams, "\n");
+  NodeList_destroy(truths);
+  return 0;
 }

@@ -16,6 +16,9 @@ typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct TraceMgr_TAG* TraceMgr_ptr;
+typedef struct StreamMgr_TAG* StreamMgr_ptr;
 
 // Simulation modes: the user chooses among the states, or the solver's
 // model is taken as it comes.
@@ -38,15 +41,38 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
                                 bool show_all);
 // Extends the current simulation trace by up to steps steps whose
 // transitions meet constr (over the current state when constr_is_curr, else
-// over both states). Deadlocks are reported on the error stream.
+// over both states). Deadlocks are reported on the error stream. prop (or
+// null): an LTL property monitored from the next state on, through its
+// tableau declared in a simulation layer of its own (BroxSimLayer_1, 2, ...,
+// each replacing the previous one); step by step only its initial condition
+// constrains the current state.
 void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool constr_is_curr,
-                   int steps, int mode, bool show_all);
-// The same, solving up to steps transitions as one unrolling.
+                   Prop_ptr prop, int steps, int mode, bool show_all);
+// The same, solving up to steps transitions as one unrolling, the monitor
+// running along.
 void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
-                              bool constr_is_curr, int steps);
+                              bool constr_is_curr, Prop_ptr prop, int steps);
 // A new list (the caller's) of TRUE or FALSE, one per constraint: whether a
 // transition from state (init when null) meets it.
 NodeList_ptr brox_simulate_check_feasible_constraints(SexpFsm_ptr fsm, BroxEnc_ptr enc,
                                                       NodeList_ptr constraints, node_ptr state);
+
+// ---- text entry points, over the environment's scalar machine ----
+// A new simulation trace from the labelled step of a trace ("t.s"), or from
+// an initial state meeting the constraint text (null: TRUE) picked over the
+// global SMT encoder; printed with the default plugin when print. 0, or 1
+// (a bad label or constraint, no such initial state).
+int Quendle_simulate_pick_state(KorvuEnv_ptr env, TraceMgr_ptr traces, const char* label,
+                                const char* constraint, int mode, bool show_all, bool print);
+// Extends the current simulation trace; the property text (null: none) is
+// monitored unless no_property. 0, or 1 when a text does not compile.
+int Quendle_simulate(KorvuEnv_ptr env, const char* property, const char* constraint, int mode,
+                     int steps, bool no_property, bool look_ahead, bool constr_is_curr,
+                     bool show_all, bool print);
+// Prints, for the last state of the current simulation trace (the initial
+// states without one), which constraints a transition can meet: as a table
+// or as one line of 1 and 0. 0.
+int Quendle_simulate_check_feasable_constraints(KorvuEnv_ptr env, NodeList_ptr constraints,
+                                                StreamMgr_ptr streams, bool as_table);
 
 #endif

@@ -10,6 +10,11 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/simulate/quendleSimulate.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
@@ -61,12 +66,12 @@ TEST_F(QuendleSimulateTest, StepByStepStopsAtTheDeadlock) {
   build(kCounter);
   ASSERT_GE(pick("x = 1"), 0);
   clear_errors();
-  brox_simulate(sexp, brox, parse("TRUE"), true, 2, BROX_SIMULATE_RANDOM, false);
+  brox_simulate(sexp, brox, parse("TRUE"), true, nullptr, 2, BROX_SIMULATE_RANDOM, false);
   EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(errors(), "Simulation is SAT (can be extended)\n");
   clear_errors();
   // From 3 one more step reaches 4, where the counter stops.
-  brox_simulate(sexp, brox, parse("TRUE"), true, 5, BROX_SIMULATE_RANDOM, false);
+  brox_simulate(sexp, brox, parse("TRUE"), true, nullptr, 5, BROX_SIMULATE_RANDOM, false);
   EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(errors(), "Simulation is UNSAT (deadlock found at step 2)\n");
 }
@@ -75,8 +80,9 @@ TEST_F(QuendleSimulateTest, ConstraintsOverTheNextStateOrTheTransition) {
   build("MODULE main\nVAR x : integer;\nINIT x = 0\nTRANS next(x) = x + 1 | next(x) = x + 5\n");
   ASSERT_GE(pick("TRUE"), 0);
   // Over the current state the constraint speaks of the state reached.
-  brox_simulate(sexp, brox, parse("x = 5"), true, 1, BROX_SIMULATE_RANDOM, false);
-  brox_simulate(sexp, brox, parse("next(x) = x + 1"), false, 1, BROX_SIMULATE_RANDOM, false);
+  brox_simulate(sexp, brox, parse("x = 5"), true, nullptr, 1, BROX_SIMULATE_RANDOM, false);
+  brox_simulate(sexp, brox, parse("next(x) = x + 1"), false, nullptr, 1, BROX_SIMULATE_RANDOM,
+                false);
   EXPECT_EQ(xs(), (std::vector<std::string>{"0", "5", "6"}));
 }
 
@@ -84,16 +90,16 @@ TEST_F(QuendleSimulateTest, LookAheadSolvesAsFarAsTheModelGoes) {
   build(kCounter);
   ASSERT_GE(pick("x = 1"), 0);
   clear_errors();
-  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, 2);
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, nullptr, 2);
   EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(errors(), "Simulation is SAT (can be extended)\n");
   clear_errors();
-  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, 4);
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, nullptr, 4);
   EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(errors(), "Simulation is UNSAT (deadlock found at step 1)\n");
   clear_errors();
   // A deadlock at the first step leaves the trace as it was.
-  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, 3);
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, nullptr, 3);
   EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(errors(), "Simulation is UNSAT (deadlock found at step 0)\n");
 }
@@ -114,6 +120,68 @@ TEST_F(QuendleSimulateTest, FeasibleConstraintsFromInitOrAState) {
   EXPECT_EQ(answers(nullptr), "TRUE FALSE FALSE TRUE ");
   EXPECT_EQ(answers(parse("x = 3 & y = 0")), "FALSE TRUE FALSE FALSE ");
   NodeList_destroy(constraints);
+}
+
+TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
+  build(kCounter);
+  ASSERT_GE(pick("x = 0"), 0);
+  node_ptr spec = Compile_compile_spec_from_string(env, st(), "G x < 3", Prop_Ltl);
+  ASSERT_NE(spec, nullptr);
+  Prop_ptr prop = Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
+  clear_errors();
+  // The property holds from the next state on: x reaches 2, never 3.
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 5);
+  EXPECT_EQ(xs(), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(errors(), "Simulation is UNSAT (deadlock found at step 2)\n");
+  EXPECT_NE(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+  // Each simulation with a property replaces the previous layer.
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 1);
+  EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+  EXPECT_NE(SymbTable_get_layer(st(), "BroxSimLayer_2"), nullptr);
+  brox_simulate(sexp, brox, parse("TRUE"), true, prop, 1, BROX_SIMULATE_RANDOM, false);
+  EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_2"), nullptr);
+  EXPECT_NE(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+  Prop_destroy(prop);
+  brox_simulate_quit(env);
+  EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+}
+
+TEST_F(QuendleSimulateTest, TextEntryPoints) {
+  build(kCounter);
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
+  KorvuEnv_set_value(env, ENV_BROX_ENCODER, brox);
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  clear_errors();
+  EXPECT_EQ(Quendle_simulate_pick_state(env, traces, nullptr, "x = 7", BROX_SIMULATE_RANDOM, false,
+                                        false),
+            1);
+  EXPECT_EQ(errors(), "No trace: constraint and initial state are inconsistent\n");
+  EXPECT_EQ(Quendle_simulate_pick_state(env, traces, nullptr, "x = 1", BROX_SIMULATE_RANDOM, false,
+                                        false),
+            0);
+  clear_errors();
+  EXPECT_EQ(Quendle_simulate(env, nullptr, "x +", BROX_SIMULATE_RANDOM, 1, true, false, true, false,
+                             false),
+            1);
+  EXPECT_NE(errors().find("Parsing error: expected a simple expression.\n"), std::string::npos);
+  EXPECT_EQ(Quendle_simulate(env, "G x < 3", "TRUE", BROX_SIMULATE_RANDOM, 4, false, true, true,
+                             false, false),
+            0);
+  EXPECT_EQ(xs(), (std::vector<std::string>{"1", "2"}));
+  take_output();
+  NodeList_ptr constraints = NodeList_create();
+  for (const char* c : {"next(x) = 3", "next(x) = 4", "x = 2"}) {
+    NodeList_append(constraints, parse(c));
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  EXPECT_EQ(Quendle_simulate_check_feasable_constraints(env, constraints, streams, false), 0);
+  EXPECT_EQ(take_output(), "\n101\n");
+  EXPECT_EQ(Quendle_simulate_check_feasable_constraints(env, constraints, streams, true), 0);
+  EXPECT_EQ(take_output(),
+            "\n#num\ttruth\tconstraint\n0\t1\tnext(x) = 3\n1\t0\tnext(x) = 4\n2\t1\tx = 2\n\n");
+  NodeList_destroy(constraints);
+  KorvuEnv_remove_value(env, ENV_BROX_ENCODER);
+  KorvuEnv_remove_value(env, ENV_SEXP_FSM);
 }
 
 TEST_F(QuendleSimulateTest, ShiftsStateVariablesToTheNextState) {

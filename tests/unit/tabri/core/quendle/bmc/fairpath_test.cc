@@ -7,6 +7,7 @@
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
+#include "tabri/core/quendle/bmc/bmcFair.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tabri/core/quendle/bmc/bmcPkg.h"
 #include "unit/tabri/core/quendle/bmc/invar_test_env.h"
@@ -86,6 +87,88 @@ TEST_F(FairPathTest, OneBoundAndGenerationOnly) {
     remove(path.c_str());
   }
   rmdir(dir);
+}
+
+struct LassoCase {
+  const char* name;
+  const char* model;
+};
+
+const LassoCase kLassoCases[] = {
+    {"ring",
+     "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\nnext(n) := (n + 1) mod 4;\n"
+     "JUSTICE n = 2\nJUSTICE n = 3\n"},
+    {"never_fair",
+     "MODULE main\nVAR n : 0..3;\nASSIGN init(n) := 0;\n"
+     "next(n) := (n + 1) mod 4;\nJUSTICE n = 1 & n = 2\n"},
+    // The fair cycle c <-> d is reachable only through an input choice.
+    {"choice",
+     "MODULE main\nVAR s : {a, b, c, d};\nIVAR go : boolean;\nASSIGN init(s) := a;\n"
+     "next(s) := case s = a : (go ? b : a); s = b : c; s = c : d; TRUE : c; esac;\n"
+     "JUSTICE s = d\n"},
+    // A fair cycle exists but no initial state leads to it.
+    {"unreachable",
+     "MODULE main\nVAR s : {a, b, c};\nASSIGN init(s) := a;\n"
+     "next(s) := case s = a : a; s = b : c; TRUE : b; esac;\nJUSTICE s = c\n"},
+    // Fair states in a transient prefix only.
+    {"transient",
+     "MODULE main\nVAR x : 0..3;\nASSIGN init(x) := 0;\n"
+     "next(x) := x < 3 ? x + 1 : 3;\nJUSTICE x = 1\n"},
+    {"two_bits",
+     "MODULE main\nVAR a : boolean; b : boolean;\nINIT !a & !b\n"
+     "TRANS next(a) = !a & next(b) = (a xor b)\nJUSTICE a & b\nJUSTICE !a & !b\n"},
+};
+
+class FairLassoTest : public InvarTest, public ::testing::WithParamInterface<LassoCase> {};
+
+// The fair-lasso search with interpolation reachability against the BDD
+// machine: a fair path exists exactly when an initial state is fair.
+TEST_P(FairLassoTest, AgreesWithTheBddMachine) {
+  ASSERT_NO_FATAL_FAILURE(setup(GetParam().model));
+  BddFsm_ptr m = machine();
+  bdd_ptr fair_init = keep(bdd_and(dd, keep(BddFsm_get_fair_states(m)), keep(BddFsm_get_init(m))));
+  const int expected = states(fair_init) > 0 ? BROX_FAIR_PATH : BROX_FAIR_NO_PATH;
+  int answer = BROX_FAIR_ERROR;
+  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+    answer = BroxFair_GenSolve(env, sexp, brox, 1, 8, BROX_FAIR_REACH_INTERPOLATION);
+  })) << errors();
+  EXPECT_EQ(answer, expected);
+  const std::string text = take_output();
+  EXPECT_NE(text.find(expected == BROX_FAIR_PATH ? "\nFAIR: fair path exists.\n"
+                                                 : "\nFAIR: fair path does not exists.\n"),
+            std::string::npos)
+      << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FairLassoTest, ::testing::ValuesIn(kLassoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FairPathTest, FairLassoSearchEdges) {
+  // Without justice constraints every path is fair.
+  ASSERT_NO_FATAL_FAILURE(setup(kRing));
+  EXPECT_EQ(BroxFair_GenSolve(env, sexp, brox, 1, 4, BROX_FAIR_REACH_INTERPOLATION),
+            BROX_FAIR_PATH);
+  EXPECT_EQ(take_output(), "\n-- FAIR: No fairness constraints in a model.\n");
+  TearDown();
+  SetUp();
+  // No initial state: no path, and nothing said.
+  ASSERT_NO_FATAL_FAILURE(setup("MODULE main\nVAR b : boolean;\nINIT FALSE\nJUSTICE b\n"));
+  EXPECT_EQ(BroxFair_GenSolve(env, sexp, brox, 1, 4, BROX_FAIR_REACH_INTERPOLATION),
+            BROX_FAIR_NO_PATH);
+  EXPECT_EQ(take_output(), "");
+  TearDown();
+  SetUp();
+  // Reachability checks of no known type leave the first skeleton undecided.
+  ASSERT_NO_FATAL_FAILURE(setup(
+      "MODULE main\nVAR b : boolean;\nASSIGN init(b) := FALSE;\nnext(b) := !b;\nJUSTICE b\n"));
+  EXPECT_EQ(BroxFair_GenSolve(env, sexp, brox, 1, 4, 3), BROX_FAIR_UNDECIDED);
+  EXPECT_EQ(take_output(), "\nFAIR: existence of fair path is undecided.\n");
+  // A window of one time is refused.
+  int answer = 0;
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    answer = BroxFair_GenSolve(env, sexp, brox, 0, 4, BROX_FAIR_REACH_INTERPOLATION);
+  }));
+  EXPECT_NE(errors().find("window half-width 0 below 1"), std::string::npos) << errors();
 }
 
 TEST_F(FairPathTest, PackageStartAndShutDown) {

@@ -162,7 +162,9 @@ TEST_P(InfiniteInvarTest, VerdictsAreTheKnownOnes) {
       // The solver has no arithmetic interpolants yet: the check fails
       // with its message and leaves the property alone.
       EXPECT_EQ(run(env, a, p, 8), 1);
-      EXPECT_NE(errors().find("la: interpolation not supported"), std::string::npos) << errors();
+      EXPECT_NE(errors().find("UNKNOWN: The SMT Solver could not compute interpolant.\n"),
+                std::string::npos)
+          << errors();
       EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
       continue;
     }
