@@ -6,56 +6,57 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
+#include "tabri/core/quendle/printers/TranscendentalPrinter_private.h"
 #include "tabri/core/utils/tabriWalkers.h"
 
 namespace {
 
 struct TranscendentalPrinter {
   PrinterBase_TAG base;
+  TranscendentalSyntax syntax;
 };
 
-const char* keyword(int kind) {
-  switch (kind) {
-    case SIN_FUN:
-      return "sin(";
-    case COS_FUN:
-      return "cos(";
-    case TAN_FUN:
-      return "tan(";
-    case LN_FUN:
-      return "ln(";
-    case EXP_FUN:
-      return "exp(";
-    case POW_FUN:
-      return "pow(";
-    case ASIN_FUN:
-      return "asin(";
-    case ACOS_FUN:
-      return "acos(";
-    case ATAN_FUN:
-      return "atan(";
-    case SQRT_FUN:
-      return "sqrt(";
-    default:
-      return nullptr;
+// The text before a function's operands, in each syntax.
+struct Opening {
+  int kind;
+  const char* model;
+  const char* sexp;
+};
+
+const Opening kOpenings[] = {
+    {SIN_FUN, "sin(", "\n(SIN_FUN "},    {COS_FUN, "cos(", "\n(COS_FUN "},
+    {TAN_FUN, "tan(", "\n(TAN_FUN "},    {LN_FUN, "ln(", "\n(LN_FUN "},
+    {EXP_FUN, "exp(", "\n(EXP_FUN "},    {POW_FUN, "pow(", "\n(POW_FUN "},
+    {ASIN_FUN, "asin(", "\n(ASIN_FUN "}, {ACOS_FUN, "acos(", "\n(ACOS_FUN "},
+    {ATAN_FUN, "atan(", "\n(ATAN_FUN "}, {SQRT_FUN, "sqrt(", "\n(SQRT_FUN "},
+};
+
+const char* opening(int kind, TranscendentalSyntax syntax) {
+  for (const Opening& o : kOpenings) {
+    if (o.kind == kind) return syntax == TRANSCENDENTAL_SYNTAX_SEXP ? o.sexp : o.model;
   }
+  return nullptr;
 }
 
-int print(PrinterBase_ptr self, node_ptr n, int) {
+int print(PrinterBase_ptr base, node_ptr n, int) {
+  const TranscendentalSyntax syntax = reinterpret_cast<TranscendentalPrinter*>(base)->syntax;
   const int kind = node_get_type(n);
-  if (kind == PI_CONST) return printer_base_print_string(self, "PI");
-  const char* opening = keyword(kind);
-  if (opening == nullptr) {
-    ErrorMgr_internal_error(node_env_error_mgr(node_env_of(self)),
+  if (kind == PI_CONST) {
+    return printer_base_print_string(base,
+                                     syntax == TRANSCENDENTAL_SYNTAX_SEXP ? "\nPI_CONST" : "PI");
+  }
+  const char* text = opening(kind, syntax);
+  if (text == nullptr) {
+    ErrorMgr_internal_error(node_env_error_mgr(node_env_of(base)),
                             "transcendental_printer_print_node: not supported type = %d", kind);
   }
-  if (printer_base_print_string(self, opening) == 0) return 0;
-  if (printer_base_throw_print_node(self, car(n), 0) == 0) return 0;
+  if (printer_base_print_string(base, text) == 0) return 0;
+  if (printer_base_throw_print_node(base, car(n), 0) == 0) return 0;
   if (kind == POW_FUN) {
-    if (printer_base_print_string(self, ",") == 0) return 0;
-    if (printer_base_throw_print_node(self, cdr(n), 0) == 0) return 0;
+    if (printer_base_print_string(base, ",") == 0) return 0;
+    if (printer_base_throw_print_node(base, cdr(n), 0) == 0) return 0;
   }
-  return printer_base_print_string(self, ")");
+  return printer_base_print_string(base, ")");
 }
 
 void finalize(Object_ptr object, void*) {
@@ -73,13 +74,19 @@ const struct {
 
 }  // namespace
 
-PrinterBase_ptr TranscendentalPrinter_create(KorvuEnv_ptr env, const char* name) {
+PrinterBase_ptr transcendental_printer_create(KorvuEnv_ptr env, const char* name,
+                                              TranscendentalSyntax syntax) {
   auto* self = ALLOC(TranscendentalPrinter, 1);
   printer_base_init(&self->base, env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM,
                     false);
   OBJECT(self)->finalize = finalize;
   self->base.print_node = print;
+  self->syntax = syntax;
   return &self->base;
+}
+
+PrinterBase_ptr TranscendentalPrinter_create(KorvuEnv_ptr env, const char* name) {
+  return transcendental_printer_create(env, name, TRANSCENDENTAL_SYNTAX_MODEL);
 }
 
 void TranscendentalPrinter_destroy(PrinterBase_ptr self) {
