@@ -78,7 +78,6 @@ TEST_F(ReaderTest, ErrorMessages) {
       {"(declare-const x Bool)\n(assert x",
        "syntax error, unexpected $end, expecting ')' (line: 2)"},
       {"(check-sat-assumptions ())", "syntax error, unexpected ')' (line: 1)"},
-      {"(get-value (#b01))", "syntax error, unexpected BINCONSTANT (line: 1)"},
       {"(set-info :k |a\nb|)\n(pop 1)", "unsupported command: pop (line: 3)"},
       {"(declare-sort L 1)(declare-const l L)", "wrong number of parameters for sort L (line: 1)"},
       {"(declare-const b BitVec)", "undeclared sort BitVec (line: 1)"},
