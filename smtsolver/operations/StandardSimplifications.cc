@@ -1,8 +1,8 @@
-// The standard set every simplifier carries. The bit-vector and
-// floating-point folders and the generated bit-vector rules join it with
-// their operators.
+// The standard set every simplifier carries: one function per operator,
+// then the generated bit-vector rules.
 #include <memory>
 
+#include "smtsolver/operations/GeneratedRewriteRule.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -44,6 +44,8 @@ void register_standard_simplifications(TermManager* mgr, StdTermSimplifier* simp
   add<IntFromUBvSimpl>(simpl, SymbolTag::INT_FROM_UBV);
   add<PowSimpl>(simpl, SymbolTag::POW);
   register_bv_simplifications(simpl);
+
+  for (auto& rule : make_standard_bv_rules()) simpl->register_normalization(rule.release());
 }
 
 }  // namespace brox::termsimpl

@@ -64,7 +64,21 @@ TEST_F(Inspect, ReprOfNumbers) {
 
 // Each recognizer must answer 1 for its own operator and 0 for the others:
 // a recognizer wired to the wrong declaration shows up as a second 1.
-TEST_F(Inspect, EachRecognizerKnowsOnlyItsOperator) {
+// Terms exactly as built: the simplifier would leave no bvule or bvsle (they
+// become negated strict comparisons).
+struct InspectPlain : Inspect {
+  InspectPlain() {
+    brox_destroy_env(env);
+    EXPECT_EQ(brox_set_option(cfg, "debug.term_simplifications", "false"), 0);
+    env = brox_create_env(cfg);
+    boolean = brox_get_bool_type(env);
+    integer = brox_get_integer_type(env);
+    real = brox_get_rational_type(env);
+    bv8 = brox_get_bv_type(env, 8);
+  }
+};
+
+TEST_F(InspectPlain, EachRecognizerKnowsOnlyItsOperator) {
   brox_term p = con("p", boolean);
   brox_term q = con("q", boolean);
   brox_term x = con("x", integer);

@@ -205,9 +205,72 @@ TEST_F(SimplifierTest, ValuesAndConversions) {
   EXPECT_EQ(tm.make_equal(five, tm.make_bv_number(6, 8)), tm.false_term);
 }
 
+TEST_F(SimplifierTest, BitVectorRules) {
+  auto var = [&](const char* name, uint64_t w) {
+    return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w)));
+  };
+  auto bv = [&](int32_t v, uint64_t w) { return tm.make_bv_number(v, w); };
+  const Term_* x = var("bx", 8);
+  const Term_* y = var("by", 8);
+  const Term_* h = var("bh", 4);
+  const Term_* l = var("bl", 4);
+  const Term_* r = var("br", 3);
+  struct Case {
+    const char* what;
+    const Term_* built;
+    const Term_* expected;
+  };
+  const Case cases[] = {
+      {"numerals move across an equation modulo 2^8",
+       tm.make_equal(tm.make_bv_add(bv(250, 8), x), bv(3, 8)), tm.make_equal(x, bv(9, 8))},
+      {"division by a power of two is a shift", tm.make_bv_udiv(x, bv(128, 8)),
+       tm.make_bv_lshr(x, bv(7, 8))},
+      {"a common summand cancels", tm.make_equal(tm.make_bv_add(x, y), x),
+       tm.make_equal(y, bv(0, 8))},
+      {"subtraction becomes addition of the negation", tm.make_bv_sub(x, y),
+       tm.make_bv_add(x, tm.make_bv_neg(y))},
+      {"x <= y is not y < x", tm.make_bv_ule(x, y), tm.make_not(tm.make_bv_ult(y, x))},
+      {"an or above a smaller numeral is impossible",
+       tm.make_equal(tm.make_bv_or(bv(5, 8), x), bv(3, 8)), tm.false_term},
+      {"extraction straddling a concatenation", tm.make_bv_extract(5, 2, tm.make_bv_concat(h, l)),
+       tm.make_bv_concat(tm.make_bv_extract(1, 0, h), tm.make_bv_extract(3, 2, l))},
+      {"the masks of two ands fold", tm.make_bv_and(bv(12, 8), tm.make_bv_and(bv(10, 8), x)),
+       tm.make_bv_and(bv(8, 8), x)},
+      {"rotations add up modulo the width",
+       tm.make_bv_rotate_right(2, tm.make_bv_rotate_right(6, x)), x},
+      // Amounts are reduced before they are added: 2^64 - 1 is 0 modulo 3,
+      // while the wrapped sum 2^64 - 1 + 2 would be 1.
+      {"huge rotation amounts do not wrap",
+       tm.make_bv_rotate_left(~0ull, tm.make_bv_rotate_left(2, r)), tm.make_bv_rotate_left(2, r)},
+      // Only the low bits of the numeral meet the numeral part; here its
+      // high bits are 0.
+      {"an or with a numeral low part", tm.make_bv_or(bv(3, 8), tm.make_bv_concat(h, bv(4, 4))),
+       tm.make_bv_concat(h, bv(7, 4))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.built, c.expected) << c.what << ": " << c.built->to_str();
+  // With high bits set in the numeral they must reach the high part.
+  const Term_* high = tm.make_bv_or(bv(0x53, 8), tm.make_bv_concat(h, bv(4, 4)));
+  EXPECT_NE(high, tm.make_bv_concat(h, bv(7, 4)));
+}
+
 TEST_F(SimplifierTest, Registration) {
-  // The standard functions and one constant folder per bit-vector operator.
+  // The standard functions and one constant folder per bit-vector operator,
+  // then the generated bit-vector rules.
   EXPECT_EQ(simpl.simplification_count(), 19u + 26u);
+  EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
+  EXPECT_EQ(simpl.get_normalizer().group_rule_count(brox::TermNormalizer::NORM_GROUP_BV), 57u);
+  // A second registration stops at the first function and adds nothing.
+  const std::string again = [&] {
+    try {
+      brox::termsimpl::register_standard_simplifications(&tm, &simpl);
+    } catch (const brox::Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("<no error>");
+  }();
+  EXPECT_EQ(again, "simplification for SymbolTag::AND already registered");
+  EXPECT_EQ(simpl.simplification_count(), 19u + 26u);
+  EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
   const std::string message = [&] {
     try {
       simpl.register_simplification(brox::SymbolTag::EQ, nullptr);

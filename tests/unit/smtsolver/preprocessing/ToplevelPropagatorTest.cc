@@ -239,6 +239,13 @@ TEST_F(PropagatorTest, Recognisers) {
   const Term_* o = con("o");
   auto bv = [&](long value, uint64_t width) { return tm.make_bv_number(value, width); };
   auto eq = [&](const Term_* a, const Term_* b) { return tm.make_equal(a, b); };
+  // A whole-width extraction is simplified away as it is built.
+  auto plain = [&](auto make) {
+    tm.simplify_enabled = false;
+    const Term_* t = make();
+    tm.simplify_enabled = true;
+    return t;
+  };
   struct Case {
     ToplevelPropagator::subst_check_fun* rec;
     const Term_* atom;
@@ -262,7 +269,8 @@ TEST_F(PropagatorTest, Recognisers) {
       {&zext, eq(tm.make_bv_zero_extend(8, v), bv(0x1F0, 16)), "v", "#xf0"},
       {&zext, eq(tm.make_bv_zero_extend(8, v), w), nullptr, nullptr},
       {&sext, eq(bv(0xFFF0, 16), tm.make_bv_sign_extend(8, v)), "v", "#xf0"},
-      {&select, eq(tm.make_bv_extract(15, 0, w), bv(0x1234, 16)), "w", "#x1234"},
+      {&select, plain([&] { return eq(tm.make_bv_extract(15, 0, w), bv(0x1234, 16)); }), "w",
+       "#x1234"},
       {&diseq, tm.make_not(eq(o, bv(0, 1))), "o", "#b1"},
       {&diseq, tm.make_not(eq(bv(1, 1), o)), "o", "#b0"},
       {&diseq, tm.make_not(eq(o, con("o2"))), nullptr, nullptr},
