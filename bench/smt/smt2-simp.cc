@@ -1,10 +1,12 @@
 // Soundness checks of the simplifier and of preprocessing, for an outside
 // solver to answer.
 //
-//   smt2-simp FILE               a script that is unsat exactly when every
+//   smt2-simp [--rule-log] FILE  a script that is unsat exactly when every
 //                                assertion of FILE equals its simplified form:
 //                                per assertion, (assert (not (= plain simplified)))
-//                                between (push 1) and (pop 1), with (check-sat)
+//                                between (push 1) and (pop 1), with (check-sat);
+//                                with --rule-log, the normalizer's log of
+//                                every rule that fires goes to standard error
 //   smt2-simp --preprocess FILE  FILE after top-level propagation, the array,
 //                                product and global normalization rules and
 //                                constraint encoding (with term elimination),
@@ -31,6 +33,7 @@
 #include <sstream>
 #include <string>
 
+#include "smtsolver/foundation/Logger.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/operations/TermNormalizer.h"
 #include "smtsolver/preprocessing/ArithRules.h"
@@ -62,12 +65,17 @@ std::string atom(TermManager& tm, const Term_* t) {
   return out.str();
 }
 
-void check_simplification(const char* file) {
+void check_simplification(const char* file, bool rule_log) {
   TermManager plain;
   plain.forbid_bool_args = false;
   TermManager simplified;
   simplified.forbid_bool_args = false;
   brox::StdTermSimplifier simpl(&simplified);
+  brox::Logger logger;
+  logger.verbosity = 3;
+  logger.out = &std::cerr;
+  logger.enable_section("NORM");
+  if (rule_log) simpl.set_logger(&logger);
   simplified.simplifier = &simpl;
   simplified.simplify_enabled = true;
   const TermList p = read(plain, file);
@@ -226,10 +234,13 @@ int main(int argc, char** argv) {
       preprocess(argv[2], true);
     } else if (argc == 3 && std::strcmp(argv[1], "--round-trip") == 0) {
       return round_trip(argv[2]);
+    } else if (argc == 3 && std::strcmp(argv[1], "--rule-log") == 0) {
+      check_simplification(argv[2], true);
     } else if (argc == 2) {
-      check_simplification(argv[1]);
+      check_simplification(argv[1], false);
     } else {
-      std::cerr << "usage: smt2-simp [--preprocess | --preprocess-models | --round-trip] FILE\n";
+      std::cerr << "usage: smt2-simp [--rule-log | --preprocess | --preprocess-models | "
+                   "--round-trip] FILE\n";
       return 2;
     }
   } catch (const std::exception& e) {

@@ -39,11 +39,39 @@ void register_standard_simplifications(TermManager* mgr, StdTermSimplifier* simp
   add<UfArgArithSimpl>(simpl, SymbolTag::UNKNOWN, mgr);
   add<ArrayReadSimpl>(simpl, SymbolTag::ARRAY_READ, mgr);
 
+  register_bv_simplifications(simpl);
+
+  add<FpAddSimpl>(simpl, SymbolTag::FP_ADD);
+  add<FpSubSimpl>(simpl, SymbolTag::FP_SUB);
+  add<FpMulSimpl>(simpl, SymbolTag::FP_MUL);
+  add<FpDivSimpl>(simpl, SymbolTag::FP_DIV);
+  add<FpSqrtSimpl>(simpl, SymbolTag::FP_SQRT);
+  add<FpNegSimpl>(simpl, SymbolTag::FP_NEG);
+  add<FpCastSimpl>(simpl, SymbolTag::FP_CAST);
+  add<FpRoundToIntSimpl>(simpl, SymbolTag::FP_ROUND_TO_INT);
+  add<FpAbsSimpl>(simpl, SymbolTag::FP_ABS);
+  add<FpMinSimpl>(simpl, SymbolTag::FP_MIN);
+  add<FpMaxSimpl>(simpl, SymbolTag::FP_MAX);
+  add<FpEqSimpl>(simpl, SymbolTag::FP_EQ);
+  add<FpLtSimpl>(simpl, SymbolTag::FP_LT);
+  add<FpLeSimpl>(simpl, SymbolTag::FP_LE);
+  add<FpToBvSimpl>(simpl, SymbolTag::FP_TO_BV);
+  add<FpFromSBvSimpl>(simpl, SymbolTag::FP_FROM_SBV);
+  add<FpFromUBvSimpl>(simpl, SymbolTag::FP_FROM_UBV);
+  add<FpAsIEEEBvSimpl>(simpl, SymbolTag::FP_AS_IEEEBV);
+  add<FpFromIEEEBvSimpl>(simpl, SymbolTag::FP_FROM_IEEEBV);
+  add<FpIsNaNSimpl>(simpl, SymbolTag::FP_ISNAN);
+  add<FpIsInfSimpl>(simpl, SymbolTag::FP_ISINF);
+  add<FpIsZeroSimpl>(simpl, SymbolTag::FP_ISZERO);
+  add<FpIsSubnormalSimpl>(simpl, SymbolTag::FP_ISSUBNORMAL);
+  add<FpIsNormalSimpl>(simpl, SymbolTag::FP_ISNORMAL);
+  add<FpIsNegSimpl>(simpl, SymbolTag::FP_ISNEG);
+  add<FpIsPosSimpl>(simpl, SymbolTag::FP_ISPOS);
+
   add<IntToBvSimpl>(simpl, SymbolTag::INT_TO_BV);
   add<IntFromSBvSimpl>(simpl, SymbolTag::INT_FROM_SBV);
   add<IntFromUBvSimpl>(simpl, SymbolTag::INT_FROM_UBV);
   add<PowSimpl>(simpl, SymbolTag::POW);
-  register_bv_simplifications(simpl);
 
   for (auto& rule : make_standard_bv_rules()) simpl->register_normalization(rule.release());
 }

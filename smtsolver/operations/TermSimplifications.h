@@ -200,6 +200,49 @@ using BVSextSimpl = BVFoldSimpl<SymbolTag::BV_SEXT>;
 // Registers the 26 folders in the order of the table above.
 void register_bv_simplifications(StdTermSimplifier* simpl);
 
+// Constant folders of the floating-point operators, one per tag, with exact
+// IEEE-754 arithmetic: numeral operands (and a rounding-mode constant where
+// the operator takes one) give the numeral or truth value; anything else is
+// the plain application, the operands of fp.add, fp.mul and fp.eq in id
+// order.
+template <SymbolTag::tag Tag>
+class FPFoldSimpl : public simpl_fun {
+ public:
+  const Term_* operator()(TermManager* mgr, const Symbol* s, TermList& args) override;
+};
+using FpAddSimpl = FPFoldSimpl<SymbolTag::FP_ADD>;
+using FpSubSimpl = FPFoldSimpl<SymbolTag::FP_SUB>;
+using FpMulSimpl = FPFoldSimpl<SymbolTag::FP_MUL>;
+using FpDivSimpl = FPFoldSimpl<SymbolTag::FP_DIV>;
+using FpSqrtSimpl = FPFoldSimpl<SymbolTag::FP_SQRT>;
+using FpNegSimpl = FPFoldSimpl<SymbolTag::FP_NEG>;
+using FpCastSimpl = FPFoldSimpl<SymbolTag::FP_CAST>;
+using FpRoundToIntSimpl = FPFoldSimpl<SymbolTag::FP_ROUND_TO_INT>;
+using FpAbsSimpl = FPFoldSimpl<SymbolTag::FP_ABS>;
+using FpMinSimpl = FPFoldSimpl<SymbolTag::FP_MIN>;
+using FpMaxSimpl = FPFoldSimpl<SymbolTag::FP_MAX>;
+using FpEqSimpl = FPFoldSimpl<SymbolTag::FP_EQ>;
+using FpLtSimpl = FPFoldSimpl<SymbolTag::FP_LT>;
+using FpLeSimpl = FPFoldSimpl<SymbolTag::FP_LE>;
+using FpToBvSimpl = FPFoldSimpl<SymbolTag::FP_TO_BV>;
+using FpFromSBvSimpl = FPFoldSimpl<SymbolTag::FP_FROM_SBV>;
+using FpFromUBvSimpl = FPFoldSimpl<SymbolTag::FP_FROM_UBV>;
+using FpAsIEEEBvSimpl = FPFoldSimpl<SymbolTag::FP_AS_IEEEBV>;
+using FpFromIEEEBvSimpl = FPFoldSimpl<SymbolTag::FP_FROM_IEEEBV>;
+using FpIsNaNSimpl = FPFoldSimpl<SymbolTag::FP_ISNAN>;
+using FpIsInfSimpl = FPFoldSimpl<SymbolTag::FP_ISINF>;
+using FpIsZeroSimpl = FPFoldSimpl<SymbolTag::FP_ISZERO>;
+using FpIsSubnormalSimpl = FPFoldSimpl<SymbolTag::FP_ISSUBNORMAL>;
+using FpIsNormalSimpl = FPFoldSimpl<SymbolTag::FP_ISNORMAL>;
+using FpIsNegSimpl = FPFoldSimpl<SymbolTag::FP_ISNEG>;
+using FpIsPosSimpl = FPFoldSimpl<SymbolTag::FP_ISPOS>;
+
+// The numeral of fp.add, fp.sub, fp.mul, fp.div (b given), fp.sqrt or
+// fp.roundToIntegral (b null) over numerals in format {e, m}; null when the
+// rounding mode is not a constant or an operand is not a numeral.
+const Term_* fp_eval_bin_op(SymbolTag::tag tag, TermManager* mgr, uint64_t e, uint64_t m,
+                            const Term_* rounding, const Term_* a, const Term_* b);
+
 }  // namespace termsimpl
 }  // namespace brox
 

@@ -253,10 +253,68 @@ TEST_F(SimplifierTest, BitVectorRules) {
   EXPECT_NE(high, tm.make_bv_concat(h, bv(7, 4)));
 }
 
+TEST_F(SimplifierTest, FloatingPointFolding) {
+  auto f32 = [&](uint32_t bits) {
+    return tm.make_fp_bits_number(brox::QNumber(int64_t{bits}), 8, 23);
+  };
+  const Term_* one = f32(0x3F800000);
+  const Term_* minus_one = f32(0xBF800000);
+  const Term_* pzero = f32(0);
+  const Term_* nzero = f32(0x80000000);
+  const Term_* nan = f32(0x7FC00000);
+  const Term_* rne = tm.make_fprounding_even();
+  const Term_* a = tm.make_constant(tm.make_symbol("fa", tm.get_fp_type(8, 23)));
+  const Term_* b = tm.make_constant(tm.make_symbol("fb", tm.get_fp_type(8, 23)));
+  struct Case {
+    const char* what;
+    const Term_* built;
+    const Term_* expected;
+  };
+  const Case cases[] = {
+      {"1 + 2", tm.make_fp_add(rne, one, f32(0x40000000)), f32(0x40400000)},
+      {"1 + 2 rounded up", tm.make_fp_add(tm.make_fprounding_plus_inf(), one, f32(0x40000000)),
+       f32(0x40400000)},
+      {"1/3 toward zero and up differ in the last bit",
+       tm.make_fp_div(tm.make_fprounding_zero(), one, f32(0x40400000)), f32(0x3EAAAAAA)},
+      {"1/3 toward +inf", tm.make_fp_div(tm.make_fprounding_plus_inf(), one, f32(0x40400000)),
+       f32(0x3EAAAAAB)},
+      {"-(+0)", tm.make_fp_neg(pzero), nzero},
+      {"-NaN is NaN", tm.make_fp_isnan(tm.make_fp_neg(nan)), tm.true_term},
+      {"|NaN| is NaN", tm.make_fp_isnan(tm.make_fp_abs(nan)), tm.true_term},
+      {"min(1, NaN)", tm.make_fp_min(one, nan), one},
+      {"min(NaN, 1)", tm.make_fp_min(nan, one), one},
+      {"min(1, 1)", tm.make_fp_min(one, one), one},
+      {"NaN == NaN", tm.make_fp_equal(nan, nan), tm.false_term},
+      {"+0 == -0", tm.make_fp_equal(pzero, nzero), tm.true_term},
+      {"-0 < +0", tm.make_fp_lt(nzero, pzero), tm.false_term},
+      {"-0 <= +0", tm.make_fp_le(nzero, pzero), tm.true_term},
+      {"a cast to the same format", tm.make_fp_cast(8, 23, rne, a), a},
+      {"-1 to 8 bits", tm.make_fp_to_bv(8, rne, minus_one), tm.make_bv_number(255, 8)},
+      {"255 signed", tm.make_fp_from_sbv(8, 23, rne, tm.make_bv_number(255, 8)), minus_one},
+      {"255 unsigned", tm.make_fp_from_ubv(8, 23, rne, tm.make_bv_number(255, 8)), f32(0x437F0000)},
+      {"bit image", tm.make_fp_as_ieeebv(one),
+       tm.make_bv_number(brox::QNumber(int64_t{0x3F800000}), 32)},
+      {"and back", tm.make_fp_from_ieeebv(8, 23, tm.make_fp_as_ieeebv(one)), one},
+      {"-0 is negative", tm.make_fp_isneg(nzero), tm.true_term},
+      {"+0 is positive", tm.make_fp_ispos(pzero), tm.true_term},
+      {"NaN is not negative", tm.make_fp_isneg(nan), tm.false_term},
+      {"NaN is not positive", tm.make_fp_ispos(nan), tm.false_term},
+      {"NaN is NaN", tm.make_fp_isnan(nan), tm.true_term},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.built, c.expected) << c.what << ": " << c.built->to_str();
+  // Unfolded: zeros of both signs, non-numerals (commutative operands in id
+  // order, others as written).
+  EXPECT_TRUE(tm.is_fp_min(tm.make_fp_min(pzero, nzero)->get_symbol()));
+  EXPECT_TRUE(tm.is_fp_max(tm.make_fp_max(nzero, pzero)->get_symbol()));
+  EXPECT_EQ(tm.make_fp_add(rne, b, a)->get_child(1), a);
+  EXPECT_EQ(tm.make_fp_sub(rne, b, a)->get_child(1), b);
+  EXPECT_EQ(tm.make_fp_equal(b, a)->get_child(0), a);
+}
+
 TEST_F(SimplifierTest, Registration) {
-  // The standard functions and one constant folder per bit-vector operator,
+  // One function per operator (70 tags and uninterpreted applications),
   // then the generated bit-vector rules.
-  EXPECT_EQ(simpl.simplification_count(), 19u + 26u);
+  EXPECT_EQ(simpl.simplification_count(), 71u);
   EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
   EXPECT_EQ(simpl.get_normalizer().group_rule_count(brox::TermNormalizer::NORM_GROUP_BV), 57u);
   // A second registration stops at the first function and adds nothing.
@@ -269,7 +327,7 @@ TEST_F(SimplifierTest, Registration) {
     return std::string("<no error>");
   }();
   EXPECT_EQ(again, "simplification for SymbolTag::AND already registered");
-  EXPECT_EQ(simpl.simplification_count(), 19u + 26u);
+  EXPECT_EQ(simpl.simplification_count(), 71u);
   EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
   const std::string message = [&] {
     try {
