@@ -18,8 +18,14 @@ typedef struct NodeList_TAG {
   Link* first;
   Link* last;
   uint64_t length;
-  hash_ptr counts;  // element -> occurrences (a 32-bit count), entries never deleted
+  // element -> occurrences (a 32-bit count), entries never deleted; made
+  // only once the list grows past kScanLength, since most lists stay short
+  // and a table costs an allocation of its bins.
+  hash_ptr counts;
 } NodeList;
+
+// Up to this length a scan of the cells answers membership.
+static const uint64_t kScanLength = 8;
 
 // The cell pool shared by every list of the process: free cells linked
 // through next, and the blocks they were carved from.
@@ -50,17 +56,33 @@ static void give_back_cell(Link* cell) {
 }
 
 static inline int count_of(NodeList* self, node_ptr element) {
+  if (self->counts == nullptr) {
+    int count = 0;
+    for (Link* c = self->first; c != nullptr; c = c->next) count += c->element == element;
+    return count;
+  }
   void* value;
   return st_lookup(self->counts, element, &value)
              ? static_cast<int>(reinterpret_cast<intptr_t>(value))
              : 0;
 }
 
-static inline void add_to_count(NodeList* self, node_ptr element, int delta) {
+static inline void bump_count(hash_ptr counts, node_ptr element, int delta) {
   void** slot;
-  st_find_or_add(self->counts, element, &slot);
+  st_find_or_add(counts, element, &slot);
   const int count = static_cast<int>(reinterpret_cast<intptr_t>(*slot)) + delta;
   *slot = reinterpret_cast<void*>(static_cast<intptr_t>(count));
+}
+
+// Called once the cell is linked in (delta 1) or unlinked (delta -1).
+static inline void add_to_count(NodeList* self, node_ptr element, int delta) {
+  if (self->counts != nullptr) {
+    bump_count(self->counts, element, delta);
+    return;
+  }
+  if (self->length <= kScanLength) return;
+  self->counts = new_assoc();
+  for (Link* c = self->first; c != nullptr; c = c->next) bump_count(self->counts, c->element, 1);
 }
 
 // Links a new cell between prev and next (either may be null: the ends).
@@ -92,7 +114,7 @@ NodeList_ptr NodeList_create() {
   self->first = nullptr;
   self->last = nullptr;
   self->length = 0;
-  self->counts = new_assoc();
+  self->counts = nullptr;
   return self;
 }
 
@@ -137,7 +159,7 @@ void NodeList_destroy(NodeList_ptr self) {
       give_back_cell(c);
     }
   }
-  free_assoc(self->counts);
+  if (self->counts != nullptr) free_assoc(self->counts);
   MMfree(self);
 }
 

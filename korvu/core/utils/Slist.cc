@@ -4,11 +4,30 @@
 #include "korvu/core/utils/list_merge_sort.h"
 #include "korvu/core/utils/util.h"
 
+// Cells come from a free list shared by every list of the process, refilled
+// a block at a time: CNF conversion pushes and frees one cell per clause, in
+// batches too large for the allocator's per-size caches. Blocks are kept for
+// reuse.
+static const int kCellsPerBlock = 1024;
+static Snode* free_cells = nullptr;
+
 static Snode* new_node(const void* element, Snode* next) {
-  Snode* n = ALLOC(Snode, 1);
+  if (free_cells == nullptr) {
+    Snode* block = ALLOC(Snode, kCellsPerBlock);
+    for (int i = 0; i < kCellsPerBlock - 1; ++i) block[i].next = &block[i + 1];
+    block[kCellsPerBlock - 1].next = nullptr;
+    free_cells = block;
+  }
+  Snode* n = free_cells;
+  free_cells = n->next;
   n->element = const_cast<void*>(element);
   n->next = next;
   return n;
+}
+
+static void free_node(Snode* n) {
+  n->next = free_cells;
+  free_cells = n;
 }
 
 Slist_ptr Slist_create() {
@@ -22,7 +41,7 @@ void Slist_clear(Slist_ptr self) {
   Snode* next;
   for (Snode* n = self->top; n != nullptr; n = next) {
     next = n->next;
-    MMfree(n);
+    free_node(n);
   }
   self->top = nullptr;
   self->size = 0;
@@ -76,7 +95,7 @@ void* Slist_pop(Slist_ptr self) {
   void* element = n->element;
   self->top = n->next;
   --self->size;
-  MMfree(n);
+  free_node(n);
   return element;
 }
 
@@ -126,7 +145,7 @@ bool Slist_remove(Slist_ptr self, const void* element) {
     Snode* n = *link;
     if (n->element == element) {
       *link = n->next;
-      MMfree(n);
+      free_node(n);
       --self->size;
       removed = true;
     } else {

@@ -63,11 +63,15 @@ void free_assoc(hash_ptr table) {
 
 void clear_assoc(hash_ptr table) {
   // Entries are released directly; the bins keep the size the table grew to.
-  for (int i = 0; i < table->num_bins; ++i) {
+  // Tables cleared after every use (memos of one walk) are often empty or
+  // nearly so in bins grown large once: the walk stops at the last entry.
+  int left = table->num_entries;
+  for (int i = 0; left > 0 && i < table->num_bins; ++i) {
     st_table_entry* next;
     for (st_table_entry* e = table->bins[i]; e != nullptr; e = next) {
       next = e->next;
       MMfree(e);
+      --left;
     }
     table->bins[i] = nullptr;
   }

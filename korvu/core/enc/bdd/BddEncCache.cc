@@ -3,6 +3,7 @@
 #include "korvu/core/enc/bdd/BddEncCache.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -169,25 +170,29 @@ void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbs
   if (opt_verbose_level_gt(opts_of(self), 3)) {
     log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbs);
   }
+  // A layer can hold hundreds of symbols and the cache thousands of keys:
+  // membership goes through a hashed copy of the list. With no symbols no
+  // key can be selected, so no dependencies are computed at all.
+  std::unordered_set<node_ptr> removed;
+  NODE_LIST_FOREACH(symbs, iter) removed.insert(NodeList_get_elem_at(symbs, iter));
   std::vector<node_ptr> selected;
-  for (auto& [key, value] : self->evaluations) {
-    Set_t deps = Formula_GetDependenciesByType(self->symb_table, key, nullptr,
-                                               static_cast<DependencyFilter>(95), false);
-    bool take = false;
-    if (Set_IsEmpty(deps)) {
-      take = NodeList_belongs_to(symbs, key) ||
-             (node_get_type(key) == CONTEXT && car(key) == nullptr &&
-              NodeList_belongs_to(symbs, cdr(key)));
-    } else {
-      NODE_LIST_FOREACH(symbs, iter) {
-        if (Set_IsMember(deps, NodeList_get_elem_at(symbs, iter))) {
-          take = true;
-          break;
+  if (!removed.empty()) {
+    for (auto& [key, value] : self->evaluations) {
+      Set_t deps = Formula_GetDependenciesByType(self->symb_table, key, nullptr,
+                                                 static_cast<DependencyFilter>(95), false);
+      bool take = false;
+      if (Set_IsEmpty(deps)) {
+        take = removed.count(key) > 0 || (node_get_type(key) == CONTEXT && car(key) == nullptr &&
+                                          removed.count(cdr(key)) > 0);
+      } else {
+        for (Set_Iterator_t it = Set_GetFirstIter(deps); !take && !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+          take = removed.count(static_cast<node_ptr>(Set_GetMember(deps, it))) > 0;
         }
       }
+      Set_ReleaseSet(deps);
+      if (take) selected.push_back(key);
     }
-    Set_ReleaseSet(deps);
-    if (take) selected.push_back(key);
   }
   for (node_ptr key : selected) BddEncCache_remove_evaluation(self, key);
   if (opt_verbose_level_gt(opts_of(self), 3)) {

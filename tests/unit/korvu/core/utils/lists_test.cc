@@ -330,6 +330,43 @@ TEST(NodeList, CountsTrackOccurrences) {
   NodeList_destroy(l);
 }
 
+// Counts are answered by scanning short lists and by a table once a list
+// has grown: random edits across that length, with duplicates, must keep
+// every count equal to the occurrences in the list.
+TEST(NodeList, CountsHoldAsListsGrowAndShrink) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    NodeList_ptr l = NodeList_create();
+    std::vector<uintptr_t> model;
+    for (int step = 0; step < 120; ++step) {
+      const bool grow = model.size() < 3 || rng() % 3 != 0;
+      if (grow) {
+        const uintptr_t x = 8 * (1 + rng() % 6);
+        if (rng() % 2 == 0) {
+          NodeList_append(l, N(x));
+          model.push_back(x);
+        } else {
+          NodeList_prepend(l, N(x));
+          model.insert(model.begin(), x);
+        }
+      } else {
+        const size_t at = rng() % model.size();
+        ListIter_ptr it = NodeList_get_first_iter(l);
+        for (size_t i = 0; i < at; ++i) it = ListIter_get_next(it);
+        EXPECT_EQ(U(NodeList_remove_elem_at(l, it)), model[at]);
+        model.erase(model.begin() + static_cast<long>(at));
+      }
+      ASSERT_EQ(elems(l), model);
+      for (uintptr_t x = 8; x <= 56; x += 8) {
+        const int expected = static_cast<int>(std::count(model.begin(), model.end(), x));
+        ASSERT_EQ(NodeList_count_elem(l, N(x)), expected) << "round " << round << " step " << step;
+        ASSERT_EQ(NodeList_belongs_to(l, N(x)), expected > 0);
+      }
+    }
+    NodeList_destroy(l);
+  }
+}
+
 TEST(NodeList, InsertionsAtIterators) {
   NodeList_ptr l = NodeList_create();
   NodeList_insert_before(l, ListIter_get_end(), N(2));

@@ -293,6 +293,11 @@ TEST(Assoc, ClearCopyAndDeepCopy) {
   EXPECT_EQ(find_assoc(copy, P(1)), P(101));
   insert_assoc(t, P(1), P(1));
   EXPECT_EQ(find_assoc(t, P(1)), P(1));
+  // Few entries in grown bins, one of them in the last bin: every one goes.
+  insert_assoc(t, P(grown - 1), P(2));
+  clear_assoc(t);
+  EXPECT_EQ(t->num_entries, 0);
+  for (int i = 0; i < t->num_bins; ++i) EXPECT_EQ(t->bins[i], nullptr) << "bin " << i;
 
   int freed = 0;
   clear_assoc_and_free_entries_arg(copy, delete_all, &freed);
