@@ -1,7 +1,9 @@
 // All-SAT enumeration: the search never stops at a model; each one is
 // reported, blocked by a clause and the search goes on until no model is
 // left.
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 
 namespace brox {
 
@@ -30,6 +32,16 @@ int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook, const std::vector<i
     }
   } leave{this};
   if (next_var() == 0) return -2;
+  if (preprocessor != nullptr) {
+    // Every projected variable must be decided to be counted: none stays
+    // eliminated, and none is eliminated while the enumeration runs. The
+    // freeze outlives the call, like the blocking clauses.
+    std::vector<int32_t> vars = projection;
+    if (vars.empty()) {
+      for (int32_t v = 0; v < next_var(); ++v) vars.push_back(v);
+    }
+    if (!thaw_for_search(vars, nullptr)) return 0;
+  }
   // Without budgets the search only ends unsatisfiable, once every model is
   // blocked.
   return solve(assumptions) ? -2 : models_found;
@@ -60,6 +72,7 @@ bool DpllSolver::allsat_backjump_and_learn() {
   // Conflict analysis resolves on the blocking clause, so it is a leaf of
   // the proof even when duplicates are allowed and the clause is not kept.
   if (proof_logging) store_hyp_proof(c);
+  if (ghost_filter != nullptr) ghost_filter->tell_clause(c);
   if (!config->allsat_allow_duplicates) {
     // The extra reference keeps clause-database reduction away from it.
     c->retain();

@@ -1,6 +1,7 @@
 // Conflict analysis and learning, and clause-database reduction.
 #include <algorithm>
 
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Logger.h"
@@ -433,14 +434,37 @@ bool DpllSolver::simplify() {
       return false;
     }
   }
+  // Mode 1 preprocesses once per check, mode 2 whenever the database is
+  // simplified; either runs only standing exactly on the assumptions.
+  const bool on_assumptions = decision_level() == num_backtrack_points();
+  // A clause brought back an eliminated variable, which no decision would
+  // ever assign: settle it before the search decides anything.
+  if (preprocessor != nullptr && on_assumptions && preprocessor->reelimination_pending() &&
+      !reeliminate_after_lemmas()) {
+    return false;
+  }
+  if (preprocessor != nullptr && on_assumptions && config->preprocessor.mode == 1 &&
+      !preprocessed_this_check) {
+    preprocessed_this_check = true;
+    if (!preprocessor->boolean_preprocessing()) {
+      make_unsat();
+      return false;
+    }
+  }
   if (static_cast<int64_t>(trail.size()) == simplify_mark || simplify_budget > 0) return true;
+  if (preprocessor != nullptr && decision_level() == num_backtrack_points() &&
+      config->preprocessor.mode == 2 && !preprocessor->boolean_preprocessing()) {
+    make_unsat();
+    return false;
+  }
   if (clauses_.size() + learnts_.size() < static_cast<size_t>(order_heap.size())) return true;
   const int32_t btvar = decision_level() > 0 ? lit_var(btpoint_lits[decision_level() - 1]) : -1;
   const size_t orig_before = clauses_.size();
   const size_t learnt_before = learnts_.size();
   const int32_t heap_before = order_heap.size();
   remove_satisfied(learnts_, btvar);
-  if (implicit_root_units) remove_satisfied(clauses_, btvar);
+  // With a preprocessor, satisfied problem clauses are its business.
+  if (implicit_root_units && preprocessor == nullptr) remove_satisfied(clauses_, btvar);
   if (decision_level() == 0) order_heap.filter(VarFilter{this});
   simplify_mark = static_cast<int64_t>(trail.size());
   simplify_budget = static_cast<int64_t>(problem_literals + learnt_literals);

@@ -1,6 +1,8 @@
 // Backtrack points, final conflicts under assumptions and clause removal for
 // incremental use.
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/foundation/Logger.h"
 
 namespace brox {
@@ -28,11 +30,16 @@ int32_t DpllSolver::push_backtrack_point() {
   const int32_t v = new_var();
   btpoint_lits.push_back(mk_lit(v));
   btpoint_vars.insert(v);
+  if (preprocessor != nullptr) {
+    set_frozen(v, true);
+    preprocessor->push_backtrack_point();
+  }
   clause_id_marks.push_back(next_clause_id);
   decision_dep_log.emplace_back(-1, -1);
   if (unsat_level < 0) place_btpoint_literals();
   if (config->store_tlemmas) stored_tlemma_marks.push_back(stored_tlemmas.size());
   push_theory_point();
+  if (ghost_filter != nullptr) ghost_filter->push_backtrack_point();
   if (unsat_level >= 0) return v;
   assign_at_new_level(mk_lit(v));
   return v;
@@ -52,6 +59,11 @@ int32_t DpllSolver::pop_backtrack_point() {
       cancel_until(level[v] - 1);
     }
   }
+  size_t rescan_from = trail.size();
+  if (preprocessor != nullptr) {
+    preprocessor->clean_solver_database();
+    preprocessor->pop_backtrack_point();
+  }
   remove_clauses_containing(v);
   for (;;) {
     const int32_t last = next_var() - 1;
@@ -70,7 +82,10 @@ int32_t DpllSolver::pop_backtrack_point() {
     order_heap.filter([&](int32_t x) { return x < next_var(); });
   }
   std::erase_if(preferred, [&](int32_t x) { return x >= next_var(); });
-  qhead = trail.size();
+  if (preprocessor != nullptr) preprocessor->flush_model_reconstruction_stack();
+  // Literals the preprocessor asserted for clauses that came back still
+  // need their propagation.
+  qhead = std::min(trail.size(), rescan_from);
   if (repair) reassert_level0();
   if (config->store_tlemmas && !stored_tlemma_marks.empty()) {
     const uint64_t mark = stored_tlemma_marks.back();
@@ -105,6 +120,7 @@ int32_t DpllSolver::pop_backtrack_point() {
     }
   }
   pop_theory_point();
+  if (ghost_filter != nullptr) ghost_filter->pop_backtrack_point();
   if (unsat_level < 0) {
     for (int32_t i = decision_level(); i < num_backtrack_points(); ++i) {
       assign_at_new_level(btpoint_lits[i]);
@@ -264,6 +280,7 @@ void DpllSolver::get_backtrack_points(std::vector<int32_t>& out) const {
 }
 
 int32_t DpllSolver::pop_var() {
+  if (preprocessor != nullptr) preprocessor->pop_var();
   const int32_t v = next_var() - 1;
   assigns.pop_back();
   level.pop_back();

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <iomanip>
 
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 
@@ -95,10 +97,18 @@ DpllSolver::Lit DpllSolver::pick_branch_lit() {
       if (config->branching_random_invalidate_phase_cache) polarity[v] = 4;
     }
   }
+  const bool skip_ghosts = config->ghost_filtering && ghost_filter != nullptr;
   while (next < 0) {
     if (order_heap.empty()) return lit_Undef;
     const int32_t v = order_heap.remove_min();
-    if (value_var(v) == l_Undef && decision[v] != 0) next = v;
+    if (value_var(v) != l_Undef || decision[v] == 0) continue;
+    // A variable whose clauses all hold already need not be decided; it
+    // comes back to the order when the search backtracks.
+    if (skip_ghosts && ghost_filter->is_ghost(v)) {
+      deferred_heap_vars.push_back(v);
+      continue;
+    }
+    next = v;
   }
   Lit l;
   if (preferred_phase[next] != l_Undef) {
@@ -290,6 +300,7 @@ lbool DpllSolver::search() {
             if (allsat_backjump_and_learn()) continue;
             return l_False;
           }
+          dump_bool_model();
           if (config->config->model_generation) build_theory_model();
           return l_True;
         }
@@ -308,6 +319,29 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
   final_conflict.clear();
   release_refutation();
   user_assumptions = assumptions;
+  preprocessed_this_check = false;
+  // Assumed variables take part in the search as they are: none may stay
+  // eliminated, and none is eliminated during this check.
+  std::vector<std::pair<int32_t, bool>> frozen_before;
+  if (preprocessor != nullptr && !assumptions.empty()) {
+    std::vector<int32_t> vars;
+    for (Lit a : assumptions) {
+      if (a != lit_Undef) vars.push_back(lit_var(a));
+    }
+    if (!thaw_for_search(vars, &frozen_before)) {
+      make_unsat();
+      return l_False;
+    }
+  }
+  struct Refreeze {
+    DpllSolver* s;
+    std::vector<std::pair<int32_t, bool>>& saved;
+    ~Refreeze() {
+      for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        if (it->first < s->next_var()) s->set_frozen(it->first, it->second);
+      }
+    }
+  } refreeze{this, frozen_before};
   log(2) << kRule << endlog;
   logger->show_interactive_progress();
   call_conflicts = call_decisions = call_propagations = 0;
@@ -341,6 +375,21 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
 
 void DpllSolver::build_model() {
   model.assign(assigns.begin(), assigns.end());
+  if (preprocessor != nullptr) preprocessor->extend_model();
+}
+
+bool DpllSolver::thaw_for_search(const std::vector<int32_t>& vars,
+                                 std::vector<std::pair<int32_t, bool>>* saved) {
+  bool ok = true;
+  for (int32_t v : vars) {
+    if (saved != nullptr) saved->emplace_back(v, preprocessor->is_frozen(v));
+    set_frozen(v, true);
+    if (ok && preprocessor->has_been_eliminated(v)) {
+      if (decision_level() > num_backtrack_points()) cancel_until(num_backtrack_points());
+      ok = preprocessor->restore(v);
+    }
+  }
+  return ok;
 }
 
 bool DpllSolver::solve(const LitVec& assumptions, bool keep) {

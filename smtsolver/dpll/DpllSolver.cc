@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/Sort.h"
 
@@ -29,9 +31,22 @@ DpllSolver::DpllSolver(Configuration::Dpll* cfg, TermManager* mgr)
   proof_logging = config->config->proof_generation;
   implicit_root_units = config->implicit_root_units;
   lazy_reason = Clause_new(false, -1, nullptr, 0, false, false);
+  if (config->preprocessor.mode != 0)
+    preprocessor = new DpllPreprocessor(&config->preprocessor, *this);
+  if (config->ghost_filtering || config->minimize_model || config->allsat_minimize_model) {
+    ghost_filter =
+        new dpll::GhostFilter(this, config->minimize_model || config->allsat_minimize_model);
+  }
 }
 
 DpllSolver::~DpllSolver() {
+  delete ghost_filter;
+  if (preprocessor != nullptr) {
+    // Clauses the preprocessor parked leave the problem list first, so that
+    // each reference is released by exactly one owner.
+    preprocessor->clean_solver_database();
+    delete preprocessor;
+  }
   for (Clause* c : stored_tlemmas) c->release();
   for (Clause* c : learnts_) c->release();
   for (Clause* c : clauses_) c->release();
@@ -41,6 +56,11 @@ DpllSolver::~DpllSolver() {
   lazy_reason->release();
   for (auto& entry : decision_deps) delete entry.second;
   if (owns_logger) delete logger;
+}
+
+void DpllSolver::set_theory_manager(TheoryManager* tm) {
+  theory_manager = tm;
+  if (ghost_filter != nullptr) ghost_filter->set_theory_manager(tm);
 }
 
 void DpllSolver::set_logger(Logger* l, const std::string& section, const std::string& label) {
@@ -86,8 +106,8 @@ void DpllSolver::get_conflicts() {
   throw Exception("unimplemented");
 }
 
-void DpllSolver::set_frozen(int32_t, bool) {
-  // Only the clause preprocessor keeps frozen variables; there is none here.
+void DpllSolver::set_frozen(int32_t var, bool frozen) {
+  if (preprocessor != nullptr) preprocessor->set_frozen(var, frozen);
 }
 
 int32_t DpllSolver::new_var() {
@@ -105,13 +125,14 @@ int32_t DpllSolver::new_var() {
   trail_pos.push_back(-1);
   problem_vars.push_back(0);
   order_heap.insert(v);
+  if (preprocessor != nullptr) preprocessor->new_var();
   return v;
 }
 
 DpllSolver::Clause* DpllSolver::make_clause(const Lit* lits, size_t n, bool learnt,
                                             bool theory_lemma) {
-  Clause* c =
-      Clause_new(false, static_cast<int32_t>(next_clause_id), lits, n, learnt, theory_lemma);
+  Clause* c = Clause_new(preprocessor != nullptr, static_cast<int32_t>(next_clause_id), lits, n,
+                         learnt, theory_lemma);
   ++next_clause_id;
   return c;
 }
@@ -181,7 +202,8 @@ void DpllSolver::detach_clause(Clause* c) {
   }
 }
 
-DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma, bool) {
+DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma,
+                                                   bool tell_ghost) {
   log(3) << "adding clause (size " << lits.size() << "): " << outlits(lits) << endlog;
   if (!btpoint_lits.empty()) lits.push_back(lit_neg(btpoint_lits.back()));
   Clause* made = nullptr;
@@ -206,6 +228,8 @@ DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lem
     if (value(lits[0]) != l_Undef || rest_false) pending_units.push_back(made);
   }
   if (made != nullptr && theory_lemma) made->set_theory_lemma(true);
+  if (made != nullptr && tell_ghost && ghost_filter != nullptr) ghost_filter->tell_clause(made);
+  if (made != nullptr && preprocessor != nullptr) tell_preprocessor(made);
   return made;
 }
 
@@ -240,7 +264,9 @@ bool DpllSolver::do_add_clause(LitVec& lits, Clause*& out, bool simplify) {
   Clause* conflict = nullptr;
   if (lits.size() == 1) {
     const Lit l = lits[0];
-    if (proof_logging || !implicit_root_units) {
+    // The preprocessor must see every clause: a unit on an eliminated
+    // variable brings that variable back.
+    if (proof_logging || !implicit_root_units || preprocessor != nullptr) {
       out = make_clause(lits.data(), 1, false, false);
       clauses_.push_back(out);
     }
@@ -297,7 +323,25 @@ bool DpllSolver::do_add_clause(LitVec& lits, Clause*& out, bool simplify) {
   return unsat_level < 0;
 }
 
+void DpllSolver::tell_preprocessor(Clause* c) {
+  if (c->is_learnt()) return;
+  // A clause belongs to the newest point whose guard it carries: it goes
+  // when that point is popped.
+  for (size_t k = btpoint_lits.size(); k-- > 0;) {
+    const Lit guard = lit_neg(btpoint_lits[k]);
+    if (std::find(c->begin(), c->end(), guard) != c->end()) {
+      c->btpoint_var() = lit_var(guard);
+      break;
+    }
+  }
+  preprocessor->tell_clause(c);
+}
+
 bool DpllSolver::remove_clause(Clause* c, bool retract) {
+  if (preprocessor != nullptr && c->is_extended() && !c->is_learnt() &&
+      (c->state() & 0x3fffffff) == DpllPreprocessor::ACTIVE) {
+    preprocessor->retract_clause(c);
+  }
   if (c->size() >= 2) detach_clause(c);
   if (c->is_theory_lemma()) {
     auto it = lemma_ids.find(static_cast<uint32_t>(c->get_id()));
@@ -306,7 +350,10 @@ bool DpllSolver::remove_clause(Clause* c, bool retract) {
         attach_clause(c);
         return false;
       }
-      if (retract) retract_theory_lemma(it->second);
+      if (retract) {
+        retract_theory_lemma(it->second);
+        if (ghost_filter != nullptr) ghost_filter->retract_lemma(c);
+      }
       lemma_ids.erase(it);
     }
   }

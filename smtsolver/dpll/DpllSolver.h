@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 namespace brox {
 
+class DpllPreprocessor;
 class Logger;
 class TermManager;
 class TerminationTest;
@@ -35,6 +37,9 @@ class Proof;
 
 namespace dpll::proof {
 class BooleanResolutionChain;
+}
+namespace dpll {
+class GhostFilter;
 }
 
 struct DpllStats {
@@ -51,6 +56,10 @@ struct DpllStats {
 };
 
 class DpllSolver {
+  // The clause preprocessor works in place on the solver's clause lists,
+  // trail and decision order.
+  friend class DpllPreprocessor;
+
  public:
   using Lit = dpll::Lit;
   using Clause = dpll::Clause;
@@ -135,7 +144,7 @@ class DpllSolver {
   virtual void get_conflicts();
 
   // --- configuration and connections ------------------------------------
-  void set_theory_manager(TheoryManager* tm) { theory_manager = tm; }
+  void set_theory_manager(TheoryManager* tm);
   void set_logger(Logger* l, const std::string& section, const std::string& label);
   void set_termination_test(TerminationTest* t) { termination_test = t; }
   void set_proof_logging(bool yes) { proof_logging = yes; }
@@ -236,6 +245,25 @@ class DpllSolver {
   }
 
   // --- inspection -------------------------------------------------------
+  // The ghost filter, or null when no option asked for one.
+  dpll::GhostFilter* get_ghost_filter() const { return ghost_filter; }
+  // The clause preprocessor, or null when "dpll.preprocessor.mode" is 0.
+  DpllPreprocessor* get_preprocessor() const { return preprocessor; }
+  int64_t trail_pos_of(int32_t v) const { return trail_pos[v]; }
+  bool is_decision_var(int32_t v) const { return decision[v] != 0; }
+
+  // --- state dumps (read only) ------------------------------------------
+  // The Boolean model to the log, at level 4 in the solver's section.
+  void dump_bool_model();
+  std::ostream& dump_trail(std::ostream& out, bool only_atoms);
+  void dump_trail(bool only_atoms);
+  void dump_trail_smtlib(std::ostream& out, bool only_atoms, bool mark_ghosts);
+  void dump_trail_smtlib(bool only_atoms, bool mark_ghosts);
+  std::ostream& debug_dump(std::ostream& out);
+  void debug_dump();
+  // A file that cannot be opened is skipped.
+  void debug_dump(const std::string& path);
+  std::ostream& print_proof(std::ostream& out);
   int32_t decision_level() const { return static_cast<int32_t>(trail_lim.size()); }
   lbool value_var(int32_t v) const { return assigns[v]; }
   lbool value(Lit l) const {
@@ -302,6 +330,15 @@ class DpllSolver {
   void pop_theory_point();
   void retract_theory_atom(const Term_* atom, int32_t var);
   void log_clause(int lvl, const char* text, const Clause* c);
+  // Hands a new problem clause to the preprocessor, with the backtrack
+  // point it belongs to.
+  void tell_preprocessor(Clause* c);
+  bool reeliminate_after_lemmas();
+  // Brings the given variables back from elimination and freezes them,
+  // recording their earlier frozen state; false when that refutes the
+  // current backtrack points.
+  bool thaw_for_search(const std::vector<int32_t>& vars,
+                       std::vector<std::pair<int32_t, bool>>* saved);
   Logger& log(int lvl);
   void release_refutation();
   // The proof of a clause found unit or conflicting at the root: kept among
@@ -433,6 +470,12 @@ class DpllSolver {
   const AllSatModelFoundHook* allsat_hook = nullptr;
   Lit allsat_guard = dpll::lit_Undef;
   std::vector<TheoryLit> model_lits;
+
+  // owned; made when ghost filtering or model minimization is asked for
+  dpll::GhostFilter* ghost_filter = nullptr;
+  // owned; the SAT-level preprocessor, with its run in the current check
+  DpllPreprocessor* preprocessor = nullptr;
+  bool preprocessed_this_check = false;
 
   DpllStats stats;
 };

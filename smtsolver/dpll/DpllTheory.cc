@@ -2,7 +2,9 @@
 // the assignment, and turning conflicts, explanations and lemmas of the
 // theory manager into clauses.
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/Sort.h"
@@ -31,6 +33,11 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
   proxy_map.insert({atom, var});
   log(4) << "proxied term: " << atom << ", with var: " << var << endlog;
   if (theory_manager != nullptr) theory_manager->tell_atom(atom, var);
+  if (preprocessor != nullptr && theory_manager != nullptr) {
+    // A theory atom must keep its variable: the theories read its value.
+    const std::vector<bool>& pure = theory_manager->pure_boolean_flags();
+    set_frozen(var, static_cast<size_t>(var) < pure.size() && !pure[var]);
+  }
   return true;
 }
 
@@ -195,6 +202,19 @@ bool DpllSolver::enqueue_theory_implications() {
   return any;
 }
 
+// A lemma brought back an eliminated variable: settle it on the assumption
+// levels before the search goes on.
+bool DpllSolver::reeliminate_after_lemmas() {
+  if (!pending_units.empty() && !add_pending_units()) return false;
+  if (decision_level() > num_backtrack_points()) cancel_until(num_backtrack_points());
+  preprocessor->mark_satisfied_clauses_as_dropped();
+  preprocessor->clean_all_occurrences();
+  const bool ok = preprocessor->perform_reelimination();
+  preprocessor->clean_solver_database();
+  if (!ok) make_unsat();
+  return ok;
+}
+
 bool DpllSolver::pending_theory_lemmas() {
   if (allsat_hook != nullptr && allsat_hook->has_new_clauses()) return true;
   return theory_manager != nullptr && theory_manager->has_lemmas();
@@ -253,6 +273,8 @@ int DpllSolver::add_theory_lemmas() {
       }
     }
     (second ? clauses_ : learnts_).push_back(c);
+    if (ghost_filter != nullptr) ghost_filter->tell_clause(c);
+    if (preprocessor != nullptr && second) tell_preprocessor(c);
     if (config->store_tlemmas) {
       c->retain();
       stored_tlemmas.push_back(c);
@@ -326,6 +348,10 @@ int DpllSolver::add_theory_lemmas() {
   const uint64_t n = clauses_.size();
   const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
   if (learnt_limit < floor) learnt_limit = floor;
+  if (result != 1 && preprocessor != nullptr && preprocessor->reelimination_pending() &&
+      !reeliminate_after_lemmas()) {
+    result = 1;
+  }
   return result;
 }
 

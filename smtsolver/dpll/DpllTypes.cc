@@ -41,6 +41,14 @@ bool Clause::contains_var(int32_t v) const {
   return false;
 }
 
+void Clause::remove_literal(uint32_t i) {
+  const uint32_t n = size();
+  const uint32_t words = n + 4 + (is_extended() ? 2 : 0);
+  uint32_t* p = w();
+  for (uint32_t k = 1 + i; k + 1 < words; ++k) p[k] = p[k + 1];
+  p[0] = (p[0] & ~MAX_SIZE) | (n - 1);
+}
+
 Clause* Clause_new(bool extended, int32_t id, const Lit* lits, size_t n, bool learnt,
                    bool theory_lemma) {
   if (n > Clause::MAX_SIZE) {

@@ -96,6 +96,9 @@ class Clause {
   void release();
 
   bool contains_var(int32_t v) const;
+  // Removes the i-th literal, keeping the order of the others; the words
+  // behind the literals move down with them.
+  void remove_literal(uint32_t i);
 
  private:
   friend Clause* Clause_new(bool, int32_t, const Lit*, size_t, bool, bool);

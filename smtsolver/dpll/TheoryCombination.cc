@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/euf/EufSolverInterface.h"
@@ -416,6 +417,13 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int)
   return fresh;
 }
 
+// A fresh interface equality sits in no clause yet, so the ghost filter
+// would hold it back from the theories that need it.
+void TheoryManager::keep_out_of_ghost_filter(int32_t var) {
+  dpll::GhostFilter* ghosts = dpll->get_ghost_filter();
+  if (ghosts != nullptr && dpll->get_config()->ghost_filtering) ghosts->set_never_ghost(var);
+}
+
 bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   if (dpll->value_var(v) == l_Undef || dpll->level_of(v) == 0) return false;
   const bool filtering = config->pure_literal_filtering ||
@@ -485,6 +493,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
                             << v << endlog;
       dpll->preferred_phase_of(v) = l_True;
       interface_eq_vars.insert(v);
+      keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
       ++extra;
       if (polarity_checker != nullptr) {
@@ -515,6 +524,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
     ++fresh;
     dpll->preferred_phase_of(v) = l_True;
     interface_eq_vars.insert(v);
+    keep_out_of_ghost_filter(v);
     if (polarity_checker != nullptr) {
       polarity_checker->add_literal(e, false);
       polarity_checker->add_literal(e, true);

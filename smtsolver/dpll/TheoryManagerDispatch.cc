@@ -6,6 +6,7 @@
 #include <string>
 
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
@@ -103,8 +104,11 @@ void TheoryManager::pop_backtrack_point() {
 }
 
 bool TheoryManager::filtered(Lit l, TheoryLit t) const {
-  // Ghost filtering joins here with the ghost filter; pure-literal
-  // filtering needs the polarity checker's view of the atom.
+  const dpll::GhostFilter* ghosts = dpll->get_ghost_filter();
+  if (ghosts != nullptr && dpll->get_config()->ghost_filtering && ghosts->is_ghost(l, true)) {
+    return true;
+  }
+  // Pure-literal filtering needs the polarity checker's view of the atom.
   if (!config->pure_literal_filtering || polarity_checker == nullptr) return false;
   const Polarity pol = (*polarity_checker)(t.atom());
   (void)l;

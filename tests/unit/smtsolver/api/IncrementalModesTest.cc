@@ -73,6 +73,10 @@ struct Mode {
   bool shallow;
   bool interrupt;
   bool collect;
+  int preprocessor = 0;  // "dpll.preprocessor.mode"
+  bool ghosts = false;   // ghost filtering and model minimization
+  bool models = false;   // every satisfying answer's model is evaluated
+  unsigned seeds = 30;
 };
 
 void PrintTo(const Mode& mode, std::ostream* os) {
@@ -85,6 +89,10 @@ int run_sequences(const Mode& mode, unsigned seed) {
   std::mt19937 rng(seed);
   brox::Configuration cfg;
   cfg.shallow_incrementality = mode.shallow;
+  cfg.dpll.preprocessor.mode = mode.preprocessor;
+  cfg.dpll.ghost_filtering = mode.ghosts;
+  cfg.dpll.minimize_model = mode.ghosts;
+  cfg.model_generation = mode.models;
   brox::Environment env(cfg, true);
   StopAt stop;
   env.set_termination_test(&stop);
@@ -93,6 +101,14 @@ int run_sequences(const Mode& mode, unsigned seed) {
   for (int i = 0; i < kVars; ++i) {
     vars.push_back(m->make_constant(env.declare_function("v" + std::to_string(i), m->bool_type)));
   }
+  // The model's assignment must lie in the truth table.
+  auto model_in = [&](uint32_t table) {
+    uint32_t index = 0;
+    for (int v = 0; v < kVars; ++v) {
+      if (env.get_model_value(vars[v]) == m->true_term) index |= 1u << v;
+    }
+    return ((table >> index) & 1) != 0;
+  };
   // The conjunction in scope per open point, outermost first.
   std::vector<uint32_t> scopes = {~0u};
   for (int step = 0; step < 120; ++step) {
@@ -120,6 +136,9 @@ int run_sequences(const Mode& mode, unsigned seed) {
       }
       EXPECT_EQ(env.check_with_assumptions(lits), mask != 0 ? 1 : 0)
           << mode.name << " seed " << seed << " step " << step << " (assumptions)";
+      if (mode.models && mask != 0) {
+        EXPECT_TRUE(model_in(mask)) << mode.name << " seed " << seed << " step " << step;
+      }
     } else {
       if (mode.interrupt && rng() % 3 == 0) {
         stop.armed = true;
@@ -139,6 +158,9 @@ int run_sequences(const Mode& mode, unsigned seed) {
       }
       const int expected = scopes.back() != 0 ? 1 : 0;
       EXPECT_EQ(env.check(), expected) << mode.name << " seed " << seed << " step " << step;
+      if (mode.models && expected == 1) {
+        EXPECT_TRUE(model_in(scopes.back())) << mode.name << " seed " << seed << " step " << step;
+      }
     }
     EXPECT_EQ(env.num_backtrack_points(), scopes.size() - 1);
   }
@@ -150,25 +172,28 @@ class IncrementalModes : public ::testing::TestWithParam<Mode> {};
 TEST_P(IncrementalModes, AnswersMatchEnumeration) {
   const Mode& mode = GetParam();
   int interrupted = 0;
-  for (unsigned seed = 1; seed <= 30 && !HasFailure(); ++seed) {
+  for (unsigned seed = 1; seed <= mode.seeds && !HasFailure(); ++seed) {
     interrupted += run_sequences(mode, seed);
   }
   // The interrupted runs must really have stopped checks half-way.
   if (mode.interrupt) {
-    EXPECT_GT(interrupted, 20) << mode.name;
+    EXPECT_GT(interrupted, static_cast<int>(mode.seeds) * 2 / 3) << mode.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, IncrementalModes,
-                         ::testing::Values(Mode{"engine", false, false, false},
-                                           Mode{"shallow", true, false, false},
-                                           Mode{"engine_interrupted", false, true, false},
-                                           Mode{"shallow_interrupted", true, true, false},
-                                           Mode{"engine_collected", false, false, true},
-                                           Mode{"shallow_collected", true, false, true}),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, IncrementalModes,
+    ::testing::Values(Mode{"engine", false, false, false}, Mode{"shallow", true, false, false},
+                      Mode{"engine_interrupted", false, true, false},
+                      Mode{"shallow_interrupted", true, true, false},
+                      Mode{"engine_collected", false, false, true},
+                      Mode{"shallow_collected", true, false, true},
+                      Mode{"engine_preprocessing", false, false, false, 1, false, true, 12},
+                      Mode{"engine_inprocessing", false, false, false, 2, false, true, 12},
+                      Mode{"interrupted_inprocessing", false, true, false, 2, false, false, 12},
+                      Mode{"engine_ghosts", false, false, false, 0, true, true, 12},
+                      Mode{"inprocessing_ghosts", false, false, false, 2, true, true, 12}),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 TEST(ShallowBacktracking, LabelsAreNamedInOrderAndPopsLeaveTheEngineAlone) {
   brox::Configuration cfg;

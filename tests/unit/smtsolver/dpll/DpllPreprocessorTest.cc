@@ -1,0 +1,342 @@
+// The SAT-level preprocessor inside the DPLL engine: hand-made clause sets
+// whose simplification is known, and random incremental runs (pushes, pops,
+// clauses added between checks, checks under assumptions) where every answer
+// is compared with enumeration and every model, extended to the eliminated
+// variables, must satisfy the clauses in scope.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/dpll/DpllPreprocessor.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+
+namespace {
+
+using brox::DpllPreprocessor;
+using brox::DpllSolver;
+using brox::dpll::Clause;
+using brox::dpll::Lit;
+using brox::dpll::lit_var;
+using brox::dpll::mk_lit;
+using LitVec = std::vector<Lit>;
+
+Lit pos(int v) {
+  return mk_lit(v);
+}
+Lit neg(int v) {
+  return mk_lit(v, true);
+}
+
+bool model_satisfies(const DpllSolver& s, const LitVec& c) {
+  for (Lit l : c) {
+    const brox::lbool v = s.get_model_value(lit_var(l));
+    if (v != brox::l_Undef && (v ^ (l & 1)) == brox::l_True) return true;
+  }
+  return false;
+}
+
+struct PreprocessorTest : ::testing::Test {
+  brox::Configuration config;
+  std::unique_ptr<DpllSolver> solver;
+  std::vector<LitVec> added;
+
+  DpllPreprocessor& pre() { return *solver->get_preprocessor(); }
+  void make(int vars, int mode = 1) {
+    config.dpll.preprocessor.mode = mode;
+    solver = std::make_unique<DpllSolver>(&config.dpll, nullptr);
+    for (int i = 0; i < vars; ++i) solver->new_var();
+  }
+  Clause* add(LitVec lits) {
+    added.push_back(lits);
+    return solver->add_clause_inplace(lits, false, true);
+  }
+  void freeze(std::initializer_list<int> vars) {
+    for (int v : vars) solver->set_frozen(v, true);
+  }
+  void expect_model_holds() {
+    for (const LitVec& c : added) EXPECT_TRUE(model_satisfies(*solver, c));
+  }
+};
+
+TEST_F(PreprocessorTest, ProofGenerationExcludesThePreprocessor) {
+  config.proof_generation = true;
+  config.dpll.preprocessor.mode = 2;
+  try {
+    DpllSolver s(&config.dpll, nullptr);
+    FAIL() << "constructed";
+  } catch (const brox::Exception& e) {
+    EXPECT_STREQ(e.what(), "proof generation is not compatible with SAT-level preprocessing");
+  }
+}
+
+TEST_F(PreprocessorTest, PureVariableIsEliminatedWithoutResolventsAndExtendedTrue) {
+  make(3);
+  freeze({1, 2});
+  add({pos(0), pos(1)});
+  add({pos(0), neg(1), pos(2)});
+  add({neg(2), pos(1)});
+  ASSERT_TRUE(solver->solve());
+  EXPECT_TRUE(pre().has_been_eliminated(0));
+  EXPECT_EQ(pre().saved_pos_of(0).size(), 2u);
+  EXPECT_TRUE(pre().saved_neg_of(0).empty());
+  EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+  expect_model_holds();
+}
+
+// Three positive and three negative occurrences with the default grow
+// limit 0: six non-tautological resolvents are allowed, seven are not.
+TEST_F(PreprocessorTest, EliminationRespectsTheResolventBound) {
+  for (bool seven : {false, true}) {
+    added.clear();
+    make(5);
+    freeze({1, 2, 3, 4});
+    add({pos(0), pos(1)});
+    add({pos(0), pos(2)});
+    add({pos(0), pos(3)});
+    add({neg(0), neg(1)});
+    add({neg(0), neg(2)});
+    add({neg(0), seven ? pos(4) : neg(3)});
+    ASSERT_TRUE(solver->solve());
+    EXPECT_EQ(pre().has_been_eliminated(0), !seven) << seven;
+    expect_model_holds();
+  }
+}
+
+TEST_F(PreprocessorTest, FrozenVariablesStay) {
+  make(3);
+  freeze({0, 1, 2});
+  add({pos(0), pos(1)});
+  add({pos(0), pos(2)});
+  ASSERT_TRUE(solver->solve());
+  EXPECT_EQ(pre().num_eliminated_vars(), 0);
+  EXPECT_EQ(pre().eliminated_count(), 0u);
+}
+
+TEST_F(PreprocessorTest, SubsumedClauseIsDroppedAndSelfSubsumptionStrengthens) {
+  make(4);
+  freeze({0, 1, 2, 3});
+  add({pos(0), pos(1)});
+  Clause* subsumed = add({pos(0), pos(1), pos(2)});
+  subsumed->retain();
+  Clause* strengthened = add({neg(0), pos(1), pos(3)});
+  ASSERT_TRUE(solver->solve());
+  EXPECT_EQ(pre().subsumed_count(), 1u);
+  EXPECT_EQ(pre().strengthened_count(), 1u);
+  EXPECT_EQ(subsumed->state() & 0x3fffffff, DpllPreprocessor::DROPPED);
+  subsumed->release();
+  ASSERT_EQ(strengthened->size(), 2u);
+  EXPECT_TRUE(strengthened->contains_var(1) && strengthened->contains_var(3));
+  EXPECT_FALSE(strengthened->contains_var(0));
+}
+
+TEST_F(PreprocessorTest, LearntClausesAreNotTold) {
+  make(2);
+  const Lit lits[] = {pos(0), pos(1)};
+  Clause* c = brox::dpll::Clause_new(true, 99, lits, 2, true, false);
+  pre().tell_clause(c);
+  EXPECT_EQ(c->ref_count(), 1u);
+  EXPECT_TRUE(pre().occurrences_of(pos(0)).empty());
+  c->release();
+}
+
+// A clause under a backtrack point that subsumes an older one parks the
+// older one; popping the point brings it back into the problem.
+TEST_F(PreprocessorTest, OlderClauseSubsumedUnderAPointComesBackAtThePop) {
+  make(4);
+  freeze({0, 1, 2, 3});
+  Clause* older = add({pos(0), pos(1), pos(2)});
+  add({neg(0), pos(3)});
+  ASSERT_TRUE(solver->solve());
+  solver->push_backtrack_point();
+  add({pos(0), pos(1)});
+  // More clauses under the point, so that its variable is not the one the
+  // subsumption walk starts from.
+  add({pos(2), pos(3)});
+  add({neg(2), pos(3)});
+  add({pos(2), neg(3)});
+  ASSERT_TRUE(solver->solve());
+  EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::IGNORED);
+  solver->pop_backtrack_point();
+  EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::ACTIVE);
+  // The clause constrains again: with 1 and 2 false, 0 must hold.
+  ASSERT_FALSE(solver->solve(LitVec{neg(1), neg(2), neg(3)}));
+  ASSERT_TRUE(solver->solve(LitVec{neg(1), neg(2)}));
+  EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+}
+
+// A variable eliminated at the base level reappears in a clause under a
+// point; with re-elimination off it is restored, and after the pop it is
+// still answered for correctly.
+TEST_F(PreprocessorTest, ReappearingVariableIsRestoredOrReeliminated) {
+  for (bool retry : {true, false}) {
+    added.clear();
+    config.dpll.preprocessor.try_reelimination = retry;
+    make(4);
+    freeze({1, 2, 3});
+    add({pos(0), pos(1)});
+    add({neg(0), pos(2)});
+    ASSERT_TRUE(solver->solve());
+    ASSERT_TRUE(pre().has_been_eliminated(0));
+    solver->push_backtrack_point();
+    const size_t base = added.size();
+    add({neg(0), pos(3)});
+    add({neg(1)});
+    ASSERT_TRUE(solver->solve());
+    EXPECT_EQ(pre().has_been_eliminated(0), retry);
+    EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+    EXPECT_EQ(solver->get_model_value(2), brox::l_True);
+    EXPECT_EQ(solver->get_model_value(3), brox::l_True);
+    expect_model_holds();
+    add({neg(3)});
+    EXPECT_FALSE(solver->solve());
+    solver->pop_backtrack_point();
+    added.resize(base);
+    ASSERT_TRUE(solver->solve(LitVec{neg(1)}));
+    expect_model_holds();
+    EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+  }
+}
+
+TEST_F(PreprocessorTest, StatisticsPrintNineLinesOrTenWhenUnsatisfiable) {
+  make(2);
+  std::ostringstream text;
+  brox::Logger logger;
+  logger.out = &text;
+  logger.verbosity = 2;
+  logger.enable_section("DPLL");
+  solver->set_logger(&logger, "DPLL", "P: ");
+  pre().print_stats(0.25, false);
+  EXPECT_EQ(text.str(),
+            "P: number of calls to the elimination method: 0\n"
+            "P: number of eliminated vars: 0\n"
+            "P: subsumption calls: 0 (0 half, 0 full)\n"
+            "P: number of subsumptions: 0\n"
+            "P: strengthened clauses: 0\n"
+            "P: clauses added: 0\n"
+            "P: clauses removed: 0\n"
+            "P: elapsed time: 0.250 s\n"
+            "P: result: 2 vars, 0 clauses\n");
+  text.str("");
+  pre().print_stats(1, true);
+  EXPECT_NE(text.str().find("P: simplification resulted in UNSAT classification\n"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Random incremental differential
+
+struct Scope {
+  std::vector<LitVec> clauses;
+};
+
+bool brute_sat(int vars, const std::vector<Scope>& scopes, const LitVec& assumptions) {
+  for (uint32_t a = 0; a < (1u << vars); ++a) {
+    auto val = [&](Lit l) { return (((a >> lit_var(l)) & 1) != 0) != ((l & 1) != 0); };
+    bool ok = true;
+    for (Lit l : assumptions) ok = ok && val(l);
+    for (const Scope& s : scopes) {
+      for (const LitVec& c : s.clauses) {
+        bool holds = false;
+        for (Lit l : c) holds = holds || val(l);
+        ok = ok && holds;
+        if (!ok) break;
+      }
+      if (!ok) break;
+    }
+    if (ok) return true;
+  }
+  return false;
+}
+
+struct DiffCase {
+  const char* name;
+  int mode;
+  int elimination_phase;
+  bool try_reelimination;
+  bool recent_only;
+  int clause_size_limit;
+};
+
+class PreprocessorDifferential : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(PreprocessorDifferential, AnswersAgreeWithEnumerationAndModelsHold) {
+  const DiffCase& dc = GetParam();
+  std::mt19937 rng(77);
+  int answers[2] = {0, 0};
+  for (int round = 0; round < 120; ++round) {
+    const int vars = 5 + static_cast<int>(rng() % 7);
+    brox::Configuration config;
+    config.dpll.preprocessor.mode = dc.mode;
+    config.dpll.preprocessor.elimination_phase = dc.elimination_phase;
+    config.dpll.preprocessor.try_reelimination = dc.try_reelimination;
+    config.dpll.preprocessor.elimination_recent_vars_only = dc.recent_only;
+    config.dpll.preprocessor.clause_size_limit = dc.clause_size_limit;
+    DpllSolver s(&config.dpll, nullptr);
+    for (int v = 0; v < vars; ++v) s.new_var();
+    std::vector<Scope> scopes(1);
+    auto random_clause = [&] {
+      LitVec c;
+      const int len = 1 + static_cast<int>(rng() % 4);
+      for (int k = 0; k < len; ++k) c.push_back(mk_lit(static_cast<int>(rng() % vars), rng() & 1));
+      return c;
+    };
+    for (int step = 0; step < 24; ++step) {
+      const uint32_t op = rng() % 10;
+      if (op < 5) {
+        for (int k = static_cast<int>(rng() % 4); k >= 0; --k) {
+          LitVec c = random_clause();
+          // Short clauses make most sets unsatisfiable at once.
+          if (c.size() < 2) c.push_back(mk_lit(static_cast<int>(rng() % vars), rng() & 1));
+          scopes.back().clauses.push_back(c);
+          s.add_clause_inplace(c, false, true);
+        }
+      } else if (op == 5 && scopes.size() < 4) {
+        s.push_backtrack_point();
+        scopes.emplace_back();
+      } else if (op == 6 && scopes.size() > 1) {
+        s.pop_backtrack_point();
+        scopes.pop_back();
+      } else {
+        LitVec assumptions;
+        if (op == 9) {
+          assumptions.push_back(mk_lit(static_cast<int>(rng() % vars), rng() & 1));
+          assumptions.push_back(mk_lit(static_cast<int>(rng() % vars), rng() & 1));
+        }
+        const bool expected = brute_sat(vars, scopes, assumptions);
+        const bool got = s.solve(assumptions);
+        ASSERT_EQ(got, expected) << "round " << round << " step " << step;
+        ++answers[got ? 1 : 0];
+        if (!got) continue;
+        for (Lit a : assumptions) {
+          ASSERT_EQ(s.get_model_value(lit_var(a)), (a & 1) != 0 ? brox::l_False : brox::l_True);
+        }
+        for (const Scope& sc : scopes) {
+          for (const LitVec& c : sc.clauses) {
+            ASSERT_TRUE(model_satisfies(s, c)) << "round " << round << " step " << step;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(answers[0], 50);
+  EXPECT_GT(answers[1], 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreprocessorDifferential,
+                         ::testing::Values(DiffCase{"off", 0, 1, true, false, 20},
+                                           DiffCase{"preprocessing", 1, 1, true, false, 20},
+                                           DiffCase{"inprocessing", 2, 1, true, false, 20},
+                                           DiffCase{"restore", 1, 1, false, false, 20},
+                                           DiffCase{"phase3_recent", 1, 3, true, true, 20},
+                                           DiffCase{"nolimit", 2, 1, true, false, 0}),
+                         [](const ::testing::TestParamInfo<DiffCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

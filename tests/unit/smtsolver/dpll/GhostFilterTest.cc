@@ -1,0 +1,185 @@
+// The ghost filter on hand-made clauses over a solver whose trail the tests
+// set up directly, and on random clause sets, where ghost-guided branching
+// must not change an answer and every model must still satisfy the clauses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/GhostFilter.h"
+
+namespace {
+
+using brox::DpllSolver;
+using brox::dpll::Clause;
+using brox::dpll::Clause_new;
+using brox::dpll::GhostFilter;
+using brox::dpll::Lit;
+using brox::dpll::mk_lit;
+
+Lit pos(int v) {
+  return mk_lit(v);
+}
+Lit neg(int v) {
+  return mk_lit(v, true);
+}
+
+struct GhostFilterTest : ::testing::Test {
+  brox::Configuration config;
+  std::unique_ptr<DpllSolver> solver;
+  std::vector<Clause*> made;
+
+  void SetUp() override {
+    solver = std::make_unique<DpllSolver>(&config.dpll, nullptr);
+    for (int i = 0; i < 6; ++i) solver->new_var();
+  }
+  void TearDown() override {
+    for (Clause* c : made) c->release();
+  }
+  Clause* clause(std::vector<Lit> lits) {
+    made.push_back(Clause_new(false, static_cast<int32_t>(made.size()), lits.data(), lits.size(),
+                              false, false));
+    return made.back();
+  }
+  // Assigns the literals in order, each at a new decision level.
+  void assign(std::vector<Lit> lits) {
+    for (Lit l : lits) {
+      solver->new_decision_level();
+      solver->unchecked_enqueue(l, nullptr);
+    }
+  }
+};
+
+TEST_F(GhostFilterTest, LiteralIsGhostOnlyWhenEveryClauseHoldsByAnEarlierLiteral) {
+  GhostFilter g(solver.get(), true);
+  g.tell_clause(clause({pos(0), pos(1)}));
+  g.tell_clause(clause({pos(0), pos(2)}));
+  // No clause told for variable 4 at all, or beyond every list.
+  assign({pos(1), pos(0), pos(4), pos(2)});
+  EXPECT_TRUE(g.is_ghost(pos(4), true));
+  EXPECT_TRUE(g.is_ghost(neg(5), true));
+  // (0 1) holds by 1, assigned before 0; (0 2) only by 2, assigned after.
+  EXPECT_FALSE(g.is_ghost(pos(0), true));
+  EXPECT_TRUE(g.is_ghost(pos(2), true));
+  EXPECT_FALSE(g.is_ghost(pos(1), true));
+  // Variable test: both clauses of literal 0 hold by some literal.
+  EXPECT_TRUE(g.is_ghost(0));
+}
+
+TEST_F(GhostFilterTest, NothingIsACandidateWithoutTheoryManagerUnlessFilteringAll) {
+  GhostFilter g(solver.get(), false);
+  g.tell_clause(clause({pos(0), pos(1)}));
+  assign({pos(1), pos(0)});
+  EXPECT_FALSE(g.is_ghost(pos(0), true));
+  EXPECT_FALSE(g.is_ghost(pos(3), true));
+  EXPECT_FALSE(g.is_ghost(0));
+  EXPECT_EQ(g.get_clauses_of(pos(0)), nullptr);
+}
+
+TEST_F(GhostFilterTest, VariableWithAnUnsatisfiedOrEmptyClauseIsNoDontCare) {
+  GhostFilter g(solver.get(), true);
+  g.tell_clause(clause({neg(0), pos(1)}));
+  EXPECT_FALSE(g.is_ghost(0));
+  EXPECT_TRUE(g.is_ghost(3));
+  assign({pos(1)});
+  EXPECT_TRUE(g.is_ghost(0));
+  g.tell_clause(clause({}));
+  EXPECT_TRUE(g.is_ghost(0));
+}
+
+TEST_F(GhostFilterTest, NeverGhostMarksAreUndoneOnlyForThePoppedLevel) {
+  GhostFilter g(solver.get(), true);
+  g.set_never_ghost(3);
+  g.push_backtrack_point();
+  g.set_never_ghost(3);
+  g.set_never_ghost(4);
+  g.pop_backtrack_point();
+  EXPECT_FALSE(g.is_ghost(pos(3), true));
+  EXPECT_TRUE(g.is_ghost(pos(3), false));
+  EXPECT_TRUE(g.is_ghost(pos(4), true));
+  EXPECT_FALSE(g.is_ghost(3));
+}
+
+TEST_F(GhostFilterTest, ClausesToldUnderAPointLeaveWithItAndReleaseTheirReferences) {
+  {
+    GhostFilter g(solver.get(), true);
+    Clause* base = clause({pos(0), pos(1)});
+    g.tell_clause(base);
+    g.push_backtrack_point();
+    Clause* inner = clause({pos(0), neg(2)});
+    Clause* lemma = clause({pos(0), pos(3), pos(4)});
+    g.tell_clause(inner);
+    g.tell_clause(lemma);
+    EXPECT_EQ(inner->ref_count(), 3u);
+    EXPECT_EQ(g.get_clauses_of(pos(0))->size(), 3u);
+    g.retract_lemma(lemma);
+    // The retracted set keeps one reference until the pop.
+    EXPECT_EQ(lemma->ref_count(), 2u);
+    g.pop_backtrack_point();
+    EXPECT_EQ(lemma->ref_count(), 1u);
+    EXPECT_EQ(inner->ref_count(), 1u);
+    ASSERT_EQ(g.get_clauses_of(pos(0))->size(), 1u);
+    EXPECT_EQ((*g.get_clauses_of(pos(0)))[0], base);
+    EXPECT_TRUE(g.get_clauses_of(neg(2))->empty());
+    EXPECT_EQ(base->ref_count(), 3u);
+    // A lemma retracted at the base level leaves no trace.
+    Clause* base_lemma = clause({pos(5), neg(1)});
+    g.tell_clause(base_lemma);
+    g.retract_lemma(base_lemma);
+    EXPECT_EQ(base_lemma->ref_count(), 1u);
+    // Retracting a clause never told under a point takes back its reference.
+    g.push_backtrack_point();
+    Clause* stranger = clause({pos(5)});
+    g.retract_lemma(stranger);
+    EXPECT_EQ(stranger->ref_count(), 1u);
+    g.pop_backtrack_point();
+  }
+  for (Clause* c : made) EXPECT_EQ(c->ref_count(), 1u);
+}
+
+// Random 3-CNF near the threshold, decided with ghost-guided branching and
+// without; both answers must agree, and a model found with ghosts skipped
+// must satisfy every clause even with variables left unassigned.
+TEST(GhostFilterSearch, GhostBranchingKeepsAnswersAndModels) {
+  std::mt19937 rng(2026);
+  int sat = 0;
+  for (int round = 0; round < 200; ++round) {
+    const int vars = 6 + static_cast<int>(rng() % 10);
+    const int nclauses = static_cast<int>(vars * 4.2);
+    std::vector<std::vector<Lit>> cnf(nclauses);
+    for (auto& c : cnf) {
+      for (int k = 0; k < 3; ++k) c.push_back(mk_lit(static_cast<int>(rng() % vars), rng() & 1));
+    }
+    bool answers[2];
+    for (int ghosts = 0; ghosts < 2; ++ghosts) {
+      brox::Configuration config;
+      config.dpll.ghost_filtering = ghosts != 0;
+      config.dpll.minimize_model = ghosts != 0;
+      DpllSolver s(&config.dpll, nullptr);
+      for (int v = 0; v < vars; ++v) s.new_var();
+      for (auto c : cnf) s.add_clause_inplace(c, false, true);
+      answers[ghosts] = s.solve();
+      if (!answers[ghosts]) continue;
+      for (const auto& c : cnf) {
+        // A tautology holds whatever the model leaves open.
+        bool holds = false;
+        for (Lit l : c) holds = holds || std::find(c.begin(), c.end(), l ^ 1) != c.end();
+        for (Lit l : c) {
+          const brox::lbool v = s.get_model_value(brox::dpll::lit_var(l));
+          holds = holds || (v != brox::l_Undef && (v ^ (l & 1)) == brox::l_True);
+        }
+        ASSERT_TRUE(holds) << "round " << round << " ghosts " << ghosts;
+      }
+    }
+    ASSERT_EQ(answers[0], answers[1]) << "round " << round;
+    sat += answers[0] ? 1 : 0;
+  }
+  // The set mixes both answers, or the comparison shows little.
+  EXPECT_GT(sat, 20);
+  EXPECT_LT(sat, 180);
+}
+
+}  // namespace
