@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random array scripts for differential runs against another solver.
 
-    gen-arr.py SEED [--size N] [--kind K] [--logic QF_AX|QF_ALIA|QF_AUFLIA]
+    gen-arr.py SEED [--size N] [--kind K] [--logic QF_AX|QF_ALIA|QF_AUFLIA|QF_ABV]
 
 Writes one script to standard output. Kinds: chain (store chains and reads
 over them), swap (two swaps of the same or of different cells), ext
@@ -11,7 +11,8 @@ nested (arrays of arrays), pushpop (push/pop and check-sat-assuming
 around all of these), mixed (a bit of everything). QF_AX uses declared
 index and element sorts, QF_ALIA integer indices and elements with linear
 constraints, QF_AUFLIA adds uninterpreted functions over integers and
-arrays. The same arguments give the same script.
+arrays, QF_ABV 3-bit indices and 4-bit elements with bvadd and bvule in
+place of + and <=. The same arguments give the same script.
 """
 import argparse
 import random
@@ -29,8 +30,15 @@ def main():
     logic = args.logic
     ax = logic == "QF_AX"
     uf = logic == "QF_AUFLIA"
-    isort = "Index" if ax else "Int"
-    esort = "Element" if ax else "Int"
+    bv = logic == "QF_ABV"
+    isort = "Index" if ax else "(_ BitVec 3)" if bv else "Int"
+    esort = "Element" if ax else "(_ BitVec 4)" if bv else "Int"
+
+    def inum(k):
+        return f"(_ bv{k % 8} 3)" if bv else str(k)
+
+    def enum(k):
+        return f"(_ bv{k % 16} 4)" if bv else str(k)
     asort = f"(Array {isort} {esort})"
     nsort = f"(Array {isort} {asort})"
     arrays = [f"a{k}" for k in range(max(2, n // 2))]
@@ -50,14 +58,16 @@ def main():
     def index(depth):
         r = rng.random()
         if ax or depth == 0 or r < 0.7:
-            return rng.choice(idx) if ax or rng.random() < 0.85 else str(rng.randint(0, 3))
+            return rng.choice(idx) if ax or rng.random() < 0.85 else inum(rng.randint(0, 3))
         if uf and r < 0.8:
             return f"(f {index(depth - 1)})"
         k = rng.randint(-1, 2)
+        if bv:
+            return f"(bvadd {rng.choice(idx)} {inum(k)})"
         return f"(+ {rng.choice(idx)} {k if k >= 0 else '(- 1)'})"
 
     def const_array():
-        v = rng.choice(elems) if ax else str(rng.randint(0, 2))
+        v = rng.choice(elems) if ax else enum(rng.randint(0, 2))
         return f"((as const {asort}) {v})"
 
     def array(depth):
@@ -75,9 +85,9 @@ def main():
     def element(depth):
         r = rng.random()
         if depth == 0 or r < 0.45:
-            return rng.choice(elems) if ax or rng.random() < 0.8 else str(rng.randint(0, 2))
+            return rng.choice(elems) if ax or rng.random() < 0.8 else enum(rng.randint(0, 2))
         if not ax and r < 0.55:
-            return f"(+ {element(depth - 1)} 1)"
+            return f"(bvadd {element(depth - 1)} {enum(1)})" if bv else f"(+ {element(depth - 1)} 1)"
         if uf and r < 0.62:
             return f"(g {array(depth - 1)})"
         return f"(select {array(depth - 1)} {index(depth - 1)})"
@@ -91,7 +101,7 @@ def main():
         if r < 0.7:
             return f"(= {index(depth)} {index(depth)})"
         if not ax and r < 0.85:
-            return f"(<= {element(depth)} {element(depth)})"
+            return f"({'bvule' if bv else '<='} {element(depth)} {element(depth)})"
         if nested and r < 0.92:
             m = rng.choice(nested)
             return f"(= (select {m} {index(0)}) {array(depth)})"

@@ -84,12 +84,12 @@ class Deadline : public brox::TerminationTest {
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
-         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA";
+         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV";
 }
 
 // Logics with arrays; the others run without the array solver.
 bool with_arrays(const std::string& name) {
-  return name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA";
+  return name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV";
 }
 
 // Logics without uninterpreted functions run without the EUF solver, whose
@@ -223,8 +223,14 @@ class Runner : public brox::SmtLib2Parser {
     }
     // Bit-vector atoms and equalities belong to the bit-vector solver alone;
     // with uninterpreted functions EUF shares them.
-    if (name == "QF_BV" || name == "QF_UFBV") set_option(":config", "theory.la.enabled=false");
-    if (name == "QF_BV") set_option(":config", "theory.euf.enabled=false");
+    if (name == "QF_BV" || name == "QF_UFBV" || name == "QF_ABV") {
+      set_option(":config", "theory.la.enabled=false");
+    }
+    // Division by zero as an unspecified function of the dividend needs EUF
+    // for that function.
+    if (name == "QF_BV" && env->get_configuration().theory.bv.div_by_zero_mode != 1) {
+      set_option(":config", "theory.euf.enabled=false");
+    }
     if (!with_arrays(name)) set_option(":config", "theory.arr.enabled=false");
   }
 

@@ -10,7 +10,9 @@ the applications are the function tables the model needs). For each reply,
 z3 gets the declarations, the values as equalities, abstract values
 (as @k S) as pairwise distinct fresh constants of S, and the assertions in
 scope at that check (assumptions included): the values must be consistent
-with them (sat) and must force them (with the negated conjunction: unsat). Prints one line per failed model; exit status 1 on any failure,
+with them (sat) and must force them (with the negated conjunction: unsat).
+Every abstract value, @ followed by any name, is an element of its own.
+Prints one line per failed model; exit status 1 on any failure,
 77 without z3, 0 otherwise.
 """
 import os
@@ -168,7 +170,7 @@ def main():
         reply = replies[reply_index]
         reply_index += 1
         scope = queries[i][0]
-        abstract = sorted(set(re.findall(r"\(as (@\d+) (\|?[^|)\s]+\|?)\)", reply)))
+        abstract = sorted(set(re.findall(r"\(as (@[^\s()|]+) (\|?[^|)\s]+\|?)\)", reply)))
         fresh = {f"(as {v} {s})": f"|abs{v[1:]}_{s.strip('|')}|" for v, s in abstract}
         eqs = []
         for pair in sexprs(reply[1:-1]):

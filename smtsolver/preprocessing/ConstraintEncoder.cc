@@ -1,6 +1,7 @@
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 
 #include "smtsolver/preprocessing/ArithEncoders.h"
+#include "smtsolver/preprocessing/BvFpEncoders.h"
 #include "smtsolver/preprocessing/TermIteEncoder.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -59,7 +60,16 @@ ConstraintEncoder::ConstraintEncoder(TermManager* mgr, config cfg, RewriteStack*
       add_encoder(new TimesIteEncoder());
     }
     add_encoder(new DivideEncoder());
+    add_encoder(new IntToBvEncoder());
+    add_encoder(new IntFromBvEncoder(SymbolTag::INT_FROM_UBV));
+    add_encoder(new IntFromBvEncoder(SymbolTag::INT_FROM_SBV));
     add_encoder(new LogEncoder());
+    if (cfg.bv_div_by_zero_uf) {
+      for (SymbolTag::tag t :
+           {SymbolTag::BV_UDIV, SymbolTag::BV_SDIV, SymbolTag::BV_UREM, SymbolTag::BV_SREM}) {
+        add_encoder(new BvDivEncoder(t));
+      }
+    }
     add_encoder(new PowEncoder());
     add_encoder(new ASinEncoder());
   } catch (...) {

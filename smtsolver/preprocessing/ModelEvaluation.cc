@@ -36,6 +36,7 @@ class ModelTermSimplifier : public TermSimplifier {
     const SymbolTag::tag tag = mgr->get_tag(s);
     if (const Term_* r = div_by_zero(tag, a)) return r;
     if (const Term_* r = minmax_of_zeros(tag, a)) return r;
+    if (const Term_* r = read_of_value(s, a)) return r;
     if (tag == SymbolTag::EQ && a[0]->get_symbol()->get_name()[0] == '@' &&
         a[1]->get_symbol()->get_name()[0] == '@') {
       return a[0]->get_symbol() == a[1]->get_symbol() ? mgr->true_term : mgr->false_term;
@@ -64,6 +65,25 @@ class ModelTermSimplifier : public TermSimplifier {
     const Term_* sign = mgr->make_bv_extract(w - 1, w - 1, a[0]);
     if (!termsimpl::is_numeral(mgr, sign)) return nullptr;
     return termsimpl::numeral_value(mgr, sign).is_zero() ? all_ones : mgr->make_bv_neg(all_ones);
+  }
+
+  // Two values other than arrays are equal exactly when they are one term.
+  bool is_plain_value(const Term_* t) const {
+    return !termsimpl::is_array_sort(mgr, t->get_type()) && termsimpl::is_value(mgr, t, true);
+  }
+
+  // A read at a value index of a constant array under writes at value
+  // indices: the cell's value. Abstract indices are beyond the standard
+  // simplifier, which cannot tell them apart.
+  const Term_* read_of_value(const Symbol* s, const TermList& a) {
+    if (!mgr->is_array_read(s) || !is_plain_value(a[1])) return nullptr;
+    const Term_* t = a[0];
+    while (mgr->is_array_write(t->get_symbol())) {
+      if (t->get_child(1) == a[1]) return t->get_child(2);
+      if (!is_plain_value(t->get_child(1))) return nullptr;
+      t = t->get_child(0);
+    }
+    return mgr->is_array_const(t->get_symbol()) ? t->get_child(0) : nullptr;
   }
 
   const Term_* minmax_of_zeros(SymbolTag::tag tag, const TermList& a) {
@@ -189,7 +209,22 @@ bool ModelStore::unmergeable_terms(const Term_* a, const Term_* b) {
 const Term_* ModelStore::default_value(const DataType* sort) {
   if (sort == manager->bool_type) return manager->false_term;
   if (sort == manager->get_fprounding_type()) return manager->make_fprounding_even();
-  return make_number(QNumber(0), sort);
+  if (termsimpl::is_array_sort(manager, sort)) {
+    return manager->make_array_const(sort, default_value(sort->get_component(2)));
+  }
+  if (termsimpl::is_bv_sort(manager, sort) || termsimpl::is_fp_sort(manager, sort) ||
+      sort == manager->int_type || sort == manager->rat_type) {
+    return make_number(QNumber(0), sort);
+  }
+  // A sort without numerals: an abstract value no class of the model holds,
+  // so that the constraint giving it to a term cannot clash.
+  int32_t m = 0;
+  const Term_* c = manager->make_constant(get_abstract(manager, sort, m));
+  while (engine != nullptr && engine->find_node(c) != nullptr) {
+    ++m;
+    c = manager->make_constant(get_abstract(manager, sort, m));
+  }
+  return c;
 }
 
 const Term_* ModelStore::make_number(const QNumber& q, const DataType* sort) {
@@ -324,6 +359,7 @@ const Term_* ModelStore::get_abstract_model_value(const Term_* t) {
       sort == manager->int_type || sort == manager->rat_type) {
     return make_number(QNumber(0), sort);
   }
+  if (termsimpl::is_array_sort(manager, sort)) return default_value(sort);
   auto it = abstract_values.find(sort);
   if (it != abstract_values.end()) return it->second;
   int32_t m = 0;

@@ -118,31 +118,7 @@ void ModelStore::test_init_aux_structures() {
   state = 2;
 }
 
-void ModelStore::compute_full() {
-  state = 2;
-  init_aux_structures();
-  for (const ModelData& d : model_data) {
-    if (d.second == nullptr) {
-      add_model_constraint(d.first, d.flag);
-    } else if (d.second == d.first) {
-      if (engine->find_node(d.first) == nullptr) {
-        log(4) << "Unassigned: " << d.first << endlog;
-        engine->tell_atom(d.first);
-      }
-    } else {
-      const Term_* e = make_interface_equality(manager, d.first, d.second);
-      log(4) << "THEORY MODEL: " << e << endlog;
-      add_model_constraint(e, d.flag);
-    }
-  }
-  model_data.clear();
-  modelimpl::Model_lt lt(root_selector);
-  TermList reps;
-  engine->get_all_representatives(&reps);
-  std::sort(reps.begin(), reps.end(), lt);
-  for (const Term_* r : reps) get_normalized(r, false);
-
-  int32_t counter = 0;
+void ModelStore::apply_rewrite_records(int32_t& counter) {
   while (!rewrite_records.empty()) {
     const ModelData rec = rewrite_records.back();
     rewrite_records.pop_back();
@@ -171,6 +147,49 @@ void ModelStore::compute_full() {
       add_model_constraint(e, true);
     }
   }
+}
+
+void ModelStore::compute_full() {
+  state = 2;
+  init_aux_structures();
+  // An array value whose indices or elements are not values yet (elements of
+  // an uninterpreted sort, reads of the array itself) waits until every
+  // other class holds its own value: normalized earlier, its unvalued
+  // elements would all take one default and could merge cells the theory
+  // model keeps apart.
+  std::vector<ModelData> arrays;
+  for (const ModelData& d : model_data) {
+    if (d.second != nullptr && d.second != d.first &&
+        termsimpl::is_array_sort(manager, d.first->get_type()) && !is_good_model_value(d.second)) {
+      arrays.push_back(d);
+    } else if (d.second == nullptr) {
+      add_model_constraint(d.first, d.flag);
+    } else if (d.second == d.first) {
+      if (engine->find_node(d.first) == nullptr) {
+        log(4) << "Unassigned: " << d.first << endlog;
+        engine->tell_atom(d.first);
+      }
+    } else {
+      const Term_* e = make_interface_equality(manager, d.first, d.second);
+      log(4) << "THEORY MODEL: " << e << endlog;
+      add_model_constraint(e, d.flag);
+    }
+  }
+  model_data.clear();
+  modelimpl::Model_lt lt(root_selector);
+  TermList reps;
+  engine->get_all_representatives(&reps);
+  std::sort(reps.begin(), reps.end(), lt);
+  for (const Term_* r : reps) get_normalized(r, false);
+
+  int32_t counter = 0;
+  // Sources of rewrite steps take their values from the steps.
+  hsh::HashSet<const Term_*> sources;
+  if (arrays.empty()) {
+    apply_rewrite_records(counter);
+  } else {
+    for (const ModelData& rec : rewrite_records) sources.insert(rec.first);
+  }
   if (!engine->check()) throw error("Invalid model");
   std::sort(formula_terminals.begin(), formula_terminals.end(), lt);
   for (const Term_* t : formula_terminals) {
@@ -183,6 +202,32 @@ void ModelStore::compute_full() {
       engine->tell_atom(t);
     }
   }
+  // The indices and elements of the waiting array values become classes of
+  // their own, so that the loop below gives each a value.
+  for (const ModelData& d : arrays) {
+    for (const Term_* w = d.second; manager->is_array_write(w->get_symbol()); w = w->get_child(0)) {
+      anchor(w->get_child(1));
+      if (!termsimpl::is_array_sort(manager, w->get_child(2)->get_type())) anchor(w->get_child(2));
+    }
+  }
+  engine->get_all_representatives(&reps);
+  std::sort(reps.begin(), reps.end(), lt);
+  for (const Term_* r : reps) {
+    if (!arrays.empty() &&
+        (termsimpl::is_array_sort(manager, r->get_type()) || sources.contains(r))) {
+      continue;
+    }
+    const Term_* v = get_normalized(r, false);
+    if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
+  }
+  if (arrays.empty()) return;
+  for (const ModelData& d : arrays) {
+    const Term_* e = make_interface_equality(manager, d.first, get_normalized(d.second, false));
+    log(4) << "THEORY MODEL: " << e << endlog;
+    add_model_constraint(e, d.flag);
+  }
+  apply_rewrite_records(counter);
+  if (!engine->check()) throw error("Invalid model");
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
   for (const Term_* r : reps) {

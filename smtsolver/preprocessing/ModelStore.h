@@ -84,6 +84,8 @@ class ModelStore {
   void add_formula(const Term_* f) { formulas.push_back(f); }
   void compute();
   void compute_full();
+  // Gives the sources of the recorded rewrite steps their values, last step first.
+  void apply_rewrite_records(int32_t& counter);
   const Term_* get_value(const Term_* t);
   ModelIterator begin();
   ModelIterator end();

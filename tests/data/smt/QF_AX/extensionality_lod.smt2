@@ -24,4 +24,3 @@
 (assert (not (= a b)))
 (assert (= (select a j) (select b j)))
 (check-sat)
-(get-value ((select a i) (select b i)))

@@ -1,0 +1,52 @@
+// The encoders of the operators that cross between theories or whose result
+// the standard leaves open: integer to bit-vector and back (so that the
+// arithmetic and bit-vector solvers agree on a converted term), bit-vector
+// and division and remainder by zero as an unspecified function of the
+// dividend.
+#ifndef SMTSOLVER_PREPROCESSING_BVFPENCODERS_H
+#define SMTSOLVER_PREPROCESSING_BVFPENCODERS_H
+
+#include <cstdint>
+
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox {
+
+class IntToBvEncoder : public ConstraintEncoder::enc_fun {
+ public:
+  SymbolTag::tag get_tag() const override { return SymbolTag::INT_TO_BV; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                  ConstraintEncoder::TermSet& added) override;
+};
+
+// INT_FROM_UBV or INT_FROM_SBV.
+class IntFromBvEncoder : public ConstraintEncoder::enc_fun {
+ public:
+  explicit IntFromBvEncoder(SymbolTag::tag tag) : tag(tag) {}
+  SymbolTag::tag get_tag() const override { return tag; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                  ConstraintEncoder::TermSet& added) override;
+
+ private:
+  SymbolTag::tag tag;
+};
+
+// BV_UDIV, BV_SDIV, BV_UREM or BV_SREM: one function per width, so the same
+// dividend has the same quotient (or remainder) wherever the divisor is 0.
+class BvDivEncoder : public ConstraintEncoder::enc_fun {
+ public:
+  explicit BvDivEncoder(SymbolTag::tag tag) : tag(tag) {}
+  SymbolTag::tag get_tag() const override { return tag; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                  ConstraintEncoder::TermSet& added) override;
+
+ private:
+  SymbolTag::tag tag;
+  hsh::HashMap<uint64_t, const Symbol*> functions;
+};
+
+}  // namespace brox
+
+#endif

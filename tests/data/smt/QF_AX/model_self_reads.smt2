@@ -1,0 +1,20 @@
+; Models whose array values hold reads of the array itself at indices and
+; elements of declared sorts, also when the array was substituted away by
+; a top-level equality.
+(set-logic QF_AX)
+(declare-sort Index 0)
+(declare-sort Element 0)
+(declare-fun a1 () (Array Index Element))
+(declare-fun a2 () (Array Index Element))
+(declare-fun i0 () Index)
+(declare-fun i2 () Index)
+(push 1)
+(assert (not (= a1 (store a1 i2 (select a1 i0)))))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (= a2 a1))
+(assert (not (= a2 (store a2 i2 (select a1 i0)))))
+(check-sat)
+(get-value ((= (select a2 i0) (select a2 i2))))
+(pop 1)
