@@ -102,9 +102,10 @@ TEST_F(BroxDecodeTest, ReadingsTheTermsLeaveOpen) {
   brox_term zero = brox_make_bv_int_number(env, 0, 4);
   // The solver's quotient by zero is all ones.
   EXPECT_EQ(text(BroxEnc_term_to_timed_expr(brox, brox_make_bv_udiv(env, u, zero))), "0ud4_15");
+  // A divisor that is not a power of two: those become shifts when built.
   EXPECT_EQ(text(BroxEnc_term_to_untimed_expr_optimized(
-                brox, brox_make_bv_udiv(env, u, brox_make_bv_int_number(env, 2, 4)))),
-            "u / 0ud4_2");
+                brox, brox_make_bv_udiv(env, u, brox_make_bv_int_number(env, 3, 4)))),
+            "u / 0ud4_3");
 
   // One bit-vector constant, two readings, two cache entries.
   brox_term nine = brox_make_bv_int_number(env, 9, 4);
