@@ -5,6 +5,7 @@
 
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/ExternalDpllEngineHook.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
@@ -97,7 +98,15 @@ void Environment::init() {
   status = -1;
   interrupted = false;
   pushed_count = 0;
-  dpll = new DpllSolver(&configuration.dpll, term_manager);
+  if (external_dpll != nullptr) {
+    // Whatever the engine holds belongs to the solver being replaced.
+    external_dpll->reset_interface();
+    auto* hook = new ExternalDpllEngineHook(&configuration.dpll, term_manager);
+    hook->set_dpll_engine_interface(external_dpll);
+    dpll = hook;
+  } else {
+    dpll = new DpllSolver(&configuration.dpll, term_manager);
+  }
   theory_manager = new TheoryManager(&configuration.theory, term_manager, dpll);
   dpll->set_theory_manager(theory_manager);
   dpll->set_logger(&logger, configuration.verbosity > 2 ? "DPLL" : "", "");
@@ -230,6 +239,21 @@ void Environment::reset_assertions() {
   if (tracer != nullptr) tracer->trace_reset_assertions();
   do_reset();
   init();
+}
+
+void Environment::set_external_solver(dpll::ExternalDpllInterface* engine) {
+  if (!assertion_stack.empty())
+    throw error("can't set external solver, assertion stack is not empty");
+  external_dpll = engine;
+  do_reset();
+  try {
+    init();
+  } catch (const Exception&) {
+    external_dpll = nullptr;
+    do_reset();
+    init();
+    throw;
+  }
 }
 
 void Environment::set_termination_test(const TerminationTest* t) {

@@ -48,6 +48,9 @@ class AtomClassifierSink;
 namespace proof {
 class Proof;
 }
+namespace dpll {
+class ExternalDpllInterface;
+}
 
 class Environment {
  public:
@@ -107,6 +110,12 @@ class Environment {
   void reset_assertions();
   // Not owned; may be null.
   void set_termination_test(const TerminationTest* t);
+  // Lets an external SAT engine do the Boolean search from now on (not
+  // owned; it must outlive the environment). Only with nothing asserted:
+  // else "can't set external solver, assertion stack is not empty". The
+  // engine is reset whenever the solver is rebuilt. A failure (such as proof
+  // generation being on) leaves the internal engine in place.
+  void set_external_solver(dpll::ExternalDpllInterface* engine);
 
   void declare_simple_type(const std::string& name);
   const DataType* get_simple_type(const std::string& name);
@@ -275,6 +284,8 @@ class Environment {
   bool owns_term_manager = false;
   StdTermSimplifier* term_simplifier = nullptr;
   DpllSolver* dpll = nullptr;
+  // Not owned; when set, `dpll` is the hook that drives it.
+  dpll::ExternalDpllInterface* external_dpll = nullptr;
   TheoryManager* theory_manager = nullptr;
   int unsat_level = -1;
   const TerminationTest* termination_test = nullptr;

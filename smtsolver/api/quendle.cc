@@ -16,6 +16,7 @@
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
+#include "smtsolver/dpll/ExternalDpllInterface.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -61,8 +62,68 @@ class CTerminationTest : public brox::TerminationTest {
   void* user_data = nullptr;
 };
 
+// The environment's side of a caller's SAT engine: solver calls become
+// calls of the caller's functions, nonzero results become errors.
+class CExternalDpllInterface : public brox::dpll::ExternalDpllInterface {
+ public:
+  struct CallbackRecord {
+    brox::dpll::DpllCallbackEvents* sink = nullptr;
+    std::vector<int32_t> reply;
+  };
+
+  bool add_clause(const int32_t* clause, bool flag, bool in_callback) override {
+    engine->add_clause(engine, clause, flag ? 1 : 0, in_callback ? 1 : 0);
+    return true;
+  }
+  bool solve(const int32_t* assumptions, std::vector<int32_t>& conflict) override {
+    int* out = nullptr;
+    const int r = engine->solve(engine, assumptions, &out);
+    if (r == 1) return true;
+    if (r == -1) throw brox::Exception("external SAT solver returned unknown");
+    if (r == 0 && out != nullptr) {
+      for (const int* p = out; *p != 0; ++p) conflict.push_back(*p);
+    }
+    return false;
+  }
+  int model_value(int32_t var) override {
+    const int r = engine->model_value(engine, var);
+    return r == 1 ? 1 : r == 0 ? -1 : 0;
+  }
+  void set_decision_var(int32_t var, bool yes) override {
+    check(engine->set_decision_var(engine, var, yes ? 1 : 0), "set_decision_var");
+  }
+  void set_frozen(int32_t var, bool yes) override {
+    check(engine->set_frozen(engine, var, yes ? 1 : 0), "set_frozen");
+  }
+  int new_var(bool decision, bool frozen) override {
+    return engine->new_var(engine, decision ? 1 : 0, frozen ? 1 : 0);
+  }
+  void enqueue_assignment(int32_t lit) override {
+    check(engine->enqueue_assignment(engine, lit), "enqueue_assignment");
+  }
+  void remove_clauses_containing(int32_t var) override {
+    check(engine->remove_clauses_containing(engine, var), "remove_clauses_containing");
+  }
+  void reset_interface() override { check(engine->reset(engine), "reset"); }
+  void set_callback_sink(brox::dpll::DpllCallbackEvents* sink) override {
+    callback.sink = sink;
+    check(engine->set_callback(engine, brox_dpll_callback{&callback}), "set_callback");
+  }
+
+  brox_external_dpll_interface* engine = nullptr;
+  CallbackRecord callback;
+
+ private:
+  static void check(int r, const char* what) {
+    if (r != 0) {
+      throw brox::Exception(std::string("error reported by the external SAT solver on ") + what);
+    }
+  }
+};
+
 struct CEnv {
   brox::Environment* environment = nullptr;
+  CExternalDpllInterface external_dpll;
   std::string last_error;
   CTerminationTest termination_test;
   std::vector<bool> scratch_marks;
@@ -470,6 +531,84 @@ int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* 
   } catch (const brox::Exception&) {
     return -1;
   }
+}
+
+// ---- external SAT engine ---------------------------------------------
+
+int brox_set_external_dpll_engine(brox_env env, brox_external_dpll_interface* engine) {
+  return status(env, [&](CEnv* e) {
+    e->external_dpll.engine = engine;
+    e->environment->set_external_solver(&e->external_dpll);
+  });
+}
+
+extern "C++" {
+namespace {
+
+using CallbackRecord = CExternalDpllInterface::CallbackRecord;
+
+CallbackRecord* R(brox_dpll_callback cb) {
+  return static_cast<CallbackRecord*>(cb.repr);
+}
+
+// Runs f on the callback record; no exception leaves a callback function.
+template <class F>
+int callback_guard(brox_dpll_callback cb, F f) {
+  try {
+    f(*R(cb));
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The two checking callbacks: the sink's 0, 1, 2 become 0, -1, 1.
+template <class F>
+int checking_callback(brox_dpll_callback cb, int* status_out, int** lits, F ask) {
+  if (status_out == nullptr || lits == nullptr) return -1;
+  return callback_guard(cb, [&](CallbackRecord& r) {
+    r.reply.clear();
+    const int answer = ask(r);
+    if (answer != 0) r.reply.clear();
+    r.reply.push_back(0);
+    *status_out = answer == 0 ? 0 : answer == 2 ? 1 : -1;
+    *lits = r.reply.data();
+  });
+}
+
+}  // namespace
+}  // extern "C++"
+
+int brox_dpll_callback_notify_assignment(brox_dpll_callback cb, int lit) {
+  return callback_guard(cb, [&](CallbackRecord& r) { r.sink->inform_hook_of_assignment(lit); });
+}
+
+int brox_dpll_callback_notify_new_level(brox_dpll_callback cb) {
+  return callback_guard(cb, [](CallbackRecord& r) { r.sink->inform_hook_of_new_level(); });
+}
+
+int brox_dpll_callback_notify_backtrack(brox_dpll_callback cb, int level) {
+  return callback_guard(cb, [&](CallbackRecord& r) { r.sink->inform_hook_of_backtrack(level); });
+}
+
+int brox_dpll_callback_no_conflict_after_bcp(brox_dpll_callback cb, int* status_out, int** lits) {
+  return checking_callback(cb, status_out, lits,
+                           [](CallbackRecord& r) { return r.sink->no_conflict_ater_bcp(r.reply); });
+}
+
+int brox_dpll_callback_model_found(brox_dpll_callback cb, int* status_out, int** lits) {
+  return checking_callback(cb, status_out, lits,
+                           [](CallbackRecord& r) { return r.sink->model_found(r.reply); });
+}
+
+int brox_dpll_callback_ask_theory_reason(brox_dpll_callback cb, int lit, int** lits) {
+  if (lits == nullptr) return -1;
+  return callback_guard(cb, [&](CallbackRecord& r) {
+    r.reply.clear();
+    r.sink->ask_hook_for_theory_reason(lit, r.reply);
+    r.reply.push_back(0);
+    *lits = r.reply.data();
+  });
 }
 
 // ---- types and declarations ------------------------------------------

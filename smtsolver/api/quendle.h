@@ -166,6 +166,67 @@ int brox_set_termination_test(brox_env env, brox_termination_callback cb, void* 
  * caller's. 0, or -1. */
 int brox_gc_env(brox_env env, brox_term* keep, size_t n);
 
+/* ---- external SAT engine ----
+ * A caller's SAT engine can do the Boolean search of an environment. The
+ * engine is a record of ten functions, each called with the record's own
+ * address first (the caller keeps its data around the record). Variables
+ * and literals are DIMACS integers: the solver's variable v (from 0) is the
+ * engine's v + 1, a negated literal is negative; literal arrays end with 0
+ * (a trailing 0 may be followed by another). The solver announces every
+ * variable (new_var with both flags 1, then set_frozen 1), adds every clause
+ * (flag 1: a clause of the problem or a theory lemma; flag 2: added during
+ * one of the engine's callbacks), solves with the assumptions (the selector
+ * literals of open backtrack points, then the caller's assumptions), reads
+ * model_value for every variable after a satisfiable solve, passes theory
+ * implied literals with enqueue_assignment, calls remove_clauses_containing
+ * with a backtrack point's selector when the point is popped and reset
+ * whenever the solver is rebuilt. solve answers 1 sat, 0 unsat (then it
+ * stores at the given address a 0-terminated final conflict: a clause of
+ * negated assumptions, owned by the engine) or -1 unknown (an error of the
+ * solver: "external SAT solver returned unknown"); model_value 1 true, 0
+ * false, anything else unassigned; the other functions 0 for success (a
+ * nonzero result is the error "error reported by the external SAT solver on
+ * NAME"); the results of new_var and add_clause are ignored.
+ *
+ * During solve the engine reports its search with the callback functions
+ * below on the handle it got through set_callback: every decision level it
+ * opens, every literal it assigns, every backtrack, each complete
+ * propagation without conflict and each complete assignment; and it asks
+ * for the reason of a literal it was given by enqueue_assignment. The two
+ * checking functions write a status: 0 theory conflict (the array is the
+ * conflict clause), -1 propagate again (clauses were added or literals
+ * enqueued), 1 nothing to add (after model_found: the model is accepted);
+ * for -1 and 1 the array holds only its 0. Arrays handed out belong to the
+ * solver and stay valid until the next callback call. Each callback
+ * function returns 0, or -1 when an out-parameter is null or the solver
+ * failed, and then writes nothing. */
+typedef struct brox_dpll_callback {
+  void* repr;
+} brox_dpll_callback;
+typedef struct brox_external_dpll_interface brox_external_dpll_interface;
+struct brox_external_dpll_interface {
+  int (*new_var)(brox_external_dpll_interface* self, int decision, int frozen);
+  int (*set_decision_var)(brox_external_dpll_interface* self, int var, int yes);
+  int (*set_frozen)(brox_external_dpll_interface* self, int var, int yes);
+  int (*add_clause)(brox_external_dpll_interface* self, const int* clause, int flag1, int flag2);
+  int (*solve)(brox_external_dpll_interface* self, const int* assumptions, int** conflict);
+  int (*model_value)(brox_external_dpll_interface* self, int var);
+  int (*enqueue_assignment)(brox_external_dpll_interface* self, int lit);
+  int (*remove_clauses_containing)(brox_external_dpll_interface* self, int var);
+  int (*reset)(brox_external_dpll_interface* self);
+  int (*set_callback)(brox_external_dpll_interface* self, brox_dpll_callback cb);
+};
+/* Installs the engine (the record stays the caller's and must outlive the
+ * environment); only while nothing is asserted ("can't set external
+ * solver, assertion stack is not empty"). 0, or -1. */
+int brox_set_external_dpll_engine(brox_env env, brox_external_dpll_interface* engine);
+int brox_dpll_callback_notify_assignment(brox_dpll_callback cb, int lit);
+int brox_dpll_callback_notify_new_level(brox_dpll_callback cb);
+int brox_dpll_callback_notify_backtrack(brox_dpll_callback cb, int level);
+int brox_dpll_callback_no_conflict_after_bcp(brox_dpll_callback cb, int* status, int** lits);
+int brox_dpll_callback_model_found(brox_dpll_callback cb, int* status, int** lits);
+int brox_dpll_callback_ask_theory_reason(brox_dpll_callback cb, int lit, int** lits);
+
 /* ---- types and declarations ---- */
 brox_type brox_get_bool_type(brox_env env);
 brox_type brox_get_rational_type(brox_env env);
