@@ -156,3 +156,58 @@ TEST_F(DumpTest, ProofPrintoutSaysWhetherARefutationIsHeld) {
 }
 
 }  // namespace
+
+// The trail as a script: declarations, then one commented entry per literal;
+// a connective gets a fresh stand-in constant, a ghost is commented out.
+TEST_F(DumpTest, TrailAsScriptMarksGhostsAndStandsInForConnectives) {
+  config.dpll.ghost_filtering = true;
+  config.dpll.minimize_model = true;
+  SetUp();
+  const brox::DataType* bv4 = tm.get_bv_type(4);
+  const brox::Term_* x = tm.make_constant(tm.make_symbol("x", bv4));
+  const brox::Term_* y = tm.make_constant(tm.make_symbol("y", bv4));
+  const brox::Term_* eq = tm.make_equal(x, y);
+  const brox::Term_* q = tm.make_constant(tm.make_symbol("q", tm.bool_type));
+  const brox::Term_* r = tm.make_constant(tm.make_symbol("r", tm.bool_type));
+  const brox::Term_* both = tm.make_and(q, r);
+  vars(1, 0);
+  int32_t v = -1;
+  solver->make_proxy(eq, v);
+  ASSERT_EQ(v, 1);
+  solver->make_proxy(both, v);
+  ASSERT_EQ(v, 2);
+  add({mk_lit(0), mk_lit(1)});
+  solver->new_decision_level();
+  solver->unchecked_enqueue(mk_lit(0), nullptr);
+  solver->new_decision_level();
+  solver->unchecked_enqueue(mk_lit(2, true), nullptr);
+  const Lit implied[] = {mk_lit(1), mk_lit(0, true)};
+  Clause* reason = Clause_new(false, 9, implied, 2, true, false);
+  solver->unchecked_enqueue(mk_lit(1), reason);
+
+  const std::string id_p = std::to_string(p->get_id());
+  const std::string id_eq = std::to_string(eq->get_id());
+  const std::string id_and = std::to_string(both->get_id());
+  std::ostringstream all;
+  solver->dump_trail_smtlib(all, false, true);
+  const std::string text = all.str();
+  const std::string entries = ";;  id: " + id_p + ", lit: 0\n(assert p)\n" + ";;  id: " + id_and +
+                              ", lit: ~2\n(assert (not _v_))\n" + ";; GHOST id: " + id_eq +
+                              ", lit: 1\n;; (assert (= x y))\n" + "(check-sat)\n";
+  ASSERT_GE(text.size(), entries.size());
+  EXPECT_EQ(text.substr(text.size() - entries.size()), entries) << text;
+  for (const char* decl : {"(declare-fun p () Bool)\n", "(declare-fun x () (_ BitVec 4))\n",
+                           "(declare-fun _v_ () Bool)\n"}) {
+    EXPECT_NE(text.find(decl), std::string::npos) << decl << text;
+  }
+
+  std::ostringstream atoms;
+  solver->dump_trail_smtlib(atoms, true, false);
+  const std::string atom_text = atoms.str();
+  const std::string atom_entries = ";;  id: " + id_eq + ", lit: 1\n(assert (= x y))\n(check-sat)\n";
+  ASSERT_GE(atom_text.size(), atom_entries.size());
+  EXPECT_EQ(atom_text.substr(atom_text.size() - atom_entries.size()), atom_entries) << atom_text;
+  EXPECT_EQ(atom_text.find("(assert p)"), std::string::npos) << atom_text;
+  solver->cancel_until(0);
+  reason->release();
+}
