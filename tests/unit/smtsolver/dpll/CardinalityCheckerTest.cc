@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -165,3 +167,40 @@ TEST_F(CardinalityTest, SortsCompareByComponentsAndInterpolationIsRefused) {
 }
 
 }  // namespace
+
+// Five pairwise distinct rounding modes cannot all be told apart: the sort
+// has no numerals, so each term is forced onto the four rounding-mode
+// constants, which makes the congruence model a real one.
+TEST_F(CardinalityTest, OverFullRoundingModeSortIsForcedOntoItsFourConstants) {
+  const brox::DataType* rm = tm.fprounding_type;
+  std::vector<const Term_*> modes;
+  for (const char* name : {"r1", "r2", "r3", "r4", "r5"}) {
+    modes.push_back(tm.make_constant(tm.make_symbol(name, rm)));
+  }
+  for (size_t i = 0; i < modes.size(); ++i) {
+    for (size_t j = i + 1; j < modes.size(); ++j) distinct(modes[i], modes[j]);
+  }
+  ASSERT_TRUE(engine.check());
+  const Term_* even = tm.make_constant(tm.get_fprounding_even());
+  Values values(&tm);
+  for (const Term_* r : modes) values.values[r] = even;
+  CardinalityChecker checker(&engine);
+  checker.add_theory_solver(&values);
+  EXPECT_TRUE(checker.check());
+  const Term_* constants[] = {even, tm.make_constant(tm.get_fprounding_zero()),
+                              tm.make_constant(tm.get_fprounding_plus_inf()),
+                              tm.make_constant(tm.get_fprounding_minus_inf())};
+  std::set<const Term_*> forced;
+  while (checker.has_lemmas()) {
+    CardinalityChecker::LitList lemma;
+    checker.get_lemma(lemma);
+    ASSERT_EQ(lemma.size(), 4u) << text(lemma);
+    const Term_* r = lemma[0].atom()->get_child(0);
+    forced.insert(r);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(lemma[k].atom(), tm.make_equal(r, constants[k])) << text(lemma);
+      EXPECT_FALSE(lemma[k].negative());
+    }
+  }
+  EXPECT_EQ(forced, std::set<const Term_*>(modes.begin(), modes.end()));
+}
