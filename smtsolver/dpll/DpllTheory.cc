@@ -348,9 +348,11 @@ int DpllSolver::add_theory_lemmas() {
   const uint64_t n = clauses_.size();
   const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
   if (learnt_limit < floor) learnt_limit = floor;
-  if (result != 1 && preprocessor != nullptr && preprocessor->reelimination_pending() &&
-      !reeliminate_after_lemmas()) {
-    result = 1;
+  // Re-elimination changes the clauses and cancels the search down to its
+  // root: the search must propagate again even when this call added no
+  // lemma.
+  if (result != 1 && preprocessor != nullptr && preprocessor->reelimination_pending()) {
+    result = reeliminate_after_lemmas() ? 0 : 1;
   }
   return result;
 }
