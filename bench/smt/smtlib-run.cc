@@ -656,7 +656,15 @@ int main(int argc, char** argv) {
     if (arg == "-o" && i + 1 < argc) {
       const std::string kv = argv[++i];
       const size_t eq = kv.find('=');
-      if (eq == std::string::npos || !setter.set_option(kv.substr(0, eq), kv.substr(eq + 1), 1)) {
+      // An unknown name raises instead of answering false.
+      bool known = false;
+      try {
+        known =
+            eq != std::string::npos && setter.set_option(kv.substr(0, eq), kv.substr(eq + 1), 1);
+      } catch (const brox::Exception&) {
+        known = false;
+      }
+      if (!known) {
         std::cerr << "invalid option: " << kv << "\n";
         return 2;
       }
