@@ -17,6 +17,8 @@ place of + and <=. The same arguments give the same script.
 import argparse
 import random
 
+import scriptgen
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -112,12 +114,8 @@ def main():
         return f"(not {a})" if rng.random() < 0.35 else a
 
     def formula(depth):
-        r = rng.random()
-        if depth == 0 or r < 0.6:
-            return literal(2)
-        if r < 0.85:
-            return f"(or {formula(depth - 1)} {formula(depth - 1)})"
-        return f"(and {formula(depth - 1)} {formula(depth - 1)})"
+        return scriptgen.formula(rng, lambda: atom(2), depth, 0.6, [(0.85, "or"), (1.0, "and")],
+                                 0.35)
 
     def swap(a, i, j):
         return f"(store (store {a} {i} (select {a} {j})) {j} (select {a} {i}))"
@@ -153,16 +151,11 @@ def main():
 
     body = []
     if args.kind == "pushpop":
-        for _ in range(rng.randint(2, 4)):
-            body.append("(push 1)")
-            body += [f"(assert {formula(2)})" for _ in range(rng.randint(1, 3))]
-            body.append("(check-sat)")
-            if rng.random() < 0.5:
-                x, y = rng.sample(idx, 2)
-                lit = f"(= {x} {y})" if rng.random() < 0.5 else f"(not (= {x} {y}))"
-                body.append(f"(check-sat-assuming ({lit}))")
-            body.append("(pop 1)")
-            body += [f"(assert {formula(1)})" for _ in range(rng.randint(0, 1))]
+        def index_literal():
+            x, y = rng.sample(idx, 2)
+            return f"(= {x} {y})" if rng.random() < 0.5 else f"(not (= {x} {y}))"
+        scriptgen.push_pop_rounds(rng, body, rng.randint(2, 4), lambda: formula(2), index_literal,
+                                  lambda: formula(1))
         body.append("(check-sat)")
     else:
         body += [f"(assert {s})" for s in special()]

@@ -15,6 +15,8 @@ gives the same script.
 import argparse
 import random
 
+import scriptgen
+
 BINARY = ["bvadd", "bvsub", "bvmul", "bvand", "bvor", "bvxor", "bvnand", "bvnor", "bvxnor",
           "bvudiv", "bvurem", "bvsdiv", "bvsrem", "bvsmod", "bvshl", "bvlshr", "bvashr"]
 UNARY = ["bvnot", "bvneg"]
@@ -109,27 +111,14 @@ def main():
         return f"(distinct {term(w, 1)} {term(w, 1)} {term(w, 1)})"
 
     def formula(depth):
-        r = rng.random()
-        if depth == 0 or r < 0.4:
-            a = atom(2)
-            return f"(not {a})" if rng.random() < 0.3 else a
-        if r < 0.65:
-            return f"(or {formula(depth - 1)} {formula(depth - 1)})"
-        if r < 0.9:
-            return f"(and {formula(depth - 1)} {formula(depth - 1)})"
-        return f"(=> {formula(depth - 1)} {formula(depth - 1)})"
+        return scriptgen.formula(rng, lambda: atom(2), depth, 0.4,
+                                 [(0.65, "or"), (0.9, "and"), (1.0, "=>")], 0.3)
 
     for _ in range(max(2, n // 2)):
         out.append(f"(assert {formula(2)})")
     out.append("(check-sat)")
-    for _ in range(2):
-        out.append("(push 1)")
-        for _ in range(rng.randrange(1, 4)):
-            out.append(f"(assert {formula(2)})")
-        out.append("(check-sat)")
-        if rng.random() < 0.5:
-            out.append(f"(check-sat-assuming ({rng.choice(bools)} (not {rng.choice(bools)})))")
-        out.append("(pop 1)")
+    scriptgen.push_pop_rounds(rng, out, 2, lambda: formula(2),
+                              lambda: f"{rng.choice(bools)} (not {rng.choice(bools)})")
     out.append(f"(assert {formula(1)})")
     out.append("(check-sat)")
     print("\n".join(out))

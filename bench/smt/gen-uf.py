@@ -11,6 +11,8 @@ check-sat-assuming. The same seed gives the same script.
 import argparse
 import random
 
+import scriptgen
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -49,17 +51,8 @@ def main():
         return f"(= {rng.choice(bools)} {atom(depth)})"
 
     def formula(depth):
-        r = rng.random()
-        if depth == 0 or r < 0.35:
-            a = atom(2)
-            return f"(not {a})" if rng.random() < 0.4 else a
-        if r < 0.6:
-            return f"(or {formula(depth - 1)} {formula(depth - 1)})"
-        if r < 0.8:
-            return f"(and {formula(depth - 1)} {formula(depth - 1)})"
-        if r < 0.9:
-            return f"(=> {formula(depth - 1)} {formula(depth - 1)})"
-        return f"(not {formula(depth - 1)})"
+        return scriptgen.formula(rng, lambda: atom(2), depth, 0.35,
+                                 [(0.6, "or"), (0.8, "and"), (0.9, "=>"), (1.0, "not")], 0.4)
 
     def diamond(k):
         xs = [rng.choice(consts) for _ in range(k + 1)]
