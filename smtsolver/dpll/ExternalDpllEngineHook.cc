@@ -132,6 +132,13 @@ void ExternalDpllEngineHook::write_theory_conflict(std::vector<int32_t>& out) {
   log(3) << "T-Conflict: " << outext{out} << " .." << endlog;
 }
 
+bool ExternalDpllEngineHook::leave_with_conflict(std::vector<int32_t>& out) {
+  if (theory_manager == nullptr || !theory_manager->conflict()) return false;
+  write_theory_conflict(out);
+  leave_callback();
+  return true;
+}
+
 // --- the engine's callbacks ------------------------------------------------
 
 int ExternalDpllEngineHook::no_conflict_after_bcp(std::vector<int32_t>& out) {
@@ -143,11 +150,7 @@ int ExternalDpllEngineHook::no_conflict_after_bcp(std::vector<int32_t>& out) {
     log(4) << "Early case splits .." << endlog;
     return 1;
   }
-  if (theory_manager != nullptr && theory_manager->conflict()) {
-    write_theory_conflict(out);
-    leave_callback();
-    return 0;
-  }
+  if (leave_with_conflict(out)) return 0;
   const bool lemmas = add_theory_lemmas() == 0;
   const bool implied = enqueue_theory_implications();
   if (lemmas || implied) {
@@ -169,21 +172,13 @@ int ExternalDpllEngineHook::model_found(std::vector<int32_t>& out) {
     return 1;
   }
   if (theory_manager != nullptr) {
-    if (theory_manager->conflict()) {
-      write_theory_conflict(out);
-      leave_callback();
-      return 0;
-    }
+    if (leave_with_conflict(out)) return 0;
     if (theory_model_backtrack_level() >= 0 || new_var_in_callback) {
       leave_callback();
       return 1;
     }
     check_theory(false);
-    if (theory_manager->conflict()) {
-      write_theory_conflict(out);
-      leave_callback();
-      return 0;
-    }
+    if (leave_with_conflict(out)) return 0;
   }
   const bool lemmas = add_theory_lemmas() == 0;
   const bool implied = enqueue_theory_implications();

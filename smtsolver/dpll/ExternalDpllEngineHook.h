@@ -66,6 +66,9 @@ class ExternalDpllEngineHook : public DpllSolver {
   // Writes the theory conflict to `out` (DIMACS, 0-terminated) and drops
   // the hook's copy of the clause: the engine keeps it.
   void write_theory_conflict(std::vector<int32_t>& out);
+  // With a theory conflict pending: writes it, leaves the callback and
+  // answers true.
+  bool leave_with_conflict(std::vector<int32_t>& out);
   void forget_theory_clause(Clause* c);
   bool run_solve(const LitVec& assumptions);
   dpll::ExternalDpllInterface& the_engine() const;
