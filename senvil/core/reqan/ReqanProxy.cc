@@ -31,6 +31,8 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/exec/BroxEvaluator.h"
 #include "tabri/core/reqan/reqan.h"
 
 struct ReqanProxy_TAG {
@@ -166,6 +168,18 @@ void set_up_sat(ReqanProxy_ptr self) {
                                  bool_fsm));
 }
 
+// The global SMT encoder over the BDD encoding, and the trace evaluator
+// that reads it.
+void set_up_smt(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  install_bool_and_bdd(self);
+  Brox_init_brox_encoding(env);
+  TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                              BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
+  self->setup_flags |= REQAN_PROXY_SETUP_SMT;
+  commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER});
+}
+
 void set_up_bdd(ReqanProxy_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   install_bool_and_bdd(self);
@@ -198,9 +212,9 @@ void set_up_bdd(ReqanProxy_ptr self) {
 
 enum CheckKind { kConsistency, kPossibility, kAssertion };
 
-// The SMT, IC3 and K-Zeno families and the timed and hybrid back ends join
-// here as they become part of the system; until then those requests have
-// no analysis.
+// The IC3 and K-Zeno families and the timed and hybrid back ends join here
+// as they become part of the system; until then those requests have no
+// analysis.
 Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
                   ReqanProxyAlg algorithm) {
   KorvuEnv_ptr env = env_of(self);
@@ -218,6 +232,23 @@ Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_
                                               self->empty_fsm);
         case kAssertion:
           return Reqan_check_assertion_sbmc(env, requirements, property, bound, loopback,
+                                            self->empty_fsm);
+      }
+      break;
+    }
+    case REQAN_PROXY_ALG_SMT_BMC:
+    case REQAN_PROXY_ALG_SMT_SBMC: {
+      BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+      ReqanOptBrox options;
+      ReqanOptBrox_init(&options, env);
+      switch (kind) {
+        case kConsistency:
+          return Reqan_check_consistency_brox(env, enc, requirements, options, self->empty_fsm);
+        case kPossibility:
+          return Reqan_check_possibility_brox(env, enc, requirements, property, options,
+                                              self->empty_fsm);
+        case kAssertion:
+          return Reqan_check_assertion_brox(env, enc, requirements, property, options,
                                             self->empty_fsm);
       }
       break;
@@ -277,11 +308,7 @@ int ReqanProxy_set_up(ReqanProxy_ptr self, int flag) {
   }
   switch (flag) {
     case REQAN_PROXY_SETUP_SMT:
-      // The SMT encoder joins the Boolean and BDD encodings once the SMT
-      // encoding of models is part of the system; the SMT algorithms have no
-      // analysis until then.
-      install_bool_and_bdd(self);
-      commit_model_layers(self, {ENV_BOOL_ENCODER, ENV_BDD_ENCODER});
+      set_up_smt(self);
       return 0;
     case REQAN_PROXY_SETUP_SAT:
       set_up_sat(self);
@@ -309,6 +336,17 @@ int ReqanProxy_reset(ReqanProxy_ptr self) {
     if (SexpFsm_ptr f = take_value<SexpFsm_TAG>(env, ENV_SEXP_FSM)) SexpFsm_destroy(f);
   }
   if (self->type == REQAN_PROXY_TYPE_DISCRETE) {
+    if ((self->setup_flags & REQAN_PROXY_SETUP_SMT) != 0) {
+      // The evaluator reads the encoder: it must not outlive it, or a later
+      // trace print would read a destroyed encoder.
+      TraceMgr_register_evaluator(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)),
+                                  BaseEvaluator_create());
+      // Destroying the encoder leaves the SMT package initialised, so it is
+      // not started again here: in an environment that never started it,
+      // that would declare its symbols in the proxy's symbol table, which
+      // the reset is about to drop.
+      Brox_quit_encodings(env);
+    }
     if ((self->setup_flags & REQAN_PROXY_SETUP_SAT) != 0) {
       BeEnc_ptr be_enc = take_value<BeEnc_TAG>(env, ENV_BE_ENCODER);
       SBmc_Quit(env);

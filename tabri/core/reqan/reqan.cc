@@ -25,6 +25,11 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/quendle.h"
 
 namespace {
 
@@ -139,9 +144,7 @@ Set_t model_vars(KorvuEnv_ptr env) {
       static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY)));
 }
 
-using Check = void (*)(KorvuEnv_ptr env, Prop_ptr prop, int bound, int loopback);
-
-void verify_bdd(KorvuEnv_ptr, Prop_ptr prop, int, int) {
+void verify_bdd(Prop_ptr prop) {
   Prop_verify(prop);
 }
 
@@ -158,14 +161,45 @@ void verify_sbmc(KorvuEnv_ptr env, Prop_ptr prop, int bound, int loopback) {
   }
 }
 
+void verify_brox_on(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOptBrox& options) {
+  switch (Prop_get_type(prop)) {
+    case Prop_Invar:
+      BroxBmc_SolveInvar_ZigZag(env, prop, enc, options.bound);
+      break;
+    case Prop_Ltl:
+      Brox_Sbmc_zigzag_incr(env, enc, prop, options.bound, options.virtual_unrolling,
+                            options.completeness_check);
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  }
+}
+
+// A temporary encoder goes after the check, also when the check ended in
+// an error.
+void verify_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOptBrox& options) {
+  if (enc != nullptr) {
+    verify_brox_on(env, enc, prop, options);
+    return;
+  }
+  BroxEnc_ptr own = brox_bmc_new_encoder(env_value<BddEnc_TAG>(env, ENV_BDD_ENCODER));
+  try {
+    verify_brox_on(env, own, prop, options);
+  } catch (...) {
+    BroxEnc_destroy(own);
+    throw;
+  }
+  BroxEnc_destroy(own);
+}
+
 // Runs the engine over a freshly built property; the property goes with an
 // error, so that nothing is left behind.
+template <typename Check>
 Prop_ptr run(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm,
-             void (*set_empty)(Prop_ptr, KorvuEnv_ptr), Check check, int bound = 0,
-             int loopback = 0) {
+             void (*set_empty)(Prop_ptr, KorvuEnv_ptr), Check check) {
   try {
     if (empty_fsm) set_empty(prop, env);
-    check(env, prop, bound, loopback);
+    check(prop);
   } catch (...) {
     Prop_destroy(prop);
     throw;
@@ -278,6 +312,15 @@ void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env) {
   BoolSexpFsm_destroy(bool_fsm);
 }
 
+void reqan_prop_set_empty_fsm_brox(Prop_ptr prop, KorvuEnv_ptr env) {
+  FlatHierarchy_ptr empty = empty_hierarchy(env);
+  SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(
+      env_value<FsmBuilder_TAG>(env, ENV_FSM_BUILDER), empty, model_vars(env));
+  FlatHierarchy_destroy(empty);
+  Prop_set_scalar_sexp_fsm(prop, sexp);
+  SexpFsm_destroy(sexp);
+}
+
 Prop_ptr Reqan_check_consistency_bdd(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm) {
   return run(env, Reqan_get_conjunction(env, requirements), empty_fsm, reqan_prop_set_empty_fsm_bdd,
              verify_bdd);
@@ -298,19 +341,40 @@ Prop_ptr Reqan_check_assertion_bdd(KorvuEnv_ptr env, Set_t requirements, Prop_pt
 Prop_ptr Reqan_check_consistency_sbmc(KorvuEnv_ptr env, Set_t requirements, int bound, int loopback,
                                       bool empty_fsm) {
   return run(env, Reqan_get_conjunction(env, requirements), empty_fsm,
-             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+             reqan_prop_set_empty_fsm_sbmc,
+             [&](Prop_ptr p) { verify_sbmc(env, p, bound, loopback); });
 }
 
 Prop_ptr Reqan_check_possibility_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
                                       int bound, int loopback, bool empty_fsm) {
   return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
-             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+             reqan_prop_set_empty_fsm_sbmc,
+             [&](Prop_ptr p) { verify_sbmc(env, p, bound, loopback); });
 }
 
 Prop_ptr Reqan_check_assertion_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
                                     int bound, int loopback, bool empty_fsm) {
   return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
-             reqan_prop_set_empty_fsm_sbmc, verify_sbmc, bound, loopback);
+             reqan_prop_set_empty_fsm_sbmc,
+             [&](Prop_ptr p) { verify_sbmc(env, p, bound, loopback); });
+}
+
+Prop_ptr Reqan_check_consistency_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                      ReqanOptBrox options, bool empty_fsm) {
+  return run(env, Reqan_get_conjunction(env, requirements), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_brox(env, enc, p, options); });
+}
+
+Prop_ptr Reqan_check_possibility_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                      Prop_ptr possibility, ReqanOptBrox options, bool empty_fsm) {
+  return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_brox(env, enc, p, options); });
+}
+
+Prop_ptr Reqan_check_assertion_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                    Prop_ptr assertion, ReqanOptBrox options, bool empty_fsm) {
+  return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_brox(env, enc, p, options); });
 }
 
 // Status 5 stands for a check that ended in an error; only the consistency
@@ -396,10 +460,7 @@ int Reqan_common_checks(KorvuEnv_ptr env, ReqanEngine engine, Set_t requirements
   }
   bool model_ok = true;
   if (smt) {
-    // The SMT engines check their own model once the SMT encoding of
-    // models is part of the system; until then there is none to check.
-    StreamMgr_print_error(streams, "The SMT encoding of models is not available.\n");
-    model_ok = false;
+    model_ok = Quendle_check_if_model_was_built(env, err) == 0;
   } else if (engine == REQAN_ENGINE_BDD) {
     if (Compile_check_if_model_was_built(env, err, true) != 0) return 1;
   } else if (engine == REQAN_ENGINE_SAT) {

@@ -20,6 +20,7 @@
 #include "korvu/core/set/Set.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BroxEnc_TAG* BroxEnc_ptr;
 
 // The engine codes of Reqan_common_checks.
 typedef enum ReqanEngine {
@@ -70,10 +71,22 @@ Prop_ptr Reqan_check_possibility_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop
 Prop_ptr Reqan_check_assertion_sbmc(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
                                     int bound, int loopback, bool empty_fsm);
 
+// SMT-based bounded model checking up to options.bound: invariants by the
+// zigzag algorithm, LTL by incremental SBMC. On the given encoder, or, when
+// it is null, on a temporary one over the BDD encoding.
+Prop_ptr Reqan_check_consistency_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                      ReqanOptBrox options, bool empty_fsm);
+Prop_ptr Reqan_check_possibility_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                      Prop_ptr possibility, ReqanOptBrox options, bool empty_fsm);
+Prop_ptr Reqan_check_assertion_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                    Prop_ptr assertion, ReqanOptBrox options, bool empty_fsm);
+
 // Give the property an unconstrained model over the environment's
-// variables: a scalar and a BDD machine, or a Boolean and a circuit one.
+// variables: a scalar and a BDD machine, a Boolean and a circuit one, or a
+// scalar one only (all the SMT engines read).
 void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env);
 void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env);
+void reqan_prop_set_empty_fsm_brox(Prop_ptr prop, KorvuEnv_ptr env);
 
 // Verdict lines on the output stream; 1 for the consistency report of an
 // errored property (status 5), else 0.

@@ -16,6 +16,7 @@
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -110,9 +111,14 @@ TEST_F(ReqanProxyTest, SetUpInstallsOneFamilyAndResetRestoresTheEnvironment) {
        true,
        {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER},
        {ENV_SEXP_FSM, ENV_BOOL_FSM, ENV_BE_FSM}},
+      {REQAN_PROXY_SETUP_SMT,
+       false,
+       {ENV_SEXP_FSM, ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER},
+       {ENV_BDD_FSM, ENV_BOOL_FSM, ENV_BE_FSM, ENV_BE_ENCODER}},
   };
-  const char* const all[] = {ENV_SEXP_FSM,     ENV_BOOL_FSM,    ENV_BE_FSM,     ENV_BDD_FSM,
-                             ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BE_ENCODER, ENV_FLAT_HIERARCHY};
+  const char* const all[] = {ENV_SEXP_FSM,   ENV_BOOL_FSM,     ENV_BE_FSM,
+                             ENV_BDD_FSM,    ENV_BOOL_ENCODER, ENV_BDD_ENCODER,
+                             ENV_BE_ENCODER, ENV_BROX_ENCODER, ENV_FLAT_HIERARCHY};
   for (const Case& c : cases) {
     const std::string where = std::to_string(c.flag) + (c.empty_fsm ? " empty" : "");
     make(REQAN_PROXY_TYPE_DISCRETE, c.empty_fsm);
@@ -131,7 +137,15 @@ TEST_F(ReqanProxyTest, SetUpInstallsOneFamilyAndResetRestoresTheEnvironment) {
     EXPECT_EQ(KorvuEnv_get_value(env, ENV_BDD_ENCODER), enc) << where;
     EXPECT_EQ(has(ENV_BDD_FSM), c.flag == REQAN_PROXY_SETUP_BDD && !c.empty_fsm) << where;
 
+    // The SMT family's trace evaluator reads its encoder, so it must not
+    // outlive the reset.
+    BaseEvaluator_ptr plain = BaseEvaluator_create();
+    EXPECT_EQ(TraceMgr_get_evaluator(traces())->resolve_expr == plain->resolve_expr,
+              c.flag != REQAN_PROXY_SETUP_SMT)
+        << where;
     EXPECT_EQ(ReqanProxy_reset(proxy), 0);
+    EXPECT_EQ(TraceMgr_get_evaluator(traces())->resolve_expr, plain->resolve_expr) << where;
+    BaseEvaluator_destroy(plain);
     ReqanProxy_destroy(proxy);
     proxy = nullptr;
     for (const char* key : all) EXPECT_FALSE(has(key)) << where << " " << key;
@@ -158,13 +172,17 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
       {"assertion", "G F a", "F G b", Prop_True, Prop_Unchecked},
       {"assertion", "G F a", "G !b", Prop_False, Prop_False},
   };
-  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC}) {
+  // SMT SBMC runs without its completeness check, so it decides what SAT
+  // BMC decides.
+  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_SMT_BMC,
+                            REQAN_PROXY_ALG_SMT_SBMC}) {
     for (const Case& c : cases) {
       const std::string where =
           std::string(c.kind) + " " + c.reqs + " " + ReqanProxyAlg_to_string(alg);
       make(REQAN_PROXY_TYPE_DISCRETE);
-      ReqanProxy_set_up(proxy,
-                        alg == REQAN_PROXY_ALG_BDD ? REQAN_PROXY_SETUP_BDD : REQAN_PROXY_SETUP_SAT);
+      ReqanProxy_set_up(proxy, alg == REQAN_PROXY_ALG_BDD       ? REQAN_PROXY_SETUP_BDD
+                               : alg == REQAN_PROXY_ALG_SAT_BMC ? REQAN_PROXY_SETUP_SAT
+                                                                : REQAN_PROXY_SETUP_SMT);
       Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl(c.reqs)));
       Prop_ptr extra = c.extra != nullptr ? ltl(c.extra) : nullptr;
       const int before = TraceMgr_get_size(traces());
@@ -206,8 +224,6 @@ TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
   const Case cases[] = {
       {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_IC3,
        "Error: no requirement analysis for algorithm \"SMT IC3\" on discrete models\n"},
-      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_SBMC,
-       "Error: no requirement analysis for algorithm \"SMT SBMC\" on discrete models\n"},
       {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KLIVE,
        "Error: no requirement analysis for algorithm 8 on discrete models\n"},
       {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SMT_BMC,

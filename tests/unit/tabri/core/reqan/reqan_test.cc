@@ -1,5 +1,5 @@
 // Requirement analyses over small models whose runs are enumerated
-// independently: every verdict of the BDD and SAT-BMC families is checked
+// independently: every verdict of the BDD, SAT-BMC and SMT-BMC families is checked
 // against the lassos of the model, and every witness or counterexample is
 // re-executed on the model and evaluated on its own.
 #include <gtest/gtest.h>
@@ -13,6 +13,10 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/reqan/reqan.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
@@ -78,6 +82,45 @@ class ReqanTest : public BmcTestEnv {
                         : Reqan_check_assertion_sbmc(env, reqs, extra, bound, loop, false));
     }
     return nullptr;
+  }
+
+  // SMT BMC on an encoder of its own (null: the check makes a temporary
+  // one), bound 5, without the completeness check.
+  Prop_ptr ask_smt(Kind kind, Set_t reqs, Prop_ptr extra, BroxEnc_ptr enc) {
+    Quendle_init_opt(env);
+    ReqanOptBrox options;
+    ReqanOptBrox_init(&options, env);
+    options.bound = 5;
+    switch (kind) {
+      case kConsistency:
+        return keep(Reqan_check_consistency_brox(env, enc, reqs, options, false));
+      case kPossibility:
+        return keep(Reqan_check_possibility_brox(env, enc, reqs, extra, options, false));
+      case kAssertion:
+        return keep(Reqan_check_assertion_brox(env, enc, reqs, extra, options, false));
+    }
+    return nullptr;
+  }
+
+  // An SMT witness replays with the SMT executor and satisfies w on a loop.
+  void check_smt_witness(Prop_ptr p, const LtlP& w, const std::string& where) {
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(
+        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay);
+    FILE* sink = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, sink);
+    BaseTraceExecutor_set_error_stream(exec, sink);
+    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
+    fclose(sink);
+    BaseTraceExecutor_destroy(exec);
+    BroxEnc_destroy(replay);
+    int loop;
+    std::vector<int> loops;
+    Path path = trace_path(trace, &loop, &loops);
+    EXPECT_TRUE(is_model_path(path)) << where;
+    EXPECT_TRUE(any_loop_satisfies(w, path)) << where;
   }
 
   // The trace of a false property replays on the model with the executor
@@ -182,6 +225,12 @@ TEST_P(ReqanVerdicts, AgreeWithTheLassosOfTheModelAndWitnessesReplay) {
       EXPECT_EQ(Prop_get_status(by_bdd), found) << where;
       check_witness(by_bmc, false, q.w, where + " (bmc)");
     }
+
+    // SMT BMC, bounded like SAT BMC, finds what it finds.
+    Prop_ptr by_smt = ask_smt(q.kind, reqs, extra, nullptr);
+    EXPECT_EQ(Prop_get_type(by_smt), Prop_Ltl) << where;
+    EXPECT_EQ(Prop_get_status(by_smt), Prop_get_status(by_bmc)) << where << " (smt)";
+    if (Prop_get_status(by_smt) == Prop_False) check_smt_witness(by_smt, q.w, where + " (smt)");
     Set_ReleaseSet(reqs);
     output();
   }
@@ -382,6 +431,59 @@ TEST_F(ReqanTest, CommonChecksSayWhyAnEngineCannotRun) {
   clear_errors();
   EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_BDD, none), 1);
   EXPECT_EQ(errors(), "Infinite domain cannot be dealt by sat or bdd engine.\n");
+}
+
+// An integer counter from 0 has no finite-state engine: the SMT family
+// decides its invariant questions by zigzag, over the model or over no
+// constraint at all, and the common checks ask for the SMT model first.
+TEST_F(ReqanTest, SmtFamilyDecidesInvariantsOnAnIntegerCounter) {
+  Quendle_init_opt(env);
+  ASSERT_TRUE(load("MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = n + 1\n"))
+      << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  // The scalar machine is all the SMT engines read; the BDD one cannot be
+  // built over an integer.
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
+  set_counter_examples(opts);
+  Set_t reqs = set_of({typed("n >= 0", Prop_Invar)});
+  struct Case {
+    const char* assertion;
+    bool empty_fsm;
+    Prop_Status status;
+    int trace_length;  // of a counterexample
+  };
+  const Case cases[] = {
+      {"n != -1", false, Prop_True, 0},  // follows from the requirement alone
+      {"n < 3", false, Prop_False, 3},   // the counter reaches 3 in three steps
+      {"n < 3", true, Prop_False, 0},    // without INIT a first state has n >= 3
+  };
+  ReqanOptBrox options;
+  ReqanOptBrox_init(&options, env);
+  options.bound = 10;
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.assertion) + (c.empty_fsm ? " empty" : "");
+    Prop_ptr p = keep(Reqan_check_assertion_brox(env, nullptr, reqs, typed(c.assertion, Prop_Invar),
+                                                 options, c.empty_fsm));
+    EXPECT_EQ(Prop_get_type(p), Prop_Invar) << where;
+    EXPECT_EQ(Prop_get_status(p), c.status) << where;
+    if (c.status != Prop_False) continue;
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
+  }
+  // The consistency property is the negated requirement: a first state
+  // satisfying it is a witness of length 0.
+  Prop_ptr consistent = keep(Reqan_check_consistency_brox(env, nullptr, reqs, options, false));
+  EXPECT_EQ(Prop_get_status(consistent), Prop_False);
+  output();
+  clear_errors();
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_BROX, reqs), 1);
+  EXPECT_EQ(errors(), "SMT model not built. Use the 'go_brox' command.\n");
+  EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_SAT, reqs), 1);
+  Set_ReleaseSet(reqs);
+  for (Prop_ptr p : props) Prop_destroy(p);
+  props.clear();
+  SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
 }
 
 }  // namespace
