@@ -1,6 +1,6 @@
 // SMT bounded model checking of counters over integers and reals: a
-// violation at depth DEPTH found by zigzag and by incremental falsification
-// on one encoder each. For DEPTH/4, DEPTH/2 and DEPTH it prints the
+// violation at depth DEPTH found by zigzag, by incremental falsification and
+// by incremental SBMC of the same invariant under G, on one encoder each. For DEPTH/4, DEPTH/2 and DEPTH it prints the
 // processor milliseconds and the formulas left asserted in the solver,
 // which must grow linearly with the bound: each bound asserts only its
 // increment, and the encoder is never rebuilt.
@@ -28,6 +28,8 @@
 #include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -36,6 +38,7 @@
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/quendleOpt.h"
 
@@ -105,28 +108,32 @@ int main(int argc, char** argv) {
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
 
+  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
   printf("%-24s %6s %10s %10s %8s\n", "invariant", "bound", "ms", "asserted", "verdict");
   for (const char* var : {"x", "r", "y"}) {
     for (int d : {depth / 4, depth / 2, depth}) {
       // y steps by 2: its violation sits at the same depth as the others'.
       const int limit = var[0] == 'y' ? 2 * d : d;
       const std::string inv = std::string(var) + " < " + std::to_string(limit);
-      for (bool zigzag : {true, false}) {
+      for (const char* engine : {"zigzag", "falsification-inc", "sbmc"}) {
+        const std::string name = engine;
         node_ptr e = Compile_FlattenSexp(
             st, Compile_compile_simpwff_from_string(env, st, inv.c_str()), nullptr);
-        Prop_ptr prop = Prop_create_partial(env, e, Prop_Invar);
+        if (name == "sbmc") e = NodeMgr_find_node(nodes, G, e, nullptr);
+        Prop_ptr prop = Prop_create_partial(env, e, name == "sbmc" ? Prop_Ltl : Prop_Invar);
         Prop_set_status(prop, Prop_Unchecked);
         BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
         const double start = cpu_ms();
-        if (zigzag) {
+        if (name == "zigzag") {
           BroxBmc_SolveInvar_ZigZag(env, prop, enc, d);
+        } else if (name == "sbmc") {
+          Brox_Sbmc_zigzag_incr(env, enc, prop, d, true, false);
         } else {
           BroxBmc_SolveInvar_falsification_incremental(env, enc, prop, d, 1);
         }
         const double ms = cpu_ms() - start;
         printf("%-24s %6d %10.1f %10zu %8s  %s\n", inv.c_str(), d, ms, asserted(enc),
-               Prop_get_status(prop) == Prop_False ? "false" : "?",
-               zigzag ? "zigzag" : "falsification-inc");
+               Prop_get_status(prop) == Prop_False ? "false" : "?", engine);
         BroxEnc_destroy(enc);
         Prop_destroy(prop);
       }
