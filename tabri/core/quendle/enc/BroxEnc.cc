@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -402,6 +403,39 @@ node_ptr Brox_model_extract_predicate_value(BroxEnc_ptr self, node_ptr expr, int
     return n != 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
   }
   return nullptr;
+}
+
+int BroxEnc_dump_expr(BroxEnc_ptr self, node_ptr expr, FILE* out) {
+  return brox_to_smtlib1_file(self->solver_env, BroxEnc_expr_to_term(self, expr), out);
+}
+
+int BroxEnc_write_smt_formula(BroxEnc_ptr self, node_ptr expr, const char* comment, FILE* out) {
+  fprintf(out, ";; %s\n", comment);
+  return BroxEnc_dump_expr(self, expr, out);
+}
+
+int BroxEnc_write_smt_formulas(BroxEnc_ptr self, int n, node_ptr* exprs, const char** names,
+                               FILE* out) {
+  std::vector<brox_term> terms;
+  std::vector<char*> labels;
+  for (int i = 0; i < n; ++i) {
+    terms.push_back(BroxEnc_expr_to_term(self, exprs[i]));
+    labels.push_back(const_cast<char*>(names[i]));
+  }
+  return brox_named_list_to_smtlib2_file(self->solver_env, static_cast<size_t>(n), labels.data(),
+                                         terms.data(), out);
+}
+
+node_ptr BroxEnc_read_smt_formula(BroxEnc_ptr self, FILE* in, bool smtlib2) {
+  const brox_term t = smtlib2 ? brox_from_smtlib2_file(self->solver_env, in)
+                              : brox_from_smtlib1_file(self->solver_env, in);
+  if (BROX_ERROR_TERM(t)) {
+    const char* msg = brox_last_error_message(self->solver_env);
+    ErrorMgr_error_msg(node_env_error_mgr(brox_enc_env(self)), "Cannot read the SMT formula: %s\n",
+                       msg == nullptr ? "" : msg);
+    ErrorMgr_korvu_exit(node_env_error_mgr(brox_enc_env(self)), 1);
+  }
+  return BroxEnc_term_to_untimed_expr(self, t);
 }
 
 node_ptr BroxEnc_get_expr_with_mask(BroxEnc_ptr self, node_ptr expr) {

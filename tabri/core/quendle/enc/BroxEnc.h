@@ -67,6 +67,20 @@ node_ptr Brox_model_extract_predicate_value(BroxEnc_ptr self, node_ptr expr, int
 // at the times at which they occur.
 node_ptr BroxEnc_get_expr_with_mask(BroxEnc_ptr self, node_ptr expr);
 
+// ---- files ----
+// The SMT-LIB 1 form of the term of expr; the solver's status (0, or 1 on
+// a failed write).
+int BroxEnc_dump_expr(BroxEnc_ptr self, node_ptr expr, FILE* out);
+// The line ";; comment", then the SMT-LIB 1 form of the term of expr.
+int BroxEnc_write_smt_formula(BroxEnc_ptr self, node_ptr expr, const char* comment, FILE* out);
+// The n expressions translated and written as one SMT-LIB 2 script of
+// formulas named by names; the solver's status (0, or -1).
+int BroxEnc_write_smt_formulas(BroxEnc_ptr self, int n, node_ptr* exprs, const char** names,
+                               FILE* out);
+// A formula read (SMT-LIB 2 or 1) and decoded untimed; a formula the solver
+// cannot read fails the command with the solver's message.
+node_ptr BroxEnc_read_smt_formula(BroxEnc_ptr self, FILE* in, bool smtlib2);
+
 // ---- timed variables and layers ----
 // The constant of var at time, or the error term when never declared.
 brox_term BroxEnc_term_from_timed_var(BroxEnc_ptr self, node_ptr var, int time);

@@ -153,6 +153,23 @@ node_ptr array_type_node(BroxEnc_ptr self, brox_type type, bool is_signed) {
                            ExprMgr_number(exprs, code - 5), nullptr);
 }
 
+// The solver folds shifts of shifts into one amount that may exceed the
+// width (s >> 3 >> 3 on five bits is s >> 6), which the model language
+// refuses. Every amount from the width up means the same (every bit
+// shifted out, or the sign everywhere), so a constant amount is capped at
+// the width.
+node_ptr clamp_shift_amount(BroxEnc_ptr self, brox_term term, node_ptr amount) {
+  if (node_get_type(amount) != NUMBER_UNSIGNED_WORD) return amount;
+  size_t width = 0;
+  if (brox_is_bv_type(self->solver_env, brox_term_get_type(term), &width) != 1) return amount;
+  auto* value = reinterpret_cast<WordNumber_ptr>(car(amount));
+  if (WordNumber_get_unsigned_value(value) <= width) return amount;
+  ExprMgr_ptr exprs = exprs_of(self);
+  return ExprMgr_word_constant(exprs, brox_enc_st(self), UWCONST,
+                               ExprMgr_number(exprs, static_cast<int>(width)),
+                               ExprMgr_number(exprs, WordNumber_get_width(value)));
+}
+
 bool is_zero_word(node_ptr e) {
   const int kind = e == nullptr ? 0 : node_get_type(e);
   return (kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD) &&
@@ -372,18 +389,25 @@ node_ptr decode_application(BroxEnc_ptr self, brox_term term, bool is_signed, Mo
                           ExprMgr_number(exprs, static_cast<int>(b))));
   }
   const bool left_shift = brox_term_is_bv_lshl(env, term) == 1;
-  if (left_shift || brox_term_is_bv_lshr(env, term) == 1 || brox_term_is_bv_ashr(env, term) == 1) {
+  const bool arithmetic = brox_term_is_bv_ashr(env, term) == 1;
+  if (left_shift || arithmetic || brox_term_is_bv_lshr(env, term) == 1) {
     both(false, &l, &r);
+    // A right shift fills like its operand's sign: a logical one needs an
+    // unsigned operand, an arithmetic one a signed operand.
+    if (!left_shift) l = word_ensure_sign(self, l, arithmetic);
     SymbType_ptr rt = type_of(self, r);
     if (rt != nullptr && SymbType_is_signed_word(rt)) {
       r = ExprMgr_signed_word_to_unsigned(exprs, r);
     }
+    r = clamp_shift_amount(self, term, r);
     return left_shift ? ExprMgr_word_left_shift(exprs, l, r)
                       : ExprMgr_word_right_shift(exprs, l, r);
   }
-  if (brox_term_is_bv_zext(env, term, &a) == 1 || brox_term_is_bv_sext(env, term, &a) == 1) {
-    return ExprMgr_word_extend(exprs, sub(0, is_signed), ExprMgr_number(exprs, static_cast<int>(a)),
-                               st);
+  const bool sext = brox_term_is_bv_sext(env, term, &a) == 1;
+  if (sext || brox_term_is_bv_zext(env, term, &a) == 1) {
+    // extend fills with the sign of a signed word and with zeros otherwise.
+    return ExprMgr_word_extend(exprs, word_ensure_sign(self, sub(0, is_signed), sext),
+                               ExprMgr_number(exprs, static_cast<int>(a)), st);
   }
   const bool sdiv = brox_term_is_bv_sdiv(env, term) == 1;
   if (sdiv || brox_term_is_bv_udiv(env, term) == 1) {

@@ -70,6 +70,12 @@ TEST_F(BroxDecodeTest, DecodedExpressionsTranslateBackToEquivalentTerms) {
       "u << 1",
       "u >> 2",
       "s >> 1",
+      // Shifts the solver folds past the width, and fills that differ from
+      // the operand's sign.
+      "(u << 3) << 3",
+      "(s >> 2) >> 3",
+      "unsigned(s) >> 1",
+      "extend(unsigned(s), 4)",
       "u :: v",
       "u[2:1]",
       "extend(u, 4)",
@@ -90,7 +96,8 @@ TEST_F(BroxDecodeTest, DecodedExpressionsTranslateBackToEquivalentTerms) {
     node_ptr d = nullptr;
     std::string err = failure([&] { d = BroxEnc_term_to_untimed_expr_optimized(brox, t); });
     ASSERT_EQ(err, "");
-    brox_term back = BroxEnc_expr_to_term(brox, d);
+    brox_term back{};
+    ASSERT_EQ(failure([&] { back = BroxEnc_expr_to_term(brox, d); }), "") << text(d);
     EXPECT_TRUE(equivalent(t, back)) << text(d);
   }
 }
