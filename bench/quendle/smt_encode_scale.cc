@@ -7,8 +7,9 @@
 // The model has VARS integer variables (default 100), each stepping from
 // its neighbour. For the depths DEPTH/8, DEPTH/4, DEPTH/2 and DEPTH
 // (default 200) it prints the processor milliseconds of the translation,
-// the milliseconds per step, the translations memoised and the timed
-// variables declared. Nothing is solved: integer arithmetic is translated
+// the milliseconds per step, the translations memoised (each node is
+// translated once), the lookups the memo answered and the timed variables
+// declared. Nothing is solved: integer arithmetic is translated
 // only. Last, a sum nested 10^6 deep is translated and decoded on a thread
 // with a large stack, as the program's main flow runs: the time of each
 // and the error text, if the walk was refused.
@@ -120,15 +121,16 @@ int main(int argc, char** argv) {
   FsmBuilder_ptr builder = FsmBuilder_create(env);
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
 
-  printf("%8s %10s %12s %12s %12s\n", "depth", "ms", "ms/step", "memoised", "timed vars");
+  printf("%8s %10s %12s %12s %12s %12s\n", "depth", "ms", "ms/step", "memoised", "cache hits",
+         "timed vars");
   for (int d : {depth / 8, depth / 4, depth / 2, depth}) {
     // A fresh encoder per depth: the whole unrolling is translated anew.
     BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
     const double start = cpu_ms();
     BroxEnc_expr_to_term(enc, BroxBmc_Model_GetPathWithInit(enc, sexp, d));
     const double ms = cpu_ms() - start;
-    printf("%8d %10.1f %12.3f %12zu %12zu\n", d, ms, ms / d, enc->expr_term_cache.size(),
-           enc->timed_terms.size());
+    printf("%8d %10.1f %12.3f %12zu %12zu %12zu\n", d, ms, ms / d, enc->expr_term_cache.size(),
+           enc->expr_term_cache_hits, enc->timed_terms.size());
     BroxEnc_destroy(enc);
   }
 

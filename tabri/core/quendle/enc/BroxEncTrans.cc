@@ -819,7 +819,10 @@ brox_term brox_enc_expr_to_term_recur(BroxEnc_ptr self, node_ptr expr, int time,
   Translator tr{self, self->solver_env, brox_enc_st(self)};
   const BroxTransKey key{expr, time, numeric};
   auto hit = self->expr_term_cache.find(key);
-  if (hit != self->expr_term_cache.end()) return hit->second;
+  if (hit != self->expr_term_cache.end()) {
+    ++self->expr_term_cache_hits;
+    return hit->second;
+  }
   if (expr == nullptr) return brox_enc_number_to_term(self, nullptr, numeric);
   StackDepth_check(brox_enc_env(self));
   node_ptr e = tr.is_predicate(node_get_type(expr)) ? tr.pretranslate(expr, time) : expr;

@@ -49,6 +49,7 @@ struct BroxEnc_TAG {
   SymbLayer_ptr det_layer;  // created on demand, not yet committed
   std::vector<SymbLayer_ptr> committed_det_layers;
   std::unordered_map<BroxTransKey, brox_term, BroxTransKeyHash> expr_term_cache;
+  size_t expr_term_cache_hits = 0;  // lookups answered by the cache
   // (term, signed) -> decoded expression.
   std::unordered_map<BroxTransKey, node_ptr, BroxTransKeyHash> term_expr_cache;
   std::unordered_map<node_ptr, brox_decl> function_decls;
