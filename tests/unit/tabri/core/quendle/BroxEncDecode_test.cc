@@ -10,6 +10,7 @@
 #include <string>
 
 #include "korvu/core/node/node_kinds.h"
+#include "tabri/core/compile/TabriCompile.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
@@ -47,6 +48,9 @@ const char* const mixed_model =
 // operands, or the wrong sign) shows up as a satisfiable difference.
 TEST_F(BroxDecodeTest, DecodedExpressionsTranslateBackToEquivalentTerms) {
   build(mixed_model, true);
+  // Fractions decoded from real constants are typed by the extended
+  // checkers.
+  TabriCompilePkg_init(env);
   const char* const cases[] = {
       "b & !c",
       "b | c",
@@ -82,6 +86,9 @@ TEST_F(BroxDecodeTest, DecodedExpressionsTranslateBackToEquivalentTerms) {
       "extend(s, 4)",
       "-u",
       "toint(u) + j",
+      "r / 4 <= 1",
+      "r * 3 / 4 = r - 1",
+      "r / 2 + r / 3 < -r",
       "toint(s) < j",
       "READ(wa, 0ud2_1) + u",
       "READ(WRITE(wa, 0ud2_0, u), v[1:0])",
