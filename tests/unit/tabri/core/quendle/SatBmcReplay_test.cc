@@ -1,5 +1,7 @@
 // Counterexamples of the core's SAT bounded model checker execute with the
-// SMT complete executor; with one value flipped they fail at that step.
+// SMT complete executor; with one value flipped they fail at that step; with
+// only their states kept, both SMT partial executors complete them into
+// runs that the complete executor accepts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +111,46 @@ TEST_P(SatBmcReplayTest, SatCounterexampleExecutes) {
   const std::string text = read_all(log);
   EXPECT_NE(text.find("-- executing step 1 ... failed!\n"), std::string::npos) << text;
   Trace_destroy(flipped);
+
+  // The states alone: the executors find the inputs.
+  Trace_ptr partial =
+      Trace_create(st(), "partial", TRACE_TYPE_CNTEXAMPLE, Trace_get_symbols(cex), false);
+  TraceIter to = Trace_first_iter(partial);
+  for (TraceIter from = Trace_first_iter(cex); !TraceIter_is_end(from);
+       from = TraceIter_get_next(from)) {
+    if (from != Trace_first_iter(cex)) to = Trace_append_step(partial);
+    NodeList_ptr symbols = Trace_get_symbols(cex);
+    for (ListIter_ptr it = NodeList_get_first_iter(symbols); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      node_ptr sym = NodeList_get_elem_at(symbols, it);
+      node_ptr v = Trace_step_get_value(cex, from, sym);
+      if (v != nullptr && SymbTable_is_symbol_state_var(st(), sym)) {
+        Trace_step_put_value(partial, to, sym, v);
+      }
+    }
+  }
+  NodeList_ptr language = SexpFsm_get_vars_list(sexp);
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "smt_r" : "smt");
+    PartialTraceExecutor_ptr completer = SMTPartialTraceExecutor_create(sexp, brox, restart);
+    BaseTraceExecutor_set_output_stream(completer, log);
+    BaseTraceExecutor_set_error_stream(completer, log);
+    BaseTraceExecutor_set_verbosity(completer, 1);
+    Trace_ptr completed = PartialTraceExecutor_execute(completer, partial, language, &steps);
+    const std::string said = read_all(log);
+    ASSERT_NE(completed, nullptr) << said;
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_NE(said.find(restart ? "-- Trace was succesfully completed.\n"
+                                : "-- Trace was successfully completed.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(Trace_is_complete(completed, language, false));
+    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, completed, &steps)) << read_all(log);
+    EXPECT_EQ(steps, c.steps);
+    Trace_destroy(completed);
+    BaseTraceExecutor_destroy(completer);
+  }
+  Trace_destroy(partial);
   fclose(log);
 }
 
@@ -121,6 +163,10 @@ const ReplayCase replay_cases[] = {
      "c != y", "c", 2},
     {"MODULE main\nVAR n : 0..5;\nASSIGN init(n) := 0;\nnext(n) := n < 5 ? n + 1 : 0;\n", "n < 4",
      "n", 4},
+    {"MODULE main\nVAR w : unsigned word[3]; p : boolean;\nIVAR i : boolean;\n"
+     "ASSIGN init(w) := 0ud3_1; init(p) := FALSE;\n"
+     "next(w) := i ? w + 0ud3_2 : w; next(p) := !p;\n",
+     "w != 0ud3_5", "p", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, SatBmcReplayTest, ::testing::ValuesIn(replay_cases));
