@@ -64,6 +64,12 @@ bool wff_rewriter_base_throw_is_rewriting_needed(WffRewriterBase_ptr self, SymbT
 node_ptr master_wff_rewriter_create_substitution(WffRewriterBase_ptr self, WffRewrite* rw,
                                                  node_ptr subformula);
 
+// Rewrites the two operands of a binary operator; when one reads inputs or
+// next() beside a temporal one, a monitor stands for it. The code of the
+// pair.
+int wff_rewriter_core_rewrite_operands(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* l,
+                                       node_ptr* r);
+
 NodeWalker_ptr WffRewriterCore_create(KorvuEnv_ptr env);
 void WffRewriterCore_destroy(NodeWalker_ptr self);
 void wff_rewriter_core_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,

@@ -130,22 +130,8 @@ int core_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* exp
     case AND: {
       node_ptr l = car(e);
       node_ptr r = cdr(e);
-      int lc = rewrite(self, rw, &l);
-      int rc = rewrite(self, rw, &r);
-      bool temporal = false;
-      if ((lc & INPUT_OR_NEXT) != 0 && rc == WFF_CODE_TEMPORAL) {
-        l = master_wff_rewriter_create_substitution(self, rw, l);
-        temporal = true;
-      } else if ((rc & INPUT_OR_NEXT) != 0 && lc == WFF_CODE_TEMPORAL) {
-        r = master_wff_rewriter_create_substitution(self, rw, r);
-        temporal = true;
-      }
+      const int code = wff_rewriter_core_rewrite_operands(self, rw, &l, &r);
       *expr = NodeMgr_find_node(nodes, kind, l, r);
-      if (temporal) return WFF_CODE_TEMPORAL;
-      if (lc == rc) return lc;
-      if (lc == WFF_CODE_TEMPORAL || rc == WFF_CODE_TEMPORAL) return WFF_CODE_TEMPORAL;
-      const int code = (lc | rc) & INPUT_OR_NEXT;
-      if (code == 0) UTIL_REACHED_INVALID_CODE();
       return code;
     }
     case S:
@@ -229,6 +215,25 @@ node_ptr master_wff_rewriter_create_substitution(WffRewriterBase_ptr self, WffRe
       return rw->spec_type == INVARSPEC ? monitor : Wff_make_opnext(nodes_of(self), monitor);
   }
   UTIL_REACHED_INVALID_CODE();
+}
+
+int wff_rewriter_core_rewrite_operands(WffRewriterBase_ptr self, WffRewrite* rw, node_ptr* l,
+                                       node_ptr* r) {
+  const int lc = wff_rewriter_base_throw_rewrite_formula(self, rw, l);
+  const int rc = wff_rewriter_base_throw_rewrite_formula(self, rw, r);
+  if ((lc & INPUT_OR_NEXT) != 0 && rc == WFF_CODE_TEMPORAL) {
+    *l = master_wff_rewriter_create_substitution(self, rw, *l);
+    return WFF_CODE_TEMPORAL;
+  }
+  if ((rc & INPUT_OR_NEXT) != 0 && lc == WFF_CODE_TEMPORAL) {
+    *r = master_wff_rewriter_create_substitution(self, rw, *r);
+    return WFF_CODE_TEMPORAL;
+  }
+  if (lc == rc) return lc;
+  if (lc == WFF_CODE_TEMPORAL || rc == WFF_CODE_TEMPORAL) return WFF_CODE_TEMPORAL;
+  const int code = (lc | rc) & INPUT_OR_NEXT;
+  if (code == 0) UTIL_REACHED_INVALID_CODE();
+  return code;
 }
 
 void wff_rewriter_core_init(WffRewriterBase_ptr self, KorvuEnv_ptr env, const char* name, int low,

@@ -16,12 +16,15 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parserInt.h"
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/utils/Tuples.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "tabri/core/quendle/checkers/TranscendentalChecker.h"
@@ -152,6 +155,27 @@ TEST_F(QuendlePkgTest, WalkersKnowTheFunctions) {
   EXPECT_FALSE(MasterWffRewriter_is_rewriting_needed(rw, st, WFF_REWRITER_REWRITE_INPUT_NEXT,
                                                      parse("ln(r) > 0"), nullptr));
   MasterWffRewriter_destroy(rw);
+}
+
+// A function of an input beside a temporal operand reads the input: the
+// comparison is watched by a monitor, the temporal part kept.
+TEST_F(QuendlePkgTest, RewriterWatchesAFunctionOfAnInputBesideATemporalOperand) {
+  SymbLayer_ptr monitors = SymbTable_create_layer(st, "monitors", SYMB_LAYER_POS_DEFAULT);
+  FlatHierarchy_ptr fh = CompileSvc_fh_create(st);
+  node_ptr prop = Compile_FlattenSexp(
+      st, Compile_compile_spec_from_string(env, st, "G (pow(i, 2) > r & X b)", Prop_Ltl), nullptr);
+  ASSERT_NE(prop, nullptr);
+  MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
+  Pair_ptr p = MasterWffRewriter_rewrite_formula(rw, st, WFF_REWRITE_METHOD_STANDARD,
+                                                 WFF_REWRITER_REWRITE_INPUT_NEXT, monitors, fh,
+                                                 prop, LTLSPEC, true, false);
+  const std::string text = print(ENV_WFF_PRINTER, static_cast<node_ptr>(Pair_get_first(p)));
+  EXPECT_EQ(text.find("pow"), std::string::npos) << text;
+  EXPECT_NE(text.find("__WFF_MONITOR_"), std::string::npos) << text;
+  EXPECT_NE(text.find("X b"), std::string::npos) << text;
+  Pair_destroy(p);
+  MasterWffRewriter_destroy(rw);
+  CompileSvc_fh_destroy(st, fh);
 }
 
 }  // namespace
