@@ -19,6 +19,7 @@
 #include "smtsolver/proofs/Interpolator.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/preprocessing/PreprocessingNormalizations.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/smtlib/ApiTracer.h"
@@ -117,6 +118,7 @@ void Environment::init() {
         new ToplevelPropagator(term_manager, rewrite_stack, configuration.model_generation, true);
     toplevel_propagator->set_logger(&logger);
   }
+  make_preprocessing_normalizer();
   ConstraintEncoder::config cfg;
   cfg.term_elimination =
       configuration.interpolation && configuration.preprocessor.interpolation_ite_elimination;
@@ -151,9 +153,22 @@ void Environment::init() {
   cnf_converter->set_termination_test(termination_test);
 }
 
+// Bit 1 of the simplification value is the constraint encoder's; the
+// normalizer exists only when a rule set of its own is chosen.
+void Environment::make_preprocessing_normalizer() {
+  delete preprocessing_normalizer;
+  preprocessing_normalizer = nullptr;
+  if ((configuration.preprocessor.simplification & kNormalizationBits) == 0) return;
+  preprocessing_normalizer = new TermNormalizer(term_manager);
+  preprocessing_normalizer->set_logger(&logger);
+  register_preprocessing_normalizations(configuration, *preprocessing_normalizer, rewrite_stack);
+}
+
 void Environment::do_reset() {
   delete constraint_encoder;
   constraint_encoder = nullptr;
+  delete preprocessing_normalizer;
+  preprocessing_normalizer = nullptr;
   release_itp_proof();
   delete toplevel_propagator;
   toplevel_propagator = nullptr;
@@ -386,6 +401,10 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
     f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);
     logger("") << loglevel(2) << "done" << endlog;
   }
+  if (encode && preprocessing_normalizer != nullptr) {
+    logger("") << loglevel(2) << " normalizing..." << flushlog;
+    f = (*preprocessing_normalizer)(f);
+  }
   if (encode) {
     logger("") << loglevel(2) << " constraint encoding..." << flushlog;
     f = (*constraint_encoder)(f);
@@ -450,6 +469,8 @@ void Environment::do_pop_backtrack_point() {
   constraint_encoder->reset();
   if (configuration.shallow_incrementality) return;
   rewrite_stack->pop_backtrack_point();
+  // Its caches hold rewrites whose array-read steps the pop just removed.
+  make_preprocessing_normalizer();
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   cnf_converter->pop_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();

@@ -36,6 +36,7 @@ class RewriteStack;
 class StdTermSimplifier;
 class Symbol;
 class TermManager;
+class TermNormalizer;
 class TerminationTest;
 class TheoryManager;
 class ToplevelPropagator;
@@ -269,6 +270,7 @@ class Environment {
   void feed_definition(const Term_* def);
   int run_check(const std::vector<dpll::Lit>& assumptions);
   void release_itp_proof();
+  void make_preprocessing_normalizer();
   // The number of interpolation groups and the current one, kept over a
   // rebuild of the engine.
   std::pair<int, int> save_groups() const;
@@ -291,6 +293,7 @@ class Environment {
   const TerminationTest* termination_test = nullptr;
   RewriteStack* rewrite_stack = nullptr;
   ToplevelPropagator* toplevel_propagator = nullptr;
+  TermNormalizer* preprocessing_normalizer = nullptr;
   ConstraintEncoder* constraint_encoder = nullptr;
   PolarityChecker* polarity_checker = nullptr;
   DpllClauseSink* clause_sink = nullptr;

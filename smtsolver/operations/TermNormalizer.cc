@@ -30,6 +30,11 @@ void TermNormalizer::register_session_handler(session_fun* handler) {
   session_handlers.push_back(handler);
 }
 
+void TermNormalizer::adopt_session_handler(std::unique_ptr<session_fun> handler) {
+  session_handlers.push_back(handler.get());
+  owned_handlers.push_back(std::move(handler));
+}
+
 size_t TermNormalizer::rule_count() const {
   size_t n = 0;
   for (const auto& entry : rules) n += entry.second.size();

@@ -5,6 +5,7 @@
 #ifndef SMTSOLVER_OPERATIONS_TERMNORMALIZER_H
 #define SMTSOLVER_OPERATIONS_TERMNORMALIZER_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class TermNormalizer {
   void register_rule(norm_fun* rule);
   void register_global_rule(global_norm_fun* rule);
   void register_session_handler(session_fun* handler);
+  // A session handler nothing else holds: registered and owned.
+  void adopt_session_handler(std::unique_ptr<session_fun> handler);
 
   const Term_* operator()(const Term_* t);
   const Term_* norm_single(const Term_* t);
@@ -69,6 +72,8 @@ class TermNormalizer {
   static norm_group group_of(TermManager* mgr, const Term_* eq);
 
   size_t rule_count() const;
+  size_t global_rule_count() const { return global_rules.size(); }
+  size_t session_handler_count() const { return session_handlers.size(); }
   size_t group_rule_count(norm_group g) const;
 
  private:
@@ -81,6 +86,7 @@ class TermNormalizer {
   hsh::HashMap<uint32_t, RuleList> group_rules;
   std::vector<global_norm_fun*> global_rules;
   std::vector<session_fun*> session_handlers;
+  std::vector<std::unique_ptr<session_fun>> owned_handlers;
   hsh::HashMap<const Term_*, const Term_*> cache;
   std::vector<const Term_*> stack;
   TermList args;

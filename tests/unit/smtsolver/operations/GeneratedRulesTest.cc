@@ -17,6 +17,7 @@
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/operations/GeneratedRewriteRule.h"
 #include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/preprocessing/PreprocessingNormalizations.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -30,6 +31,11 @@ using brox::genrule::Program;
 
 uint64_t width_of(const TermManager& tm, const Term_* t) {
   return tm.get_width_from_type(t->get_type()->get_component(1));
+}
+
+// Boolean variables (if-then-else conditions) take one bit.
+uint64_t bits_of(const TermManager& tm, const Term_* t) {
+  return t->get_type() == tm.bool_type ? 1 : width_of(tm, t);
 }
 
 uint64_t mask(uint64_t w) {
@@ -176,6 +182,9 @@ class Instantiator {
       const uint64_t w = 1 + i / kPerWidth;
       pool[i] = tm.make_constant(tm.make_symbol("v" + std::to_string(i), tm.get_bv_type(w)));
     }
+    for (const char* name : {"b0", "b1"}) {
+      conditions.push_back(tm.make_constant(tm.make_symbol(name, tm.bool_type)));
+    }
   }
 
   const Term_* make(std::vector<const Term_*>& vars) {
@@ -201,6 +210,7 @@ class Instantiator {
   std::vector<const Term_*>* vars = nullptr;
   static constexpr uint64_t kPerWidth = 3;
   std::vector<const Term_*> pool;
+  std::vector<const Term_*> conditions;
 
   uint64_t width() { return rng() % 4 < 3 ? base : 1 + rng() % 4; }
 
@@ -218,6 +228,15 @@ class Instantiator {
     const uint64_t w = width();
     if (n.name[0] == 'c' || rng() % 3 == 0) return t = numeral(w);
     t = pool[(w - 1) * kPerWidth + rng() % kPerWidth];
+    if (std::find(vars->begin(), vars->end(), t) == vars->end()) vars->push_back(t);
+    return t;
+  }
+
+  const Term_* condition(const Node& n) {
+    if (n.kind != Node::TERM_NAME) return build(n);
+    const Term_*& t = terms[n.slot];
+    if (t != nullptr) return t;
+    t = conditions[rng() % conditions.size()];
     if (std::find(vars->begin(), vars->end(), t) == vars->end()) vars->push_back(t);
     return t;
   }
@@ -240,9 +259,12 @@ class Instantiator {
     }
     std::vector<uint64_t> idx;
     for (int i = 0; i < n.indices; ++i) idx.push_back(index(*n.args[i]));
-    std::vector<const Term_*> a;
-    for (size_t i = n.indices; i < n.args.size(); ++i) a.push_back(build(*n.args[i]));
     const std::string& op = n.name;
+    std::vector<const Term_*> a;
+    for (size_t i = n.indices; i < n.args.size(); ++i) {
+      a.push_back(op == "ite" && i == 0 ? condition(*n.args[i]) : build(*n.args[i]));
+    }
+    if (op == "ite") return tm.make_term_ite(a[0], a[1], a[2]);
     if (op == "==") return tm.make_equal(a[0], a[1]);
     if (op == "extract") return tm.make_bv_extract(idx[0], idx[1], a[0]);
     if (op == "zext") return tm.make_bv_zero_extend(idx[0], a[0]);
@@ -269,14 +291,14 @@ class Instantiator {
 ::testing::AssertionResult same_value(TermManager& tm, const Term_* plain, const Term_* rewritten,
                                       const std::vector<const Term_*>& vars) {
   uint64_t bits = 0;
-  for (const Term_* v : vars) bits += width_of(tm, v);
+  for (const Term_* v : vars) bits += bits_of(tm, v);
   if (bits > 16) return ::testing::AssertionSuccess();
   std::map<const Term_*, uint64_t> values;
   for (uint64_t code = 0; code < (1ull << bits); ++code) {
     uint64_t rest = code;
     for (const Term_* v : vars) {
-      values[v] = rest & mask(width_of(tm, v));
-      rest >>= width_of(tm, v);
+      values[v] = rest & mask(bits_of(tm, v));
+      rest >>= bits_of(tm, v);
     }
     Evaluator eval(tm, values);
     if (eval(plain) != eval(rewritten)) {
@@ -342,9 +364,9 @@ std::string expected_class_name(const std::string& sig) {
   return name + "_TO_" + spell(sig.substr(arrow + 5));
 }
 
-TEST(GeneratedRules, EveryRuleKeepsTheValueAndFires) {
-  const auto rules = brox::make_standard_bv_rules();
-  ASSERT_EQ(rules.size(), 179u);
+using RuleSet = std::vector<std::unique_ptr<brox::TermNormalizer::norm_fun>>;
+
+void expect_every_rule_keeps_the_value_and_fires(const RuleSet& rules) {
   std::mt19937 rng(20261218);
   for (const auto& rule : rules) {
     const std::string sig = rule->get_signature();
@@ -366,11 +388,30 @@ TEST(GeneratedRules, EveryRuleKeepsTheValueAndFires) {
   }
 }
 
-TEST(GeneratedRules, ClassesAreNamedAfterTheirText) {
-  for (const auto& rule : brox::make_standard_bv_rules()) {
+void expect_named_after_text(const RuleSet& rules) {
+  for (const auto& rule : rules) {
     EXPECT_EQ(class_name_of(*rule), expected_class_name(rule->get_signature()));
     EXPECT_EQ(rule->get_group(), brox::TermNormalizer::NORM_GROUP_BV);
   }
+}
+
+TEST(GeneratedRules, EveryRuleKeepsTheValueAndFires) {
+  const auto rules = brox::make_standard_bv_rules();
+  ASSERT_EQ(rules.size(), 179u);
+  expect_every_rule_keeps_the_value_and_fires(rules);
+}
+
+// Without a configuration the division-by-zero rules act as under the
+// hardware semantics, which the evaluator implements.
+TEST(GeneratedRules, EveryPreprocessingRuleKeepsTheValueAndFires) {
+  const auto rules = brox::make_preprocessing_bv_rules(nullptr);
+  ASSERT_EQ(rules.size(), 36u);
+  expect_every_rule_keeps_the_value_and_fires(rules);
+  expect_named_after_text(rules);
+}
+
+TEST(GeneratedRules, ClassesAreNamedAfterTheirText) {
+  expect_named_after_text(brox::make_standard_bv_rules());
 }
 
 }  // namespace
