@@ -18,6 +18,7 @@
 #include "smtsolver/proofs/IeLocalProofBuilder.h"
 #include "smtsolver/proofs/Interpolator.h"
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/preprocessing/NNFGenerator.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/PreprocessingNormalizations.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
@@ -119,6 +120,7 @@ void Environment::init() {
     toplevel_propagator->set_logger(&logger);
   }
   make_preprocessing_normalizer();
+  if (configuration.preprocessor.partial_nnf_conversion) nnf_generator = new NNFGenerator(term_manager);
   ConstraintEncoder::config cfg;
   cfg.term_elimination =
       configuration.interpolation && configuration.preprocessor.interpolation_ite_elimination;
@@ -169,6 +171,8 @@ void Environment::do_reset() {
   constraint_encoder = nullptr;
   delete preprocessing_normalizer;
   preprocessing_normalizer = nullptr;
+  delete nnf_generator;
+  nnf_generator = nullptr;
   release_itp_proof();
   delete toplevel_propagator;
   toplevel_propagator = nullptr;
@@ -396,6 +400,7 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
     f = term_manager->make_or(shallow_labels.back(), f);
   }
   logger("") << loglevel(1) << "preprocessing..." << endlog;
+  if (encode && nnf_generator != nullptr) f = nnf_generator->apply_partial(f);
   if (toplevel_propagator != nullptr) {
     logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
     f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);

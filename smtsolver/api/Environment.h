@@ -37,6 +37,7 @@ class StdTermSimplifier;
 class Symbol;
 class TermManager;
 class TermNormalizer;
+class NNFGenerator;
 class TerminationTest;
 class TheoryManager;
 class ToplevelPropagator;
@@ -294,6 +295,7 @@ class Environment {
   RewriteStack* rewrite_stack = nullptr;
   ToplevelPropagator* toplevel_propagator = nullptr;
   TermNormalizer* preprocessing_normalizer = nullptr;
+  NNFGenerator* nnf_generator = nullptr;
   ConstraintEncoder* constraint_encoder = nullptr;
   PolarityChecker* polarity_checker = nullptr;
   DpllClauseSink* clause_sink = nullptr;
