@@ -120,7 +120,9 @@ void Environment::init() {
     toplevel_propagator->set_logger(&logger);
   }
   make_preprocessing_normalizer();
-  if (configuration.preprocessor.partial_nnf_conversion) nnf_generator = new NNFGenerator(term_manager);
+  if (configuration.preprocessor.partial_nnf_conversion) {
+    nnf_generator = new NNFGenerator(term_manager);
+  }
   ConstraintEncoder::config cfg;
   cfg.term_elimination =
       configuration.interpolation && configuration.preprocessor.interpolation_ite_elimination;
