@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Bit-vector scripts aimed at the generated rewrite rules.
 
-    gen-bv-rules.py RULES_SOURCE SEED [--per-rule N] [--widths 1,2,...]
+    gen-bv-rules.py RULES_SOURCE[:RULES_SOURCE...] SEED [--per-rule N] [--widths 1,2,...]
 
-Reads the rule texts from RULES_SOURCE (the C++ file that defines the rule
-classes) and writes one script to standard output: for every rule, N
+Reads the rule texts from the RULES_SOURCE files (the C++ files that define
+the rule classes) and writes one script to standard output: for every rule, N
 assertions built from the rule's own pattern, with variables and numerals
 of the given widths (numerals biased to 0, 1, all ones and powers of two,
 names tied by an identity condition the same term). Bit-vector patterns
@@ -24,8 +24,8 @@ PREDICATES = {"bvult", "bvslt", "bvule", "bvsle"}
 SMT_NAME = {"bvlshl": "bvshl"}
 
 
-def rule_texts(source):
-    text = open(source).read()
+def rule_texts(sources):
+    text = "".join(open(f).read() for f in sources.split(":"))
     # A long text is written as adjacent string literals.
     return ["".join(re.findall(r'"([^"]*)"', m.group(1)))
             for m in re.finditer(r'RULE\(\s*\w+,\s*((?:"[^"]*"\s*)+)', text)]
@@ -124,6 +124,17 @@ class Instance:
         self.bound[name] = t
         return t
 
+    def condition(self, node, next_var):
+        """An if-then-else condition: a Boolean variable for a name."""
+        if node[0] != "name":
+            built = self.build(node, next_var)
+            return None if built is None or built[1] != 0 else built[0]
+        if node[1] not in self.bound:
+            v = f"b{next_var()}"
+            self.decls.append(f"(declare-fun {v} () Bool)")
+            self.bound[node[1]] = (v, 0)
+        return self.bound[node[1]][0]
+
     def index(self, node):
         if node[0] == "lit":
             return node[1]
@@ -149,6 +160,15 @@ class Instance:
                 return None
             t, w = built
             return (f"((_ extract {m} {lo}) {t})", m - lo + 1)
+        if op == "ite":
+            cond = self.condition(args[0], next_var)
+            branches = [self.build(a, next_var) for a in args[1:]]
+            if cond is None or any(b is None for b in branches):
+                return None
+            (a, wa), (b, wb) = branches
+            if wa != wb:
+                return None
+            return (f"(ite {cond} {a} {b})", wa)
         if op in INDEXED:
             n = self.index(args[0])
             built = self.build(args[1], next_var)
@@ -164,6 +184,12 @@ class Instance:
             if right is None:
                 return None
             built = [self.leaf(args[0][1], next_var, right[1]), right]
+        elif (op == "==" and args[1][0] == "name" and args[1][1].startswith("c")
+                and args[0][0] == "op"):
+            left = self.build(args[0], next_var)
+            if left is None:
+                return None
+            built = [left, self.leaf(args[1][1], next_var, left[1])]
         else:
             built = [self.build(a, next_var) for a in args]
         if any(b is None for b in built):

@@ -5,7 +5,9 @@
 //                                assertion of FILE equals its simplified form:
 //                                per assertion, (assert (not (= plain simplified)))
 //                                between (push 1) and (pop 1), with (check-sat);
-//                                with --rule-log, the normalizer's log of
+//                                (simplified: built with the standard set,
+//                                then normalized with the bit-vector rules of
+//                                preprocessing); with --rule-log, the log of
 //                                every rule that fires goes to standard error
 //   smt2-simp --preprocess FILE  FILE after top-level propagation, the array,
 //                                product and global normalization rules and
@@ -39,6 +41,7 @@
 #include "smtsolver/preprocessing/ArithRules.h"
 #include "smtsolver/preprocessing/ArrayRules.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/PreprocessingNormalizations.h"
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
@@ -79,7 +82,13 @@ void check_simplification(const char* file, bool rule_log) {
   simplified.simplifier = &simpl;
   simplified.simplify_enabled = true;
   const TermList p = read(plain, file);
-  const TermList s = read(simplified, file);
+  TermList s = read(simplified, file);
+  brox::Configuration config;
+  config.preprocessor.simplification = 2;
+  brox::TermNormalizer normalize(&simplified);
+  if (rule_log) normalize.set_logger(&logger);
+  brox::register_preprocessing_normalizations(config, normalize, nullptr);
+  for (const Term_*& t : s) t = normalize(t);
   brox::SmtLib2TermPrinter::SymbolSet symbols;
   brox::SmtLib2TermPrinter::TypeSet types;
   for (const Term_* t : p) brox::TermPrinter::collect_symbols_and_types(&plain, t, symbols, types);
