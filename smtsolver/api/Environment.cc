@@ -18,6 +18,7 @@
 #include "smtsolver/proofs/IeLocalProofBuilder.h"
 #include "smtsolver/proofs/Interpolator.h"
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/preprocessing/FreeCoder.h"
 #include "smtsolver/preprocessing/NNFGenerator.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/preprocessing/PreprocessingNormalizations.h"
@@ -123,6 +124,12 @@ void Environment::init() {
   if (configuration.preprocessor.partial_nnf_conversion) {
     nnf_generator = new NNFGenerator(term_manager);
   }
+  // Proxies are symbols of neither interpolation group, so an interpolant
+  // could name them: no free coding with interpolation.
+  if (configuration.preprocessor.free_input_propagation && !configuration.interpolation) {
+    free_coder = new FreeCoder(term_manager, rewrite_stack);
+    free_coder->set_logger(&logger);
+  }
   ConstraintEncoder::config cfg;
   cfg.term_elimination =
       configuration.interpolation && configuration.preprocessor.interpolation_ite_elimination;
@@ -191,6 +198,8 @@ void Environment::do_reset() {
   reset_model();
   delete rewrite_stack;
   rewrite_stack = nullptr;
+  delete free_coder;
+  free_coder = nullptr;
   delete polarity_checker;
   polarity_checker = nullptr;
   delete theory_manager;
@@ -403,10 +412,19 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   }
   logger("") << loglevel(1) << "preprocessing..." << endlog;
   if (encode && nnf_generator != nullptr) f = nnf_generator->apply_partial(f);
+  if (encode && free_coder != nullptr) free_coder->open_session();
   if (toplevel_propagator != nullptr) {
     logger("") << loglevel(2) << " propagating top-level information..." << flushlog;
     f = (*toplevel_propagator)(f, configuration.preprocessor.toplevel_propagation_limit);
     logger("") << loglevel(2) << "done" << endlog;
+  }
+  if (encode && free_coder != nullptr) {
+    logger("") << loglevel(2) << " propagating free inputs..." << flushlog;
+    f = (*free_coder)(f);
+    logger("") << loglevel(2) << "done" << endlog;
+    const Term_* restore = nullptr;
+    free_coder->close_session(restore);
+    f = term_manager->make_and(f, restore);
   }
   if (encode && preprocessing_normalizer != nullptr) {
     logger("") << loglevel(2) << " normalizing..." << flushlog;
@@ -441,6 +459,7 @@ void Environment::do_push_backtrack_point() {
   }
   rewrite_stack->push_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->push_backtrack_point();
+  if (free_coder != nullptr) free_coder->push_backtrack_point();
   polarity_checker->push_backtrack_point();
   cnf_converter->push_backtrack_point();
   const int32_t var = dpll->push_backtrack_point();
@@ -481,6 +500,7 @@ void Environment::do_pop_backtrack_point() {
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   cnf_converter->pop_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
+  if (free_coder != nullptr) free_coder->pop_backtrack_point();
   polarity_checker->pop_backtrack_point();
 }
 
@@ -518,7 +538,7 @@ int Environment::run_check(const std::vector<dpll::Lit>& assumptions) {
   logger("") << loglevel(1) << "searching..." << endlog;
   if (!dpll->solve(assumptions)) return 0;
   if (configuration.model_generation || configuration.bool_model_generation) {
-    model_store = new ModelStore(term_manager, rewrite_stack, nullptr, dpll,
+    model_store = new ModelStore(term_manager, rewrite_stack, free_coder, dpll,
                                  configuration.model_generation ? theory_manager : nullptr,
                                  polarity_checker, nullptr);
     model_store->set_termination_test(termination_test);

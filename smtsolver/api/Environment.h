@@ -38,6 +38,7 @@ class Symbol;
 class TermManager;
 class TermNormalizer;
 class NNFGenerator;
+class FreeCoder;
 class TerminationTest;
 class TheoryManager;
 class ToplevelPropagator;
@@ -296,6 +297,7 @@ class Environment {
   ToplevelPropagator* toplevel_propagator = nullptr;
   TermNormalizer* preprocessing_normalizer = nullptr;
   NNFGenerator* nnf_generator = nullptr;
+  FreeCoder* free_coder = nullptr;
   ConstraintEncoder* constraint_encoder = nullptr;
   PolarityChecker* polarity_checker = nullptr;
   DpllClauseSink* clause_sink = nullptr;

@@ -111,6 +111,25 @@ void ModelStore::init_aux_structures() {
   engine->deduction_level = 0;
   root_selector = new modelimpl::ModelRootSelector(manager, engine);
   engine->root_selector = root_selector;
+  if (free_coder != nullptr && calculators.empty()) {
+    calculators = adhoccalculator::make_calculators(manager, this, free_coder);
+  }
+}
+
+// The value of a free-coded term is chosen by the calculator of its
+// operator, from the value of the proxy that replaced it.
+void ModelStore::apply_adhoc_record(const Term_* proxy, const Term_* d, int32_t& counter) {
+  const Term_* vs = get_normalized(proxy, false);
+  if (!is_good_model_value(vs)) vs = assign_free_constants(vs, &counter);
+  if (get_normalized(d, false) == vs) return;
+  const SymbolTag::tag tag = manager->get_tag(d->get_symbol());
+  for (auto& [t, calc] : calculators) {
+    if (t != tag) continue;
+    log(4) << "ADHOC: " << proxy << " <== " << d << endlog;
+    (*calc)(d, vs);
+    return;
+  }
+  throw error("no ad-hoc value calculation for " + proxy->to_shallow_str());
 }
 
 void ModelStore::test_init_aux_structures() {
@@ -125,9 +144,8 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
     const Term_* s = rec.first;
     const Term_* d = rec.second;
     if (rec.flag) {
-      // Ad-hoc steps come from free coding, whose value calculators are not
-      // built: refuse rather than report a model that ignores the step.
-      throw error("no ad-hoc value calculation for " + s->to_shallow_str());
+      apply_adhoc_record(s, d, counter);
+      continue;
     }
     log(4) << "Working reversing top: " << s << " <== " << d << endlog;
     const Term_* vd = get_normalized(d, false);

@@ -9,6 +9,7 @@
 #define SMTSOLVER_PREPROCESSING_MODELSTORE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/preprocessing/AdHocCalculators.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermBank.h"
 
@@ -86,6 +88,7 @@ class ModelStore {
   void compute_full();
   // Gives the sources of the recorded rewrite steps their values, last step first.
   void apply_rewrite_records(int32_t& counter);
+  void apply_adhoc_record(const Term_* proxy, const Term_* d, int32_t& counter);
   const Term_* get_value(const Term_* t);
   ModelIterator begin();
   ModelIterator end();
@@ -105,6 +108,9 @@ class ModelStore {
   int32_t set_abstract_model_value(const Term_* t, int32_t counter, bool distinct);
   const Term_* get_abstract_model_value(const Term_* t);
   const Term_* make_number(const QNumber& q, const DataType* sort);
+
+  // Value calculators record the values of Boolean witnesses here.
+  void set_model_value(const Term_* t, const Term_* v) { values[t] = v; }
 
   TermManager* get_manager() const { return manager; }
   euf::Solver* get_engine() const { return engine; }
@@ -142,6 +148,9 @@ class ModelStore {
   TermList worklist;
   TermList args;
   hsh::HashMap<const Term_*, const Term_*> norm_cache;
+  // Free coding's value calculators, by the operator of the replaced term.
+  std::vector<std::pair<SymbolTag::tag, std::unique_ptr<adhoccalculator::AdHocCalculator>>>
+      calculators;
 };
 
 }  // namespace brox
