@@ -29,7 +29,9 @@ mpz_class mod(const mpz_class& x, uint64_t w) {
 
 }  // namespace
 
-void AdHocCalculator::not_free() { throw error(kNotFree); }
+void AdHocCalculator::not_free() {
+  throw error(kNotFree);
+}
 
 mpz_class AdHocCalculator::value_of(const TermManager* mgr, const Term_* numeral) {
   return termsimpl::numeral_value(mgr, numeral).to_mpq().get_num();

@@ -148,8 +148,7 @@ void FreeCoder::open_session() {
 
 void FreeCoder::close_session(const Term_*& restore) {
   restore = restore_formula;
-  log(2) << "Restoring the following constraints: " << restore->to_shallow_str() << " .."
-         << endlog;
+  log(2) << "Restoring the following constraints: " << restore->to_shallow_str() << " .." << endlog;
   for (const Term_* c : session_constants) {
     previously_appeared.insert(c);
     undo_steps.push_back({UNDO_APPEARED, c});
@@ -188,8 +187,8 @@ void FreeCoder::pop_backtrack_point() {
       }
       case UNDO_RESTORED:
         restored.erase(t);
-        log(2) << "The constraints corresponding to " << t->to_str()
-               << " are no longer restored .." << endlog;
+        log(2) << "The constraints corresponding to " << t->to_str() << " are no longer restored .."
+               << endlog;
         break;
       case UNDO_APPEARED:
         previously_appeared.erase(t);
@@ -241,11 +240,11 @@ const Term_* FreeCoder::restore_unconstraint_formula_for_proxy(const Term_* t,
   undo_steps.push_back({UNDO_RESTORED, t});
   const Term_* d = proxied_term(t);
   if (d == nullptr || d == t) return restore;
-  const Term_* c = t->get_type() == manager->bool_type ? manager->make_iff(d, t)
-                                                        : manager->make_equal(d, t);
+  const Term_* c =
+      t->get_type() == manager->bool_type ? manager->make_iff(d, t) : manager->make_equal(d, t);
   log(2) << "restoring the constraint for " << t->to_str() << " <== " << c->to_shallow_str()
          << endlog;
-  return manager->make_and(restore, c);
+  return restore == manager->true_term ? c : manager->make_and(restore, c);
 }
 
 const Term_* FreeCoder::calculate_constraints_that_must_be_restored() {
@@ -401,7 +400,7 @@ const Term_* FreeCoder::operator()(const Term_* formula) {
     for (const Term_* t : a) {
       if (!is_in_queue(t) && !restored.contains(t)) enqueue(t);
     }
-    restore_formula = manager->make_and(restore_formula, calculate_constraints_that_must_be_restored());
+    restore_formula = calculate_constraints_that_must_be_restored();
   }
   for (const Term_* p : b) {
     if (p != nullptr && !is_in_queue(p)) enqueue(p);
@@ -441,11 +440,46 @@ bool BVFreeCoderTest::is_odd_numeral(const Term_* t) const {
   return mpz_odd_p(n.get_mpz_t()) != 0;
 }
 
+// A comparison of a free operand with a numeral is free only when the
+// numeral leaves both answers possible: x <u 0 is always false, x <=u ~0
+// always true, and so on at the signed extremes. Accepting those would let
+// the proxy take a value no operand can give it: a wrong "sat".
+bool BVFreeCoderTest::numeral_leaves_both_answers(const Term_* t, bool free_first) const {
+  const Term_* n = t->get_child(free_first ? 1 : 0);
+  const uint64_t w = manager->get_width_from_type(n->get_type()->get_component(1));
+  const mpz_class v = termsimpl::numeral_value(manager, n).to_mpq().get_num();
+  mpz_class all_ones;
+  mpz_ui_pow_ui(all_ones.get_mpz_t(), 2, w);
+  all_ones -= 1;
+  mpz_class signed_min;
+  mpz_ui_pow_ui(signed_min.get_mpz_t(), 2, w - 1);
+  const mpz_class signed_max = signed_min - 1;
+  // The value of the numeral at which the answer no longer depends on the
+  // free operand, for the numeral second and first.
+  mpz_class constant_at;
+  switch (manager->get_tag(t->get_symbol())) {
+    case SymbolTag::BV_ULT:
+      constant_at = free_first ? mpz_class(0) : all_ones;
+      break;
+    case SymbolTag::BV_ULE:
+      constant_at = free_first ? all_ones : mpz_class(0);
+      break;
+    case SymbolTag::BV_SLT:
+      constant_at = free_first ? signed_min : signed_max;
+      break;
+    default:  // BV_SLE
+      constant_at = free_first ? signed_max : signed_min;
+      break;
+  }
+  return v != constant_at;
+}
+
 bool BVFreeCoderTest::check_bv_lt_operands(const Term_* t, bool propagation) {
   const bool a = operand_free(t, 0, propagation);
   const bool b = operand_free(t, 1, propagation);
-  if (a && (b || is_numeral(t->get_child(1)))) return true;
-  return b && is_numeral(t->get_child(0));
+  if (a && b) return true;
+  if (a && is_numeral(t->get_child(1))) return numeral_leaves_both_answers(t, true);
+  return b && is_numeral(t->get_child(0)) && numeral_leaves_both_answers(t, false);
 }
 
 bool BVFreeCoderTest::check_multiplication(const Term_* t, bool propagation) {

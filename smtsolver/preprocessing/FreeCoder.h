@@ -137,7 +137,9 @@ class FreeCoderTestBase : public FreeCoder::test_fun {
 
  protected:
   bool operand_free(const Term_* t, size_t i, bool propagation);
-  bool check_operand_free(const Term_* t, bool propagation) { return operand_free(t, 0, propagation); }
+  bool check_operand_free(const Term_* t, bool propagation) {
+    return operand_free(t, 0, propagation);
+  }
   bool check_both_operands_free(const Term_* t, bool propagation) {
     return operand_free(t, 0, propagation) && operand_free(t, 1, propagation);
   }
@@ -160,6 +162,7 @@ class BVFreeCoderTest : public FreeCoderTestBase {
 
  private:
   bool check_bv_lt_operands(const Term_* t, bool propagation);
+  bool numeral_leaves_both_answers(const Term_* t, bool free_first) const;
   bool check_multiplication(const Term_* t, bool propagation);
   bool is_odd_numeral(const Term_* t) const;
 };
