@@ -125,8 +125,10 @@ void Environment::init() {
     nnf_generator = new NNFGenerator(term_manager);
   }
   // Proxies are symbols of neither interpolation group, so an interpolant
-  // could name them: no free coding with interpolation.
-  if (configuration.preprocessor.free_input_propagation && !configuration.interpolation) {
+  // could name them, and a proof would speak of the coded formulas, not of
+  // the asserted ones: no free coding with interpolation or proofs.
+  if (configuration.preprocessor.free_input_propagation && !configuration.interpolation &&
+      !configuration.proof_generation) {
     free_coder = new FreeCoder(term_manager, rewrite_stack);
     free_coder->set_logger(&logger);
   }
@@ -607,6 +609,7 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
       if (!m->is_constant(t->get_symbol()) || t->get_type() != m->bool_type) {
         throw error("allsat important symbols might only be Boolean constants");
       }
+      restore_free_inputs(t);
       int32_t var = dpll->proxy_var(t);
       if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(t)) {
         feed_definition(m->make_iff(t, toplevel_propagator->get_substitution(t)));
@@ -733,6 +736,12 @@ void Environment::reset_after_interrupted() {
 // checker must see it like any asserted formula: the model drops the value
 // of an atom whose only recorded occurrences its value does not satisfy, and
 // the definition may be the occurrence that needs it.
+// The coded formulas treat the inputs of a term the search now sees as
+// free: give back the constraints of the proxies that relied on them.
+void Environment::restore_free_inputs(const Term_* t) {
+  if (free_coder != nullptr) feed_definition(free_coder->restore_for(t));
+}
+
 void Environment::feed_definition(const Term_* def) {
   if (def == term_manager->true_term) return;
   const Term_* f = (*constraint_encoder)(def);
@@ -784,6 +793,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
           s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol) {
         throw error("assumptions can only be literals");
       }
+      restore_free_inputs(atom);
       int32_t var = toplevel_propagator != nullptr ? assumption_restore_substituted(atom)
                                                    : dpll->proxy_var(atom);
       if (var < 0 && dpll->make_proxy(atom, var)) {
@@ -886,6 +896,7 @@ void Environment::add_preferred_for_branching(const Term_* constant, lbool phase
   if (!m->is_constant(constant->get_symbol()) || constant->get_type() != m->bool_type) {
     throw error("only Boolean constants can be set as preferred for branching");
   }
+  restore_free_inputs(constant);
   int32_t var = dpll->proxy_var(constant);
   if (var < 0 && toplevel_propagator != nullptr && toplevel_propagator->is_substituted(constant)) {
     feed_definition(m->make_iff(constant, toplevel_propagator->get_substitution(constant)));

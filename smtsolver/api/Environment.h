@@ -273,6 +273,7 @@ class Environment {
   int run_check(const std::vector<dpll::Lit>& assumptions);
   void release_itp_proof();
   void make_preprocessing_normalizer();
+  void restore_free_inputs(const Term_* t);
   // The number of interpolation groups and the current one, kept over a
   // rebuild of the engine.
   std::pair<int, int> save_groups() const;

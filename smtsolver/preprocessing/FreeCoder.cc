@@ -157,6 +157,16 @@ void FreeCoder::close_session(const Term_*& restore) {
   restore_formula = nullptr;
 }
 
+const Term_* FreeCoder::restore_for(const Term_* t) {
+  std::vector<const Term_*> constants;
+  collect_constants(t, constants);
+  for (const Term_* c : constants) {
+    if (previously_appeared.insert(c).second) undo_steps.push_back({UNDO_APPEARED, c});
+    if (freed_parent.contains(c) && !is_in_queue(c) && !restored.contains(c)) enqueue(c);
+  }
+  return calculate_constraints_that_must_be_restored();
+}
+
 void FreeCoder::push_backtrack_point() {
   log(2) << "pushing bt point " << endlog;
   undo_steps.push_back({UNDO_MARK, nullptr});

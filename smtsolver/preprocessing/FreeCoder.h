@@ -66,6 +66,10 @@ class FreeCoder {
   void close_session(const Term_*& restore);
   void push_backtrack_point();
   void pop_backtrack_point();
+  // A term the search sees outside the asserted formulas (an assumption, an
+  // all-SAT or branching atom): its constants are used from now on, and the
+  // returned constraints restore every proxy that relied on their freedom.
+  const Term_* restore_for(const Term_* t);
 
   virtual bool is_proxy_for_unconstrained_term(const Term_* t) const;
   const Term_* return_proxy_for_unconstrained_term(const Term_* t);

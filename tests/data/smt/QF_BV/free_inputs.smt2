@@ -45,3 +45,10 @@
 (assert (bvslt v #x7f))
 (check-sat)
 (get-value (v))
+; Inputs coded away and then used by assumptions get their constraints back.
+(declare-fun h () Bool)
+(declare-fun k () (_ BitVec 8))
+(assert (or (not h) (= k #x01)))
+(check-sat-assuming (h (= k #x02)))
+(check-sat-assuming (h (= k #x01)))
+(get-value (h k))
