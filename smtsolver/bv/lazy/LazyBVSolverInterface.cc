@@ -5,6 +5,7 @@
 #include "smtsolver/bv/AigWordClausifier.h"
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/bv/lazy/BitInterpolator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/TheoryEq.h"
@@ -35,6 +36,18 @@ LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* options,
   dpll->set_logger(logger, "BV", "BV: ");
   sink = std::make_unique<LazyClauseSink>(dpll.get());
   sink->add({clausifier->bit_blast(mgr->true_term, sink.get())});
+}
+
+const Term_* LazyBVSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
+                                                           proof::Proof* p) {
+  auto* conflict = dynamic_cast<BvProof*>(p);
+  if (conflict == nullptr) throw Interpolator::error("not a bit-vector conflict");
+  if (interpolator == nullptr) {
+    interpolator = std::make_unique<Interpolator>(
+        manager, &atom_map, Interpolator::mode_of_option(options->interpolation_mode),
+        options->proof_simplification);
+  }
+  return interpolator->get_interpolant(c, conflict);
 }
 
 LazyBVSolverInterface::~LazyBVSolverInterface() {

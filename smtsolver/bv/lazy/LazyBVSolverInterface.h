@@ -38,6 +38,8 @@ class LazyClauseSink : public ClauseSink {
 };
 
 // The proof of one failed check: the conflict set.
+class Interpolator;
+
 class BvProof : public proof::Proof {
  public:
   std::vector<TheoryLit> lits;
@@ -71,6 +73,7 @@ class LazyBVSolverInterface : public TheorySolver {
   bool is_alien(const Term_* t) override;
   void notify_interface_term(const Term_* t) override;
   Stats get_stats() const override;
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
 
   bool should_handle(const Term_* atom) const;
   void do_tell_atom(const Term_* atom);
@@ -108,6 +111,7 @@ class LazyBVSolverInterface : public TheorySolver {
   const Term_* last_told = nullptr;
   bool connectives = false;
   const char* log_name = "BV";
+  std::unique_ptr<Interpolator> interpolator;
 };
 
 }  // namespace brox::bv::lazy

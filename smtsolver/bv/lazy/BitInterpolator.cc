@@ -1,0 +1,268 @@
+#include "smtsolver/bv/lazy/BitInterpolator.h"
+
+#include <string>
+
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
+#include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqSubstInterpolator.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::bv::lazy {
+
+namespace {
+
+std::string literal_text(TheoryLit l) {
+  const std::string atom = l.atom()->to_str();
+  return l.negative() ? "(not " + atom + ")" : atom;
+}
+
+}  // namespace
+
+void partition(TermManager*, itp::TheoryAtomClassifier* classifier,
+               const std::vector<TheoryLit>& lits, std::vector<TheoryLit>& a,
+               std::vector<TheoryLit>& b) {
+  for (const TheoryLit l : lits) {
+    const auto s = classifier->classify_atom(l.atom());
+    if (classifier->is_B_colorable(s)) {
+      b.push_back(l);
+    } else if (s == itp::TheoryAtomClassifier::A_LOCAL) {
+      a.push_back(l);
+    } else {
+      throw Exception("Bad classification for lit " + literal_text(l) + ": " +
+                      classifier->to_str(s));
+    }
+  }
+}
+
+BvLit DpllResSink::new_atom() {
+  return BvLit::of_var(solver->new_var());
+}
+
+void DpllResSink::add_clause() {
+  if (!ok) {
+    clause.clear();
+    return;
+  }
+  if (!take_clause(lits)) return;
+  if (lits.empty()) {
+    ok = false;
+    return;
+  }
+  for (const int32_t l : lits) classifier->add_atom(l >> 1, -1);
+  const dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
+  if (c != nullptr) classifier->add_clause(c, -1);
+  lits.clear();
+}
+
+const Term_* BitInterpolator::get_interpolant(itp::TheoryAtomClassifier* theory_classifier,
+                                              BvProof* conflict) {
+  std::vector<TheoryLit> a;
+  std::vector<TheoryLit> b;
+  partition(manager, theory_classifier, conflict->lits, a, b);
+
+  Configuration config;
+  config.proof_generation = true;
+  config.interpolation = true;
+  config.dpll.proof_simplification = simplify_proofs;
+  DpllSolver solver(&config.dpll, manager);
+  if (logger != nullptr) solver.set_logger(logger, "BVITP", "");
+  itp::AtomClassifier local;
+  local.dpll = &solver;
+  classifier = &local;
+  DpllResSink sink(&solver, &local);
+  WordClausifier clausifier(manager, &config.theory.bv);
+
+  const int32_t group_a = local.new_group_index();
+  const int32_t group_b = local.new_group_index();
+  local.current_group = group_a;
+
+  // Every bit variable of a leaf, by the leaf and position it stands for.
+  bit_owner.clear();
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> stack;
+  Word bits;
+  for (const TheoryLit l : conflict->lits) stack.push_back(l.atom());
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (t->get_arity() != 0 && !clausifier.is_terminal(t)) {
+      for (size_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+      continue;
+    }
+    if (t->get_type() == manager->bool_type) continue;
+    clausifier.bit_blast(t, &sink);
+    bits.clear();
+    if (!clausifier.get_bits(t, bits)) continue;
+    for (uint64_t i = 0; i < bits.size(); ++i) {
+      if (!bits[i].is_true() && !bits[i].is_false()) bit_owner[bits[i].var()] = {t, i};
+    }
+  }
+
+  auto add_unit = [&](TheoryLit l) {
+    BvLit d = clausifier.bit_blast(l.atom(), &sink);
+    if (l.negative()) d = -d;
+    sink.clause.assign({d});
+    sink.add_clause();
+  };
+  for (const TheoryLit l : a) add_unit(l);
+  if (!sink.ok) return manager->false_term;
+  // B gets encodings of its own: A and B share only the leaves' bits.
+  if (!a.empty()) clausifier.retract_upto(a.front().atom());
+  local.current_group = group_b;
+  for (const TheoryLit l : b) add_unit(l);
+  if (!sink.ok) return manager->true_term;
+
+  if (solver.solve(false)) {
+    // The engine's conflict must be unsatisfiable on its own; a model here
+    // means the conflict is wrong, and no interpolant can be trusted.
+    throw Interpolator::error("the bit-vector conflict is satisfiable");
+  }
+  local.set_frontier(group_a);
+  proof::Proof* refutation = solver.get_unsat_proof();
+  const Term_* result = get_bit_interpolant(refutation);
+  classifier = nullptr;
+  return result;
+}
+
+const Term_* BitInterpolator::make_global(const dpll::proof::ClauseHyp* hypothesis) {
+  const Term_* result = nullptr;
+  const dpll::Clause* c = hypothesis->clause;
+  for (const dpll::Lit l : *const_cast<dpll::Clause*>(c)) {
+    const int32_t var = l >> 1;
+    if (!classifier->atom_is_of_B(var)) continue;
+    auto it = bit_owner.find(var);
+    if (it == bit_owner.end()) {
+      throw Exception("Unknown bit variable in hypothesis: " + std::to_string(var));
+    }
+    const auto [leaf, i] = it->second;
+    const Term_* bit = manager->make_bv_extract(i, i, leaf);
+    if ((l & 1) != 0) bit = manager->make_bv_not(bit);
+    result = result == nullptr ? bit : manager->make_bv_or(result, bit);
+  }
+  return result != nullptr ? result : manager->make_bv_number(0, 1);
+}
+
+const Term_* BitInterpolator::get_bit_interpolant(proof::Proof* refutation) {
+  proof::ref(refutation);
+  const Term_* one = manager->make_bv_number(1, 1);
+  partial_itps.clear();
+  std::vector<proof::Proof*> stack{refutation};
+  auto done = [this](const proof::Proof* p) { return partial_itps.contains(p); };
+  while (!stack.empty()) {
+    proof::Proof* p = stack.back();
+    if (p != nullptr && done(p)) {
+      stack.pop_back();
+      continue;
+    }
+    if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(p)) {
+      stack.pop_back();
+      if (classifier->is_of_A(hyp->clause)) {
+        partial_itps[p] = make_global(hyp);
+      } else if (classifier->is_of_B(hyp->clause)) {
+        partial_itps[p] = one;
+      } else {
+        proof::unref(refutation);
+        throw Interpolator::error("Hypothesis belongs neither to A nor to B");
+      }
+      continue;
+    }
+    auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(p);
+    if (chain == nullptr) {
+      proof::unref(refutation);
+      throw Interpolator::error("Unknown proof step in resolution");
+    }
+    bool pending = false;
+    if (!done(chain->first)) {
+      stack.push_back(chain->first);
+      pending = true;
+    }
+    for (const auto& step : chain->steps) {
+      if (!done(step.second)) {
+        stack.push_back(step.second);
+        pending = true;
+      }
+    }
+    if (pending) continue;
+    stack.pop_back();
+    const Term_* folded = partial_itps.find(chain->first)->second;
+    for (const auto& [pivot, premise] : chain->steps) {
+      const Term_* other = partial_itps.find(premise)->second;
+      const int32_t var = pivot >> 1;
+      if (classifier->atom_is_of_B(var)) {
+        folded = manager->make_bv_and(folded, other);
+      } else if (classifier->atom_is_of_A(var)) {
+        folded = manager->make_bv_or(folded, other);
+      } else {
+        proof::unref(refutation);
+        throw Interpolator::error("Unclassified pivot variable");
+      }
+    }
+    partial_itps[p] = folded;
+  }
+  const Term_* root = partial_itps.find(refutation)->second;
+  partial_itps.clear();
+  proof::unref(refutation);
+  std::vector<const Term_*> conjuncts;
+  extract_toplevel_conjuncts(root, conjuncts);
+  const Term_* result = manager->true_term;
+  for (const Term_* c : conjuncts) result = manager->make_and(result, manager->make_equal(c, one));
+  return result;
+}
+
+void BitInterpolator::extract_toplevel_conjuncts(const Term_* word,
+                                                 std::vector<const Term_*>& out) {
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> stack{word};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    const bool first = seen.insert(t).second;
+    if (first && manager->is_bv_and(t->get_symbol())) {
+      for (size_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+    } else {
+      out.push_back(t);
+    }
+  }
+}
+
+Interpolator::Interpolator(TermManager* manager, AtomMap* atoms, Mode mode, bool simplify_proofs)
+    : manager(manager), bit_itp(manager, atoms, simplify_proofs), mode(mode) {
+  bit_itp.set_logger(logger);
+}
+
+void Interpolator::set_logger(Logger* l) {
+  logger = l;
+  bit_itp.set_logger(l);
+}
+
+Interpolator::Mode Interpolator::mode_of_option(int value) {
+  static constexpr Mode kModes[] = {EQSUBST_LIA_BIT, LIA_BIT, BIT, LIA_EQSUBST_BIT, EQSUBST_BIT};
+  return value >= 0 && value <= 4 ? kModes[value] : EQSUBST_LIA_BIT;
+}
+
+const Term_* Interpolator::eqsubst_interpolant(itp::TheoryAtomClassifier* classifier,
+                                               BvProof* conflict) {
+  std::vector<TheoryLit> a;
+  std::vector<TheoryLit> b;
+  partition(manager, classifier, conflict->lits, a, b);
+  itp::EqSubstInterpolator eqsubst(manager, classifier);
+  return eqsubst.get_interpolant(a, b);
+}
+
+// The integer encoding is not built: its modes go on with the techniques
+// that follow it.
+const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* classifier,
+                                           BvProof* conflict) {
+  if (mode == EQSUBST_LIA_BIT || mode == EQSUBST_BIT || mode == LIA_EQSUBST_BIT) {
+    if (const Term_* r = eqsubst_interpolant(classifier, conflict)) return r;
+  }
+  return bit_itp.get_interpolant(classifier, conflict);
+}
+
+}  // namespace brox::bv::lazy
