@@ -1,6 +1,6 @@
 // Solves a DIMACS CNF file through the flat interface of the CDCL solver.
 //
-//   cdclsat-dimacs [--proof] [--solver-defaults] [-OPTION[=VALUE] ...] FILE
+//   cdclsat-dimacs [--proof] [--stats] [--solver-defaults] [-OPTION[=VALUE] ...] FILE
 //
 // The solver options ("-no-luby", "-rinc=2", "-phase-saving=0", ...; see
 // "--help") are read before the solver is created. Unless --solver-defaults
@@ -9,6 +9,10 @@
 // them. The solver switches phase saving off when it is created; an explicit
 // "-phase-saving=N" with N > 0 switches it back on and branches on the saved
 // signs.
+//
+// With --stats the search counters (restarts, conflicts, decisions,
+// propagations) go to standard error as "c" lines, so that runs can be
+// compared by search effort as well as by time.
 //
 // Prints "s SATISFIABLE" with "v" model lines (exit 10) or
 // "s UNSATISFIABLE" (exit 20). With --proof the proof-logging solver is used
@@ -59,8 +63,15 @@ bool parseOption(const char* arg) {
   return false;
 }
 
+void printCounters(const Cdcl::Solver& s) {
+  fprintf(stderr, "c restarts %llu\nc conflicts %llu\nc decisions %llu\nc propagations %llu\n",
+          (unsigned long long)s.starts, (unsigned long long)s.conflicts,
+          (unsigned long long)s.decisions, (unsigned long long)s.propagations);
+}
+
 void printHelp(const char* prog) {
-  fprintf(stderr, "usage: %s [--proof] [--solver-defaults] [-OPTION[=VALUE] ...] FILE\n", prog);
+  fprintf(stderr, "usage: %s [--proof] [--stats] [--solver-defaults] [-OPTION[=VALUE] ...] FILE\n",
+          prog);
   for (Cdcl::Option* o : Cdcl::Option::options()) o->help();
 }
 
@@ -68,6 +79,7 @@ void printHelp(const char* prog) {
 
 int main(int argc, char** argv) {
   bool proof = false;
+  bool stats = false;
   bool tuned = true;
   bool phaseSaving = false;
   const char* path = nullptr;
@@ -77,6 +89,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--proof") == 0)
       proof = true;
+    else if (strcmp(argv[i], "--stats") == 0)
+      stats = true;
     else if (strcmp(argv[i], "--solver-defaults") == 0)
       continue;
     else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
@@ -126,6 +140,7 @@ int main(int argc, char** argv) {
     if (CdclSat_Add_Clause(s, c.data(), int(c.size())) != 1) break;
 
   int result = CdclSat_Solve(s);
+  if (stats) printCounters(*cdcltest::coreOf(s));
   if (result < 0) {
     fprintf(stderr, "out of memory\n");
     CdclSat_Delete(s);

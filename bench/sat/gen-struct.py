@@ -5,6 +5,10 @@ Tseitin encoding, and graph colouring).
   gen-struct.py factor BITS NUMBER   NUMBER = a * b with 1 < a, b and a, b of
                                      BITS bits, through an array multiplier
                                      (satisfiable iff NUMBER is composite)
+  gen-struct.py factor-prime BITS SEED   factor with a random prime NUMBER of
+                                     2 * BITS - 1 or 2 * BITS bits (unsatisfiable)
+  gen-struct.py factor-semi BITS SEED    factor with NUMBER the product of two
+                                     random primes of BITS bits (satisfiable)
   gen-struct.py miter BITS           an array multiplier and a carry-save
                                      multiplier of BITS-bit operands differ
                                      somewhere (unsatisfiable)
@@ -15,6 +19,10 @@ Tseitin encoding, and graph colouring).
                                      from 0, reaches STEPS + 1 (unsatisfiable:
                                      it counts at most one per step)
   gen-struct.py counter-sat BITS STEPS   the same reaching STEPS (satisfiable)
+
+Any kind may be followed by --shuffle SEED: the variables are renamed and the
+clauses and their literals reordered by a permutation drawn from SEED, which
+gives a family of instances of the same difficulty to take medians over.
 """
 import random
 import sys
@@ -79,9 +87,45 @@ class Circuit:
             self.clauses.append([x] if (value >> i) & 1 else [-x])
 
     def emit(self):
-        out = ["p cnf %d %d" % (self.nvars, len(self.clauses))]
-        out += [" ".join(map(str, c)) + " 0" for c in self.clauses]
-        sys.stdout.write("\n".join(out) + "\n")
+        emit(self.nvars, self.clauses)
+
+
+# Set by --shuffle: the generator of the renaming applied by emit.
+shuffle_rng = None
+
+
+def emit(nvars, clauses):
+    if shuffle_rng is not None:
+        names = list(range(1, nvars + 1))
+        shuffle_rng.shuffle(names)
+        clauses = [[names[abs(l) - 1] * (1 if l > 0 else -1) for l in c] for c in clauses]
+        for c in clauses:
+            shuffle_rng.shuffle(c)
+        shuffle_rng.shuffle(clauses)
+    out = ["p cnf %d %d" % (nvars, len(clauses))]
+    out += [" ".join(map(str, c)) + " 0" for c in clauses]
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+def is_prime(n):
+    if n < 4:
+        return n > 1
+    if n % 2 == 0:
+        return False
+    d = 3
+    while d * d <= n:
+        if n % d == 0:
+            return False
+        d += 2
+    return True
+
+
+def random_prime(rng, low, high):
+    """A prime drawn uniformly among the odd numbers of [low, high)."""
+    while True:
+        n = rng.randrange(low, high) | 1
+        if n < high and is_prime(n):
+            return n
 
 
 def array_multiply(c, xs, ys):
@@ -144,9 +188,7 @@ def colour(nodes, seed):
         clauses += [[-var(n, k), -var(n, l)] for k in range(3) for l in range(k + 1, 3)]
     for a, b in sorted(edges):
         clauses += [[-var(a, k), -var(b, k)] for k in range(3)]
-    out = ["p cnf %d %d" % (3 * nodes, len(clauses))]
-    out += [" ".join(map(str, cl)) + " 0" for cl in clauses]
-    sys.stdout.write("\n".join(out) + "\n")
+    emit(3 * nodes, clauses)
 
 
 def counter(bits, steps, target):
@@ -165,9 +207,23 @@ def counter(bits, steps, target):
 
 
 def main():
-    kind, args = sys.argv[1], [int(a) for a in sys.argv[2:]]
+    global shuffle_rng
+    argv = sys.argv[1:]
+    if len(argv) >= 2 and argv[-2] == "--shuffle":
+        shuffle_rng = random.Random(int(argv[-1]))
+        argv = argv[:-2]
+    if not argv:
+        sys.exit(__doc__)
+    kind, args = argv[0], [int(a) for a in argv[1:]]
     if kind == "factor":
         factor(*args)
+    elif kind == "factor-prime":
+        bits, rng = args[0], random.Random(args[1])
+        factor(bits, random_prime(rng, 1 << (2 * bits - 2), 1 << (2 * bits)))
+    elif kind == "factor-semi":
+        bits, rng = args[0], random.Random(args[1])
+        a = random_prime(rng, 1 << (bits - 1), 1 << bits)
+        factor(bits, a * random_prime(rng, 1 << (bits - 1), 1 << bits))
     elif kind == "miter":
         miter(*args)
     elif kind == "colour":
