@@ -5,10 +5,10 @@
 // The solver options ("-no-luby", "-rinc=2", "-phase-saving=0", ...; see
 // "--help") are read before the solver is created. Unless --solver-defaults
 // is given, the driver first switches to the settings that suit standalone
-// CNF solving (see chooseSettings); options on the command line override
-// them. The solver switches phase saving off when it is created; an explicit
-// "-phase-saving=N" with N > 0 switches it back on and branches on the saved
-// signs.
+// CNF solving (see chooseSettings), phase saving among them; options on the
+// command line override them. The solver switches phase saving off when it
+// is created; the driver switches it back on (and branches on the saved
+// signs) when it chose it or when "-phase-saving=N" with N > 0 is given.
 //
 // With --stats the search counters (restarts, conflicts, decisions,
 // propagations) go to standard error as "c" lines, so that runs can be
@@ -50,11 +50,21 @@ bool readFile(const char* path, std::string& text) {
 // restarts (1.5 times more conflicts after each restart, from 100): Luby
 // restarts every 100 conflicts keep throwing away the search on hard random
 // and combinatorial instances (about three times more conflicts on random
-// 3-SAT at 250 variables, and more on parity chains).
+// 3-SAT at 250 variables, and more on parity chains). Structured instances
+// (factoring and miters of multiplier circuits, graph colouring, counter
+// unrollings; bench/sat/run-struct) also want the signs saved within the last
+// decision level, so that after a restart the search comes back to the
+// assignments that propagated cleanly, and a slower clause decay, so that a
+// learnt clause's activity, which decides what the reductions keep, counts
+// over more conflicts. Together these two cut the CPU time of those families
+// by about a third (full phase saving and variable decays of 0.9 to 0.95 did
+// about as well; Luby restarts doubled the miters' time).
 void chooseSettings() {
   Cdcl::opt_luby_restart = false;
   Cdcl::opt_restart_first = 100;
   Cdcl::opt_restart_inc = 1.5;
+  Cdcl::opt_phase_saving = 1;
+  Cdcl::opt_clause_decay = 0.9999;
 }
 
 bool parseOption(const char* arg) {
@@ -81,11 +91,13 @@ int main(int argc, char** argv) {
   bool proof = false;
   bool stats = false;
   bool tuned = true;
-  bool phaseSaving = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; i++)
     if (strcmp(argv[i], "--solver-defaults") == 0) tuned = false;
   if (tuned) chooseSettings();
+  // The solver switches phase saving off whatever the option says; the
+  // driver switches it back on when it chose it or was asked for it.
+  bool phaseSaving = tuned;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--proof") == 0)
       proof = true;
@@ -101,7 +113,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "unknown option %s\n", argv[i]);
         return 1;
       }
-      if (strncmp(argv[i], "-phase-saving=", 14) == 0) phaseSaving = Cdcl::opt_phase_saving > 0;
+      if (strncmp(argv[i], "-phase-saving=", 14) == 0) phaseSaving = true;
     } else if (path == nullptr)
       path = argv[i];
     else
@@ -131,7 +143,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "out of memory\n");
     return 1;
   }
-  if (phaseSaving) {
+  if (phaseSaving && Cdcl::opt_phase_saving > 0) {
     cdcltest::coreOf(s)->phaseSaving = Cdcl::opt_phase_saving;
     CdclSat_Set_Polarity_Mode(s, 2);
   }
