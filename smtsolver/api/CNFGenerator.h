@@ -61,8 +61,12 @@ class DpllClauseSink {
   int vars_created = 0;
   int literals_added = 0;
   int clauses_begun = 0;
-  // Told every clause made, when unsat cores are on; not owned.
+  // Told every clause made while `recording_core` is set, when unsat cores
+  // are on; not owned. Only the clauses of the user's formulas are
+  // recorded: a clause the environment makes itself (the unit that closes a
+  // shallow point, a definition) belongs to no formula.
   UnsatCoreStore* core_store = nullptr;
+  bool recording_core = false;
 
  private:
   int32_t variable_of(const Term_* t);

@@ -39,12 +39,13 @@ int32_t DpllClauseSink::create_label(const Term_* t) {
 }
 
 dpll::Clause* DpllClauseSink::end_clause() {
+  const bool record = core_store != nullptr && recording_core;
   std::vector<dpll::Lit> given;
-  if (keep) given = lits;
+  if (keep && record) given = lits;
   dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
-  const bool detached = c == nullptr && keep && !given.empty();
+  const bool detached = c == nullptr && !given.empty();
   if (detached) c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
-  if (core_store != nullptr && c != nullptr) {
+  if (record && c != nullptr) {
     core_store->add_clause(c);
     // The store keeps its own reference; nobody else holds a detached one.
     if (detached) c->release();

@@ -449,12 +449,21 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   if (f == term_manager->true_term) return;
   reset_model();
   logger("") << loglevel(2) << " converting to cnf..." << flushlog;
+  struct Recording {
+    DpllClauseSink* sink;
+    ~Recording() { sink->recording_core = false; }
+  } recording{clause_sink};
+  clause_sink->recording_core = user;
   (*cnf_converter)(f);
   logger("") << loglevel(2) << "done" << endlog;
 }
 
 void Environment::do_push_backtrack_point() {
   logger("") << loglevel(1) << "push" << endlog;
+  // The core store follows shallow points too: otherwise a core computed
+  // inside a point would be handed out after its pop, naming formulas no
+  // longer asserted, and a popped false formula would stay the core.
+  if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
   if (configuration.shallow_incrementality) {
     do_push_shallow_backtrack_point();
     return;
@@ -469,7 +478,6 @@ void Environment::do_push_backtrack_point() {
     atom_classifier->push_backtrack_point();
     atom_classifier->add_btpoint_atom(var);
   }
-  if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
 }
 
 void Environment::do_pop_backtrack_point() {
@@ -495,11 +503,11 @@ void Environment::do_pop_backtrack_point() {
     }
   }
   constraint_encoder->reset();
+  if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   if (configuration.shallow_incrementality) return;
   rewrite_stack->pop_backtrack_point();
   // Its caches hold rewrites whose array-read steps the pop just removed.
   make_preprocessing_normalizer();
-  if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   cnf_converter->pop_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
   if (free_coder != nullptr) free_coder->pop_backtrack_point();

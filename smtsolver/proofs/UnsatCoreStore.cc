@@ -106,8 +106,9 @@ void UnsatCoreStore::pop_backtrack_point() {
   while (!formulas.empty()) {
     const Term_* f = formulas.back();
     const bool marker = f == nullptr;
+    const auto position = static_cast<uint32_t>(formulas.size() - 1);
     if (!marker) {
-      auto it = formula_clauses.find(f);
+      auto it = formula_clauses.find(position);
       if (it != formula_clauses.end()) {
         for (Clause* c : it->second) {
           clause_formula.erase(c);
@@ -115,7 +116,7 @@ void UnsatCoreStore::pop_backtrack_point() {
         }
         formula_clauses.erase(it);
       }
-      if (static_cast<int32_t>(formulas.size()) - 1 == trivial_index) {
+      if (static_cast<int32_t>(position) == trivial_index) {
         computed = false;
         trivial_index = -1;
         core.clear();
@@ -128,18 +129,17 @@ void UnsatCoreStore::pop_backtrack_point() {
 }
 
 void UnsatCoreStore::add_clause(Clause* c) {
-  if (use_labels) return;
-  const Term_* f = formulas.back();
-  auto [it, fresh] = clause_formula.insert({c, f});
-  if (fresh) {
-    c->retain();
-  } else if (it->second != f) {
-    // The clause moves to the newer formula; the store's one reference
-    // stays.
-    formula_clauses[it->second].erase(c);
-    it->second = f;
-  }
-  formula_clauses[f].insert(c);
+  // A clause made with no formula recorded on top belongs to none.
+  if (use_labels || formulas.empty() || formulas.back() == nullptr) return;
+  const auto position = static_cast<uint32_t>(formulas.size() - 1);
+  auto [it, fresh] = clause_formula.insert({c, position});
+  // A clause handed again stays with the formula that first made it: that
+  // formula stands lower on the stack and outlives the newer one, so the
+  // clause's record is not lost when the newer formula is popped while the
+  // clause itself lives on.
+  if (!fresh) return;
+  c->retain();
+  formula_clauses[position].insert(c);
 }
 
 bool UnsatCoreStore::get_assumptions(std::vector<Lit>& out) const {
@@ -180,7 +180,7 @@ void UnsatCoreStore::compute_from_proof() {
   CNFUnsatCoreStore cnf(p);
   for (Clause* c : cnf) {
     auto it = clause_formula.find(c);
-    if (it != clause_formula.end()) core.insert(it->second);
+    if (it != clause_formula.end()) core.insert(formulas[it->second]);
   }
 }
 
@@ -209,7 +209,7 @@ void UnsatCoreStore::compute_external() {
   for (Clause* c : sorted) {
     clauses.emplace_back();
     clause_to_dimacs(c, btvars, clauses.back());
-    const Term_* f = clause_formula[c];
+    const Term_* f = formulas[clause_formula[c]];
     auto [it, fresh] = group_of.insert({f, static_cast<int>(group_formula.size())});
     if (fresh) group_formula.push_back(f);
     groups.push_back(it->second);

@@ -99,8 +99,12 @@ class UnsatCoreStore {
   int32_t trivial_index = -1;
   std::vector<const Term_*> formulas;
   std::vector<dpll::Lit> labels;
-  hsh::HashMap<dpll::Clause*, const Term_*> clause_formula;
-  hsh::HashMap<const Term_*, hsh::HashSet<dpll::Clause*>> formula_clauses;
+  // Clauses are recorded against the position of their formula in
+  // `formulas`, not the term: a formula asserted twice, once outside and
+  // once inside a backtrack point, must keep its outer clauses when the
+  // inner assertion is popped.
+  hsh::HashMap<dpll::Clause*, uint32_t> clause_formula;
+  hsh::HashMap<uint32_t, hsh::HashSet<dpll::Clause*>> formula_clauses;
   bool computed = false;
   bool use_labels = false;
   BooleanUnsatCoreExtractor* external_core_extractor = nullptr;

@@ -77,6 +77,7 @@ struct Mode {
   bool ghosts = false;   // ghost filtering and model minimization
   bool models = false;   // every satisfying answer's model is evaluated
   unsigned seeds = 30;
+  int cores = 0;  // "unsat_core_generation"; every unsat check's core is checked
 };
 
 void PrintTo(const Mode& mode, std::ostream* os) {
@@ -93,6 +94,11 @@ int run_sequences(const Mode& mode, unsigned seed) {
   cfg.dpll.ghost_filtering = mode.ghosts;
   cfg.dpll.minimize_model = mode.ghosts;
   cfg.model_generation = mode.models;
+  if (mode.cores != 0) {
+    cfg.unsat_core_generation = mode.cores;
+    cfg.preprocessor.toplevel_propagation = false;
+    cfg.proof_generation = mode.cores == 1;
+  }
   brox::Environment env(cfg, true);
   StopAt stop;
   env.set_termination_test(&stop);
@@ -109,21 +115,44 @@ int run_sequences(const Mode& mode, unsigned seed) {
     }
     return ((table >> index) & 1) != 0;
   };
-  // The conjunction in scope per open point, outermost first.
+  // The conjunction in scope per open point, outermost first, and the
+  // formulas asserted in scope with their tables.
   std::vector<uint32_t> scopes = {~0u};
+  std::vector<std::vector<Formula>> asserted(1);
+  // A core holds only formulas in scope and is unsatisfiable by itself.
+  auto check_core = [&](int step) {
+    uint32_t table = ~0u;
+    for (const Term_* t : env.get_unsat_core()) {
+      bool found = false;
+      for (const auto& scope : asserted) {
+        for (const Formula& f : scope) {
+          if (f.term != t) continue;
+          found = true;
+          table &= f.table;
+        }
+      }
+      EXPECT_TRUE(found) << mode.name << " seed " << seed << " step " << step << ": "
+                         << t->to_shallow_str() << " is not in scope";
+    }
+    EXPECT_EQ(table, 0u) << mode.name << " seed " << seed << " step " << step
+                         << ": the core is satisfiable";
+  };
   for (int step = 0; step < 120; ++step) {
     const unsigned op = rng() % 10;
     if (op < 4) {
       const Formula f = random_formula(m, vars, rng, 3);
       env.assert_formula(f.term);
       scopes.back() &= f.table;
+      asserted.back().push_back(f);
     } else if (op < 6) {
       env.push_backtrack_point();
       scopes.push_back(scopes.back());
+      asserted.emplace_back();
     } else if (op < 8) {
       if (scopes.size() == 1) continue;
       env.pop_backtrack_point();
       scopes.pop_back();
+      asserted.pop_back();
     } else if (op == 8 && rng() % 2 == 0) {
       // A check under one or two literal assumptions.
       std::vector<brox::TheoryLit> lits;
@@ -158,6 +187,7 @@ int run_sequences(const Mode& mode, unsigned seed) {
       }
       const int expected = scopes.back() != 0 ? 1 : 0;
       EXPECT_EQ(env.check(), expected) << mode.name << " seed " << seed << " step " << step;
+      if (mode.cores != 0 && expected == 0) check_core(step);
       if (mode.models && expected == 1) {
         EXPECT_TRUE(model_in(scopes.back())) << mode.name << " seed " << seed << " step " << step;
       }
@@ -192,7 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode{"engine_inprocessing", false, false, false, 2, false, true, 12},
                       Mode{"interrupted_inprocessing", false, true, false, 2, false, false, 12},
                       Mode{"engine_ghosts", false, false, false, 0, true, true, 12},
-                      Mode{"inprocessing_ghosts", false, false, false, 2, true, true, 12}),
+                      Mode{"inprocessing_ghosts", false, false, false, 2, true, true, 12},
+                      Mode{"engine_proof_cores", false, false, false, 0, false, false, 20, 1},
+                      Mode{"shallow_proof_cores", true, false, false, 0, false, false, 20, 1},
+                      Mode{"engine_label_cores", false, false, false, 0, false, true, 20, 3},
+                      Mode{"shallow_label_cores", true, false, false, 0, false, true, 20, 3},
+                      Mode{"interrupted_label_cores", false, true, false, 0, false, false, 20, 3}),
     [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 TEST(ShallowBacktracking, LabelsAreNamedInOrderAndPopsLeaveTheEngineAlone) {

@@ -3,6 +3,7 @@
 // each once, whose conjunction is unsatisfiable by its truth table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -71,7 +72,7 @@ class DeletionExtractor : public brox::BooleanUnsatCoreExtractor {
 };
 
 struct CoreEnv {
-  explicit CoreEnv(int mode) : env(configure(cfg, mode), true) {
+  explicit CoreEnv(int mode, bool shallow = false) : env(configure(cfg, mode, shallow), true) {
     m = env.get_term_manager();
     for (int i = 0; i < kVars; ++i) {
       vars.push_back(m->make_constant(env.declare_function("v" + std::to_string(i), m->bool_type)));
@@ -79,7 +80,8 @@ struct CoreEnv {
     if (mode == 2) env.set_external_core_extractor(&extractor);
   }
   // What setting the option does to the configuration.
-  static const brox::Configuration& configure(brox::Configuration& c, int mode) {
+  static const brox::Configuration& configure(brox::Configuration& c, int mode, bool shallow) {
+    c.shallow_incrementality = shallow;
     c.unsat_core_generation = mode;
     c.preprocessor.toplevel_propagation = mode == 0;
     c.proof_generation = mode == 1;
@@ -177,6 +179,36 @@ TEST(UnsatCore, FalseAssertedIsTheWholeCoreUntilItsPointIsPopped) {
     EXPECT_EQ(e.env.get_unsat_core(), std::vector<const Term_*>{e.m->false_term}) << mode;
     e.env.pop_backtrack_point();
     EXPECT_EQ(e.env.check(), 1) << mode;
+  }
+}
+
+// A formula asserted outside a point and again inside it keeps its outer
+// clauses when the inner one is popped; in shallow mode a core found inside
+// a point is not handed out after its pop.
+TEST(UnsatCore, PopsKeepTheOuterFormulaAndForgetTheInnerCore) {
+  for (int mode : {1, 2, 3}) {
+    for (bool shallow : {false, true}) {
+      const std::string where = "mode " + std::to_string(mode) + (shallow ? " shallow" : "");
+      CoreEnv e(mode, shallow);
+      const Term_* x = e.vars[0];
+      const Term_* y = e.vars[1];
+      e.env.assert_formula(x);
+      e.env.push_backtrack_point();
+      e.env.assert_formula(x);
+      e.env.assert_formula(e.m->make_not(x));
+      EXPECT_EQ(e.env.check(), 0) << where;
+      e.env.get_unsat_core();
+      e.env.pop_backtrack_point();
+      e.env.push_backtrack_point();
+      // Unsatisfiable only with the outer x.
+      e.env.assert_formula(e.m->make_iff(e.m->make_not(x), e.m->make_or(x, y)));
+      EXPECT_EQ(e.env.check(), 0) << where;
+      std::vector<const Term_*> core = e.env.get_unsat_core();
+      std::sort(core.begin(), core.end());
+      std::vector<const Term_*> expected{x, e.m->make_iff(e.m->make_not(x), e.m->make_or(x, y))};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(core, expected) << where;
+    }
   }
 }
 
