@@ -291,6 +291,8 @@ class Solver {
   EqNode* true_node_get();
   EqNode* false_node_get();
   bool is_numeral(const Term_* t) const;
+  EqProof* implied_false_proof(const Term_* p, EqNode* a, EqNode* n, const Term_* negative,
+                               bool& by_args);
   bool is_equality(const Term_* atom) const;
   bool is_order_atom(const Term_* atom) const;
   void record_conflict(EqNode* left, EqNode* right, const Term_* atom);

@@ -4,6 +4,7 @@
 // their atom) or congruences (explained by their argument pairs).
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "smtsolver/euf/EqProof.h"
 #include "smtsolver/euf/Solver.h"
@@ -219,7 +220,6 @@ EqProof* Solver::get_implied_reason(const Term_* p, bool negated, TermList& out,
   // The atom asserted false on the path's edge into the false node comes
   // first, as a negative literal; the rest of the path gives the positive
   // ones. The false node is a constant, so that edge is an asserted one.
-  EqProof* path = explain_by_trans(a, false_node, hyps);
   EqNode* below = nullptr;
   for (EqNode* n = a; n->proof_parent != nullptr; n = n->proof_parent) {
     if (n->proof_parent == false_node) {
@@ -231,11 +231,54 @@ EqProof* Solver::get_implied_reason(const Term_* p, bool negated, TermList& out,
   const Term_* negative = edge_reasons.find(term_key(neighbour->term, false_node->term))->second;
   first_negated = true;
   out.push_back(negative);
+  // The proof is stated as a conflict with p assumed true, in the forms the
+  // interpolator and the proof checkers read: the negative atom's arguments
+  // made equal through p's, or the negative atom made true through p.
+  bool by_args = false;
+  EqProof* proof = neighbour->term == negative
+                       ? implied_false_proof(p, a, neighbour, negative, by_args)
+                       : explain_by_trans(a, false_node, hyps);
   for (const Term_* h : hyps) {
     if (h != negative) out.push_back(h);
   }
   if (!proofs_enabled) return nullptr;
-  return new EqNeq(negative, path, manager->true_term);
+  return new EqNeq(negative, proof, by_args ? nullptr : manager->true_term);
+}
+
+// Why p would contradict the false atom `negative` (whose node is n) once
+// assumed true. When both are equalities with matching arguments, a path
+// between the negative atom's arguments through p's; otherwise a path from
+// the negative atom's node to p's node a and p's own edge to true. Fills
+// `hyps` with the path's literals and sets `by_args` for the first form;
+// null without proofs.
+EqProof* Solver::implied_false_proof(const Term_* p, EqNode* a, EqNode* n, const Term_* negative,
+                                     bool& by_args) {
+  if (is_equality(p) && is_equality(negative)) {
+    EqNode* x = find_node(p->get_child(0));
+    EqNode* y = find_node(p->get_child(1));
+    EqNode* u = find_node(negative->get_child(0));
+    EqNode* v = find_node(negative->get_child(1));
+    if (x != nullptr && y != nullptr && u != nullptr && v != nullptr) {
+      if (u->root != x->root) std::swap(x, y);
+      if (u->root == x->root && v->root == y->root) {
+        EqProof* left = explain_by_trans(u, x, hyps);
+        EqProof* right = explain_by_trans(y, v, hyps);
+        by_args = true;
+        if (!proofs_enabled) return nullptr;
+        auto* t = new EqTrans(u->term, v->term);
+        t->steps.push_back(left);
+        t->steps.push_back(new EqHyp(p->get_child(0), p->get_child(1), p));
+        t->steps.push_back(right);
+        return t;
+      }
+    }
+  }
+  EqProof* path = explain_by_trans(n, a, hyps);
+  if (!proofs_enabled) return nullptr;
+  auto* t = new EqTrans(n->term, manager->true_term);
+  t->steps.push_back(path);
+  t->steps.push_back(new EqHyp(p, manager->true_term, p));
+  return t;
 }
 
 EqProof* Solver::get_implied_reason(const Term_* p, uint64_t, bool negated, TermList& out,

@@ -70,8 +70,9 @@ void TheoryAtomClassifier::collect(const Term_* t, TermVec& out) const {
 void TheoryAtomClassifier::do_add_atom(int32_t var, TermVec* mixed) {
   const Term_* t = classifier->dpll->proxy_term(var);
   if (t == nullptr) return;
-  // Where an atom could go to both sides, it goes to B.
-  if (classifier->atom_is_of_B(var)) {
+  if (shared_to_A && classifier->atom_is_of_A(var)) {
+    do_add_term(t, &A_symbols, &A_terms);
+  } else if (classifier->atom_is_of_B(var)) {
     do_add_term(t, &B_symbols, &B_terms);
   } else if (classifier->atom_is_of_A(var)) {
     do_add_term(t, &A_symbols, &A_terms);
@@ -178,6 +179,7 @@ TheoryAtomClassifier TheoryAtomClassifier::flip() const {
   out.A_terms = B_terms;
   out.B_symbols = A_symbols;
   out.B_terms = A_terms;
+  out.shared_to_A = !shared_to_A;
   return out;
 }
 

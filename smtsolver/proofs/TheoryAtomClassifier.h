@@ -66,6 +66,12 @@ class TheoryAtomClassifier {
 
   AtomClassifier* get_classifier() const { return classifier; }
 
+  // Where an atom of a lemma occurs on both sides, it goes to B, as the
+  // McMillan system colours it; the inverse system colours it A, and its
+  // lemma interpolants must put it there too, else the partial interpolants
+  // of lemma and resolutions disagree and the result can be wrong.
+  bool shared_to_A = false;
+
  private:
   static status of(bool in_A, bool in_B) {
     if (in_A) return in_B ? AB_COMMON : A_LOCAL;
