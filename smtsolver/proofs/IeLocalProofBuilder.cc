@@ -185,6 +185,33 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::stitch(Proof* a, Lit l, Proof* 
   return a_has ? b : a;
 }
 
+// Moves the resolution on v of `side`'s premises above the first step of
+// the chain `side`, which is the negative premise (holding the negation of
+// v) when `negative` is set and the positive one otherwise; `other` is the
+// opposite premise of the resolution n being raised. The resolutions on v
+// keep the negative premise left of `stitch`.
+IeLocalProofBuilder::Proof* IeLocalProofBuilder::raise_through(Chain* side, Lit v, Proof* other,
+                                                               bool negative, Proof* n) {
+  const Lit held = negative ? lit_neg(v) : v;
+  auto join = [&](Proof* premise) {
+    return negative ? stitch(premise, v, other, nullptr) : stitch(other, v, premise, nullptr);
+  };
+  Proof* first = side->first;
+  const Lit step_lit = side->steps.front().first;
+  Proof* second = side->steps.front().second;
+  if (has_lit(first, held) && has_lit(second, held)) {
+    if (has_lit(other, lit_neg(step_lit))) return do_raise(join(first));
+    if (has_lit(other, step_lit)) return do_raise(join(second));
+    return stitch(do_raise(join(first)), step_lit, do_raise(join(second)), n);
+  }
+  Proof* w = has_lit(first, held) ? first : second;
+  Proof* q = w == first ? second : first;
+  const Lit ql = q == second ? step_lit : lit_neg(step_lit);
+  if (has_lit(other, lit_neg(ql))) return do_raise(join(w));
+  if (has_lit(other, ql)) return do_raise(q);
+  return stitch(do_raise(join(w)), ql, q, n);
+}
+
 IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
   auto* chain = dynamic_cast<Chain*>(n);
   if (chain == nullptr || chain->steps.empty()) {
@@ -194,7 +221,6 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
   Proof* f = chain->first;
   const auto [step_lit, s] = chain->steps.front();
   const Lit v = dpll::mk_lit(lit_var(step_lit), false);
-  const Lit nv = lit_neg(v);
   Proof* neg = dpll::lit_sign(step_lit) ? s : f;
   Proof* pos = dpll::lit_sign(step_lit) ? f : s;
   auto* nc = dynamic_cast<Chain*>(neg);
@@ -210,55 +236,9 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
       result = c;
     }
   } else if (nc != nullptr && !must_raise(nc->steps.front().first)) {
-    Proof* nf = nc->first;
-    const Lit nl = nc->steps.front().first;
-    Proof* ns = nc->steps.front().second;
-    if (has_lit(nf, nv) && has_lit(ns, nv)) {
-      if (has_lit(pos, lit_neg(nl))) {
-        result = do_raise(stitch(nf, v, pos, nullptr));
-      } else if (has_lit(pos, nl)) {
-        result = do_raise(stitch(ns, v, pos, nullptr));
-      } else {
-        result = stitch(do_raise(stitch(nf, v, pos, nullptr)), nl,
-                        do_raise(stitch(ns, v, pos, nullptr)), n);
-      }
-    } else {
-      Proof* w = has_lit(nf, nv) ? nf : ns;
-      Proof* q = w == nf ? ns : nf;
-      const Lit ql = q == ns ? nl : lit_neg(nl);
-      if (has_lit(pos, lit_neg(ql))) {
-        result = do_raise(stitch(w, v, pos, nullptr));
-      } else if (has_lit(pos, ql)) {
-        result = do_raise(q);
-      } else {
-        result = stitch(do_raise(stitch(w, v, pos, nullptr)), ql, q, n);
-      }
-    }
+    result = raise_through(nc, v, pos, true, n);
   } else if (pc != nullptr) {
-    Proof* pf = pc->first;
-    const Lit pl = pc->steps.front().first;
-    Proof* ps = pc->steps.front().second;
-    if (has_lit(pf, v) && has_lit(ps, v)) {
-      if (has_lit(neg, lit_neg(pl))) {
-        result = do_raise(stitch(neg, v, pf, nullptr));
-      } else if (has_lit(neg, pl)) {
-        result = do_raise(stitch(neg, v, ps, nullptr));
-      } else {
-        result = stitch(do_raise(stitch(neg, v, pf, nullptr)), pl,
-                        do_raise(stitch(neg, v, ps, nullptr)), n);
-      }
-    } else {
-      Proof* w = has_lit(pf, v) ? pf : ps;
-      Proof* q = w == pf ? ps : pf;
-      const Lit ql = q == ps ? pl : lit_neg(pl);
-      if (has_lit(neg, lit_neg(ql))) {
-        result = do_raise(stitch(neg, v, w, nullptr));
-      } else if (has_lit(neg, ql)) {
-        result = do_raise(q);
-      } else {
-        result = stitch(do_raise(stitch(neg, v, w, nullptr)), ql, q, n);
-      }
-    }
+    result = raise_through(pc, v, neg, false, n);
   }
   set_raised(n, result);
   return result;

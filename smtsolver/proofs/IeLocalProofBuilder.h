@@ -53,6 +53,7 @@ class IeLocalProofBuilder {
   void do_make_ie_local(Chain* chain);
   Proof* make_binary(Proof* p);
   Proof* do_raise(Proof* n);
+  Proof* raise_through(Chain* side, dpll::Lit v, Proof* other, bool negative, Proof* n);
   Proof* stitch(Proof* a, dpll::Lit l, Proof* b, Proof* replaced);
   void set_raised(Proof* p, Proof* q);
   Proof* get_raised(Proof* p) const;
