@@ -461,12 +461,19 @@ class Runner : public brox::SmtLib2Parser {
 
   // A theory lemma must hold in every interpretation: its negation, in an
   // environment of its own without proofs, is unsatisfiable.
+  // A lemma learnt inside a backtrack point carries the point's activation
+  // literal, which has no term: the lemma without it is checked, which is
+  // the stronger claim.
   bool valid_lemma(const brox::dpll::Clause& c) {
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
+    std::vector<int32_t> points;
+    dpll->get_backtrack_points(points);
     const Term_* negation = m->true_term;
     for (uint32_t i = 0; i < c.size(); ++i) {
-      const Term_* atom = dpll->proxy_term(brox::dpll::lit_var(c[i]));
+      const int32_t var = brox::dpll::lit_var(c[i]);
+      if (std::find(points.begin(), points.end(), var) != points.end()) continue;
+      const Term_* atom = dpll->proxy_term(var);
       if (atom == nullptr) return false;
       negation = m->make_and(negation, brox::dpll::lit_sign(c[i]) ? atom : m->make_not(atom));
     }
@@ -678,7 +685,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--check-models") {
       check_models = true;
     } else if (arg == "--check-proofs") {
+      // Without proofs there would be nothing to check, and every check
+      // would pass.
       check_proofs = true;
+      setter.set_option("proof_generation", "true", 1);
     } else if (arg == "--check-itp") {
       check_itp = true;
       setter.set_option("proof_generation", "true", 1);
