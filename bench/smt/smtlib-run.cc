@@ -354,7 +354,9 @@ class Runner : public brox::SmtLib2Parser {
     } catch (const brox::Environment::error& e) {
       raise(e);
     }
-    std::cout << text(itp) << std::endl;
+    // An interpolant is a DAG that shares its sub-terms; written out as a
+    // tree it can be exponentially larger.
+    std::cout << text(itp, true) << std::endl;
     if (check_itp) check_interpolant(groups, itp);
   }
 
@@ -552,10 +554,10 @@ class Runner : public brox::SmtLib2Parser {
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
   }
 
-  std::string text(const Term_* t) {
+  std::string text(const Term_* t, bool share = false) {
     brox::SmtLib2TermPrinter printer(tm(), nullptr, "", "", false);
     std::ostringstream out;
-    printer.print_atom(out, t, false);
+    printer.print_atom(out, t, share);
     return out.str();
   }
 
