@@ -14,6 +14,7 @@
 #include "smtsolver/api/TCCEnvironment.h"
 #include "smtsolver/api/FileStream.h"
 #include "smtsolver/api/ModelFoundHook.h"
+#include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/ExternalDpllInterface.h"
@@ -1298,6 +1299,63 @@ brox_term brox_get_interpolant(brox_env env, int* groups_of_a, size_t n) {
   return guard(env, brox_term{nullptr}, [&](CEnv* e) {
     return mk(e->environment->get_interpolant(std::vector<int>(groups_of_a, groups_of_a + n)));
   });
+}
+
+brox_proof_manager brox_get_proof_manager(brox_env env) {
+  try {
+    brox::Environment* e = E(env)->environment;
+    brox::proof::Proof* root = e->get_dpll()->get_unsat_proof();
+    if (root == nullptr) return brox_proof_manager{nullptr};
+    return brox_proof_manager{new brox::ProofManager(e->get_term_manager(), e->get_dpll(),
+                                                     e->get_theory_manager(), root)};
+  } catch (...) {
+    return brox_proof_manager{nullptr};
+  }
+}
+
+void brox_destroy_proof_manager(brox_proof_manager pm) {
+  delete static_cast<brox::ProofManager*>(pm.repr);
+}
+
+// Exporting a proof can fail (a node the export does not know): the flat
+// answer is then the null node.
+brox_proof brox_get_proof(brox_proof_manager pm) {
+  if (pm.repr == nullptr) return brox_proof{nullptr};
+  try {
+    return brox_proof{static_cast<brox::ProofManager*>(pm.repr)->get()};
+  } catch (...) {
+    return brox_proof{nullptr};
+  }
+}
+
+namespace {
+const brox::ExternalProof* P(brox_proof p) {
+  return static_cast<const brox::ExternalProof*>(p.repr);
+}
+}  // namespace
+
+size_t brox_proof_id(brox_proof p) {
+  return P(p) == nullptr ? 0 : P(p)->get_id();
+}
+
+int brox_proof_is_term(brox_proof p) {
+  return P(p) != nullptr && P(p)->is_term() ? 1 : 0;
+}
+
+brox_term brox_proof_get_term(brox_proof p) {
+  return mk(P(p) == nullptr ? nullptr : P(p)->get_term());
+}
+
+const char* brox_proof_get_name(brox_proof p) {
+  return P(p) == nullptr ? nullptr : P(p)->get_name();
+}
+
+size_t brox_proof_get_arity(brox_proof p) {
+  return P(p) == nullptr ? 0 : P(p)->get_arity();
+}
+
+brox_proof brox_proof_get_child(brox_proof p, size_t i) {
+  return brox_proof{P(p) == nullptr ? nullptr : P(p)->get_child(i)};
 }
 
 brox_term* brox_get_unsat_core(brox_env env, size_t* out_n) {

@@ -503,6 +503,39 @@ int brox_set_itp_group(brox_env env, int group);
  * error term with the message on failure. The array stays the caller's. */
 brox_term brox_get_interpolant(brox_env env, int* groups_of_a, size_t n);
 
+/* ---- proofs (an environment created with "proof_generation" on) ----
+ * The refutation of the last unsat check as a tree of nodes: a leaf holds a
+ * term, an inner node a rule name ("res-chain", "clause-hyp", "theory-lemma",
+ * "euf-trans", ...) and its children; a sub-proof shared by several nodes
+ * is one node. The manager owns every node it hands out. */
+typedef struct brox_proof_manager {
+  void* repr;
+} brox_proof_manager;
+typedef struct brox_proof {
+  void* repr;
+} brox_proof;
+#define BROX_ERROR_PROOF_MANAGER(m) ((m).repr == NULL)
+#define BROX_ERROR_PROOF(p) ((p).repr == NULL)
+
+/* Null, with the last error message left as it was, when the last search
+ * left no refutation. */
+brox_proof_manager brox_get_proof_manager(brox_env env);
+/* Frees the manager and every node it made; null is ignored. */
+void brox_destroy_proof_manager(brox_proof_manager pm);
+/* The root, made on the first call; null when the proof cannot be
+ * exported. */
+brox_proof brox_get_proof(brox_proof_manager pm);
+size_t brox_proof_id(brox_proof p);
+int brox_proof_is_term(brox_proof p);
+/* The leaf's term; the error term for an inner node. */
+brox_term brox_proof_get_term(brox_proof p);
+/* The rule name of an inner node; null for a leaf. */
+const char* brox_proof_get_name(brox_proof p);
+/* The number of children; 0 for a leaf. */
+size_t brox_proof_get_arity(brox_proof p);
+/* Null for a leaf or an index at or past the arity. */
+brox_proof brox_proof_get_child(brox_proof p, size_t i);
+
 /* A reference to the environment's current model; null with "no model
  * available" when it has none. */
 brox_model brox_get_model(brox_env env);
