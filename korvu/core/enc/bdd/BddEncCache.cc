@@ -2,12 +2,15 @@
 
 #include "korvu/core/enc/bdd/BddEncCache.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/node/node_kind_classes.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -166,6 +169,91 @@ AddArray_ptr BddEncCache_get_evaluation(BddEncCache_ptr self, node_ptr expr) {
   return AddArray_duplicate(it->second);
 }
 
+namespace {
+
+constexpr DependencyFilter kEvaluationDeps = static_cast<DependencyFilter>(95);
+
+// The nodes whose dependencies are exactly the union of their operands'
+// ones, in the same context, filter and time: the dependency walk joins
+// connectives so, and a context of no name walks its body in the empty
+// context, the one every key is asked in. Bits, words, named contexts and
+// symbols are left to the walk.
+bool joins_operands(node_ptr expr) {
+  const int kind = node_get_type(expr);
+  return node_kind_is_binary_boolean(kind) || node_kind_is_relational(kind) || kind == NOT ||
+         kind == CASE || kind == IFTHENELSE || (kind == CONTEXT && car(expr) == nullptr);
+}
+
+// What the dependencies of an expression hold: none, only kept symbols, or
+// some removed symbol. The union of operands is the worst of their kinds.
+enum class Reads { NOTHING, KEPT, REMOVED };
+
+// Which cached evaluations read a removed symbol. Every subformula of an
+// evaluated formula is a key too, and asking the dependency walk for each
+// key's set costs a pass over the key's whole chain of conjuncts: quadratic
+// in a long conjunction. The answer of a joining node comes from its
+// operands' answers, memoised on the shared nodes; only the other nodes ask
+// the walk.
+struct RemovedReads {
+  SymbTable_ptr symb_table;
+  const std::unordered_set<node_ptr>& removed;
+  std::unordered_map<node_ptr, Reads> memo;
+
+  Reads of_set(Set_t deps) const {
+    if (Set_IsEmpty(deps)) return Reads::NOTHING;
+    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      if (removed.count(static_cast<node_ptr>(Set_GetMember(deps, it))) > 0) return Reads::REMOVED;
+    }
+    return Reads::KEPT;
+  }
+
+  Reads reads(node_ptr expr) {
+    if (expr == nullptr) return Reads::NOTHING;
+    auto found = memo.find(expr);
+    if (found != memo.end()) return found->second;
+    Reads result;
+    if (joins_operands(expr)) {
+      result = joined_reads(expr);
+    } else {
+      Set_t deps = Formula_GetDependenciesByType(symb_table, expr, nullptr, kEvaluationDeps, false);
+      result = of_set(deps);
+      Set_ReleaseSet(deps);
+    }
+    memo.emplace(expr, result);
+    return result;
+  }
+
+  // Every operand is asked, as the walk visits them all.
+  Reads joined_reads(node_ptr expr) {
+    const int kind = node_get_type(expr);
+    Reads result = Reads::NOTHING;
+    auto join = [&](node_ptr operand) { result = std::max(result, reads(operand)); };
+    if (kind == CASE || kind == IFTHENELSE) {
+      for (node_ptr operand : {caar(expr), cdar(expr), cdr(expr)}) join(operand);
+    } else if (kind == CONTEXT || kind == NOT) {
+      join(cdr_or_car(expr));
+    } else {
+      join(car(expr));
+      join(cdr(expr));
+    }
+    return result;
+  }
+
+  static node_ptr cdr_or_car(node_ptr expr) {
+    return node_get_type(expr) == CONTEXT ? cdr(expr) : car(expr);
+  }
+
+  // A key with no dependencies is taken when it names a removed symbol.
+  bool takes(node_ptr key) {
+    const Reads r = reads(key);
+    if (r != Reads::NOTHING) return r == Reads::REMOVED;
+    return removed.count(key) > 0 ||
+           (node_get_type(key) == CONTEXT && car(key) == nullptr && removed.count(cdr(key)) > 0);
+  }
+};
+
+}  // namespace
+
 void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbs) {
   if (opt_verbose_level_gt(opts_of(self), 3)) {
     log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbs);
@@ -177,21 +265,9 @@ void BddEncCache_clean_evaluation_about(BddEncCache_ptr self, NodeList_ptr symbs
   NODE_LIST_FOREACH(symbs, iter) removed.insert(NodeList_get_elem_at(symbs, iter));
   std::vector<node_ptr> selected;
   if (!removed.empty()) {
+    RemovedReads walk{self->symb_table, removed, {}};
     for (auto& [key, value] : self->evaluations) {
-      Set_t deps = Formula_GetDependenciesByType(self->symb_table, key, nullptr,
-                                                 static_cast<DependencyFilter>(95), false);
-      bool take = false;
-      if (Set_IsEmpty(deps)) {
-        take = removed.count(key) > 0 || (node_get_type(key) == CONTEXT && car(key) == nullptr &&
-                                          removed.count(cdr(key)) > 0);
-      } else {
-        for (Set_Iterator_t it = Set_GetFirstIter(deps); !take && !Set_IsEndIter(it);
-             it = Set_GetNextIter(it)) {
-          take = removed.count(static_cast<node_ptr>(Set_GetMember(deps, it))) > 0;
-        }
-      }
-      Set_ReleaseSet(deps);
-      if (take) selected.push_back(key);
+      if (walk.takes(key)) selected.push_back(key);
     }
   }
   for (node_ptr key : selected) BddEncCache_remove_evaluation(self, key);

@@ -143,6 +143,47 @@ TEST_F(BddEncTest, CacheCountsConstantsPerLayerAndCleansAboutSymbols) {
   AddArray_destroy(dd, kept);
 }
 
+// The cleaning takes a cached evaluation when what it depends on (defines
+// count as dependencies) meets the removed symbols, through connectives,
+// conditions and defines.
+TEST_F(BddEncTest, CleaningAboutSymbolsFollowsDependencies) {
+  node_ptr a = state("a", boolean());
+  node_ptr b = state("b", boolean());
+  node_ptr c = state("c", boolean());
+  node_ptr removed_define = define("removed_define", find(AND, b, c));
+  node_ptr reads_a = define("reads_a", find(OR, a, b));
+  node_ptr reads_kept = define("reads_kept", find(OR, b, c));
+  make_encodings();
+  commit("model");
+  const node_ptr removed_symbols[] = {a, removed_define};
+  struct Case {
+    const char* what;
+    node_ptr expr;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"removed variable deep in a chain", find(AND, b, find(AND, c, find(NOT, a))), true},
+      {"chain of kept variables", find(AND, find(AND, b, c), find(NOT, c)), false},
+      {"removed variable in a condition only", find(IFTHENELSE, find(COLON, a, b), c), true},
+      {"removed define of kept variables", removed_define, true},
+      {"connective over a removed define", find(IFF, removed_define, c), true},
+      {"kept define of kept variables", find(NOT, reads_kept), false},
+      {"connective over constants", find(AND, find(TRUE), find(FALSE)), false},
+      {"kept define reading a removed variable", find(NOT, reads_a), true},
+      {"comparison with a removed variable", find(EQUAL, b, a), true},
+  };
+  for (const Case& k : cases) add_free(dd, BddEnc_expr_to_add(bdd_enc, k.expr, nullptr));
+  NodeList_ptr symbols = NodeList_create();
+  for (node_ptr s : removed_symbols) NodeList_append(symbols, s);
+  BddEncCache_clean_evaluation_about(bdd_enc->cache, symbols);
+  NodeList_destroy(symbols);
+  for (const Case& k : cases) {
+    AddArray_ptr kept = BddEncCache_get_evaluation(bdd_enc->cache, find(CONTEXT, nullptr, k.expr));
+    EXPECT_EQ(kept == nullptr, k.taken) << k.what;
+    if (kept != nullptr) AddArray_destroy(dd, kept);
+  }
+}
+
 TEST_F(BddEncTest, OrderFollowsTheOrderGroupsAndIsWrittenInLevelOrder) {
   set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
   node_ptr x = state("x", boolean());
