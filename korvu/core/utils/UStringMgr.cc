@@ -8,7 +8,11 @@
 #include "korvu/core/utils/util.h"
 
 namespace {
-constexpr int kBuckets = 511;
+// The table starts at 511 buckets and doubles once it holds two records per bucket
+// on average: checks create fresh names (tableau variables, instances) by
+// the hundred thousand in one run, and fixed buckets made every lookup a
+// walk of hundreds of string comparisons.
+constexpr size_t kFirstBuckets = 511;
 // A block is one link cell followed by the records carved from it.
 constexpr int kBlockCells = 1023;
 }  // namespace
@@ -19,6 +23,7 @@ struct UStringMgr_TAG {
   string_ptr blocks;
   string_ptr free_list;
   string_ptr* buckets;
+  size_t bucket_count;
 };
 
 void init_string(KorvuEnv_ptr env) {
@@ -35,13 +40,14 @@ UStringMgr_ptr UStringMgr_create() {
   self->block_bytes = 0;
   self->blocks = nullptr;
   self->free_list = nullptr;
-  self->buckets = ALLOC(string_ptr, kBuckets);
-  for (int i = 0; i < kBuckets; ++i) self->buckets[i] = nullptr;
+  self->bucket_count = kFirstBuckets;
+  self->buckets = ALLOC(string_ptr, self->bucket_count);
+  for (size_t i = 0; i < self->bucket_count; ++i) self->buckets[i] = nullptr;
   return self;
 }
 
 void UStringMgr_destroy(UStringMgr_ptr self) {
-  for (int i = 0; i < kBuckets; ++i) {
+  for (size_t i = 0; i < self->bucket_count; ++i) {
     for (string_ptr s = self->buckets[i]; s != nullptr; s = s->link) MMfree(s->text);
   }
   MMfree(self->buckets);
@@ -54,12 +60,33 @@ void UStringMgr_destroy(UStringMgr_ptr self) {
   MMfree(self);
 }
 
-static unsigned string_hash(const char* text) {
-  uint32_t h = 0;
+// FNV-1a: every character counts, however long the text.
+static uint32_t string_hash(const char* text) {
+  uint32_t h = 2166136261u;
   for (const char* p = text; *p != '\0'; ++p) {
-    h = 2 * h + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+    h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
   }
-  return h % kBuckets;
+  return h;
+}
+
+// Relinks every record into twice as many buckets; records stay where they
+// are, so interned pointers keep their identity.
+static void grow_buckets(UStringMgr_ptr self) {
+  const size_t count = 2 * self->bucket_count + 1;
+  string_ptr* buckets = ALLOC(string_ptr, count);
+  for (size_t i = 0; i < count; ++i) buckets[i] = nullptr;
+  for (size_t i = 0; i < self->bucket_count; ++i) {
+    string_ptr next;
+    for (string_ptr s = self->buckets[i]; s != nullptr; s = next) {
+      next = s->link;
+      string_ptr* bucket = &buckets[string_hash(s->text) % count];
+      s->link = *bucket;
+      *bucket = s;
+    }
+  }
+  MMfree(self->buckets);
+  self->buckets = buckets;
+  self->bucket_count = count;
 }
 
 static string_ptr string_alloc(UStringMgr_ptr self) {
@@ -79,10 +106,12 @@ static string_ptr string_alloc(UStringMgr_ptr self) {
 }
 
 string_ptr UStringMgr_find_string(UStringMgr_ptr self, const char* text) {
-  string_ptr* bucket = &self->buckets[string_hash(text)];
-  for (string_ptr s = *bucket; s != nullptr; s = s->link) {
+  const uint32_t hash = string_hash(text);
+  for (string_ptr s = self->buckets[hash % self->bucket_count]; s != nullptr; s = s->link) {
     if (strcmp(s->text, text) == 0) return s;
   }
+  if (static_cast<size_t>(self->records) >= 2 * self->bucket_count) grow_buckets(self);
+  string_ptr* bucket = &self->buckets[hash % self->bucket_count];
   string_ptr s = string_alloc(self);
   s->text = util_strsav(text);
   s->link = *bucket;
