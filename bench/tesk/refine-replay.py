@@ -12,10 +12,15 @@ obligation, which is what a counterexample of refinement must give.
 Not part of the test suite:
 
     bench/tesk/refine-replay.py build/test/tesk build/test/tests/corebatch spec.kyv [algorithm]
+
+or, over several specifications, or over the random specifications of
+refine-diff.py (count and seed as there; run with the system python):
+
+    bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM spec.kyv ...
+    bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM --random COUNT [SEED]
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,13 +47,12 @@ def pinned_model(smv, trace):
     return body
 
 
-def main():
-    tesk, corebatch, kyv = (os.path.abspath(a) for a in sys.argv[1:4])
-    algorithm = sys.argv[4] if len(sys.argv) > 4 else "bdd"
+def replay(tesk, corebatch, name, text, algorithm):
+    """Replays the traces of one specification: (replayed, failed)."""
     replayed = failures = 0
     with tempfile.TemporaryDirectory() as work:
-        shutil.copy(kyv, work)
-        name = os.path.basename(kyv)
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text)
         with open(os.path.join(work, "run.cmd"), "w") as f:
             f.write(f"tesk_check_refinement -i {name} -a {algorithm} -f xml_no_text -o res.xml\n"
                     "tesk_print_proof_obligations\nquit\n")
@@ -78,7 +82,45 @@ def main():
                         failures += 1
                         print(f"{obligation}: the trace does not satisfy the obligation\n"
                               f"{run.stdout}{run.stderr}\n{model}")
-    print(f"{replayed} traces replayed, {failures} failed")
+    return replayed, failures
+
+
+def specifications(args):
+    """(file name, text) of each specification the arguments name."""
+    if args[0] != "--random":
+        for path in args:
+            with open(path) as f:
+                yield os.path.basename(path), f.read()
+        return
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    loader = importlib.util.spec_from_file_location("refine_diff",
+                                                    os.path.join(here, "refine-diff.py"))
+    diff = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(diff)
+    import random
+    rng = random.Random(int(args[2]) if len(args) > 2 else 1)
+    for n in range(int(args[1])):
+        kyv, _, system = diff.random_spec(rng)
+        diff.random_validation(rng, kyv, system)  # keeps the sequence of refine-diff.py
+        yield f"r{n}.kyv", kyv
+
+
+def main():
+    tesk, corebatch = (os.path.abspath(a) for a in sys.argv[1:3])
+    args = sys.argv[3:]
+    if args and args[0] == "-a":
+        algorithm, args = args[1], args[2:]
+    else:
+        algorithm = args[1] if len(args) > 1 else "bdd"
+        args = args[:1]
+    replayed = failures = specs = 0
+    for name, text in specifications(args):
+        done, failed = replay(tesk, corebatch, name, text, algorithm)
+        specs += 1
+        replayed += done
+        failures += failed
+    print(f"{specs} specifications, {replayed} traces replayed, {failures} failed")
     return 1 if failures or replayed == 0 else 0
 
 
