@@ -4,17 +4,20 @@
 The system's contract (always req -> always ack) is refined by the contracts
 of N relays in a chain, each (always i -> always o). Every obligation is
 unsatisfiable, so each engine has to prove it. Prints one line per N with the
-seconds taken by the BDD engine and by bounded model checking with -k 10.
+CPU seconds taken by the BDD engine and by bounded model checking with -k 10,
+in total and per obligation (there are N + 1, each over all N relays, so the
+total grows as N squared when the time per obligation is linear in N). CPU
+time, unlike elapsed time, hardly moves with the load of a shared machine.
 
 Not part of the test suite:
 
     bench/tesk/refine-scale.py build/release/tesk [N ...]
 """
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def pipeline(n):
@@ -36,10 +39,11 @@ def pipeline(n):
 def timed(tesk, work, options):
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(f"tesk_check_refinement -i p.kyv {options}\nquit\n")
-    start = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
                          capture_output=True, text=True)
-    seconds = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if run.returncode != 0 or "Summary: everything is OK" not in run.stdout:
         sys.exit(f"unexpected result with {options}:\n{run.stdout}\n{run.stderr}")
     return seconds
@@ -48,14 +52,16 @@ def timed(tesk, work, options):
 def main():
     tesk = os.path.abspath(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [10, 20, 50, 100, 200, 500]
-    print(f"{'N':>5} {'bdd s':>9} {'bmc -k 10 s':>12}")
+    print(f"{'N':>5} {'bdd s':>9} {'ms/oblig':>9} {'bmc -k 10 s':>12} {'ms/oblig':>9}")
     with tempfile.TemporaryDirectory() as work:
         for n in sizes:
             with open(os.path.join(work, "p.kyv"), "w") as f:
                 f.write(pipeline(n))
             bdd = timed(tesk, work, "-a bdd")
             bmc = timed(tesk, work, "-a bmc -k 10")
-            print(f"{n:>5} {bdd:>9.2f} {bmc:>12.2f}", flush=True)
+            per = 1000.0 / (n + 1)
+            print(f"{n:>5} {bdd:>9.2f} {bdd * per:>9.1f} {bmc:>12.2f} {bmc * per:>9.1f}",
+                  flush=True)
 
 
 if __name__ == "__main__":
