@@ -2,7 +2,7 @@
  * libbdd package, as the yardstick for our decision-diagram package. One
  * variable per square in row-major order; -s turns automatic sifting on with
  * every variable its own block. Prints the same lines as queens so that the
- * comparison script can read both. Built only when libbdd-dev is present. */
+ * comparison script can read both; -v adds a line per reordering. Built only when libbdd-dev is present. */
 #include <bdd.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,10 +11,27 @@
 
 static int n;
 static int reorderings;
+static int verbose;
+static struct timespec reorderStart;
+static int nodesBefore;
 
-/* Called before (1) and after (0) each reordering. */
+static double seconds_since(const struct timespec* t0) {
+  struct timespec t1;
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0->tv_sec) + (t1.tv_nsec - t0->tv_nsec) / 1e9;
+}
+
+/* Called before (1) and after (0) each reordering; with -v prints the live
+ * nodes before and after and the time of each. */
 static void count_reordering(int before) {
-  if (before) reorderings++;
+  if (before) {
+    reorderings++;
+    nodesBefore = bdd_getnodenum();
+    clock_gettime(CLOCK_MONOTONIC, &reorderStart);
+  } else if (verbose) {
+    printf("reordering %d: %d -> %d nodes, %.0f ms\n", reorderings, nodesBefore,
+           bdd_getnodenum(), 1000 * seconds_since(&reorderStart));
+  }
 }
 
 static BDD conjoin(BDD acc, BDD g) {
@@ -29,14 +46,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-s") == 0)
       sift = 1;
+    else if (strcmp(argv[i], "-v") == 0)
+      verbose = 1;
     else
       n = atoi(argv[i]);
   }
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens-libbdd N [-s]   (1 <= N <= 16)\n");
+    fprintf(stderr, "usage: queens-libbdd N [-s] [-v]   (1 <= N <= 16)\n");
     return 1;
   }
-  struct timespec t0, t1;
+  struct timespec t0;
   clock_gettime(CLOCK_MONOTONIC, &t0);
   /* Start like our manager in queens.cc: 256 slots per variable and a
    * 262144-entry computed cache. libbdd reorders only when a collection
@@ -87,8 +106,7 @@ int main(int argc, char** argv) {
     }
   }
   double solutions = bdd_satcount(acc);
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  double seconds = (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+  double seconds = seconds_since(&t0);
   printf("%d-queens: %.0f solutions\n", n, solutions);
   printf("final size: %d nodes, reorderings: %d\n", bdd_nodecount(acc), reorderings);
   printf("time: %.3f s\n", seconds);

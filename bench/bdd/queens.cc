@@ -2,13 +2,17 @@
 // (row-major order), prints the number of solutions, the peak number of
 // live nodes and the time taken. -s turns automatic sifting on; -m sets the
 // manager's memory limit in MiB (0, the default, takes the data-size limit);
-// -n K moves the first reordering to K nodes, to show what the trigger costs.
+// -n K moves the first reordering to K nodes, to show what the trigger costs;
+// -t F sets each later reordering at F times the live nodes (the package's
+// own rule is about 2), to show what the trigger policy costs; -v prints a
+// line per reordering (live nodes before and after, swaps, time).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bddpkg/Bdp.h"
+#include "bddpkg/BdpInt.h"  // the swap counter of the last reordering
 
 namespace {
 
@@ -32,6 +36,35 @@ BdpNode* checked(BdpNode* f) {
   return f;
 }
 
+struct ReorderLog {
+  bool verbose;
+  double triggerFactor;
+  unsigned liveBefore;
+  std::chrono::steady_clock::time_point start;
+} reorderLog;
+
+unsigned live(BdpManager* dd) {
+  return Bdp_ReadKeys(dd) - Bdp_ReadDead(dd);
+}
+
+int beforeReordering(BdpManager* dd, const char*, void*) {
+  reorderLog.liveBefore = live(dd);
+  reorderLog.start = std::chrono::steady_clock::now();
+  return 1;
+}
+
+int afterReordering(BdpManager* dd, const char*, void*) {
+  if (reorderLog.triggerFactor > 0)
+    Bdp_SetNextReordering(dd, static_cast<unsigned>(reorderLog.triggerFactor * live(dd)));
+  if (!reorderLog.verbose) return 1;
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reorderLog.start)
+          .count();
+  printf("reordering %d: %u -> %u nodes, %d swaps, %.0f ms\n", Bdp_ReadReorderings(dd),
+         reorderLog.liveBefore, live(dd), dd->totalNumberSwapping, ms);
+  return 1;
+}
+
 // acc := acc AND g, releasing both operands.
 BdpNode* conjoin(BdpManager* dd, BdpNode* acc, BdpNode* g) {
   BdpNode* r = checked(Bdp_bddAnd(dd, acc, g));
@@ -50,6 +83,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-s") == 0)
       sift = true;
+    else if (strcmp(argv[i], "-v") == 0)
+      reorderLog.verbose = true;
+    else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc)
+      reorderLog.triggerFactor = atof(argv[++i]);
     else if (strcmp(argv[i], "-n") == 0 && i + 1 < argc)
       firstReordering = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10));
     else if (strcmp(argv[i], "-m") == 0 && i + 1 < argc)
@@ -58,7 +95,7 @@ int main(int argc, char** argv) {
       n = atoi(argv[i]);
   }
   if (n < 1 || n > 16) {
-    fprintf(stderr, "usage: queens N [-s] [-n K] [-m MiB]   (1 <= N <= 16)\n");
+    fprintf(stderr, "usage: queens N [-s] [-v] [-n K] [-t F] [-m MiB]   (1 <= N <= 16)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
@@ -66,6 +103,10 @@ int main(int argc, char** argv) {
                             leaf(2), leaf(3), nullptr, nullptr, nullptr, fatal, nullptr);
   if (dd == nullptr) return 2;
   if (sift) Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  if (reorderLog.verbose || reorderLog.triggerFactor > 0) {
+    Bdp_AddHook(dd, beforeReordering, BDP_PRE_REORDERING_HOOK);
+    Bdp_AddHook(dd, afterReordering, BDP_POST_REORDERING_HOOK);
+  }
   if (firstReordering > 0) Bdp_SetNextReordering(dd, firstReordering);
   auto x = [&](int i, int j) { return Bdp_bddIthVar(dd, i * n + j); };
 
