@@ -2,6 +2,7 @@
 // the adjacent-level swap and the variable interaction matrix.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -394,7 +395,12 @@ static BdpNode* bdp_swap_node(BdpManager* dd, BdpSubtable* list, unsigned index,
     bdpSatInc(look->ref);
     return look;
   }
-  BdpNode* n = bdpDynamicAllocNode(dd);
+  // The swap reserved its records: take the next one without the checks of
+  // bdpDynamicAllocNode.
+  BdpNode* n = dd->freeNodes;
+  dd->freeNodes = n->next;
+  dd->freeCount--;
+  if (dd->freeNodes != nullptr) __builtin_prefetch(dd->freeNodes);
   n->index = index;
   n->ref = 1;
   n->thenChild = T;
@@ -451,15 +457,29 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   int isolatedBefore = (dd->vars[xindex]->ref == 1) + (dd->vars[yindex]->ref == 1);
   const uint32_t yidx = static_cast<uint32_t>(yindex);
 
-  // Work arrays reused from swap to swap: no allocation per node or swap.
-  static std::vector<BdpNode*> xnodes;
-  static std::vector<unsigned> xbucket;
-  static std::vector<BdpNode*> work;
-  static std::vector<BdpNode*> yDropped;
-  xnodes.clear();
-  xbucket.clear();
-  work.clear();
-  yDropped.clear();
+  // Work arrays reused from swap to swap, sized for both lists before the
+  // node loops, which then store without checks. Growing them is the only
+  // allocation before a node changes: a failure leaves both levels as they
+  // were.
+  static std::vector<BdpNode*> xnodeStore, workStore, droppedStore;
+  static std::vector<unsigned> xbucketStore;
+  try {
+    if (xnodeStore.size() < oldxkeys) {
+      xnodeStore.resize(oldxkeys);
+      xbucketStore.resize(oldxkeys);
+      workStore.resize(oldxkeys);
+    }
+    if (droppedStore.size() < oldykeys) droppedStore.resize(oldykeys);
+  } catch (const std::bad_alloc&) {
+    dd->errorCode = BdpMemoryOut;
+    fprintf(dd->err, "Error: bdpSwapInPlace out of memory\n");
+    return 0;
+  }
+  BdpNode** xnodes = xnodeStore.data();
+  unsigned* xbucket = xbucketStore.data();
+  BdpNode** work = workStore.data();
+  BdpNode** yDropped = droppedStore.data();
+  size_t nx = 0, moving = 0, nd = 0;
 
   // Take the x list apart, chain by chain, keeping bucket order. A swap
   // is bound by memory latency, so the node a few chains ahead is fetched
@@ -469,8 +489,8 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   for (unsigned j = 0; j < xslots; j++) {
     if (j + BDP_SWAP_AHEAD < xslots) __builtin_prefetch(xb[j + BDP_SWAP_AHEAD]);
     for (BdpNode* f = xb[j]; f != sentinel; f = f->next) {
-      xnodes.push_back(f);
-      xbucket.push_back(j);
+      xnodes[nx] = f;
+      xbucket[nx++] = j;
     }
     xb[j] = sentinel;
   }
@@ -498,7 +518,6 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       for (unsigned j = 0; j < newSlots; j++) newBuckets[j] = sentinel;
     }
   }
-  size_t nx = xnodes.size();
   BdpNode** tail = nullptr;
   unsigned tailBucket = ~0u;
   unsigned newxkeys = 0;
@@ -524,7 +543,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
         tail = &f->next;
       }
     } else {
-      work.push_back(f);
+      work[moving++] = f;
     }
   }
   if (newBuckets != nullptr) {
@@ -535,13 +554,12 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     xs->shift = newShift;
   }
   xs->keys = newxkeys;
-  unsigned moving = static_cast<unsigned>(work.size());
 
   // Each moving node needs at most two new x nodes. Make sure of the
   // records before changing any node, so that running out of memory leaves
   // the levels as they were rather than half exchanged.
-  if (!bdpReserveNodes(dd, 2 * moving)) {
-    for (BdpNode* f : work) bdp_insert_sorted(xs->buckets, xs->shift, f);
+  if (!bdpReserveNodes(dd, static_cast<unsigned>(2 * moving))) {
+    for (size_t i = 0; i < moving; i++) bdp_insert_sorted(xs->buckets, xs->shift, work[i]);
     xs->keys = oldxkeys;
     fprintf(dd->err, "Error: bdpSwapInPlace out of memory\n");
     return 0;
@@ -552,7 +570,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   // that unlinking those walks the old chains alone and any growth of the
   // list is sized for the nodes that stay.
   unsigned newykeys = oldykeys;
-  for (unsigned i = 0; i < moving; i++) {
+  for (size_t i = 0; i < moving; i++) {
     if (i + 2 * BDP_SWAP_AHEAD < moving) {
       BdpNode* a = work[i + 2 * BDP_SWAP_AHEAD];
       __builtin_prefetch(a->thenChild);
@@ -577,7 +595,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     BdpNode* f0 = bdpRegular(f->elseChild);
     auto [f11, f10, f01, f00] = bdpLevelCofactors(f, yidx);
     bdpSatDec(f1->ref);
-    if (f1->ref == 0 && f1->index == yidx) yDropped.push_back(f1);
+    if (f1->ref == 0 && f1->index == yidx) yDropped[nd++] = f1;
     BdpNode* newf1;
     if (f11 == f01) {
       newf1 = f11;
@@ -587,7 +605,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
     }
     f->thenChild = newf1;
     bdpSatDec(f0->ref);
-    if (f0->ref == 0 && f0->index == yidx) yDropped.push_back(f0);
+    if (f0->ref == 0 && f0->index == yidx) yDropped[nd++] = f0;
     BdpNode* newf0;
     if (f10 == f00) {
       newf0 = f00;
@@ -609,7 +627,6 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   // references in a swap, and never regain one: the candidates are those
   // whose count reached zero above.
   {
-    size_t nd = yDropped.size();
     BdpNode** yb = ys->buckets;
     for (size_t i = 0; i < nd; i++) {
       if (i + BDP_SWAP_AHEAD < nd) {
@@ -627,11 +644,11 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
       newykeys--;
     }
   }
-  newykeys += moving;
+  newykeys += static_cast<unsigned>(moving);
   if (newykeys > BDP_SWAP_DENSITY * ys->slots) bdp_grow_list(dd, ys, newykeys);
   {
     BdpNode** yb = ys->buckets;
-    for (unsigned i = 0; i < moving; i++) {
+    for (size_t i = 0; i < moving; i++) {
       if (i + BDP_SWAP_AHEAD < moving) {
         BdpNode* a = work[i + BDP_SWAP_AHEAD];
         __builtin_prefetch(&yb[bdpHash(a->thenChild, a->elseChild, ys->shift)]);
