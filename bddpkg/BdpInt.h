@@ -165,6 +165,11 @@ struct BdpManager {
   // Rows of linearSize bits, one per variable index (bdpLinear.cc).
   uint64_t* linear;
   BdpNode** memoryBlocks;
+  // Node blocks are carved from larger regions (bdpTable.cc): the regions
+  // made, the next block's place in the newest one and the blocks left there.
+  void** blockRegions;
+  char* regionNext;
+  unsigned regionBlocksLeft;
   BdpNode* freeNodes;
   unsigned freeCount;  // records on freeNodes, so a swap can reserve its own
   char* reserve;

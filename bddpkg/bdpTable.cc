@@ -1,5 +1,7 @@
 // The manager, its unique tables, node allocation, reference counting and
 // garbage collection.
+#include <sys/mman.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -245,11 +247,11 @@ void Bdp_Quit(BdpManager* dd) {
 
 void bdpFreeTable(BdpManager* dd) {
   if (dd->zddUniverse != nullptr) bdpZddFreeUniv(dd);
-  BdpNode** block = dd->memoryBlocks;
-  while (block != nullptr) {
-    BdpNode** next = reinterpret_cast<BdpNode**>(block[0]);
-    MMfree(block);
-    block = next;
+  void** region = dd->blockRegions;
+  while (region != nullptr) {
+    void** next = static_cast<void**>(region[0]);
+    free(region);
+    region = next;
   }
   for (int i = 0; i < dd->size; i++) MMfree(dd->subtables[i].buckets);
   for (int i = 0; i < dd->zddSize; i++) MMfree(dd->zddSubtables[i].buckets);
@@ -1172,9 +1174,49 @@ int bdpGarbageCollect(BdpManager* dd, int clearCache) {
 // ---------------------------------------------------------------------------
 // Node allocation
 
+// Node blocks (the accounting unit of node memory) are carved from regions
+// of one huge page: reordering and the operations read nodes all over the
+// node memory, and with small pages most of those reads would also miss the
+// address translation caches. A region starts with the link of the
+// manager's region list; a manager's first region uses small pages, so that
+// a small, short-lived manager never pays for clearing a huge page. When no
+// region can be had, a block is a region of its own, taken as before.
+static constexpr size_t BDP_REGION_BYTES = size_t(2) << 20;
+static constexpr size_t BDP_REGION_HEADER = BDP_NODE_ALIGN;
+static constexpr unsigned BDP_BLOCKS_PER_REGION =
+    static_cast<unsigned>((BDP_REGION_BYTES - BDP_REGION_HEADER) / BDP_BLOCK_BYTES);
+
+static void bdp_link_region(BdpManager* dd, void** region) {
+  region[0] = dd->blockRegions;
+  dd->blockRegions = region;
+}
+
+static BdpNode** bdp_block_memory(BdpManager* dd, bool survivable) {
+  if (dd->regionBlocksLeft == 0) {
+    void* region = nullptr;
+    if (posix_memalign(&region, BDP_REGION_BYTES, BDP_REGION_BYTES) == 0) {
+#ifdef MADV_HUGEPAGE
+      if (dd->blockRegions != nullptr) (void)madvise(region, BDP_REGION_BYTES, MADV_HUGEPAGE);
+#endif
+      bdp_link_region(dd, static_cast<void**>(region));
+      dd->regionNext = static_cast<char*>(region) + BDP_REGION_HEADER;
+      dd->regionBlocksLeft = BDP_BLOCKS_PER_REGION;
+    } else {
+      size_t bytes = BDP_REGION_HEADER + BDP_BLOCK_BYTES;
+      void** single = static_cast<void**>(survivable ? bdpTryAlloc(bytes) : MMalloc(bytes));
+      if (single == nullptr) return nullptr;
+      bdp_link_region(dd, single);
+      return reinterpret_cast<BdpNode**>(reinterpret_cast<char*>(single) + BDP_REGION_HEADER);
+    }
+  }
+  BdpNode** block = reinterpret_cast<BdpNode**>(dd->regionNext);
+  dd->regionNext += BDP_BLOCK_BYTES;
+  dd->regionBlocksLeft--;
+  return block;
+}
+
 static BdpNode** bdp_new_block(BdpManager* dd, bool survivable = true) {
-  BdpNode** block =
-      static_cast<BdpNode**>(survivable ? bdpTryAlloc(BDP_BLOCK_BYTES) : MMalloc(BDP_BLOCK_BYTES));
+  BdpNode** block = bdp_block_memory(dd, survivable);
   if (block == nullptr) return nullptr;
   dd->memoryInUse += BDP_BLOCK_BYTES;
   block[0] = reinterpret_cast<BdpNode*>(dd->memoryBlocks);
