@@ -11,6 +11,7 @@
 #include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -257,6 +258,12 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
       throw;
     }
     generating = false;
+    // A lemma's new atom joins every group whose symbols it is made of, so
+    // that resolving on it stays inside the interpolation groups.
+    if ((info.flags & TheorySolver::LEMMA_ITP_GROUPS) != 0 && classifier != nullptr &&
+        !classifier->has_atom(v)) {
+      for (int32_t g : classifier->get_compatible_groups(t.atom(), false)) classifier->add_atom(v, g);
+    }
     if (made) {
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);
       if (dep != -1) dpll->set_decision_var_dep(v, dep);

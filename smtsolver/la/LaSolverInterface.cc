@@ -10,6 +10,8 @@
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/la/Interpolator.h"
+#include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -32,6 +34,8 @@ LaSolverInterface::LaSolverInterface(Configuration::Theory::La* config, TermMana
 }
 
 LaSolverInterface::~LaSolverInterface() {
+  delete interpolator_;
+  delete itp_mapper_;
   delete laz_;
   proof::unref(last_proof_);
   for (auto& entry : implied_expls_) {
@@ -621,7 +625,7 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
       last_proof_ = new laz::LaZBBLemma(out[0], out.size() > 1 ? out[1] : TheoryLit(),
                                         out.size() > 2 ? out[2] : TheoryLit());
     }
-    info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS;
+    info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
     return info;
   }
   const Term_* t = split_queue_.back();

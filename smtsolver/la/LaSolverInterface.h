@@ -29,6 +29,10 @@
 namespace brox::dl {
 class Solver;
 }
+namespace brox::la {
+class Interpolator;
+class LaItpMapper;
+}  // namespace brox::la
 
 namespace brox {
 
@@ -100,6 +104,13 @@ class LaSolverInterface : public TheorySolver {
   void retract_interface_term(const Term_* t) override;
   bool is_interesting_interface_equality(const Term_* a, const Term_* b) override;
   Stats get_stats() const override;
+  // Interpolation and proof export; the interpolator and its mapper are
+  // made on first use and kept.
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
+  ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
+                              itp::EqItpMap& map) override;
+  ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
+  la::Interpolator* get_interpolator();
   bool has_nonlinear_constraints() const { return !mapper_.nonlinear_vars().empty(); }
 
   bool should_handle(const Term_* t) const;
@@ -201,6 +212,8 @@ class LaSolverInterface : public TheorySolver {
   dl::Solver* dl_solver_ = nullptr;
   // The last failed check was the difference-logic solver's.
   bool dl_conflict_ = false;
+  la::LaItpMapper* itp_mapper_ = nullptr;
+  la::Interpolator* interpolator_ = nullptr;
 };
 
 }  // namespace brox

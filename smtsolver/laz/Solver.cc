@@ -68,7 +68,8 @@ bool Solver::should_skip_variable(int) {
   return false;
 }
 la::Solver* Solver::create_bb_solver() {
-  return new la::Solver(false, 0);
+  // The search's conflicts become the branch proofs of its refutation.
+  return new la::Solver(proof_generation, 0);
 }
 bool Solver::should_use_laz_equality_elimination() {
   return config_->laz_equality_elimination;

@@ -1,0 +1,86 @@
+// The arithmetic front's interpolation and proof-export entries.
+#include <vector>
+
+#include "smtsolver/la/Interpolator.h"
+#include "smtsolver/la/ItpMapper.h"
+#include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/proofs/EqItpMap.h"
+
+namespace brox {
+
+la::Interpolator* LaSolverInterface::get_interpolator() {
+  if (interpolator_ != nullptr) return interpolator_;
+  itp_mapper_ = new la::LaItpMapper(manager, &mapper_, teq_of_constraint_);
+  const int mode = config_->interpolation_mode;
+  interpolator_ =
+      new la::Interpolator(manager, simplex_, itp_mapper_,
+                           mode >= 0 && mode <= 2 ? static_cast<la::Interpolator::Mode>(mode)
+                                                  : la::Interpolator::SINGLE_FROM_A,
+                           config_->interpolation_laz_use_floor);
+  return interpolator_;
+}
+
+const Term_* LaSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
+                                                       proof::Proof* p) {
+  return get_interpolator()->get_interpolant(c, p);
+}
+
+namespace {
+
+// Every constraint id a proof names, with the branch constraints of the
+// internal search.
+void proof_constraints(proof::Proof* root, std::vector<int>& out) {
+  std::vector<proof::Proof*> stack{root};
+  hsh::HashSet<proof::Proof*> seen;
+  while (!stack.empty()) {
+    proof::Proof* p = stack.back();
+    stack.pop_back();
+    if (p == nullptr || !seen.insert(p).second) continue;
+    if (auto* h = dynamic_cast<la::LaHyp*>(p)) {
+      out.push_back(h->constraint);
+    } else if (auto* f = dynamic_cast<la::LaFakeHyp*>(p)) {
+      out.push_back(f->constraint);
+    } else if (auto* c = dynamic_cast<la::LaComb*>(p)) {
+      stack.push_back(c->p1);
+      stack.push_back(c->p2);
+    } else if (auto* i = dynamic_cast<la::LaCombImp*>(p)) {
+      out.push_back(i->constraint);
+      stack.push_back(i->reason);
+    } else if (auto* n = dynamic_cast<la::LaNeq*>(p)) {
+      out.push_back(n->constraint);
+      stack.push_back(n->below);
+      stack.push_back(n->above);
+    } else if (auto* t = dynamic_cast<laz::LaZTighteningProof*>(p)) {
+      out.insert(out.end(), t->ids.begin(), t->ids.end());
+    } else if (auto* e = dynamic_cast<laz::LaZEqSubProof*>(p)) {
+      out.insert(out.end(), e->ids.begin(), e->ids.end());
+    } else if (auto* b = dynamic_cast<laz::LaZInternalBBProof*>(p)) {
+      stack.push_back(b->first);
+      stack.push_back(b->second);
+    }
+  }
+}
+
+}  // namespace
+
+TheorySolver::ProofPair LaSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* c,
+                                                             proof::Proof* p, itp::EqItpMap& map) {
+  get_interpolator();
+  std::vector<int> ids;
+  proof_constraints(p, ids);
+  for (int id : ids) {
+    const TheoryLit l = itp_mapper_->to_lit(id);
+    if (l.empty()) continue;
+    // Choice: an arithmetic proof over an AB-mixed equality is not split
+    // here; the interpolation fails with an error instead of a term that
+    // could name local symbols.
+    if (map.find(l.atom()) != nullptr ||
+        c->classify(l.atom(), false) == itp::TheoryAtomClassifier::AB_MIXED) {
+      throw la::Interpolator::error("AB-mixed equality in an arithmetic proof");
+    }
+  }
+  return {proof::ref(p), nullptr};
+}
+
+}  // namespace brox
