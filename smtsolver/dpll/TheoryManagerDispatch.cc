@@ -262,7 +262,8 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     // that resolving on it stays inside the interpolation groups.
     if ((info.flags & TheorySolver::LEMMA_ITP_GROUPS) != 0 && classifier != nullptr &&
         !classifier->has_atom(v)) {
-      for (int32_t g : classifier->get_compatible_groups(t.atom(), false)) classifier->add_atom(v, g);
+      for (int32_t g : classifier->get_compatible_groups(t.atom(), false))
+        classifier->add_atom(v, g);
     }
     if (made) {
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);

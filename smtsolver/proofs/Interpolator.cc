@@ -185,7 +185,7 @@ const Term_* Interpolator::get_interpolant(proof::Proof* root, Algorithm a) {
     auto* lemma = static_cast<TheoryLemma*>(n);
     stack.pop_back();
     TheoryAtomClassifier tc(classifier);
-    tc.shared_to_A = algorithm == MCMILLAN_PRIME;
+    tc.set_shared_atoms_to_A(algorithm == MCMILLAN_PRIME);
     tc.add_clause(*lemma->clause, false);
     store_in_cache(n, theory_manager->get_theory_interpolant(&tc, lemma->proof));
   }
@@ -216,7 +216,7 @@ const Term_* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root
       if (auto* lemma = dynamic_cast<TheoryLemma*>(n)) {
         stack.pop_back();
         TheoryAtomClassifier tc(classifier);
-        tc.shared_to_A = algorithm == MCMILLAN_PRIME;
+        tc.set_shared_atoms_to_A(algorithm == MCMILLAN_PRIME);
         tc.add_clause(*lemma->clause, true);
         splits.set_classifier(&tc);
         const std::pair<TheoryProof*, TheoryProof*> parts =

@@ -65,12 +65,11 @@ class TheoryAtomClassifier {
   void debug_dump() const;
 
   AtomClassifier* get_classifier() const { return classifier; }
-
-  // Where an atom of a lemma occurs on both sides, it goes to B, as the
-  // McMillan system colours it; the inverse system colours it A, and its
-  // lemma interpolants must put it there too, else the partial interpolants
-  // of lemma and resolutions disagree and the result can be wrong.
-  bool shared_to_A = false;
+  // An atom of both sides goes to B, as the McMillan system colours it,
+  // unless this is set: the inverse system colours such atoms A, and a
+  // lemma's interpolant must split its atoms as the propositional system
+  // does, else the partial interpolants of lemma and resolutions disagree.
+  void set_shared_atoms_to_A(bool on) { shared_to_A = on; }
 
  private:
   static status of(bool in_A, bool in_B) {
@@ -82,6 +81,7 @@ class TheoryAtomClassifier {
   void collect(const Term_* t, TermVec& out) const;
 
   AtomClassifier* classifier;
+  bool shared_to_A = false;
   SymbolSet A_symbols;
   TermSet A_terms;
   SymbolSet B_symbols;

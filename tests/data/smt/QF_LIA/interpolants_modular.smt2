@@ -1,0 +1,28 @@
+; Integer interpolants, checked by the driver: an equality conflict
+; without integer solution gives a congruence over the shared y (y odd
+; from 2x + y = 1 with x local to A), the same conflict as inequalities
+; gives a floor term or a congruence, and a bound on a sum is tightened.
+(set-option :config interpolation=true)
+(set-logic QF_LIA)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(declare-fun z () Int)
+(push 1)
+(assert (! (= (+ (* 2 x) y) 1) :interpolation-group a))
+(assert (! (= y (* 2 z)) :interpolation-group b))
+(check-sat)
+(get-interpolant (a))
+(get-interpolant (b))
+(pop 1)
+(push 1)
+(assert (! (and (<= 1 (- (* 2 x) y)) (<= (- (* 2 x) y) 1)) :interpolation-group a))
+(assert (! (and (<= 0 (- y (* 2 z))) (<= (- y (* 2 z)) 0)) :interpolation-group b))
+(check-sat)
+(get-interpolant (a))
+(pop 1)
+(push 1)
+(assert (! (< (+ x y) 0) :interpolation-group a))
+(assert (! (and (<= 0 y) (= x y)) :interpolation-group b))
+(check-sat)
+(get-interpolant (a))
+(pop 1)
