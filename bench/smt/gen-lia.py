@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random linear integer arithmetic scripts for differential runs.
 
-    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop]
+    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop|uflia]
 
 Writes one script to standard output. bounded (QF_LIA): boxed integer
 variables under inequalities, equalities and disequalities with integer
@@ -11,8 +11,10 @@ solution although their rational relaxation has one. knapsack: a weighted
 sum equal to a capacity with bounded item counts and a value bound.
 unbounded: no bounds at all, equalities and inequalities with larger
 coefficients. idl and jobshop (QF_IDL): difference constraints x - y op k,
-jobshop in the shape of job-shop scheduling. The same seed gives the same
-script.
+jobshop in the shape of job-shop scheduling. uflia (QF_UFLIA): boxed
+integer systems whose terms include applications of uninterpreted functions
+over the integers, so that congruence and arithmetic must agree on them.
+The same seed gives the same script.
 """
 import argparse
 import random
@@ -141,6 +143,26 @@ def idl(rng, n):
     return with_checks(rng, out, atom, n)
 
 
+def uflia(rng, n):
+    xs = [f"x{i}" for i in range(max(3, n // 3))]
+    out = header("QF_UFLIA", xs)
+    out += ["(declare-fun f (Int) Int)", "(declare-fun g (Int Int) Int)"]
+    terms = xs + [f"(f {x})" for x in rng.sample(xs, 2)]
+    terms += [f"(g {a} {b})" for a, b in [rng.sample(xs, 2)]] + ["(f (f x0))"]
+    for x in xs:
+        out.append(f"(assert (and (<= {num(-6)} {x}) (<= {x} 6)))")
+    coeffs = [-3, -2, -1, 1, 1, 2, 3]
+
+    def atom():
+        if rng.random() < 0.25:
+            a, b = rng.sample(terms, 2)
+            return f"({rng.choice(['=', 'distinct'])} {a} {b})"
+        op = rng.choice(["<", "<=", ">", ">=", "=", "distinct", "<="])
+        return f"({op} {linear(rng, terms, rng.randint(1, 3), coeffs)} {num(rng.randint(-8, 8))})"
+
+    return with_checks(rng, out, atom, n)
+
+
 def jobshop(rng, n):
     return shared_jobshop(rng, n, "QF_IDL", "Int", str)
 
@@ -160,6 +182,7 @@ def main():
         "unbounded": lambda: unbounded(rng, n),
         "idl": lambda: idl(rng, n),
         "jobshop": lambda: jobshop(rng, n),
+        "uflia": lambda: uflia(rng, n),
     }
     print("\n".join(kinds[args.kind]()))
 

@@ -84,7 +84,8 @@ class Deadline : public brox::TerminationTest {
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
-         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV";
+         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
+         name == "QF_UFLIA";
 }
 
 // Logics with arrays; the others run without the array solver.

@@ -178,8 +178,9 @@ def main():
             for a, n in fresh.items():
                 value = value.replace(a, n)
             eqs.append(f"(= {term} {value})")
-        # Array values (constant arrays, stores) need more than QF_UF.
-        lines = [f"(set-logic {'ALL' if 'Array' in ''.join(decls) else 'QF_UF'})"] + decls
+        # Array values (constant arrays, stores) and arithmetic need more
+        # than QF_UF.
+        lines = ["(set-logic ALL)"] + decls
         by_sort = {}
         for v, s in abstract:
             lines.append(f"(declare-fun {fresh[f'(as {v} {s})']} () {s})")
