@@ -484,6 +484,13 @@ bool LaSolverInterface::check_integers(bool approx) {
     laz_ = new laz::Solver(config_, manager, logger, simplex_, &mapper_, &cmapper_);
     laz_->set_termination_test(termination_test);
     laz_->set_interface_term_checker(&interface_vars_checker_);
+    // Equalities handed over before the integer solver existed have no atom
+    // it could read their linear form from.
+    for (const auto& [sides, c] : teq_constraints_) {
+      const Term_* eq = make_interface_equality(manager, sides.first, sides.second);
+      la::LinearTerm lt = mapper_.make_linear(eq, false);
+      laz_->set_linear_term(c, lt);
+    }
   }
   if (laz_->model_is_integral()) return true;
   if (cmapper_.get_all_vars().size() <= 9999) {
