@@ -15,26 +15,19 @@
 
 namespace brox::la {
 
+NoSimplify::NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
+  m->simplify_enabled = false;
+}
+
+NoSimplify::~NoSimplify() {
+  m->simplify_enabled = saved;
+}
+
 namespace {
 
-// Interpolant terms must not be folded; the previous setting comes back on
-// every exit.
-class NoSimplify {
- public:
-  explicit NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
-  }
-  ~NoSimplify() { m->simplify_enabled = saved; }
-  NoSimplify(const NoSimplify&) = delete;
-  NoSimplify& operator=(const NoSimplify&) = delete;
-
- private:
-  TermManager* m;
-  bool saved;
-};
-
-[[noreturn]] void unrecognized(proof::Proof* p) {
-  (void)p;
+// The tag is the type name of the generic proof pointer, the same for every
+// rule.
+[[noreturn]] void unrecognized() {
   throw Exception(std::string("Unrecognized proof rule: ") + typeid(proof::Proof*).name());
 }
 
@@ -91,7 +84,7 @@ const Term_* Interpolator::do_get_interpolant(proof::Proof* root) {
   proof_stack.push_back(root);
   while (!proof_stack.empty()) {
     proof::Proof* p = proof_stack.back();
-    if (p == nullptr) unrecognized(p);
+    if (p == nullptr) unrecognized();
     if (find_in_cache(p) != nullptr) {
       proof_stack.pop_back();
     } else if (auto* comb = dynamic_cast<LaComb*>(p)) {
@@ -114,7 +107,7 @@ const Term_* Interpolator::do_get_interpolant(proof::Proof* root) {
         handle_tightproof(tight, bvars);
       }
     } else {
-      unrecognized(p);
+      unrecognized();
     }
   }
   const Term_* itp;

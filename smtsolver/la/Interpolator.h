@@ -46,6 +46,20 @@ class LaZTighteningProof;
 
 namespace brox::la {
 
+// Interpolant terms must not be folded: switches the term manager's
+// simplification off for a scope and restores it on every exit.
+class NoSimplify {
+ public:
+  explicit NoSimplify(TermManager* m);
+  ~NoSimplify();
+  NoSimplify(const NoSimplify&) = delete;
+  NoSimplify& operator=(const NoSimplify&) = delete;
+
+ private:
+  TermManager* m;
+  bool saved;
+};
+
 class ItpLinearTermMapper;
 class LaComb;
 class LaCombImp;

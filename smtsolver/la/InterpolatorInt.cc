@@ -11,24 +11,6 @@
 
 namespace brox::la {
 
-namespace {
-
-class NoSimplify {
- public:
-  explicit NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
-  }
-  ~NoSimplify() { m->simplify_enabled = saved; }
-  NoSimplify(const NoSimplify&) = delete;
-  NoSimplify& operator=(const NoSimplify&) = delete;
-
- private:
-  TermManager* m;
-  bool saved;
-};
-
-}  // namespace
-
 const Term_* Interpolator::get_interpolant_from_laz_eqproof(laz::LaZEqSubProof* p) {
   TermManager* m = term_manager;
   if (p->ids.empty()) return m->true_term;

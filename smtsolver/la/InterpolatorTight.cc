@@ -14,20 +14,6 @@ namespace brox::la {
 
 namespace {
 
-class NoSimplify {
- public:
-  explicit NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
-  }
-  ~NoSimplify() { m->simplify_enabled = saved; }
-  NoSimplify(const NoSimplify&) = delete;
-  NoSimplify& operator=(const NoSimplify&) = delete;
-
- private:
-  TermManager* m;
-  bool saved;
-};
-
 // Tightening variables live for one walk; their ids lie below every fake
 // variable the mapper can hand out.
 constexpr int kFirstTvar = -(1 << 30);
