@@ -1,5 +1,7 @@
 #include "smtsolver/bv/AigWordClausifier.h"
 
+#include <algorithm>
+
 #include "smtsolver/foundation/Logger.h"
 
 namespace brox::bv {
@@ -62,11 +64,17 @@ BvLit AigWordClausifier::give_lit(uint64_t node, ClauseSink* sink, uint64_t prox
 }
 
 bool AigWordClausifier::get_bits(const Term_* t, Word& out) {
-  if (WordBuilder<AigGates>::has_hook(builder.tm->get_tag(t->get_symbol()))) return false;
   const AigWord* w = builder.lookup(t);
   if (w == nullptr) return false;
-  out.assign(w->size(), l_undef);
-  for (size_t i = 0; i < w->size(); ++i) out[i] = lit_of((*w)[i]);
+  Word bits(w->size(), l_undef);
+  for (size_t i = 0; i < w->size(); ++i) bits[i] = lit_of((*w)[i]);
+  // An operator whose circuit is only partly converted has no bits to
+  // read: its value comes from its arguments.
+  const bool partial = std::any_of(bits.begin(), bits.end(), [](BvLit b) { return b.is_undef(); });
+  if (partial && WordBuilder<AigGates>::has_hook(builder.tm->get_tag(t->get_symbol()))) {
+    return false;
+  }
+  out.swap(bits);
   return true;
 }
 
@@ -143,8 +151,12 @@ bool AigWordClausifier::bit_blast_theory_eq(BvLit l, const Term_* a, const Term_
   return true;
 }
 
-void AigWordClausifier::notify_interface_term(const Term_* t, ClauseSink*) {
-  if (!builder.is_cached(t)) builder.build(t);
+// The value another theory reads for an interface term must be the one its
+// circuit gives (division by zero included), also when the term occurs in
+// no atom, so each of its bits gets a literal tied to the circuit.
+void AigWordClausifier::notify_interface_term(const Term_* t, ClauseSink* sink) {
+  const AigWord word = builder.is_cached(t) ? *builder.lookup(t) : builder.build(t);
+  for (const uint64_t bit : word) convert(bit, sink, 0, l_undef);
 }
 
 void AigWordClausifier::pop_backtrack_point() {

@@ -263,7 +263,12 @@ const Term_* EagerBVSolverInterface::get_model_value(const Term_* t) {
 int32_t EagerBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   const Term_* va = evaluate(a, true, false);
   const Term_* vb = evaluate(b, true, false);
-  if (va == nullptr || vb == nullptr) return 2;
+  // An evaluation that does not fold to a value (a division by zero left
+  // to the circuit) decides nothing.
+  if (va == nullptr || vb == nullptr || !manager->number_values.contains(va->get_symbol()) ||
+      !manager->number_values.contains(vb->get_symbol())) {
+    return 2;
+  }
   return va == vb ? 0 : 1;
 }
 

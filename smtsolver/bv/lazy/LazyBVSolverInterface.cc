@@ -403,7 +403,12 @@ const Term_* LazyBVSolverInterface::evaluate_with_current_model(const Term_* t) 
 int32_t LazyBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   const Term_* va = do_get_model_value(a, true);
   const Term_* vb = do_get_model_value(b, true);
-  if (va == nullptr || vb == nullptr) return 2;
+  // An evaluation that does not fold to a value (a division by zero left
+  // to the circuit) decides nothing.
+  if (va == nullptr || vb == nullptr || !manager->number_values.contains(va->get_symbol()) ||
+      !manager->number_values.contains(vb->get_symbol())) {
+    return 2;
+  }
   return va == vb ? 0 : 1;
 }
 
