@@ -49,8 +49,12 @@ class WordBuilder {
 
   // Bottom-up construction of t's word and those of its uncached
   // sub-terms. The trail gets a start marker for t, which stands for t and
-  // everything cached while it was built.
+  // everything cached while it was built. A cached t gets no marker: a
+  // marker taken inside a scope for a word built before it would let the
+  // retraction of that scope's atoms drop the word, and its rebuilt bits
+  // would be free of the clauses that still use the old ones.
   const W& build(const Term_* t) {
+    if (const W* w = lookup(t)) return *w;
     std::vector<const Term_*> stack{t};
     trail.push_back(t);
     const size_t mark = trail.size();

@@ -174,6 +174,37 @@ TEST_P(Frame, RetractingAnAtomForgetsWhatItCached) {
   EXPECT_FALSE(c->get_bits(a, out));
 }
 
+TEST_P(Frame, RetractionsInAScopeKeepWordsBuiltBeforeIt) {
+  const Term_* a = var("a", 2);
+  const Term_* b = var("b", 2);
+  const Term_* before = tm.make_bv_ult(a, b);
+  c->bit_blast(before, &sink);
+  Word bits;
+  ASSERT_TRUE(c->get_bits(a, bits));
+  c->push_backtrack_point();
+  const Term_* inside = tm.make_bv_ule(b, var("d", 2));
+  c->bit_blast(inside, &sink);
+  // An equality over words of the outer scope reads them again.
+  c->bit_blast_theory_eq(sink.new_atom(), a, b, &sink);
+  c->retract_upto(inside);
+  c->pop_backtrack_point();
+  for (const Term_* t : {before, a, b}) EXPECT_TRUE(c->is_cached(t));
+  Word again;
+  ASSERT_TRUE(c->get_bits(a, again));
+  EXPECT_EQ(text(again), text(bits));
+}
+
+TEST_P(Frame, InterfaceTermsGetEveryBit) {
+  const Term_* a = var("a", 3);
+  for (const Term_* t : {tm.make_bv_udiv(a, a), tm.make_bv_add(a, var("b", 3))}) {
+    c->notify_interface_term(t, &sink);
+    Word bits;
+    ASSERT_TRUE(c->get_bits(t, bits)) << t->to_str();
+    ASSERT_EQ(bits.size(), 3u);
+    for (const BvLit l : bits) EXPECT_FALSE(l.is_undef()) << t->to_str();
+  }
+}
+
 TEST_P(Frame, CachedAtomsAddNoClausesAndComplementaryEqualitiesNone) {
   const Term_* a = var("a", 4);
   const Term_* b = var("b", 4);
