@@ -158,16 +158,6 @@ TEST_P(InfiniteInvarTest, VerdictsAreTheKnownOnes) {
   for (const Algorithm& a : kAlgorithms) {
     SCOPED_TRACE(a.name);
     Prop_ptr p = invariant(c.invariant);
-    if (a.code == BROX_BMC_INVAR_INTERP_SEQ || a.code == BROX_BMC_INVAR_INTERPOLANTS) {
-      // The solver has no arithmetic interpolants yet: the check fails
-      // with its message and leaves the property alone.
-      EXPECT_EQ(run(env, a, p, 8), 1);
-      EXPECT_NE(errors().find("UNKNOWN: The SMT Solver could not compute interpolant.\n"),
-                std::string::npos)
-          << errors();
-      EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
-      continue;
-    }
     ASSERT_EQ(run(env, a, p, 8), 0) << errors();
     if (c.depth == kUnreached) {
       const bool proves = a.code != BROX_BMC_INVAR_FALSIFICATION;
