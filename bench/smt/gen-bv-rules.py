@@ -81,11 +81,12 @@ def parse(text):
 
 
 class Instance:
-    def __init__(self, rng, widths, ties):
+    def __init__(self, rng, widths, ties, values):
         self.rng = rng
         self.widths = widths
         self.base = rng.choice(widths)
         self.ties = ties
+        self.values = values
         self.bound = {}
         self.indices = {}
         self.decls = []
@@ -94,6 +95,8 @@ class Instance:
         return self.base if self.rng.random() < 0.75 else self.rng.choice(self.widths)
 
     def numeral(self, w, value=None):
+        if value == -1:
+            value = (1 << w) - 1
         if value is None:
             r = self.rng.random()
             top = (1 << w) - 1
@@ -115,7 +118,9 @@ class Instance:
         if name in self.bound:
             return self.bound[name]
         w = forced or self.width()
-        if name.startswith("c") or self.rng.random() < 0.3:
+        if name in self.values:
+            t = self.numeral(w, self.values[name])
+        elif name.startswith("c") or self.rng.random() < 0.3:
             t = self.numeral(w)
         else:
             v = f"v{next_var()}"
@@ -123,6 +128,9 @@ class Instance:
             t = (v, w)
         self.bound[name] = t
         return t
+
+    def is_numeral_name(self, node):
+        return node[0] == "name" and (node[1].startswith("c") or node[1] in self.values)
 
     def condition(self, node, next_var):
         """An if-then-else condition: a Boolean variable for a name."""
@@ -177,15 +185,14 @@ class Instance:
             t, w = built
             grows = op in ("sext", "zext")
             return (f"((_ {INDEXED[op]} {n}) {t})", w + n if grows else w)
-        if (len(args) == 2 and op != "concat" and args[0][0] == "name"
-                and args[0][1].startswith("c") and args[1][0] == "op"):
+        if (len(args) == 2 and op != "concat" and self.is_numeral_name(args[0])
+                and args[1][0] == "op"):
             # A numeral beside a compound operand takes its width.
             right = self.build(args[1], next_var)
             if right is None:
                 return None
             built = [self.leaf(args[0][1], next_var, right[1]), right]
-        elif (op == "==" and args[1][0] == "name" and args[1][1].startswith("c")
-                and args[0][0] == "op"):
+        elif op == "==" and self.is_numeral_name(args[1]) and args[0][0] == "op":
             left = self.build(args[0], next_var)
             if left is None:
                 return None
@@ -207,6 +214,46 @@ class Instance:
             return (f"({op} {a} {b})", 0)
         assert op in SAME_WIDTH, op
         return (f"({SMT_NAME.get(op, op)} {a} {b})", wa)
+
+
+# Products whose shape survives only when their operands are made in a
+# given order: a product keeps its operand of smaller term id first, so
+# (x * y) * z stays as written only when z is made after x * y, and a
+# variable's term is made where the script first uses it. Each case is the
+# steps that fix that order, then the equality: a name declares a variable,
+# "p" asserts a * b = r, "o" asserts a <= b (a made before b). In
+# x * (y * z) == (x * z) * y and z * (x * y) == (z * y) * x the right side
+# cannot keep its shape, so they have no case.
+ORDERED_PRODUCTS = [
+    ("a", "b", "p", "c", "(bvmul a (bvmul b c))", "(bvmul (bvmul a b) c)"),
+    ("a", "b", "p", "c", "(bvmul b (bvmul a c))", "(bvmul (bvmul a b) c)"),
+    ("a", "b", "o", "c", "(bvmul b (bvmul a c))", "(bvmul c (bvmul a b))"),
+]
+
+
+def ordered_products(rng, widths, per_case, next_var):
+    lines = []
+    for case in ORDERED_PRODUCTS:
+        *steps, left, right = case
+        for _ in range(per_case):
+            w = rng.choice([w for w in widths if w <= 8] or widths)
+            names = {}
+            for step in steps:
+                if step == "p":
+                    r = f"r{next_var()}"
+                    lines.append(f"(declare-fun {r} () (_ BitVec {w}))")
+                    lines.append(f"(assert (= {r} (bvmul {names['a']} {names['b']})))")
+                    continue
+                if step == "o":
+                    lines.append(f"(assert (bvule {names['a']} {names['b']}))")
+                    continue
+                names[step] = f"v{next_var()}"
+                lines.append(f"(declare-fun {names[step]} () (_ BitVec {w}))")
+            term = f"(= {left} {right})"
+            for n, v in names.items():
+                term = re.sub(rf"\b{n}\b", v, term)
+            lines.append(f"(assert {term})")
+    return lines
 
 
 def main():
@@ -233,17 +280,26 @@ def main():
     for sig in rules:
         body = sig[len("rewrite("):sig.rindex(") >> ")]
         items = split_top(body)
-        ties = {}
+        ties, values = {}, {}
         for c in items[1:]:
             m = re.fullmatch(r"identity\((\w+), (\w+)\)", c)
             if m:
                 ties[m.group(2)] = m.group(1)
+            # A name the rule compares with a literal is that numeral.
+            m = re.fullmatch(r"\(([a-z]\w*) == (-?\d+)\)", c)
+            if m:
+                values[m.group(1)] = int(m.group(2))
         pattern = parse(items[0])
+        # Two multiplications or divisions of 32 bits take z3 more than
+        # minutes to prove equal; the rules do not depend on the width, so
+        # such patterns are drawn at the small widths.
+        nonlinear = len(re.findall(r"bv(?:mul|udiv|urem|sdiv|srem)\(", items[0]))
+        rule_widths = [w for w in widths if w <= 8] if nonlinear > 1 else widths
         made = 0
         for _ in range(50 * args.per_rule):
             if made == args.per_rule:
                 break
-            inst = Instance(rng, widths, ties)
+            inst = Instance(rng, rule_widths or widths, ties, values)
             built = inst.build(pattern, next_var)
             if built is None:
                 continue
@@ -261,6 +317,7 @@ def main():
     print("(set-logic QF_BV)")
     print("\n".join(decls))
     print("\n".join(asserts))
+    print("\n".join(ordered_products(rng, widths, args.per_rule, next_var)))
 
 
 if __name__ == "__main__":
