@@ -17,24 +17,9 @@ import sys
 import tempfile
 import time
 
+from itp_problem import interpolation_problem
+
 here = os.path.dirname(os.path.abspath(__file__))
-
-
-def split(text, groups):
-    decls, asserts = [], []
-    for line in text.splitlines():
-        line = line.strip()
-        if line.startswith("(declare") or line.startswith("(set-logic"):
-            decls.append(line)
-        elif line.startswith("(assert "):
-            asserts.append(line[len("(assert "):-1])
-    out = list(decls)
-    for k, a in enumerate(asserts):
-        out.append(f"(assert (! {a} :interpolation-group g{1 + k % 2}))" if groups else f"(assert {a})")
-    out.append("(check-sat)")
-    if groups:
-        out.append("(get-interpolant (g1))")
-    return "\n".join(out) + "\n"
 
 
 def timed(cmd):
@@ -58,9 +43,9 @@ def main():
                  "--kind", kinds[seed % len(kinds)]], capture_output=True, text=True, check=True).stdout
             plain, itp = os.path.join(work, "plain.smt2"), os.path.join(work, "itp.smt2")
             with open(plain, "w") as f:
-                f.write(split(text, False))
+                f.write(interpolation_problem(text, False, False))
             with open(itp, "w") as f:
-                f.write(split(text, True))
+                f.write(interpolation_problem(text, True))
             t_plain, answer = timed([driver, *extra, plain])
             if answer != "unsat":
                 continue

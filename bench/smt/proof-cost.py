@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+from itp_problem import interpolation_problem
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -73,22 +75,6 @@ def with_cores(text, answers):
     return "\n".join(lines) + "\n"
 
 
-def itp_problem(text, ask, groups=True):
-    decls, asserts = [], []
-    for line in text.splitlines():
-        if line.startswith("(declare") or line.startswith("(set-logic"):
-            decls.append(line)
-        elif line.startswith("(assert "):
-            asserts.append(line[len("(assert "):-1])
-    out = list(decls)
-    for k, a in enumerate(asserts):
-        out.append(f"(assert (! {a} :interpolation-group g{1 + k % 2}))" if groups else f"(assert {a})")
-    out.append("(check-sat)")
-    if ask:
-        out.append("(get-interpolant (g1))")
-    return "\n".join(out) + "\n"
-
-
 def main():
     cnf = "--cnf" in sys.argv
     args = [a for a in sys.argv[1:] if a != "--cnf"]
@@ -121,14 +107,14 @@ def main():
             core_opts = ["-o", "unsat_core_generation=1"]
             cores, _ = timed(driver, core_opts, write(f"{i}.named.smt2", with_cores(text, ["sat"] * len(answers))), repeats)
             cores_get, _ = timed(driver, core_opts, write(f"{i}.cores.smt2", with_cores(text, answers)), repeats)
-            itp_plain, _ = timed(driver, [], write(f"{i}.one.smt2", itp_problem(text, False, False)), repeats)
-            itp_check = write(f"{i}.itp0.smt2", itp_problem(text, False))
+            itp_plain, _ = timed(driver, [], write(f"{i}.one.smt2", interpolation_problem(text, False, False)), repeats)
+            itp_check = write(f"{i}.itp0.smt2", interpolation_problem(text, False))
             itp_opts = ["-o", "interpolation=true"]
             itp, out = timed(driver, itp_opts, itp_check, repeats)
             itp_get = itp
             if out.split()[0] == "unsat":
                 itp_count += 1
-                itp_get, _ = timed(driver, itp_opts, write(f"{i}.itp.smt2", itp_problem(text, True)), repeats)
+                itp_get, _ = timed(driver, itp_opts, write(f"{i}.itp.smt2", interpolation_problem(text, True)), repeats)
             for key, value in [("plain", plain), ("proofs", proofs), ("cores", cores),
                                ("cores_get", cores_get), ("itp_plain", itp_plain), ("itp", itp),
                                ("itp_get", itp_get)]:
