@@ -16,6 +16,12 @@ mpz_class power_of_two(uint64_t k) {
   return p;
 }
 
+// A signed numeral divides by its magnitude: read as unsigned, x / -1 would
+// have been x / (2^w - 1).
+mpz_class signed_magnitude(const mpz_class& n, uint64_t w) {
+  return mpz_tstbit(n.get_mpz_t(), w - 1) != 0 ? power_of_two(w) - n : n;
+}
+
 }  // namespace
 
 const Term_* BvLiaEncoder::encode_bv_number(const Term_* t) {
@@ -155,6 +161,13 @@ const Term_* BvLiaEncoder::encode_bv_times(const Term_* t) {
   return v;
 }
 
+// v is the two's complement negation of y. The form 2^w - y alone has no
+// value in range for y = 0, so a zero quotient or remainder of a negative
+// result (-1 / 2, -4 rem 2) left the encoding without a solution.
+const Term_* BvLiaEncoder::negated(const Term_* v, const Term_* y, uint64_t w) {
+  return lor(eq(v, neg(y, w)), land(eq(y, num(0)), eq(v, num(0))));
+}
+
 const Term_* BvLiaEncoder::do_encode_bv_times(const Term_* y, const Term_* q, uint64_t m) {
   std::vector<const Term_*> bits;
   const Term_* sum = num(0);
@@ -223,13 +236,13 @@ const Term_* BvLiaEncoder::encode_bv_div(const Term_* t) {
     const Term_* m = get_fresh_var(true);
     push_constr(leq(num(0), m));
     push_constr(leq(m, num(power_of_two(w) - 1)));
-    const Term_* q = floor_of(n, m);
+    const bool divisor_negative = mpz_tstbit(n.get_mpz_t(), w - 1) != 0;
+    const Term_* q = floor_of(signed_magnitude(n, w), m);
     const Term_* s = get_sign_bit(t->get_child(0));
     push_constr(lor(lnot(s), eq(m, neg(a, w))));
     push_constr(lor(s, eq(m, a)));
-    const bool divisor_negative = mpz_tstbit(n.get_mpz_t(), w - 1) != 0;
-    push_constr(lor(lnot(s), eq(v, divisor_negative ? q : neg(q, w))));
-    push_constr(lor(s, eq(v, divisor_negative ? neg(q, w) : q)));
+    push_constr(lor(lnot(s), divisor_negative ? eq(v, q) : negated(v, q, w)));
+    push_constr(lor(s, divisor_negative ? negated(v, q, w) : eq(v, q)));
     return v;
   }
   BitLevel level(this);
@@ -239,8 +252,8 @@ const Term_* BvLiaEncoder::encode_bv_div(const Term_* t) {
   const Term_* nsa = lnot(sa);
   const Term_* nsb = lnot(sb);
   push_constr(lor(lnot(land(nsa, nsb)), eq(v, q)));
-  push_constr(lor(lnot(land(sa, nsb)), eq(v, neg(q, w))));
-  push_constr(lor(lnot(land(nsa, sb)), eq(v, neg(q, w))));
+  push_constr(lor(lnot(land(sa, nsb)), negated(v, q, w)));
+  push_constr(lor(lnot(land(nsa, sb)), negated(v, q, w)));
   push_constr(lor(lnot(land(sa, sb)), eq(v, q)));
   return v;
 }
@@ -266,8 +279,8 @@ const Term_* BvLiaEncoder::encode_bv_rem(const Term_* t) {
     return v;
   }
   if (b_numeral) {
-    // The remainder takes the sign of the dividend, so the divisor's sign
-    // plays no part.
+    // The remainder takes the sign of the dividend, so only the divisor's
+    // magnitude plays a part.
     const Term_* m = get_fresh_var(true);
     push_constr(leq(num(0), m));
     push_constr(leq(m, num(power_of_two(w) - 1)));
@@ -277,9 +290,10 @@ const Term_* BvLiaEncoder::encode_bv_rem(const Term_* t) {
     const Term_* s = get_sign_bit(t->get_child(0));
     push_constr(lor(lnot(s), eq(m, neg(a, w))));
     push_constr(lor(s, eq(m, a)));
-    push_constr(lia_manager->make_int_modular_congruence(QNumber(n, mpz_class(1)), r, m));
-    push_constr(leq(r, num(n - 1)));
-    push_constr(lor(lnot(s), eq(v, neg(r, w))));
+    const mpz_class modulus = signed_magnitude(n, w);
+    push_constr(lia_manager->make_int_modular_congruence(QNumber(modulus, mpz_class(1)), r, m));
+    push_constr(leq(r, num(modulus - 1)));
+    push_constr(lor(lnot(s), negated(v, r, w)));
     push_constr(lor(s, eq(v, r)));
     return v;
   }
@@ -290,9 +304,9 @@ const Term_* BvLiaEncoder::encode_bv_rem(const Term_* t) {
   const Term_* nsa = lnot(sa);
   const Term_* nsb = lnot(sb);
   push_constr(lor(lnot(land(nsa, nsb)), eq(v, r)));
-  push_constr(lor(lnot(land(sa, nsb)), eq(v, neg(r, w))));
+  push_constr(lor(lnot(land(sa, nsb)), negated(v, r, w)));
   push_constr(lor(lnot(land(nsa, sb)), eq(v, r)));
-  push_constr(lor(lnot(land(sa, sb)), eq(v, neg(r, w))));
+  push_constr(lor(lnot(land(sa, sb)), negated(v, r, w)));
   return v;
 }
 
@@ -304,7 +318,14 @@ const Term_* BvLiaEncoder::encode_bv_shift(const Term_* t) {
   if (bv_numeral(t->get_child(1), &n)) {
     const bool inside = n < w;
     const uint64_t amount = inside ? n.get_ui() : w;
-    if (op == SymbolTag::BV_LSHL) return store(t, inside ? times(power_of_two(amount), a) : num(0));
+    if (op == SymbolTag::BV_LSHL) {
+      if (!inside) return store(t, num(0));
+      // The bits shifted out wrap away: without a multiple of 2^w taken
+      // off, x << 1 of 2 at width 2 was 4 instead of 0.
+      const Term_* sigma = get_fresh_var(true);
+      push_sigma_constr(sigma, 0, power_of_two(amount) - 1);
+      return store(t, plus(times(power_of_two(amount), a), times(-power_of_two(w), sigma)));
+    }
     if (op == SymbolTag::BV_LSHR) {
       return store(t, inside ? floor_of(power_of_two(amount), a) : num(0));
     }
