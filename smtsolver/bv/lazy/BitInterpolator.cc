@@ -232,13 +232,15 @@ void BitInterpolator::extract_toplevel_conjuncts(const Term_* word,
 }
 
 Interpolator::Interpolator(TermManager* manager, AtomMap* atoms, Mode mode, bool simplify_proofs)
-    : manager(manager), bit_itp(manager, atoms, simplify_proofs), mode(mode) {
+    : manager(manager), bit_itp(manager, atoms, simplify_proofs), lia_itp(manager), mode(mode) {
   bit_itp.set_logger(logger);
+  lia_itp.set_logger(logger);
 }
 
 void Interpolator::set_logger(Logger* l) {
   logger = l;
   bit_itp.set_logger(l);
+  lia_itp.set_logger(l);
 }
 
 Interpolator::Mode Interpolator::mode_of_option(int value) {
@@ -255,12 +257,23 @@ const Term_* Interpolator::eqsubst_interpolant(itp::TheoryAtomClassifier* classi
   return eqsubst.get_interpolant(a, b);
 }
 
-// The integer encoding is not built: its modes go on with the techniques
-// that follow it.
+const Term_* Interpolator::lia_interpolant(itp::TheoryAtomClassifier* classifier,
+                                           BvProof* conflict) {
+  lia_itp.init(classifier, conflict);
+  return lia_itp.get_interpolant(false);
+}
+
+// Each mode tries its techniques in its order; the bit level always answers.
 const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* classifier,
                                            BvProof* conflict) {
+  if (mode == LIA_EQSUBST_BIT || mode == LIA_BIT) {
+    if (const Term_* r = lia_interpolant(classifier, conflict)) return r;
+  }
   if (mode == EQSUBST_LIA_BIT || mode == EQSUBST_BIT || mode == LIA_EQSUBST_BIT) {
     if (const Term_* r = eqsubst_interpolant(classifier, conflict)) return r;
+  }
+  if (mode == EQSUBST_LIA_BIT) {
+    if (const Term_* r = lia_interpolant(classifier, conflict)) return r;
   }
   return bit_itp.get_interpolant(classifier, conflict);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/lazy/LiaInterpolator.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Exception.h"
@@ -102,9 +103,11 @@ class Interpolator {
 
  private:
   const Term_* eqsubst_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
+  const Term_* lia_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
 
   TermManager* manager;
   BitInterpolator bit_itp;
+  LiaInterpolator lia_itp;
   Logger own_logger;
   Logger* logger = &own_logger;
   Mode mode;
