@@ -316,7 +316,9 @@ const Term_* BvLiaEncoder::encode_bv_shift(const Term_* t) {
   const Term_* a = get(t->get_child(0));
   mpz_class n;
   if (bv_numeral(t->get_child(1), &n)) {
-    const bool inside = n < w;
+    // GMP compares with unsigned long, which is narrower than uint64_t on
+    // 32-bit targets; a width always fits.
+    const bool inside = n < static_cast<unsigned long>(w);
     const uint64_t amount = inside ? n.get_ui() : w;
     if (op == SymbolTag::BV_LSHL) {
       if (!inside) return store(t, num(0));
