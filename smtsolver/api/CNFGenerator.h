@@ -42,8 +42,6 @@ class CNFGenerator {
 };
 
 // The sink that hands clauses to a DPLL solver.
-class UnsatCoreStore;
-
 class DpllClauseSink {
  public:
   // Nothing is owned; the polarity checker may be null. With `keep`, a clause
@@ -61,12 +59,14 @@ class DpllClauseSink {
   int vars_created = 0;
   int literals_added = 0;
   int clauses_begun = 0;
-  // Told every clause made while `recording_core` is set, when unsat cores
-  // are on; not owned. Only the clauses of the user's formulas are
-  // recorded: a clause the environment makes itself (the unit that closes a
+  // Set while the clauses of a user's formula are made, for the unsat-core
+  // store: only those clauses are kept detached when the solver absorbs
+  // them. A clause the environment makes itself (the unit that closes a
   // shallow point, a definition) belongs to no formula.
-  UnsatCoreStore* core_store = nullptr;
   bool recording_core = false;
+  // Whether the clause the last end_clause returned is a detached copy,
+  // which its receiver then owns.
+  bool last_detached = false;
 
  private:
   int32_t variable_of(const Term_* t);

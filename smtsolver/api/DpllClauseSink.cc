@@ -1,7 +1,6 @@
 #include "smtsolver/api/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
-#include "smtsolver/proofs/UnsatCoreStore.h"
 
 namespace brox {
 
@@ -39,17 +38,12 @@ int32_t DpllClauseSink::create_label(const Term_* t) {
 }
 
 dpll::Clause* DpllClauseSink::end_clause() {
-  const bool record = core_store != nullptr && recording_core;
+  const bool detach = keep && recording_core;
   std::vector<dpll::Lit> given;
-  if (keep && record) given = lits;
+  if (detach) given = lits;
   dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
-  const bool detached = c == nullptr && !given.empty();
-  if (detached) c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
-  if (record && c != nullptr) {
-    core_store->add_clause(c);
-    // The store keeps its own reference; nobody else holds a detached one.
-    if (detached) c->release();
-  }
+  last_detached = c == nullptr && !given.empty();
+  if (last_detached) c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
   return c;
 }
 

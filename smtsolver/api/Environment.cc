@@ -145,16 +145,20 @@ void Environment::init() {
   theory_manager->set_polarity_checker(polarity_checker);
   clause_sink = new DpllClauseSink(term_manager, dpll, polarity_checker,
                                    configuration.unsat_core_generation == 2);
-  if (configuration.unsat_core_generation != 0) {
-    unsat_core_store = new UnsatCoreStore(dpll);
-    clause_sink->core_store = unsat_core_store;
-  }
+  if (configuration.unsat_core_generation != 0) unsat_core_store = new UnsatCoreStore(dpll);
   if (configuration.interpolation) {
     atom_classifier = new itp::AtomClassifier();
     atom_classifier->dpll = dpll;
     theory_manager->set_classifier(atom_classifier);
-    classifier_sink = new itp::AtomClassifierSink(term_manager, atom_classifier, clause_sink);
-    cnf_converter = new TseitinCNFGenerator<itp::AtomClassifierSink>(
+    constraint_encoder->set_classifier(atom_classifier);
+  }
+  if (atom_classifier != nullptr || unsat_core_store != nullptr) {
+    itp::AtomClassifierSink* group_sink =
+        atom_classifier == nullptr
+            ? nullptr
+            : new itp::AtomClassifierSink(term_manager, atom_classifier, clause_sink);
+    classifier_sink = new ClassifierSink(clause_sink, group_sink, unsat_core_store);
+    cnf_converter = new TseitinCNFGenerator<ClassifierSink>(
         term_manager, classifier_sink, configuration.preprocessor.full_cnf_conversion);
   } else {
     cnf_converter = new TseitinCNFGenerator<DpllClauseSink>(
@@ -164,6 +168,39 @@ void Environment::init() {
   dpll->set_termination_test(const_cast<TerminationTest*>(termination_test));
   theory_manager->set_termination_test(termination_test);
   cnf_converter->set_termination_test(termination_test);
+}
+
+Environment::ClassifierSink::~ClassifierSink() {
+  delete group_sink;
+}
+
+void Environment::ClassifierSink::begin_clause(bool b) {
+  if (group_sink != nullptr) {
+    group_sink->begin_clause(b);
+  } else {
+    clause_sink->begin_clause(b);
+  }
+}
+
+void Environment::ClassifierSink::add_literal(const Term_* t, bool negated) {
+  if (group_sink != nullptr) {
+    group_sink->add_literal(t, negated);
+  } else {
+    clause_sink->add_literal(t, negated);
+  }
+}
+
+int32_t Environment::ClassifierSink::create_label(const Term_* t) {
+  return group_sink != nullptr ? group_sink->create_label(t) : clause_sink->create_label(t);
+}
+
+dpll::Clause* Environment::ClassifierSink::end_clause() {
+  dpll::Clause* c = group_sink != nullptr ? group_sink->end_clause() : clause_sink->end_clause();
+  if (c == nullptr || core_store == nullptr || !clause_sink->recording_core) return c;
+  core_store->add_clause(c);
+  // The store keeps its own reference; nobody else holds a detached one.
+  if (clause_sink->last_detached) c->release();
+  return c;
 }
 
 // Bit 1 of the simplification value is the constraint encoder's; the

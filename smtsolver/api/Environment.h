@@ -71,6 +71,31 @@ class Environment {
                             std::vector<const DataType*>&) {}
   };
 
+  // The CNF converter's sink when interpolation or unsat cores are on: the
+  // clause operations go to the interpolation-group sink when there is one,
+  // else to the DPLL clause sink, and every clause of a user's formula is
+  // also given to the unsat-core store when there is one. Owns only the
+  // group sink.
+  class ClassifierSink {
+   public:
+    ClassifierSink(DpllClauseSink* clause_sink, itp::AtomClassifierSink* group_sink,
+                   UnsatCoreStore* core_store)
+        : clause_sink(clause_sink), group_sink(group_sink), core_store(core_store) {}
+    ~ClassifierSink();
+    ClassifierSink(const ClassifierSink&) = delete;
+    ClassifierSink& operator=(const ClassifierSink&) = delete;
+
+    void begin_clause(bool b);
+    void add_literal(const Term_* t, bool negated);
+    int32_t create_label(const Term_* t);
+    dpll::Clause* end_clause();
+
+   private:
+    DpllClauseSink* clause_sink;
+    itp::AtomClassifierSink* group_sink;
+    UnsatCoreStore* core_store;
+  };
+
   // What the search has done so far: the CNF sink's counters, the engine's
   // and the theories' sections.
   struct stats {
@@ -308,7 +333,7 @@ class Environment {
   // the group whose formula was false, and the refutation kept for the
   // interpolants of one unsatisfiable check (one reference).
   itp::AtomClassifier* atom_classifier = nullptr;
-  itp::AtomClassifierSink* classifier_sink = nullptr;
+  ClassifierSink* classifier_sink = nullptr;
   std::vector<int> assertion_groups;
   int unsat_group = -1;
   proof::Proof* itp_proof = nullptr;

@@ -3,6 +3,7 @@
 #include "smtsolver/preprocessing/ArithEncoders.h"
 #include "smtsolver/preprocessing/BvFpEncoders.h"
 #include "smtsolver/preprocessing/TermIteEncoder.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
@@ -99,8 +100,8 @@ VisitResult ConstraintEncoder::visit(const Term_* t, bool preorder) {
 }
 
 const Term_* ConstraintEncoder::make_constr_const(const Term_* t) {
-  // Classifier groups are not part of the name yet.
-  const std::string name = ".constr" + std::to_string(t->get_id());
+  std::string name = ".constr" + std::to_string(t->get_id());
+  if (classifier != nullptr) name += "@" + std::to_string(classifier->current_group);
   const Term_* k = mgr->make_constant(mgr->make_symbol(name, t->get_type()));
   added_constants.insert(k);
   return k;

@@ -21,6 +21,9 @@ namespace brox {
 
 class TermManager;
 class TermIteEncoder;
+namespace itp {
+class AtomClassifier;
+}
 
 class ConstraintEncoder {
  public:
@@ -81,6 +84,10 @@ class ConstraintEncoder {
   void reset();
   const TermSet& get_added_constants() const { return added_constants; }
   void set_termination_test(TerminationTest* t);
+  // Not owned; with one, eliminated constants carry the classifier's current
+  // interpolation group, so a term asserted in two groups gets two constants
+  // and neither group's constant leaks into the other's interpolant.
+  void set_classifier(const itp::AtomClassifier* c) { classifier = c; }
   VisitResult visit(const Term_* t, bool preorder);
   const Term_* make_constr_const(const Term_* t);
 
@@ -92,6 +99,7 @@ class ConstraintEncoder {
   config cfg;
   RewriteStack* rewrite_stack;
   TerminationTest* termination_test = nullptr;
+  const itp::AtomClassifier* classifier = nullptr;
   TermList constraints;
   hsh::HashMap<SymbolTag::tag, enc_fun*> encoders;
   TermIteEncoder* ite_encoder = nullptr;

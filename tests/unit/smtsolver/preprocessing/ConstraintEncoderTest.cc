@@ -6,6 +6,7 @@
 #include "smtsolver/preprocessing/ArithEncoders.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/preprocessing/TermIteEncoder.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "solver_fixture.h"
 
 namespace {
@@ -70,6 +71,41 @@ TEST_F(EncoderTest, TermIteDefinitionAndElimination) {
   EXPECT_EQ(out[0], ite);
   EXPECT_EQ(out[1], tm.make_or(tm.make_not(c), tm.make_equal(k, con("x"))));
   EXPECT_EQ(out[2], tm.make_or(c, tm.make_equal(k, con("y"))));
+}
+
+// An eliminated term gets one constant per interpolation group, named after
+// the group the classifier has current, so no constant is shared by groups.
+TEST_F(EncoderTest, EliminatedConstantsCarryTheCurrentGroup) {
+  ConstraintEncoder::config elim;
+  elim.term_elimination = true;
+  ConstraintEncoder enc(&tm, elim, nullptr);
+  brox::itp::AtomClassifier classifier;
+  enc.set_classifier(&classifier);
+  const Term_* ite = term("(ite c x y)");
+  const std::string stem = ".constr" + std::to_string(ite->get_id());
+  auto constant = [&](const std::string& name) {
+    const brox::Symbol* s = tm.signature->get_symbol(name.c_str());
+    return s == nullptr ? nullptr : tm.make_constant(s);
+  };
+  const Term_* formula = term("(<= (ite c x y) z)");
+  enc(formula);
+  EXPECT_NE(constant(stem + "@-1"), nullptr);
+  classifier.current_group = 3;
+  const Term_* in_three = enc(formula);
+  const Term_* k3 = constant(stem + "@3");
+  ASSERT_NE(k3, nullptr);
+  const Term_* c = con("c");
+  const Term_* defined =
+      tm.make_and(tm.make_and(tm.make_leq(k3, con("z")),
+                              tm.make_or(tm.make_not(c), tm.make_equal(k3, con("x")))),
+                  tm.make_or(c, tm.make_equal(k3, con("y"))));
+  EXPECT_EQ(in_three, defined);
+  classifier.current_group = 0;
+  enc(formula);
+  const Term_* k0 = constant(stem + "@0");
+  ASSERT_NE(k0, nullptr);
+  EXPECT_NE(k0, k3);
+  EXPECT_EQ(constant(stem), nullptr);
 }
 
 TEST_F(EncoderTest, ArithmeticDefinitions) {

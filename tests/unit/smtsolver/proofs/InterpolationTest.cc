@@ -22,8 +22,13 @@ namespace {
 
 using brox::Term_;
 
-const brox::Configuration& itp_config(brox::Configuration& c, int mode, bool simplify) {
+const brox::Configuration& itp_config(brox::Configuration& c, int mode, bool simplify,
+                                      bool eliminate_ites) {
   c.interpolation = true;
+  // Term if-then-elses replaced by constants, and cores recorded through the
+  // same sink as the groups.
+  c.preprocessor.interpolation_ite_elimination = eliminate_ites;
+  c.unsat_core_generation = eliminate_ites ? 1 : 0;
   c.proof_generation = true;
   c.preprocessor.toplevel_propagation = false;
   c.dpll.interpolation_mode = mode;
@@ -32,8 +37,10 @@ const brox::Configuration& itp_config(brox::Configuration& c, int mode, bool sim
 }
 
 struct ItpEnv {
-  explicit ItpEnv(int mode = 0, bool simplify = false)
-      : env(itp_config(cfg, mode, simplify), false), m(env.get_term_manager()), reader(m) {
+  explicit ItpEnv(int mode = 0, bool simplify = false, bool eliminate_ites = false)
+      : env(itp_config(cfg, mode, simplify, eliminate_ites), false),
+        m(env.get_term_manager()),
+        reader(m) {
     read(
         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
         "(declare-fun d () U) (declare-fun e () U) (declare-fun f (U) U)"
@@ -109,6 +116,27 @@ TEST(Interpolation, FalseAssertedInAGroupDecidesTheTrivialInterpolant) {
   EXPECT_EQ(t.env.get_interpolant({1, 2}), t.m->false_term);
   EXPECT_EQ(t.env.get_interpolant({1}), t.m->true_term);
   EXPECT_EQ(t.env.get_interpolant({}), t.m->true_term);
+}
+
+// The same if-then-else in both groups: each group's constant for it is its
+// own, so the interpolant can speak only of the shared user symbols; the
+// core of the two named formulas is both of them.
+TEST(Interpolation, EliminatedIfThenElsesStayInTheirGroup) {
+  for (int mode : {0, 1, 2}) {
+    ItpEnv t(mode, false, true);
+    const Term_* a = t.term("(= (ite x a b) c)");
+    const Term_* b = t.term("(not (= (ite x a b) c))");
+    const int ga = t.env.new_interpolation_group();
+    const int gb = t.env.new_interpolation_group();
+    t.env.set_interpolation_group(ga);
+    t.env.assert_formula(a);
+    t.env.set_interpolation_group(gb);
+    t.env.assert_formula(b);
+    ASSERT_EQ(t.env.check(), 0);
+    EXPECT_EQ(t.check(a, b, t.env.get_interpolant({ga})), "") << "mode " << mode;
+    const std::vector<const Term_*> core = t.env.get_unsat_core();
+    EXPECT_EQ(std::set<const Term_*>(core.begin(), core.end()), (std::set<const Term_*>{a, b}));
+  }
 }
 
 TEST(Interpolation, GroupOperationsAndQueriesRefuseWhatTheyCannotDo) {
