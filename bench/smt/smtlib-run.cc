@@ -254,6 +254,7 @@ class Runner : public brox::SmtLib2Parser {
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
       scope_marks.push_back(scoped.size());
+      named_marks.push_back(named.size());
       if (flat != nullptr) {
         brox_push_backtrack_point(flat->env);
       } else {
@@ -268,6 +269,8 @@ class Runner : public brox::SmtLib2Parser {
         if (!scope_marks.empty()) {
           scoped.resize(scope_marks.back());
           scope_marks.pop_back();
+          named.resize(named_marks.back());
+          named_marks.pop_back();
         }
         if (flat != nullptr && brox_pop_backtrack_point(flat->env) != 0) {
           throw brox::Environment::error(brox_last_error_message(flat->env));
@@ -279,13 +282,25 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
+  // The reader keeps every annotation a term ever got; the name this
+  // assertion gives is the one its own annotation just added.
+  void annotate_term(const Term_* t, const Attributes& attributes) override {
+    SmtLib2Parser::annotate_term(t, attributes);
+    for (const auto& [key, value] : attributes) {
+      if (key == ":named") latest_name[t] = value;
+    }
+  }
+
   void assert_formula(const Term_* t) override {
     std::string group;
     if (const Attributes* attrs = get_annotations(t)) {
       for (const auto& [key, value] : *attrs) {
-        if (key == ":named") names.emplace(t, value);
         if (key == ":interpolation-group") group = value;
       }
+    }
+    if (auto it = latest_name.find(t); it != latest_name.end()) {
+      named.emplace_back(t, it->second);
+      latest_name.erase(it);
     }
     if (!group.empty() && flat == nullptr) {
       try {
@@ -339,6 +354,9 @@ class Runner : public brox::SmtLib2Parser {
     env->reset_assertions();
     scoped.clear();
     scope_marks.clear();
+    named.clear();
+    named_marks.clear();
+    latest_name.clear();
     group_index.clear();
   }
 
@@ -375,8 +393,9 @@ class Runner : public brox::SmtLib2Parser {
     std::cout << n << std::endl;
   }
 
-  // The names of the core's formulas; a formula without a name has nothing
-  // to print, and a formula asserted twice is one member of the core.
+  // The names of the core's formulas; a formula without a name in scope has
+  // nothing to print, and a formula asserted twice is one member of the core,
+  // printed under the first of its names still in scope.
   void get_unsat_core() override {
     std::vector<const Term_*> core;
     try {
@@ -384,6 +403,8 @@ class Runner : public brox::SmtLib2Parser {
     } catch (const brox::Environment::error& e) {
       raise(e);
     }
+    std::map<const Term_*, std::string> names;
+    for (const auto& [f, name] : named) names.emplace(f, name);
     std::vector<std::string> out;
     for (const Term_* f : core) {
       auto it = names.find(f);
@@ -627,8 +648,12 @@ class Runner : public brox::SmtLib2Parser {
   brox::ConfigurationSetter* setter;
   // The assumptions of the check being answered.
   brox::TermList assumed;
-  // Names given to asserted formulas by :named (the first one a formula got).
-  std::map<const Term_*, std::string> names;
+  // The formulas asserted with a :named annotation that are still in scope,
+  // with that assertion's name, in assertion order; its length at each open
+  // push; and the name the reader gave a term last, not yet asserted.
+  std::vector<std::pair<const Term_*, std::string>> named;
+  std::vector<size_t> named_marks;
+  std::map<const Term_*, std::string> latest_name;
   // The formulas in scope with their interpolation group names ("" for
   // none), and the length of that list at each open push.
   std::vector<std::pair<const Term_*, std::string>> scoped;
