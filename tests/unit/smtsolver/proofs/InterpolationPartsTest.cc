@@ -16,6 +16,7 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqItpMap.h"
+#include "smtsolver/proofs/EqSubstInterpolator.h"
 #include "smtsolver/proofs/Interpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
@@ -244,6 +245,67 @@ TEST_F(ItpParts, MixedEqualitySplitsThroughTheCommonTermAndFailuresLeaveNoTrace)
   brox::proof::unref(first);
   brox::proof::unref(second);
   brox::proof::unref(conflict);
+}
+
+}  // namespace
+
+namespace {
+
+// Equality substitution on a fixed colouring of atoms (a A-local, d
+// B-local, c and e common; numerals common to both sides). The theory
+// classifier colours the terms of each case from its conflict clause.
+struct EqSubst : ItpParts {
+  EqSubst() {
+    read("(declare-fun d () U)");
+    classifier.new_group_index();
+    classifier.new_group_index();
+    for (const char* atom : {"(= a c)", "(= (f a) e)", "(= (f a) c)"}) {
+      classifier.add_atom(var(atom), 0);
+    }
+    for (const char* atom : {"(= (f c) e)", "(= d c)", "(= d e)"}) {
+      classifier.add_atom(var(atom), 1);
+    }
+    classifier.set_A_groups({0});
+  }
+  brox::TheoryLit lit(const std::string& text) {
+    if (text.rfind("(not ", 0) == 0) return brox::TheoryLit(term(text)->get_child(0), true);
+    return brox::TheoryLit(term(text));
+  }
+  const Term_* interpolant(std::vector<std::string> a, std::vector<std::string> b) {
+    std::vector<brox::TheoryLit> al, bl;
+    for (const auto& t : a) al.push_back(lit(t));
+    for (const auto& t : b) bl.push_back(lit(t));
+    // The theory classifier learns the terms of the conflict from its clause.
+    std::vector<brox::dpll::Lit> conflict;
+    for (const auto* side : {&al, &bl}) {
+      for (const brox::TheoryLit& l : *side) {
+        int32_t v = -1;
+        dpll.make_proxy(l.atom(), v);
+        conflict.push_back(brox::dpll::mk_lit(v, !l.negative()));
+      }
+    }
+    TheoryAtomClassifier tc(&classifier);
+    tc.add_clause(*clause(conflict), false);
+    brox::itp::EqSubstInterpolator itp(&tm, &tc);
+    return itp.get_interpolant(al, bl);
+  }
+};
+
+TEST_F(EqSubst, SidesAreRewrittenOverCommonRepresentativesOrGiveNoInterpolant) {
+  // The local constant is replaced by its common class member.
+  EXPECT_EQ(interpolant({"(= a c)", "(not (= (f a) e))"}, {"(= (f c) e)"}),
+            term("(not (= (f c) e))"));
+  // A's literals keep a local non-constant term; B's are rewritten and the
+  // conjunction negated.
+  EXPECT_EQ(interpolant({"(= (f a) e)", "(= (f a) c)"}, {"(= d c)", "(not (= d e))"}),
+            term("(not (not (= c e)))"));
+  // Both sides keep a local constant: no interpolant, never a guessed one.
+  EXPECT_EQ(interpolant({"(not (= a c))"}, {"(not (= d c))"}), nullptr);
+}
+
+TEST_F(EqSubst, SideInconsistentByCongruenceAloneGivesAConstant) {
+  EXPECT_EQ(interpolant({"(= u 1)", "(= u 2)"}, {"(not (= d c))"}), tm.false_term);
+  EXPECT_EQ(interpolant({"(not (= a c))"}, {"(= w 1)", "(= w 2)"}), tm.true_term);
 }
 
 }  // namespace
