@@ -17,7 +17,9 @@
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/EqSubstInterpolator.h"
+#include "smtsolver/proofs/IeLocalProofBuilder.h"
 #include "smtsolver/proofs/Interpolator.h"
+#include "smtsolver/proofs/ResolutionChecker.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 
@@ -186,6 +188,62 @@ TEST_F(ItpParts, IeLocalChainWithNegativePivotIsRefused) {
   } catch (const Interpolator::error& err) {
     EXPECT_STREQ(err.what(), "can't build ie-local interpolant");
   }
+  brox::proof::unref(root);
+}
+
+// {m, x}, {not x}, {not m} refuted with the mixed pivot m resolved last:
+// the ie-local form resolves on m first, between the two leaves, and is
+// still a refutation of the same leaves; a proof without a mixed pivot
+// comes back as it is.
+TEST_F(ItpParts, MixedResolutionsAreRaisedToTheLeaves) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  const int32_t x = var("x");
+  classifier.add_atom(x, 0);
+  classifier.set_A_groups({0});
+  const int32_t m = var("(= a e)");
+  auto* root = new dp::BooleanResolutionChain(new dp::ClauseHyp(clause({mk_lit(m), mk_lit(x)})));
+  root->add_to_chain(mk_lit(x, true), new dp::ClauseHyp(clause({mk_lit(x, true)})));
+  root->add_to_chain(mk_lit(m, true), new dp::ClauseHyp(clause({mk_lit(m, true)})));
+  brox::itp::IeLocalProofBuilder builder(&classifier);
+  dp::BooleanResolutionChain* local = builder.make_ie_local(root);
+  ASSERT_NE(local, nullptr);
+  ASSERT_NE(local, root);
+  brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
+                                         [](const brox::dpll::Clause&) { return false; });
+  EXPECT_EQ(checker.check_refutation(local), "");
+  // Every resolution on m is the first step of a chain over two leaves.
+  int mixed_steps = 0;
+  std::vector<const brox::proof::Proof*> todo{local};
+  while (!todo.empty()) {
+    const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
+    todo.pop_back();
+    if (chain == nullptr) continue;
+    todo.push_back(chain->first);
+    for (size_t i = 0; i < chain->steps.size(); ++i) {
+      todo.push_back(chain->steps[i].second);
+      if (brox::dpll::lit_var(chain->steps[i].first) != m) continue;
+      ++mixed_steps;
+      EXPECT_EQ(i, 0u);
+      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->first), nullptr);
+      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->steps[i].second), nullptr);
+    }
+  }
+  EXPECT_GT(mixed_steps, 0);
+  brox::proof::unref(local);
+  builder.reset();
+
+  auto* plain = new dp::BooleanResolutionChain(new dp::ClauseHyp(clause({mk_lit(x)})));
+  plain->add_to_chain(mk_lit(x, true), new dp::ClauseHyp(clause({mk_lit(x, true)})));
+  const int32_t refs = plain->refcount;
+  dp::BooleanResolutionChain* same = builder.make_ie_local(plain);
+  EXPECT_EQ(same, plain);
+  EXPECT_EQ(plain->refcount, refs + 1);
+  brox::proof::unref(same);
+  brox::proof::unref(plain);
   brox::proof::unref(root);
 }
 
