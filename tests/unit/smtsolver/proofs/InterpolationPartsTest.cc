@@ -367,3 +367,32 @@ TEST_F(EqSubst, SideInconsistentByCongruenceAloneGivesAConstant) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tracing listings of the equality interpolator, on a graph with an
+// empty main path and a congruence edge whose second arguments are one term,
+// and a congruence proof with a trivial argument.
+TEST_F(ItpParts, EqualityInterpolatorListingsShowEmptyPathsAndTrivialArguments) {
+  brox::euf::Solver engine(&tm);
+  brox::euf::Interpolator interpolator(&tm, &engine);
+  using Edge = brox::euf::Interpolator::EufItpEdge;
+  const Edge congr{term("(f a)"), term("(f c)")};
+  const Edge step{term("a"), term("c")};
+  brox::euf::Interpolator::EufItpGraph graph;
+  graph.parents[congr] = {new brox::euf::Interpolator::Path{step}, nullptr};
+  graph.colors[step] = true;
+  EXPECT_EQ(interpolator.graph_to_str(graph),
+            "BEGIN GRAPH\n[ ]\nPARENTS\n((f a) -- (f c)) := {\n    [ (a -- c) ]\n    [ ]\n  }\n"
+            "EDGE COLORS\n(a -- c) B\nEND GRAPH\n");
+
+  auto* proof = new brox::euf::EqCongr(term("(f a)"), term("(f c)"));
+  proof->args = {nullptr, new brox::euf::EqHyp(term("a"), term("c"), term("(= a c)"))};
+  testing::internal::CaptureStdout();
+  interpolator.dump_proof(proof);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "(EQCONGR: <(f a) : (f c)>\n (REFL)\n (EQHYP: (= a c)))\n");
+  delete proof;
+}
+
+}  // namespace
