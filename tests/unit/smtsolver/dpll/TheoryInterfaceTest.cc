@@ -7,12 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryCombinationChain.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
+#include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/dpll/TheorySolver.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqItpMap.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 #include "unit/smtsolver/terms/error_text.h"
 
@@ -333,6 +339,96 @@ TEST_F(TheoryInterfaceTest, CombinationChainReleasesWhatItAdopted) {
   EXPECT_EQ(proofs, 2);  // the shared step proof survives: one reference left
   brox::proof::unref(shared);
   EXPECT_EQ(proofs, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A theory whose lemma proofs carry their interpolant; its proofs never
+// need splitting.
+struct KnownItpProof : brox::proof::Proof {
+  explicit KnownItpProof(const Term_* itp) : itp(itp) {}
+  const Term_* itp;
+};
+struct KnownItpSolver : TheorySolver {
+  explicit KnownItpSolver(brox::TermManager* m) : TheorySolver(m) {}
+  const Term_* get_theory_interpolant(brox::itp::TheoryAtomClassifier*,
+                                      brox::proof::Proof* p) override {
+    return static_cast<KnownItpProof*>(p)->itp;
+  }
+  ProofPair split_mixed_proof(brox::itp::TheoryAtomClassifier*, brox::proof::Proof* p,
+                              brox::itp::EqItpMap&) override {
+    brox::proof::ref(p);
+    return {p, nullptr};
+  }
+};
+
+struct CombinationItpTest : TheoryInterfaceTest {
+  CombinationItpTest() {
+    read("(declare-fun i0 () Bool) (declare-fun i1 () Bool) (declare-fun i2 () Bool)");
+    classifier.dpll = &dpll;
+    classifier.new_group_index();
+    classifier.new_group_index();
+    // x = y is an A atom, y = z a B atom.
+    classifier.add_atom(var(x, y), 0);
+    classifier.add_atom(var(y, z), 1);
+    classifier.set_A_groups({0});
+  }
+  int32_t var(const Term_* a, const Term_* b) {
+    int32_t v = -1;
+    dpll.make_proxy(brox::make_interface_equality(&tm, a, b), v);
+    return v;
+  }
+  brox::dpll::proof::TheoryProof* lemma(const char* itp) {
+    return new brox::dpll::proof::TheoryProof(&solver, new KnownItpProof(con(itp)));
+  }
+  brox::Configuration config;
+  brox::DpllSolver dpll{&config.dpll, &tm};
+  brox::TheoryManager manager{&config.theory, &tm, &dpll};
+  brox::itp::AtomClassifier classifier;
+  KnownItpSolver solver{&tm};
+};
+
+// The steps' interpolants join the final one in step order: an A-local
+// equality's as a disjunct, a B-local one's as a conjunct; a mixed one must
+// have been split; interpolation needs the classifier.
+TEST_F(CombinationItpTest, StepsJoinTheFinalInterpolantByTheirEqualitysSide) {
+  brox::itp::TheoryAtomClassifier tc(&classifier);
+  auto* alone = lemma("i0");
+  try {
+    manager.get_theory_interpolant(&tc, alone);
+    ADD_FAILURE() << "no error";
+  } catch (const brox::TheoryManager::error& e) {
+    EXPECT_STREQ(e.what(), "no AtomClassifier available");
+  }
+  brox::proof::unref(alone);
+  manager.set_classifier(&classifier);
+  auto* chain = new brox::proof::TheoryCombinationChain(lemma("i0"));
+  chain->add_to_chain(new TheoryEq(x, y), lemma("i1"));
+  chain->add_to_chain(new TheoryEq(y, z), lemma("i2"));
+  auto* node = new brox::dpll::proof::TheoryProof(nullptr, chain);
+  EXPECT_EQ(manager.get_theory_interpolant(&tc, node),
+            tm.make_and(tm.make_or(con("i0"), con("i1")), con("i2")));
+  brox::proof::unref(node);
+
+  // Without steps the chain's interpolant is its final proof's.
+  auto* bare = new brox::dpll::proof::TheoryProof(
+      nullptr, new brox::proof::TheoryCombinationChain(lemma("i1")));
+  EXPECT_EQ(manager.get_theory_interpolant(&tc, bare), con("i1"));
+  brox::proof::unref(bare);
+
+  // x = z mixes an A-local and a B-local term, and nothing split it.
+  auto* unsplit = new brox::proof::TheoryCombinationChain(lemma("i0"));
+  unsplit->add_to_chain(new TheoryEq(x, z), lemma("i1"));
+  auto* mixed = new brox::dpll::proof::TheoryProof(nullptr, unsplit);
+  try {
+    manager.get_theory_interpolant(&tc, mixed);
+    ADD_FAILURE() << "no error";
+  } catch (const brox::TheoryManager::error& e) {
+    EXPECT_STREQ(e.what(), "AB-mixed TheoryEq has not been split");
+  }
+  brox::proof::unref(mixed);
 }
 
 }  // namespace
