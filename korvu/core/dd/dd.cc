@@ -614,6 +614,27 @@ dd_block dd_try_new_var_block(DDMgr_ptr dd, int index, int size) {
   return group;
 }
 
+namespace {
+
+// Whether a group of the tree, or one nested in it, holds both level - 1
+// and level.
+bool any_group_spans(const GtrNode* group, unsigned level) {
+  for (; group != nullptr; group = group->younger) {
+    if (group->low < level && level < group->low + group->size) return true;
+    if (any_group_spans(group->child, level)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dd_level_between_blocks(DDMgr_ptr dd, int level) {
+  if (level <= 0) return true;
+  const GtrNode* tree = Bdp_ReadTree(dd->dd);
+  // The root spans the whole order; only the blocks under it count.
+  return tree == nullptr || !any_group_spans(tree->child, static_cast<unsigned>(level));
+}
+
 bool dd_free_var_block(DDMgr_ptr dd, dd_block group) {
   log_block(dd, "dd_free_var_block", group);
   return Gtr_DissolveGroup(group) != nullptr;

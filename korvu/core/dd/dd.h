@@ -164,6 +164,9 @@ dd_block dd_new_var_block(DDMgr_ptr dd, int index, int size);
 // The same block, or none when it would cut a block or be one already
 // made: the caller frees only what it made.
 dd_block dd_try_new_var_block(DDMgr_ptr dd, int index, int size);
+// Whether a variable inserted at level would fall between blocks, so that
+// no block of variables gets split by it.
+bool dd_level_between_blocks(DDMgr_ptr dd, int level);
 bool dd_free_var_block(DDMgr_ptr dd, dd_block group);
 int get_dd_nodes_allocated(DDMgr_ptr dd);
 int dd_checkzeroref(DDMgr_ptr dd);

@@ -209,40 +209,47 @@ void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
       dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), highest - lowest + 1);
 }
 
-// Moves each tableau variable just below the deepest model variable that
-// the smallest tableau definition reading it also reads. The tableau's
-// initial condition chains the property's subformulas, each a model
-// variable paired with a tableau variable; with all tableau variables in
-// one block after the model's, that condition's BDD doubles with every
-// subformula and dynamic reordering spends almost all the check's time
-// undoing the order. Only the order changes, never what is computed.
-void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
-  SymbTable_ptr st = self->symb_table;
-  SymbLayer_ptr layer = self->tableau_layer;
-  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
+struct Anchor {
+  node_ptr model_var;
+  size_t reads;
+};
+
+// The position of each variable in the encoding's order.
+std::unordered_map<node_ptr, int> order_positions(NodeList_ptr order) {
   std::unordered_map<node_ptr, int> position;
   NODE_LIST_FOREACH(order, it) {
     position.emplace(NodeList_get_elem_at(order, it), static_cast<int>(position.size()));
   }
-  struct Anchor {
-    node_ptr model_var;
-    size_t reads;
-  };
+  return position;
+}
+
+// Anchors each tableau variable on the deepest model variable that the
+// smallest tableau definition reading it also reads. Before the tableau
+// layer is encoded its variables are not in the order yet; they are
+// taken from the symbol table then.
+std::map<node_ptr, Anchor> find_anchors(Ltl_StructCheckLtlSpec_ptr self,
+                                        const std::unordered_map<node_ptr, int>& position,
+                                        bool tableau_encoded) {
+  SymbTable_ptr st = self->symb_table;
+  SymbLayer_ptr layer = self->tableau_layer;
   std::map<node_ptr, Anchor> anchor;
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     Set_t deps = Formula_GetDependencies(st, SymbLayer_iter_get_symbol(layer, &iter), nullptr);
     node_ptr deepest = nullptr;
+    int deepest_position = -1;
     std::vector<node_ptr> tableau_vars;
     for (Set_Iterator_t d = Set_GetFirstIter(deps); !Set_IsEndIter(d); d = Set_GetNextIter(d)) {
       node_ptr v = Set_GetMember(deps, d);
       auto at = position.find(v);
-      if (at == position.end()) continue;
       if (SymbLayer_is_symbol_in_layer(layer, v)) {
-        tableau_vars.push_back(v);
-      } else if (deepest == nullptr || at->second > position[deepest]) {
+        const bool encoded =
+            tableau_encoded ? at != position.end() : SymbTable_is_symbol_var(st, v);
+        if (encoded) tableau_vars.push_back(v);
+      } else if (at != position.end() && at->second > deepest_position) {
         deepest = v;
+        deepest_position = at->second;
       }
     }
     const size_t reads = static_cast<size_t>(Set_GiveCardinality(deps));
@@ -253,6 +260,30 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
       if (found == anchor.end() || reads < found->second.reads) anchor[t] = Anchor{deepest, reads};
     }
   }
+  return anchor;
+}
+
+// Asks the encoding to create each tableau variable at the place the order
+// below gives it, so that it need not be moved there variable by variable
+// (a cost of the tableau's size times the model's per check).
+void place_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
+  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
+  const std::map<node_ptr, Anchor> anchor = find_anchors(self, order_positions(order), false);
+  NodeList_destroy(order);
+  for (const auto& [t, a] : anchor) BddEnc_place_below(self->bdd_enc, t, a.model_var);
+}
+
+// Moves each tableau variable just below the deepest model variable that
+// the smallest tableau definition reading it also reads. The tableau's
+// initial condition chains the property's subformulas, each a model
+// variable paired with a tableau variable; with all tableau variables in
+// one block after the model's, that condition's BDD doubles with every
+// subformula and dynamic reordering spends almost all the check's time
+// undoing the order. Only the order changes, never what is computed. The
+// variables are normally created there already; this moves what was not.
+void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self) {
+  NodeList_ptr order = BddEnc_get_var_ordering(self->bdd_enc, 0);
+  const std::map<node_ptr, Anchor> anchor = find_anchors(self, order_positions(order), true);
   if (anchor.empty()) {
     NodeList_destroy(order);
     return;
@@ -294,6 +325,7 @@ bool build_product(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr hierarchy)
     const std::string name = SymbLayer_get_name(self->tableau_layer);
     BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->bdd_enc))),
                          name.c_str());
+    place_tableau_vars(self);
     BaseEnc_commit_layer(BASE_ENC(self->bdd_enc), name.c_str());
     interleave_tableau_vars(self);
     SexpFsm_ptr model_sexp = Prop_get_scalar_sexp_fsm(self->prop);

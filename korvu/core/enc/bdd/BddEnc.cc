@@ -385,8 +385,61 @@ void encode_constants(BddEnc_ptr self, SymbLayer_ptr layer) {
 
 enum class CommitState { NONE, NEW, REORDER };
 
+// The deepest level of a variable's bits, next-state copies included; -1
+// when it has no encoded bit.
+int deepest_level(BddEnc_ptr self, node_ptr name) {
+  int deepest = -1;
+  auto take = [&](node_ptr bit) {
+    auto found = self->name2index.find(bit);
+    if (found == self->name2index.end()) return;
+    const int index = found->second;
+    deepest = std::max(deepest, dd_get_level_at_index(self->dd, index));
+    const int next = self->current2next[static_cast<size_t>(index)];
+    deepest = std::max(deepest, dd_get_level_at_index(self->dd, next));
+  };
+  BoolEnc_ptr bool_enc = bool_enc_of(self);
+  if (BoolEnc_get_var_encoding(bool_enc, name) == nullptr ||
+      !BoolEnc_is_var_scalar(bool_enc, name)) {
+    take(name);
+    return deepest;
+  }
+  NodeList_ptr bits = BoolEnc_get_var_bits(bool_enc, name);
+  NODE_LIST_FOREACH(bits, it) take(NodeList_get_elem_at(bits, it));
+  NodeList_destroy(bits);
+  return deepest;
+}
+
+// Inserts the t levels of a block right below where the placement asks
+// for it and returns the first of them; -1 leaves the block to the usual
+// placement (at the bottom or in freed levels). New levels in the middle
+// are taken only between blocks, and only when no freed variables wait
+// for reuse, so that every block and the reuse of freed levels stay as
+// they would be. The new variables get the indices an append would give.
+int insert_placed_block(BddEnc_ptr self, node_ptr anchor, node_ptr after, int t) {
+  if (!self->index_gaps.empty()) return -1;
+  const int deepest = deepest_level(self, after != nullptr ? after : anchor);
+  if (deepest < 0) return -1;
+  const int level = deepest + 1;
+  if (level > self->used_levels || !dd_level_between_blocks(self->dd, level)) return -1;
+  for (int i = 0; i < t; ++i) add_free(self->dd, add_new_var_at_level(self->dd, level + i));
+  VarsHandler_update_levels(self->dd_vars_hndr);
+  self->used_levels += t;
+  return level;
+}
+
+// The placement asked for a commit holds for that commit only, however it
+// is left.
+struct PlacementScope {
+  explicit PlacementScope(BddEnc_ptr enc) : self(enc) {}
+  ~PlacementScope() { self->placement.clear(); }
+  PlacementScope(const PlacementScope&) = delete;
+  PlacementScope& operator=(const PlacementScope&) = delete;
+  BddEnc_ptr self;
+};
+
 void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
   BddEnc_ptr self = BDD_ENC(base);
+  PlacementScope placement(self);
   SymbTable_ptr st = table_of(self);
   if (opt_verbose_level_ge(opts_of(self), 4)) {
     Logger_log(logger_of(self), "BddEnc committing layer '%s'\n", layer_name);
@@ -479,12 +532,21 @@ void bdd_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
 
   {
     PendingCubes pending(self->dd);
+    std::unordered_map<node_ptr, node_ptr> last_below;  // anchor -> last variable placed below it
     for (const std::vector<node_ptr>& members : new_groups) {
       const int k = SymbTable_is_symbol_state_var(st, members.front()) ? 2 : 1;
       const int t = static_cast<int>(members.size()) * k;
       if (t == 0) continue;
       ReorderingLock lock(self);
-      const int level = choose_block_level(self, t, k, members.size() == 1);
+      auto hint =
+          members.size() == 1 ? self->placement.find(members.front()) : self->placement.end();
+      int level = -1;
+      if (hint != self->placement.end()) {
+        node_ptr& last = last_below[hint->second];
+        level = insert_placed_block(self, hint->second, last, t);
+        last = members.front();
+      }
+      if (level < 0) level = choose_block_level(self, t, k, members.size() == 1);
       SymbLayer_ptr owner = SymbTable_variable_get_layer(st, members.front());
       const int obtained = create_block(self, owner != nullptr ? owner : layer, level, t, k, true);
       self->used_levels = std::max(self->used_levels, obtained + t - 1);

@@ -174,6 +174,11 @@ node_ptr BddEnc_ComputePrimeImplicants(BddEnc_ptr self, const array_t* layer_nam
 // The encoded variables in level order: kind 1 lists bits, any other kind
 // scalar variables at their first bit; next-state variables never appear.
 NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind);
+// Asks the next commit to create the variable var just below the variable
+// below (after the variables placed below it before), when that splits no
+// block and no freed variables wait for reuse; otherwise the commit places
+// it as usual. Only the place of var changes, never what is encoded.
+void BddEnc_place_below(BddEnc_ptr self, node_ptr var, node_ptr below);
 // Reorders all encoded variables after the groups (the caller's).
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups);
 // Reads an open variable-order file and forces its order.

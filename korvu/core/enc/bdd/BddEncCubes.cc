@@ -301,6 +301,10 @@ void bdd_enc_shuffle_variables_order(BddEnc_ptr self, NodeList_ptr vars) {
   log_columns(self, "BddEnc:  After Level: \t", width, levels_of_indexes(self, s));
 }
 
+void BddEnc_place_below(BddEnc_ptr self, node_ptr var, node_ptr below) {
+  self->placement[var] = below;
+}
+
 void BddEnc_force_order(BddEnc_ptr self, OrdGroups_ptr groups) {
   SymbTable_ptr st = table_of(self);
   BoolEnc_ptr bool_enc = BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self));

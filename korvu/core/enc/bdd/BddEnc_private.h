@@ -54,6 +54,8 @@ struct BddEnc_TAG {
   std::vector<bdd_ptr> minterms[MINTERM_ARRAYS];
   std::list<std::pair<int, int>> index_gaps;  // (first index, size), ascending
   int used_levels;                            // top level
+  // For the next commit: a new variable -> the variable it goes below.
+  std::unordered_map<node_ptr, node_ptr> placement;
   add_ptr input_vars_add;
   add_ptr state_vars_add;
   add_ptr next_state_vars_add;

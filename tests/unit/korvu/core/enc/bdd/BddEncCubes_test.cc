@@ -177,4 +177,80 @@ TEST_F(BddEncCubesTest, CommitAfterDynamicReorderingSkipsTheReshuffle) {
   EXPECT_EQ(BddEnc_get_reordering_count(bdd_enc), 0);
 }
 
+// Variables asked below others are created there, the rest at the bottom,
+// with the indices an append would give; the blocks stay whole through a
+// reordering.
+TEST_F(BddEncCubesTest, CommitCreatesPlacedVariablesBelowTheirAnchors) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  node_ptr x = state("x", boolean());
+  node_ptr y = state("y", boolean());
+  node_ptr z = state("z", boolean());
+  make_encodings();
+  commit("model");
+  const int first_new_index = dd_get_size(dd);
+  layer = SymbTable_create_layer(st, "tableau", SYMB_LAYER_POS_DEFAULT);
+  node_ptr t1 = state("t1", boolean());
+  node_ptr t2 = state("t2", boolean());
+  node_ptr u = state("u", boolean());
+  node_ptr t3 = state("t3", boolean());
+  BddEnc_place_below(bdd_enc, t1, x);
+  BddEnc_place_below(bdd_enc, t2, x);
+  BddEnc_place_below(bdd_enc, t3, y);
+  commit("tableau");
+  const struct {
+    node_ptr var;
+    int level;
+    int index;
+  } expected[] = {{x, 1, 1},
+                  {t1, 3, first_new_index},
+                  {t2, 5, first_new_index + 2},
+                  {y, 7, 3},
+                  {t3, 9, first_new_index + 6},
+                  {z, 11, 5},
+                  {u, 13, first_new_index + 4}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(level_of(e.var), e.level) << e.index;
+    EXPECT_EQ(level_of(next(e.var)), e.level + 1) << e.index;
+    EXPECT_EQ(BddEnc_get_var_index_from_name(bdd_enc, e.var), e.index);
+  }
+  dd_reorder(dd, 4, 0);
+  for (const auto& e : expected) EXPECT_EQ(level_of(next(e.var)), level_of(e.var) + 1) << e.index;
+  // The placement was for that commit only.
+  layer = SymbTable_create_layer(st, "later", SYMB_LAYER_POS_DEFAULT);
+  node_ptr w = state("w", boolean());
+  commit("later");
+  EXPECT_EQ(level_of(w), 15);
+}
+
+// A place inside a block, or freed levels waiting for reuse, leave the
+// variable to the usual placement.
+TEST_F(BddEncCubesTest, PlacementThatWouldSplitABlockOrSkipFreedLevelsIsNotTaken) {
+  set_vars_order_type(opts, VARS_ORD_INPUTS_BEFORE);
+  node_ptr x = state("x", boolean());
+  node_ptr y = state("y", boolean());
+  OrdGroups_ptr groups = OrdGroups_create();
+  const int both = OrdGroups_create_group(groups);
+  OrdGroups_add_variable(groups, x, both);
+  OrdGroups_add_variable(groups, y, both);
+  make_encodings(groups);
+  commit("model");
+  ASSERT_EQ(level_of(y), 3);
+  layer = SymbTable_create_layer(st, "inside", SYMB_LAYER_POS_DEFAULT);
+  node_ptr t = state("t", boolean());
+  BddEnc_place_below(bdd_enc, t, x);
+  commit("inside");
+  EXPECT_EQ(level_of(t), 5);
+
+  layer = SymbTable_create_layer(st, "freed", SYMB_LAYER_POS_DEFAULT);
+  node_ptr f = state("f", boolean());
+  commit("freed");
+  ASSERT_EQ(level_of(f), 7);
+  remove("freed");
+  layer = SymbTable_create_layer(st, "reuse", SYMB_LAYER_POS_DEFAULT);
+  node_ptr r = state("r", boolean());
+  BddEnc_place_below(bdd_enc, r, y);
+  commit("reuse");
+  EXPECT_EQ(level_of(r), 7);
+}
+
 }  // namespace
