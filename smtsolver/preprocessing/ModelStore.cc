@@ -222,12 +222,7 @@ void ModelStore::compute_full() {
   }
   // The indices and elements of the waiting array values become classes of
   // their own, so that the loop below gives each a value.
-  for (const ModelData& d : arrays) {
-    for (const Term_* w = d.second; manager->is_array_write(w->get_symbol()); w = w->get_child(0)) {
-      anchor(w->get_child(1));
-      if (!termsimpl::is_array_sort(manager, w->get_child(2)->get_type())) anchor(w->get_child(2));
-    }
-  }
+  for (const ModelData& d : arrays) anchor_cells(d.second);
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
   for (const Term_* r : reps) {
@@ -240,7 +235,7 @@ void ModelStore::compute_full() {
   }
   if (arrays.empty()) return;
   for (const ModelData& d : arrays) {
-    const Term_* e = make_interface_equality(manager, d.first, get_normalized(d.second, false));
+    const Term_* e = make_interface_equality(manager, d.first, normalized_array_value(d.second));
     log(4) << "THEORY MODEL: " << e << endlog;
     add_model_constraint(e, d.flag);
   }
@@ -252,6 +247,47 @@ void ModelStore::compute_full() {
     const Term_* v = get_normalized(r, false);
     if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
   }
+}
+
+// The cells of an array value, down through array-valued elements (arrays
+// of arrays), so that each index and element gets a class of its own.
+void ModelStore::anchor_cells(const Term_* array_value) {
+  const Term_* w = array_value;
+  for (; manager->is_array_write(w->get_symbol()); w = w->get_child(0)) {
+    anchor(w->get_child(1));
+    const Term_* element = w->get_child(2);
+    if (termsimpl::is_array_sort(manager, element->get_type())) {
+      anchor_cells(element);
+    } else {
+      anchor(element);
+    }
+  }
+  if (manager->is_array_const(w->get_symbol()) &&
+      termsimpl::is_array_sort(manager, w->get_child(0)->get_type())) {
+    anchor_cells(w->get_child(0));
+  }
+}
+
+// An array value normalized cell by cell. Normalizing a write whole would
+// name it by its class, and an array-valued element (the value of a read
+// of an array of arrays) would then stand for its read rather than for the
+// value the theory gave, and take the default of its sort.
+const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
+  const Symbol* s = array_value->get_symbol();
+  if (manager->is_array_write(s)) {
+    const Term_* element = array_value->get_child(2);
+    const Term_* cell = termsimpl::is_array_sort(manager, element->get_type())
+                            ? normalized_array_value(element)
+                            : get_normalized(element, false);
+    return manager->make_array_write(normalized_array_value(array_value->get_child(0)),
+                                     get_normalized(array_value->get_child(1), false), cell);
+  }
+  if (manager->is_array_const(s) &&
+      termsimpl::is_array_sort(manager, array_value->get_child(0)->get_type())) {
+    return manager->make_array_const(array_value->get_type(),
+                                     normalized_array_value(array_value->get_child(0)));
+  }
+  return get_normalized(array_value, false);
 }
 
 const Term_* ModelStore::get_value(const Term_* t) {

@@ -119,6 +119,8 @@ class ModelStore {
   void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out);
   bool is_terminal(const Term_* t, bool with_ite) const;
   const Term_* anchor(const Term_* u);
+  void anchor_cells(const Term_* array_value);
+  const Term_* normalized_array_value(const Term_* array_value);
   const Term_* default_value(const DataType* sort);
   bool is_bool_constant(const Term_* t) const;
 
