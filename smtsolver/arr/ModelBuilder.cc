@@ -1,6 +1,7 @@
 #include "smtsolver/arr/ModelBuilder.h"
 
 #include <algorithm>
+#include <string>
 
 #include "smtsolver/arr/ModelComputer.h"
 #include "smtsolver/euf/Solver.h"
@@ -66,6 +67,7 @@ void ModelBuilder::build_model() {
     if (!class_of.contains(array)) add_class({array});
   }
   share_bases_through_writes();
+  separate_default_bases();
 }
 
 // A write and its base agree at every index but the written one, so a class
@@ -92,6 +94,67 @@ void ModelBuilder::share_bases_through_writes() {
       }
     }
   }
+}
+
+// Arrays joined by no write chain are kept apart by the search only
+// through their classes (a disequality may have no extensionality lemma,
+// an argument of a function none when "theory.arr.enable_ext_arg" is off),
+// so one default base for all would make such arrays equal wherever no
+// read looks, and break the congruence of the functions they are
+// arguments of. Each group of classes joined by writes and without a
+// constant array of its own takes a default base of its own.
+void ModelBuilder::separate_default_bases() {
+  if (computer == nullptr) return;
+  std::vector<size_t> group(classes.size());
+  for (size_t c = 0; c < classes.size(); ++c) group[c] = c;
+  auto find = [&group](size_t c) {
+    while (group[c] != c) c = group[c] = group[group[c]];
+    return c;
+  };
+  for (size_t c = 0; c < classes.size(); ++c) {
+    if (base_values[c] != nullptr) continue;
+    for (const Term_* w : classes[c]) {
+      if (!manager->is_array_write(w->get_symbol())) continue;
+      auto b = class_of.find(w->get_child(0));
+      if (b != class_of.end()) group[find(c)] = find(b->second);
+    }
+  }
+  hsh::HashMap<const DataType*, size_t> used;
+  std::vector<const Term_*> group_base(classes.size(), nullptr);
+  for (size_t c = 0; c < classes.size(); ++c) {
+    if (base_values[c] != nullptr) continue;
+    const Term_*& base = group_base[find(c)];
+    if (base == nullptr) {
+      const DataType* sort = classes[c].front()->get_type();
+      base = default_base(sort, used[sort]++);
+    }
+    base_values[c] = base;
+  }
+}
+
+// The k-th default constant array of a sort: the model computer's default
+// for k = 0, then one whose element is another value. An element sort
+// without room for k (Bool, a narrow bit-vector) repeats values.
+const Term_* ModelBuilder::default_base(const DataType* array_sort, size_t k) {
+  const Term_* base = computer->get_base_array_value(array_sort);
+  if (k == 0 || !manager->is_array_const(base->get_symbol())) return base;
+  const Term_* e = base->get_child(0);
+  const DataType* sort = e->get_type();
+  const Term_* other = nullptr;
+  if (sort == manager->int_type || sort == manager->rat_type) {
+    other = manager->make_number(static_cast<int32_t>(k));
+  } else if (!sort->is_simple() && sort->get_num_components() == 2 &&
+             sort->get_component(0) == manager->bv_type) {
+    const uint64_t width = manager->get_width_from_type(sort->get_component(1));
+    const uint64_t room = width >= 31 ? (uint64_t{1} << 31) : (uint64_t{1} << width);
+    other = manager->make_bv_number(static_cast<int32_t>(k % room), width);
+  } else if (is_array_sort(manager, sort)) {
+    other = default_base(sort, k);
+  } else if (e->get_arity() == 0 && e->get_symbol()->get_name()[0] == '@') {
+    other = manager->make_constant(manager->make_symbol(
+        std::string(e->get_symbol()->get_name()) + "." + std::to_string(k), sort));
+  }
+  return other != nullptr ? manager->make_array_const(array_sort, other) : base;
 }
 
 bool ModelBuilder::read_idx_lt(const std::pair<const Term_*, const Term_*>& p,

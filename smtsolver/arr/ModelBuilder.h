@@ -43,6 +43,8 @@ class ModelBuilder {
  private:
   const Term_* base_of(const Term_* member) const;
   void share_bases_through_writes();
+  void separate_default_bases();
+  const Term_* default_base(const DataType* array_sort, size_t k);
   void add_class(const TermList& members);
 
   TermManager* manager;
