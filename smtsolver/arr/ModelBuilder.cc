@@ -162,6 +162,15 @@ bool ModelBuilder::read_idx_lt(const std::pair<const Term_*, const Term_*>& p,
   return p.first->get_symbol()->get_id() < q.first->get_symbol()->get_id();
 }
 
+void ModelBuilder::add_cell(Cells& cells, const Term_* index, const Term_* element,
+                            const Term_* fallback) {
+  const Term_* iv = (*computer)(index);
+  const Term_* ev =
+      is_array_sort(manager, element->get_type()) ? get_value(element) : (*computer)(element);
+  if (iv == nullptr || ev == nullptr || ev == fallback) return;
+  cells.push_back({iv, ev});
+}
+
 const Term_* ModelBuilder::get_value(const Term_* t) {
   if (computer == nullptr || !is_array_sort(manager, t->get_type())) return nullptr;
   auto found = class_of.find(t);
@@ -185,12 +194,14 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
       base = manager->make_array_const(base->get_type(), v);
     }
   }
-  std::vector<std::pair<const Term_*, const Term_*>> pairs;
-  for (const Term_* r : gathered) {
-    const Term_* iv = (*computer)(r->get_child(1));
-    const Term_* ev = is_array_sort(manager, r->get_type()) ? get_value(r) : (*computer)(r);
-    if (iv == nullptr || ev == nullptr || ev == fallback) continue;
-    pairs.push_back({iv, ev});
+  Cells pairs;
+  for (const Term_* r : gathered) add_cell(pairs, r->get_child(1), r, fallback);
+  // A write in the class holds its element at its index even where no read
+  // term looks there (the lemmas-on-demand engine makes none for it).
+  for (const Term_* m : classes[cls]) {
+    if (manager->is_array_write(m->get_symbol())) {
+      add_cell(pairs, m->get_child(1), m->get_child(2), fallback);
+    }
   }
   std::stable_sort(pairs.begin(), pairs.end(), read_idx_lt);
   const Term_* result = base;

@@ -41,6 +41,9 @@ class ModelBuilder {
                           const std::pair<const Term_*, const Term_*>& q);
 
  private:
+  // (index value, element value) pairs of an array value.
+  using Cells = std::vector<std::pair<const Term_*, const Term_*>>;
+  void add_cell(Cells& cells, const Term_* index, const Term_* element, const Term_* fallback);
   const Term_* base_of(const Term_* member) const;
   void share_bases_through_writes();
   void separate_default_bases();
