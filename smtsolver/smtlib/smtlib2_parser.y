@@ -424,6 +424,7 @@ attribute_value:
   | BINCONSTANT { $$ = std::move($1); }
   | HEXCONSTANT { $$ = std::move($1); }
   | "let" { $$ = "let"; }
+  | "as" { $$ = "as"; }
   | '(' ')' { $$ = "()"; }
   | '(' "_" SYMBOL num_list ')'
     {
