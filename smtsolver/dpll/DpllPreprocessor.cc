@@ -196,16 +196,23 @@ void DpllPreprocessor::add_to_occurence_and_update_following_clause_addition(Cla
     occurs.occs[l].push_back(c);
     ++n_occ[l];
     touched[v] = 1;
-    if (elim_index[v] != -1) {
-      if (first_reappeared_var == -1 || elim_index[v] < elim_index[first_reappeared_var]) {
-        first_reappeared_var = v;
-      }
-      if (last_reappeared_var == -1 || elim_index[v] > elim_index[last_reappeared_var]) {
-        last_reappeared_var = v;
-      }
-    }
+    if (elim_index[v] != -1) mark_reappeared(v);
     heap_touch(v);
   }
+}
+
+void DpllPreprocessor::mark_reappeared(int32_t v) {
+  if (first_reappeared_var == -1 || elim_index[v] < elim_index[first_reappeared_var]) {
+    first_reappeared_var = v;
+  }
+  if (last_reappeared_var == -1 || elim_index[v] > elim_index[last_reappeared_var]) {
+    last_reappeared_var = v;
+  }
+}
+
+void DpllPreprocessor::set_frozen(int32_t v, bool b) {
+  frozen[v] = b ? 1 : 0;
+  if (b && elim_index[v] != -1) mark_reappeared(v);
 }
 
 void DpllPreprocessor::updates_occurence_stats_following_clause_removal(Clause* c) {
@@ -778,6 +785,9 @@ bool DpllPreprocessor::reeliminate(VariableEliminationStep* step, bool forced, b
   const int32_t v = step->var;
   const Lit pos = mk_lit(v);
   const Lit neg = mk_lit(v, true);
+  // A theory reads a frozen variable during the search, where an
+  // eliminated one has no value: it is restored, never eliminated again.
+  if (frozen[v] != 0) forced = true;
   if (n_occ[pos] == 0 && n_occ[neg] == 0 && !forced) {
     ++n_not_reappeared;
     return true;

@@ -99,7 +99,9 @@ class DpllPreprocessor {
   // ---- clauses and variables the solver reports ----
   void tell_clause(Clause* c);
   void retract_clause(Clause* c);
-  void set_frozen(int32_t v, bool b) { frozen[v] = b ? 1 : 0; }
+  // A variable frozen after it was eliminated comes back at the next
+  // re-elimination, which the search runs before it reads any theory.
+  void set_frozen(int32_t v, bool b);
   bool is_frozen(int32_t v) const { return frozen[v] != 0; }
   bool has_been_eliminated(int32_t v) const { return elim_index[v] != -1; }
   bool is_pending_unit_clause(int32_t v) const;
@@ -123,6 +125,8 @@ class DpllPreprocessor {
   bool should_drop_learnt_clause(Clause* c) const;
   bool backward_subsumption_check();
   bool eliminate(int32_t v);
+  // Queues an eliminated variable for the next re-elimination.
+  void mark_reappeared(int32_t v);
   bool perform_reelimination();
   bool reeliminate(VariableEliminationStep* step, bool force, bool& conflict);
   // Brings an eliminated variable back for good (its saved clauses return);

@@ -96,9 +96,21 @@ void EagerBVSolverInterface::notify_interface_term(const Term_* t) {
   if (!bv_sort_width(manager, t->get_type(), &w)) return;
   blasted = true;
   clausifier->notify_interface_term(t, &sink);
+  // Theory combination compares interface terms on the current assignment,
+  // where an eliminated bit has no value yet: such a pair would never be
+  // equated although the extended model makes the terms equal.
+  freeze_bits(t);
   if (!interface) {
     interface = true;
     interface_atom = last_told;
+  }
+}
+
+void EagerBVSolverInterface::freeze_bits(const Term_* t) {
+  Word bits;
+  if (!clausifier->get_bits(t, bits)) return;
+  for (const BvLit b : bits) {
+    if (!b.is_const() && !b.is_undef()) dpll->set_frozen(b.var(), true);
   }
 }
 

@@ -65,6 +65,8 @@ class EagerBVSolverInterface : public TheorySolver {
   const Term_* evaluate(const Term_* t, bool recurse, bool from_model);
   bool var_false(TheoryLit l) const;
   void clear_pending();
+  // Keeps the bits of a term out of SAT-level elimination.
+  void freeze_bits(const Term_* t);
 
   Configuration::Theory::Bv* config;
   DpllSolver* dpll;

@@ -203,6 +203,30 @@ TEST_F(PreprocessorTest, ReappearingVariableIsRestoredOrReeliminated) {
   }
 }
 
+// A theory that starts reading a variable freezes it: an eliminated one must
+// come back before the search (re-elimination would otherwise keep it out,
+// as a variable that did not reappear in any clause).
+TEST_F(PreprocessorTest, FreezingAnEliminatedVariableRestoresIt) {
+  for (int mode : {1, 2}) {
+    added.clear();
+    make(3, mode);
+    freeze({1, 2});
+    add({pos(0), pos(1)});
+    add({neg(0), pos(2)});
+    ASSERT_TRUE(solver->solve());
+    ASSERT_TRUE(pre().has_been_eliminated(0));
+    freeze({0});
+    ASSERT_TRUE(solver->solve(LitVec{neg(2)}));
+    EXPECT_FALSE(pre().has_been_eliminated(0)) << mode;
+    EXPECT_EQ(solver->get_model_value(0), brox::l_False);
+    EXPECT_EQ(solver->get_model_value(1), brox::l_True);
+    expect_model_holds();
+    ASSERT_TRUE(solver->solve());
+    EXPECT_FALSE(pre().has_been_eliminated(0)) << mode;
+    expect_model_holds();
+  }
+}
+
 TEST_F(PreprocessorTest, StatisticsPrintNineLinesOrTenWhenUnsatisfiable) {
   make(2);
   std::ostringstream text;
