@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "smtsolver/dpll/DpllTypes.h"
@@ -184,6 +185,9 @@ class TseitinCNFGenerator : public CNFGenerator {
     }
     collect.clear();
     polarity.clear();
+    // A node shared within the clause is expanded once: expanding it per
+    // path doubles the clause at every level of sharing.
+    clause_nodes.clear();
     collect.push_back(body);
     polarity.push_back(negated);
     sink->begin_clause(true);
@@ -192,6 +196,7 @@ class TseitinCNFGenerator : public CNFGenerator {
       const bool neg = polarity.back();
       collect.pop_back();
       polarity.pop_back();
+      if (!clause_nodes.insert(2 * x->get_id() + (neg ? 1 : 0)).second) continue;
       const Symbol* s = x->get_symbol();
       if ((s == mgr->or_symbol && !neg) || (s == mgr->and_symbol && neg)) {
         for (uint64_t i = 0; i < x->get_arity(); ++i) {
@@ -311,6 +316,7 @@ class TseitinCNFGenerator : public CNFGenerator {
   std::vector<const Term_*> collect;
   std::vector<const Term_*> leaves;
   std::vector<bool> polarity;
+  std::unordered_set<uint64_t> clause_nodes;
   std::vector<const Term_*> converted_trail;
   std::vector<const Term_*> clause_trail;
   std::vector<const Term_*> formula_trail;

@@ -98,6 +98,27 @@ TEST_F(TseitinTest, ClausesOfAssertedFormulas) {
   }
 }
 
+// A disjunction whose disjuncts share nodes through or and negated and:
+// each node enters the clause once, however many paths reach it.
+TEST_F(TseitinTest, SharedNodesOfAClauseAreExpandedOnce) {
+  RecordingSink rec{&tm};
+  brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &rec, false);
+  gen(term("(let ((s (or a b))) (or s (not (and (not s) c))))"));
+  EXPECT_EQ(rec.clauses, std::vector<std::string>{"~c b a"});
+  // Twenty levels of x(i+1) = (or x(i) (not (and (not x(i)) y))): one
+  // literal each for a and y, not 2^20.
+  std::string text = "(let ((x0 a)) ";
+  for (int i = 0; i < 20; ++i) {
+    const std::string x = "x" + std::to_string(i);
+    text += "(let ((x" + std::to_string(i + 1) + " (or " + x + " (not (and (not " + x + ") y))))) ";
+  }
+  text += "x20" + std::string(21, ')');
+  RecordingSink deep{&tm};
+  brox::TseitinCNFGenerator<RecordingSink> chain(&tm, &deep, false);
+  chain(term(text));
+  EXPECT_EQ(deep.clauses, std::vector<std::string>{"~y a"});
+}
+
 TEST_F(TseitinTest, BacktrackingEncodesAgain) {
   brox::TseitinCNFGenerator<RecordingSink> gen(&tm, &sink, false);
   const Term_* f = term("(or x (and a b))");
