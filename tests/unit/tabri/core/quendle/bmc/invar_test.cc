@@ -178,4 +178,27 @@ TEST_P(InfiniteInvarTest, VerdictsAreTheKnownOnes) {
 INSTANTIATE_TEST_SUITE_P(Models, InfiniteInvarTest, ::testing::ValuesIn(kInfinite),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A real buffer whose bound is not inductive (3.5 stays 3.5): induction
+// stays undecided, both interpolation algorithms prove it, and nothing to
+// depth 30 contradicts them. Closing the interpolation sequence once took
+// exponential time in the conversion of shared interpolant nodes to clauses.
+TEST_F(InvarTest, InterpolationProvesANonInductiveRealBound) {
+  ASSERT_NO_FATAL_FAILURE(
+      setup("MODULE main\nVAR n : real;\nIVAR put : boolean;\nINIT n = 0\n"
+            "TRANS next(n) = (put & n < 3 ? n + 1 : n)\n"));
+  const char* const bound = "n <= 3";
+  for (const int code : {BROX_BMC_INVAR_INTERP_SEQ, BROX_BMC_INVAR_INTERPOLANTS}) {
+    SCOPED_TRACE(code);
+    Prop_ptr p = invariant(bound);
+    ASSERT_EQ(run(env, {"", code, false, false, true}, p, 12), 0) << errors();
+    EXPECT_EQ(Prop_get_status(p), Prop_True);
+  }
+  Prop_ptr p = invariant(bound);
+  ASSERT_EQ(run(env, kAlgorithms[4], p, 12), 0);
+  EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+  p = invariant(bound);
+  ASSERT_EQ(run(env, kAlgorithms[3], p, 30), 0);
+  EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+}
+
 }  // namespace
