@@ -132,6 +132,8 @@ class BvLiaEncoder {
                                                               uint64_t m);
   void signed_magnitudes(const Term_* t, const Term_*& m1, const Term_*& m2, const Term_*& sa,
                          const Term_*& sb);
+  void push_by_signs(const Term_* v, const Term_* r, uint64_t w, const Term_* sa, const Term_* sb,
+                     bool negated_when_signs_differ);
   void walk(const Term_* formula);
 };
 

@@ -201,6 +201,20 @@ std::pair<const Term_*, const Term_*> BvLiaEncoder::do_encode_bv_udiv_rem(const 
 
 // Steps shared by signed division and remainder with a variable divisor:
 // the magnitudes of both operands and their signs.
+// v is r or its negation by the operands' signs sa and sb: a quotient is
+// negated when the signs differ, a remainder when the dividend is negative.
+void BvLiaEncoder::push_by_signs(const Term_* v, const Term_* r, uint64_t w, const Term_* sa,
+                                 const Term_* sb, bool negated_when_signs_differ) {
+  const Term_* nsa = lnot(sa);
+  const Term_* nsb = lnot(sb);
+  const Term_* same = eq(v, r);
+  const Term_* flipped = negated(v, r, w);
+  push_constr(lor(lnot(land(nsa, nsb)), same));
+  push_constr(lor(lnot(land(sa, nsb)), flipped));
+  push_constr(lor(lnot(land(nsa, sb)), negated_when_signs_differ ? flipped : same));
+  push_constr(lor(lnot(land(sa, sb)), negated_when_signs_differ ? same : flipped));
+}
+
 void BvLiaEncoder::signed_magnitudes(const Term_* t, const Term_*& m1, const Term_*& m2,
                                      const Term_*& sa, const Term_*& sb) {
   const uint64_t w = get_width(t);
@@ -248,13 +262,7 @@ const Term_* BvLiaEncoder::encode_bv_div(const Term_* t) {
   BitLevel level(this);
   const Term_ *m1, *m2, *sa, *sb;
   signed_magnitudes(t, m1, m2, sa, sb);
-  const Term_* q = do_encode_bv_udiv_rem(m1, m2, w).first;
-  const Term_* nsa = lnot(sa);
-  const Term_* nsb = lnot(sb);
-  push_constr(lor(lnot(land(nsa, nsb)), eq(v, q)));
-  push_constr(lor(lnot(land(sa, nsb)), negated(v, q, w)));
-  push_constr(lor(lnot(land(nsa, sb)), negated(v, q, w)));
-  push_constr(lor(lnot(land(sa, sb)), eq(v, q)));
+  push_by_signs(v, do_encode_bv_udiv_rem(m1, m2, w).first, w, sa, sb, true);
   return v;
 }
 
@@ -300,13 +308,7 @@ const Term_* BvLiaEncoder::encode_bv_rem(const Term_* t) {
   BitLevel level(this);
   const Term_ *m1, *m2, *sa, *sb;
   signed_magnitudes(t, m1, m2, sa, sb);
-  const Term_* r = do_encode_bv_udiv_rem(m1, m2, w).second;
-  const Term_* nsa = lnot(sa);
-  const Term_* nsb = lnot(sb);
-  push_constr(lor(lnot(land(nsa, nsb)), eq(v, r)));
-  push_constr(lor(lnot(land(sa, nsb)), negated(v, r, w)));
-  push_constr(lor(lnot(land(nsa, sb)), eq(v, r)));
-  push_constr(lor(lnot(land(sa, sb)), negated(v, r, w)));
+  push_by_signs(v, do_encode_bv_udiv_rem(m1, m2, w).second, w, sa, sb, false);
   return v;
 }
 
