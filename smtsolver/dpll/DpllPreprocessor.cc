@@ -914,6 +914,9 @@ bool model_satisfies(const DpllSolver& s, const dpll::Clause* c) {
 }  // namespace
 
 void DpllPreprocessor::VariableEliminationStep::extend_model_based_on_this_rewrite() {
+  // The variable's own value is the one being chosen: a clause must be
+  // satisfied by the other literals to count as satisfied.
+  owner->solver.model[var] = l_Undef;
   const std::vector<Clause*>& neg = owner->saved_neg[var];
   const std::vector<Clause*>& pos = owner->saved_pos[var];
   const bool use_neg = neg.size() < pos.size();

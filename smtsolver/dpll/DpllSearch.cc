@@ -123,6 +123,10 @@ DpllSolver::Lit DpllSolver::pick_branch_lit() {
 }
 
 void DpllSolver::set_decision_var(int32_t v, bool yes) {
+  // An eliminated variable has no clause left in the problem: its value is
+  // the model extension's to give, and a decided one would only mislead it.
+  // Restoring the variable makes it a decision variable again.
+  if (yes && preprocessor != nullptr && preprocessor->has_been_eliminated(v)) return;
   decision[v] = yes ? 1 : 0;
   if (yes && !order_heap.in_heap(v)) order_heap.insert(v);
   auto it = decision_deps.find(v);

@@ -227,6 +227,25 @@ TEST_F(PreprocessorTest, FreezingAnEliminatedVariableRestoresIt) {
   }
 }
 
+// The clause sink marks every variable of a new clause as a problem
+// variable, an eliminated one too. The search must still leave it to the
+// model extension: a value decided for it made its saved clause look
+// satisfied by its own literal, and the extension then flipped it.
+TEST_F(PreprocessorTest, EliminatedVariableMarkedAsProblemVariableIsNotDecided) {
+  make(4);
+  freeze({1, 2, 3});
+  add({pos(0), pos(1)});
+  add({pos(0), pos(3)});
+  add({neg(0), pos(2)});
+  ASSERT_TRUE(solver->solve());
+  ASSERT_TRUE(pre().has_been_eliminated(0));
+  solver->set_problem_var(0, true);
+  EXPECT_FALSE(solver->is_decision_var(0));
+  ASSERT_TRUE(solver->solve(LitVec{neg(2)}));
+  EXPECT_EQ(solver->get_model_value(0), brox::l_False);
+  expect_model_holds();
+}
+
 TEST_F(PreprocessorTest, StatisticsPrintNineLinesOrTenWhenUnsatisfiable) {
   make(2);
   std::ostringstream text;
