@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "smtsolver/foundation/Logger.h"
-
 namespace brox::bv {
 
 namespace {
@@ -32,21 +30,10 @@ AigManager::Cut trivial_cut(uint64_t node) {
 }  // namespace
 
 AigWordClausifier::AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : builder(tm, config, gates, "not supported! "),
-      cut_mode(config != nullptr && config->bit_blast_mode == 2),
-      logger(new Logger()) {
+    : WordClausifierBase(tm, config, "not supported! "),
+      cut_mode(config != nullptr && config->bit_blast_mode == 2) {
   // The constant node stands for the true bit in every sink.
   literals.insert({node_of(gates.aig.aig_true()), l_true});
-}
-
-AigWordClausifier::~AigWordClausifier() {
-  if (owns_logger) delete logger;
-}
-
-void AigWordClausifier::set_logger(Logger* l) {
-  if (owns_logger) delete logger;
-  logger = l;
-  owns_logger = false;
 }
 
 BvLit AigWordClausifier::lit_of(uint64_t aig_lit) const {
@@ -163,13 +150,6 @@ void AigWordClausifier::pop_backtrack_point() {
   if (scopes.empty()) return;
   for (const uint64_t node : scopes.back()) literals.erase(node);
   scopes.pop_back();
-}
-
-bool AigWordClausifier::get_new_fp_terms(std::vector<const Term_*>& out) {
-  if (new_fp_terms.empty()) return false;
-  out.clear();
-  out.swap(new_fp_terms);
-  return true;
 }
 
 bool AigWordClausifier::make_bits(const Term_* t, Word& out, ClauseSink* sink) {

@@ -13,33 +13,25 @@
 
 #include "smtsolver/bv/AigGates.h"
 #include "smtsolver/bv/BvLit.h"
-#include "smtsolver/bv/WordBuilder.h"
+#include "smtsolver/bv/WordClausifierBase.h"
 
 namespace brox::bv {
 
-class AigWordClausifier : public WordClausifierInterface {
+class AigWordClausifier : public WordClausifierBase<AigGates> {
  public:
   using AigWord = std::vector<uint64_t>;
 
   // Neither argument is owned; config may be null (Tseitin conversion,
   // division by zero mode 0).
   AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config);
-  ~AigWordClausifier() override;
 
-  void set_logger(Logger* l) override;
-  void set_termination_test(const TerminationTest* t) override { builder.termination = t; }
-  bool is_cached(const Term_* t) const override { return builder.is_cached(t); }
   bool get_bits(const Term_* t, Word& out) override;
   BvLit bit_blast(const Term_* t, ClauseSink* sink) override;
   void set_bits(const Term_* t, ClauseSink* sink, const Word& w) override;
-  void retract_upto(const Term_* t) override { builder.retract_upto(t); }
   bool bit_blast_theory_eq(BvLit l, const Term_* a, const Term_* b, ClauseSink* sink) override;
   void notify_interface_term(const Term_* t, ClauseSink* sink) override;
-  bool is_terminal(const Term_* t) const override { return builder.is_terminal(t); }
   void push_backtrack_point() override { scopes.emplace_back(); }
   void pop_backtrack_point() override;
-  void set_fp_combination(FpBvCombination* c) override { fp_combination = c; }
-  bool get_new_fp_terms(std::vector<const Term_*>& out) override;
   bool make_bits(const Term_* t, Word& out, ClauseSink* sink) override;
 
   // The graph of t, without clauses.
@@ -63,15 +55,9 @@ class AigWordClausifier : public WordClausifierInterface {
   // ties l to the root's literal otherwise.
   void define(uint64_t root, BvLit l, ClauseSink* sink);
 
-  AigGates gates;
-  WordBuilder<AigGates> builder;
   bool cut_mode;
-  Logger* logger;
-  bool owns_logger = true;
   hsh::HashMap<uint64_t, BvLit> literals;
   std::vector<std::vector<uint64_t>> scopes;
-  FpBvCombination* fp_combination = nullptr;
-  std::vector<const Term_*> new_fp_terms;
   std::vector<uint64_t> stack;
   std::vector<uint64_t> work;
 };

@@ -1,21 +1,9 @@
 #include "smtsolver/bv/WordClausifier.h"
 
-#include "smtsolver/foundation/Logger.h"
-
 namespace brox::bv {
 
 WordClausifier::WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : builder(tm, config, gates, "not supported: "), logger(new Logger()) {}
-
-WordClausifier::~WordClausifier() {
-  if (owns_logger) delete logger;
-}
-
-void WordClausifier::set_logger(Logger* l) {
-  if (owns_logger) delete logger;
-  logger = l;
-  owns_logger = false;
-}
+    : WordClausifierBase(tm, config, "not supported: ") {}
 
 bool WordClausifier::get_bits(const Term_* t, Word& out) {
   const Word* w = builder.lookup(t);
@@ -60,13 +48,6 @@ bool WordClausifier::bit_blast_theory_eq(BvLit l, const Term_* a, const Term_* b
 
 void WordClausifier::notify_interface_term(const Term_* t, ClauseSink* sink) {
   if (!builder.is_cached(t)) bit_blast(t, sink);
-}
-
-bool WordClausifier::get_new_fp_terms(std::vector<const Term_*>& out) {
-  if (new_fp_terms.empty()) return false;
-  out.clear();
-  out.swap(new_fp_terms);
-  return true;
 }
 
 bool WordClausifier::make_bits(const Term_* t, Word& out, ClauseSink* sink) {

@@ -9,42 +9,26 @@
 
 #include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/ClauseGates.h"
-#include "smtsolver/bv/WordBuilder.h"
+#include "smtsolver/bv/WordClausifierBase.h"
 
 namespace brox::bv {
 
-class WordClausifier : public WordClausifierInterface {
+class WordClausifier : public WordClausifierBase<ClauseGates> {
  public:
   // Neither argument is owned; config may be null (division by zero mode 0).
   WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config);
-  ~WordClausifier() override;
 
-  void set_logger(Logger* l) override;
-  void set_termination_test(const TerminationTest* t) override { builder.termination = t; }
-  bool is_cached(const Term_* t) const override { return builder.is_cached(t); }
   bool get_bits(const Term_* t, Word& out) override;
   BvLit bit_blast(const Term_* t, ClauseSink* sink) override;
   void set_bits(const Term_* t, ClauseSink* sink, const Word& w) override;
-  void retract_upto(const Term_* t) override { builder.retract_upto(t); }
   bool bit_blast_theory_eq(BvLit l, const Term_* a, const Term_* b, ClauseSink* sink) override;
   void notify_interface_term(const Term_* t, ClauseSink* sink) override;
-  bool is_terminal(const Term_* t) const override { return builder.is_terminal(t); }
   void push_backtrack_point() override { builder.trail.push_back(nullptr); }
   void pop_backtrack_point() override { builder.retract_upto(nullptr); }
-  void set_fp_combination(FpBvCombination* c) override { fp_combination = c; }
-  bool get_new_fp_terms(std::vector<const Term_*>& out) override;
   bool make_bits(const Term_* t, Word& out, ClauseSink* sink) override;
 
   const Word* lookup(const Term_* t) const { return builder.lookup(t); }
   size_t trail_size() const { return builder.trail.size(); }
-
- private:
-  ClauseGates gates;
-  WordBuilder<ClauseGates> builder;
-  Logger* logger;
-  bool owns_logger = true;
-  FpBvCombination* fp_combination = nullptr;
-  std::vector<const Term_*> new_fp_terms;
 };
 
 }  // namespace brox::bv

@@ -1,0 +1,56 @@
+// What the clause-level and the graph-level word clausifiers share: the gate
+// backend G and the word builder over it, the logger they may own, and the
+// operations that only pass through to the builder.
+#ifndef SMTSOLVER_BV_WORDCLAUSIFIERBASE_H
+#define SMTSOLVER_BV_WORDCLAUSIFIERBASE_H
+
+#include <vector>
+
+#include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/WordBuilder.h"
+#include "smtsolver/foundation/Logger.h"
+
+namespace brox::bv {
+
+template <class G>
+class WordClausifierBase : public WordClausifierInterface {
+ public:
+  // unsupported prefixes the error for a term of no known operator.
+  WordClausifierBase(TermManager* tm, const Configuration::Theory::Bv* config,
+                     const char* unsupported)
+      : builder(tm, config, gates, unsupported), logger(new Logger()) {}
+  ~WordClausifierBase() override {
+    if (owns_logger) delete logger;
+  }
+  WordClausifierBase(const WordClausifierBase&) = delete;
+  WordClausifierBase& operator=(const WordClausifierBase&) = delete;
+
+  void set_logger(Logger* l) override {
+    if (owns_logger) delete logger;
+    logger = l;
+    owns_logger = false;
+  }
+  void set_termination_test(const TerminationTest* t) override { builder.termination = t; }
+  bool is_cached(const Term_* t) const override { return builder.is_cached(t); }
+  void retract_upto(const Term_* t) override { builder.retract_upto(t); }
+  bool is_terminal(const Term_* t) const override { return builder.is_terminal(t); }
+  void set_fp_combination(FpBvCombination* c) override { fp_combination = c; }
+  bool get_new_fp_terms(std::vector<const Term_*>& out) override {
+    if (new_fp_terms.empty()) return false;
+    out.clear();
+    out.swap(new_fp_terms);
+    return true;
+  }
+
+ protected:
+  G gates;
+  WordBuilder<G> builder;
+  Logger* logger;
+  bool owns_logger = true;
+  FpBvCombination* fp_combination = nullptr;
+  std::vector<const Term_*> new_fp_terms;
+};
+
+}  // namespace brox::bv
+
+#endif
