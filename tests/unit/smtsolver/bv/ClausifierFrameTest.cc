@@ -242,7 +242,9 @@ TEST_P(Frame, BindingsTieFreshLiteralsToBits) {
   Word out;
   ASSERT_TRUE(c->make_bits(a, out, &sink));
   EXPECT_EQ(out.size(), 3u);
-  if (GetParam() == 0) EXPECT_EQ(sink.clauses.size() - clauses, 6u);
+  if (GetParam() == 0) {
+    EXPECT_EQ(sink.clauses.size() - clauses, 6u);
+  }
 }
 
 TEST_P(Frame, UnsupportedLeavesFail) {
