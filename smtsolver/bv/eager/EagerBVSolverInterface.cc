@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "smtsolver/bv/AigWordClausifier.h"
-#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/bv/BvEngineCommon.h"
+#include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/eager/EagerBVModelEvaluator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
@@ -13,22 +13,12 @@
 
 namespace brox::bv::eager {
 
-namespace {
-
-std::unique_ptr<WordClausifierInterface> make_clausifier(TermManager* mgr,
-                                                         Configuration::Theory::Bv* config) {
-  if (config->bit_blast_mode == 0) return std::make_unique<WordClausifier>(mgr, config);
-  return std::make_unique<AigWordClausifier>(mgr, config);
-}
-
-}  // namespace
-
 EagerBVSolverInterface::EagerBVSolverInterface(Configuration::Theory::Bv* config, TermManager* mgr,
                                                DpllSolver* dpll)
     : TheorySolver(mgr),
       config(config),
       dpll(dpll),
-      clausifier(make_clausifier(mgr, config)),
+      clausifier(make_word_clausifier(mgr, config)),
       sink(dpll) {}
 
 EagerBVSolverInterface::~EagerBVSolverInterface() {
@@ -46,18 +36,7 @@ void EagerBVSolverInterface::set_termination_test(const TerminationTest* t) {
 }
 
 bool EagerBVSolverInterface::should_handle(const TermManager* mgr, const Term_* atom) {
-  uint64_t w = 0;
-  switch (mgr->get_tag(atom->get_symbol())) {
-    case SymbolTag::BV_ULT:
-    case SymbolTag::BV_SLT:
-    case SymbolTag::BV_ULE:
-    case SymbolTag::BV_SLE:
-      return true;
-    case SymbolTag::EQ:
-      return bv_sort_width(mgr, atom->get_child(0)->get_type(), &w);
-    default:
-      return false;
-  }
+  return is_bv_predicate(mgr, atom);
 }
 
 TheorySolver::TellAnswer EagerBVSolverInterface::tell_atom(const Term_* atom) {
@@ -69,7 +48,7 @@ TheorySolver::TellAnswer EagerBVSolverInterface::tell_atom(const Term_* atom) {
   if (config->theory->config->proof_generation) {
     throw Exception("eager bv solver does not support proof generation");
   }
-  last_told = atom;
+  mark.atom_told(atom);
   // The engine needs none of the atom's assignments (clauses tie its
   // variable to the circuit), but it must hear of the atom's retraction.
   const TellAnswer answer{true, true};
@@ -84,11 +63,7 @@ TheorySolver::TellAnswer EagerBVSolverInterface::tell_atom(const Term_* atom) {
 void EagerBVSolverInterface::retract_atom(const Term_* atom) {
   if (!clausifier->is_cached(atom)) return;
   clausifier->retract_upto(atom);
-  last_told = nullptr;
-  if (atom == interface_atom) {
-    interface = false;
-    interface_atom = nullptr;
-  }
+  mark.atom_retracted(atom);
 }
 
 void EagerBVSolverInterface::notify_interface_term(const Term_* t) {
@@ -100,10 +75,7 @@ void EagerBVSolverInterface::notify_interface_term(const Term_* t) {
   // where an eliminated bit has no value yet: such a pair would never be
   // equated although the extended model makes the terms equal.
   freeze_bits(t);
-  if (!interface) {
-    interface = true;
-    interface_atom = last_told;
-  }
+  mark.interface_term_noticed();
 }
 
 void EagerBVSolverInterface::freeze_bits(const Term_* t) {
@@ -129,7 +101,7 @@ void EagerBVSolverInterface::clear_pending() {
 
 bool EagerBVSolverInterface::assume(TheoryEq* eq) {
   uint64_t w = 0;
-  if (!interface || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
+  if (!mark.is_set() || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
   if (!check(false)) return false;
   const Term_* lhs = eq->left;
   const Term_* rhs = eq->right;
@@ -273,15 +245,7 @@ const Term_* EagerBVSolverInterface::get_model_value(const Term_* t) {
 }
 
 int32_t EagerBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
-  const Term_* va = evaluate(a, true, false);
-  const Term_* vb = evaluate(b, true, false);
-  // An evaluation that does not fold to a value (a division by zero left
-  // to the circuit) decides nothing.
-  if (va == nullptr || vb == nullptr || !manager->number_values.contains(va->get_symbol()) ||
-      !manager->number_values.contains(vb->get_symbol())) {
-    return 2;
-  }
-  return va == vb ? 0 : 1;
+  return compare_model_values(manager, evaluate(a, true, false), evaluate(b, true, false));
 }
 
 int32_t EagerBVSolverInterface::get_model_value_hint(const Term_* t) {
@@ -297,17 +261,10 @@ int32_t EagerBVSolverInterface::get_model_value_hint(const Term_* t) {
 }
 
 bool EagerBVSolverInterface::is_alien(const Term_* t) {
-  const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
-  if (tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) return false;
-  if (tag == SymbolTag::FP_TO_BV || tag == SymbolTag::FP_AS_IEEEBV || tag == SymbolTag::INT_TO_BV) {
-    return false;
+  if (manager->get_tag(t->get_symbol()) == SymbolTag::EQ) {
+    return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
   }
-  if (tag == SymbolTag::EQ) return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
-  uint64_t w = 0;
-  if (!bv_sort_width(manager, t->get_type(), &w)) return true;
-  const Symbol* s = t->get_symbol();
-  return !(manager->is_constant(s) || manager->is_term_ite(s) ||
-           manager->number_values.contains(s));
+  return is_alien_to_bv(manager, t);
 }
 
 }  // namespace brox::bv::eager

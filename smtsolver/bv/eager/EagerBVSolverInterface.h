@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/eager/EagerClauseSink.h"
 #include "smtsolver/dpll/TheorySolver.h"
@@ -79,9 +80,7 @@ class EagerBVSolverInterface : public TheorySolver {
   TheoryEq* pending = nullptr;
   TheoryLit pending_lit;
   std::deque<TheoryLit> lemmas;
-  bool interface = false;
-  const Term_* interface_atom = nullptr;
-  const Term_* last_told = nullptr;
+  InterfaceMark mark;
   int32_t level = 0;
   bool blasted = false;
 };

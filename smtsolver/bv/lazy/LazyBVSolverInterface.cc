@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/bv/WordBuilder.h"
-#include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/bv/lazy/BitInterpolator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
@@ -25,12 +24,10 @@ void LazyClauseSink::add_clause() {
 }
 
 LazyBVSolverInterface::LazyBVSolverInterface(Configuration::Theory::Bv* options, TermManager* mgr)
-    : TheorySolver(mgr), options(options), inner_config(std::make_unique<Configuration>()) {
-  if (options->bit_blast_mode != 0) {
-    clausifier = std::make_unique<AigWordClausifier>(mgr, options);
-  } else {
-    clausifier = std::make_unique<WordClausifier>(mgr, options);
-  }
+    : TheorySolver(mgr),
+      options(options),
+      clausifier(make_word_clausifier(mgr, options)),
+      inner_config(std::make_unique<Configuration>()) {
   options->lazydpll.copy_to(inner_config->dpll);
   dpll = std::make_unique<DpllSolver>(&inner_config->dpll, mgr);
   dpll->set_logger(logger, "BV", "BV: ");
@@ -83,7 +80,6 @@ void LazyBVSolverInterface::set_termination_test(const TerminationTest* t) {
 }
 
 bool LazyBVSolverInterface::should_handle(const Term_* atom) const {
-  uint64_t w = 0;
   switch (manager->get_tag(atom->get_symbol())) {
     case SymbolTag::TRUE:
     case SymbolTag::FALSE:
@@ -92,21 +88,13 @@ bool LazyBVSolverInterface::should_handle(const Term_* atom) const {
     case SymbolTag::NOT:
     case SymbolTag::IFF:
       return connectives;
-    case SymbolTag::BV_ULT:
-    case SymbolTag::BV_SLT:
-    case SymbolTag::BV_ULE:
-    case SymbolTag::BV_SLE:
-      return true;
-    case SymbolTag::EQ:
-      return bv_sort_width(manager, atom->get_child(0)->get_type(), &w);
     default:
-      return false;
+      return is_bv_predicate(manager, atom);
   }
 }
 
 bool LazyBVSolverInterface::is_alien(const Term_* t) {
-  const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
-  switch (tag) {
+  switch (manager->get_tag(t->get_symbol())) {
     case SymbolTag::AND:
     case SymbolTag::OR:
     case SymbolTag::NOT:
@@ -114,24 +102,14 @@ bool LazyBVSolverInterface::is_alien(const Term_* t) {
       return !connectives;
     case SymbolTag::EQ:
       return is_alien(t->get_child(0)) || is_alien(t->get_child(1));
-    case SymbolTag::FP_TO_BV:
-    case SymbolTag::FP_AS_IEEEBV:
-    case SymbolTag::INT_TO_BV:
-      return false;
     default:
-      break;
+      return is_alien_to_bv(manager, t);
   }
-  if (tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) return false;
-  uint64_t w = 0;
-  if (!bv_sort_width(manager, t->get_type(), &w)) return true;
-  const Symbol* s = t->get_symbol();
-  return !(manager->is_constant(s) || manager->is_term_ite(s) ||
-           manager->number_values.contains(s));
 }
 
 TheorySolver::TellAnswer LazyBVSolverInterface::tell_atom(const Term_* atom) {
   if (!should_handle(atom)) return {};
-  last_told = atom;
+  mark.atom_told(atom);
   BvLit l;
   if (atom_map.find_label(atom, &l)) {
     repeated.push_back(atom);
@@ -166,11 +144,7 @@ void LazyBVSolverInterface::retract_atom(const Term_* atom) {
     atom_map.remove_atom(atom);
     clausifier->retract_upto(atom);
   }
-  last_told = nullptr;
-  if (atom == flag_atom) {
-    interface = false;
-    flag_atom = nullptr;
-  }
+  mark.atom_retracted(atom);
 }
 
 void LazyBVSolverInterface::tell_unlabeled_atom(const Term_* t) {
@@ -189,10 +163,7 @@ void LazyBVSolverInterface::notify_interface_term(const Term_* t) {
   uint64_t w = 0;
   if (!bv_sort_width(manager, t->get_type(), &w)) return;
   clausifier->notify_interface_term(t, sink.get());
-  if (!interface) {
-    interface = true;
-    flag_atom = last_told;
-  }
+  mark.interface_term_noticed();
 }
 
 bool LazyBVSolverInterface::assume(TheoryLit l) {
@@ -202,7 +173,7 @@ bool LazyBVSolverInterface::assume(TheoryLit l) {
 
 bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   uint64_t w = 0;
-  if (!interface || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
+  if (!mark.is_set() || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
   const Term_* t = make_interface_equality(manager, eq->left, eq->right);
   if (t == manager->true_term) return true;
   if (t == manager->false_term) {
@@ -365,51 +336,15 @@ const Term_* LazyBVSolverInterface::do_get_model_value(const Term_* t, bool may_
 }
 
 const Term_* LazyBVSolverInterface::evaluate_with_current_model(const Term_* t) {
-  struct Restore {
-    TermManager* tm;
-    bool saved;
-    ~Restore() { tm->simplify_enabled = saved; }
-  } restore{manager, manager->simplify_enabled};
-  manager->simplify_enabled = true;
-  hsh::HashMap<const Term_*, const Term_*> values;
-  std::vector<std::pair<const Term_*, bool>> stack{{t, true}};
-  TermList args;
-  while (!stack.empty()) {
-    auto [u, before] = stack.back();
-    stack.pop_back();
-    if (values.contains(u)) continue;
-    if (before) {
-      const Term_* v = do_get_model_value(u, false);
-      if (v == nullptr && u->get_arity() > 0 && !is_alien(u) &&
-          !manager->is_term_ite(u->get_symbol())) {
-        stack.push_back({u, false});
-        for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back({u->get_child(i), true});
-        continue;
-      }
-      uint64_t w = 0;
-      bv_sort_width(manager, u->get_type(), &w);
-      values.insert({u, v != nullptr ? v : manager->make_bv_number(0, w)});
-      continue;
-    }
-    args.clear();
-    for (uint64_t i = 0; i < u->get_arity(); ++i)
-      args.push_back(values.find(u->get_child(i))->second);
-    values.insert({u, manager->make_term(u->get_symbol(), args)});
-  }
-  const auto it = values.find(t);
-  return it == values.end() ? nullptr : it->second;
+  return evaluate_bottom_up(
+      manager, t, [this](const Term_* u) { return do_get_model_value(u, false); },
+      [this](const Term_* u) {
+        return u->get_arity() > 0 && !is_alien(u) && !manager->is_term_ite(u->get_symbol());
+      });
 }
 
 int32_t LazyBVSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
-  const Term_* va = do_get_model_value(a, true);
-  const Term_* vb = do_get_model_value(b, true);
-  // An evaluation that does not fold to a value (a division by zero left
-  // to the circuit) decides nothing.
-  if (va == nullptr || vb == nullptr || !manager->number_values.contains(va->get_symbol()) ||
-      !manager->number_values.contains(vb->get_symbol())) {
-    return 2;
-  }
-  return va == vb ? 0 : 1;
+  return compare_model_values(manager, do_get_model_value(a, true), do_get_model_value(b, true));
 }
 
 TheorySolver::Stats LazyBVSolverInterface::get_stats() const {

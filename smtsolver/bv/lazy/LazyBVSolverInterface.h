@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/lazy/AtomMap.h"
 #include "smtsolver/dpll/Proof.h"
@@ -106,9 +107,7 @@ class LazyBVSolverInterface : public TheorySolver {
   proof::Proof* conflict_proof = nullptr;
   hsh::HashMap<const Term_*, TheoryEq*> eq_map;
   std::vector<TheoryEq*> assumed_eqs;
-  bool interface = false;
-  const Term_* flag_atom = nullptr;
-  const Term_* last_told = nullptr;
+  InterfaceMark mark;
   bool connectives = false;
   const char* log_name = "BV";
   std::unique_ptr<Interpolator> interpolator;

@@ -1,0 +1,92 @@
+#include "smtsolver/bv/BvEngineCommon.h"
+
+#include <utility>
+#include <vector>
+
+#include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/WordBuilder.h"
+#include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::bv {
+
+std::unique_ptr<WordClausifierInterface> make_word_clausifier(
+    TermManager* tm, const Configuration::Theory::Bv* config) {
+  if (config->bit_blast_mode == 0) return std::make_unique<WordClausifier>(tm, config);
+  return std::make_unique<AigWordClausifier>(tm, config);
+}
+
+bool is_bv_predicate(const TermManager* tm, const Term_* atom) {
+  uint64_t w = 0;
+  switch (tm->get_tag(atom->get_symbol())) {
+    case SymbolTag::BV_ULT:
+    case SymbolTag::BV_SLT:
+    case SymbolTag::BV_ULE:
+    case SymbolTag::BV_SLE:
+      return true;
+    case SymbolTag::EQ:
+      return bv_sort_width(tm, atom->get_child(0)->get_type(), &w);
+    default:
+      return false;
+  }
+}
+
+bool is_alien_to_bv(const TermManager* tm, const Term_* t) {
+  const SymbolTag::tag tag = tm->get_tag(t->get_symbol());
+  if (tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT) return false;
+  if (tag == SymbolTag::FP_TO_BV || tag == SymbolTag::FP_AS_IEEEBV || tag == SymbolTag::INT_TO_BV) {
+    return false;
+  }
+  uint64_t w = 0;
+  if (!bv_sort_width(tm, t->get_type(), &w)) return true;
+  const Symbol* s = t->get_symbol();
+  return !(tm->is_constant(s) || tm->is_term_ite(s) || tm->number_values.contains(s));
+}
+
+int32_t compare_model_values(const TermManager* tm, const Term_* a, const Term_* b) {
+  if (a == nullptr || b == nullptr || !tm->number_values.contains(a->get_symbol()) ||
+      !tm->number_values.contains(b->get_symbol())) {
+    return 2;
+  }
+  return a == b ? 0 : 1;
+}
+
+const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
+                                const std::function<const Term_*(const Term_*)>& value_of,
+                                const std::function<bool(const Term_*)>& expand) {
+  struct Restore {
+    TermManager* tm;
+    bool saved;
+    ~Restore() { tm->simplify_enabled = saved; }
+  } restore{tm, tm->simplify_enabled};
+  tm->simplify_enabled = true;
+  hsh::HashMap<const Term_*, const Term_*> values;
+  std::vector<std::pair<const Term_*, bool>> stack{{t, true}};
+  TermList args;
+  while (!stack.empty()) {
+    auto [s, before] = stack.back();
+    stack.pop_back();
+    if (values.contains(s)) continue;
+    if (before) {
+      const Term_* v = value_of(s);
+      if (v == nullptr && expand(s)) {
+        stack.push_back({s, false});
+        for (uint64_t i = s->get_arity(); i-- > 0;) stack.push_back({s->get_child(i), true});
+        continue;
+      }
+      uint64_t w = 0;
+      bv_sort_width(tm, s->get_type(), &w);
+      values.insert({s, v != nullptr ? v : tm->make_bv_number(0, w)});
+      continue;
+    }
+    args.clear();
+    for (uint64_t i = 0; i < s->get_arity(); ++i) {
+      args.push_back(values.find(s->get_child(i))->second);
+    }
+    values.insert({s, tm->make_term(s->get_symbol(), args)});
+  }
+  const auto it = values.find(t);
+  return it == values.end() ? nullptr : it->second;
+}
+
+}  // namespace brox::bv

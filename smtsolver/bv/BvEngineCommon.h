@@ -1,0 +1,75 @@
+// What the eager and the lazy bit-vector engines share: the choice of word
+// clausifier, the atoms they handle and the terms they own, the comparison
+// and bottom-up evaluation of model values, and the mark that interface
+// terms exist.
+#ifndef SMTSOLVER_BV_BVENGINECOMMON_H
+#define SMTSOLVER_BV_BVENGINECOMMON_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "smtsolver/bv/BvLit.h"
+#include "smtsolver/foundation/Configuration.h"
+
+namespace brox {
+class Term_;
+class TermManager;
+}  // namespace brox
+
+namespace brox::bv {
+
+// The clause-level clausifier for "theory.bv.bit_blast_mode" 0, the
+// graph-level one otherwise. Neither argument is owned.
+std::unique_ptr<WordClausifierInterface> make_word_clausifier(
+    TermManager* tm, const Configuration::Theory::Bv* config);
+
+// A bit-vector comparison, or an equality between bit-vectors.
+bool is_bv_predicate(const TermManager* tm, const Term_* atom);
+
+// Whether a term other than an equality or a Boolean connective belongs to
+// another theory: bit-vector operators and conversions to bit-vectors are
+// ours, and so are bit-vector constants, numerals and if-then-else terms.
+bool is_alien_to_bv(const TermManager* tm, const Term_* t);
+
+// 0 when two model values are the same numeral, 1 when they are different
+// numerals, 2 when either is not a numeral (an evaluation left to the
+// circuit, a division by zero) and decides nothing.
+int32_t compare_model_values(const TermManager* tm, const Term_* a, const Term_* b);
+
+// The value of t rebuilt from the values of its sub-terms, with the term
+// manager's simplification on to fold operators over numerals. value_of
+// gives a sub-term's own value or null; a sub-term without one is rebuilt
+// from its arguments when expand says so and is zero otherwise.
+const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
+                                const std::function<const Term_*(const Term_*)>& value_of,
+                                const std::function<bool(const Term_*)>& expand);
+
+// Interface equalities concern an engine only once some of its terms are
+// interface terms. The mark goes with the retraction of the atom told last
+// before the first interface term appeared.
+class InterfaceMark {
+ public:
+  bool is_set() const { return set; }
+  void atom_told(const Term_* atom) { last_told = atom; }
+  void atom_retracted(const Term_* atom) {
+    last_told = nullptr;
+    if (atom != since) return;
+    set = false;
+    since = nullptr;
+  }
+  void interface_term_noticed() {
+    if (set) return;
+    set = true;
+    since = last_told;
+  }
+
+ private:
+  bool set = false;
+  const Term_* since = nullptr;
+  const Term_* last_told = nullptr;
+};
+
+}  // namespace brox::bv
+
+#endif
