@@ -642,6 +642,9 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
   if (tracer != nullptr) tracer->trace_check_allsat(important);
   if (!configuration.solver_enabled) return -1;
   if (configuration.proof_generation) throw error("allsat is not compatible with proof generation");
+  // An external engine answers each check with its first model: the search
+  // that blocks models and goes on is the internal engine's.
+  if (external_dpll != nullptr) throw error("allsat is not compatible with external SAT solvers");
   try {
     if (interrupted) reset_after_interrupted();
     release_itp_proof();

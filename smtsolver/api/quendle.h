@@ -457,7 +457,9 @@ typedef int (*brox_all_sat_model_callback)(brox_term* model, int n, void* user_d
  * number of models, or -2 when the enumeration ended on a model it cannot
  * block; -1 on failure, also when the callback stopped the enumeration
  * ("AllSat hook returned false, aborting"). The environment then answers
- * unsat until the current backtrack point is popped. */
+ * unsat until the current backtrack point is popped. An external SAT engine
+ * cannot enumerate: with one installed the call fails ("allsat is not
+ * compatible with external SAT solvers"). */
 int brox_all_sat(brox_env env, brox_term* important, size_t n, brox_all_sat_model_callback cb,
                  void* user_data);
 /* Called once per model of brox_solve_diversify with an iterator over the

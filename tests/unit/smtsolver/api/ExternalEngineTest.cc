@@ -540,6 +540,28 @@ TEST(ExternalEngine, ErrorsOfTheEngineAndOfTheInstallation) {
   EXPECT_EQ(proofs.run(p + "(check-sat)"), (std::vector<std::string>{"sat"}));
 }
 
+// The engine's search stops at its first model: it has no way to block
+// models and go on, so an enumeration through it is refused before any
+// model is reported, and the environment still answers checks.
+TEST(ExternalEngine, AllSatIsRefused) {
+  PlainEngine engine;
+  Runner r({}, &engine);
+  ASSERT_EQ(r.installed, 0);
+  ASSERT_EQ(r.run("(declare-fun p () Bool)(declare-fun q () Bool)(assert (or p q))").size(), 0u);
+  int reported = 0;
+  const brox_all_sat_model_callback count = [](brox_term*, int, void* n) {
+    ++*static_cast<int*>(n);
+    return 1;
+  };
+  EXPECT_EQ(brox_all_sat(r.env, nullptr, 0, count, &reported), -1);
+  EXPECT_STREQ(brox_last_error_message(r.env),
+               "allsat is not compatible with external SAT solvers");
+  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(brox_solve(r.env), BROX_SAT);
+  r.check_model();
+  EXPECT_EQ(r.failed_models, 0);
+}
+
 TEST(ExternalEngine, CallbacksRefuseNullOutputs) {
   PlainEngine engine;
   Runner r({}, &engine);
