@@ -122,6 +122,15 @@ int32_t DpllPreprocessor::bt_level_of(Clause* c) const {
   return b >= 0 ? std::max(solver.level_of(b), 0) : 0;
 }
 
+int32_t DpllPreprocessor::bt_list_of(Clause* c) const {
+  const int32_t b = btvar_of(c);
+  const std::vector<Lit>& points = solver.btpoint_lits;
+  for (size_t i = points.size(); b >= 0 && i-- > 0;) {
+    if (lit_var(points[i]) == b) return static_cast<int32_t>(i) + 1;
+  }
+  return 0;
+}
+
 bool DpllPreprocessor::is_locked(Clause* c) const {
   return c->size() > 0 && solver.is_locked(c);
 }
@@ -389,9 +398,11 @@ bool DpllPreprocessor::backward_subsumption_check() {
         }
         if (!subsumed) continue;
         if (t < l) {
-          // D is older than C: it must come back when C's point goes.
+          // D is older than C: it must come back when C's point goes, so
+          // it waits on that point's list whatever the decision level (a
+          // re-elimination may run at the root, below every point).
           detach_if_long(d);
-          park(d, solver.decision_level(), IGNORED);
+          park(d, bt_list_of(c), IGNORED);
           updates_occurence_stats_following_clause_removal(d);
         } else if (s == lit_Undef) {
           ++n_subsumed;

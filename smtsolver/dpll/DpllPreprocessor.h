@@ -179,6 +179,9 @@ class DpllPreprocessor {
   bool is_candidate(int32_t v) const;
   void heap_touch(int32_t v);
   int32_t bt_level_of(Clause* c) const;
+  // The parked list of the backtrack point c belongs to: 0 for the base
+  // level, k for the k-th open point.
+  int32_t bt_list_of(Clause* c) const;
   void order_for_watching(Clause* c);
 
   void add_to_occurence_and_update_following_clause_addition(Clause* c);

@@ -146,28 +146,39 @@ TEST_F(PreprocessorTest, LearntClausesAreNotTold) {
 }
 
 // A clause under a backtrack point that subsumes an older one parks the
-// older one; popping the point brings it back into the problem.
+// older one; popping the point brings it back into the problem. Also when
+// the subsumption runs at the root, below the point's literal (where a unit
+// lemma sends the re-elimination): the older clause waits on the point's
+// list all the same, not on the base one that no pop reads again.
 TEST_F(PreprocessorTest, OlderClauseSubsumedUnderAPointComesBackAtThePop) {
-  make(4);
-  freeze({0, 1, 2, 3});
-  Clause* older = add({pos(0), pos(1), pos(2)});
-  add({neg(0), pos(3)});
-  ASSERT_TRUE(solver->solve());
-  solver->push_backtrack_point();
-  add({pos(0), pos(1)});
-  // More clauses under the point, so that its variable is not the one the
-  // subsumption walk starts from.
-  add({pos(2), pos(3)});
-  add({neg(2), pos(3)});
-  add({pos(2), neg(3)});
-  ASSERT_TRUE(solver->solve());
-  EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::IGNORED);
-  solver->pop_backtrack_point();
-  EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::ACTIVE);
-  // The clause constrains again: with 1 and 2 false, 0 must hold.
-  ASSERT_FALSE(solver->solve(LitVec{neg(1), neg(2), neg(3)}));
-  ASSERT_TRUE(solver->solve(LitVec{neg(1), neg(2)}));
-  EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+  for (bool at_root : {false, true}) {
+    SCOPED_TRACE(at_root);
+    make(4);
+    freeze({0, 1, 2, 3});
+    Clause* older = add({pos(0), pos(1), pos(2)});
+    add({neg(0), pos(3)});
+    ASSERT_TRUE(solver->solve());
+    solver->push_backtrack_point();
+    add({pos(0), pos(1)});
+    // More clauses under the point, so that its variable is not the one the
+    // subsumption walk starts from.
+    add({pos(2), pos(3)});
+    add({neg(2), pos(3)});
+    add({pos(2), neg(3)});
+    if (at_root) {
+      solver->cancel_until(0);
+      ASSERT_TRUE(pre().backward_subsumption_check());
+    } else {
+      ASSERT_TRUE(solver->solve());
+    }
+    EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::IGNORED);
+    solver->pop_backtrack_point();
+    EXPECT_EQ(older->state() & 0x3fffffff, DpllPreprocessor::ACTIVE);
+    // The clause constrains again: with 1 and 2 false, 0 must hold.
+    ASSERT_FALSE(solver->solve(LitVec{neg(1), neg(2), neg(3)}));
+    ASSERT_TRUE(solver->solve(LitVec{neg(1), neg(2)}));
+    EXPECT_EQ(solver->get_model_value(0), brox::l_True);
+  }
 }
 
 // A variable eliminated at the base level reappears in a clause under a
