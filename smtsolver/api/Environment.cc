@@ -543,8 +543,8 @@ void Environment::do_pop_backtrack_point() {
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   if (configuration.shallow_incrementality) return;
   rewrite_stack->pop_backtrack_point();
-  // Its caches hold rewrites whose array-read steps the pop just removed.
-  make_preprocessing_normalizer();
+  // Its cache holds rewrites whose array-read steps the pop just removed.
+  if (preprocessing_normalizer != nullptr) preprocessing_normalizer->clear_cache();
   cnf_converter->pop_backtrack_point();
   if (toplevel_propagator != nullptr) toplevel_propagator->pop_backtrack_point();
   if (free_coder != nullptr) free_coder->pop_backtrack_point();

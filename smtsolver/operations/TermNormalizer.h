@@ -65,6 +65,10 @@ class TermNormalizer {
   const Term_* norm_single(const Term_* t);
   const Term_* normalize(const Term_* t);
   const Term_* find_in_cache(const Term_* t) const;
+  // Forgets every cached rewrite. The rules keep nothing of their own
+  // between normalizations (scratch state is reset per call or per session),
+  // so after this the normalizer answers as a freshly built one.
+  void clear_cache() { cache.clear(); }
 
   Logger& log(int level);
   void set_logger(Logger* l);

@@ -132,4 +132,27 @@ TEST_F(LiftingTest, LiftedBranchesFold) {
   EXPECT_TRUE(normalizes("(= (concat h l) #xab)", "(and (= h #xa) (= l #xb))"));
 }
 
+// A read rewritten inside a scope records its step there; after the scope is
+// popped and the cache cleared, normalizing the read again records it anew,
+// so the step is not lost with the scope.
+TEST_F(LiftingTest, ClearedCacheRecordsReadStepsAgainAfterAPop) {
+  read("(declare-fun a () (Array Int Int))(declare-fun i () Int)(declare-fun v () Int)");
+  const brox::Term_* f = term("(= (select (store a i v) i) 3)");
+  tm.simplify_enabled = true;
+  config.preprocessor.simplification = 4;
+  brox::RewriteStack stack;
+  TermNormalizer n(&tm);
+  brox::register_preprocessing_normalizations(config, n, &stack);
+  stack.push_backtrack_point();
+  const brox::Term_* normalized = n(f);
+  ASSERT_EQ(normalized, term("(= v 3)"));
+  const size_t with_step = stack.size();
+  ASSERT_EQ(with_step, 2u);
+  stack.pop_backtrack_point();
+  ASSERT_EQ(stack.size(), 0u);
+  n.clear_cache();
+  EXPECT_EQ(n(f), normalized);
+  EXPECT_EQ(stack.size(), 1u);
+}
+
 }  // namespace
