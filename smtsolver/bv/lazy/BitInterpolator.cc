@@ -1,12 +1,15 @@
 #include "smtsolver/bv/lazy/BitInterpolator.h"
 
 #include <string>
+#include <vector>
 
+#include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/operations/TermAigSimplifier.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqSubstInterpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
@@ -20,6 +23,135 @@ std::string literal_text(TheoryLit l) {
   const std::string atom = l.atom()->to_str();
   return l.negative() ? "(not " + atom + ")" : atom;
 }
+
+// A one-bit word of bvnot, bvand, bvor and one-bit equalities through an
+// and-inverter graph and back: the graph's construction merges equal nodes
+// and folds constant, equal and complementary inputs. Any other term is an
+// input of the graph.
+class BitWordAig {
+ public:
+  explicit BitWordAig(TermManager* manager)
+      : manager(manager),
+        simplifier(manager, nullptr),
+        aig(simplifier.get_aig_manager()),
+        one(manager->make_bv_number(1, 1)),
+        zero(manager->make_bv_number(0, 1)) {}
+
+  const Term_* operator()(const Term_* word) { return to_term(to_aig(word)); }
+
+ private:
+  bool is_one_bit(const Term_* t) const {
+    uint64_t w = 0;
+    return bv_sort_width(manager, t->get_type(), &w) && w == 1;
+  }
+
+  bool is_gate(const Term_* t) const {
+    const Symbol* s = t->get_symbol();
+    if (manager->is_bv_not(s)) return t->get_arity() == 1;
+    if (manager->is_bv_and(s) || manager->is_bv_or(s)) return t->get_arity() == 2;
+    return manager->get_tag(s) == SymbolTag::EQ && t->get_arity() == 2 &&
+           is_one_bit(t->get_child(0));
+  }
+
+  uint64_t gate(const Term_* t) {
+    const Symbol* s = t->get_symbol();
+    const uint64_t x = nodes.find(t->get_child(0))->second;
+    if (manager->is_bv_not(s)) return AigManager::aig_not(x);
+    const uint64_t y = nodes.find(t->get_child(1))->second;
+    if (manager->is_bv_and(s)) return aig->aig_and(x, y);
+    if (manager->is_bv_or(s)) return either(x, y);
+    // x = y: both set or both clear.
+    return either(aig->aig_and(x, y), aig->aig_and(AigManager::aig_not(x), AigManager::aig_not(y)));
+  }
+
+  uint64_t either(uint64_t x, uint64_t y) {
+    return AigManager::aig_not(aig->aig_and(AigManager::aig_not(x), AigManager::aig_not(y)));
+  }
+
+  uint64_t to_aig(const Term_* word) {
+    nodes.clear();
+    nodes[one] = aig->aig_true();
+    nodes[zero] = aig->aig_false();
+    std::vector<const Term_*> stack{word};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      if (nodes.contains(t)) {
+        stack.pop_back();
+        continue;
+      }
+      if (!is_gate(t)) {
+        stack.pop_back();
+        nodes[t] = simplifier.aig_var(t);
+        continue;
+      }
+      bool pending = false;
+      for (uint64_t i = 0; i < t->get_arity(); ++i) {
+        if (nodes.contains(t->get_child(i))) continue;
+        stack.push_back(t->get_child(i));
+        pending = true;
+      }
+      if (pending) continue;
+      stack.pop_back();
+      nodes[t] = gate(t);
+    }
+    return nodes.find(word)->second;
+  }
+
+  const Term_* negation(const Term_* x) {
+    // not (not a and not b) comes back as a or b.
+    if (manager->is_bv_and(x->get_symbol()) && manager->is_bv_not(x->get_child(0)->get_symbol()) &&
+        manager->is_bv_not(x->get_child(1)->get_symbol())) {
+      return manager->make_bv_or(x->get_child(0)->get_child(0), x->get_child(1)->get_child(0));
+    }
+    return manager->make_bv_not(x);
+  }
+
+  const Term_* to_term(uint64_t root) {
+    words.clear();
+    words[aig->aig_true()] = one;
+    words[aig->aig_false()] = zero;
+    std::vector<uint64_t> stack{root};
+    while (!stack.empty()) {
+      const uint64_t m = stack.back();
+      if (words.contains(m)) {
+        stack.pop_back();
+        continue;
+      }
+      const Term_* t = nullptr;
+      if (AigManager::aig_is_negated(m)) {
+        const auto child = words.find(AigManager::aig_not(m));
+        if (child == words.end()) {
+          stack.push_back(AigManager::aig_not(m));
+          continue;
+        }
+        t = negation(child->second);
+      } else if (AigManager::aig_is_leaf(m)) {
+        t = simplifier.aig_term(static_cast<int32_t>(AigManager::aig_node(m)->left));
+      } else {
+        const AigManager::Aig_* node = AigManager::aig_node(m);
+        const auto left = words.find(node->left);
+        const auto right = words.find(node->right);
+        if (left == words.end() || right == words.end()) {
+          if (left == words.end()) stack.push_back(node->left);
+          if (right == words.end()) stack.push_back(node->right);
+          continue;
+        }
+        t = manager->make_bv_and(left->second, right->second);
+      }
+      stack.pop_back();
+      words[m] = t;
+    }
+    return words.find(root)->second;
+  }
+
+  TermManager* manager;
+  TermAigSimplifier simplifier;
+  AigManager* aig;
+  const Term_* one;
+  const Term_* zero;
+  hsh::HashMap<const Term_*, uint64_t> nodes;
+  hsh::HashMap<uint64_t, const Term_*> words;
+};
 
 }  // namespace
 
@@ -229,6 +361,8 @@ void BitInterpolator::extract_toplevel_conjuncts(const Term_* word,
       out.push_back(t);
     }
   }
+  BitWordAig simplify(manager);
+  for (const Term_*& c : out) c = simplify(c);
 }
 
 Interpolator::Interpolator(TermManager* manager, AtomMap* atoms, Mode mode, bool simplify_proofs)

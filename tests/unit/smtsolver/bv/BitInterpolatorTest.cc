@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <vector>
 
 #include "../preprocessing/solver_fixture.h"
@@ -129,6 +130,68 @@ TEST_F(BitInterpolatorTest, OneSidedConflicts) {
 TEST_F(BitInterpolatorTest, SatisfiableConflictIsAnError) {
   EXPECT_THROW(interpolant({tm.make_bv_ult(x, z)}, {tm.make_bv_ult(z, y)}),
                brox::bv::lazy::Interpolator::error);
+}
+
+// Conjuncts come back through an and-inverter graph: their conjunction keeps
+// the word's value on every assignment of x, y and z.
+TEST_F(BitInterpolatorTest, SimplifiedConjunctsKeepTheWordsValue) {
+  std::mt19937 random(7);
+  std::vector<const Term_*> pool;
+  for (const Term_* leaf : {x, y, z}) {
+    for (uint64_t i = 0; i < 4; ++i) pool.push_back(tm.make_bv_extract(i, i, leaf));
+  }
+  pool.push_back(tm.make_bv_number(1, 1));
+  pool.push_back(tm.make_bv_number(0, 1));
+  BitInterpolator itp(&tm, nullptr, false);
+  for (int round = 0; round < 50; ++round) {
+    // Random words over earlier words, so that nodes are shared.
+    std::vector<const Term_*> words = pool;
+    for (int k = 0; k < 12; ++k) {
+      const Term_* a = words[random() % words.size()];
+      const Term_* b = words[random() % words.size()];
+      switch (random() % 3) {
+        case 0:
+          words.push_back(tm.make_bv_not(a));
+          break;
+        case 1:
+          words.push_back(tm.make_bv_and(a, b));
+          break;
+        default:
+          words.push_back(tm.make_bv_or(a, b));
+      }
+    }
+    const Term_* word = tm.make_bv_and(words.back(), words[words.size() - 2]);
+    std::vector<const Term_*> conjuncts;
+    itp.extract_toplevel_conjuncts(word, conjuncts);
+    ASSERT_FALSE(conjuncts.empty());
+    for (uint64_t code = 0; code < 4096; ++code) {
+      const Values v = {{x, code & 15}, {y, (code >> 4) & 15}, {z, code >> 8}};
+      uint64_t all = 1;
+      for (const Term_* c : conjuncts) all &= eval(c, v);
+      ASSERT_EQ(all, eval(word, v)) << word->to_str();
+    }
+  }
+}
+
+TEST_F(BitInterpolatorTest, ConjunctsRebuiltFromTheGraph) {
+  const Term_* p = tm.make_bv_extract(0, 0, x);
+  const Term_* q = tm.make_bv_extract(1, 1, y);
+  BitInterpolator itp(&tm, nullptr, false);
+  auto split = [&](const Term_* word) {
+    std::vector<const Term_*> out;
+    itp.extract_toplevel_conjuncts(word, out);
+    return out;
+  };
+  using List = std::vector<const Term_*>;
+  // A disjunction comes back as one, a negated conjunction stays negated.
+  EXPECT_EQ(split(tm.make_bv_or(p, q)), List{tm.make_bv_or(p, q)});
+  EXPECT_EQ(split(tm.make_bv_not(tm.make_bv_and(p, q))),
+            List{tm.make_bv_not(tm.make_bv_and(p, q))});
+  // Complementary inputs fold: (p and not p) or q is q, whatever the term
+  // manager left of it.
+  EXPECT_EQ(split(tm.make_bv_or(tm.make_bv_and(p, tm.make_bv_not(p)), q)), List{q});
+  EXPECT_EQ(split(tm.make_bv_or(tm.make_bv_and(p, tm.make_bv_and(tm.make_bv_not(p), q)), q)),
+            List{q});
 }
 
 }  // namespace
