@@ -1,5 +1,7 @@
 #include "smtsolver/bv/lazy/BitInterpolator.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,20 +10,31 @@
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/operations/TermAigSimplifier.h"
 #include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/EqSubstInterpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 
 namespace brox::bv::lazy {
 
 namespace {
 
-std::string literal_text(TheoryLit l) {
-  const std::string atom = l.atom()->to_str();
-  return l.negative() ? "(not " + atom + ")" : atom;
+std::string literal_text(TermManager* manager, TheoryLit l) {
+  std::ostringstream out;
+  if (l.negative()) out << "(not ";
+  out << outterm(manager, l.atom());
+  if (l.negative()) out << ")";
+  return out.str();
+}
+
+const Term_* literal_term(TermManager* manager, TheoryLit l) {
+  return l.negative() ? manager->make_not(l.atom()) : l.atom();
 }
 
 // A one-bit word of bvnot, bvand, bvor and one-bit equalities through an
@@ -155,7 +168,7 @@ class BitWordAig {
 
 }  // namespace
 
-void partition(TermManager*, itp::TheoryAtomClassifier* classifier,
+void partition(TermManager* manager, itp::TheoryAtomClassifier* classifier,
                const std::vector<TheoryLit>& lits, std::vector<TheoryLit>& a,
                std::vector<TheoryLit>& b) {
   for (const TheoryLit l : lits) {
@@ -165,10 +178,16 @@ void partition(TermManager*, itp::TheoryAtomClassifier* classifier,
     } else if (s == itp::TheoryAtomClassifier::A_LOCAL) {
       a.push_back(l);
     } else {
-      throw Exception("Bad classification for lit " + literal_text(l) + ": " +
+      throw Exception("Bad classification for lit " + literal_text(manager, l) + ": " +
                       classifier->to_str(s));
     }
   }
+}
+
+const Term_* conjunction(TermManager* manager, const std::vector<TheoryLit>& lits) {
+  const Term_* f = manager->true_term;
+  for (const TheoryLit l : lits) f = manager->make_and(f, literal_term(manager, l));
+  return f;
 }
 
 BvLit DpllResSink::new_atom() {
@@ -410,6 +429,90 @@ const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* classifier
     if (const Term_* r = lia_interpolant(classifier, conflict)) return r;
   }
   return bit_itp.get_interpolant(classifier, conflict);
+}
+
+BvProof* Interpolator::split_mixed_proof(itp::TheoryAtomClassifier* classifier, BvProof* conflict,
+                                         itp::EqItpMap& mixed) {
+  std::vector<TheoryLit> lits;
+  for (const TheoryLit l : conflict->lits) {
+    if (const itp::EqItpInfo* info = mixed.find(l.atom())) {
+      if (l.negative()) throw error("can't handle negated AB-mixed equality");
+      lits.emplace_back(make_interface_equality(manager, info->A, info->C));
+      lits.emplace_back(make_interface_equality(manager, info->B, info->C));
+      continue;
+    }
+    const auto s = classifier->classify(l.atom(), false);
+    if (!classifier->is_A_colorable(s) && !classifier->is_B_colorable(s)) {
+      throw error("splitting of AB-mixed terms not supported");
+    }
+    lits.push_back(l);
+  }
+  auto* split = new BvProof();
+  split->lits = std::move(lits);
+  return split;
+}
+
+namespace {
+
+// The declarations a printed formula begins with: every line before the
+// first assertion.
+void copy_declarations(TermManager* manager, const Term_* formula, std::ostream& out) {
+  SmtLib2TermPrinter printer(manager, nullptr, "", "", true);
+  std::ostringstream text;
+  printer.print_formula(text, formula);
+  std::istringstream in(text.str());
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, 7, "(assert") == 0) break;
+    out << line << "\n";
+  }
+}
+
+void write_check(TermManager* manager, const std::string& name, const Term_* side,
+                 const char* heading, const Term_* asserted) {
+  std::ofstream out(name);
+  SmtLib2TermPrinter side_printer(manager, nullptr, "", "", true);
+  side_printer.print_formula(out, side);
+  out << heading << "(assert\n";
+  SmtLib2TermPrinter printer(manager, nullptr, "", "", true);
+  printer.print_term(out, asserted, true);
+  out << ")\n(check-sat)\n";
+}
+
+}  // namespace
+
+void Interpolator::dump_interpolation_problem(itp::TheoryAtomClassifier* classifier,
+                                              BvProof* conflict) {
+  static int counter = 0;
+  std::vector<TheoryLit> a;
+  std::vector<TheoryLit> b;
+  partition(manager, classifier, conflict->lits, a, b);
+  std::ofstream out("itp_query." + std::to_string(++counter) + ".smt");
+  copy_declarations(manager, conjunction(manager, conflict->lits), out);
+  SmtLib2TermPrinter printer(manager, nullptr, "", "", true);
+  auto group = [&](const char* heading, const std::vector<TheoryLit>& lits, const char* name) {
+    out << heading;
+    for (const TheoryLit l : lits) {
+      out << "(assert (! ";
+      printer.print_term(out, literal_term(manager, l), false);
+      out << " :interpolation-group " << name << "))\n";
+    }
+  };
+  group("; A\n", a, ".gA");
+  group("; B\n", b, ".gB");
+  out << "\n(check-sat)\n(get-interpolant (gA))\n";
+}
+
+void Interpolator::dump_interpolation_check(itp::TheoryAtomClassifier* classifier,
+                                            BvProof* conflict, const Term_* interpolant) {
+  static int counter = 0;
+  std::vector<TheoryLit> a;
+  std::vector<TheoryLit> b;
+  partition(manager, classifier, conflict->lits, a, b);
+  const std::string n = std::to_string(++counter);
+  write_check(manager, "a_implies_itp." + n + ".smt", conjunction(manager, a),
+              "; negated interpolant\n", manager->make_not(interpolant));
+  write_check(manager, "b_and_itp." + n + ".smt", conjunction(manager, b), "; interpolant\n",
+              interpolant);
 }
 
 }  // namespace brox::bv::lazy

@@ -29,6 +29,7 @@ class TermManager;
 
 namespace itp {
 class AtomClassifier;
+class EqItpMap;
 class TheoryAtomClassifier;
 }  // namespace itp
 
@@ -46,6 +47,8 @@ class BvProof;
 void partition(TermManager* manager, itp::TheoryAtomClassifier* classifier,
                const std::vector<TheoryLit>& lits, std::vector<TheoryLit>& a,
                std::vector<TheoryLit>& b);
+// The literals' conjunction in their order, from true (so none is true).
+const Term_* conjunction(TermManager* manager, const std::vector<TheoryLit>& lits);
 
 // Feeds bit-blasted clauses to a SAT solver, recording every clause and
 // variable in the interpolation group current in the classifier.
@@ -100,6 +103,17 @@ class Interpolator {
   static Mode mode_of_option(int value);
 
   const Term_* get_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
+  // A new conflict, one reference for the caller, in which every positive
+  // AB-mixed equality of the map is replaced by its two sides' equalities
+  // with the middle term; the given conflict is unchanged.
+  BvProof* split_mixed_proof(itp::TheoryAtomClassifier* classifier, BvProof* conflict,
+                             itp::EqItpMap& mixed);
+  // Diagnostics: the problem as an SMT-LIB 2 script with its two groups
+  // (itp_query.N.smt), and the two checks of an interpolant
+  // (a_implies_itp.N.smt, b_and_itp.N.smt), in the working directory.
+  void dump_interpolation_problem(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
+  void dump_interpolation_check(itp::TheoryAtomClassifier* classifier, BvProof* conflict,
+                                const Term_* interpolant);
 
  private:
   const Term_* eqsubst_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);

@@ -39,12 +39,25 @@ const Term_* LazyBVSolverInterface::get_theory_interpolant(itp::TheoryAtomClassi
                                                            proof::Proof* p) {
   auto* conflict = dynamic_cast<BvProof*>(p);
   if (conflict == nullptr) throw Interpolator::error("not a bit-vector conflict");
+  return interpolation_frame()->get_interpolant(c, conflict);
+}
+
+TheorySolver::ProofPair LazyBVSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* c,
+                                                                 proof::Proof* p,
+                                                                 itp::EqItpMap& map) {
+  auto* conflict = dynamic_cast<BvProof*>(p);
+  if (conflict == nullptr) throw Interpolator::error("not a bit-vector conflict");
+  return {interpolation_frame()->split_mixed_proof(c, conflict, map), nullptr};
+}
+
+// Made on first use; later changes of the options do not reach it.
+Interpolator* LazyBVSolverInterface::interpolation_frame() {
   if (interpolator == nullptr) {
     interpolator = std::make_unique<Interpolator>(
         manager, &atom_map, Interpolator::mode_of_option(options->interpolation_mode),
         options->proof_simplification);
   }
-  return interpolator->get_interpolant(c, conflict);
+  return interpolator.get();
 }
 
 LazyBVSolverInterface::~LazyBVSolverInterface() {

@@ -75,6 +75,8 @@ class LazyBVSolverInterface : public TheorySolver {
   void notify_interface_term(const Term_* t) override;
   Stats get_stats() const override;
   const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
+  ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
+                              itp::EqItpMap& map) override;
 
   bool should_handle(const Term_* atom) const;
   void do_tell_atom(const Term_* atom);
@@ -91,6 +93,7 @@ class LazyBVSolverInterface : public TheorySolver {
   bool label_of(TheoryLit x, BvLit* l) const;
   bool proofs_wanted() const;
   void clear_conflict_proof();
+  Interpolator* interpolation_frame();
 
   Configuration::Theory::Bv* options;
   std::unique_ptr<WordClausifierInterface> clausifier;

@@ -49,15 +49,8 @@ void LiaInterpolator::init(itp::TheoryAtomClassifier* c, BvProof* conflict) {
   std::vector<TheoryLit> a;
   std::vector<TheoryLit> b;
   partition(manager, classifier, conflict->lits, a, b);
-  auto conjoin = [&](const std::vector<TheoryLit>& lits) {
-    const Term_* f = manager->true_term;
-    for (const TheoryLit l : lits) {
-      f = manager->make_and(f, l.negative() ? manager->make_not(l.atom()) : l.atom());
-    }
-    return f;
-  };
-  bv_a = conjoin(a);
-  bv_b = conjoin(b);
+  bv_a = conjunction(manager, a);
+  bv_b = conjunction(manager, b);
   result = nullptr;
   if (bv_a == manager->true_term) {
     result = manager->true_term;

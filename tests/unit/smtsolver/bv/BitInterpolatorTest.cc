@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "../preprocessing/solver_fixture.h"
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
 #include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 
 namespace {
@@ -20,6 +31,7 @@ using brox::Term_;
 using brox::TheoryLit;
 using brox::bv::lazy::BitInterpolator;
 using brox::bv::lazy::BvProof;
+using brox::bv::lazy::Interpolator;
 using Values = std::map<const Term_*, uint64_t>;
 
 struct BitInterpolatorTest : SolverFixture {
@@ -192,6 +204,132 @@ TEST_F(BitInterpolatorTest, ConjunctsRebuiltFromTheGraph) {
   EXPECT_EQ(split(tm.make_bv_or(tm.make_bv_and(p, tm.make_bv_not(p)), q)), List{q});
   EXPECT_EQ(split(tm.make_bv_or(tm.make_bv_and(p, tm.make_bv_and(tm.make_bv_not(p), q)), q)),
             List{q});
+}
+
+// The frame: a literal of neither side, AB-mixed equalities split through
+// the middle term of the map, and the diagnostic files.
+struct FrameTest : BitInterpolatorTest {
+  FrameTest() {
+    read(
+        "(declare-fun a () (_ BitVec 4))(declare-fun b () (_ BitVec 4))"
+        "(declare-fun c () (_ BitVec 4))");
+    atoms.dpll = &dpll;
+    classifier = std::make_unique<brox::itp::TheoryAtomClassifier>(&atoms);
+    classifier->add_A_atom(tm.make_bv_ult(con("a"), c()));
+    classifier->add_B_atom(tm.make_bv_ult(c(), con("b")));
+  }
+  const Term_* c() { return con("c"); }
+  std::string error_of(BvProof* conflict, brox::itp::EqItpMap& map) {
+    try {
+      brox::proof::unref(frame.split_mixed_proof(classifier.get(), conflict, map));
+    } catch (const Interpolator::error& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+
+  brox::itp::AtomClassifier atoms;
+  std::unique_ptr<brox::itp::TheoryAtomClassifier> classifier;
+  Interpolator frame{&tm, nullptr, Interpolator::BIT, false};
+};
+
+TEST_F(FrameTest, ALiteralOfNeitherSideNamesItselfAndItsStatus) {
+  BvProof conflict;
+  conflict.lits.emplace_back(tm.make_bv_ult(x, y), true);
+  try {
+    frame.get_interpolant(classifier.get(), &conflict);
+    FAIL() << "no error";
+  } catch (const brox::Exception& e) {
+    EXPECT_STREQ(e.what(), "Bad classification for lit (not (bvult x y)): UNKNOWN");
+  }
+}
+
+TEST_F(FrameTest, MixedEqualitiesAreSplitThroughTheMiddleTerm) {
+  const Term_* a = con("a");
+  const Term_* b = con("b");
+  const Term_* mixed = tm.make_equal(a, b);
+  const Term_* a_atom = tm.make_bv_ult(a, c());
+  const Term_* b_atom = tm.make_bv_ult(c(), b);
+  brox::itp::EqItpMap map(&tm);
+  map.insert(mixed, {a, b, c()});
+  BvProof conflict;
+  conflict.lits = {TheoryLit(b_atom, true), TheoryLit(mixed), TheoryLit(a_atom)};
+  BvProof* split = frame.split_mixed_proof(classifier.get(), &conflict, map);
+  ASSERT_EQ(split->refcount, 1);
+  const std::vector<TheoryLit> expected = {
+      TheoryLit(b_atom, true), TheoryLit(brox::make_interface_equality(&tm, a, c())),
+      TheoryLit(brox::make_interface_equality(&tm, b, c())), TheoryLit(a_atom)};
+  EXPECT_EQ(split->lits, expected);
+  EXPECT_EQ(conflict.lits.size(), 3u);
+  brox::proof::unref(split);
+
+  // Without entries in the map the literals come back as they were.
+  brox::itp::EqItpMap none(&tm);
+  conflict.lits = {TheoryLit(b_atom, true), TheoryLit(a_atom)};
+  split = frame.split_mixed_proof(classifier.get(), &conflict, none);
+  EXPECT_EQ(split->lits, conflict.lits);
+  brox::proof::unref(split);
+
+  conflict.lits = {TheoryLit(a_atom), TheoryLit(mixed, true)};
+  EXPECT_EQ(error_of(&conflict, map), "can't handle negated AB-mixed equality");
+  conflict.lits = {TheoryLit(mixed), TheoryLit(tm.make_bv_ult(a, b))};
+  EXPECT_EQ(error_of(&conflict, map), "splitting of AB-mixed terms not supported");
+}
+
+// The files land in the working directory, numbered per operation; with z3
+// installed, both checks of a right interpolant are unsatisfiable.
+TEST_F(FrameTest, DumpsWriteTheProblemAndBothChecks) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  char dir[] = "/tmp/bvitp-dump-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::filesystem::current_path(dir);
+  const Term_* a_atom = tm.make_bv_ult(con("a"), c());
+  const Term_* b_atom = tm.make_bv_ult(c(), con("b"));
+  BvProof conflict;
+  // A: a < c; B: c < b, b < a.
+  const Term_* b_below_a = tm.make_bv_ult(con("b"), con("a"));
+  classifier->add_B_atom(b_below_a);
+  conflict.lits = {TheoryLit(a_atom), TheoryLit(b_atom), TheoryLit(b_below_a)};
+  const Term_* itp = frame.get_interpolant(classifier.get(), &conflict);
+  frame.dump_interpolation_check(classifier.get(), &conflict, itp);
+  frame.dump_interpolation_problem(classifier.get(), &conflict);
+  auto contents = [](const char* name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string query = contents("itp_query.1.smt");
+  const std::string a_check = contents("a_implies_itp.1.smt");
+  const std::string b_check = contents("b_and_itp.1.smt");
+  auto ends_with = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  // Declarations, then the groups in conflict order, then the commands.
+  EXPECT_EQ(query.find("(assert"), query.find("; A\n(assert (! ") + 4);
+  EXPECT_NE(query.find("(declare-fun c () (_ BitVec 4))"), std::string::npos);
+  EXPECT_NE(query.find(" :interpolation-group .gA))\n; B\n(assert (! "), std::string::npos);
+  EXPECT_EQ(query.find(".gA))"), query.rfind(".gA))"));
+  EXPECT_LT(query.find("(bvult c b)"), query.rfind("(bvult b a)"));
+  EXPECT_TRUE(
+      ends_with(query, " :interpolation-group .gB))\n\n(check-sat)\n(get-interpolant (gA))\n"));
+  EXPECT_NE(a_check.find("; negated interpolant\n(assert\n"), std::string::npos);
+  EXPECT_NE(b_check.find("; interpolant\n(assert\n"), std::string::npos);
+  EXPECT_TRUE(ends_with(a_check, ")\n(check-sat)\n"));
+  EXPECT_TRUE(ends_with(b_check, ")\n(check-sat)\n"));
+  if (std::system("command -v z3 >/dev/null 2>&1") == 0) {
+    for (const char* name : {"a_implies_itp.1.smt", "b_and_itp.1.smt"}) {
+      FILE* z3 = popen((std::string("z3 ") + name).c_str(), "r");
+      ASSERT_NE(z3, nullptr);
+      char answer[64] = {};
+      const size_t n = fread(answer, 1, sizeof answer - 1, z3);
+      pclose(z3);
+      EXPECT_EQ(std::string(answer, n), "unsat\n") << name;
+    }
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
