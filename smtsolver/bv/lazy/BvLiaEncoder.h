@@ -50,6 +50,11 @@ class BvLiaEncoder {
   std::pair<const Term_*, const Term_*> operator()(const Term_* formula);
   void clear_nonconst_cache();
   const Term_* make_bv(const Term_* lia_formula, bool unsigned_mode);
+  // make_bv in unsigned mode of a formula rewritten so that no value it
+  // compares, divides or reduces wraps around: the result holds for a word
+  // assignment exactly when the integer formula holds for the words' values.
+  // Raises untranslatable where that form does not exist.
+  const Term_* make_exact_bv(const Term_* lia_formula);
   const Term_* get(const Term_* t) const;
   uint64_t get_width(const Term_* t) const;
   VisitResult visit(const Term_* t, bool pre);

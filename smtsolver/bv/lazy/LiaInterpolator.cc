@@ -92,8 +92,11 @@ void LiaInterpolator::encode_into_lia(const Term_* a, const Term_* b) {
   for (const auto& [t, link] : links) encoder->lia_to_bv[link] = t;
 }
 
+// The unsigned translation read modulo the words' width turned almost every
+// integer interpolant into a formula the bounded check refused (0 <= 3 - x
+// holds for every 8-bit x); its exact form keeps the integer meaning.
 const Term_* LiaInterpolator::make_bv_interpolant(const Term_* lia_term) {
-  return encoder->make_bv(lia_term, true);
+  return encoder->make_exact_bv(lia_term);
 }
 
 const Term_* LiaInterpolator::get_interpolant(bool two_stage) {

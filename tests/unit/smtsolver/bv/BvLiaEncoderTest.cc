@@ -23,6 +23,52 @@ using brox::Term_;
 using brox::bv::lazy::BvLiaEncoder;
 using Assignment = std::map<const Term_*, mpq_class>;
 
+// The value of an integer-side term under an assignment of its variables
+// (formulas give 1 or 0).
+mpq_class lia_value(brox::TermManager* lia, const Term_* t, const Assignment& values) {
+  const auto value = lia->number_values.find(t->get_symbol());
+  if (value != lia->number_values.end()) return value->second.to_mpq();
+  if (lia->is_constant(t->get_symbol())) return values.at(t);
+  auto arg = [&](uint64_t i) { return lia_value(lia, t->get_child(i), values); };
+  brox::QNumber modulus;
+  if (lia->is_int_modular_congruence(t->get_symbol(), &modulus)) {
+    const mpz_class m = modulus.to_mpq().get_num();
+    const mpq_class d = arg(0) - arg(1);
+    return d.get_den() == 1 && mpz_divisible_p(d.get_num_mpz_t(), m.get_mpz_t()) != 0;
+  }
+  switch (lia->get_tag(t->get_symbol())) {
+    case SymbolTag::TRUE:
+      return 1;
+    case SymbolTag::FALSE:
+      return 0;
+    case SymbolTag::AND:
+      return arg(0) != 0 && arg(1) != 0;
+    case SymbolTag::OR:
+      return arg(0) != 0 || arg(1) != 0;
+    case SymbolTag::NOT:
+      return arg(0) == 0;
+    case SymbolTag::IFF:
+      return (arg(0) != 0) == (arg(1) != 0);
+    case SymbolTag::PLUS:
+      return arg(0) + arg(1);
+    case SymbolTag::TIMES:
+      return arg(0) * arg(1);
+    case SymbolTag::LEQ:
+      return arg(0) <= arg(1);
+    case SymbolTag::EQ:
+      return arg(0) == arg(1);
+    case SymbolTag::FLOOR: {
+      const mpq_class q = arg(0);
+      mpz_class f;
+      mpz_fdiv_q(f.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+      return mpq_class(f);
+    }
+    default:
+      ADD_FAILURE() << "unexpected operator in an encoding";
+      return 0;
+  }
+}
+
 // Decides whether a conjunction of integer constraints has a solution once
 // the variables that stand for input words and their slices are fixed: a
 // depth-first search over the remaining variables (small domains, since the
@@ -120,49 +166,7 @@ class Search {
     return false;
   }
 
-  mpq_class eval(const Term_* t) {
-    const auto value = lia->number_values.find(t->get_symbol());
-    if (value != lia->number_values.end()) return value->second.to_mpq();
-    if (lia->is_constant(t->get_symbol())) return values.at(t);
-    auto arg = [&](uint64_t i) { return eval(t->get_child(i)); };
-    brox::QNumber modulus;
-    if (lia->is_int_modular_congruence(t->get_symbol(), &modulus)) {
-      const mpz_class m = modulus.to_mpq().get_num();
-      const mpq_class d = arg(0) - arg(1);
-      return d.get_den() == 1 && mpz_divisible_p(d.get_num_mpz_t(), m.get_mpz_t()) != 0;
-    }
-    switch (lia->get_tag(t->get_symbol())) {
-      case SymbolTag::TRUE:
-        return 1;
-      case SymbolTag::FALSE:
-        return 0;
-      case SymbolTag::AND:
-        return arg(0) != 0 && arg(1) != 0;
-      case SymbolTag::OR:
-        return arg(0) != 0 || arg(1) != 0;
-      case SymbolTag::NOT:
-        return arg(0) == 0;
-      case SymbolTag::IFF:
-        return (arg(0) != 0) == (arg(1) != 0);
-      case SymbolTag::PLUS:
-        return arg(0) + arg(1);
-      case SymbolTag::TIMES:
-        return arg(0) * arg(1);
-      case SymbolTag::LEQ:
-        return arg(0) <= arg(1);
-      case SymbolTag::EQ:
-        return arg(0) == arg(1);
-      case SymbolTag::FLOOR: {
-        const mpq_class q = arg(0);
-        mpz_class f;
-        mpz_fdiv_q(f.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-        return mpq_class(f);
-      }
-      default:
-        ADD_FAILURE() << "unexpected operator in an encoding";
-        return 0;
-    }
-  }
+  mpq_class eval(const Term_* t) { return lia_value(lia, t, values); }
 
   BvLiaEncoder& enc;
   brox::TermManager* lia;
@@ -541,6 +545,55 @@ TEST_F(BvLiaTranslateTest, ATermWithoutABitVectorFormIsAnError) {
   for (const Term_* f : untranslatable) {
     EXPECT_THROW(enc.make_bv(f, true), BvLiaEncoder::untranslatable);
   }
+}
+
+// The exact translation over two 4-bit words: on every pair of values the
+// translated formula folds to what the integer formula says of the values,
+// also where sides go negative or past 15, floors divide negative sums by
+// mixed denominators and congruences compare differences.
+TEST_F(BvLiaTranslateTest, ExactTranslationKeepsTheIntegerMeaning) {
+  const Term_* x4 = var("x", 4);
+  const Term_* y4 = var("y", 4);
+  BvLiaEncoder small(&tm, &lia);
+  small(term("(= x4 y4)"));
+  const Term_* A = small.get(x4);
+  const Term_* B = small.get(y4);
+  auto sum = [&](std::initializer_list<std::pair<QNumber, const Term_*>> terms, int64_t c) {
+    const Term_* s = n(c);
+    for (const auto& [k, t] : terms) s = lia.make_plus(s, lia.make_times(lia.make_number(k), t));
+    return s;
+  };
+  const std::vector<const Term_*> formulas = {
+      lia.make_leq(n(0), sum({{-1, A}}, 3)),
+      lia.make_leq(sum({{1, A}, {1, B}}, 0), n(20)),
+      lia.make_leq(sum({{2, A}, {-3, B}}, 0), n(-5)),
+      lia.make_equal(sum({{1, A}, {-1, B}}, 0), n(7)),
+      lia.make_equal(A, sum({{1, B}}, 20)),
+      lia.make_leq(lia.make_floor(sum({{QNumber(1, 3), A}, {QNumber(1, 2), B}}, 0)), n(4)),
+      lia.make_leq(sum({{1, lia.make_floor(sum({{QNumber(1, 4), A}, {QNumber(-1, 2), B}}, 0))}}, 3),
+                   n(0)),
+      lia.make_int_modular_congruence(QNumber(3), A, sum({{2, B}}, 1)),
+      lia.make_int_modular_congruence(QNumber(32), sum({{1, A}}, 20), B),
+      lia.make_or(lia.make_not(lia.make_leq(A, n(300))),
+                  lia.make_equal(sum({{1, A}, {1, B}}, 0), n(30))),
+  };
+  for (const Term_* f : formulas) {
+    const Term_* translated = small.make_exact_bv(f);
+    tm.simplify_enabled = true;
+    for (int a = 0; a < 16; ++a) {
+      for (int b = 0; b < 16; ++b) {
+        const Term_* value =
+            tm.substitute(translated, {x4, y4}, {tm.make_bv_number(a, 4), tm.make_bv_number(b, 4)});
+        const bool expected = lia_value(&lia, f, {{A, a}, {B, b}}) != 0;
+        ASSERT_EQ(value, expected ? tm.true_term : tm.false_term)
+            << f->to_str() << " at " << a << ", " << b;
+      }
+    }
+    tm.simplify_enabled = false;
+  }
+  // A fraction outside a floor and an auxiliary variable have no exact form.
+  EXPECT_THROW(small.make_exact_bv(lia.make_leq(lia.make_times(q(1, 2), A), B)),
+               BvLiaEncoder::untranslatable);
 }
 
 }  // namespace

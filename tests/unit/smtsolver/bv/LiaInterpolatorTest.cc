@@ -73,12 +73,67 @@ TEST_F(LiaInterpolatorTest, AnEqualityThroughALocalWordIsInterpolatedOverTheShar
   EXPECT_EQ(at(itp, 5), tm.false_term);
 }
 
-TEST_F(LiaInterpolatorTest, ACandidateThatFailsTheBoundedCheckIsRejected) {
-  // The integer interpolant of x <= a <= 3 against 5 <= x is 0 <= 3 - x;
-  // read modulo 2^8 it holds for every x, so the bounded check refuses it.
-  EXPECT_EQ(interpolant({term("(bvule x a)"), term("(bvule a #x03)")},
-                        {term("(bvule #x05 x)"), term("(bvule x b)")}),
-            nullptr);
+TEST_F(LiaInterpolatorTest, ABoundThroughALocalWordIsAccepted) {
+  // The integer interpolant of x <= a <= 3 against 5 <= b <= x is a bound
+  // like 0 <= 3 - x; translated exactly it holds for x <= 3 and fails for
+  // x >= 5, where read modulo 2^8 it held for every x and was refused.
+  const Term_* itp = interpolant({term("(bvule x a)"), term("(bvule a #x03)")},
+                                 {term("(bvule #x05 b)"), term("(bvule b x)")});
+  ASSERT_NE(itp, nullptr);
+  for (int v = 0; v < 256; ++v) {
+    if (v <= 3) ASSERT_EQ(at(itp, v), tm.true_term) << v;
+    if (v >= 5) ASSERT_EQ(at(itp, v), tm.false_term) << v;
+  }
+}
+
+TEST_F(LiaInterpolatorTest, TheBoundedCheckAcceptsExactlyInterpolants) {
+  brox::itp::AtomClassifier atoms;
+  atoms.dpll = &dpll;
+  brox::itp::TheoryAtomClassifier classifier(&atoms);
+  BvProof conflict;
+  for (const char* a : {"(bvule x a)", "(bvule a #x03)"}) {
+    classifier.add_A_atom(term(a));
+    conflict.lits.push_back(TheoryLit(term(a)));
+  }
+  for (const char* b : {"(bvule #x05 b)", "(bvule b x)"}) {
+    classifier.add_B_atom(term(b));
+    conflict.lits.push_back(TheoryLit(term(b)));
+  }
+  LiaInterpolator itp(&tm);
+  itp.init(&classifier, &conflict);
+  EXPECT_TRUE(itp.check_bv_interpolant(term("(bvule x #x03)")));
+  EXPECT_TRUE(itp.check_bv_interpolant(term("(bvult x #x05)")));
+  EXPECT_FALSE(itp.check_bv_interpolant(tm.true_term));            // consistent with B
+  EXPECT_FALSE(itp.check_bv_interpolant(term("(bvule x #x02)")));  // A allows x = 3
+  EXPECT_FALSE(itp.check_bv_interpolant(term("(bvule x #x05)")));  // B allows x = 5
+}
+
+TEST_F(LiaInterpolatorTest, ASharedSumIsLinkedAndComesBackAsTheSum) {
+  // x + y is common to both sides; the interpolant speaks of the sum, not
+  // of x and y apart: true where the sum is at most 3, false from 5 on.
+  const Term_* y = con("y");
+  const Term_* sum = tm.make_bv_add(x, y);
+  const Term_* itp = interpolant({term("(bvule (bvadd x y) a)"), term("(bvule a #x03)")},
+                                 {term("(bvule #x05 b)"), term("(bvule b (bvadd x y))")});
+  ASSERT_NE(itp, nullptr);
+  bool mentions_sum = false;
+  std::vector<const Term_*> stack{itp};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    mentions_sum = mentions_sum || t == sum;
+    for (size_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+  }
+  EXPECT_TRUE(mentions_sum) << itp->to_str();
+  for (int vx = 0; vx < 256; vx += 7) {
+    for (int vy = 0; vy < 256; vy += 11) {
+      const Term_* value =
+          tm.substitute(itp, {x, y}, {tm.make_bv_number(vx, 8), tm.make_bv_number(vy, 8)});
+      const int s = (vx + vy) % 256;
+      if (s <= 3) ASSERT_EQ(value, tm.true_term) << vx << " + " << vy;
+      if (s >= 5) ASSERT_EQ(value, tm.false_term) << vx << " + " << vy;
+    }
+  }
 }
 
 TEST_F(LiaInterpolatorTest, ARelaxedEncodingThatStaysSatisfiableGivesNothing) {
