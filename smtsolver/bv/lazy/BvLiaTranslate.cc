@@ -314,9 +314,17 @@ class ExactForm {
     }
   }
 
+  // Both sides times the least common multiple of their denominators: the
+  // atom means the same over integer values with integer coefficients.
+  std::pair<Value, Value> sides(const Term_* f) {
+    mpz_class den = 1;
+    denominators(f->get_child(0), 1, den);
+    denominators(f->get_child(1), 1, den);
+    return {scaled(f->get_child(0), den), scaled(f->get_child(1), den)};
+  }
+
   const Term_* comparison(const Term_* f) {
-    const Value a = value(f->get_child(0));
-    const Value b = value(f->get_child(1));
+    const auto [a, b] = sides(f);
     if (is_numeral(a.term) && is_numeral(b.term)) return constant(a.range.lo <= b.range.lo);
     const mpz_class shift = positive(-lowest(a.range.lo, b.range.lo));
     need(highest(a.range.hi, b.range.hi) + shift);
@@ -328,8 +336,7 @@ class ExactForm {
     if (f->get_child(0)->get_type() == lia->bool_type) {
       return lia->make_iff(rewrite(f->get_child(0)), rewrite(f->get_child(1)));
     }
-    const Value a = value(f->get_child(0));
-    const Value b = value(f->get_child(1));
+    const auto [a, b] = sides(f);
     if (is_numeral(a.term) && is_numeral(b.term)) return constant(a.range.lo == b.range.lo);
     // Equal modulo 2^W means equal when the difference is below 2^W.
     need(a.range.hi - b.range.lo);

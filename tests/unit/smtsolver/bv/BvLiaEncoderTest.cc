@@ -572,6 +572,8 @@ TEST_F(BvLiaTranslateTest, ExactTranslationKeepsTheIntegerMeaning) {
       lia.make_leq(lia.make_floor(sum({{QNumber(1, 3), A}, {QNumber(1, 2), B}}, 0)), n(4)),
       lia.make_leq(sum({{1, lia.make_floor(sum({{QNumber(1, 4), A}, {QNumber(-1, 2), B}}, 0))}}, 3),
                    n(0)),
+      lia.make_leq(sum({{QNumber(1, 3), A}, {QNumber(-1, 2), B}}, 0), n(-1)),
+      lia.make_equal(sum({{QNumber(2, 3), A}}, 0), lia.make_times(q(1, 2), B)),
       lia.make_int_modular_congruence(QNumber(3), A, sum({{2, B}}, 1)),
       lia.make_int_modular_congruence(QNumber(32), sum({{1, A}}, 20), B),
       lia.make_or(lia.make_not(lia.make_leq(A, n(300))),
@@ -591,8 +593,8 @@ TEST_F(BvLiaTranslateTest, ExactTranslationKeepsTheIntegerMeaning) {
     }
     tm.simplify_enabled = false;
   }
-  // A fraction outside a floor and an auxiliary variable have no exact form.
-  EXPECT_THROW(small.make_exact_bv(lia.make_leq(lia.make_times(q(1, 2), A), B)),
+  // An integer if-then-else has no exact form here.
+  EXPECT_THROW(small.make_exact_bv(lia.make_leq(lia.make_term_ite(lia.make_leq(A, B), A, B), n(3))),
                BvLiaEncoder::untranslatable);
 }
 
