@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random QF_BV scripts for differential runs against another solver.
 
-    gen-bv.py SEED [--size N] [--max-width W] [--uf]
+    gen-bv.py SEED [--size N] [--max-width W] [--uf | --chains]
 
 Writes one script to standard output over bit-vector constants of a few
 widths (1 to 64, capped by --max-width): every operator, division and
@@ -9,8 +9,13 @@ remainder by variables that may be zero, shifts by variable amounts,
 signed and unsigned comparisons, extract, concat, both extensions,
 rotations, repeat, bvcomp, term if-then-else, push/pop and
 check-sat-assuming. With --uf a QF_UFBV script: unary and binary
-uninterpreted functions over each width join the terms. The same seed
-gives the same script.
+uninterpreted functions over each width join the terms. With --chains
+an interpolation-minded script instead: its assertions alternate between an
+A side and a B side (what itp_problem puts into the groups g1 and g2), each
+bounding a shared word, a shared sum or a shifted shared word through words
+of its own side, and most seeds make some pair of bounds cross; such
+conflicts reach the integer encoding of the lazy engine's interpolation.
+The same seed gives the same script.
 """
 import argparse
 import random
@@ -26,15 +31,73 @@ PRED = ["bvult", "bvule", "bvugt", "bvuge", "bvslt", "bvsle", "bvsgt", "bvsge", 
 HEAVY = {"bvmul", "bvudiv", "bvurem", "bvsdiv", "bvsrem", "bvsmod"}
 
 
+def chains(rng, n):
+    """Pairs of A and B assertions bounding one shared term from both sides."""
+    w = rng.choice([4, 8, 12, 16])
+    top = (1 << w) - 1
+    shared = [f"s{i}" for i in range(max(2, n // 3))]
+    side = {"a": [f"a{i}" for i in range(max(2, n // 2))], "b": [f"b{i}" for i in range(max(2, n // 2))]}
+    out = ["(set-logic QF_BV)"]
+    for v in shared + side["a"] + side["b"]:
+        out.append(f"(declare-fun {v} () (_ BitVec {w}))")
+
+    def num(v):
+        return f"(_ bv{v % (1 << w)} {w})"
+
+    def shared_term():
+        r = rng.random()
+        x, y = rng.sample(shared, 2)
+        if r < 0.4:
+            return x
+        if r < 0.6:
+            return f"(bvadd {x} {y})"
+        if r < 0.8:
+            return f"(bvadd {x} {num(rng.randrange(1, 8))})"
+        return f"(bvsub {x} {y})"
+
+    def local(s):
+        v = rng.choice(side[s])
+        r = rng.random()
+        if r < 0.6:
+            return v
+        if r < 0.8:
+            return f"(bvadd {v} {num(rng.randrange(1, 4))})"
+        return f"(bvmul {num(rng.choice([2, 3]))} {v})"
+
+    for _ in range(max(2, n // 2)):
+        t = shared_term()
+        # A keeps t at most lo, B at least hi: crossing bounds (hi > lo)
+        # make the pair contradictory, unless a sum wraps around.
+        lo = rng.randrange(0, top // 2)
+        hi = lo + rng.choice([-2, 1, 1, 2, 5])
+        a, b = local("a"), local("b")
+        lower, upper = ("a", "b") if rng.random() < 0.5 else ("b", "a")
+        parts = {
+            lower: f"(and (bvule {t} {a if lower == 'a' else b}) (bvule {a if lower == 'a' else b} {num(lo)}))",
+            upper: f"(and (bvule {num(hi)} {a if upper == 'a' else b}) (bvule {a if upper == 'a' else b} {t}))",
+        }
+        if rng.random() < 0.3:
+            # A disjunct that the bounds leave open, so that the search splits.
+            parts["a"] = f"(or {parts['a']} (= {rng.choice(side['a'])} {num(top)}))"
+        out.append(f"(assert {parts['a']})")
+        out.append(f"(assert {parts['b']})")
+    out.append("(check-sat)")
+    print("\n".join(out))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("seed", type=int)
     ap.add_argument("--size", type=int, default=8)
     ap.add_argument("--max-width", type=int, default=64)
     ap.add_argument("--uf", action="store_true")
+    ap.add_argument("--chains", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     n = args.size
+    if args.chains:
+        chains(rng, n)
+        return
     pool = [w for w in (1, 2, 3, 4, 5, 8, 12, 16, 32, 64) if w <= args.max_width]
     widths = sorted(set(rng.sample(pool, min(3, len(pool)))))
     consts = {w: [f"v{w}_{i}" for i in range(max(2, n // 3))] for w in widths}

@@ -56,6 +56,9 @@ Interpolator* LazyBVSolverInterface::interpolation_frame() {
     interpolator = std::make_unique<Interpolator>(
         manager, &atom_map, Interpolator::mode_of_option(options->interpolation_mode),
         options->proof_simplification);
+    // The frame logs through the engine, so that -v shows how its
+    // techniques fare.
+    interpolator->set_logger(logger);
   }
   return interpolator.get();
 }
@@ -79,6 +82,7 @@ void LazyBVSolverInterface::set_logger(Logger* l) {
   TheorySolver::set_logger(l);
   dpll->set_logger(l, log_name, "");
   clausifier->set_logger(l);
+  if (interpolator != nullptr) interpolator->set_logger(l);
 }
 
 void LazyBVSolverInterface::set_logger(Logger* l, const char* name) {

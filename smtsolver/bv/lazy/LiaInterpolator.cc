@@ -99,8 +99,16 @@ const Term_* LiaInterpolator::make_bv_interpolant(const Term_* lia_term) {
   return encoder->make_exact_bv(lia_term);
 }
 
+void LiaInterpolator::log_outcome(const char* outcome, const char* detail) {
+  if (logger == nullptr) return;
+  (*logger)("BV") << loglevel(2) << "BV - LIA interpolant " << outcome << detail << endlog;
+}
+
 const Term_* LiaInterpolator::get_interpolant(bool two_stage) {
-  if (result != nullptr) return result;
+  if (result != nullptr) {
+    log_outcome("decided without a solver");
+    return result;
+  }
   if (two_stage) throw Exception("the two-stage integer interpolation is not offered", true);
   Configuration config;
   config.proof_generation = true;
@@ -127,7 +135,10 @@ const Term_* LiaInterpolator::get_interpolant(bool two_stage) {
   if (enc_b != lia_manager->true_term) cnf(enc_b);
   // The encoding relaxes some operators: a model of it says nothing about
   // the bit-vectors, and no interpolant comes of it.
-  if (solver.solve(false)) return nullptr;
+  if (solver.solve(false)) {
+    log_outcome("rejected: the integer encoding is satisfiable");
+    return nullptr;
+  }
   atoms.set_frontier(g2);
   itp::Interpolator interpolator(&solver, &theories, &atoms);
   const Term_* lia_itp =
@@ -135,12 +146,18 @@ const Term_* LiaInterpolator::get_interpolant(bool two_stage) {
   const Term_* candidate = nullptr;
   try {
     candidate = make_bv_interpolant(lia_itp);
-  } catch (const BvLiaEncoder::untranslatable&) {
+  } catch (const BvLiaEncoder::untranslatable& e) {
+    log_outcome("rejected: ", e.what());
     return nullptr;
   }
   TermAigSimplifier simplifier(manager, nullptr);
   candidate = simplifier(candidate);
-  return check_bv_interpolant(candidate) ? candidate : nullptr;
+  if (!check_bv_interpolant(candidate)) {
+    log_outcome("rejected by the bounded check");
+    return nullptr;
+  }
+  log_outcome("accepted");
+  return candidate;
 }
 
 bool LiaInterpolator::check_bv_interpolant(const Term_* candidate) {

@@ -43,6 +43,7 @@ class LiaInterpolator {
 
  private:
   void release();
+  void log_outcome(const char* outcome, const char* detail = "");
 
   TermManager* manager;
   Logger* logger = nullptr;
