@@ -1,5 +1,7 @@
 // The predicate normaliser's walker for the core kinds.
 
+#include <vector>
+
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/pne/PredicateNormaliser_private.h"
@@ -279,6 +281,222 @@ static node_ptr pred_norm_core_normalise(const PnWalk& w, node_ptr e, node_ptr c
   }
 }
 
+namespace {
+
+// Machine-built expressions (a path unrolled a hundred thousand steps) nest
+// deeper than any stack can recurse. The outermost normalisation, and any
+// that recursion took more than a few levels deep, first normalises the
+// expression's operands bottom-up from an explicit stack: each operand's own
+// normalisation then finds its operands in the memo (and their types in the
+// type checker's) and recurses one level only. The results are the walk's
+// own, made in the same order; only the depth of the stack changes.
+constexpr int kDirectDepth = 64;
+
+// The recursion depth of the walks of this thread (the stack is per thread).
+thread_local int pn_depth = 0;
+
+class PnDepth {
+ public:
+  PnDepth() : level_(++pn_depth) {}
+  ~PnDepth() { --pn_depth; }
+  PnDepth(const PnDepth&) = delete;
+  PnDepth& operator=(const PnDepth&) = delete;
+  bool walks_operands_first() const { return level_ == 1 || level_ > kDirectDepth; }
+
+ private:
+  int level_;
+};
+
+// The normalisations of the bottom-up pass recurse from the outermost level,
+// where the pass itself stands.
+class PnDepthRestart {
+ public:
+  PnDepthRestart() : saved_(pn_depth) { pn_depth = 1; }
+  ~PnDepthRestart() { pn_depth = saved_; }
+  PnDepthRestart(const PnDepthRestart&) = delete;
+  PnDepthRestart& operator=(const PnDepthRestart&) = delete;
+
+ private:
+  int saved_;
+};
+
+// One normalisation the walk of an expression asks for.
+struct PnRequest {
+  node_ptr e;
+  node_ptr ctx;
+  bool x;
+  bool operands_done;
+};
+
+using PnRequests = std::vector<PnRequest>;
+
+void pn_symbol_operands(const PnWalk& w, node_ptr e, node_ptr ctx, bool x, PnRequests* out) {
+  ResolveSymbol_ptr rs = SymbTable_resolve_symbol(w.st, e, ctx);
+  node_ptr name = ResolveSymbol_get_resolved_name(rs);
+  if (ResolveSymbol_is_var(rs) || ResolveSymbol_is_constant(rs) || ResolveSymbol_is_function(rs) ||
+      ResolveSymbol_is_array(rs) || ResolveSymbol_is_array_def(rs)) {
+    return;
+  }
+  if (ResolveSymbol_is_define(rs)) {
+    if (x) out->push_back({SymbTable_get_define_flatten_body(w.st, name), nullptr, true, false});
+    return;
+  }
+  if (ResolveSymbol_is_parameter(rs)) {
+    out->push_back({SymbTable_get_actual_parameter(w.st, name),
+                    SymbTable_get_actual_parameter_context(w.st, name), x, false});
+  }
+}
+
+// The kinds the walk normalises without normalising operands of theirs
+// (literals, types) or whose operands it finds by flattening first.
+bool pn_is_leaf_kind(int kind) {
+  switch (kind) {
+    case FAILURE:
+    case TWODOTS:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case COLON:
+    case WSIZEOF:
+    case ITYPE:
+    case WORDARRAY_TYPE:
+    case INTARRAY_TYPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The normalisations pred_norm_core_normalise asks for on e, in its order.
+// Listing fewer only costs depth (the walk makes the rest itself); listing
+// one it does not make could raise an error it never raises, so a kind whose
+// operands are found by flattening or other work lists none.
+void pn_operands(const PnWalk& w, node_ptr e, node_ptr ctx, bool x, PnRequests* out) {
+  const int kind = node_get_type(e);
+  auto add = [&](node_ptr sub, node_ptr sub_ctx, bool sub_x) {
+    if (sub != nullptr) out->push_back({sub, sub_ctx, sub_x, false});
+  };
+  switch (kind) {
+    case ATTIME:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_TOINT:
+      add(car(e), ctx, x);
+      return;
+    case CONTEXT:
+      add(cdr(e), CompileFlatten_concat_contexts(w.env, ctx, car(e)), x);
+      return;
+    case MINU:
+    case MAXU:
+    case CONS:
+    case UNION:
+    case CONCATENATION:
+    case UWCONST:
+    case SWCONST:
+    case WRESIZE:
+      add(car(e), ctx, x);
+      add(cdr(e), ctx, x);
+      return;
+    case ARRAY:
+      if (!ResolveSymbol_is_undefined(SymbTable_resolve_symbol(w.st, e, ctx))) {
+        pn_symbol_operands(w, e, ctx, x, out);
+      }
+      return;
+    case CASE:
+    case IFTHENELSE:
+      add(caar(e), ctx, x);
+      add(cdar(e), ctx, x);
+      add(cdr(e), ctx, x);
+      return;
+    case BIT_SELECTION:
+      add(car(e), ctx, x);
+      add(car(cdr(e)), ctx, true);
+      add(cdr(cdr(e)), ctx, true);
+      return;
+    case WAWRITE:
+      add(car(e), ctx, x);
+      add(car(cdr(e)), ctx, x);
+      add(cdr(cdr(e)), ctx, x);
+      return;
+    case NFUNCTION:
+      for (node_ptr a = cdr(e); a != nullptr; a = cdr(a)) add(car(a), ctx, x);
+      return;
+    case COUNT:
+      for (node_ptr a = car(e); a != nullptr; a = cdr(a)) add(car(a), ctx, x);
+      return;
+    case ATOM:
+    case DOT:
+    case BIT:
+      pn_symbol_operands(w, e, ctx, x, out);
+      return;
+    default:
+      break;
+  }
+  if (pn_is_leaf_kind(kind)) return;
+  if (node_kind_is_binary_temporal(kind) || node_kind_is_binary_boolean(kind)) {
+    add(car(e), ctx, x);
+    add(cdr(e), ctx, x);
+    return;
+  }
+  if (node_kind_is_unary_temporal(kind) || kind == NOT || kind == UMINUS || kind == NEXT ||
+      kind == SMALLINIT || kind == FLOOR || kind == TYPEOF) {
+    add(car(e), ctx, x);
+    return;
+  }
+  if (kind == EQDEF || node_kind_is_relational(kind) || kind == SETIN ||
+      node_kind_is_arithmetic(kind) || node_kind_is_word_shift(kind) || kind == CAST_SIGNED ||
+      kind == CAST_UNSIGNED || kind == EXTEND || kind == WAREAD || kind == CONST_ARRAY ||
+      kind == CAST_TO_UNSIGNED_WORD) {
+    add(car(e), ctx, x);
+    add(cdr(e), ctx, x);
+  }
+}
+
+bool pn_is_memoised(const PnWalk& w, const PnRequest& r) {
+  node_ptr key = predicate_normaliser_memo_key(w.nodes, r.ctx, r.e, r.x);
+  return find_assoc(w.support->memo, key) != nullptr;
+}
+
+// Only the operands of kinds this walker hands to the core are listed:
+// another walker's kinds are normalised by it, recursing as it does.
+bool pn_walks_here(const PnWalk& w, node_ptr e) {
+  const int kind = node_get_type(e);
+  return kind >= NODE_KIND_CORE_FIRST && kind <= NODE_KIND_CORE_LAST &&
+         NodeWalker_can_handle(NODE_WALKER(w.self), e);
+}
+
+void pn_push_operands(const PnWalk& w, const PnRequest& r, PnRequests* operands,
+                      PnRequests* stack) {
+  operands->clear();
+  pn_operands(w, r.e, r.ctx, r.x, operands);
+  stack->insert(stack->end(), operands->rbegin(), operands->rend());
+}
+
+void pred_norm_core_normalise_operands_first(const PnWalk& w, node_ptr e, node_ptr ctx, bool x) {
+  PnDepthRestart restart;
+  PnRequests stack;
+  PnRequests operands;
+  pn_push_operands(w, {e, ctx, x, false}, &operands, &stack);
+  while (!stack.empty()) {
+    const PnRequest r = stack.back();
+    stack.pop_back();
+    if (r.operands_done) {
+      w.norm(r.e, r.ctx, r.x);
+      continue;
+    }
+    if (pn_is_memoised(w, r)) continue;
+    stack.push_back({r.e, r.ctx, r.x, true});
+    if (pn_walks_here(w, r.e)) pn_push_operands(w, r, &operands, &stack);
+  }
+}
+
+}  // namespace
+
 node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr self,
                                                   PredicateNormaliserSupport_ptr support,
                                                   node_ptr e, node_ptr ctx, bool x) {
@@ -291,6 +509,8 @@ node_ptr predicate_normaliser_core_normalise_expr(PredicateNormaliserBase_ptr se
   if (hit != nullptr) return hit;
   auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   const PnWalk w{self, support, env, exprs, nodes, support->symb_table};
+  const PnDepth depth;
+  if (depth.walks_operands_first()) pred_norm_core_normalise_operands_first(w, e, ctx, x);
   node_ptr res = pred_norm_core_normalise(w, e, ctx, x);
   if (res != nullptr) insert_assoc(support->memo, key, res);
   return res;

@@ -130,6 +130,40 @@ TEST_F(PneTest, NormaliserExpandsDefinesOnlyWhenAsked) {
   EXPECT_EQ(normalise(d, true), e_plus(x, num(1)));
 }
 
+// Expressions nested far deeper than the stack could recurse (the test's
+// own thread has a few megabytes): a chain of conjunctions is already
+// normal, double negations cancel, a conditional at the bottom of a long sum
+// is lifted over the whole sum to the relation.
+TEST_F(PneTest, NormaliserWalksExpressionsNestedAHundredThousandDeep) {
+  constexpr int kDepth = 100000;
+  struct Case {
+    const char* name;
+    node_ptr input;
+    node_ptr expected;
+  };
+  std::vector<Case> cases;
+  node_ptr chain = c;
+  for (int i = 0; i < kDepth; ++i) chain = find(AND, chain, i % 2 == 0 ? b : c);
+  cases.push_back({"conjunctions", chain, chain});
+  node_ptr negations = c;
+  for (int i = 0; i < kDepth; ++i) negations = find(NOT, negations);
+  cases.push_back({"negations", negations, c});
+  node_ptr sum = ite(c, x, y);
+  node_ptr then_sum = x;
+  node_ptr else_sum = y;
+  for (int i = 0; i < kDepth; ++i) {
+    sum = find(PLUS, sum, z);
+    then_sum = e_plus(then_sum, z);
+    else_sum = e_plus(else_sum, z);
+  }
+  cases.push_back({"lifted conditional", find(EQUAL, sum, num(3)),
+                   e_ite(c, e_eq(then_sum, num(3)), e_eq(else_sum, num(3)))});
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(normalise(t.input), t.expected);
+  }
+}
+
 TEST_F(PneTest, NormaliserPrintsCollectedPredicates) {
   FILE* out = tmpfile();
   MasterCompilePredicateNormaliser_print_predicates_only(
