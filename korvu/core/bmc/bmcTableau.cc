@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcModel.h"
@@ -92,24 +93,43 @@ bool use_pltl(KorvuEnv_ptr env, node_ptr f) {
 
 be_ptr at_time(const Ctx& c, node_ptr f, int i, int k, int l);
 
-be_ptr until(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
-  be_ptr now = at_time(c, h, i, k, l);
-  if (n < 2) return now;
-  return Be_Or(c.be, now,
-               Be_And(c.be, at_time(c, g, i, k, l),
-                      until(c, g, h, Bmc_Utils_GetSuccTime(i, k, l), k, l, n - 1)));
+// The n positions from i on along the path.
+std::vector<int> path_times(int i, int k, int l, int n) {
+  std::vector<int> times(static_cast<size_t>(std::max(n, 1)));
+  times[0] = i;
+  for (size_t j = 1; j < times.size(); ++j) times[j] = Bmc_Utils_GetSuccTime(times[j - 1], k, l);
+  return times;
 }
 
-be_ptr release(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
-  if (n == 1) {
-    if (Bmc_Utils_IsNoLoopback(l)) {
-      return Be_And(c.be, at_time(c, g, i, k, l), at_time(c, h, i, k, l));
-    }
-    return at_time(c, h, i, k, l);
+// h(t0) | (g(t0) & (h(t1) | (g(t1) & ... h(tn-1)))), built from the last
+// position back so that a bound of any size costs no stack. The positions
+// are translated in the order the nested form has always used (every h
+// first, then g from the end back), so the circuits and their numbering do
+// not change.
+be_ptr until(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
+  const std::vector<int> times = path_times(i, k, l, n);
+  std::vector<be_ptr> now(times.size());
+  for (size_t j = 0; j < times.size(); ++j) now[j] = at_time(c, h, times[j], k, l);
+  be_ptr acc = now.back();
+  for (size_t j = times.size() - 1; j-- > 0;) {
+    be_ptr held = at_time(c, g, times[j], k, l);
+    acc = Be_Or(c.be, now[j], Be_And(c.be, held, acc));
   }
-  return Be_And(c.be, at_time(c, h, i, k, l),
-                Be_Or(c.be, at_time(c, g, i, k, l),
-                      release(c, g, h, Bmc_Utils_GetSuccTime(i, k, l), k, l, n - 1)));
+  return acc;
+}
+
+// h(t0) & (g(t0) | (h(t1) & ... last)), with last h(tn-1), and also g(tn-1)
+// on a path without loop; built from the end back like until, in the order
+// of the nested form.
+be_ptr release(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
+  const std::vector<int> times = path_times(i, k, l, n);
+  be_ptr acc = at_time(c, h, times.back(), k, l);
+  if (Bmc_Utils_IsNoLoopback(l)) acc = Be_And(c.be, at_time(c, g, times.back(), k, l), acc);
+  for (size_t j = times.size() - 1; j-- > 0;) {
+    be_ptr released = Be_Or(c.be, at_time(c, g, times[j], k, l), acc);
+    acc = Be_And(c.be, at_time(c, h, times[j], k, l), released);
+  }
+  return acc;
 }
 
 be_ptr compute(const Ctx& c, node_ptr f, int i, int k, int l) {

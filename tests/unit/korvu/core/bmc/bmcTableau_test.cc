@@ -121,6 +121,42 @@ TEST_P(TableauTest, AgreesWithEnumeration) {
   for (const Case& c : kCases) check(GetParam(), c);
 }
 
+class DeepTableauTest : public BmcTestEnv {};
+
+// Until and release at a bound of a hundred thousand steps, with and without
+// a loop, are the nested disjunctions and conjunctions of the variables at
+// each step, built here from the last step back.
+TEST_F(DeepTableauTest, UntilAndReleaseAtAHundredThousandSteps) {
+  build(free_model());
+  constexpr int kBound = 100000;
+  Be_Manager_ptr be = BeEnc_get_be_manager(enc);
+  node_ptr p = name("p");
+  node_ptr r = name("r");
+  auto at = [&](node_ptr v, int t) { return BeEnc_name_to_timed(enc, v, t); };
+  struct Case {
+    const char* name;
+    int op;
+    int loop;
+  };
+  const Case cases[] = {{"until without loop", U, Bmc_Utils_GetNoLoopback()},
+                        {"until looping to 0", U, 0},
+                        {"release without loop", V, Bmc_Utils_GetNoLoopback()},
+                        {"release looping to 0", V, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool loop = !Bmc_Utils_IsNoLoopback(c.loop);
+    const int last = loop ? kBound - 1 : kBound;
+    be_ptr expected = at(r, last);
+    if (c.op == V && !loop) expected = Be_And(be, at(p, last), expected);
+    for (int t = last - 1; t >= 0; --t) {
+      expected = c.op == U ? Be_Or(be, at(r, t), Be_And(be, at(p, t), expected))
+                           : Be_And(be, at(r, t), Be_Or(be, at(p, t), expected));
+    }
+    node_ptr wff = NodeMgr_find_node(nodes(), c.op, p, r);
+    EXPECT_EQ(BmcInt_Tableau_GetAtTime(enc, wff, 0, kBound, c.loop), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableauTest, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            std::string name = info.param.name;
