@@ -93,21 +93,13 @@ bool use_pltl(KorvuEnv_ptr env, node_ptr f) {
 
 be_ptr at_time(const Ctx& c, node_ptr f, int i, int k, int l);
 
-// The n positions from i on along the path.
-std::vector<int> path_times(int i, int k, int l, int n) {
-  std::vector<int> times(static_cast<size_t>(std::max(n, 1)));
-  times[0] = i;
-  for (size_t j = 1; j < times.size(); ++j) times[j] = Bmc_Utils_GetSuccTime(times[j - 1], k, l);
-  return times;
-}
-
 // h(t0) | (g(t0) & (h(t1) | (g(t1) & ... h(tn-1)))), built from the last
 // position back so that a bound of any size costs no stack. The positions
 // are translated in the order the nested form has always used (every h
 // first, then g from the end back), so the circuits and their numbering do
 // not change.
 be_ptr until(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
-  const std::vector<int> times = path_times(i, k, l, n);
+  const std::vector<int> times = Bmc_Utils_GetPathTimes(i, k, l, n);
   std::vector<be_ptr> now(times.size());
   for (size_t j = 0; j < times.size(); ++j) now[j] = at_time(c, h, times[j], k, l);
   be_ptr acc = now.back();
@@ -122,7 +114,7 @@ be_ptr until(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
 // on a path without loop; built from the end back like until, in the order
 // of the nested form.
 be_ptr release(const Ctx& c, node_ptr g, node_ptr h, int i, int k, int l, int n) {
-  const std::vector<int> times = path_times(i, k, l, n);
+  const std::vector<int> times = Bmc_Utils_GetPathTimes(i, k, l, n);
   be_ptr acc = at_time(c, h, times.back(), k, l);
   if (Bmc_Utils_IsNoLoopback(l)) acc = Be_And(c.be, at_time(c, g, times.back(), k, l), acc);
   for (size_t j = times.size() - 1; j-- > 0;) {

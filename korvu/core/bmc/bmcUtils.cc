@@ -1,5 +1,6 @@
 #include "korvu/core/bmc/bmcUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,13 @@ int Bmc_Utils_Check_k_l(int k, int l) {
 int Bmc_Utils_GetSuccTime(int t, int k, int l) {
   if (Bmc_Utils_IsNoLoopback(l)) return t < k ? t + 1 : BMC_NO_LOOPBACK;
   return t < k - 1 ? t + 1 : l;
+}
+
+std::vector<int> Bmc_Utils_GetPathTimes(int t, int k, int l, int n) {
+  std::vector<int> times(static_cast<size_t>(std::max(n, 1)));
+  times[0] = t;
+  for (size_t j = 1; j < times.size(); ++j) times[j] = Bmc_Utils_GetSuccTime(times[j - 1], k, l);
+  return times;
 }
 
 be_ptr Bmc_Utils_apply_inlining(Be_Manager_ptr be_mgr, be_ptr f) {

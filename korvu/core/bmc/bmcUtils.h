@@ -5,6 +5,7 @@
 #define KORVU_CORE_BMC_BMC_UTILS_H
 
 #include <cstddef>
+#include <vector>
 
 #include "korvu/core/be/be.h"
 #include "korvu/core/node/node.h"
@@ -43,6 +44,9 @@ void Bmc_Utils_ConvertLoopFromInteger(int l, char* buffer, size_t size);
 int Bmc_Utils_RelLoop2AbsLoop(int l, int k);
 int Bmc_Utils_Check_k_l(int k, int l);
 int Bmc_Utils_GetSuccTime(int t, int k, int l);
+// The n positions (at least one) from t on along a path of bound k and loop
+// l, each the successor of the one before.
+std::vector<int> Bmc_Utils_GetPathTimes(int t, int k, int l, int n);
 
 be_ptr Bmc_Utils_apply_inlining(Be_Manager_ptr be_mgr, be_ptr f);
 be_ptr Bmc_Utils_apply_inlining4inc(Be_Manager_ptr be_mgr, be_ptr f);

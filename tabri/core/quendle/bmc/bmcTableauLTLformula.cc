@@ -1,6 +1,7 @@
 #include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
@@ -320,26 +321,43 @@ node_ptr brox_bmc_tableauGetReleasesAtTime(BroxEnc_ptr enc, node_ptr p, node_ptr
   return brox_bmc_tableauGetReleasesAtTime_aux(enc, p, q, time, k, l, n);
 }
 
+// Built from the last position back, so that a bound of any size costs no
+// stack; the positions are translated in the order of the nested form (q at
+// every position first, then p from the end back).
 node_ptr brox_bmc_tableauGetUntilAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_ptr q, int time,
                                             int k, int l, int n) {
   ExprMgr_ptr mgr = exprs_of(enc);
-  node_ptr q_now = BroxBmcInt_Tableau_GetAtTime(enc, q, time, k, l);
-  if (n < 2) return q_now;
-  node_ptr later =
-      brox_bmc_tableauGetUntilAtTime_aux(enc, p, q, Bmc_Utils_GetSuccTime(time, k, l), k, l, n - 1);
-  return ExprMgr_or(mgr, q_now,
-                    ExprMgr_and(mgr, BroxBmcInt_Tableau_GetAtTime(enc, p, time, k, l), later));
+  const std::vector<int> times = Bmc_Utils_GetPathTimes(time, k, l, n);
+  std::vector<node_ptr> q_at(times.size());
+  for (size_t j = 0; j < times.size(); ++j) {
+    q_at[j] = BroxBmcInt_Tableau_GetAtTime(enc, q, times[j], k, l);
+  }
+  node_ptr acc = q_at.back();
+  for (size_t j = times.size() - 1; j-- > 0;) {
+    node_ptr p_now = BroxBmcInt_Tableau_GetAtTime(enc, p, times[j], k, l);
+    acc = ExprMgr_or(mgr, q_at[j], ExprMgr_and(mgr, p_now, acc));
+  }
+  return acc;
 }
 
+// Built from the last position back like until; p and q are translated at
+// each position in turn, as the nested form did.
 node_ptr brox_bmc_tableauGetReleasesAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_ptr q, int time,
                                                int k, int l, int n) {
   ExprMgr_ptr mgr = exprs_of(enc);
-  node_ptr a = BroxBmcInt_Tableau_GetAtTime(enc, p, time, k, l);
-  node_ptr b = BroxBmcInt_Tableau_GetAtTime(enc, q, time, k, l);
-  if (n <= 1) return Bmc_Utils_IsNoLoopback(l) ? ExprMgr_and(mgr, a, b) : b;
-  node_ptr later = brox_bmc_tableauGetReleasesAtTime_aux(
-      enc, p, q, Bmc_Utils_GetSuccTime(time, k, l), k, l, n - 1);
-  return ExprMgr_and(mgr, b, ExprMgr_or(mgr, a, later));
+  const std::vector<int> times = Bmc_Utils_GetPathTimes(time, k, l, n);
+  std::vector<node_ptr> p_at(times.size());
+  std::vector<node_ptr> q_at(times.size());
+  for (size_t j = 0; j < times.size(); ++j) {
+    p_at[j] = BroxBmcInt_Tableau_GetAtTime(enc, p, times[j], k, l);
+    q_at[j] = BroxBmcInt_Tableau_GetAtTime(enc, q, times[j], k, l);
+  }
+  node_ptr acc =
+      Bmc_Utils_IsNoLoopback(l) ? ExprMgr_and(mgr, p_at.back(), q_at.back()) : q_at.back();
+  for (size_t j = times.size() - 1; j-- > 0;) {
+    acc = ExprMgr_and(mgr, q_at[j], ExprMgr_or(mgr, p_at[j], acc));
+  }
+  return acc;
 }
 
 void brox_bmc_quit_tableau_memoization() {

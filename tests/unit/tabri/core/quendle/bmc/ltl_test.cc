@@ -233,4 +233,36 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
   BroxEnc_destroy(enc);
 }
 
+// Until and release at a bound of a hundred thousand steps, with and without
+// a loop, are the nested disjunctions and conjunctions of the operands at
+// each step, built here from the last step back.
+TEST_F(LtlBmcTest, UntilAndReleaseAtAHundredThousandSteps) {
+  ASSERT_NO_FATAL_FAILURE(setup("MODULE main\nVAR p : boolean; r : boolean;\n"));
+  constexpr int kBound = 100000;
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+  ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr until_f = Compile_FlattenSexp(
+      st(), Compile_compile_spec_from_string(env, st(), "p U r", Prop_Ltl), nullptr);
+  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  node_ptr release_f = NodeMgr_find_node(nodes, V, car(until_f), cdr(until_f));
+  auto at = [&](node_ptr v, int t) { return ExprMgr_attime(mgr, v, t, nullptr); };
+  for (node_ptr f : {until_f, release_f}) {
+    const bool until = f == until_f;
+    for (const int loop : {Bmc_Utils_GetNoLoopback(), 0}) {
+      SCOPED_TRACE(std::string(until ? "until" : "release") + (loop == 0 ? " looping to 0" : ""));
+      const bool no_loop = Bmc_Utils_IsNoLoopback(loop);
+      const int last = no_loop ? kBound : kBound - 1;
+      node_ptr expected = at(cdr(f), last);
+      if (!until && no_loop) expected = ExprMgr_and(mgr, at(car(f), last), expected);
+      for (int t = last - 1; t >= 0; --t) {
+        expected = until
+                       ? ExprMgr_or(mgr, at(cdr(f), t), ExprMgr_and(mgr, at(car(f), t), expected))
+                       : ExprMgr_and(mgr, at(cdr(f), t), ExprMgr_or(mgr, at(car(f), t), expected));
+      }
+      EXPECT_EQ(BroxBmcInt_Tableau_GetAtTime(enc, f, 0, kBound, loop), expected);
+    }
+  }
+  BroxEnc_destroy(enc);
+}
+
 }  // namespace
