@@ -9,6 +9,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -399,6 +400,7 @@ Set_t predicate_extractor_core_compute_preds(PredicateExtractorBase_ptr self,
   node_ptr key = NodeMgr_find_node(nodes, CONTEXT, ctx, e);
   void* hit = nullptr;
   if (st_lookup(support->memo, key, &hit)) return static_cast<Set_t>(hit);
+  StackDepth_check(env);
   auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   const PeWalk w{self, support, env, exprs, nodes, support->symb_table, ctx};
   Set_t res = pe_compute(w, e);

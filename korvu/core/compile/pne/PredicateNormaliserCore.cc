@@ -11,6 +11,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -532,6 +533,7 @@ static void pred_norm_core_collect(PredicateNormaliserBase_ptr self,
                                    node_ptr e) {
   if (e == nullptr || find_assoc(support->visited, e) != nullptr) return;
   KorvuEnv_ptr env = node_env_of(self);
+  StackDepth_check(env);
   auto collect = [&](node_ptr sub) {
     predicate_normaliser_base_throw_get_predicates_only(self, support, preds, sub);
   };

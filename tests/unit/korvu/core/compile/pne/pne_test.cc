@@ -1,6 +1,7 @@
 // The predicate normaliser and the predicate extractor: lifting of
 // conditionals, predicate collection, extraction, clusters and listings.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,27 @@ TEST_F(ExtractorTest, LimitedExtractorGivesUpOnHugeCombinations) {
   // Without the limit the million comparisons are built and all fold to
   // FALSE.
   EXPECT_EQ(compute(big), PE_FALSE);
+}
+
+// Collecting or extracting the predicates of an expression nested deeper
+// than the stack can walk is refused as an ordinary error, each time.
+TEST_F(ExtractorTest, PredicatesOfTooDeepAnExpressionAreRefused) {
+  node_ptr chain = find(LT, x, num(0));
+  for (int i = 1; i < 100000; ++i) chain = find(AND, chain, find(LT, x, num(i % 7)));
+  // Normalising it also leaves the type of every part known.
+  ASSERT_EQ(normalise(chain), chain);
+  const std::function<void()> walks[] = {[&] { predicates_of(chain); }, [&] { compute(chain); }};
+  size_t reports = 0;
+  for (const auto& walk : walks) {
+    EXPECT_FALSE(ErrorMgr_protect(errmgr, walk));
+    const std::string text = errors();
+    size_t found = 0;
+    for (size_t at = text.find("expression nested too deeply"); at != std::string::npos;
+         at = text.find("expression nested too deeply", at + 1)) {
+      ++found;
+    }
+    EXPECT_EQ(found, ++reports) << text.substr(0, 400);
+  }
 }
 
 TEST_F(ExtractorTest, PrintNeedsSomethingToPrint) {
