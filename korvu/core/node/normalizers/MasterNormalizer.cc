@@ -35,9 +35,19 @@ node_ptr master_normalizer_normalize_node(MasterNormalizer_ptr self, node_ptr n)
   return nullptr;
 }
 
+// Clearing a table costs about as much as the bins it grew to; a cache grown
+// large by one deep expression is replaced instead, or every small call
+// after it would pay for those bins again.
+static constexpr int kLargeCacheBins = 4096;
+
 node_ptr MasterNormalizer_normalize_node(MasterNormalizer_ptr self, node_ptr n) {
   node_ptr result = master_normalizer_normalize_node(self, n);
-  clear_assoc(self->cache);
+  if (self->cache->num_bins > kLargeCacheBins) {
+    free_assoc(self->cache);
+    self->cache = new_assoc();
+  } else {
+    clear_assoc(self->cache);
+  }
   return result;
 }
 
