@@ -21,6 +21,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/util.h"
 
 namespace {
@@ -380,6 +381,9 @@ be_ptr val(Build& b, node_ptr f, int t, int d) {
     default:
       break;
   }
+  // The translation recurses along the path, one level per position: a
+  // bound deeper than the stack can take is refused.
+  StackDepth_check(b.env);
   be_ptr* slot = cache_slot(b, b.cache_f, f, t, d);
   if (slot != nullptr && *slot != nullptr) return *slot;
   const MemoKey key{f, t, d};
@@ -416,6 +420,7 @@ be_ptr fix(Build& b, node_ptr f, int t, int d) {
     default:
       invalid_code("get_g_at_time");
   }
+  StackDepth_check(b.env);
   be_ptr* slot = cache_slot(b, b.cache_g, f, t, d);
   if (slot != nullptr && *slot != nullptr) return *slot;
   Be_Manager_ptr be = b.be;
@@ -466,6 +471,16 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
           nullptr,
           nullptr,
           nullptr};
+  // Freed also when an error (a bound too deep for the stack) unwinds.
+  struct Tables {
+    Build& b;
+    ~Tables() {
+      Bmc_Hash_delete_table(b.index);
+      FREE(b.cache_f);
+      FREE(b.cache_g);
+      FREE(b.cache_il);
+    }
+  } tables{b};
   if (b.all_loops() && b.loop_var == nullptr) {
     ErrorMgr_internal_error(b.errmgr, "The SBMC loop variable has not been installed.\n");
   }
@@ -502,10 +517,6 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
     result = Be_And(be, result, Be_And(be, c1, c2));
   }
 
-  Bmc_Hash_delete_table(b.index);
-  FREE(b.cache_f);
-  FREE(b.cache_g);
-  FREE(b.cache_il);
   return result;
 }
 
