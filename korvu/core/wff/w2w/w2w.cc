@@ -4,6 +4,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/wff.h"
 
@@ -12,7 +13,8 @@ namespace {
 class Nnf {
  public:
   explicit Nnf(KorvuEnv_ptr env)
-      : m_(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))),
+      : env_(env),
+        m_(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))),
         errors_(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER))),
         memo_(KorvuEnv_get_handled_hash_ptr(env, ENV_W2W_NNF_HASH)) {}
 
@@ -21,6 +23,7 @@ class Nnf {
     node_ptr key = NodeMgr_find_node(m_, CONS, f, NODE_FROM_INT(pol ? 1 : 0));
     node_ptr cached = static_cast<node_ptr>(find_assoc(memo_, key));
     if (cached != nullptr) return cached;
+    StackDepth_check(env_);
     node_ptr result = convert(f, pol);
     if (result != nullptr) insert_assoc(memo_, key, result);
     return result;
@@ -147,6 +150,7 @@ class Nnf {
     }
   }
 
+  KorvuEnv_ptr env_;
   NodeMgr_ptr m_;
   ErrorMgr_ptr errors_;
   hash_ptr memo_;

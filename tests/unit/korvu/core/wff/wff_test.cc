@@ -61,6 +61,22 @@ TEST_F(WffTest, NegationNormalForm) {
   EXPECT_NE(errors().find("w2w_wff_mk_nnf: unexpected TOKEN 175"), std::string::npos);
 }
 
+// A formula nested deeper than the stack can walk (the test's own thread has
+// a few megabytes) is refused as an ordinary error; a long chain of the same
+// shape within reach converts as usual.
+TEST_F(WffTest, NegationNormalFormOfTooDeepAFormulaIsRefused) {
+  auto chain = [&](int depth) {
+    node_ptr f = p;
+    for (int i = 0; i < depth; ++i) f = find(AND, f, nt(find(G, q)));
+    return nt(f);
+  };
+  EXPECT_FALSE(completes([&] { Wff2Nnf(env, chain(100000)); }));
+  EXPECT_NE(errors().find("expression nested too deeply"), std::string::npos) << errors();
+  node_ptr dual = nt(p);
+  for (int i = 0; i < 1000; ++i) dual = find(OR, dual, find(G, q));
+  EXPECT_EQ(Wff2Nnf(env, chain(1000)), dual);
+}
+
 TEST_F(WffTest, CasesExpandAndWarnAboutTheirFailure) {
   node_ptr failure = ErrorMgr_failure_make(errmgr, "case conditions are not exhaustive",
                                            FAILURE_CASE_NOT_EXHAUSTIVE, 3);
