@@ -10,6 +10,7 @@
 #include "korvu/core/bmc/sbmc/sbmcGen.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
+#include "unit/small_stack.h"
 
 namespace {
 
@@ -123,12 +124,12 @@ TEST_P(TableauTest, AgreesWithEnumeration) {
 
 class DeepTableauTest : public BmcTestEnv {};
 
-// Until and release at a bound of a hundred thousand steps, with and without
-// a loop, are the nested disjunctions and conjunctions of the variables at
-// each step, built here from the last step back.
-TEST_F(DeepTableauTest, UntilAndReleaseAtAHundredThousandSteps) {
+// Until and release at a bound deeper than a small stack could recurse, with
+// and without a loop, are the nested disjunctions and conjunctions of the
+// variables at each step, built here from the last step back.
+TEST_F(DeepTableauTest, UntilAndReleaseAtBoundsDeeperThanTheStack) {
   build(free_model());
-  constexpr int kBound = 100000;
+  constexpr int kBound = 20000;
   Be_Manager_ptr be = BeEnc_get_be_manager(enc);
   node_ptr p = name("p");
   node_ptr r = name("r");
@@ -153,7 +154,10 @@ TEST_F(DeepTableauTest, UntilAndReleaseAtAHundredThousandSteps) {
                            : Be_And(be, at(r, t), Be_Or(be, at(p, t), expected));
     }
     node_ptr wff = NodeMgr_find_node(nodes(), c.op, p, r);
-    EXPECT_EQ(BmcInt_Tableau_GetAtTime(enc, wff, 0, kBound, c.loop), expected);
+    be_ptr tableau = nullptr;
+    ASSERT_TRUE(run_on_small_stack(
+        [&] { tableau = BmcInt_Tableau_GetAtTime(enc, wff, 0, kBound, c.loop); }));
+    EXPECT_EQ(tableau, expected);
   }
 }
 

@@ -1,8 +1,6 @@
 // Long sections, chains and lists: the dependency walk, the model checks
 // and the type check take each link once and nest no call per link.
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -12,27 +10,7 @@
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
-
-namespace {
-
-// Runs f on a thread with a small stack, so that a walk nesting one call
-// per link of a long chain overflows it as it would a large model's.
-bool run_on_small_stack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 << 10);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  const bool started =
-      pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)) == 0;
-  pthread_attr_destroy(&attr);
-  return started && pthread_join(thread, nullptr) == 0;
-}
-
-}  // namespace
+#include "unit/small_stack.h"
 
 class CompileScaleTest : public CompileTest {
  protected:

@@ -4,13 +4,12 @@
 // (signs, division by zero, Boolean parameters), and the normal form.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <functional>
 #include <string>
 
 #include "korvu/core/node/node_kinds.h"
 #include "tabri/core/compile/TabriCompile.h"
+#include "unit/small_stack.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
@@ -165,23 +164,6 @@ TEST_F(BroxDecodeTest, NormalFormKeepsTheExpressionsType) {
       brox, mk(PLUS, mk(TIMES, r, ExprMgr_number(m, 0)), ExprMgr_number(m, 5)));
   EXPECT_EQ(node_get_type(five), NUMBER_REAL) << text(five);
   EXPECT_EQ(text(five), "5.0");
-}
-
-// Runs f on a thread with a small stack, so that nesting beyond it is cheap
-// to build.
-bool run_on_small_stack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 << 10);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    (*static_cast<std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  const bool started =
-      pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)) == 0;
-  pthread_attr_destroy(&attr);
-  return started && pthread_join(thread, nullptr) == 0;
 }
 
 // A long chain is translated and read back; one deeper than the stack can

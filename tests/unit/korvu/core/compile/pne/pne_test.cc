@@ -10,6 +10,7 @@
 #include "korvu/core/compile/pne/PredicateExtractor.h"
 #include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "tests/unit/korvu/core/compile/symb_table/symb_test_env.h"
+#include "unit/small_stack.h"
 
 class PneTest : public SymbTestEnv {
  protected:
@@ -131,12 +132,11 @@ TEST_F(PneTest, NormaliserExpandsDefinesOnlyWhenAsked) {
   EXPECT_EQ(normalise(d, true), e_plus(x, num(1)));
 }
 
-// Expressions nested far deeper than the stack could recurse (the test's
-// own thread has a few megabytes): a chain of conjunctions is already
-// normal, double negations cancel, a conditional at the bottom of a long sum
-// is lifted over the whole sum to the relation.
-TEST_F(PneTest, NormaliserWalksExpressionsNestedAHundredThousandDeep) {
-  constexpr int kDepth = 100000;
+// Expressions nested far deeper than a small stack could recurse: a chain of
+// conjunctions is already normal, double negations cancel, a conditional at
+// the bottom of a long sum is lifted over the whole sum to the relation.
+TEST_F(PneTest, NormaliserWalksExpressionsNestedDeeperThanTheStack) {
+  constexpr int kDepth = 20000;
   struct Case {
     const char* name;
     node_ptr input;
@@ -161,7 +161,9 @@ TEST_F(PneTest, NormaliserWalksExpressionsNestedAHundredThousandDeep) {
                    e_ite(c, e_eq(then_sum, num(3)), e_eq(else_sum, num(3)))});
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
-    EXPECT_EQ(normalise(t.input), t.expected);
+    node_ptr normal = nullptr;
+    ASSERT_TRUE(run_on_small_stack([&] { normal = normalise(t.input); }));
+    EXPECT_EQ(normal, t.expected);
   }
 }
 

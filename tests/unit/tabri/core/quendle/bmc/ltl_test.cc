@@ -20,6 +20,7 @@
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+#include "unit/small_stack.h"
 
 namespace {
 
@@ -233,12 +234,12 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
   BroxEnc_destroy(enc);
 }
 
-// Until and release at a bound of a hundred thousand steps, with and without
-// a loop, are the nested disjunctions and conjunctions of the operands at
-// each step, built here from the last step back.
-TEST_F(LtlBmcTest, UntilAndReleaseAtAHundredThousandSteps) {
+// Until and release at a bound deeper than a small stack could recurse, with
+// and without a loop, are the nested disjunctions and conjunctions of the
+// operands at each step, built here from the last step back.
+TEST_F(LtlBmcTest, UntilAndReleaseAtBoundsDeeperThanTheStack) {
   ASSERT_NO_FATAL_FAILURE(setup("MODULE main\nVAR p : boolean; r : boolean;\n"));
-  constexpr int kBound = 100000;
+  constexpr int kBound = 20000;
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
   ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   node_ptr until_f = Compile_FlattenSexp(
@@ -259,7 +260,10 @@ TEST_F(LtlBmcTest, UntilAndReleaseAtAHundredThousandSteps) {
                        ? ExprMgr_or(mgr, at(cdr(f), t), ExprMgr_and(mgr, at(car(f), t), expected))
                        : ExprMgr_and(mgr, at(cdr(f), t), ExprMgr_or(mgr, at(car(f), t), expected));
       }
-      EXPECT_EQ(BroxBmcInt_Tableau_GetAtTime(enc, f, 0, kBound, loop), expected);
+      node_ptr tableau = nullptr;
+      ASSERT_TRUE(run_on_small_stack(
+          [&] { tableau = BroxBmcInt_Tableau_GetAtTime(enc, f, 0, kBound, loop); }));
+      EXPECT_EQ(tableau, expected);
     }
   }
   BroxEnc_destroy(enc);
