@@ -35,8 +35,8 @@ TEST_F(LongNamesTest, EenSorenssonTakesAnyMaximumBound) {
   }
 }
 
-// A six-digit bound is out of reach here: the 100000-step problem overflows
-// the stack of the recursive predicate normaliser before it is dumped.
+// A six-digit bound is out of reach on the test's own stack: the translation
+// of the 100000-step problem refuses it as nested too deeply.
 TEST_F(LongNamesTest, FairPathDumpNamesAreComposedWhole) {
   ASSERT_NO_FATAL_FAILURE(setup(kRing));
   char dir[] = "/tmp/brox_boundsXXXXXX";
