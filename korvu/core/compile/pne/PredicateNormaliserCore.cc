@@ -349,28 +349,11 @@ void pn_symbol_operands(const PnWalk& w, node_ptr e, node_ptr ctx, bool x, PnReq
 }
 
 // The kinds the walk normalises without normalising operands of theirs
-// (literals, types) or whose operands it finds by flattening first.
+// (constants, types) or whose operands it finds by flattening first. The
+// word constants, constant leaves with operands, are listed before.
 bool pn_is_leaf_kind(int kind) {
-  switch (kind) {
-    case FAILURE:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case COLON:
-    case WSIZEOF:
-    case ITYPE:
-    case WORDARRAY_TYPE:
-    case INTARRAY_TYPE:
-      return true;
-    default:
-      return false;
-  }
+  return node_kind_is_constant_leaf(kind) || kind == TWODOTS || kind == COLON || kind == WSIZEOF ||
+         kind == ITYPE || kind == WORDARRAY_TYPE || kind == INTARRAY_TYPE;
 }
 
 // The normalisations pred_norm_core_normalise asks for on e, in its order.
