@@ -366,7 +366,26 @@ int bdpCountIsolated(BdpManager* dd);
 // Build the node (index, t, e) from two results the caller referenced, and
 // drop those references: plainly on success, recursively on failure (null).
 // The BDD form keeps the then-child regular; the ADD form has no complements.
-BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
+// Every operation builds its nodes here, so it is inline.
+inline BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
+  BdpNode* r;
+  if (t == e) {
+    r = t;
+  } else if (bdpIsComplement(t)) {
+    r = bdpUniqueInter(dd, index, bdpNot(t), bdpNot(e));
+    if (r != nullptr) r = bdpNot(r);
+  } else {
+    r = bdpUniqueInter(dd, index, t, e);
+  }
+  if (r == nullptr) {
+    Bdp_IterDerefBdd(dd, t);
+    Bdp_IterDerefBdd(dd, e);
+    return nullptr;
+  }
+  bdpSatDec(bdpRegular(t)->ref);
+  bdpSatDec(bdpRegular(e)->ref);
+  return r;
+}
 BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
 // The two recursive results of a node-building step, made in turn and each
 // referenced: then_part() first, else_part() second. When the second fails
@@ -376,13 +395,13 @@ inline bool bdpBothParts(BdpManager* dd, Then then_part, Else else_part,
                          void (*release)(BdpManager*, BdpNode*), BdpNode** t, BdpNode** e) {
   *t = then_part();
   if (*t == nullptr) return false;
-  Bdp_Ref(*t);
+  bdpSatInc(bdpRegular(*t)->ref);
   *e = else_part();
   if (*e == nullptr) {
     release(dd, *t);
     return false;
   }
-  Bdp_Ref(*e);
+  bdpSatInc(bdpRegular(*e)->ref);
   return true;
 }
 // The node (index, then_part(), else_part()): the recursion skeleton shared
@@ -418,6 +437,40 @@ inline BdpNode** bdpSortedLink(BdpNode** bucket, BdpNode* T, BdpNode* E) {
 }
 
 // ---- Caches (bdpCache.cc)
+// The two-operand entry of (op, f, g): ((f + op) x P1 + g) x P2.
+inline BdpCacheEntry* bdpCacheEntry2(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g) {
+  uint32_t a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f));
+  uint32_t b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g));
+  return &dd->cache[((a + static_cast<uint32_t>(op)) * BDP_P1 + b) * BDP_P2 >> dd->cacheShift];
+}
+void bdpCacheResize(BdpManager* dd);
+// A miss grows the cache while its hit ratio pays for it.
+inline void bdpCacheMiss(BdpManager* dd) {
+  dd->cacheMisses++;
+  if (dd->cacheSlack >= 0 && dd->cacheHits > dd->cacheMisses * dd->minHit) bdpCacheResize(dd);
+}
+BdpNode* bdpCacheHit(BdpManager* dd, BdpNode* data);
+inline BdpNode* bdpCacheLookup2Inline(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g) {
+  BdpCacheEntry* e = bdpCacheEntry2(dd, op, f, g);
+  uintptr_t uf = reinterpret_cast<uintptr_t>(f), ug = reinterpret_cast<uintptr_t>(g);
+  if (e->data != nullptr && e->f == uf && e->g == ug && e->h == op) {
+    dd->cacheHits++;
+    if (bdpRegular(e->data)->ref == 0) return bdpCacheHit(dd, e->data);
+    return e->data;
+  }
+  bdpCacheMiss(dd);
+  return nullptr;
+}
+inline void bdpCacheInsert2Inline(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g,
+                                  BdpNode* data) {
+  BdpCacheEntry* e = bdpCacheEntry2(dd, op, f, g);
+  dd->cacheCollisions += e->data != nullptr;
+  dd->cacheInserts++;
+  e->f = reinterpret_cast<uintptr_t>(f);
+  e->g = reinterpret_cast<uintptr_t>(g);
+  e->h = op;
+  e->data = data;
+}
 int bdpInitCache(BdpManager* dd, unsigned cacheSize, unsigned maxCacheSize);
 void bdpCacheInsert(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g, BdpNode* h,
                     BdpNode* data);

@@ -24,23 +24,51 @@ static inline bool bdp_less(BdpNode* a, BdpNode* b) {
   return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
 }
 
-BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
+// The terminal cases of the conjunction; true when *r holds the answer.
+static inline bool bdp_and_terminal(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode** r) {
   BdpNode* one = dd->trueLeaf;
   BdpNode* F = bdpRegular(f);
   BdpNode* G = bdpRegular(g);
-  if (F == G) return f == g ? f : bdpNot(one);
-  if (F == one) return f == one ? g : f;
-  if (G == one) return g == one ? f : g;
+  if (F == G) {
+    *r = f == g ? f : bdpNot(one);
+    return true;
+  }
+  if (F == one) {
+    *r = f == one ? g : f;
+    return true;
+  }
+  if (G == one) {
+    *r = g == one ? f : g;
+    return true;
+  }
+  return false;
+}
+
+static BdpNode* bdp_and_step(BdpManager* dd, BdpNode* f, BdpNode* g);
+
+// Half the steps end in a terminal case: tested inline by the caller, they
+// never pay for a call.
+static inline BdpNode* bdp_and(BdpManager* dd, BdpNode* f, BdpNode* g) {
+  BdpNode* r;
+  if (bdp_and_terminal(dd, f, g, &r)) return r;
+  return bdp_and_step(dd, f, g);
+}
+
+// The conjunction of two operands that are no terminal case.
+static BdpNode* bdp_and_step(BdpManager* dd, BdpNode* f, BdpNode* g) {
   if (bdp_less(g, f)) {
     BdpNode* tmp = f;
     f = g;
     g = tmp;
-    F = bdpRegular(f);
-    G = bdpRegular(g);
   }
+  BdpNode* F = bdpRegular(f);
+  BdpNode* G = bdpRegular(g);
+  // The entry's line is asked for before the counts are read: both are
+  // misses, and in parallel they cost one.
+  __builtin_prefetch(bdpCacheEntry2(dd, bdpOp(Bdp_bddAnd), f, g));
   bool useCache = F->ref != 1 || G->ref != 1;
   if (useCache) {
-    BdpNode* r = bdpCacheLookup2(dd, bdpOp(Bdp_bddAnd), f, g);
+    BdpNode* r = bdpCacheLookup2Inline(dd, bdpOp(Bdp_bddAnd), f, g);
     if (r != nullptr) return r;
   }
   unsigned topf = static_cast<unsigned>(dd->perm[F->index]);
@@ -61,12 +89,19 @@ BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
   } else {
     gv = gnv = g;
   }
+  // The else step reads these nodes first; ask for them before the then step.
+  __builtin_prefetch(bdpRegular(fnv));
+  __builtin_prefetch(bdpRegular(gnv));
   BdpNode* r = bdpBddBuild(
-      dd, static_cast<int>(index), [&] { return bdpBddAndRecur(dd, fv, gv); },
-      [&] { return bdpBddAndRecur(dd, fnv, gnv); });
+      dd, static_cast<int>(index), [&] { return bdp_and(dd, fv, gv); },
+      [&] { return bdp_and(dd, fnv, gnv); });
   if (r == nullptr) return nullptr;
-  if (useCache) bdpCacheInsert2(dd, bdpOp(Bdp_bddAnd), f, g, r);
+  if (useCache) bdpCacheInsert2Inline(dd, bdpOp(Bdp_bddAnd), f, g, r);
   return r;
+}
+
+BdpNode* bdpBddAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {
+  return bdp_and(dd, f, g);
 }
 
 BdpNode* bdpBddXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g) {

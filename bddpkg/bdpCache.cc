@@ -90,9 +90,10 @@ void bdpCacheInsert1(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* data) {
   e->data = data;
 }
 
-static inline void bdp_cache_miss(BdpManager* dd) {
-  dd->cacheMisses++;
-  if (dd->cacheSlack >= 0 && dd->cacheHits > dd->cacheMisses * dd->minHit) bdpCacheResize(dd);
+// A hit on a dead result: revived, as every hit's result must be live.
+BdpNode* bdpCacheHit(BdpManager* dd, BdpNode* data) {
+  bdpReclaim(dd, bdpRegular(data));
+  return data;
 }
 
 static inline BdpNode* bdp_hit(BdpManager* dd, BdpNode* data, bool zdd) {
@@ -115,7 +116,7 @@ static inline BdpNode* bdp_lookup3(BdpManager* dd, uintptr_t op, BdpNode* f, Bdp
   BdpCacheEntry* e = &dd->cache[bdp_hash3(uf, ug, uh, dd->cacheShift)];
   if (e->data != nullptr && e->f == uf && e->g == ug && e->h == uh)
     return bdp_hit(dd, e->data, zdd);
-  bdp_cache_miss(dd);
+  bdpCacheMiss(dd);
   return nullptr;
 }
 
@@ -123,14 +124,14 @@ static inline BdpNode* bdp_lookup2(BdpManager* dd, uintptr_t op, BdpNode* f, Bdp
   BdpCacheEntry* e = &dd->cache[bdp_hash3(bdp_word(f), bdp_word(g), op, dd->cacheShift)];
   if (e->data != nullptr && e->f == bdp_word(f) && e->g == bdp_word(g) && e->h == op)
     return bdp_hit(dd, e->data, zdd);
-  bdp_cache_miss(dd);
+  bdpCacheMiss(dd);
   return nullptr;
 }
 
 static inline BdpNode* bdp_lookup1(BdpManager* dd, uintptr_t op, BdpNode* f, bool zdd) {
   BdpCacheEntry* e = &dd->cache[bdp_hash3(bdp_word(f), bdp_word(f), op, dd->cacheShift)];
   if (e->data != nullptr && e->f == bdp_word(f) && e->h == op) return bdp_hit(dd, e->data, zdd);
-  bdp_cache_miss(dd);
+  bdpCacheMiss(dd);
   return nullptr;
 }
 
@@ -162,7 +163,7 @@ BdpNode* bdpConstantLookup(BdpManager* dd, uintptr_t op, BdpNode* f, BdpNode* g,
     dd->cacheHits++;
     return e->data;
   }
-  bdp_cache_miss(dd);
+  bdpCacheMiss(dd);
   return nullptr;
 }
 

@@ -545,26 +545,6 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
   return looking2;
 }
 
-BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
-  BdpNode* r;
-  if (t == e) {
-    r = t;
-  } else if (bdpIsComplement(t)) {
-    r = bdpUniqueInter(dd, index, bdpNot(t), bdpNot(e));
-    if (r != nullptr) r = bdpNot(r);
-  } else {
-    r = bdpUniqueInter(dd, index, t, e);
-  }
-  if (r == nullptr) {
-    Bdp_IterDerefBdd(dd, t);
-    Bdp_IterDerefBdd(dd, e);
-    return nullptr;
-  }
-  Bdp_Deref(t);
-  Bdp_Deref(e);
-  return r;
-}
-
 BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
   BdpNode* r = t == e ? t : bdpUniqueInter(dd, index, t, e);
   if (r == nullptr) {
