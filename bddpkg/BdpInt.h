@@ -386,6 +386,14 @@ inline BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
   bdpSatDec(bdpRegular(e)->ref);
   return r;
 }
+// The join of t and e when they are the cofactors of the live operand f at
+// the top level: the unique table would return f's own node, so f is the
+// result and only the two temporary references are dropped.
+inline BdpNode* bdpJoinedAs(BdpNode* f, BdpNode* t, BdpNode* e) {
+  bdpSatDec(bdpRegular(t)->ref);
+  bdpSatDec(bdpRegular(e)->ref);
+  return f;
+}
 BdpNode* bdpAddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e);
 // The two recursive results of a node-building step, made in turn and each
 // referenced: then_part() first, else_part() second. When the second fails

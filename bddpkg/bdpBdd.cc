@@ -46,6 +46,12 @@ static inline bool bdp_and_terminal(BdpManager* dd, BdpNode* f, BdpNode* g, BdpN
 
 static BdpNode* bdp_and_step(BdpManager* dd, BdpNode* f, BdpNode* g);
 
+// The cache entry of the conjunction of f and g.
+static inline BdpCacheEntry* bdp_and_entry(BdpManager* dd, BdpNode* f, BdpNode* g) {
+  return bdp_less(g, f) ? bdpCacheEntry2(dd, bdpOp(Bdp_bddAnd), g, f)
+                        : bdpCacheEntry2(dd, bdpOp(Bdp_bddAnd), f, g);
+}
+
 // Half the steps end in a terminal case: tested inline by the caller, they
 // never pay for a call.
 static inline BdpNode* bdp_and(BdpManager* dd, BdpNode* f, BdpNode* g) {
@@ -89,12 +95,25 @@ static BdpNode* bdp_and_step(BdpManager* dd, BdpNode* f, BdpNode* g) {
   } else {
     gv = gnv = g;
   }
-  // The else step reads these nodes first; ask for them before the then step.
+  // The else step reads these nodes and its cache entry first: asked for
+  // before the then step, they arrive while it runs.
   __builtin_prefetch(bdpRegular(fnv));
   __builtin_prefetch(bdpRegular(gnv));
-  BdpNode* r = bdpBddBuild(
-      dd, static_cast<int>(index), [&] { return bdp_and(dd, fv, gv); },
-      [&] { return bdp_and(dd, fnv, gnv); });
+  __builtin_prefetch(bdp_and_entry(dd, fnv, gnv));
+  BdpNode *t, *e;
+  if (!bdpBothParts(
+          dd, [&] { return bdp_and(dd, fv, gv); }, [&] { return bdp_and(dd, fnv, gnv); },
+          Bdp_IterDerefBdd, &t, &e))
+    return nullptr;
+  // Most conjunctions give back one operand unchanged, which the unique
+  // table would find: its own node is the answer without the lookup.
+  BdpNode* r;
+  if (topf <= topg && t == fv && e == fnv && F->ref != 0)
+    r = bdpJoinedAs(f, t, e);
+  else if (topg <= topf && t == gv && e == gnv && G->ref != 0)
+    r = bdpJoinedAs(g, t, e);
+  else
+    r = bdpBddJoin(dd, static_cast<int>(index), t, e);
   if (r == nullptr) return nullptr;
   if (useCache) bdpCacheInsert2Inline(dd, bdpOp(Bdp_bddAnd), f, g, r);
   return r;

@@ -63,6 +63,32 @@ TEST_F(BddAlgebraTest, ConnectivesMatchTruthTables) {
   expect_clean();
 }
 
+// A conjunction that gives back an operand takes that operand's node as it
+// is: no node is made, found or revived, and every count is as before.
+TEST_F(BddAlgebraTest, ConjunctionGivingAnOperandBackLeavesCountsAlone) {
+  for (int round = 0; round < 40; round++) {
+    uint64_t tf, th;
+    BdpNode* f = random_bdd(&tf);
+    BdpNode* h = random_bdd(&th);
+    BdpNode* g = keep(Bdp_bddOr(dd, f, h));
+    for (BdpNode* a : {f, Bdp_Not(g)}) {
+      BdpNode* b = a == f ? g : Bdp_Not(f);
+      uint32_t refA = Bdp_Regular(a)->ref, refB = Bdp_Regular(b)->ref;
+      double allocated = dd->allocated, reclaimed = dd->reclaimed;
+      unsigned dead = dd->dead;
+      EXPECT_EQ(Bdp_bddAnd(dd, a, b), a);
+      EXPECT_EQ(Bdp_bddAnd(dd, b, a), a);
+      EXPECT_EQ(Bdp_Regular(a)->ref, refA);
+      EXPECT_EQ(Bdp_Regular(b)->ref, refB);
+      EXPECT_EQ(dd->allocated, allocated);
+      EXPECT_EQ(dd->reclaimed, reclaimed);
+      EXPECT_EQ(dd->dead, dead);
+    }
+  }
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  expect_clean();
+}
+
 TEST_F(BddAlgebraTest, IdentitiesOfComplementEdges) {
   uint64_t t;
   BdpNode* f = random_bdd(&t);
