@@ -50,6 +50,48 @@ unsigned bdpComputeFloorLog2(unsigned value) {
   return floorLog;
 }
 
+// Walks every chain of buckets (chains end at end) and visits each node in
+// its chain's order: start(lane, bucket) before a chain, visit(lane, node)
+// for each node, finish(lane) after it. The chains are walked side by side,
+// BDP_CHAIN_LANES at a time: a chain is one dependent load after another,
+// and loads of different chains overlap. A node's link is read before it
+// is visited, so visit may relink it.
+static constexpr unsigned BDP_CHAIN_LANES = 8;
+template <typename Start, typename Visit, typename Finish>
+static void bdp_walk_chains(BdpNode** buckets, unsigned slots, BdpNode* end, Start start,
+                            Visit visit, Finish finish) {
+  BdpNode* lane[BDP_CHAIN_LANES];
+  unsigned next = 0;
+  auto refill = [&](unsigned l) {
+    while (next < slots) {
+      unsigned j = next++;
+      if (j + BDP_CHAIN_LANES < slots) __builtin_prefetch(buckets[j + BDP_CHAIN_LANES]);
+      BdpNode* head = buckets[j];
+      start(l, j);
+      if (head != end) {
+        lane[l] = head;
+        return true;
+      }
+      finish(l);
+    }
+    lane[l] = nullptr;
+    return false;
+  };
+  unsigned walking = 0;
+  for (unsigned l = 0; l < BDP_CHAIN_LANES; l++) walking += refill(l);
+  while (walking > 0) {
+    for (unsigned l = 0; l < BDP_CHAIN_LANES; l++) {
+      BdpNode* node = lane[l];
+      if (node == nullptr) continue;
+      lane[l] = node->next;
+      visit(l, node);
+      if (lane[l] != end) continue;
+      finish(l);
+      if (!refill(l)) walking--;
+    }
+  }
+}
+
 static BdpNode** bdp_alloc_buckets(unsigned slots, BdpNode* fill) {
   BdpNode** b = static_cast<BdpNode**>(bdpTryAlloc(sizeof(BdpNode*) * slots));
   if (b == nullptr) return nullptr;
@@ -423,24 +465,20 @@ void bdpRehash(BdpManager* dd, int i) {
     }
     BdpNode* sentinel = &dd->sentinel;
     // Each old chain splits in two by the new hash bit; order is kept.
-    for (unsigned j = 0; j < oldslots; j++) {
-      BdpNode** evenP = &buckets[j << 1];
-      BdpNode** oddP = &buckets[(j << 1) + 1];
-      BdpNode* node = oldbuckets[j];
-      while (node != sentinel) {
-        BdpNode* next = node->next;
-        unsigned pos = bdpHash(node->thenChild, node->elseChild, shift);
-        if (pos & 1) {
-          *oddP = node;
-          oddP = &node->next;
-        } else {
-          *evenP = node;
-          evenP = &node->next;
-        }
-        node = next;
-      }
-      *evenP = *oddP = sentinel;
-    }
+    BdpNode** evenP[BDP_CHAIN_LANES];
+    BdpNode** oddP[BDP_CHAIN_LANES];
+    bdp_walk_chains(
+        oldbuckets, oldslots, sentinel,
+        [&](unsigned l, unsigned j) {
+          evenP[l] = &buckets[j << 1];
+          oddP[l] = &buckets[(j << 1) + 1];
+        },
+        [&](unsigned l, BdpNode* node) {
+          BdpNode*** tail = bdpHash(node->thenChild, node->elseChild, shift) & 1 ? oddP : evenP;
+          *tail[l] = node;
+          tail[l] = &node->next;
+        },
+        [&](unsigned l) { *evenP[l] = *oddP[l] = sentinel; });
     MMfree(oldbuckets);
     sub->buckets = buckets;
     sub->slots = slots;
@@ -1049,24 +1087,21 @@ static BdpNode* bdp_block_records(BdpNode** block) {
 }
 
 // Unlinks the nodes with count 0 from the chains of a level (chains end at
-// end); returns how many.
+// end), keeping the order of the others; returns how many.
 static unsigned bdp_sweep(BdpSubtable* sub, BdpNode* end) {
   unsigned deleted = 0;
-  for (unsigned j = 0; j < sub->slots; j++) {
-    BdpNode** lastP = &sub->buckets[j];
-    BdpNode* node = *lastP;
-    while (node != end) {
-      BdpNode* next = node->next;
-      if (node->ref == 0) {
-        deleted++;
-      } else {
-        *lastP = node;
-        lastP = &node->next;
-      }
-      node = next;
-    }
-    *lastP = end;
-  }
+  BdpNode** lastP[BDP_CHAIN_LANES];
+  bdp_walk_chains(
+      sub->buckets, sub->slots, end, [&](unsigned l, unsigned j) { lastP[l] = &sub->buckets[j]; },
+      [&](unsigned l, BdpNode* node) {
+        if (node->ref == 0) {
+          deleted++;
+        } else {
+          *lastP[l] = node;
+          lastP[l] = &node->next;
+        }
+      },
+      [&](unsigned l) { *lastP[l] = end; });
   return deleted;
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bdp_fixture.h"
+#include "order_search.h"
 
 namespace {
 
@@ -111,6 +115,51 @@ TEST_F(BdpTest, GarbageCollectionFreesDeadNodesAndCleansTheCache) {
   BdpNode* p = dd->freeNodes;
   ASSERT_NE(p, nullptr);
   EXPECT_LT(reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(p->next));
+  expect_clean();
+}
+
+// Every chain of every level holds exactly the level's nodes, each in the
+// bucket of its hash, sorted by then-child and else-child descending.
+static void expect_sorted_chains(BdpManager* dd) {
+  for (int level = 0; level < dd->size; level++) {
+    BdpSubtable* sub = &dd->subtables[level];
+    unsigned found = 0;
+    for (unsigned j = 0; j < sub->slots; j++) {
+      BdpNode* prev = nullptr;
+      for (BdpNode* n = sub->buckets[j]; n != &dd->sentinel; n = n->next, found++) {
+        EXPECT_EQ(bdpHash(n->thenChild, n->elseChild, sub->shift), j);
+        auto key = [](BdpNode* m) {
+          return std::make_pair(reinterpret_cast<uintptr_t>(m->thenChild),
+                                reinterpret_cast<uintptr_t>(m->elseChild));
+        };
+        if (prev != nullptr) EXPECT_GT(key(prev), key(n));
+        prev = n;
+      }
+    }
+    EXPECT_EQ(found, sub->keys) << "level " << level;
+  }
+}
+
+// Table growth splits chains and collection unlinks dead nodes from them,
+// both over many long chains at once (8 buckets per level to start with).
+TEST_F(BdpTest, GrowthAndCollectionKeepEveryChainSortedAndComplete) {
+  constexpr int vars = 12;
+  make_manager(vars, 0, 8);
+  std::mt19937_64 rng(7);
+  std::vector<int> support;
+  for (int v = 0; v < vars; v++) support.push_back(v);
+  std::vector<BdpNode*> fs;
+  for (int i = 0; i < 400; i++) fs.push_back(random_pair_sum(dd, rng, support, 4));
+  unsigned grown = 0;
+  for (int level = 0; level < dd->size; level++) grown += dd->subtables[level].slots > 8;
+  EXPECT_GT(grown, 0u);
+  expect_sorted_chains(dd);
+  for (size_t i = 0; i < fs.size(); i += 2) Bdp_RecursiveDeref(dd, fs[i]);
+  ASSERT_GT(Bdp_ReadDead(dd), 0u);
+  EXPECT_GT(bdpGarbageCollect(dd, 1), 0);
+  expect_sorted_chains(dd);
+  EXPECT_EQ(Bdp_DebugCheck(dd), 0);
+  for (size_t i = 1; i < fs.size(); i += 2) Bdp_RecursiveDeref(dd, fs[i]);
   expect_clean();
 }
 
