@@ -386,9 +386,16 @@ inline BdpNode* bdpBddJoin(BdpManager* dd, int index, BdpNode* t, BdpNode* e) {
   bdpSatDec(bdpRegular(e)->ref);
   return r;
 }
-// The join of t and e when they are the cofactors of the live operand f at
-// the top level: the unique table would return f's own node, so f is the
-// result and only the two temporary references are dropped.
+// Whether the results t and e of a node-building step are the unchanged
+// cofactors ft and fe of its operand f, which lies at the step's top level
+// (atTop) and is live: f's own node is then the one the unique table would
+// return, so the step can take f without the lookup (most conjunctions give
+// an operand back).
+inline bool bdpIsOperandNode(BdpNode* f, bool atTop, BdpNode* ft, BdpNode* fe, BdpNode* t,
+                             BdpNode* e) {
+  return atTop && t == ft && e == fe && bdpRegular(f)->ref != 0;
+}
+// f as such a step's result: only the temporary references on t and e go.
 inline BdpNode* bdpJoinedAs(BdpNode* f, BdpNode* t, BdpNode* e) {
   bdpSatDec(bdpRegular(t)->ref);
   bdpSatDec(bdpRegular(e)->ref);

@@ -105,12 +105,10 @@ static BdpNode* bdp_and_step(BdpManager* dd, BdpNode* f, BdpNode* g) {
           dd, [&] { return bdp_and(dd, fv, gv); }, [&] { return bdp_and(dd, fnv, gnv); },
           Bdp_IterDerefBdd, &t, &e))
     return nullptr;
-  // Most conjunctions give back one operand unchanged, which the unique
-  // table would find: its own node is the answer without the lookup.
   BdpNode* r;
-  if (topf <= topg && t == fv && e == fnv && F->ref != 0)
+  if (bdpIsOperandNode(f, topf <= topg, fv, fnv, t, e))
     r = bdpJoinedAs(f, t, e);
-  else if (topg <= topf && t == gv && e == gnv && G->ref != 0)
+  else if (bdpIsOperandNode(g, topg <= topf, gv, gnv, t, e))
     r = bdpJoinedAs(g, t, e);
   else
     r = bdpBddJoin(dd, static_cast<int>(index), t, e);
@@ -213,9 +211,19 @@ BdpNode* bdpBddIteRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode* h) {
   BdpNode *gv, *gnv, *hv, *hnv;
   bdp_cofactors(dd, g, v, &gv, &gnv);
   bdp_cofactors(dd, h, v, &hv, &hnv);
-  r = bdpBddBuild(
-      dd, static_cast<int>(index), [&] { return bdpBddIteRecur(dd, fv, gv, hv); },
-      [&] { return bdpBddIteRecur(dd, fnv, gnv, hnv); });
+  BdpNode *t, *e;
+  if (!bdpBothParts(
+          dd, [&] { return bdpBddIteRecur(dd, fv, gv, hv); },
+          [&] { return bdpBddIteRecur(dd, fnv, gnv, hnv); }, Bdp_IterDerefBdd, &t, &e))
+    return nullptr;
+  if (bdpIsOperandNode(f, topf == v, fv, fnv, t, e))
+    r = bdpJoinedAs(f, t, e);
+  else if (bdpIsOperandNode(g, topg == v, gv, gnv, t, e))
+    r = bdpJoinedAs(g, t, e);
+  else if (bdpIsOperandNode(h, toph == v, hv, hnv, t, e))
+    r = bdpJoinedAs(h, t, e);
+  else
+    r = bdpBddJoin(dd, static_cast<int>(index), t, e);
   if (r == nullptr) return nullptr;
   bdpCacheInsert(dd, BDP_BDD_ITE_TAG, f, g, h, r);
   return bdpNotCond(r, comple);
@@ -477,9 +485,17 @@ BdpNode* bdpBddAndAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode*
       Bdp_Deref(r);
     }
   } else {
-    r = bdpBddBuild(
-        dd, static_cast<int>(index), [&] { return bdpBddAndAbstractRecur(dd, ft, gt, cube); },
-        [&] { return bdpBddAndAbstractRecur(dd, fe, ge, cube); });
+    BdpNode *t, *e;
+    if (!bdpBothParts(
+            dd, [&] { return bdpBddAndAbstractRecur(dd, ft, gt, cube); },
+            [&] { return bdpBddAndAbstractRecur(dd, fe, ge, cube); }, Bdp_IterDerefBdd, &t, &e))
+      return nullptr;
+    if (bdpIsOperandNode(f, topf == top, ft, fe, t, e))
+      r = bdpJoinedAs(f, t, e);
+    else if (bdpIsOperandNode(g, topg == top, gt, ge, t, e))
+      r = bdpJoinedAs(g, t, e);
+    else
+      r = bdpBddJoin(dd, static_cast<int>(index), t, e);
     if (r == nullptr) return nullptr;
   }
   if (useCache) bdpCacheInsert(dd, BDP_BDD_AND_ABSTRACT_TAG, f, g, cube, r);

@@ -63,9 +63,11 @@ TEST_F(BddAlgebraTest, ConnectivesMatchTruthTables) {
   expect_clean();
 }
 
-// A conjunction that gives back an operand takes that operand's node as it
-// is: no node is made, found or revived, and every count is as before.
-TEST_F(BddAlgebraTest, ConjunctionGivingAnOperandBackLeavesCountsAlone) {
+// A conjunction, if-then-else or relational product that gives back an
+// operand takes that operand's node as it is: no node is made, found or
+// revived, and every count is as before.
+TEST_F(BddAlgebraTest, OperationsGivingAnOperandBackLeaveCountsAlone) {
+  BdpNode* cube = keep(Bdp_bddAnd(dd, var(N), var(N + 1)));  // below every operand
   for (int round = 0; round < 40; round++) {
     uint64_t tf, th;
     BdpNode* f = random_bdd(&tf);
@@ -74,12 +76,17 @@ TEST_F(BddAlgebraTest, ConjunctionGivingAnOperandBackLeavesCountsAlone) {
     for (BdpNode* a : {f, Bdp_Not(g)}) {
       BdpNode* b = a == f ? g : Bdp_Not(f);
       uint32_t refA = Bdp_Regular(a)->ref, refB = Bdp_Regular(b)->ref;
+      uint32_t refH = Bdp_Regular(h)->ref;
       double allocated = dd->allocated, reclaimed = dd->reclaimed;
       unsigned dead = dd->dead;
       EXPECT_EQ(Bdp_bddAnd(dd, a, b), a);
       EXPECT_EQ(Bdp_bddAnd(dd, b, a), a);
+      EXPECT_EQ(Bdp_bddAndAbstract(dd, a, b, cube), a);
+      // f ? (f or h) : h is f or h.
+      EXPECT_EQ(Bdp_bddIte(dd, f, g, h), g);
       EXPECT_EQ(Bdp_Regular(a)->ref, refA);
       EXPECT_EQ(Bdp_Regular(b)->ref, refB);
+      EXPECT_EQ(Bdp_Regular(h)->ref, refH);
       EXPECT_EQ(dd->allocated, allocated);
       EXPECT_EQ(dd->reclaimed, reclaimed);
       EXPECT_EQ(dd->dead, dead);
