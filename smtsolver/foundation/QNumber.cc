@@ -19,7 +19,7 @@ QNumber::GmpTemporaries::GmpTemporaries() {
 }
 
 QNumber::GmpTemporaries::~GmpTemporaries() {
-  for (int i = 3; i >= 0; --i) mpz_clear(t[i]);
+  for (int i = 9; i >= 0; --i) mpz_clear(t[i]);
 }
 
 void z_set_i64(mpz_ptr z, int64_t v) {
@@ -176,13 +176,9 @@ QNumber::QNumber(QNumber&& other) noexcept : n_(other.n_), d_(other.d_) {
 QNumber& QNumber::operator=(const QNumber& other) {
   if (this == &other) return *this;
   if (other.is_small()) {
-    if (is_small()) {
-      n_ = other.n_;
-      d_ = other.d_;
-    } else {
-      z_set_i64(mpq_numref(q_), other.n_);
-      z_set_i64(mpq_denref(q_), other.d_);
-    }
+    free_big();
+    n_ = other.n_;
+    d_ = other.d_;
     return *this;
   }
   if (is_small()) make_big();
@@ -190,7 +186,7 @@ QNumber& QNumber::operator=(const QNumber& other) {
   return *this;
 }
 
-// Follows the copy's rules on forms: a big target stays big.
+// A big source swaps its storage with the target's.
 QNumber& QNumber::operator=(QNumber&& other) noexcept {
   if (this == &other) return *this;
   if (other.is_small()) return *this = static_cast<const QNumber&>(other);
@@ -298,7 +294,6 @@ QNumber QNumber::get_num() const {
 // ---- arithmetic -----------------------------------------------------------
 
 QNumber& QNumber::add(const QNumber& b, bool subtract) {
-  if (&b == this) return add(QNumber(b), subtract);
   if (is_small() && b.is_small()) {
     const int64_t p = n_, q = d_, r = b.n_, s = b.d_;
     int64_t t;
@@ -326,112 +321,127 @@ QNumber& QNumber::add(const QNumber& b, bool subtract) {
       }
     }
   }
-  if (is_small()) make_big();
-  mpz_ptr P = mpq_numref(q_);
-  mpz_ptr Q = mpq_denref(q_);
-  mpz_ptr t0 = gmp_tmp.t[0], t1 = gmp_tmp.t[1], t2 = gmp_tmp.t[2];
-  // The operand's parts; a small operand is copied into the scratch integers.
-  mpz_srcptr R = b.num_ref(t1);
-  mpz_srcptr S = b.den_ref(t2);
-  if (mpz_cmp_ui(Q, 1) == 0 && mpz_cmp_ui(S, 1) == 0) {
-    if (subtract) {
-      mpz_sub(P, P, R);
-    } else {
-      mpz_add(P, P, R);
-    }
-    return *this;
-  }
-  // g = gcd(Q, S); Q = Q/g; P = P*(S/g) +- R*Q; h = gcd(P, g); P = P/h;
-  // Q = Q*(S/h): the result comes out reduced. R is dead once R*Q is formed,
-  // so its scratch integer then holds h.
-  mpz_ptr g = gmp_tmp.t[3], h = t1;
-  mpz_gcd(g, Q, S);
-  mpz_divexact(Q, Q, g);
-  mpz_divexact(t0, S, g);
-  mpz_mul(P, P, t0);
-  mpz_mul(t0, R, Q);
-  if (subtract) {
-    mpz_sub(P, P, t0);
-  } else {
-    mpz_add(P, P, t0);
-  }
-  mpz_gcd(h, P, g);
-  mpz_divexact(P, P, h);
-  mpz_divexact(t0, S, h);
-  mpz_mul(Q, Q, t0);
+  add_parts(b.num_ref(gmp_tmp.t[8]), b.den_ref(gmp_tmp.t[9]), subtract);
   return *this;
 }
 
-QNumber& QNumber::operator*=(const QNumber& b) {
-  if (&b == this) return *this *= QNumber(b);
-  if (is_small() && b.is_small()) {
-    const int64_t p = n_, q = d_, r = b.n_, s = b.d_;
-    int64_t num, den;
-    if (q == 1 && s == 1) {
-      if (mul_ok(p, r, num)) {
-        n_ = num;
-        return *this;
-      }
+void QNumber::add_parts(mpz_srcptr R, mpz_srcptr S, bool subtract) {
+  mpz_ptr t0 = gmp_tmp.t[0], t1 = gmp_tmp.t[1], g = gmp_tmp.t[2], q = gmp_tmp.t[3],
+          s = gmp_tmp.t[4], u = gmp_tmp.t[5];
+  mpz_srcptr P = num_ref(gmp_tmp.t[6]);
+  mpz_srcptr Q = den_ref(gmp_tmp.t[7]);
+  if (mpz_cmp_ui(Q, 1) == 0 && mpz_cmp_ui(S, 1) == 0) {
+    if (subtract) {
+      mpz_sub(t0, P, R);
     } else {
-      const int64_t g = static_cast<int64_t>(word_gcd(magnitude(p), s));
-      const int64_t h = static_cast<int64_t>(word_gcd(magnitude(r), q));
-      if (mul_ok(p / g, r / h, num) && mul_ok(q / h, s / g, den)) {
-        if (num == 0) den = 1;
-        n_ = num;
-        d_ = den;
-        return *this;
-      }
+      mpz_add(t0, P, R);
+    }
+    mpz_set_ui(t1, 1);
+    store(t0, t1);
+    return;
+  }
+  // g = gcd(Q, S); n = P*(S/g) +- R*(Q/g); h = gcd(n, g); the sum is
+  // (n/h) / ((Q/g)*(S/h)), reduced.
+  mpz_gcd(g, Q, S);
+  mpz_divexact(q, Q, g);
+  mpz_divexact(s, S, g);
+  mpz_mul(t0, P, s);
+  mpz_mul(u, R, q);
+  if (subtract) {
+    mpz_sub(t0, t0, u);
+  } else {
+    mpz_add(t0, t0, u);
+  }
+  mpz_gcd(u, t0, g);
+  mpz_divexact(t0, t0, u);
+  mpz_divexact(s, S, u);
+  mpz_mul(t1, q, s);
+  store(t0, t1);
+}
+
+void QNumber::store(mpz_ptr num, mpz_ptr den) {
+  if (z_fits_small(num) && z_fits_small(den)) {
+    free_big();
+    n_ = z_get_i64(num);
+    d_ = n_ == 0 ? 1 : z_get_i64(den);
+    return;
+  }
+  if (is_small()) {
+    q_ = new __mpq_struct;
+    mpq_init(q_);
+    d_ = 0;
+  }
+  mpz_swap(mpq_numref(q_), num);
+  mpz_swap(mpq_denref(q_), den);
+}
+
+namespace {
+
+// p/q * r/s in words, reduced; false when a step would overflow.
+bool small_mul(int64_t p, int64_t q, int64_t r, int64_t s, int64_t& num, int64_t& den) {
+  if (q == 1 && s == 1) {
+    den = 1;
+    return mul_ok(p, r, num);
+  }
+  const int64_t g = static_cast<int64_t>(word_gcd(magnitude(p), s));
+  const int64_t h = static_cast<int64_t>(word_gcd(magnitude(r), q));
+  if (!mul_ok(p / g, r / h, num) || !mul_ok(q / h, s / g, den)) return false;
+  if (num == 0) den = 1;
+  return true;
+}
+
+// num/den = (P/Q)*(R/S) reduced, as (P/g)*(R/h) / ((Q/h)*(S/g)) with
+// g = gcd(P, S), h = gcd(R, Q); g and h are scratch, distinct from the rest.
+void z_mul_reduced(mpz_ptr num, mpz_ptr den, mpz_srcptr P, mpz_srcptr Q, mpz_srcptr R, mpz_srcptr S,
+                   mpz_ptr g, mpz_ptr h) {
+  mpz_gcd(g, P, S);
+  mpz_gcd(h, R, Q);
+  mpz_divexact(num, P, g);
+  mpz_divexact(den, R, h);
+  mpz_mul(num, num, den);
+  mpz_divexact(den, Q, h);
+  mpz_divexact(h, S, g);
+  mpz_mul(den, den, h);
+}
+
+}  // namespace
+
+QNumber& QNumber::operator*=(const QNumber& b) {
+  if (is_small() && b.is_small()) {
+    int64_t num, den;
+    if (small_mul(n_, d_, b.n_, b.d_, num, den)) {
+      n_ = num;
+      d_ = den;
+      return *this;
     }
   }
   // A product with zero is the small zero, whatever the other form.
-  if (b.is_zero()) {
+  if (b.is_zero() || is_zero()) {
     free_big();
     n_ = 0;
     d_ = 1;
     return *this;
   }
-  if (is_small()) make_big();
-  mpz_ptr P = mpq_numref(q_);
-  mpz_ptr Q = mpq_denref(q_);
-  mpz_ptr t1 = gmp_tmp.t[1], t2 = gmp_tmp.t[2];
-  mpz_srcptr R = b.num_ref(t1);
-  mpz_srcptr S = b.den_ref(t2);
-  if (mpz_cmp_ui(Q, 1) == 0 && mpz_cmp_ui(S, 1) == 0) {
-    mpz_mul(P, P, R);
-    return *this;
-  }
-  // P = (P/g)*(R/h), Q = (Q/h)*(S/g) with g = gcd(P, S), h = gcd(R, Q); the
-  // quotients R/h and S/g replace the scratch copies of R and S.
-  mpz_ptr g = gmp_tmp.t[0], h = gmp_tmp.t[3];
-  mpz_gcd(g, P, S);
-  mpz_gcd(h, R, Q);
-  mpz_divexact(P, P, g);
-  mpz_divexact(Q, Q, h);
-  mpz_divexact(t1, R, h);
-  mpz_mul(P, P, t1);
-  mpz_divexact(t2, S, g);
-  mpz_mul(Q, Q, t2);
+  GmpTemporaries& z = gmp_tmp;
+  z_mul_reduced(z.t[0], z.t[1], num_ref(z.t[6]), den_ref(z.t[7]), b.num_ref(z.t[8]),
+                b.den_ref(z.t[9]), z.t[2], z.t[3]);
+  store(z.t[0], z.t[1]);
   return *this;
 }
 
 void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
+  if (a.is_zero() || b.is_zero()) return;
   if (a.is_small() && b.is_small()) {
-    *this += a * b;
-    return;
+    QNumber product;
+    if (small_mul(a.n_, a.d_, b.n_, b.d_, product.n_, product.d_)) {
+      *this += product;
+      return;
+    }
   }
-  mpz_t num, den, z;
-  mpz_init(num);
-  mpz_init(den);
-  mpz_init(z);
-  mpz_set(num, a.num_ref(z));
-  mpz_mul(num, num, b.num_ref(z));
-  mpz_set(den, a.den_ref(z));
-  mpz_mul(den, den, b.den_ref(z));
-  const QNumber product(num, den, true);
-  mpz_clear(num);
-  mpz_clear(den);
-  mpz_clear(z);
-  *this += product;
+  GmpTemporaries& z = gmp_tmp;
+  z_mul_reduced(z.t[8], z.t[9], a.num_ref(z.t[2]), a.den_ref(z.t[3]), b.num_ref(z.t[4]),
+                b.den_ref(z.t[5]), z.t[0], z.t[1]);
+  add_parts(z.t[8], z.t[9], false);
 }
 
 QNumber QNumber::neg() const {
@@ -461,6 +471,30 @@ QNumber QNumber::inv() const {
   mpz_swap(mpq_numref(r.q_), mpq_denref(r.q_));
   r.normalise_big();
   return r;
+}
+
+QNumber& QNumber::self_neg() {
+  if (is_small()) {
+    n_ = -n_;
+  } else {
+    mpz_neg(mpq_numref(q_), mpq_numref(q_));
+  }
+  return *this;
+}
+
+QNumber& QNumber::self_inv() {
+  if (is_zero()) division_by_zero();
+  if (is_small()) {
+    std::swap(n_, d_);
+    if (d_ < 0) {
+      n_ = -n_;
+      d_ = -d_;
+    }
+    return *this;
+  }
+  mpz_swap(mpq_numref(q_), mpq_denref(q_));
+  normalise_big();
+  return *this;
 }
 
 QNumber QNumber::floor() const {
@@ -570,23 +604,17 @@ bool operator<(const QNumber& a, const QNumber& b) {
     int64_t x, y;
     if (mul_ok(a.n_ / g, b.d_ / h, x) && mul_ok(b.n_ / g, a.d_ / h, y)) return x < y;
   }
-  mpz_t x, y, za, zb;
-  mpz_inits(x, y, za, zb, nullptr);
+  mpz_ptr x = QNumber::gmp_tmp.t[0], y = QNumber::gmp_tmp.t[1];
+  mpz_ptr za = QNumber::gmp_tmp.t[8], zb = QNumber::gmp_tmp.t[9];
   mpz_mul(x, a.num_ref(za), b.den_ref(zb));
   mpz_mul(y, b.num_ref(za), a.den_ref(zb));
-  const bool less = mpz_cmp(x, y) < 0;
-  mpz_clears(x, y, za, zb, nullptr);
-  return less;
+  return mpz_cmp(x, y) < 0;
 }
 
 bool operator==(const QNumber& a, const QNumber& b) {
   if (a.is_small() && b.is_small()) return a.n_ == b.n_ && a.d_ == b.d_;
-  mpz_t za, zb;
-  mpz_inits(za, zb, nullptr);
-  const bool equal =
-      mpz_cmp(a.num_ref(za), b.num_ref(zb)) == 0 && mpz_cmp(a.den_ref(za), b.den_ref(zb)) == 0;
-  mpz_clears(za, zb, nullptr);
-  return equal;
+  mpz_ptr za = QNumber::gmp_tmp.t[8], zb = QNumber::gmp_tmp.t[9];
+  return mpz_cmp(a.num_ref(za), b.num_ref(zb)) == 0 && mpz_cmp(a.den_ref(za), b.den_ref(zb)) == 0;
 }
 
 namespace {

@@ -2,6 +2,10 @@
 // 64-bit numerator and a positive denominator, in the big form (denominator
 // word 0) an owning pointer to a GMP rational. Almost every number the solver
 // meets is small, so arithmetic runs on words until a step would overflow.
+// Arithmetic and assignment leave a result that fits in the small form, so
+// that a value that came back into range is fast again; big results are
+// built in scratch integers and swapped in, so the big form allocates only
+// when a number outgrows its storage.
 #ifndef SMTSOLVER_FOUNDATION_QNUMBER_H
 #define SMTSOLVER_FOUNDATION_QNUMBER_H
 
@@ -10,6 +14,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "smtsolver/foundation/Hashtable.h"
 
@@ -29,11 +34,12 @@ class QNumber {
   struct GmpTemporaries {
     GmpTemporaries();
     ~GmpTemporaries();
-    mpz_t t[4];
+    // 0-5 work, 6-7 the target's parts, 8-9 the operand's parts.
+    mpz_t t[10];
   };
   static GmpTemporaries gmp_tmp;
 
-  QNumber() : n_(0), d_(1) {}
+  constexpr QNumber() : n_(0), d_(1) {}
   QNumber(int64_t n, int64_t d);
   QNumber(int64_t v);  // NOLINT: numbers convert from machine integers implicitly
   QNumber(mpz_srcptr n, mpz_srcptr d, bool flag);
@@ -59,6 +65,9 @@ class QNumber {
 
   QNumber neg() const;
   QNumber inv() const;
+  // In place, without allocation.
+  QNumber& self_neg();
+  QNumber& self_inv();
   QNumber floor() const;
   void divmod(const QNumber& d, QNumber& q, QNumber& r) const;
   QNumber self_decompose();
@@ -80,10 +89,18 @@ class QNumber {
   friend QNumber abs(const QNumber& x);
   friend QNumber gcd(const QNumber& a, const QNumber& b);
   friend QNumber lcm(const QNumber& a, const QNumber& b);
+  friend void swap(QNumber& a, QNumber& b) noexcept {
+    std::swap(a.n_, b.n_);
+    std::swap(a.d_, b.d_);
+  }
   friend class BVNumber;
 
  private:
   QNumber& add(const QNumber& b, bool subtract);
+  // this ± r/s, with r/s reduced; the target's own parts may be r and s.
+  void add_parts(mpz_srcptr r, mpz_srcptr s, bool subtract);
+  // Takes the reduced result num/den (scratch integers that it may swap).
+  void store(mpz_ptr num, mpz_ptr den);
   void make_big();                                  // converts a small value in place
   void set_small(int64_t v);                        // an integer, in the current form
   void assign_big(mpz_srcptr num, mpz_srcptr den);  // becomes big and normalised

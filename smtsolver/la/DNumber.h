@@ -1,9 +1,10 @@
 // Delta-rationals c + k·δ, with δ a symbolic positive infinitesimal, so that
-// the simplex decides strict bounds exactly (x < c is x <= c - δ). A value is
-// one word pointing at a pooled, reference-counted record: copies share it,
-// zero costs no allocation, and a value that owns its record alone is
-// updated in place. Bit 0 of the word tags the two infinities that stand for
-// a missing bound.
+// the simplex decides strict bounds exactly (x < c is x <= c - δ). Both parts
+// are held inline as rationals, which stay in machine words until a step
+// would overflow; the in-place operations (+=, -=, *=, add_mul) therefore
+// allocate nothing on small numbers. A tag marks the two infinities that
+// stand for a missing bound: an infinite operand absorbs every sum and
+// product, whatever its sign.
 #ifndef SMTSOLVER_LA_DNUMBER_H
 #define SMTSOLVER_LA_DNUMBER_H
 
@@ -11,88 +12,59 @@
 #include <ostream>
 #include <string>
 
-#include "smtsolver/foundation/ObjectPool.h"
 #include "smtsolver/foundation/QNumber.h"
 
 namespace brox::la {
 
 class DNumber {
  public:
-  struct num_repr {
-    QNumber value;
-    QNumber delta;
-    int32_t refcount = 1;
-  };
-
-  // Choice: the pool lives until the process ends and is never destroyed, so
-  // that values held by statics of other translation units stay valid while
-  // those are destroyed; the operating system takes the chunks back.
-  static ObjectPool<num_repr>& pool();
   static const DNumber minus_inf;
   static const DNumber plus_inf;
-  static num_repr zero;
 
-  DNumber() : repr_(reinterpret_cast<uintptr_t>(&zero)) {}
+  DNumber() = default;
   template <class A, class B>
-  DNumber(const A& a, const B& b) : repr_(fresh(QNumber(a), QNumber(b))) {}
-  DNumber(const DNumber& other) : repr_(other.repr_) { take(); }
-  ~DNumber() { release(); }
-  DNumber& operator=(const DNumber& other) {
-    other.take();
-    release();
-    repr_ = other.repr_;
-    return *this;
-  }
+  DNumber(const A& a, const B& b) : value_(QNumber(a)), delta_(QNumber(b)) {}
 
-  DNumber operator+(const DNumber& b) const { return combine(b, false); }
-  DNumber operator-(const DNumber& b) const { return combine(b, true); }
-  DNumber& operator+=(const DNumber& b);
-  DNumber operator*(const QNumber& q) const;
-  DNumber& operator*=(int64_t k);
+  DNumber operator+(const DNumber& b) const { return DNumber(*this) += b; }
+  DNumber operator-(const DNumber& b) const { return DNumber(*this) -= b; }
+  DNumber& operator+=(const DNumber& b) { return combine(b, false); }
+  DNumber& operator-=(const DNumber& b) { return combine(b, true); }
+  DNumber operator*(const QNumber& q) const { return DNumber(*this) *= q; }
+  DNumber& operator*=(const QNumber& q);
+  DNumber& operator*=(int64_t k) { return *this *= QNumber(k); }
+  // this += t·q without a temporary.
+  DNumber& add_mul(const DNumber& t, const QNumber& q);
 
   QNumber floor() const;
   std::string to_str() const;
 
-  bool is_inf() const { return (repr_ & 1) != 0; }
-  bool is_plus_inf() const { return is_inf() && !rec()->value.is_zero(); }
-  bool is_minus_inf() const { return is_inf() && rec()->value.is_zero(); }
+  bool is_inf() const { return inf_ != FINITE; }
+  bool is_plus_inf() const { return inf_ == PLUS_INF; }
+  bool is_minus_inf() const { return inf_ == MINUS_INF; }
 
-  const QNumber& value() const { return rec()->value; }
-  const QNumber& delta() const { return rec()->delta; }
-  // The record's count, for tests of the sharing rules.
-  int32_t use_count() const { return rec()->refcount; }
-  const num_repr* record() const { return rec(); }
+  // An infinity reads as 0 in both parts.
+  const QNumber& value() const { return value_; }
+  const QNumber& delta() const { return delta_; }
 
   friend int cmp(const DNumber& a, const DNumber& b);
-  friend bool operator<(const DNumber& a, const DNumber& b);
   friend bool operator==(const DNumber& a, const DNumber& b);
 
  private:
-  struct InfTag {};
-  DNumber(num_repr* r, InfTag) : repr_(reinterpret_cast<uintptr_t>(r) | 1) {}
+  enum Infinity : uint8_t { FINITE, MINUS_INF, PLUS_INF };
+  constexpr explicit DNumber(Infinity inf) : inf_(inf) {}
+  DNumber& combine(const DNumber& b, bool subtract);
 
-  static uintptr_t fresh(QNumber a, QNumber b);
-  num_repr* rec() const { return reinterpret_cast<num_repr*>(repr_ & ~uintptr_t(1)); }
-  bool counted() const { return (repr_ & 1) == 0 && rec() != &zero; }
-  void take() const {
-    if (counted()) ++rec()->refcount;
-  }
-  void release() {
-    if (counted() && --rec()->refcount == 0) pool().free(rec());
-  }
-  DNumber combine(const DNumber& b, bool subtract) const;
-  static DNumber adopt(uintptr_t word) {
-    DNumber d;
-    d.repr_ = word;
-    return d;
-  }
-
-  uintptr_t repr_;
+  QNumber value_;
+  QNumber delta_;
+  Infinity inf_ = FINITE;
 };
 
+// -INF below every finite value, +INF above.
 int cmp(const DNumber& a, const DNumber& b);
-bool operator<(const DNumber& a, const DNumber& b);
 bool operator==(const DNumber& a, const DNumber& b);
+inline bool operator<(const DNumber& a, const DNumber& b) {
+  return cmp(a, b) < 0;
+}
 inline bool operator!=(const DNumber& a, const DNumber& b) {
   return !(a == b);
 }

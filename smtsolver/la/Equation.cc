@@ -93,10 +93,28 @@ int Equation::guess_basic_var(int limit) {
   return -1;
 }
 
+namespace {
+
+// The factor of a basis change or a substitution, kept between calls so that
+// a big factor reuses its storage.
+QNumber& factor_scratch() {
+  static QNumber factor;
+  return factor;
+}
+
+void swap_terms(Equation::VarCoeff& x, Equation::VarCoeff& y) {
+  std::swap(x.var, y.var);
+  swap(x.coeff, y.coeff);
+}
+
+}  // namespace
+
 void Equation::change_basic_var(int v) {
   if (basic_var() == v) return;
   const size_t i = find(v);
-  const QNumber m = coeffs_[i].coeff.neg().inv();
+  QNumber& m = factor_scratch();
+  m = coeffs_[i].coeff;
+  m.self_neg().self_inv();
   for (VarCoeff& t : coeffs_) {
     if (t.var != v) t.coeff *= m;
   }
@@ -104,58 +122,92 @@ void Equation::change_basic_var(int v) {
   set_basic_var(v);
 }
 
-Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed,
-                                   Terms& buffer) {
-  const size_t iv = find(v);
-  if (iv == coeffs_.size() || coeffs_[iv].var != v) return *this;
-  const QNumber c = coeffs_[iv].coeff;
-  const bool one = c == QNumber(1);
-  const bool minus_one = !one && c == QNumber(-1);
-  buffer.reserve(coeffs_.size() + e.coeffs_.size() - 1);
-  auto a = coeffs_.begin(), ae = coeffs_.end();
-  auto b = e.coeffs_.begin(), be = e.coeffs_.end();
-  while (a != ae || b != be) {
-    if (b == be || (a != ae && a->var < b->var)) {
-      if (a->var != v) buffer.push_back(*a);
-      ++a;
-    } else if (a == ae || b->var < a->var) {
-      if (b->var != v) {
-        if (one) {
-          buffer.push_back(*b);
-        } else if (minus_one) {
-          buffer.push_back(VarCoeff{b->var, b->coeff.neg()});
-        } else {
-          buffer.push_back(VarCoeff{b->var, b->coeff * c});
-        }
-      }
-      ++b;
-    } else {
-      if (a->var != v) {
-        QNumber sum = a->coeff;
-        if (one) {
-          sum += b->coeff;
-        } else if (minus_one) {
-          sum -= b->coeff;
-        } else {
-          sum.self_addmul(b->coeff, c);
-        }
-        if (!sum.is_zero()) {
-          buffer.push_back(VarCoeff{a->var, std::move(sum)});
-        } else if (removed != nullptr) {
-          removed->push_back(a->var);
-        }
-      }
-      ++a;
-      ++b;
-    }
+size_t Equation::count_new_terms(int v, const Equation& e) const {
+  size_t n = 0;
+  auto a = coeffs_.begin();
+  for (const VarCoeff& t : e.coeffs_) {
+    while (a != coeffs_.end() && a->var < t.var) ++a;
+    if (t.var != v && (a == coeffs_.end() || a->var != t.var)) ++n;
   }
-  coeffs_.swap(buffer);
-  return *this;
+  return n;
 }
 
+// The row is merged with c·e from the back, in its own vector: the write
+// position stays above the unread terms (there are at least as many free
+// slots as e-only terms left), so nothing is copied and the vector grows
+// only past its capacity. Dropped terms leave gaps, closed at the end.
 Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* removed) {
-  Terms buffer;
-  return substitute_var(v, e, removed, buffer);
+  if (&e == this) {
+    const Equation copy(e);
+    return substitute_var(v, copy, removed);
+  }
+  const size_t iv = find(v);
+  if (iv == coeffs_.size() || coeffs_[iv].var != v) return *this;
+  QNumber& c = factor_scratch();
+  c = coeffs_[iv].coeff;
+  const bool one = c == QNumber(1);
+  const bool minus_one = !one && c == QNumber(-1);
+  const size_t first_removed = removed != nullptr ? removed->size() : 0;
+  const size_t size = coeffs_.size() + count_new_terms(v, e);
+  std::ptrdiff_t a = static_cast<std::ptrdiff_t>(coeffs_.size()) - 1;
+  std::ptrdiff_t b = static_cast<std::ptrdiff_t>(e.coeffs_.size()) - 1;
+  std::ptrdiff_t w = static_cast<std::ptrdiff_t>(size);
+  coeffs_.resize(size);
+  auto place = [&](std::ptrdiff_t from) {
+    if (--w != from)
+      swap_terms(coeffs_[static_cast<size_t>(from)], coeffs_[static_cast<size_t>(w)]);
+  };
+  while (a >= 0 || b >= 0) {
+    // Once e is used up, the row's remaining prefix stays where it is.
+    if (b < 0 && a == w - 1 && a < static_cast<std::ptrdiff_t>(iv)) {
+      w = 0;
+      break;
+    }
+    VarCoeff* x = a >= 0 ? &coeffs_[static_cast<size_t>(a)] : nullptr;
+    const VarCoeff* y = b >= 0 ? &e.coeffs_[static_cast<size_t>(b)] : nullptr;
+    if (y == nullptr || (x != nullptr && x->var > y->var)) {
+      if (x->var != v) place(a);
+      --a;
+    } else if (x == nullptr || y->var > x->var) {
+      if (y->var != v) {
+        VarCoeff& t = coeffs_[static_cast<size_t>(--w)];
+        t.var = y->var;
+        t.coeff = y->coeff;
+        if (minus_one) {
+          t.coeff.self_neg();
+        } else if (!one) {
+          t.coeff *= c;
+        }
+      }
+      --b;
+    } else {
+      if (x->var != v) {
+        if (one) {
+          x->coeff += y->coeff;
+        } else if (minus_one) {
+          x->coeff -= y->coeff;
+        } else {
+          x->coeff.self_addmul(y->coeff, c);
+        }
+        if (!x->coeff.is_zero()) {
+          place(a);
+        } else if (removed != nullptr) {
+          removed->push_back(x->var);
+        }
+      }
+      --a;
+      --b;
+    }
+  }
+  if (w > 0) {
+    for (size_t i = static_cast<size_t>(w); i < size; ++i) {
+      swap_terms(coeffs_[i - static_cast<size_t>(w)], coeffs_[i]);
+    }
+    coeffs_.resize(size - static_cast<size_t>(w));
+  }
+  if (removed != nullptr)
+    std::reverse(removed->begin() + static_cast<std::ptrdiff_t>(first_removed), removed->end());
+  return *this;
 }
 
 std::string Equation::to_str(bool all) const {

@@ -36,7 +36,8 @@ class Equation {
   std::vector<int> get_variables() const;
   int guess_basic_var(int limit);
   void change_basic_var(int v);
-  Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed, Terms& buffer);
+  // Replaces v by its definition e (a row holding v), in place; variables
+  // whose coefficient cancels go to `removed`, ascending.
   Equation& substitute_var(int v, const Equation& e, std::vector<int>* removed = nullptr);
   std::string to_str(bool all = true) const;
 
@@ -64,6 +65,8 @@ class Equation {
     head_ = 0;
   }
   size_t find(int v) const;
+  // Terms of e, other than v, on variables this equation lacks.
+  size_t count_new_terms(int v, const Equation& e) const;
 
   uintptr_t head_ = 0;
   Terms coeffs_;

@@ -248,6 +248,10 @@ class Solver {
   int pivot_count_ = 0;
   VarSparseSet violated_;
   QNumber inv_coeff_;
+  // Scratch of a pivot step: kept so that big values reuse their storage.
+  DNumber theta_;
+  DNumber viol_;
+  DNumber best_viol_;
   bool remove_unconstrained_ = true;
   VarSet interface_vars_;
   bool proofs_enabled_;

@@ -96,7 +96,9 @@ int Solver::get_violating_basic(Beta& beta, uint64_t iteration) {
   scratch_vars_.clear();
   int best = -1;
   size_t best_len = 0;
-  DNumber best_viol;
+  // The violations live in members, so that big ones reuse their storage.
+  DNumber& viol = viol_;
+  DNumber& best_viol = best_viol_;
   for (int x : violated_) {
     if (!tableau_.is_basic(x)) {
       scratch_vars_.push_back(x);
@@ -104,20 +106,24 @@ int Solver::get_violating_basic(Beta& beta, uint64_t iteration) {
     }
     const VariableBounds& vb = var_bounds[x];
     const DNumber& v = beta[x];
-    DNumber viol;
-    if (v < vb.lower()) {
-      viol = vb.lower() - v;
-    } else if (v > vb.upper()) {
-      viol = v - vb.upper();
-    } else {
+    const bool below = v < vb.lower();
+    if (!below && !(v > vb.upper())) {
       scratch_vars_.push_back(x);
       continue;
     }
     const size_t len = tableau_.row(x).size();
-    if (best < 0 || len < best_len || (len == best_len && viol < best_viol)) {
+    if (best >= 0 && len > best_len) continue;
+    if (below) {
+      viol = vb.lower();
+      viol -= v;
+    } else {
+      viol = v;
+      viol -= vb.upper();
+    }
+    if (best < 0 || len < best_len || viol < best_viol) {
       best = x;
       best_len = len;
-      best_viol = viol;
+      std::swap(best_viol, viol);
     }
   }
   violated_.erase(scratch_vars_.begin(), scratch_vars_.end());
@@ -157,15 +163,19 @@ void Solver::pivot_and_update(int x, int y, const DNumber& target, Beta& beta) {
     std::printf("LA - pivot_and_update: %d, %d, %s\n", x, y, target.to_str().c_str());
   }
   const Equation& row = tableau_.row(x);
-  inv_coeff_ = row.coeff(y).inv();
-  const DNumber theta = (target - beta[x]) * inv_coeff_;
+  inv_coeff_ = row.coeff(y);
+  inv_coeff_.self_inv();
+  DNumber& theta = theta_;
+  theta = target;
+  theta -= beta[x];
+  theta *= inv_coeff_;
   beta[x] = target;
   changed_vars_.push_back(x);
   beta[y] += theta;
   changed_vars_.push_back(y);
   for (int r : tableau_.column(y)) {
     if (r == x) continue;
-    beta[r] += theta * tableau_.row(r).coeff(y);
+    beta[r].add_mul(theta, tableau_.row(r).coeff(y));
     changed_vars_.push_back(r);
     if (violated(r, beta)) {
       violated_.insert(r);

@@ -10,9 +10,34 @@ void Tableau::add_equation(const Equation& eq, bool now, std::vector<int>* uneli
   if (now) do_add_equation(&equations_.back(), unelim);
 }
 
+void Tableau::column_insert(int v, int row) {
+  VarSet& col = cols_[v];
+  if (col.empty()) ++num_columns_;
+  col.insert(row);
+}
+
+void Tableau::column_insert(int v, const VarSet& rows) {
+  VarSet& col = cols_[v];
+  if (col.empty() && !rows.empty()) ++num_columns_;
+  col.insert(rows);
+}
+
+void Tableau::column_erase(int v, int row) {
+  if (!cols_.contains(v)) return;
+  VarSet& col = cols_.slot(v);
+  if (col.erase(row) && col.empty()) column_clear(v);
+}
+
+void Tableau::column_clear(int v) {
+  if (!cols_.contains(v)) return;
+  VarSet& col = cols_.slot(v);
+  if (!col.empty()) --num_columns_;
+  col.clear();
+}
+
 void Tableau::insert_in_columns(int basic, const Equation& row) {
   for (const Equation::VarCoeff& t : row.terms()) {
-    if (t.var > 0 && t.var != basic) cols_[t.var].insert(basic);
+    if (t.var > 0 && t.var != basic) column_insert(t.var, basic);
   }
 }
 
@@ -38,11 +63,7 @@ void Tableau::do_add_equation(Equation* q, std::vector<int>* unelim) {
     for (int v : unel) {
       if (unelim_pos_.contains(v)) uneliminate(v, unelim);
     }
-    for (int v : subst) {
-      merge_buf_.clear();
-      q->substitute_var(v, *rows_.at(v), nullptr, merge_buf_);
-    }
-    merge_buf_.clear();
+    for (int v : subst) q->substitute_var(v, *rows_.at(v));
   }
   rows_[b] = q;
   insert_in_columns(b, *q);
@@ -71,11 +92,7 @@ void Tableau::add_row(int basic, Equation* row) {
 Equation* Tableau::remove_row(int a) {
   Equation* row = rows_.at(a);
   for (const Equation::VarCoeff& t : row->terms()) {
-    if (t.var <= 0 || t.var == a) continue;
-    auto it = cols_.find(t.var);
-    if (it == cols_.end()) continue;
-    it->second.erase(a);
-    if (it->second.empty()) cols_.erase(t.var);
+    if (t.var > 0 && t.var != a) column_erase(t.var, a);
   }
   rows_.erase(a);
   return row;
@@ -90,25 +107,20 @@ void Tableau::pivot(int a, int b) {
 }
 
 void Tableau::substitute_var(int v, const Equation& e) {
-  auto cv = cols_.find(v);
-  if (cv == cols_.end()) return;
-  VarSet col = cv->second;
+  if (column(v).empty()) return;
+  // The column leaves the map by a swap with the scratch set: v is about to
+  // lose it anyway, and the storage of both stays.
+  std::swap(pivot_col_, cols_.slot(v));
+  --num_columns_;
   for (const Equation::VarCoeff& t : e.terms()) {
-    if (t.var > 0 && t.var != v) cols_[t.var].insert(col);
+    if (t.var > 0 && t.var != v) column_insert(t.var, pivot_col_);
   }
-  for (int r : col) {
+  for (int r : pivot_col_) {
     removed_vars_.clear();
-    merge_buf_.clear();
-    rows_.slot(r)->substitute_var(v, e, &removed_vars_, merge_buf_);
-    for (int y : removed_vars_) {
-      auto cy = cols_.find(y);
-      if (cy == cols_.end()) continue;
-      cy->second.erase(r);
-      if (cy->second.empty()) cols_.erase(y);
-    }
+    rows_.slot(r)->substitute_var(v, e, &removed_vars_);
+    for (int y : removed_vars_) column_erase(y, r);
   }
-  merge_buf_.clear();
-  cols_.erase(v);
+  pivot_col_.clear();
 }
 
 int Tableau::shortest_row_with(int v) const {
@@ -122,14 +134,6 @@ int Tableau::shortest_row_with(int v) const {
     }
   }
   return best;
-}
-
-void Tableau::drop_empty_columns() {
-  std::vector<int> empty;
-  for (const auto& [x, col] : cols_) {
-    if (col.empty()) empty.push_back(x);
-  }
-  for (int x : empty) cols_.erase(x);
 }
 
 void Tableau::eliminate_variables(const VarSet& vars) {
@@ -152,7 +156,6 @@ void Tableau::eliminate_variables(const VarSet& vars) {
       }
     }
   }
-  drop_empty_columns();
 }
 
 void Tableau::uneliminate(int v, std::vector<int>* unelim) {
@@ -178,7 +181,6 @@ void Tableau::remove_variable(int v) {
       row = remove_row(v);
     }
   }
-  drop_empty_columns();
   if (row == nullptr) return;
   for (auto it = equations_.begin(); it != equations_.end(); ++it) {
     if (&*it == row) {
@@ -192,7 +194,9 @@ std::vector<int> Tableau::get_all_variables() const {
   std::vector<int> vars;
   vars.reserve(get_num_variables());
   for (auto it = rows_.begin(); it != rows_.end(); ++it) vars.push_back(it.key());
-  for (const auto& entry : cols_) vars.push_back(entry.first);
+  for (auto it = cols_.begin(); it != cols_.end(); ++it) {
+    if (!it.value().empty()) vars.push_back(it.key());
+  }
   return vars;
 }
 

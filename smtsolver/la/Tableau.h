@@ -1,6 +1,9 @@
 // The simplex rows: each row reads x_basic = sum of non-basic terms (the
 // basic variable carries -1). A column index gives, for every non-basic
-// variable, the rows that mention it, so a pivot rewrites only those.
+// variable, the rows that mention it, so a pivot rewrites only those. A pivot
+// updates the rows in place and keeps every column's storage (a column that
+// empties is cleared, not freed), so that pivoting allocates nothing once
+// the rows and columns have reached their sizes.
 // Variables nobody constrains can be eliminated: their row is kept aside
 // and put back on demand.
 #ifndef SMTSOLVER_LA_TABLEAU_H
@@ -38,16 +41,13 @@ class Tableau {
   const Equation& get_eliminated_equation(int v) const;
   void remove_variable(int v);
   std::vector<int> get_all_variables() const;
-  size_t get_num_variables() const { return rows_.count() + cols_.size(); }
+  size_t get_num_variables() const { return rows_.count() + num_columns_; }
   std::string to_str() const;
   bool assert_valid() const { return true; }
 
   bool is_basic(int v) const { return rows_.contains(v) && rows_.at(v) != nullptr; }
   const Equation& row(int v) const { return *rows_.at(v); }
-  const VarSet& column(int v) const {
-    auto it = cols_.find(v);
-    return it == cols_.end() ? empty_col_ : it->second;
-  }
+  const VarSet& column(int v) const { return cols_.contains(v) ? cols_.at(v) : empty_col_; }
   bool is_eliminated(int v) const { return unelim_pos_.contains(v); }
   bool eliminated_integral() const { return eliminated_integral_; }
   const std::vector<std::pair<int, Equation*>>& eliminated() const { return eliminated_; }
@@ -61,19 +61,24 @@ class Tableau {
 
  private:
   void insert_in_columns(int basic, const Equation& row);
+  void column_insert(int v, int row);
+  void column_insert(int v, const VarSet& rows);
+  void column_erase(int v, int row);
+  void column_clear(int v);
   int shortest_row_with(int v) const;
-  void drop_empty_columns();
 
   int verbosity_;
   VarMap<Equation*, true, true> rows_;
-  hsh::HashMap<int, VarSet> cols_;
+  // The rows mentioning each non-basic variable; empty for the others.
+  VarMap<VarSet, true, false> cols_;
+  size_t num_columns_ = 0;  // the non-empty ones
   std::vector<std::pair<int, Equation*>> eliminated_;
   hsh::HashMap<int, size_t> unelim_pos_;
   bool eliminated_integral_ = true;
   std::list<Equation> equations_;
   bool initialised_ = false;
   std::vector<int> removed_vars_;
-  Equation::Terms merge_buf_;
+  VarSet pivot_col_;  // scratch: the column being substituted away
   VarSet empty_col_;
 };
 

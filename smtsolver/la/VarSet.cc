@@ -1,5 +1,7 @@
 #include "smtsolver/la/VarSet.h"
 
+#include <vector>
+
 namespace brox::la {
 
 size_t VarSet::lower(int v) const {
@@ -37,34 +39,42 @@ bool VarSet::erase(int v) {
 
 void VarSet::compact() {
   if (size_ * 4 >= flags_.size()) return;
-  std::vector<VarFlag> live;
-  live.reserve(size_);
-  for (VarFlag f : flags_) {
-    if ((f & 1) == 0) live.push_back(f);
-  }
-  flags_.swap(live);
+  drop_dead();
 }
 
+void VarSet::drop_dead() {
+  std::erase_if(flags_, [](VarFlag f) { return (f & 1) != 0; });
+}
+
+// Merged from the back in place, as the rows are: the storage grows only past
+// its capacity.
 void VarSet::insert(const VarSet& other) {
-  std::vector<VarFlag> merged;
-  merged.reserve(size_ + other.size_);
-  auto a = flags_.begin(), ae = flags_.end();
-  auto b = other.flags_.begin(), be = other.flags_.end();
-  while (a != ae || b != be) {
-    if (a != ae && (*a & 1) != 0) {
-      ++a;
-    } else if (b != be && (*b & 1) != 0) {
-      ++b;
-    } else if (b == be || (a != ae && *a < *b)) {
-      merged.push_back(*a++);
-    } else if (a == ae || *b < *a) {
-      merged.push_back(*b++);
+  if (&other == this || other.empty()) return;
+  drop_dead();
+  size_t added = 0;
+  auto a = flags_.begin();
+  for (VarFlag f : other.flags_) {
+    if ((f & 1) != 0) continue;
+    while (a != flags_.end() && *a < f) ++a;
+    if (a == flags_.end() || *a != f) ++added;
+  }
+  if (added == 0) return;
+  std::ptrdiff_t i = static_cast<std::ptrdiff_t>(flags_.size()) - 1;
+  std::ptrdiff_t j = static_cast<std::ptrdiff_t>(other.flags_.size()) - 1;
+  flags_.resize(flags_.size() + added);
+  std::ptrdiff_t w = static_cast<std::ptrdiff_t>(flags_.size());
+  while (j >= 0 && w > i + 1) {
+    const VarFlag f = other.flags_[static_cast<size_t>(j)];
+    if ((f & 1) != 0) {
+      --j;
+    } else if (i >= 0 && flags_[static_cast<size_t>(i)] > f) {
+      flags_[static_cast<size_t>(--w)] = flags_[static_cast<size_t>(i--)];
     } else {
-      merged.push_back(*a++);
-      ++b;
+      if (i >= 0 && flags_[static_cast<size_t>(i)] == f) --i;
+      flags_[static_cast<size_t>(--w)] = f;
+      --j;
     }
   }
-  flags_.swap(merged);
   size_ = flags_.size();
 }
 

@@ -62,6 +62,7 @@ class VarSet {
 
  private:
   size_t lower(int v) const;
+  void drop_dead();
 
   std::vector<VarFlag> flags_;
   size_t size_ = 0;
@@ -95,15 +96,14 @@ class VarSparseSet {
   std::vector<int> vars_;
 };
 
+// In place: the kept elements move down over the erased ones.
 template <class It>
 void VarSparseSet::erase(It first, It last) {
-  std::vector<int> kept;
-  const auto range_len = static_cast<size_t>(std::distance(first, last));
-  if (range_len < vars_.size()) kept.reserve(vars_.size() - range_len);
+  auto w = vars_.begin();
   auto s = vars_.begin();
   while (s != vars_.end() && first != last) {
     if (*s < *first) {
-      kept.push_back(*s++);
+      *w++ = *s++;
     } else if (*s == *first) {
       ++s;
       ++first;
@@ -111,8 +111,9 @@ void VarSparseSet::erase(It first, It last) {
       ++first;
     }
   }
-  kept.insert(kept.end(), s, vars_.end());
-  vars_.swap(kept);
+  if (w == s) return;
+  while (s != vars_.end()) *w++ = *s++;
+  vars_.erase(w, vars_.end());
 }
 
 }  // namespace brox::la

@@ -86,8 +86,9 @@ TEST(QNumber, SmallFormOverflowBoundaries) {
   const QNumber sum = two62 + two62;
   EXPECT_FALSE(sum.is_small());
   EXPECT_EQ(sum.to_str(), "9223372036854775808");
+  // A result back in range returns to the small form.
   const QNumber back = sum - two62;
-  EXPECT_FALSE(back.is_small());
+  EXPECT_TRUE(back.is_small());
   EXPECT_EQ(back, two62);
   EXPECT_EQ(back.hash(), two62.hash());
   EXPECT_EQ(back.to_str(), "4611686018427387904");
@@ -115,7 +116,7 @@ TEST(QNumber, ArithmeticExamples) {
   EXPECT_TRUE(zero.is_small());
   EXPECT_TRUE(zero.is_zero());
   const QNumber cancelled = huge + huge.neg();
-  EXPECT_FALSE(cancelled.is_small());
+  EXPECT_TRUE(cancelled.is_small());
   EXPECT_EQ(cancelled.to_str(), "0");
   EXPECT_TRUE(cancelled.is_integer());
   EXPECT_EQ(cancelled, QNumber(0));
@@ -212,10 +213,10 @@ TEST(QNumber, HashOfTheSmallRange) {
   EXPECT_EQ(q("-18446744073709551621").hash(), 21333u);
 }
 
-TEST(QNumber, AssignmentKeepsABigTargetBig) {
+TEST(QNumber, AssignmentTakesTheSourcesForm) {
   QNumber target = big("10");
   target = QNumber(3);
-  EXPECT_FALSE(target.is_small());
+  EXPECT_TRUE(target.is_small());
   EXPECT_EQ(target, QNumber(3));
   QNumber small(1);
   small = big("5/7");
@@ -227,6 +228,66 @@ TEST(QNumber, AssignmentKeepsABigTargetBig) {
   out << q("-3/4") << " " << q("5");
   EXPECT_EQ(out.str(), "-3/4 5");
   EXPECT_EQ(q("1/4").to_float_str(3), "0.25");
+}
+
+// Results that fit return to words whatever the operands' forms; those that
+// do not fit are exact in the big form.
+TEST(QNumber, InPlaceResultsChooseTheirForm) {
+  const struct {
+    QNumber a, b;
+    char op;  // '+', '-', '*', 'm' (a += b*b)
+    const char* result;
+    bool small;
+  } cases[] = {
+      {q("9223372036854775807"), QNumber(1), '+', "9223372036854775808", false},
+      {q("9223372036854775808"), QNumber(1), '-', "9223372036854775807", true},
+      {q("-9223372036854775807"), QNumber(1), '-', "-9223372036854775808", false},
+      {q("-9223372036854775808"), QNumber(-1), '-', "-9223372036854775807", true},
+      {big("6"), big("1/3"), '*', "2", true},
+      {q("4294967296"), q("4294967296"), '*', "18446744073709551616", false},
+      {q("18446744073709551616"), q("1/4294967296"), '*', "4294967296", true},
+      {q("1/3037000500"), q("1/3037000500"), '*', "1/9223372037000250000", false},
+      {QNumber(1, 6), QNumber(1, 6), '+', "1/3", true},
+      {q("1/9223372036854775807"), q("1/9223372036854775806"), '+',
+       "18446744073709551613/85070591730234615838173535747377725442", false},
+      {QNumber(7), q("3037000500"), 'm', "9223372037000250007", false},
+      {q("-9223372037000250000"), q("3037000500"), 'm', "0", true},
+      {big("1/2"), big("1/2"), 'm', "3/4", true},
+  };
+  for (const auto& c : cases) {
+    QNumber r = c.a;
+    switch (c.op) {
+      case '+':
+        r += c.b;
+        break;
+      case '-':
+        r -= c.b;
+        break;
+      case '*':
+        r *= c.b;
+        break;
+      default:
+        r.self_addmul(c.b, c.b);
+        break;
+    }
+    EXPECT_EQ(r.to_str(), c.result) << c.a << " " << c.op << " " << c.b;
+    EXPECT_EQ(r.is_small(), c.small) << c.result;
+    EXPECT_EQ(r, q(c.result));
+  }
+  QNumber x = q("-5/7");
+  EXPECT_EQ(x.self_inv().to_str(), "-7/5");
+  EXPECT_EQ(x.self_neg().to_str(), "7/5");
+  QNumber y = q("-3/18446744073709551616");
+  EXPECT_EQ(y.self_inv().to_str(), "-18446744073709551616/3");
+  QNumber z = QNumber(0);
+  EXPECT_THROW(z.self_inv(), brox::Exception);
+  swap(x, y);
+  EXPECT_EQ(x.to_str(), "-18446744073709551616/3");
+  EXPECT_EQ(y.to_str(), "7/5");
+  x += x;
+  EXPECT_EQ(x.to_str(), "-36893488147419103232/3");
+  x *= x;
+  EXPECT_EQ(x, q("1361129467683753853853498429727072845824/9"));
 }
 
 // Random arithmetic identities against GMP, on values near the small form's

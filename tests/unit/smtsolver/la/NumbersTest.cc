@@ -1,6 +1,10 @@
 // Delta-rationals, the variable containers and linear equations.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+
 #include "smtsolver/la/DNumber.h"
 #include "smtsolver/la/Equation.h"
 #include "smtsolver/la/VarMap.h"
@@ -40,16 +44,13 @@ TEST(DNumberTest, FloorAndText) {
   EXPECT_EQ(DNumber(QNumber(3, 2), -1).to_str(), "<3/2,-1>");
 }
 
-TEST(DNumberTest, SharingAndArithmetic) {
+TEST(DNumberTest, CopiesAndArithmetic) {
   DNumber a(1, 1);
   DNumber b = a;
-  EXPECT_EQ(a.record(), b.record());
   b += DNumber(1, 0);
   EXPECT_EQ(a, DNumber(1, 1));
   EXPECT_EQ(b, DNumber(2, 1));
-  const auto* own = b.record();
   b += DNumber(1, 1);
-  EXPECT_EQ(b.record(), own);  // unshared: updated in place
   EXPECT_EQ(b, DNumber(3, 2));
   b = b;
   EXPECT_EQ(b, DNumber(3, 2));
@@ -60,6 +61,84 @@ TEST(DNumberTest, SharingAndArithmetic) {
   EXPECT_TRUE((DNumber::plus_inf * QNumber(-1)).is_plus_inf());
   EXPECT_EQ(DNumber(3, 1) - DNumber(1, 2), DNumber(2, -1));
   EXPECT_EQ(DNumber(3, 1) * QNumber(1, 2), DNumber(QNumber(3, 2), QNumber(1, 2)));
+  DNumber c(1, 0);
+  c -= DNumber(1, 1);
+  EXPECT_EQ(c, DNumber(0, -1));
+  c.add_mul(DNumber(QNumber(1, 2), 2), QNumber(-4));
+  EXPECT_EQ(c, DNumber(-2, -9));
+  c.add_mul(DNumber::minus_inf, QNumber(-1));
+  EXPECT_TRUE(c.is_minus_inf());
+  c.add_mul(DNumber(1, 1), QNumber(2));
+  EXPECT_TRUE(c.is_minus_inf());
+  DNumber d(5, 5);
+  d -= DNumber::plus_inf;
+  EXPECT_TRUE(d.is_plus_inf());
+}
+
+// Both parts cross the word limits independently, and every result is
+// exact: value and δ part against rational arithmetic done apart.
+TEST(DNumberTest, PartsOverflowToBigNumbersExactly) {
+  const QNumber max(INT64_MAX), min_plus(-INT64_MAX);
+  const QNumber min = min_plus - QNumber(1);
+  const struct {
+    DNumber a, b;
+    char op;  // '+', '-', '*' (by b's value), 'm' (add_mul of b by 3)
+    const char* value;
+    const char* delta;
+  } cases[] = {
+      {DNumber(max, 1), DNumber(1, max), '+', "9223372036854775808", "9223372036854775808"},
+      {DNumber(min, 0), DNumber(-1, min), '-', "-9223372036854775807", "9223372036854775808"},
+      {DNumber(min_plus, QNumber(1, 3)), DNumber(1, QNumber(1, 6)), '-', "-9223372036854775808",
+       "1/6"},
+      {DNumber(QNumber(INT64_MAX, 2), QNumber(2, 4)), DNumber(QNumber(1, 2), QNumber(1, 2)), '+',
+       "4611686018427387904", "1"},
+      {DNumber(QNumber(1, INT64_MAX), -1), DNumber(INT64_MAX, 0), '*', "1", "-9223372036854775807"},
+      {DNumber(max, min), DNumber(-1, 0), '*', "-9223372036854775807", "9223372036854775808"},
+      {DNumber(3, 4), DNumber(max, max), 'm', "27670116110564327424", "27670116110564327425"},
+  };
+  for (const auto& c : cases) {
+    DNumber r = c.a;
+    switch (c.op) {
+      case '+':
+        r += c.b;
+        break;
+      case '-':
+        r -= c.b;
+        break;
+      case '*':
+        r *= c.b.value();
+        break;
+      default:
+        r.add_mul(c.b, QNumber(3));
+        break;
+    }
+    EXPECT_EQ(r.value().to_str(), c.value) << c.a << " " << c.op << " " << c.b;
+    EXPECT_EQ(r.delta().to_str(), c.delta) << c.a << " " << c.op << " " << c.b;
+  }
+  // Mixed forms compare by value, then by δ.
+  const DNumber huge(QNumber(mpz_class("18446744073709551616"), mpz_class(1)), 0);
+  const struct {
+    DNumber a, b;
+    int order;
+  } orders[] = {
+      {DNumber(max, 0), huge, -1},
+      {huge, DNumber(max, max), 1},
+      {DNumber(max, min), DNumber(max, max), -1},
+      {DNumber(huge.value(), -1), huge, -1},
+      {huge - DNumber(max, 0) - DNumber(max, 0), DNumber(2, 0), 0},
+      {DNumber::minus_inf, DNumber(min, min), -1},
+      {DNumber::plus_inf, huge, 1},
+      {DNumber::plus_inf, DNumber::plus_inf, 0},
+      {DNumber::minus_inf, DNumber::plus_inf, -1},
+  };
+  for (const auto& o : orders) {
+    EXPECT_EQ(cmp(o.a, o.b), o.order) << o.a << " " << o.b;
+    EXPECT_EQ(cmp(o.b, o.a), -o.order) << o.a << " " << o.b;
+    EXPECT_EQ(o.a < o.b, o.order < 0);
+    EXPECT_EQ(o.a == o.b, o.order == 0);
+  }
+  // A difference back in range is a word again.
+  EXPECT_TRUE((huge - DNumber(max, 0) - DNumber(max, 0)).value().is_small());
 }
 
 TEST(VarContainersTest, VarSetLazyErase) {
@@ -165,6 +244,95 @@ TEST(EquationTest, BasicVariablesAndSubstitution) {
   Equation g3 = eq({{1, 2}});
   EXPECT_EQ(g3.guess_basic_var(0), -1);
   EXPECT_EQ(g3.coeff(1), QNumber(-2));
+}
+
+// The in-place substitution against a map of exact coefficients, on random
+// rows that grow, shrink, cancel terms and start or end on either side.
+TEST(EquationTest, InPlaceSubstitutionMatchesMapArithmetic) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    const int v = 1 + static_cast<int>(rng() % 12);
+    std::map<int, mpq_class> row, def;
+    Equation r, e;
+    auto fill = [&](Equation& eq, std::map<int, mpq_class>& m, int n) {
+      for (int i = 0; i < n; ++i) {
+        const int x = 1 + static_cast<int>(rng() % 12);
+        const QNumber c = rng() % 8 == 0 ? QNumber(mpz_class("36893488147419103232"), 3)
+                                         : QNumber(static_cast<int>(rng() % 7) - 3, 1 + rng() % 3);
+        eq.add_var(c, x);
+        m[x] += c.to_mpq();
+        if (m[x] == 0) m.erase(x);
+      }
+    };
+    fill(r, row, static_cast<int>(rng() % 8));
+    fill(e, def, static_cast<int>(rng() % 8));
+    // e defines v: its coefficient is -1, and the row mentions v.
+    e.add_var(QNumber(-1) - QNumber(def.count(v) != 0 ? def[v] : 0), v);
+    def[v] = -1;
+    if (row.count(v) == 0) {
+      r.add_var(QNumber(2), v);
+      row[v] = 2;
+    }
+    // Coefficients of the row's terms whose sum cancels could be shared
+    // with e; force some cancellations.
+    if (round % 3 == 0) {
+      for (const auto& [x, c] : def) {
+        if (x == v || row.count(x) == 0) continue;
+        const mpq_class want = -row[v] * c;
+        r.add_var(QNumber(want - row[x]), x);
+        row[x] = want;
+        break;
+      }
+    }
+    std::map<int, mpq_class> expect = row;
+    const mpq_class cv = row[v];
+    expect.erase(v);
+    std::vector<int> cancelled;
+    for (const auto& [x, c] : def) {
+      if (x == v) continue;
+      const bool had = expect.count(x) != 0;
+      expect[x] += cv * c;
+      if (expect[x] == 0) {
+        expect.erase(x);
+        if (had) cancelled.push_back(x);
+      }
+    }
+    std::vector<int> removed;
+    r.substitute_var(v, e, &removed);
+    std::map<int, mpq_class> got;
+    int last = 0;
+    for (const Equation::VarCoeff& t : r.terms()) {
+      EXPECT_GT(t.var, last);
+      last = t.var;
+      got[t.var] = t.coeff.to_mpq();
+    }
+    EXPECT_EQ(got, expect) << "round " << round;
+    EXPECT_EQ(removed, cancelled) << "round " << round;
+  }
+}
+
+TEST(VarContainersTest, InPlaceSetUnionMatchesStdSet) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    VarSet a, b;
+    std::set<int> expect;
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i) {
+      const int x = static_cast<int>(rng() % 30);
+      a.insert(x);
+      expect.insert(x);
+    }
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i) b.insert(static_cast<int>(rng() % 30));
+    for (int i = static_cast<int>(rng() % 4); i > 0; --i) {
+      const int x = static_cast<int>(rng() % 30);
+      if (a.erase(x)) expect.erase(x);
+      b.erase(static_cast<int>(rng() % 30));
+    }
+    for (int x : b) expect.insert(x);
+    a.insert(b);
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), std::vector<int>(expect.begin(), expect.end()));
+    EXPECT_EQ(a.size(), expect.size());
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(a.contains(x), expect.count(x) != 0);
+  }
 }
 
 }  // namespace
