@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "smtsolver/la/Capacity.h"
+
 namespace brox::la {
 
 const QNumber Equation::coeff_zero;
@@ -152,6 +154,7 @@ Equation& Equation::substitute_var(int v, const Equation& e, std::vector<int>* r
   std::ptrdiff_t a = static_cast<std::ptrdiff_t>(coeffs_.size()) - 1;
   std::ptrdiff_t b = static_cast<std::ptrdiff_t>(e.coeffs_.size()) - 1;
   std::ptrdiff_t w = static_cast<std::ptrdiff_t>(size);
+  reserve_for(coeffs_, size);
   coeffs_.resize(size);
   auto place = [&](std::ptrdiff_t from) {
     if (--w != from)

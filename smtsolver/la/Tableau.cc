@@ -107,20 +107,21 @@ void Tableau::pivot(int a, int b) {
 }
 
 void Tableau::substitute_var(int v, const Equation& e) {
-  if (column(v).empty()) return;
-  // The column leaves the map by a swap with the scratch set: v is about to
-  // lose it anyway, and the storage of both stays.
-  std::swap(pivot_col_, cols_.slot(v));
-  --num_columns_;
+  if (column(v).empty() || e.empty()) return;
+  // The map is grown first, so that the column can be read in place while
+  // the other columns change: v's own is not touched before it is cleared,
+  // and keeps its storage for when v leaves the basis again.
+  if (e.terms().back().var > 0) cols_[e.terms().back().var];
+  const VarSet& col = cols_.at(v);
   for (const Equation::VarCoeff& t : e.terms()) {
-    if (t.var > 0 && t.var != v) column_insert(t.var, pivot_col_);
+    if (t.var > 0 && t.var != v) column_insert(t.var, col);
   }
-  for (int r : pivot_col_) {
+  for (int r : col) {
     removed_vars_.clear();
     rows_.slot(r)->substitute_var(v, e, &removed_vars_);
     for (int y : removed_vars_) column_erase(y, r);
   }
-  pivot_col_.clear();
+  column_clear(v);
 }
 
 int Tableau::shortest_row_with(int v) const {

@@ -78,7 +78,6 @@ class Tableau {
   std::list<Equation> equations_;
   bool initialised_ = false;
   std::vector<int> removed_vars_;
-  VarSet pivot_col_;  // scratch: the column being substituted away
   VarSet empty_col_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "smtsolver/la/Capacity.h"
+
 namespace brox::la {
 
 size_t VarSet::lower(int v) const {
@@ -13,6 +15,7 @@ size_t VarSet::lower(int v) const {
 std::pair<size_t, bool> VarSet::insert(int v) {
   const size_t i = lower(v);
   if (i == flags_.size() || (flags_[i] >> 1) != v) {
+    reserve_for(flags_, flags_.size() + 1);
     flags_.insert(flags_.begin() + static_cast<std::ptrdiff_t>(i), v << 1);
     ++size_;
     return {i, true};
@@ -61,6 +64,7 @@ void VarSet::insert(const VarSet& other) {
   if (added == 0) return;
   std::ptrdiff_t i = static_cast<std::ptrdiff_t>(flags_.size()) - 1;
   std::ptrdiff_t j = static_cast<std::ptrdiff_t>(other.flags_.size()) - 1;
+  reserve_for(flags_, flags_.size() + added);
   flags_.resize(flags_.size() + added);
   std::ptrdiff_t w = static_cast<std::ptrdiff_t>(flags_.size());
   while (j >= 0 && w > i + 1) {
