@@ -25,7 +25,9 @@ void Tableau::column_insert(int v, const VarSet& rows) {
 void Tableau::column_erase(int v, int row) {
   if (!cols_.contains(v)) return;
   VarSet& col = cols_.slot(v);
-  if (col.erase(row) && col.empty()) column_clear(v);
+  if (!col.erase(row) || !col.empty()) return;
+  --num_columns_;
+  col.clear();
 }
 
 void Tableau::column_clear(int v) {
@@ -107,11 +109,11 @@ void Tableau::pivot(int a, int b) {
 }
 
 void Tableau::substitute_var(int v, const Equation& e) {
-  if (column(v).empty() || e.empty()) return;
+  if (column(v).empty()) return;
   // The map is grown first, so that the column can be read in place while
   // the other columns change: v's own is not touched before it is cleared,
   // and keeps its storage for when v leaves the basis again.
-  if (e.terms().back().var > 0) cols_[e.terms().back().var];
+  if (!e.empty() && e.terms().back().var > 0) cols_[e.terms().back().var];
   const VarSet& col = cols_.at(v);
   for (const Equation::VarCoeff& t : e.terms()) {
     if (t.var > 0 && t.var != v) column_insert(t.var, col);

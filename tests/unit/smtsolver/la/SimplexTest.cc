@@ -1,6 +1,9 @@
 // The simplex core on small hand-made systems whose answers are known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "smtsolver/la/Solver.h"
 #include "smtsolver/la/Tableau.h"
 
@@ -218,6 +221,80 @@ TEST(TableauTest, PivotKeepsColumnsInStep) {
   EXPECT_TRUE(t.column(2).empty());
   Tableau empty;
   EXPECT_EQ(empty.to_str(), "ROWS:\n\nCOLS:\n");
+}
+
+// Long random pivot sequences, rows merged in place: after every pivot each
+// row still holds at a solution of the original system, each column lists
+// exactly the rows that mention its variable, and the variable list is the
+// basic variables and the non-basic ones some row mentions.
+TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 20; ++round) {
+    const int vars = 6 + round % 5;
+    const int rows = 4 + round % 7;
+    Tableau t;
+    for (int r = 0; r < rows; ++r) {
+      Equation e;
+      for (int i = 0; i < 3; ++i) {
+        const int c = static_cast<int>(rng() % 7) - 3;
+        e.add_var(round % 4 == 0 && i == 0 ? QNumber(mpz_class("36893488147419103233"), 2)
+                                           : QNumber(c == 0 ? 1 : c),
+                  1 + static_cast<int>(rng() % vars));
+      }
+      e.add_var(-1, vars + 1 + r);
+      e.set_basic_var(vars + 1 + r);
+      t.add_equation(e, false, nullptr);
+    }
+    ASSERT_TRUE(t.check());
+    // A solution: random structural values, slacks computed from them.
+    std::vector<mpq_class> point(static_cast<size_t>(vars + rows) + 1);
+    for (int v = 1; v <= vars; ++v) {
+      point[v] = mpq_class(static_cast<int>(rng() % 19) - 9, 1 + rng() % 3);
+      point[v].canonicalize();
+    }
+    t.for_each_row([&](int b, const Equation& e) {
+      mpq_class sum = 0;
+      for (const Equation::VarCoeff& x : e.terms())
+        if (x.var != b) sum += x.coeff.to_mpq() * point[x.var];
+      point[b] = sum;
+    });
+    for (int step = 0; step < 40; ++step) {
+      std::vector<int> basics;
+      t.for_each_row([&](int b, const Equation& e) {
+        if (e.size() > 1) basics.push_back(b);
+      });
+      if (basics.empty()) break;
+      const int b = basics[rng() % basics.size()];
+      const Equation& e = t.row(b);
+      int y;
+      do {
+        y = e.terms()[rng() % e.size()].var;
+      } while (y == b);
+      t.pivot(b, y);
+      std::vector<int> expect_vars;
+      std::vector<std::vector<int>> expect_cols(point.size());
+      t.for_each_row([&](int basic, const Equation& row) {
+        expect_vars.push_back(basic);
+        mpq_class sum = 0;
+        for (const Equation::VarCoeff& x : row.terms()) {
+          ASSERT_FALSE(x.coeff.is_zero());
+          sum += x.coeff.to_mpq() * point[x.var];
+          if (x.var != basic) expect_cols[x.var].push_back(basic);
+        }
+        EXPECT_EQ(sum, 0) << "round " << round << " step " << step << ": " << row.to_str();
+      });
+      for (size_t v = 1; v < point.size(); ++v) {
+        const VarSet& col = t.column(static_cast<int>(v));
+        EXPECT_EQ(std::vector<int>(col.begin(), col.end()), expect_cols[v]) << v;
+        if (!expect_cols[v].empty()) expect_vars.push_back(static_cast<int>(v));
+      }
+      std::vector<int> all = t.get_all_variables();
+      std::sort(all.begin(), all.end());
+      std::sort(expect_vars.begin(), expect_vars.end());
+      EXPECT_EQ(all, expect_vars);
+      EXPECT_EQ(t.get_num_variables(), expect_vars.size());
+    }
+  }
 }
 
 TEST(TableauTest, EliminationAndReturn) {
