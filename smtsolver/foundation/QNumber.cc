@@ -371,8 +371,10 @@ void QNumber::store(mpz_ptr num, mpz_ptr den) {
     mpq_init(q_);
     d_ = 0;
   }
-  mpz_swap(mpq_numref(q_), num);
-  mpz_swap(mpq_denref(q_), den);
+  // Copied rather than swapped: a number then keeps the largest storage it
+  // has needed, and so do the scratch integers.
+  mpz_set(mpq_numref(q_), num);
+  mpz_set(mpq_denref(q_), den);
 }
 
 namespace {

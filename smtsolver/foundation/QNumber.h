@@ -4,7 +4,7 @@
 // meets is small, so arithmetic runs on words until a step would overflow.
 // Arithmetic and assignment leave a result that fits in the small form, so
 // that a value that came back into range is fast again; big results are
-// built in scratch integers and swapped in, so the big form allocates only
+// built in scratch integers and copied in, so the big form allocates only
 // when a number outgrows its storage.
 #ifndef SMTSOLVER_FOUNDATION_QNUMBER_H
 #define SMTSOLVER_FOUNDATION_QNUMBER_H
@@ -99,7 +99,7 @@ class QNumber {
   QNumber& add(const QNumber& b, bool subtract);
   // this ± r/s, with r/s reduced; the target's own parts may be r and s.
   void add_parts(mpz_srcptr r, mpz_srcptr s, bool subtract);
-  // Takes the reduced result num/den (scratch integers that it may swap).
+  // Takes the reduced result num/den (scratch integers).
   void store(mpz_ptr num, mpz_ptr den);
   void make_big();                                  // converts a small value in place
   void set_small(int64_t v);                        // an integer, in the current form
