@@ -87,6 +87,45 @@ void floor_divmod(int64_t n, int64_t d, int64_t& q, int64_t& r) {
   throw Exception("invalid argument to Number::from_str: ") << text;
 }
 
+// Big-form storage given back by values that shrank back into words or
+// died, kept with its limbs for the next value that needs the big form: the
+// coefficients of a dense tableau cross the word limit both ways thousands
+// of times per pivot. Bounded in count and in limbs per entry. Choice: never
+// destroyed, so that statics of other files can still give storage back
+// while the program ends.
+class SpareRationals {
+ public:
+  SpareRationals() { spare_.reserve(kCount); }
+  mpq_ptr take() {
+    if (spare_.empty()) {
+      mpq_ptr q = new __mpq_struct;
+      mpq_init(q);
+      return q;
+    }
+    mpq_ptr q = spare_.back();
+    spare_.pop_back();
+    return q;
+  }
+  void give(mpq_ptr q) {
+    if (spare_.size() < kCount && mpz_size(mpq_numref(q)) + mpz_size(mpq_denref(q)) <= kLimbs) {
+      spare_.push_back(q);
+      return;
+    }
+    mpq_clear(q);
+    delete q;
+  }
+
+ private:
+  static constexpr size_t kCount = 4096;
+  static constexpr size_t kLimbs = 32;
+  std::vector<mpq_ptr> spare_;
+};
+
+SpareRationals& spares() {
+  static auto* pool = new SpareRationals;
+  return *pool;
+}
+
 }  // namespace
 
 uint64_t word_gcd(uint64_t a, uint64_t b) {
@@ -163,8 +202,7 @@ QNumber::QNumber(const mpq_class& q) : QNumber(q.get_num(), q.get_den()) {}
 
 QNumber::QNumber(const QNumber& other) : n_(other.n_), d_(other.d_) {
   if (other.is_small()) return;
-  q_ = new __mpq_struct;
-  mpq_init(q_);
+  q_ = spares().take();
   mpq_set(q_, other.q_);
 }
 
@@ -201,8 +239,7 @@ QNumber::~QNumber() {
 
 void QNumber::free_big() {
   if (is_small()) return;
-  mpq_clear(q_);
-  delete q_;
+  spares().give(q_);
   n_ = 0;
   d_ = 1;
 }
@@ -210,8 +247,7 @@ void QNumber::free_big() {
 void QNumber::make_big() {
   const int64_t n = n_;
   const int64_t d = d_;
-  q_ = new __mpq_struct;
-  mpq_init(q_);
+  q_ = spares().take();
   d_ = 0;
   z_set_i64(mpq_numref(q_), n);
   z_set_i64(mpq_denref(q_), d);
@@ -367,8 +403,7 @@ void QNumber::store(mpz_ptr num, mpz_ptr den) {
     return;
   }
   if (is_small()) {
-    q_ = new __mpq_struct;
-    mpq_init(q_);
+    q_ = spares().take();
     d_ = 0;
   }
   // Copied rather than swapped: a number then keeps the largest storage it
