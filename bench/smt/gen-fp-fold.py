@@ -8,8 +8,10 @@ operator the reader knows (arithmetic, sqrt, roundToIntegral,
 min/max, comparisons, classification, conversions to another format and
 to the same one) applied to random Float16 or Float32 numerals (NaN, the
 zeros, infinities, subnormals and the extremes over-represented) under
-one of the four rounding-mode constants. smt2-simp turns it into the
-equalities plain == folded that z3 must find valid.
+one of the four rounding-mode constants, then N / 4 conversions from
+bit-vector numerals: signed, unsigned and bit patterns, the extreme values
+over-represented. smt2-simp turns it into the equalities plain == folded
+that z3 must find valid.
 """
 import argparse
 import math
@@ -105,6 +107,21 @@ def main():
                 t = f"((_ fp.to_sbv 8) {rm} {a})"
             out = "(_ BitVec 8)"
         decls.append(f"(declare-fun r{i} () {out})")
+        asserts.append(f"(assert (= r{i} {t}))")
+    for i in range(args.count, args.count + args.count // 4):
+        to = rng.choice([16, 32])
+        eb, sb = FORMATS[to]
+        w = rng.choice([8, 16, 32, 33]) if rng.randrange(3) else to
+        v = rng.choice([0, 1, (1 << w) - 1, 1 << (w - 1), (1 << (w - 1)) - 1, rng.getrandbits(w)])
+        bv, rm = f"(_ bv{v} {w})", rng.choice(MODES)
+        kind = rng.randrange(3)
+        if kind == 0:
+            t = f"((_ to_fp {eb} {sb}) {rm} {bv})"
+        elif kind == 1:
+            t = f"((_ to_fp_unsigned {eb} {sb}) {rm} {bv})"
+        else:
+            t = f"((_ to_fp {eb} {sb}) (_ bv{rng.getrandbits(to)} {to}))"
+        decls.append(f"(declare-fun r{i} () {sort(to)})")
         asserts.append(f"(assert (= r{i} {t}))")
     print("(set-logic QF_FP)")
     print("\n".join(decls))
