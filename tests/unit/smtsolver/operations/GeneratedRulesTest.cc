@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -412,6 +413,34 @@ TEST(GeneratedRules, EveryPreprocessingRuleKeepsTheValueAndFires) {
 
 TEST(GeneratedRules, ClassesAreNamedAfterTheirText) {
   expect_named_after_text(brox::make_standard_bv_rules());
+}
+
+// The normalizer tries one operator's rules in registration order, so the
+// order is behaviour: the rules of each operator must come as the list in
+// tests/data/smt/rules gives them (one "tag<TAB>signature" line per rule).
+using RulesByTag = std::map<std::string, std::vector<std::string>>;
+
+RulesByTag by_tag(const RuleSet& rules) {
+  RulesByTag out;
+  for (const auto& r : rules)
+    out[SymbolTag::to_str(r->get_applicant())].push_back(r->get_signature());
+  return out;
+}
+
+RulesByTag listed(const std::string& name) {
+  std::ifstream in(std::string(TESK_TEST_DATA_DIR) + "/smt/rules/" + name);
+  EXPECT_TRUE(in) << name;
+  RulesByTag out;
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    out[line.substr(0, tab)].push_back(line.substr(tab + 1));
+  }
+  return out;
+}
+
+TEST(GeneratedRules, EachOperatorsRulesComeInTheListedOrder) {
+  EXPECT_EQ(by_tag(brox::make_standard_bv_rules()), listed("standard-bv.txt"));
+  EXPECT_EQ(by_tag(brox::make_preprocessing_bv_rules(nullptr)), listed("preprocessing-bv.txt"));
 }
 
 }  // namespace
