@@ -208,8 +208,6 @@ void LaSolverInterface::retract_atom(const Term_* t) {
     }
   }
   if (laz_ != nullptr) laz_->retract_constraint(pos);
-  bb_lits_.erase(TheoryLit(t));
-  bb_lits_.erase(TheoryLit(t, true));
   mapper_.unmap_term(t);
   const int v = told_atoms_.back().second;
   told_atoms_.pop_back();
@@ -498,7 +496,11 @@ bool LaSolverInterface::check_integers(bool approx) {
       int_conflict_ = true;
       return false;
     }
-    const lbool r = laz_->check_substitute_equalities(bb_lits_, !approx);
+    // Branch-and-bound bounds are tightened like every other constraint:
+    // left out, a bound fixing an eliminated variable where the equalities
+    // have no integer point went unnoticed, and branching on the remaining
+    // unbounded variables never ended.
+    const lbool r = laz_->check_substitute_equalities(split_atoms_, !approx);
     if (r == l_True) return true;
     if (r == l_False) {
       int_conflict_ = true;
@@ -506,7 +508,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     }
   }
   if (approx) return true;
-  laz_->branch_and_bound(bb_lits_);
+  laz_->branch_and_bound(split_atoms_);
   bool extended = false;
   laz_->get_branch_and_bound_clause(&bb_lemma_, &extended);
   return true;
@@ -621,10 +623,6 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
       const bool negative = manager->get_tag(a->get_symbol()) == SymbolTag::NOT;
       const Term_* atom = negative ? a->get_child(0) : a;
       if (atom == manager->false_term) continue;
-      if (mapper_.lit_to_constraint(TheoryLit(atom)) == 0) {
-        bb_lits_.insert(TheoryLit(atom));
-        bb_lits_.insert(TheoryLit(atom, true));
-      }
       out.push_back(TheoryLit(atom, negative));
     }
     bb_lemma_.clear();

@@ -206,8 +206,6 @@ class LaSolverInterface : public TheorySolver {
   InterfaceVars interface_vars_checker_{simplex_};
   laz::Solver* laz_ = nullptr;
   bool int_conflict_ = false;
-  // Literals of branch-and-bound atoms, left alone by tightening.
-  hsh::HashSet<TheoryLit> bb_lits_;
   std::vector<const Term_*> bb_lemma_;
   dl::Solver* dl_solver_ = nullptr;
   // The last failed check was the difference-logic solver's.
