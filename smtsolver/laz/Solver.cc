@@ -188,6 +188,7 @@ bool Solver::model_is_integral(bool full) {
     model_state = 2;
     return true;
   }
+  collect_candidate_equations();
   if (!non_integral_vars.empty()) return false;
   if (artificial) {
     model_state = 2;
@@ -208,6 +209,25 @@ bool Solver::model_is_integral(bool full) {
   }
   model_state = 1;
   return true;
+}
+
+void Solver::collect_candidate_equations() {
+  for (int r : cmapper_->get_all_equation_vars()) {
+    if (should_skip_variable(r)) continue;
+    la::DNumber value;
+    if (!simplex_->get_abstract_value(r, value)) continue;
+    bool over_integers = true;
+    for (const la::Equation::VarCoeff& t : cmapper_->get_equation(r)->terms()) {
+      if (t.var == r) continue;
+      if (elimination_system.is_artificial_var(t.var, false) || !is_int_var(t.var)) {
+        over_integers = false;
+        break;
+      }
+    }
+    if (!over_integers || is_integral(value)) continue;
+    log(3) << "CANDIDATE EQUATION: " << r << endlog;
+    candidate_equations.push_back(r);
+  }
 }
 
 bool Solver::model_is_integral() {

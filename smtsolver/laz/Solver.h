@@ -153,6 +153,7 @@ class Solver {
   int get_model_state() const { return model_state; }
   const DiophantineSystem& get_elimination_system() const { return elimination_system; }
   const std::vector<int>& get_non_integral_vars() const { return non_integral_vars; }
+  const std::vector<int>& get_candidate_equations() const { return candidate_equations; }
   const Equation& get_cut() const { return cut; }
 
  private:
@@ -173,6 +174,9 @@ class Solver {
   void record_equality_conflict();
   bool diophantine_value(int var, bool abstract, QNumber* out_real);
   bool diophantine_model_holds();
+  // Equation variables over integer variables only whose value is not
+  // integral; logged for the candidate-equation trace.
+  void collect_candidate_equations();
 
   Configuration::Theory::La* config_;
   TermManager* manager_;
