@@ -787,8 +787,13 @@ int32_t LaSolverInterface::equal_in_model(const Term_* a, const Term_* b) {
   if (!mapper_.get_linear(e, lt)) return 0;
   la::DNumber sum(0, 0);
   for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
+    // An integer model may live outside the main simplex (the internal
+    // search's, or the Diophantine values of eliminated variables): sums
+    // must be read from the same values as single variables.
     la::DNumber v;
-    if (!simplex_->get_abstract_value(c.var, v)) return 0;
+    const bool known = laz_model() ? laz_->get_abstract_model_value(c.var, &v)
+                                   : simplex_->get_abstract_value(c.var, v);
+    if (!known) return 0;
     sum += v * c.coeff;
   }
   if (sum == la::DNumber(lt.constant_, 0)) return 0;
