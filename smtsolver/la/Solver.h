@@ -144,8 +144,11 @@ class Solver {
   // ---- disequalities ----
   bool do_check_disequalities();
   // Moves interface variables that share a value apart where bounds and
-  // rows allow (is_int: the variable must stay integral), and commits.
-  void do_model_mutation(const std::function<bool(int)>& is_int);
+  // rows allow (is_int: the variable must stay integral), and commits. A
+  // move that keeps answers false for is undone: the caller's model may
+  // read values the simplex does not watch.
+  void do_model_mutation(const std::function<bool(int)>& is_int,
+                         const std::function<bool()>& keeps = {});
   bool column_is_integral(int x, const std::function<bool(int)>& is_int) const;
   void adjust_model_for_disequalities();
   void adjust_model_for_disequalities(const std::vector<Equation>& eqs, std::vector<int>& pushed);

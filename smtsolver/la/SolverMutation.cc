@@ -26,7 +26,8 @@ bool Solver::column_is_integral(int x, const std::function<bool(int)>& is_int) c
   return true;
 }
 
-void Solver::do_model_mutation(const std::function<bool(int)>& is_int) {
+void Solver::do_model_mutation(const std::function<bool(int)>& is_int,
+                               const std::function<bool()>& keeps) {
   std::vector<int> vars(interface_vars_.begin(), interface_vars_.end());
   auto movable = [this](int x) { return !tableau_.is_basic(x) && !tableau_.is_eliminated(x); };
   for (int x : vars) cur_beta_[x];  // grows the assignment to every interface variable
@@ -104,7 +105,7 @@ void Solver::do_model_mutation(const std::function<bool(int)>& is_int) {
     const auto [low, high] = ranges[x];
     auto attempt = [&](const DNumber& c) {
       update(x, c, cur_beta_);
-      if (violated_.empty() && column_is_integral(x, is_int)) {
+      if (violated_.empty() && column_is_integral(x, is_int) && (!keeps || keeps())) {
         holders[old].erase(x);
         holders[c].insert(x);
         changed = true;
@@ -131,7 +132,8 @@ void Solver::do_model_mutation(const std::function<bool(int)>& is_int) {
   // Phase 4: the moves become the saved assignment.
   for (int v : changed_vars_) saved_beta_[v] = cur_beta_[v];
   changed_vars_.clear();
-  if (changed) clear_abstract_value_cache();
+  // keeps may have read values of moves that were undone.
+  if (changed || keeps) clear_abstract_value_cache();
 }
 
 }  // namespace brox::la

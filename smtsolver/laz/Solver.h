@@ -174,6 +174,9 @@ class Solver {
   void record_equality_conflict();
   bool diophantine_value(int var, bool abstract, QNumber* out_real);
   bool diophantine_model_holds();
+  bool diophantine_values_hold();
+  bool must_stay_integral(int x) const;
+  bool mutated_model_holds(la::Solver* source);
   // Equation variables over integer variables only whose value is not
   // integral; logged for the candidate-equation trace.
   void collect_candidate_equations();

@@ -109,6 +109,10 @@ void Solver::redundant_pass(bool concrete) {
 
 bool Solver::diophantine_model_holds() {
   elimination_system.build_model();
+  return diophantine_values_hold();
+}
+
+bool Solver::diophantine_values_hold() {
   for (int c : stack_constraints(simplex_)) {
     const la::LinearTerm& t = linear_term(c);
     if (t.op_ == la::LinearTerm::NONE) continue;
@@ -203,12 +207,37 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term_*>& interface_te
       insert(var);
     }
   }
-  if (model_state < 3) {
-    if (!ivars.empty()) simplex_->adjust_model_for_disequalities();
-    return;
+  la::Solver* source = model_state < 3 ? simplex_ : bb_solver;
+  if (!source->interface_vars().empty()) {
+    source->do_model_mutation([this](int x) { return must_stay_integral(x); },
+                              [this, source] { return mutated_model_holds(source); });
+    source->adjust_model_for_disequalities();
   }
-  if (!bb_solver->interface_vars().empty()) bb_solver->adjust_model_for_disequalities();
-  redundant_pass(false);
+  if (model_state >= 3) redundant_pass(false);
+}
+
+bool Solver::must_stay_integral(int x) const {
+  // The Diophantine values stand for the eliminated variables, except with
+  // the simplex's own model, which is read for every variable.
+  if (model_state != 2 && elimination_system.has_substitution(x)) return false;
+  return elimination_system.is_artificial_var(x, false) || is_int_var(x);
+}
+
+bool Solver::mutated_model_holds(la::Solver* source) {
+  // A move keeps the simplex's bounds and its basic variables integral, but
+  // variables the tableau set aside follow their rows unwatched, and with
+  // Diophantine values the constraints over eliminated variables are met
+  // by those values, not by the simplex's.
+  source->clear_abstract_value_cache();
+  if (model_state != 4) {
+    for (const auto& entry : source->tableau().eliminated()) {
+      const int v = entry.first;
+      if (!source->tableau().is_eliminated(v) || !must_stay_integral(v)) continue;
+      la::DNumber d;
+      if (source->get_abstract_value(v, d) && !is_integral(d)) return false;
+    }
+  }
+  return model_state != 1 || diophantine_values_hold();
 }
 
 bool Solver::equal_in_model(int a, int b) {
