@@ -44,7 +44,9 @@ Interpolator::Interpolator(TermManager* mgr, Solver* solver, ItpLinearTermMapper
       zero_constraint(mapper->get_zero_constraint()) {}
 
 Interpolator::~Interpolator() {
+  clear_split_cache();
   clear_cache();
+  proof::unref(zero_proof);
 }
 
 const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) {

@@ -36,6 +36,9 @@ class TermManager;
 namespace proof {
 class Proof;
 }
+namespace itp {
+class EqItpMap;
+}
 namespace laz {
 class LaZBBLemma;
 class LaZEqSubProof;
@@ -94,6 +97,14 @@ class Interpolator {
   const Term_* get_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p);
   // The external form of an arithmetic proof, null when it has none.
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* root);
+  // Rewrites a proof over split AB-mixed equalities (the map's), or, for a
+  // refutation of an AB-mixed disequality, divides it into an A and a B
+  // refutation and records the split in the map and the classifier. The
+  // second proof is null but after such a division; the caller receives a
+  // reference of each.
+  std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* c,
+                                                            proof::Proof* p, itp::EqItpMap& map);
+  void clear_split_cache();
 
  private:
   struct LeqPattern {
@@ -116,6 +127,45 @@ class Interpolator {
     QNumber bound;
     Equation* definition;
   };
+
+  // What one node of a split became: its A part (the rewritten node in a
+  // plain rewrite) and B part, each with one reference, and their Farkas
+  // sums (owned elsewhere; none below an implication).
+  struct SplitData {
+    proof::Proof* a_proof = nullptr;
+    proof::Proof* b_proof = nullptr;
+    const Equation* a_eq = nullptr;
+    const Equation* b_eq = nullptr;
+  };
+  // The root disequality of a split and, in a mixed split, its two side
+  // hypotheses and the coefficient of the second.
+  struct SplitWalk {
+    TheoryLit root_lit;
+    const Term_* root_atom = nullptr;
+    bool mixed = false;
+    LaHyp* h1 = nullptr;
+    LaHyp* h2 = nullptr;
+    const QNumber* q = nullptr;
+  };
+
+  void split_step(itp::EqItpMap& map);
+  SplitData& split_record(proof::Proof* n);
+  void split_mixed_handle_comb(LaComb* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
+  void split_mixed_handle_hyp(LaHyp* h, TheoryLit root, bool mixed, itp::EqItpMap& map);
+  void split_mixed_handle_fakehyp(LaFakeHyp* f, TheoryLit root, bool mixed, itp::EqItpMap& map);
+  void split_mixed_handle_comb_imp(LaCombImp* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
+  std::pair<proof::Proof*, proof::Proof*> mixed_split_result(LaNeq* root, itp::EqItpMap& map);
+  std::pair<LaFakeHyp*, LaFakeHyp*> make_fake_hyp(const Term_* x, const Term_* y, const Term_* t,
+                                                  LaHyp* h, const Equation* e1, const Equation* e2);
+  bool make_linear_exprs(const Term_* x, const Term_* y, const LinearTerm& l, Equation& ex,
+                         Equation& ey);
+  void do_make_linear_expr(const Term_* u, Equation& e);
+  static void add_to_linear(LinearTerm& m, const Equation& e, bool negate);
+  static bool linear_equal(const LinearTerm& m, const LinearTerm& l);
+  static void sub_equation(Equation* d, const Equation& s);
+  static void add_equation(Equation* d, const QNumber& q, const Equation& s);
+  LinearTerm linear_term_of(int id);
+  LaHyp* get_zero_proof();
 
   const Term_* do_get_interpolant(proof::Proof* root);
   void handle_hyp(LaHyp* p, TermSet& bvars);
@@ -181,6 +231,9 @@ class Interpolator {
   bool in_bb_proof = false;
   std::vector<const Term_*> scratch_stack;
   TermSet scratch_set;
+  hsh::HashMap<proof::Proof*, SplitData> split_cache;
+  SplitWalk split_walk;
+  LaHyp* zero_proof = nullptr;
 };
 
 }  // namespace brox::la

@@ -72,14 +72,13 @@ TheorySolver::ProofPair LaSolverInterface::split_mixed_proof(itp::TheoryAtomClas
   for (int id : ids) {
     const TheoryLit l = itp_mapper_->to_lit(id);
     if (l.empty()) continue;
-    // Choice: an arithmetic proof over an AB-mixed equality is not split
-    // here; the interpolation fails with an error instead of a term that
-    // could name local symbols.
     if (map.find(l.atom()) != nullptr ||
         c->classify(l.atom(), false) == itp::TheoryAtomClassifier::AB_MIXED) {
-      throw la::Interpolator::error("AB-mixed equality in an arithmetic proof");
+      return interpolator_->split_mixed_proof(c, p, map);
     }
   }
+  // A proof that names no split or AB-mixed atom needs no rewrite, whatever
+  // its rules: integer proofs, which the split does not walk, included.
   return {proof::ref(p), nullptr};
 }
 

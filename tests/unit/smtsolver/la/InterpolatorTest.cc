@@ -17,6 +17,7 @@
 #include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/laz/LaZProof.h"
 #include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/terms/TermManager.h"
@@ -29,6 +30,7 @@ using brox::TheoryLit;
 using brox::itp::TheoryAtomClassifier;
 using brox::la::Interpolator;
 using brox::la::LaComb;
+using brox::la::LaFakeHyp;
 using brox::la::LaHyp;
 using brox::la::LaNeq;
 namespace laz = brox::laz;
@@ -298,6 +300,149 @@ TEST_F(LaItp, InterfaceEqualityIdsReadAsTheirEquality) {
   const brox::la::LinearTerm lt = mapper.linear_term(50);
   EXPECT_EQ(lt.op_, brox::la::LinearTerm::EQ);
   EXPECT_EQ(lt.coeffs_.size(), 2u);
+}
+
+// x is local to A, y to B, z shared: A says x = z and B says y = z, so the
+// AB-mixed equality x = y is refuted false by both together.
+struct LaSplit : LaItp {
+  LaSplit() {
+    for (const char* atom : {"(<= x z)", "(<= z x)"}) a_hyps.push_back(constraint(atom, 'A'));
+    for (const char* atom : {"(<= y z)", "(<= z y)"}) b_hyps.push_back(constraint(atom, 'B'));
+    neq = constraint("(= x y)", ' ', true);
+  }
+  // Refutes x != y: x < y against y <= z <= x, and x > y against
+  // x <= z <= y.
+  brox::proof::Proof* refutation() {
+    brox::proof::Proof* below =
+        comb(comb(new LaHyp(neq, -1), new LaHyp(a_hyps[1], 0)), new LaHyp(b_hyps[0], 0));
+    brox::proof::Proof* above =
+        comb(comb(new LaHyp(neq, 1), new LaHyp(a_hyps[0], 0)), new LaHyp(b_hyps[1], 0));
+    auto* root = new LaNeq(neq, below, above);
+    brox::proof::unref(below);
+    brox::proof::unref(above);
+    return root;
+  }
+  std::pair<brox::proof::Proof*, brox::proof::Proof*> split(brox::proof::Proof* p) {
+    return itp.split_mixed_proof(&tc, p, map);
+  }
+  const Term_* interpolant_of(brox::proof::Proof* p) { return itp.get_interpolant(&tc, p); }
+  std::string split_error(brox::proof::Proof* p) {
+    try {
+      auto parts = split(p);
+      brox::proof::unref(parts.first);
+      brox::proof::unref(parts.second);
+    } catch (const Interpolator::error& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  std::vector<int> a_hyps;
+  std::vector<int> b_hyps;
+  int neq;
+  brox::itp::EqItpMap map{&tm};
+  Interpolator itp{&tm, nullptr, &mapper, Interpolator::SINGLE_FROM_A, true};
+};
+
+TEST_F(LaSplit, MixedDisequalityRefutationSplitsThroughASharedTerm) {
+  Owned root{refutation()};
+  ASSERT_EQ(tc.classify(term("(= x y)"), false), TheoryAtomClassifier::AB_MIXED);
+  auto [a, b] = split(root.p);
+  Owned ao{a};
+  Owned bo{b};
+  ASSERT_NE(b, nullptr);
+  const brox::itp::EqItpInfo* info = map.find(term("(= x y)"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->A, con("x"));
+  EXPECT_EQ(info->B, con("y"));
+  // The shared term is z, read off the A part.
+  EXPECT_TRUE(equivalent(tm.make_equal(info->C, con("z")), tm.true_term));
+  const Term_* xt = brox::make_interface_equality(&tm, con("x"), info->C);
+  const Term_* yt = brox::make_interface_equality(&tm, con("y"), info->C);
+  EXPECT_EQ(tc.classify_atom(xt), TheoryAtomClassifier::A_LOCAL);
+  EXPECT_EQ(tc.classify_atom(yt), TheoryAtomClassifier::B_LOCAL);
+  auto* na = dynamic_cast<LaNeq*>(a);
+  auto* nb = dynamic_cast<LaNeq*>(b);
+  ASSERT_NE(na, nullptr);
+  ASSERT_NE(nb, nullptr);
+  EXPECT_EQ(mapper.to_lit(na->constraint), TheoryLit(xt));
+  EXPECT_EQ(mapper.to_lit(nb->constraint), TheoryLit(yt));
+  // A alone refutes x != t and B alone t != y: the parts are refutations
+  // over one side each, so their interpolants are false and true.
+  EXPECT_TRUE(equivalent(interpolant_of(a), tm.false_term));
+  EXPECT_TRUE(equivalent(interpolant_of(b), tm.true_term));
+}
+
+TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
+  Owned root{refutation()};
+  auto [a, b] = split(root.p);
+  Owned ao{a};
+  Owned bo{b};
+  // x = y, x <= y half, with y <= z - 1 (B) and z <= x (A).
+  const int eq = constraint("(= x y)", ' ');
+  const int b2 = constraint("(<= y (- z 1))", 'B');
+  Owned later{comb(comb(new LaHyp(eq, -1), new LaHyp(b2, 0)), new LaHyp(a_hyps[1], 0))};
+  auto [r, none] = split(later.p);
+  Owned ro{r};
+  EXPECT_EQ(none, nullptr);
+  // The hypothesis became a combination of the fake halves x = t and t = y.
+  auto* top = dynamic_cast<LaComb*>(dynamic_cast<LaComb*>(r)->p1);
+  ASSERT_NE(top, nullptr);
+  auto* halves = dynamic_cast<LaComb*>(top->p1);
+  ASSERT_NE(halves, nullptr);
+  EXPECT_NE(dynamic_cast<LaFakeHyp*>(halves->p1), nullptr);
+  EXPECT_NE(dynamic_cast<LaFakeHyp*>(halves->p2), nullptr);
+  // A is now x = t and z <= x, B is y = t and y <= z - 1: the interpolant
+  // follows from A and refutes B.
+  const Term_* i = interpolant_of(r);
+  const Term_* t = map.find(term("(= x y)"))->C;
+  const Term_* a_side = tm.make_and(tm.make_equal(con("x"), t), term("(<= z x)"));
+  const Term_* b_side = tm.make_and(tm.make_equal(con("y"), t), term("(<= y (- z 1))"));
+  EXPECT_FALSE(satisfiable(tm.make_and(a_side, tm.make_not(i))));
+  EXPECT_FALSE(satisfiable(tm.make_and(b_side, i)));
+  // The negated literal of a split equality has no halves.
+  Owned negated{comb(new LaHyp(neq, -1), new LaHyp(b2, 0))};
+  EXPECT_EQ(split_error(negated.p), "can't handle negated AB-mixed equality");
+}
+
+TEST_F(LaSplit, UndefinedAndUnsupportedShapesFailWithAnError) {
+  // An AB-mixed inequality at the root of a disequality split.
+  const int mixed_leq = constraint("(<= x y)", ' ', true);
+  Owned h1{new LaHyp(a_hyps[0], 0)};
+  Owned h2{new LaHyp(b_hyps[0], 0)};
+  Owned leq_root{new LaNeq(mixed_leq, h1.p, h2.p)};
+  EXPECT_EQ(split_error(leq_root.p), "Only AB-mixed equalities can be split");
+  // One strict half only.
+  brox::proof::Proof* below =
+      comb(comb(new LaHyp(neq, -1), new LaHyp(a_hyps[1], 0)), new LaHyp(b_hyps[0], 0));
+  brox::proof::Proof* above = comb(new LaHyp(a_hyps[0], 0), new LaHyp(b_hyps[1], 0));
+  Owned half{new LaNeq(neq, below, above)};
+  brox::proof::unref(below);
+  brox::proof::unref(above);
+  EXPECT_EQ(split_error(half.p), "missing strict half of a split disequality");
+  // An implication and an integer node in a mixed split.
+  brox::proof::Proof* imp_below =
+      comb(comb(new LaHyp(neq, -1), new brox::la::LaCombImp(a_hyps[1], 0, new LaHyp(a_hyps[0], 0))),
+           new LaHyp(b_hyps[0], 0));
+  brox::proof::Proof* imp_above =
+      comb(comb(new LaHyp(neq, 1), new LaHyp(a_hyps[0], 0)), new LaHyp(b_hyps[1], 0));
+  Owned imp{new LaNeq(neq, imp_below, imp_above)};
+  brox::proof::unref(imp_below);
+  brox::proof::unref(imp_above);
+  EXPECT_EQ(split_error(imp.p), "can't split a LaCombImp");
+  brox::proof::Proof* int_below =
+      comb(new LaHyp(neq, -1), new laz::LaZTighteningProof({a_hyps[0]}, {}, QNumber(1), 99));
+  Owned integer{new LaNeq(neq, int_below, int_below)};
+  brox::proof::unref(int_below);
+  EXPECT_EQ(split_error(integer.p).rfind("Unexpected proof rule to split: ", 0), 0u);
+  // Nothing was recorded by the failed splits, and a plain proof with an
+  // empty map comes back as itself.
+  EXPECT_TRUE(map.entries.empty());
+  Owned plain{comb(new LaHyp(a_hyps[0], 0), new LaHyp(b_hyps[1], 0))};
+  auto [same, none] = split(plain.p);
+  EXPECT_EQ(same, plain.p);
+  EXPECT_EQ(none, nullptr);
+  brox::proof::unref(same);
 }
 
 }  // namespace

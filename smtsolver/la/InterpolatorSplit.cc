@@ -1,0 +1,436 @@
+// Splitting arithmetic proofs that use equalities between an A term and a
+// B term. Such an equality x = y cannot be coloured; once it is split
+// through a shared term t, x = y stands for x = t (an A atom) and t = y (a
+// B atom). A plain rewrite replaces every hypothesis on a split equality by
+// two fake hypotheses; a mixed split divides a refutation of x != y into a
+// refutation of x != t from the A hypotheses and one of t != y from the B
+// hypotheses, t being read off the A part of the proof.
+#include <typeinfo>
+
+#include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/la/Interpolator.h"
+#include "smtsolver/la/ItpMapper.h"
+#include "smtsolver/la/LaProof.h"
+#include "smtsolver/proofs/EqItpMap.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::la {
+
+namespace {
+
+QNumber* copy(const QNumber* q) {
+  return q != nullptr ? new QNumber(*q) : nullptr;
+}
+
+}  // namespace
+
+std::pair<proof::Proof*, proof::Proof*> Interpolator::split_mixed_proof(
+    itp::TheoryAtomClassifier* c, proof::Proof* p, itp::EqItpMap& map) {
+  classifier = c;
+  struct Reset {
+    Interpolator* self;
+    ~Reset() {
+      self->clear_split_cache();
+      self->clear_cache();
+      self->classifier = nullptr;
+    }
+  } reset{this};
+  clear_cache();
+  clear_split_cache();
+  proof_stack.clear();
+  split_walk = SplitWalk();
+  auto* root_neq = dynamic_cast<LaNeq*>(p);
+  if (root_neq != nullptr) {
+    split_walk.root_lit = lookup_lit(root_neq->constraint);
+    if (split_walk.root_lit.empty()) throw error("atom unknown to the classifier");
+    split_walk.root_atom = split_walk.root_lit.atom();
+    const Status s = classify(split_walk.root_atom);
+    if (s == itp::TheoryAtomClassifier::UNKNOWN) throw error("atom unknown to the classifier");
+    if (s == itp::TheoryAtomClassifier::AB_MIXED) {
+      if (!term_manager->equality_symbol_set.contains(split_walk.root_atom->get_symbol())) {
+        throw error("Only AB-mixed equalities can be split");
+      }
+      split_walk.mixed = true;
+    } else if (classifier->classify_atom(split_walk.root_atom) ==
+               itp::TheoryAtomClassifier::UNKNOWN) {
+      if (classifier->is_B_colorable(s)) {
+        classifier->add_B_atom(split_walk.root_atom);
+      } else {
+        classifier->add_A_atom(split_walk.root_atom);
+      }
+    }
+    proof_stack.push_back(root_neq->below);
+    proof_stack.push_back(root_neq->above);
+  } else {
+    proof_stack.push_back(p);
+  }
+  if (!split_walk.mixed && map.entries.empty()) {
+    while (!proof_stack.empty()) {
+      proof::Proof* n = proof_stack.back();
+      proof_stack.pop_back();
+      if (split_cache.contains(n)) continue;
+      split_cache[n].a_proof = proof::ref(n);
+    }
+  }
+  while (!proof_stack.empty()) split_step(map);
+  if (split_walk.mixed) return mixed_split_result(root_neq, map);
+  if (root_neq != nullptr) {
+    return {new LaNeq(root_neq->constraint, split_cache[root_neq->below].a_proof,
+                      split_cache[root_neq->above].a_proof),
+            nullptr};
+  }
+  return {proof::ref(split_cache[p].a_proof), nullptr};
+}
+
+void Interpolator::split_step(itp::EqItpMap& map) {
+  proof::Proof* n = proof_stack.back();
+  if (split_cache.contains(n)) {
+    proof_stack.pop_back();
+    return;
+  }
+  const TheoryLit root = split_walk.root_lit;
+  const bool mixed = split_walk.mixed;
+  if (auto* comb = dynamic_cast<LaComb*>(n)) {
+    if (mixed) {
+      // The coefficient under which the last side hypothesis enters.
+      if (comb->p1 == split_walk.h2) split_walk.q = comb->c1;
+      if (comb->p2 == split_walk.h2) split_walk.q = comb->c2;
+    }
+    split_mixed_handle_comb(comb, root, mixed, map);
+  } else if (auto* hyp = dynamic_cast<LaHyp*>(n)) {
+    if (mixed && hyp->constraint != zero_constraint) {
+      const TheoryLit l = lookup_lit(hyp->constraint);
+      if (!l.empty() && l.atom() == split_walk.root_atom) {
+        if (split_walk.h1 == nullptr) {
+          split_walk.h1 = hyp;
+        } else {
+          split_walk.h2 = hyp;
+        }
+      }
+    }
+    split_mixed_handle_hyp(hyp, root, mixed, map);
+  } else if (auto* fake = dynamic_cast<LaFakeHyp*>(n)) {
+    split_mixed_handle_fakehyp(fake, root, mixed, map);
+  } else if (auto* imp = dynamic_cast<LaCombImp*>(n)) {
+    split_mixed_handle_comb_imp(imp, root, mixed, map);
+  } else {
+    throw error(std::string("Unexpected proof rule to split: ") + typeid(proof::Proof*).name());
+  }
+}
+
+Interpolator::SplitData& Interpolator::split_record(proof::Proof* n) {
+  proof_stack.pop_back();
+  return split_cache[n];
+}
+
+void Interpolator::split_mixed_handle_comb(LaComb* p, TheoryLit, bool mixed, itp::EqItpMap&) {
+  auto r1 = split_cache.find(p->p1);
+  auto r2 = split_cache.find(p->p2);
+  const bool has1 = r1 != split_cache.end();
+  const bool has2 = r2 != split_cache.end();
+  if (!has1) proof_stack.push_back(p->p1);
+  if (!has2) proof_stack.push_back(p->p2);
+  if (!has1 || !has2) return;
+  const SplitData d1 = r1->second;
+  const SplitData d2 = r2->second;
+  SplitData& out = split_record(p);
+  out.a_proof =
+      new LaComb(copy(p->c1), proof::ref(d1.a_proof), copy(p->c2), proof::ref(d2.a_proof), 0, 0, 0);
+  // Choice: an implication premise has no equation; nothing above it
+  // needs one outside a mixed split, which refuses implications.
+  if (d1.a_eq != nullptr && d2.a_eq != nullptr) {
+    out.a_eq = get_comb(p->c1, d1.a_eq, p->c2, d2.a_eq);
+  }
+  if (!mixed) return;
+  out.b_proof =
+      new LaComb(copy(p->c1), proof::ref(d1.b_proof), copy(p->c2), proof::ref(d2.b_proof), 0, 0, 0);
+  out.b_eq = get_comb(p->c1, d1.b_eq, p->c2, d2.b_eq);
+}
+
+void Interpolator::split_mixed_handle_hyp(LaHyp* h, TheoryLit root, bool mixed,
+                                          itp::EqItpMap& map) {
+  SplitData& out = split_record(h);
+  if (h->constraint == zero_constraint) {
+    // Choice: the zero hypothesis of an input proof has no B part that a
+    // combination above it could use; the split fails rather than guess.
+    if (mixed) throw error("zero hypothesis in a mixed split");
+    out.a_proof = proof::ref(h);
+    out.a_eq = &zero;
+    return;
+  }
+  const TheoryLit l = lookup_lit(h->constraint);
+  if (l.empty()) throw error("unknown constraint in LaHyp");
+  if (!root.empty() && l.atom() == root.atom()) {
+    if (mixed) {
+      out.a_proof = proof::ref(get_zero_proof());
+      out.b_proof = proof::ref(get_zero_proof());
+      out.a_eq = out.b_eq = &zero;
+    } else {
+      out.a_proof = proof::ref(h);
+      out.a_eq = get_as_rhs(h->constraint, h->side);
+    }
+    return;
+  }
+  if (const itp::EqItpInfo* info = map.find(l.atom())) {
+    if (l.negative()) throw error("can't handle negated AB-mixed equality");
+    Equation e;
+    e.add_var(QNumber(1), mapper->get_fake_variable(info->C));
+    const auto [fa, fb] = make_fake_hyp(info->A, info->B, info->C, h, &e, &e);
+    if (mixed) {
+      out.a_proof = fa;
+      out.b_proof = fb;
+      out.a_eq = fa->equation;
+      out.b_eq = fb->equation;
+    } else {
+      out.a_eq = get_comb(nullptr, fa->equation, nullptr, fb->equation);
+      out.a_proof = new LaComb(nullptr, fa, nullptr, fb, 0, 0, 0);
+    }
+    return;
+  }
+  const Status s = classify_lit(l);
+  if (!mixed) {
+    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN) {
+      throw error("AB-mixed term not found in eq_itp map");
+    }
+    out.a_proof = proof::ref(h);
+    out.a_eq = get_as_rhs(h->constraint, h->side);
+  } else if (classifier->is_B_colorable(s)) {
+    out.a_proof = proof::ref(get_zero_proof());
+    out.a_eq = &zero;
+    out.b_proof = proof::ref(h);
+    out.b_eq = get_as_rhs(h->constraint, h->side);
+  } else if (classifier->is_A_colorable(s)) {
+    out.a_proof = proof::ref(h);
+    out.a_eq = get_as_rhs(h->constraint, h->side);
+    out.b_proof = proof::ref(get_zero_proof());
+    out.b_eq = &zero;
+  } else {
+    throw error("AB-mixed term not found in eq_itp map");
+  }
+}
+
+void Interpolator::split_mixed_handle_fakehyp(LaFakeHyp* f, TheoryLit, bool mixed, itp::EqItpMap&) {
+  SplitData& out = split_record(f);
+  const TheoryLit l = lookup_lit(f->constraint);
+  const Status s = l.empty() ? itp::TheoryAtomClassifier::UNKNOWN : classify_lit(l);
+  out.a_proof = proof::ref(f);
+  if (!mixed) {
+    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN) {
+      throw error("AB-mixed term in a LaFakeHyp");
+    }
+    out.a_eq = f->equation;
+    return;
+  }
+  out.b_proof = proof::ref(f);
+  if (classifier->is_B_colorable(s)) {
+    out.a_eq = &zero;
+    out.b_eq = f->equation;
+  } else if (classifier->is_A_colorable(s)) {
+    out.a_eq = f->equation;
+    out.b_eq = &zero;
+  } else {
+    throw error("AB-mixed term in a LaFakeHyp");
+  }
+}
+
+void Interpolator::split_mixed_handle_comb_imp(LaCombImp* p, TheoryLit, bool mixed,
+                                               itp::EqItpMap& map) {
+  if (mixed) throw error("can't split a LaCombImp");
+  auto r = split_cache.find(p->reason);
+  if (r == split_cache.end()) {
+    proof_stack.push_back(p->reason);
+    return;
+  }
+  proof::Proof* premise = r->second.a_proof;
+  SplitData& out = split_record(p);
+  const TheoryLit l = lookup_lit(p->constraint);
+  if (!map.entries.empty() && !l.empty() && map.find(l.atom()) != nullptr) {
+    throw error("constraint implied by LaCombImp is in the EqItpMap");
+  }
+  out.a_proof = new LaCombImp(p->constraint, p->side, proof::ref(premise));
+}
+
+std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* root,
+                                                                         itp::EqItpMap& map) {
+  // Choice: without both strict halves of the disequality the shared term
+  // cannot be read off the proof; the split fails.
+  if (split_walk.h1 == nullptr || split_walk.h2 == nullptr) {
+    throw error("missing strict half of a split disequality");
+  }
+  const Term_* e = split_walk.root_atom;
+  const Term_* x = e->get_child(1);
+  const Term_* y = e->get_child(0);
+  if (classifier->is_B_colorable(classify(e->get_child(1)))) std::swap(x, y);
+  const SplitData r1 = split_cache[root->below];
+  const SplitData r2 = split_cache[root->above];
+  Equation ex;
+  Equation ey;
+  const bool ok = make_linear_exprs(x, y, linear_term_of(split_walk.h2->constraint), ex, ey);
+  if (ok) {
+    ex.mult(QNumber(-1));
+  } else {
+    ey.mult(QNumber(-1));
+  }
+  Equation ea = *r1.a_eq;
+  Equation eb = *r1.b_eq;
+  if (split_walk.q != nullptr) {
+    const QNumber inverse = QNumber(1) / *split_walk.q;
+    ea.mult(inverse);
+    eb.mult(inverse);
+  }
+  sub_equation(&ea, ex);
+  sub_equation(&eb, ey);
+  const Term_* t;
+  {
+    NoSimplify off(term_manager);
+    t = build_leq_term(ea, false);
+    if (!ok) t = term_manager->make_times(term_manager->make_number(-1), t);
+  }
+  const auto [f1a, f1b] = make_fake_hyp(x, y, t, split_walk.h2, &ea, &eb);
+  const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
+  auto side = [](LaFakeHyp* f, proof::Proof* part) {
+    return new LaComb(nullptr, f, nullptr, proof::ref(part), 0, 0, 0);
+  };
+  // LaNeq takes references of its own: the combinations' go with them.
+  LaComb* a1 = side(f1a, r1.a_proof);
+  LaComb* a2 = side(f2a, r2.a_proof);
+  LaComb* b1 = side(f1b, r1.b_proof);
+  LaComb* b2 = side(f2b, r2.b_proof);
+  auto* a = new LaNeq(f1a->constraint, a1, a2);
+  auto* b = new LaNeq(f1b->constraint, b1, b2);
+  for (proof::Proof* n : {a1, a2, b1, b2}) proof::unref(n);
+  map.insert(e, itp::EqItpInfo{x, y, t});
+  classifier->add_A_atom(make_interface_equality(term_manager, x, t));
+  classifier->add_B_atom(make_interface_equality(term_manager, y, t));
+  return {a, b};
+}
+
+std::pair<LaFakeHyp*, LaFakeHyp*> Interpolator::make_fake_hyp(const Term_* x, const Term_* y,
+                                                              const Term_* t, LaHyp* h,
+                                                              const Equation* e1,
+                                                              const Equation* e2) {
+  const LinearTerm l = linear_term_of(h->constraint);
+  Equation ex;
+  Equation ey;
+  const bool ok = make_linear_exprs(x, y, l, ex, ey);
+  const int ia =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, x, t)));
+  const int ib =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, y, t)));
+  const Equation& e = ok ? *e1 : *e2;
+  auto* fa = new Equation(e);
+  auto* fb = new Equation(e);
+  if (ok == (h->side >= 0)) {
+    sub_equation(fa, ex);
+    fb->mult(QNumber(-1));
+    add_equation(fb, QNumber(1), ey);
+  } else {
+    fa->mult(QNumber(-1));
+    add_equation(fa, QNumber(1), ex);
+    sub_equation(fb, ey);
+  }
+  if (l.op_ == LinearTerm::NEQ) {
+    fa->add_var(QNumber(-1), epsilon_var);
+    fb->add_var(QNumber(-1), epsilon_var);
+  }
+  return {new LaFakeHyp(ia, h->side, fa), new LaFakeHyp(ib, h->side, fb)};
+}
+
+bool Interpolator::make_linear_exprs(const Term_* x, const Term_* y, const LinearTerm& l,
+                                     Equation& ex, Equation& ey) {
+  do_make_linear_expr(x, ex);
+  do_make_linear_expr(y, ey);
+  LinearTerm m;
+  m.op_ = l.op_;
+  add_to_linear(m, ex, true);
+  add_to_linear(m, ey, false);
+  return linear_equal(m, l);
+}
+
+void Interpolator::do_make_linear_expr(const Term_* u, Equation& e) {
+  std::vector<std::pair<const Term_*, QNumber>> stack{{u, QNumber(1)}};
+  QNumber k;
+  TermManager* m = term_manager;
+  auto numeral = [m](const Term_* t) {
+    auto it = m->number_values.find(t->get_symbol());
+    return it == m->number_values.end() ? nullptr : &it->second;
+  };
+  while (!stack.empty()) {
+    const auto [s, c] = stack.back();
+    stack.pop_back();
+    if (const int v = mapper->to_variable(s, false); v != 0) {
+      e.add_var(c, v);
+      continue;
+    }
+    const SymbolTag::tag tag = m->get_tag(s->get_symbol());
+    if (tag == SymbolTag::PLUS) {
+      stack.emplace_back(s->get_child(1), c);
+      stack.emplace_back(s->get_child(0), c);
+    } else if (tag == SymbolTag::TIMES) {
+      if (const QNumber* n = numeral(s->get_child(0))) {
+        stack.emplace_back(s->get_child(1), c * *n);
+      } else if (const QNumber* n2 = numeral(s->get_child(1))) {
+        stack.emplace_back(s->get_child(0), c * *n2);
+      } else {
+        // Choice: a product of two non-numerals has no linear form; the
+        // split fails rather than drop it.
+        throw error("non-linear term in an AB-mixed equality");
+      }
+    } else if (const QNumber* n = numeral(s)) {
+      k.self_addmul(c, *n);
+    } else {
+      // Choice: a term the simplex does not know stands for itself, as a
+      // fake variable (never the variable 0, which is none).
+      e.add_var(c, mapper->get_fake_variable(s));
+    }
+  }
+  if (!k.is_zero()) e.add_const(k);
+}
+
+void Interpolator::add_to_linear(LinearTerm& m, const Equation& e, bool negate) {
+  for (const Equation::VarCoeff& vc : e.terms()) {
+    m.coeffs_.add_var(negate ? vc.coeff.neg() : vc.coeff, vc.var);
+  }
+  if (e.has_const())
+    m.constant_ = negate ? m.constant_ + e.get_const() : m.constant_ - e.get_const();
+}
+
+bool Interpolator::linear_equal(const LinearTerm& m, const LinearTerm& l) {
+  if (m.coeffs_.size() != l.coeffs_.size() || m.op_ != l.op_ || !(m.constant_ == l.constant_)) {
+    return false;
+  }
+  for (const Equation::VarCoeff& vc : m.coeffs_.terms()) {
+    if (!(l.coeffs_.coeff(vc.var) == vc.coeff)) return false;
+  }
+  return true;
+}
+
+void Interpolator::sub_equation(Equation* d, const Equation& s) {
+  add_equation(d, QNumber(-1), s);
+}
+
+void Interpolator::add_equation(Equation* d, const QNumber& q, const Equation& s) {
+  for (const Equation::VarCoeff& vc : s.terms()) d->add_var(q * vc.coeff, vc.var);
+  if (s.has_const()) d->add_const(q * s.get_const());
+}
+
+LinearTerm Interpolator::linear_term_of(int id) {
+  auto bb = in_bb_proof ? bb_lits.find(id) : bb_lits.end();
+  if (bb != bb_lits.end()) return mapper->make_linear(bb->second);
+  return mapper->linear_term(id);
+}
+
+LaHyp* Interpolator::get_zero_proof() {
+  if (zero_proof == nullptr) zero_proof = new LaHyp(zero_constraint, 0);
+  return zero_proof;
+}
+
+void Interpolator::clear_split_cache() {
+  for (auto& entry : split_cache) {
+    proof::unref(entry.second.a_proof);
+    proof::unref(entry.second.b_proof);
+  }
+  split_cache.clear();
+}
+
+}  // namespace brox::la
