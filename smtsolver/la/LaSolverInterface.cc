@@ -13,6 +13,7 @@
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -129,12 +130,20 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
   }
   tell_constraint(pos, lt);
   bool split = false;
+  bool listed = false;
   if (!is_equality(t)) {
     if (!has_int_atoms_) has_int_atoms_ = check_int(lt);
   } else {
     const bool g = check_int(lt);
     has_int_atoms_ = has_int_atoms_ || g;
-    if ((has_int_atoms_ && config_->laz_enabled) || config_->split_rat_eq) {
+    if (!((has_int_atoms_ && config_->laz_enabled) || config_->split_rat_eq)) {
+      listed = g;
+    } else if (classifier != nullptr && classifier->term_is_mixed(t)) {
+      // An equality of an A and a B term keeps its disequality: refuted,
+      // its proof splits into an A and a B part, while split halves would
+      // be AB-mixed inequalities that no interpolant can name.
+      listed = g || config_->split_rat_eq;
+    } else {
       split = true;
       split_info_[t] = 3;
       const bool filtering =
@@ -149,6 +158,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
     la::LinearTerm neg;
     const int n = mapper_.map_term(t, true, &neg, true);
     tell_constraint(n, neg);
+    if (listed) int_eq_atoms_.push_back(t);
   }
   if (!has_foreign_terms_) {
     for (const la::Equation::VarCoeff& c : lt.coeffs_.terms()) {
@@ -221,6 +231,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
     euf_mode_ = true;
     euf_exit_constraint_ = -1;
   }
+  if (!int_eq_atoms_.empty() && int_eq_atoms_.back() == t) int_eq_atoms_.pop_back();
   if (is_equality(t)) {
     for (size_t i = split_queue_.size(); i-- > 0;) {
       if (split_queue_[i] != t) continue;
@@ -670,12 +681,27 @@ void LaSolverInterface::retract_lemma(void* handle) {
 }
 
 void LaSolverInterface::check_split_eqs() {
+  bool queued = false;
   for (auto& [t, info] : split_info_) {
     if ((info & 3) != 3) continue;
     if (polarity_checker != nullptr && (*polarity_checker)(t) == POL_POSITIVE) continue;
     if (split_queued_.insert(t).second) split_queue_.push_back(t);
     info &= ~SplitInfo(2);
+    queued = true;
   }
+  if (queued || !has_int_atoms_ || !config_->laz_enabled || int_eq_atoms_.empty()) return;
+  // Integer equalities told with their disequality are split from now on
+  // (queued by a later call), the AB-mixed ones only when asked to.
+  std::vector<const Term_*> kept;
+  for (const Term_* t : int_eq_atoms_) {
+    if (!config_->interpolation_laz_split_mixed_eq && classifier != nullptr &&
+        classifier->term_is_mixed(t)) {
+      kept.push_back(t);
+    } else {
+      split_info_[t] = 3;
+    }
+  }
+  int_eq_atoms_.swap(kept);
 }
 
 void LaSolverInterface::push_euf_fragment() {

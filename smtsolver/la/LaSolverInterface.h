@@ -158,6 +158,8 @@ class LaSolverInterface : public TheorySolver {
   std::vector<int> level_push_counts_;
   int num_pushed_ = 0;
   hsh::HashMap<const Term_*, SplitInfo> split_info_;
+  // Equalities told with their disequality that may be split later.
+  std::vector<const Term_*> int_eq_atoms_;
   bool has_int_atoms_ = false;
   bool last_check_sat_ = true;
   hsh::HashMap<int, Expl> implied_expls_;
