@@ -14,18 +14,13 @@
 #include "smtsolver/la/Solver.h"
 #include "smtsolver/laz/Solver.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/laz/IntegerSolverFixture.h"
 
 namespace brox::laz {
 namespace {
 
-struct Fixture {
-  Configuration cfg;
-  TermManager tm;
-  Logger logger;
-  la::Solver simplex{false, 0};
-  la::LinearTermMapper mapper{&tm};
-  la::ConstraintMapper cmapper{&mapper};
-  Solver solver{&cfg.theory.la, &tm, &logger, &simplex, &mapper, &cmapper};
+struct Fixture : IntegerSolverFixture {
+  Fixture() : IntegerSolverFixture(false) {}
 
   const Term_* var(const char* name, const DataType* sort) {
     return tm.make_constant(tm.make_symbol(name, sort));
@@ -44,14 +39,23 @@ struct Fixture {
     return 0;
   }
   void set(int v, const QNumber& q) { simplex.cur_beta_ref()[v] = la::DNumber(q, 0); }
-  // Asserts atom in the simplex as the front does.
-  void assert_atom(const Term_* atom) {
-    la::LinearTerm lt = mapper.make_linear(atom, false);
-    const int c = mapper.new_constraint();
-    cmapper.tell_constraint(&simplex, c, lt, nullptr);
-    solver.set_linear_term(c, lt);
-    ASSERT_TRUE(simplex.push_constraint(c));
-    solver.notify_pushed_constraint(c);
+  const Term_* n(int k) { return tm.make_number(k); }
+  // 3x + 5y = 1.
+  const Term_* three_x_five_y(const Term_* x, const Term_* y) {
+    return tm.make_equal(tm.make_plus(tm.make_times(n(3), x), tm.make_times(n(5), y)), n(1));
+  }
+  // Asserts the atoms in the simplex as the front does; whether the
+  // simplex finds them satisfiable.
+  bool assert_all(const std::vector<const Term_*>& atoms) {
+    for (const Term_* atom : atoms) {
+      la::LinearTerm lt = mapper.make_linear(atom, false);
+      const int c = mapper.new_constraint();
+      cmapper.tell_constraint(&simplex, c, lt, nullptr);
+      solver.set_linear_term(c, lt);
+      if (!simplex.push_constraint(c)) return false;
+      solver.notify_pushed_constraint(c);
+    }
+    return simplex.check(false);
   }
   // The value of a linear term in the abstract model.
   QNumber value(const la::LinearTerm& lt) {
@@ -122,21 +126,18 @@ TEST(IntegerModelTest, MutationKeepsTheDiophantineModelWithinTheConstraints) {
   const Term_* y = f.var("y", f.tm.int_type);
   const Term_* z = f.var("z", f.tm.int_type);
   const Term_* w = f.var("w", f.tm.int_type);
-  auto n = [&](int k) { return f.tm.make_number(k); };
-  const Term_* sum = f.tm.make_plus(f.tm.make_times(n(3), x), f.tm.make_times(n(5), y));
-  const std::vector<const Term_*> atoms = {f.tm.make_equal(sum, n(1)), f.tm.make_leq(n(0), x),
-                                           f.tm.make_leq(x, n(5)),     f.tm.make_leq(z, n(0)),
-                                           f.tm.make_leq(n(0), z),     f.tm.make_leq(w, n(9)),
-                                           f.tm.make_leq(n(-9), w)};
-  for (const Term_* a : atoms) f.assert_atom(a);
-  ASSERT_TRUE(f.simplex.check(false));
+  const std::vector<const Term_*> atoms = {f.three_x_five_y(x, y),   f.tm.make_leq(f.n(0), x),
+                                           f.tm.make_leq(x, f.n(5)), f.tm.make_leq(z, f.n(0)),
+                                           f.tm.make_leq(f.n(0), z), f.tm.make_leq(w, f.n(9)),
+                                           f.tm.make_leq(f.n(-9), w)};
+  ASSERT_TRUE(f.assert_all(atoms));
   f.solver.model_is_integral();
   ASSERT_TRUE(f.solver.check_equalities());
   ASSERT_TRUE(f.solver.model_is_integral(false));
   ASSERT_EQ(f.solver.get_model_state(), 1);
   f.build_abstract_model({x, y, z, w});
   f.expect_model_satisfies(atoms);
-  la::LinearTerm only_x = f.mapper.make_linear(f.tm.make_leq(x, n(0)), false);
+  la::LinearTerm only_x = f.mapper.make_linear(f.tm.make_leq(x, f.n(0)), false);
   EXPECT_EQ(f.value(only_x), QNumber(2));
   la::DNumber wv, zv;
   ASSERT_TRUE(f.solver.get_abstract_model_value(f.mapper.variable(w, true), &wv));
@@ -152,13 +153,10 @@ TEST(IntegerModelTest, MutationKeepsEliminatedVariablesIntegralInTheSimplexModel
   const Term_* x = f.var("x", f.tm.int_type);
   const Term_* y = f.var("y", f.tm.int_type);
   const Term_* u = f.var("u", f.tm.int_type);
-  auto n = [&](int k) { return f.tm.make_number(k); };
-  const Term_* sum = f.tm.make_plus(f.tm.make_times(n(3), x), f.tm.make_times(n(5), y));
-  const std::vector<const Term_*> atoms = {f.tm.make_equal(sum, n(1)), f.tm.make_leq(n(2), x),
-                                           f.tm.make_leq(x, n(5)), f.tm.make_leq(u, n(2)),
-                                           f.tm.make_leq(n(2), u)};
-  for (const Term_* a : atoms) f.assert_atom(a);
-  ASSERT_TRUE(f.simplex.check(false));
+  const std::vector<const Term_*> atoms = {f.three_x_five_y(x, y), f.tm.make_leq(f.n(2), x),
+                                           f.tm.make_leq(x, f.n(5)), f.tm.make_leq(u, f.n(2)),
+                                           f.tm.make_leq(f.n(2), u)};
+  ASSERT_TRUE(f.assert_all(atoms));
   ASSERT_TRUE(f.solver.check_equalities());
   ASSERT_TRUE(f.solver.model_is_integral());
   ASSERT_EQ(f.solver.get_model_state(), 2);

@@ -14,20 +14,15 @@
 #include "smtsolver/laz/LaZProof.h"
 #include "smtsolver/laz/Solver.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/laz/IntegerSolverFixture.h"
 
 namespace brox::laz {
 namespace {
 
 struct OtherProof : proof::Proof {};
 
-struct Fixture {
-  Configuration cfg;
-  TermManager tm;
-  Logger logger;
-  la::Solver simplex{true, 0};
-  la::LinearTermMapper mapper{&tm};
-  la::ConstraintMapper cmapper{&mapper};
-  Solver solver{&cfg.theory.la, &tm, &logger, &simplex, &mapper, &cmapper};
+struct Fixture : IntegerSolverFixture {
+  Fixture() : IntegerSolverFixture(true) {}
 };
 
 TEST(TighteningProofTest, ProofWithoutTightenedHypothesesSharesItsLeaves) {
