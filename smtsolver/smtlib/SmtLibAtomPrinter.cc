@@ -20,17 +20,25 @@ bool is_cheap(SymbolTag::tag tag) {
          (tag >= SymbolTag::FP_NEG && tag <= SymbolTag::FP_AS_IEEEBV);
 }
 
+// Counts the references to every subterm and notes whether a variable occurs:
+// without one no subterm has free variables, and their analysis, a second
+// walk over the whole term, is not needed.
 class CountCallback {
  public:
-  explicit CountCallback(hsh::HashMap<const Term_*, uint32_t>& counts) : counts(counts) {}
+  CountCallback(const TermManager* manager, hsh::HashMap<const Term_*, uint32_t>& counts)
+      : manager(manager), counts(counts) {}
   VisitResult visit(const Term_* t, bool preorder) {
     if (!preorder) return PROCEED;
     const uint64_t arity = t->get_arity();
+    if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
     for (uint64_t i = 0; i < arity; ++i) ++counts[t->get_child(i)];
     return PROCEED;
   }
 
+  bool has_variables = false;
+
  private:
+  const TermManager* manager;
   hsh::HashMap<const Term_*, uint32_t>& counts;
 };
 
@@ -42,7 +50,9 @@ bool id_lt(const Term_* a, const Term_* b) {
 
 void SmtLibTermPrinter::write_binding(std::ostream& out, const Term_* t, LabelMap& labels) {
   print_define_start(out, labels[t], t);
-  do_print_atom(t, out, labels);
+  std::string text;
+  do_print_atom(t, text, labels);
+  out << text;
   print_define_end(out, t);
 }
 
@@ -63,7 +73,7 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   LabelMap labels;
   if (share) {
     hsh::HashMap<const Term_*, uint32_t> counts;
-    CountCallback callback(counts);
+    CountCallback callback(manager, counts);
     TermVisitor<CountCallback> visitor(callback, true, &marks);
     visitor.visit(t, true);
     TermList candidates;
@@ -73,7 +83,9 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       candidates.push_back(u);
     }
     sortimpl::sort(candidates.data(), candidates.size(), id_lt);
-    if (!candidates.empty()) free_var_sets = manager->get_free_variable_set_map(t);
+    if (!candidates.empty() && callback.has_variables) {
+      free_var_sets = manager->get_free_variable_set_map(t);
+    }
     std::string label;
     for (const Term_* c : candidates) {
       get_define_label(c, label);
@@ -83,56 +95,62 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
       if (!free_var_sets.contains(c)) write_binding(out, c, labels);
     }
   }
-  do_print_atom(t, out, labels);
+  std::string text;
+  do_print_atom(t, text, labels);
+  out << text;
   print_end(out);
 }
 
-// The explicit stack keeps deep terms off the call stack. A quantifier's body
-// goes to a buffer first, so that the bindings of the subterms over its
-// variable can be written before it.
-void SmtLibTermPrinter::do_print_atom(const Term_* root, std::ostream& root_out, LabelMap& labels) {
+// The explicit stack keeps deep terms off the call stack. The text goes to a
+// string, one stream write per expression instead of one per token. A
+// quantifier's body goes to a buffer first, so that the bindings of the
+// subterms over its variable can be written before it.
+void SmtLibTermPrinter::do_print_atom(const Term_* root, std::string& root_out, LabelMap& labels) {
   struct Frame {
-    Frame(const Term_* t, std::ostream* out) : t(t), out(out) {}
+    Frame(const Term_* t, std::string* out) : t(t), out(out) {}
     const Term_* t;
-    std::ostream* out;
+    std::string* out;
     uint64_t next = 0;
-    std::unique_ptr<std::ostringstream> body;
+    std::unique_ptr<std::string> body;
   };
   std::vector<Frame> stack;
   stack.emplace_back(root, &root_out);
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.t == nullptr) {
-      *f.out << ")";
+      *f.out += ')';
       stack.pop_back();
       continue;
     }
     const Term_* t = f.t;
     const Symbol* s = t->get_symbol();
     const uint64_t arity = s->get_arity();
-    std::ostream& out = *f.out;
+    std::string& out = *f.out;
     const DataType* bound = nullptr;
     const bool quantifier = arity > 0 && manager->is_quantifier(s, &bound);
     const bool congruence = arity > 0 && manager->get_tag(s) == SymbolTag::INT_MOD_CONGR;
     if (f.next == 0) {
-      if (arity > 0) out << "(";
-      out << to_smtlib(s);
+      if (arity > 0) out += '(';
+      out += to_smtlib(s);
       if (quantifier) {
-        out << " ((" << to_smtlib(t->get_child(0)->get_symbol()) << " " << to_smtlib(bound)
-            << ")) ";
-        f.body = std::make_unique<std::ostringstream>();
+        out += " ((";
+        out += to_smtlib(t->get_child(0)->get_symbol());
+        out += ' ';
+        out += to_smtlib(bound);
+        out += ")) ";
+        f.body = std::make_unique<std::string>();
         f.next = 2;
         const Term_* body = t->get_child(1);
         auto label = labels.find(body);
         if (label != labels.end()) {
-          *f.body << label->second;
+          *f.body += label->second;
           continue;
         }
-        std::ostream* target = f.body.get();
+        std::string* target = f.body.get();
         stack.emplace_back(body, target);
         continue;
       }
-      if (congruence) out << " (-";
+      if (congruence) out += " (-";
     }
     if (quantifier) {
       // The body is written; now the bindings over the bound variable.
@@ -144,38 +162,41 @@ void SmtLibTermPrinter::do_print_atom(const Term_* root, std::ostream& root_out,
       }
       sortimpl::sort(inner.data(), inner.size(), id_lt);
       const int before = open_bindings;
-      for (const Term_* u : inner) write_binding(out, u, labels);
+      std::ostringstream bindings;
+      for (const Term_* u : inner) write_binding(bindings, u, labels);
       for (const Term_* u : inner) labels.erase(u);
-      out << f.body->str();
-      for (int i = before; i < open_bindings; ++i) out << ")";
+      out += bindings.str();
+      out += *f.body;
+      for (int i = before; i < open_bindings; ++i) out += ')';
       open_bindings = before;
-      out << ")";
+      out += ')';
       stack.pop_back();
       continue;
     }
     if (f.next == arity) {
-      if (congruence) out << ")";
-      if (arity > 0) out << ")";
+      if (congruence) out += ')';
+      if (arity > 0) out += ')';
       stack.pop_back();
       continue;
     }
     const uint64_t i = f.next++;
     const Term_* arg = t->get_child(i);
-    out << " ";
+    out += ' ';
     const bool wrap = needs_to_real(s, i, arg);
-    if (wrap) out << "(to_real ";
+    if (wrap) out += "(to_real ";
     auto label = labels.find(arg);
     if (label != labels.end() || arg->get_arity() == 0) {
-      out << (label != labels.end() ? label->second : to_smtlib(arg->get_symbol()));
-      if (wrap) out << ")";
+      out += label != labels.end() ? label->second : to_smtlib(arg->get_symbol());
+      if (wrap) out += ')';
       continue;
     }
+    std::string* target = &out;
     if (wrap) {
       // The closing parenthesis follows the argument: a small frame of its
       // own writes it.
-      stack.emplace_back(nullptr, &out);
+      stack.emplace_back(nullptr, target);
     }
-    stack.emplace_back(arg, &out);
+    stack.emplace_back(arg, target);
   }
 }
 

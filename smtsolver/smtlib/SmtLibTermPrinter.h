@@ -51,7 +51,7 @@ class SmtLibTermPrinter : public TermPrinter {
  protected:
   using LabelMap = hsh::HashMap<const Term_*, std::string>;
 
-  void do_print_atom(const Term_* t, std::ostream& out, LabelMap& labels);
+  void do_print_atom(const Term_* t, std::string& out, LabelMap& labels);
   bool is_uninterpreted_sort(const DataType* t) const;
   bool needs_to_real(const Symbol* s, uint64_t i, const Term_* arg) const;
   std::string indexed_name(const Symbol* s, SymbolTag::tag tag);
