@@ -110,6 +110,23 @@ const Term_* Interpolator::hyp_interpolant(ClauseHyp* hyp) {
   }
 }
 
+// A neutral operand leaves the other one as it is, which is what the term
+// manager's simplification returns too; testing for it first saves the
+// construction that a third of the steps of a long refutation would make.
+const Term_* Interpolator::conjoin(const Term_* a, const Term_* b) const {
+  TermManager* m = manager();
+  if (b == m->true_term) return a;
+  if (a == m->true_term) return b;
+  return m->make_and(a, b);
+}
+
+const Term_* Interpolator::disjoin(const Term_* a, const Term_* b) const {
+  TermManager* m = manager();
+  if (b == m->false_term) return a;
+  if (a == m->false_term) return b;
+  return m->make_or(a, b);
+}
+
 const Term_* Interpolator::chain_interpolant(const BooleanResolutionChain* chain) {
   TermManager* m = manager();
   const Term_* itp = find_in_cache(chain->first);
@@ -117,15 +134,15 @@ const Term_* Interpolator::chain_interpolant(const BooleanResolutionChain* chain
     const Term_* step = find_in_cache(p);
     const int32_t v = dpll::lit_var(pivot);
     if (classifier->is_btpoint_atom(v)) {
-      itp = m->make_or(itp, step);
+      itp = disjoin(itp, step);
       continue;
     }
     switch (color(v)) {
       case COLOR_A:
-        itp = m->make_or(itp, step);
+        itp = disjoin(itp, step);
         break;
       case COLOR_B:
-        itp = m->make_and(itp, step);
+        itp = conjoin(itp, step);
         break;
       case COLOR_AB: {
         const Term_* x = lit_term(dpll::lit_neg(pivot));

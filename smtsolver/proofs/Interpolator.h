@@ -82,6 +82,8 @@ class Interpolator {
  private:
   TermManager* manager() const;
   const Term_* lit_term(dpll::Lit l) const;
+  const Term_* conjoin(const Term_* a, const Term_* b) const;
+  const Term_* disjoin(const Term_* a, const Term_* b) const;
   const Term_* hyp_interpolant(dpll::proof::ClauseHyp* hyp);
   const Term_* chain_interpolant(const dpll::proof::BooleanResolutionChain* chain);
   bool is_ie_local_root(const dpll::proof::BooleanResolutionChain* chain) const;
