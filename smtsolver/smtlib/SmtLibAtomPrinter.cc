@@ -1,6 +1,7 @@
 // One term as one SMT-LIB expression, binding with let only the subterms it
 // repeats; the text of shared-variable subterms is bound inside the
 // quantifier that binds their variables.
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -22,24 +23,48 @@ bool is_cheap(SymbolTag::tag tag) {
 
 // Counts the references to every subterm and notes whether a variable occurs:
 // without one no subterm has free variables, and their analysis, a second
-// walk over the whole term, is not needed.
+// walk over the whole term, is not needed. A first reference only sets the
+// subterm's bit; the map holds the subterms referenced twice or more, far
+// fewer than all, so that counting a large term stays within the cache.
 class CountCallback {
  public:
-  CountCallback(const TermManager* manager, hsh::HashMap<const Term_*, uint32_t>& counts)
-      : manager(manager), counts(counts) {}
+  CountCallback(const TermManager* manager, std::vector<bool>& referenced,
+                hsh::HashMap<const Term_*, uint32_t>& counts)
+      : manager(manager), referenced(referenced), counts(counts) {}
+  CountCallback(const CountCallback&) = delete;
+  CountCallback& operator=(const CountCallback&) = delete;
+  ~CountCallback() {
+    for (const Term_* u : once) referenced[u->get_id()] = false;
+  }
+
   VisitResult visit(const Term_* t, bool preorder) {
     if (!preorder) return PROCEED;
     const uint64_t arity = t->get_arity();
     if (arity == 0 && manager->is_variable(t->get_symbol())) has_variables = true;
-    for (uint64_t i = 0; i < arity; ++i) ++counts[t->get_child(i)];
+    for (uint64_t i = 0; i < arity; ++i) count(t->get_child(i));
     return PROCEED;
   }
 
   bool has_variables = false;
 
  private:
+  void count(const Term_* u) {
+    const uint64_t id = u->get_id();
+    if (id >= referenced.size())
+      referenced.resize(std::max<uint64_t>(2 * referenced.size(), id + 1));
+    if (!referenced[id]) {
+      referenced[id] = true;
+      once.push_back(u);
+      return;
+    }
+    uint32_t& n = counts[u];
+    n = n == 0 ? 2 : n + 1;
+  }
+
   const TermManager* manager;
+  std::vector<bool>& referenced;
   hsh::HashMap<const Term_*, uint32_t>& counts;
+  TermList once;
 };
 
 bool id_lt(const Term_* a, const Term_* b) {
@@ -73,12 +98,12 @@ void SmtLibTermPrinter::print_atom(std::ostream& out, const Term_* t, bool share
   LabelMap labels;
   if (share) {
     hsh::HashMap<const Term_*, uint32_t> counts;
-    CountCallback callback(manager, counts);
+    CountCallback callback(manager, referenced, counts);
     TermVisitor<CountCallback> visitor(callback, true, &marks);
     visitor.visit(t, true);
     TermList candidates;
     for (const auto& [u, n] : counts) {
-      if (n < 2 || u->get_arity() == 0) continue;
+      if (u->get_arity() == 0) continue;
       if (n < 4 && is_cheap(manager->get_tag(u->get_symbol()))) continue;
       candidates.push_back(u);
     }

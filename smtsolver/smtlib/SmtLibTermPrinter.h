@@ -70,6 +70,9 @@ class SmtLibTermPrinter : public TermPrinter {
   int next_sort_index = 0;
   bool term_only = false;
   bool newlines = true;
+  // By term identifier, the subterms referenced once so far in a count of
+  // shared subterms; all clear between counts.
+  std::vector<bool> referenced;
 };
 
 class SmtLib1TermPrinter : public SmtLibTermPrinter {
