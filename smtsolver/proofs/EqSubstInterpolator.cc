@@ -7,43 +7,28 @@
 
 namespace brox::itp {
 
-namespace {
-
-// Prefers numerals, then common terms, then the larger class; on a tie the
-// first root stays.
-class EqSubstItpRootSelector : public euf::EqRootSelector {
- public:
-  EqSubstItpRootSelector(TermManager* m, TheoryAtomClassifier* c)
-      : term_manager(m), classifier(c) {}
-  void operator()(euf::EqNode*& x, euf::EqNode*& y) override {
-    if (x->kind() != euf::EqNode::TERM) {
-      if (x->class_size() < y->class_size()) std::swap(x, y);
-      return;
-    }
-    auto numeral = [this](const euf::EqNode* n) {
-      return term_manager->number_values.contains(n->term->get_symbol());
-    };
-    if (numeral(x)) return;
-    if (numeral(y)) {
-      std::swap(x, y);
-      return;
-    }
-    const bool cx = classifier->classify(x->term, false) == TheoryAtomClassifier::AB_COMMON;
-    const bool cy = y->term != nullptr &&
-                    classifier->classify(y->term, false) == TheoryAtomClassifier::AB_COMMON;
-    if (cx == cy) {
-      if (x->class_size() < y->class_size()) std::swap(x, y);
-    } else if (cy) {
-      std::swap(x, y);
-    }
+void EqSubstItpRootSelector::operator()(euf::EqNode*& x, euf::EqNode*& y) {
+  if (x->kind() != euf::EqNode::TERM) {
+    if (x->class_size() < y->class_size()) std::swap(x, y);
+    return;
   }
-
- private:
-  TermManager* term_manager;
-  TheoryAtomClassifier* classifier;
-};
-
-}  // namespace
+  auto numeral = [this](const euf::EqNode* n) {
+    return term_manager->number_values.contains(n->term->get_symbol());
+  };
+  if (numeral(x)) return;
+  if (numeral(y)) {
+    std::swap(x, y);
+    return;
+  }
+  const bool cx = classifier->classify(x->term, false) == TheoryAtomClassifier::AB_COMMON;
+  const bool cy =
+      y->term != nullptr && classifier->classify(y->term, false) == TheoryAtomClassifier::AB_COMMON;
+  if (cx == cy) {
+    if (x->class_size() < y->class_size()) std::swap(x, y);
+  } else if (cy) {
+    std::swap(x, y);
+  }
+}
 
 bool EqSubstInterpolator::common(const Term_* t) const {
   return classifier->classify(t, false) == TheoryAtomClassifier::AB_COMMON;

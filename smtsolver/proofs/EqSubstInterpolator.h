@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/euf/Solver.h"
 
 namespace brox {
 
@@ -21,6 +22,20 @@ class TermManager;
 namespace itp {
 
 class TheoryAtomClassifier;
+
+// The interpolator's choice of a class root on its private engine: numerals
+// first, then common terms, then the root of the larger class; on a tie the
+// first root stays. Only the interpolator installs it.
+class EqSubstItpRootSelector : public euf::EqRootSelector {
+ public:
+  EqSubstItpRootSelector(TermManager* m, TheoryAtomClassifier* c)
+      : term_manager(m), classifier(c) {}
+  void operator()(euf::EqNode*& x, euf::EqNode*& y) override;
+
+ private:
+  TermManager* term_manager;
+  TheoryAtomClassifier* classifier;
+};
 
 class EqSubstInterpolator {
  public:

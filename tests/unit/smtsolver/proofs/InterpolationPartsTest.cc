@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "smtsolver/dpll/DpllProof.h"
@@ -393,6 +394,68 @@ TEST_F(ItpParts, EqualityInterpolatorListingsShowEmptyPathsAndTrivialArguments) 
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "(EQCONGR: <(f a) : (f c)>\n (REFL)\n (EQHYP: (= a c)))\n");
   delete proof;
+}
+
+}  // namespace
+
+namespace {
+
+// The root the equality-substitution engine keeps when two classes merge,
+// over a (A-local), d (B-local), c, e and (f c) (common) and the numeral 1:
+// numerals first, then a common term, then the larger class; on a tie the
+// first root stays. A node that is not a term's is chosen by size alone.
+TEST_F(EqSubst, MergedClassesKeepNumeralsThenCommonTermsThenTheLargerClass) {
+  TheoryAtomClassifier tc(&classifier);
+  for (const char* atom :
+       {"(= a c)", "(= (f a) e)", "(= (f a) c)", "(= (f c) e)", "(= d c)", "(= d e)"}) {
+    tc.add_atom(var(atom));
+  }
+  for (const char* t : {"c", "e", "(f c)"}) {
+    ASSERT_EQ(tc.classify(term(t), false), TheoryAtomClassifier::AB_COMMON) << t;
+  }
+  for (const char* t : {"a", "d"}) {
+    ASSERT_NE(tc.classify(term(t), false), TheoryAtomClassifier::AB_COMMON) << t;
+  }
+  brox::itp::EqSubstItpRootSelector select(&tm, &tc);
+  struct Case {
+    const char* x;
+    uint32_t x_size;
+    const char* y;
+    uint32_t y_size;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"a", 3, "c", 2, "c"},     {"c", 1, "a", 6, "c"}, {"c", 3, "e", 5, "e"},
+      {"e", 5, "(f c)", 3, "e"}, {"c", 4, "e", 4, "c"}, {"e", 4, "c", 4, "e"},
+      {"a", 2, "d", 2, "a"},     {"d", 2, "a", 3, "a"}, {"a", 7, "1", 1, "1"},
+      {"1", 1, "(f c)", 9, "1"}, {"c", 8, "1", 1, "1"},
+  };
+  for (const Case& k : cases) {
+    brox::euf::EqNode nx(1);
+    brox::euf::EqNode ny(2);
+    nx.init(1, term(k.x), nullptr, nullptr, brox::euf::EqNode::TERM);
+    ny.init(2, term(k.y), nullptr, nullptr, brox::euf::EqNode::TERM);
+    nx.set_class_size(k.x_size);
+    ny.set_class_size(k.y_size);
+    brox::euf::EqNode* x = &nx;
+    brox::euf::EqNode* y = &ny;
+    select(x, y);
+    EXPECT_EQ(x->term, term(k.root))
+        << k.x << "/" << k.x_size << " with " << k.y << "/" << k.y_size;
+    EXPECT_EQ(y->term, x == &nx ? term(k.y) : term(k.x));
+  }
+  // Nodes of no term: the larger class, and on a tie the first.
+  for (const auto& [x_size, y_size, first_stays] :
+       {std::tuple{1u, 2u, false}, std::tuple{2u, 1u, true}, std::tuple{3u, 3u, true}}) {
+    brox::euf::EqNode nx(1, nullptr, nullptr, brox::euf::EqNode::CONS);
+    brox::euf::EqNode ny(2, nullptr, nullptr, brox::euf::EqNode::CONS);
+    nx.set_class_size(x_size);
+    ny.set_class_size(y_size);
+    brox::euf::EqNode* x = &nx;
+    brox::euf::EqNode* y = &ny;
+    select(x, y);
+    EXPECT_EQ(x == &nx, first_stays) << x_size << " with " << y_size;
+  }
 }
 
 }  // namespace
