@@ -18,6 +18,7 @@
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqItpMap.h"
+#include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 #include "unit/smtsolver/terms/error_text.h"
@@ -362,6 +363,14 @@ struct KnownItpSolver : TheorySolver {
     brox::proof::ref(p);
     return {p, nullptr};
   }
+  // Exported as "known" over the interpolant's term; a proof of no
+  // interpolant has no exported form.
+  brox::ExternalProof* get_external_proof(brox::ProofManager* pm, brox::proof::Proof* p) override {
+    const Term_* itp = static_cast<KnownItpProof*>(p)->itp;
+    if (itp == nullptr) return nullptr;
+    brox::ExternalProof* leaf = pm->get_term_proof(itp);
+    return pm->new_ExternalProof("known", 1, &leaf);
+  }
 };
 
 struct CombinationItpTest : TheoryInterfaceTest {
@@ -429,6 +438,56 @@ TEST_F(CombinationItpTest, StepsJoinTheFinalInterpolantByTheirEqualitysSide) {
     EXPECT_STREQ(e.what(), "AB-mixed TheoryEq has not been split");
   }
   brox::proof::unref(mixed);
+}
+
+// Exported, a combination chain is one "nelson-oppen" node over the final
+// proof's export and, per step, its equality's term and its explanation's
+// export; one explanation without an exported form leaves the whole chain
+// without one, and the proof manager's cache answers first.
+TEST_F(CombinationItpTest, ChainsExportAsNelsonOppenNodesOfTheirSteps) {
+  auto* root = lemma("i0");
+  brox::ProofManager pm(&tm, &dpll, &manager, root);
+  brox::proof::unref(root);
+  auto known = [&](const brox::ExternalProof* e, const char* itp) {
+    return e != nullptr && std::string(e->get_name()) == "known" && e->get_arity() == 1 &&
+           e->get_child(0)->get_term() == con(itp);
+  };
+  // The final proof is a chain too: the export nests.
+  auto* inner = new brox::proof::TheoryCombinationChain(lemma("i0"));
+  auto* chain =
+      new brox::proof::TheoryCombinationChain(new brox::dpll::proof::TheoryProof(nullptr, inner));
+  chain->add_to_chain(new TheoryEq(x, y), lemma("i1"));
+  chain->add_to_chain(new TheoryEq(z, y), lemma("i2"));
+  auto* node = new brox::dpll::proof::TheoryProof(nullptr, chain);
+  const brox::ExternalProof* e = manager.get_external_proof(&pm, node);
+  ASSERT_NE(e, nullptr);
+  EXPECT_STREQ(e->get_name(), "nelson-oppen");
+  ASSERT_EQ(e->get_arity(), 5u);
+  const brox::ExternalProof* nested = e->get_child(0);
+  EXPECT_STREQ(nested->get_name(), "nelson-oppen");
+  ASSERT_EQ(nested->get_arity(), 1u);
+  EXPECT_TRUE(known(nested->get_child(0), "i0"));
+  EXPECT_EQ(e->get_child(1)->get_term(), brox::make_interface_equality(&tm, x, y));
+  EXPECT_TRUE(known(e->get_child(2), "i1"));
+  EXPECT_EQ(e->get_child(3)->get_term(), brox::make_interface_equality(&tm, y, z));
+  EXPECT_TRUE(known(e->get_child(4), "i2"));
+
+  pm.store_in_cache(chain, e->get_child(2));
+  EXPECT_EQ(manager.get_external_proof(&pm, node), e->get_child(2));
+  brox::proof::unref(node);
+
+  auto* broken = new brox::proof::TheoryCombinationChain(lemma("i0"));
+  broken->add_to_chain(new TheoryEq(x, y), lemma("i1"));
+  broken->add_to_chain(new TheoryEq(y, z),
+                       new brox::dpll::proof::TheoryProof(&solver, new KnownItpProof(nullptr)));
+  auto* unexportable = new brox::dpll::proof::TheoryProof(nullptr, broken);
+  EXPECT_EQ(manager.get_external_proof(&pm, unexportable), nullptr);
+  brox::proof::unref(unexportable);
+
+  // A lemma of no solver that is no chain has no exported form either.
+  auto* orphan = new brox::dpll::proof::TheoryProof(nullptr, new KnownItpProof(con("i1")));
+  EXPECT_EQ(manager.get_external_proof(&pm, orphan), nullptr);
+  brox::proof::unref(orphan);
 }
 
 }  // namespace
