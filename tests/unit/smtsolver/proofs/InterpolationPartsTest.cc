@@ -3,12 +3,17 @@
 // propositional systems on a one-step refutation, and the splitting of an
 // AB-mixed equality through a common term.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "smtsolver/api/quendle.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
@@ -456,6 +461,88 @@ TEST_F(EqSubst, MergedClassesKeepNumeralsThenCommonTermsThenTheLargerClass) {
     select(x, y);
     EXPECT_EQ(x == &nx, first_stays) << x_size << " with " << y_size;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The equality interpolator's check files, read back and decided: for an
+// interpolant both are unsatisfiable, which they are only when every
+// constraint went to its side (the negated atom of a common equality to B,
+// of an A-local one to A); a formula that is no interpolant leaves B's file
+// satisfiable. The files are numbered from 001 in the working directory.
+TEST_F(ItpParts, InterpolationCheckFilesAreUnsatisfiableForAnInterpolant) {
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= a e)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  classifier.set_A_groups({0});
+  TheoryAtomClassifier tc(&classifier);
+  for (const char* t : {"(= a c)", "(= a e)", "(= c e)"}) tc.add_atom(var(t));
+  // As a theory lemma may make it: an atom of both sides.
+  tc.add_A_atom(term("(= c e)"));
+  ASSERT_EQ(tc.classify_atom(term("(= c e)")), TheoryAtomClassifier::AB_COMMON);
+  ASSERT_EQ(tc.classify_atom(term("(= a c)")), TheoryAtomClassifier::A_LOCAL);
+  brox::euf::Solver engine(&tm);
+  brox::euf::Interpolator interpolator(&tm, &engine);
+  interpolator.set_classifier(&tc);
+  auto conflict = [&](const char* atom, const char* first, const char* second) {
+    const Term_* eq = term(atom);
+    auto* path = new brox::euf::EqTrans(eq->get_child(0), eq->get_child(1));
+    for (const char* h : {first, second}) {
+      const Term_* t = term(h);
+      path->steps.push_back(new brox::euf::EqHyp(t->get_child(0), t->get_child(1), t));
+    }
+    return new brox::euf::EqNeq(eq, path, nullptr);
+  };
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("itp-check-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(dir);
+  const auto home = std::filesystem::current_path();
+  struct Back {
+    std::filesystem::path home, dir;
+    ~Back() {
+      std::filesystem::current_path(home);
+      std::filesystem::remove_all(dir);
+    }
+  } back{home, dir};
+  std::filesystem::current_path(dir);
+  // c = a = e refutes c != e, an atom common to both sides.
+  auto* common = conflict("(= c e)", "(= a c)", "(= a e)");
+  interpolator.debug_dump_interpolation_check(common, term("(= c e)"));
+  // a = e = c refutes a != c, an A-local atom; c = e is B's.
+  auto* local = conflict("(= a c)", "(= a e)", "(= c e)");
+  interpolator.debug_dump_interpolation_check(local, term("(not (= c e))"));
+  interpolator.debug_dump_interpolation_check(common, tm.true_term);
+  brox::proof::unref(common);
+  brox::proof::unref(local);
+
+  auto decide = [](const std::string& name) {
+    std::ifstream in(name);
+    if (!in) return std::string("missing");
+    std::stringstream text;
+    text << in.rdbuf();
+    brox_config cfg = brox_create_config();
+    brox_env env = brox_create_env(cfg);
+    const brox_term f = brox_from_smtlib1(env, text.str().c_str());
+    std::string answer = "unreadable";
+    if (!BROX_ERROR_TERM(f)) {
+      brox_assert_formula(env, f);
+      answer = brox_solve(env) == BROX_UNSAT ? "unsat" : "sat";
+    }
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+    return answer;
+  };
+  EXPECT_EQ(decide("euf_a_imp_itp.001.smt"), "unsat");
+  EXPECT_EQ(decide("euf_b_and_itp.001.smt"), "unsat");
+  EXPECT_EQ(decide("euf_a_imp_itp.002.smt"), "unsat");
+  EXPECT_EQ(decide("euf_b_and_itp.002.smt"), "unsat");
+  EXPECT_EQ(decide("euf_a_imp_itp.003.smt"), "unsat");
+  EXPECT_EQ(decide("euf_b_and_itp.003.smt"), "sat");
+  EXPECT_EQ(decide("euf_a_imp_itp.004.smt"), "missing");
 }
 
 }  // namespace
