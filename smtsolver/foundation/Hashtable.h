@@ -155,7 +155,11 @@ class Hashtable {
     copy_from(other);
     return *this;
   }
-  ~Hashtable() { clear(false); }
+  // Nodes of trivially destructible entries go with their pool's chunks:
+  // walking a large table only to free them would touch every node.
+  ~Hashtable() {
+    if constexpr (!std::is_trivially_destructible_v<Value>) clear(false);
+  }
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }

@@ -77,12 +77,13 @@ bool TermBank::Term_eq::operator()(const Term_* a, const Term_* b) const {
 TermBank::TermBank()
     : pool0(1024, 1.0f, 0), pool1(1024, 1.0f, 0), pool2(1024, 1.0f, 0), pool3(1024, 1.0f, 0) {}
 
+// The pooled terms go with their pools' chunks; only the larger ones were
+// allocated one by one, and without them nothing needs a visit.
 TermBank::~TermBank() {
-  std::vector<Term_*> all;
-  all.reserve(table.size());
-  for (Term_* t : table) all.push_back(t);
-  table.clear();
-  for (Term_* t : all) release(t);
+  if (unpooled == 0) return;
+  for (Term_* t : table) {
+    if (t->get_arity() > pooled_arity) ::operator delete(t);
+  }
 }
 
 Term_* TermBank::allocate(const Symbol* head) {
@@ -102,6 +103,7 @@ Term_* TermBank::allocate(const Symbol* head) {
       break;
     default:
       block = ::operator new(sizeof(Term_) + head->get_arity() * sizeof(void*));
+      ++unpooled;
   }
   return new (block) Term_(0, head);
 }
@@ -122,6 +124,7 @@ void TermBank::release(Term_* t) {
       break;
     default:
       ::operator delete(t);
+      --unpooled;
   }
 }
 

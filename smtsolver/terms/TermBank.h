@@ -83,6 +83,7 @@ class TermBank {
   MemoryPool<sizeof(Term_) + 3 * sizeof(void*), false> pool3;
   Table table;
   uint64_t next_id = 1;
+  uint64_t unpooled = 0;  // live terms of more than pooled_arity arguments
 };
 
 }  // namespace brox
