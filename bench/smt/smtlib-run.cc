@@ -4,6 +4,10 @@
 //   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
 //              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] [--allsat-limit N] FILE
 //
+// With --check-models, every assertion in scope and every assumption must
+// be true in the model of each sat answer; terms over arrays are evaluated
+// from the model's array values (ModelCheckEvaluator), not read off the
+// solver's classes.
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (checked by a separate environment). A failed check
@@ -42,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelCheckEvaluator.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
@@ -617,13 +622,14 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   // Every assertion in scope and every assumption of the check must be true
-  // in the model.
+  // in the model; array terms are evaluated over the model's array values.
   void check_model() {
     std::vector<const Term_*> asserted;
     env->get_asserted_formulas(asserted);
     asserted.insert(asserted.end(), assumed.begin(), assumed.end());
+    brox::ModelCheckEvaluator evaluator(tm(), [this](const Term_* t) { return value_of(t); });
     for (const Term_* f : asserted) {
-      if (value_of(f) != tm()->true_term) {
+      if (evaluator.eval(f) != tm()->true_term) {
         throw brox::Exception("model check failed: " + text(f));
       }
     }

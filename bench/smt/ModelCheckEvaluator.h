@@ -1,0 +1,59 @@
+// The driver's evaluation of formulas for --check-models. Terms without
+// arrays take the model's value as before; terms with arrays are evaluated
+// bottom-up from the model's values of their leaves: a read walks the
+// array value's writes down to its constant array, a write or a constant
+// array builds a value, arrays compare cell by cell, and if-then-else and
+// the Boolean connectives follow their evaluated arguments. So a read whose
+// model value disagrees with the cells of its array's value, or of a write
+// equal to it, makes the formula false even where congruence over the
+// solver's classes would agree with the read.
+#ifndef BENCH_SMT_MODELCHECKEVALUATOR_H
+#define BENCH_SMT_MODELCHECKEVALUATOR_H
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "smtsolver/terms/TermBank.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox {
+
+class ModelCheckEvaluator {
+ public:
+  using ValueOf = std::function<const Term_*(const Term_*)>;
+  // `value_of` gives the model value of a term (a value term).
+  ModelCheckEvaluator(TermManager* manager, ValueOf value_of)
+      : manager(manager), value_of(std::move(value_of)) {}
+
+  // The value of t: true_term or false_term for a formula. Throws
+  // brox::Exception when the model cannot be a model whatever the formula:
+  // an array value that is not a constant array with writes, or a function
+  // with two values at the same arguments.
+  const Term_* eval(const Term_* t);
+
+ private:
+  bool has_array(const Term_* t);
+  const Term_* eval_array_term(const Term_* t);
+  const Term_* read(const Term_* array, const Term_* index);
+  // Equal values: identical, or for arrays equal at every index.
+  bool same(const Term_* a, const Term_* b);
+  const Term_* function_value(const Term_* application);
+  const Term_* boolean(bool b) const { return b ? manager->true_term : manager->false_term; }
+
+  struct Application {
+    const Symbol* function;
+    std::vector<const Term_*> args;
+    const Term_* value;
+  };
+
+  TermManager* manager;
+  ValueOf value_of;
+  std::unordered_map<const Term_*, const Term_*> values;
+  std::unordered_map<const Term_*, bool> with_array;
+  std::vector<Application> applications;
+};
+
+}  // namespace brox
+
+#endif
