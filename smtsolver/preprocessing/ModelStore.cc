@@ -90,7 +90,7 @@ bool ModelStore::is_terminal(const Term_* t, bool with_ite) const {
 // Pre-order, each term once, over every term given since `out` was last
 // emptied by the caller.
 void ModelStore::collect_terminals(const Term_* root, bool with_ite, bool non_bool_only,
-                                   TermList& out) {
+                                   TermList& out, bool with_reads) {
   hsh::HashSet<const Term_*> seen;
   for (const Term_* t : out) seen.insert(t);
   std::vector<const Term_*> stack{root};
@@ -98,7 +98,9 @@ void ModelStore::collect_terminals(const Term_* root, bool with_ite, bool non_bo
     const Term_* t = stack.back();
     stack.pop_back();
     if (!seen.insert(t).second) continue;
-    if (is_terminal(t, with_ite) && !(non_bool_only && t->get_type() == manager->bool_type)) {
+    const bool terminal =
+        is_terminal(t, with_ite) || (with_reads && manager->is_array_read(t->get_symbol()));
+    if (terminal && !(non_bool_only && t->get_type() == manager->bool_type)) {
       out.push_back(t);
     }
     for (uint64_t i = t->get_arity(); i-- > 0;) stack.push_back(t->get_child(i));

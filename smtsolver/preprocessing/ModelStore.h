@@ -116,7 +116,9 @@ class ModelStore {
   euf::Solver* get_engine() const { return engine; }
 
  private:
-  void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out);
+  // With `with_reads`, array reads count as terminals too.
+  void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out,
+                         bool with_reads = false);
   bool is_terminal(const Term_* t, bool with_ite) const;
   const Term_* anchor(const Term_* u);
   void anchor_cells(const Term_* array_value);

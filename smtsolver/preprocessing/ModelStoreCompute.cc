@@ -26,7 +26,11 @@ void ModelStore::find_terminals() {
     if (a == nullptr || a->get_type() != manager->bool_type) continue;
     if (std::find(std::begin(skip), std::end(skip), a->get_symbol()) != std::end(skip)) continue;
     atom_vars.push_back(i);
-    if (theory != nullptr) collect_terminals(a, true, true, theory_terminals);
+    // A read takes its class's value from the theories: the read-over-write
+    // lemmas that joined it to other terms are no atoms here, and
+    // congruence over the atoms alone would give it a value of its own,
+    // apart from the cell of its array's value.
+    if (theory != nullptr) collect_terminals(a, true, true, theory_terminals, true);
   }
 }
 

@@ -1,0 +1,20 @@
+; A read of an array equal to a write through an if-then-else takes the
+; written element: its value must agree with the array's cells although the
+; read-over-write lemma that joined them is no atom of the search.
+(set-logic QF_AX)
+(declare-sort Index 0)
+(declare-sort Element 0)
+(declare-fun a0 () (Array Index Element))
+(declare-fun a1 () (Array Index Element))
+(declare-fun a2 () (Array Index Element))
+(declare-fun a3 () (Array Index Element))
+(declare-fun a4 () (Array Index Element))
+(declare-fun i1 () Index)
+(declare-fun i2 () Index)
+(declare-fun e1 () Element)
+(declare-fun e2 () Element)
+(assert (= a1 (store a0 i1 (select a2 i2))))
+(assert (not (= a3 (ite (= a4 a1) a2 a0))))
+(assert (or (distinct e2 e2) (and (= e1 e2) (= a2 (ite (= a3 a2) a4 (store a4 i2 e2))))))
+(check-sat)
+(get-value ((select a2 i2) e2 (select a1 i1)))
