@@ -99,7 +99,11 @@ class ArraySolverLOD {
   // The caller takes over the reference; null with proofs off.
   proof::Proof* get_lemma_proof(void* handle);
   void set_lemma_proof(proof::Proof* p);
-  void retract_lemma(void*) {}
+  // A write or extensionality lemma taken back by the search (learnt in a
+  // popped backtrack point, or dropped from its clause database) while its
+  // term is still registered is queued again: the complete check never
+  // finds the written cell or the witness by itself.
+  void retract_lemma(void* handle);
   TheorySolver::Stats get_stats() const;
   void build_model();
   const Term_* get_model_value(const Term_* t);
@@ -154,6 +158,9 @@ class ArraySolverLOD {
   hsh::HashSet<const Term_*> used_index_equalities;
   std::vector<const Term_*> pending_write_lemmas;
   std::vector<std::pair<const Term_*, const Term_*>> pending_ext_lemmas;
+  // The write lemmas (write, null) and extensionality lemmas (read
+  // equality, equality between arrays) handed out, by lemma handle.
+  hsh::HashMap<uint64_t, std::pair<const Term_*, const Term_*>> handed_out;
   std::deque<std::vector<TheoryLit>> refinement_lemmas;
   std::vector<TheoryLit> trail;
   uint32_t num_levels = 0;

@@ -298,9 +298,11 @@ TheorySolver::LemmaInfo ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out) {
   out.clear();
   const bool proofs = config->theory->config->proof_generation;
   proof::Proof* p = nullptr;
+  std::pair<const Term_*, const Term_*> given{nullptr, nullptr};
   if (!pending_write_lemmas.empty()) {
     const Term_* w = pending_write_lemmas.back();
     pending_write_lemmas.pop_back();
+    given = {w, nullptr};
     const Term_* i = w->get_child(1);
     const Term_* read;
     {
@@ -323,6 +325,7 @@ TheorySolver::LemmaInfo ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out) {
   } else if (!pending_ext_lemmas.empty()) {
     const auto [q, t] = pending_ext_lemmas.back();
     pending_ext_lemmas.pop_back();
+    given = {q, t};
     out.push_back(TheoryLit(q, true));
     out.push_back(TheoryLit(t));
     ++ext_lemma_count;
@@ -348,10 +351,23 @@ TheorySolver::LemmaInfo ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out) {
     if (proofs) p = new RoWProof(out);
   }
   if (proofs) set_lemma_proof(p);
+  if (given.first != nullptr) handed_out[next_lemma_id] = given;
   TheorySolver::LemmaInfo info;
   info.handle = reinterpret_cast<void*>(static_cast<uintptr_t>(next_lemma_id++));
   info.flags = 1;
   return info;
+}
+
+void ArraySolverLOD::retract_lemma(void* handle) {
+  auto it = handed_out.find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)));
+  if (it == handed_out.end()) return;
+  const auto [first, second] = it->second;
+  handed_out.erase(it);
+  if (second == nullptr) {
+    if (write_contexts.contains(first)) pending_write_lemmas.push_back(first);
+  } else if (array_equalities.contains(second)) {
+    pending_ext_lemmas.push_back({first, second});
+  }
 }
 
 proof::Proof* ArraySolverLOD::get_lemma_proof(void*) {

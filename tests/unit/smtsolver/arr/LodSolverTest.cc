@@ -50,6 +50,32 @@ TEST_F(LodSolverTest, WriteRegisteredByFirstContextAndPendingLemmasFollowRetract
   EXPECT_EQ(solver.num_pending_write_lemmas(), 0u);
 }
 
+TEST_F(LodSolverTest, RetractedLemmasComeBackWhileTheirTermsAreRegistered) {
+  const Term_* eq = term("(= (store a i x) b)");
+  solver.tell_atom(eq);
+  std::vector<TheoryLit> lits;
+  void* write_lemma = solver.get_lemma(lits).handle;
+  const std::vector<std::string> write = clause(lits);
+  void* ext_lemma = solver.get_lemma(lits).handle;
+  const std::vector<std::string> ext = clause(lits);
+  EXPECT_EQ(write, std::vector<std::string>{"(= (select (store a i x) i) x)"});
+  EXPECT_FALSE(solver.has_lemmas());
+  solver.retract_lemma(write_lemma);
+  solver.retract_lemma(ext_lemma);
+  solver.retract_lemma(write_lemma);
+  EXPECT_EQ(solver.num_pending_write_lemmas(), 1u);
+  EXPECT_EQ(solver.num_pending_ext_lemmas(), 1u);
+  void* write_again = solver.get_lemma(lits).handle;
+  EXPECT_EQ(clause(lits), write);
+  void* ext_again = solver.get_lemma(lits).handle;
+  EXPECT_EQ(clause(lits), ext);
+  // Lemmas of terms no longer told stay retracted.
+  solver.retract_atom(eq);
+  solver.retract_lemma(write_again);
+  solver.retract_lemma(ext_again);
+  EXPECT_FALSE(solver.has_lemmas());
+}
+
 TEST_F(LodSolverTest, LemmasComeWritesThenExtensionalityNewestFirst) {
   const Term_* eq = term("(= a b)");
   solver.tell_atom(term("(= (select (store a i x) j) (select (store b j y) i))"));
