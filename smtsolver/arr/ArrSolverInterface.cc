@@ -145,7 +145,14 @@ bool ArrSolverInterface::has_lemmas() {
 }
 
 TheorySolver::LemmaInfo ArrSolverInterface::get_lemma(LitList& out) {
-  return lod() ? lod_solver->get_lemma(out) : axiom_solver->get_lemma(out);
+  TheorySolver::LemmaInfo info = lod() ? lod_solver->get_lemma(out) : axiom_solver->get_lemma(out);
+  // Under interpolation the new atoms of every array lemma, local or not,
+  // join the groups they are compatible with: the proof interpolator takes
+  // an atom outside the groups for an AB-mixed equality to be split, which
+  // an array proof cannot be, so a pure atom left out failed the
+  // interpolation where the lemma has an interpolant of its own.
+  if (config->theory->config->interpolation) info.flags |= LEMMA_ITP_GROUPS;
+  return info;
 }
 
 proof::Proof* ArrSolverInterface::get_lemma_proof(void* handle) {
