@@ -284,10 +284,14 @@ const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
     return manager->make_array_write(normalized_array_value(array_value->get_child(0)),
                                      get_normalized(array_value->get_child(1), false), cell);
   }
-  if (manager->is_array_const(s) &&
-      termsimpl::is_array_sort(manager, array_value->get_child(0)->get_type())) {
-    return manager->make_array_const(array_value->get_type(),
-                                     normalized_array_value(array_value->get_child(0)));
+  if (manager->is_array_const(s)) {
+    // The element by itself too: the constant array as a whole would be
+    // named by its class, whose value may be the one being made.
+    const Term_* element = array_value->get_child(0);
+    const Term_* cell = termsimpl::is_array_sort(manager, element->get_type())
+                            ? normalized_array_value(element)
+                            : get_normalized(element, false);
+    return manager->make_array_const(array_value->get_type(), cell);
   }
   return get_normalized(array_value, false);
 }
