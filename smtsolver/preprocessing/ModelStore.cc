@@ -98,8 +98,11 @@ void ModelStore::collect_terminals(const Term_* root, bool with_ite, bool non_bo
     const Term_* t = stack.back();
     stack.pop_back();
     if (!seen.insert(t).second) continue;
+    // An array-valued read is left to the array values, where its value is
+    // a cell of its array's value.
     const bool terminal =
-        is_terminal(t, with_ite) || (with_reads && manager->is_array_read(t->get_symbol()));
+        is_terminal(t, with_ite) || (with_reads && manager->is_array_read(t->get_symbol()) &&
+                                     !termsimpl::is_array_sort(manager, t->get_type()));
     if (terminal && !(non_bool_only && t->get_type() == manager->bool_type)) {
       out.push_back(t);
     }

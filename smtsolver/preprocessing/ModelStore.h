@@ -116,7 +116,7 @@ class ModelStore {
   euf::Solver* get_engine() const { return engine; }
 
  private:
-  // With `with_reads`, array reads count as terminals too.
+  // With `with_reads`, array reads of non-array elements count as terminals too.
   void collect_terminals(const Term_* t, bool with_ite, bool non_bool_only, TermList& out,
                          bool with_reads = false);
   bool is_terminal(const Term_* t, bool with_ite) const;

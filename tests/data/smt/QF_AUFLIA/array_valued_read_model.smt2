@@ -1,0 +1,15 @@
+; An array-valued read keeps the value its array's cell gives: as a value of
+; its own it clashed with the equal write over another array in the model.
+(set-logic QF_AUFLIA)
+(declare-fun a0 () (Array Int Int))
+(declare-fun a2 () (Array Int Int))
+(declare-fun m0 () (Array Int (Array Int Int)))
+(declare-fun i0 () Int)
+(declare-fun i1 () Int)
+(declare-fun i3 () Int)
+(declare-fun g ((Array Int Int)) Int)
+(assert (and (<= 1 i1) (= (select m0 i0) a0)))
+(assert (or (= i1 i0) (= (g a0) i1)))
+(assert (= (select m0 i3) (store a2 i3 i0)))
+(check-sat)
+(get-value (m0 (select m0 i0) (select m0 i3)))
