@@ -14,10 +14,10 @@ Not part of the test suite:
     bench/tesk/deep-scale.py build/release/tesk [N ...]
 """
 import os
-import resource
-import subprocess
 import sys
 import tempfile
+
+from teskrun import run_command
 
 
 def contract(n):
@@ -45,13 +45,7 @@ COMPONENT Shift
 
 
 def timed(tesk, work):
-    with open(os.path.join(work, "run.cmd"), "w") as f:
-        f.write("tesk_check_refinement -i d.kyv -a bmc -k 3\nquit\n")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
-                         capture_output=True, text=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    run, seconds = run_command(tesk, work, "tesk_check_refinement -i d.kyv -a bmc -k 3")
     if run.returncode != 0 or "[NOT OK, and trace 1 is a ctx]" not in run.stdout:
         sys.exit(f"unexpected result:\n{run.stdout[-2000:]}\n{run.stderr[-2000:]}")
     return seconds

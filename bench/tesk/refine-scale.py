@@ -14,10 +14,10 @@ Not part of the test suite:
     bench/tesk/refine-scale.py build/release/tesk [N ...]
 """
 import os
-import resource
-import subprocess
 import sys
 import tempfile
+
+from teskrun import run_command
 
 
 def pipeline(n):
@@ -37,13 +37,7 @@ def pipeline(n):
 
 
 def timed(tesk, work, options):
-    with open(os.path.join(work, "run.cmd"), "w") as f:
-        f.write(f"tesk_check_refinement -i p.kyv {options}\nquit\n")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
-                         capture_output=True, text=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}")
     if run.returncode != 0 or "Summary: everything is OK" not in run.stdout:
         sys.exit(f"unexpected result with {options}:\n{run.stdout}\n{run.stderr}")
     return seconds

@@ -18,10 +18,10 @@ Not part of the test suite:
     bench/tesk/validation-scale.py build/release/tesk [N ...]
 """
 import os
-import resource
-import subprocess
 import sys
 import tempfile
+
+from teskrun import run_command
 
 QUESTIONS = [
     ("CONSISTENCY NAME v{n} := c0.GUARANTEE, c2.GUARANTEE;", "Consistency v{n}: OK"),
@@ -47,13 +47,7 @@ def spec(count):
 
 
 def timed(tesk, work, count, options):
-    with open(os.path.join(work, "run.cmd"), "w") as f:
-        f.write(f"tesk_check_validation_prop -i v.kyv -a bdd -s {options}\nquit\n")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    run = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
-                         capture_output=True, text=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    run, seconds = run_command(tesk, work, f"tesk_check_validation_prop -i v.kyv -a bdd -s {options}")
     lines = [line.rstrip() for line in run.stdout.splitlines()]
     # With -w the verdicts name their context.
     lines = [line.replace(" IN system_inst", "") for line in lines]
