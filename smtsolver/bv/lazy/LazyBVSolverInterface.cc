@@ -9,7 +9,9 @@
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 
 namespace brox::bv::lazy {
 
@@ -50,6 +52,22 @@ TheorySolver::ProofPair LazyBVSolverInterface::split_mixed_proof(itp::TheoryAtom
   return {interpolation_frame()->split_mixed_proof(c, conflict, map), nullptr};
 }
 
+// The conflict's literals as they were assumed: the lemma the core learns
+// from it is their negation.
+ExternalProof* LazyBVSolverInterface::get_external_proof(ProofManager* pm, proof::Proof* p) {
+  if (ExternalProof* cached = pm->find_in_cache(p)) return cached;
+  auto* conflict = dynamic_cast<BvProof*>(p);
+  if (conflict == nullptr) return nullptr;
+  std::vector<ExternalProof*> children;
+  children.reserve(conflict->lits.size());
+  for (const TheoryLit x : conflict->lits) {
+    children.push_back(pm->get_term_proof(x.negative() ? manager->make_not(x.atom()) : x.atom()));
+  }
+  ExternalProof* node = pm->new_ExternalProof("bv-conflict", children.size(), children.data());
+  pm->store_in_cache(p, node);
+  return node;
+}
+
 // Made on first use; later changes of the options do not reach it.
 Interpolator* LazyBVSolverInterface::interpolation_frame() {
   if (interpolator == nullptr) {
@@ -72,6 +90,10 @@ LazyBVSolverInterface::~LazyBVSolverInterface() {
 void LazyBVSolverInterface::clear_conflict_proof() {
   proof::unref(conflict_proof);
   conflict_proof = nullptr;
+}
+
+Logger& LazyBVSolverInterface::log(int32_t level) {
+  return (*logger)(log_name) << loglevel(level) << log_name << " - ";
 }
 
 bool LazyBVSolverInterface::proofs_wanted() const {
@@ -125,7 +147,11 @@ bool LazyBVSolverInterface::is_alien(const Term_* t) {
 }
 
 TheorySolver::TellAnswer LazyBVSolverInterface::tell_atom(const Term_* atom) {
-  if (!should_handle(atom)) return {};
+  log(4) << "tell_atom: " << outshallowterm(manager, atom) << endlog;
+  if (!should_handle(atom)) {
+    log(4) << "don't have to handle this!: " << atom->get_type()->to_str() << endlog;
+    return {};
+  }
   mark.atom_told(atom);
   BvLit l;
   if (atom_map.find_label(atom, &l)) {
@@ -140,6 +166,7 @@ void LazyBVSolverInterface::do_tell_atom(const Term_* atom) {
   BvLit l;
   if (atom_map.find_label(atom, &l)) return;
   l = clausifier->bit_blast(atom, sink.get());
+  log(4) << "   is represented by " << l << ": " << l.var() << endlog;
   const Term_* other = nullptr;
   // Every label variable belongs to one atom: a second atom on the same
   // variable (or constant) gets a fresh label tied to it.
@@ -153,6 +180,7 @@ void LazyBVSolverInterface::do_tell_atom(const Term_* atom) {
 }
 
 void LazyBVSolverInterface::retract_atom(const Term_* atom) {
+  log(4) << "retract_atom: " << outshallowterm(manager, atom) << endlog;
   BvLit l;
   if (!atom_map.find_label(atom, &l)) return;
   if (!repeated.empty() && repeated.back() == atom) {
@@ -184,13 +212,19 @@ void LazyBVSolverInterface::notify_interface_term(const Term_* t) {
 }
 
 bool LazyBVSolverInterface::assume(TheoryLit l) {
+  log(2) << "Assumming: (" << l.atom()->get_id() << ") " << l.out(manager) << endlog;
   trail.push_back(l);
   return true;
 }
 
 bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   uint64_t w = 0;
-  if (!mark.is_set() || !bv_sort_width(manager, eq->left->get_type(), &w)) return true;
+  if (!mark.is_set()) return true;
+  if (!bv_sort_width(manager, eq->left->get_type(), &w)) {
+    log(2) << "not my problem .." << endlog;
+    return true;
+  }
+  log(2) << "Asserting theory eq: " << eq->left->get_id() << " = " << eq->right->get_id() << endlog;
   const Term_* t = make_interface_equality(manager, eq->left, eq->right);
   if (t == manager->true_term) return true;
   if (t == manager->false_term) {
@@ -213,11 +247,20 @@ bool LazyBVSolverInterface::assume(TheoryEq* eq) {
   if (!options->delay_propagated_eqs) {
     eq_map.erase(t);
     eq_map.insert({t, copy});
+    log(2) << "Assuming the following tlit:" << endlog;
+    log(2) << "\tTheoryLit: " << TheoryLit(t).out(manager) << endlog;
+    log(2) << "\tSatlit: " << l.var() << endlog;
   }
   return true;
 }
 
+void LazyBVSolverInterface::new_decision_level() {
+  log(2) << "creating new level: " << endlog;
+  level_marks.push_back(trail.size());
+}
+
 void LazyBVSolverInterface::cancel_until(int32_t level) {
+  log(2) << "canceling until: " << level << endlog;
   if (level < 0 || level_marks.size() <= static_cast<size_t>(level)) return;
   const size_t mark = level_marks[static_cast<size_t>(level)];
   while (trail.size() > mark) {
@@ -251,32 +294,41 @@ bool LazyBVSolverInterface::label_of(TheoryLit x, BvLit* l) const {
 }
 
 bool LazyBVSolverInterface::check(bool approx) {
+  log(2) << "Checking theory, approximation:" << approx << endlog;
   if (approx) return true;
   if (pending != nullptr) return false;
   if (atom_map.size() == 0) return true;
+  if (solve_assumed()) return true;
+  log(2) << "Found conflict" << endlog;
+  if (conflict.empty()) read_final_conflict();
+  return false;
+}
+
+// Adds x's label to the assumptions; false when the label is the false bit,
+// which is a conflict of x alone.
+bool LazyBVSolverInterface::take_label(TheoryLit x) {
+  BvLit l;
+  if (!label_of(x, &l) || l.is_true()) return true;
+  if (l.is_false()) {
+    conflict.assign(1, x);
+    return false;
+  }
+  assumptions.push_back(l.to_dpll());
+  return true;
+}
+
+bool LazyBVSolverInterface::solve_assumed() {
   conflict.clear();
   assumptions.clear();
   const bool delay = options->delay_propagated_eqs;
-  // Adds x's label to the assumptions; false when the label is the false
-  // bit, which is a conflict of x alone.
-  auto take = [this](TheoryLit x) {
-    BvLit l;
-    if (!label_of(x, &l) || l.is_true()) return true;
-    if (l.is_false()) {
-      conflict.assign(1, x);
-      return false;
-    }
-    assumptions.push_back(l.to_dpll());
-    return true;
-  };
   size_t next_eq = 0;
   for (const TheoryLit x : trail) {
     if (!x.empty()) {
-      if (!take(x)) return false;
+      if (!take_label(x)) return false;
       continue;
     }
     const TheoryEq* e = assumed_eqs[next_eq++];
-    if (!delay && !take(TheoryLit(make_interface_equality(manager, e->left, e->right)))) {
+    if (!delay && !take_label(TheoryLit(make_interface_equality(manager, e->left, e->right)))) {
       return false;
     }
   }
@@ -286,11 +338,14 @@ bool LazyBVSolverInterface::check(bool approx) {
       const Term_* t = make_interface_equality(manager, e->left, e->right);
       eq_map.erase(t);
       eq_map.insert({t, e});
-      if (!take(TheoryLit(t))) return false;
+      if (!take_label(TheoryLit(t))) return false;
     }
     sat = dpll->solve(assumptions);
   }
-  if (sat) return true;
+  return sat;
+}
+
+void LazyBVSolverInterface::read_final_conflict() {
   for (const int32_t lit : dpll->get_final_conflict()) {
     const Term_* atom = nullptr;
     if (!atom_map.find_atom(lit >> 1, &atom)) continue;
@@ -300,7 +355,6 @@ bool LazyBVSolverInterface::check(bool approx) {
     // it was assumed is the atom, negated when the two signs agree.
     conflict.push_back(TheoryLit(atom, ((lit & 1) != 0) == l.is_negated()));
   }
-  return false;
 }
 
 void LazyBVSolverInterface::get_conflict(LitList& out) {

@@ -58,7 +58,7 @@ class LazyBVSolverInterface : public TheorySolver {
   void set_termination_test(const TerminationTest* t) override;
   TellAnswer tell_atom(const Term_* atom) override;
   void retract_atom(const Term_* atom) override;
-  void new_decision_level() override { level_marks.push_back(trail.size()); }
+  void new_decision_level() override;
   void cancel_until(int32_t level) override;
   void push_backtrack_point() override;
   void pop_backtrack_point() override;
@@ -77,6 +77,7 @@ class LazyBVSolverInterface : public TheorySolver {
   const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
   ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
                               itp::EqItpMap& map) override;
+  ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
 
   bool should_handle(const Term_* atom) const;
   void do_tell_atom(const Term_* atom);
@@ -91,9 +92,16 @@ class LazyBVSolverInterface : public TheorySolver {
 
  private:
   bool label_of(TheoryLit x, BvLit* l) const;
+  bool take_label(TheoryLit x);
+  // Solves the inner solver under the trail's labels; on a conflict of one
+  // literal whose label is the false bit, that literal is the conflict set.
+  bool solve_assumed();
+  void read_final_conflict();
   bool proofs_wanted() const;
   void clear_conflict_proof();
   Interpolator* interpolation_frame();
+  // A message of the engine: under its log name, which it also begins with.
+  Logger& log(int32_t level);
 
   Configuration::Theory::Bv* options;
   std::unique_ptr<WordClausifierInterface> clausifier;

@@ -25,12 +25,14 @@ using brox::Term_;
 using Clause = std::set<const Term_*>;
 
 struct ExportEnv {
-  static const brox::Configuration& proofs_on(brox::Configuration& c) {
+  static const brox::Configuration& proofs_on(brox::Configuration& c, bool lazy_bv) {
     c.proof_generation = true;
     c.preprocessor.toplevel_propagation = false;
+    c.theory.bv.eager = !lazy_bv;
     return c;
   }
-  ExportEnv() : env(proofs_on(cfg), false), m(env.get_term_manager()), reader(m) {
+  explicit ExportEnv(bool lazy_bv = false)
+      : env(proofs_on(cfg, lazy_bv), false), m(env.get_term_manager()), reader(m) {
     read(
         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
         "(declare-fun d () U) (declare-fun f (U) U) (declare-fun g (U U) U)"
@@ -164,6 +166,42 @@ TEST(ProofExport, EqualityProofNodesExportUnderTheirRuleNames) {
   for (const ExternalProof* n : seen) ids.insert(n->get_id());
   EXPECT_EQ(*ids.begin(), 1u);
   EXPECT_EQ(*ids.rbegin(), ids.size());
+}
+
+// The lemma the core learns from a lazy bit-vector conflict is the negation
+// of the literals the conflict node lists.
+TEST(ProofExport, LazyBitVectorConflictsListTheLiteralsOfTheirLemmas) {
+  ExportEnv t(true);
+  t.read(
+      "(declare-fun x () (_ BitVec 4)) (declare-fun y () (_ BitVec 4))"
+      "(declare-fun z () (_ BitVec 4))");
+  t.env.assert_formula(t.read("(assert (bvult x y))"));
+  t.env.assert_formula(t.read("(assert (bvult y z))"));
+  t.env.assert_formula(t.read("(assert (or (bvult z x) (= z x)))"));
+  ASSERT_EQ(t.env.check(), 0);
+  brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
+  ASSERT_NE(root, nullptr);
+  brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
+  std::map<const ExternalProof*, Clause> memo;
+  EXPECT_TRUE(t.clause_of(pm.get(), memo).empty());
+  EXPECT_GT(t.lemmas, 0);
+  int conflicts = 0;
+  for (const auto& [node, lemma] : memo) {
+    if (std::string(node->get_name()) != "theory-lemma") continue;
+    const ExternalProof* theory = node->get_child(node->get_arity() - 1);
+    ASSERT_FALSE(theory->is_term());
+    ASSERT_STREQ(theory->get_name(), "bv-conflict");
+    Clause negated;
+    for (uint64_t i = 0; i < theory->get_arity(); ++i) {
+      ASSERT_TRUE(theory->get_child(i)->is_term());
+      const Term_* l = theory->get_child(i)->get_term();
+      const bool is_not = t.m->get_tag(l->get_symbol()) == brox::SymbolTag::NOT;
+      negated.insert(is_not ? l->get_child(0) : t.neg(l));
+    }
+    EXPECT_EQ(negated, lemma);
+    ++conflicts;
+  }
+  EXPECT_EQ(conflicts, t.lemmas);
 }
 
 }  // namespace
