@@ -47,10 +47,6 @@ class AigWordClausifier : public WordClausifierBase<AigGates> {
  private:
   BvLit lit_of(uint64_t aig_lit) const;
   bool has_lit(uint64_t node) const { return literals.contains(node); }
-  BvLit give_lit(uint64_t node, ClauseSink* sink, uint64_t proxy_node, BvLit proxy_lit);
-  void tseitin(uint64_t root, ClauseSink* sink, uint64_t proxy_node, BvLit proxy_lit);
-  void cut_based_conversion(uint64_t root, ClauseSink* sink, uint64_t proxy_node, BvLit proxy_lit);
-  void count_parents(uint64_t root, AigManager::FanoutMap& parents);
   // Converts root, binding its node to l when it has no literal yet, and
   // ties l to the root's literal otherwise.
   void define(uint64_t root, BvLit l, ClauseSink* sink);
@@ -58,8 +54,6 @@ class AigWordClausifier : public WordClausifierBase<AigGates> {
   bool cut_mode;
   hsh::HashMap<uint64_t, BvLit> literals;
   std::vector<std::vector<uint64_t>> scopes;
-  std::vector<uint64_t> stack;
-  std::vector<uint64_t> work;
 };
 
 }  // namespace brox::bv

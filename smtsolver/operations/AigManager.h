@@ -106,6 +106,19 @@ class AigManager {
   void get_nodes_in_mapping(std::vector<uint64_t>& stack, uint64_t root, const CutMap& cuts,
                             const FanoutMap& fanout, std::vector<uint64_t>& out) const;
 
+  // Conversions of the cone of a root into clauses, for the graph-level word
+  // clausifier's record (bv::AigClauseSink, which gives each converted node
+  // its literal and takes the clauses); both set the record's result to the
+  // root's literal. Tseitin: each maximal tree of single-parent,
+  // uncomplemented AND nodes is one multi-input AND. Cut-based: each node of
+  // the mapping stands for the covers of its best cut of at most four
+  // inputs; max_cuts 0 sizes the cut lists by the cone, and filter enables
+  // the dominance filter and the support reduction of the cuts.
+  template <class Sink>
+  void aig2cnf_tseitin(uint64_t root, Sink& out);
+  template <class Sink>
+  void aig2cnf_ls(uint64_t root, Sink& out, size_t max_cuts, bool filter);
+
   // Size of the node store, for callers that size tables by it.
   size_t node_count() const { return node_store.size(); }
   size_t bucket_count() const { return node_store.bucket_count(); }

@@ -1,0 +1,208 @@
+// The graph's conversions into clauses, instantiated for the graph-level
+// word clausifier's record: the only user, whose literals and sink they need.
+#include "smtsolver/bv/AigClauseSink.h"
+#include "smtsolver/operations/AigManager.h"
+
+namespace brox {
+
+namespace {
+
+using bv::AigClauseSink;
+using bv::BvLit;
+using bv::ClauseSink;
+
+uint64_t node_of(uint64_t lit) {
+  return AigClauseSink::node_of(lit);
+}
+
+bool is_and(uint64_t node) {
+  return AigManager::aig_node(node)->right != 0;
+}
+
+// Built once for every graph: the covers never change.
+const AigManager::SopTable& sop_table() {
+  static const AigManager::SopTable table = [] {
+    AigManager::SopTable t;
+    AigManager::cnf_init_sop_data(t);
+    return t;
+  }();
+  return table;
+}
+
+AigManager::Cut trivial_cut(uint64_t node) {
+  return AigManager::Cut{0xaaaa, 1, 1u << (node % 32), {node, 0, 0, 0}};
+}
+
+// Parents within the part of the cone that still needs literals: nodes that
+// have one are inputs of this conversion, so the walk stops there.
+void count_parents(const AigClauseSink& out, uint64_t root, AigManager::FanoutMap& parents) {
+  hsh::HashSet<uint64_t> visited;
+  parents[node_of(root)] = 0;
+  std::vector<uint64_t> stack{node_of(root)};
+  while (!stack.empty()) {
+    const uint64_t n = stack.back();
+    stack.pop_back();
+    if (!is_and(n) || out.has_lit(n) || visited.contains(n)) continue;
+    visited.insert(n);
+    const AigManager::Aig_* node = AigManager::aig_node(n);
+    for (const uint64_t c : {node->left, node->right}) {
+      ++parents[node_of(c)];
+      stack.push_back(node_of(c));
+    }
+  }
+}
+
+}  // namespace
+
+template <class Sink>
+void AigManager::aig2cnf_tseitin(uint64_t root, Sink& out) {
+  FanoutMap parents;
+  count_parents(out, root, parents);
+  auto parents_of = [&parents](uint64_t n) {
+    const auto it = parents.find(n);
+    return it == parents.end() ? 0 : it->second;
+  };
+  std::vector<uint64_t> todo{root};
+  std::vector<uint64_t> leaves;
+  std::vector<uint64_t> work;
+  ClauseSink* sink = out.sink;
+  while (!todo.empty()) {
+    const uint64_t m = node_of(todo.back());
+    if (out.has_lit(m)) {
+      todo.pop_back();
+      continue;
+    }
+    if (!is_and(m)) {
+      out.give_lit(m);
+      continue;
+    }
+    const Aig_* node = aig_node(m);
+    work.assign({node->left, node->right});
+    bool ready = true;
+    while (!work.empty()) {
+      const uint64_t y = work.back();
+      work.pop_back();
+      const uint64_t k = node_of(y);
+      if (out.has_lit(k)) continue;
+      if (is_and(k) && !aig_is_negated(y) && parents_of(k) < 2) {
+        work.push_back(aig_node(k)->left);
+        work.push_back(aig_node(k)->right);
+      } else {
+        todo.push_back(y);
+        ready = false;
+      }
+    }
+    if (!ready) continue;
+    leaves.clear();
+    work.assign(1, m);
+    while (!work.empty()) {
+      const uint64_t y = work.back();
+      work.pop_back();
+      const uint64_t k = node_of(y);
+      if (!out.has_lit(k) && !aig_is_negated(y) && is_and(k) && (y == m || parents_of(k) <= 1)) {
+        work.push_back(aig_node(k)->left);
+        work.push_back(aig_node(k)->right);
+      } else {
+        leaves.push_back(y);
+      }
+    }
+    const BvLit l = out.give_lit(m);
+    for (const uint64_t y : leaves) sink->add({-l, out.lit_of(y)});
+    sink->clause.assign(1, l);
+    for (const uint64_t y : leaves) sink->clause.push_back(-out.lit_of(y));
+    sink->add_clause();
+  }
+  out.result = out.lit_of(root);
+}
+
+template <class Sink>
+void AigManager::aig2cnf_ls(uint64_t root, Sink& out, size_t max_cuts, bool filter) {
+  const SopTable& sop = sop_table();
+  FanoutMap parents;
+  count_parents(out, root, parents);
+  const size_t count = parents.size();
+  if (max_cuts == 0) {
+    max_cuts = count <= 100000 ? 10 : count <= 500000 ? 8 : count <= 1000000 ? 5 : 4;
+  }
+  CutMap cuts;
+  cuts[node_of(aig_true())] = {Cut{0xffff, 0, 0, {0, 0, 0, 0}}};
+  std::vector<uint64_t> stack{node_of(root)};
+  while (!stack.empty()) {
+    const uint64_t n = stack.back();
+    if (cuts.contains(n)) {
+      stack.pop_back();
+      continue;
+    }
+    if (!is_and(n) || out.has_lit(n)) {
+      stack.pop_back();
+      cuts[n] = {trivial_cut(n)};
+      continue;
+    }
+    const Aig_* node = aig_node(n);
+    const uint64_t a = node_of(node->left);
+    const uint64_t b = node_of(node->right);
+    bool pushed = false;
+    for (const uint64_t c : {a, b}) {
+      if (!cuts.contains(c)) {
+        stack.push_back(c);
+        pushed = true;
+      }
+    }
+    if (pushed) continue;
+    stack.pop_back();
+    CutList list{trivial_cut(n)};
+    const CutList& ca = cuts.find(a)->second;
+    const CutList& cb = cuts.find(b)->second;
+    for (size_t i = 0; i < ca.size() && list.size() < max_cuts; ++i) {
+      for (size_t j = 0; j < cb.size() && list.size() < max_cuts; ++j) {
+        Cut merged{};
+        if (!merge_cuts(ca[i], cb[j], merged)) continue;
+        if (filter && filter_cut(merged, list)) continue;
+        merged.truth_table = cut_compute_truth_table(merged, ca[i], aig_is_negated(node->left),
+                                                     cb[j], aig_is_negated(node->right));
+        if (filter && cut_minimize_support(merged, true)) filter_cut(merged, list);
+        list.push_back(merged);
+      }
+    }
+    cuts[n] = std::move(list);
+  }
+  compute_best_cuts(stack, root, cuts, parents, sop);
+  std::vector<uint64_t> mapping;
+  get_nodes_in_mapping(stack, root, cuts, parents, mapping);
+  ClauseSink* sink = out.sink;
+  for (size_t i = mapping.size(); i-- > 0;) {
+    const uint64_t n = mapping[i];
+    if (out.has_lit(n)) continue;
+    const BvLit l = out.give_lit(n);
+    const Cut& cut = cuts.find(n)->second.front();
+    if (cut.size == 0) {
+      sink->add({cut.truth_table != 0 ? l : -l});
+      continue;
+    }
+    for (const bool complement : {true, false}) {
+      const uint16_t table =
+          complement ? static_cast<uint16_t>(cut.truth_table ^ 0xffff) : cut.truth_table;
+      for (const uint8_t cube : sop[table]) {
+        sink->clause.assign(1, complement ? -l : l);
+        unsigned code = cube;
+        for (int pos = 3; pos >= 0; --pos) {
+          const unsigned digit = code % 3;
+          code /= 3;
+          if (digit == 2 || pos >= cut.size) continue;
+          const uint64_t leaf = cut.leaves[pos];
+          if (!out.has_lit(leaf)) out.give_lit(leaf);
+          const BvLit x = out.lit_of(leaf);
+          sink->clause.push_back(digit == 1 ? -x : x);
+        }
+        sink->add_clause();
+      }
+    }
+  }
+  if (!out.has_lit(node_of(root))) out.give_lit(node_of(root));
+  out.result = out.lit_of(root);
+}
+
+template void AigManager::aig2cnf_tseitin<AigClauseSink>(uint64_t, AigClauseSink&);
+template void AigManager::aig2cnf_ls<AigClauseSink>(uint64_t, AigClauseSink&, size_t, bool);
+
+}  // namespace brox
