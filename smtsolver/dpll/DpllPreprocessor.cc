@@ -273,6 +273,13 @@ void DpllPreprocessor::make_active_clause_inactive(Clause* c, bool release) {
   if (release) c->release();
 }
 
+void DpllPreprocessor::make_active_clause_ignored(Clause* c, int32_t level, bool release) {
+  detach_if_long(c);
+  park(c, level, IGNORED);
+  updates_occurence_stats_following_clause_removal(c);
+  if (release) c->release();
+}
+
 void DpllPreprocessor::make_active_clause_dropped(Clause* c, bool release) {
   detach_if_long(c);
   set_state(c, DROPPED);
@@ -280,9 +287,41 @@ void DpllPreprocessor::make_active_clause_dropped(Clause* c, bool release) {
   if (release) c->release();
 }
 
+void DpllPreprocessor::make_inactive_clause_ignored(Clause* c, int32_t level) {
+  park(c, level, IGNORED);
+}
+
+void DpllPreprocessor::make_inactive_clause_dropped(Clause* c) {
+  set_state(c, DROPPED);
+  c->release();
+}
+
+bool DpllPreprocessor::make_inactive_clause_active(Clause* c) {
+  set_state(c, ACTIVE);
+  add_clause_to_problem(c);
+  add_to_occurence_and_update_following_clause_addition(c);
+  for (uint32_t i = 0; i < c->size(); ++i) {
+    if (solver.value((*c)[i]) != l_False) return false;
+  }
+  return true;
+}
+
 void DpllPreprocessor::make_ignored_clause_active(Clause* c) {
   set_state(c, ACTIVE);
   add_clause_to_problem(c);
+  add_to_occurence_and_update_following_clause_addition(c);
+}
+
+void DpllPreprocessor::make_ignored_clause_dropped(Clause* c) {
+  set_state(c, DROPPED);
+  c->release();
+}
+
+// Still attached: only the problem-clause list and the occurrences take it
+// back.
+void DpllPreprocessor::make_locked_clause_active(Clause* c) {
+  set_state(c, ACTIVE);
+  solver.clauses_.push_back(c);
   add_to_occurence_and_update_following_clause_addition(c);
 }
 
@@ -306,10 +345,7 @@ void DpllPreprocessor::mark_satisfied_clauses_as_dropped() {
       Lit unit = lit_Undef;
       const int code = check_satsified(c, lvl, unit);
       if (code == IGNORED) {
-        detach_if_long(c);
-        park(c, lvl, IGNORED);
-        updates_occurence_stats_following_clause_removal(c);
-        c->release();
+        make_active_clause_ignored(c, lvl, true);
       } else if (code == DROPPED) {
         make_active_clause_dropped(c, true);
       } else {
@@ -401,9 +437,7 @@ bool DpllPreprocessor::backward_subsumption_check() {
           // D is older than C: it must come back when C's point goes, so
           // it waits on that point's list whatever the decision level (a
           // re-elimination may run at the root, below every point).
-          detach_if_long(d);
-          park(d, bt_list_of(c), IGNORED);
-          updates_occurence_stats_following_clause_removal(d);
+          make_active_clause_ignored(d, bt_list_of(c), false);
         } else if (s == lit_Undef) {
           ++n_subsumed;
           make_active_clause_dropped(d, false);
@@ -854,19 +888,13 @@ bool DpllPreprocessor::return_saved_clauses(int32_t v) {
       Lit unit = lit_Undef;
       const int code = check_satsified(c, lvl, unit);
       if (code == DROPPED) {
-        set_state(c, DROPPED);
-        c->release();
+        make_inactive_clause_dropped(c);
       } else if (code == IGNORED) {
-        park(c, lvl, IGNORED);
+        make_inactive_clause_ignored(c, lvl);
       } else {
         // An inactive clause is detached, so it is locked only by a stale
         // reason; back in the problem it is harmless either way.
-        make_ignored_clause_active(c);
-        bool all_false = true;
-        for (uint32_t i = 0; i < c->size() && all_false; ++i) {
-          all_false = solver.value((*c)[i]) == l_False;
-        }
-        conflict = conflict || all_false;
+        conflict = make_inactive_clause_active(c) || conflict;
       }
     }
     list->clear();
@@ -1051,8 +1079,7 @@ void DpllPreprocessor::update_ignored_clauses_following_a_pop(int32_t a) {
     const int code = check_satsified(c, lvl, unit);
     if (state_of(c) == IGNORED) {
       if (code == DROPPED) {
-        set_state(c, DROPPED);
-        c->release();
+        make_ignored_clause_dropped(c);
       } else if (code == ACTIVE) {
         make_ignored_clause_active(c);
       } else {
@@ -1067,9 +1094,7 @@ void DpllPreprocessor::update_ignored_clauses_following_a_pop(int32_t a) {
       solver.unchecked_enqueue(unit, c);
       passed.push_back(c);
     } else {
-      set_state(c, ACTIVE);
-      solver.clauses_.push_back(c);
-      add_to_occurence_and_update_following_clause_addition(c);
+      make_locked_clause_active(c);
     }
   }
   bt_lists.pop_back();

@@ -190,8 +190,15 @@ class DpllPreprocessor {
   void detach_if_long(Clause* c);
   void park(Clause* c, int32_t level, State s);
   void make_active_clause_inactive(Clause* c, bool release);
+  void make_active_clause_ignored(Clause* c, int32_t level, bool release);
   void make_active_clause_dropped(Clause* c, bool release);
+  void make_inactive_clause_ignored(Clause* c, int32_t level);
+  void make_inactive_clause_dropped(Clause* c);
+  // True when every literal of the clause is false.
+  bool make_inactive_clause_active(Clause* c);
   void make_ignored_clause_active(Clause* c);
+  void make_ignored_clause_dropped(Clause* c);
+  void make_locked_clause_active(Clause* c);
 
   bool strenghten_clause(Clause* d, Lit y);
   void gather_touched_clauses();
