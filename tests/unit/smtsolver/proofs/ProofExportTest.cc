@@ -168,32 +168,38 @@ TEST(ProofExport, EqualityProofNodesExportUnderTheirRuleNames) {
   EXPECT_EQ(*ids.rbegin(), ids.size());
 }
 
-// The lemma the core learns from a lazy bit-vector conflict is the negation
-// of the literals the conflict node lists.
-TEST(ProofExport, LazyBitVectorConflictsListTheLiteralsOfTheirLemmas) {
-  ExportEnv t(true);
+std::string random_bv_literal(std::mt19937& rng) {
+  const char* words[] = {"x", "y", "z", "#b011", "(bvadd x y)", "(bvmul y z)", "(bvnot z)"};
+  const char* preds[] = {"bvult", "bvule", "bvslt", "="};
+  const std::string atom =
+      std::string("(") + preds[rng() % 4] + " " + words[rng() % 7] + " " + words[rng() % 7] + ")";
+  return rng() % 2 == 0 ? "(not " + atom + ")" : atom;
+}
+
+// Exports the refutation of the asserted formulas and checks it; every
+// theory lemma must hold a bv-conflict node whose literals, negated, are the
+// lemma. The number of lemmas checked, or -1 when nothing was refuted in a
+// search.
+int check_lazy_bv_refutation(ExportEnv& t, const std::vector<std::string>& assertions) {
   t.read(
-      "(declare-fun x () (_ BitVec 4)) (declare-fun y () (_ BitVec 4))"
-      "(declare-fun z () (_ BitVec 4))");
-  t.env.assert_formula(t.read("(assert (bvult x y))"));
-  t.env.assert_formula(t.read("(assert (bvult y z))"));
-  t.env.assert_formula(t.read("(assert (or (bvult z x) (= z x)))"));
-  ASSERT_EQ(t.env.check(), 0);
+      "(declare-fun x () (_ BitVec 3)) (declare-fun y () (_ BitVec 3))"
+      "(declare-fun z () (_ BitVec 3))");
+  for (const std::string& a : assertions) t.env.assert_formula(t.read("(assert " + a + ")"));
+  if (t.env.check() != 0) return -1;
   brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
-  ASSERT_NE(root, nullptr);
+  if (root == nullptr) return -1;
   brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
   std::map<const ExternalProof*, Clause> memo;
   EXPECT_TRUE(t.clause_of(pm.get(), memo).empty());
-  EXPECT_GT(t.lemmas, 0);
   int conflicts = 0;
   for (const auto& [node, lemma] : memo) {
     if (std::string(node->get_name()) != "theory-lemma") continue;
     const ExternalProof* theory = node->get_child(node->get_arity() - 1);
-    ASSERT_FALSE(theory->is_term());
-    ASSERT_STREQ(theory->get_name(), "bv-conflict");
+    EXPECT_TRUE(!theory->is_term() && std::string(theory->get_name()) == "bv-conflict");
+    if (theory->is_term()) continue;
     Clause negated;
     for (uint64_t i = 0; i < theory->get_arity(); ++i) {
-      ASSERT_TRUE(theory->get_child(i)->is_term());
+      EXPECT_TRUE(theory->get_child(i)->is_term());
       const Term_* l = theory->get_child(i)->get_term();
       const bool is_not = t.m->get_tag(l->get_symbol()) == brox::SymbolTag::NOT;
       negated.insert(is_not ? l->get_child(0) : t.neg(l));
@@ -202,6 +208,26 @@ TEST(ProofExport, LazyBitVectorConflictsListTheLiteralsOfTheirLemmas) {
     ++conflicts;
   }
   EXPECT_EQ(conflicts, t.lemmas);
+  return conflicts;
+}
+
+TEST(ProofExport, LazyBitVectorConflictsListTheLiteralsOfTheirLemmas) {
+  {
+    ExportEnv t(true);
+    EXPECT_GT(
+        check_lazy_bv_refutation(t, {"(bvult x y)", "(bvult y z)", "(or (bvult z x) (= z x))"}), 0);
+  }
+  int refutations = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> assertions;
+    for (int i = 0; i < 14; ++i) {
+      assertions.push_back("(or " + random_bv_literal(rng) + " " + random_bv_literal(rng) + ")");
+    }
+    ExportEnv t(true);
+    if (check_lazy_bv_refutation(t, assertions) > 0) ++refutations;
+  }
+  EXPECT_GT(refutations, 10);
 }
 
 }  // namespace
