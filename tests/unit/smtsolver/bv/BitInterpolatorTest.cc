@@ -113,8 +113,12 @@ TEST_F(BitInterpolatorTest, InterpolantOfAChainOfComparisons) {
   for (uint64_t code = 0; code < 4096; ++code) {
     const Values v = {{x, code & 15}, {y, (code >> 4) & 15}, {z, code >> 8}};
     const uint64_t i = eval(itp, v);
-    if (eval(a1, v) && eval(a2, v)) ASSERT_EQ(i, 1u) << "A does not imply " << itp->to_str();
-    if (eval(b1, v)) ASSERT_EQ(i, 0u) << itp->to_str() << " is consistent with B";
+    if (eval(a1, v) && eval(a2, v)) {
+      ASSERT_EQ(i, 1u) << "A does not imply " << itp->to_str();
+    }
+    if (eval(b1, v)) {
+      ASSERT_EQ(i, 0u) << itp->to_str() << " is consistent with B";
+    }
   }
   std::vector<const Term_*> stack{itp};
   while (!stack.empty()) {

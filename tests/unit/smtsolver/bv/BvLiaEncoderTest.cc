@@ -304,23 +304,31 @@ struct BvLiaEncoderTest : SolverFixture {
   brox::TermManager lia;
 };
 
-TEST_F(BvLiaEncoderTest, EveryOperatorOfTwoWordsIsEncodedExactly) {
-  for (const Operator& op : word_operators()) {
-    for (uint64_t w = 1; w <= 3; ++w) {
-      SCOPED_TRACE(std::string(op.name) + " width " + std::to_string(w));
-      check_exact(op, w, false);
-    }
+// One test per operator: exhaustive, so each is slow enough under the
+// sanitizers to want a test of its own.
+struct BvLiaEncoderOperatorTest : BvLiaEncoderTest, testing::WithParamInterface<size_t> {
+  const Operator& op() const { return word_operators()[GetParam()]; }
+};
+
+TEST_P(BvLiaEncoderOperatorTest, EncodedExactlyOverTwoWords) {
+  for (uint64_t w = 1; w <= 3; ++w) {
+    SCOPED_TRACE(std::string(op().name) + " width " + std::to_string(w));
+    check_exact(op(), w, false);
   }
 }
 
-TEST_F(BvLiaEncoderTest, EveryOperatorWithANumeralOperandIsEncodedExactly) {
-  for (const Operator& op : word_operators()) {
-    for (uint64_t w = 1; w <= 4; ++w) {
-      SCOPED_TRACE(std::string(op.name) + " width " + std::to_string(w));
-      check_exact(op, w, true);
-    }
+TEST_P(BvLiaEncoderOperatorTest, EncodedExactlyWithANumeralOperand) {
+  for (uint64_t w = 1; w <= 4; ++w) {
+    SCOPED_TRACE(std::string(op().name) + " width " + std::to_string(w));
+    check_exact(op(), w, true);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperator, BvLiaEncoderOperatorTest,
+                         testing::Range(size_t{0}, word_operators().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           return std::string(word_operators()[info.param].name);
+                         });
 
 TEST_F(BvLiaEncoderTest, UnaryAndStructuralOperatorsAreEncodedExactly) {
   const uint64_t w = 3;
