@@ -401,8 +401,7 @@ Interpolator::Mode Interpolator::mode_of_option(int value) {
   return value >= 0 && value <= 4 ? kModes[value] : EQSUBST_LIA_BIT;
 }
 
-const Term_* Interpolator::eqsubst_interpolant(itp::TheoryAtomClassifier* classifier,
-                                               BvProof* conflict) {
+const Term_* Interpolator::eqsubst_itp(itp::TheoryAtomClassifier* classifier, BvProof* conflict) {
   std::vector<TheoryLit> a;
   std::vector<TheoryLit> b;
   partition(manager, classifier, conflict->lits, a, b);
@@ -423,7 +422,7 @@ const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* classifier
     if (const Term_* r = lia_interpolant(classifier, conflict)) return r;
   }
   if (mode == EQSUBST_LIA_BIT || mode == EQSUBST_BIT || mode == LIA_EQSUBST_BIT) {
-    if (const Term_* r = eqsubst_interpolant(classifier, conflict)) return r;
+    if (const Term_* r = eqsubst_itp(classifier, conflict)) return r;
   }
   if (mode == EQSUBST_LIA_BIT) {
     if (const Term_* r = lia_interpolant(classifier, conflict)) return r;

@@ -116,7 +116,7 @@ class Interpolator {
                                 const Term_* interpolant);
 
  private:
-  const Term_* eqsubst_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
+  const Term_* eqsubst_itp(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
   const Term_* lia_interpolant(itp::TheoryAtomClassifier* classifier, BvProof* conflict);
 
   TermManager* manager;

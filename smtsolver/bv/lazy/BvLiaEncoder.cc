@@ -62,7 +62,7 @@ const Term_* BvLiaEncoder::floor_of(const mpz_class& divisor, const Term_* a) {
   return lia_manager->make_floor(lia_manager->make_times(lia_manager->make_number(inverse), a));
 }
 // The two's complement negation of a nonzero value y of width w.
-const Term_* BvLiaEncoder::neg(const Term_* y, uint64_t w) {
+const Term_* BvLiaEncoder::do_get_bv_neg(const Term_* y, uint64_t w) {
   return plus(times(-1, y), pow2(w));
 }
 

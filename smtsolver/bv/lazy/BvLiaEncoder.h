@@ -121,7 +121,7 @@ class BvLiaEncoder {
   bool lia_numeral(const Term_* t, mpz_class* value) const;
   const Term_* num(const mpz_class& v);
   const Term_* pow2(uint64_t k);
-  const Term_* neg(const Term_* y, uint64_t w);
+  const Term_* do_get_bv_neg(const Term_* y, uint64_t w);
   const Term_* negated(const Term_* v, const Term_* y, uint64_t w);
   const Term_* plus(const Term_* a, const Term_* b);
   const Term_* times(const mpz_class& c, const Term_* y);

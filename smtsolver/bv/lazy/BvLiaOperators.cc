@@ -165,7 +165,7 @@ const Term_* BvLiaEncoder::encode_bv_times(const Term_* t) {
 // value in range for y = 0, so a zero quotient or remainder of a negative
 // result (-1 / 2, -4 rem 2) left the encoding without a solution.
 const Term_* BvLiaEncoder::negated(const Term_* v, const Term_* y, uint64_t w) {
-  return lor(eq(v, neg(y, w)), land(eq(y, num(0)), eq(v, num(0))));
+  return lor(eq(v, do_get_bv_neg(y, w)), land(eq(y, num(0)), eq(v, num(0))));
 }
 
 const Term_* BvLiaEncoder::do_encode_bv_times(const Term_* y, const Term_* q, uint64_t m) {
@@ -224,9 +224,9 @@ void BvLiaEncoder::signed_magnitudes(const Term_* t, const Term_*& m1, const Ter
   m2 = get_fresh_range_var(power_of_two(w) - 1);
   sa = get_sign_bit(t->get_child(0));
   sb = get_sign_bit(t->get_child(1));
-  push_constr(lor(lnot(sa), eq(m1, neg(a, w))));
+  push_constr(lor(lnot(sa), eq(m1, do_get_bv_neg(a, w))));
   push_constr(lor(sa, eq(m1, a)));
-  push_constr(lor(lnot(sb), eq(m2, neg(b, w))));
+  push_constr(lor(lnot(sb), eq(m2, do_get_bv_neg(b, w))));
   push_constr(lor(sb, eq(m2, b)));
 }
 
@@ -253,7 +253,7 @@ const Term_* BvLiaEncoder::encode_bv_div(const Term_* t) {
     const bool divisor_negative = mpz_tstbit(n.get_mpz_t(), w - 1) != 0;
     const Term_* q = floor_of(signed_magnitude(n, w), m);
     const Term_* s = get_sign_bit(t->get_child(0));
-    push_constr(lor(lnot(s), eq(m, neg(a, w))));
+    push_constr(lor(lnot(s), eq(m, do_get_bv_neg(a, w))));
     push_constr(lor(s, eq(m, a)));
     push_constr(lor(lnot(s), divisor_negative ? eq(v, q) : negated(v, q, w)));
     push_constr(lor(s, divisor_negative ? negated(v, q, w) : eq(v, q)));
@@ -296,7 +296,7 @@ const Term_* BvLiaEncoder::encode_bv_rem(const Term_* t) {
     push_constr(leq(num(0), r));
     push_constr(leq(r, num(power_of_two(w) - 1)));
     const Term_* s = get_sign_bit(t->get_child(0));
-    push_constr(lor(lnot(s), eq(m, neg(a, w))));
+    push_constr(lor(lnot(s), eq(m, do_get_bv_neg(a, w))));
     push_constr(lor(s, eq(m, a)));
     const mpz_class modulus = signed_magnitude(n, w);
     push_constr(lia_manager->make_int_modular_congruence(QNumber(modulus, mpz_class(1)), r, m));
