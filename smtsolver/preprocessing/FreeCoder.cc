@@ -508,7 +508,7 @@ bool BVFreeCoderTest::operator()(const Term_* t, bool propagation) {
     case SymbolTag::BV_LSHL:
     case SymbolTag::BV_LSHR:
     case SymbolTag::BV_ASHR:
-      return distinct(t) && check_both_operands_free(t, propagation);
+      return check_both_operands_free_and_not_equal(t, propagation);
     case SymbolTag::BV_AND:
     case SymbolTag::BV_OR:
       return check_both_operands_free(t, propagation);
@@ -522,7 +522,7 @@ bool BVFreeCoderTest::operator()(const Term_* t, bool propagation) {
     case SymbolTag::BV_COMP:
     case SymbolTag::BV_ADD:
     case SymbolTag::BV_SUB:
-      return distinct(t) && check_one_operand_free(t, propagation);
+      return check_one_operand_free_and_not_equal(t, propagation);
     case SymbolTag::BV_ULT:
     case SymbolTag::BV_SLT:
     case SymbolTag::BV_ULE:

@@ -152,6 +152,14 @@ class FreeCoderTestBase : public FreeCoder::test_fun {
     const bool b = operand_free(t, 1, propagation);
     return a || b;
   }
+  // Distinctness first: a term over one operand twice asks nothing, so it
+  // records no free constant.
+  bool check_both_operands_free_and_not_equal(const Term_* t, bool propagation) {
+    return distinct(t) && check_both_operands_free(t, propagation);
+  }
+  bool check_one_operand_free_and_not_equal(const Term_* t, bool propagation) {
+    return distinct(t) && check_one_operand_free(t, propagation);
+  }
   bool distinct(const Term_* t) const { return t->get_child(0) != t->get_child(1); }
   bool is_numeral(const Term_* t) const;
 
@@ -182,7 +190,9 @@ class BoolFreeCoderTest : public FreeCoderTestBase {
 
 // Declares array reads and writes free, but no value calculator can rebuild
 // their operands; the environment therefore does not install it (see
-// FreeCoder's constructor).
+// FreeCoder's constructor). Its two rules (a read with its array free, a
+// write with its array and index free) stay inline and get no named
+// helpers: array terms are never free-coded.
 class ArrayFreeCoderTest : public FreeCoderTestBase {
  public:
   using FreeCoderTestBase::FreeCoderTestBase;
