@@ -390,7 +390,176 @@ class NeverFreeCalculator : public AdHocCalculator {
   void operator()(const Term_*, const Term_*) override { throw error(kNeverFree); }
 };
 
+// A family of calculators fixed to one operator: the family's rule with the
+// operator's own parameters.
+template <class Family, auto... parameters>
+class FixedCalculator : public Family {
+ public:
+  FixedCalculator(TermManager* m, ModelStore* s, FreeCoder* c) : Family(m, s, c, parameters...) {}
+};
+
 }  // namespace
+
+// One calculator per operator free coding may replace.
+class AndAdHocCalculator : public FixedCalculator<SameValueCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class OrAdHocCalculator : public FixedCalculator<SameValueCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class NotAdHocCalculator : public FixedCalculator<NotCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class IffAdHocCalculator : public FixedCalculator<IffCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class EqAdHocCalculator : public FixedCalculator<EqCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class IteAdHocCalculator : public FixedCalculator<IteCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVConcatAdHocCalculator : public FixedCalculator<ConcatCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSelectAdHocCalculator : public FixedCalculator<ExtractCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVNotAdHocCalculator : public FixedCalculator<UnaryCalculator, UnaryCalculator::NOT> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVAndAdHocCalculator : public FixedCalculator<SameValueCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVOrAdHocCalculator : public FixedCalculator<SameValueCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVXorAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::XOR> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVUltAdHocCalculator : public FixedCalculator<LessCalculator, false> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSltAdHocCalculator : public FixedCalculator<LessCalculator, true> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVUleAdHocCalculator : public FixedCalculator<LessEqualCalculator, false> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSleAdHocCalculator : public FixedCalculator<LessEqualCalculator, true> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVCompAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::COMP> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVNegAdHocCalculator : public FixedCalculator<UnaryCalculator, UnaryCalculator::NEG> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVAddAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::ADD> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSubAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::SUB> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVMulAdHocCalculator : public FixedCalculator<MulCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVUdivAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::UDIV> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSdivAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::SDIV> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVUremAdHocCalculator : public FixedCalculator<NeverFreeCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSremAdHocCalculator : public FixedCalculator<NeverFreeCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVLslAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::LSHL> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVLsrAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::LSHR> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVAsrAdHocCalculator : public FixedCalculator<BinaryCalculator, BinaryCalculator::ASHR> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVRolAdHocCalculator : public FixedCalculator<UnaryCalculator, UnaryCalculator::ROL> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVRorAdHocCalculator : public FixedCalculator<UnaryCalculator, UnaryCalculator::ROR> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVZextAdHocCalculator : public FixedCalculator<NeverFreeCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
+
+class BVSextAdHocCalculator : public FixedCalculator<NeverFreeCalculator> {
+ public:
+  using FixedCalculator::FixedCalculator;
+};
 
 std::vector<std::pair<SymbolTag::tag, std::unique_ptr<AdHocCalculator>>> make_calculators(
     TermManager* m, ModelStore* s, FreeCoder* c) {
@@ -398,40 +567,38 @@ std::vector<std::pair<SymbolTag::tag, std::unique_ptr<AdHocCalculator>>> make_ca
   auto add = [&out](SymbolTag::tag tag, AdHocCalculator* calc) {
     out.emplace_back(tag, std::unique_ptr<AdHocCalculator>(calc));
   };
-  using B = BinaryCalculator;
-  using U = UnaryCalculator;
-  add(SymbolTag::AND, new SameValueCalculator(m, s, c));
-  add(SymbolTag::OR, new SameValueCalculator(m, s, c));
-  add(SymbolTag::NOT, new NotCalculator(m, s, c));
-  add(SymbolTag::IFF, new IffCalculator(m, s, c));
-  add(SymbolTag::EQ, new EqCalculator(m, s, c));
-  add(SymbolTag::ITE, new IteCalculator(m, s, c));
-  add(SymbolTag::BV_CONCAT, new ConcatCalculator(m, s, c));
-  add(SymbolTag::BV_EXTRACT, new ExtractCalculator(m, s, c));
-  add(SymbolTag::BV_NOT, new U(m, s, c, U::NOT));
-  add(SymbolTag::BV_AND, new SameValueCalculator(m, s, c));
-  add(SymbolTag::BV_OR, new SameValueCalculator(m, s, c));
-  add(SymbolTag::BV_XOR, new B(m, s, c, B::XOR));
-  add(SymbolTag::BV_ULT, new LessCalculator(m, s, c, false));
-  add(SymbolTag::BV_SLT, new LessCalculator(m, s, c, true));
-  add(SymbolTag::BV_ULE, new LessEqualCalculator(m, s, c, false));
-  add(SymbolTag::BV_SLE, new LessEqualCalculator(m, s, c, true));
-  add(SymbolTag::BV_COMP, new B(m, s, c, B::COMP));
-  add(SymbolTag::BV_NEG, new U(m, s, c, U::NEG));
-  add(SymbolTag::BV_ADD, new B(m, s, c, B::ADD));
-  add(SymbolTag::BV_SUB, new B(m, s, c, B::SUB));
-  add(SymbolTag::BV_MUL, new MulCalculator(m, s, c));
-  add(SymbolTag::BV_UDIV, new B(m, s, c, B::UDIV));
-  add(SymbolTag::BV_SDIV, new B(m, s, c, B::SDIV));
-  add(SymbolTag::BV_UREM, new NeverFreeCalculator(m, s, c));
-  add(SymbolTag::BV_SREM, new NeverFreeCalculator(m, s, c));
-  add(SymbolTag::BV_LSHL, new B(m, s, c, B::LSHL));
-  add(SymbolTag::BV_LSHR, new B(m, s, c, B::LSHR));
-  add(SymbolTag::BV_ASHR, new B(m, s, c, B::ASHR));
-  add(SymbolTag::BV_ROL, new U(m, s, c, U::ROL));
-  add(SymbolTag::BV_ROR, new U(m, s, c, U::ROR));
-  add(SymbolTag::BV_ZEXT, new NeverFreeCalculator(m, s, c));
-  add(SymbolTag::BV_SEXT, new NeverFreeCalculator(m, s, c));
+  add(SymbolTag::AND, new AndAdHocCalculator(m, s, c));
+  add(SymbolTag::OR, new OrAdHocCalculator(m, s, c));
+  add(SymbolTag::NOT, new NotAdHocCalculator(m, s, c));
+  add(SymbolTag::IFF, new IffAdHocCalculator(m, s, c));
+  add(SymbolTag::EQ, new EqAdHocCalculator(m, s, c));
+  add(SymbolTag::ITE, new IteAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_CONCAT, new BVConcatAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_EXTRACT, new BVSelectAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_NOT, new BVNotAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_AND, new BVAndAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_OR, new BVOrAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_XOR, new BVXorAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ULT, new BVUltAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SLT, new BVSltAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ULE, new BVUleAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SLE, new BVSleAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_COMP, new BVCompAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_NEG, new BVNegAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ADD, new BVAddAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SUB, new BVSubAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_MUL, new BVMulAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_UDIV, new BVUdivAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SDIV, new BVSdivAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_UREM, new BVUremAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SREM, new BVSremAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_LSHL, new BVLslAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_LSHR, new BVLsrAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ASHR, new BVAsrAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ROL, new BVRolAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ROR, new BVRorAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_ZEXT, new BVZextAdHocCalculator(m, s, c));
+  add(SymbolTag::BV_SEXT, new BVSextAdHocCalculator(m, s, c));
   return out;
 }
 
