@@ -15,7 +15,7 @@ uint64_t node_of(uint64_t lit) {
 }  // namespace
 
 AigWordClausifier::AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : WordClausifierBase(tm, config, "not supported! "),
+    : WordClausifierBase(tm, config, "BV:AIG Word clausifier - ", "not supported! "),
       cut_mode(config != nullptr && config->bit_blast_mode == 2) {
   // The constant node stands for the true bit in every sink.
   literals.insert({node_of(gates.aig.aig_true()), l_true});
@@ -35,7 +35,7 @@ bool AigWordClausifier::get_bits(const Term_* t, Word& out) {
   // An operator whose circuit is only partly converted has no bits to
   // read: its value comes from its arguments.
   const bool partial = std::any_of(bits.begin(), bits.end(), [](BvLit b) { return b.is_undef(); });
-  if (partial && WordBuilder<AigGates>::has_hook(builder.tm->get_tag(t->get_symbol()))) {
+  if (partial && builder.has_hook(builder.tm->get_tag(t->get_symbol()))) {
     return false;
   }
   out.swap(bits);

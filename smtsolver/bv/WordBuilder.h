@@ -15,6 +15,7 @@
 #include "smtsolver/bv/WordCircuits.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
@@ -36,16 +37,37 @@ class WordBuilder {
  public:
   using Bit = typename G::Bit;
   using W = std::vector<Bit>;
+  // The circuit of one operator: it reads the words of the term's
+  // arguments, which the driver has cached before, and returns the term's
+  // word; the driver records it. A plain function over the builder, so that
+  // a clausifier's owner can register a circuit of its own for a tag.
+  using Hook = W (*)(WordBuilder& b, const Term_* t);
 
+  // prefix starts every trace line; unsupported prefixes the error for a
+  // term that no circuit and no leaf accepts.
   WordBuilder(TermManager* tm, const Configuration::Theory::Bv* config, G& gates,
-              const char* unsupported)
-      : tm(tm), config(config), g(gates), unsupported(unsupported) {}
+              const char* prefix, const char* unsupported)
+      : tm(tm), config(config), g(gates), prefix(prefix), unsupported(unsupported) {
+    register_builtin_hooks();
+  }
+
+  // Grows the table to cover tag when it is shorter; a null hook makes
+  // the operator's terms leaves.
+  void register_hook(SymbolTag::tag tag, Hook h) {
+    if (hooks.size() <= tag) hooks.resize(tag + 1, nullptr);
+    hooks[tag] = h;
+  }
+  bool has_hook(SymbolTag::tag tag) const { return tag < hooks.size() && hooks[tag] != nullptr; }
+  size_t hook_table_size() const { return hooks.size(); }
 
   const W* lookup(const Term_* t) const {
     const auto it = cache.find(t);
     return it == cache.end() ? nullptr : &it->second;
   }
   bool is_cached(const Term_* t) const { return cache.contains(t); }
+  // The word of t's i-th argument; a hook may read it once the driver has
+  // called the hook.
+  const W& arg(const Term_* t, uint64_t i) const { return cache.find(t->get_child(i))->second; }
 
   // Bottom-up construction of t's word and those of its uncached
   // sub-terms. The trail gets a start marker for t, which stands for t and
@@ -60,6 +82,7 @@ class WordBuilder {
     const size_t mark = trail.size();
     while (!stack.empty()) {
       const Term_* s = stack.back();
+      if (tracing(4)) trace(4) << "considering " << s << " s:" << int{is_cached(s)} << endlog;
       if (is_cached(s)) {
         stack.pop_back();
         continue;
@@ -96,9 +119,7 @@ class WordBuilder {
 
   // Gives t fresh bits as a leaf, whatever its operator.
   void make_leaf(const Term_* t) {
-    if (!generic_variable(t)) {
-      throw WordClausifierInterface::error(unsupported + t->to_shallow_str());
-    }
+    if (!generic_variable(t)) fail(t);
   }
 
   void record(const Term_* t, W&& w) {
@@ -123,31 +144,64 @@ class WordBuilder {
     }
   }
 
-  static bool has_hook(SymbolTag::tag tag) {
-    switch (tag) {
-      case SymbolTag::TRUE:
-      case SymbolTag::FALSE:
-      case SymbolTag::AND:
-      case SymbolTag::OR:
-      case SymbolTag::NOT:
-      case SymbolTag::IFF:
-      case SymbolTag::EQ:
-        return true;
-      default:
-        return tag >= SymbolTag::BV_CONCAT && tag <= SymbolTag::BV_SEXT;
-    }
-  }
-
   TermManager* tm;
   const Configuration::Theory::Bv* config;
   G& g;
+  const char* prefix;
   const char* unsupported;
+  Logger* logger = nullptr;
   const TerminationTest* termination = nullptr;
   hsh::HashMap<const Term_*, W> cache;
   std::vector<const Term_*> trail;
 
  private:
-  const W& arg(const Term_* t, uint64_t i) const { return cache.find(t->get_child(i))->second; }
+  // The operators' circuits, one table entry per tag, indexed by tag.
+  template <W (WordBuilder::*F)(const Term_*)>
+  static W member(WordBuilder& b, const Term_* t) {
+    return (b.*F)(t);
+  }
+  void register_builtin_hooks() {
+    // 62 entries: the tags up to the floating-point conversions.
+    hooks.assign(SymbolTag::FP_AS_IEEEBV + 1, nullptr);
+    register_hook(SymbolTag::BV_NOT, &member<&WordBuilder::word_not>);
+    register_hook(SymbolTag::BV_OR, &member<&WordBuilder::word_or>);
+    register_hook(SymbolTag::BV_AND, &member<&WordBuilder::word_and>);
+    register_hook(SymbolTag::BV_XOR, &member<&WordBuilder::word_xor>);
+    register_hook(SymbolTag::BV_LSHR, &member<&WordBuilder::word_lsr>);
+    register_hook(SymbolTag::BV_ASHR, &member<&WordBuilder::word_asr>);
+    register_hook(SymbolTag::BV_LSHL, &member<&WordBuilder::word_lsl>);
+    register_hook(SymbolTag::BV_ROL, &member<&WordBuilder::word_rol>);
+    register_hook(SymbolTag::BV_ROR, &member<&WordBuilder::word_ror>);
+    register_hook(SymbolTag::BV_EXTRACT, &member<&WordBuilder::word_sel>);
+    register_hook(SymbolTag::BV_CONCAT, &member<&WordBuilder::word_concat>);
+    register_hook(SymbolTag::BV_ZEXT, &member<&WordBuilder::word_zext>);
+    register_hook(SymbolTag::BV_SEXT, &member<&WordBuilder::word_sext>);
+    register_hook(SymbolTag::BV_NEG, &member<&WordBuilder::word_neg>);
+    register_hook(SymbolTag::BV_ADD, &member<&WordBuilder::word_add>);
+    register_hook(SymbolTag::BV_SUB, &member<&WordBuilder::word_sub>);
+    register_hook(SymbolTag::BV_MUL, &member<&WordBuilder::word_mul>);
+    register_hook(SymbolTag::BV_SDIV, &member<&WordBuilder::word_sdiv>);
+    register_hook(SymbolTag::BV_SREM, &member<&WordBuilder::word_srem>);
+    register_hook(SymbolTag::BV_UDIV, &member<&WordBuilder::word_udiv>);
+    register_hook(SymbolTag::BV_UREM, &member<&WordBuilder::word_urem>);
+    register_hook(SymbolTag::BV_ULT, &member<&WordBuilder::word_ult>);
+    register_hook(SymbolTag::BV_ULE, &member<&WordBuilder::word_ule>);
+    register_hook(SymbolTag::BV_SLT, &member<&WordBuilder::word_slt>);
+    register_hook(SymbolTag::BV_SLE, &member<&WordBuilder::word_sle>);
+    register_hook(SymbolTag::BV_COMP, &member<&WordBuilder::word_equal_noproxy>);
+    register_hook(SymbolTag::EQ, &member<&WordBuilder::word_equal>);
+    register_hook(SymbolTag::NOT, &member<&WordBuilder::bool_not>);
+    register_hook(SymbolTag::AND, &member<&WordBuilder::bool_and>);
+    register_hook(SymbolTag::OR, &member<&WordBuilder::bool_or>);
+    register_hook(SymbolTag::FALSE, &member<&WordBuilder::bool_false>);
+    register_hook(SymbolTag::TRUE, &member<&WordBuilder::bool_true>);
+    register_hook(SymbolTag::IFF, &member<&WordBuilder::bool_iff>);
+  }
+
+  // Every statement is guarded, so that a quiet run formats no term.
+  bool tracing(int32_t level) const { return logger != nullptr && logger->verbosity >= level; }
+  Logger& trace(int32_t level) { return (*logger)("BV") << loglevel(level) << prefix; }
+
   Bit bit(const Term_* t, uint64_t i) const { return arg(t, i)[0]; }
   uint64_t width(const Term_* t) const {
     uint64_t w = 0;
@@ -157,21 +211,35 @@ class WordBuilder {
 
   void call_hook(const Term_* t, SymbolTag::tag tag) {
     if (termination != nullptr) (*termination)();
+    if (tracing(3)) trace(3) << "calling a hook for " << t << endlog;
     if (has_hook(tag)) {
-      record(t, hook(t, tag));
+      record(t, hooks[tag](*this, t));
       return;
     }
+    if (tracing(1)) trace(1) << "no hook for " << t << endlog;
     mpz_class value;
     if (numeral_value(tm, t, &value)) {
-      record(t, constant(t, value));
+      record(t, word_constant(t, value));
       return;
     }
-    if (!generic_variable(t)) {
-      throw WordClausifierInterface::error(unsupported + t->to_shallow_str());
-    }
+    make_leaf(t);
   }
 
-  W constant(const Term_* t, const mpz_class& value) {
+  [[noreturn]] void fail(const Term_* t) {
+    if (tracing(1)) {
+      const DataType* sort = t->get_type();
+      uint64_t w = 0;
+      trace(1) << "Trying to bitblast the unsuported term " << t << " type:" << sort
+               << " symbol:" << t->get_symbol()->get_name()
+               << " number:" << int{tm->number_values.contains(t->get_symbol())}
+               << " function:" << int{tm->is_function_type(sort)}
+               << " bv:" << int{bv_sort_width(tm, sort, &w)}
+               << " bool:" << int{sort == tm->bool_type} << endlog;
+    }
+    throw WordClausifierInterface::error(unsupported + t->to_shallow_str());
+  }
+
+  W word_constant(const Term_* t, const mpz_class& value) {
     uint64_t n = 1;
     bv_sort_width(tm, t->get_type(), &n);
     W w(n);
@@ -192,21 +260,76 @@ class WordBuilder {
     return true;
   }
 
-  W rewire_shift(const W& a, const Term_* amount, bool left, Bit fill) {
-    mpz_class k;
-    numeral_value(tm, amount, &k);
-    const size_t n = a.size();
-    W r(n, fill);
-    if (k >= n) return r;
-    const size_t s = k.get_ui();
-    for (size_t i = 0; i + s < n; ++i) {
-      if (left) {
-        r[i + s] = a[i];
-      } else {
-        r[i] = a[i + s];
-      }
-    }
+  W bool_true(const Term_*) { return {g.T()}; }
+  W bool_false(const Term_*) { return {g.F()}; }
+  W bool_and(const Term_* t) { return {g.and_(bit(t, 0), bit(t, 1))}; }
+  W bool_or(const Term_* t) { return {g.or_(bit(t, 0), bit(t, 1))}; }
+  W bool_not(const Term_* t) { return {g.not_(bit(t, 0))}; }
+  W bool_iff(const Term_* t) { return {g.not_(g.xor_(bit(t, 0), bit(t, 1)))}; }
+
+  // An equality atom may take the sink's proxy as its result; bvcomp is a
+  // word of one bit, not an atom, and takes none.
+  W equality(const Term_* t, bool use_proxy) {
+    const Bit p = g.proxy_for(t, use_proxy);
+    return {g.tie(circuits::equal(g, arg(t, 0), arg(t, 1), p), p)};
+  }
+  W word_equal(const Term_* t) { return equality(t, true); }
+  W word_equal_noproxy(const Term_* t) { return equality(t, false); }
+
+  W unsigned_less(const Term_* t, bool or_equal) {
+    const Bit p = g.proxy_for(t, true);
+    return {g.tie(circuits::less(g, arg(t, 0), arg(t, 1), or_equal, p), p)};
+  }
+  W word_ult(const Term_* t) { return unsigned_less(t, false); }
+  W word_ule(const Term_* t) { return unsigned_less(t, true); }
+
+  W signed_less(const Term_* t, bool or_equal) {
+    const Bit p = g.proxy_for(t, true);
+    return {g.tie(circuits::signed_less(g, arg(t, 0), arg(t, 1), or_equal), p)};
+  }
+  W word_slt(const Term_* t) { return signed_less(t, false); }
+  W word_sle(const Term_* t) { return signed_less(t, true); }
+
+  W word_concat(const Term_* t) {
+    W r = arg(t, 1);
+    const W& hi = arg(t, 0);
+    r.insert(r.end(), hi.begin(), hi.end());
     return r;
+  }
+
+  W word_sel(const Term_* t) {
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+    tm->is_bv_extract(t->get_symbol(), &hi, &lo);
+    const W& a = arg(t, 0);
+    return W(a.begin() + static_cast<ptrdiff_t>(lo), a.begin() + static_cast<ptrdiff_t>(hi + 1));
+  }
+
+  W word_not(const Term_* t) {
+    W r = arg(t, 0);
+    for (auto& b : r) b = g.not_(b);
+    return r;
+  }
+  W word_and(const Term_* t) { return circuits::bitwise_and(g, arg(t, 0), arg(t, 1)); }
+  W bitwise(const Term_* t, Bit (G::*gate)(Bit, Bit)) {
+    const W& a = arg(t, 0);
+    const W& b = arg(t, 1);
+    W r(a.size());
+    for (size_t i = 0; i < a.size(); ++i) r[i] = (g.*gate)(a[i], b[i]);
+    return r;
+  }
+  W word_or(const Term_* t) { return bitwise(t, &G::or_); }
+  W word_xor(const Term_* t) { return bitwise(t, &G::xor_); }
+
+  W word_neg(const Term_* t) { return circuits::neg(g, arg(t, 0)); }
+  W word_add(const Term_* t) { return circuits::add(g, arg(t, 0), arg(t, 1)); }
+  W word_sub(const Term_* t) { return circuits::sub(g, arg(t, 0), arg(t, 1)); }
+  W word_mul(const Term_* t) {
+    mpz_class k;
+    if (numeral_value(tm, t->get_child(0), &k)) {
+      return circuits::mul_by_constant(g, k, arg(t, 1));
+    }
+    return circuits::mul(g, arg(t, 0), arg(t, 1));
   }
 
   W divide(const Term_* t, bool is_signed, bool remainder) {
@@ -223,133 +346,77 @@ class WordBuilder {
     if (config != nullptr && config->div_by_zero_mode == 1) circuits::free_on_zero_divisor(g, b, v);
     return std::move(v);
   }
+  W word_udiv(const Term_* t) { return divide(t, false, false); }
+  W word_urem(const Term_* t) { return divide(t, false, true); }
+  W word_sdiv(const Term_* t) { return divide(t, true, false); }
+  W word_srem(const Term_* t) { return divide(t, true, true); }
 
-  W hook(const Term_* t, SymbolTag::tag tag) {
-    using namespace circuits;
-    const Symbol* sym = t->get_symbol();
-    switch (tag) {
-      case SymbolTag::TRUE:
-        return {g.T()};
-      case SymbolTag::FALSE:
-        return {g.F()};
-      case SymbolTag::AND:
-        return {g.and_(bit(t, 0), bit(t, 1))};
-      case SymbolTag::OR:
-        return {g.or_(bit(t, 0), bit(t, 1))};
-      case SymbolTag::NOT:
-        return {g.not_(bit(t, 0))};
-      case SymbolTag::IFF:
-        return {g.not_(g.xor_(bit(t, 0), bit(t, 1)))};
-      case SymbolTag::EQ:
-      case SymbolTag::BV_COMP: {
-        const Bit p = g.proxy_for(t, tag == SymbolTag::EQ);
-        return {g.tie(equal(g, arg(t, 0), arg(t, 1), p), p)};
+  // A shift by a numeral is wiring, with no gate.
+  W rewire_shift(const W& a, const Term_* amount, bool left, Bit fill) {
+    mpz_class k;
+    numeral_value(tm, amount, &k);
+    const size_t n = a.size();
+    W r(n, fill);
+    if (k >= n) return r;
+    const size_t s = k.get_ui();
+    for (size_t i = 0; i + s < n; ++i) {
+      if (left) {
+        r[i + s] = a[i];
+      } else {
+        r[i] = a[i + s];
       }
-      case SymbolTag::BV_ULT:
-      case SymbolTag::BV_ULE: {
-        const Bit p = g.proxy_for(t, true);
-        return {g.tie(less(g, arg(t, 0), arg(t, 1), tag == SymbolTag::BV_ULE, p), p)};
-      }
-      case SymbolTag::BV_SLT:
-      case SymbolTag::BV_SLE: {
-        const Bit p = g.proxy_for(t, true);
-        return {g.tie(signed_less(g, arg(t, 0), arg(t, 1), tag == SymbolTag::BV_SLE), p)};
-      }
-      case SymbolTag::BV_CONCAT: {
-        W r = arg(t, 1);
-        const W& hi = arg(t, 0);
-        r.insert(r.end(), hi.begin(), hi.end());
-        return r;
-      }
-      case SymbolTag::BV_EXTRACT: {
-        uint64_t hi = 0;
-        uint64_t lo = 0;
-        tm->is_bv_extract(sym, &hi, &lo);
-        const W& a = arg(t, 0);
-        return W(a.begin() + static_cast<ptrdiff_t>(lo),
-                 a.begin() + static_cast<ptrdiff_t>(hi + 1));
-      }
-      case SymbolTag::BV_NOT: {
-        W r = arg(t, 0);
-        for (auto& b : r) b = g.not_(b);
-        return r;
-      }
-      case SymbolTag::BV_AND:
-        return bitwise_and(g, arg(t, 0), arg(t, 1));
-      case SymbolTag::BV_OR:
-      case SymbolTag::BV_XOR: {
-        const W& a = arg(t, 0);
-        const W& b = arg(t, 1);
-        W r(a.size());
-        for (size_t i = 0; i < a.size(); ++i) {
-          r[i] = tag == SymbolTag::BV_OR ? g.or_(a[i], b[i]) : g.xor_(a[i], b[i]);
-        }
-        return r;
-      }
-      case SymbolTag::BV_NEG:
-        return neg(g, arg(t, 0));
-      case SymbolTag::BV_ADD:
-        return add(g, arg(t, 0), arg(t, 1));
-      case SymbolTag::BV_SUB:
-        return sub(g, arg(t, 0), arg(t, 1));
-      case SymbolTag::BV_MUL: {
-        mpz_class k;
-        if (numeral_value(tm, t->get_child(0), &k)) return mul_by_constant(g, k, arg(t, 1));
-        return mul(g, arg(t, 0), arg(t, 1));
-      }
-      case SymbolTag::BV_UDIV:
-        return divide(t, false, false);
-      case SymbolTag::BV_UREM:
-        return divide(t, false, true);
-      case SymbolTag::BV_SDIV:
-        return divide(t, true, false);
-      case SymbolTag::BV_SREM:
-        return divide(t, true, true);
-      case SymbolTag::BV_LSHL:
-        if (tm->number_values.contains(t->get_child(1)->get_symbol())) {
-          return rewire_shift(arg(t, 0), t->get_child(1), true, g.F());
-        }
-        return shift_left(g, arg(t, 0), arg(t, 1));
-      case SymbolTag::BV_LSHR:
-      case SymbolTag::BV_ASHR: {
-        const W& a = arg(t, 0);
-        const bool arith = tag == SymbolTag::BV_ASHR;
-        if (tm->number_values.contains(t->get_child(1)->get_symbol())) {
-          return rewire_shift(a, t->get_child(1), false, arith && !a.empty() ? a.back() : g.F());
-        }
-        return shift_right(g, a, arg(t, 1), arith);
-      }
-      case SymbolTag::BV_ROL:
-      case SymbolTag::BV_ROR: {
-        uint64_t k = 0;
-        if (tag == SymbolTag::BV_ROL) {
-          tm->is_bv_rotate_left(sym, &k);
-        } else {
-          tm->is_bv_rotate_right(sym, &k);
-        }
-        const W& a = arg(t, 0);
-        const size_t n = a.size();
-        W r(n);
-        for (size_t i = 0; i < n; ++i) {
-          if (tag == SymbolTag::BV_ROL) {
-            r[(i + k) % n] = a[i];
-          } else {
-            r[i] = a[(i + k) % n];
-          }
-        }
-        return r;
-      }
-      case SymbolTag::BV_ZEXT:
-      case SymbolTag::BV_SEXT: {
-        W r = arg(t, 0);
-        const Bit fill = tag == SymbolTag::BV_SEXT && !r.empty() ? r.back() : g.F();
-        r.resize(width(t), fill);
-        return r;
-      }
-      default:
-        throw WordClausifierInterface::error(unsupported + t->to_shallow_str());
     }
+    return r;
   }
+  bool numeral_amount(const Term_* t) const {
+    return tm->number_values.contains(t->get_child(1)->get_symbol());
+  }
+  W word_lsl(const Term_* t) {
+    if (numeral_amount(t)) return rewire_shift(arg(t, 0), t->get_child(1), true, g.F());
+    return circuits::shift_left(g, arg(t, 0), arg(t, 1));
+  }
+  W shift_right(const Term_* t, bool arith) {
+    const W& a = arg(t, 0);
+    if (numeral_amount(t)) {
+      return rewire_shift(a, t->get_child(1), false, arith && !a.empty() ? a.back() : g.F());
+    }
+    return circuits::shift_right(g, a, arg(t, 1), arith);
+  }
+  W word_lsr(const Term_* t) { return shift_right(t, false); }
+  W word_asr(const Term_* t) { return shift_right(t, true); }
+
+  W rotate(const Term_* t, bool left) {
+    uint64_t k = 0;
+    if (left) {
+      tm->is_bv_rotate_left(t->get_symbol(), &k);
+    } else {
+      tm->is_bv_rotate_right(t->get_symbol(), &k);
+    }
+    const W& a = arg(t, 0);
+    const size_t n = a.size();
+    W r(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (left) {
+        r[(i + k) % n] = a[i];
+      } else {
+        r[i] = a[(i + k) % n];
+      }
+    }
+    return r;
+  }
+  W word_rol(const Term_* t) { return rotate(t, true); }
+  W word_ror(const Term_* t) { return rotate(t, false); }
+
+  W extend(const Term_* t, bool is_signed) {
+    W r = arg(t, 0);
+    const Bit fill = is_signed && !r.empty() ? r.back() : g.F();
+    r.resize(width(t), fill);
+    return r;
+  }
+  W word_zext(const Term_* t) { return extend(t, false); }
+  W word_sext(const Term_* t) { return extend(t, true); }
+
+  std::vector<Hook> hooks;
 };
 
 }  // namespace brox::bv

@@ -3,7 +3,7 @@
 namespace brox::bv {
 
 WordClausifier::WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : WordClausifierBase(tm, config, "not supported: ") {}
+    : WordClausifierBase(tm, config, "BV:Word clausifier - ", "not supported: ") {}
 
 bool WordClausifier::get_bits(const Term_* t, Word& out) {
   const Word* w = builder.lookup(t);

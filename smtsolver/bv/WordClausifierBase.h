@@ -15,10 +15,16 @@ namespace brox::bv {
 template <class G>
 class WordClausifierBase : public WordClausifierInterface {
  public:
-  // unsupported prefixes the error for a term of no known operator.
-  WordClausifierBase(TermManager* tm, const Configuration::Theory::Bv* config,
+  using Builder = WordBuilder<G>;
+  using Hook = typename Builder::Hook;
+
+  // prefix starts the trace lines; unsupported prefixes the error for a
+  // term of no known operator.
+  WordClausifierBase(TermManager* tm, const Configuration::Theory::Bv* config, const char* prefix,
                      const char* unsupported)
-      : builder(tm, config, gates, unsupported), logger(new Logger()) {}
+      : builder(tm, config, gates, prefix, unsupported), logger(new Logger()) {
+    builder.logger = logger;
+  }
   ~WordClausifierBase() override {
     if (owns_logger) delete logger;
   }
@@ -28,8 +34,12 @@ class WordClausifierBase : public WordClausifierInterface {
   void set_logger(Logger* l) override {
     if (owns_logger) delete logger;
     logger = l;
+    builder.logger = l;
     owns_logger = false;
   }
+  // Replaces the circuit of tag's operator; null makes its terms leaves.
+  void register_hook(SymbolTag::tag tag, Hook h) { builder.register_hook(tag, h); }
+  size_t hook_table_size() const { return builder.hook_table_size(); }
   void set_termination_test(const TerminationTest* t) override { builder.termination = t; }
   bool is_cached(const Term_* t) const override { return builder.is_cached(t); }
   void retract_upto(const Term_* t) override { builder.retract_upto(t); }

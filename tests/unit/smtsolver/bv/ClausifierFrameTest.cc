@@ -260,6 +260,75 @@ TEST_P(Frame, UnsupportedLeavesFail) {
   }
 }
 
+// A verbose run writes the walk, the dispatch and the failure, each line
+// at its level and with the clausifier's own prefix.
+TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
+  std::ostringstream out;
+  brox::Logger logger;
+  logger.out = &out;
+  logger.verbosity = 4;
+  logger.enable_section("BV");
+  c->set_logger(&logger);
+  const Term_* a = var("a", 2);
+  const Term_* atom = tm.make_bv_ult(a, tm.make_bv_number(1, 2));
+  c->bit_blast(atom, &sink);
+  const std::string p = GetParam() == 0 ? "BV:Word clausifier - " : "BV:AIG Word clausifier - ";
+  const std::string at = atom->to_shallow_str();
+  const std::string one = tm.make_bv_number(1, 2)->to_shallow_str();
+  std::string want = p + "considering " + at + " s:0\n" + p + "considering " + one + " s:0\n" + p +
+                     "calling a hook for " + one + "\n" + p + "no hook for " + one + "\n" + p +
+                     "considering a s:0\n" + p + "calling a hook for a\n" + p + "no hook for a\n" +
+                     p + "considering " + at + " s:0\n" + p + "calling a hook for " + at + "\n";
+  EXPECT_EQ(out.str().substr(0, want.size()), want);
+
+  // Level 1 keeps only the dispatch's misses and the failure.
+  out.str("");
+  logger.verbosity = 1;
+  const Term_* i = tm.make_constant(tm.make_symbol("i", tm.int_type));
+  const Term_* sum = tm.make_plus(i, i);
+  EXPECT_THROW(c->bit_blast(sum, &sink), brox::Exception);
+  want = p + "no hook for " + sum->to_shallow_str() + "\n" + p +
+         "Trying to bitblast the unsuported term " + sum->to_shallow_str() +
+         " type:" + tm.int_type->to_str() + " symbol:" + sum->get_symbol()->get_name() +
+         " number:0 function:0 bv:0 bool:0\n";
+  EXPECT_EQ(out.str(), want);
+}
+
+// The frame reaches every circuit through the table: a hook registered for
+// an operator replaces its circuit, a null one makes its terms leaves whose
+// arguments are never built, and the table grows for a tag past its end.
+template <class C>
+void check_hook_table(TermManager& tm, C& c, RecordingSink& sink) {
+  EXPECT_EQ(c.hook_table_size(), 62u);
+  const Term_* x = tm.make_constant(tm.make_symbol("x", tm.get_bv_type(3)));
+  const Term_* y = tm.make_constant(tm.make_symbol("y", tm.get_bv_type(3)));
+  c.register_hook(brox::SymbolTag::BV_NOT,
+                  [](typename C::Builder& b, const Term_* t) { return b.arg(t, 0); });
+  c.notify_interface_term(tm.make_bv_not(x), &sink);
+  ASSERT_TRUE(c.is_cached(x));
+  EXPECT_EQ(*c.lookup(tm.make_bv_not(x)), *c.lookup(x));
+
+  c.register_hook(brox::SymbolTag::BV_NOT, nullptr);
+  const Term_* leaf = tm.make_bv_not(y);
+  c.notify_interface_term(leaf, &sink);
+  EXPECT_TRUE(c.is_cached(leaf));
+  EXPECT_FALSE(c.is_cached(y));
+  EXPECT_TRUE(c.is_terminal(x));
+
+  c.register_hook(static_cast<brox::SymbolTag::tag>(70), nullptr);
+  EXPECT_EQ(c.hook_table_size(), 71u);
+}
+
+TEST(HookTable, RegisteredHooksReplaceCircuitsInBothClausifiers) {
+  TermManager tm;
+  brox::Configuration config;
+  RecordingSink sink;
+  brox::bv::WordClausifier clauses(&tm, &config.theory.bv);
+  check_hook_table(tm, clauses, sink);
+  brox::bv::AigWordClausifier graph(&tm, &config.theory.bv);
+  check_hook_table(tm, graph, sink);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Frame, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == 0   ? "ClauseLevel"
