@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "smtsolver/bv/GateTrace.h"
 #include "smtsolver/operations/AigManager.h"
 
 namespace brox {
@@ -22,6 +23,9 @@ class AigGates {
   AigManager aig;
   // Numbers of graph inputs; 0 and 1 are never inputs (0 is the constant).
   int32_t next_input = 2;
+  // Only the adder and division cells trace; the in-place constructions
+  // write nothing.
+  GateTrace trace{"BV:AIG Word clausifier - "};
 
   Bit T() const { return aig.aig_true(); }
   Bit F() const { return aig.aig_false(); }
@@ -44,6 +48,7 @@ class AigGates {
     return not_(aig.aig_and(not_(g1), not_(g2)));
   }
   void full_adder(Bit& sum, Bit& carry, Bit a, Bit b, Bit c) {
+    trace(3, "full adder ");
     const Bit h = xor_(a, b);
     const Bit ab = aig.aig_and(a, b);
     const Bit hc = aig.aig_and(h, c);
@@ -51,6 +56,7 @@ class AigGates {
     sum = xor_(h, c);
   }
   void cas(Bit& sum, Bit& carry, Bit d, Bit p, Bit x, Bit z) {
+    trace(3, "word_cas ");
     const Bit t = xor_(p, d);
     const Bit u = xor_(x, z);
     sum = xor_(t, u);

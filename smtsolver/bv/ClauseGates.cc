@@ -3,6 +3,7 @@
 namespace brox::bv {
 
 BvLit ClauseGates::and_(BvLit a, BvLit b) {
+  trace(3, "bit_and ");
   if (a == b) return a;
   if (a == -b || a.is_false() || b.is_false()) return l_false;
   if (a.is_true()) return b;
@@ -15,6 +16,7 @@ BvLit ClauseGates::and_(BvLit a, BvLit b) {
 }
 
 BvLit ClauseGates::or_(BvLit a, BvLit b) {
+  trace(3, "bit_or ");
   if (a.is_true() || b.is_true()) return l_true;
   if (a.is_false()) return b;
   if (b.is_false()) return a;
@@ -28,6 +30,7 @@ BvLit ClauseGates::or_(BvLit a, BvLit b) {
 }
 
 BvLit ClauseGates::xor_(BvLit a, BvLit b) {
+  trace(3, "bit xor ");
   if (a.is_false()) return b;
   if (a.is_true()) return -b;
   if (b.is_false()) return a;
@@ -43,6 +46,7 @@ BvLit ClauseGates::xor_(BvLit a, BvLit b) {
 }
 
 BvLit ClauseGates::ite(BvLit c, BvLit t, BvLit e) {
+  trace(3, "bit ite ");
   if (c.is_false()) return e;
   if (c.is_true()) return t;
   if (t == e) return t;
@@ -57,6 +61,8 @@ BvLit ClauseGates::ite(BvLit c, BvLit t, BvLit e) {
 }
 
 void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z) {
+  trace(3, "full adder ");
+  trace(5, "sum_consts ");
   BvLit free[3];
   int k = 0;
   int ones = 0;
@@ -123,6 +129,7 @@ void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z
 }
 
 void ClauseGates::cas(BvLit& sum, BvLit& carry, BvLit d, BvLit p, BvLit x, BvLit z) {
+  trace(3, "word_cas ");
   const BvLit t = xor_(p, d);
   const BvLit u = xor_(x, z);
   sum = xor_(t, u);

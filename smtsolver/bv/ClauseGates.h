@@ -6,6 +6,7 @@
 #define SMTSOLVER_BV_CLAUSEGATES_H
 
 #include "smtsolver/bv/BvLit.h"
+#include "smtsolver/bv/GateTrace.h"
 
 namespace brox::bv {
 
@@ -14,13 +15,17 @@ class ClauseGates {
   using Bit = BvLit;
 
   ClauseSink* sink = nullptr;
+  GateTrace trace{"BV:Word clausifier - "};
 
   static Bit T() { return l_true; }
   static Bit F() { return l_false; }
   static Bit none() { return l_undef; }
   static bool is_true(Bit a) { return a.is_true(); }
   static bool is_false(Bit a) { return a.is_false(); }
-  static Bit not_(Bit a) { return -a; }
+  Bit not_(Bit a) const {
+    trace(3, "bit_not ");
+    return -a;
+  }
   Bit fresh() { return sink->new_atom(); }
 
   Bit and_(Bit a, Bit b);

@@ -24,6 +24,7 @@ class WordClausifierBase : public WordClausifierInterface {
                      const char* unsupported)
       : builder(tm, config, gates, prefix, unsupported), logger(new Logger()) {
     builder.logger = logger;
+    gates.trace.logger = logger;
   }
   ~WordClausifierBase() override {
     if (owns_logger) delete logger;
@@ -35,6 +36,7 @@ class WordClausifierBase : public WordClausifierInterface {
     if (owns_logger) delete logger;
     logger = l;
     builder.logger = l;
+    gates.trace.logger = l;
     owns_logger = false;
   }
   // Replaces the circuit of tag's operator; null makes its terms leaves.

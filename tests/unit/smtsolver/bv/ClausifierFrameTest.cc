@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "smtsolver/bv/AigGates.h"
 #include "smtsolver/bv/AigWordClausifier.h"
 #include "smtsolver/bv/ClauseGates.h"
 #include "smtsolver/bv/WordCircuits.h"
@@ -108,6 +109,51 @@ TEST(ClauseGates, FoldBeforeTheyBuild) {
   EXPECT_EQ(sink.clauses.size(), 10u);
   g.full_adder(sum, carry, a, a, b);
   EXPECT_EQ(sink.clauses.size(), 24u);
+}
+
+// Every clause-level gate writes its line, folded or not; a cell's gates
+// write theirs after the cell's. The graph's gates write only the cells.
+TEST(ClauseGates, VerboseRunsTraceEveryGate) {
+  std::ostringstream out;
+  brox::Logger logger;
+  logger.out = &out;
+  logger.verbosity = 5;
+  logger.enable_section("BV");
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  g.trace.logger = &logger;
+  const BvLit a = sink.new_atom();
+  const BvLit b = sink.new_atom();
+  g.not_(a);
+  g.and_(a, l_true);
+  g.or_(a, b);
+  g.xor_(a, b);
+  g.ite(a, b, l_false);
+  BvLit sum;
+  BvLit carry;
+  g.full_adder(sum, carry, a, b, a);
+  g.cas(sum, carry, a, l_false, b, l_false);
+  std::string want;
+  for (const char* line : {"bit_not ", "bit_and ", "bit_or ", "bit xor ", "bit ite ", "full adder ",
+                           "sum_consts ", "word_cas ", "bit xor ", "bit xor ", "bit xor ",
+                           "bit_and ", "bit_and ", "bit_or ", "bit_and ", "bit_or "}) {
+    want += std::string("BV:Word clausifier - ") + line + "\n";
+  }
+  EXPECT_EQ(out.str(), want);
+
+  out.str("");
+  brox::bv::AigGates graph;
+  graph.trace.logger = &logger;
+  const uint64_t x = graph.fresh();
+  const uint64_t y = graph.fresh();
+  uint64_t s;
+  uint64_t c;
+  graph.xor_(graph.or_(x, y), graph.ite(x, y, graph.F()));
+  graph.full_adder(s, c, x, y, x);
+  graph.cas(s, c, x, graph.F(), y, x);
+  EXPECT_EQ(out.str(),
+            "BV:AIG Word clausifier - full adder \nBV:AIG Word clausifier - word_cas \n");
 }
 
 // A word of no bits has one value: every operation gives the word of no
