@@ -58,6 +58,10 @@ BvLit AigWordClausifier::bit_blast(const Term_* t, ClauseSink* sink) {
       linking = true;
     }
   }
+  if (logger->verbosity >= 4) {
+    (*logger)("BV") << loglevel(4) << "BV:AIG Word clausifier - bit blasting term: " << t->get_id()
+                    << endlog;
+  }
   const BvLit r = convert(n, sink, proxy_node, proxy_lit);
   if (!linking) return r;
   sink->add({-r, p});

@@ -326,6 +326,11 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
                      "considering a s:0\n" + p + "calling a hook for a\n" + p + "no hook for a\n" +
                      p + "considering " + at + " s:0\n" + p + "calling a hook for " + at + "\n";
   EXPECT_EQ(out.str().substr(0, want.size()), want);
+  if (GetParam() != 0) {
+    const std::string converting =
+        p + "bit blasting term: " + std::to_string(atom->get_id()) + "\n";
+    EXPECT_NE(out.str().find(converting, want.size()), std::string::npos) << out.str();
+  }
 
   // Level 1 keeps only the dispatch's misses and the failure.
   out.str("");
