@@ -16,6 +16,8 @@ namespace brox::bv {
 
 class AigGates {
  public:
+  // Whether the Boolean connectives' handlers write trace lines.
+  static constexpr bool traces_connectives = false;
   using Bit = uint64_t;
 
   AigGates() = default;

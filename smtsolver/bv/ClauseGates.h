@@ -12,6 +12,8 @@ namespace brox::bv {
 
 class ClauseGates {
  public:
+  // Whether the Boolean connectives' handlers write trace lines.
+  static constexpr bool traces_connectives = true;
   using Bit = BvLit;
 
   ClauseSink* sink = nullptr;

@@ -201,6 +201,17 @@ class WordBuilder {
   // Every statement is guarded, so that a quiet run formats no term.
   bool tracing(int32_t level) const { return logger != nullptr && logger->verbosity >= level; }
   Logger& trace(int32_t level) { return (*logger)("BV") << loglevel(level) << prefix; }
+  // The handler's line at level 3: its text and the term, times times.
+  void note(const char* text, const Term_* t, int times = 1) {
+    if (!tracing(3)) return;
+    Logger& l = trace(3) << text;
+    for (int i = 0; i < times; ++i) l << t;
+    l << endlog;
+  }
+  // The graph's Boolean connectives are built in place and say nothing.
+  void note_connective(const char* text, const Term_* t, int times = 1) {
+    if (G::traces_connectives) note(text, t, times);
+  }
 
   Bit bit(const Term_* t, uint64_t i) const { return arg(t, i)[0]; }
   uint64_t width(const Term_* t) const {
@@ -260,11 +271,26 @@ class WordBuilder {
     return true;
   }
 
-  W bool_true(const Term_*) { return {g.T()}; }
-  W bool_false(const Term_*) { return {g.F()}; }
-  W bool_and(const Term_* t) { return {g.and_(bit(t, 0), bit(t, 1))}; }
-  W bool_or(const Term_* t) { return {g.or_(bit(t, 0), bit(t, 1))}; }
-  W bool_not(const Term_* t) { return {g.not_(bit(t, 0))}; }
+  W bool_true(const Term_* t) {
+    note_connective("bool true ", t);
+    return {g.T()};
+  }
+  W bool_false(const Term_* t) {
+    note_connective("bool false ", t);
+    return {g.F()};
+  }
+  W bool_and(const Term_* t) {
+    note_connective("bool and  ", t, 2);
+    return {g.and_(bit(t, 0), bit(t, 1))};
+  }
+  W bool_or(const Term_* t) {
+    note_connective("bool or ", t);
+    return {g.or_(bit(t, 0), bit(t, 1))};
+  }
+  W bool_not(const Term_* t) {
+    note_connective("bool not ", t);
+    return {g.not_(bit(t, 0))};
+  }
   W bool_iff(const Term_* t) { return {g.not_(g.xor_(bit(t, 0), bit(t, 1)))}; }
 
   // An equality atom may take the sink's proxy as its result; bvcomp is a
@@ -273,24 +299,44 @@ class WordBuilder {
     const Bit p = g.proxy_for(t, use_proxy);
     return {g.tie(circuits::equal(g, arg(t, 0), arg(t, 1), p), p)};
   }
-  W word_equal(const Term_* t) { return equality(t, true); }
-  W word_equal_noproxy(const Term_* t) { return equality(t, false); }
+  W word_equal(const Term_* t) {
+    note("word equal B..", t);
+    return equality(t, true);
+  }
+  W word_equal_noproxy(const Term_* t) {
+    note("word equal B..", t);
+    return equality(t, false);
+  }
 
   W unsigned_less(const Term_* t, bool or_equal) {
     const Bit p = g.proxy_for(t, true);
     return {g.tie(circuits::less(g, arg(t, 0), arg(t, 1), or_equal, p), p)};
   }
-  W word_ult(const Term_* t) { return unsigned_less(t, false); }
-  W word_ule(const Term_* t) { return unsigned_less(t, true); }
+  W word_ult(const Term_* t) {
+    note("word ult ", t);
+    return unsigned_less(t, false);
+  }
+  W word_ule(const Term_* t) {
+    note("word_ule B..", t);
+    if (tracing(4)) trace(4) << t << endlog;
+    return unsigned_less(t, true);
+  }
 
   W signed_less(const Term_* t, bool or_equal) {
     const Bit p = g.proxy_for(t, true);
     return {g.tie(circuits::signed_less(g, arg(t, 0), arg(t, 1), or_equal), p)};
   }
-  W word_slt(const Term_* t) { return signed_less(t, false); }
-  W word_sle(const Term_* t) { return signed_less(t, true); }
+  W word_slt(const Term_* t) {
+    note("word_slt ", t, 2);
+    return signed_less(t, false);
+  }
+  W word_sle(const Term_* t) {
+    note("word_sle ", t);
+    return signed_less(t, true);
+  }
 
   W word_concat(const Term_* t) {
+    note("word_concat ", t);
     W r = arg(t, 1);
     const W& hi = arg(t, 0);
     r.insert(r.end(), hi.begin(), hi.end());
@@ -298,6 +344,7 @@ class WordBuilder {
   }
 
   W word_sel(const Term_* t) {
+    note("word_sel ", t);
     uint64_t hi = 0;
     uint64_t lo = 0;
     tm->is_bv_extract(t->get_symbol(), &hi, &lo);
@@ -306,11 +353,15 @@ class WordBuilder {
   }
 
   W word_not(const Term_* t) {
+    note("word_not ", t);
     W r = arg(t, 0);
     for (auto& b : r) b = g.not_(b);
     return r;
   }
-  W word_and(const Term_* t) { return circuits::bitwise_and(g, arg(t, 0), arg(t, 1)); }
+  W word_and(const Term_* t) {
+    note("word_and B..", t);
+    return circuits::bitwise_and(g, arg(t, 0), arg(t, 1));
+  }
   W bitwise(const Term_* t, Bit (G::*gate)(Bit, Bit)) {
     const W& a = arg(t, 0);
     const W& b = arg(t, 1);
@@ -318,17 +369,35 @@ class WordBuilder {
     for (size_t i = 0; i < a.size(); ++i) r[i] = (g.*gate)(a[i], b[i]);
     return r;
   }
-  W word_or(const Term_* t) { return bitwise(t, &G::or_); }
-  W word_xor(const Term_* t) { return bitwise(t, &G::xor_); }
+  W word_or(const Term_* t) {
+    note("word_or ", t);
+    return bitwise(t, &G::or_);
+  }
+  W word_xor(const Term_* t) {
+    note("word_xor ", t);
+    return bitwise(t, &G::xor_);
+  }
 
-  W word_neg(const Term_* t) { return circuits::neg(g, arg(t, 0)); }
-  W word_add(const Term_* t) { return circuits::add(g, arg(t, 0), arg(t, 1)); }
-  W word_sub(const Term_* t) { return circuits::sub(g, arg(t, 0), arg(t, 1)); }
+  W word_neg(const Term_* t) {
+    note("word_neg B..", t);
+    return circuits::neg(g, arg(t, 0));
+  }
+  W word_add(const Term_* t) {
+    note("word_add B..", t);
+    return circuits::add(g, arg(t, 0), arg(t, 1));
+  }
+  W word_sub(const Term_* t) {
+    note("word_sub ", t);
+    return circuits::sub(g, arg(t, 0), arg(t, 1));
+  }
   W word_mul(const Term_* t) {
+    note("word_mul ", t);
     mpz_class k;
     if (numeral_value(tm, t->get_child(0), &k)) {
+      note("word mul by c ", t);
       return circuits::mul_by_constant(g, k, arg(t, 1));
     }
+    note("word mul generic ", t);
     return circuits::mul(g, arg(t, 0), arg(t, 1));
   }
 
@@ -346,10 +415,22 @@ class WordBuilder {
     if (config != nullptr && config->div_by_zero_mode == 1) circuits::free_on_zero_divisor(g, b, v);
     return std::move(v);
   }
-  W word_udiv(const Term_* t) { return divide(t, false, false); }
-  W word_urem(const Term_* t) { return divide(t, false, true); }
-  W word_sdiv(const Term_* t) { return divide(t, true, false); }
-  W word_srem(const Term_* t) { return divide(t, true, true); }
+  W word_udiv(const Term_* t) {
+    note("word_udiv ", t);
+    return divide(t, false, false);
+  }
+  W word_urem(const Term_* t) {
+    note("word_urem ", t);
+    return divide(t, false, true);
+  }
+  W word_sdiv(const Term_* t) {
+    note("word_sdiv B..", t);
+    return divide(t, true, false);
+  }
+  W word_srem(const Term_* t) {
+    note("word_srem B..", t);
+    return divide(t, true, true);
+  }
 
   // A shift by a numeral is wiring, with no gate.
   W rewire_shift(const W& a, const Term_* amount, bool left, Bit fill) {
@@ -372,18 +453,26 @@ class WordBuilder {
     return tm->number_values.contains(t->get_child(1)->get_symbol());
   }
   W word_lsl(const Term_* t) {
+    note("word_lsl", t);
     if (numeral_amount(t)) return rewire_shift(arg(t, 0), t->get_child(1), true, g.F());
     return circuits::shift_left(g, arg(t, 0), arg(t, 1));
   }
   W shift_right(const Term_* t, bool arith) {
+    note("word_sr ", t);
     const W& a = arg(t, 0);
     if (numeral_amount(t)) {
       return rewire_shift(a, t->get_child(1), false, arith && !a.empty() ? a.back() : g.F());
     }
     return circuits::shift_right(g, a, arg(t, 1), arith);
   }
-  W word_lsr(const Term_* t) { return shift_right(t, false); }
-  W word_asr(const Term_* t) { return shift_right(t, true); }
+  W word_lsr(const Term_* t) {
+    note("word_lsr..", t);
+    return shift_right(t, false);
+  }
+  W word_asr(const Term_* t) {
+    note("word_asr ", t);
+    return shift_right(t, true);
+  }
 
   W rotate(const Term_* t, bool left) {
     uint64_t k = 0;
@@ -404,8 +493,14 @@ class WordBuilder {
     }
     return r;
   }
-  W word_rol(const Term_* t) { return rotate(t, true); }
-  W word_ror(const Term_* t) { return rotate(t, false); }
+  W word_rol(const Term_* t) {
+    note("word_rol..:", t);
+    return rotate(t, true);
+  }
+  W word_ror(const Term_* t) {
+    note("word_ror ", t);
+    return rotate(t, false);
+  }
 
   W extend(const Term_* t, bool is_signed) {
     W r = arg(t, 0);
@@ -413,8 +508,14 @@ class WordBuilder {
     r.resize(width(t), fill);
     return r;
   }
-  W word_zext(const Term_* t) { return extend(t, false); }
-  W word_sext(const Term_* t) { return extend(t, true); }
+  W word_zext(const Term_* t) {
+    note("word_zext ", t);
+    return extend(t, false);
+  }
+  W word_sext(const Term_* t) {
+    note("word_sext ", t);
+    return extend(t, true);
+  }
 
   std::vector<Hook> hooks;
 };

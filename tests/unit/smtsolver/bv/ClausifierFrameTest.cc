@@ -345,6 +345,79 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
   EXPECT_EQ(out.str(), want);
 }
 
+// Each operator's handler names itself and its term at level 3; the
+// graph's Boolean connectives stay silent.
+TEST_P(Frame, HandlersTraceTheirTerms) {
+  std::ostringstream out;
+  brox::Logger logger;
+  logger.out = &out;
+  logger.verbosity = 3;
+  logger.enable_section("BV");
+  c->set_logger(&logger);
+  const Term_* a = var("a", 4);
+  const Term_* b = var("b", 4);
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  const Term_* q = tm.make_constant(tm.make_symbol("q", tm.bool_type));
+  struct Case {
+    const Term_* term;
+    std::vector<std::string> lines;
+    bool connective = false;
+  };
+  const std::vector<Case> cases{
+      {tm.make_bv_not(a), {"word_not "}},
+      {tm.make_bv_and(a, b), {"word_and B.."}},
+      {tm.make_bv_or(a, b), {"word_or "}},
+      {tm.make_bv_xor(a, b), {"word_xor "}},
+      {tm.make_bv_lshl(a, b), {"word_lsl"}},
+      {tm.make_bv_lshr(a, b), {"word_lsr..", "word_sr "}},
+      {tm.make_bv_ashr(a, b), {"word_asr ", "word_sr "}},
+      {tm.make_bv_rotate_left(1, a), {"word_rol..:"}},
+      {tm.make_bv_rotate_right(1, a), {"word_ror "}},
+      {tm.make_bv_extract(2, 1, a), {"word_sel "}},
+      {tm.make_bv_concat(a, b), {"word_concat "}},
+      {tm.make_bv_zero_extend(2, a), {"word_zext "}},
+      {tm.make_bv_sign_extend(2, a), {"word_sext "}},
+      {tm.make_bv_neg(a), {"word_neg B.."}},
+      {tm.make_bv_add(a, b), {"word_add B.."}},
+      {tm.make_bv_sub(a, b), {"word_sub "}},
+      {tm.make_bv_mul(a, b), {"word_mul ", "word mul generic "}},
+      {tm.make_bv_mul(tm.make_bv_number(3, 4), b), {"word_mul ", "word mul by c "}},
+      {tm.make_bv_udiv(a, b), {"word_udiv "}},
+      {tm.make_bv_urem(a, b), {"word_urem "}},
+      {tm.make_bv_sdiv(a, b), {"word_sdiv B.."}},
+      {tm.make_bv_srem(a, b), {"word_srem B.."}},
+      {tm.make_bv_ult(a, b), {"word ult "}},
+      {tm.make_bv_ule(a, b), {"word_ule B.."}},
+      {tm.make_bv_sle(a, b), {"word_sle "}},
+      {tm.make_equal(a, b), {"word equal B.."}},
+      {tm.make_bv_comp(a, b), {"word equal B.."}},
+      {tm.make_not(p), {"bool not "}, true},
+      {tm.make_or(p, q), {"bool or "}, true},
+  };
+  const std::string prefix =
+      GetParam() == 0 ? "BV:Word clausifier - " : "BV:AIG Word clausifier - ";
+  for (const Case& k : cases) {
+    out.str("");
+    c->notify_interface_term(k.term, &sink);
+    const std::string shallow = k.term->to_shallow_str();
+    std::string want;
+    if (GetParam() == 0 || !k.connective) {
+      for (const std::string& line : k.lines) want += prefix + line + shallow + "\n";
+    }
+    const std::string got = out.str();
+    const size_t hook = got.find(prefix + "calling a hook for " + shallow + "\n");
+    ASSERT_NE(hook, std::string::npos) << got;
+    const size_t start = got.find('\n', hook) + 1;
+    EXPECT_EQ(got.substr(start, want.size()), want) << got;
+    if (want.empty()) EXPECT_EQ(got.find(prefix + "bool"), std::string::npos) << got;
+  }
+  out.str("");
+  c->notify_interface_term(tm.make_bv_slt(a, b), &sink);
+  const std::string slt = tm.make_bv_slt(a, b)->to_shallow_str();
+  EXPECT_NE(out.str().find(prefix + "word_slt " + slt + slt + "\n"), std::string::npos)
+      << out.str();
+}
+
 // The frame reaches every circuit through the table: a hook registered for
 // an operator replaces its circuit, a null one makes its terms leaves whose
 // arguments are never built, and the table grows for a tag past its end.
