@@ -37,6 +37,17 @@ struct RecordingSink : brox::bv::ClauseSink {
   std::vector<std::vector<int32_t>> clauses;
 };
 
+// A logger whose section "BV" writes into a string.
+struct CapturedLog {
+  explicit CapturedLog(int32_t verbosity) {
+    logger.out = &out;
+    logger.verbosity = verbosity;
+    logger.enable_section("BV");
+  }
+  std::ostringstream out;
+  brox::Logger logger;
+};
+
 std::string text(const Word& w) {
   std::ostringstream out;
   out << w;
@@ -114,15 +125,12 @@ TEST(ClauseGates, FoldBeforeTheyBuild) {
 // Every clause-level gate writes its line, folded or not; a cell's gates
 // write theirs after the cell's. The graph's gates write only the cells.
 TEST(ClauseGates, VerboseRunsTraceEveryGate) {
-  std::ostringstream out;
-  brox::Logger logger;
-  logger.out = &out;
-  logger.verbosity = 5;
-  logger.enable_section("BV");
+  CapturedLog log(5);
+  std::ostringstream& out = log.out;
   RecordingSink sink;
   brox::bv::ClauseGates g;
   g.sink = &sink;
-  g.trace.logger = &logger;
+  g.trace.logger = &log.logger;
   const BvLit a = sink.new_atom();
   const BvLit b = sink.new_atom();
   g.not_(a);
@@ -144,7 +152,7 @@ TEST(ClauseGates, VerboseRunsTraceEveryGate) {
 
   out.str("");
   brox::bv::AigGates graph;
-  graph.trace.logger = &logger;
+  graph.trace.logger = &log.logger;
   const uint64_t x = graph.fresh();
   const uint64_t y = graph.fresh();
   uint64_t s;
@@ -309,12 +317,9 @@ TEST_P(Frame, UnsupportedLeavesFail) {
 // A verbose run writes the walk, the dispatch and the failure, each line
 // at its level and with the clausifier's own prefix.
 TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
-  std::ostringstream out;
-  brox::Logger logger;
-  logger.out = &out;
-  logger.verbosity = 4;
-  logger.enable_section("BV");
-  c->set_logger(&logger);
+  CapturedLog log(4);
+  std::ostringstream& out = log.out;
+  c->set_logger(&log.logger);
   const Term_* a = var("a", 2);
   const Term_* atom = tm.make_bv_ult(a, tm.make_bv_number(1, 2));
   c->bit_blast(atom, &sink);
@@ -334,7 +339,7 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
 
   // Level 1 keeps only the dispatch's misses and the failure.
   out.str("");
-  logger.verbosity = 1;
+  log.logger.verbosity = 1;
   const Term_* i = tm.make_constant(tm.make_symbol("i", tm.int_type));
   const Term_* sum = tm.make_plus(i, i);
   EXPECT_THROW(c->bit_blast(sum, &sink), brox::Exception);
@@ -348,12 +353,9 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
 // Each operator's handler names itself and its term at level 3; the
 // graph's Boolean connectives stay silent.
 TEST_P(Frame, HandlersTraceTheirTerms) {
-  std::ostringstream out;
-  brox::Logger logger;
-  logger.out = &out;
-  logger.verbosity = 3;
-  logger.enable_section("BV");
-  c->set_logger(&logger);
+  CapturedLog log(3);
+  std::ostringstream& out = log.out;
+  c->set_logger(&log.logger);
   const Term_* a = var("a", 4);
   const Term_* b = var("b", 4);
   const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
