@@ -251,6 +251,7 @@ class WordBuilder {
   }
 
   W word_constant(const Term_* t, const mpz_class& value) {
+    note("word_constant ", t);
     uint64_t n = 1;
     bv_sort_width(tm, t->get_type(), &n);
     W w(n);
@@ -259,6 +260,7 @@ class WordBuilder {
   }
 
   bool generic_variable(const Term_* t) {
+    note("generic variable ", t);
     uint64_t n = 0;
     if (t->get_type() == tm->bool_type) {
       n = 1;

@@ -328,7 +328,8 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
   const std::string one = tm.make_bv_number(1, 2)->to_shallow_str();
   std::string want = p + "considering " + at + " s:0\n" + p + "considering " + one + " s:0\n" + p +
                      "calling a hook for " + one + "\n" + p + "no hook for " + one + "\n" + p +
-                     "considering a s:0\n" + p + "calling a hook for a\n" + p + "no hook for a\n" +
+                     "word_constant " + one + "\n" + p + "considering a s:0\n" + p +
+                     "calling a hook for a\n" + p + "no hook for a\n" + p + "generic variable a\n" +
                      p + "considering " + at + " s:0\n" + p + "calling a hook for " + at + "\n";
   EXPECT_EQ(out.str().substr(0, want.size()), want);
   if (GetParam() != 0) {
