@@ -412,7 +412,9 @@ TEST_P(Frame, HandlersTraceTheirTerms) {
     ASSERT_NE(hook, std::string::npos) << got;
     const size_t start = got.find('\n', hook) + 1;
     EXPECT_EQ(got.substr(start, want.size()), want) << got;
-    if (want.empty()) EXPECT_EQ(got.find(prefix + "bool"), std::string::npos) << got;
+    if (want.empty()) {
+      EXPECT_EQ(got.find(prefix + "bool"), std::string::npos) << got;
+    }
   }
   out.str("");
   c->notify_interface_term(tm.make_bv_slt(a, b), &sink);
