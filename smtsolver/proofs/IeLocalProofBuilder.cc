@@ -246,28 +246,29 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
 
 void IeLocalProofBuilder::do_make_ie_local(Chain* chain) {
   Proof* bin = make_binary(chain);
-  hsh::HashSet<Proof*> done;
+  // The raised forms are the walk's memo: a chain selected below this one
+  // shares its binary nodes with it, and raising them again would make new
+  // nodes for what is already raised.
   std::vector<Proof*> stack{bin};
   while (!stack.empty()) {
     Proof* n = stack.back();
-    if (done.contains(n)) {
+    if (raised.contains(n)) {
       stack.pop_back();
       continue;
     }
     auto* c = dynamic_cast<Chain*>(n);
     if (c == nullptr) {
       stack.pop_back();
-      done.insert(n);
+      set_raised(n, n);
       continue;
     }
     const size_t before = stack.size();
-    if (!done.contains(c->first)) stack.push_back(c->first);
+    if (!raised.contains(c->first)) stack.push_back(c->first);
     for (const auto& step : c->steps) {
-      if (!done.contains(step.second)) stack.push_back(step.second);
+      if (!raised.contains(step.second)) stack.push_back(step.second);
     }
     if (stack.size() != before) continue;
     stack.pop_back();
-    done.insert(n);
     Proof* f2 = get_raised(c->first);
     // Choice: a chain without steps proves its first proof's clause and is
     // raised to what that proof was raised to.

@@ -197,6 +197,31 @@ TEST_F(ItpParts, IeLocalChainWithNegativePivotIsRefused) {
   brox::proof::unref(root);
 }
 
+// `local` refutes its leaves and every resolution on m is the first step of
+// a chain over two leaves.
+void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local, int32_t m) {
+  brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
+                                         [](const brox::dpll::Clause&) { return false; });
+  EXPECT_EQ(checker.check_refutation(local), "");
+  int mixed_steps = 0;
+  std::vector<const brox::proof::Proof*> todo{local};
+  while (!todo.empty()) {
+    const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
+    todo.pop_back();
+    if (chain == nullptr) continue;
+    todo.push_back(chain->first);
+    for (size_t i = 0; i < chain->steps.size(); ++i) {
+      todo.push_back(chain->steps[i].second);
+      if (brox::dpll::lit_var(chain->steps[i].first) != m) continue;
+      ++mixed_steps;
+      EXPECT_EQ(i, 0u);
+      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->first), nullptr);
+      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->steps[i].second), nullptr);
+    }
+  }
+  EXPECT_GT(mixed_steps, 0);
+}
+
 // {m, x}, {not x}, {not m} refuted with the mixed pivot m resolved last:
 // the ie-local form resolves on m first, between the two leaves, and is
 // still a refutation of the same leaves; a proof without a mixed pivot
@@ -218,27 +243,7 @@ TEST_F(ItpParts, MixedResolutionsAreRaisedToTheLeaves) {
   dp::BooleanResolutionChain* local = builder.make_ie_local(root);
   ASSERT_NE(local, nullptr);
   ASSERT_NE(local, root);
-  brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
-                                         [](const brox::dpll::Clause&) { return false; });
-  EXPECT_EQ(checker.check_refutation(local), "");
-  // Every resolution on m is the first step of a chain over two leaves.
-  int mixed_steps = 0;
-  std::vector<const brox::proof::Proof*> todo{local};
-  while (!todo.empty()) {
-    const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
-    todo.pop_back();
-    if (chain == nullptr) continue;
-    todo.push_back(chain->first);
-    for (size_t i = 0; i < chain->steps.size(); ++i) {
-      todo.push_back(chain->steps[i].second);
-      if (brox::dpll::lit_var(chain->steps[i].first) != m) continue;
-      ++mixed_steps;
-      EXPECT_EQ(i, 0u);
-      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->first), nullptr);
-      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->steps[i].second), nullptr);
-    }
-  }
-  EXPECT_GT(mixed_steps, 0);
+  expect_mixed_resolutions_on_leaves(local, m);
   brox::proof::unref(local);
   builder.reset();
 
@@ -250,6 +255,36 @@ TEST_F(ItpParts, MixedResolutionsAreRaisedToTheLeaves) {
   EXPECT_EQ(plain->refcount, refs + 1);
   brox::proof::unref(same);
   brox::proof::unref(plain);
+  brox::proof::unref(root);
+}
+
+// A selected chain below another selected chain: {x, y} from {m, x} and
+// {not m, y}, then refuted with {not x}, {not y, m} and {not m}. Raising the
+// upper chain meets the lower one's binary form, which is raised already and
+// keeps its raised form instead of being raised to a second, new chain.
+TEST_F(ItpParts, SelectedChainBelowASelectedChainIsRaisedOnce) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  const int32_t x = var("x");
+  const int32_t y = var("(= u w)");
+  classifier.add_atom(x, 0);
+  classifier.add_atom(y, 1);
+  classifier.set_A_groups({0});
+  const int32_t m = var("(= a e)");
+  auto* lower = new dp::BooleanResolutionChain(new dp::ClauseHyp(clause({mk_lit(m), mk_lit(x)})));
+  lower->add_to_chain(mk_lit(m, true), new dp::ClauseHyp(clause({mk_lit(m, true), mk_lit(y)})));
+  auto* root = new dp::BooleanResolutionChain(lower);
+  root->add_to_chain(mk_lit(x, true), new dp::ClauseHyp(clause({mk_lit(x, true)})));
+  root->add_to_chain(mk_lit(y, true), new dp::ClauseHyp(clause({mk_lit(y, true), mk_lit(m)})));
+  root->add_to_chain(mk_lit(m, true), new dp::ClauseHyp(clause({mk_lit(m, true)})));
+  brox::itp::IeLocalProofBuilder builder(&classifier);
+  dp::BooleanResolutionChain* local = builder.make_ie_local(root);
+  ASSERT_NE(local, nullptr);
+  expect_mixed_resolutions_on_leaves(local, m);
+  brox::proof::unref(local);
   brox::proof::unref(root);
 }
 
