@@ -167,6 +167,9 @@ bool IeLocalProofBuilder::lit_set_contained(Proof* x, Proof* a, Lit l, Proof* b)
 
 IeLocalProofBuilder::Proof* IeLocalProofBuilder::stitch(Proof* a, Lit l, Proof* b,
                                                         Proof* replaced) {
+  // The ie-local interpolation reads a resolution only on the positive
+  // literal with the negative premise first; both orders prove one clause.
+  if (dpll::lit_sign(l)) return stitch(b, lit_neg(l), a, replaced);
   const bool a_has = has_lit(a, lit_neg(l));
   if (a_has && has_lit(b, l)) {
     Chain* c = new_res(proof::ref(a));
@@ -228,17 +231,19 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::do_raise(Proof* n) {
   if (nc != nullptr && nc->steps.empty()) nc = nullptr;
   if (pc != nullptr && pc->steps.empty()) pc = nullptr;
   Proof* result = n;
-  if (nc == nullptr && pc == nullptr) {
-    if (dpll::lit_sign(step_lit)) {
-      Chain* c = new_res(proof::ref(neg));
-      c->add_to_chain(v, proof::ref(pos));
-      lit_sets[c] = lit_sets[n];
-      result = c;
-    }
-  } else if (nc != nullptr && !must_raise(nc->steps.front().first)) {
+  if (nc != nullptr && !must_raise(nc->steps.front().first)) {
     result = raise_through(nc, v, pos, true, n);
   } else if (pc != nullptr) {
     result = raise_through(pc, v, neg, false, n);
+  } else if (dpll::lit_sign(step_lit)) {
+    // A resolution that stays where it is (over two leaves, or over a
+    // negative premise whose own pivot is mixed) is turned to resolve on the
+    // positive literal with the negative premise first, the only form the
+    // ie-local interpolation reads.
+    Chain* c = new_res(proof::ref(neg));
+    c->add_to_chain(v, proof::ref(pos));
+    lit_sets[c] = lit_sets[n];
+    result = c;
   }
   set_raised(n, result);
   return result;

@@ -198,7 +198,7 @@ TEST_F(ItpParts, IeLocalChainWithNegativePivotIsRefused) {
 }
 
 // `local` refutes its leaves and every resolution on m is the first step of
-// a chain over two leaves.
+// a chain over two leaves, on the positive literal.
 void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local, int32_t m) {
   brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
                                          [](const brox::dpll::Clause&) { return false; });
@@ -215,6 +215,7 @@ void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local,
       if (brox::dpll::lit_var(chain->steps[i].first) != m) continue;
       ++mixed_steps;
       EXPECT_EQ(i, 0u);
+      EXPECT_FALSE(brox::dpll::lit_sign(chain->steps[i].first));
       EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->first), nullptr);
       EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->steps[i].second), nullptr);
     }
@@ -284,6 +285,46 @@ TEST_F(ItpParts, SelectedChainBelowASelectedChainIsRaisedOnce) {
   dp::BooleanResolutionChain* local = builder.make_ie_local(root);
   ASSERT_NE(local, nullptr);
   expect_mixed_resolutions_on_leaves(local, m);
+  brox::proof::unref(local);
+  brox::proof::unref(root);
+}
+
+// {m2, m} and {not m2} resolved on the mixed m2, then with {not m} on the
+// mixed m: raising m past m2 leaves a resolution on m2 over a derived
+// clause, and that one is made on the positive literal too, the only form
+// the ie-local interpolation reads.
+TEST_F(ItpParts, RaisedMixedResolutionsAreOnPositiveLiterals) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= a c)"), 0);
+  classifier.add_atom(var("(= c e)"), 1);
+  classifier.add_atom(var("(= u 1)"), 0);
+  classifier.add_atom(var("(= w 3)"), 1);
+  classifier.set_A_groups({0});
+  const int32_t m = var("(= a e)");
+  const int32_t m2 = var("(= u w)");
+  auto* lower = new dp::BooleanResolutionChain(new dp::ClauseHyp(clause({mk_lit(m2), mk_lit(m)})));
+  lower->add_to_chain(mk_lit(m2, true), new dp::ClauseHyp(clause({mk_lit(m2, true)})));
+  auto* root = new dp::BooleanResolutionChain(lower);
+  root->add_to_chain(mk_lit(m, true), new dp::ClauseHyp(clause({mk_lit(m, true)})));
+  brox::itp::IeLocalProofBuilder builder(&classifier);
+  dp::BooleanResolutionChain* local = builder.make_ie_local(root);
+  ASSERT_NE(local, nullptr);
+  brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
+                                         [](const brox::dpll::Clause&) { return false; });
+  EXPECT_EQ(checker.check_refutation(local), "");
+  std::vector<const brox::proof::Proof*> todo{local};
+  while (!todo.empty()) {
+    const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
+    todo.pop_back();
+    if (chain == nullptr) continue;
+    todo.push_back(chain->first);
+    for (const auto& [l, p] : chain->steps) {
+      todo.push_back(p);
+      EXPECT_FALSE(brox::dpll::lit_sign(l)) << brox::dpll::lit_var(l);
+    }
+  }
   brox::proof::unref(local);
   brox::proof::unref(root);
 }
