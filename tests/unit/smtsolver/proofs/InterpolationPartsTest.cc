@@ -50,6 +50,13 @@ struct ItpParts : SolverFixture {
     dpll.make_proxy(term(text), v);
     return v;
   }
+  // Two groups, a = c in the first and c = e in the second: a = e is mixed.
+  void put_a_in_A_and_e_in_B() {
+    classifier.new_group_index();
+    classifier.new_group_index();
+    classifier.add_atom(var("(= a c)"), 0);
+    classifier.add_atom(var("(= c e)"), 1);
+  }
   brox::dpll::Clause* clause(std::vector<brox::dpll::Lit> lits) {
     clauses.push_back(brox::dpll::Clause_new(false, 0, lits.data(), lits.size(), false, false));
     return clauses.back();
@@ -265,10 +272,7 @@ TEST_F(ItpParts, MixedResolutionsAreRaisedToTheLeaves) {
 // keeps its raised form instead of being raised to a second, new chain.
 TEST_F(ItpParts, SelectedChainBelowASelectedChainIsRaisedOnce) {
   using brox::dpll::mk_lit;
-  classifier.new_group_index();
-  classifier.new_group_index();
-  classifier.add_atom(var("(= a c)"), 0);
-  classifier.add_atom(var("(= c e)"), 1);
+  put_a_in_A_and_e_in_B();
   const int32_t x = var("x");
   const int32_t y = var("(= u w)");
   classifier.add_atom(x, 0);
@@ -295,10 +299,7 @@ TEST_F(ItpParts, SelectedChainBelowASelectedChainIsRaisedOnce) {
 // the ie-local interpolation reads.
 TEST_F(ItpParts, RaisedMixedResolutionsAreOnPositiveLiterals) {
   using brox::dpll::mk_lit;
-  classifier.new_group_index();
-  classifier.new_group_index();
-  classifier.add_atom(var("(= a c)"), 0);
-  classifier.add_atom(var("(= c e)"), 1);
+  put_a_in_A_and_e_in_B();
   classifier.add_atom(var("(= u 1)"), 0);
   classifier.add_atom(var("(= w 3)"), 1);
   classifier.set_A_groups({0});
