@@ -245,6 +245,14 @@ void ModelStore::compute_full() {
     add_model_constraint(e, d.flag);
   }
   apply_rewrite_records(counter);
+  // An index or element that is the source of a rewrite step (a variable
+  // eliminated inside a scope) has its value only now: the array values are
+  // normalized again over it, or their classes keep the arrays' own names as
+  // roots and take abstract constant arrays in place of their cells.
+  for (const ModelData& d : arrays) {
+    add_model_constraint(
+        make_interface_equality(manager, d.first, normalized_array_value(d.second)), d.flag);
+  }
   if (!engine->check()) throw error("Invalid model");
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
