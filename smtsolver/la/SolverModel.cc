@@ -216,8 +216,11 @@ bool Solver::get_abstract_value(int v, DNumber& out) {
 }
 
 bool Solver::are_equal(int a, int b) {
-  DNumber x, y;
-  if (!get_abstract_value(a, x) || !get_abstract_value(b, y)) return false;
+  // A variable the simplex holds no value for reads 0, as the model gives it:
+  // answering "different" for it let two cells the model merges stay apart.
+  DNumber x(0, 0), y(0, 0);
+  get_abstract_value(a, x);
+  get_abstract_value(b, y);
   if (x.is_inf() != y.is_inf()) return false;
   return cmp(x, y) == 0;
 }

@@ -196,6 +196,22 @@ TEST(SimplexTest, ModelChoosesDelta) {
   EXPECT_EQ(v, QNumber(1, 2));
 }
 
+TEST(SimplexTest, VariablesWithoutValuesAreEqualAtZero) {
+  // x = 2 is told; 7 and 9 never reach the simplex, and the model gives
+  // them 0: theory combination must not keep them apart from each other or
+  // from a variable at 0.
+  Solver s(false, 0);
+  s.tell_lower_bound(1, 1, DNumber(2, 0));
+  s.tell_upper_bound(2, 2, DNumber(0, 0));
+  s.tell_lower_bound(3, 2, DNumber(0, 0));
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.check(false));
+  EXPECT_TRUE(s.are_equal(7, 9));
+  EXPECT_TRUE(s.are_equal(2, 9));
+  EXPECT_FALSE(s.are_equal(1, 9));
+  EXPECT_FALSE(s.are_equal(1, 2));
+}
+
 TEST(TableauTest, PivotKeepsColumnsInStep) {
   Tableau t;
   Equation a = row(4, {{1, 1}, {2, 1}});
