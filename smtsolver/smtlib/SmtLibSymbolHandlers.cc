@@ -185,6 +185,33 @@ class ArrayConstHandler : public Handler {
   }
 };
 
+// SMT-LIB 1 has no sort qualifier, so the constant array is spelled by its
+// sorts as the writer spells it: const over Int to Int, const[m:n] over
+// bit-vectors of widths m to n. Reading it back keeps the round trip of a
+// formula with a constant array instead of failing on an unknown symbol.
+class ArrayConst1Handler : public Handler {
+ public:
+  const Term_* operator()(TermManager* mgr, const std::string&, const DataType*,
+                          const TermList& args) const override {
+    check_arity("const", 1, args, true);
+    return mgr->make_array_const(mgr->get_array_type(mgr->int_type, mgr->int_type), args[0]);
+  }
+  const Term_* operator()(TermManager* mgr, const std::string&, const DataType*,
+                          const Indices& indices, const TermList& args) const override {
+    check_arity("const", 1, args, true);
+    check_idx_arity("const", 2, indices);
+    const int index_width = check_idx_int("const", indices, 0);
+    const int element_width = check_idx_int("const", indices, 1);
+    if (index_width <= 0 || element_width <= 0) {
+      SmtLibTermParser::raise_error("ERROR: const widths must be positive");
+    }
+    const DataType* sort =
+        mgr->get_array_type(mgr->get_bv_type(static_cast<uint64_t>(index_width)),
+                            mgr->get_bv_type(static_cast<uint64_t>(element_width)));
+    return mgr->make_array_const(sort, args[0]);
+  }
+};
+
 Handler* shape(const char* name, ShapeHandler::Shape s, size_t n, Binary op) {
   return new ShapeHandler(name, s, n, std::move(op));
 }
@@ -240,6 +267,7 @@ void SmtLibTermParser::init_symbol_handlers(bool smtlib1) {
     add_handler("IsInt", unary("is_int", [](TermManager* m, const Term_* x) {
                   return m->make_equal(x, m->make_floor(x));
                 }));
+    add_handler("const", new ArrayConst1Handler());
   } else {
     add_handler("=>", shape("=>", S::RIGHT_FOLD_IMPLIES, 2, nullptr));
     add_handler("ite", new IteHandler("ite", IteHandler::BY_SORT));

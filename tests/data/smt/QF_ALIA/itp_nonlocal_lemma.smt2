@@ -7,7 +7,6 @@
 (declare-fun a2 () (Array Int Int))
 (declare-fun i1 () Int)
 (declare-fun e1 () Int)
-(push 1)
 (assert (! (= (ite (distinct e1 (select a0 i1)) a2 (store a0 i1 1)) (store ((as const (Array Int Int)) 0) (+ i1 2) 1)) :interpolation-group g1))
 (assert (! (= (select a0 i1) e1) :interpolation-group g2))
 (check-sat)

@@ -5,6 +5,7 @@
 
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/smtlib/SmtLib1Parser.h"
+#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -160,6 +161,29 @@ TEST_F(Smt1Reader, ExtraSortKnownToTheTermManagerIsReused) {
   std::istringstream in("(benchmark c :extrasorts (V) :extrafuns ((w V)))");
   other.parse(in);
   EXPECT_EQ(tm.signature->get_symbol("w")->get_output_type(), v);
+}
+
+// The writer spells constant arrays by their sorts, const over Int and
+// const[m:n] over bit-vectors; its benchmark reads back as the same formula.
+TEST_F(Smt1Reader, ConstantArraysReadBackAsWritten) {
+  const brox::DataType* ints = tm.get_array_type(tm.int_type, tm.int_type);
+  const brox::DataType* bvs = tm.get_array_type(tm.get_bv_type(4), tm.get_bv_type(8));
+  const Term_* a = tm.make_constant(tm.make_symbol("a", ints));
+  const Term_* b = tm.make_constant(tm.make_symbol("b", bvs));
+  const Term_* e = tm.make_constant(tm.make_symbol("e", tm.get_bv_type(8)));
+  const Term_* f = tm.make_and(tm.make_equal(a, tm.make_array_const(ints, tm.make_number(0))),
+                               tm.make_equal(b, tm.make_array_const(bvs, e)));
+  brox::SmtLib1TermPrinter printer(&tm, nullptr, "", "");
+  std::ostringstream text;
+  printer.print_formula(text, f);
+  EXPECT_NE(text.str().find("(const 0)"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("const[4:8]"), std::string::npos) << text.str();
+  EXPECT_EQ(read(text.str()), f) << text.str();
+  EXPECT_EQ(error("(benchmark b :formula (= (select (const 0 1) 0) 0))"),
+            "ERROR: const takes exactly 1 arguments (2 given) (line: 1)");
+  EXPECT_EQ(error("(benchmark b :extrafuns ((e BitVec[8])) :formula (= (select (const[0:8] e) "
+                  "bv0[1]) e))"),
+            "ERROR: const widths must be positive (line: 1)");
 }
 
 }  // namespace
