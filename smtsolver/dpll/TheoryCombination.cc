@@ -12,6 +12,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -424,6 +425,30 @@ void TheoryManager::keep_out_of_ghost_filter(int32_t var) {
   if (ghosts != nullptr && dpll->get_config()->ghost_filtering) ghosts->set_never_ghost(var);
 }
 
+// A new interface equality joins every group that covers both its sides:
+// the proof interpolator takes an atom outside the groups for an AB-mixed
+// equality to be split, so a pure one left out failed the interpolation.
+bool TheoryManager::tell_interface_equality_to_classifier(int32_t var, const Term_* e) {
+  const std::vector<int32_t> left = classifier->get_compatible_groups(e->get_child(0), false);
+  const std::vector<int32_t> right = classifier->get_compatible_groups(e->get_child(1), false);
+  bool added = false;
+  auto l = left.begin();
+  auto r = right.begin();
+  while (l != left.end() && r != right.end()) {
+    if (*l < *r) {
+      ++l;
+    } else if (*r < *l) {
+      ++r;
+    } else {
+      classifier->add_atom(var, *l);
+      added = true;
+      ++l;
+      ++r;
+    }
+  }
+  return added;
+}
+
 bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
   if (dpll->value_var(v) == l_Undef || dpll->level_of(v) == 0) return false;
   const bool filtering = config->pure_literal_filtering ||
@@ -495,6 +520,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
       interface_eq_vars.insert(v);
       keep_out_of_ghost_filter(v);
       dpll->set_decision_var(v, false);
+      if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
       ++extra;
       if (polarity_checker != nullptr) {
         polarity_checker->add_literal(e, false);
@@ -525,6 +551,7 @@ int32_t TheoryManager::generate_interface_equalities(bool& made) {
     dpll->preferred_phase_of(v) = l_True;
     interface_eq_vars.insert(v);
     keep_out_of_ghost_filter(v);
+    if (classifier != nullptr) tell_interface_equality_to_classifier(v, e);
     if (polarity_checker != nullptr) {
       polarity_checker->add_literal(e, false);
       polarity_checker->add_literal(e, true);

@@ -210,6 +210,7 @@ class TheoryManager {
   bool owned_by_group(const Term_* t, const std::vector<TheorySolver*>& group) const;
   bool stale_interface_eq(const Term_* e, int32_t v) const;
   void keep_out_of_ghost_filter(int32_t var);
+  bool tell_interface_equality_to_classifier(int32_t var, const Term_* e);
   std::pair<const Term_*, const Term_*> do_create_interface_equality(const Term_* a,
                                                                      const Term_* b) const;
   // Every pair of distinct candidates that may be equated, in order.
