@@ -204,13 +204,13 @@ TEST_F(ItpParts, IeLocalChainWithNegativePivotIsRefused) {
   brox::proof::unref(root);
 }
 
-// `local` refutes its leaves and every resolution on m is the first step of
-// a chain over two leaves, on the positive literal.
-void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local, int32_t m) {
+// `local` refutes its leaves; then visit(chain, i) for every step i of
+// every resolution chain below it.
+template <class Visit>
+void check_refutation_steps(const dp::BooleanResolutionChain* local, Visit visit) {
   brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
                                          [](const brox::dpll::Clause&) { return false; });
   EXPECT_EQ(checker.check_refutation(local), "");
-  int mixed_steps = 0;
   std::vector<const brox::proof::Proof*> todo{local};
   while (!todo.empty()) {
     const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
@@ -219,14 +219,23 @@ void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local,
     todo.push_back(chain->first);
     for (size_t i = 0; i < chain->steps.size(); ++i) {
       todo.push_back(chain->steps[i].second);
-      if (brox::dpll::lit_var(chain->steps[i].first) != m) continue;
-      ++mixed_steps;
-      EXPECT_EQ(i, 0u);
-      EXPECT_FALSE(brox::dpll::lit_sign(chain->steps[i].first));
-      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->first), nullptr);
-      EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain->steps[i].second), nullptr);
+      visit(*chain, i);
     }
   }
+}
+
+// `local` refutes its leaves and every resolution on m is the first step of
+// a chain over two leaves, on the positive literal.
+void expect_mixed_resolutions_on_leaves(const dp::BooleanResolutionChain* local, int32_t m) {
+  int mixed_steps = 0;
+  check_refutation_steps(local, [&](const dp::BooleanResolutionChain& chain, size_t i) {
+    if (brox::dpll::lit_var(chain.steps[i].first) != m) return;
+    ++mixed_steps;
+    EXPECT_EQ(i, 0u);
+    EXPECT_FALSE(brox::dpll::lit_sign(chain.steps[i].first));
+    EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain.first), nullptr);
+    EXPECT_NE(dynamic_cast<const dp::ClauseHyp*>(chain.steps[i].second), nullptr);
+  });
   EXPECT_GT(mixed_steps, 0);
 }
 
@@ -312,20 +321,10 @@ TEST_F(ItpParts, RaisedMixedResolutionsAreOnPositiveLiterals) {
   brox::itp::IeLocalProofBuilder builder(&classifier);
   dp::BooleanResolutionChain* local = builder.make_ie_local(root);
   ASSERT_NE(local, nullptr);
-  brox::proof::ResolutionChecker checker([](brox::dpll::Lit) { return false; },
-                                         [](const brox::dpll::Clause&) { return false; });
-  EXPECT_EQ(checker.check_refutation(local), "");
-  std::vector<const brox::proof::Proof*> todo{local};
-  while (!todo.empty()) {
-    const auto* chain = dynamic_cast<const dp::BooleanResolutionChain*>(todo.back());
-    todo.pop_back();
-    if (chain == nullptr) continue;
-    todo.push_back(chain->first);
-    for (const auto& [l, p] : chain->steps) {
-      todo.push_back(p);
-      EXPECT_FALSE(brox::dpll::lit_sign(l)) << brox::dpll::lit_var(l);
-    }
-  }
+  check_refutation_steps(local, [](const dp::BooleanResolutionChain& chain, size_t i) {
+    const brox::dpll::Lit l = chain.steps[i].first;
+    EXPECT_FALSE(brox::dpll::lit_sign(l)) << brox::dpll::lit_var(l);
+  });
   brox::proof::unref(local);
   brox::proof::unref(root);
 }
