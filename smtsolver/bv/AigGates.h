@@ -4,7 +4,9 @@
 #define SMTSOLVER_BV_AIGGATES_H
 
 #include <cstdint>
+#include <vector>
 
+#include "smtsolver/bv/AigWordPrinter.h"
 #include "smtsolver/bv/GateTrace.h"
 #include "smtsolver/operations/AigManager.h"
 
@@ -36,6 +38,8 @@ class AigGates {
   bool is_false(Bit a) const { return a == aig.aig_false(); }
   static Bit not_(Bit a) { return AigManager::aig_not(a); }
   Bit fresh() { return aig.aig_var(next_input++); }
+  // A word as trace lines print it: its bits' node numbers.
+  outaiglist shown(const std::vector<Bit>& w) const { return {aig, w}; }
 
   Bit and_(Bit a, Bit b) { return aig.aig_and(a, b); }
   Bit or_(Bit a, Bit b) { return not_(aig.aig_and(not_(a), not_(b))); }

@@ -9,6 +9,7 @@
 #define SMTSOLVER_BV_AIGWORDCLAUSIFIER_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "smtsolver/bv/AigGates.h"
@@ -38,6 +39,8 @@ class AigWordClausifier : public WordClausifierBase<AigGates> {
   const AigWord& bit_blast_term(const Term_* t) { return builder.build(t); }
   const AigWord* lookup(const Term_* t) const { return builder.lookup(t); }
   AigManager& get_aig_manager() { return gates.aig; }
+  // The manager's nested text of the graph below lit.
+  std::string aig2str(uint64_t lit) const { return gates.aig.aig2str(lit); }
   bool cut_based() const { return cut_mode; }
 
   // Converts the cone of root into the sink and returns the root's literal;

@@ -38,12 +38,32 @@ bool ClauseSink::take_clause(std::vector<int32_t>& out) {
   return !satisfied;
 }
 
-bool bv_sort_width(const TermManager* tm, const DataType* sort, uint64_t* w) {
-  if (sort->is_simple() || sort->get_num_components() != 2 ||
-      sort->get_component(0) != tm->bv_type) {
-    return false;
+namespace {
+
+// The index sort of a sort made of head and one index (a width or a
+// format), or null.
+const DataType* index_of(const DataType* sort, const DataType* head) {
+  if (sort->is_simple() || sort->get_num_components() != 2 || sort->get_component(0) != head) {
+    return nullptr;
   }
-  *w = tm->get_width_from_type(sort->get_component(1));
+  return sort->get_component(1);
+}
+
+}  // namespace
+
+bool bv_sort_width(const TermManager* tm, const DataType* sort, uint64_t* w) {
+  const DataType* width = index_of(sort, tm->bv_type);
+  if (width == nullptr) return false;
+  *w = tm->get_width_from_type(width);
+  return true;
+}
+
+bool fp_sort_width(const TermManager* tm, const DataType* sort, uint64_t* w) {
+  const DataType* format = index_of(sort, tm->fp_type);
+  if (format == nullptr) return false;
+  const auto it = tm->type_formats.find(format);
+  if (it == tm->type_formats.end()) return false;
+  *w = 1 + it->second.exp_width + it->second.mant_width;
   return true;
 }
 

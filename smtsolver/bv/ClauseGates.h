@@ -29,6 +29,8 @@ class ClauseGates {
     return -a;
   }
   Bit fresh() { return sink->new_atom(); }
+  // A word as trace lines print it: its literals.
+  static const Word& shown(const Word& w) { return w; }
 
   Bit and_(Bit a, Bit b);
   Bit or_(Bit a, Bit b);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "smtsolver/bv/BvLit.h"
@@ -24,6 +25,9 @@ namespace brox::bv {
 
 // The width of a bit-vector sort, or false for any other sort.
 bool bv_sort_width(const TermManager* tm, const DataType* sort, uint64_t* w);
+// The bits of a floating-point sort (sign, exponent and significand), or
+// false for any other sort.
+bool fp_sort_width(const TermManager* tm, const DataType* sort, uint64_t* w);
 // The value of a numeral term, or false.
 bool numeral_value(const TermManager* tm, const Term_* t, mpz_class* out);
 // The numeral of a word under an assignment: bit i is set when it is the
@@ -250,27 +254,50 @@ class WordBuilder {
     throw WordClausifierInterface::error(unsupported + t->to_shallow_str());
   }
 
+  // A numeral's bits: as wide as its bit-vector or floating-point sort, one
+  // bit for any other sort (the lowest bit of its value).
   W word_constant(const Term_* t, const mpz_class& value) {
     note("word_constant ", t);
     uint64_t n = 1;
-    bv_sort_width(tm, t->get_type(), &n);
+    if (!bv_sort_width(tm, t->get_type(), &n)) fp_sort_width(tm, t->get_type(), &n);
     W w(n);
     for (uint64_t i = 0; i < n; ++i) w[i] = mpz_tstbit(value.get_mpz_t(), i) != 0 ? g.T() : g.F();
+    if (tracing(3)) trace(3) << "Constant " << t << ": " << g.shown(w) << endlog;
     return w;
   }
 
+  // Fresh bits by t's sort; false for a sort without bits here. Terms of
+  // floating-point and rounding-mode sorts have no leaf until the
+  // floating-point solver gives them theirs, so they are not supported.
   bool generic_variable(const Term_* t) {
     note("generic variable ", t);
     uint64_t n = 0;
-    if (t->get_type() == tm->bool_type) {
-      n = 1;
-    } else if (!bv_sort_width(tm, t->get_type(), &n)) {
-      return false;
+    if (bv_sort_width(tm, t->get_type(), &n)) {
+      record(t, word_variable(t));
+      return true;
     }
-    W w(n);
-    for (auto& b : w) b = g.fresh();
-    record(t, std::move(w));
+    if (t->get_type() != tm->bool_type) return false;
+    if constexpr (std::is_same_v<Bit, BvLit>) {
+      record(t, bool_variable(t));
+    } else {
+      // The graph has no Boolean leaf of its own: one input, untraced.
+      record(t, {g.fresh()});
+    }
     return true;
+  }
+  // One fresh bit per bit of t's bit-vector sort, bit 0 first; none for
+  // any other sort.
+  W word_variable(const Term_* t) {
+    note("word_variable ", t);
+    W w(width(t));
+    for (auto& b : w) b = g.fresh();
+    return w;
+  }
+  W bool_variable(const Term_* t) {
+    note("bool variable ", t);
+    W w{g.fresh()};
+    if (tracing(4)) trace(4) << "Variable " << t << ": " << g.shown(w) << endlog;
+    return w;
   }
 
   W bool_true(const Term_* t) {

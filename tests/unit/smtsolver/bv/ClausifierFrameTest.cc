@@ -1,5 +1,7 @@
-// Bit literals, clause filtering, the gates' folding and the clausifiers'
-// frame: caching, the trail, scopes, bindings and failures.
+// Bit literals, clause filtering, the gates' folding, the printing of graph
+// words and the clausifiers' frame: caching, the trail, scopes, bindings,
+// leaves and failures.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "smtsolver/bv/AigGates.h"
 #include "smtsolver/bv/AigWordClausifier.h"
+#include "smtsolver/bv/AigWordPrinter.h"
 #include "smtsolver/bv/ClauseGates.h"
 #include "smtsolver/bv/WordCircuits.h"
 #include "smtsolver/bv/WordClausifier.h"
@@ -80,6 +83,29 @@ TEST(BvLit, PrintsConvertsAndFilters) {
   EXPECT_TRUE(sink.clause.empty());
   const std::vector<std::vector<int32_t>> want{{10, 15}, {}};
   EXPECT_EQ(sink.clauses, want);
+}
+
+// A graph word prints its bits' node numbers, most significant first,
+// without complement marks; a null handle prints as <NULL>.
+TEST(AigWordPrinter, ShowsNodeNumbersMostSignificantFirst) {
+  brox::AigManager m;
+  const uint64_t x = m.aig_var(2);
+  const uint64_t y = m.aig_var(3);
+  const uint64_t n = m.aig_and(x, brox::AigManager::aig_not(y));
+  struct Case {
+    std::vector<uint64_t> word;
+    const char* printed;
+  };
+  const std::vector<Case> cases{
+      {{}, "[ ]"},
+      {{x, brox::AigManager::aig_not(y)}, "[ 3, 2, ]"},
+      {{n, 0, m.aig_false()}, "[ 1, <NULL>, 4, ]"},
+  };
+  for (const Case& k : cases) {
+    CapturedLog log(1);
+    log.logger("BV") << brox::loglevel(1) << brox::bv::outaiglist(m, k.word) << brox::endlog;
+    EXPECT_EQ(log.out.str(), std::string(k.printed) + "\n");
+  }
 }
 
 TEST(ClauseGates, FoldBeforeTheyBuild) {
@@ -314,6 +340,101 @@ TEST_P(Frame, UnsupportedLeavesFail) {
   }
 }
 
+// A numeral's bits follow its value and sort: as wide as a bit-vector sort
+// (bits past 64 included), sign, exponent and significand for a
+// floating-point sort, one bit, the lowest, for any other sort.
+TEST_P(Frame, NumeralsGiveTheBitsOfTheirValue) {
+  struct Case {
+    const Term_* numeral;
+    size_t width;
+    std::vector<size_t> ones;
+  };
+  const mpz_class big = (mpz_class(1) << 70) + 1;
+  const std::vector<Case> cases{
+      {tm.make_bv_number(5, 8), 8, {0, 2}},
+      {tm.make_bv_number(brox::QNumber(big, 1), 100), 100, {0, 70}},
+      {tm.make_fp_bits_number(0x3f800000, 8, 23), 32, {23, 24, 25, 26, 27, 28, 29}},
+      {tm.make_number(6), 1, {}},
+      {tm.make_number(3), 1, {0}},
+  };
+  for (const Case& k : cases) {
+    c->notify_interface_term(k.numeral, &sink);
+    Word bits;
+    ASSERT_TRUE(c->get_bits(k.numeral, bits)) << k.numeral->to_str();
+    Word want(k.width, l_false);
+    for (const size_t i : k.ones) want[i] = l_true;
+    EXPECT_EQ(text(bits), text(want)) << k.numeral->to_str();
+  }
+  EXPECT_EQ(sink.vars, 0);
+}
+
+// Terms of no circuit get fresh bits by their sort; the arguments of an
+// uninterpreted application get none through it.
+TEST_P(Frame, LeavesGetFreshBitsByTheirSort) {
+  const Term_* a = var("a", 4);
+  const brox::DataType* w4 = tm.get_bv_type(4);
+  const Term_* app = tm.make_term(tm.make_symbol("f", tm.get_function_type({w4}, w4)), {a});
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  for (const Term_* t : {app, p}) c->notify_interface_term(t, &sink);
+  EXPECT_FALSE(c->is_cached(a));
+  Word bits;
+  ASSERT_TRUE(c->get_bits(app, bits));
+  Word boolean;
+  ASSERT_TRUE(c->get_bits(p, boolean));
+  bits.push_back(boolean.at(0));
+  const Word fresh{BvLit::of_var(0), BvLit::of_var(1), BvLit::of_var(2), BvLit::of_var(3),
+                   BvLit::of_var(4)};
+  EXPECT_EQ(text(bits), text(fresh));
+}
+
+// Numerals print their word, the clause level's Boolean leaves their bit
+// one level further down; bit-vector leaves and the graph's Boolean ones
+// print no word.
+TEST_P(Frame, LeavesTraceTheirBits) {
+  CapturedLog log(4);
+  c->set_logger(&log.logger);
+  const bool clause_level = GetParam() == 0;
+  const std::string pre = clause_level ? "BV:Word clausifier - " : "BV:AIG Word clausifier - ";
+  const Term_* five = tm.make_bv_number(5, 3);
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  const Term_* a = var("a", 2);
+  struct Line {
+    int32_t level;
+    std::string text;
+  };
+  struct Case {
+    const Term_* leaf;
+    std::vector<Line> lines;
+  };
+  const std::string n = five->to_shallow_str();
+  const std::vector<Case> cases{
+      {five,
+       {{3, "word_constant " + n},
+        {3, "Constant " + n + ": " + (clause_level ? "[ T, F, T ]" : "[ 1, 1, 1, ]")}}},
+      {p, clause_level ? std::vector<Line>{{3, "generic variable p"},
+                                           {3, "bool variable p"},
+                                           {4, "Variable p: [ 0 ]"}}
+                       : std::vector<Line>{{3, "generic variable p"}}},
+      {a, {{3, "generic variable a"}, {3, "word_variable a"}}},
+  };
+  for (const int32_t verbosity : {4, 3}) {
+    log.logger.verbosity = verbosity;
+    sink.vars = 0;
+    for (const Case& k : cases) {
+      log.out.str("");
+      c->notify_interface_term(k.leaf, &sink);
+      const std::string s = k.leaf->to_shallow_str();
+      std::string want = verbosity < 4 ? "" : pre + "considering " + s + " s:0\n";
+      want += pre + "calling a hook for " + s + "\n" + pre + "no hook for " + s + "\n";
+      for (const Line& l : k.lines) {
+        if (l.level <= verbosity) want += pre + l.text + "\n";
+      }
+      EXPECT_EQ(log.out.str(), want) << verbosity;
+    }
+    c->retract_upto(nullptr);
+  }
+}
+
 // A verbose run writes the walk, the dispatch and the failure, each line
 // at its level and with the clausifier's own prefix.
 TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
@@ -328,9 +449,11 @@ TEST_P(Frame, VerboseRunsTraceTheWalkAndTheFailure) {
   const std::string one = tm.make_bv_number(1, 2)->to_shallow_str();
   std::string want = p + "considering " + at + " s:0\n" + p + "considering " + one + " s:0\n" + p +
                      "calling a hook for " + one + "\n" + p + "no hook for " + one + "\n" + p +
-                     "word_constant " + one + "\n" + p + "considering a s:0\n" + p +
-                     "calling a hook for a\n" + p + "no hook for a\n" + p + "generic variable a\n" +
-                     p + "considering " + at + " s:0\n" + p + "calling a hook for " + at + "\n";
+                     "word_constant " + one + "\n" + p + "Constant " + one + ": " +
+                     (GetParam() == 0 ? "[ F, T ]" : "[ 1, 1, ]") + "\n" + p +
+                     "considering a s:0\n" + p + "calling a hook for a\n" + p + "no hook for a\n" +
+                     p + "generic variable a\n" + p + "word_variable a\n" + p + "considering " +
+                     at + " s:0\n" + p + "calling a hook for " + at + "\n";
   EXPECT_EQ(out.str().substr(0, want.size()), want);
   if (GetParam() != 0) {
     const std::string converting =
@@ -421,6 +544,45 @@ TEST_P(Frame, HandlersTraceTheirTerms) {
   const std::string slt = tm.make_bv_slt(a, b)->to_shallow_str();
   EXPECT_NE(out.str().find(prefix + "word_slt " + slt + slt + "\n"), std::string::npos)
       << out.str();
+}
+
+// The graph's leaves number their inputs from 2, bit 0 first, and the
+// graph below a bit prints as nested text, a shared node at every
+// occurrence.
+TEST(AigWordClausifier, LeavesNumberTheirInputsAndBitsPrintAsTheGraph) {
+  TermManager tm;
+  brox::Configuration config;
+  brox::bv::AigWordClausifier c(&tm, &config.theory.bv);
+  const auto var = [&](const char* name, const brox::DataType* sort) {
+    return tm.make_constant(tm.make_symbol(name, sort));
+  };
+  const Term_* a = var("a", tm.get_bv_type(3));
+  const Term_* p = var("p", tm.bool_type);
+  const Term_* x = var("x", tm.get_bv_type(1));
+  const Term_* y = var("y", tm.get_bv_type(1));
+  const Term_* z = var("z", tm.get_bv_type(1));
+  struct Case {
+    const Term_* term;
+    std::vector<std::string> bits;
+  };
+  const std::string xy = "(and v6 v7)";
+  const std::vector<Case> cases{
+      {a, {"v2", "v3", "v4"}},
+      {p, {"v5"}},
+      {x, {"v6"}},
+      {y, {"v7"}},
+      {z, {"v8"}},
+      {tm.make_bv_number(2, 2), {"(not v0)", "v0"}},
+      {tm.make_bv_not(x), {"(not v6)"}},
+      {tm.make_bv_and(x, y), {xy}},
+      {tm.make_bv_xor(tm.make_bv_and(x, y), z),
+       {"(and (not (and v8 " + xy + ")) (not (and (not v8) (not " + xy + "))))"}},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> bits;
+    for (const uint64_t b : c.bit_blast_term(k.term)) bits.push_back(c.aig2str(b));
+    EXPECT_EQ(bits, k.bits) << k.term->to_str();
+  }
 }
 
 // The frame reaches every circuit through the table: a hook registered for
