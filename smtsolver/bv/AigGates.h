@@ -18,8 +18,9 @@ namespace brox::bv {
 
 class AigGates {
  public:
-  // Whether the Boolean connectives' handlers write trace lines.
-  static constexpr bool traces_connectives = false;
+  // Not the clause level: the Boolean connectives' handlers stay silent and
+  // the bitwise and is built in its handler (see ClauseGates).
+  static constexpr bool clause_level = false;
   using Bit = uint64_t;
 
   AigGates() = default;
@@ -36,43 +37,55 @@ class AigGates {
   static Bit none() { return 0; }
   bool is_true(Bit a) const { return a == aig.aig_true(); }
   bool is_false(Bit a) const { return a == aig.aig_false(); }
-  static Bit not_(Bit a) { return AigManager::aig_not(a); }
+  static Bit bit_not(Bit a) { return AigManager::aig_not(a); }
   Bit fresh() { return aig.aig_var(next_input++); }
   // A word as trace lines print it: its bits' node numbers.
   outaiglist shown(const std::vector<Bit>& w) const { return {aig, w}; }
-
-  Bit and_(Bit a, Bit b) { return aig.aig_and(a, b); }
-  Bit or_(Bit a, Bit b) { return not_(aig.aig_and(not_(a), not_(b))); }
-  Bit xor_(Bit a, Bit b) {
-    const Bit g1 = aig.aig_and(a, b);
-    const Bit g2 = aig.aig_and(not_(a), not_(b));
-    return aig.aig_and(not_(g1), not_(g2));
+  // The detail line of a word operation: a, op, b, " = ", r.
+  void trace_words(const std::vector<Bit>& a, const char* op, const std::vector<Bit>& b,
+                   const std::vector<Bit>& r) const {
+    if (trace.on(4)) trace.line(4) << shown(a) << op << shown(b) << " = " << shown(r) << endlog;
   }
-  Bit ite(Bit s, Bit x, Bit y) {
+
+  // The gates are the graph's fixed patterns of AND nodes, built in place;
+  // they write no trace line.
+  Bit bit_and(Bit a, Bit b) { return aig.aig_and(a, b); }
+  Bit bit_or(Bit a, Bit b) { return bit_not(aig.aig_and(bit_not(a), bit_not(b))); }
+  Bit bit_xor(Bit a, Bit b) {
+    const Bit g1 = aig.aig_and(a, b);
+    const Bit g2 = aig.aig_and(bit_not(a), bit_not(b));
+    return aig.aig_and(bit_not(g1), bit_not(g2));
+  }
+  Bit bit_ite(Bit s, Bit x, Bit y) {
     const Bit g1 = aig.aig_and(s, x);
-    const Bit g2 = aig.aig_and(not_(s), y);
-    return not_(aig.aig_and(not_(g1), not_(g2)));
+    const Bit g2 = aig.aig_and(bit_not(s), y);
+    return bit_not(aig.aig_and(bit_not(g1), bit_not(g2)));
   }
   void full_adder(Bit& sum, Bit& carry, Bit a, Bit b, Bit c) {
     trace(3, "full adder ");
-    const Bit h = xor_(a, b);
+    const Bit h = bit_xor(a, b);
     const Bit ab = aig.aig_and(a, b);
     const Bit hc = aig.aig_and(h, c);
-    carry = not_(aig.aig_and(not_(ab), not_(hc)));
-    sum = xor_(h, c);
+    carry = bit_not(aig.aig_and(bit_not(ab), bit_not(hc)));
+    sum = bit_xor(h, c);
   }
   void cas(Bit& sum, Bit& carry, Bit d, Bit p, Bit x, Bit z) {
     trace(3, "word_cas ");
-    const Bit t = xor_(p, d);
-    const Bit u = xor_(x, z);
-    sum = xor_(t, u);
-    carry = or_(or_(and_(t, x), and_(t, z)), and_(x, z));
+    const Bit t = bit_xor(p, d);
+    const Bit u = bit_xor(x, z);
+    sum = bit_xor(t, u);
+    // Named steps fix the order the AND nodes are made in, which nested
+    // calls would leave to the compiler.
+    const Bit tx = bit_and(t, x);
+    const Bit tz = bit_and(t, z);
+    const Bit xz = bit_and(x, z);
+    carry = bit_or(bit_or(tx, tz), xz);
   }
   Bit lt_step(Bit x, Bit y, Bit v, Bit) {
-    const Bit q = not_(xor_(x, y));
-    return or_(and_(q, v), and_(not_(q), y));
+    const Bit q = bit_not(bit_xor(x, y));
+    return bit_or(bit_and(q, v), bit_and(bit_not(q), y));
   }
-  Bit eq_step(Bit x, Bit y, Bit e, Bit, bool) { return and_(e, not_(xor_(x, y))); }
+  Bit eq_step(Bit x, Bit y, Bit e, Bit, bool) { return bit_and(e, bit_not(bit_xor(x, y))); }
   // Atoms meet their proxies only when their cone is converted.
   static Bit proxy_for(const Term_*, bool) { return 0; }
   static Bit tie(Bit r, Bit) { return r; }

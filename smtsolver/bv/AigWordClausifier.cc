@@ -14,8 +14,9 @@ uint64_t node_of(uint64_t lit) {
 
 }  // namespace
 
-AigWordClausifier::AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : WordClausifierBase(tm, config, "BV:AIG Word clausifier - ", "not supported! "),
+AigWordClausifier::AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config,
+                                     bool ite_hooks)
+    : WordClausifierBase(tm, config, "BV:AIG Word clausifier - ", "not supported! ", ite_hooks),
       cut_mode(config != nullptr && config->bit_blast_mode == 2) {
   // The constant node stands for the true bit in every sink.
   literals.insert({node_of(gates.aig.aig_true()), l_true});

@@ -23,8 +23,10 @@ class AigWordClausifier : public WordClausifierBase<AigGates> {
   using AigWord = std::vector<uint64_t>;
 
   // Neither argument is owned; config may be null (Tseitin conversion,
-  // division by zero mode 0).
-  AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config);
+  // division by zero mode 0). The engines leave if-then-else terms leaves;
+  // ite_hooks builds them as multiplexers.
+  AigWordClausifier(TermManager* tm, const Configuration::Theory::Bv* config,
+                    bool ite_hooks = false);
 
   bool get_bits(const Term_* t, Word& out) override;
   BvLit bit_blast(const Term_* t, ClauseSink* sink) override;

@@ -2,7 +2,7 @@
 
 namespace brox::bv {
 
-BvLit ClauseGates::and_(BvLit a, BvLit b) {
+BvLit ClauseGates::bit_and(BvLit a, BvLit b) {
   trace(3, "bit_and ");
   if (a == b) return a;
   if (a == -b || a.is_false() || b.is_false()) return l_false;
@@ -15,7 +15,7 @@ BvLit ClauseGates::and_(BvLit a, BvLit b) {
   return x;
 }
 
-BvLit ClauseGates::or_(BvLit a, BvLit b) {
+BvLit ClauseGates::bit_or(BvLit a, BvLit b) {
   trace(3, "bit_or ");
   if (a.is_true() || b.is_true()) return l_true;
   if (a.is_false()) return b;
@@ -29,7 +29,7 @@ BvLit ClauseGates::or_(BvLit a, BvLit b) {
   return x;
 }
 
-BvLit ClauseGates::xor_(BvLit a, BvLit b) {
+BvLit ClauseGates::bit_xor(BvLit a, BvLit b) {
   trace(3, "bit xor ");
   if (a.is_false()) return b;
   if (a.is_true()) return -b;
@@ -45,7 +45,7 @@ BvLit ClauseGates::xor_(BvLit a, BvLit b) {
   return x;
 }
 
-BvLit ClauseGates::ite(BvLit c, BvLit t, BvLit e) {
+BvLit ClauseGates::bit_ite(BvLit c, BvLit t, BvLit e) {
   trace(3, "bit ite ");
   if (c.is_false()) return e;
   if (c.is_true()) return t;
@@ -97,11 +97,11 @@ void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z
         sum = ones == 1 ? l_true : l_false;
         carry = g;
       } else if (ones == 1) {
-        sum = -xor_(f, g);
-        carry = or_(f, g);
+        sum = -bit_xor(f, g);
+        carry = bit_or(f, g);
       } else {
-        sum = xor_(f, g);
-        carry = and_(f, g);
+        sum = bit_xor(f, g);
+        carry = bit_and(f, g);
       }
       return;
     }
@@ -130,21 +130,21 @@ void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z
 
 void ClauseGates::cas(BvLit& sum, BvLit& carry, BvLit d, BvLit p, BvLit x, BvLit z) {
   trace(3, "word_cas ");
-  const BvLit t = xor_(p, d);
-  const BvLit u = xor_(x, z);
-  sum = xor_(t, u);
-  const BvLit v = and_(t, x);
-  const BvLit w = and_(t, z);
-  carry = or_(v, w);
-  const BvLit y = and_(x, z);
-  carry = or_(carry, y);
+  const BvLit t = bit_xor(p, d);
+  const BvLit u = bit_xor(x, z);
+  sum = bit_xor(t, u);
+  const BvLit v = bit_and(t, x);
+  const BvLit w = bit_and(t, z);
+  carry = bit_or(v, w);
+  const BvLit y = bit_and(x, z);
+  carry = bit_or(carry, y);
 }
 
 BvLit ClauseGates::lt_step(BvLit x, BvLit y, BvLit v, BvLit out) {
-  if (x.is_true()) return and_(y, v);
-  if (x.is_false()) return or_(y, v);
-  if (y.is_true()) return or_(-x, v);
-  if (y.is_false()) return and_(-x, v);
+  if (x.is_true()) return bit_and(y, v);
+  if (x.is_false()) return bit_or(y, v);
+  if (y.is_true()) return bit_or(-x, v);
+  if (y.is_false()) return bit_and(-x, v);
   const BvLit o = fresh_or(out);
   sink->add({x, y, v, -o});
   sink->add({x, y, -v, o});
@@ -156,10 +156,10 @@ BvLit ClauseGates::lt_step(BvLit x, BvLit y, BvLit v, BvLit out) {
 }
 
 BvLit ClauseGates::eq_step(BvLit x, BvLit y, BvLit e, BvLit out, bool first) {
-  if (x.is_false()) return and_(-y, e);
-  if (x.is_true()) return and_(y, e);
-  if (y.is_false()) return and_(-x, e);
-  if (y.is_true()) return and_(x, e);
+  if (x.is_false()) return bit_and(-y, e);
+  if (x.is_true()) return bit_and(y, e);
+  if (y.is_false()) return bit_and(-x, e);
+  if (y.is_true()) return bit_and(x, e);
   if (x == y) return e;
   if (x == -y) return l_false;
   const BvLit o = fresh_or(out);

@@ -12,8 +12,9 @@ namespace brox::bv {
 
 class ClauseGates {
  public:
-  // Whether the Boolean connectives' handlers write trace lines.
-  static constexpr bool traces_connectives = true;
+  // The clause level: its Boolean connectives' handlers write trace lines,
+  // and its bitwise and goes through the word form with its own lines.
+  static constexpr bool clause_level = true;
   using Bit = BvLit;
 
   ClauseSink* sink = nullptr;
@@ -24,18 +25,22 @@ class ClauseGates {
   static Bit none() { return l_undef; }
   static bool is_true(Bit a) { return a.is_true(); }
   static bool is_false(Bit a) { return a.is_false(); }
-  Bit not_(Bit a) const {
+  Bit bit_not(Bit a) const {
     trace(3, "bit_not ");
     return -a;
   }
   Bit fresh() { return sink->new_atom(); }
   // A word as trace lines print it: its literals.
   static const Word& shown(const Word& w) { return w; }
+  // The detail line of a word operation: a, op, b, " = ", r.
+  void trace_words(const Word& a, const char* op, const Word& b, const Word& r) const {
+    if (trace.on(4)) trace.line(4) << a << op << b << " = " << r << endlog;
+  }
 
-  Bit and_(Bit a, Bit b);
-  Bit or_(Bit a, Bit b);
-  Bit xor_(Bit a, Bit b);
-  Bit ite(Bit c, Bit t, Bit e);
+  Bit bit_and(Bit a, Bit b);
+  Bit bit_or(Bit a, Bit b);
+  Bit bit_xor(Bit a, Bit b);
+  Bit bit_ite(Bit c, Bit t, Bit e);
   // sum <-> x ^ y ^ z, carry <-> majority(x, y, z).
   void full_adder(Bit& sum, Bit& carry, Bit x, Bit y, Bit z);
   // Controlled add-subtract cell of array division: a full adder of p ^ d,

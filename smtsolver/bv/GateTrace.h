@@ -13,9 +13,11 @@ namespace brox::bv {
 struct GateTrace {
   explicit GateTrace(const char* prefix) : prefix(prefix) {}
   void operator()(int32_t level, const char* what) const {
-    if (logger == nullptr || logger->verbosity < level) return;
-    (*logger)("BV") << loglevel(level) << prefix << what << endlog;
+    if (on(level)) line(level) << what << endlog;
   }
+  bool on(int32_t level) const { return logger != nullptr && logger->verbosity >= level; }
+  // A line begun with the prefix, for the caller to finish.
+  Logger& line(int32_t level) const { return (*logger)("BV") << loglevel(level) << prefix; }
 
   const char* prefix;
   Logger* logger = nullptr;

@@ -48,11 +48,12 @@ class WordBuilder {
   using Hook = W (*)(WordBuilder& b, const Term_* t);
 
   // prefix starts every trace line; unsupported prefixes the error for a
-  // term that no circuit and no leaf accepts.
+  // term that no circuit and no leaf accepts. Term-level if-then-else gets
+  // its circuit only with ite_hooks; otherwise its terms are leaves.
   WordBuilder(TermManager* tm, const Configuration::Theory::Bv* config, G& gates,
-              const char* prefix, const char* unsupported)
+              const char* prefix, const char* unsupported, bool ite_hooks)
       : tm(tm), config(config), g(gates), prefix(prefix), unsupported(unsupported) {
-    register_builtin_hooks();
+    register_builtin_hooks(ite_hooks);
   }
 
   // Grows the table to cover tag when it is shorter; a null hook makes
@@ -164,7 +165,7 @@ class WordBuilder {
   static W member(WordBuilder& b, const Term_* t) {
     return (b.*F)(t);
   }
-  void register_builtin_hooks() {
+  void register_builtin_hooks(bool ite_hooks) {
     // 62 entries: the tags up to the floating-point conversions.
     hooks.assign(SymbolTag::FP_AS_IEEEBV + 1, nullptr);
     register_hook(SymbolTag::BV_NOT, &member<&WordBuilder::word_not>);
@@ -200,6 +201,12 @@ class WordBuilder {
     register_hook(SymbolTag::FALSE, &member<&WordBuilder::bool_false>);
     register_hook(SymbolTag::TRUE, &member<&WordBuilder::bool_true>);
     register_hook(SymbolTag::IFF, &member<&WordBuilder::bool_iff>);
+    if (!ite_hooks) return;
+    if constexpr (G::clause_level) {
+      register_hook(SymbolTag::ITE, &member<&WordBuilder::generic_ite>);
+    } else {
+      register_hook(SymbolTag::ITE, &member<&WordBuilder::word_ite>);
+    }
   }
 
   // Every statement is guarded, so that a quiet run formats no term.
@@ -214,7 +221,7 @@ class WordBuilder {
   }
   // The graph's Boolean connectives are built in place and say nothing.
   void note_connective(const char* text, const Term_* t, int times = 1) {
-    if (G::traces_connectives) note(text, t, times);
+    if (G::clause_level) note(text, t, times);
   }
 
   Bit bit(const Term_* t, uint64_t i) const { return arg(t, i)[0]; }
@@ -310,17 +317,17 @@ class WordBuilder {
   }
   W bool_and(const Term_* t) {
     note_connective("bool and  ", t, 2);
-    return {g.and_(bit(t, 0), bit(t, 1))};
+    return {g.bit_and(bit(t, 0), bit(t, 1))};
   }
   W bool_or(const Term_* t) {
     note_connective("bool or ", t);
-    return {g.or_(bit(t, 0), bit(t, 1))};
+    return {g.bit_or(bit(t, 0), bit(t, 1))};
   }
   W bool_not(const Term_* t) {
     note_connective("bool not ", t);
-    return {g.not_(bit(t, 0))};
+    return {g.bit_not(bit(t, 0))};
   }
-  W bool_iff(const Term_* t) { return {g.not_(g.xor_(bit(t, 0), bit(t, 1)))}; }
+  W bool_iff(const Term_* t) { return {g.bit_not(g.bit_xor(bit(t, 0), bit(t, 1)))}; }
 
   // An equality atom may take the sink's proxy as its result; bvcomp is a
   // word of one bit, not an atom, and takes none.
@@ -384,12 +391,13 @@ class WordBuilder {
   W word_not(const Term_* t) {
     note("word_not ", t);
     W r = arg(t, 0);
-    for (auto& b : r) b = g.not_(b);
+    for (auto& b : r) b = g.bit_not(b);
     return r;
   }
   W word_and(const Term_* t) {
     note("word_and B..", t);
-    return circuits::bitwise_and(g, arg(t, 0), arg(t, 1));
+    if constexpr (G::clause_level) return circuits::word_and(g, arg(t, 0), arg(t, 1));
+    return bitwise(t, &G::bit_and);
   }
   W bitwise(const Term_* t, Bit (G::*gate)(Bit, Bit)) {
     const W& a = arg(t, 0);
@@ -400,11 +408,11 @@ class WordBuilder {
   }
   W word_or(const Term_* t) {
     note("word_or ", t);
-    return bitwise(t, &G::or_);
+    return bitwise(t, &G::bit_or);
   }
   W word_xor(const Term_* t) {
     note("word_xor ", t);
-    return bitwise(t, &G::xor_);
+    return bitwise(t, &G::bit_xor);
   }
 
   W word_neg(const Term_* t) {
@@ -484,23 +492,25 @@ class WordBuilder {
   W word_lsl(const Term_* t) {
     note("word_lsl", t);
     if (numeral_amount(t)) return rewire_shift(arg(t, 0), t->get_child(1), true, g.F());
-    return circuits::shift_left(g, arg(t, 0), arg(t, 1));
+    return circuits::word_sl(g, arg(t, 0), arg(t, 1));
   }
-  W shift_right(const Term_* t, bool arith) {
+  // The right shifts' common form: the first argument shifted by the
+  // second, arithmetic or logical.
+  W word_sr(const Term_* t, bool arith) {
     note("word_sr ", t);
     const W& a = arg(t, 0);
     if (numeral_amount(t)) {
       return rewire_shift(a, t->get_child(1), false, arith && !a.empty() ? a.back() : g.F());
     }
-    return circuits::shift_right(g, a, arg(t, 1), arith);
+    return circuits::word_sr(g, a, arg(t, 1), arith);
   }
   W word_lsr(const Term_* t) {
     note("word_lsr..", t);
-    return shift_right(t, false);
+    return word_sr(t, false);
   }
   W word_asr(const Term_* t) {
     note("word_asr ", t);
-    return shift_right(t, true);
+    return word_sr(t, true);
   }
 
   W rotate(const Term_* t, bool left) {
@@ -544,6 +554,25 @@ class WordBuilder {
   W word_sext(const Term_* t) {
     note("word_sext ", t);
     return extend(t, true);
+  }
+
+  // Term-level if-then-else, bit by bit under bit 0 of the condition; the
+  // "then" word has the width of the term's sort.
+  W word_ite(const Term_* t) {
+    if constexpr (G::clause_level) {
+      note("wordt ite ", t, 2);
+    } else {
+      note("word ite ", t);
+    }
+    return circuits::select(g, bit(t, 0), arg(t, 1), arg(t, 2));
+  }
+  // The clause level's if-then-else hook. The tag belongs to the term
+  // if-then-else alone; any other term reaching it is unsupported rather
+  // than left without a word for the driver to read.
+  W generic_ite(const Term_* t) {
+    note("generic ite ", t);
+    if (!tm->is_term_ite(t->get_symbol())) fail(t);
+    return word_ite(t);
   }
 
   std::vector<Hook> hooks;

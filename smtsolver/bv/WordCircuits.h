@@ -3,7 +3,8 @@
 // and-inverter-graph gates that leave folding to the graph.
 //
 // G provides: the bit type `Bit`; `T()`, `F()`, `none()`; `is_true`,
-// `is_false`; `not_`, `and_`, `or_`, `xor_`, `ite`; `full_adder`; `fresh`;
+// `is_false`; the gates `bit_not`, `bit_and`, `bit_or`, `bit_xor`, `bit_ite`;
+// `full_adder`; `fresh`; `trace(level, text)` and `trace_words(a, op, b, r)`;
 // `lt_step(x, y, v, out)` for the recurrence o <-> (~x & y) | ((x <-> y) & v)
 // and `eq_step(x, y, e, out, first)` for o <-> (x <-> y) & e, where `out`,
 // when not none(), is the literal the step should define.
@@ -37,7 +38,7 @@ template <class G>
 WordOf<G> neg(G& g, const WordOf<G>& a) {
   if (a.empty()) return {};
   WordOf<G> m(a.size());
-  for (size_t i = 0; i < a.size(); ++i) m[i] = g.not_(a[i]);
+  for (size_t i = 0; i < a.size(); ++i) m[i] = g.bit_not(a[i]);
   WordOf<G> one(a.size(), g.F());
   one[0] = g.T();
   return add(g, m, one);
@@ -48,10 +49,13 @@ WordOf<G> sub(G& g, const WordOf<G>& a, const WordOf<G>& b) {
   return add(g, a, neg(g, b));
 }
 
+// The word form of the bitwise and: r[i] = a[i] & b[i] over a's bits.
 template <class G>
-WordOf<G> bitwise_and(G& g, const WordOf<G>& a, const WordOf<G>& b) {
+WordOf<G> word_and(G& g, const WordOf<G>& a, const WordOf<G>& b) {
+  g.trace(3, "word_and ");
   WordOf<G> r(a.size());
-  for (size_t i = 0; i < a.size(); ++i) r[i] = g.and_(a[i], b[i]);
+  for (size_t i = 0; i < a.size(); ++i) r[i] = g.bit_and(a[i], b[i]);
+  g.trace_words(a, " & ", b, r);
   return r;
 }
 
@@ -79,10 +83,10 @@ template <class G>
 WordOf<G> mul(G& g, const WordOf<G>& a, const WordOf<G>& b) {
   const size_t w = a.size();
   WordOf<G> acc(w);
-  for (size_t j = 0; j < w; ++j) acc[j] = g.and_(a[j], b[0]);
+  for (size_t j = 0; j < w; ++j) acc[j] = g.bit_and(a[j], b[0]);
   for (size_t i = 1; i < w; ++i) {
     WordOf<G> row(w, g.F());
-    for (size_t j = 0; j + i < w; ++j) row[i + j] = g.and_(b[i], a[j]);
+    for (size_t j = 0; j + i < w; ++j) row[i + j] = g.bit_and(b[i], a[j]);
     acc = add(g, acc, row);
   }
   return acc;
@@ -114,13 +118,15 @@ typename G::Bit signed_less(G& g, const WordOf<G>& a, const WordOf<G>& b, bool o
   const auto u = less(g, a, b, or_equal, g.none());
   const auto sa = a.back();
   const auto sb = b.back();
-  return g.ite(g.xor_(sa, sb), sa, u);
+  return g.bit_ite(g.bit_xor(sa, sb), sa, u);
 }
 
-// Barrel shifter with one stage per amount bit; a stage whose distance is
-// at least the width forces every bit to the fill bit.
+// The right shifter: a barrel shifter with one stage per amount bit, the
+// amount's bits read at 0 to n-1; a stage whose distance is at least the
+// width forces every bit to the fill bit, the top bit of the unshifted a
+// when arithmetic, else false.
 template <class G>
-WordOf<G> shift_right(G& g, const WordOf<G>& a, const WordOf<G>& s, bool arithmetic) {
+WordOf<G> word_sr(G& g, const WordOf<G>& a, const WordOf<G>& s, bool arithmetic) {
   const size_t n = a.size();
   if (n == 0) return {};
   const auto fill = arithmetic ? a[n - 1] : g.F();
@@ -129,13 +135,14 @@ WordOf<G> shift_right(G& g, const WordOf<G>& a, const WordOf<G>& s, bool arithme
   for (size_t i = 0; i < n; ++i) {
     overflow = overflow || i >= 64 || (size_t{1} << i) >= n;
     const size_t d = overflow ? n : (size_t{1} << i);
-    for (size_t k = 0; k < n; ++k) r[k] = g.ite(s[i], k + d < n ? r[k + d] : fill, r[k]);
+    for (size_t k = 0; k < n; ++k) r[k] = g.bit_ite(s[i], k + d < n ? r[k + d] : fill, r[k]);
   }
   return r;
 }
 
+// The left shifter: the same stages, filling with false from below.
 template <class G>
-WordOf<G> shift_left(G& g, const WordOf<G>& a, const WordOf<G>& s) {
+WordOf<G> word_sl(G& g, const WordOf<G>& a, const WordOf<G>& s) {
   const size_t n = a.size();
   if (n == 0) return {};
   WordOf<G> r = a;
@@ -143,7 +150,7 @@ WordOf<G> shift_left(G& g, const WordOf<G>& a, const WordOf<G>& s) {
   for (size_t i = 0; i < n; ++i) {
     overflow = overflow || i >= 64 || (size_t{1} << i) >= n;
     const size_t d = overflow ? n : (size_t{1} << i);
-    for (size_t k = n; k-- > 0;) r[k] = g.ite(s[i], k < d ? g.F() : r[k - d], r[k]);
+    for (size_t k = n; k-- > 0;) r[k] = g.bit_ite(s[i], k < d ? g.F() : r[k - d], r[k]);
   }
   return r;
 }
@@ -162,7 +169,7 @@ void udiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>&
     const auto d = less(g, b, r, true, g.none());
     q[i] = d;
     WordOf<G> c(n);
-    for (size_t k = 0; k < n; ++k) c[k] = g.and_(b[k], d);
+    for (size_t k = 0; k < n; ++k) c[k] = g.bit_and(b[k], d);
     r = add(g, r, neg(g, c));
   }
 }
@@ -170,7 +177,7 @@ void udiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>&
 template <class G>
 WordOf<G> select(G& g, typename G::Bit c, const WordOf<G>& x, const WordOf<G>& y) {
   WordOf<G> r(x.size());
-  for (size_t k = 0; k < x.size(); ++k) r[k] = g.ite(c, x[k], y[k]);
+  for (size_t k = 0; k < x.size(); ++k) r[k] = g.bit_ite(c, x[k], y[k]);
   return r;
 }
 
@@ -190,7 +197,7 @@ void sdiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>&
   const WordOf<G> abs_b = select(g, sb, neg(g, b), b);
   udiv(g, abs_a, abs_b, q, r);
   r = select(g, sa, neg(g, r), r);
-  q = select(g, g.xor_(sa, sb), neg(g, q), q);
+  q = select(g, g.bit_xor(sa, sb), neg(g, q), q);
 }
 
 // Division-by-zero mode 1: where b is zero the result bits are free.
@@ -198,7 +205,7 @@ template <class G>
 void free_on_zero_divisor(G& g, const WordOf<G>& b, WordOf<G>& v) {
   const WordOf<G> zero(b.size(), g.F());
   const auto z = equal(g, b, zero, g.none());
-  for (auto& bit : v) bit = g.ite(z, g.fresh(), bit);
+  for (auto& bit : v) bit = g.bit_ite(z, g.fresh(), bit);
 }
 
 }  // namespace brox::bv::circuits

@@ -2,8 +2,9 @@
 
 namespace brox::bv {
 
-WordClausifier::WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config)
-    : WordClausifierBase(tm, config, "BV:Word clausifier - ", "not supported: ") {}
+WordClausifier::WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config,
+                               bool ite_hooks)
+    : WordClausifierBase(tm, config, "BV:Word clausifier - ", "not supported: ", ite_hooks) {}
 
 bool WordClausifier::get_bits(const Term_* t, Word& out) {
   const Word* w = builder.lookup(t);

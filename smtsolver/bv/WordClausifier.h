@@ -16,7 +16,8 @@ namespace brox::bv {
 class WordClausifier : public WordClausifierBase<ClauseGates> {
  public:
   // Neither argument is owned; config may be null (division by zero mode 0).
-  WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config);
+  // The engines leave if-then-else terms leaves; ite_hooks bit-blasts them.
+  WordClausifier(TermManager* tm, const Configuration::Theory::Bv* config, bool ite_hooks = false);
 
   bool get_bits(const Term_* t, Word& out) override;
   BvLit bit_blast(const Term_* t, ClauseSink* sink) override;

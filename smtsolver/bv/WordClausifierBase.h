@@ -19,10 +19,11 @@ class WordClausifierBase : public WordClausifierInterface {
   using Hook = typename Builder::Hook;
 
   // prefix starts the trace lines; unsupported prefixes the error for a
-  // term of no known operator.
+  // term of no known operator; ite_hooks gives term-level if-then-else its
+  // circuit instead of fresh bits.
   WordClausifierBase(TermManager* tm, const Configuration::Theory::Bv* config, const char* prefix,
-                     const char* unsupported)
-      : builder(tm, config, gates, prefix, unsupported), logger(new Logger()) {
+                     const char* unsupported, bool ite_hooks)
+      : builder(tm, config, gates, prefix, unsupported, ite_hooks), logger(new Logger()) {
     builder.logger = logger;
     gates.trace.logger = logger;
   }

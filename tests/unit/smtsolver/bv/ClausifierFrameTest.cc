@@ -115,13 +115,13 @@ TEST(ClauseGates, FoldBeforeTheyBuild) {
   const BvLit a = sink.new_atom();
   const BvLit b = sink.new_atom();
   const int32_t before = sink.vars;
-  EXPECT_EQ(g.and_(a, -a), l_false);
-  EXPECT_EQ(g.xor_(a, a), l_false);
-  EXPECT_EQ(g.or_(a, -a), l_true);
-  EXPECT_EQ(g.xor_(a, -a), l_true);
-  EXPECT_EQ(g.ite(a, l_false, l_true), -a);
-  EXPECT_EQ(g.ite(a, l_true, l_false), a);
-  EXPECT_EQ(g.ite(a, b, b), b);
+  EXPECT_EQ(g.bit_and(a, -a), l_false);
+  EXPECT_EQ(g.bit_xor(a, a), l_false);
+  EXPECT_EQ(g.bit_or(a, -a), l_true);
+  EXPECT_EQ(g.bit_xor(a, -a), l_true);
+  EXPECT_EQ(g.bit_ite(a, l_false, l_true), -a);
+  EXPECT_EQ(g.bit_ite(a, l_true, l_false), a);
+  EXPECT_EQ(g.bit_ite(a, b, b), b);
   BvLit sum;
   BvLit carry;
   g.full_adder(sum, carry, l_true, l_false, b);
@@ -140,9 +140,9 @@ TEST(ClauseGates, FoldBeforeTheyBuild) {
   EXPECT_TRUE(sink.clauses.empty());
   // No table of built gates: the same AND twice is two literals; an ite of
   // complementary branches is not folded.
-  EXPECT_NE(g.and_(a, b), g.and_(a, b));
+  EXPECT_NE(g.bit_and(a, b), g.bit_and(a, b));
   EXPECT_EQ(sink.clauses.size(), 6u);
-  g.ite(a, b, -b);
+  g.bit_ite(a, b, -b);
   EXPECT_EQ(sink.clauses.size(), 10u);
   g.full_adder(sum, carry, a, a, b);
   EXPECT_EQ(sink.clauses.size(), 24u);
@@ -159,11 +159,11 @@ TEST(ClauseGates, VerboseRunsTraceEveryGate) {
   g.trace.logger = &log.logger;
   const BvLit a = sink.new_atom();
   const BvLit b = sink.new_atom();
-  g.not_(a);
-  g.and_(a, l_true);
-  g.or_(a, b);
-  g.xor_(a, b);
-  g.ite(a, b, l_false);
+  g.bit_not(a);
+  g.bit_and(a, l_true);
+  g.bit_or(a, b);
+  g.bit_xor(a, b);
+  g.bit_ite(a, b, l_false);
   BvLit sum;
   BvLit carry;
   g.full_adder(sum, carry, a, b, a);
@@ -183,7 +183,7 @@ TEST(ClauseGates, VerboseRunsTraceEveryGate) {
   const uint64_t y = graph.fresh();
   uint64_t s;
   uint64_t c;
-  graph.xor_(graph.or_(x, y), graph.ite(x, y, graph.F()));
+  graph.bit_xor(graph.bit_or(x, y), graph.bit_ite(x, y, graph.F()));
   graph.full_adder(s, c, x, y, x);
   graph.cas(s, c, x, graph.F(), y, x);
   EXPECT_EQ(out.str(),
@@ -202,8 +202,8 @@ TEST(ClauseGates, WordsOfNoBits) {
   EXPECT_TRUE(c::neg(g, e).empty());
   EXPECT_TRUE(c::sub(g, e, e).empty());
   EXPECT_TRUE(c::mul(g, e, e).empty());
-  EXPECT_TRUE(c::shift_left(g, e, e).empty());
-  EXPECT_TRUE(c::shift_right(g, e, e, true).empty());
+  EXPECT_TRUE(c::word_sl(g, e, e).empty());
+  EXPECT_TRUE(c::word_sr(g, e, e, true).empty());
   Word q{l_true};
   Word r{l_true};
   c::udiv(g, e, e, q, r);
