@@ -190,6 +190,23 @@ TEST(ClauseGates, VerboseRunsTraceEveryGate) {
             "BV:AIG Word clausifier - full adder \nBV:AIG Word clausifier - word_cas \n");
 }
 
+// The graph's cells make their AND nodes in the order the circuit names
+// them, whatever order the compiler evaluates arguments in.
+TEST(AigGates, DivisionCellMakesItsCarryNodesInOrder) {
+  brox::bv::AigGates g;
+  const uint64_t d = g.fresh();
+  const uint64_t p = g.fresh();
+  const uint64_t x = g.fresh();
+  const uint64_t z = g.fresh();
+  uint64_t sum;
+  uint64_t carry;
+  g.cas(sum, carry, d, p, x, z);
+  const uint64_t t = g.bit_xor(p, d);
+  auto id = [](uint64_t lit) { return brox::AigManager::aig_node(lit)->id; };
+  // x & z is the first node of x ^ z, made before both.
+  EXPECT_LT(id(g.bit_and(t, x)), id(g.bit_and(t, z)));
+}
+
 // A word of no bits has one value: every operation gives the word of no
 // bits, and the comparisons their answer over no bits.
 TEST(ClauseGates, WordsOfNoBits) {
@@ -218,13 +235,13 @@ TEST(ClauseGates, WordsOfNoBits) {
 }
 
 struct Frame : ::testing::TestWithParam<int> {
-  Frame() {
+  Frame() { c = clausifier(false); }
+  std::unique_ptr<brox::bv::WordClausifierInterface> clausifier(bool ite_hooks) {
     config.theory.bv.bit_blast_mode = GetParam();
     if (GetParam() == 0) {
-      c = std::make_unique<brox::bv::WordClausifier>(&tm, &config.theory.bv);
-    } else {
-      c = std::make_unique<brox::bv::AigWordClausifier>(&tm, &config.theory.bv);
+      return std::make_unique<brox::bv::WordClausifier>(&tm, &config.theory.bv, ite_hooks);
     }
+    return std::make_unique<brox::bv::AigWordClausifier>(&tm, &config.theory.bv, ite_hooks);
   }
   const Term_* var(const char* name, uint64_t w) {
     return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w)));
@@ -582,6 +599,51 @@ TEST(AigWordClausifier, LeavesNumberTheirInputsAndBitsPrintAsTheGraph) {
     std::vector<std::string> bits;
     for (const uint64_t b : c.bit_blast_term(k.term)) bits.push_back(c.aig2str(b));
     EXPECT_EQ(bits, k.bits) << k.term->to_str();
+  }
+}
+
+// What a handler writes after its dispatch line, down to the gates: the
+// clause-level and goes through the word form, whose detail line shows the
+// words (b was built first, so its bits are 0 and 1); the graph builds
+// both operators in place and says only the handler's line.
+TEST_P(Frame, WordAndAndIteTraceTheirLinesDownToTheGates) {
+  const Term_* a = var("a", 2);
+  const Term_* b = var("b", 2);
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  const Term_* both = tm.make_bv_and(a, b);
+  const Term_* pick = tm.make_term_ite(p, a, b);
+  const std::string sb = both->to_shallow_str();
+  const std::string si = pick->to_shallow_str();
+  struct Case {
+    const Term_* term;
+    std::vector<std::string> clause_level;
+    std::vector<std::string> graph;
+  };
+  const std::vector<Case> cases{
+      {both,
+       {"word_and B.." + sb, "word_and ", "bit_and ", "bit_and ", "[ 3, 2 ] & [ 1, 0 ] = [ 5, 4 ]"},
+       {"word_and B.." + sb}},
+      {pick,
+       {"generic ite " + si, "wordt ite " + si + si, "bit ite ", "bit ite "},
+       {"word ite " + si}},
+  };
+  const std::string prefix =
+      GetParam() == 0 ? "BV:Word clausifier - " : "BV:AIG Word clausifier - ";
+  for (const Case& k : cases) {
+    CapturedLog log(4);
+    RecordingSink fresh;
+    auto cl = clausifier(true);
+    cl->set_logger(&log.logger);
+    cl->notify_interface_term(k.term, &fresh);
+    std::string want;
+    for (const std::string& line : GetParam() == 0 ? k.clause_level : k.graph) {
+      want += prefix + line + "\n";
+    }
+    const std::string got = log.out.str();
+    const std::string hook = prefix + "calling a hook for " + k.term->to_shallow_str() + "\n";
+    const size_t at = got.find(hook);
+    ASSERT_NE(at, std::string::npos) << got;
+    EXPECT_EQ(got.substr(at + hook.size()), want);
   }
 }
 

@@ -42,13 +42,14 @@ U with(void (*f)(unsigned long, const QNumber&, const QNumber&, QNumber&), U a, 
 
 // A clausifier over its own solver; inputs go in as assumptions.
 struct Harness {
-  Harness(TermManager* tm, int mode) : solver(&config.dpll, tm), sink(&solver) {
+  Harness(TermManager* tm, int mode, bool ite_hooks = false)
+      : solver(&config.dpll, tm), sink(&solver) {
     config.theory.bv.bit_blast_mode = mode;
     sink.enable_proxy(false);
     if (mode == 0) {
-      c = std::make_unique<brox::bv::WordClausifier>(tm, &config.theory.bv);
+      c = std::make_unique<brox::bv::WordClausifier>(tm, &config.theory.bv, ite_hooks);
     } else {
-      c = std::make_unique<brox::bv::AigWordClausifier>(tm, &config.theory.bv);
+      c = std::make_unique<brox::bv::AigWordClausifier>(tm, &config.theory.bv, ite_hooks);
     }
   }
 
@@ -273,6 +274,26 @@ TEST_P(WordCircuits, StructuralOperatorsExhaustively) {
       for (U a = 0; a <= mask(w); ++a) {
         EXPECT_EQ(h.eval(wx, a, {}, 0, outs[i]), shapes[i].ref(a))
             << shapes[i].term->to_shallow_str() << " a=" << a;
+      }
+    }
+  }
+}
+
+// With the if-then-else hook an ite term is a multiplexer under its
+// condition's circuit, not a leaf of free bits.
+TEST_P(WordCircuits, IfThenElseTermsExhaustivelyWithTheirHook) {
+  for (U w = 1; w <= 4; ++w) {
+    const Term_* x = var("x" + std::to_string(w), w);
+    const Term_* y = var("y" + std::to_string(w), w);
+    Harness h(&tm, GetParam(), true);
+    const Word least = h.bits(tm.make_term_ite(tm.make_bv_ult(x, y), x, y));
+    const Word flip = h.bits(tm.make_term_ite(tm.make_equal(x, y), tm.make_bv_not(x), y));
+    const Word wx = h.bits(x);
+    const Word wy = h.bits(y);
+    for (U a = 0; a <= mask(w); ++a) {
+      for (U b = 0; b <= mask(w); ++b) {
+        ASSERT_EQ(h.eval(wx, a, wy, b, least), a < b ? a : b) << "width " << w;
+        ASSERT_EQ(h.eval(wx, a, wy, b, flip), a == b ? ~a & mask(w) : b) << "width " << w;
       }
     }
   }
