@@ -522,6 +522,9 @@ class WordBuilder {
     }
     const W& a = arg(t, 0);
     const size_t n = a.size();
+    if (n == 0) return {};
+    // Reduced first, so that a huge amount cannot wrap around in i + k.
+    k %= n;
     W r(n);
     for (size_t i = 0; i < n; ++i) {
       if (left) {

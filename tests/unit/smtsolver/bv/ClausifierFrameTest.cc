@@ -672,6 +672,60 @@ void check_hook_table(TermManager& tm, C& c, RecordingSink& sink) {
   EXPECT_EQ(c.hook_table_size(), 71u);
 }
 
+// Shifts by numerals, rotations and extensions are wiring: every result
+// bit is a bit of the argument or the false bit f, and no literal is drawn.
+// Amounts at or above the width fill the word, also past a machine integer;
+// a rotation by the largest machine amount is one by its remainder (0 at
+// width 3, where adding first would wrap around).
+template <class C, class Bit>
+void check_wiring(TermManager& tm, C& c, RecordingSink& sink, Bit f) {
+  const Term_* a = tm.make_constant(tm.make_symbol("a8", tm.get_bv_type(8)));
+  const Term_* b = tm.make_constant(tm.make_symbol("b3", tm.get_bv_type(3)));
+  const Term_* wide = tm.make_constant(tm.make_symbol("w80", tm.get_bv_type(80)));
+  for (const Term_* t : {a, b, wide}) c.notify_interface_term(t, &sink);
+  const std::vector<Bit> x = *c.lookup(a);
+  const std::vector<Bit> y = *c.lookup(b);
+  const std::vector<Bit> top(80, c.lookup(wide)->back());
+  const mpz_class huge = mpz_class(1) << 70;
+  const uint64_t most = ~uint64_t{0};
+  struct Case {
+    const Term_* term;
+    std::vector<Bit> want;
+  };
+  const std::vector<Case> cases{
+      {tm.make_bv_lshl(a, tm.make_bv_number(3, 8)), {f, f, f, x[0], x[1], x[2], x[3], x[4]}},
+      {tm.make_bv_lshr(a, tm.make_bv_number(3, 8)), {x[3], x[4], x[5], x[6], x[7], f, f, f}},
+      {tm.make_bv_ashr(a, tm.make_bv_number(3, 8)),
+       {x[3], x[4], x[5], x[6], x[7], x[7], x[7], x[7]}},
+      {tm.make_bv_lshl(a, tm.make_bv_number(8, 8)), std::vector<Bit>(8, f)},
+      {tm.make_bv_ashr(a, tm.make_bv_number(200, 8)), std::vector<Bit>(8, x[7])},
+      {tm.make_bv_ashr(wide, tm.make_bv_number(brox::QNumber(huge, 1), 80)), top},
+      {tm.make_bv_rotate_left(1, a), {x[7], x[0], x[1], x[2], x[3], x[4], x[5], x[6]}},
+      {tm.make_bv_rotate_right(most, b), y},
+      {tm.make_bv_rotate_left(most, b), y},
+      {tm.make_bv_rotate_right(1, b), {y[1], y[2], y[0]}},
+      {tm.make_bv_sign_extend(2, b), {y[0], y[1], y[2], y[2], y[2]}},
+      {tm.make_bv_zero_extend(2, b), {y[0], y[1], y[2], f, f}},
+      {tm.make_bv_concat(b, tm.make_bv_extract(5, 4, a)), {x[4], x[5], y[0], y[1], y[2]}},
+  };
+  const int32_t vars = sink.vars;
+  for (const Case& k : cases) {
+    c.notify_interface_term(k.term, &sink);
+    EXPECT_EQ(*c.lookup(k.term), k.want) << k.term->to_shallow_str();
+  }
+  EXPECT_EQ(sink.vars, vars);
+}
+
+TEST(Wiring, NumeralShiftsRotationsAndExtensionsDrawNothingInBothClausifiers) {
+  TermManager tm;
+  brox::Configuration config;
+  RecordingSink sink;
+  brox::bv::WordClausifier clauses(&tm, &config.theory.bv);
+  check_wiring(tm, clauses, sink, l_false);
+  brox::bv::AigWordClausifier graph(&tm, &config.theory.bv);
+  check_wiring(tm, graph, sink, graph.get_aig_manager().aig_false());
+}
+
 TEST(HookTable, RegisteredHooksReplaceCircuitsInBothClausifiers) {
   TermManager tm;
   brox::Configuration config;
