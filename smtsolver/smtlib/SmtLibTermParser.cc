@@ -104,6 +104,12 @@ bool SmtLibTermParser::is_builtin(const std::string& name) const {
   return handlers.contains(name);
 }
 
+const SmtLibTermParser::SymbolHandler* SmtLibTermParser::get_handler(
+    const std::string& name) const {
+  auto h = handlers.find(name);
+  return h == handlers.end() ? nullptr : h->second;
+}
+
 const Term_* SmtLibTermParser::do_get_binding(const std::string& name,
                                               const TermList** params) const {
   if (params != nullptr) *params = nullptr;

@@ -46,6 +46,8 @@ class SmtLibTermParser {
   SmtLibTermParser& operator=(const SmtLibTermParser&) = delete;
 
   bool is_builtin(const std::string& name) const;
+  // The handler of a built-in operator, null for any other name.
+  const SymbolHandler* get_handler(const std::string& name) const;
   const Term_* get_binding(const std::string& name) const;
   const Term_* do_get_binding(const std::string& name, const TermList** params) const;
   const Term_* get_bound_variable(const std::string& name) const;
