@@ -3,6 +3,7 @@
 #ifndef SMTSOLVER_BV_AIGGATES_H
 #define SMTSOLVER_BV_AIGGATES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace brox::bv {
 
 class AigGates {
  public:
-  // Not the clause level: the Boolean connectives' handlers stay silent and
-  // the bitwise and is built in its handler (see ClauseGates).
+  // Not the clause level: the Boolean connectives' handlers and the word
+  // equality stay silent, and the bitwise and is built in its handler (see
+  // ClauseGates).
   static constexpr bool clause_level = false;
   using Bit = uint64_t;
 
@@ -41,6 +43,8 @@ class AigGates {
   Bit fresh() { return aig.aig_var(next_input++); }
   // A word as trace lines print it: its bits' node numbers.
   outaiglist shown(const std::vector<Bit>& w) const { return {aig, w}; }
+  // A bit as trace lines print it: its node's number.
+  static uint64_t shown(Bit b) { return AigManager::aig_node(b)->id; }
   // The detail line of a word operation: a, op, b, " = ", r.
   void trace_words(const std::vector<Bit>& a, const char* op, const std::vector<Bit>& b,
                    const std::vector<Bit>& r) const {
@@ -81,14 +85,26 @@ class AigGates {
     const Bit xz = bit_and(x, z);
     carry = bit_or(bit_or(tx, tz), xz);
   }
-  Bit lt_step(Bit x, Bit y, Bit v, Bit) {
-    const Bit q = bit_not(bit_xor(x, y));
-    return bit_or(bit_and(q, v), bit_and(bit_not(q), y));
+  void add_bit(size_t, Bit& sum, Bit& carry, Bit a, Bit b, Bit c) {
+    full_adder(sum, carry, a, b, c);
+  }
+  // The same recurrence serves both comparisons; they differ in its start.
+  Bit ult_step(size_t, Bit x, Bit y, Bit v, Bit) { return less_step(x, y, v); }
+  Bit ule_step(Bit x, Bit y, Bit v, Bit) { return less_step(x, y, v); }
+  Bit signed_step(Bit sa, Bit sb, Bit u, Bit) {
+    const Bit s = bit_not(bit_xor(sa, sb));
+    return bit_or(bit_and(s, u), bit_and(bit_not(s), sa));
   }
   Bit eq_step(Bit x, Bit y, Bit e, Bit, bool) { return bit_and(e, bit_not(bit_xor(x, y))); }
   // Atoms meet their proxies only when their cone is converted.
   static Bit proxy_for(const Term_*, bool) { return 0; }
   static Bit tie(Bit r, Bit) { return r; }
+
+ private:
+  Bit less_step(Bit x, Bit y, Bit v) {
+    const Bit q = bit_not(bit_xor(x, y));
+    return bit_or(bit_and(q, v), bit_and(bit_not(q), y));
+  }
 };
 
 }  // namespace brox::bv

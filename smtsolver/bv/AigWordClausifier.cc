@@ -110,7 +110,7 @@ bool AigWordClausifier::bit_blast_theory_eq(BvLit l, const Term_* a, const Term_
                                             ClauseSink* sink) {
   const AigWord wa = builder.build(a);
   const AigWord wb = builder.build(b);
-  const uint64_t e = circuits::equal(gates, wa, wb, AigGates::none());
+  const uint64_t e = circuits::word_equal(gates, wa, wb, AigGates::none());
   if (gates.is_false(e)) return false;
   if (gates.is_true(e)) {
     sink->add({l});
@@ -142,7 +142,7 @@ bool AigWordClausifier::make_bits(const Term_* t, Word& out, ClauseSink* sink) {
   const AigWord bits = *word;
   AigWord inputs(bits.size());
   for (auto& x : inputs) x = gates.fresh();
-  const uint64_t e = circuits::equal(gates, inputs, bits, AigGates::none());
+  const uint64_t e = circuits::word_equal(gates, inputs, bits, AigGates::none());
   const BvLit r = convert(e, sink, 0, l_undef);
   sink->add({r});
   out.assign(bits.size(), l_undef);

@@ -63,6 +63,20 @@ BvLit ClauseGates::bit_ite(BvLit c, BvLit t, BvLit e) {
 void ClauseGates::full_adder(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z) {
   trace(3, "full adder ");
   trace(5, "sum_consts ");
+  adder_cell(sum, carry, x, y, z);
+}
+
+void ClauseGates::add_bit(size_t i, BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z) {
+  trace(5, "sum_consts ");
+  adder_cell(sum, carry, x, y, z);
+  if (!trace.on(4)) return;
+  trace.line(4) << "i = " << i << " x = " << x << " y = " << y << " cin = " << z << endlog;
+  trace.line(4) << "   sum = " << sum << " = " << carry << endlog;
+}
+
+// Constant inputs are sorted out first, so that only a cell of three free
+// inputs draws its two literals.
+void ClauseGates::adder_cell(BvLit& sum, BvLit& carry, BvLit x, BvLit y, BvLit z) {
   BvLit free[3];
   int k = 0;
   int ones = 0;
@@ -140,18 +154,68 @@ void ClauseGates::cas(BvLit& sum, BvLit& carry, BvLit d, BvLit p, BvLit x, BvLit
   carry = bit_or(carry, y);
 }
 
-BvLit ClauseGates::lt_step(BvLit x, BvLit y, BvLit v, BvLit out) {
-  if (x.is_true()) return bit_and(y, v);
+void ClauseGates::ult_line(size_t i, BvLit x, BvLit y, BvLit w, BvLit v) const {
+  if (!trace.on(4)) return;
+  trace.line(4) << "i = " << i << " x = " << x << " y = " << y << " w = " << w << " v = " << v
+                << endlog;
+}
+
+BvLit ClauseGates::ult_step(size_t i, BvLit x, BvLit y, BvLit v, BvLit out) {
+  BvLit next;
+  if (x.is_true()) {
+    next = bit_ite(y, v, l_false);
+  } else if (x.is_false()) {
+    next = bit_ite(y, l_true, v);
+  } else if (y.is_true()) {
+    next = bit_ite(x, v, l_true);
+  } else if (y.is_false()) {
+    next = bit_ite(-x, v, l_false);
+  } else {
+    const BvLit o = fresh_or(out);
+    ult_line(i, x, y, v, o);
+    trace(4, "1; ");
+    sink->add({x, y, v, -o});
+    trace(4, "2; ");
+    sink->add({x, y, -v, o});
+    trace(4, "3; ");
+    sink->add({x, -y, o});
+    trace(4, "4; ");
+    sink->add({-x, y, -o});
+    trace(4, "5; ");
+    sink->add({-x, -y, v, -o});
+    trace(4, "6; ");
+    sink->add({-x, -y, -v, o});
+    next = o;
+  }
+  ult_line(i, x, y, v, next);
+  return next;
+}
+
+BvLit ClauseGates::ule_step(BvLit x, BvLit y, BvLit v, BvLit out) {
   if (x.is_false()) return bit_or(y, v);
-  if (y.is_true()) return bit_or(-x, v);
+  if (x.is_true()) return bit_and(y, v);
   if (y.is_false()) return bit_and(-x, v);
+  if (y.is_true()) return bit_or(-x, v);
   const BvLit o = fresh_or(out);
-  sink->add({x, y, v, -o});
-  sink->add({x, y, -v, o});
-  sink->add({x, -y, o});
-  sink->add({-x, y, -o});
-  sink->add({-x, -y, v, -o});
   sink->add({-x, -y, -v, o});
+  sink->add({-x, -y, v, -o});
+  sink->add({-x, y, -o});
+  sink->add({x, -y, o});
+  sink->add({x, y, -v, o});
+  sink->add({x, y, v, -o});
+  return o;
+}
+
+// Drawn and defined also for constant sign bits: the sink drops what they
+// decide.
+BvLit ClauseGates::signed_step(BvLit sa, BvLit sb, BvLit u, BvLit out) {
+  const BvLit o = fresh_or(out);
+  sink->add({-sa, -sb, -u, o});
+  sink->add({-sa, -sb, u, -o});
+  sink->add({sa, sb, -u, o});
+  sink->add({sa, sb, u, -o});
+  sink->add({-sa, sb, o});
+  sink->add({sa, -sb, -o});
   return o;
 }
 

@@ -333,7 +333,7 @@ class WordBuilder {
   // word of one bit, not an atom, and takes none.
   W equality(const Term_* t, bool use_proxy) {
     const Bit p = g.proxy_for(t, use_proxy);
-    return {g.tie(circuits::equal(g, arg(t, 0), arg(t, 1), p), p)};
+    return {g.tie(circuits::word_equal(g, arg(t, 0), arg(t, 1), p), p)};
   }
   W word_equal(const Term_* t) {
     note("word equal B..", t);
@@ -346,7 +346,9 @@ class WordBuilder {
 
   W unsigned_less(const Term_* t, bool or_equal) {
     const Bit p = g.proxy_for(t, true);
-    return {g.tie(circuits::less(g, arg(t, 0), arg(t, 1), or_equal, p), p)};
+    const Bit r = or_equal ? circuits::word_ule(g, arg(t, 0), arg(t, 1), p)
+                           : circuits::word_ult(g, arg(t, 0), arg(t, 1), p);
+    return {g.tie(r, p)};
   }
   W word_ult(const Term_* t) {
     note("word ult ", t);
@@ -358,12 +360,18 @@ class WordBuilder {
     return unsigned_less(t, true);
   }
 
+  // The atom's proxy is the sign correction's own literal; only a word of
+  // no bits, whose answer is a constant, needs it tied.
   W signed_less(const Term_* t, bool or_equal) {
     const Bit p = g.proxy_for(t, true);
-    return {g.tie(circuits::signed_less(g, arg(t, 0), arg(t, 1), or_equal), p)};
+    return {g.tie(circuits::signed_less(g, arg(t, 0), arg(t, 1), or_equal, p), p)};
   }
   W word_slt(const Term_* t) {
     note("word_slt ", t, 2);
+    if (tracing(4)) {
+      trace(4) << t << endlog;
+      trace(4) << g.shown(arg(t, 0)) << " <s " << g.shown(arg(t, 1)) << endlog;
+    }
     return signed_less(t, false);
   }
   W word_sle(const Term_* t) {
@@ -417,39 +425,58 @@ class WordBuilder {
 
   W word_neg(const Term_* t) {
     note("word_neg B..", t);
-    return circuits::neg(g, arg(t, 0));
+    return circuits::word_neg(g, arg(t, 0));
   }
   W word_add(const Term_* t) {
     note("word_add B..", t);
-    return circuits::add(g, arg(t, 0), arg(t, 1));
+    return circuits::word_add(g, arg(t, 0), arg(t, 1));
   }
   W word_sub(const Term_* t) {
     note("word_sub ", t);
     return circuits::sub(g, arg(t, 0), arg(t, 1));
   }
+  // Only operand 0 is tested: a constant second factor takes the generic
+  // multiplier.
   W word_mul(const Term_* t) {
     note("word_mul ", t);
     mpz_class k;
-    if (numeral_value(tm, t->get_child(0), &k)) {
-      note("word mul by c ", t);
-      return circuits::mul_by_constant(g, k, arg(t, 1));
-    }
+    if (numeral_value(tm, t->get_child(0), &k)) return word_mul_by_constant(t, k);
+    return word_mul_generic(t);
+  }
+  W word_mul_by_constant(const Term_* t, const mpz_class& k) {
+    note("word mul by c ", t);
+    return circuits::mul_by_constant(g, k, arg(t, 1));
+  }
+  W word_mul_generic(const Term_* t) {
     note("word mul generic ", t);
     return circuits::mul(g, arg(t, 0), arg(t, 1));
   }
 
+  // Division-by-zero mode 1: where the divisor b is zero, the bits of the
+  // result v are free, so that the preprocessing's function for that case
+  // decides them. The fresh bits are drawn even for a constant divisor.
+  void word_div_complete_semantics(const W& b, W& v) {
+    if (config == nullptr || config->div_by_zero_mode != 1) return;
+    const Bit z = circuits::word_equal(g, b, W(b.size(), g.F()), g.none());
+    for (auto& bit : v) bit = g.bit_ite(z, g.fresh(), bit);
+  }
+  // Both results are built; the one the operator asks for is kept.
   W divide(const Term_* t, bool is_signed, bool remainder) {
     const W& a = arg(t, 0);
     const W& b = arg(t, 1);
     W q;
     W r;
     if (is_signed) {
-      circuits::sdiv(g, a, b, q, r);
+      circuits::word_sdiv_simple(g, a, b, q, r);
     } else {
-      circuits::udiv(g, a, b, q, r);
+      circuits::word_udiv_simple(g, a, b, q, r);
+      if (tracing(4)) {
+        trace(4) << "Final unsigned quotient = " << g.shown(q) << endlog;
+        trace(4) << "Final unsigned remainder = " << g.shown(r) << endlog;
+      }
     }
     W& v = remainder ? r : q;
-    if (config != nullptr && config->div_by_zero_mode == 1) circuits::free_on_zero_divisor(g, b, v);
+    word_div_complete_semantics(b, v);
     return std::move(v);
   }
   W word_udiv(const Term_* t) {
@@ -462,6 +489,15 @@ class WordBuilder {
   }
   W word_sdiv(const Term_* t) {
     note("word_sdiv B..", t);
+    if (tracing(4)) {
+      const W& a = arg(t, 0);
+      const W& b = arg(t, 1);
+      trace(4) << t->get_child(0) << endlog;
+      trace(4) << t->get_child(1) << endlog;
+      trace(4) << "width: " << width(t) << " dividend: " << g.shown(a) << "(" << a.size() << ")-"
+               << "divisor:" << g.shown(b) << "(" << b.size() << ")\n"
+               << endlog;
+    }
     return divide(t, true, false);
   }
   W word_srem(const Term_* t) {

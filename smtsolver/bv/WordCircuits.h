@@ -4,9 +4,11 @@
 //
 // G provides: the bit type `Bit`; `T()`, `F()`, `none()`; `is_true`,
 // `is_false`; the gates `bit_not`, `bit_and`, `bit_or`, `bit_xor`, `bit_ite`;
-// `full_adder`; `fresh`; `trace(level, text)` and `trace_words(a, op, b, r)`;
-// `lt_step(x, y, v, out)` for the recurrence o <-> (~x & y) | ((x <-> y) & v)
-// and `eq_step(x, y, e, out, first)` for o <-> (x <-> y) & e, where `out`,
+// `full_adder`; `fresh`; `trace` (a GateTrace), `trace_words(a, op, b, r)`
+// and `shown` for the trace lines; `add_bit(i, sum, carry, x, y, z)` for
+// bit i of the word adder; `ult_step` and `ule_step` for the steps of the
+// unsigned comparisons, `signed_step` for the sign correction and
+// `eq_step(x, y, e, out, first)` for o <-> (x <-> y) & e, where `out`,
 // when not none(), is the literal the step should define.
 //
 // Every operation takes words by reference, never changes them, and returns
@@ -21,32 +23,39 @@
 #include <cstddef>
 #include <vector>
 
+#include "smtsolver/foundation/Logger.h"
+
 namespace brox::bv::circuits {
 
 template <class G>
 using WordOf = std::vector<typename G::Bit>;
 
+// Ripple-carry adder; the carry out of the top bit is dropped.
 template <class G>
-WordOf<G> add(G& g, const WordOf<G>& a, const WordOf<G>& b) {
+WordOf<G> word_add(G& g, const WordOf<G>& a, const WordOf<G>& b) {
+  g.trace(3, "word_add ");
   WordOf<G> r(a.size());
   auto c = g.F();
-  for (size_t i = 0; i < a.size(); ++i) g.full_adder(r[i], c, a[i], b[i], c);
+  for (size_t i = 0; i < a.size(); ++i) g.add_bit(i, r[i], c, a[i], b[i], c);
+  g.trace_words(a, " + ", b, r);
   return r;
 }
 
+// Two's complement: the complement plus one, through the adder.
 template <class G>
-WordOf<G> neg(G& g, const WordOf<G>& a) {
+WordOf<G> word_neg(G& g, const WordOf<G>& a) {
+  g.trace(3, "word_neg ");
   if (a.empty()) return {};
   WordOf<G> m(a.size());
   for (size_t i = 0; i < a.size(); ++i) m[i] = g.bit_not(a[i]);
   WordOf<G> one(a.size(), g.F());
   one[0] = g.T();
-  return add(g, m, one);
+  return word_add(g, m, one);
 }
 
 template <class G>
 WordOf<G> sub(G& g, const WordOf<G>& a, const WordOf<G>& b) {
-  return add(g, a, neg(g, b));
+  return word_add(g, a, word_neg(g, b));
 }
 
 // The word form of the bitwise and: r[i] = a[i] & b[i] over a's bits.
@@ -72,7 +81,7 @@ WordOf<G> mul_by_constant(G& g, const mpz_class& k, const WordOf<G>& x) {
     if (mpz_tstbit(k.get_mpz_t(), j) == 0) continue;
     WordOf<G> t(n, g.F());
     for (size_t i = j; i < n; ++i) t[i] = x[i - j];
-    acc = add(g, acc, t);
+    acc = word_add(g, acc, t);
   }
   return acc;
 }
@@ -87,38 +96,51 @@ WordOf<G> mul(G& g, const WordOf<G>& a, const WordOf<G>& b) {
   for (size_t i = 1; i < w; ++i) {
     WordOf<G> row(w, g.F());
     for (size_t j = 0; j + i < w; ++j) row[i + j] = g.bit_and(b[i], a[j]);
-    acc = add(g, acc, row);
+    acc = word_add(g, acc, row);
   }
   return acc;
 }
 
-// a <u b (strict) or a <=u b, one recurrence step per bit from the bottom.
+// a <u b and a <=u b: one step per bit from the bottom, each answering the
+// question for the bits seen so far; `out`, when not none(), is the literal
+// the top step should define.
 template <class G>
-typename G::Bit less(G& g, const WordOf<G>& a, const WordOf<G>& b, bool or_equal,
-                     typename G::Bit out) {
-  auto v = or_equal ? g.T() : g.F();
+typename G::Bit word_ult(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
+  g.trace(3, "wordt ult ");
+  if (g.trace.on(4)) g.trace.line(4) << g.shown(a) << " < " << g.shown(b) << endlog;
+  auto v = g.F();
   const size_t n = a.size();
-  for (size_t i = 0; i < n; ++i) v = g.lt_step(a[i], b[i], v, i + 1 == n ? out : g.none());
+  for (size_t i = 0; i < n; ++i) v = g.ult_step(i, a[i], b[i], v, i + 1 == n ? out : g.none());
   return v;
 }
 
 template <class G>
-typename G::Bit equal(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
+typename G::Bit word_ule(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
+  g.trace(3, "word_ule ");
+  if (g.trace.on(4)) g.trace.line(4) << g.shown(a) << " <=u " << g.shown(b) << endlog;
+  auto v = g.T();
+  const size_t n = a.size();
+  for (size_t i = 0; i < n; ++i) v = g.ule_step(a[i], b[i], v, i + 1 == n ? out : g.none());
+  return v;
+}
+
+template <class G>
+typename G::Bit word_equal(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
+  if constexpr (G::clause_level) g.trace(3, "word equal ");
   auto e = g.T();
   const size_t n = a.size();
   for (size_t i = 0; i < n; ++i) e = g.eq_step(a[i], b[i], e, i + 1 == n ? out : g.none(), i == 0);
   return e;
 }
 
-// Signed comparison: with equal signs the unsigned answer over the whole
-// words, else whether a is the negative one.
+// Signed comparison: the unsigned one over the whole words, sign bits
+// included, corrected by the sign bits.
 template <class G>
-typename G::Bit signed_less(G& g, const WordOf<G>& a, const WordOf<G>& b, bool or_equal) {
+typename G::Bit signed_less(G& g, const WordOf<G>& a, const WordOf<G>& b, bool or_equal,
+                            typename G::Bit out) {
   if (a.empty()) return or_equal ? g.T() : g.F();
-  const auto u = less(g, a, b, or_equal, g.none());
-  const auto sa = a.back();
-  const auto sb = b.back();
-  return g.bit_ite(g.bit_xor(sa, sb), sa, u);
+  const auto u = or_equal ? word_ule(g, a, b, g.none()) : word_ult(g, a, b, g.none());
+  return g.signed_step(a.back(), b.back(), u, out);
 }
 
 // The right shifter: a barrel shifter with one stage per amount bit, the
@@ -156,21 +178,41 @@ WordOf<G> word_sl(G& g, const WordOf<G>& a, const WordOf<G>& s) {
 }
 
 // Restoring divider over n-bit words: one stage per dividend bit, the most
-// significant first. A zero divisor gives the all-ones quotient and the
-// dividend as remainder.
+// significant first. The remainder register needs only n bits: before
+// stage i the remainder is below 2^(n-1-i). A zero divisor gives the
+// all-ones quotient and the dividend as remainder.
 template <class G>
-void udiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
+void word_udiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
   const size_t n = a.size();
+  g.trace(3, "word_udiv ");
+  const bool tracing = g.trace.on(4);
+  if (tracing) g.trace.line(4) << g.shown(a) << " /u " << g.shown(b) << endlog;
   q.assign(n, g.F());
   r.assign(n, g.F());
   for (size_t i = n; i-- > 0;) {
+    if (tracing) {
+      g.trace.line(4) << "stage = " << i << endlog;
+      g.trace.line(4) << "   quotient (before) = " << g.shown(q) << endlog;
+      g.trace.line(4) << "   remainder (before) = " << g.shown(r) << endlog;
+    }
     for (size_t k = n - 1; k > 0; --k) r[k] = r[k - 1];
     r[0] = a[i];
-    const auto d = less(g, b, r, true, g.none());
+    if (tracing) g.trace.line(4) << "      remainder (1) = " << g.shown(r) << endlog;
+    const auto d = word_ule(g, b, r, g.none());
+    if (tracing) {
+      g.trace.line(4) << "      " << g.shown(r) << " >= " << g.shown(b) << " = " << g.shown(d)
+                      << endlog;
+    }
     q[i] = d;
-    WordOf<G> c(n);
-    for (size_t k = 0; k < n; ++k) c[k] = g.bit_and(b[k], d);
-    r = add(g, r, neg(g, c));
+    if (tracing) g.trace.line(4) << "      quotient (2) = " << g.shown(q) << endlog;
+    const WordOf<G> c = word_and(g, b, WordOf<G>(n, d));
+    const WordOf<G> neg_div = word_neg(g, c);
+    if (tracing) g.trace.line(4) << "      neg_div = " << g.shown(neg_div) << endlog;
+    r = word_add(g, r, neg_div);
+    if (tracing) {
+      g.trace.line(4) << "   quotient (after) = " << g.shown(q) << endlog;
+      g.trace.line(4) << "   remainder (after) = " << g.shown(r) << endlog;
+    }
   }
 }
 
@@ -184,7 +226,8 @@ WordOf<G> select(G& g, typename G::Bit c, const WordOf<G>& x, const WordOf<G>& y
 // Sign and magnitude around the unsigned divider: the quotient rounds
 // toward zero and the remainder takes the sign of the dividend.
 template <class G>
-void sdiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
+void word_sdiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
+  g.trace(3, "word_sdiv simple ");
   const size_t n = a.size();
   if (n == 0) {
     q.clear();
@@ -193,19 +236,15 @@ void sdiv(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>&
   }
   const auto sa = a[n - 1];
   const auto sb = b[n - 1];
-  const WordOf<G> abs_a = select(g, sa, neg(g, a), a);
-  const WordOf<G> abs_b = select(g, sb, neg(g, b), b);
-  udiv(g, abs_a, abs_b, q, r);
-  r = select(g, sa, neg(g, r), r);
-  q = select(g, g.bit_xor(sa, sb), neg(g, q), q);
-}
-
-// Division-by-zero mode 1: where b is zero the result bits are free.
-template <class G>
-void free_on_zero_divisor(G& g, const WordOf<G>& b, WordOf<G>& v) {
-  const WordOf<G> zero(b.size(), g.F());
-  const auto z = equal(g, b, zero, g.none());
-  for (auto& bit : v) bit = g.bit_ite(z, g.fresh(), bit);
+  const WordOf<G> abs_a = select(g, sa, word_neg(g, a), a);
+  const WordOf<G> abs_b = select(g, sb, word_neg(g, b), b);
+  word_udiv_simple(g, abs_a, abs_b, q, r);
+  r = select(g, sa, word_neg(g, r), r);
+  q = select(g, g.bit_xor(sa, sb), word_neg(g, q), q);
+  if (g.trace.on(4)) {
+    g.trace.line(4) << "Final signed quotient = " << g.shown(q) << endlog;
+    g.trace.line(4) << "Final signed remainder = " << g.shown(r) << endlog;
+  }
 }
 
 }  // namespace brox::bv::circuits

@@ -41,7 +41,7 @@ bool WordClausifier::bit_blast_theory_eq(BvLit l, const Term_* a, const Term_* b
     if (wa[i] == -wb[i]) return false;
   }
   gates.sink = sink;
-  const BvLit e = circuits::equal(gates, wa, wb, l_undef);
+  const BvLit e = circuits::word_equal(gates, wa, wb, l_undef);
   sink->add({e, -l});
   sink->add({-e, l});
   return true;

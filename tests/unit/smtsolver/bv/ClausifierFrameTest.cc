@@ -215,22 +215,22 @@ TEST(ClauseGates, WordsOfNoBits) {
   g.sink = &sink;
   namespace c = brox::bv::circuits;
   const Word e;
-  EXPECT_TRUE(c::add(g, e, e).empty());
-  EXPECT_TRUE(c::neg(g, e).empty());
+  EXPECT_TRUE(c::word_add(g, e, e).empty());
+  EXPECT_TRUE(c::word_neg(g, e).empty());
   EXPECT_TRUE(c::sub(g, e, e).empty());
   EXPECT_TRUE(c::mul(g, e, e).empty());
   EXPECT_TRUE(c::word_sl(g, e, e).empty());
   EXPECT_TRUE(c::word_sr(g, e, e, true).empty());
   Word q{l_true};
   Word r{l_true};
-  c::udiv(g, e, e, q, r);
+  c::word_udiv_simple(g, e, e, q, r);
   EXPECT_TRUE(q.empty() && r.empty());
-  c::sdiv(g, e, e, q, r);
+  c::word_sdiv_simple(g, e, e, q, r);
   EXPECT_TRUE(q.empty() && r.empty());
-  EXPECT_EQ(c::less(g, e, e, false, l_undef), l_false);
-  EXPECT_EQ(c::less(g, e, e, true, l_undef), l_true);
-  EXPECT_EQ(c::equal(g, e, e, l_undef), l_true);
-  EXPECT_EQ(c::signed_less(g, e, e, false), l_false);
+  EXPECT_EQ(c::word_ult(g, e, e, l_undef), l_false);
+  EXPECT_EQ(c::word_ule(g, e, e, l_undef), l_true);
+  EXPECT_EQ(c::word_equal(g, e, e, l_undef), l_true);
+  EXPECT_EQ(c::signed_less(g, e, e, false, l_undef), l_false);
   EXPECT_EQ(sink.vars, 0);
 }
 
