@@ -149,6 +149,10 @@ class WordBuilder {
     }
   }
 
+  // No handler and no circuit calls this: it gives t a word of t's width
+  // whose entries are all the zero code, for an owner to register.
+  W word_srem_by_power_of_2(const Term_* t) { return W(width(t), G::none()); }
+
   TermManager* tm;
   const Configuration::Theory::Bv* config;
   G& g;

@@ -207,6 +207,133 @@ TEST(AigGates, DivisionCellMakesItsCarryNodesInOrder) {
   EXPECT_LT(id(g.bit_and(t, x)), id(g.bit_and(t, z)));
 }
 
+std::string lines(const std::string& prefix, const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += prefix + t + "\n";
+  return all;
+}
+
+// A one-bit division stage at level 4: the stage's words, the comparison
+// that decides the quotient bit, the word-level and that masks the divisor,
+// the negated subtrahend and the adder's
+// cells written in place (no full adder line), each with its lines.
+TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
+  CapturedLog log(4);
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  g.trace.logger = &log.logger;
+  const Word a{sink.new_atom()};
+  const Word b{sink.new_atom()};
+  Word q;
+  Word r;
+  brox::bv::circuits::word_udiv_simple(g, a, b, q, r);
+  EXPECT_EQ(log.out.str(), lines("BV:Word clausifier - ", {"word_udiv ",
+                                                           "[ 0 ] /u [ 1 ]",
+                                                           "stage = 0",
+                                                           "   quotient (before) = [ F ]",
+                                                           "   remainder (before) = [ F ]",
+                                                           "      remainder (1) = [ 0 ]",
+                                                           "word_ule ",
+                                                           "[ 1 ] <=u [ 0 ]",
+                                                           "      [ 0 ] >= [ 1 ] = 2",
+                                                           "      quotient (2) = [ 2 ]",
+                                                           "word_and ",
+                                                           "bit_and ",
+                                                           "[ 1 ] & [ 2 ] = [ 3 ]",
+                                                           "word_neg ",
+                                                           "bit_not ",
+                                                           "word_add ",
+                                                           "i = 0 x = ~3 y = T cin = F",
+                                                           "   sum = 3 = ~3",
+                                                           "[ ~3 ] + [ T ] = [ 3 ]",
+                                                           "      neg_div = [ 3 ]",
+                                                           "word_add ",
+                                                           "bit xor ",
+                                                           "bit_and ",
+                                                           "i = 0 x = 0 y = 3 cin = F",
+                                                           "   sum = 4 = 5",
+                                                           "[ 0 ] + [ 3 ] = [ 4 ]",
+                                                           "   quotient (after) = [ 2 ]",
+                                                           "   remainder (after) = [ 4 ]"}));
+}
+
+// Level 5 adds the adder's sum_consts line before each cell; a cell of
+// three free inputs draws its two literals and fourteen clauses with no
+// gate line.
+TEST(ClauseGates, AdderCellsTraceEachBit) {
+  CapturedLog log(5);
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  g.trace.logger = &log.logger;
+  const Word x{sink.new_atom(), sink.new_atom()};
+  const Word y{sink.new_atom(), sink.new_atom()};
+  const Word sum = brox::bv::circuits::word_add(g, x, y);
+  EXPECT_EQ(text(sum), "[ 6, 4 ]");
+  EXPECT_EQ(sink.clauses.size(), 4u + 3u + 14u);
+  EXPECT_EQ(log.out.str(),
+            lines("BV:Word clausifier - ",
+                  {"word_add ", "sum_consts ", "bit xor ", "bit_and ", "i = 0 x = 0 y = 2 cin = F",
+                   "   sum = 4 = 5", "sum_consts ", "i = 1 x = 1 y = 3 cin = 5", "   sum = 6 = 7",
+                   "[ 1, 0 ] + [ 3, 2 ] = [ 6, 4 ]"}));
+}
+
+// The strict comparison writes each bit's running answer, twice for a bit
+// that draws a literal, around its six labelled clauses; the others name
+// themselves only.
+TEST(ClauseGates, ComparisonsTraceTheirSteps) {
+  CapturedLog log(4);
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  g.trace.logger = &log.logger;
+  namespace c = brox::bv::circuits;
+  const Word a{sink.new_atom(), l_true};
+  const Word b{sink.new_atom(), sink.new_atom()};
+  EXPECT_EQ(c::word_ult(g, a, b, l_undef), BvLit::of_var(4));
+  const std::string at0 = "i = 0 x = 0 y = 1 w = F v = 3";
+  EXPECT_EQ(log.out.str(),
+            lines("BV:Word clausifier - ",
+                  {"wordt ult ", "[ T, 0 ] < [ 2, 1 ]", at0, "1; ", "2; ", "3; ", "4; ", "5; ",
+                   "6; ", at0, "bit ite ", "i = 1 x = T y = 2 w = 3 v = 4"}));
+  log.out.str("");
+  c::word_ule(g, a, b, l_undef);
+  c::word_equal(g, a, b, l_undef);
+  EXPECT_EQ(log.out.str(), lines("BV:Word clausifier - ", {"word_ule ", "[ T, 0 ] <=u [ 2, 1 ]",
+                                                           "bit_and ", "word equal ", "bit_and "}));
+}
+
+// The sign correction always draws its literal: constant sign bits leave
+// the clauses that decide it, and an atom's proxy is that literal itself.
+TEST(ClauseGates, SignedComparisonsDefineOneLiteral) {
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+  g.sink = &sink;
+  const BvLit u = sink.new_atom();
+  const BvLit o = g.signed_step(l_true, l_false, u, l_undef);
+  EXPECT_EQ(o, BvLit::of_var(1));
+  const std::vector<std::vector<int32_t>> forced{{o.to_dpll()}};
+  EXPECT_EQ(sink.clauses, forced);
+
+  struct ProxySink : RecordingSink {
+    bool get_proxy(const Term_*, BvLit* out) override {
+      *out = proxy;
+      return true;
+    }
+    BvLit proxy = new_atom();
+  } proxied;
+  TermManager tm;
+  brox::Configuration config;
+  brox::bv::WordClausifier c(&tm, &config.theory.bv);
+  const Term_* a = tm.make_constant(tm.make_symbol("a", tm.get_bv_type(1)));
+  const Term_* b = tm.make_constant(tm.make_symbol("b", tm.get_bv_type(1)));
+  EXPECT_EQ(c.bit_blast(tm.make_bv_slt(a, b), &proxied), proxied.proxy);
+  // The unsigned step's six clauses less the two its false start
+  // satisfies, and the correction's six; no tie.
+  EXPECT_EQ(proxied.clauses.size(), 4u + 6u);
+}
+
 // A word of no bits has one value: every operation gives the word of no
 // bits, and the comparisons their answer over no bits.
 TEST(ClauseGates, WordsOfNoBits) {
@@ -645,6 +772,64 @@ TEST_P(Frame, WordAndAndIteTraceTheirLinesDownToTheGates) {
     ASSERT_NE(at, std::string::npos) << got;
     EXPECT_EQ(got.substr(at + hook.size()), want);
   }
+}
+
+// At level 4 the signed comparison and the dividers' handlers show their
+// operands' words, and the dividers their final words: the quotient and
+// remainder of the unsigned divider, the signed results the term keeps.
+TEST(HandlerTrace, ComparisonsAndDividersShowTheirWords) {
+  TermManager tm;
+  brox::Configuration config;
+  RecordingSink sink;
+  brox::bv::WordClausifier c(&tm, &config.theory.bv);
+  CapturedLog log(4);
+  c.set_logger(&log.logger);
+  const std::string p = "BV:Word clausifier - ";
+  const Term_* a = tm.make_constant(tm.make_symbol("a", tm.get_bv_type(2)));
+  const Term_* b = tm.make_constant(tm.make_symbol("b", tm.get_bv_type(2)));
+  c.notify_interface_term(a, &sink);
+  c.notify_interface_term(b, &sink);
+  const std::string wa = text(*c.lookup(a));
+  const std::string wb = text(*c.lookup(b));
+  // The lines of t's handler, from the one after its hook's line.
+  auto handled = [&](const Term_* t) {
+    log.out.str("");
+    c.notify_interface_term(t, &sink);
+    const std::string all = log.out.str();
+    const size_t hook = all.find(p + "calling a hook for " + t->to_shallow_str() + "\n");
+    EXPECT_NE(hook, std::string::npos) << all;
+    return all.substr(all.find('\n', hook) + 1);
+  };
+  const Term_* slt = tm.make_bv_slt(a, b);
+  const std::string st = slt->to_shallow_str();
+  EXPECT_EQ(
+      handled(slt).rfind(lines(p, {"word_slt " + st + st, st, wa + " <s " + wb, "wordt ult "}), 0),
+      0u);
+
+  const Term_* sdiv = tm.make_bv_sdiv(a, b);
+  std::string got = handled(sdiv);
+  EXPECT_EQ(got.rfind(lines(p, {"word_sdiv B.." + sdiv->to_shallow_str(), "a", "b",
+                                "width: 2 dividend: " + wa + "(2)-divisor:" + wb + "(2)\n",
+                                "word_sdiv simple "}),
+                      0),
+            0u)
+      << got;
+  const std::string q = text(*c.lookup(sdiv));
+  EXPECT_NE(got.find(p + "Final signed quotient = " + q + "\n" + p + "Final signed remainder = "),
+            std::string::npos)
+      << got;
+
+  const Term_* udiv = tm.make_bv_udiv(a, b);
+  const Term_* urem = tm.make_bv_urem(a, b);
+  got = handled(udiv);
+  const std::string want = p + "Final unsigned quotient = " + text(*c.lookup(udiv)) + "\n" + p +
+                           "Final unsigned remainder = ";
+  EXPECT_NE(got.find(want), std::string::npos) << got;
+  // The remainder's handler ends with the remainder it keeps.
+  got = handled(urem);
+  const std::string last = "Final unsigned remainder = " + text(*c.lookup(urem)) + "\n";
+  ASSERT_GE(got.size(), last.size());
+  EXPECT_EQ(got.substr(got.size() - last.size()), last) << got;
 }
 
 // The frame reaches every circuit through the table: a hook registered for
