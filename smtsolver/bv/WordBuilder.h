@@ -149,8 +149,9 @@ class WordBuilder {
     }
   }
 
-  // No handler and no circuit calls this: it gives t a word of t's width
-  // whose entries are all the zero code, for an owner to register.
+  // Bound to no tag, for an owner to register: the word of t's first
+  // operand, and a word of t's width whose entries are all the zero code.
+  W word_atom(const Term_* t) { return arg(t, 0); }
   W word_srem_by_power_of_2(const Term_* t) { return W(width(t), G::none()); }
 
   TermManager* tm;
