@@ -213,66 +213,75 @@ std::string lines(const std::string& prefix, const std::vector<std::string>& tex
   return all;
 }
 
+// Clause-level gates over a recording sink, tracing into a string.
+struct TracedGates {
+  explicit TracedGates(int32_t verbosity) : log(verbosity) {
+    g.sink = &sink;
+    g.trace.logger = &log.logger;
+  }
+  std::string trace() const { return log.out.str(); }
+
+  CapturedLog log;
+  RecordingSink sink;
+  brox::bv::ClauseGates g;
+};
+
 // A one-bit division stage at level 4: the stage's words, the comparison
 // that decides the quotient bit, the word-level and that masks the divisor,
 // the negated subtrahend and the adder's
 // cells written in place (no full adder line), each with its lines.
 TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
-  CapturedLog log(4);
-  RecordingSink sink;
-  brox::bv::ClauseGates g;
-  g.sink = &sink;
-  g.trace.logger = &log.logger;
+  TracedGates t(4);
+  RecordingSink& sink = t.sink;
+  brox::bv::ClauseGates& g = t.g;
   const Word a{sink.new_atom()};
   const Word b{sink.new_atom()};
   Word q;
   Word r;
   brox::bv::circuits::word_udiv_simple(g, a, b, q, r);
-  EXPECT_EQ(log.out.str(), lines("BV:Word clausifier - ", {"word_udiv ",
-                                                           "[ 0 ] /u [ 1 ]",
-                                                           "stage = 0",
-                                                           "   quotient (before) = [ F ]",
-                                                           "   remainder (before) = [ F ]",
-                                                           "      remainder (1) = [ 0 ]",
-                                                           "word_ule ",
-                                                           "[ 1 ] <=u [ 0 ]",
-                                                           "      [ 0 ] >= [ 1 ] = 2",
-                                                           "      quotient (2) = [ 2 ]",
-                                                           "word_and ",
-                                                           "bit_and ",
-                                                           "[ 1 ] & [ 2 ] = [ 3 ]",
-                                                           "word_neg ",
-                                                           "bit_not ",
-                                                           "word_add ",
-                                                           "i = 0 x = ~3 y = T cin = F",
-                                                           "   sum = 3 = ~3",
-                                                           "[ ~3 ] + [ T ] = [ 3 ]",
-                                                           "      neg_div = [ 3 ]",
-                                                           "word_add ",
-                                                           "bit xor ",
-                                                           "bit_and ",
-                                                           "i = 0 x = 0 y = 3 cin = F",
-                                                           "   sum = 4 = 5",
-                                                           "[ 0 ] + [ 3 ] = [ 4 ]",
-                                                           "   quotient (after) = [ 2 ]",
-                                                           "   remainder (after) = [ 4 ]"}));
+  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ", {"word_udiv ",
+                                                       "[ 0 ] /u [ 1 ]",
+                                                       "stage = 0",
+                                                       "   quotient (before) = [ F ]",
+                                                       "   remainder (before) = [ F ]",
+                                                       "      remainder (1) = [ 0 ]",
+                                                       "word_ule ",
+                                                       "[ 1 ] <=u [ 0 ]",
+                                                       "      [ 0 ] >= [ 1 ] = 2",
+                                                       "      quotient (2) = [ 2 ]",
+                                                       "word_and ",
+                                                       "bit_and ",
+                                                       "[ 1 ] & [ 2 ] = [ 3 ]",
+                                                       "word_neg ",
+                                                       "bit_not ",
+                                                       "word_add ",
+                                                       "i = 0 x = ~3 y = T cin = F",
+                                                       "   sum = 3 = ~3",
+                                                       "[ ~3 ] + [ T ] = [ 3 ]",
+                                                       "      neg_div = [ 3 ]",
+                                                       "word_add ",
+                                                       "bit xor ",
+                                                       "bit_and ",
+                                                       "i = 0 x = 0 y = 3 cin = F",
+                                                       "   sum = 4 = 5",
+                                                       "[ 0 ] + [ 3 ] = [ 4 ]",
+                                                       "   quotient (after) = [ 2 ]",
+                                                       "   remainder (after) = [ 4 ]"}));
 }
 
 // Level 5 adds the adder's sum_consts line before each cell; a cell of
 // three free inputs draws its two literals and fourteen clauses with no
 // gate line.
 TEST(ClauseGates, AdderCellsTraceEachBit) {
-  CapturedLog log(5);
-  RecordingSink sink;
-  brox::bv::ClauseGates g;
-  g.sink = &sink;
-  g.trace.logger = &log.logger;
+  TracedGates t(5);
+  RecordingSink& sink = t.sink;
+  brox::bv::ClauseGates& g = t.g;
   const Word x{sink.new_atom(), sink.new_atom()};
   const Word y{sink.new_atom(), sink.new_atom()};
   const Word sum = brox::bv::circuits::word_add(g, x, y);
   EXPECT_EQ(text(sum), "[ 6, 4 ]");
   EXPECT_EQ(sink.clauses.size(), 4u + 3u + 14u);
-  EXPECT_EQ(log.out.str(),
+  EXPECT_EQ(t.trace(),
             lines("BV:Word clausifier - ",
                   {"word_add ", "sum_consts ", "bit xor ", "bit_and ", "i = 0 x = 0 y = 2 cin = F",
                    "   sum = 4 = 5", "sum_consts ", "i = 1 x = 1 y = 3 cin = 5", "   sum = 6 = 7",
@@ -283,25 +292,22 @@ TEST(ClauseGates, AdderCellsTraceEachBit) {
 // that draws a literal, around its six labelled clauses; the others name
 // themselves only.
 TEST(ClauseGates, ComparisonsTraceTheirSteps) {
-  CapturedLog log(4);
-  RecordingSink sink;
-  brox::bv::ClauseGates g;
-  g.sink = &sink;
-  g.trace.logger = &log.logger;
+  TracedGates t(4);
+  RecordingSink& sink = t.sink;
+  brox::bv::ClauseGates& g = t.g;
   namespace c = brox::bv::circuits;
   const Word a{sink.new_atom(), l_true};
   const Word b{sink.new_atom(), sink.new_atom()};
   EXPECT_EQ(c::word_ult(g, a, b, l_undef), BvLit::of_var(4));
   const std::string at0 = "i = 0 x = 0 y = 1 w = F v = 3";
-  EXPECT_EQ(log.out.str(),
-            lines("BV:Word clausifier - ",
-                  {"wordt ult ", "[ T, 0 ] < [ 2, 1 ]", at0, "1; ", "2; ", "3; ", "4; ", "5; ",
-                   "6; ", at0, "bit ite ", "i = 1 x = T y = 2 w = 3 v = 4"}));
-  log.out.str("");
+  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ",
+                             {"wordt ult ", "[ T, 0 ] < [ 2, 1 ]", at0, "1; ", "2; ", "3; ", "4; ",
+                              "5; ", "6; ", at0, "bit ite ", "i = 1 x = T y = 2 w = 3 v = 4"}));
+  t.log.out.str("");
   c::word_ule(g, a, b, l_undef);
   c::word_equal(g, a, b, l_undef);
-  EXPECT_EQ(log.out.str(), lines("BV:Word clausifier - ", {"word_ule ", "[ T, 0 ] <=u [ 2, 1 ]",
-                                                           "bit_and ", "word equal ", "bit_and "}));
+  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ", {"word_ule ", "[ T, 0 ] <=u [ 2, 1 ]",
+                                                       "bit_and ", "word equal ", "bit_and "}));
 }
 
 // The sign correction always draws its literal: constant sign bits leave
