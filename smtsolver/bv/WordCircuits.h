@@ -102,26 +102,29 @@ WordOf<G> mul(G& g, const WordOf<G>& a, const WordOf<G>& b) {
 }
 
 // a <u b and a <=u b: one step per bit from the bottom, each answering the
-// question for the bits seen so far; `out`, when not none(), is the literal
-// the top step should define.
+// question for the bits seen so far, from v at no bits; `out`, when not
+// none(), is the literal the top step should define.
 template <class G>
-typename G::Bit word_ult(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
-  g.trace(3, "wordt ult ");
-  if (g.trace.on(4)) g.trace.line(4) << g.shown(a) << " < " << g.shown(b) << endlog;
-  auto v = g.F();
+typename G::Bit serial_less(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit v,
+                            typename G::Bit out, const char* name, const char* op, bool strict) {
+  g.trace(3, name);
+  if (g.trace.on(4)) g.trace.line(4) << g.shown(a) << op << g.shown(b) << endlog;
   const size_t n = a.size();
-  for (size_t i = 0; i < n; ++i) v = g.ult_step(i, a[i], b[i], v, i + 1 == n ? out : g.none());
+  for (size_t i = 0; i < n; ++i) {
+    const auto o = i + 1 == n ? out : g.none();
+    v = strict ? g.ult_step(i, a[i], b[i], v, o) : g.ule_step(a[i], b[i], v, o);
+  }
   return v;
 }
 
 template <class G>
+typename G::Bit word_ult(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
+  return serial_less(g, a, b, g.F(), out, "wordt ult ", " < ", true);
+}
+
+template <class G>
 typename G::Bit word_ule(G& g, const WordOf<G>& a, const WordOf<G>& b, typename G::Bit out) {
-  g.trace(3, "word_ule ");
-  if (g.trace.on(4)) g.trace.line(4) << g.shown(a) << " <=u " << g.shown(b) << endlog;
-  auto v = g.T();
-  const size_t n = a.size();
-  for (size_t i = 0; i < n; ++i) v = g.ule_step(a[i], b[i], v, i + 1 == n ? out : g.none());
-  return v;
+  return serial_less(g, a, b, g.T(), out, "word_ule ", " <=u ", false);
 }
 
 template <class G>
