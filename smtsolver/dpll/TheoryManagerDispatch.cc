@@ -259,11 +259,19 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     }
     generating = false;
     // A lemma's new atom joins every group whose symbols it is made of, so
-    // that resolving on it stays inside the interpolation groups.
+    // that resolving on it stays inside the interpolation groups. A constant
+    // the solver made for the lemma (an extensionality witness) is in no
+    // group: its atom joins one group its other symbols fit, so the constant
+    // stays local to that group and never reaches an interpolant. Left out,
+    // the atom was taken for an AB-mixed equality to be split.
     if ((info.flags & TheorySolver::LEMMA_ITP_GROUPS) != 0 && classifier != nullptr &&
         !classifier->has_atom(v)) {
-      for (int32_t g : classifier->get_compatible_groups(t.atom(), false))
-        classifier->add_atom(v, g);
+      std::vector<int32_t> groups = classifier->get_compatible_groups(t.atom(), false);
+      if (groups.empty()) {
+        const int32_t g = classifier->get_group_for_new_symbols(t.atom());
+        if (g >= 0) groups.push_back(g);
+      }
+      for (int32_t g : groups) classifier->add_atom(v, g);
     }
     if (made) {
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);

@@ -260,6 +260,33 @@ std::vector<int32_t> AtomClassifier::get_compatible_groups(const Term_* t, bool 
   return out;
 }
 
+int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t) {
+  TermManager* m = dpll->get_term_manager();
+  auto known = [this](const Symbol* s) {
+    return std::any_of(groups.begin(), groups.end(),
+                       [s](const Group& g) { return g.symbols.contains(s); });
+  };
+  std::vector<const Symbol*> old_symbols;
+  bool has_new = false;
+  for (const Symbol* s : get_term_symbols(t)) {
+    if (m->is_interpreted(s)) continue;
+    if (known(s)) {
+      old_symbols.push_back(s);
+    } else {
+      has_new = true;
+    }
+  }
+  if (!has_new) return -1;
+  for (int32_t g = 0; g < num_groups(); ++g) {
+    const SymbolCounts& symbols = groups[g].symbols;
+    if (std::all_of(old_symbols.begin(), old_symbols.end(),
+                    [&symbols](const Symbol* s) { return symbols.contains(s); })) {
+      return g;
+    }
+  }
+  return -1;
+}
+
 bool AtomClassifier::are_compatible(const Term_* t1, const Term_* t2, bool strict) {
   for (const Group& g : groups) {
     if (term_is_pure(t1, g.symbols, strict) && term_is_pure(t2, g.symbols, strict)) return true;

@@ -130,6 +130,19 @@ TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
   EXPECT_TRUE(two.term_is_mixed(term("(= a e)")));
 }
 
+TEST_F(ItpParts, AtomOverASymbolOfNoGroupTakesTheLowestGroupItsOtherSymbolsFit) {
+  read("(declare-fun k () U)");
+  put_a_in_A_and_e_in_B();
+  const struct {
+    const char* atom;
+    int32_t group;
+  } table[] = {{"(= a k)", 0},  {"(= e k)", 1},      {"(= c k)", 0},     {"(= (f k) k)", 0},
+               {"(= a e)", -1}, {"(= a (f e))", -1}, {"(= c (f k))", 0}, {"(= e (f k))", 1}};
+  for (const auto& row : table) {
+    EXPECT_EQ(classifier.get_group_for_new_symbols(term(row.atom)), row.group) << row.atom;
+  }
+}
+
 TEST_F(ItpParts, TheoryColoursCombineAndSplitMixedEqualities) {
   using S = TheoryAtomClassifier;
   const struct {
