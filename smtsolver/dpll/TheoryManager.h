@@ -211,6 +211,10 @@ class TheoryManager {
   bool stale_interface_eq(const Term_* e, int32_t v) const;
   void keep_out_of_ghost_filter(int32_t var);
   bool tell_interface_equality_to_classifier(int32_t var, const Term_* e);
+  // Puts the lemma's atoms that no group covers into a group, when a
+  // solver-made constant is what keeps them out.
+  void put_new_symbol_atoms_in_groups(const std::vector<dpll::Lit>& lemma,
+                                      const std::vector<int32_t>& outside);
   std::pair<const Term_*, const Term_*> do_create_interface_equality(const Term_* a,
                                                                      const Term_* b) const;
   // Every pair of distinct candidates that may be equated, in order.

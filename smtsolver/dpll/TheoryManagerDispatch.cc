@@ -2,6 +2,7 @@
 // want them, assigned literals handed out, checks run, and the first
 // conflict, implied literals, explanations and lemmas collected, translated
 // between DPLL literals and theory literals.
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -246,6 +247,7 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
   second = first && (info.flags & TheorySolver::LEMMA_NOT_PERMANENT) == 0;
   const int32_t dep =
       (info.flags & TheorySolver::LEMMA_DEPENDS_ON_TERM) != 0 ? dpll->proxy_var(info.term) : -1;
+  std::vector<int32_t> outside;
   for (TheoryLit t : scratch) {
     generating = (info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0;
     int32_t v = -1;
@@ -259,19 +261,12 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     }
     generating = false;
     // A lemma's new atom joins every group whose symbols it is made of, so
-    // that resolving on it stays inside the interpolation groups. A constant
-    // the solver made for the lemma (an extensionality witness) is in no
-    // group: its atom joins one group its other symbols fit, so the constant
-    // stays local to that group and never reaches an interpolant. Left out,
-    // the atom was taken for an AB-mixed equality to be split.
+    // that resolving on it stays inside the interpolation groups.
     if ((info.flags & TheorySolver::LEMMA_ITP_GROUPS) != 0 && classifier != nullptr &&
         !classifier->has_atom(v)) {
-      std::vector<int32_t> groups = classifier->get_compatible_groups(t.atom(), false);
-      if (groups.empty()) {
-        const int32_t g = classifier->get_group_for_new_symbols(t.atom());
-        if (g >= 0) groups.push_back(g);
-      }
+      const std::vector<int32_t> groups = classifier->get_compatible_groups(t.atom(), false);
       for (int32_t g : groups) classifier->add_atom(v, g);
+      if (groups.empty()) outside.push_back(v);
     }
     if (made) {
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);
@@ -283,9 +278,30 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     }
     out.push_back(2 * v + (t.negative() ? 1 : 0));
   }
+  if (!outside.empty()) put_new_symbol_atoms_in_groups(out, outside);
   // A lemma is a valid clause: its negation is the unsatisfiable formula.
   dump_tlemma(TheoryLit(), scratch, false);
   return id;
+}
+
+// A constant the solver made for a lemma (an extensionality witness) is in
+// no group, nor is an atom over it: such an atom joins one group its other
+// symbols fit, one of the lemma's other atoms when it can, so the constant
+// stays local to that group and never reaches an interpolant. Left out, the
+// atom was taken for an AB-mixed equality to be split.
+void TheoryManager::put_new_symbol_atoms_in_groups(const std::vector<Lit>& lemma,
+                                                   const std::vector<int32_t>& outside) {
+  std::vector<int32_t> preferred;
+  for (Lit l : lemma) {
+    for (int32_t g = 0; g < classifier->num_groups(); ++g) {
+      if (classifier->has_atom(dpll::lit_var(l), g)) preferred.push_back(g);
+    }
+  }
+  std::sort(preferred.begin(), preferred.end());
+  for (int32_t v : outside) {
+    const int32_t g = classifier->get_group_for_new_symbols(dpll->proxy_term(v), preferred);
+    if (g >= 0) classifier->add_atom(v, g);
+  }
 }
 
 void TheoryManager::dump_tlemma(TheoryLit head, const std::vector<TheoryLit>& lits, bool as_is) {

@@ -260,7 +260,8 @@ std::vector<int32_t> AtomClassifier::get_compatible_groups(const Term_* t, bool 
   return out;
 }
 
-int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t) {
+int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t,
+                                                  const std::vector<int32_t>& preferred) {
   TermManager* m = dpll->get_term_manager();
   auto known = [this](const Symbol* s) {
     return std::any_of(groups.begin(), groups.end(),
@@ -277,12 +278,16 @@ int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t) {
     }
   }
   if (!has_new) return -1;
-  for (int32_t g = 0; g < num_groups(); ++g) {
+  auto covers = [this, &old_symbols](int32_t g) {
     const SymbolCounts& symbols = groups[g].symbols;
-    if (std::all_of(old_symbols.begin(), old_symbols.end(),
-                    [&symbols](const Symbol* s) { return symbols.contains(s); })) {
-      return g;
-    }
+    return std::all_of(old_symbols.begin(), old_symbols.end(),
+                       [&symbols](const Symbol* s) { return symbols.contains(s); });
+  };
+  for (int32_t g : preferred) {
+    if (g >= 0 && g < num_groups() && covers(g)) return g;
+  }
+  for (int32_t g = 0; g < num_groups(); ++g) {
+    if (covers(g)) return g;
   }
   return -1;
 }

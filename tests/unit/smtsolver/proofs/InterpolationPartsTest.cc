@@ -130,16 +130,21 @@ TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
   EXPECT_TRUE(two.term_is_mixed(term("(= a e)")));
 }
 
-TEST_F(ItpParts, AtomOverASymbolOfNoGroupTakesTheLowestGroupItsOtherSymbolsFit) {
+TEST_F(ItpParts, AtomOverASymbolOfNoGroupTakesAPreferredOrTheLowestGroupItsOtherSymbolsFit) {
   read("(declare-fun k () U)");
   put_a_in_A_and_e_in_B();
   const struct {
     const char* atom;
+    std::vector<int32_t> preferred;
     int32_t group;
-  } table[] = {{"(= a k)", 0},  {"(= e k)", 1},      {"(= c k)", 0},     {"(= (f k) k)", 0},
-               {"(= a e)", -1}, {"(= a (f e))", -1}, {"(= c (f k))", 0}, {"(= e (f k))", 1}};
+  } table[] = {{"(= a k)", {}, 0},      {"(= e k)", {}, 1},     {"(= c k)", {}, 0},
+               {"(= (f k) k)", {}, 0},  {"(= a e)", {}, -1},    {"(= a (f e))", {}, -1},
+               {"(= c (f k))", {}, 0},  {"(= e (f k))", {}, 1}, {"(= c k)", {1}, 1},
+               {"(= a k)", {1}, 0},     {"(= c k)", {0, 1}, 0}, {"(= a e)", {0, 1}, -1},
+               {"(= (f k) k)", {1}, 1}, {"(= c k)", {7}, 0}};
   for (const auto& row : table) {
-    EXPECT_EQ(classifier.get_group_for_new_symbols(term(row.atom)), row.group) << row.atom;
+    EXPECT_EQ(classifier.get_group_for_new_symbols(term(row.atom), row.preferred), row.group)
+        << row.atom;
   }
 }
 
