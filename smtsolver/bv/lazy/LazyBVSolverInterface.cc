@@ -7,6 +7,7 @@
 #include "smtsolver/bv/lazy/BitInterpolator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/InterfaceEquality.h"
+#include "smtsolver/dpll/TheoryCombinationChain.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/proofs/ProofManager.h"
@@ -359,19 +360,19 @@ void LazyBVSolverInterface::read_final_conflict() {
 
 void LazyBVSolverInterface::get_conflict(LitList& out) {
   clear_conflict_proof();
+  out.clear();
+  const bool with_proof = proofs_wanted();
   if (pending != nullptr) {
-    out.clear();
-    pending->explain(out, nullptr);
-    destroy(pending);
-    pending = nullptr;
+    get_pending_conflict(out, with_proof);
     return;
   }
-  out.clear();
-  if (proofs_wanted()) {
-    auto* p = new BvProof();
-    p->lits = conflict;
-    conflict_proof = p;
-  }
+  BvProof* bv_proof = with_proof ? new_bv_proof(conflict) : nullptr;
+  conflict_proof = bv_proof;
+  // The conflict set keeps the interface equalities the bits refuted; the
+  // lemma replaces each explained one by the literals of its explanation, and
+  // the chain joins the two: this engine's conflict, then every equality with
+  // the proof of the solver that derived it.
+  proof::TheoryCombinationChain* chain = nullptr;
   LitList why;
   for (const TheoryLit x : conflict) {
     const auto it = eq_map.find(x.atom());
@@ -379,14 +380,53 @@ void LazyBVSolverInterface::get_conflict(LitList& out) {
       out.push_back(x);
       continue;
     }
-    why.clear();
-    if (it->second->explain(why, nullptr)) {
-      out.insert(out.end(), why.begin(), why.end());
-    } else {
+    dpll::proof::TheoryProof* step = nullptr;
+    if (!it->second->explain(why, with_proof ? &step : nullptr)) {
+      proof::unref(step);
       out.push_back(x);
+      continue;
     }
+    out.insert(out.end(), why.begin(), why.end());
+    if (!with_proof) continue;
+    if (chain == nullptr) conflict_proof = chain = new_chain(bv_proof);
+    chain->add_to_chain(it->second->new_copy(), step);
   }
   if (options->delay_propagated_eqs) eq_map.clear();
+}
+
+// An equality whose two sides no bits can make equal: its explanation alone
+// is the conflict. Its proof is a chain too, over a conflict of this engine
+// that names the equality, so that the lemma keeps the half that refutes it.
+void LazyBVSolverInterface::get_pending_conflict(LitList& out, bool with_proof) {
+  dpll::proof::TheoryProof* step = nullptr;
+  const bool explained = pending->explain(out, with_proof ? &step : nullptr);
+  TheoryEq* e = pending;
+  pending = nullptr;
+  if (!explained) {
+    // An empty conflict would refute the whole problem.
+    const std::string text = e->to_str();
+    proof::unref(step);
+    destroy(e);
+    throw Exception("no reason for the theory equality " + text, true);
+  }
+  if (with_proof) {
+    const Term_* t = make_interface_equality(manager, e->left, e->right);
+    proof::TheoryCombinationChain* chain = new_chain(new_bv_proof({TheoryLit(t)}));
+    chain->add_to_chain(e->new_copy(), step);
+    conflict_proof = chain;
+  }
+  destroy(e);
+}
+
+BvProof* LazyBVSolverInterface::new_bv_proof(const std::vector<TheoryLit>& lits) {
+  auto* p = new BvProof();
+  p->lits = lits;
+  return p;
+}
+
+// Adopts the reference of `first`.
+proof::TheoryCombinationChain* LazyBVSolverInterface::new_chain(BvProof* first) {
+  return new proof::TheoryCombinationChain(new dpll::proof::TheoryProof(this, first));
 }
 
 proof::Proof* LazyBVSolverInterface::get_conflict_proof() {

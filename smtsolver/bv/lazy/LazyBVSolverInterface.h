@@ -20,7 +20,10 @@
 
 namespace brox {
 class DpllSolver;
+namespace proof {
+class TheoryCombinationChain;
 }
+}  // namespace brox
 
 namespace brox::bv::lazy {
 
@@ -97,6 +100,9 @@ class LazyBVSolverInterface : public TheorySolver {
   // literal whose label is the false bit, that literal is the conflict set.
   bool solve_assumed();
   void read_final_conflict();
+  void get_pending_conflict(LitList& out, bool with_proof);
+  static BvProof* new_bv_proof(const std::vector<TheoryLit>& lits);
+  proof::TheoryCombinationChain* new_chain(BvProof* first);
   bool proofs_wanted() const;
   void clear_conflict_proof();
   Interpolator* interpolation_frame();

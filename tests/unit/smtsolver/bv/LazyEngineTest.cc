@@ -1,11 +1,15 @@
 // The lazy engine's trace: what it was told, assumed and found, under its
-// log name and at the levels a verbose run asks for.
+// log name and at the levels a verbose run asks for; the conflicts of
+// equalities its bits refute, with their proofs.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
+#include "smtsolver/dpll/TheoryCombinationChain.h"
+#include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
@@ -62,6 +66,88 @@ TEST_F(LazyEngineTrace, VerboseRunsShowTellsAssumptionsLevelsAndConflicts) {
   EXPECT_NE(brief.find("FP - Found conflict"), std::string::npos);
   EXPECT_EQ(brief.find("tell_atom: "), std::string::npos);
   EXPECT_EQ(brief.find("retract_atom: "), std::string::npos);
+}
+
+// An equality another solver derived from one literal, with a proof of
+// its own.
+struct ExplainedEq : brox::TheoryEq {
+  ExplainedEq(const Term_* a, const Term_* b, TheoryLit why) : TheoryEq(a, b), why(why) {}
+  bool explain(std::vector<TheoryLit>& out, brox::dpll::proof::TheoryProof** proof) override {
+    out.assign(1, why);
+    if (proof != nullptr) *proof = new brox::dpll::proof::TheoryProof(nullptr, nullptr);
+    return true;
+  }
+  TheoryEq* new_copy() const override { return new ExplainedEq(left, right, why); }
+  TheoryLit why;
+};
+
+struct ImpossibleEquality : ::testing::Test {
+  const Term_* var(const char* name) {
+    return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(4)));
+  }
+  brox::TermManager tm;
+  brox::Configuration config;
+  const Term_* x = var("x");
+  const Term_* why = tm.make_bv_ult(var("u"), var("v"));
+};
+
+// Sides no bits can make equal: distinct numerals (the equality is false
+// before any bit) and a word and its complement (its label is the false
+// bit). The conflict is the explanation; its proof chains the engine's
+// conflict over the equality with the explaining solver's proof.
+TEST_F(ImpossibleEquality, ConflictIsTheExplanationAndItsProofChainsTheRefutedEquality) {
+  struct Case {
+    const Term_* left;
+    const Term_* right;
+    const Term_* refuted;  // the literal of the engine's own conflict
+  };
+  const Term_* complement = tm.make_equal(x, tm.make_bv_not(x));
+  const std::vector<Case> cases = {
+      {tm.make_bv_number(1, 4), tm.make_bv_number(2, 4), tm.false_term},
+      {x, tm.make_bv_not(x), complement},
+  };
+  for (const bool proofs : {false, true}) {
+    for (const Case& c : cases) {
+      config.proof_generation = proofs;
+      LazyBVSolverInterface engine(&config.theory.bv, &tm);
+      engine.notify_interface_term(x);
+      ExplainedEq eq(c.left, c.right, TheoryLit(why));
+      EXPECT_FALSE(engine.assume(&eq));
+      EXPECT_FALSE(engine.check(false));
+      std::vector<TheoryLit> out;
+      engine.get_conflict(out);
+      EXPECT_EQ(out, std::vector<TheoryLit>{TheoryLit(why)});
+      brox::proof::Proof* p = engine.get_conflict_proof();
+      if (!proofs) {
+        EXPECT_EQ(p, nullptr);
+        continue;
+      }
+      auto* chain = dynamic_cast<brox::proof::TheoryCombinationChain*>(p);
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->first->solver, &engine);
+      auto* own = dynamic_cast<brox::bv::lazy::BvProof*>(chain->first->proof);
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(own->lits, std::vector<TheoryLit>{TheoryLit(c.refuted)});
+      ASSERT_EQ(chain->steps.size(), 1u);
+      const brox::TheoryEq* step = chain->steps[0].first;
+      EXPECT_TRUE((step->left == c.left && step->right == c.right) ||
+                  (step->left == c.right && step->right == c.left));
+      EXPECT_NE(chain->steps[0].second, nullptr);
+      brox::proof::unref(p);
+      // The equality was consumed: the engine is consistent again.
+      EXPECT_TRUE(engine.check(false));
+    }
+  }
+}
+
+// Without a reason the conflict would be empty, a refutation of everything.
+TEST_F(ImpossibleEquality, AnUnexplainedEqualityIsAnError) {
+  LazyBVSolverInterface engine(&config.theory.bv, &tm);
+  engine.notify_interface_term(x);
+  brox::TheoryEq eq(tm.make_bv_number(1, 4), tm.make_bv_number(2, 4));
+  EXPECT_FALSE(engine.assume(&eq));
+  std::vector<TheoryLit> out;
+  EXPECT_THROW(engine.get_conflict(out), brox::Exception);
 }
 
 }  // namespace

@@ -25,14 +25,16 @@ using brox::Term_;
 using Clause = std::set<const Term_*>;
 
 struct ExportEnv {
-  static const brox::Configuration& proofs_on(brox::Configuration& c, bool lazy_bv) {
+  static const brox::Configuration& proofs_on(brox::Configuration& c, bool lazy_bv,
+                                              bool delay_eqs) {
     c.proof_generation = true;
     c.preprocessor.toplevel_propagation = false;
     c.theory.bv.eager = !lazy_bv;
+    c.theory.bv.delay_propagated_eqs = delay_eqs;
     return c;
   }
-  explicit ExportEnv(bool lazy_bv = false)
-      : env(proofs_on(cfg, lazy_bv), false), m(env.get_term_manager()), reader(m) {
+  explicit ExportEnv(bool lazy_bv = false, bool delay_eqs = true)
+      : env(proofs_on(cfg, lazy_bv, delay_eqs), false), m(env.get_term_manager()), reader(m) {
     read(
         "(declare-sort U 0) (declare-fun a () U) (declare-fun b () U) (declare-fun c () U)"
         "(declare-fun d () U) (declare-fun f (U) U) (declare-fun g (U U) U)"
@@ -209,6 +211,83 @@ int check_lazy_bv_refutation(ExportEnv& t, const std::vector<std::string>& asser
   }
   EXPECT_EQ(conflicts, t.lemmas);
   return conflicts;
+}
+
+// A lemma learnt through interface equalities: its theory node chains the
+// engine's conflict with each equality and the proof of the solver that
+// derived it. The engine's conflict must be refuted by bits alone, every
+// equality of the chain must be one of its literals, and the lemma's
+// literals must give every literal of that conflict: its others directly,
+// the chain's equalities by the theories together.
+void check_chain(ExportEnv& t, const ExternalProof* chain, const Clause& lemma) {
+  ASSERT_EQ(chain->get_arity() % 2, 1u);
+  const ExternalProof* conflict = chain->get_child(0);
+  ASSERT_FALSE(conflict->is_term());
+  ASSERT_STREQ(conflict->get_name(), "bv-conflict");
+  Clause conflict_lits;
+  Clause refuted;
+  for (uint64_t i = 0; i < conflict->get_arity(); ++i) {
+    const Term_* l = conflict->get_child(i)->get_term();
+    conflict_lits.insert(l);
+    refuted.insert(t.neg(l));
+  }
+  EXPECT_TRUE(t.valid(refuted)) << "the engine's conflict is satisfiable";
+  Clause equalities;
+  for (uint64_t i = 1; i + 1 < chain->get_arity(); i += 2) {
+    ASSERT_TRUE(chain->get_child(i)->is_term());
+    const Term_* e = chain->get_child(i)->get_term();
+    EXPECT_EQ(conflict_lits.count(e), 1u) << "a chained equality the conflict does not use";
+    EXPECT_FALSE(chain->get_child(i + 1)->is_term());
+    Clause implied = lemma;
+    implied.insert(e);
+    EXPECT_TRUE(t.valid(implied)) << "an equality the lemma does not give";
+    equalities.insert(e);
+  }
+  for (const Term_* l : conflict_lits) {
+    if (equalities.count(l) != 0) continue;
+    const bool is_not = t.m->get_tag(l->get_symbol()) == brox::SymbolTag::NOT;
+    EXPECT_EQ(lemma.count(is_not ? l->get_child(0) : t.neg(l)), 1u);
+  }
+}
+
+// Like check_lazy_bv_refutation over a function h on the words; the number
+// of lemmas whose theory node is a chain.
+int check_lazy_ufbv_chains(const std::vector<std::string>& assertions, bool delay_eqs) {
+  ExportEnv t(true, delay_eqs);
+  t.read(
+      "(declare-fun x () (_ BitVec 3)) (declare-fun y () (_ BitVec 3))"
+      "(declare-fun z () (_ BitVec 3)) (declare-fun h ((_ BitVec 3)) (_ BitVec 3))");
+  for (const std::string& a : assertions) t.env.assert_formula(t.read("(assert " + a + ")"));
+  EXPECT_EQ(t.env.check(), 0);
+  brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
+  if (root == nullptr) return 0;
+  brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
+  std::map<const ExternalProof*, Clause> memo;
+  EXPECT_TRUE(t.clause_of(pm.get(), memo).empty());
+  int chains = 0;
+  for (const auto& [node, lemma] : memo) {
+    if (std::string(node->get_name()) != "theory-lemma") continue;
+    const ExternalProof* theory = node->get_child(node->get_arity() - 1);
+    if (theory->is_term() || std::string(theory->get_name()) != "nelson-oppen") continue;
+    check_chain(t, theory, lemma);
+    ++chains;
+  }
+  return chains;
+}
+
+TEST(ProofExport, LazyBitVectorConflictsThroughInterfaceEqualitiesExportTheirChains) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"(bvule x y)", "(bvule y x)", "(bvult (h x) (h y))"},
+      {"(bvule x y)", "(bvule y x)", "(bvult (h (h x)) (h (h y)))"},
+      {"(bvule x y)", "(bvule y z)", "(bvule z x)", "(bvult (h x) (h y))",
+       "(or (bvult (h y) (h z)) (bvult (h z) (h x)))"},
+      {"(= (h x) (bvadd y #b001))", "(= (h z) y)", "(bvule x z)", "(bvule z x)"},
+  };
+  for (const bool delay : {true, false}) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_GT(check_lazy_ufbv_chains(cases[i], delay), 0) << "case " << i << " delay " << delay;
+    }
+  }
 }
 
 TEST(ProofExport, LazyBitVectorConflictsListTheLiteralsOfTheirLemmas) {
