@@ -69,8 +69,8 @@ class BVSolverInterface : public TheorySolver {
     return engine->get_external_proof(pm, p);
   }
   bool optimization_set(opt::OptSearch* s) override { return engine->optimization_set(s); }
-  void optimization_unset() override { engine->optimization_unset(); }
-  void optimization_store_optimum() override {}
+  bool optimization_unset() override { return engine->optimization_unset(); }
+  bool optimization_store_optimum() override { return false; }
 
   TheorySolver* get_engine() const { return engine.get(); }
 

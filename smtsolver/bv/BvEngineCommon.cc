@@ -6,6 +6,8 @@
 #include "smtsolver/bv/AigWordClausifier.h"
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::bv {
@@ -87,6 +89,48 @@ const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
   }
   const auto it = values.find(t);
   return it == values.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// Bit i of an integer; a machine integer has no bits above its 64.
+class ValueBits {
+ public:
+  explicit ValueBits(const QNumber& v) : small(v.is_small()), value(v.to_mpq()) {}
+  bool operator[](uint64_t i) const {
+    if (small && i >= 64) return false;
+    return mpz_tstbit(value.get_num_mpz_t(), i) != 0;
+  }
+
+ private:
+  bool small;
+  mpq_class value;
+};
+
+}  // namespace
+
+void hint_objective_bits(const Configuration::Theory::Bv& options,
+                         WordClausifierInterface& clausifier, DpllSolver& dpll,
+                         const opt::OptSearch* search) {
+  const auto* bv_search = dynamic_cast<const opt::BvOptSearch*>(search);
+  if (bv_search == nullptr || (!options.opt_set_phase && !options.opt_prefer_branching)) return;
+  // Choice: the value the bits are steered to is the objective's best value,
+  // the bit pattern of the optimum its domain allows; the search holds no
+  // other value the solvers could read.
+  const opt::BvObjective& objective = bv_search->get_objective();
+  Word bits;
+  if (!clausifier.get_bits(objective.term, bits)) return;
+  const ValueBits value(objective.best_value);
+  for (size_t i = bits.size(); i-- > 0;) {
+    if (bits[i].is_const() || bits[i].is_undef()) continue;
+    const int32_t v = bits[i].var();
+    if (options.opt_set_phase) {
+      // Whatever the literal's sign: the variable takes the bit's value.
+      dpll.preferred_phase_of(v) = value[i] ? l_True : l_False;
+      dpll.polarity_of(v) = value[i] ? 0 : 1;
+    }
+    if (options.opt_prefer_branching) dpll.add_preferred_for_branching(v);
+  }
 }
 
 }  // namespace brox::bv

@@ -1,7 +1,7 @@
 // What the eager and the lazy bit-vector engines share: the choice of word
 // clausifier, the atoms they handle and the terms they own, the comparison
-// and bottom-up evaluation of model values, and the mark that interface
-// terms exist.
+// and bottom-up evaluation of model values, the mark that interface terms
+// exist, and an optimization objective's hints to the solver of its bits.
 #ifndef SMTSOLVER_BV_BVENGINECOMMON_H
 #define SMTSOLVER_BV_BVENGINECOMMON_H
 
@@ -13,8 +13,12 @@
 #include "smtsolver/foundation/Configuration.h"
 
 namespace brox {
+class DpllSolver;
 class Term_;
 class TermManager;
+namespace opt {
+class OptSearch;
+}
 }  // namespace brox
 
 namespace brox::bv {
@@ -44,6 +48,15 @@ int32_t compare_model_values(const TermManager* tm, const Term_* a, const Term_*
 const Term_* evaluate_bottom_up(TermManager* tm, const Term_* t,
                                 const std::function<const Term_*(const Term_*)>& value_of,
                                 const std::function<bool(const Term_*)>& expand);
+
+// For a bit-vector search, the bits of its objective term in `dpll`, from
+// the most significant down: with "opt_set_phase" each bit's preferred and
+// saved phase become that bit of the objective's value, with
+// "opt_prefer_branching" the bit joins the variables branched on first.
+// Constant bits and other searches change nothing.
+void hint_objective_bits(const Configuration::Theory::Bv& options,
+                         WordClausifierInterface& clausifier, DpllSolver& dpll,
+                         const opt::OptSearch* search);
 
 // Interface equalities concern an engine only once some of its terms are
 // interface terms. The mark goes with the retraction of the atom told last

@@ -209,6 +209,7 @@ class DpllSolver {
   void set_decision_var_dep(int32_t v, int32_t w);
   void add_preferred_for_branching(int32_t v) { preferred.push_back(v); }
   void clear_preferred_for_branching() { preferred.clear(); }
+  const std::vector<int32_t>& preferred_for_branching() const { return preferred; }
   void reset_var_order();
   lbool search();
   lbool do_solve(const LitVec& assumptions, bool keep);

@@ -126,7 +126,11 @@ ExternalProof* TheorySolver::get_external_proof(ProofManager*, proof::Proof*) {
 bool TheorySolver::optimization_set(opt::OptSearch*) {
   return false;
 }
-void TheorySolver::optimization_unset() {}
-void TheorySolver::optimization_store_optimum() {}
+bool TheorySolver::optimization_unset() {
+  return false;
+}
+bool TheorySolver::optimization_store_optimum() {
+  return false;
+}
 
 }  // namespace brox

@@ -127,8 +127,8 @@ class TheorySolver {
                                       itp::EqItpMap& map);
   virtual ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p);
   virtual bool optimization_set(opt::OptSearch* search);
-  virtual void optimization_unset();
-  virtual void optimization_store_optimum();
+  virtual bool optimization_unset();
+  virtual bool optimization_store_optimum();
 
   TermManager* get_manager() const { return manager; }
   Logger* get_logger() const { return logger; }

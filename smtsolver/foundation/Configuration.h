@@ -140,6 +140,10 @@ class Configuration {
       int interpolation_mode = 0;
       int div_by_zero_mode = 0;
       bool proof_simplification = false;
+      // Hints of an optimization objective to the search over its bits; no
+      // option sets them.
+      bool opt_set_phase = true;
+      bool opt_prefer_branching = false;
       Dpll lazydpll;
     };
     struct Fp {

@@ -78,6 +78,11 @@ void EagerBVSolverInterface::notify_interface_term(const Term_* t) {
   mark.interface_term_noticed();
 }
 
+bool EagerBVSolverInterface::optimization_set(opt::OptSearch* s) {
+  hint_objective_bits(*config, *clausifier, *dpll, s);
+  return true;
+}
+
 void EagerBVSolverInterface::freeze_bits(const Term_* t) {
   Word bits;
   if (!clausifier->get_bits(t, bits)) return;

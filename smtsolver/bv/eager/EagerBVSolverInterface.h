@@ -57,6 +57,9 @@ class EagerBVSolverInterface : public TheorySolver {
   int32_t equal_in_model(const Term_* a, const Term_* b) override;
   bool is_alien(const Term_* t) override;
   void notify_interface_term(const Term_* t) override;
+  // Hints to the main solver; they stay after optimization_unset.
+  bool optimization_set(opt::OptSearch* s) override;
+  bool optimization_unset() override { return true; }
 
   static bool should_handle(const TermManager* mgr, const Term_* atom);
   WordClausifierInterface* get_clausifier() const { return clausifier.get(); }

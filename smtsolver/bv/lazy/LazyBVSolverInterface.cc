@@ -69,6 +69,11 @@ ExternalProof* LazyBVSolverInterface::get_external_proof(ProofManager* pm, proof
   return node;
 }
 
+bool LazyBVSolverInterface::optimization_set(opt::OptSearch* s) {
+  hint_objective_bits(*options, *clausifier, *dpll, s);
+  return true;
+}
+
 // Made on first use; later changes of the options do not reach it.
 Interpolator* LazyBVSolverInterface::interpolation_frame() {
   if (interpolator == nullptr) {

@@ -81,6 +81,9 @@ class LazyBVSolverInterface : public TheorySolver {
   ProofPair split_mixed_proof(itp::TheoryAtomClassifier* c, proof::Proof* p,
                               itp::EqItpMap& map) override;
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
+  // Hints to the inner solver; they stay after optimization_unset.
+  bool optimization_set(opt::OptSearch* s) override;
+  bool optimization_unset() override { return true; }
 
   bool should_handle(const Term_* atom) const;
   void do_tell_atom(const Term_* atom);
@@ -92,6 +95,7 @@ class LazyBVSolverInterface : public TheorySolver {
   const Term_* evaluate_with_current_model(const Term_* t);
   const AtomMap& get_atom_map() const { return atom_map; }
   DpllSolver* get_inner_solver() const { return dpll.get(); }
+  WordClausifierInterface* get_clausifier() const { return clausifier.get(); }
 
  private:
   bool label_of(TheoryLit x, BvLit* l) const;
