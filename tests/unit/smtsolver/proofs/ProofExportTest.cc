@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -87,11 +88,24 @@ struct ExportEnv {
     memo[n] = out;
     return out;
   }
+  // Asserts the formulas and checks the export of their refutation, whose
+  // nodes' clauses go to memo; false when nothing was refuted in a search.
+  bool export_refutation(const std::vector<std::string>& assertions,
+                         std::map<const ExternalProof*, Clause>& memo) {
+    for (const std::string& a : assertions) env.assert_formula(read("(assert " + a + ")"));
+    if (env.check() != 0) return false;
+    brox::proof::Proof* root = env.get_dpll()->get_unsat_proof();
+    if (root == nullptr) return false;
+    pm = std::make_unique<brox::ProofManager>(m, env.get_dpll(), env.get_theory_manager(), root);
+    EXPECT_TRUE(clause_of(pm->get(), memo).empty());
+    return true;
+  }
 
   brox::Configuration cfg;
   brox::Environment env;
   brox::TermManager* m;
   brox::SmtLib2Parser reader;
+  std::unique_ptr<brox::ProofManager> pm;
   int lemmas = 0;
 };
 
@@ -186,13 +200,8 @@ int check_lazy_bv_refutation(ExportEnv& t, const std::vector<std::string>& asser
   t.read(
       "(declare-fun x () (_ BitVec 3)) (declare-fun y () (_ BitVec 3))"
       "(declare-fun z () (_ BitVec 3))");
-  for (const std::string& a : assertions) t.env.assert_formula(t.read("(assert " + a + ")"));
-  if (t.env.check() != 0) return -1;
-  brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
-  if (root == nullptr) return -1;
-  brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
   std::map<const ExternalProof*, Clause> memo;
-  EXPECT_TRUE(t.clause_of(pm.get(), memo).empty());
+  if (!t.export_refutation(assertions, memo)) return -1;
   int conflicts = 0;
   for (const auto& [node, lemma] : memo) {
     if (std::string(node->get_name()) != "theory-lemma") continue;
@@ -257,13 +266,8 @@ int check_lazy_ufbv_chains(const std::vector<std::string>& assertions, bool dela
   t.read(
       "(declare-fun x () (_ BitVec 3)) (declare-fun y () (_ BitVec 3))"
       "(declare-fun z () (_ BitVec 3)) (declare-fun h ((_ BitVec 3)) (_ BitVec 3))");
-  for (const std::string& a : assertions) t.env.assert_formula(t.read("(assert " + a + ")"));
-  EXPECT_EQ(t.env.check(), 0);
-  brox::proof::Proof* root = t.env.get_dpll()->get_unsat_proof();
-  if (root == nullptr) return 0;
-  brox::ProofManager pm(t.m, t.env.get_dpll(), t.env.get_theory_manager(), root);
   std::map<const ExternalProof*, Clause> memo;
-  EXPECT_TRUE(t.clause_of(pm.get(), memo).empty());
+  if (!t.export_refutation(assertions, memo)) return 0;
   int chains = 0;
   for (const auto& [node, lemma] : memo) {
     if (std::string(node->get_name()) != "theory-lemma") continue;
