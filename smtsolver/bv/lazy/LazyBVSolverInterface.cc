@@ -385,6 +385,7 @@ void LazyBVSolverInterface::get_conflict(LitList& out) {
       out.push_back(x);
       continue;
     }
+    why.clear();
     dpll::proof::TheoryProof* step = nullptr;
     if (!it->second->explain(why, with_proof ? &step : nullptr)) {
       proof::unref(step);
