@@ -107,6 +107,8 @@ TEST_F(TheoryInterfaceTest, BaseSolverAnswersWhatASolverWithoutTheFeatureAnswers
   EXPECT_TRUE(s.get_stats().empty());
   EXPECT_EQ(s.get_external_proof(nullptr, nullptr), nullptr);
   EXPECT_FALSE(s.optimization_set(nullptr));
+  EXPECT_FALSE(s.optimization_unset());
+  EXPECT_FALSE(s.optimization_store_optimum());
 
   const Term_* atom = term("(= x y)");
   // The base refuses before it looks at the map.
