@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random QF_BV scripts for differential runs against another solver.
 
-    gen-bv.py SEED [--size N] [--max-width W] [--uf | --chains]
+    gen-bv.py SEED [--size N] [--max-width W] [--uf | --chains | --congruence]
 
 Writes one script to standard output over bit-vector constants of a few
 widths (1 to 64, capped by --max-width): every operator, division and
@@ -15,6 +15,10 @@ A side and a B side (what itp_problem puts into the groups g1 and g2), each
 bounding a shared word, a shared sum or a shifted shared word through words
 of its own side, and most seeds make some pair of bounds cross; such
 conflicts reach the integer encoding of the lazy engine's interpolation.
+With --congruence a QF_UFBV script of the same A/B layout: one side makes
+two shared words equal through comparisons, the other keeps applications
+of shared functions to them apart, so that the bits refute an equality of
+interface terms that congruence derived.
 The same seed gives the same script.
 """
 import argparse
@@ -85,6 +89,57 @@ def chains(rng, n):
     print("\n".join(out))
 
 
+def congruence(rng, n):
+    """Pairs of A and B assertions: words equal on one side, their images
+    under shared functions apart on the other."""
+    w = rng.choice([3, 4, 8])
+    shared = [f"s{i}" for i in range(max(3, n // 3))]
+    side = {"a": [f"a{i}" for i in range(2)], "b": [f"b{i}" for i in range(2)]}
+    out = ["(set-logic QF_UFBV)"]
+    for v in shared + side["a"] + side["b"]:
+        out.append(f"(declare-fun {v} () (_ BitVec {w}))")
+    out.append(f"(declare-fun h ((_ BitVec {w})) (_ BitVec {w}))")
+    out.append(f"(declare-fun g ((_ BitVec {w}) (_ BitVec {w})) (_ BitVec {w}))")
+
+    def equal(s, x, y):
+        # x = y by two comparisons, directly or through a word of the side.
+        if rng.random() < 0.5:
+            return f"(and (bvule {x} {y}) (bvule {y} {x}))"
+        v = rng.choice(side[s])
+        return f"(and (bvule {x} {v}) (bvule {v} {y}) (bvule {y} {x}))"
+
+    def image():
+        # One application shape, for both words.
+        r = rng.random()
+        if r < 0.4:
+            return lambda x: f"(h {x})"
+        if r < 0.7:
+            z = rng.choice(shared)
+            return lambda x: f"(g {x} {z})"
+        return lambda x: f"(h (h {x}))"
+
+    def apart(s, x, y):
+        # The same image of x and of y kept apart, directly or through a
+        # word of the side.
+        f = image()
+        if rng.random() < 0.5:
+            return f"(bvult {f(x)} {f(y)})"
+        v = rng.choice(side[s])
+        return f"(and (bvult {f(x)} {v}) (bvule {v} {f(y)}))"
+
+    for _ in range(max(2, n // 3)):
+        x, y = rng.sample(shared, 2)
+        eq_side, apart_side = ("a", "b") if rng.random() < 0.5 else ("b", "a")
+        parts = {eq_side: equal(eq_side, x, y), apart_side: apart(apart_side, x, y)}
+        if rng.random() < 0.3:
+            # A disjunct that leaves the pair open, so that the search splits.
+            parts["a"] = f"(or {parts['a']} (= {rng.choice(side['a'])} {rng.choice(shared)}))"
+        out.append(f"(assert {parts['a']})")
+        out.append(f"(assert {parts['b']})")
+    out.append("(check-sat)")
+    print("\n".join(out))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("seed", type=int)
@@ -92,11 +147,15 @@ def main():
     ap.add_argument("--max-width", type=int, default=64)
     ap.add_argument("--uf", action="store_true")
     ap.add_argument("--chains", action="store_true")
+    ap.add_argument("--congruence", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     n = args.size
     if args.chains:
         chains(rng, n)
+        return
+    if args.congruence:
+        congruence(rng, n)
         return
     pool = [w for w in (1, 2, 3, 4, 5, 8, 12, 16, 32, 64) if w <= args.max_width]
     widths = sorted(set(rng.sample(pool, min(3, len(pool)))))
