@@ -35,6 +35,15 @@ PRED = ["bvult", "bvule", "bvugt", "bvuge", "bvslt", "bvsle", "bvsgt", "bvsge", 
 HEAVY = {"bvmul", "bvudiv", "bvurem", "bvsdiv", "bvsrem", "bvsmod"}
 
 
+def assert_pair(rng, out, parts, a_words, other):
+    """The A and then the B assertion of a pair; now and then A gets a
+    disjunct that leaves the pair open, so that the search splits."""
+    if rng.random() < 0.3:
+        parts["a"] = f"(or {parts['a']} (= {rng.choice(a_words)} {other()}))"
+    out.append(f"(assert {parts['a']})")
+    out.append(f"(assert {parts['b']})")
+
+
 def chains(rng, n):
     """Pairs of A and B assertions bounding one shared term from both sides."""
     w = rng.choice([4, 8, 12, 16])
@@ -80,11 +89,7 @@ def chains(rng, n):
             lower: f"(and (bvule {t} {a if lower == 'a' else b}) (bvule {a if lower == 'a' else b} {num(lo)}))",
             upper: f"(and (bvule {num(hi)} {a if upper == 'a' else b}) (bvule {a if upper == 'a' else b} {t}))",
         }
-        if rng.random() < 0.3:
-            # A disjunct that the bounds leave open, so that the search splits.
-            parts["a"] = f"(or {parts['a']} (= {rng.choice(side['a'])} {num(top)}))"
-        out.append(f"(assert {parts['a']})")
-        out.append(f"(assert {parts['b']})")
+        assert_pair(rng, out, parts, side["a"], lambda: num(top))
     out.append("(check-sat)")
     print("\n".join(out))
 
@@ -131,11 +136,7 @@ def congruence(rng, n):
         x, y = rng.sample(shared, 2)
         eq_side, apart_side = ("a", "b") if rng.random() < 0.5 else ("b", "a")
         parts = {eq_side: equal(eq_side, x, y), apart_side: apart(apart_side, x, y)}
-        if rng.random() < 0.3:
-            # A disjunct that leaves the pair open, so that the search splits.
-            parts["a"] = f"(or {parts['a']} (= {rng.choice(side['a'])} {rng.choice(shared)}))"
-        out.append(f"(assert {parts['a']})")
-        out.append(f"(assert {parts['b']})")
+        assert_pair(rng, out, parts, side["a"], lambda: rng.choice(shared))
     out.append("(check-sat)")
     print("\n".join(out))
 
