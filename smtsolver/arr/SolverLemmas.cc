@@ -13,6 +13,7 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -22,9 +23,9 @@ void Solver::queue(Lemma&& l) {
   lemma_queue.push_back(std::move(l));
 }
 
-bool Solver::compatible(const Term_*, const Term_*) const {
+bool Solver::compatible(const Term_* a, const Term_* b) const {
   // Without an interpolation classifier every pair of terms shares a group.
-  return classifier == nullptr;
+  return classifier == nullptr || classifier->are_compatible(a, b, false);
 }
 
 bool Solver::are_local_compatible(const Term_* p, const Term_* q, const Term_*& p2,

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "smtsolver/arr/Solver.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/Solver.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
 namespace {
@@ -133,6 +135,66 @@ TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   EXPECT_EQ(drain(), ext);
   solver.check(false);
   EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
+  // a = store(b, k, v), i = j, a[i] = x, b[j] = y: the lemma relating the two
+  // reads when every term shares a group, the reads' equal neighbours in
+  // their place when only those share one, none when no pair does.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<const char*>> groups;
+    std::vector<std::vector<std::string>> lemmas;
+  };
+  const std::vector<std::string> reasons = {"!(= a (store b k v))", "!(= i j)"};
+  auto with = [&](std::vector<std::string> lits) {
+    lits.insert(lits.end(), reasons.begin(), reasons.end());
+    std::sort(lits.begin(), lits.end());
+    return lits;
+  };
+  const Case cases[] = {
+      {"one group",
+       {{"a", "b", "i", "j", "k", "v", "x", "y"}},
+       {with({"(= (select b j) (select a i))", "(= j k)"}),
+        with({"(= (select a i) (select b j))", "(= i k)"})}},
+      {"reads apart, their values shared",
+       {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
+       // i and k share no group: j stands for i, explained once more.
+       {with({"(= (select b j) x)", "!(= (select a i) x)", "(= j k)"}),
+        with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"})}},
+      {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    brox::DpllSolver dpll(&config.dpll, &tm);
+    brox::itp::AtomClassifier atoms;
+    atoms.dpll = &dpll;
+    for (const auto& names : c.groups) {
+      atoms.groups.emplace_back();
+      for (const char* n : names) atoms.groups.back().symbols[tm.signature->get_symbol(n)] = 1;
+    }
+    s.set_classifier(&atoms);
+    s.set_only_local_lemmas(true);
+    for (const char* text :
+         {"(= a (store b k v))", "(= i j)", "(= (select a i) x)", "(= (select b j) y)"}) {
+      const Term_* at = term(text);
+      cc.tell_atom(at);
+      s.tell_atom(at);
+      cc.push_constraint(at, true);
+    }
+    std::vector<TheoryLit> lits;
+    while (s.has_lemmas()) s.get_lemma(lits);
+    s.set_ready(true);
+    s.check(false);
+    std::vector<std::vector<std::string>> lemmas;
+    while (s.has_lemmas()) {
+      EXPECT_EQ(s.get_lemma(lits).flags, 9);
+      lemmas.push_back(clause(lits));
+    }
+    EXPECT_EQ(lemmas, c.lemmas);
+  }
 }
 
 }  // namespace
