@@ -1,14 +1,18 @@
 // The axiom-instantiation array engine: its counted registry of array terms,
-// write, read-over-write and extensionality lemmas over an EUF congruence
-// solver, and lemma retraction.
+// write, constant-array, read-over-write and extensionality lemmas over an
+// EUF congruence solver (local ones through an interpolation classifier),
+// lemma retraction and the trace.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "smtsolver/arr/Solver.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/Solver.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
@@ -194,6 +198,213 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
       lemmas.push_back(clause(lits));
     }
     EXPECT_EQ(lemmas, c.lemmas);
+  }
+}
+
+TEST_F(AxiomSolverTest, ConstantArrayLemmasEquateTheElementWithReadsAndOtherBases) {
+  const std::string c0 = "((as const (Array Int Int)) 0)";
+  const std::string c1 = "((as const (Array Int Int)) 1)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> atoms;
+    std::vector<std::vector<std::string>> lemmas;
+  };
+  const std::string w0 = "(store " + c0 + " i x)";
+  const std::string w1 = "(store " + c1 + " j y)";
+  const std::string joined = "!(= " + w0 + " " + w1 + ")";
+  const Case cases[] = {
+      {"a read of an array equal to a constant array",
+       {"(= b " + c0 + ")", "(= (select b i) x)", "(= x 1)"},
+       {{"!(= b " + c0 + ")", "(= 0 (select b i))"}}},
+      // Each of the two writes finds the other in its class.
+      {"two constant bases in one class",
+       {"(= " + w0 + " " + w1 + ")"},
+       {{joined, "(= 0 1)"}, {joined, "(= 1 0)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    for (const std::string& text : c.atoms) {
+      const Term_* at = term(text);
+      cc.tell_atom(at);
+      s.tell_atom(at);
+      cc.push_constraint(at, true);
+    }
+    std::vector<TheoryLit> lits;
+    while (s.has_lemmas()) s.get_lemma(lits);
+    s.set_ready(true);
+    s.check(false);
+    std::vector<std::vector<std::string>> lemmas;
+    while (s.has_lemmas()) {
+      s.get_lemma(lits);
+      lemmas.push_back(clause(lits));
+    }
+    EXPECT_EQ(lemmas, c.lemmas);
+  }
+}
+
+TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
+  read("(declare-fun d () (Array Int Int)) (declare-fun e () (Array Int Int))");
+  // Four arrays at the first position of f over one second argument: every
+  // pair passes the argument test, no pair is separated.
+  const std::vector<const char*> apps = {"(= (f a c) x)", "(= (f b c) x)", "(= (f d c) x)",
+                                         "(= (f e c) x)"};
+  struct Case {
+    const char* name;
+    std::vector<const char*> positive;
+    std::vector<const char*> negative;
+    bool ext_arg;
+    bool only_positive;
+    bool lazy;
+    size_t lemmas;
+  };
+  const Case cases[] = {
+      {"disequal", {}, {"(= a b)"}, true, false, false, 1},
+      {"disequal, occurring only positively", {}, {"(= a b)"}, true, true, false, 0},
+      {"shared argument position", apps, {}, true, false, false, 6},
+      {"shared argument position, test off", apps, {}, false, false, false, 0},
+      {"other arguments apart", {"(= (f a c) x)", "(= (f b a) x)"}, {}, true, false, false, 0},
+      // The limit ends a pass only after a lemma past it: N + 1 lemmas.
+      {"lazy, one lemma allowed", apps, {}, true, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::Configuration cfg;
+    cfg.theory.arr.enable_ext_arg = c.ext_arg;
+    cfg.theory.arr.lazy_lemmas = c.lazy;
+    cfg.theory.arr.max_ext_lemmas = 1;
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&cfg.theory.arr, &tm, &cc);
+    brox::PolarityChecker polarity(&tm);
+    s.set_polarity_checker(&polarity);
+    s.set_model_computer(&mc);
+    for (bool positive : {true, false}) {
+      for (const char* text : positive ? c.positive : c.negative) {
+        const Term_* at = term(text);
+        cc.tell_atom(at);
+        s.tell_atom(at);
+        cc.push_constraint(at, positive);
+        polarity.add_literal(at, !positive && !c.only_positive);
+      }
+    }
+    s.set_ready(true);
+    s.check(false);
+    std::vector<TheoryLit> lits;
+    size_t ext = 0;
+    while (s.has_lemmas()) {
+      s.get_lemma(lits);
+      for (const std::string& l : clause(lits)) ext += l.find(".idx") != std::string::npos;
+    }
+    EXPECT_EQ(ext, c.lemmas);
+  }
+}
+
+TEST_F(AxiomSolverTest, ExtensionalityWithAConstantArrayReadsItsValue) {
+  const Term_* eq = assert_atom("(= a ((as const (Array Int Int)) 0))", false);
+  solver.set_model_computer(&mc);
+  solver.set_ready(true);
+  solver.check(false);
+  const std::string k = ".idx" + std::to_string(eq->get_id());
+  EXPECT_EQ(drain(), (std::vector<std::vector<std::string>>{
+                         {"!(= (select a " + k + ") 0)", "(= a ((as const (Array Int Int)) 0))"}}));
+}
+
+// Whether every line of `lines` is a whole line of `log`, in this order.
+::testing::AssertionResult has_lines_in_order(const std::string& log,
+                                              const std::vector<std::string>& lines) {
+  std::istringstream in(log);
+  std::string line;
+  size_t next = 0;
+  while (next < lines.size() && std::getline(in, line)) {
+    if (line == lines[next]) ++next;
+  }
+  if (next == lines.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "missing \"" << lines[next] << "\" in\n" << log;
+}
+
+TEST_F(AxiomSolverTest, TraceShowsRegistryPropagationWitnessesAndLemmas) {
+  const std::string cst = "((as const (Array Int Int)) 0)";
+  const std::string wc = "(store " + cst + " k v)";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, bool>> atoms;
+    int retracted;  // the atom retracted after the check, or -1
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"reads over writes and a constant array",
+       {{"(= a (store b k v))", true},
+        {"(= (select a i) x)", true},
+        {"(= (select b i) (f c ((as const (Array Int Int)) 0)))", true},
+        {"(= c (store ((as const (Array Int Int)) 0) k v))", true},
+        {"(= (select c z) y)", true}},
+       2,
+       {"ARR - tell_term: take array output: (store b k v).",
+        "ARR - tell_term: take array write:(store b k v).",
+        "ARR - tell_atom: (= a (store b k v)): taken",
+        "ARR - tell_term: take array read:(select a i).",
+        "ARR - tell_term: added const array",
+        "ARR - tell_term: take function argument array output: c.",
+        "ARR - tell_term: take array write:" + wc + ".",
+        "ARR - tell_term: added constwrite",
+        "ARR - LEMMA: [ (= (select (store b k v) k) v) ]",
+        "ARR - build_abstract_model()",
+        "ARR - propagating read: (select c z)",
+        "ARR -   propagating the read",
+        "ARR -     looking at: " + wc,
+        "ARR -       found: " + cst + " -> k",
+        "ARR -        propagating",
+        "ARR -   checking class of: " + cst,
+        "ARR - conflict on const: " + cst,
+        "ARR - propagating read: (select a i)",
+        "ARR -       found read: (select b i) on index: i",
+        "ARR - conflict on index: i",
+        "ARR - LEMMA: [ (= 0 (select c z)) (not (= c " + wc + ")) (= z k) ]",
+        "ARR - remove_term: remove array output: c.",
+        "ARR - remove_term: remove function argument array output: c.",
+        "ARR - remove_term: remove array read:(select b i).",
+        "ARR - remove_atom: (= (select b i) (f c ((as const (Array Int Int)) 0))): removed"}},
+      {"reads that tell two arrays apart",
+       {{"(= a (store c k v))", true},
+        {"(= b c)", true},
+        {"(= i k)", true},
+        {"(= (select a i) x)", true},
+        {"(= (select b i) y)", true},
+        {"(= x y)", false},
+        {"(= a b)", false}},
+       -1,
+       {"ARR - find_witness: for a=(store c k v)", "ARR - find_witness: for b=c",
+        "ARR - unmergeable_indicies: Compare representatives:k == k",
+        "ARR - unmergeable_indicies: Check merging terms:(select a i) <=merge=> (select b i)",
+        "ARR - unmergeable indicies: cannot merge. ",
+        "ARR - find_witness: Unmergeable indices prevented an instantiation."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    brox::Logger logger;
+    logger.verbosity = 5;
+    logger.out = &out;
+    logger.enable_section("ARR");
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    s.set_logger(&logger);
+    s.set_model_computer(&mc);
+    for (const auto& [text, positive] : c.atoms) {
+      const Term_* at = term(text);
+      cc.tell_atom(at);
+      s.tell_atom(at);
+      cc.push_constraint(at, positive);
+    }
+    std::vector<TheoryLit> lits;
+    while (s.has_lemmas()) s.get_lemma(lits);
+    s.build_abstract_model();
+    s.set_ready(true);
+    s.check(false);
+    while (s.has_lemmas()) s.get_lemma(lits);
+    if (c.retracted >= 0) s.retract_atom(term(c.atoms[c.retracted].first));
+    EXPECT_TRUE(has_lines_in_order(out.str(), c.lines));
   }
 }
 
