@@ -161,7 +161,16 @@ class QuantifierHandler : public Handler {
   SymbolTag::tag tag;
 };
 
-class StoreHandler : public Handler {
+class ArrayReadHandler : public Handler {
+ public:
+  const Term_* operator()(TermManager* mgr, const std::string&, const DataType*,
+                          const TermList& args) const override {
+    check_arity("select", 2, args, true);
+    return mgr->make_array_read(args[0], args[1]);
+  }
+};
+
+class ArrayWriteHandler : public Handler {
  public:
   const Term_* operator()(TermManager* mgr, const std::string&, const DataType*,
                           const TermList& args) const override {
@@ -316,11 +325,8 @@ void SmtLibTermParser::init_symbol_handlers(bool smtlib1) {
               unary("asin", [](TermManager* m, const Term_* x) { return m->make_asin(x); }));
   add_handler("forall", new QuantifierHandler("forall", SymbolTag::FORALL));
   add_handler("exists", new QuantifierHandler("exists", SymbolTag::EXISTS));
-  add_handler("select",
-              shape("select", S::EXACT2, 2, [](TermManager* m, const Term_* a, const Term_* i) {
-                return m->make_array_read(a, i);
-              }));
-  add_handler("store", new StoreHandler());
+  add_handler("select", new ArrayReadHandler());
+  add_handler("store", new ArrayWriteHandler());
   init_bv_handlers(smtlib1);
 }
 

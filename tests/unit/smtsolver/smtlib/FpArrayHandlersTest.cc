@@ -7,6 +7,7 @@
 
 #include "smtsolver/foundation/QNumber.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
+#include "unit/smtsolver/smtlib/handler_names.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
       {"((_ NaN 8 24) n)", "ERROR: NaN takes exactly 0 arguments (1 given)"},
       {"((_ to_fp_unsigned 8) RNE b)",
        "ERROR: to_fp_unsigned takes exactly 2 index arguments (1 given)"},
+      {"(select a)", "ERROR: select takes exactly 2 arguments (1 given)"},
+      {"(store a 0 1 2)", "ERROR: store takes exactly 3 arguments (4 given)"},
+      {"((as const (Array Int Int)) 0 1)", "ERROR: const takes exactly 1 arguments (2 given)"},
       {"(= a (const 0))", "unqualified const identifier, please use (as const sort)"},
       {"((as const Int) 0)", "qualifier for const identifier must be an Array sort"},
   };
@@ -98,6 +102,34 @@ TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
   }
   // An ill-sorted read is the term manager's type error.
   EXPECT_NE(error("(select n 0)").find("type error"), std::string::npos) << error("(select n 0)");
+}
+
+// The array operators exist in both modes, the constant array of SMT-LIB 1
+// spelled by its sorts; the floating-point ones only in SMT-LIB 2.
+TEST_F(FpArrayHandlersTest, ArrayOperatorsHaveTheirHandlersInBothModes) {
+  struct Case {
+    const char* name;
+    const char* smtlib2;  // null: any class
+    const char* smtlib1;  // "" when SMT-LIB 1 has no such operator
+  };
+  const Case cases[] = {
+      {"select", "ArrayReadHandler", "ArrayReadHandler"},
+      {"store", "ArrayWriteHandler", "ArrayWriteHandler"},
+      {"const", "ArrayConstHandler", "ArrayConst1Handler"},
+      {"fp.add", nullptr, ""},
+      {"to_fp", nullptr, ""},
+  };
+  brox::SmtLibTermParser smtlib1(&tm, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const brox::SmtLibTermParser::SymbolHandler* h = reader.get_term_parser()->get_handler(c.name);
+    ASSERT_NE(h, nullptr);
+    if (c.smtlib2 != nullptr) EXPECT_EQ(class_name_of(h), c.smtlib2);
+    const brox::SmtLibTermParser::SymbolHandler* h1 = smtlib1.get_handler(c.name);
+    EXPECT_EQ(h1 != nullptr ? class_name_of(h1) : "", c.smtlib1);
+  }
+  EXPECT_EQ(term("(store a 1 n)"), tm.make_array_write(con("a"), tm.make_number(1), con("n")));
+  EXPECT_EQ(term("(select a n)"), tm.make_array_read(con("a"), con("n")));
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 // The bit-vector operators of the SMT-LIB reader: counts, the operators
 // built from others, and indices that are counts or widths.
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/TermManager.h"
+#include "unit/smtsolver/smtlib/handler_names.h"
 
 namespace {
 
@@ -122,14 +120,6 @@ TEST_F(BVHandlers, ValuesOfTheExpansions) {
     EXPECT_EQ(term(c.term, c.width == 1 ? "z1" : "z"), tm.make_bv_number(c.value, c.width))
         << c.term;
   }
-}
-
-std::string class_name_of(const brox::SmtLibTermParser::SymbolHandler* h) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(typeid(*h).name(), nullptr, nullptr, &status);
-  std::string out = d != nullptr ? d : "";
-  std::free(d);
-  return out.substr(out.rfind("::") + 2);
 }
 
 // Every operator name has a handler class of its own, which builds the
