@@ -16,18 +16,9 @@ namespace brox::arr {
 
 namespace {
 
-// Counts one more occurrence; true on the first.
-bool count_in(Solver::CountSet& set, const Term_* t) {
-  return ++set[t] == 1;
-}
-
 // Drops one occurrence; true when the last went.
-bool uncount(Solver::CountSet& set, const Term_* t) {
-  auto it = set.find(t);
-  if (it == set.end()) return false;
-  if (--it->second > 0) return false;
-  set.erase(t);
-  return true;
+bool drop_last(Solver::TermMultiSet& set, const Term_* t) {
+  return set.erase(t) && !set.contains(t);
 }
 
 }  // namespace
@@ -111,16 +102,14 @@ bool Solver::do_tell_term(const Term_* t) {
   bool taken = false;
   const Symbol* s = t->get_symbol();
   if (is_array_sort(t->get_type())) {
-    count_in(array_terms, t);
+    array_terms.add(t);
     log(5) << "tell_term: take array output: " << outterm(manager, t) << "." << endlog;
     taken = true;
   }
   if (manager->is_array_write(s)) {
     const Term_* b = t->get_child(0);
-    const bool first = count_in(write_terms, t);
-    if (count_in(writes_by_base[b], t) && model_computer != nullptr) {
-      model_computer->notify(t->get_child(1));
-    }
+    const bool first = write_terms.add(t);
+    add_write(b, t);
     add_read(t, element(t, t->get_child(1)));
     log(5) << "tell_term: take array write:" << outterm(manager, t) << "." << endlog;
     if (first) {
@@ -140,7 +129,7 @@ bool Solver::do_tell_term(const Term_* t) {
     taken = true;
   } else if (manager->is_array_const(s)) {
     log(5) << "tell_term: added const array" << endlog;
-    if (count_in(const_arrays, t)) const_base[t] = t;
+    if (const_arrays.add(t)) const_base[t] = t;
     taken = true;
   } else if (manager->is_uninterpreted_function(s)) {
     for (uint64_t p = 0; p < t->get_arity(); ++p) {
@@ -162,7 +151,7 @@ bool Solver::do_remove_term(const Term_* t) {
     remove_write(t->get_child(0), t);
     // The constant base goes with the write's last occurrence, so that no
     // stale entry offers constant-array lemmas about a term no longer told.
-    if (uncount(write_terms, t)) const_base.erase(t);
+    if (drop_last(write_terms, t)) const_base.erase(t);
     remove_read(t, element(t, t->get_child(1)));
     log(5) << "remove_term: remove array write:" << outterm(manager, t) << "." << endlog;
     removed = true;
@@ -171,7 +160,7 @@ bool Solver::do_remove_term(const Term_* t) {
     log(5) << "remove_term: remove array read:" << outterm(manager, t) << "." << endlog;
     removed = true;
   } else if (manager->is_array_const(s)) {
-    if (uncount(const_arrays, t)) const_base.erase(t);
+    if (drop_last(const_arrays, t)) const_base.erase(t);
     removed = true;
   } else if (manager->is_uninterpreted_function(s)) {
     for (uint64_t p = 0; p < t->get_arity(); ++p) {
@@ -188,7 +177,7 @@ bool Solver::do_remove_term(const Term_* t) {
     }
   }
   if (is_array_sort(t->get_type())) {
-    uncount(array_terms, t);
+    array_terms.erase(t);
     log(5) << "remove_term: remove array output: " << outterm(manager, t) << "." << endlog;
     removed = true;
   }
@@ -196,7 +185,7 @@ bool Solver::do_remove_term(const Term_* t) {
 }
 
 bool Solver::add_read(const Term_* array, const Term_* read) {
-  if (!count_in(reads_by_array[array], read)) return false;
+  if (!reads_by_array[array].add(read)) return false;
   if (model_computer != nullptr) model_computer->notify(read->get_child(1));
   all_reads.insert(read);
   return true;
@@ -205,14 +194,14 @@ bool Solver::add_read(const Term_* array, const Term_* read) {
 bool Solver::remove_read(const Term_* array, const Term_* read) {
   auto it = reads_by_array.find(array);
   if (it == reads_by_array.end()) return false;
-  if (!uncount(it->second, read)) return false;
+  if (!drop_last(it->second, read)) return false;
   if (it->second.empty()) reads_by_array.erase(array);
   all_reads.erase(read);
   return true;
 }
 
 bool Solver::add_write(const Term_* base, const Term_* write) {
-  if (!count_in(writes_by_base[base], write)) return false;
+  if (!writes_by_base[base].add(write)) return false;
   if (model_computer != nullptr) model_computer->notify(write->get_child(1));
   return true;
 }
@@ -220,7 +209,7 @@ bool Solver::add_write(const Term_* base, const Term_* write) {
 bool Solver::remove_write(const Term_* base, const Term_* write) {
   auto it = writes_by_base.find(base);
   if (it == writes_by_base.end()) return false;
-  if (!uncount(it->second, write)) return false;
+  if (!drop_last(it->second, write)) return false;
   if (it->second.empty()) writes_by_base.erase(base);
   return true;
 }

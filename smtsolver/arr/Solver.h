@@ -18,6 +18,7 @@
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/HashMultiSet.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/terms/TermBank.h"
 #include "smtsolver/terms/TermVisitor.h"
@@ -43,7 +44,7 @@ class ModelComputer;
 
 class Solver {
  public:
-  using CountSet = hsh::HashMap<const Term_*, uint32_t>;
+  using TermMultiSet = HashMultiSet<const Term_*>;
 
   struct WriteEdge {
     const Term_* from = nullptr;
@@ -151,7 +152,7 @@ class Solver {
   TheorySolver::Stats get_stats() const;
 
   // Read by tests.
-  const CountSet& get_array_terms() const { return array_terms; }
+  const TermMultiSet& get_array_terms() const { return array_terms; }
   const hsh::HashMap<const Term_*, const Term_*>& get_const_base() const { return const_base; }
   const hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>>& get_fun_arg_arrays()
       const {
@@ -181,13 +182,13 @@ class Solver {
   bool only_local_lemmas = false;
   bool ready = false;
 
-  CountSet array_terms;
-  CountSet write_terms;
-  hsh::HashMap<const Term_*, CountSet> reads_by_array;
+  TermMultiSet array_terms;
+  TermMultiSet write_terms;
+  hsh::HashMap<const Term_*, TermMultiSet> reads_by_array;
   hsh::HashSet<const Term_*> all_reads;
-  hsh::HashMap<const Term_*, CountSet> writes_by_base;
+  hsh::HashMap<const Term_*, TermMultiSet> writes_by_base;
   hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>> fun_arg_arrays;
-  CountSet const_arrays;
+  TermMultiSet const_arrays;
   hsh::HashMap<const Term_*, const Term_*> const_base;
   hsh::HashMap<const Term_*, const Term_*> bowtie;
 
@@ -195,6 +196,7 @@ class Solver {
   proof::Proof* last_lemma_proof = nullptr;
   hsh::HashSet<const Term_*> write_lemma_done;
   std::deque<const Term_*> read_queue;
+  TermList class_members;
   hsh::HashMap<const Term_*, WriteEdge> visited;
   TermList reason_eqs;
   TermList index_eqs;

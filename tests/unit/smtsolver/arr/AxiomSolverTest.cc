@@ -56,10 +56,10 @@ TEST_F(AxiomSolverTest, RegistryCountsTellsAndDropsConstBaseWithLastWrite) {
   solver.tell_atom(atom);
   EXPECT_EQ(solver.get_const_base().find(w1)->second, cst);
   EXPECT_EQ(solver.get_const_base().find(w2)->second, cst);
-  EXPECT_EQ(solver.get_array_terms().find(w2)->second, 2u);
+  EXPECT_EQ(solver.get_array_terms().count(w2), 2u);
   solver.retract_atom(atom);
   EXPECT_EQ(solver.get_const_base().size(), 3u);
-  EXPECT_EQ(solver.get_array_terms().find(w2)->second, 1u);
+  EXPECT_EQ(solver.get_array_terms().count(w2), 1u);
   solver.retract_atom(atom);
   EXPECT_TRUE(solver.get_const_base().empty());
   EXPECT_TRUE(solver.get_array_terms().empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "smtsolver/foundation/HashMultiSet.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/ObjectPool.h"
 #include "smtsolver/foundation/Sort.h"
@@ -98,6 +99,26 @@ TEST(Hashtable, MapOperatorIndexInsertsDefaults) {
   EXPECT_EQ(m.size(), 2u);
   EXPECT_EQ(m.find(3)->second, "xy");
   EXPECT_EQ(m.find(-2)->second, "neg");
+}
+
+TEST(HashMultiSet, KeysLeaveWithTheirLastOccurrence) {
+  brox::HashMultiSet<int> s;
+  EXPECT_TRUE(s.add(4));
+  EXPECT_FALSE(s.add(4));
+  EXPECT_TRUE(s.add(-1));
+  EXPECT_EQ(s.size(), 2u);
+  EXPECT_EQ(s.count(4), 2u);
+  EXPECT_FALSE(s.erase(7));
+  EXPECT_EQ(s.size(), 2u);
+  EXPECT_TRUE(s.erase(4));
+  EXPECT_TRUE(s.contains(4));
+  EXPECT_TRUE(s.erase(4));
+  EXPECT_FALSE(s.contains(4));
+  EXPECT_EQ(s.count(4), 0u);
+  EXPECT_FALSE(s.erase(4));
+  std::vector<int> keys;
+  for (const auto& [k, n] : s) keys.push_back(k);
+  EXPECT_EQ(keys, std::vector<int>{-1});
 }
 
 TEST(Hashtable, KeyHashes) {
