@@ -178,11 +178,9 @@ bool Solver::generate_const_path_lemmas() {
 
 bool Solver::generate_row_lemmas() {
   if (array_terms.empty()) return false;
-  // Propagation queues lemmas but never changes the set of reads.
-  TermList reads;
-  for (const Term_* r : all_reads) reads.push_back(r);
+  // Propagation queues lemmas but never changes the registry it walks.
   bool any = false;
-  for (const Term_* r : reads) {
+  for (const Term_* r : all_reads) {
     if (check_propagate_read(r)) continue;
     any = true;
     if (config->lazy_lemmas) return true;
@@ -201,7 +199,7 @@ bool Solver::check_propagate_read(const Term_* r) {
   visited.clear();
   visited[ra] = WriteEdge{};
   read_queue.push_back(ra);
-  TermList cls;
+  TermList& cls = class_members;
   while (!read_queue.empty()) {
     const Term_* x = read_queue.front();
     read_queue.pop_front();
@@ -213,9 +211,7 @@ bool Solver::check_propagate_read(const Term_* r) {
         log(5) << "    looking at: " << outterm(manager, y) << endlog;
         auto reads = reads_by_array.find(y);
         if (reads != reads_by_array.end()) {
-          TermList list;
-          for (const auto& [r2, n] : reads->second) list.push_back(r2);
-          for (const Term_* r2 : list) {
+          for (const auto& [r2, n] : reads->second) {
             const Term_* rj = rep(r2->get_child(1));
             log(5) << "      found read: " << outterm(manager, r2)
                    << " on index: " << outterm(manager, rj) << endlog;
@@ -246,9 +242,7 @@ bool Solver::check_propagate_read(const Term_* r) {
       if (write_terms.contains(y)) push(rep(y->get_child(0)), y, true);
       auto ws = writes_by_base.find(y);
       if (ws != writes_by_base.end()) {
-        TermList list;
-        for (const auto& [w, n] : ws->second) list.push_back(w);
-        for (const Term_* w : list) push(rep(w), w, false);
+        for (const auto& [w, n] : ws->second) push(rep(w), w, false);
       }
     }
   }
