@@ -100,8 +100,10 @@ TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
   for (const Case& c : cases) {
     EXPECT_NE(error(c.text).find(c.message), std::string::npos) << c.text << ": " << error(c.text);
   }
-  // An ill-sorted read is the term manager's type error.
-  EXPECT_NE(error("(select n 0)").find("type error"), std::string::npos) << error("(select n 0)");
+  // An ill-sorted read or write is the term manager's type error.
+  for (const char* text : {"(select n 0)", "(select a p)", "(store a 0 p)", "(store n 0 1)"}) {
+    EXPECT_NE(error(text).find("type error"), std::string::npos) << text << ": " << error(text);
+  }
 }
 
 // The array operators exist in both modes, the constant array of SMT-LIB 1
