@@ -21,27 +21,44 @@ namespace {
 using brox::Term_;
 using brox::TheoryLit;
 
+using Lemmas = std::vector<std::vector<std::string>>;
+
 struct AxiomSolverTest : ArrFixture {
-  // Tells the atom to both solvers and asserts it with the polarity.
-  const Term_* assert_atom(const std::string& text, bool positive = true) {
+  // Tells the atom to the congruence solver and the engine and asserts it
+  // with the polarity.
+  const Term_* assert_into(brox::euf::Solver& cc, brox::arr::Solver& s, const std::string& text,
+                           bool positive = true) {
     const Term_* atom = term(text);
-    tell(atom);
-    euf.push_constraint(atom, positive);
+    cc.tell_atom(atom);
+    s.tell_atom(atom);
+    cc.push_constraint(atom, positive);
     return atom;
+  }
+  const Term_* assert_atom(const std::string& text, bool positive = true) {
+    return assert_into(euf, solver, text, positive);
   }
   void tell(const Term_* atom) {
     euf.tell_atom(atom);
     solver.tell_atom(atom);
   }
-  // Every queued lemma, drained.
-  std::vector<std::vector<std::string>> drain() {
-    std::vector<std::vector<std::string>> out;
+  // Every queued lemma, drained; their flags go to `flags` when given.
+  Lemmas drain(brox::arr::Solver& s, std::vector<int32_t>* flags = nullptr) {
+    Lemmas out;
     std::vector<TheoryLit> lits;
-    while (solver.has_lemmas()) {
-      solver.get_lemma(lits);
+    while (s.has_lemmas()) {
+      const int32_t f = s.get_lemma(lits).flags;
+      if (flags != nullptr) flags->push_back(f);
       out.push_back(clause(lits));
     }
     return out;
+  }
+  Lemmas drain() { return drain(solver); }
+  // The lemmas of one complete check, those queued by the tells left out.
+  Lemmas check_lemmas(brox::arr::Solver& s, std::vector<int32_t>* flags = nullptr) {
+    drain(s);
+    s.set_ready(true);
+    s.check(false);
+    return drain(s, flags);
   }
   brox::euf::Solver euf{&tm};
   brox::arr::Solver solver{&config.theory.arr, &tm, &euf};
@@ -85,7 +102,7 @@ TEST_F(AxiomSolverTest, WriteLemmaQueuedAtTellAndAgainAfterRetraction) {
   for (const auto& l : drain()) EXPECT_NE(l, write);
   solver.retract_lemma(static_cast<const Term_*>(info.handle));
   solver.check(false);
-  EXPECT_EQ(drain(), std::vector<std::vector<std::string>>{write});
+  EXPECT_EQ(drain(), Lemmas{write});
 }
 
 TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
@@ -93,23 +110,11 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
     SCOPED_TRACE(meet);
     brox::euf::Solver cc(&tm);
     brox::arr::Solver s(&config.theory.arr, &tm, &cc);
-    std::vector<const Term_*> atoms = {term("(= a (store b k v))"), term("(= i j)"),
-                                       term("(= (select a i) x)"), term("(= (select b j) y)")};
-    if (meet) atoms.push_back(term("(= k i)"));
-    for (const Term_* at : atoms) {
-      cc.tell_atom(at);
-      s.tell_atom(at);
-      cc.push_constraint(at, true);
-    }
-    std::vector<TheoryLit> lits;
-    while (s.has_lemmas()) s.get_lemma(lits);
-    s.set_ready(true);
-    s.check(false);
-    std::vector<std::vector<std::string>> lemmas;
-    while (s.has_lemmas()) {
-      s.get_lemma(lits);
-      lemmas.push_back(clause(lits));
-    }
+    std::vector<const char*> atoms = {"(= a (store b k v))", "(= i j)", "(= (select a i) x)",
+                                      "(= (select b j) y)"};
+    if (meet) atoms.push_back("(= k i)");
+    for (const char* at : atoms) assert_into(cc, s, at);
+    const Lemmas lemmas = check_lemmas(s);
     const std::vector<std::string> row = {"!(= a (store b k v))", "!(= i j)",
                                           "(= (select b j) (select a i))", "(= j k)"};
     // Each of the two reads meets the other: a lemma from each side.
@@ -118,7 +123,7 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
     if (meet) {
       EXPECT_TRUE(lemmas.empty()) << ::testing::PrintToString(lemmas);
     } else {
-      EXPECT_EQ(lemmas, (std::vector<std::vector<std::string>>{row, other}));
+      EXPECT_EQ(lemmas, (Lemmas{row, other}));
     }
   }
 }
@@ -134,8 +139,7 @@ TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   solver.set_ready(true);
   solver.check(false);
   const std::string k = ".idx" + std::to_string(eq->get_id());
-  const std::vector<std::vector<std::string>> ext = {
-      {"!(= (select a " + k + ") (select b " + k + "))", "(= a b)"}};
+  const Lemmas ext = {{"!(= (select a " + k + ") (select b " + k + "))", "(= a b)"}};
   EXPECT_EQ(drain(), ext);
   solver.check(false);
   EXPECT_TRUE(drain().empty());
@@ -148,7 +152,7 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
   struct Case {
     const char* name;
     std::vector<std::vector<const char*>> groups;
-    std::vector<std::vector<std::string>> lemmas;
+    Lemmas lemmas;
   };
   const std::vector<std::string> reasons = {"!(= a (store b k v))", "!(= i j)"};
   auto with = [&](std::vector<std::string> lits) {
@@ -183,21 +187,11 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
     s.set_only_local_lemmas(true);
     for (const char* text :
          {"(= a (store b k v))", "(= i j)", "(= (select a i) x)", "(= (select b j) y)"}) {
-      const Term_* at = term(text);
-      cc.tell_atom(at);
-      s.tell_atom(at);
-      cc.push_constraint(at, true);
+      assert_into(cc, s, text);
     }
-    std::vector<TheoryLit> lits;
-    while (s.has_lemmas()) s.get_lemma(lits);
-    s.set_ready(true);
-    s.check(false);
-    std::vector<std::vector<std::string>> lemmas;
-    while (s.has_lemmas()) {
-      EXPECT_EQ(s.get_lemma(lits).flags, 9);
-      lemmas.push_back(clause(lits));
-    }
-    EXPECT_EQ(lemmas, c.lemmas);
+    std::vector<int32_t> flags;
+    EXPECT_EQ(check_lemmas(s, &flags), c.lemmas);
+    EXPECT_EQ(flags, std::vector<int32_t>(c.lemmas.size(), 9));
   }
 }
 
@@ -207,7 +201,7 @@ TEST_F(AxiomSolverTest, ConstantArrayLemmasEquateTheElementWithReadsAndOtherBase
   struct Case {
     const char* name;
     std::vector<std::string> atoms;
-    std::vector<std::vector<std::string>> lemmas;
+    Lemmas lemmas;
   };
   const std::string w0 = "(store " + c0 + " i x)";
   const std::string w1 = "(store " + c1 + " j y)";
@@ -225,22 +219,8 @@ TEST_F(AxiomSolverTest, ConstantArrayLemmasEquateTheElementWithReadsAndOtherBase
     SCOPED_TRACE(c.name);
     brox::euf::Solver cc(&tm);
     brox::arr::Solver s(&config.theory.arr, &tm, &cc);
-    for (const std::string& text : c.atoms) {
-      const Term_* at = term(text);
-      cc.tell_atom(at);
-      s.tell_atom(at);
-      cc.push_constraint(at, true);
-    }
-    std::vector<TheoryLit> lits;
-    while (s.has_lemmas()) s.get_lemma(lits);
-    s.set_ready(true);
-    s.check(false);
-    std::vector<std::vector<std::string>> lemmas;
-    while (s.has_lemmas()) {
-      s.get_lemma(lits);
-      lemmas.push_back(clause(lits));
-    }
-    EXPECT_EQ(lemmas, c.lemmas);
+    for (const std::string& text : c.atoms) assert_into(cc, s, text);
+    EXPECT_EQ(check_lemmas(s), c.lemmas);
   }
 }
 
@@ -281,20 +261,12 @@ TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
     s.set_model_computer(&mc);
     for (bool positive : {true, false}) {
       for (const char* text : positive ? c.positive : c.negative) {
-        const Term_* at = term(text);
-        cc.tell_atom(at);
-        s.tell_atom(at);
-        cc.push_constraint(at, positive);
-        polarity.add_literal(at, !positive && !c.only_positive);
+        polarity.add_literal(assert_into(cc, s, text, positive), !positive && !c.only_positive);
       }
     }
-    s.set_ready(true);
-    s.check(false);
-    std::vector<TheoryLit> lits;
     size_t ext = 0;
-    while (s.has_lemmas()) {
-      s.get_lemma(lits);
-      for (const std::string& l : clause(lits)) ext += l.find(".idx") != std::string::npos;
+    for (const auto& lemma : check_lemmas(s)) {
+      for (const std::string& l : lemma) ext += l.find(".idx") != std::string::npos;
     }
     EXPECT_EQ(ext, c.lemmas);
   }
@@ -306,8 +278,8 @@ TEST_F(AxiomSolverTest, ExtensionalityWithAConstantArrayReadsItsValue) {
   solver.set_ready(true);
   solver.check(false);
   const std::string k = ".idx" + std::to_string(eq->get_id());
-  EXPECT_EQ(drain(), (std::vector<std::vector<std::string>>{
-                         {"!(= (select a " + k + ") 0)", "(= a ((as const (Array Int Int)) 0))"}}));
+  EXPECT_EQ(drain(),
+            (Lemmas{{"!(= (select a " + k + ") 0)", "(= a ((as const (Array Int Int)) 0))"}}));
 }
 
 // Whether every line of `lines` is a whole line of `log`, in this order.
@@ -391,18 +363,10 @@ TEST_F(AxiomSolverTest, TraceShowsRegistryPropagationWitnessesAndLemmas) {
     brox::arr::Solver s(&config.theory.arr, &tm, &cc);
     s.set_logger(&logger);
     s.set_model_computer(&mc);
-    for (const auto& [text, positive] : c.atoms) {
-      const Term_* at = term(text);
-      cc.tell_atom(at);
-      s.tell_atom(at);
-      cc.push_constraint(at, positive);
-    }
-    std::vector<TheoryLit> lits;
-    while (s.has_lemmas()) s.get_lemma(lits);
+    for (const auto& [text, positive] : c.atoms) assert_into(cc, s, text, positive);
+    drain(s);
     s.build_abstract_model();
-    s.set_ready(true);
-    s.check(false);
-    while (s.has_lemmas()) s.get_lemma(lits);
+    check_lemmas(s);
     if (c.retracted >= 0) s.retract_atom(term(c.atoms[c.retracted].first));
     EXPECT_TRUE(has_lines_in_order(out.str(), c.lines));
   }
