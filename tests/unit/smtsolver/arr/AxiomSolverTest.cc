@@ -88,6 +88,18 @@ TEST_F(AxiomSolverTest, FunctionArgumentArraysKeepTheLastPosition) {
   EXPECT_EQ(solver.get_fun_arg_arrays().find(con("a"))->second.find(app)->second, 1);
 }
 
+TEST_F(AxiomSolverTest, AnArrayIfThenElseRegistersWithoutItsBranches) {
+  read("(declare-fun p () Bool)");
+  EXPECT_TRUE(solver.tell_atom(term("(= c (ite p (store a i x) b))")));
+  // Reads in the branches of an integer if-then-else stay unregistered.
+  EXPECT_FALSE(solver.tell_atom(term("(= z (ite p (select (store b j y) k) x))")));
+  const auto& arrays = solver.get_array_terms();
+  EXPECT_EQ(arrays.size(), 2u);
+  EXPECT_TRUE(arrays.contains(con("c")));
+  EXPECT_FALSE(arrays.contains(con("a")));
+  EXPECT_FALSE(solver.has_lemmas());
+}
+
 TEST_F(AxiomSolverTest, WriteLemmaQueuedAtTellAndAgainAfterRetraction) {
   tell(term("(= (select (store a i x) j) y)"));
   const std::vector<std::string> write = {"(= (select (store a i x) i) x)"};
