@@ -1,3 +1,4 @@
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -251,6 +252,65 @@ TEST_F(SimplifierTest, BitVectorRules) {
   // With high bits set in the numeral they must reach the high part.
   const Term_* high = tm.make_bv_or(bv(0x53, 8), tm.make_bv_concat(h, bv(4, 4)));
   EXPECT_NE(high, tm.make_bv_concat(h, bv(7, 4)));
+}
+
+TEST_F(SimplifierTest, BitVectorNumeralsFold) {
+  auto bv = [&](int32_t v, uint64_t w) { return tm.make_bv_number(v, w); };
+  const Term_* n4 = bv(9, 4);
+  mpz_class two64;
+  mpz_setbit(two64.get_mpz_t(), 64);
+  const Term_* big = tm.make_bv_number(brox::QNumber(two64, mpz_class(1)), 65);
+  struct Case {
+    const char* what;
+    const Term_* built;
+    const Term_* expected;
+  };
+  const Case cases[] = {
+      {"15 + 3", tm.make_bv_add(bv(15, 4), bv(3, 4)), bv(2, 4)},
+      {"3 - 5", tm.make_bv_sub(bv(3, 4), bv(5, 4)), bv(14, 4)},
+      {"7 * 6", tm.make_bv_mul(bv(7, 4), bv(6, 4)), bv(10, 4)},
+      {"-0", tm.make_bv_neg(bv(0, 4)), bv(0, 4)},
+      {"-1", tm.make_bv_neg(bv(1, 4)), bv(15, 4)},
+      {"~5", tm.make_bv_not(bv(5, 4)), bv(10, 4)},
+      {"-4 <s 3", tm.make_bv_slt(bv(12, 4), bv(3, 4)), tm.true_term},
+      {"3 <s -4", tm.make_bv_slt(bv(3, 4), bv(12, 4)), tm.false_term},
+      {"-4 <s -2", tm.make_bv_slt(bv(12, 4), bv(14, 4)), tm.true_term},
+      {"-7 <=s -7", tm.make_bv_sle(bv(9, 4), bv(9, 4)), tm.true_term},
+      {"12 <u 3", tm.make_bv_ult(bv(12, 4), bv(3, 4)), tm.false_term},
+      {"-7 / 2", tm.make_bv_sdiv(bv(9, 4), bv(2, 4)), bv(13, 4)},
+      {"-7 rem 2", tm.make_bv_srem(bv(9, 4), bv(2, 4)), bv(15, 4)},
+      {"-8 / -1 wraps", tm.make_bv_sdiv(bv(8, 4), bv(15, 4)), bv(8, 4)},
+      {"13 /u 4", tm.make_bv_udiv(bv(13, 4), bv(4, 4)), bv(3, 4)},
+      {"13 remu 4", tm.make_bv_urem(bv(13, 4), bv(4, 4)), bv(1, 4)},
+      {"1 << 4", tm.make_bv_lshl(bv(1, 4), bv(4, 4)), bv(0, 4)},
+      {"8 >> 4", tm.make_bv_lshr(bv(8, 4), bv(4, 4)), bv(0, 4)},
+      {"3 << 3", tm.make_bv_lshl(bv(3, 4), bv(3, 4)), bv(8, 4)},
+      {"8 >>a 1", tm.make_bv_ashr(bv(8, 4), bv(1, 4)), bv(12, 4)},
+      {"8 >>a 9", tm.make_bv_ashr(bv(8, 4), bv(9, 4)), bv(15, 4)},
+      {"7 >>a 9", tm.make_bv_ashr(bv(7, 4), bv(9, 4)), bv(0, 4)},
+      {"rotl 5 of 1", tm.make_bv_rotate_left(5, bv(1, 4)), bv(2, 4)},
+      {"rotr 1 of 1", tm.make_bv_rotate_right(1, bv(1, 4)), bv(8, 4)},
+      {"rotl 4 of 9", tm.make_bv_rotate_left(4, n4), n4},
+      {"extract 3..2 of 13", tm.make_bv_extract(3, 2, bv(13, 4)), bv(3, 2)},
+      {"extract of all bits", tm.make_bv_extract(3, 0, n4), n4},
+      {"concat 1 and 2", tm.make_bv_concat(bv(1, 2), bv(2, 3)), bv(10, 5)},
+      {"zext 4 of 9", tm.make_bv_zero_extend(4, n4), bv(9, 8)},
+      {"sext 4 of 9", tm.make_bv_sign_extend(4, n4), bv(249, 8)},
+      {"sext 0 of 9", tm.make_bv_sign_extend(0, n4), n4},
+      {"comp equal", tm.make_bv_comp(n4, n4), bv(1, 1)},
+      {"comp different", tm.make_bv_comp(n4, bv(8, 4)), bv(0, 1)},
+      {"2^64 <s 1 at width 65", tm.make_bv_slt(big, bv(1, 65)), tm.true_term},
+      {"2^64 <u 1 at width 65", tm.make_bv_ult(big, bv(1, 65)), tm.false_term},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.built, c.expected) << c.what << ": " << c.built->to_str();
+  // Division and remainder by the numeral 0 are never folded.
+  const Term_* zero = bv(0, 4);
+  const Term_* by_zero[] = {tm.make_bv_udiv(n4, zero), tm.make_bv_urem(n4, zero),
+                            tm.make_bv_sdiv(n4, zero), tm.make_bv_srem(n4, zero)};
+  for (const Term_* t : by_zero) {
+    EXPECT_EQ(t->get_arity(), 2u) << t->to_str();
+    EXPECT_EQ(t->get_child(1), zero) << t->to_str();
+  }
 }
 
 TEST_F(SimplifierTest, FloatingPointFolding) {
