@@ -3,11 +3,15 @@
 // them to the core.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "smtsolver/bv/BVSolverInterface.h"
 #include "smtsolver/bv/eager/EagerBVSolverInterface.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -86,6 +90,91 @@ TEST_F(EagerEngine, ImpossibleEqualitiesConflict) {
   brox::TheorySolver::LitList out;
   engine.get_conflict(out);
   EXPECT_TRUE(engine.check(false));
+}
+
+// Equalities between interface terms concern the engine only from the first
+// bit-vector interface term on, until the atom told just before it goes.
+TEST_F(EagerEngine, InterfaceEqualitiesWaitForTheFirstInterfaceTerm) {
+  const Term_* x = var("x");
+  const Term_* y = var("y");
+  TheoryEq eq(x, y);
+  EXPECT_TRUE(engine.assume(&eq));
+  EXPECT_TRUE(engine.get_next_implied().empty());
+  const Term_* atom = tm.make_bv_ult(x, y);
+  tell(atom);
+  engine.notify_interface_term(tm.make_number(3));
+  EXPECT_TRUE(engine.assume(&eq));
+  EXPECT_TRUE(engine.get_next_implied().empty()) << "an integer term set the mark";
+  engine.notify_interface_term(x);
+  engine.notify_interface_term(y);
+  EXPECT_TRUE(engine.assume(&eq));
+  EXPECT_FALSE(engine.get_next_implied().empty());
+  engine.retract_atom(atom);
+  EXPECT_TRUE(engine.assume(&eq));
+  EXPECT_TRUE(engine.get_next_implied().empty());
+}
+
+TEST_F(EagerEngine, RefusesProofs) {
+  config.proof_generation = true;
+  try {
+    tell(tm.make_bv_ult(var("x"), var("y")));
+    ADD_FAILURE() << "a bit-vector atom was accepted with proofs on";
+  } catch (const brox::Exception& e) {
+    EXPECT_STREQ(e.what(), "eager bv solver does not support proof generation");
+  }
+  try {
+    engine.get_lemma_proof(nullptr);
+    ADD_FAILURE() << "a lemma proof was given";
+  } catch (const brox::Exception& e) {
+    EXPECT_STREQ(e.what(), "EagerBVSolverInterface does not support proof generation");
+  }
+}
+
+TEST_F(EagerEngine, AtomsOfOtherTheoriesAreTracedAndRefused) {
+  std::ostringstream text;
+  brox::Logger logger;
+  logger.out = &text;
+  logger.enable_section("BV");
+  engine.set_logger(&logger);
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  logger.verbosity = 3;
+  EXPECT_FALSE(tell(p).owned);
+  EXPECT_EQ(text.str(), "");
+  logger.verbosity = 4;
+  EXPECT_FALSE(tell(p).owned);
+  EXPECT_NE(text.str().find("BV:Interface - don't have to handle this!: Bool"), std::string::npos)
+      << text.str();
+}
+
+TEST_F(EagerEngine, AlienTerms) {
+  const Term_* x = var("x");
+  const Term_* y = var("y");
+  const Term_* i = tm.make_constant(tm.make_symbol("i", tm.int_type));
+  const Term_* p = tm.make_constant(tm.make_symbol("p", tm.bool_type));
+  const brox::Symbol* f =
+      tm.make_symbol("f", tm.get_function_type({tm.get_bv_type(4)}, tm.get_bv_type(4)));
+  const Term_* fx = tm.make_uninterpreted_function(f, {x});
+  const struct {
+    const Term_* term;
+    bool alien;
+  } cases[] = {
+      {x, false},
+      {tm.make_bv_number(5, 4), false},
+      {tm.make_bv_add(x, y), false},
+      {tm.make_bv_extract(1, 0, fx), false},
+      {tm.make_int_to_bv(4, i), false},
+      {tm.make_term_ite(p, x, y), false},
+      {tm.make_equal(x, y), false},
+      {fx, true},
+      {i, true},
+      {tm.make_equal(x, fx), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine.is_alien(c.term), c.alien) << c.term->to_str();
+}
+
+// A term that was never bit-blasted has no value in the model to compare.
+TEST_F(EagerEngine, TermsWithoutBitsAreNotComparedInTheModel) {
+  EXPECT_EQ(engine.equal_in_model(var("x"), var("y")), 2);
 }
 
 TEST(BVSolverFront, ChoosesTheEngineOnce) {
