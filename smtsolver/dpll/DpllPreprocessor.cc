@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <sstream>
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Logger.h"
@@ -1148,8 +1149,10 @@ void DpllPreprocessor::print_stats(double elapsed, bool unsat) {
   solver.log(2) << "strengthened clauses: " << n_strengthened << endlog;
   solver.log(2) << "clauses added: " << n_clauses_added << endlog;
   solver.log(2) << "clauses removed: " << n_clauses_removed << endlog;
-  solver.log(2) << "elapsed time: " << std::fixed << std::setprecision(3) << elapsed << " s"
-                << endlog;
+  // Formatted apart: the log stream is shared and must keep its own form.
+  std::ostringstream seconds;
+  seconds << std::fixed << std::setprecision(3) << elapsed;
+  solver.log(2) << "elapsed time: " << seconds.str() << " s" << endlog;
   solver.log(2) << "result: " << solver.order_heap.size() << " vars, " << solver.clauses_.size()
                 << " clauses" << endlog;
   if (unsat) solver.log(2) << "simplification resulted in UNSAT classification" << endlog;

@@ -280,6 +280,11 @@ TEST_F(PreprocessorTest, StatisticsPrintNineLinesOrTenWhenUnsatisfiable) {
   pre().print_stats(1, true);
   EXPECT_NE(text.str().find("P: simplification resulted in UNSAT classification\n"),
             std::string::npos);
+  // The three decimals of the elapsed time are that line's own: what the
+  // log stream prints next keeps its usual form.
+  text.str("");
+  text << 0.5;
+  EXPECT_EQ(text.str(), "0.5");
 }
 
 // ---------------------------------------------------------------------------
