@@ -144,4 +144,19 @@ TEST_F(Conversion, CutBasedClausesDefineTheRootsFunction) {
   }
 }
 
+// A cone whose function is constant (a and not a three levels down, out of
+// reach of the graph's local rewriting): its best cut has no leaves left and
+// the root gets a unit clause.
+TEST_F(Conversion, ConstantConeGetsAUnitClause) {
+  const uint64_t d = aig.aig_var(5);
+  const uint64_t left = aig.aig_and(aig.aig_and(a, b), c);
+  const uint64_t right = aig.aig_and(aig.aig_and(AigManager::aig_not(a), d), c);
+  const uint64_t root = aig.aig_and(left, right);
+  ASSERT_NE(root, aig.aig_false());
+  AigClauseSink out = record();
+  aig.aig2cnf_ls(root, out, 0, true);
+  ASSERT_FALSE(out.result.is_undef());
+  EXPECT_EQ(sink.clauses, (Clauses{{-out.result.code()}}));
+}
+
 }  // namespace
