@@ -1,6 +1,7 @@
 // Decisions, backtracking, restarts, the search loop and the solve driver.
 #include <cmath>
 #include <iomanip>
+#include <sstream>
 
 #include "smtsolver/dpll/DpllPreprocessor.h"
 #include "smtsolver/dpll/DpllSolver.h"
@@ -360,7 +361,10 @@ lbool DpllSolver::do_solve(const LitVec& assumptions, bool keep) {
     {
       Logger& l = log(2) << "restarting (after " << call_conflicts << " conflicts";
       if (restart_strategy == 2) {
-        l << ", with agility " << std::setprecision(3) << agility << " and luby unit " << luby_unit;
+        // Formatted apart: the log stream is shared and keeps its own form.
+        std::ostringstream digits;
+        digits << std::setprecision(3) << agility;
+        l << ", with agility " << digits.str() << " and luby unit " << luby_unit;
       }
       l << ")" << endlog;
     }

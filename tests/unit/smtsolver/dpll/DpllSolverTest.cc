@@ -257,6 +257,20 @@ TEST_F(Fixture, RestartBudgets) {
   }
 }
 
+// The agility's three digits belong to the restart line: the shared log
+// stream keeps printing numbers in its own form.
+TEST_F(Fixture, AgilityLineLeavesTheLogStreamsNumberFormat) {
+  config.dpll.restart_strategy = 2;
+  auto s = make(2);
+  capture(*s, 2);
+  add(*s, {pos(0), pos(1)});
+  ASSERT_TRUE(s->solve());
+  ASSERT_NE(logtext.str().find("with agility "), std::string::npos) << logtext.str();
+  logtext.str("");
+  logtext << 0.123456;
+  EXPECT_EQ(logtext.str(), "0.123456");
+}
+
 TEST_F(Fixture, ConflictBudgetStopsAtTheBase) {
   auto s = make(0);
   pigeonhole(*s, 8, 7);
