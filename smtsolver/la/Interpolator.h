@@ -70,6 +70,7 @@ class LaEqSplitLemma;
 class LaFakeHyp;
 class LaHyp;
 class LaNeq;
+class LaProof;
 class Solver;
 
 class Interpolator {
@@ -105,6 +106,17 @@ class Interpolator {
   std::pair<proof::Proof*, proof::Proof*> split_mixed_proof(itp::TheoryAtomClassifier* c,
                                                             proof::Proof* p, itp::EqItpMap& map);
   void clear_split_cache();
+
+  // Developer aids, called by hand. The proof tree on standard output; the
+  // text of a summary list; five SMT-LIB 2 files "la_*.NNN.smt2" in the
+  // working directory that check I against the proof's hypotheses, their
+  // sides read from `c` or, when it is null, from the running request's
+  // classifier (an error when there is neither: outside a request none is
+  // set).
+  void debug_dump(LaProof* p);
+  std::string coefflist_to_str(const SummaryList& list);
+  void debug_dump_interpolation_check(proof::Proof* p, const Term_* itp,
+                                      itp::TheoryAtomClassifier* c = nullptr);
 
  private:
   struct LeqPattern {
@@ -166,6 +178,10 @@ class Interpolator {
   static void add_equation(Equation* d, const QNumber& q, const Equation& s);
   LinearTerm linear_term_of(int id);
   LaHyp* get_zero_proof();
+
+  void do_debug_dump(proof::Proof* p, int depth);
+  // Frees a temporary equation of get_as_rhs when it is the newest one.
+  void free_if_last_owned(const Equation* e);
 
   const Term_* do_get_interpolant(proof::Proof* root);
   void handle_hyp(LaHyp* p, TermSet& bvars);
@@ -234,6 +250,8 @@ class Interpolator {
   hsh::HashMap<proof::Proof*, SplitData> split_cache;
   SplitWalk split_walk;
   LaHyp* zero_proof = nullptr;
+  // Number of the next set of interpolation-check files.
+  int dump_counter = 1;
 };
 
 }  // namespace brox::la

@@ -2,7 +2,12 @@
 // known by construction (compared by equivalence in a separate solver), its
 // refusals, and its mapper's id spaces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -443,6 +448,93 @@ TEST_F(LaSplit, UndefinedAndUnsupportedShapesFailWithAnError) {
   EXPECT_EQ(same, plain.p);
   EXPECT_EQ(none, nullptr);
   brox::proof::unref(same);
+}
+
+// Standard output of a scope, read back as text.
+struct CapturedOutput {
+  std::ostringstream text;
+  std::streambuf* saved = std::cout.rdbuf(text.rdbuf());
+  ~CapturedOutput() { std::cout.rdbuf(saved); }
+};
+
+TEST_F(LaItp, DebugDumpPrintsTheProofTreeAndTheSummaryListText) {
+  const int a = constraint("(<= x z)", 'A');
+  const int b = constraint("(<= x y)", 'B', true);
+  const int neq = constraint("(= x 0)", 'A', true);
+  auto* below = comb(new LaHyp(neq, -1), new LaHyp(a, 0), 1, 2);
+  auto* fake = new LaFakeHyp(b, 1, nullptr);
+  Owned root{new LaNeq(neq, below, fake)};
+  brox::proof::unref(below);
+  brox::proof::unref(fake);
+  Interpolator itp(&tm, nullptr, &mapper, Interpolator::SINGLE_FROM_A, true);
+  CapturedOutput out;
+  itp.debug_dump(static_cast<brox::la::LaProof*>(root.p));
+  itp.debug_dump(nullptr);
+  EXPECT_EQ(out.text.str(),
+            "(LANEQ: 3\n"
+            " (LACOMB: 1 2\n"
+            "  (LAHYP: 3 -1 -> -1*x-1 + -1*x1 = 0)\n"
+            "  (LAHYP: 1 0 -> -1*x1 + 1*x2 = 0))\n"
+            " (LAFAKEHYP: 2 1 EMPTY))\n"
+            "(UNKNOWN: 0)\n");
+
+  brox::la::Equation e;
+  e.add_var(QNumber(3), 1);
+  e.add_const(QNumber(-2));
+  const QNumber half(1, 2);
+  EXPECT_EQ(itp.coefflist_to_str({{nullptr, &e}, {&half, &e}}),
+            "{ <NULL>, " + e.to_str(true) + " }{ 1/2, " + e.to_str(true) + " }");
+  EXPECT_EQ(itp.coefflist_to_str({}), "");
+}
+
+TEST_F(LaItp, InterpolationCheckFilesAreUnsatisfiableForTrueInterpolants) {
+  // x != 0 (A) against 0 <= x <= 0 (B): the interpolant x != 0.
+  const int neq = constraint("(= x 0)", 'A', true);
+  const int lo = constraint("(<= 0 x)", 'B');
+  const int hi = constraint("(<= x 0)", 'B');
+  auto* below = comb(new LaHyp(neq, -1), new LaHyp(lo, 0));
+  auto* above = comb(new LaHyp(neq, 1), new LaHyp(hi, 0));
+  Owned root{new LaNeq(neq, below, above)};
+  brox::proof::unref(below);
+  brox::proof::unref(above);
+  char dir[] = "/tmp/la-itp-check-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir), 0);
+  Interpolator itp(&tm, nullptr, &mapper, Interpolator::SINGLE_FROM_A, true);
+  EXPECT_THROW(itp.debug_dump_interpolation_check(root.p, term("(not (= x 0))")),
+               Interpolator::error);
+  itp.debug_dump_interpolation_check(root.p, term("(not (= x 0))"), &tc);
+  // All on B: A stays true, so A implies only a valid formula.
+  TheoryAtomClassifier all_B(&classifier);
+  for (const char* atom : {"(= x 0)", "(<= 0 x)", "(<= x 0)"}) all_B.add_B_atom(term(atom));
+  itp.debug_dump_interpolation_check(root.p, tm.true_term, &all_B);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::free(cwd);
+
+  auto answer = [&](const std::string& name) {
+    std::ifstream in(std::string(dir) + "/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    brox::Configuration plain;
+    brox::Environment checker(plain, false);
+    brox::SmtLib2Parser parser(checker.get_term_manager());
+    for (const Term_* t : parser.parse_list(in)) checker.assert_formula(t);
+    return checker.check();
+  };
+  // The disequality's side gets the negated equality: A is x != 0 in the
+  // first set, true in the second, where B is unsatisfiable by itself.
+  const struct {
+    std::string n;
+    int b;
+  } sets[] = {{"001", 1}, {"002", 0}};
+  for (const auto& set : sets) {
+    EXPECT_EQ(answer("la_a_imp_itp." + set.n + ".smt2"), 0) << set.n;
+    EXPECT_EQ(answer("la_b_and_itp." + set.n + ".smt2"), 0) << set.n;
+    EXPECT_EQ(answer("la_a." + set.n + ".smt2"), 1) << set.n;
+    EXPECT_EQ(answer("la_b." + set.n + ".smt2"), set.b) << set.n;
+    EXPECT_EQ(answer("la_itp." + set.n + ".smt2"), 1) << set.n;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
