@@ -42,8 +42,8 @@ ExternalProof* Interpolator::get_external_proof(ProofManager* pm, proof::Proof* 
                             : node("la-hyp-eq", {num(QNumber(h->side)), leaf(t)});
       } else if (auto* c = dynamic_cast<LaComb*>(p)) {
         if (cached(c->p1) == nullptr || cached(c->p2) == nullptr) {
-          if (cached(c->p2) == nullptr) stack.push_back(c->p2);
           if (cached(c->p1) == nullptr) stack.push_back(c->p1);
+          if (cached(c->p2) == nullptr) stack.push_back(c->p2);
           continue;
         }
         made = node("la-comb", {num(c->coeff1()), cached(c->p1), num(c->coeff2()), cached(c->p2)});
@@ -60,8 +60,8 @@ ExternalProof* Interpolator::get_external_proof(ProofManager* pm, proof::Proof* 
         made = node("la-comb", {num(QNumber(1)), hyp, num(QNumber(1)), cached(i->reason)});
       } else if (auto* n = dynamic_cast<LaNeq*>(p)) {
         if (cached(n->below) == nullptr || cached(n->above) == nullptr) {
-          if (cached(n->above) == nullptr) stack.push_back(n->above);
           if (cached(n->below) == nullptr) stack.push_back(n->below);
+          if (cached(n->above) == nullptr) stack.push_back(n->above);
           continue;
         }
         made = node("la-neq",
@@ -72,8 +72,8 @@ ExternalProof* Interpolator::get_external_proof(ProofManager* pm, proof::Proof* 
         made = node("la-unit", {leaf(lit_term(u->lit))});
       } else if (auto* b = dynamic_cast<laz::LaZInternalBBProof*>(p)) {
         if (cached(b->first) == nullptr || cached(b->second) == nullptr) {
-          if (cached(b->second) == nullptr) stack.push_back(b->second);
           if (cached(b->first) == nullptr) stack.push_back(b->first);
+          if (cached(b->second) == nullptr) stack.push_back(b->second);
           map_laz_bb_tlit(b->first_id, b->first_term);
           map_laz_bb_tlit(b->second_id, b->second_term);
           continue;
