@@ -519,7 +519,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     }
   }
   if (approx) return true;
-  laz_->branch_and_bound(split_atoms_);
+  laz_->branch_and_bound(split_atoms_, classifier);
   bool extended = false;
   laz_->get_branch_and_bound_clause(&bb_lemma_, &extended);
   return true;

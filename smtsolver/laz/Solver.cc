@@ -10,6 +10,7 @@
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/Solver.h"
 #include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::laz {
@@ -130,7 +131,7 @@ void Solver::pop_constraint(int id) {
 void Solver::retract_constraint(int id) {
   // An internal model names constraints (tightened ones, those dropped as
   // redundant): once one may be gone, the model is gone too.
-  if (model_state >= 3) model_state = 0;
+  if (model_state >= internal_model) model_state = no_model;
   auto it = equation_cache.find(id);
   if (it != equation_cache.end()) {
     delete it->second;
@@ -158,16 +159,16 @@ void Solver::release_vars_from(int v) {
     while (elimination_system.get_last_added_equation() != 0) elimination_system.pop_equation();
     substituted_constraints.clear();
     elimination_watermark = -1;
-    model_state = 0;
+    model_state = no_model;
   }
   provider_.forget_from(v);
 }
 
 bool Solver::model_is_integral(bool full) {
-  if (!full && model_state != 0) return true;
+  if (!full && model_state != no_model) return true;
   non_integral_vars.clear();
   candidate_equations.clear();
-  model_state = 0;
+  model_state = no_model;
   bool artificial = false;
   auto scan = [&](bool skip_eliminated) {
     for (int v : cmapper_->get_all_vars()) {
@@ -185,16 +186,16 @@ bool Solver::model_is_integral(bool full) {
   scan(!full);
   if (full) {
     if (!non_integral_vars.empty()) return false;
-    model_state = 2;
+    model_state = simplex_model;
     return true;
   }
   collect_candidate_equations();
   if (!non_integral_vars.empty()) return false;
   if (artificial) {
-    model_state = 2;
+    model_state = simplex_model;
     scan(false);
     if (non_integral_vars.empty()) return true;
-    model_state = 0;
+    model_state = no_model;
     return false;
   }
   if (!diophantine_model_holds()) {
@@ -204,10 +205,10 @@ bool Solver::model_is_integral(bool full) {
     // none.
     scan(false);
     if (!non_integral_vars.empty()) return false;
-    model_state = 2;
+    model_state = simplex_model;
     return true;
   }
-  model_state = 1;
+  model_state = diophantine_model;
   return true;
 }
 
@@ -234,15 +235,15 @@ bool Solver::model_is_integral() {
   // The internal search's model stays the model until a push or pop: a check
   // after the model was built must not switch the source to the simplex,
   // whose own model was never built.
-  if (model_state == 3 || model_state == 4) return true;
+  if (model_state == internal_model || model_state == internal_rounded_model) return true;
   if (simplex_->integral_values() && simplex_->tableau().eliminated_integral()) {
-    model_state = 2;
+    model_state = simplex_model;
     return true;
   }
   return model_is_integral(true);
 }
 
-bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&) {
+bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifier* classifier) {
   const bool integral = model_is_integral(false);
   if (integral) {
     log(4) << "found integral model" << endlog;
@@ -253,24 +254,27 @@ bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&) {
   if (config_->laz_cuts_from_proofs_mode != 0 && cut_countdown != 0 && --cut_countdown == 0) {
     cut_countdown = cut_period;
     identify_defining_constraints(simplex_);
-    if (defining_constraints_infeasible() && good_unsat_proof()) {
-      // Without an interpolation classifier modes 1 and 2 take the cut.
-      // Mode 3 needs a defining inequality with a literal; without one it
-      // falls back to the violated-variable lemma below.
-      bool built = true;
-      if (config_->laz_cuts_from_proofs_mode == 3) {
-        built = build_branch_and_bound_clause_from_defining_constraint();
-      } else {
-        build_branch_and_bound_clause_from_unsat_proof();
-      }
-      if (built) {
-        ++num_extended_bb_lemmas;
-        return true;
-      }
+    if (defining_constraints_infeasible() && good_unsat_proof() && build_cut_lemma(classifier)) {
+      ++num_extended_bb_lemmas;
+      return true;
     }
   }
   build_branch_and_bound_clause_from_var();
   ++num_normal_bb_lemmas;
+  return true;
+}
+
+bool Solver::build_cut_lemma(itp::AtomClassifier* classifier) {
+  // Under interpolation a cut over A-local and B-local variables would be
+  // an atom no interpolant can name: the defining constraint's lemma keeps
+  // to the atoms of the problem. Without a defining inequality with a
+  // literal the caller falls back to the violated-variable lemma.
+  const bool from_defining_constraint =
+      config_->laz_cuts_from_proofs_mode == 3 ||
+      (classifier != nullptr &&
+       classifier->get_compatible_groups(make_sum(cut, false), false).empty());
+  if (from_defining_constraint) return build_branch_and_bound_clause_from_defining_constraint();
+  build_branch_and_bound_clause_from_unsat_proof();
   return true;
 }
 

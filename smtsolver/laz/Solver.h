@@ -28,6 +28,9 @@ namespace brox {
 class Logger;
 class TermManager;
 class TerminationTest;
+namespace itp {
+class AtomClassifier;
+}
 namespace la {
 class ConstraintMapper;
 class DNumber;
@@ -48,6 +51,15 @@ class InterfaceTermChecker {
 
 class Solver {
  public:
+  // Which source holds the integral model.
+  enum ModelState : int {
+    no_model = 0,
+    diophantine_model = 1,       // main simplex, eliminated variables by their solution
+    simplex_model = 2,           // main simplex alone
+    internal_model = 3,          // internal search's simplex
+    internal_rounded_model = 4,  // the same, integer values read rounded
+  };
+
   struct Equation_hash_eq {
     bool operator()(const Equation& a, const Equation& b) const;
     uint64_t operator()(const Equation& e) const;
@@ -95,7 +107,7 @@ class Solver {
   void set_linear_term(int id, la::LinearTerm& term) { constraint_linear_terms[id] = term; }
 
   // ---- notifications from the front ----
-  void notify_pushed_constraint(int) { model_state = 0; }
+  void notify_pushed_constraint(int) { model_state = no_model; }
   void pop_constraint(int id);
   void retract_constraint(int id);
   // The linear-term mapper is about to give back the variables from v up.
@@ -106,7 +118,8 @@ class Solver {
   bool model_is_integral();
   bool check_equalities();
   lbool check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete);
-  bool branch_and_bound(const hsh::HashSet<TheoryLit>& lits);
+  // The classifier is the interpolation one, null outside interpolation.
+  bool branch_and_bound(const hsh::HashSet<TheoryLit>& lits, itp::AtomClassifier* classifier);
   bool get_branch_and_bound_clause(std::vector<const Term_*>* out, bool* extended);
   bool get_conflict(std::vector<int>* out);
   proof::Proof* get_conflict_proof();
@@ -129,6 +142,7 @@ class Solver {
   void build_branch_and_bound_clause_from_var();
   void build_branch_and_bound_clause_from_unsat_proof();
   bool build_branch_and_bound_clause_from_defining_constraint();
+  bool build_cut_lemma(itp::AtomClassifier* classifier);
   void mark_extended_bb_constraint(const Term_* atom);
   const Term_* get_term_for_var(int v);
 
@@ -150,7 +164,7 @@ class Solver {
     return redundant_constraints;
   }
 
-  int get_model_state() const { return model_state; }
+  ModelState get_model_state() const { return model_state; }
   const DiophantineSystem& get_elimination_system() const { return elimination_system; }
   const std::vector<int>& get_non_integral_vars() const { return non_integral_vars; }
   const std::vector<int>& get_candidate_equations() const { return candidate_equations; }
@@ -200,7 +214,7 @@ class Solver {
   hsh::HashMap<int, Equation*> defining_constraints;
   QNumber alpha;
   DiophantineSystem elimination_system;
-  int model_state = 0;
+  ModelState model_state = no_model;
   bool elimination_popped = false;
   int elimination_watermark = -1;
   int cut_countdown = 1;

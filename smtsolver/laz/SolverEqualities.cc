@@ -27,7 +27,7 @@ void Solver::record_equality_conflict() {
 }
 
 bool Solver::check_equalities() {
-  if (model_state != 0 || !config_->laz_equality_elimination) return true;
+  if (model_state != no_model || !config_->laz_equality_elimination) return true;
   bool ok = elimination_system.check();
   if (!ok) record_equality_conflict();
   if (ok) {
@@ -57,7 +57,7 @@ bool Solver::check_equalities() {
 }
 
 lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete) {
-  if (model_state != 0) return l_True;
+  if (model_state != no_model) return l_True;
   std::vector<int> premises;
   std::vector<QNumber> multipliers;
   QNumber divisor;
@@ -176,7 +176,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     }
     const int r = internal_bb(skipped, limit);
     if (r > 0) {
-      model_state = r == 1 ? 3 : 4;
+      model_state = r == 1 ? internal_model : internal_rounded_model;
       result = l_True;
     } else if (r < 0) {
       ++num_internal_bb_conflicts;

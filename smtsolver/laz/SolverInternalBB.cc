@@ -521,7 +521,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
 
 bool Solver::internal_bb_get_value(int v, QNumber* out) {
   const bool ok = bb_solver != nullptr && bb_solver->get_value(v, *out);
-  if (!ok || model_state == 3 || out->is_integer()) return ok;
+  if (!ok || model_state == internal_model || out->is_integer()) return ok;
   if (elimination_system.is_artificial_var(v, true) || is_int_var(v)) {
     const QNumber f = out->floor();
     *out = QNumber(1, 2) < *out - f ? f + 1 : f;
@@ -536,7 +536,7 @@ bool Solver::internal_bb_get_abstract_value(int v, la::DNumber* out) {
     return true;
   }
   const bool ok = bb_solver != nullptr && bb_solver->get_abstract_value(v, *out);
-  if (!ok || model_state == 3 || is_integral(*out)) return ok;
+  if (!ok || model_state == internal_model || is_integral(*out)) return ok;
   if (elimination_system.is_artificial_var(v, false) || is_int_var(v)) {
     const la::DNumber f(out->floor(), 0);
     *out = la::DNumber(QNumber(1, 2), 0) < *out - f ? f + la::DNumber(1, 0) : f;

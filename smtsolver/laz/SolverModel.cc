@@ -35,7 +35,7 @@ bool holds(const la::DNumber& sum, int32_t op, const QNumber& k) {
 }  // namespace
 
 bool Solver::provider_value(int v, bool abstract, QNumber* out) {
-  if (model_state < 3) {
+  if (model_state < internal_model) {
     if (!abstract) return simplex_->get_value(v, *out);
     la::DNumber d;
     if (!simplex_->get_abstract_value(v, d)) return false;
@@ -57,15 +57,15 @@ bool Solver::provider_value(int v, bool abstract, QNumber* out) {
 
 bool Solver::get_abstract_model_value(int var, la::DNumber* out) {
   Equation eq;
-  if (model_state == 2 || !elimination_system.get_model_value(var, &eq)) {
-    return model_state < 3 ? simplex_->get_abstract_value(var, *out)
-                           : internal_bb_get_abstract_value(var, out);
+  if (model_state == simplex_model || !elimination_system.get_model_value(var, &eq)) {
+    return model_state < internal_model ? simplex_->get_abstract_value(var, *out)
+                                        : internal_bb_get_abstract_value(var, out);
   }
   la::DNumber sum(eq.get_const(), 0);
   for (const la::Equation::VarCoeff& t : eq.terms()) {
     la::DNumber v;
-    const bool ok = model_state < 3 ? simplex_->get_abstract_value(t.var, v)
-                                    : internal_bb_get_abstract_value(t.var, &v);
+    const bool ok = model_state < internal_model ? simplex_->get_abstract_value(t.var, v)
+                                                 : internal_bb_get_abstract_value(t.var, &v);
     if (ok) sum += v * t.coeff;
   }
   *out = sum;
@@ -138,9 +138,10 @@ bool Solver::diophantine_values_hold() {
 }
 
 void Solver::build_model(const std::vector<la::Equation>& eqs) {
-  if (model_state == 0) throw Exception("unexpected call to laz::Solver::build_model()", true);
-  if (model_state != 2) elimination_system.build_model();
-  if (model_state < 3) {
+  if (model_state == no_model)
+    throw Exception("unexpected call to laz::Solver::build_model()", true);
+  if (model_state != simplex_model) elimination_system.build_model();
+  if (model_state < internal_model) {
     simplex_->build_model(eqs);
     return;
   }
@@ -153,10 +154,10 @@ void Solver::build_model(const std::vector<la::Equation>& eqs) {
 }
 
 bool Solver::get_model_value(int var, QNumber* out) {
-  if (model_state == 0) {
+  if (model_state == no_model) {
     throw Exception("unexpected call to laz::Solver::get_model_value()", true);
   }
-  if (model_state == 2) return simplex_->get_value(var, *out);
+  if (model_state == simplex_model) return simplex_->get_value(var, *out);
   Equation eq;
   if (elimination_system.get_model_value(var, &eq)) {
     QNumber sum = eq.get_const();
@@ -168,7 +169,7 @@ bool Solver::get_model_value(int var, QNumber* out) {
     *out = sum;
     return true;
   }
-  if (model_state == 1) return simplex_->get_value(var, *out);
+  if (model_state == diophantine_model) return simplex_->get_value(var, *out);
   auto red = redundant_values.find(var);
   if (red != redundant_values.end()) {
     *out = red->second;
@@ -186,20 +187,20 @@ bool Solver::get_model_value(int var, QNumber* out) {
 }
 
 void Solver::build_abstract_model(const hsh::HashSet<const Term_*>& interface_terms) {
-  if (model_state == 0) {
+  if (model_state == no_model) {
     throw Exception("unexpected call to laz::Solver::build_abstract_model()", true);
   }
-  if (model_state != 2) elimination_system.build_model();
+  if (model_state != simplex_model) elimination_system.build_model();
   la::VarSet& ivars = simplex_->interface_vars();
   auto insert = [&](int v) {
     ivars.insert(v);
-    if (model_state >= 3) bb_solver->interface_vars().insert(v);
+    if (model_state >= internal_model) bb_solver->interface_vars().insert(v);
   };
   for (const Term_* t : interface_terms) {
     const int var = mapper_->variable(t, true);
     if (var == 0) continue;
     Equation eq;
-    if (model_state != 2 && elimination_system.get_model_value(var, &eq)) {
+    if (model_state != simplex_model && elimination_system.get_model_value(var, &eq)) {
       ivars.erase(var);
       ivars.compact();
       for (const la::Equation::VarCoeff& e : eq.terms()) insert(e.var);
@@ -207,19 +208,19 @@ void Solver::build_abstract_model(const hsh::HashSet<const Term_*>& interface_te
       insert(var);
     }
   }
-  la::Solver* source = model_state < 3 ? simplex_ : bb_solver;
+  la::Solver* source = model_state < internal_model ? simplex_ : bb_solver;
   if (!source->interface_vars().empty()) {
     source->do_model_mutation([this](int x) { return must_stay_integral(x); },
                               [this, source] { return mutated_model_holds(source); });
     source->adjust_model_for_disequalities();
   }
-  if (model_state >= 3) redundant_pass(false);
+  if (model_state >= internal_model) redundant_pass(false);
 }
 
 bool Solver::must_stay_integral(int x) const {
   // The Diophantine values stand for the eliminated variables, except with
   // the simplex's own model, which is read for every variable.
-  if (model_state != 2 && elimination_system.has_substitution(x)) return false;
+  if (model_state != simplex_model && elimination_system.has_substitution(x)) return false;
   return elimination_system.is_artificial_var(x, false) || is_int_var(x);
 }
 
@@ -229,7 +230,7 @@ bool Solver::mutated_model_holds(la::Solver* source) {
   // Diophantine values the constraints over eliminated variables are met
   // by those values, not by the simplex's.
   source->clear_abstract_value_cache();
-  if (model_state != 4) {
+  if (model_state != internal_rounded_model) {
     for (const auto& entry : source->tableau().eliminated()) {
       const int v = entry.first;
       if (!source->tableau().is_eliminated(v) || !must_stay_integral(v)) continue;
@@ -237,7 +238,7 @@ bool Solver::mutated_model_holds(la::Solver* source) {
       if (source->get_abstract_value(v, d) && !is_integral(d)) return false;
     }
   }
-  return model_state != 1 || diophantine_values_hold();
+  return model_state != diophantine_model || diophantine_values_hold();
 }
 
 bool Solver::equal_in_model(int a, int b) {
