@@ -4,12 +4,16 @@
 // constraints; and the statistics names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -176,6 +180,129 @@ TEST(IntegerSolverTest, TighteningAndEquationalConflictsAreCounted) {
         "num-extended-branch-and-bound-lemmas"}) {
     EXPECT_TRUE(s.count(name)) << name;
   }
+}
+
+// The integer solver's trace at a verbosity for one problem over x, y, z.
+std::string trace_of(int verbosity, const std::function<void(brox::Configuration&)>& options,
+                     const std::function<std::vector<const Term_*>(const Vars&)>& assertions,
+                     int answer) {
+  brox::Configuration cfg;
+  cfg.theory.euf.enabled = false;
+  options(cfg);
+  brox::Environment env(cfg, true);
+  std::ostringstream text;
+  brox::Logger& logger = env.get_logger();
+  logger.out = &text;
+  logger.enable_all_sections(false);
+  logger.enable_section("LAZ");
+  logger.verbosity = verbosity;
+  brox::TermManager* m = env.get_term_manager();
+  Vars v{m, m->make_constant(env.declare_function("x", m->int_type)),
+         m->make_constant(env.declare_function("y", m->int_type)),
+         m->make_constant(env.declare_function("z", m->int_type))};
+  for (const Term_* a : assertions(v)) env.assert_formula(a);
+  EXPECT_EQ(env.check(), answer);
+  return text.str();
+}
+
+// The integer solver's lines of a trace, and whether one matches a pattern.
+std::vector<std::string> laz_lines(const std::string& trace) {
+  std::vector<std::string> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("LAZ - ", 0) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+void expect_lines(const std::vector<std::string>& lines, const std::vector<const char*>& patterns) {
+  for (const char* p : patterns) {
+    const std::regex re(p);
+    const bool found = std::any_of(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return std::regex_match(l, re); });
+    EXPECT_TRUE(found) << p;
+  }
+}
+
+// 1 <= 3x - 2y + 7z <= 2, 5 <= 2x + 3y - 5z <= 6, 5x + y + z = 3 as two
+// inequalities: rationally feasible, no integer point.
+std::vector<const Term_*> no_integer_point(const Vars& v) {
+  return {v.m->make_leq(v.n(1), v.lin(3, -2, 7)), v.m->make_leq(v.lin(3, -2, 7), v.n(2)),
+          v.m->make_leq(v.n(5), v.lin(2, 3, -5)), v.m->make_leq(v.lin(2, 3, -5), v.n(6)),
+          v.m->make_leq(v.n(3), v.lin(5, 1, 1)),  v.m->make_leq(v.lin(5, 1, 1), v.n(3))};
+}
+
+TEST(IntegerSolverTrace, LemmaLinesAtLevelFourCandidateEquationsAtThree) {
+  const struct {
+    int cuts;
+    std::vector<const char*> patterns;
+  } cases[] = {
+      {0,
+       {"LAZ - non-integral solution found, determining constraints for B&B",
+        "LAZ - building B&B clause from violated int var",
+        "LAZ - found violated var: \\d+, term: [xyz]",
+        "LAZ - B&B clause is: \\(<= .+\\) \\| \\(<= .+\\)", "LAZ - CANDIDATE EQUATION: \\d+"}},
+      {1,
+       {"LAZ - found defining constraint: \\d+, eq: .+ = 0",
+        "LAZ - alpha = \\d+ \\(on \\d+ constraints\\)",
+        "LAZ - defining constraints infeasible, conflict of size \\d+",
+        "LAZ - def_unsat_proof: .+ = 0", "LAZ - threshold: \\d+",
+        "LAZ - building B&B clause from unsat proof: .+ = 0"}},
+      {3,
+       {"LAZ - building extended B&B clause from defining constraint",
+        "LAZ - B&B clause is: \\(not .+\\) \\| \\(= .+\\) \\| \\(<= .+\\)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cuts);
+    auto options = [&](brox::Configuration& cfg) {
+      cfg.theory.la.laz_internal_branch_and_bound = false;
+      cfg.theory.la.laz_cuts_from_proofs_mode = c.cuts;
+    };
+    expect_lines(laz_lines(trace_of(4, options, no_integer_point, 0)), c.patterns);
+    // Level 3 keeps the candidate equations only.
+    const std::vector<std::string> brief = laz_lines(trace_of(3, options, no_integer_point, 0));
+    ASSERT_FALSE(brief.empty());
+    for (const std::string& l : brief) EXPECT_EQ(l.rfind("LAZ - CANDIDATE EQUATION: ", 0), 0u) << l;
+  }
+}
+
+TEST(IntegerSolverTrace, EliminationLinesShowRewrittenConstraints) {
+  auto knapsack = [](const Vars& v) {
+    std::vector<const Term_*> a{v.m->make_equal(v.lin(7, 11, 13), v.n(59))};
+    for (const Term_* t : {v.x, v.y, v.z}) {
+      a.push_back(v.m->make_leq(v.n(0), t));
+      a.push_back(v.m->make_leq(t, v.n(6)));
+    }
+    return a;
+  };
+  auto external = [](brox::Configuration& cfg) {
+    cfg.theory.la.laz_internal_branch_and_bound = false;
+  };
+  // x <= 6 over x = -4z + 13s + 14 (s fresh) is -4z + 13s >= -8 negated.
+  expect_lines(laz_lines(trace_of(4, external, knapsack, 1)),
+               {"LAZ - substitution: 1\\*x1 \\+ -6 = 0 --> 4\\*x3 \\+ -13\\*x5 \\+ 8 = 0",
+                "LAZ - substitution found in cache: 1\\*x1 <= 6 --> 4\\*x3 \\+ -13\\*x5 <= -8"});
+}
+
+TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
+  auto with_proofs = [](brox::Configuration& cfg) { cfg.proof_generation = true; };
+  expect_lines(
+      laz_lines(trace_of(4, with_proofs, no_integer_point, 0)),
+      {"LAZ - initializing internal Branch&Bound",
+       "LAZ - adding simplified constraint: (\\d+) \\(original: \\1\\), linear: .+ <= -?\\d+",
+       "LAZ - internal BB: tot_redundant: 0",
+       "LAZ - internal BB: non-integral solution found, determining constraints for B&B",
+       "LAZ - internal BB: building BBFrame",
+       "LAZ - internal BB: going left, constraint: \\d+, 1\\*x\\d+ <= -?\\d+",
+       "LAZ - internal BB: conflict left!", "LAZ - internal BB: attached proof to constraint: \\d+",
+       "LAZ - internal BB: going right, constraint: \\d+, 1\\*x\\d+ >= -?\\d+",
+       "LAZ - internal BB: conflict right!", "LAZ - internal BB: backtracking",
+       "LAZ - internal BB: final conflict!", "LAZ -  BB: constr: \\d+"});
+  auto one_branch = [](brox::Configuration& cfg) {
+    cfg.theory.la.laz_internal_branch_and_bound_limit = 2;
+  };
+  expect_lines(laz_lines(trace_of(4, one_branch, no_integer_point, 0)),
+               {"LAZ - internal BB: reached limit on branches"});
 }
 
 }  // namespace
