@@ -123,7 +123,7 @@ class Interpolator {
     const Term_* term = nullptr;
     QNumber scale;
   };
-  struct ModEqPattern {
+  struct LaZModEqPattern {
     const Term_* term = nullptr;
     const Symbol* symbol = nullptr;
     QNumber coeff_gcd;
@@ -220,9 +220,9 @@ class Interpolator {
 
   const Term_* expand_tightening_vars(const Equation& e);
   LeqPattern build_laz_leq_pattern(Equation& r);
-  ModEqPattern build_laz_mod_eq_pattern(Equation& d);
+  LaZModEqPattern build_laz_mod_eq_pattern(Equation& d);
   const Term_* build_laz_tight_subterm(const LeqPattern& leq,
-                                       const std::vector<ModEqPattern>& patterns,
+                                       const std::vector<LaZModEqPattern>& patterns,
                                        const std::vector<TvarEntry>& assignment);
   bool get_laz_next_tvar_values(std::vector<TvarEntry>& assignment);
 

@@ -216,7 +216,7 @@ const Term_* Interpolator::expand_tightening_vars(const Equation& e) {
   R.add_const(e.get_const());
   if (assignment.empty()) return build_leq_term(e, true);
   const LeqPattern leq = build_laz_leq_pattern(R);
-  std::vector<ModEqPattern> patterns;
+  std::vector<LaZModEqPattern> patterns;
   patterns.reserve(assignment.size());
   for (const TvarEntry& entry : assignment) {
     patterns.push_back(build_laz_mod_eq_pattern(*tvar_defs[entry.var].definition));
@@ -247,13 +247,13 @@ Interpolator::LeqPattern Interpolator::build_laz_leq_pattern(Equation& r) {
   return p;
 }
 
-Interpolator::ModEqPattern Interpolator::build_laz_mod_eq_pattern(Equation& d) {
+Interpolator::LaZModEqPattern Interpolator::build_laz_mod_eq_pattern(Equation& d) {
   QNumber L(1);
   for (const Equation::VarCoeff& vc : d.terms()) L = lcm(L, vc.coeff.get_den());
   if (!(L == QNumber(1))) d.mult(L);
   TermManager* m = term_manager;
   NoSimplify off(m);
-  ModEqPattern p;
+  LaZModEqPattern p;
   p.coeff_gcd = QNumber(0);
   QNumber gA(0);
   for (const Equation::VarCoeff& vc : d.terms()) {
@@ -275,7 +275,7 @@ Interpolator::ModEqPattern Interpolator::build_laz_mod_eq_pattern(Equation& d) {
 }
 
 const Term_* Interpolator::build_laz_tight_subterm(const LeqPattern& leq,
-                                                   const std::vector<ModEqPattern>& patterns,
+                                                   const std::vector<LaZModEqPattern>& patterns,
                                                    const std::vector<TvarEntry>& assignment) {
   TermManager* m = term_manager;
   NoSimplify off(m);
@@ -285,7 +285,7 @@ const Term_* Interpolator::build_laz_tight_subterm(const LeqPattern& leq,
   for (size_t i = 0; i < assignment.size(); ++i) {
     const TvarEntry& entry = assignment[i];
     if (!(entry.value < tvar_defs[entry.var].bound)) continue;
-    const ModEqPattern& p = patterns[i];
+    const LaZModEqPattern& p = patterns[i];
     QNumber val = entry.value * p.scale;
     val += p.neg_const;
     if (p.coeff_gcd.is_zero()) {

@@ -149,7 +149,7 @@ class Solver {
   // read values the simplex does not watch.
   void do_model_mutation(const std::function<bool(int)>& is_int,
                          const std::function<bool()>& keeps = {});
-  bool column_is_integral(int x, const std::function<bool(int)>& is_int) const;
+  bool beta_is_integral(int x, const std::function<bool(int)>& is_int) const;
   void adjust_model_for_disequalities();
   void adjust_model_for_disequalities(const std::vector<Equation>& eqs, std::vector<int>& pushed);
   void adjust_model_for_disequalities(std::vector<int>& pushed, const DNumber& step);

@@ -17,7 +17,7 @@ DNumber ceil_of(const DNumber& d) {
 }
 }  // namespace
 
-bool Solver::column_is_integral(int x, const std::function<bool(int)>& is_int) const {
+bool Solver::beta_is_integral(int x, const std::function<bool(int)>& is_int) const {
   for (int b : tableau_.column(x)) {
     if (!is_int(b)) continue;
     const DNumber& v = cur_beta_.at(b);
@@ -105,7 +105,7 @@ void Solver::do_model_mutation(const std::function<bool(int)>& is_int,
     const auto [low, high] = ranges[x];
     auto attempt = [&](const DNumber& c) {
       update(x, c, cur_beta_);
-      if (violated_.empty() && column_is_integral(x, is_int) && (!keeps || keeps())) {
+      if (violated_.empty() && beta_is_integral(x, is_int) && (!keeps || keeps())) {
         holders[old].erase(x);
         holders[c].insert(x);
         changed = true;
