@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random linear integer arithmetic scripts for differential runs.
 
-    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop|uflia]
+    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop|uflia|groups]
 
 Writes one script to standard output. bounded (QF_LIA): boxed integer
 variables under inequalities, equalities and disequalities with integer
@@ -129,6 +129,27 @@ def unbounded(rng, n):
     return with_checks(rng, out, atom, max(2, n // 2))
 
 
+def groups(rng, n):
+    # Thin strips lo <= sum <= lo or lo + 1 alternately over A's variables
+    # (a*, s*) and B's (b*, s*), in boxes: read with the assertions
+    # alternately in two interpolation groups (diff-z3), conflicts whose
+    # cuts would combine both groups' own variables.
+    shared = [f"s{i}" for i in range(2)]
+    own = {"a": [f"a{i}" for i in range(2)], "b": [f"b{i}" for i in range(2)]}
+    out = header("QF_LIA", own["a"] + shared + own["b"])
+    coeffs = [-7, -5, -3, -2, 2, 3, 5, 7]
+    for k in range(2 * max(2, n // 3)):
+        xs = own["ab"[k % 2]] + shared
+        t = linear(rng, xs, rng.randint(2, 3), coeffs)
+        lo = rng.randint(-10, 10)
+        out.append(f"(assert (and (<= {num(lo)} {t}) (<= {t} {num(lo + rng.randint(0, 1))})))")
+    # After an even number of strips, bounds alternate A's and B's too.
+    for x in [own["a"][0], own["b"][0], own["a"][1], own["b"][1]] + shared:
+        out.append(f"(assert (and (<= {num(-20)} {x}) (<= {x} 20)))")
+    out.append("(check-sat)")
+    return out
+
+
 def idl(rng, n):
     xs = [f"x{i}" for i in range(max(3, n // 2))]
     out = header("QF_IDL", xs)
@@ -178,6 +199,7 @@ def main():
     kinds = {
         "bounded": lambda: bounded(rng, n, rng.choice([2, 5, 20])),
         "gcd": lambda: gcd_kind(rng, n),
+        "groups": lambda: groups(rng, n),
         "knapsack": lambda: knapsack(rng, n),
         "unbounded": lambda: unbounded(rng, n),
         "idl": lambda: idl(rng, n),
