@@ -40,7 +40,8 @@ const DataType* SmtLib2Parser::make_sort(const std::string& name) {
 const DataType* SmtLib2Parser::make_sort(const std::string& name,
                                          const std::vector<unsigned>& indices) {
   if (name == "BitVec" && indices.size() == 1) return mgr->get_bv_type(indices[0]);
-  if (name == "FloatingPoint" && indices.size() == 2) {
+  // A significand width of 0 has no format: sb - 1 would wrap.
+  if (name == "FloatingPoint" && indices.size() == 2 && indices[1] > 0) {
     return mgr->get_fp_type(indices[0], static_cast<unsigned>(indices[1] - 1u));
   }
   std::string msg = "Unknown indexed sort " + name;

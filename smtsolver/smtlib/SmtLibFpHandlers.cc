@@ -4,6 +4,7 @@
 // without it, sb - 1. Literals whose parts are numerals fold into numerals.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/IEEEFloat.h"
@@ -45,6 +46,28 @@ QNumber power_of_two(uint64_t n) {
   return p;
 }
 
+// The handlers with width indices. Index i of NAME is a count of bits:
+// below `least` it would wrap when converted (sb - 1, m - 1), so it is
+// refused here; widths the term manager finds too small are its own error.
+class WidthIndexedHandler : public Handler {
+ protected:
+  uint64_t width_index(const std::string& name, const Indices& indices, size_t i, int least) const {
+    const int v = check_idx_int(name, indices, i);
+    if (v < least) {
+      SmtLibTermParser::raise_error("ERROR: " + std::to_string(i) + "-th index value of " + name +
+                                    " must be at least " + std::to_string(least) + " (" +
+                                    std::to_string(v) + " given)");
+    }
+    return static_cast<uint64_t>(v);
+  }
+  // The format (eb, mw) of the indices (eb, sb): sb counts the hidden bit.
+  std::pair<uint64_t, uint64_t> format_indices(const std::string& name,
+                                               const Indices& indices) const {
+    const uint64_t eb = width_index(name, indices, 0, 0);
+    return {eb, width_index(name, indices, 1, 1) - 1};
+  }
+};
+
 // Exactly n arguments, no indices.
 class FixedHandler : public Handler {
  public:
@@ -80,16 +103,15 @@ class ChainHandler : public Handler {
 };
 
 // A constant of a format given by the indices (eb, sb).
-class FormatConstHandler : public Handler {
+class FormatConstHandler : public WidthIndexedHandler {
  public:
   FormatConstHandler(const char* name, Format op) : name(name), op(std::move(op)) {}
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_arity(name, 0, args, true);
     check_idx_arity(name, 2, indices);
-    const int eb = check_idx_int(name, indices, 0);
-    const int sb = check_idx_int(name, indices, 1);
-    return op(m, static_cast<uint64_t>(eb), static_cast<uint64_t>(sb - 1));
+    const auto [eb, mw] = format_indices(name, indices);
+    return op(m, eb, mw);
   }
 
  private:
@@ -130,13 +152,12 @@ class FpNumHandler : public Handler {
   }
 };
 
-class ToFpHandler : public Handler {
+class ToFpHandler : public WidthIndexedHandler {
  public:
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_idx_arity("to_fp", 2, indices);
-    const uint64_t eb = static_cast<uint64_t>(check_idx_int("to_fp", indices, 0));
-    const uint64_t mw = static_cast<uint64_t>(check_idx_int("to_fp", indices, 1) - 1);
+    const auto [eb, mw] = format_indices("to_fp", indices);
     if (args.size() == 1 && is_bv_sort(m, args[0]->get_type())) {
       return m->make_fp_from_ieeebv(eb, mw, args[0]);
     }
@@ -170,29 +191,27 @@ class ToFpHandler : public Handler {
   }
 };
 
-class ToFpUnsignedHandler : public Handler {
+class ToFpUnsignedHandler : public WidthIndexedHandler {
  public:
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_idx_arity("to_fp_unsigned", 2, indices);
-    const int eb = check_idx_int("to_fp_unsigned", indices, 0);
-    const int sb = check_idx_int("to_fp_unsigned", indices, 1);
+    const auto [eb, mw] = format_indices("to_fp_unsigned", indices);
     check_arity("to_fp_unsigned", 2, args, true);
-    return m->make_fp_from_ubv(static_cast<uint64_t>(eb), static_cast<uint64_t>(sb - 1), args[0],
-                               args[1]);
+    return m->make_fp_from_ubv(eb, mw, args[0], args[1]);
   }
 };
 
 // Conversion to a bit-vector of width m: signed directly, unsigned as the
 // low m bits of the signed conversion to width m + 1.
-class FpToBvHandler : public Handler {
+class FpToBvHandler : public WidthIndexedHandler {
  public:
   FpToBvHandler(const char* name, bool is_unsigned) : name(name), is_unsigned(is_unsigned) {}
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_arity(name, 2, args, true);
     check_idx_arity(name, 1, indices);
-    const uint64_t w = static_cast<uint64_t>(check_idx_int(name, indices, 0));
+    const uint64_t w = width_index(name, indices, 0, 1);
     if (!is_unsigned) return m->make_fp_to_bv(w, args[0], args[1]);
     return m->make_bv_extract(w - 1, 0, m->make_fp_to_bv(w + 1, args[0], args[1]));
   }

@@ -96,6 +96,19 @@ TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
       {"((as const (Array Int Int)) 0 1)", "ERROR: const takes exactly 1 arguments (2 given)"},
       {"(= a (const 0))", "unqualified const identifier, please use (as const sort)"},
       {"((as const Int) 0)", "qualifier for const identifier must be an Array sort"},
+      // Widths that would wrap when sb - 1 or m - 1 is taken (SMT-LIB indices
+      // are numerals, so 0 is the only one); a format the term manager finds
+      // too small is its error.
+      {"(_ NaN 8 0)", "ERROR: 1-th index value of NaN must be at least 1 (0 given)"},
+      {"(_ -oo 8 0)", "ERROR: 1-th index value of -oo must be at least 1 (0 given)"},
+      {"((_ to_fp 8 0) RNE y)", "ERROR: 1-th index value of to_fp must be at least 1 (0 given)"},
+      {"((_ to_fp_unsigned 8 0) RNE b)",
+       "ERROR: 1-th index value of to_fp_unsigned must be at least 1 (0 given)"},
+      {"((_ fp.to_ubv 0) RNE p)",
+       "ERROR: 0-th index value of fp.to_ubv must be at least 1 (0 given)"},
+      {"((_ fp.to_sbv 0) RNE p)",
+       "ERROR: 0-th index value of fp.to_sbv must be at least 1 (0 given)"},
+      {"(_ +zero 8 1)", "too small exponent and/or mantissa width for FP numbers: 8, 0"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(error(c.text).find(c.message), std::string::npos) << c.text << ": " << error(c.text);

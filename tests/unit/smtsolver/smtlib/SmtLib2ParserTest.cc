@@ -82,6 +82,8 @@ TEST_F(ReaderTest, ErrorMessages) {
       {"(declare-sort L 1)(declare-const l L)", "wrong number of parameters for sort L (line: 1)"},
       {"(declare-const b BitVec)", "undeclared sort BitVec (line: 1)"},
       {"(declare-const b (_ BitVec 8 8))", "Unknown indexed sort BitVec 8 8 (line: 1)"},
+      {"(declare-const f (_ FloatingPoint 8 0))",
+       "Unknown indexed sort FloatingPoint 8 0 (line: 1)"},
       {"(declare-const a (Array Int))", "wrong number of parameters for sort Array (line: 1)"},
       {"(declare-const a (Int Bool))", "sort Int is not parametric (line: 1)"},
       {"(declare-fun and () Bool)", "`and' is a built-in function (line: 1)"},
