@@ -12,9 +12,11 @@
 namespace brox::arr {
 
 bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m) {
-  if (sort == mgr->int_type || sort == mgr->rat_type) return true;
   QNumber count(-1);
-  mgr->is_finite_domain_type(sort, &count);
+  // A simple sort of no finite domain (integers, reals, uninterpreted sorts)
+  // is infinite, as the constant-array lemmas of one class and the model
+  // builder's distinct index values take it to be.
+  if (!mgr->is_finite_domain_type(sort, &count) && sort->is_simple()) return true;
   return QNumber(static_cast<int64_t>(m)) < count;
 }
 

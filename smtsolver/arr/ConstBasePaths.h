@@ -36,8 +36,8 @@ class WriteGraph {
   virtual bool differ(const Term_* v, const Term_* u) = 0;
 };
 
-// Whether the sort has more than m values. An uninterpreted sort answers
-// false: its domain may be as small as the indices the writes name.
+// Whether the sort has more than m values. Integers, reals and
+// uninterpreted sorts have more than any m.
 bool has_more_values(const TermManager* mgr, const DataType* sort, uint64_t m);
 
 // For each constant array of `consts` known to the congruence solver, a
