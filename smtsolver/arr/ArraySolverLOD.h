@@ -127,6 +127,10 @@ class ArraySolverLOD {
   const Term_* witness_read(const Term_* x, const Term_* w);
   euf::Solver* congruence() const;
   bool check_queue();
+  // Equality steps from the read item's array to the other members of its
+  // EUF class that the engine's own congruence closure does not join.
+  void push_congruent_arrays(const ToCheck& x);
+  euf::Solver* equality_solver(const Term_* a, const Term_* b) const;
   // Constant arrays of different elements joined through writes.
   void add_const_path_lemmas();
   void conflict_init_status(const Term_* x, const Term_* y);

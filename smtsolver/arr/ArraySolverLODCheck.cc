@@ -231,8 +231,29 @@ bool ArraySolverLOD::check_queue() {
     for (const Term_* d : cls) {
       if (d != nullptr && d != c) to_check.push_back(ToCheck{r, d, c, EQ});
     }
+    push_congruent_arrays(x);
   }
   return true;
+}
+
+// The model gives one value to each class of the EUF solver, which also
+// joins arrays by congruence (two reads of an array of arrays at equal
+// indices, one function applied to equal arguments) where no equality
+// between arrays is asserted. A read that reaches one member must meet the
+// reads of the others, or those arrays would take clashing cells.
+void ArraySolverLOD::push_congruent_arrays(const ToCheck& x) {
+  const Term_* c = x.current;
+  euf::Solver* cc = congruence();
+  if (cc->find_node(c) == nullptr) return;
+  const euf::EqNode* own = array_cc->find_node(c);
+  TermList cls;
+  cc->get_congruence_class(c, cls);
+  for (const Term_* d : cls) {
+    if (d == c) continue;
+    const euf::EqNode* other = own == nullptr ? nullptr : array_cc->find_node(d);
+    if (other != nullptr && other->root == own->root) continue;
+    to_check.push_back(ToCheck{x.read, d, c, EQ});
+  }
 }
 
 void ArraySolverLOD::conflict_init_status(const Term_*, const Term_*) {
@@ -250,7 +271,7 @@ void ArraySolverLOD::conflict_add_reason(ToCheck x, const Term_* i, const Term_*
     const Term_* p = x.previous;
     if (x.kind == EQ) {
       reasons.clear();
-      proof::unref(array_cc->get_congruence_reason(x.current, p, reasons));
+      proof::unref(equality_solver(x.current, p)->get_congruence_reason(x.current, p, reasons));
       conflict_add_array_equalities(reasons);
     } else if (x.kind == UP) {
       conflict_add_index_disequality(x.current->get_child(1), i, i2);
@@ -259,6 +280,15 @@ void ArraySolverLOD::conflict_add_reason(ToCheck x, const Term_* i, const Term_*
     }
     x = propagated_reads[p][compute_model_value(x.read->get_child(1))];
   }
+}
+
+// An equality step was taken in the engine's own congruence closure when
+// it joins the two arrays, and through the EUF solver's classes otherwise.
+euf::Solver* ArraySolverLOD::equality_solver(const Term_* a, const Term_* b) const {
+  const euf::EqNode* x = array_cc->find_node(a);
+  const euf::EqNode* y = array_cc->find_node(b);
+  if (x != nullptr && y != nullptr && x->root == y->root) return array_cc;
+  return congruence();
 }
 
 void ArraySolverLOD::conflict_add_array_equalities(const TermList& eqs) {
