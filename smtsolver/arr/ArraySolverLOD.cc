@@ -143,8 +143,11 @@ bool ArraySolverLOD::register_term(const Term_* t, const Term_* c) {
     const Term_* ra = witness_read(a, w);
     const Term_* rb = witness_read(b, w);
     const Term_* q = manager->make_equal(rb, ra);
-    witness_reads[rb] = t;
-    witness_reads[ra] = t;
+    // The side of a constant array has its element, no read of the witness:
+    // that element may be a read of the assertions, which every check must
+    // propagate even when the model makes the two arrays equal.
+    if (!manager->is_array_const(b->get_symbol())) witness_reads[rb] = t;
+    if (!manager->is_array_const(a->get_symbol())) witness_reads[ra] = t;
     pending_ext_lemmas.push_back({q, t});
     if (model_computer != nullptr) model_computer->notify(w);
     return true;
@@ -189,8 +192,9 @@ void ArraySolverLOD::remove_term(const Term_* t, const Term_* c) {
   if (is_array_equality(t) && array_equalities.contains(t)) {
     NoSimplify off(manager);
     const Term_* w = make_witness_index(t->get_child(0)->get_type()->get_component(1), t);
-    witness_reads.erase(witness_read(t->get_child(0), w));
-    witness_reads.erase(witness_read(t->get_child(1), w));
+    for (const Term_* x : {t->get_child(0), t->get_child(1)}) {
+      if (!manager->is_array_const(x->get_symbol())) witness_reads.erase(witness_read(x, w));
+    }
     array_equalities.erase(t);
     return;
   }
