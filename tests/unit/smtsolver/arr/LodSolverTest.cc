@@ -173,4 +173,25 @@ TEST_F(LodSolverTest, ConstantArrayReadClashEndsInElementEquality) {
       (std::vector<std::vector<std::string>>{{"(= 0 (select ((as const (Array Int Int)) 0) i))"}}));
 }
 
+// (g i) and (g j) are one array once i = j, joined only by congruence in
+// the EUF solver: reads of the two must meet, and their clash is explained
+// by the EUF reasons of the step.
+TEST_F(LodSolverTest, ReadsMeetAcrossArraysJoinedByCongruence) {
+  read("(declare-fun g (Int) (Array Int Int))");
+  const Term_* ij = term("(= i j)");
+  const Term_* r = term("(select (g i) k)");
+  const Term_* s = term("(select (g j) z)");
+  for (const Term_* atom : {ij, term("(= (select (g i) k) x)"), term("(= (select (g j) z) y)")}) {
+    euf.tell_atom(atom);
+    solver.tell_atom(atom);
+  }
+  euf.assume(TheoryLit(ij));
+  ASSERT_TRUE(euf.check(false));
+  drain();
+  mc.values = {{con("k"), num(0)}, {con("z"), num(0)}, {r, num(1)}, {s, num(2)}};
+  solver.check(false);
+  EXPECT_EQ(drain(), (std::vector<std::vector<std::string>>{
+                         {"!(= i j)", "!(= z k)", "(= (select (g j) z) (select (g i) k))"}}));
+}
+
 }  // namespace
