@@ -230,9 +230,10 @@ void ModelStore::compute_full() {
   for (const ModelData& d : arrays) anchor_cells(d.second);
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
+  TermList members;
   for (const Term_* r : reps) {
     if (!arrays.empty() &&
-        (termsimpl::is_array_sort(manager, r->get_type()) || sources.contains(r))) {
+        (termsimpl::is_array_sort(manager, r->get_type()) || only_sources(r, sources, members))) {
       continue;
     }
     const Term_* v = get_normalized(r, false);
@@ -260,6 +261,20 @@ void ModelStore::compute_full() {
     const Term_* v = get_normalized(r, false);
     if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
   }
+}
+
+// A class the theories joined a source to holds other terms whose value
+// no step gives: it takes its value with the other classes, before the
+// array values are built. Left to the source's step, an array value with
+// such a term in a cell was built over a term without a value, and a step
+// over that array gave it an abstract value without the cell. The source's
+// own step later finds its right side in the same class.
+bool ModelStore::only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
+                              TermList& members) const {
+  if (!sources.contains(rep)) return false;
+  engine->get_congruence_class(rep, members);
+  return std::all_of(members.begin(), members.end(),
+                     [&sources](const Term_* m) { return sources.contains(m); });
 }
 
 // The cells of an array value, down through array-valued elements (arrays

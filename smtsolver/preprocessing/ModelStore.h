@@ -123,6 +123,9 @@ class ModelStore {
   const Term_* anchor(const Term_* u);
   void anchor_cells(const Term_* array_value);
   const Term_* normalized_array_value(const Term_* array_value);
+  // Whether every member of the class of `rep` is the source of a rewrite step.
+  bool only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
+                    TermList& members) const;
   const Term_* default_value(const DataType* sort);
   bool is_bool_constant(const Term_* t) const;
 
