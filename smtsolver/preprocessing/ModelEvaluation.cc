@@ -2,7 +2,9 @@
 // closure: a term's value is found bottom-up, every subterm replaced by its
 // class representative (a value whenever the class holds one) and every
 // operator re-applied to the values of its arguments.
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/TheoryManager.h"
@@ -37,6 +39,7 @@ class ModelTermSimplifier : public TermSimplifier {
     if (const Term_* r = div_by_zero(tag, a)) return r;
     if (const Term_* r = minmax_of_zeros(tag, a)) return r;
     if (const Term_* r = read_of_value(s, a)) return r;
+    if (const Term_* r = write_of_values(s, a)) return r;
     if (tag == SymbolTag::EQ && a[0]->get_symbol()->get_name()[0] == '@' &&
         a[1]->get_symbol()->get_name()[0] == '@') {
       return a[0]->get_symbol() == a[1]->get_symbol() ? mgr->true_term : mgr->false_term;
@@ -86,6 +89,16 @@ class ModelTermSimplifier : public TermSimplifier {
     return mgr->is_array_const(t->get_symbol()) ? t->get_child(0) : nullptr;
   }
 
+  // A write of a value into an array value: a write that changes no cell,
+  // or that other writes order differently, names the same array.
+  const Term_* write_of_values(const Symbol* s, const TermList& a) {
+    if (!mgr->is_array_write(s) || !termsimpl::is_value(mgr, a[0], true) ||
+        !termsimpl::is_value(mgr, a[1], true) || !termsimpl::is_value(mgr, a[2], true)) {
+      return nullptr;
+    }
+    return canonical_array_value(mgr, mgr->do_make_term(s, a));
+  }
+
   const Term_* minmax_of_zeros(SymbolTag::tag tag, const TermList& a) {
     if (settings == nullptr || (tag != SymbolTag::FP_MIN && tag != SymbolTag::FP_MAX)) {
       return nullptr;
@@ -128,7 +141,46 @@ const Symbol* get_abstract(TermManager* mgr, const DataType* sort, int32_t& m) {
   }
 }
 
+// The cells of an array value are ordered by their index's symbol, then by
+// the index term itself (terms of one symbol, such as divisions by zero).
+bool cell_lt(const std::pair<const Term_*, const Term_*>& p,
+             const std::pair<const Term_*, const Term_*>& q) {
+  const uint64_t ps = p.first->get_symbol()->get_id();
+  const uint64_t qs = q.first->get_symbol()->get_id();
+  if (ps != qs) return ps < qs;
+  return p.first->get_id() < q.first->get_id();
+}
+
 }  // namespace
+
+const Term_* canonical_array_value(TermManager* mgr, const Term_* value) {
+  if (!termsimpl::is_array_sort(mgr, value->get_type()) || !termsimpl::is_value(mgr, value, true)) {
+    return value;
+  }
+  auto canonical_element = [mgr](const Term_* e) {
+    return termsimpl::is_array_sort(mgr, e->get_type()) ? canonical_array_value(mgr, e) : e;
+  };
+  std::vector<std::pair<const Term_*, const Term_*>> cells;
+  hsh::HashSet<const Term_*> written;
+  const Symbol* write = nullptr;
+  const Term_* t = value;
+  for (; mgr->is_array_write(t->get_symbol()); t = t->get_child(0)) {
+    write = t->get_symbol();
+    // The outermost write of an index is the one a read sees.
+    if (written.insert(t->get_child(1)).second) {
+      cells.push_back({t->get_child(1), canonical_element(t->get_child(2))});
+    }
+  }
+  const Term_* element = canonical_element(t->get_child(0));
+  const Term_* result =
+      element == t->get_child(0) ? t : mgr->do_make_term(t->get_symbol(), TermList{element});
+  std::erase_if(cells, [element](const auto& cell) { return cell.second == element; });
+  std::sort(cells.begin(), cells.end(), cell_lt);
+  for (size_t k = cells.size(); k-- > 0;) {
+    result = mgr->do_make_term(write, TermList{result, cells[k].first, cells[k].second});
+  }
+  return result;
+}
 
 const Term_* ModelStore::anchor(const Term_* u) {
   const SymbolTag::tag tag = manager->get_tag(u->get_symbol());

@@ -301,13 +301,17 @@ void ModelStore::anchor_cells(const Term_* array_value) {
 // of an array of arrays) would then stand for its read rather than for the
 // value the theory gave, and take the default of its sort.
 const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
+  return canonical_array_value(manager, normalized_cells(array_value));
+}
+
+const Term_* ModelStore::normalized_cells(const Term_* array_value) {
   const Symbol* s = array_value->get_symbol();
   if (manager->is_array_write(s)) {
     const Term_* element = array_value->get_child(2);
     const Term_* cell = termsimpl::is_array_sort(manager, element->get_type())
-                            ? normalized_array_value(element)
+                            ? normalized_cells(element)
                             : get_normalized(element, false);
-    return manager->make_array_write(normalized_array_value(array_value->get_child(0)),
+    return manager->make_array_write(normalized_cells(array_value->get_child(0)),
                                      get_normalized(array_value->get_child(1), false), cell);
   }
   if (manager->is_array_const(s)) {
@@ -315,7 +319,7 @@ const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
     // named by its class, whose value may be the one being made.
     const Term_* element = array_value->get_child(0);
     const Term_* cell = termsimpl::is_array_sort(manager, element->get_type())
-                            ? normalized_array_value(element)
+                            ? normalized_cells(element)
                             : get_normalized(element, false);
     return manager->make_array_const(array_value->get_type(), cell);
   }

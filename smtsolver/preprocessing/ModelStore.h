@@ -40,6 +40,14 @@ namespace modelimpl {
 class ModelRootSelector;
 }
 
+// An array value (writes at value indices over a constant array of a value)
+// in its one canonical form: one write per index, none of the constant's own
+// element, the outermost write at the index whose symbol has the smallest
+// id, as the array models order them; elements that are arrays in theirs.
+// Two equal array values are then one term, as other values are, which the
+// congruence over the function tables of the model relies on.
+const Term_* canonical_array_value(TermManager* mgr, const Term_* value);
+
 class ModelStore {
  public:
   class error : public Exception {
@@ -126,6 +134,7 @@ class ModelStore {
   // Whether every member of the class of `rep` is the source of a rewrite step.
   bool only_sources(const Term_* rep, const hsh::HashSet<const Term_*>& sources,
                     TermList& members) const;
+  const Term_* normalized_cells(const Term_* array_value);
   const Term_* default_value(const DataType* sort);
   bool is_bool_constant(const Term_* t) const;
 

@@ -90,6 +90,40 @@ TEST_F(ModelStoreTest, EvaluationFollowsTheClassesAndRejectsContradictions) {
   EXPECT_THROW(store.add_model_constraint(term("(= x y)"), true), ModelStore::error);
 }
 
+// Array values written in different ways name one array exactly when they
+// agree at every index, so that function tables see equal arguments.
+TEST_F(ModelStoreTest, EqualArrayValuesHaveOneCanonicalForm) {
+  read("(declare-fun m () (Array Int Int))");
+  tm.simplify_enabled = false;
+  const std::string c = "((as const (Array Int Int)) 0)";
+  const std::string n = "((as const (Array Int (Array Int Int))) " + c + ")";
+  struct Case {
+    std::string x, y;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"(store (store " + c + " 1 5) 2 6)", "(store (store " + c + " 2 6) 1 5)", true},
+      {"(store " + c + " 3 0)", c, true},
+      {"(store (store (store " + c + " 1 5) 2 6) 1 7)", "(store (store " + c + " 2 6) 1 7)", true},
+      {"(store (store " + c + " 1 5) 1 0)", c, true},
+      {"(store " + n + " 4 (store (store " + c + " 1 5) 2 6))",
+       "(store " + n + " 4 (store (store " + c + " 2 6) 1 5))", true},
+      {"(store " + n + " 4 (store " + c + " 1 0))", n, true},
+      {"(store " + c + " 1 5)", "(store " + c + " 1 6)", false},
+      {"(store " + c + " 1 5)", "(store " + c + " 2 5)", false},
+      {"(store " + c + " 1 5)", "((as const (Array Int Int)) 5)", false},
+  };
+  for (const Case& k : cases) {
+    const Term_* x = brox::canonical_array_value(&tm, term(k.x));
+    const Term_* y = brox::canonical_array_value(&tm, term(k.y));
+    EXPECT_EQ(x == y, k.equal) << k.x << " / " << k.y << ": " << text(x) << " / " << text(y);
+    EXPECT_EQ(brox::canonical_array_value(&tm, x), x) << k.x;
+  }
+  // A write over an array that is not a value is left alone.
+  const Term_* open = term("(store (store m 2 6) 1 5)");
+  EXPECT_EQ(brox::canonical_array_value(&tm, open), open);
+}
+
 TEST_F(ModelStoreTest, FreeConstantsTakeTheirSortsDefault) {
   ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
   store.test_init_aux_structures();
