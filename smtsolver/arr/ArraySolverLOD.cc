@@ -184,6 +184,15 @@ bool ArraySolverLOD::register_term(const Term_* t, const Term_* c) {
     if (model_computer != nullptr) model_computer->notify(t->get_child(0));
     return true;
   }
+  if (has_array_argument(t)) ++fun_arg_apps[t];
+  return false;
+}
+
+bool ArraySolverLOD::has_array_argument(const Term_* t) const {
+  if (!manager->is_uninterpreted_function(t->get_symbol())) return false;
+  for (uint64_t p = 0; p < t->get_arity(); ++p) {
+    if (is_array_sort(t->get_child(p)->get_type())) return true;
+  }
   return false;
 }
 
@@ -224,7 +233,10 @@ void ArraySolverLOD::remove_term(const Term_* t, const Term_* c) {
       const_arrays.erase(t);
       const_base.erase(t);
     }
+    return;
   }
+  auto app = fun_arg_apps.find(t);
+  if (app != fun_arg_apps.end() && --app->second == 0) fun_arg_apps.erase(app);
 }
 
 bool ArraySolverLOD::assume(TheoryLit l) {

@@ -133,6 +133,8 @@ class ArraySolverLOD {
   euf::Solver* equality_solver(const Term_* a, const Term_* b) const;
   // Constant arrays of different elements joined through writes.
   void add_const_path_lemmas();
+  bool has_array_argument(const Term_* t) const;
+  void add_function_argument_equalities();
   void conflict_init_status(const Term_* x, const Term_* y);
   void conflict_add_reason(ToCheck x, const Term_* i, const Term_* i2);
   void conflict_add_index_disequality(const Term_* j, const Term_* i, const Term_* i2);
@@ -155,6 +157,8 @@ class ArraySolverLOD {
   hsh::HashMap<const Term_*, const Term_*> write_contexts;
   hsh::HashMap<const Term_*, hsh::HashSet<const Term_*>> parent_writes;
   hsh::HashMap<const Term_*, uint32_t> const_arrays;
+  // Applications of uninterpreted functions to arrays: reference counts.
+  hsh::HashMap<const Term_*, uint32_t> fun_arg_apps;
   hsh::HashMap<const Term_*, const Term_*> const_base;
   hsh::HashSet<const Term_*> array_equalities;
   hsh::HashMap<const Term_*, const Term_*> witness_reads;

@@ -64,6 +64,7 @@ bool ArraySolverLOD::check(bool approx) {
     }
   }
   if (!only_local_lemmas) add_const_path_lemmas();
+  add_function_argument_equalities();
 
   array_cc->push_checkpoint();
   propagated_reads.clear();
@@ -160,6 +161,43 @@ void ArraySolverLOD::add_const_path_lemmas() {
   std::vector<std::vector<TheoryLit>> clauses;
   const_path_lemmas(manager, congruence(), consts, graph, clauses);
   for (auto& clause : clauses) refinement_lemmas.push_back(std::move(clause));
+}
+
+// The search keeps arrays in different classes apart only through the
+// equalities it knows of: two arguments of one function whose applications
+// take different values may still get one array value, a function that is
+// then not one. Each such pair of arrays gets its equality registered, with
+// its witness and extensionality lemma, so that the search either joins
+// them or tells them apart at the witness.
+void ArraySolverLOD::add_function_argument_equalities() {
+  hsh::HashMap<const Symbol*, TermList> by_function;
+  for (const auto& [app, n] : fun_arg_apps) by_function[app->get_symbol()].push_back(app);
+  euf::Solver* cc = congruence();
+  for (const auto& [f, apps] : by_function) {
+    for (size_t k = 0; k < apps.size(); ++k) {
+      for (size_t m = k + 1; m < apps.size(); ++m) {
+        const Term_* s = apps[k];
+        const Term_* t = apps[m];
+        if (compute_model_value(s) == compute_model_value(t)) continue;
+        TermList separate;
+        bool comparable = true;
+        for (uint64_t p = 0; p < s->get_arity() && comparable; ++p) {
+          const Term_* x = s->get_child(p);
+          const Term_* y = t->get_child(p);
+          if (!is_array_sort(x->get_type())) {
+            comparable = compute_model_value(x) == compute_model_value(y);
+          } else if (x != y && (cc->get_representative(x) == nullptr ||
+                                cc->get_representative(x) != cc->get_representative(y))) {
+            separate.push_back(manager->make_equal(x, y));
+          }
+        }
+        if (!comparable) continue;
+        for (const Term_* e : separate) {
+          if (is_array_equality(e)) register_term(e, e);
+        }
+      }
+    }
+  }
 }
 
 bool ArraySolverLOD::check_queue() {

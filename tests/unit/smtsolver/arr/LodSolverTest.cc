@@ -163,6 +163,31 @@ TEST_F(LodSolverTest, EveryReadLemmaKeepsTheIndexLiteralOfItsWriteStep) {
   EXPECT_NE(std::find(got[0].begin(), got[0].end(), "!(= j i)"), got[0].end());
 }
 
+// Applications of f whose values differ need their array arguments told
+// apart or joined: the equality of the differing pair gets its
+// extensionality lemma, the shared argument none.
+TEST_F(LodSolverTest, FunctionValuesThatDifferRegisterTheirArgumentsEquality) {
+  const Term_* fa = term("(f a c)");
+  const Term_* fb = term("(f b c)");
+  solver.tell_atom(term("(= (f a c) x)"));
+  solver.tell_atom(term("(= (f b c) y)"));
+  const Term_* eq = tm.make_equal(con("a"), con("b"));
+  const std::string w = ".array_witness" + std::to_string(eq->get_id());
+  struct Case {
+    int fb_value;
+    std::vector<std::vector<std::string>> lemmas;
+  };
+  const Case cases[] = {
+      {1, {}},
+      {2, {{"!(= (select b " + w + ") (select a " + w + "))", "(= a b)"}}},
+  };
+  for (const Case& k : cases) {
+    mc.values = {{fa, num(1)}, {fb, num(k.fb_value)}};
+    solver.check(false);
+    EXPECT_EQ(drain(), k.lemmas) << k.fb_value;
+  }
+}
+
 TEST_F(LodSolverTest, ConstantArrayReadClashEndsInElementEquality) {
   const Term_* r = term("(select ((as const (Array Int Int)) 0) i)");
   solver.tell_atom(term("(= (select ((as const (Array Int Int)) 0) i) x)"));
