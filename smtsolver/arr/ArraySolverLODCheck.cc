@@ -63,8 +63,10 @@ bool ArraySolverLOD::check(bool approx) {
       take_conflict();
     }
   }
-  if (!only_local_lemmas) add_const_path_lemmas();
-  add_function_argument_equalities();
+  if (!only_local_lemmas) {
+    add_const_path_lemmas();
+    add_function_argument_equalities();
+  }
 
   array_cc->push_checkpoint();
   propagated_reads.clear();
