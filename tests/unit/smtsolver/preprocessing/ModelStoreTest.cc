@@ -90,6 +90,40 @@ TEST_F(ModelStoreTest, EvaluationFollowsTheClassesAndRejectsContradictions) {
   EXPECT_THROW(store.add_model_constraint(term("(= x y)"), true), ModelStore::error);
 }
 
+// fp.min and fp.max of two zeros under the model take the zero the
+// configuration names, and a floating-point value of the model is a numeral
+// of its format (both read the format table, which a lookup by the whole
+// sort missed).
+TEST_F(ModelStoreTest, MinAndMaxOfZerosFollowTheConfiguredMode) {
+  const Term_* pos = tm.make_fp_bits_number(brox::QNumber(0), 5, 10);
+  const Term_* neg = tm.make_fp_bits_number(brox::QNumber(1 << 15), 5, 10);
+  struct Case {
+    int mode;
+    const Term_* min_pn;  // fp.min(+0, -0)
+    const Term_* min_np;  // fp.min(-0, +0)
+    const Term_* max_pn;
+    const Term_* max_np;
+  };
+  const Case cases[] = {
+      {0, neg, neg, pos, pos},
+      {1, pos, pos, pos, pos},
+      {2, pos, neg, pos, neg},
+      {3, neg, pos, neg, pos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    config.theory.fp.minmax_zero_mode = c.mode;
+    ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+    store.test_init_aux_structures();
+    EXPECT_EQ(store.get_normalized(tm.make_fp_min(pos, neg), false), c.min_pn);
+    EXPECT_EQ(store.get_normalized(tm.make_fp_min(neg, pos), false), c.min_np);
+    EXPECT_EQ(store.get_normalized(tm.make_fp_max(pos, neg), false), c.max_pn);
+    EXPECT_EQ(store.get_normalized(tm.make_fp_max(neg, pos), false), c.max_np);
+  }
+  ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+  EXPECT_EQ(store.make_number(brox::QNumber(1 << 15), neg->get_type()), neg);
+}
+
 // Array values written in different ways name one array exactly when they
 // agree at every index, so that function tables see equal arguments.
 TEST_F(ModelStoreTest, EqualArrayValuesHaveOneCanonicalForm) {
