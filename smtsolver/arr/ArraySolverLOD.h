@@ -140,6 +140,13 @@ class ArraySolverLOD {
   void conflict_add_index_disequality(const Term_* j, const Term_* i, const Term_* i2);
   void conflict_add_array_equalities(const TermList& eqs);
   void conflict_add_index_equality(const Term_* p, const Term_* q);
+  // The groups of a conflict literal, as the classifier sees the term.
+  std::vector<int32_t> groups_of(const Term_* t);
+  size_t count_local(const std::vector<int32_t>& groups) const;
+  // Narrows `local_groups` to the given groups; false when none is left.
+  bool intersect(std::vector<int32_t>& groups, hsh::HashSet<int32_t>& set);
+  // j = (model value of i) in place of the index literal e.
+  const Term_* local_by_value(const Term_* j, const Term_* i, const Term_* e);
   void take_conflict();
   void append(TheoryLit l);
 
@@ -180,7 +187,10 @@ class ArraySolverLOD {
   std::vector<bool> model_marks;
   std::vector<TheoryLit> conflict_clause;
   bool euf_conflict = false;
+  // 0 not local, 1 local to `local_groups`, 2 local after index literals
+  // were replaced by model values.
   int local_status = 0;
+  hsh::HashSet<int32_t> local_groups;
   uint64_t next_lemma_id = 1;
   ModelBuilder* model_builder = nullptr;
   itp::AtomClassifier* classifier = nullptr;

@@ -13,6 +13,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -296,13 +297,36 @@ void ArraySolverLOD::push_congruent_arrays(const ToCheck& x) {
   }
 }
 
-void ArraySolverLOD::conflict_init_status(const Term_*, const Term_*) {
-  // The interpolation groups of terms come from the interpolation
-  // framework; without them every conflict is a non-local one.
+void ArraySolverLOD::conflict_init_status(const Term_* x, const Term_* y) {
   local_status = 0;
+  local_groups.clear();
   // The index equalities chosen belong to the clause under construction:
   // each lemma keeps the literals of all its steps.
   used_index_equalities.clear();
+  if (!only_local_lemmas || classifier == nullptr) return;
+  std::vector<int32_t> groups = groups_of(y);
+  hsh::HashSet<int32_t> of_x;
+  for (int32_t g : groups_of(x)) of_x.insert(g);
+  if (intersect(groups, of_x)) {
+    local_groups = std::move(of_x);
+    local_status = 1;
+  }
+}
+
+std::vector<int32_t> ArraySolverLOD::groups_of(const Term_* t) {
+  return classifier->get_compatible_groups(t, false);
+}
+
+size_t ArraySolverLOD::count_local(const std::vector<int32_t>& groups) const {
+  return static_cast<size_t>(std::count_if(groups.begin(), groups.end(),
+                                           [this](int32_t g) { return local_groups.contains(g); }));
+}
+
+bool ArraySolverLOD::intersect(std::vector<int32_t>& groups, hsh::HashSet<int32_t>& set) {
+  std::erase_if(groups, [&set](int32_t g) { return !set.contains(g); });
+  set.clear();
+  for (int32_t g : groups) set.insert(g);
+  return !groups.empty();
 }
 
 void ArraySolverLOD::conflict_add_reason(ToCheck x, const Term_* i, const Term_* i2) {
@@ -332,24 +356,67 @@ euf::Solver* ArraySolverLOD::equality_solver(const Term_* a, const Term_* b) con
 }
 
 void ArraySolverLOD::conflict_add_array_equalities(const TermList& eqs) {
-  for (const Term_* q : eqs) append(TheoryLit(q, true));
+  for (const Term_* q : eqs) {
+    if (local_status != 0) {
+      std::vector<int32_t> groups = groups_of(q);
+      if (!intersect(groups, local_groups)) local_status = 0;
+    }
+    append(TheoryLit(q, true));
+  }
+}
+
+const Term_* ArraySolverLOD::local_by_value(const Term_* j, const Term_* i, const Term_* e) {
+  const Term_* v = compute_model_value(i);
+  // An index without a model value cannot be replaced: the conflict is
+  // then not local and is dropped.
+  if (v == nullptr) {
+    local_status = 0;
+    return e;
+  }
+  local_status = 2;
+  return manager->make_equal(j, v);
 }
 
 void ArraySolverLOD::conflict_add_index_disequality(const Term_* j, const Term_* i,
                                                     const Term_* i2) {
   if (i2 == nullptr) {
-    // A false index equality adds nothing to the clause.
     const Term_* e = manager->make_equal(j, i);
+    if (local_status != 0) {
+      std::vector<int32_t> groups = groups_of(e);
+      if (count_local(groups) == 0) {
+        // The read's index shares no group with the write's: its model
+        // value stands in for it, which keeps the literal local.
+        e = local_by_value(j, i, e);
+      } else {
+        intersect(groups, local_groups);
+      }
+    }
+    // A false index equality adds nothing to the clause.
     if (e != manager->true_term && e != manager->false_term) append(TheoryLit(e));
     return;
   }
   const Term_* ea = manager->make_equal(i2, j);
   const Term_* eb = manager->make_equal(i, j);
-  if (ea == manager->false_term || eb == manager->false_term) return;
-  if (used_index_equalities.contains(ea) || used_index_equalities.contains(eb)) return;
-  const bool a_known = known_atoms.contains(ea);
-  const bool b_known = known_atoms.contains(eb);
-  const Term_* chosen = a_known && (!b_known || ea->get_id() <= eb->get_id()) ? ea : eb;
+  const Term_* chosen;
+  if (local_status != 0) {
+    std::vector<int32_t> groups_a = groups_of(ea);
+    std::vector<int32_t> groups_b = groups_of(eb);
+    const size_t count_a = count_local(groups_a);
+    const size_t count_b = count_local(groups_b);
+    const bool take_b = count_b > count_a;
+    chosen = take_b ? eb : ea;
+    if ((take_b ? count_b : count_a) == 0) {
+      chosen = local_by_value(j, i2, chosen);
+    } else {
+      intersect(take_b ? groups_b : groups_a, local_groups);
+    }
+  } else {
+    if (ea == manager->false_term || eb == manager->false_term) return;
+    if (used_index_equalities.contains(ea) || used_index_equalities.contains(eb)) return;
+    const bool a_known = known_atoms.contains(ea);
+    const bool b_known = known_atoms.contains(eb);
+    chosen = a_known && (!b_known || ea->get_id() <= eb->get_id()) ? ea : eb;
+  }
   append(TheoryLit(chosen));
   used_index_equalities.insert(chosen);
   known_atoms.insert(chosen);
@@ -357,6 +424,24 @@ void ArraySolverLOD::conflict_add_index_disequality(const Term_* j, const Term_*
 
 void ArraySolverLOD::conflict_add_index_equality(const Term_* p, const Term_* q) {
   const Term_* e = manager->make_equal(p, q);
+  if (local_status != 0) {
+    std::vector<int32_t> groups = groups_of(e);
+    const Term_* v = compute_model_value(p);
+    if (count_local(groups) != 0) {
+      intersect(groups, local_groups);
+    } else if (v == nullptr) {
+      local_status = 0;
+    } else {
+      // p = q mixes the groups; p = v and v = q, with v the shared model
+      // value, each stay on one side.
+      local_status = 2;
+      const Term_* pv = manager->make_equal(p, v);
+      const Term_* vq = manager->make_equal(v, q);
+      if (pv != manager->true_term) append(TheoryLit(pv, true));
+      if (vq != manager->true_term) append(TheoryLit(vq, true));
+      return;
+    }
+  }
   if (e != manager->true_term) append(TheoryLit(e, true));
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "smtsolver/arr/ArraySolverLOD.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/EufSolverInterface.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
 namespace {
@@ -217,6 +219,96 @@ TEST_F(LodSolverTest, ReadsMeetAcrossArraysJoinedByCongruence) {
   solver.check(false);
   EXPECT_EQ(drain(), (std::vector<std::vector<std::string>>{
                          {"!(= i j)", "!(= z k)", "(= (select (g j) z) (select (g i) k))"}}));
+}
+
+// Two reads of one index with different values meet through asserted
+// equalities between arrays. Under interpolation a read lemma is kept only
+// when one group holds both reads and every equality of its explanation.
+TEST_F(LodSolverTest, LocalChecksKeepOnlyReadLemmasOfOneGroup) {
+  using Groups = std::vector<std::vector<const char*>>;
+  using Lemmas = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    bool only_local;
+    bool classified;
+    Groups groups;
+    std::vector<const char*> equalities;
+    const char* other_read;
+    Lemmas lemmas;
+  };
+  const Lemmas through_b = {{"!(= a b)", "!(= i i)", "(= (select b i) (select a i))"}};
+  const Lemmas through_b_and_c = {
+      {"!(= a b)", "!(= b c)", "!(= i i)", "(= (select c i) (select a i))"}};
+  const Case cases[] = {
+      {"one group holds the conflict",
+       true,
+       true,
+       {{"a", "b", "i"}},
+       {"(= a b)"},
+       "(select b i)",
+       through_b},
+      {"the equalities narrow the groups to one",
+       true,
+       true,
+       {{"a", "b", "c", "i"}, {"a", "c", "i"}},
+       {"(= a b)", "(= b c)"},
+       "(select c i)",
+       through_b_and_c},
+      {"the reads share no group",
+       true,
+       true,
+       {{"a", "b", "i"}, {"b", "c", "i"}},
+       {"(= a b)", "(= b c)"},
+       "(select c i)",
+       {}},
+      {"the equalities lie outside the reads' group",
+       true,
+       true,
+       {{"a", "c", "i"}, {"a", "b"}, {"b", "c"}},
+       {"(= a b)", "(= b c)"},
+       "(select c i)",
+       {}},
+      {"without local lemmas the groups do not matter",
+       false,
+       true,
+       {{"a", "c", "i"}, {"a", "b"}, {"b", "c"}},
+       {"(= a b)", "(= b c)"},
+       "(select c i)",
+       through_b_and_c},
+      {"local lemmas without a classifier", true, false, {}, {"(= a b)"}, "(select b i)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::DpllSolver dpll(&config.dpll, &tm);
+    brox::itp::AtomClassifier atoms;
+    atoms.dpll = &dpll;
+    for (const auto& names : c.groups) {
+      atoms.groups.emplace_back();
+      for (const char* n : names) atoms.groups.back().symbols[tm.signature->get_symbol(n)] = 1;
+    }
+    brox::arr::ArraySolverLOD s{&config.theory.arr, &tm, &euf};
+    s.set_model_computer(&mc);
+    if (c.classified) s.set_classifier(&atoms);
+    s.set_only_local_lemmas(c.only_local);
+    const Term_* r = term("(select a i)");
+    const Term_* other = term(c.other_read);
+    s.tell_atom(term("(= (select a i) x)"));
+    s.tell_atom(tm.make_equal(other, con("y")));
+    for (const char* e : c.equalities) {
+      s.tell_atom(term(e));
+      s.assume(TheoryLit(term(e)));
+    }
+    std::vector<TheoryLit> lits;
+    while (s.has_lemmas()) s.get_lemma(lits);
+    mc.values = {{con("i"), num(1)}, {r, num(5)}, {other, num(7)}};
+    s.check(false);
+    Lemmas got;
+    while (s.has_lemmas()) {
+      s.get_lemma(lits);
+      got.push_back(clause(lits));
+    }
+    EXPECT_EQ(got, c.lemmas);
+  }
 }
 
 }  // namespace
