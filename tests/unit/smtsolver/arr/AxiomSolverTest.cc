@@ -13,7 +13,6 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
-#include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
 namespace {
@@ -191,10 +190,7 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
     brox::DpllSolver dpll(&config.dpll, &tm);
     brox::itp::AtomClassifier atoms;
     atoms.dpll = &dpll;
-    for (const auto& names : c.groups) {
-      atoms.groups.emplace_back();
-      for (const char* n : names) atoms.groups.back().symbols[tm.signature->get_symbol(n)] = 1;
-    }
+    add_symbol_groups(atoms, c.groups);
     s.set_classifier(&atoms);
     s.set_only_local_lemmas(true);
     for (const char* text :

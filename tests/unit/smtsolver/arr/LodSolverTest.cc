@@ -10,7 +10,6 @@
 #include "smtsolver/arr/ArraySolverLOD.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/EufSolverInterface.h"
-#include "smtsolver/proofs/AtomClassifier.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
 namespace {
@@ -282,10 +281,7 @@ TEST_F(LodSolverTest, LocalChecksKeepOnlyReadLemmasOfOneGroup) {
     brox::DpllSolver dpll(&config.dpll, &tm);
     brox::itp::AtomClassifier atoms;
     atoms.dpll = &dpll;
-    for (const auto& names : c.groups) {
-      atoms.groups.emplace_back();
-      for (const char* n : names) atoms.groups.back().symbols[tm.signature->get_symbol(n)] = 1;
-    }
+    add_symbol_groups(atoms, c.groups);
     brox::arr::ArraySolverLOD s{&config.theory.arr, &tm, &euf};
     s.set_model_computer(&mc);
     if (c.classified) s.set_classifier(&atoms);

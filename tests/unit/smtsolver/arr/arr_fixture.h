@@ -12,6 +12,7 @@
 #include "smtsolver/arr/ModelComputer.h"
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 
@@ -52,6 +53,14 @@ struct ArrFixture : SolverFixture {
     for (brox::TheoryLit l : lits) out.push_back((l.negative() ? "!" : "") + text(l.atom()));
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // Interpolation groups made of the named symbols, one group per list.
+  void add_symbol_groups(brox::itp::AtomClassifier& atoms,
+                         const std::vector<std::vector<const char*>>& groups) {
+    for (const auto& names : groups) {
+      atoms.groups.emplace_back();
+      for (const char* n : names) atoms.groups.back().symbols[tm.signature->get_symbol(n)] = 1;
+    }
   }
   brox::Configuration config;
   TableComputer mc{&tm};
