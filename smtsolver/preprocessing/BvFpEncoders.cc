@@ -116,4 +116,25 @@ bool BvDivEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constr
   return false;
 }
 
+bool FpMinMaxEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                                 ConstraintEncoder::TermSet&) {
+  const Term_* x = t->get_child(0);
+  const Term_* y = t->get_child(1);
+  const Term_* c = mgr->make_and(mgr->make_not(mgr->make_equal(x, y)),
+                                 mgr->make_and(mgr->make_fp_iszero(x), mgr->make_fp_iszero(y)));
+  if (c == mgr->false_term) return false;
+  const DataType* sort = x->get_type();
+  const IEEEFloat::format f = mgr->type_formats.find(sort->get_component(1))->second;
+  const Symbol*& fn = functions[f];
+  if (fn == nullptr) {
+    fn = mgr->make_symbol(".uf." + SymbolTag::to_str(tag) + "." + std::to_string(f.exp_width) +
+                              "_" + std::to_string(f.mant_width),
+                          mgr->get_function_type({sort, sort}, sort));
+  }
+  const Term_* u = mgr->make_uninterpreted_function(fn, {x, y});
+  constraints.push_back(implies(mgr, c, mgr->make_equal(t, u)));
+  constraints.push_back(mgr->make_fp_iszero(u));
+  return true;
+}
+
 }  // namespace brox

@@ -2,13 +2,14 @@
 // the standard leaves open: integer to bit-vector and back (so that the
 // arithmetic and bit-vector solvers agree on a converted term), bit-vector
 // and division and remainder by zero as an unspecified function of the
-// dividend.
+// dividend, and fp.min and fp.max of two zeros as an unspecified zero.
 #ifndef SMTSOLVER_PREPROCESSING_BVFPENCODERS_H
 #define SMTSOLVER_PREPROCESSING_BVFPENCODERS_H
 
 #include <cstdint>
 
 #include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/IEEEFloat.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -45,6 +46,21 @@ class BvDivEncoder : public ConstraintEncoder::enc_fun {
  private:
   SymbolTag::tag tag;
   hsh::HashMap<uint64_t, const Symbol*> functions;
+};
+
+// FP_MIN or FP_MAX: of a positive and a negative zero the standard leaves
+// either zero as the result, so the result is an unspecified function of the
+// two arguments, one per format, known only to be a zero.
+class FpMinMaxEncoder : public ConstraintEncoder::enc_fun {
+ public:
+  explicit FpMinMaxEncoder(SymbolTag::tag tag) : tag(tag) {}
+  SymbolTag::tag get_tag() const override { return tag; }
+  bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                  ConstraintEncoder::TermSet& added) override;
+
+ private:
+  SymbolTag::tag tag;
+  TermManager::FormatMap functions;
 };
 
 }  // namespace brox

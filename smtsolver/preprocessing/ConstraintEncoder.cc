@@ -71,6 +71,10 @@ ConstraintEncoder::ConstraintEncoder(TermManager* mgr, config cfg, RewriteStack*
         add_encoder(new BvDivEncoder(t));
       }
     }
+    if (cfg.fp_minmax_zero_uf) {
+      add_encoder(new FpMinMaxEncoder(SymbolTag::FP_MIN));
+      add_encoder(new FpMinMaxEncoder(SymbolTag::FP_MAX));
+    }
     add_encoder(new PowEncoder());
     add_encoder(new ASinEncoder());
   } catch (...) {

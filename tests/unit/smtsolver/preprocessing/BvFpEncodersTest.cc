@@ -84,4 +84,32 @@ TEST_F(BvFpEncoderTest, DivisionByZeroIsOneFunctionPerOperatorAndWidth) {
   EXPECT_NE(tm.signature->get_symbol(".uf.SymbolTag::BV_UREM.8"), nullptr);
 }
 
+// Of two different terms fp.min and fp.max take, when both are zeros and
+// differ, an unspecified zero: one function per operator and format.
+TEST_F(BvFpEncoderTest, MinAndMaxOfTwoZerosAreAnUnspecifiedZero) {
+  bool eliminable = false;
+  brox::FpMinMaxEncoder min(SymbolTag::FP_MIN);
+  EXPECT_TRUE(run(min, tm.make_fp_min(con("p"), con("p")), eliminable).empty());
+  EXPECT_FALSE(eliminable);
+
+  const Term_* t = tm.make_fp_min(con("p"), con("q"));
+  const TermList c = run(min, t, eliminable);
+  EXPECT_TRUE(eliminable);
+  const brox::Symbol* f = tm.signature->get_symbol(".uf.SymbolTag::FP_MIN.5_10");
+  ASSERT_NE(f, nullptr);
+  const Term_* u = tm.make_uninterpreted_function(f, {con("p"), con("q")});
+  const Term_* zeros =
+      tm.make_and(tm.make_not(tm.make_equal(con("p"), con("q"))),
+                  tm.make_and(tm.make_fp_iszero(con("p")), tm.make_fp_iszero(con("q"))));
+  EXPECT_EQ(c,
+            (TermList{tm.make_or(tm.make_not(zeros), tm.make_equal(t, u)), tm.make_fp_iszero(u)}));
+  // The other argument order: the same function.
+  const TermList c2 = run(min, tm.make_fp_min(con("q"), con("p")), eliminable);
+  ASSERT_EQ(c2.size(), 2u);
+  EXPECT_EQ(c2[1], tm.make_fp_iszero(tm.make_uninterpreted_function(f, {con("q"), con("p")})));
+  brox::FpMinMaxEncoder max(SymbolTag::FP_MAX);
+  run(max, tm.make_fp_max(con("p"), con("q")), eliminable);
+  EXPECT_NE(tm.signature->get_symbol(".uf.SymbolTag::FP_MAX.5_10"), nullptr);
+}
+
 }  // namespace
