@@ -5,10 +5,10 @@
 // argument, two combined exactly or folded from the left, one argument with
 // indices) through the templates below. Counts are checked here; sorts and
 // widths by the term manager.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "smtsolver/smtlib/SmtLibHandlerShapes.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -21,14 +21,6 @@ using Indices = SmtLibTermParser::Indices;
 using UnaryMaker = const Term_* (TermManager::*)(const Term_*);
 using BinaryMaker = const Term_* (TermManager::*)(const Term_*, const Term_*);
 using AmountMaker = const Term_* (TermManager::*)(uint64_t, const Term_*);
-
-// An operator's name as a template argument, so that each handler class
-// carries the name its count errors report.
-template <size_t N>
-struct OpName {
-  constexpr OpName(const char (&s)[N]) { std::copy_n(s, N, text); }
-  char text[N];
-};
 
 // Exactly one argument.
 template <OpName name>

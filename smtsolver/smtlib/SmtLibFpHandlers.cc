@@ -2,12 +2,16 @@
 // given in SMT-LIB by its exponent width eb and its significand width sb,
 // which counts the hidden bit; the term manager takes the significand
 // without it, sb - 1. Literals whose parts are numerals fold into numerals.
-#include <functional>
+// Each operator has its own class, named after it, over the shared argument
+// shapes below (a fixed count, a chain of comparisons, a constant of a
+// format, a conversion to a bit-vector of a width).
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/IEEEFloat.h"
+#include "smtsolver/smtlib/SmtLibHandlerShapes.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -17,8 +21,8 @@ namespace {
 
 using Handler = SmtLibTermParser::SymbolHandler;
 using Indices = SmtLibTermParser::Indices;
-using Args = std::function<const Term_*(TermManager*, const TermList&)>;
-using Format = std::function<const Term_*(TermManager*, uint64_t, uint64_t)>;
+using BinaryMaker = const Term_* (TermManager::*)(const Term_*, const Term_*);
+using FormatMaker = const Term_* (TermManager::*)(uint64_t, uint64_t);
 
 bool is_bv_sort(const TermManager* m, const DataType* s) {
   return !s->is_simple() && s->get_num_components() == 2 && s->get_component(0) == m->bv_type;
@@ -68,65 +72,136 @@ class WidthIndexedHandler : public Handler {
   }
 };
 
-// Exactly n arguments, no indices.
-class FixedHandler : public Handler {
+// The number of term arguments of a term manager operation.
+template <typename Maker>
+struct MakerArity;
+template <typename... Terms>
+struct MakerArity<const Term_* (TermManager::*)(Terms...)> {
+  static constexpr size_t value = sizeof...(Terms);
+};
+
+// Exactly as many arguments as op takes, no indices, passed on in order.
+template <OpName name, auto op>
+class Exact : public Handler {
+  static constexpr size_t n = MakerArity<decltype(op)>::value;
+
  public:
-  FixedHandler(const char* name, size_t n, Args op) : name(name), n(n), op(std::move(op)) {}
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
-                          const TermList& args) const override {
-    check_arity(name, n, args, true);
-    return op(m, args);
+                          const TermList& args) const final {
+    check_arity(name.text, n, args, true);
+    return call(m, args, std::make_index_sequence<n>{});
   }
 
  private:
-  std::string name;
-  size_t n;
-  Args op;
+  template <size_t... i>
+  static const Term_* call(TermManager* m, const TermList& args, std::index_sequence<i...>) {
+    return (m->*op)(args[i]...);
+  }
 };
 
-// R(a1, a2) and R(a2, a3) and ...
-class ChainHandler : public Handler {
+// R(a1, a2) and R(a2, a3) and ..., R(a, b) being rel(a, b), or rel(b, a)
+// when swapped is set: a > b as b < a.
+template <OpName name, BinaryMaker rel, bool swapped>
+class Chain : public Handler {
  public:
-  using Rel = std::function<const Term_*(TermManager*, const Term_*, const Term_*)>;
-  ChainHandler(const char* name, Rel rel) : name(name), rel(std::move(rel)) {}
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
-                          const TermList& args) const override {
-    check_arity(name, 2, args, false);
-    const Term_* acc = rel(m, args[0], args[1]);
-    for (size_t i = 2; i < args.size(); ++i) acc = m->make_and(acc, rel(m, args[i - 1], args[i]));
+                          const TermList& args) const final {
+    check_arity(name.text, 2, args, false);
+    const Term_* acc = related(m, args[0], args[1]);
+    for (size_t i = 2; i < args.size(); ++i) {
+      acc = m->make_and(acc, related(m, args[i - 1], args[i]));
+    }
     return acc;
   }
 
  private:
-  std::string name;
-  Rel rel;
+  static const Term_* related(TermManager* m, const Term_* a, const Term_* b) {
+    return swapped ? (m->*rel)(b, a) : (m->*rel)(a, b);
+  }
 };
 
 // A constant of a format given by the indices (eb, sb).
-class FormatConstHandler : public WidthIndexedHandler {
+template <OpName name>
+class FormatConst : public WidthIndexedHandler {
  public:
-  FormatConstHandler(const char* name, Format op) : name(name), op(std::move(op)) {}
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
-                          const Indices& indices, const TermList& args) const override {
-    check_arity(name, 0, args, true);
-    check_idx_arity(name, 2, indices);
-    const auto [eb, mw] = format_indices(name, indices);
-    return op(m, eb, mw);
+                          const Indices& indices, const TermList& args) const final {
+    check_arity(name.text, 0, args, true);
+    check_idx_arity(name.text, 2, indices);
+    const auto [eb, mw] = format_indices(name.text, indices);
+    return apply(m, eb, mw);
   }
 
- private:
-  std::string name;
-  Format op;
+ protected:
+  virtual const Term_* apply(TermManager* m, uint64_t eb, uint64_t mw) const = 0;
 };
 
-const Term_* zero(TermManager* m, uint64_t eb, uint64_t mw, bool negative) {
-  IEEEFloat f(IEEEFloat::format(eb, mw), IEEEFloat::ROUND_NEAREST_EVEN);
-  f.self_zero(false);
-  if (negative) f.set_sign(true);
-  return m->make_fp_bits_number(f.get_bits(), eb, mw);
-}
+template <OpName name, FormatMaker op>
+class FormatMade : public FormatConst<name> {
+  const Term_* apply(TermManager* m, uint64_t eb, uint64_t mw) const override {
+    return (m->*op)(eb, mw);
+  }
+};
 
-class FpNumHandler : public Handler {
+// A conversion of (rm, x) to a bit-vector of the width given by the index.
+template <OpName name>
+class ToBv : public WidthIndexedHandler {
+ public:
+  const Term_* operator()(TermManager* m, const std::string&, const DataType*,
+                          const Indices& indices, const TermList& args) const final {
+    check_arity(name.text, 2, args, true);
+    check_idx_arity(name.text, 1, indices);
+    return apply(m, width_index(name.text, indices, 0, 1), args[0], args[1]);
+  }
+
+ protected:
+  virtual const Term_* apply(TermManager* m, uint64_t w, const Term_* rm, const Term_* x) const = 0;
+};
+
+class FpAddHandler final : public Exact<"fp.add", &TermManager::make_fp_add> {};
+class FpSubHandler final : public Exact<"fp.sub", &TermManager::make_fp_sub> {};
+class FpMulHandler final : public Exact<"fp.mul", &TermManager::make_fp_mul> {};
+class FpDivHandler final : public Exact<"fp.div", &TermManager::make_fp_div> {};
+class FpSqrtHandler final : public Exact<"fp.sqrt", &TermManager::make_fp_sqrt> {};
+class FpRoundToIntHandler final
+    : public Exact<"fp.roundToIntegral", &TermManager::make_fp_round_to_int> {};
+class FpNegHandler final : public Exact<"fp.neg", &TermManager::make_fp_neg> {};
+class FpAbsHandler final : public Exact<"fp.abs", &TermManager::make_fp_abs> {};
+class FpMinHandler final : public Exact<"fp.min", &TermManager::make_fp_min> {};
+class FpMaxHandler final : public Exact<"fp.max", &TermManager::make_fp_max> {};
+class FpEqHandler final : public Chain<"fp.eq", &TermManager::make_fp_equal, false> {};
+class FpLtHandler final : public Chain<"fp.lt", &TermManager::make_fp_lt, false> {};
+class FpLeHandler final : public Chain<"fp.leq", &TermManager::make_fp_le, false> {};
+class FpGtHandler final : public Chain<"fp.gt", &TermManager::make_fp_lt, true> {};
+class FpGeHandler final : public Chain<"fp.geq", &TermManager::make_fp_le, true> {};
+class FpIsNaNHandler final : public Exact<"fp.isNaN", &TermManager::make_fp_isnan> {};
+class FpIsInfHandler final : public Exact<"fp.isInfinite", &TermManager::make_fp_isinf> {};
+class FpIsZeroHandler final : public Exact<"fp.isZero", &TermManager::make_fp_iszero> {};
+class FpIsSubnormalHandler final
+    : public Exact<"fp.isSubnormal", &TermManager::make_fp_issubnormal> {};
+class FpIsNormalHandler final : public Exact<"fp.isNormal", &TermManager::make_fp_isnormal> {};
+class FpIsPositiveHandler final : public Exact<"fp.isPositive", &TermManager::make_fp_ispos> {};
+class FpIsNegativeHandler final : public Exact<"fp.isNegative", &TermManager::make_fp_isneg> {};
+class FpNaNHandler final : public FormatMade<"NaN", &TermManager::make_fp_nan> {};
+class FpPInfHandler final : public FormatMade<"+oo", &TermManager::make_fp_plus_inf> {};
+class FpMInfHandler final : public FormatMade<"-oo", &TermManager::make_fp_minus_inf> {};
+
+// The zero of the format, negative when negative is set: its bit pattern
+// is all zeros but the sign bit.
+template <OpName name, bool negative>
+class Zero : public FormatConst<name> {
+  const Term_* apply(TermManager* m, uint64_t eb, uint64_t mw) const override {
+    IEEEFloat f(IEEEFloat::format(eb, mw), IEEEFloat::ROUND_NEAREST_EVEN);
+    f.self_zero(false);
+    if (negative) f.set_sign(true);
+    return m->make_fp_bits_number(f.get_bits(), eb, mw);
+  }
+};
+
+class FpPZeroHandler final : public Zero<"+zero", false> {};
+class FpMZeroHandler final : public Zero<"-zero", true> {};
+
+class FpNumHandler final : public Handler {
  public:
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const TermList& args) const override {
@@ -152,7 +227,7 @@ class FpNumHandler : public Handler {
   }
 };
 
-class ToFpHandler : public WidthIndexedHandler {
+class ToFpHandler final : public WidthIndexedHandler {
  public:
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
@@ -191,7 +266,7 @@ class ToFpHandler : public WidthIndexedHandler {
   }
 };
 
-class ToFpUnsignedHandler : public WidthIndexedHandler {
+class ToFpUnsignedHandler final : public WidthIndexedHandler {
  public:
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
@@ -202,92 +277,54 @@ class ToFpUnsignedHandler : public WidthIndexedHandler {
   }
 };
 
-// Conversion to a bit-vector of width m: signed directly, unsigned as the
-// low m bits of the signed conversion to width m + 1.
-class FpToBvHandler : public WidthIndexedHandler {
- public:
-  FpToBvHandler(const char* name, bool is_unsigned) : name(name), is_unsigned(is_unsigned) {}
-  const Term_* operator()(TermManager* m, const std::string&, const DataType*,
-                          const Indices& indices, const TermList& args) const override {
-    check_arity(name, 2, args, true);
-    check_idx_arity(name, 1, indices);
-    const uint64_t w = width_index(name, indices, 0, 1);
-    if (!is_unsigned) return m->make_fp_to_bv(w, args[0], args[1]);
-    return m->make_bv_extract(w - 1, 0, m->make_fp_to_bv(w + 1, args[0], args[1]));
+class FpToSBvHandler final : public ToBv<"fp.to_sbv"> {
+  const Term_* apply(TermManager* m, uint64_t w, const Term_* rm, const Term_* x) const override {
+    return m->make_fp_to_bv(w, rm, x);
   }
-
- private:
-  std::string name;
-  bool is_unsigned;
 };
 
-Handler* fixed(const char* name, size_t n, Args op) {
-  return new FixedHandler(name, n, std::move(op));
-}
+// Unsigned as the low w bits of the signed conversion to width w + 1.
+class FpToUBvHandler final : public ToBv<"fp.to_ubv"> {
+  const Term_* apply(TermManager* m, uint64_t w, const Term_* rm, const Term_* x) const override {
+    return m->make_bv_extract(w - 1, 0, m->make_fp_to_bv(w + 1, rm, x));
+  }
+};
 
 }  // namespace
 
 void SmtLibTermParser::init_fp_handlers() {
-  using T = const Term_*;
-  using M = TermManager*;
-  using L = const TermList&;
-  add_handler("fp.add",
-              fixed("fp.add", 3, [](M m, L a) { return m->make_fp_add(a[0], a[1], a[2]); }));
-  add_handler("fp.sub",
-              fixed("fp.sub", 3, [](M m, L a) { return m->make_fp_sub(a[0], a[1], a[2]); }));
-  add_handler("fp.mul",
-              fixed("fp.mul", 3, [](M m, L a) { return m->make_fp_mul(a[0], a[1], a[2]); }));
-  add_handler("fp.div",
-              fixed("fp.div", 3, [](M m, L a) { return m->make_fp_div(a[0], a[1], a[2]); }));
-  add_handler("fp.sqrt", fixed("fp.sqrt", 2, [](M m, L a) { return m->make_fp_sqrt(a[0], a[1]); }));
-  add_handler("fp.roundToIntegral", fixed("fp.roundToIntegral", 2, [](M m, L a) {
-                return m->make_fp_round_to_int(a[0], a[1]);
-              }));
-  add_handler("fp.neg", fixed("fp.neg", 1, [](M m, L a) { return m->make_fp_neg(a[0]); }));
-  add_handler("fp.abs", fixed("fp.abs", 1, [](M m, L a) { return m->make_fp_abs(a[0]); }));
-  add_handler("fp.min", fixed("fp.min", 2, [](M m, L a) { return m->make_fp_min(a[0], a[1]); }));
-  add_handler("fp.max", fixed("fp.max", 2, [](M m, L a) { return m->make_fp_max(a[0], a[1]); }));
-  add_handler("fp.eq",
-              new ChainHandler("fp.eq", [](M m, T a, T b) { return m->make_fp_equal(a, b); }));
-  add_handler("fp.lt",
-              new ChainHandler("fp.lt", [](M m, T a, T b) { return m->make_fp_lt(a, b); }));
-  add_handler("fp.leq",
-              new ChainHandler("fp.leq", [](M m, T a, T b) { return m->make_fp_le(a, b); }));
-  add_handler("fp.gt",
-              new ChainHandler("fp.gt", [](M m, T a, T b) { return m->make_fp_lt(b, a); }));
-  add_handler("fp.geq",
-              new ChainHandler("fp.geq", [](M m, T a, T b) { return m->make_fp_le(b, a); }));
-  add_handler("fp.isNaN", fixed("fp.isNaN", 1, [](M m, L a) { return m->make_fp_isnan(a[0]); }));
-  add_handler("fp.isInfinite",
-              fixed("fp.isInfinite", 1, [](M m, L a) { return m->make_fp_isinf(a[0]); }));
-  add_handler("fp.isZero", fixed("fp.isZero", 1, [](M m, L a) { return m->make_fp_iszero(a[0]); }));
-  add_handler("fp.isSubnormal",
-              fixed("fp.isSubnormal", 1, [](M m, L a) { return m->make_fp_issubnormal(a[0]); }));
-  add_handler("fp.isNormal",
-              fixed("fp.isNormal", 1, [](M m, L a) { return m->make_fp_isnormal(a[0]); }));
-  add_handler("fp.isPositive",
-              fixed("fp.isPositive", 1, [](M m, L a) { return m->make_fp_ispos(a[0]); }));
-  add_handler("fp.isNegative",
-              fixed("fp.isNegative", 1, [](M m, L a) { return m->make_fp_isneg(a[0]); }));
+  add_handler("fp.add", new FpAddHandler());
+  add_handler("fp.sub", new FpSubHandler());
+  add_handler("fp.mul", new FpMulHandler());
+  add_handler("fp.div", new FpDivHandler());
+  add_handler("fp.sqrt", new FpSqrtHandler());
+  add_handler("fp.roundToIntegral", new FpRoundToIntHandler());
+  add_handler("fp.neg", new FpNegHandler());
+  add_handler("fp.abs", new FpAbsHandler());
+  add_handler("fp.min", new FpMinHandler());
+  add_handler("fp.max", new FpMaxHandler());
+  add_handler("fp.eq", new FpEqHandler());
+  add_handler("fp.lt", new FpLtHandler());
+  add_handler("fp.leq", new FpLeHandler());
+  add_handler("fp.gt", new FpGtHandler());
+  add_handler("fp.geq", new FpGeHandler());
+  add_handler("fp.isNaN", new FpIsNaNHandler());
+  add_handler("fp.isInfinite", new FpIsInfHandler());
+  add_handler("fp.isZero", new FpIsZeroHandler());
+  add_handler("fp.isSubnormal", new FpIsSubnormalHandler());
+  add_handler("fp.isNormal", new FpIsNormalHandler());
+  add_handler("fp.isPositive", new FpIsPositiveHandler());
+  add_handler("fp.isNegative", new FpIsNegativeHandler());
   add_handler("fp", new FpNumHandler());
-  add_handler("NaN", new FormatConstHandler(
-                         "NaN", [](M m, uint64_t e, uint64_t w) { return m->make_fp_nan(e, w); }));
-  add_handler("+oo", new FormatConstHandler("+oo", [](M m, uint64_t e, uint64_t w) {
-                return m->make_fp_plus_inf(e, w);
-              }));
-  add_handler("-oo", new FormatConstHandler("-oo", [](M m, uint64_t e, uint64_t w) {
-                return m->make_fp_minus_inf(e, w);
-              }));
-  add_handler("+zero", new FormatConstHandler("+zero", [](M m, uint64_t e, uint64_t w) {
-                return zero(m, e, w, false);
-              }));
-  add_handler("-zero", new FormatConstHandler("-zero", [](M m, uint64_t e, uint64_t w) {
-                return zero(m, e, w, true);
-              }));
+  add_handler("NaN", new FpNaNHandler());
+  add_handler("+oo", new FpPInfHandler());
+  add_handler("-oo", new FpMInfHandler());
+  add_handler("+zero", new FpPZeroHandler());
+  add_handler("-zero", new FpMZeroHandler());
   add_handler("to_fp", new ToFpHandler());
   add_handler("to_fp_unsigned", new ToFpUnsignedHandler());
-  add_handler("fp.to_sbv", new FpToBvHandler("fp.to_sbv", false));
-  add_handler("fp.to_ubv", new FpToBvHandler("fp.to_ubv", true));
+  add_handler("fp.to_sbv", new FpToSBvHandler());
+  add_handler("fp.to_ubv", new FpToUBvHandler());
 }
 
 }  // namespace brox

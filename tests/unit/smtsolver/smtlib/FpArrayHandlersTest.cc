@@ -120,26 +120,57 @@ TEST_F(FpArrayHandlersTest, MalformedApplicationsFailWithTheirMessages) {
 }
 
 // The array operators exist in both modes, the constant array of SMT-LIB 1
-// spelled by its sorts; the floating-point ones only in SMT-LIB 2.
+// spelled by its sorts; the floating-point ones only in SMT-LIB 2. Each
+// operator has its own class, named after it.
 TEST_F(FpArrayHandlersTest, ArrayOperatorsHaveTheirHandlersInBothModes) {
   struct Case {
     const char* name;
-    const char* smtlib2;  // null: any class
+    const char* smtlib2;
     const char* smtlib1;  // "" when SMT-LIB 1 has no such operator
   };
   const Case cases[] = {
       {"select", "ArrayReadHandler", "ArrayReadHandler"},
       {"store", "ArrayWriteHandler", "ArrayWriteHandler"},
       {"const", "ArrayConstHandler", "ArrayConst1Handler"},
-      {"fp.add", nullptr, ""},
-      {"to_fp", nullptr, ""},
+      {"fp.add", "FpAddHandler", ""},
+      {"fp.sub", "FpSubHandler", ""},
+      {"fp.mul", "FpMulHandler", ""},
+      {"fp.div", "FpDivHandler", ""},
+      {"fp.sqrt", "FpSqrtHandler", ""},
+      {"fp.roundToIntegral", "FpRoundToIntHandler", ""},
+      {"fp.neg", "FpNegHandler", ""},
+      {"fp.abs", "FpAbsHandler", ""},
+      {"fp.min", "FpMinHandler", ""},
+      {"fp.max", "FpMaxHandler", ""},
+      {"fp.eq", "FpEqHandler", ""},
+      {"fp.lt", "FpLtHandler", ""},
+      {"fp.leq", "FpLeHandler", ""},
+      {"fp.gt", "FpGtHandler", ""},
+      {"fp.geq", "FpGeHandler", ""},
+      {"fp.isNaN", "FpIsNaNHandler", ""},
+      {"fp.isInfinite", "FpIsInfHandler", ""},
+      {"fp.isZero", "FpIsZeroHandler", ""},
+      {"fp.isSubnormal", "FpIsSubnormalHandler", ""},
+      {"fp.isNormal", "FpIsNormalHandler", ""},
+      {"fp.isPositive", "FpIsPositiveHandler", ""},
+      {"fp.isNegative", "FpIsNegativeHandler", ""},
+      {"fp", "FpNumHandler", ""},
+      {"NaN", "FpNaNHandler", ""},
+      {"+oo", "FpPInfHandler", ""},
+      {"-oo", "FpMInfHandler", ""},
+      {"+zero", "FpPZeroHandler", ""},
+      {"-zero", "FpMZeroHandler", ""},
+      {"to_fp", "ToFpHandler", ""},
+      {"to_fp_unsigned", "ToFpUnsignedHandler", ""},
+      {"fp.to_sbv", "FpToSBvHandler", ""},
+      {"fp.to_ubv", "FpToUBvHandler", ""},
   };
   brox::SmtLibTermParser smtlib1(&tm, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const brox::SmtLibTermParser::SymbolHandler* h = reader.get_term_parser()->get_handler(c.name);
     ASSERT_NE(h, nullptr);
-    if (c.smtlib2 != nullptr) EXPECT_EQ(class_name_of(h), c.smtlib2);
+    EXPECT_EQ(class_name_of(h), c.smtlib2);
     const brox::SmtLibTermParser::SymbolHandler* h1 = smtlib1.get_handler(c.name);
     EXPECT_EQ(h1 != nullptr ? class_name_of(h1) : "", c.smtlib1);
   }
