@@ -22,44 +22,46 @@ class IntToBvEncoder : public ConstraintEncoder::enc_fun {
                   ConstraintEncoder::TermSet& added) override;
 };
 
-// INT_FROM_UBV or INT_FROM_SBV.
-class IntFromBvEncoder : public ConstraintEncoder::enc_fun {
+// An encoder that serves the operator given at construction.
+class TaggedEncoder : public ConstraintEncoder::enc_fun {
  public:
-  explicit IntFromBvEncoder(SymbolTag::tag tag) : tag(tag) {}
+  explicit TaggedEncoder(SymbolTag::tag tag) : tag(tag) {}
   SymbolTag::tag get_tag() const override { return tag; }
+
+ protected:
+  SymbolTag::tag tag;
+};
+
+// INT_FROM_UBV or INT_FROM_SBV.
+class IntFromBvEncoder : public TaggedEncoder {
+ public:
+  using TaggedEncoder::TaggedEncoder;
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
                   ConstraintEncoder::TermSet& added) override;
-
- private:
-  SymbolTag::tag tag;
 };
 
 // BV_UDIV, BV_SDIV, BV_UREM or BV_SREM: one function per width, so the same
 // dividend has the same quotient (or remainder) wherever the divisor is 0.
-class BvDivEncoder : public ConstraintEncoder::enc_fun {
+class BvDivEncoder : public TaggedEncoder {
  public:
-  explicit BvDivEncoder(SymbolTag::tag tag) : tag(tag) {}
-  SymbolTag::tag get_tag() const override { return tag; }
+  using TaggedEncoder::TaggedEncoder;
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
                   ConstraintEncoder::TermSet& added) override;
 
  private:
-  SymbolTag::tag tag;
   hsh::HashMap<uint64_t, const Symbol*> functions;
 };
 
 // FP_MIN or FP_MAX: of a positive and a negative zero the standard leaves
 // either zero as the result, so the result is an unspecified function of the
 // two arguments, one per format, known only to be a zero.
-class FpMinMaxEncoder : public ConstraintEncoder::enc_fun {
+class FpMinMaxEncoder : public TaggedEncoder {
  public:
-  explicit FpMinMaxEncoder(SymbolTag::tag tag) : tag(tag) {}
-  SymbolTag::tag get_tag() const override { return tag; }
+  using TaggedEncoder::TaggedEncoder;
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints,
                   ConstraintEncoder::TermSet& added) override;
 
  private:
-  SymbolTag::tag tag;
   TermManager::FormatMap functions;
 };
 
