@@ -23,15 +23,6 @@ constexpr int kRounded = 2;
 // A sort whose format or width the manager never recorded (not made by
 // get_fp_type or get_bv_type) has no index to build a symbol for, so such an
 // operand is refused like one of any other sort.
-const Format* fp_format_of(const TermManager& tm, const DataType* sort) {
-  if (sort->is_simple() || sort->get_num_components() != 2 ||
-      sort->get_component(0) != tm.fp_type) {
-    return nullptr;
-  }
-  auto it = tm.type_formats.find(sort->get_component(1));
-  return it == tm.type_formats.end() ? nullptr : &it->second;
-}
-
 bool bv_width_of(const TermManager& tm, const DataType* sort, uint64_t& w) {
   if (sort->is_simple() || sort->get_num_components() != 2 ||
       sort->get_component(0) != tm.bv_type) {
@@ -44,7 +35,7 @@ bool bv_width_of(const TermManager& tm, const DataType* sort, uint64_t& w) {
 }
 
 Format format_or_error(const TermManager& tm, const Term_* t) {
-  const Format* f = fp_format_of(tm, t->get_type());
+  const Format* f = tm.get_fp_format(t->get_type());
   if (f == nullptr) type_error(t, " is not a FP");
   return *f;
 }

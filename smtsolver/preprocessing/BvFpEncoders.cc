@@ -124,7 +124,7 @@ bool FpMinMaxEncoder::operator()(TermManager* mgr, const Term_* t, TermList& con
                                  mgr->make_and(mgr->make_fp_iszero(x), mgr->make_fp_iszero(y)));
   if (c == mgr->false_term) return false;
   const DataType* sort = x->get_type();
-  const IEEEFloat::format f = mgr->type_formats.find(sort->get_component(1))->second;
+  const IEEEFloat::format f = *mgr->get_fp_format(sort);
   const Symbol*& fn = functions[f];
   if (fn == nullptr) {
     fn = mgr->make_symbol(".uf." + SymbolTag::to_str(tag) + "." + std::to_string(f.exp_width) +

@@ -107,7 +107,7 @@ class ModelTermSimplifier : public TermSimplifier {
     if (mode == 4 || !termsimpl::is_numeral(mgr, a[0]) || !termsimpl::is_numeral(mgr, a[1])) {
       return nullptr;
     }
-    const IEEEFloat::format f = mgr->type_formats.find(a[0]->get_type()->get_component(1))->second;
+    const IEEEFloat::format f = *mgr->get_fp_format(a[0]->get_type());
     const IEEEFloat x = IEEEFloat::from_bits(termsimpl::numeral_value(mgr, a[0]), f);
     const IEEEFloat y = IEEEFloat::from_bits(termsimpl::numeral_value(mgr, a[1]), f);
     if (!x.is_zero() || !y.is_zero()) return nullptr;
@@ -284,7 +284,7 @@ const Term_* ModelStore::make_number(const QNumber& q, const DataType* sort) {
     return manager->make_bv_number(q, manager->get_width_from_type(sort->get_component(1)));
   }
   if (termsimpl::is_fp_sort(manager, sort)) {
-    const IEEEFloat::format f = manager->type_formats.find(sort->get_component(1))->second;
+    const IEEEFloat::format f = *manager->get_fp_format(sort);
     return manager->make_fp_bits_number(q, f.exp_width, f.mant_width);
   }
   return manager->make_number(q);

@@ -108,6 +108,8 @@ class TermManager {
   const DataType* get_bv_type(uint64_t width);
   const DataType* get_type_from_width(uint64_t width);
   uint64_t get_width_from_type(const DataType* width_sort) const;
+  // The format of a floating-point sort, null for any other sort.
+  const Format* get_fp_format(const DataType* sort) const;
   const DataType* get_fp_type(uint64_t exp_width, uint64_t mant_width);
   const DataType* get_fprounding_type() const { return fprounding_type; }
   const DataType* get_array_type(const DataType* index, const DataType* element);
@@ -460,7 +462,6 @@ class TermManager {
   static void gc_clear_tbl_value(M& map, const hsh::HashSet<K>& live);
 
  public:
-
   // ---- state, in declaration order ----
   TypeUniverse* universe = nullptr;
   Signature* signature = nullptr;

@@ -29,6 +29,14 @@ uint64_t TermManager::get_width_from_type(const DataType* width_sort) const {
   return it == type_widths.end() ? 0 : it->second;
 }
 
+const TermManager::Format* TermManager::get_fp_format(const DataType* sort) const {
+  if (sort->is_simple() || sort->get_num_components() != 2 || sort->get_component(0) != fp_type) {
+    return nullptr;
+  }
+  auto it = type_formats.find(sort->get_component(1));
+  return it == type_formats.end() ? nullptr : &it->second;
+}
+
 const DataType* TermManager::get_fp_type(uint64_t exp_width, uint64_t mant_width) {
   if (typecheck_enabled && (exp_width < 2 || mant_width < 2)) {
     throw error("too small exponent and/or mantissa width for FP numbers: " +
