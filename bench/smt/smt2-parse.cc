@@ -10,7 +10,7 @@
 
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {

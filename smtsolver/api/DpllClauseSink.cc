@@ -1,4 +1,4 @@
-#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/DpllTypes.h"
 #include "smtsolver/dpll/TheoryLit.h"

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "smtsolver/api/Environment.h"
-#include "smtsolver/api/FileStream.h"
 #include "smtsolver/api/MultiIstream.h"
+#include "smtsolver/foundation/FileStream.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {

@@ -12,7 +12,7 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/TCCEnvironment.h"
-#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/FileStream.h"
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/proofs/UnsatCoreStore.h"
@@ -25,7 +25,7 @@
 #include "smtsolver/smtlib/SmtLib1Parser.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/SubstitutionCallback.h"
 #include "smtsolver/terms/TermManager.h"

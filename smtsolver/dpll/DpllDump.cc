@@ -8,7 +8,7 @@
 #include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermBank.h"
 #include "smtsolver/terms/TermManager.h"
 

@@ -9,7 +9,7 @@
 #include "smtsolver/euf/EqProof.h"
 #include "smtsolver/euf/Interpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::euf {

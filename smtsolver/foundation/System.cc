@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/FileStream.h"
 
 // The revision may be given by the build; without one the line keeps its
 // fixed shape with a zero identifier.

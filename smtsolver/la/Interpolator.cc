@@ -10,7 +10,7 @@
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/LaSolverInterface.h"
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::la {

@@ -10,8 +10,8 @@
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/LaSolverInterface.h"
-#include "smtsolver/laz/LaZProof.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/la/LaZProof.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 

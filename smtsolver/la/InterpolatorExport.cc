@@ -5,7 +5,7 @@
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/LaSolverInterface.h"
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/ProofManager.h"
 #include "smtsolver/terms/TermManager.h"
 

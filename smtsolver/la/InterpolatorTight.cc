@@ -7,7 +7,7 @@
 
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::la {

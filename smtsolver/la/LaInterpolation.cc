@@ -4,7 +4,7 @@
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaSolverInterface.h"
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/EqItpMap.h"
 
 namespace brox {

@@ -1,6 +1,6 @@
 #include "smtsolver/la/LaSolverInterface.h"
 
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 
 #include <algorithm>
 

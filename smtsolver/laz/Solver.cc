@@ -8,8 +8,8 @@
 #include "smtsolver/la/ConstraintMapper.h"
 #include "smtsolver/la/DNumber.h"
 #include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/la/Solver.h"
-#include "smtsolver/laz/LaZProof.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 

@@ -7,8 +7,8 @@
 
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/ConstraintMapper.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/la/Solver.h"
-#include "smtsolver/laz/LaZProof.h"
 #include "smtsolver/laz/Solver.h"
 
 namespace brox::laz {

@@ -8,8 +8,8 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/ConstraintMapper.h"
 #include "smtsolver/la/DNumber.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/la/Solver.h"
-#include "smtsolver/laz/LaZProof.h"
 #include "smtsolver/laz/Solver.h"
 #include "smtsolver/terms/TermManager.h"
 

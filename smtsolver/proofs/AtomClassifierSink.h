@@ -6,7 +6,7 @@
 #ifndef SMTSOLVER_PROOFS_ATOMCLASSIFIERSINK_H
 #define SMTSOLVER_PROOFS_ATOMCLASSIFIERSINK_H
 
-#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"

@@ -17,7 +17,7 @@
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/EqSubstInterpolator.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 

@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "smtsolver/api/CNFGenerator.h"
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/lazy/BitInterpolator.h"
 #include "smtsolver/bv/lazy/BvLiaEncoder.h"
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
+#include "smtsolver/dpll/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Configuration.h"

@@ -109,6 +109,102 @@ std::string refusal(const std::string& component, const std::string& header) {
   return "reaches " + target + " from " + component;
 }
 
+// The packages of the SMT solver, lowest first: a file may include headers
+// of its own package and of the rows before it. The theories share a row
+// and include one another only where one is built on the other (next
+// table). opt is what the theory solvers are handed of an optimisation
+// search; smtlib reads and writes the text formats; api is the flat
+// interface over all of it.
+const std::vector<std::vector<std::string>> kSmtPackages = {
+    {"foundation"}, {"terms"},  {"operations"}, {"preprocessing"},
+    {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv"},
+    {"smtlib"},     {"api"},
+};
+
+// The theories built on another theory's classes, one direction each.
+const std::set<std::pair<std::string, std::string>> kTheoryBases = {
+    {"arr", "euf"},  // the array solvers extend the congruence closure
+    {"laz", "la"},   // the integer solver runs on the simplex core
+    {"dl", "la"},    // difference logic shares the simplex's numbers and terms
+};
+
+// Includes against the package order that the design keeps: the file and
+// the package it reaches.
+const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
+    // The theory manager creates every theory solver, combines their
+    // equalities, computes array models through the element solvers and
+    // hands interpolation to the proof package: it stands above theories
+    // and proofs, beside the search that drives it.
+    {"smtsolver/dpll/TheoryManager.cc", "arr"},
+    {"smtsolver/dpll/TheoryManager.cc", "bv"},
+    {"smtsolver/dpll/TheoryManager.cc", "euf"},
+    {"smtsolver/dpll/TheoryManager.cc", "la"},
+    {"smtsolver/dpll/TheoryManagerDispatch.cc", "euf"},
+    {"smtsolver/dpll/TheoryManagerDispatch.cc", "proofs"},
+    {"smtsolver/dpll/TheoryManagerInterpolation.cc", "proofs"},
+    {"smtsolver/dpll/TheoryCombination.cc", "euf"},
+    {"smtsolver/dpll/TheoryCombination.cc", "proofs"},
+    {"smtsolver/dpll/TManagerModelComputer.h", "arr"},
+    // The search simplifies its refutation before handing it out, with the
+    // proof package's simplifier.
+    {"smtsolver/dpll/DpllProofs.cc", "proofs"},
+    // The arithmetic front chooses per problem between the simplex core,
+    // the integer solver on top of it and the difference-logic engine, and
+    // the constraint mapper tells each constraint to the engine in use;
+    // everywhere else laz and dl include la, never the reverse.
+    {"smtsolver/la/LaSolverInterface.h", "laz"},
+    {"smtsolver/la/LaSolverInterface.cc", "dl"},
+    {"smtsolver/la/ConstraintMapper.cc", "dl"},
+    // The model store reads the search's final assignment and the theory
+    // manager's values, and evaluates terms on a congruence-closure engine
+    // of its own; it lives beside the rewrite stack it replays backwards.
+    {"smtsolver/preprocessing/ModelStore.cc", "dpll"},
+    {"smtsolver/preprocessing/ModelStore.cc", "euf"},
+    {"smtsolver/preprocessing/ModelStoreCompute.cc", "dpll"},
+    {"smtsolver/preprocessing/ModelEvaluation.cc", "dpll"},
+    {"smtsolver/preprocessing/ModelEvaluation.cc", "euf"},
+    {"smtsolver/preprocessing/ModelRootSelector.h", "euf"},
+    // The polarity cache is keyed by a theory literal's word.
+    {"smtsolver/preprocessing/NNFGenerator.cc", "dpll"},
+    // A fresh variable is named after the interpolation group it is made in.
+    {"smtsolver/preprocessing/ConstraintEncoder.cc", "proofs"},
+    // Interpolation by equalities closes one side's equalities on a private
+    // congruence-closure engine.
+    {"smtsolver/proofs/EqSubstInterpolator.h", "euf"},
+    {"smtsolver/proofs/EqSubstInterpolator.cc", "euf"},
+};
+
+// The package of a path of the SMT solver; empty for any other path.
+std::string smt_package(const std::string& path) {
+  const std::string top = "smtsolver/";
+  if (path.rfind(top, 0) != 0) return "";
+  const size_t end = path.find('/', top.size());
+  return end == std::string::npos ? "" : path.substr(top.size(), end - top.size());
+}
+
+int smt_rank(const std::string& package) {
+  for (size_t row = 0; row < kSmtPackages.size(); ++row) {
+    const std::vector<std::string>& packages = kSmtPackages[row];
+    if (std::find(packages.begin(), packages.end(), package) != packages.end())
+      return static_cast<int>(row);
+  }
+  return -1;
+}
+
+// Why the package order refuses an include of header by file; empty when it
+// allows it or either is outside the SMT solver. Exceptions are not looked at.
+std::string smt_refusal(const std::string& file, const std::string& header) {
+  const std::string from = smt_package(file);
+  const std::string to = smt_package(header);
+  if (from.empty() || to.empty() || from == to) return "";
+  for (const std::string& package : {from, to}) {
+    if (smt_rank(package) < 0) return "smtsolver/" + package + " has no place in the package order";
+  }
+  if (smt_rank(to) < smt_rank(from)) return "";
+  if (smt_rank(to) == smt_rank(from) && kTheoryBases.count({from, to}) != 0) return "";
+  return "reaches " + to + " from " + from;
+}
+
 struct Include {
   std::string file;
   int line;
@@ -192,6 +288,53 @@ TEST(Layers, ProductCodeIncludesDownwardOnly) {
     refused += i.file + ":" + std::to_string(i.line) + ": " + i.header + " (" + why + ")\n";
   }
   EXPECT_EQ(refused, "");
+}
+
+TEST(Layers, TheSmtPackageOrderRefusesWhatItShould) {
+  struct Case {
+    const char* file;
+    const char* header;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"smtsolver/terms/TermManager.cc", "smtsolver/foundation/QNumber.h", true},
+      {"smtsolver/foundation/System.cc", "smtsolver/api/quendle.h", false},
+      {"smtsolver/dpll/DpllDump.cc", "smtsolver/smtlib/SmtLib2Parser.h", false},
+      {"smtsolver/proofs/ProofManager.cc", "smtsolver/dpll/Proof.h", true},
+      {"smtsolver/dpll/DpllSolver.cc", "smtsolver/euf/Solver.h", false},
+      {"smtsolver/laz/Solver.cc", "smtsolver/la/Solver.h", true},
+      {"smtsolver/la/Solver.cc", "smtsolver/laz/Solver.h", false},
+      {"smtsolver/arr/Solver.cc", "smtsolver/euf/Solver.h", true},
+      {"smtsolver/euf/Solver.cc", "smtsolver/arr/Solver.h", false},
+      {"smtsolver/bv/BvLit.cc", "smtsolver/la/Solver.h", false},
+      {"smtsolver/api/quendle.cc", "smtsolver/smtlib/SmtLib2Parser.h", true},
+      {"smtsolver/smtlib/SmtLib2Parser.cc", "smtsolver/api/quendle.h", false},
+      {"smtsolver/nra/Solver.cc", "smtsolver/terms/TermManager.h", false},
+      {"tesk/main.cc", "smtsolver/api/quendle.h", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(smt_refusal(c.file, c.header).empty(), c.allowed)
+        << c.file << " includes " << c.header;
+  }
+}
+
+TEST(Layers, SmtPackagesIncludeDownwardOnly) {
+  const std::vector<Include> includes = product_includes();
+  std::set<std::pair<std::string, std::string>> unused = kSmtExceptions;
+  std::string refused;
+  for (const Include& i : includes) {
+    const std::string why = smt_refusal(i.file, i.header);
+    if (why.empty()) continue;
+    if (kSmtExceptions.count({i.file, smt_package(i.header)}) != 0) {
+      unused.erase({i.file, smt_package(i.header)});
+      continue;
+    }
+    refused += i.file + ":" + std::to_string(i.line) + ": " + i.header + " (" + why + ")\n";
+  }
+  EXPECT_EQ(refused, "");
+  std::string stale;
+  for (const auto& [file, package] : unused) stale += file + " -> " + package + "\n";
+  EXPECT_EQ(stale, "") << "exceptions no include needs any more";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/proofs/AtomClassifier.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "unit/smtsolver/preprocessing/solver_fixture.h"
 
 // Values by term; numerals are their own value, the default of every array

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "smtsolver/api/FileStream.h"
 #include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/FileStream.h"
 #include "smtsolver/foundation/System.h"
 #include "unit/cpu_clock.h"
 

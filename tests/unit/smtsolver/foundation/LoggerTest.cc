@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/FileStream.h"
 #include "smtsolver/foundation/Logger.h"
 
 namespace {

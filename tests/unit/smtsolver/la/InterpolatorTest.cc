@@ -20,7 +20,7 @@
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
 #include "smtsolver/la/LaSolverInterface.h"
-#include "smtsolver/laz/LaZProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"

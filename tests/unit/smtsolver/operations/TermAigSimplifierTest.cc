@@ -5,7 +5,7 @@
 
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/operations/TermAigSimplifier.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/smtlib/SmtLib1Parser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
 #include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "smtsolver/foundation/IEEEFloat.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "smtsolver/dpll/CardinalityChecker.h"
+#include "smtsolver/euf/CardinalityChecker.h"
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/terms/TermBank.h"

@@ -1,8 +1,8 @@
 // Proof nodes that only the integer solver makes: a constraint tightened by
 // the solved equalities, a Diophantine conflict, an integer conflict as a
 // whole and a branch-and-bound lemma. Vectors and numbers are copied.
-#ifndef SMTSOLVER_LAZ_LAZPROOF_H
-#define SMTSOLVER_LAZ_LAZPROOF_H
+#ifndef SMTSOLVER_LA_LAZPROOF_H
+#define SMTSOLVER_LA_LAZPROOF_H
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // new variable, and everything else is encoded by Tseitin's method with one
 // label per and, or and iff node. The generator is generic over its clause
 // sink, which owns the mapping from terms to variables.
-#ifndef SMTSOLVER_API_CNFGENERATOR_H
-#define SMTSOLVER_API_CNFGENERATOR_H
+#ifndef SMTSOLVER_DPLL_CNFGENERATOR_H
+#define SMTSOLVER_DPLL_CNFGENERATOR_H
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "smtsolver/foundation/Sort.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
 

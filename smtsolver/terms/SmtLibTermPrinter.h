@@ -1,16 +1,16 @@
 // SMT-LIB 1 and 2 text: names of symbols, sorts and numerals, documents with
 // let bindings or define-fun commands, single terms, tracer assertions, and
 // single expressions that bind only the subterms they repeat.
-#ifndef SMTSOLVER_SMTLIB_SMTLIBTERMPRINTER_H
-#define SMTSOLVER_SMTLIB_SMTLIBTERMPRINTER_H
+#ifndef SMTSOLVER_TERMS_SMTLIBTERMPRINTER_H
+#define SMTSOLVER_TERMS_SMTLIBTERMPRINTER_H
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "smtsolver/foundation/QNumber.h"
-#include "smtsolver/smtlib/TermPrinter.h"
 #include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermPrinter.h"
 
 namespace brox {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "smtsolver/api/CNFGenerator.h"
+#include "smtsolver/dpll/CNFGenerator.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"

@@ -1,5 +1,5 @@
 // SMT-LIB documents, single terms, tracer assertions and lists of terms.
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 
 #include "smtsolver/terms/TermManager.h"
 

@@ -1,7 +1,7 @@
 // Standard streams over C stdio files the caller keeps open: the flat
 // interface receives FILE handles, the solver reads and writes streams.
-#ifndef SMTSOLVER_API_FILESTREAM_H
-#define SMTSOLVER_API_FILESTREAM_H
+#ifndef SMTSOLVER_FOUNDATION_FILESTREAM_H
+#define SMTSOLVER_FOUNDATION_FILESTREAM_H
 
 #include <cstdio>
 #include <istream>

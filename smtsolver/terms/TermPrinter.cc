@@ -1,4 +1,4 @@
-#include "smtsolver/smtlib/TermPrinter.h"
+#include "smtsolver/terms/TermPrinter.h"
 
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"

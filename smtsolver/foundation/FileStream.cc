@@ -1,4 +1,4 @@
-#include "smtsolver/api/FileStream.h"
+#include "smtsolver/foundation/FileStream.h"
 
 #include <unistd.h>
 

@@ -6,8 +6,8 @@
 // queues lemmas that make the search respect the sort's size. Lemmas are
 // fetched like a theory solver's and are never retracted. Nothing passed in
 // is owned; errors are CardinalityChecker::error.
-#ifndef SMTSOLVER_DPLL_CARDINALITYCHECKER_H
-#define SMTSOLVER_DPLL_CARDINALITYCHECKER_H
+#ifndef SMTSOLVER_EUF_CARDINALITYCHECKER_H
+#define SMTSOLVER_EUF_CARDINALITYCHECKER_H
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "smtsolver/dpll/CardinalityChecker.h"
+#include "smtsolver/euf/CardinalityChecker.h"
 
 #include <algorithm>
 

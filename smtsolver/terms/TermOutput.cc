@@ -1,7 +1,7 @@
 // Terms on output streams, through a printer made for the one output.
 #include "smtsolver/terms/TermOutput.h"
 
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 
 namespace brox {
 

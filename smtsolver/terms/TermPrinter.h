@@ -3,8 +3,8 @@
 // of shared terms: each distinct subterm is completed once, and a subterm that
 // gets a label is defined once and referred to by it. Subclasses give the
 // syntax.
-#ifndef SMTSOLVER_SMTLIB_TERMPRINTER_H
-#define SMTSOLVER_SMTLIB_TERMPRINTER_H
+#ifndef SMTSOLVER_TERMS_TERMPRINTER_H
+#define SMTSOLVER_TERMS_TERMPRINTER_H
 
 #include <ostream>
 #include <set>

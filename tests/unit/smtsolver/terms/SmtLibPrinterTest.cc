@@ -7,7 +7,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
-#include "smtsolver/smtlib/SmtLibTermPrinter.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
