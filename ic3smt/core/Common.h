@@ -1,0 +1,63 @@
+// The types and orders shared by every part of the SMT IC3 engine: literals,
+// cubes and clauses over the solver's theory literals, the one literal order
+// every cube is sorted by, the term order every set-derived list is sorted
+// by, and the statistics list with its number formatting.
+#ifndef IC3SMT_CORE_COMMON_H
+#define IC3SMT_CORE_COMMON_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/terms/TermBank.h"
+
+namespace brox {
+class TermManager;
+}
+
+namespace brox::ic3 {
+
+using Cube = std::vector<TheoryLit>;
+using Clause = std::vector<TheoryLit>;
+using CubeList = std::vector<Cube>;
+using StatList = std::vector<std::pair<std::string, std::string>>;
+
+// By the term id of the atom; for one atom the positive literal first.
+inline bool tlit_lt(TheoryLit a, TheoryLit b) {
+  const uint64_t ia = a.atom()->get_id(), ib = b.atom()->get_id();
+  return ia < ib || (ia == ib && !a.negative() && b.negative());
+}
+inline bool cube_lt(TheoryLit a, TheoryLit b) {
+  return tlit_lt(a, b);
+}
+inline bool term_lt(const Term_* a, const Term_* b) {
+  return a->get_id() < b->get_id();
+}
+
+// The term a literal stands for: its atom, or the atom's negation.
+const Term_* lit_term(TermManager* tm, TheoryLit l);
+
+void add_stat(StatList& stats, const std::string& name, double value);
+void add_stat(StatList& stats, const std::string& name, uint64_t value);
+inline void add_stat(StatList& stats, const std::string& name, uint32_t value) {
+  add_stat(stats, name, static_cast<uint64_t>(value));
+}
+
+// Adds the processor time spent in its scope to a figure, also when an
+// exception leaves it.
+class TimeAccumulator {
+ public:
+  explicit TimeAccumulator(double& target);
+  ~TimeAccumulator();
+  TimeAccumulator(const TimeAccumulator&) = delete;
+  TimeAccumulator& operator=(const TimeAccumulator&) = delete;
+
+ private:
+  double& target;
+  double start;
+};
+
+}  // namespace brox::ic3
+
+#endif

@@ -1,0 +1,199 @@
+#include "ic3smt/core/IC3SatSolver.h"
+
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+
+ClauseHandle IC3SatSolver::add_clause(TheoryLit a) {
+  return add_clause(Clause{a});
+}
+
+ClauseHandle IC3SatSolver::add_clause(TheoryLit a, TheoryLit b) {
+  return add_clause(Clause{a, b});
+}
+
+ClauseHandle IC3SatSolver::add_clause(TheoryLit a, TheoryLit b, TheoryLit c) {
+  return add_clause(Clause{a, b, c});
+}
+
+// The environment with what the backend reaches below its public face: the
+// recorded assertions and backtrack points are handed to the engine at once,
+// so that clauses put straight into the DPLL solver land in the backtrack
+// point the caller has opened.
+class IC3BroxSolver::Env : public Environment {
+ public:
+  Env(const Configuration& config, TermManager* tm) : Environment(config, tm, true) {}
+  void flush() { do_assert_stack(); }
+  PolarityChecker* polarity() const { return polarity_checker; }
+  ConstraintEncoder* encoder() const { return constraint_encoder; }
+};
+
+IC3BroxSolver::IC3BroxSolver(ModelManager* model, const Configuration& cfg) : model(model) {
+  cfg.copy_to(config);
+  env = std::make_unique<Env>(config, model->get_term_manager());
+}
+
+IC3BroxSolver::~IC3BroxSolver() = default;
+
+TheoryLit IC3BroxSolver::new_var() {
+  TermManager* tm = model->get_term_manager();
+  const std::string name = ".!" + std::to_string(next_var_id++);
+  return TheoryLit(tm->make_constant(env->declare_function(name, tm->bool_type)));
+}
+
+void IC3BroxSolver::add_formula(const Term_* formula, TheoryLit label) {
+  TermManager* tm = model->get_term_manager();
+  if (!label.empty()) {
+    const Term_* off = label.negative() ? label.atom() : tm->make_not(label.atom());
+    formula = tm->make_or(off, formula);
+  }
+  env->assert_formula(formula);
+  env->flush();
+}
+
+ClauseHandle IC3BroxSolver::add_clause(const Clause& clause) {
+  DpllSolver* dpll = env->get_dpll();
+  dpll_lits.clear();
+  pending_defs.clear();
+  for (TheoryLit l : clause) {
+    const Term_* atom = l.atom();
+    if (PolarityChecker* p = env->polarity()) p->add_literal(atom, l.negative());
+    int32_t var = -1;
+    if (dpll->make_proxy(atom, var)) {
+      ConstraintEncoder* ce = env->encoder();
+      const Term_* enc = ce != nullptr ? ce->encode(atom, &pending_defs) : atom;
+      if (enc != atom) pending_defs.push_back(model->get_term_manager()->make_iff(atom, enc));
+    }
+    dpll->set_problem_var(var, true);
+    dpll_lits.push_back(dpll::mk_lit(var, l.negative()));
+  }
+  for (const Term_* d : pending_defs) env->assert_formula(d);
+  if (!pending_defs.empty()) env->flush();
+  return dpll->add_clause_inplace(dpll_lits, false, true);
+}
+
+bool IC3BroxSolver::solve(const std::vector<TheoryLit>& assumptions) {
+  return env->check_with_assumptions(assumptions) == 1;
+}
+
+lbool IC3BroxSolver::get_model_value(TheoryLit l) {
+  DpllSolver* dpll = env->get_dpll();
+  const Term_* atom = l.atom();
+  const int32_t var = dpll->proxy_var(atom);
+  if (var < 0) return l_Undef;
+  const lbool v = dpll->get_model_value(var);
+  auto signed_value = [&](lbool x) {
+    if (x == l_Undef || !l.negative()) return x;
+    return x == l_True ? l_False : l_True;
+  };
+  TermManager* tm = model->get_term_manager();
+  if (v == l_Undef || tm->is_constant(atom->get_symbol())) return signed_value(v);
+  if (PolarityChecker* p = env->polarity()) {
+    const lbool lv = signed_value(v);
+    const Polarity pol = (*p)(atom);
+    // A theory atom whose value cannot matter for the clauses it occurs in.
+    if ((pol == POL_NEGATIVE && lv == l_True) || (pol == POL_POSITIVE && lv == l_False)) {
+      return l_Undef;
+    }
+  }
+  return signed_value(v);
+}
+
+void IC3BroxSolver::get_unsat_core(LitSet& out) {
+  out.clear();
+  for (TheoryLit l : env->get_unsat_assumptions()) out.insert(~l);
+}
+
+void IC3BroxSolver::reset_heuristics() {
+  env->get_dpll()->remove_learnt_clauses();
+  env->get_dpll()->reset_var_order();
+}
+
+void IC3BroxSolver::begin_temp_clauses() {
+  env->push_backtrack_point();
+  env->flush();
+}
+
+void IC3BroxSolver::end_temp_clauses() {
+  env->pop_backtrack_point();
+}
+
+void IC3BroxSolver::begin_perm_clauses() {
+  if (env->num_backtrack_points() > 0) {
+    env->pop_backtrack_point();
+    popped = true;
+  }
+}
+
+void IC3BroxSolver::end_perm_clauses() {
+  if (popped) begin_temp_clauses();
+  popped = false;
+}
+
+ClauseHandle IC3BroxSolver::gc_mark_clause(ClauseHandle h, const Clause*, bool keep) {
+  if (h == nullptr || keep) return h;
+  clauses_to_remove.insert(static_cast<dpll::Clause*>(h));
+  return h;
+}
+
+TheoryLit IC3BroxSolver::end_gc_clauses() {
+  if (!clauses_to_remove.empty()) {
+    env->get_dpll()->remove_clauses(clauses_to_remove);
+    clauses_to_remove.clear();
+  }
+  return TheoryLit();
+}
+
+bool IC3BroxSolver::add_preferred_for_branching(TheoryLit l) {
+  env->add_preferred_for_branching(l.atom(), l.negative() ? l_False : l_True);
+  return true;
+}
+
+lbool IC3BroxSolver::solve_approx(const std::vector<TheoryLit>& assumptions, uint32_t) {
+  return solve(assumptions) ? l_True : l_False;
+}
+
+const Term_* IC3BroxSolver::get_smt_model_value(const Term_* t) {
+  return config.model_generation ? env->get_model_value(t) : nullptr;
+}
+
+bool IC3BroxSolver::has_var(const Term_* t) {
+  return env->get_dpll()->proxy_var(t) != -1;
+}
+
+void IC3BroxSolver::ensure_var(const Term_* t) {
+  int32_t var = -1;
+  env->get_dpll()->make_proxy(t, var);
+}
+
+IC3SolverFactory* IC3SolverFactory::get(const std::string& name) {
+  static IC3BroxSolverFactory quendle;
+  return name == "quendle" ? &quendle : nullptr;
+}
+
+IC3SolverFactory* IC3SolverFactory::get(const OptionsManager* opts) {
+  return get(opts->ic3core.solver);
+}
+
+std::vector<std::string> IC3SolverFactory::get_names() {
+  return {"quendle"};
+}
+
+IC3SatSolver* IC3BroxSolverFactory::new_satsolver(ModelManager* model, OptionsManager* opts,
+                                                  bool use_ic3_section, bool need_model) {
+  QuendleOptions& q =
+      opts->quendleopts(use_ic3_section ? OptionsManager::IC3SOLVER : OptionsManager::SOLVER);
+  if (need_model) q.config.model_generation = true;
+  return new IC3BroxSolver(model, q.config);
+}
+
+const IC3SatSolverOptions& IC3BroxSolverFactory::get_solveropts(OptionsManager* opts) {
+  return opts->quendleopts(OptionsManager::SOLVER);
+}
+
+}  // namespace brox::ic3

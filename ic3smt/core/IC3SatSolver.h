@@ -1,0 +1,137 @@
+// The one way the engine talks to a satisfiability solver: fresh Boolean
+// variables, clauses and labelled formulas, solving under assumptions,
+// models, cores, temporary and permanent clause groups and clause removal.
+// IC3BroxSolver implements it on a private SMT solver environment over the
+// model's term manager, putting clauses straight into its DPLL solver.
+// Backends are found by name in IC3SolverFactory. Errors of the solver are
+// brox::Exception and pass through.
+#ifndef IC3SMT_CORE_IC3SATSOLVER_H
+#define IC3SMT_CORE_IC3SATSOLVER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ic3smt/core/Common.h"
+#include "smtsolver/dpll/DpllTypes.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+class Environment;
+}
+
+namespace brox::ic3 {
+
+class ModelManager;
+class OptionsManager;
+struct IC3SatSolverOptions;
+
+using ClauseHandle = void*;
+using LitSet = hsh::HashSet<TheoryLit>;
+
+class IC3SatSolver {
+ public:
+  virtual ~IC3SatSolver() = default;
+  virtual TheoryLit new_var() = 0;
+  // Asserts (label implies formula); the formula itself with the null label.
+  virtual void add_formula(const Term_* formula, TheoryLit label) = 0;
+  virtual ClauseHandle add_clause(const Clause& clause) = 0;
+  ClauseHandle add_clause(TheoryLit a);
+  ClauseHandle add_clause(TheoryLit a, TheoryLit b);
+  ClauseHandle add_clause(TheoryLit a, TheoryLit b, TheoryLit c);
+  virtual bool solve(const std::vector<TheoryLit>& assumptions) = 0;
+  virtual lbool get_model_value(TheoryLit l) = 0;
+  // The negations of the assumptions the last refutation used.
+  virtual void get_unsat_core(LitSet& out) = 0;
+  virtual void enable_model(bool yes) = 0;
+  virtual void reset_heuristics() = 0;
+  virtual void begin_temp_clauses() = 0;
+  virtual void end_temp_clauses() = 0;
+  virtual void begin_perm_clauses() = 0;
+  virtual void end_perm_clauses() = 0;
+  virtual void begin_gc_clauses(TheoryLit label) = 0;
+  virtual ClauseHandle gc_mark_clause(ClauseHandle h, const Clause* lits, bool keep) = 0;
+  virtual TheoryLit end_gc_clauses() = 0;
+  virtual bool add_preferred_for_branching(TheoryLit l) = 0;
+  virtual lbool solve_approx(const std::vector<TheoryLit>& assumptions, uint32_t limit) = 0;
+  virtual bool build_smt_model() = 0;
+  virtual const Term_* get_smt_model_value(const Term_* t) = 0;
+  virtual void set_polarity_info(const Term_* t, int polarity) = 0;
+  virtual bool has_var(const Term_* t) = 0;
+  virtual void ensure_var(const Term_* t) = 0;
+};
+
+class IC3BroxSolver : public IC3SatSolver {
+ public:
+  // The configuration is copied.
+  IC3BroxSolver(ModelManager* model, const Configuration& config);
+  ~IC3BroxSolver() override;
+  IC3BroxSolver(const IC3BroxSolver&) = delete;
+  IC3BroxSolver& operator=(const IC3BroxSolver&) = delete;
+
+  using IC3SatSolver::add_clause;
+  TheoryLit new_var() override;
+  void add_formula(const Term_* formula, TheoryLit label) override;
+  ClauseHandle add_clause(const Clause& clause) override;
+  bool solve(const std::vector<TheoryLit>& assumptions) override;
+  lbool get_model_value(TheoryLit l) override;
+  void get_unsat_core(LitSet& out) override;
+  void enable_model(bool) override {}
+  void reset_heuristics() override;
+  void begin_temp_clauses() override;
+  void end_temp_clauses() override;
+  void begin_perm_clauses() override;
+  void end_perm_clauses() override;
+  void begin_gc_clauses(TheoryLit) override {}
+  ClauseHandle gc_mark_clause(ClauseHandle h, const Clause* lits, bool keep) override;
+  TheoryLit end_gc_clauses() override;
+  bool add_preferred_for_branching(TheoryLit l) override;
+  lbool solve_approx(const std::vector<TheoryLit>& assumptions, uint32_t limit) override;
+  bool build_smt_model() override { return config.model_generation; }
+  const Term_* get_smt_model_value(const Term_* t) override;
+  void set_polarity_info(const Term_*, int) override {}
+  bool has_var(const Term_* t) override;
+  void ensure_var(const Term_* t) override;
+
+ private:
+  class Env;
+
+  ModelManager* model;
+  Configuration config;
+  std::unique_ptr<Env> env;
+  bool popped = false;
+  uint64_t next_var_id = 1;
+  std::vector<dpll::Lit> dpll_lits;
+  TermList pending_defs;
+  hsh::HashSet<dpll::Clause*> clauses_to_remove;
+};
+
+class SmtAbsRefiner;
+class SmtAbstractor;
+
+class IC3SolverFactory {
+ public:
+  virtual ~IC3SolverFactory() = default;
+  // Owned by the caller. use_ic3_section picks the frame-solver
+  // configuration, need_model switches model generation on.
+  virtual IC3SatSolver* new_satsolver(ModelManager* model, OptionsManager* opts,
+                                      bool use_ic3_section, bool need_model) = 0;
+  virtual const IC3SatSolverOptions& get_solveropts(OptionsManager* opts) = 0;
+
+  // Null for a name no backend has.
+  static IC3SolverFactory* get(const std::string& name);
+  static IC3SolverFactory* get(const OptionsManager* opts);
+  static std::vector<std::string> get_names();
+};
+
+class IC3BroxSolverFactory : public IC3SolverFactory {
+ public:
+  IC3SatSolver* new_satsolver(ModelManager* model, OptionsManager* opts, bool use_ic3_section,
+                              bool need_model) override;
+  const IC3SatSolverOptions& get_solveropts(OptionsManager* opts) override;
+};
+
+}  // namespace brox::ic3
+
+#endif
