@@ -1,0 +1,299 @@
+// Proves the first safety property of an AIGER file with the SMT IC3
+// engine, building the system through the flat interface only: a Boolean
+// state variable per latch and per input (an input's next copy is free, so
+// a property may read the inputs of its step), the AND gates as formulas,
+// the invariant constraints in every state, and "not bad" as the property.
+// Prints "holds", "violated" or "unknown" (only for a limit reached), then
+// the witness.
+//
+//   ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]
+//
+// --cert writes an SMT-LIB 2 script for an outside solver: for an invariant
+// its initiation, consecution and safety as three check-sats that must
+// answer unsat; for a trace its unrolling as one check-sat that must answer
+// sat. Exit status: 0, or 1 on an error (the message on standard error).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ic3smt/ic3smt.h"
+#include "quorvex/aiger/Aiger.h"
+#include "smtsolver/api/quendle.h"
+
+using quorvex::aiger;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n");
+  return 1;
+}
+
+int fail(const std::string& msg) {
+  std::fprintf(stderr, "ic3smt-check: %s\n", msg.c_str());
+  return 1;
+}
+
+// The circuit as terms of one solver environment, each variable named
+// "l<var>" (latch) or "i<var>" (input) with its next copy "<name>.next".
+struct Encoding {
+  brox_env env;
+  const aiger* a;
+  std::vector<brox_term> var_term;  // by AIGER variable; null for gates not built yet
+  std::vector<std::string> names;   // current-state names of the state variables
+  std::vector<brox_term> cur, next;
+
+  brox_term declare(const std::string& name) {
+    return brox_make_constant(env,
+                              brox_declare_function(env, name.c_str(), brox_get_bool_type(env)));
+  }
+
+  void add_var(unsigned var, char prefix) {
+    const std::string name = prefix + std::to_string(var);
+    var_term[var] = declare(name);
+    names.push_back(name);
+    cur.push_back(var_term[var]);
+    next.push_back(declare(name + ".next"));
+  }
+
+  // The term of an AIGER literal; gates are built once, bottom-up.
+  brox_term lit(unsigned l) {
+    std::vector<unsigned> stack{l / 2};
+    while (!stack.empty()) {
+      const unsigned v = stack.back();
+      if (v == 0 || var_term[v].repr != nullptr) {
+        stack.pop_back();
+        continue;
+      }
+      const quorvex::aiger_and* g = quorvex::aiger_is_and(a, 2 * v);
+      const unsigned x = g->rhs0 / 2, y = g->rhs1 / 2;
+      if ((x != 0 && var_term[x].repr == nullptr) || (y != 0 && var_term[y].repr == nullptr)) {
+        if (x != 0 && var_term[x].repr == nullptr) stack.push_back(x);
+        if (y != 0 && var_term[y].repr == nullptr) stack.push_back(y);
+        continue;
+      }
+      var_term[v] = brox_make_and(env, lit(g->rhs0), lit(g->rhs1));
+      stack.pop_back();
+    }
+    brox_term t = l / 2 == 0 ? brox_make_false(env) : var_term[l / 2];
+    return (l & 1) != 0 ? brox_make_not(env, t) : t;
+  }
+};
+
+// SMT-LIB text of terms over the state variables, each variable at copy
+// `now` (a next-state variable at copy `later`); shared subterms become
+// definitions written to `defs` once per pair of copies.
+struct Printer {
+  brox_env env;
+  std::ostream& defs;
+  std::map<std::string, std::string> done;
+
+  std::string operator()(brox_term t, const std::string& now, const std::string& later) {
+    if (brox_term_is_true(env, t)) return "true";
+    if (brox_term_is_false(env, t)) return "false";
+    const size_t n = brox_term_arity(t);
+    if (n == 0) {
+      char* raw = brox_decl_get_name(brox_term_get_decl(t));
+      std::string name = raw;
+      brox_free(raw);
+      const size_t dot = name.rfind(".next");
+      if (dot != std::string::npos && dot + 5 == name.size())
+        return "|" + name.substr(0, dot) + later + "|";
+      return "|" + name + now + "|";
+    }
+    const std::string key = std::to_string(brox_term_id(t)) + "/" + now + "/" + later;
+    auto it = done.find(key);
+    if (it != done.end()) return it->second;
+    const char* op = brox_term_is_not(env, t)   ? "not"
+                     : brox_term_is_and(env, t) ? "and"
+                     : brox_term_is_or(env, t)  ? "or"
+                                                : "=";
+    std::string body = std::string("(") + op;
+    for (size_t i = 0; i < n; ++i) body += " " + (*this)(brox_term_get_arg(t, i), now, later);
+    body += ")";
+    const std::string name = "|d" + std::to_string(done.size()) + "|";
+    defs << "(define-fun " << name << " () Bool " << body << ")\n";
+    done.emplace(key, name);
+    return name;
+  }
+};
+
+std::string conj(Printer& p, const std::vector<brox_term>& lits, const std::string& now,
+                 const std::string& later, bool clause) {
+  if (lits.empty()) return clause ? "false" : "true";
+  std::string s = clause ? "(or" : "(and";
+  for (brox_term l : lits) s += " " + p(l, now, later);
+  return s + ")";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const char* file = argv[1];
+  char* end = nullptr;
+  const long mode = std::strtol(argv[2], &end, 10);
+  if (*argv[2] == '\0' || *end != '\0') return usage();
+  std::vector<std::pair<std::string, std::string>> opts;
+  const char* cert = nullptr;
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--cert" && i + 1 < argc) {
+      cert = argv[++i];
+    } else if (arg == "-o" && i + 1 < argc) {
+      const std::string nv = argv[++i];
+      const size_t eq = nv.find('=');
+      if (eq == std::string::npos) return usage();
+      opts.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+    } else {
+      return usage();
+    }
+  }
+  aiger* a = quorvex::aiger_init();
+  if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
+    return fail(std::string(file) + ": " + err);
+  }
+  if (a->bad.empty() && a->outputs.empty()) return fail(std::string(file) + ": no safety property");
+
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  if (h.repr == nullptr) return fail("cannot create the engine");
+  for (const auto& [name, value] : opts) {
+    if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
+      return fail(brox_ic3_last_error_message(h));
+    }
+  }
+
+  Encoding e{env, a, std::vector<brox_term>(a->maxvar + 1, brox_term{nullptr}), {}, {}, {}};
+  for (const auto& l : a->latches) e.add_var(l.lit / 2, 'l');
+  for (const auto& in : a->inputs) e.add_var(in.lit / 2, 'i');
+  brox_term init = brox_make_true(env), trans = brox_make_true(env);
+  for (size_t i = 0; i < a->latches.size(); ++i) {
+    const auto& l = a->latches[i];
+    if (l.reset == 0 || l.reset == 1) {
+      const brox_term v = e.cur[i];
+      init = brox_make_and(env, init, l.reset == 1 ? v : brox_make_not(env, v));
+    }
+    trans = brox_make_and(env, trans, brox_make_iff(env, e.next[i], e.lit(l.next)));
+  }
+  // Every state of a run meets the constraints: the first through init,
+  // each later one through the transition into it.
+  std::vector<brox_term> from, to;
+  for (size_t i = 0; i < e.cur.size(); ++i) {
+    from.push_back(e.cur[i]);
+    to.push_back(e.next[i]);
+  }
+  for (const auto& c : a->constraints) {
+    const brox_term k = e.lit(c.lit);
+    init = brox_make_and(env, init, k);
+    // The next copy of k: the gates rebuilt over the next-state variables.
+    std::vector<brox_term> saved = e.var_term;
+    for (size_t i = 0; i < e.cur.size(); ++i) {
+      const unsigned v =
+          i < a->latches.size() ? a->latches[i].lit / 2 : a->inputs[i - a->latches.size()].lit / 2;
+      e.var_term[v] = e.next[i];
+    }
+    for (const auto& g : a->ands) e.var_term[g.lhs / 2] = brox_term{nullptr};
+    trans = brox_make_and(env, trans, e.lit(c.lit));
+    e.var_term = saved;
+  }
+  const unsigned bad = a->bad.empty() ? a->outputs[0].lit : a->bad[0].lit;
+  const brox_term prop = brox_make_not(env, e.lit(bad));
+  for (size_t i = 0; i < e.cur.size(); ++i) {
+    if (brox_ic3_add_state_var(h, e.cur[i], e.next[i]) != 0) {
+      return fail(brox_ic3_last_error_message(h));
+    }
+  }
+  if (brox_ic3_set_init(h, init) != 0 || brox_ic3_set_trans(h, trans) != 0 ||
+      brox_ic3_add_invar_property(h, prop) != 0 || brox_ic3_init(h, static_cast<int>(mode)) != 0) {
+    return fail(brox_ic3_last_error_message(h));
+  }
+  const int r = brox_ic3_prove(h, 0);
+  if (r == -4) {
+    std::printf("unknown\n");
+    return 0;
+  }
+  if (r < 0) return fail(brox_ic3_last_error_message(h));
+  std::printf("%s\n", r == 0 ? "holds" : "violated");
+  brox_term* w = brox_ic3_witness(h);
+  if (w == nullptr) return fail(brox_ic3_last_error_message(h));
+  std::vector<std::vector<brox_term>> rows(1);
+  for (brox_term* p = w;; ++p) {
+    if (p->repr != nullptr) {
+      rows.back().push_back(*p);
+    } else if (p != w && (p - 1)->repr == nullptr) {
+      break;
+    } else if (w->repr == nullptr) {
+      break;
+    } else {
+      rows.emplace_back();
+    }
+  }
+  std::free(w);
+  if (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::printf("%zu:", i);
+    std::ostringstream defs;
+    Printer text{env, defs, {}};
+    for (brox_term t : rows[i]) {
+      const bool neg = brox_term_is_not(env, t);
+      const std::string atom = text(neg ? brox_term_get_arg(t, 0) : t, "", "");
+      std::printf(neg ? " (not %s)" : " %s", atom.c_str());
+    }
+    std::printf("\n");
+  }
+  if (cert != nullptr) {
+    std::ostringstream out;
+    Printer p{env, out, {}};
+    out << "(set-logic QF_UF)\n";
+    auto declare = [&](const std::string& copy) {
+      for (const std::string& n : e.names) out << "(declare-const |" << n << copy << "| Bool)\n";
+    };
+    if (r == 0) {
+      declare("");
+      declare("'");
+      std::string inv = "(and true", inv_next = "(and true";
+      for (const auto& row : rows) {
+        inv += " " + conj(p, row, "", "'", true);
+        inv_next += " " + conj(p, row, "'", "'", true);
+      }
+      inv += ")";
+      inv_next += ")";
+      const std::string i0 = p(init, "", "'"), t0 = p(trans, "", "'"), p0 = p(prop, "", "'");
+      out << "(push 1)\n(assert " << i0 << ")\n(assert (not " << inv
+          << "))\n(check-sat)\n(pop 1)\n";
+      out << "(push 1)\n(assert " << inv << ")\n(assert " << t0 << ")\n(assert (not " << inv_next
+          << "))\n(check-sat)\n(pop 1)\n";
+      out << "(push 1)\n(assert " << inv << ")\n(assert (not " << p0
+          << "))\n(check-sat)\n(pop 1)\n";
+    } else {
+      const size_t n = rows.size();
+      auto step = [](size_t k) { return "@" + std::to_string(k); };
+      for (size_t k = 0; k <= n; ++k) declare(step(k));
+      // Definitions go out as the printer meets them, so each assertion is
+      // composed before it is written.
+      std::vector<std::string> asserts{p(init, step(0), step(1))};
+      for (size_t k = 0; k + 1 < n; ++k) asserts.push_back(p(trans, step(k), step(k + 1)));
+      for (size_t k = 0; k < n; ++k)
+        asserts.push_back(conj(p, rows[k], step(k), step(k + 1), false));
+      asserts.push_back("(not " + p(prop, step(n - 1), step(n)) + ")");
+      for (const std::string& x : asserts) out << "(assert " << x << ")\n";
+      out << "(check-sat)\n";
+    }
+    std::ofstream f(cert);
+    f << out.str();
+    if (!f) return fail(std::string("cannot write ") + cert);
+  }
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  quorvex::aiger_reset(a);
+  return 0;
+}

@@ -1,0 +1,215 @@
+#include "ic3smt/ic3/IC3Sat.h"
+
+#include <algorithm>
+
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+
+void IC3SatInitializer::operator()() {
+  delete state->solver;
+  state->solver = nullptr;
+  state->solver = factory->new_satsolver(state->model, state->options, true, model_generation);
+  state->reset_frequency =
+      static_cast<size_t>(factory->get_solveropts(state->options).reset_frequency);
+  state->init_label = state->solver->new_var();
+  state->trans_label = state->solver->new_var();
+  state->bad_label = state->solver->new_var();
+  state->cex_trace.clear();
+  do_initialize();
+}
+
+void IC3SatInitializer::do_initialize() {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  state->solver->add_formula(mm->init(), state->init_label);
+  state->solver->add_formula(mm->trans(), state->trans_label);
+  const Term_* prop = mm->properties()[state->prop_idx].formula;
+  state->solver->add_formula(tm->make_not(prop), state->bad_label);
+}
+
+bool IC3SatModelExtractor::operator()(int, Cube& state_cube, Cube& inputs) {
+  IC3SatSolver* solver = state->solver;
+  auto read = [&](const TermList& vars, Cube& out) {
+    for (const Term_* v : vars) {
+      const lbool value = solver->get_model_value(TheoryLit(v));
+      if (value == l_True) {
+        out.emplace_back(v);
+      } else if (value == l_False) {
+        out.emplace_back(v, true);
+      }
+    }
+  };
+  read(state->model->statevars(), state_cube);
+  read(state->model->inputs(), inputs);
+  return true;
+}
+
+void IC3SatModelGeneralizer::init(IC3State* s) {
+  IC3Module::init(s);
+  max_failures = s->options->ic3core.genmodel_maxfail;
+  max_iterations = s->options->ic3core.genmodel_maxiter;
+}
+
+bool IC3SatModelGeneralizer::assume_relational_model() {
+  return !state->model->is_functional();
+}
+
+void IC3SatModelGeneralizer::operator()(int frame, const Cube& state_cube, const Cube& inputs,
+                                        const Cube* successor, Cube& out) {
+  TimeAccumulator timer(state->generalize_model_time);
+  if (successor != nullptr && assume_relational_model()) {
+    out = state_cube;
+    return;
+  }
+  if (!generalize_model_uc(frame, state_cube, inputs, successor, out)) out = state_cube;
+}
+
+bool IC3SatModelGeneralizer::generalize_model_uc(int frame, const Cube& state_cube,
+                                                 const Cube& inputs, const Cube* successor,
+                                                 Cube& out) {
+  IC3SatSolver* solver = state->solver;
+  std::vector<TheoryLit>& a = state->assumptions;
+  a.clear();
+  TheoryLit act;
+  Cube kept_inputs;
+  const Term_* prop = nullptr;
+  if (successor != nullptr) {
+    act = solver->new_var();
+    state->add_cube_as_clause(*successor, ~act);
+    ++state->num_temp_labels;
+    kept_inputs = inputs;
+  } else {
+    ModelManager* mm = state->model;
+    prop = state->bad_term != nullptr ? state->bad_term : mm->properties()[state->prop_idx].formula;
+  }
+  out = state_cube;
+  std::sort(out.begin(), out.end(), cube_lt);
+  for (TheoryLit l : state->frame_labels) a.push_back(~l);
+  a.push_back(frame == 0 ? state->init_label : ~state->init_label);
+  a.push_back(~state->bad_label);
+  a.push_back(successor != nullptr ? state->trans_label : ~state->trans_label);
+  if (successor != nullptr) a.push_back(act);
+  const size_t prefix = a.size();
+  if (successor == nullptr) {
+    solver->begin_temp_clauses();
+    solver->add_formula(prop, TheoryLit());
+  }
+  bool result = true;
+  if (max_failures != 0) {
+    uint64_t failures = 0, iterations = 0;
+    do {
+      if (iterations >= static_cast<uint64_t>(max_iterations)) break;
+      a.resize(prefix);
+      a.insert(a.end(), kept_inputs.begin(), kept_inputs.end());
+      a.insert(a.end(), out.begin(), out.end());
+      if (state->solve(a, false)) {
+        result = false;
+        break;
+      }
+      solver->get_unsat_core(core);
+      const size_t before = out.size();
+      out.erase(
+          std::remove_if(out.begin(), out.end(), [&](TheoryLit l) { return !core.contains(~l); }),
+          out.end());
+      if (out.size() >= before) ++failures;
+      ++iterations;
+    } while (failures < static_cast<uint64_t>(max_failures));
+  }
+  if (successor != nullptr) solver->add_clause(~act);
+  std::sort(out.begin(), out.end(), cube_lt);
+  if (successor == nullptr) solver->end_temp_clauses();
+  return result;
+}
+
+int IC3SatCexHandler::operator()(CubeList& out) {
+  const CubeList& chain = state->cex_trace;
+  if (chain.empty()) return -2;
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  std::unique_ptr<IC3SatSolver> solver(factory->new_satsolver(mm, state->options, true, true));
+  Unroller u(mm);
+  solver->add_formula(u.at_time(mm->init(), 0), TheoryLit());
+  for (size_t i = 0; i < chain.size(); ++i) {
+    for (TheoryLit l : chain[i]) {
+      solver->add_formula(u.at_time(lit_term(tm, l), static_cast<int>(i)), TheoryLit());
+    }
+    if (i + 1 < chain.size()) solver->add_formula(u.at_time(mm->trans(), static_cast<int>(i)), {});
+  }
+  solver->solve({});
+  if (chain.size() == 1) {
+    out.emplace_back();
+    get_cex_state(u, *solver, 0, out.back());
+  } else {
+    for (size_t i = 0; i < chain.size(); ++i) {
+      out.emplace_back();
+      get_cex_inputs(chain[i], u, *solver, static_cast<int>(i), out.back());
+    }
+  }
+  return -1;
+}
+
+void IC3SatCexHandler::append_values(const TermList& vars, Unroller& u, IC3SatSolver& solver,
+                                     int step, Cube& out) {
+  for (const Term_* v : vars) {
+    const lbool value = solver.get_model_value(TheoryLit(u.at_time(v, step)));
+    if (value == l_True) {
+      out.emplace_back(v);
+    } else if (value == l_False) {
+      out.emplace_back(v, true);
+    }
+  }
+}
+
+void IC3SatCexHandler::get_cex_state(Unroller& u, IC3SatSolver& solver, int step, Cube& out) {
+  append_values(state->model->statevars(), u, solver, step, out);
+}
+
+void IC3SatCexHandler::get_cex_inputs(const Cube& cube, Unroller& u, IC3SatSolver& solver, int step,
+                                      Cube& out) {
+  out = cube;
+  append_values(state->model->inputs(), u, solver, step, out);
+}
+
+void IC3SatDebugger::init(IC3State* s) {
+  IC3Module::init(s);
+  unroller = std::make_unique<Unroller>(s->model);
+}
+
+IC3Sat::IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options)
+    : model(model),
+      factory(IC3SolverFactory::get(options)),
+      initializer(factory, false),
+      cex_handler(factory) {
+  core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
+                                   &model_generalizer, &cube_generalizer, &cex_handler,
+                                   &cube_blocker, nullptr, nullptr, nullptr, &debugger);
+}
+
+IC3Sat::~IC3Sat() {
+  core.reset();
+}
+
+lbool IC3Sat::prove(int prop_idx) {
+  if (model->properties()[prop_idx].property_kind == Property::LIVENESS) {
+    throw Prover::error("liveness checking is not available in the Boolean IC3 prover", -1);
+  }
+  return core->prove(prop_idx);
+}
+
+void IC3Sat::set_learnt_info(LearntInfo* info) {
+  if (auto* sat = dynamic_cast<IC3SatLearntInfo*>(info)) core->set_initial_clauses(&sat->clauses);
+}
+
+Prover::LearntInfo* IC3Sat::get_learnt_info() {
+  auto info = std::make_unique<IC3SatLearntInfo>();
+  if (!core->get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
+  }
+  return info.release();
+}
+
+}  // namespace brox::ic3

@@ -1,0 +1,114 @@
+// IC3 on purely Boolean transition systems: the IC3 core with modules that
+// load the main solver with labelled initial, transition and bad formulas,
+// read states as cubes over the state variables, shrink predecessors by
+// unsat cores and rebuild counterexample traces on an unrolling.
+#ifndef IC3SMT_IC3_IC3SAT_H
+#define IC3SMT_IC3_IC3SAT_H
+
+#include <cstdint>
+#include <memory>
+
+#include "ic3smt/core/IC3Core.h"
+#include "ic3smt/core/Unroller.h"
+
+namespace brox::ic3 {
+
+class IC3SatInitializer : public IC3Initializer {
+ public:
+  IC3SatInitializer(IC3SolverFactory* factory, bool model_generation)
+      : factory(factory), model_generation(model_generation) {}
+  void operator()() override;
+  void do_initialize() override;
+
+ protected:
+  IC3SolverFactory* factory;
+  bool model_generation;
+};
+
+class IC3SatModelExtractor : public IC3ModelExtractor {
+ public:
+  bool operator()(int frame, Cube& state_cube, Cube& inputs) override;
+};
+
+class IC3SatModelGeneralizer : public IC3ModelGeneralizer {
+ public:
+  void init(IC3State* s) override;
+  void operator()(int frame, const Cube& state_cube, const Cube& inputs, const Cube* successor,
+                  Cube& out) override;
+  bool assume_relational_model() override;
+
+ protected:
+  bool generalize_model_uc(int frame, const Cube& state_cube, const Cube& inputs,
+                           const Cube* successor, Cube& out);
+
+  int64_t max_failures = 2;
+  int64_t max_iterations = 32;
+  LitSet core;
+};
+
+class IC3SatCubeGeneralizer : public IC3CubeGeneralizer {
+ public:
+  void operator()(Cube&, int&) override {}
+};
+
+class IC3SatCexHandler : public IC3CexHandler {
+ public:
+  explicit IC3SatCexHandler(IC3SolverFactory* factory) : factory(factory) {}
+  bool operator()(ProofObligationQueue&) override { return true; }
+  int operator()(CubeList& out) override;
+  void get_cex_state(Unroller& u, IC3SatSolver& solver, int step, Cube& out) override;
+  void get_cex_inputs(const Cube& cube, Unroller& u, IC3SatSolver& solver, int step,
+                      Cube& out) override;
+
+ protected:
+  void append_values(const TermList& vars, Unroller& u, IC3SatSolver& solver, int step, Cube& out);
+  IC3SolverFactory* factory;
+};
+
+class IC3SatCubeBlocker : public IC3CubeBlocker {
+ public:
+  bool operator()(const Cube&, int) override { return false; }
+};
+
+class IC3SatDebugger : public IC3Debugger {
+ public:
+  void init(IC3State* s) override;
+
+ private:
+  std::unique_ptr<Unroller> unroller;
+};
+
+class IC3Sat : public Prover {
+ public:
+  IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options);
+  ~IC3Sat() override;
+
+  // A liveness property needs the liveness handler, which this build lacks.
+  lbool prove(int prop_idx) override;
+  int get_counterexample_trace(CubeList& out) override {
+    return core->get_counterexample_trace(out);
+  }
+  bool get_final_invariant(CubeList& out) override { return core->get_final_invariant(out); }
+  StatList get_stats() override { return core->get_stats(); }
+  void set_search_bound_callback(const SearchBoundCallback* cb) override {
+    core->set_search_bound_callback(cb);
+  }
+  void set_learnt_info(LearntInfo* info) override;
+  LearntInfo* get_learnt_info() override;
+
+ private:
+  ModelManager* model;
+  IC3SolverFactory* factory;
+  IC3SatInitializer initializer;
+  IC3SatModelExtractor extractor;
+  IC3SatModelGeneralizer model_generalizer;
+  IC3SatCubeGeneralizer cube_generalizer;
+  IC3SatCexHandler cex_handler;
+  IC3SatCubeBlocker cube_blocker;
+  IC3SatDebugger debugger;
+  std::unique_ptr<IC3Core> core;
+};
+
+}  // namespace brox::ic3
+
+#endif
