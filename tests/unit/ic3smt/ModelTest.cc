@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ic3smt/core/Unroller.h"
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/model/ModelManager.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+namespace {
+
+class ModelFixture : public ::testing::Test {
+ protected:
+  const Term_* var(const std::string& name, const DataType* sort) {
+    return tm.make_constant(tm.make_symbol(name, sort));
+  }
+  const Term_* b(const std::string& name) { return var(name, tm.bool_type); }
+  const Term_* i(const std::string& name) { return var(name, tm.int_type); }
+  const Term_* r(const std::string& name) { return var(name, tm.rat_type); }
+  std::string name_of(const Term_* t) { return t->get_symbol()->get_name(); }
+
+  // One state variable x (sort of the first argument) with next x', the
+  // formula as the transition relation.
+  uint32_t features_of(const Term_* x, const Term_* xn, const Term_* trans) {
+    TransitionSystem ts(&tm);
+    ts.add_state_var(x, xn);
+    ts.set_trans(trans);
+    ModelManager mm(&tm);
+    mm.init(ts);
+    return mm.get_features();
+  }
+
+  TermManager tm;
+};
+
+TEST_F(ModelFixture, FeatureBitsFollowTheTheoriesUsed) {
+  const Term_* x = i("x");
+  const Term_* xn = i("x.n");
+  const Term_* y = i("y");
+  const Term_* one = tm.make_number(1);
+  const Term_* two = tm.make_number(2);
+  EXPECT_EQ(features_of(b("p"), b("p.n"), tm.make_iff(b("p.n"), tm.make_not(b("p")))), FEAT_BOOL);
+  EXPECT_EQ(features_of(x, xn, tm.make_leq(tm.make_plus(x, one), y)), FEAT_LA | FEAT_INT);
+  EXPECT_EQ(features_of(x, xn, tm.make_equal(xn, tm.make_times(x, two))), FEAT_LA | FEAT_INT);
+  EXPECT_EQ(features_of(x, xn, tm.make_equal(xn, tm.make_times(x, y))),
+            FEAT_LA | FEAT_INT | FEAT_NA);
+  const Term_* q = r("q");
+  const Term_* qn = r("q.n");
+  EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_divide(q, tm.make_number(2)))),
+            FEAT_LA | FEAT_REAL | FEAT_NA);
+  EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_sin(q))),
+            FEAT_LA | FEAT_REAL | FEAT_UF | FEAT_TRAN);
+}
+
+TEST_F(ModelFixture, InitAndPropertiesMayMentionOnlyStateVariables) {
+  const Term_* x = b("x");
+  const Term_* xn = b("x.next");
+  const Term_* in = b("in");
+  struct Case {
+    const Term_* init;
+    const Term_* prop;
+    const char* message;
+  };
+  const Case cases[] = {
+      {in, x, "init and properties can't contain inputs"},
+      {xn, x, "init and properties can't contain nexts"},
+      {x, b("nowhere"), "unknown variable in init or properties"},
+  };
+  for (const Case& c : cases) {
+    TransitionSystem ts(&tm);
+    ts.add_state_var(x, xn);
+    ts.set_trans(tm.make_iff(xn, tm.make_and(x, in)));
+    ts.set_init(c.init);
+    ts.add_property(c.prop, Property::INVARIANT);
+    ModelManager mm(&tm);
+    try {
+      mm.init(ts);
+      ADD_FAILURE() << c.message;
+    } catch (const ModelManager::error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST_F(ModelFixture, LoadedModelAnswersVariableQuestions) {
+  const Term_* x = b("x");
+  const Term_* xn = b("x.next");
+  const Term_* in2 = b("in2");
+  const Term_* in1 = b("in1");
+  TransitionSystem ts(&tm);
+  ts.add_state_var(x, xn);
+  ts.set_trans(tm.make_iff(xn, tm.make_and(in1, in2)));
+  ts.add_property(x, Property::INVARIANT);
+  ModelManager mm(&tm);
+  mm.init(ts);
+  ASSERT_EQ(mm.inputs().size(), 2u);
+  EXPECT_EQ(mm.inputs()[0], in2);  // made first: the smaller term id
+  EXPECT_EQ(mm.next(x), xn);
+  EXPECT_EQ(mm.cur(xn), x);
+  EXPECT_EQ(mm.next(in1), in1);
+  EXPECT_EQ(mm.next(tm.true_term), tm.true_term);
+  EXPECT_EQ(mm.next(tm.make_and(x, in1)), tm.make_and(xn, in1));
+  const Term_* both = tm.make_and(x, in1);
+  EXPECT_FALSE(mm.is_state_predicate(both, false));
+  EXPECT_TRUE(mm.is_state_predicate(both, true));
+  EXPECT_FALSE(mm.is_state_predicate(both, false));
+  EXPECT_TRUE(mm.is_input_predicate(in1));
+  try {
+    mm.check_good(b("y"), true, true, true);
+    ADD_FAILURE();
+  } catch (const ModelManager::error& e) {
+    EXPECT_EQ(std::string(e.what()), "unknown variable y in formula");
+  }
+  EXPECT_THROW(mm.check_good(xn, true, true, false), ModelManager::error);
+  EXPECT_THROW(mm.add_init_constraint(in1), ModelManager::error);
+  mm.add_trans_constraint(tm.make_or(x, in1));
+  EXPECT_EQ(mm.trans(), tm.make_and(ts.trans, tm.make_or(x, in1)));
+  EXPECT_EQ(mm.stats_str(), "statevars = 1\ninputs = 2\ntheories = bool\ntrans size = 8");
+  mm.add_property(Property(tm.make_not(x), Property::INVARIANT));
+  EXPECT_EQ(mm.properties().size(), 2u);
+  EXPECT_EQ(mm.get_klive_data(1).kzeno_bound, nullptr);
+  EXPECT_THROW(mm.add_state_var(x, b("z")), Exception);
+}
+
+TEST_F(ModelFixture, FreshNamesShareOneCounter) {
+  ModelManager mm(&tm);
+  const Term_* a = mm.new_state_var(tm.bool_type, "x");
+  const Term_* c = mm.new_state_var(tm.bool_type, "x");
+  const Term_* d = mm.new_state_var(tm.bool_type, "x");
+  EXPECT_EQ(name_of(a), "x");
+  EXPECT_EQ(name_of(mm.next(a)), "x.next");
+  EXPECT_EQ(name_of(c), "x2");
+  EXPECT_EQ(name_of(mm.next(c)), "x.next3");
+  EXPECT_EQ(name_of(d), "x4");
+  EXPECT_EQ(name_of(mm.next(d)), "x.next5");
+  const Term_* k = mm.new_state_var("k");
+  EXPECT_EQ(name_of(k), ".{k}");
+  EXPECT_EQ(name_of(mm.next(k)), ".{k}.next");
+  EXPECT_THROW(mm.aux_var("x", tm.bool_type), Exception);
+}
+
+TEST_F(ModelFixture, UnrollerNamesAndMapsBackTimedCopies) {
+  const Term_* x = i("x");
+  const Term_* xn = i("x.next");
+  const Term_* y = i("y");
+  const Term_* yn = i("y.next");
+  TransitionSystem ts(&tm);
+  ts.add_state_var(x, xn);
+  ts.add_state_var(y, yn);
+  ModelManager mm(&tm);
+  mm.init(ts);
+  Unroller u(&mm);
+  const Term_* x0 = u.at_time(x, 0);
+  EXPECT_EQ(name_of(x0), ".at{0}.x");
+  EXPECT_EQ(u.at_time(x, 0), x0);
+  EXPECT_EQ(u.at_time(xn, 0), u.at_time(x, 1));
+  const Term_* one = tm.make_number(1);
+  const Term_* f = tm.make_leq(tm.make_plus(x, one), yn);
+  EXPECT_EQ(u.at_time(f, 2), tm.make_leq(tm.make_plus(u.at_time(x, 2), one), u.at_time(y, 3)));
+  EXPECT_EQ(u.at_time(tm.true_term, 4), tm.true_term);
+  EXPECT_EQ(u.untime(u.at_time(yn, 4)), y);
+  EXPECT_EQ(u.untime(tm.make_leq(u.at_time(x, 0), u.at_time(x, 1))), tm.make_leq(x, x));
+  EXPECT_EQ(u.untime(f), f);
+  // A model variable with a copy's name makes unrolling fail.
+  TransitionSystem clash(&tm);
+  clash.add_state_var(i(".at{0}.z"), i("z.next"));
+  clash.add_state_var(i("z"), i("z.next2"));
+  ModelManager mm2(&tm);
+  mm2.init(clash);
+  Unroller u2(&mm2);
+  EXPECT_THROW(u2.at_time(i("z"), 0), Exception);
+}
+
+TEST_F(ModelFixture, TransitionSystemRecordsWhatTheCallerMentions) {
+  TransitionSystem ts(&tm);
+  EXPECT_EQ(ts.init, tm.true_term);
+  EXPECT_EQ(ts.trans, tm.true_term);
+  const Term_* x = i("x");
+  const Symbol* f = tm.make_symbol("f", tm.get_function_type({tm.int_type}, tm.int_type));
+  const Term_* fx = tm.make_uninterpreted_function(f, {x});
+  ts.set_init(tm.make_leq(tm.make_number(0), fx));
+  ts.set_init(tm.true_term);
+  EXPECT_TRUE(ts.visible_vars.contains(x));
+  EXPECT_TRUE(ts.visible_vars.contains(fx));
+  EXPECT_TRUE(ts.visible_uf_symbols.contains(f));
+  EXPECT_FALSE(ts.visible_vars.contains(tm.make_number(0)));
+  ts.add_property(b("p"), Property::INVARIANT);
+  ts.remove_properties();
+  ts.add_property(b("q"), Property::LIVENESS);
+  ASSERT_EQ(ts.properties.size(), 1u);
+  EXPECT_EQ(ts.properties[0].property_status, Property::UNKNOWN);
+  EXPECT_EQ(ts.properties[0].loopback, -1);
+  ts.add_kzeno_bound(7, tm.make_number(3));
+  EXPECT_EQ(ts.kzeno_bounds[0].first, 7u);
+  ts.add_diverging_var_predicate(x, b("p"));
+  ts.add_diverging_var_predicate(x, b("p"));
+  ts.add_diverging_var_predicate(x, b("q"));
+  EXPECT_EQ(ts.diverging_var_preds[x].size(), 2u);
+  TransitionSystem copy = ts;
+  copy.add_parameter(x);
+  copy.properties[0].set_witness({{TheoryLit(b("p"))}}, 0);
+  EXPECT_TRUE(ts.params.empty());
+  EXPECT_EQ(ts.properties[0].witness, nullptr);
+}
+
+}  // namespace
+}  // namespace brox::ic3
