@@ -536,6 +536,16 @@ void OptionsManager::init_config(Configuration& config, QuendleMode mode, uint32
     case QELIM:
       break;
   }
+  // A purely Boolean model needs no theory solver; left on, each would be
+  // consulted at every search step of every query.
+  if (features == 0x1) {
+    config.theory.euf.enabled = false;
+    config.theory.la.enabled = false;
+    config.theory.arr.enabled = false;
+    config.theory.bv.enabled = false;
+    config.theory.fp.enabled = false;
+    config.theory.na.enabled = false;
+  }
 }
 
 void OptionsManager::finish_config(Configuration& config, QuendleMode mode) {
