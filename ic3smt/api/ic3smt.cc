@@ -117,7 +117,8 @@ char* copy_text(const std::string& s) {
 }
 
 brox_term* copy_terms(const brox::TermList& terms) {
-  auto* out = static_cast<brox_term*>(std::malloc(sizeof(brox_term) * std::max<size_t>(terms.size(), 1)));
+  auto* out =
+      static_cast<brox_term*>(std::malloc(sizeof(brox_term) * std::max<size_t>(terms.size(), 1)));
   if (out == nullptr) throw std::bad_alloc();
   for (size_t i = 0; i < terms.size(); ++i) out[i] = mk(terms[i]);
   return out;

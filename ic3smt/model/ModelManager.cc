@@ -103,10 +103,9 @@ void ModelManager::collect_vars(const Term_* t, TermList& out) {
   collect(t, out, marks, true, [&](const Term_* x) { return tm->is_constant(x->get_symbol()); });
 }
 
-// A second load replaces the model's tables and keeps the witness builders,
-// the state-predicate memo (its verdicts are dropped with the tables, see
-// below), the name counter and the reset variable: the facade never loads
-// twice, and a reload must not lose builders that translate witnesses.
+// A second load replaces the variable tables, so the state-predicate memo,
+// whose verdicts depend on them, is emptied too; the witness builders, the
+// name counter and the reset variable are kept (the facade loads once).
 void ModelManager::init(const TransitionSystem& ts) {
   all_bool = true;
   functional = false;

@@ -240,7 +240,9 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
         return true;
       };
       for (unsigned st = 0; st < (1u << sys.latches); ++st) {
-        if (sys.initial(st)) EXPECT_TRUE(inv(st));
+        if (sys.initial(st)) {
+          EXPECT_TRUE(inv(st));
+        }
         if (!inv(st)) continue;
         EXPECT_TRUE(sys.good(st));
         for (unsigned x = 0; x < (1u << sys.inputs); ++x) EXPECT_TRUE(inv(sys.step(st, x)));
