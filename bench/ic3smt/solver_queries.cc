@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<IC3SatSolver> s(IC3SolverFactory::get(&om)->new_satsolver(&mm, &om, true, false));
   std::mt19937 rng(7);
   auto lit = [&] { return TheoryLit(vars[rng() % n], rng() % 2 != 0); };
-  for (int i = 0; i < 4 * n; ++i) s->add_clause(lit(), lit(), lit());
+  // Well below the satisfiability threshold of random 3-clauses: easy queries.
+  for (int i = 0; i < 2 * n; ++i) s->add_clause(lit(), lit(), lit());
   std::vector<TheoryLit> assumptions;
   int sat = 0;
   for (int block = 0; block < 10; ++block) {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
       s->add_clause(~a);
     }
     std::printf("block %d: %.3f s\n", block, get_cpu_time_sec() - start);
+    std::fflush(stdout);
   }
   std::printf("%d of 10000 satisfiable\n", sat);
   return 0;
