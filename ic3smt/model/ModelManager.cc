@@ -1,8 +1,13 @@
 #include "ic3smt/model/ModelManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
 
 #include "ic3smt/env/TransitionSystem.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
 
@@ -86,6 +91,17 @@ struct FeatureClassifier {
     return PROCEED;
   }
 };
+
+// A symbol name as SMT-LIB 2 writes it: quoted unless it is a simple symbol.
+std::string smtlib_name(const std::string& name) {
+  static const std::string extra = "~!@$%^&*_-+=<>.?/";
+  bool simple = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (char c : name) {
+    simple = simple &&
+             (std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string::npos);
+  }
+  return simple ? name : "|" + name + "|";
+}
 
 }  // namespace
 
@@ -458,6 +474,25 @@ std::string ModelManager::stats_str() const {
   }
   out += "trans size = " + std::to_string(seen.size());
   return out;
+}
+
+bool ModelManager::dump_smt2(const std::string& name) const {
+  TermList terms{init_formula, trans_formula, props[0].formula};
+  std::vector<std::pair<std::string, std::string>> notes{
+      {"init", "true"}, {"trans", "true"}, {"invar-property", "0"}};
+  for (size_t i = 0; i < state_vars.size(); ++i) {
+    terms.push_back(state_vars[i]);
+    notes.emplace_back("next", smtlib_name(next_state_vars[i]->get_symbol()->get_name()));
+  }
+  std::ofstream file;
+  if (name != "-") {
+    file.open(name);
+    if (!file) return false;
+  }
+  Configuration config;
+  Environment env(config, tm, true);
+  env.to_smt2_script(name == "-" ? std::cout : file, terms, notes);
+  return true;
 }
 
 }  // namespace brox::ic3

@@ -129,6 +129,10 @@ class ModelManager {
   void set_witness(size_t prop_idx, Property::status s, CubeList& witness, int32_t& loopback);
 
   std::string stats_str() const;
+  // The current model as an annotated SMT-LIB 2 script into the named file
+  // ("-": standard output); false when the file cannot be opened. Needs a
+  // property.
+  bool dump_smt2(const std::string& name) const;
 
  private:
   struct PredKey {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ic3smt/core/Unroller.h"
@@ -202,6 +205,29 @@ TEST_F(ModelFixture, TransitionSystemRecordsWhatTheCallerMentions) {
   copy.properties[0].set_witness({{TheoryLit(b("p"))}}, 0);
   EXPECT_TRUE(ts.params.empty());
   EXPECT_EQ(ts.properties[0].witness, nullptr);
+}
+
+TEST_F(ModelFixture, DumpAndStatisticsDescribeTheLoadedModel) {
+  const Term_* x = i("x");
+  const Term_* xn = i("x.next");
+  const Symbol* f = tm.make_symbol("f", tm.get_function_type({tm.int_type}, tm.int_type));
+  TransitionSystem ts(&tm);
+  ts.add_state_var(x, xn);
+  ts.set_trans(tm.make_equal(xn, tm.make_uninterpreted_function(f, {x})));
+  ts.add_property(tm.make_leq(tm.make_number(0), x), Property::INVARIANT);
+  ModelManager mm(&tm);
+  mm.init(ts);
+  EXPECT_NE(mm.stats_str().find("theories = uf la \n"), std::string::npos);
+  EXPECT_FALSE(mm.dump_smt2("/nonexistent/dir/model.smt2"));
+  const std::string path = ::testing::TempDir() + "/ic3smt_dump.smt2";
+  ASSERT_TRUE(mm.dump_smt2(path));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  for (const char* part : {":init true", ":trans true", ":invar-property 0", ":next x.next"}) {
+    EXPECT_NE(text.str().find(part), std::string::npos) << part << "\n" << text.str();
+  }
 }
 
 }  // namespace
