@@ -267,6 +267,38 @@ TEST_F(Flat, EngineChoiceByModeAndFeatures) {
   }
 }
 
+TEST_F(Flat, AbstractCounterexamplesSpeakOfThePredicates) {
+  toggle(brox_make_not(env, b("x")));
+  ASSERT_EQ(brox_ic3_add_predicate(h, x), 0);
+  ASSERT_EQ(brox_ic3_setopt(h, "ic3abs.abstract_cex", "true"), 0);
+  ASSERT_EQ(brox_ic3_init(h, 0), 0);
+  ASSERT_EQ(brox_ic3_prove(h, 0), 1);
+  brox_term* w = brox_ic3_witness(h);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w[0].repr, brox_make_not(env, x).repr);
+  EXPECT_EQ(w[1].repr, nullptr);
+  EXPECT_EQ(w[2].repr, x.repr);
+  EXPECT_EQ(w[3].repr, nullptr);
+  EXPECT_EQ(w[4].repr, nullptr);
+  std::free(w);
+}
+
+TEST_F(Flat, ConstraintsAndPropertiesAddedAfterInitReachTheModel) {
+  toggle(brox_make_not(env, b("x")));
+  ASSERT_EQ(brox_ic3_init(h, 0), 0);
+  ASSERT_EQ(brox_ic3_prove(h, 0), 1);
+  // Frozen at its initial value, x never becomes true.
+  ASSERT_EQ(brox_ic3_add_trans_constraint(h, brox_make_iff(env, xn, x)), 0);
+  ASSERT_EQ(brox_ic3_prove(h, 0), 0);
+  const int p = brox_ic3_add_invar_property(h, x);
+  ASSERT_EQ(p, 1);
+  EXPECT_EQ(brox_ic3_prove(h, p), 1);
+  ASSERT_EQ(brox_ic3_add_init_constraint(h, x), 0);
+  // No initial state is left: every property holds.
+  EXPECT_EQ(brox_ic3_prove(h, p), 0);
+  EXPECT_EQ(brox_ic3_get_init(h).repr, brox_make_and(env, brox_make_not(env, x), x).repr);
+}
+
 TEST_F(Flat, ConcreteIc3RefusesIncompatibleFeatures) {
   const brox_type real = brox_get_rational_type(env);
   const brox_term v = var("r", real), vn = var("r.next", real);
