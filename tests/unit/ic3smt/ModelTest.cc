@@ -8,6 +8,8 @@
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/model/ModelManager.h"
+#include "ic3smt/provers/WitnessChecker.h"
+#include "smtsolver/api/Environment.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
@@ -34,7 +36,11 @@ class ModelFixture : public ::testing::Test {
     return mm.get_features();
   }
 
-  TermManager tm;
+  // The term manager of a solver environment, as the engine gets it: the
+  // engine's own solver environments need its simplifier set-up.
+  Configuration config;
+  brox::Environment owner{config, false};
+  TermManager& tm = *owner.get_term_manager();
 };
 
 TEST_F(ModelFixture, FeatureBitsFollowTheTheoriesUsed) {
@@ -50,7 +56,8 @@ TEST_F(ModelFixture, FeatureBitsFollowTheTheoriesUsed) {
             FEAT_LA | FEAT_INT | FEAT_NA);
   const Term_* q = r("q");
   const Term_* qn = r("q.n");
-  EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_divide(q, tm.make_number(2)))),
+  // (The term manager turns a division by a numeral into a product.)
+  EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_divide(q, r("d")))),
             FEAT_LA | FEAT_REAL | FEAT_NA);
   EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_sin(q))),
             FEAT_LA | FEAT_REAL | FEAT_UF | FEAT_TRAN);
@@ -228,6 +235,52 @@ TEST_F(ModelFixture, DumpAndStatisticsDescribeTheLoadedModel) {
   for (const char* part : {":init true", ":trans true", ":invar-property 0", ":next x.next"}) {
     EXPECT_NE(text.str().find(part), std::string::npos) << part << "\n" << text.str();
   }
+}
+
+TEST_F(ModelFixture, WitnessCheckerJudgesTracesAndInvariants) {
+  const Term_* x = b("x");
+  const Term_* xn = b("x.next");
+  const Term_* y = b("y");
+  const Term_* yn = b("y.next");
+  const TheoryLit X(x), Y(y);
+  const Term_* init = tm.make_and(tm.make_not(x), tm.make_not(y));
+  // x toggles from false and y becomes true after x did: the run is 00, 10,
+  // 01, 11, so "not (x and y)" fails at step 3.
+  TransitionSystem toggling(&tm);
+  toggling.add_state_var(x, xn);
+  toggling.add_state_var(y, yn);
+  toggling.set_init(init);
+  toggling.set_trans(
+      tm.make_and(tm.make_iff(xn, tm.make_not(x)), tm.make_iff(yn, tm.make_or(x, y))));
+  toggling.add_property(tm.make_not(tm.make_and(x, y)), Property::INVARIANT);
+  ModelManager mm(&tm);
+  mm.init(toggling);
+  WitnessChecker wc(&mm, nullptr);
+  EXPECT_TRUE(wc.check_unsafe(0, {{~X, ~Y}, {X, ~Y}, {~X, Y}, {X, Y}}));
+  EXPECT_TRUE(wc.check_unsafe(0, {{}, {}, {}, {}}));
+  EXPECT_FALSE(wc.check_unsafe(0, {{}, {}, {}}));
+  EXPECT_FALSE(wc.check_unsafe(0, {{~X, ~Y}, {X, Y}, {~X, Y}, {X, Y}}));
+  EXPECT_FALSE(wc.check_unsafe(0, {{X, Y}}));
+  // The choice: an empty trace is no counterexample.
+  EXPECT_FALSE(wc.check_unsafe(0, {}));
+  EXPECT_FALSE(wc.check_safe(0, {}));
+
+  // x stays false and y copies it: "not y" holds, with the invariant
+  // "not x" and "not y"; each clause alone fails one of the three checks.
+  TransitionSystem frozen(&tm);
+  frozen.add_state_var(x, xn);
+  frozen.add_state_var(y, yn);
+  frozen.set_init(init);
+  frozen.set_trans(tm.make_and(tm.make_iff(xn, x), tm.make_iff(yn, x)));
+  frozen.add_property(tm.make_not(y), Property::INVARIANT);
+  ModelManager safe(&tm);
+  safe.init(frozen);
+  WitnessChecker sc(&safe, nullptr);
+  EXPECT_TRUE(sc.check_safe(0, {{~X}, {~Y}}));
+  EXPECT_FALSE(sc.check_safe(0, {{~X}}));  // not safe
+  EXPECT_FALSE(sc.check_safe(0, {{~Y}}));  // not inductive
+  EXPECT_FALSE(sc.check_safe(0, {{X}}));   // not initiated
+  EXPECT_FALSE(sc.check_unsafe(0, {{}, {}, {}}));
 }
 
 }  // namespace
