@@ -40,11 +40,17 @@ void EufSolverInterface::enqueue_dyn_ack_lemmas() {
 }
 
 bool EufSolverInterface::has_lemmas() {
-  return !dyn_ack_queue.empty() || !pending_dyn_ack_lemma.empty();
+  return !dyn_ack_queue.empty() || !pending_dyn_ack_lemma.empty() || trans_lemma_ready();
 }
 
 TheorySolver::LemmaInfo EufSolverInterface::get_lemma(LitList& out) {
   uint64_t id;
+  if (dyn_ack_queue.empty() && pending_dyn_ack_lemma.empty()) {
+    LemmaInfo info;
+    info.handle = as_handle(make_trans_lemma(out));
+    info.flags = LEMMA_INTERNAL_ATOMS;
+    return info;
+  }
   if (!pending_dyn_ack_lemma.empty()) {
     out.swap(pending_dyn_ack_lemma);
     pending_dyn_ack_lemma.clear();
@@ -110,6 +116,7 @@ proof::Proof* EufSolverInterface::get_lemma_proof(void* handle) {
 }
 
 void EufSolverInterface::retract_lemma(void* handle) {
+  if (retract_trans_lemma(as_id(handle))) return;
   auto it = dyn_ack_lemmas.find(as_id(handle));
   if (it == dyn_ack_lemmas.end()) return;
   dyn_ack_info.erase(it->second);

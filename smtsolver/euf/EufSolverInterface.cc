@@ -235,6 +235,7 @@ void EufSolverInterface::get_conflict(LitList& out) {
   bool first_negated = false;
   last_proof = euf_solver->get_conflict(reason_buffer, first_negated);
   to_theory_lits(first_negated, out);
+  learn_transitivity();
   Logger& l = log(4) << "get_conflict: "
                      << "[ ";
   for (TheoryLit t : out) {

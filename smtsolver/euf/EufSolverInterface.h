@@ -87,6 +87,36 @@ class EufSolverInterface : public TheorySolver {
   uint64_t make_dyn_ack_lemma(const CongruencePair& pair, LitList& out);
   uint64_t new_dyn_ack_id() { return next_dyn_ack_id++; }
 
+  // Transitivity learning. A conflict between u = w asserted false and a
+  // path of asserted equalities u = v1 = ... = w gives the lemmas
+  // (u = vi) and (vi = vi+1) implies (u = vi+1), whose conclusions are atoms
+  // of their own: the equalities the engine derived along the path. Paths
+  // from u that meet again share those atoms, so the search learns about
+  // u = vi once for all the ways of reaching vi instead of once per path
+  // (equality diamonds).
+  struct TransStep {
+    const Term_* anchor;
+    const Term_* from;
+    const Term_* to;
+    bool operator==(const TransStep&) const = default;
+    uint64_t hash() const {
+      return (anchor->get_id() * 0x9e3779b97f4a7c15ULL) ^ (from->get_id() << 32) ^ to->get_id();
+    }
+  };
+  // The clause not reached or not edge or conclusion.
+  struct TransLemma {
+    TransStep step;
+    const Term_* reached;
+    const Term_* edge;
+    const Term_* conclusion;
+  };
+  // Queues the lemmas of the last conflict's path.
+  void learn_transitivity();
+  bool trans_lemma_ready() const { return !trans_queue.empty(); }
+  // Appends the next queued lemma's clause to `out`; returns its id.
+  uint64_t make_trans_lemma(LitList& out);
+  bool retract_trans_lemma(uint64_t id);
+
   bool owns_atom(const Term_* atom) const;
   bool is_alien(const Term_* t, bool toplevel) const;
   void build_model(const TermSet& preferred);
@@ -135,6 +165,11 @@ class EufSolverInterface : public TheorySolver {
   uint64_t num_dyn_acks_generated = 0;
   uint64_t num_dyn_acks_deleted = 0;
   hsh::HashSet<SymbolTag::tag> dyn_ack_tags;
+  std::deque<TransLemma> trans_queue;
+  hsh::HashSet<TransStep, Hasher<TransStep>> trans_made;
+  hsh::HashMap<uint64_t, TransStep> trans_lemmas;
+  TermList path_nodes;
+  TermList path_edges;
   bool want_all_atoms = false;
   euf::Interpolator* interpolator = nullptr;
 

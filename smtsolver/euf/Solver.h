@@ -256,6 +256,12 @@ class Solver {
   EqProof* get_real_proof(EqConflict* c);
   EqProof* explain_by_trans(EqNode* a, EqNode* b, TermSet& hyps);
   EqProof* explain_by_congr(EqNode* a, EqNode* b, TermSet& hyps);
+  // When the last conflict is an equality asserted false between members of
+  // one class: the proof-forest path between its two arguments, from the
+  // first, as its nodes' terms in `nodes` and, per edge, its asserted atom or
+  // null for a congruence in `edges`. False, with both left empty, for every
+  // other kind of conflict.
+  bool conflict_equality_path(TermList& nodes, TermList& edges);
 
   // ---- settings, set by the owner ----
   int32_t deduction_level = 2;

@@ -2,6 +2,7 @@
 // equal, why the engine is inconsistent, why a literal was implied. Answers
 // walk the proof forest, whose edges are asserted equalities (explained by
 // their atom) or congruences (explained by their argument pairs).
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -166,6 +167,35 @@ EqProof* Solver::conflict_proof(TermList* out, bool& first_negated) {
   if (!proofs_enabled) return nullptr;
   proof::unref(p0);
   return new EqNeq(t, p, manager->true_term);
+}
+
+bool Solver::conflict_equality_path(TermList& nodes, TermList& edges) {
+  nodes.clear();
+  edges.clear();
+  if (consistent || conflict_numeric || conflict_atom == nullptr || !is_equality(conflict_atom)) {
+    return false;
+  }
+  // A conflict through the true node is explained by the atom's own path.
+  EqNode* tr = true_node != nullptr ? true_node->root : nullptr;
+  if (tr != nullptr && (conflict_left->root == tr || conflict_right->root == tr)) return false;
+  EqNode* a = find_node(conflict_atom->get_child(0));
+  EqNode* b = find_node(conflict_atom->get_child(1));
+  if (a == nullptr || b == nullptr || a->root != b->root) return false;
+  for (EqNode* n = a; n != nullptr; n = n->proof_parent) n->set_mark(true);
+  EqNode* meet = b;
+  while (meet != nullptr && !meet->marked()) meet = meet->proof_parent;
+  for (EqNode* n = a; n != nullptr; n = n->proof_parent) n->set_mark(false);
+  if (meet == nullptr) return false;
+  for (EqNode* n = a; n != meet; n = n->proof_parent) nodes.push_back(n->term);
+  const size_t up = nodes.size();
+  for (EqNode* n = b; n != meet; n = n->proof_parent) nodes.push_back(n->term);
+  nodes.push_back(meet->term);
+  std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(up), nodes.end());
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    auto it = edge_reasons.find(term_key(nodes[i], nodes[i + 1]));
+    edges.push_back(it != edge_reasons.end() ? it->second : nullptr);
+  }
+  return true;
 }
 
 EqProof* Solver::get_conflict(TermList& out, bool& first_negated) {
