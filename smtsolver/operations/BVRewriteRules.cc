@@ -108,6 +108,10 @@ BROX_GENERATED_RULE(GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_t2_n_,
                     "rewrite(bvmul(t1, t2), pow2(t1, n)) >> bvlshl(t2, n)");
 BROX_GENERATED_RULE(GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_t1_n_,
                     "rewrite(bvmul(t1, t2), pow2(t2, n)) >> bvlshl(t1, n)");
+// Multiplication by a negated power of two, as the shift of the negation:
+// the multiplier's circuit would leave a SAT solver to prove the two equal.
+BROX_GENERATED_RULE(GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_bvneg_t2__n_,
+                    "rewrite(bvmul(t1, t2), negpow2(t1, n)) >> bvlshl(bvneg(t2), n)");
 BROX_GENERATED_RULE(
     GeneratedRewriteRule_bvmul_c1_bvadd_c2_t___WITH___TO_bvadd_bvmul_c1_c2__bvmul_c1_t__,
     "rewrite(bvmul(c1, bvadd(c2, t)), const(c1), const(c2)) >> bvadd(bvmul(c1, c2), bvmul(c1, t))");
@@ -547,6 +551,7 @@ std::vector<std::unique_ptr<TermNormalizer::norm_fun>> make_standard_bv_rules() 
       GeneratedRewriteRule_bvmul_0_t__WITH__TO_0, GeneratedRewriteRule_bvmul_1_t__WITH__TO_t,
       GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_t2_n_,
       GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_t1_n_,
+      GeneratedRewriteRule_bvmul_t1_t2__WITH__TO_bvlshl_bvneg_t2__n_,
       GeneratedRewriteRule_bvmul_c1_bvadd_c2_t___WITH___TO_bvadd_bvmul_c1_c2__bvmul_c1_t__,
       GeneratedRewriteRule_bvmul_c1_bvmul_c2_t___WITH___TO_bvmul_bvmul_c1_c2__t_,
       GeneratedRewriteRule_bvmul_t1_bvmul_c_t2___WITH__TO_bvmul_c_bvmul_t1_t2__,

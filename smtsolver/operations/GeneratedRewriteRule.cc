@@ -320,6 +320,9 @@ class Parser {
     } else if (eat("pow2(")) {
       two_names(Condition::POW2);
       c.slot = c.right->slot;
+    } else if (eat("negpow2(")) {
+      two_names(Condition::NEG_POW2);
+      c.slot = c.right->slot;
     } else if (eat("varvalue(")) {
       c.kind = Condition::COMPARE;
       c.op = "==";
@@ -407,6 +410,8 @@ class Run {
         return term(*c.left)->get_id() < term(*c.right)->get_id();
       case Condition::POW2:
         return pow2(term(*c.left), slots[c.slot]);
+      case Condition::NEG_POW2:
+        return neg_pow2(term(*c.left), slots[c.slot]);
       case Condition::FITS: {
         const auto w = value(*c.left);
         const auto v = value(*c.right);
@@ -531,6 +536,22 @@ class Run {
     const mpz_class z = v.to_mpq().get_num();
     if (mpz_popcount(z.get_mpz_t()) != 1) return false;
     out.index = mpz_scan1(z.get_mpz_t(), 0);
+    out.modulus = 0;
+    out.bound = true;
+    return true;
+  }
+
+  // Zero is left out: its negation 2^w would shift every bit out.
+  bool neg_pow2(const Term_* t, Binding& out) const {
+    if (!termsimpl::is_numeral(mgr, t)) return false;
+    const QNumber& v = termsimpl::numeral_value(mgr, t);
+    if (!v.is_integer() || v.sign() <= 0) return false;
+    const uint64_t w = mgr->get_width_from_type(t->get_type()->get_component(1));
+    mpz_class neg;
+    mpz_setbit(neg.get_mpz_t(), w);
+    neg -= v.to_mpq().get_num();
+    if (neg <= 0 || mpz_popcount(neg.get_mpz_t()) != 1) return false;
+    out.index = mpz_scan1(neg.get_mpz_t(), 0);
     out.modulus = 0;
     out.bound = true;
     return true;

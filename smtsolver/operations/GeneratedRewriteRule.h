@@ -50,6 +50,7 @@ struct Condition {
     IDENTITY,   // identity(x, y)
     PREC,       // prec(x, y)
     POW2,       // pow2(x, n)
+    NEG_POW2,   // negpow2(x, n): the negation of x in its width is 2^n
     FITS,       // fits(width, value): value < 2^width
     COMPARE,    // (a op b), ~(a op b), varvalue(x, v)
     DEFINE,     // name=expression
@@ -57,7 +58,7 @@ struct Condition {
   Kind kind;
   std::string op;  // COMPARE: "==", "<", "<=", ">"
   bool negated = false;
-  int slot = -1;  // the slot POW2 and DEFINE bind
+  int slot = -1;  // the slot POW2, NEG_POW2 and DEFINE bind
   std::unique_ptr<Node> left;
   std::unique_ptr<Node> right;
 };

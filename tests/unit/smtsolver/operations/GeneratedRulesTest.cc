@@ -398,7 +398,7 @@ void expect_named_after_text(const RuleSet& rules) {
 
 TEST(GeneratedRules, EveryRuleKeepsTheValueAndFires) {
   const auto rules = brox::make_standard_bv_rules();
-  ASSERT_EQ(rules.size(), 179u);
+  ASSERT_EQ(rules.size(), 180u);
   expect_every_rule_keeps_the_value_and_fires(rules);
 }
 
