@@ -249,4 +249,56 @@ TEST_F(EufSolverInterfaceTest, StatisticsAreTheEngineCounters) {
   EXPECT_EQ(st[6].first, "num atoms retold");
 }
 
+// A conflict along a = b = c = d against a != d gives the equalities derived
+// from a along the path as atoms of lemmas of their own, once per path step.
+TEST_F(EufSolverInterfaceTest, PathConflictsGiveTransitivityLemmasOverTheDerivedEqualities) {
+  auto conflict_on = [&](EufSolverInterface& euf, std::vector<const char*> path) {
+    euf.tell_atom(term("(= a d)"));
+    for (const char* a : path) euf.tell_atom(term(a));
+    euf.new_decision_level();
+    euf.assume(tl("(not (= a d))"));
+    for (const char* a : path) euf.assume(tl(a));
+    EXPECT_FALSE(euf.check(true));
+    TheorySolver::LitList conflict;
+    euf.get_conflict(conflict);
+    EXPECT_EQ(conflict.size(), path.size() + 1);
+    euf.cancel_until(0);
+  };
+  auto take_lemmas = [](EufSolverInterface& euf, std::vector<void*>* ids = nullptr) {
+    std::vector<TheorySolver::LitList> out;
+    while (euf.has_lemmas()) {
+      TheorySolver::LitList l;
+      const TheorySolver::LemmaInfo info = euf.get_lemma(l);
+      if (ids != nullptr) ids->push_back(info.handle);
+      out.push_back(l);
+    }
+    return out;
+  };
+  const std::vector<const char*> path = {"(= a b)", "(= b c)", "(= c d)"};
+  EufSolverInterface euf(&config.theory.euf, &tm);
+  conflict_on(euf, path);
+  std::vector<void*> ids;
+  const std::vector<TheorySolver::LitList> lemmas = take_lemmas(euf, &ids);
+  EXPECT_EQ(lemmas, (std::vector<TheorySolver::LitList>{
+                        {tl("(not (= a b))"), tl("(not (= b c))"), tl("(= a c)")},
+                        {tl("(not (= a c))"), tl("(not (= c d))"), tl("(= a d)")}}));
+  conflict_on(euf, path);  // the same path again: nothing new
+  EXPECT_TRUE(take_lemmas(euf).empty());
+  euf.retract_lemma(ids[1]);  // the search deleted that clause: it may come back
+  conflict_on(euf, path);
+  EXPECT_EQ(take_lemmas(euf), (std::vector<TheorySolver::LitList>{lemmas[1]}));
+
+  // Two edges give back the conflict itself; a congruence is no literal.
+  EufSolverInterface other(&config.theory.euf, &tm);
+  conflict_on(other, {"(= a b)", "(= b d)"});
+  conflict_on(other, {"(= a (f b))", "(= b c)", "(= (f c) d)"});
+  EXPECT_FALSE(other.has_lemmas());
+
+  // With proofs on the lemmas would have no equality proof.
+  config.proof_generation = true;
+  EufSolverInterface proving(&config.theory.euf, &tm);
+  conflict_on(proving, path);
+  EXPECT_FALSE(proving.has_lemmas());
+}
+
 }  // namespace
