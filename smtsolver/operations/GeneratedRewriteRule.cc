@@ -541,7 +541,9 @@ class Run {
     return true;
   }
 
-  // Zero is left out: its negation 2^w would shift every bit out.
+  // Zero is left out (its negation 2^w would shift every bit out), and so
+  // is all ones: a product by -1 keeps its form, as the interpolants built
+  // from such products print it, rather than becoming a shift by 0.
   bool neg_pow2(const Term_* t, Binding& out) const {
     if (!termsimpl::is_numeral(mgr, t)) return false;
     const QNumber& v = termsimpl::numeral_value(mgr, t);
@@ -550,7 +552,7 @@ class Run {
     mpz_class neg;
     mpz_setbit(neg.get_mpz_t(), w);
     neg -= v.to_mpq().get_num();
-    if (neg <= 0 || mpz_popcount(neg.get_mpz_t()) != 1) return false;
+    if (neg <= 1 || mpz_popcount(neg.get_mpz_t()) != 1) return false;
     out.index = mpz_scan1(neg.get_mpz_t(), 0);
     out.modulus = 0;
     out.bound = true;

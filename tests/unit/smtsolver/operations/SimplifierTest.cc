@@ -226,6 +226,8 @@ TEST_F(SimplifierTest, BitVectorRules) {
        tm.make_equal(tm.make_bv_add(bv(250, 8), x), bv(3, 8)), tm.make_equal(x, bv(9, 8))},
       {"division by a power of two is a shift", tm.make_bv_udiv(x, bv(128, 8)),
        tm.make_bv_lshr(x, bv(7, 8))},
+      {"a product by a negated power of two is the shift of the negation",
+       tm.make_bv_mul(x, tm.make_bv_neg(bv(16, 8))), tm.make_bv_lshl(tm.make_bv_neg(x), bv(4, 8))},
       {"a common summand cancels", tm.make_equal(tm.make_bv_add(x, y), x),
        tm.make_equal(y, bv(0, 8))},
       {"subtraction becomes addition of the negation", tm.make_bv_sub(x, y),
@@ -252,6 +254,8 @@ TEST_F(SimplifierTest, BitVectorRules) {
   // With high bits set in the numeral they must reach the high part.
   const Term_* high = tm.make_bv_or(bv(0x53, 8), tm.make_bv_concat(h, bv(4, 4)));
   EXPECT_NE(high, tm.make_bv_concat(h, bv(7, 4)));
+  // A product by -1 keeps its form.
+  EXPECT_EQ(tm.get_tag(tm.make_bv_mul(x, bv(255, 8))->get_symbol()), brox::SymbolTag::BV_MUL);
 }
 
 TEST_F(SimplifierTest, BitVectorNumeralsFold) {
@@ -375,7 +379,7 @@ TEST_F(SimplifierTest, Registration) {
   // One function per operator (70 tags and uninterpreted applications),
   // then the generated bit-vector rules.
   EXPECT_EQ(simpl.simplification_count(), 71u);
-  EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
+  EXPECT_EQ(simpl.get_normalizer().rule_count(), 180u);
   EXPECT_EQ(simpl.get_normalizer().group_rule_count(brox::TermNormalizer::NORM_GROUP_BV), 57u);
   // A second registration stops at the first function and adds nothing.
   const std::string again = [&] {
@@ -388,7 +392,7 @@ TEST_F(SimplifierTest, Registration) {
   }();
   EXPECT_EQ(again, "simplification for SymbolTag::AND already registered");
   EXPECT_EQ(simpl.simplification_count(), 71u);
-  EXPECT_EQ(simpl.get_normalizer().rule_count(), 179u);
+  EXPECT_EQ(simpl.get_normalizer().rule_count(), 180u);
   const std::string message = [&] {
     try {
       simpl.register_simplification(brox::SymbolTag::EQ, nullptr);
