@@ -4,7 +4,7 @@
     gen-ufsums.py SEED SIZE
 
 Boxed integer variables; applications of f and g to sums and differences
-of them; clauses of two or three atoms that compare sums of applications
+of them; clauses of two or three literals that compare sums of applications
 with constants, equate or separate applications, and bound the arguments;
 so that whether two applications are equal turns on whether their
 arithmetic arguments are, and congruence and arithmetic must agree on
@@ -64,7 +64,7 @@ def main():
     for _ in range(n):
         lits = [atom() for _ in range(rng.randint(2, 3))]
         lits = [f"(not {a})" if rng.random() < 0.2 else a for a in lits]
-        out.append(f"(assert {lits[0]})" if len(lits) == 1 else f"(assert (or {' '.join(lits)}))")
+        out.append(f"(assert (or {' '.join(lits)}))")
     out.append("(check-sat)")
     print("\n".join(out))
 
