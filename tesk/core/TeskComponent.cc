@@ -59,6 +59,9 @@ struct TeskComponent_TAG {
   Olist_ptr connections;
   hash_ptr connection_table;
   hash_ptr refinements;
+  // Refined contract name (or parametric header) -> line of its REFINEDBY
+  // declaration, for the messages about its refiners.
+  hash_ptr refinement_lines;
   hash_ptr validation_props;
   // The table's keys in declaration order: the table's own order follows
   // addresses, which differ between runs and builds.
@@ -165,6 +168,7 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->connections = Olist_create();
   self->connection_table = new_assoc();
   self->refinements = new_assoc();
+  self->refinement_lines = new_assoc();
   self->validation_props = new_assoc();
   self->validation_prop_order = Olist_create();
   self->constraint = ExprMgr_true(tesk_exprs(env));
@@ -303,6 +307,8 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   copy->operation_table = copy_operations(copy, self);
   free_assoc(copy->refinements);
   copy->refinements = copy_refinements(self);
+  free_assoc(copy->refinement_lines);
+  copy->refinement_lines = copy_assoc(self->refinement_lines);
   free_assoc(copy->param_refinements);
   copy->param_refinements = copy_set_values(self->param_refinements);
   replace_list(&copy->param_subs, Olist_copy(self->param_subs));
@@ -364,9 +370,9 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
     TeskValidationProp_destroy(
         static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key)));
   }
-  for (hash_ptr table :
-       {self->connection_table, self->sub_types, self->declarations, self->directions,
-        self->validation_props, self->assertion_table, self->ref_assertion_table}) {
+  for (hash_ptr table : {self->connection_table, self->sub_types, self->declarations,
+                         self->directions, self->validation_props, self->assertion_table,
+                         self->ref_assertion_table, self->refinement_lines}) {
     free_assoc(table);
   }
   TeskSymbTable_destroy(self->st);
@@ -1034,6 +1040,14 @@ void TeskComponent_update_refinedby(TeskComponent_ptr self, node_ptr contract, S
   node_ptr key = normalize(self, contract);
   remove_assoc(self->refinements, key);
   insert_assoc(self->refinements, key, refiners);
+}
+
+void TeskComponent_set_refinedby_line(TeskComponent_ptr self, node_ptr refined, int line) {
+  insert_assoc(self->refinement_lines, normalize(self, refined), NODE_FROM_INT(line));
+}
+
+int TeskComponent_get_refinedby_line(const TeskComponent_ptr self, node_ptr refined) {
+  return NODE_TO_INT(find_assoc(self->refinement_lines, normalize(self, refined)));
 }
 
 hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self) {
