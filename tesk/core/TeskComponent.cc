@@ -89,6 +89,14 @@ struct TeskComponent_TAG {
   node_ptr source_name;
 };
 
+// A component's tables start small and grow as they fill: most hold a few
+// entries, a specification may have tens of thousands of components, and
+// the instantiation copies each; 127 empty bins a table made tens of
+// kilobytes a component.
+static hash_ptr small_table() {
+  return new_assoc_with_size(7);
+}
+
 static void tesk_component_finalize(Object_ptr object, void* dummy);
 static node_ptr param_sub_decl_type(const TeskComponent_ptr self, node_ptr entry);
 
@@ -152,32 +160,32 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->timers = Olist_create();
   self->delays = Olist_create();
   self->contracts = Olist_create();
-  self->contract_table = new_assoc();
+  self->contract_table = small_table();
   self->assertions = Olist_create();
-  self->assertion_table = new_assoc();
+  self->assertion_table = small_table();
   self->ref_assertions = Olist_create();
-  self->ref_assertion_table = new_assoc();
-  self->arch_params = new_assoc();
+  self->ref_assertion_table = small_table();
+  self->arch_params = small_table();
   self->operations = Olist_create();
-  self->operation_table = new_assoc();
+  self->operation_table = small_table();
   self->sub_operations = Set_MakeEmpty();
-  self->directions = new_assoc();
-  self->param_directions = new_assoc();
+  self->directions = small_table();
+  self->param_directions = small_table();
   self->subs = Olist_create();
-  self->sub_types = new_assoc();
+  self->sub_types = small_table();
   self->connections = Olist_create();
-  self->connection_table = new_assoc();
-  self->refinements = new_assoc();
-  self->refinement_lines = new_assoc();
-  self->validation_props = new_assoc();
+  self->connection_table = small_table();
+  self->refinements = small_table();
+  self->refinement_lines = small_table();
+  self->validation_props = small_table();
   self->validation_prop_order = Olist_create();
   self->constraint = ExprMgr_true(tesk_exprs(env));
   self->behaviour = nullptr;
   self->async = false;
   self->param_subs = Olist_create();
-  self->param_sub_table = new_assoc();
+  self->param_sub_table = small_table();
   self->param_ports = Olist_create();
-  self->param_port_table = new_assoc();
+  self->param_port_table = small_table();
   self->param_connections = Olist_create();
   self->instantiated_connections = Set_MakeEmpty();
   self->instantiated_ports = Set_MakeEmpty();
@@ -185,10 +193,10 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->instantiated_refinements = Set_MakeEmpty();
   self->param_assumptions = Olist_create();
   self->param_contracts = Olist_create();
-  self->param_contract_table = new_assoc();
-  self->param_refinements = new_assoc();
+  self->param_contract_table = small_table();
+  self->param_refinements = small_table();
   self->name = nullptr;
-  self->declarations = new_assoc();
+  self->declarations = small_table();
   self->stutter = sym_intern(env, "stutter");
   self->st = nullptr;
   self->source_name = nullptr;
@@ -207,7 +215,7 @@ TeskComponent_ptr TeskComponent_create(KorvuEnv_ptr env) {
 }
 
 static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(self->contract_table)) {
     insert_assoc(table, key,
                  TeskContract_copy(TESK_CONTRACT(find_assoc(self->contract_table, key))));
@@ -220,8 +228,8 @@ static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr s
 }
 
 static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
-  hash_ptr by_source = new_assoc();
+  hash_ptr table = small_table();
+  hash_ptr by_source = small_table();
   for (node_ptr key : tesk_assoc_keys(self->operation_table)) {
     auto* op = TESK_OPERATION(find_assoc(self->operation_table, key));
     TeskOperation_ptr op_copy = TeskOperation_copy(op);
@@ -236,7 +244,7 @@ static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr 
 }
 
 static hash_ptr copy_refinements(const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(self->refinements)) {
     insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(self->refinements, key))));
   }
@@ -254,7 +262,7 @@ static void replace_set(Set_t* field, Set_t set) {
 }
 
 static hash_ptr copy_set_values(hash_ptr source) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(source)) {
     insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(source, key))));
   }
