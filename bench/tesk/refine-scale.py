@@ -9,9 +9,13 @@ in total and per obligation (there are N + 1, each over all N relays, so the
 total grows as N squared when the time per obligation is linear in N). CPU
 time, unlike elapsed time, hardly moves with the load of a shared machine.
 
+The family "relays" is the system G (y <-> x) refined by N relays in series,
+each G (outp <-> inp) but the last, whose guarantee is F (outp <-> inp): the
+refinement fails, so each engine has to find the counterexample.
+
 Not part of the test suite:
 
-    bench/tesk/refine-scale.py build/release/tesk [N ...]
+    bench/tesk/refine-scale.py build/release/tesk [pipeline | relays] [N ...]
 """
 import os
 import sys
@@ -36,23 +40,49 @@ def pipeline(n):
     return "\n".join(lines) + "\n"
 
 
-def timed(tesk, work, options):
+def relays(n):
+    """The system's G (y <-> x) refined by N relays in series, each
+    G (outp <-> inp) but the last, F (outp <-> inp): the refinement fails."""
+    refiners = ", ".join(f"r{j}.k" for j in range(n))
+    lines = ["COMPONENT system", "  INTERFACE", "    INPUT PORT x: boolean;",
+             "    OUTPUT PORT y: boolean;", "    CONTRACT c", "      assume: TRUE;",
+             "      guarantee: G (y <-> x);", "  REFINEMENT"]
+    lines += [f"    SUB r{j} : {'Last' if j == n - 1 else 'Relay'};" for j in range(n)]
+    lines.append("    CONNECTION r0.inp := x;")
+    lines += [f"    CONNECTION r{j}.inp := r{j - 1}.outp;" for j in range(1, n)]
+    lines.append(f"    CONNECTION y := r{n - 1}.outp;")
+    lines.append(f"    CONTRACT c REFINEDBY {refiners};")
+    for name, guarantee in (("Relay", "G"), ("Last", "F")):
+        lines += [f"COMPONENT {name}", "  INTERFACE", "    INPUT PORT inp: boolean;",
+                  "    OUTPUT PORT outp: boolean;", "    CONTRACT k", "      assume: TRUE;",
+                  f"      guarantee: {guarantee} (outp <-> inp);"]
+    return "\n".join(lines) + "\n"
+
+
+FAMILIES = {"pipeline": (pipeline, "Summary: everything is OK"),
+            "relays": (relays, "[NOT OK")}
+
+
+def timed(tesk, work, options, expected):
     run, seconds = run_command(tesk, work, f"tesk_check_refinement -i p.kyv {options}")
-    if run.returncode != 0 or "Summary: everything is OK" not in run.stdout:
+    if run.returncode != 0 or expected not in run.stdout:
         sys.exit(f"unexpected result with {options}:\n{run.stdout}\n{run.stderr}")
     return seconds
 
 
 def main():
     tesk = os.path.abspath(sys.argv[1])
-    sizes = [int(a) for a in sys.argv[2:]] or [10, 20, 50, 100, 200, 500]
+    words = sys.argv[2:]
+    family = words.pop(0) if words and words[0] in FAMILIES else "pipeline"
+    generate, expected = FAMILIES[family]
+    sizes = [int(a) for a in words] or [10, 20, 50, 100, 200, 500]
     print(f"{'N':>5} {'bdd s':>9} {'ms/oblig':>9} {'bmc -k 10 s':>12} {'ms/oblig':>9}")
     with tempfile.TemporaryDirectory() as work:
         for n in sizes:
             with open(os.path.join(work, "p.kyv"), "w") as f:
-                f.write(pipeline(n))
-            bdd = timed(tesk, work, "-a bdd")
-            bmc = timed(tesk, work, "-a bmc -k 10")
+                f.write(generate(n))
+            bdd = timed(tesk, work, "-a bdd", expected)
+            bmc = timed(tesk, work, "-a bmc -k 10", expected)
             per = 1000.0 / (n + 1)
             print(f"{n:>5} {bdd:>9.2f} {bdd * per:>9.1f} {bmc:>12.2f} {bmc * per:>9.1f}",
                   flush=True)
