@@ -24,39 +24,39 @@ import tempfile
 from teskrun import run_command
 
 
-def pipeline(n):
-    refiners = ", ".join(f"r{j}.k" for j in range(n))
-    lines = ["COMPONENT system", "  INTERFACE", "    INPUT PORT req: boolean;",
-             "    OUTPUT PORT ack: boolean;", "    CONTRACT c", "      assume: always req;",
-             "      guarantee: always ack;", "  REFINEMENT"]
-    lines += [f"    SUB r{j} : Relay;" for j in range(n)]
-    lines.append("    CONNECTION r0.i := req;")
-    lines += [f"    CONNECTION r{j}.i := r{j - 1}.o;" for j in range(1, n)]
-    lines.append(f"    CONNECTION ack := r{n - 1}.o;")
-    lines.append(f"    CONTRACT c REFINEDBY {refiners};")
-    lines += ["COMPONENT Relay", "  INTERFACE", "    INPUT PORT i: boolean;",
-              "    OUTPUT PORT o: boolean;", "    CONTRACT k", "      assume: always i;",
-              "      guarantee: always o;"]
+def component(name, inp, out, assume, guarantee):
+    """The lines of a component with one input, one output and contract k."""
+    return [f"COMPONENT {name}", "  INTERFACE", f"    INPUT PORT {inp}: boolean;",
+            f"    OUTPUT PORT {out}: boolean;", "    CONTRACT k", f"      assume: {assume};",
+            f"      guarantee: {guarantee};"]
+
+
+def chain(n, system, types, inp, out, parts):
+    """The system (ports system[0], system[1], contract k as given) refined
+    by N instances in series of types(j); parts are the component types."""
+    lines = component("system", *system) + ["  REFINEMENT"]
+    lines += [f"    SUB r{j} : {types(j)};" for j in range(n)]
+    lines.append(f"    CONNECTION r0.{inp} := {system[0]};")
+    lines += [f"    CONNECTION r{j}.{inp} := r{j - 1}.{out};" for j in range(1, n)]
+    lines.append(f"    CONNECTION {system[1]} := r{n - 1}.{out};")
+    lines.append("    CONTRACT k REFINEDBY " + ", ".join(f"r{j}.k" for j in range(n)) + ";")
+    for part in parts:
+        lines += component(*part)
     return "\n".join(lines) + "\n"
+
+
+def pipeline(n):
+    return chain(n, ("req", "ack", "always req", "always ack"), lambda j: "Relay", "i", "o",
+                 [("Relay", "i", "o", "always i", "always o")])
 
 
 def relays(n):
     """The system's G (y <-> x) refined by N relays in series, each
     G (outp <-> inp) but the last, F (outp <-> inp): the refinement fails."""
-    refiners = ", ".join(f"r{j}.k" for j in range(n))
-    lines = ["COMPONENT system", "  INTERFACE", "    INPUT PORT x: boolean;",
-             "    OUTPUT PORT y: boolean;", "    CONTRACT c", "      assume: TRUE;",
-             "      guarantee: G (y <-> x);", "  REFINEMENT"]
-    lines += [f"    SUB r{j} : {'Last' if j == n - 1 else 'Relay'};" for j in range(n)]
-    lines.append("    CONNECTION r0.inp := x;")
-    lines += [f"    CONNECTION r{j}.inp := r{j - 1}.outp;" for j in range(1, n)]
-    lines.append(f"    CONNECTION y := r{n - 1}.outp;")
-    lines.append(f"    CONTRACT c REFINEDBY {refiners};")
-    for name, guarantee in (("Relay", "G"), ("Last", "F")):
-        lines += [f"COMPONENT {name}", "  INTERFACE", "    INPUT PORT inp: boolean;",
-                  "    OUTPUT PORT outp: boolean;", "    CONTRACT k", "      assume: TRUE;",
-                  f"      guarantee: {guarantee} (outp <-> inp);"]
-    return "\n".join(lines) + "\n"
+    return chain(n, ("x", "y", "TRUE", "G (y <-> x)"),
+                 lambda j: "Last" if j == n - 1 else "Relay", "inp", "outp",
+                 [("Relay", "inp", "outp", "TRUE", "G (outp <-> inp)"),
+                  ("Last", "inp", "outp", "TRUE", "F (outp <-> inp)")])
 
 
 FAMILIES = {"pipeline": (pipeline, "Summary: everything is OK"),

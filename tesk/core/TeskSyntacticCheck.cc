@@ -68,8 +68,7 @@ void print_error_stream(KorvuEnv_ptr env, const char* fmt, va_list args) {
   va_start(args, fmt);
   print_error_stream(env, fmt, args);
   va_end(args);
-  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  UTIL_REACHED_INVALID_CODE();
+  fail(env, "");
 }
 
 // Always printed, never failing.
