@@ -1,6 +1,8 @@
 #include "bddpkg/Gtr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "korvu/core/utils/util.h"
 
@@ -222,6 +224,26 @@ GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsig
   else
     root->child = n;
   return n;
+}
+
+void Gtr_SortChildren(GtrNode* node) {
+  if (node == nullptr || node->child == nullptr) return;
+  std::vector<GtrNode*> children;
+  for (GtrNode* c = node->child; c != nullptr; c = c->younger) {
+    Gtr_SortChildren(c);
+    children.push_back(c);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const GtrNode* a, const GtrNode* b) { return a->low < b->low; });
+  GtrNode* elder = nullptr;
+  for (GtrNode* c : children) {
+    c->elder = elder;
+    c->younger = nullptr;
+    if (elder != nullptr) elder->younger = c;
+    elder = c;
+  }
+  node->child = children.front();
+  node->lastChild = children.back();
 }
 
 GtrNode* Gtr_DissolveGroup(GtrNode* group) {

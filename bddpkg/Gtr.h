@@ -40,6 +40,13 @@ GtrNode* Gtr_CreateFirstChild(GtrNode* parent);
 GtrNode* Gtr_CreateLastChild(GtrNode* parent);
 void Gtr_MakeNextSibling(GtrNode* first, GtrNode* second);
 GtrNode* Gtr_MakeGroup(GtrNode* root, unsigned int low, unsigned int size, unsigned int flags);
+// Puts every list of siblings below node back in the order of their low
+// levels, which Gtr_MakeGroup relies on. Reordering moves groups without
+// moving them in their lists: a group made afterwards was otherwise put
+// under a sibling whose range did not hold it, and the next reordering
+// exchanged levels across a group's border (a reordering failure, and a
+// result lost in the middle of an operation).
+void Gtr_SortChildren(GtrNode* node);
 GtrNode* Gtr_DissolveGroup(GtrNode* group);
 GtrNode* Gtr_FindGroup(GtrNode* root, unsigned int low, unsigned int size);
 int Gtr_SwapGroups(GtrNode* first, GtrNode* second);

@@ -237,6 +237,7 @@ void bddFixTree(BdpManager* dd, GtrNode* treenode) {
     treenode->parent->low = treenode->low;
     treenode->parent->index = treenode->index;
   }
+  if (treenode == dd->tree) Gtr_SortChildren(treenode);
 }
 
 // ---------------------------------------------------------------------------

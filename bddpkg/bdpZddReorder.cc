@@ -154,6 +154,7 @@ static void zddFixTree(BdpManager* dd, GtrNode* treenode) {
     treenode->parent->low = treenode->low;
     treenode->parent->index = treenode->index;
   }
+  if (treenode == dd->zddTree) Gtr_SortChildren(treenode);
 }
 
 GtrNode* Bdp_MakeZddTreeNode(BdpManager* dd, unsigned int low, unsigned int size,

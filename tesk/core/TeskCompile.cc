@@ -257,8 +257,11 @@ void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   }
   if (param) {
     TeskComponent_add_param_refinedby(c, head, refiners);
+    TeskComponent_set_refinedby_line(c, head, node_get_lineno(decl));
   } else {
-    TeskComponent_add_refinedby(c, contract_name(spec, head), refiners);
+    node_ptr name = contract_name(spec, head);
+    TeskComponent_add_refinedby(c, name, refiners);
+    TeskComponent_set_refinedby_line(c, name, node_get_lineno(decl));
   }
 }
 

@@ -59,6 +59,9 @@ struct TeskComponent_TAG {
   Olist_ptr connections;
   hash_ptr connection_table;
   hash_ptr refinements;
+  // Refined contract name (or parametric header) -> line of its REFINEDBY
+  // declaration, for the messages about its refiners.
+  hash_ptr refinement_lines;
   hash_ptr validation_props;
   // The table's keys in declaration order: the table's own order follows
   // addresses, which differ between runs and builds.
@@ -85,6 +88,14 @@ struct TeskComponent_TAG {
   SymbTable_ptr st;
   node_ptr source_name;
 };
+
+// A component's tables start small and grow as they fill: most hold a few
+// entries, a specification may have tens of thousands of components, and
+// the instantiation copies each; 127 empty bins a table made tens of
+// kilobytes a component.
+static hash_ptr small_table() {
+  return new_assoc_with_size(7);
+}
 
 static void tesk_component_finalize(Object_ptr object, void* dummy);
 static node_ptr param_sub_decl_type(const TeskComponent_ptr self, node_ptr entry);
@@ -149,31 +160,32 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->timers = Olist_create();
   self->delays = Olist_create();
   self->contracts = Olist_create();
-  self->contract_table = new_assoc();
+  self->contract_table = small_table();
   self->assertions = Olist_create();
-  self->assertion_table = new_assoc();
+  self->assertion_table = small_table();
   self->ref_assertions = Olist_create();
-  self->ref_assertion_table = new_assoc();
-  self->arch_params = new_assoc();
+  self->ref_assertion_table = small_table();
+  self->arch_params = small_table();
   self->operations = Olist_create();
-  self->operation_table = new_assoc();
+  self->operation_table = small_table();
   self->sub_operations = Set_MakeEmpty();
-  self->directions = new_assoc();
-  self->param_directions = new_assoc();
+  self->directions = small_table();
+  self->param_directions = small_table();
   self->subs = Olist_create();
-  self->sub_types = new_assoc();
+  self->sub_types = small_table();
   self->connections = Olist_create();
-  self->connection_table = new_assoc();
-  self->refinements = new_assoc();
-  self->validation_props = new_assoc();
+  self->connection_table = small_table();
+  self->refinements = small_table();
+  self->refinement_lines = small_table();
+  self->validation_props = small_table();
   self->validation_prop_order = Olist_create();
   self->constraint = ExprMgr_true(tesk_exprs(env));
   self->behaviour = nullptr;
   self->async = false;
   self->param_subs = Olist_create();
-  self->param_sub_table = new_assoc();
+  self->param_sub_table = small_table();
   self->param_ports = Olist_create();
-  self->param_port_table = new_assoc();
+  self->param_port_table = small_table();
   self->param_connections = Olist_create();
   self->instantiated_connections = Set_MakeEmpty();
   self->instantiated_ports = Set_MakeEmpty();
@@ -181,10 +193,10 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->instantiated_refinements = Set_MakeEmpty();
   self->param_assumptions = Olist_create();
   self->param_contracts = Olist_create();
-  self->param_contract_table = new_assoc();
-  self->param_refinements = new_assoc();
+  self->param_contract_table = small_table();
+  self->param_refinements = small_table();
   self->name = nullptr;
-  self->declarations = new_assoc();
+  self->declarations = small_table();
   self->stutter = sym_intern(env, "stutter");
   self->st = nullptr;
   self->source_name = nullptr;
@@ -203,7 +215,7 @@ TeskComponent_ptr TeskComponent_create(KorvuEnv_ptr env) {
 }
 
 static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(self->contract_table)) {
     insert_assoc(table, key,
                  TeskContract_copy(TESK_CONTRACT(find_assoc(self->contract_table, key))));
@@ -216,8 +228,8 @@ static hash_ptr copy_contracts(TeskComponent_ptr copy, const TeskComponent_ptr s
 }
 
 static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
-  hash_ptr by_source = new_assoc();
+  hash_ptr table = small_table();
+  hash_ptr by_source = small_table();
   for (node_ptr key : tesk_assoc_keys(self->operation_table)) {
     auto* op = TESK_OPERATION(find_assoc(self->operation_table, key));
     TeskOperation_ptr op_copy = TeskOperation_copy(op);
@@ -232,7 +244,7 @@ static hash_ptr copy_operations(TeskComponent_ptr copy, const TeskComponent_ptr 
 }
 
 static hash_ptr copy_refinements(const TeskComponent_ptr self) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(self->refinements)) {
     insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(self->refinements, key))));
   }
@@ -250,7 +262,7 @@ static void replace_set(Set_t* field, Set_t set) {
 }
 
 static hash_ptr copy_set_values(hash_ptr source) {
-  hash_ptr table = new_assoc();
+  hash_ptr table = small_table();
   for (node_ptr key : tesk_assoc_keys(source)) {
     insert_assoc(table, key, Set_Copy(static_cast<Set_t>(find_assoc(source, key))));
   }
@@ -303,6 +315,8 @@ TeskComponent_ptr TeskComponent_copy(const TeskComponent_ptr self) {
   copy->operation_table = copy_operations(copy, self);
   free_assoc(copy->refinements);
   copy->refinements = copy_refinements(self);
+  free_assoc(copy->refinement_lines);
+  copy->refinement_lines = copy_assoc(self->refinement_lines);
   free_assoc(copy->param_refinements);
   copy->param_refinements = copy_set_values(self->param_refinements);
   replace_list(&copy->param_subs, Olist_copy(self->param_subs));
@@ -364,9 +378,9 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
     TeskValidationProp_destroy(
         static_cast<TeskValidationProp_ptr>(find_assoc(self->validation_props, key)));
   }
-  for (hash_ptr table :
-       {self->connection_table, self->sub_types, self->declarations, self->directions,
-        self->validation_props, self->assertion_table, self->ref_assertion_table}) {
+  for (hash_ptr table : {self->connection_table, self->sub_types, self->declarations,
+                         self->directions, self->validation_props, self->assertion_table,
+                         self->ref_assertion_table, self->refinement_lines}) {
     free_assoc(table);
   }
   TeskSymbTable_destroy(self->st);
@@ -1034,6 +1048,14 @@ void TeskComponent_update_refinedby(TeskComponent_ptr self, node_ptr contract, S
   node_ptr key = normalize(self, contract);
   remove_assoc(self->refinements, key);
   insert_assoc(self->refinements, key, refiners);
+}
+
+void TeskComponent_set_refinedby_line(TeskComponent_ptr self, node_ptr refined, int line) {
+  insert_assoc(self->refinement_lines, normalize(self, refined), NODE_FROM_INT(line));
+}
+
+int TeskComponent_get_refinedby_line(const TeskComponent_ptr self, node_ptr refined) {
+  return NODE_TO_INT(find_assoc(self->refinement_lines, normalize(self, refined)));
 }
 
 hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self) {

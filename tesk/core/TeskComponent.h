@@ -138,6 +138,10 @@ char* TeskComponent_get_contract_and_ltlspec_ids_as_string(const TeskComponent_p
 void TeskComponent_add_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners);
 void TeskComponent_update_refinedby(TeskComponent_ptr self, node_ptr contract, Set_t refiners);
 hash_ptr TeskComponent_get_refine_assoc(const TeskComponent_ptr self);
+// The line of the REFINEDBY declaration of a refined contract name (or of
+// a parametric refinement's header), 0 when none was recorded.
+void TeskComponent_set_refinedby_line(TeskComponent_ptr self, node_ptr refined, int line);
+int TeskComponent_get_refinedby_line(const TeskComponent_ptr self, node_ptr refined);
 void TeskComponent_set_refine_assoc(TeskComponent_ptr self, hash_ptr table);
 bool TeskComponent_is_contract_refined(const TeskComponent_ptr self, TeskContract_ptr contract);
 Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,

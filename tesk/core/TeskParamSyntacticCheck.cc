@@ -262,6 +262,13 @@ struct Checker {
   }
 
   void subcomponents() const {
+    // Before any name is looked up through an instance: a missing type
+    // would show as an undefined name of the instance instead.
+    for (node_ptr sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(component))) {
+      if (TeskSpec_get_component(spec, tesk_normalize(env, cdr(sub))) != nullptr) continue;
+      fatal(env, "Error at line %d: SUB definition of %N over non existing component %N\n",
+            line_of(sub), car(sub), cdr(sub));
+    }
     for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
       if (cdr(entry) != nullptr) scope_check(cdr(entry), true);
       node_ptr decl = car(entry);
@@ -466,10 +473,10 @@ struct Checker {
 
   // A set of refining elements; a ranged element's index variable must not
   // be the refined contract's own.
-  void check_refiners(Set_t refiners, node_ptr outer) const {
+  void check_refiners(Set_t refiners, node_ptr outer, int line) const {
     for (node_ptr m : tesk_set_members(refiners)) {
       if (m == nullptr || node_get_type(m) != TESK_PARAM_REFINEDBY_BODY) {
-        TeskSyntacticCheck_check_refinedby_element(spec, component, m, true);
+        TeskSyntacticCheck_check_refinedby_element(spec, component, m, true, line);
         continue;
       }
       ParamNodes_check_param_refinedby_body_instance(m);
@@ -505,27 +512,31 @@ struct Checker {
         } destroy{bound};
         check_bound(bound);
       }
-      TeskSyntacticCheck_check_refinedby_element(spec, component, reference, true);
+      TeskSyntacticCheck_check_refinedby_element(spec, component, reference, true, line);
     }
   }
 
-  void undefined_contract(node_ptr name) const {
-    error(env, "Error at line %d:\ncontract '%N' has not been defined in component '%N'\n",
-          line_of(name), name, TeskComponent_get_name(component));
+  void undefined_contract(node_ptr name, int line) const {
+    error(env, "Error at line %d:\ncontract '%N' has not been defined in component '%N'\n", line,
+          name, TeskComponent_get_name(component));
   }
 
   void refinements() const {
     hash_ptr table = TeskComponent_get_refine_assoc(component);
     for (node_ptr contract : tesk_assoc_keys(table)) {
-      if (TeskComponent_get_contract(component, contract) == nullptr) undefined_contract(contract);
-      check_refiners(static_cast<Set_t>(find_assoc(table, contract)), nullptr);
+      const int line = TeskComponent_get_refinedby_line(component, contract);
+      if (TeskComponent_get_contract(component, contract) == nullptr) {
+        undefined_contract(contract, line);
+      }
+      check_refiners(static_cast<Set_t>(find_assoc(table, contract)), nullptr, line);
     }
     hash_ptr param_table = TeskComponent_get_param_refine_assoc(component);
     for (node_ptr head : tesk_assoc_keys(param_table)) {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
+      const int line = TeskComponent_get_refinedby_line(component, head);
       if (TeskComponent_get_param_contract(component, car(head)) == nullptr) {
-        undefined_contract(car(head));
+        undefined_contract(car(head), line);
       }
       node_ptr outer = nullptr;
       node_ptr range = cdr(cdr(head));
@@ -537,7 +548,7 @@ struct Checker {
         } destroy{bound};
         outer = check_bound(bound);
       }
-      check_refiners(static_cast<Set_t>(find_assoc(param_table, head)), outer);
+      check_refiners(static_cast<Set_t>(find_assoc(param_table, head)), outer, line);
     }
   }
 

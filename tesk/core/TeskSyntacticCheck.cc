@@ -56,6 +56,21 @@ void print_error_stream(KorvuEnv_ptr env, const char* fmt, va_list args) {
   UTIL_REACHED_INVALID_CODE();
 }
 
+// "Error at line N: " and the message when the declaration has a line,
+// "Error: " and the message otherwise; then the check fails.
+[[noreturn]] void fail_at(KorvuEnv_ptr env, int line, const char* fmt, ...) {
+  if (line > 0) {
+    StreamMgr_print_error(node_env_streams(env), "Error at line %d: ", line);
+  } else {
+    StreamMgr_print_error(node_env_streams(env), "Error: ");
+  }
+  va_list args;
+  va_start(args, fmt);
+  print_error_stream(env, fmt, args);
+  va_end(args);
+  fail(env, "");
+}
+
 // Always printed, never failing.
 void notice(KorvuEnv_ptr env, const char* fmt, ...) {
   va_list args;
@@ -270,18 +285,25 @@ struct TreeWalk {
   std::unordered_set<TeskComponent_ptr> done;  // subtrees already found sound
   std::unordered_set<TeskComponent_ptr> reached;
 
-  // (instance, type name) of every subcomponent declaration, in order.
-  std::vector<std::pair<node_ptr, node_ptr>> subs_of(TeskComponent_ptr c) const {
-    std::vector<std::pair<node_ptr, node_ptr>> subs;
+  struct Sub {
+    node_ptr instance;
+    node_ptr type_name;
+    int line;  // of the declaration
+  };
+
+  // Every subcomponent declaration, in order.
+  std::vector<Sub> subs_of(TeskComponent_ptr c) const {
+    std::vector<Sub> subs;
     OLIST_FOREACH(TeskComponent_get_sub_list(c), it) {
       auto* sub = static_cast<node_ptr>(Oiter_element(it));
-      subs.emplace_back(car(sub), cdr(sub));
+      subs.push_back({car(sub), cdr(sub), node_get_lineno(sub)});
     }
     if (!with_param_subs) return subs;
     OLIST_FOREACH(TeskComponent_get_param_sub_list(c), it) {
-      node_ptr instance =
-          TeskComponent_get_param_sub_name(c, static_cast<node_ptr>(Oiter_element(it)));
-      subs.emplace_back(instance, TeskComponent_get_param_sub_type(c, instance));
+      auto* entry = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr instance = TeskComponent_get_param_sub_name(c, entry);
+      subs.push_back(
+          {instance, TeskComponent_get_param_sub_type(c, instance), node_get_lineno(car(entry))});
     }
     return subs;
   }
@@ -290,16 +312,16 @@ struct TreeWalk {
   // so it is not walked again.
   void walk(TeskComponent_ptr c) {
     std::unordered_set<node_ptr> types;
-    for (const auto& [instance, type_name] : subs_of(c)) {
+    for (const auto& [instance, type_name, line] : subs_of(c)) {
       node_ptr normalized = tesk_normalize(env, type_name);
       if (!types.insert(normalized).second) continue;
       TeskComponent_ptr type = TeskSpec_get_component(spec, normalized);
       if (type == nullptr) {
-        fail(env, "Error: SUB definition of %N over non existing component %N\n", instance,
-             normalized);
+        fail_at(env, line, "SUB definition of %N over non existing component %N\n", instance,
+                normalized);
       }
       if (path.count(type) != 0) {
-        fail(env, "Error: circular definition of component %N.\n", TeskComponent_get_name(type));
+        fail_at(env, line, "circular definition of component %N.\n", TeskComponent_get_name(type));
       }
       reached.insert(type);
       if (done.count(type) != 0) continue;
@@ -641,7 +663,7 @@ void check_property_refs(TeskSpec_ptr spec, TeskComponent_ptr component, node_pt
 }
 
 void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element,
-                             bool allow_param) {
+                             bool allow_param, int line) {
   KorvuEnv_ptr env = env_of(spec);
   node_ptr context = name_context(element);
   node_ptr contract = tesk_normalize(env, last_part(element));
@@ -653,20 +675,28 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
   if (context != nullptr && context_parts(context) >= 2) {
     owner = TeskSpec_get_subsubcomponent_by_symbol(spec, component, context);
     if (owner == nullptr) {
-      fail(env, "Error: sub-subcomponent \"%N\" has not been defined in component %N.\n", context,
-           TeskComponent_get_name(component));
+      fail_at(env, line, "sub-subcomponent \"%N\" has not been defined in component %N.\n", context,
+              TeskComponent_get_name(component));
     }
   } else if (context != nullptr) {
     owner = TeskSpec_get_subcomponent(spec, component, context);
     if (owner == nullptr) {
       if (allow_param && TeskComponent_is_param_subcomponent(component, context)) return;
-      fail(env, "Error: subcomponent \"%N\" has not been defined in component %N.\n", context,
-           TeskComponent_get_name(component));
+      fail_at(env, line, "subcomponent \"%N\" has not been defined in component %N.\n", context,
+              TeskComponent_get_name(component));
     }
   }
   if (!has_contract(owner)) {
-    fail(env, "Error: reference to non existing contract \"%N\" in component %N.\n",
-         context != nullptr ? contract : element, TeskComponent_get_name(owner));
+    fail_at(env, line, "reference to non existing contract \"%N\" in component %N.\n",
+            context != nullptr ? contract : element, TeskComponent_get_name(owner));
+  }
+  // A contract is refined by the contracts of its subcomponents: one of
+  // the component's own has no instance to be checked in, and the
+  // refinement checker could not place it.
+  if (context == nullptr) {
+    fail_at(env, line,
+            "refining contract %N is a contract of component %N itself, not of a subcomponent\n",
+            element, TeskComponent_get_name(component));
   }
 }
 
@@ -694,9 +724,11 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
   }
   for (node_ptr contract : keys_by_name(env, TeskComponent_get_refine_assoc(c))) {
     TeskSyntacticCheck_check_refinedby_symbol(c, contract);
+    const int line = TeskComponent_get_refinedby_line(c, contract);
     auto* refiners = static_cast<Set_t>(find_assoc(TeskComponent_get_refine_assoc(c), contract));
     for (Set_Iterator_t r = Set_GetFirstIter(refiners); !Set_IsEndIter(r); r = Set_GetNextIter(r)) {
-      check_refinedby_element(spec, c, static_cast<node_ptr>(Set_GetMember(refiners, r)), false);
+      check_refinedby_element(spec, c, static_cast<node_ptr>(Set_GetMember(refiners, r)), false,
+                              line);
     }
   }
   for (auto* contract : olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(c))) {
@@ -777,8 +809,9 @@ bool TeskSyntacticCheck_is_validation_prop_declared(TeskComponent_ptr component,
 void TeskSyntacticCheck_check_refinedby_symbol(TeskComponent_ptr component,
                                                node_ptr contract_name) {
   if (TeskSyntacticCheck_is_contract_defined(component, contract_name)) return;
-  fail(env_of(component), "Error: refined contract %N has not been defined in component %N\n",
-       contract_name, TeskComponent_get_name(component));
+  fail_at(env_of(component), TeskComponent_get_refinedby_line(component, contract_name),
+          "refined contract %N has not been defined in component %N\n", contract_name,
+          TeskComponent_get_name(component));
 }
 
 bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_ptr name) {
@@ -794,13 +827,13 @@ bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_pt
 }
 
 void TeskSyntacticCheck_check_refinedby_decl(TeskSpec_ptr spec, TeskComponent_ptr component,
-                                             node_ptr element) {
-  check_refinedby_element(spec, component, element, false);
+                                             node_ptr element, int line) {
+  check_refinedby_element(spec, component, element, false, line);
 }
 
 void TeskSyntacticCheck_check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component,
-                                                node_ptr element, bool allow_param) {
-  check_refinedby_element(spec, component, element, allow_param);
+                                                node_ptr element, bool allow_param, int line) {
+  check_refinedby_element(spec, component, element, allow_param, line);
 }
 
 bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name) {

@@ -73,13 +73,14 @@ void TeskSyntacticCheck_check_refinedby_symbol(TeskComponent_ptr component, node
 // A contract of that name, or for a parametric refined-by element the
 // parametric contract its head names.
 bool TeskSyntacticCheck_is_contract_defined(TeskComponent_ptr component, node_ptr name);
-// A refiner names a contract of the component or of the subcomponent its
-// context names (parametric contracts not allowed).
+// A refiner names a contract of the subcomponent its context names
+// (parametric contracts not allowed); a contract of the component itself is
+// refused. line is the REFINEDBY declaration's (0: none), for the message.
 void TeskSyntacticCheck_check_refinedby_decl(TeskSpec_ptr spec, TeskComponent_ptr component,
-                                             node_ptr element);
+                                             node_ptr element, int line);
 // The same, with parametric contracts and subcomponents allowed or not.
 void TeskSyntacticCheck_check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component,
-                                                node_ptr element, bool allow_param);
+                                                node_ptr element, bool allow_param, int line);
 // The name belongs to a subcomponent instance the component does not have.
 bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, node_ptr name);
 // Some dotted name of the expression is a symbol of a subcomponent

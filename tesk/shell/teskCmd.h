@@ -7,7 +7,10 @@
 #ifndef TESK_SHELL_TESK_CMD_H
 #define TESK_SHELL_TESK_CMD_H
 
+#include <string>
+
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamFileHandler.h"
@@ -81,6 +84,24 @@ TeskCmdOpts_ptr tesk_cmd_opts_create(KorvuEnv_ptr env, const char* name);
 
 // Shared steps. Each ends the command through the error manager (status 1)
 // on failure, after the readers and compilers have printed why.
+
+// While a command reads and compiles the -i file of its option set, the
+// headers of the readers' and type checker's errors name that file: the
+// core's option "input_file" holds it for the scope's life and gets its
+// earlier value back afterwards. Without -i (the standard input) nothing
+// changes.
+class TeskCmdSpecFileScope {
+ public:
+  explicit TeskCmdSpecFileScope(TeskCmdOpts_ptr opts);
+  ~TeskCmdSpecFileScope();
+  TeskCmdSpecFileScope(const TeskCmdSpecFileScope&) = delete;
+  TeskCmdSpecFileScope& operator=(const TeskCmdSpecFileScope&) = delete;
+
+ private:
+  OptsHandler_ptr options_ = nullptr;  // null: nothing to restore
+  bool had_value_ = false;
+  std::string saved_;
+};
 
 // Reads the specification of the option set's command: with -p for
 // tesk_check_syntax a single assertion (nothing is recorded), otherwise the

@@ -38,6 +38,7 @@ int tesk_cmd_tesk_check_syntax(KorvuEnv_ptr env, int argc, char** argv) {
     OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
     const bool skip_instantiation = OptsHandler_get_bool_option_value(h, "Q");
     const bool assertion = OptsHandler_get_string_option_value(h, "p") != nullptr;
+    const TeskCmdSpecFileScope named(opts);
     // The instantiation reads the specification itself: reading it here
     // too would take the standard input twice.
     if (skip_instantiation && !assertion) {
@@ -70,6 +71,7 @@ int read_and_compile(KorvuEnv_ptr env, int argc, char** argv, const char* name, 
     status = TeskCmdOpts_get_opts(opts, argc, argv);
     if (status != 0) return;
     TeskCmdOpts_precondition_kyv(opts);
+    const TeskCmdSpecFileScope named(opts);
     const char* file = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "i");
     status = TeskParser_ReadKYVFromFile(env, file, false);
     if (status != 0) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "tabri/core/hasdel/hasdel.h"
 #include "tabri/core/hasdel/hasdelCmd.h"
@@ -52,6 +53,27 @@ void warn_unused(KorvuEnv_ptr env, const char* source, Set_t unused) {
 }
 
 }  // namespace
+
+TeskCmdSpecFileScope::TeskCmdSpecFileScope(TeskCmdOpts_ptr opts) {
+  if (!TeskCmdOpts_has_letter(opts, 'i')) return;
+  const char* file = text_option(opts, "i");
+  if (file == nullptr) return;
+  options_ = node_env_options(TeskCmdOpts_get_env(opts));
+  const char* old = get_input_file(options_);
+  had_value_ = old != nullptr;
+  if (had_value_) saved_ = old;
+  // The option's copy is taken before the file's name replaces it.
+  set_input_file(options_, std::string(file).c_str());
+}
+
+TeskCmdSpecFileScope::~TeskCmdSpecFileScope() {
+  if (options_ == nullptr) return;
+  if (had_value_) {
+    set_input_file(options_, saved_.c_str());
+  } else {
+    reset_input_file(options_);
+  }
+}
 
 void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
@@ -118,6 +140,7 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   const char* source = nullptr;
   TeskParamFileHandler_ptr handler = instantiation_assignments(opts, &source);
+  const TeskCmdSpecFileScope named(opts);
   or_cleanup(
       errors, [&] { tesk_cmd_parse_kyv_model(opts); },
       [&] { TeskParamFileHandler_destroy(handler); });
@@ -230,6 +253,7 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
     TeskCmdOpts_precondition_kyv(opts);
     return TeskCmdState_get_tesk(state);
   }
+  const TeskCmdSpecFileScope named(opts);
   tesk_cmd_parse_kyv_model(opts);
   return tesk_cmd_compile_tesk(opts);
 }

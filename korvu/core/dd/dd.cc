@@ -103,8 +103,17 @@ ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env) {
   return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
 }
 
+// When the package ran out of memory or reached one of its limits, the
+// message says so before naming the operation that lost its result.
 void dd_fail(DDMgr_ptr dd, const char* message) {
-  ErrorMgr_rpterr(dd_error_mgr(DDMgr_get_environment(dd)), "%s", message);
+  const BdpErrorCode code = Bdp_ReadErrorCode(dd->dd);
+  const char* why = code == BdpMemoryOut        ? "out of memory"
+                    : code == BdpTooManyNodes   ? "the limit of live nodes was reached"
+                    : code == BdpMaxMemExceeded ? "the memory limit was reached"
+                                                : nullptr;
+  ErrorMgr_ptr errors = dd_error_mgr(DDMgr_get_environment(dd));
+  if (why != nullptr) ErrorMgr_rpterr(errors, "BDD package: %s (%s)", why, message);
+  ErrorMgr_rpterr(errors, "%s", message);
 }
 
 DDMgr_ptr DDMgr_create(KorvuEnv_ptr env) {

@@ -56,7 +56,9 @@ enum st_retval destroy_component(void*, void* value, void*) {
 }
 
 void clear_visited(TeskInstantiator_ptr self) {
-  for (auto& [name, copy] : *self->visited) TeskComponent_destroy(copy);
+  for (auto& [name, copy] : *self->visited) {
+    if (copy != nullptr) TeskComponent_destroy(copy);
+  }
   self->visited->clear();
   self->instance_counter->clear();
 }
@@ -194,9 +196,15 @@ struct Instantiation {
     TeskComponent_ptr chosen = nullptr;
     auto visited = self->visited->find(type_name);
     if (visited == self->visited->end()) {
-      (*self->visited)[type_name] = TeskComponent_copy(type);
+      // Only a parametric type is instantiated again, from its pristine
+      // copy: a copy of every other type only held memory (a quarter of
+      // the peak of a large specification).
+      (*self->visited)[type_name] = TeskArchParamHandler_is_component_parametric(self, type)
+                                        ? TeskComponent_copy(type)
+                                        : nullptr;
       chosen = instantiate_component(type, list);
-    } else if (TeskArchParamHandler_is_component_parametric(self, type)) {
+    } else if (visited->second != nullptr &&
+               TeskArchParamHandler_is_component_parametric(self, type)) {
       TeskComponent_ptr original = visited->second;
       node_ptr unique =
           TeskParamUtil_get_unique_assignment(self, original, tesk_normalize(env, list));

@@ -223,11 +223,21 @@ NodeList_ptr uncontrollables_list(KorvuEnv_ptr env) {
 }
 
 // The model is read and flattened by the core's commands; a failure ends
-// the command.
+// the command. Where a command is not registered (this program has neither
+// read_model nor flatten_hierarchy) the command says which step must come
+// first, rather than leaving the interpreter to answer for a command it
+// does not know.
 bool model_is_flattened(KorvuEnv_ptr env) {
   cmp_struct_ptr state = Compile_get_state(env);
-  if (!cmp_struct_get_read_model(state) && Cmd_CommandExecute(env, "read_model") != 0) return false;
-  if (!cmp_struct_get_flatten_hrc(state) && Cmd_CommandExecute(env, "flatten_hierarchy -d") != 0) {
+  const auto step = [&](const char* name, const char* command) {
+    if (!Cmd_CommandDefined(env, name)) {
+      Compile_check_if_flattening_was_built(env, StreamMgr_get_error_stream(node_env_streams(env)));
+      return false;
+    }
+    return Cmd_CommandExecute(env, command) == 0;
+  };
+  if (!cmp_struct_get_read_model(state) && !step("read_model", "read_model")) return false;
+  if (!cmp_struct_get_flatten_hrc(state) && !step("flatten_hierarchy", "flatten_hierarchy -d")) {
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "tesk/core/utils/TeskSymbTable.h"
 
+#include <unordered_map>
+
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
@@ -56,11 +58,30 @@ struct Merge {
   SymbLayer_ptr layer;
   node_ptr context;
   bool check;
+  // The names already put in the context, by the name: the symbols of a
+  // table share their contexts, so each prefix is rebuilt once. Without it
+  // a chain of n nested components cost n^3 node lookups.
+  std::unordered_map<node_ptr, node_ptr>* placed;
 };
 
+// TeskNode_concat_contexts_without_normalization, remembering prefixes.
 node_ptr in_context(const Merge& m, node_ptr name) {
   if (m.context == nullptr) return name;
-  return TeskNode_concat_contexts_without_normalization(m.env, m.context, name);
+  if (name == nullptr) return m.context;
+  auto found = m.placed->find(name);
+  if (found != m.placed->end()) return found->second;
+  NodeMgr_ptr nmgr = node_env_node_mgr(m.env);
+  const int kind = node_get_type(name);
+  node_ptr result = nullptr;
+  if (kind == DOT && car(name) == nullptr) {
+    result = NodeMgr_find_node(nmgr, DOT, m.context, cdr(name));
+  } else if (kind == ATOM || kind == NUMBER) {
+    result = NodeMgr_find_node(nmgr, DOT, m.context, name);
+  } else {
+    result = NodeMgr_find_node(nmgr, kind, in_context(m, car(name)), cdr(name));
+  }
+  m.placed->emplace(name, result);
+  return result;
 }
 
 // Constants are shared by the whole table: each is declared once.
@@ -191,6 +212,7 @@ uint32_t symbol_kind(SymbTable_ptr st, node_ptr sym) {
 int Tesk_merge_symb_tables(SymbTable_ptr dst, SymbTable_ptr src, Olist_ptr src_layers,
                            SymbLayer_ptr dst_layer, node_ptr context, Set_t skip, bool check) {
   KorvuEnv_ptr env = node_env_of(dst);
+  std::unordered_map<node_ptr, node_ptr> placed;
   for (Oiter li = Olist_first(src_layers); !Oiter_is_end(li); li = Oiter_next(li)) {
     SymbLayer_ptr src_layer = SYMB_LAYER(Oiter_element(li));
     SymbLayer_ptr target = dst_layer;
@@ -200,7 +222,7 @@ int Tesk_merge_symb_tables(SymbTable_ptr dst, SymbTable_ptr src, Olist_ptr src_l
       const char* cls = SymbTable_get_class_of_layer(src, name);
       if (cls != nullptr) SymbTable_layer_add_to_class(dst, name, cls);
     }
-    const Merge m{env, dst, src, target, context, check};
+    const Merge m{env, dst, src, target, context, check, &placed};
     SymbLayerIter it;
     for (SymbLayer_gen_iter(src_layer, &it, STT_ALL); !SymbLayer_iter_is_end(src_layer, &it);
          SymbLayer_iter_next(src_layer, &it)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -412,6 +413,38 @@ TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
   EXPECT_EQ(t->child->low, static_cast<unsigned>(Bdp_ReadPerm(dd, 2)));
   Bdp_FreeTree(dd);
   EXPECT_EQ(Bdp_ReadTree(dd), nullptr);
+  expect_clean();
+}
+
+// Groups made after a reordering moved the groups before them: the tree's
+// sibling lists must follow the levels again, or a group is put beside the
+// groups it holds and a later sifting exchanges levels across its border.
+TEST_F(ReorderTest, GroupsMadeAfterAReorderingHoldTheGroupsBelowThem) {
+  build_functions(6);
+  for (unsigned pair = 0; pair < NV; pair += 2) {
+    ASSERT_NE(Bdp_MakeTreeNode(dd, pair, 2, GTR_DEFAULT), nullptr);
+  }
+  std::vector<int> reversed = {6, 7, 4, 5, 2, 3, 0, 1};
+  ASSERT_EQ(Bdp_ShuffleHeap(dd, reversed.data()), 1);
+  std::vector<unsigned> lows;
+  for (GtrNode* c = Bdp_ReadTree(dd)->child; c != nullptr; c = c->younger) lows.push_back(c->low);
+  EXPECT_EQ(lows, (std::vector<unsigned>{0, 2, 4, 6}));
+  // Variables 6, 7, 4 and 5 now fill levels 0 to 3.
+  GtrNode* block = Bdp_MakeTreeNode(dd, 6, 4, GTR_DEFAULT);
+  ASSERT_NE(block, nullptr);
+  std::vector<unsigned> held;
+  for (GtrNode* c = block->child; c != nullptr; c = c->younger) held.push_back(c->index);
+  EXPECT_EQ(held, (std::vector<unsigned>{6, 4}));
+  for (BdpReorderMethod m : {BDP_REORDER_GROUP_SIFT, BDP_REORDER_SIFT}) {
+    ASSERT_EQ(Bdp_ReduceHeap(dd, m, 0), 1);
+    for (int pair = 0; pair < NV; pair += 2) {
+      EXPECT_EQ(std::abs(Bdp_ReadPerm(dd, pair) - Bdp_ReadPerm(dd, pair + 1)), 1) << pair;
+    }
+    int levels[] = {Bdp_ReadPerm(dd, 4), Bdp_ReadPerm(dd, 5), Bdp_ReadPerm(dd, 6),
+                    Bdp_ReadPerm(dd, 7)};
+    EXPECT_EQ(*std::max_element(levels, levels + 4) - *std::min_element(levels, levels + 4), 3);
+  }
+  expect_functions_kept();
   expect_clean();
 }
 

@@ -13,7 +13,11 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
-enum { RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 128 };
+// Record chunks grow from FIRST_CHUNK records, doubling up to
+// RECORDS_PER_CHUNK: most tables (one per contract component and per copy)
+// hold a handful of symbols, and a full chunk each made memory grow by tens
+// of kilobytes per component.
+enum { FIRST_CHUNK = 8, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 128 };
 
 // A symbol that was removed maps to this mark: not declared, but a later
 // declaration is a redeclaration.
@@ -44,6 +48,7 @@ struct SymbCache_TAG {
   hash_ptr symbol_hash;
   SymbolInfo* free_list;
   Stack_ptr chunks;
+  uint32_t next_chunk;  // records in the next chunk
   node_ptr* symbols;
   uint32_t capacity;
   uint32_t used;
@@ -64,7 +69,8 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, KorvuEnv_ptr env) {
   self->logger = node_env_logger(env);
   self->symb_table = symb_table;
   self->symbol_hash = new_assoc();
-  self->chunks = Stack_create();
+  self->chunks = Stack_create_with_param(4);
+  self->next_chunk = FIRST_CHUNK;
   self->capacity = INITIAL_CAPACITY;
   self->symbols = ALLOC(node_ptr, self->capacity);
   return self;
@@ -116,9 +122,11 @@ static SymbolInfo* lookup(const SymbCache_ptr self, node_ptr name) {
 
 static SymbolInfo* new_record(SymbCache_ptr self) {
   if (self->free_list == nullptr) {
-    SymbolInfo* chunk = ALLOC(SymbolInfo, RECORDS_PER_CHUNK);
-    memset(chunk, 0, sizeof(SymbolInfo) * RECORDS_PER_CHUNK);
-    for (int i = 0; i < RECORDS_PER_CHUNK - 1; ++i) chunk[i].next_free = &chunk[i + 1];
+    const uint32_t records = self->next_chunk;
+    if (self->next_chunk < RECORDS_PER_CHUNK) self->next_chunk *= 2;
+    SymbolInfo* chunk = ALLOC(SymbolInfo, records);
+    memset(chunk, 0, sizeof(SymbolInfo) * records);
+    for (uint32_t i = 0; i + 1 < records; ++i) chunk[i].next_free = &chunk[i + 1];
     self->free_list = chunk;
     Stack_push(self->chunks, chunk);
   }

@@ -39,9 +39,9 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
   } cases[] = {
       {"no system", kLeaf, "Error: missing system component\n"},
       {"cycle", sys("REFINEMENT SUB a : A;\n") + kLeaf + "REFINEMENT SUB s : A;\n",
-       "Error: circular definition of component A.\n"},
+       "Error at line 11: circular definition of component A.\n"},
       {"unknown type", sys("REFINEMENT SUB a : Foo;\n"),
-       "Error: SUB definition of a over non existing component Foo\n"},
+       "Error at line 5: SUB definition of a over non existing component Foo\n"},
       {"duplicated port", sys("  o : boolean;\n"),
        "Error at line 5: duplicated declaration of o\n"},
       {"undefined symbol", sys("REFINEMENT VAR v : boolean;\n INIT z;\n"),
@@ -76,17 +76,17 @@ TEST_F(TeskSyntacticCheckTest, EachFaultStopsTheCompilationWithItsMessage) {
       {"refined contract unknown",
        sys(std::string(kWired) + "CONTRACT zz REFINEDBY a.ka;\n") + kLeaf,
        // the declaration check of the partial compilation sees it first
-       "Error at line 1:\ncontract 'zz' has not been defined in component 'system'\n"},
+       "Error at line 6:\ncontract 'zz' has not been defined in component 'system'\n"},
       {"refiner unknown",
        sys("  CONTRACT k assume: TRUE; guarantee: always o;\n" + std::string(kWired) +
            "CONTRACT k REFINEDBY a.zz;\n") +
            kLeaf,
-       "Error: reference to non existing contract \"zz\" in component A.\n"},
+       "Error at line 7: reference to non existing contract \"zz\" in component A.\n"},
       {"refiner of an unknown instance",
        sys("  CONTRACT k assume: TRUE; guarantee: always o;\n" + std::string(kWired) +
            "CONTRACT k REFINEDBY b.ka;\n") +
            kLeaf,
-       "Error: subcomponent \"b\" has not been defined in component system.\n"},
+       "Error at line 7: subcomponent \"b\" has not been defined in component system.\n"},
       {"validation property",
        sys(std::string(kWired) + "CONSISTENCY NAME c := a.nope.GUARANTEE;\n") + kLeaf,
        "Error: reference to non existing contract nope in property c on component A.\n"

@@ -170,7 +170,9 @@ TEST_F(DdTest, BuildFailsWhenNoNodeCanBeMade) {
   Bdp_SetMaxLive(m, m->keys - m->dead - 1);
   const size_t before = errors().size();
   EXPECT_FALSE(completes([&] { add_build(dd, 2, three, four); }));
-  EXPECT_NE(errors().substr(before).find("add_build: result = NULL"), std::string::npos)
+  EXPECT_NE(errors().substr(before).find(
+                "BDD package: the limit of live nodes was reached (add_build: result = NULL)"),
+            std::string::npos)
       << errors().substr(before);
   EXPECT_EQ(Bdp_ReadErrorCode(m), BdpTooManyNodes);
   Bdp_ClearErrorCode(m);
