@@ -18,24 +18,15 @@ bool is_array_sort(const TermManager* m, const DataType* sort) {
 
 }  // namespace
 
-bool ModelCheckEvaluator::has_array(const Term_* t) {
-  auto hit = with_array.find(t);
-  if (hit != with_array.end()) return hit->second;
-  bool yes = is_array_sort(manager, t->get_type());
-  for (uint64_t i = 0; !yes && i < t->get_arity(); ++i) yes = has_array(t->get_child(i));
-  with_array[t] = yes;
-  return yes;
-}
-
 const Term_* ModelCheckEvaluator::eval(const Term_* t) {
   auto hit = values.find(t);
   if (hit != values.end()) return hit->second;
-  const Term_* v = has_array(t) ? eval_array_term(t) : value_of(t);
+  const Term_* v = eval_term(t);
   values[t] = v;
   return v;
 }
 
-const Term_* ModelCheckEvaluator::eval_array_term(const Term_* t) {
+const Term_* ModelCheckEvaluator::eval_term(const Term_* t) {
   const Symbol* s = t->get_symbol();
   auto arg = [&](uint64_t i) { return eval(t->get_child(i)); };
   if (manager->is_array_read(s)) return read(arg(0), arg(1));

@@ -1,12 +1,12 @@
-// The driver's evaluation of formulas for --check-models. Terms without
-// arrays take the model's value as before; terms with arrays are evaluated
-// bottom-up from the model's values of their leaves: a read walks the
-// array value's writes down to its constant array, a write or a constant
-// array builds a value, arrays compare cell by cell, and if-then-else and
-// the Boolean connectives follow their evaluated arguments. So a read whose
-// model value disagrees with the cells of its array's value, or of a write
-// equal to it, makes the formula false even where congruence over the
-// solver's classes would agree with the read.
+// The driver's evaluation of formulas for --check-models. Every term is
+// evaluated bottom-up from the model's values of its leaves (constants and
+// function applications): a read walks the array value's writes down to its
+// constant array, a write or a constant array builds a value, arrays compare
+// cell by cell, if-then-else and the Boolean connectives follow their
+// evaluated arguments, and any other operator is folded over the values of
+// its arguments. So neither an atom's value in the search nor a read whose
+// model value disagrees with the cells of its array's value can make a
+// formula true that its terms' values make false.
 #ifndef BENCH_SMT_MODELCHECKEVALUATOR_H
 #define BENCH_SMT_MODELCHECKEVALUATOR_H
 
@@ -33,8 +33,7 @@ class ModelCheckEvaluator {
   const Term_* eval(const Term_* t);
 
  private:
-  bool has_array(const Term_* t);
-  const Term_* eval_array_term(const Term_* t);
+  const Term_* eval_term(const Term_* t);
   const Term_* read(const Term_* array, const Term_* index);
   // Equal values: identical, or for arrays equal at every index.
   bool same(const Term_* a, const Term_* b);
@@ -50,7 +49,6 @@ class ModelCheckEvaluator {
   TermManager* manager;
   ValueOf value_of;
   std::unordered_map<const Term_*, const Term_*> values;
-  std::unordered_map<const Term_*, bool> with_array;
   std::vector<Application> applications;
 };
 

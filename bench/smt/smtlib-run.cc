@@ -334,7 +334,9 @@ class Runner : public brox::SmtLib2Parser {
     answer([&] { return env->check(); });
   }
 
-  void check_sat_assumptions(const brox::TermList& terms) override {
+  void check_sat_assumptions(const brox::TermList& written) override {
+    brox::TermList terms;
+    for (const Term_* t : written) terms.push_back(assumable(t));
     std::vector<brox::TheoryLit> lits;
     for (const Term_* t : terms) {
       bool negated = false;
@@ -350,7 +352,7 @@ class Runner : public brox::SmtLib2Parser {
       flat_answer(brox_solve_with_assumptions(flat->env, flits.data(), flits.size()), flits);
       return;
     }
-    assumed = terms;
+    assumed = written;
     answer([&] { return env->check_with_assumptions(lits); });
     assumed.clear();
   }
@@ -422,7 +424,8 @@ class Runner : public brox::SmtLib2Parser {
   void get_unsat_assumptions() override {
     std::vector<std::string> out;
     for (const brox::TheoryLit& l : env->get_unsat_assumptions()) {
-      const std::string atom = text(l.atom());
+      auto label = labels.find(l.atom());
+      const std::string atom = text(label != labels.end() ? label->second : l.atom());
       out.push_back(l.negative() ? "(not " + atom + ")" : atom);
     }
     print_list(out);
@@ -463,6 +466,32 @@ class Runner : public brox::SmtLib2Parser {
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  // The reader folds the terms it builds: an assumption written as an atom
+  // can come out as a constant or a connective, which the solver does not
+  // take as an assumption. Such a term is assumed through a fresh Boolean
+  // constant asserted equivalent to it in the current scope, and reported
+  // as written.
+  const Term_* assumable(const Term_* t) {
+    brox::TermManager* m = tm();
+    const Term_* atom = t;
+    while (atom->get_symbol() == m->not_symbol) atom = atom->get_child(0);
+    const brox::Symbol* s = atom->get_symbol();
+    if (s != m->true_symbol && s != m->false_symbol && s != m->and_symbol && s != m->or_symbol &&
+        s != m->iff_symbol) {
+      return t;
+    }
+    const std::string name = ".assumed" + std::to_string(labels.size() + 1);
+    const Term_* label = m->make_constant(m->make_symbol(name, m->bool_type));
+    labels[label] = t;
+    const Term_* definition = m->make_iff(label, t);
+    if (flat != nullptr) {
+      brox_assert_formula(flat->env, flat->term(m, definition));
+    } else {
+      env->assert_formula(definition);
+    }
+    return label;
+  }
 
   class ModelPrinter : public brox::AllSatModelFoundHook {
    public:
@@ -652,8 +681,10 @@ class Runner : public brox::SmtLib2Parser {
 
   brox::Environment* env;
   brox::ConfigurationSetter* setter;
-  // The assumptions of the check being answered.
+  // The assumptions of the check being answered, as written; and the terms
+  // that assumable() gave constants of their own.
   brox::TermList assumed;
+  std::map<const Term_*, const Term_*> labels;
   // The formulas asserted with a :named annotation that are still in scope,
   // with that assertion's name, in assertion order; its length at each open
   // push; and the name the reader gave a term last, not yet asserted.

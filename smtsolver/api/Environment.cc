@@ -101,6 +101,7 @@ void Environment::init() {
   status = -1;
   interrupted = false;
   pushed_count = 0;
+  encoded_assumptions.clear();
   if (external_dpll != nullptr) {
     // Whatever the engine holds belongs to the solver being replaced.
     external_dpll->reset_interface();
@@ -540,6 +541,7 @@ void Environment::do_pop_backtrack_point() {
     }
   }
   constraint_encoder->reset();
+  encoded_assumptions.clear();
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   if (configuration.shallow_incrementality) return;
   rewrite_stack->pop_backtrack_point();
@@ -792,34 +794,70 @@ void Environment::restore_free_inputs(const Term_* t) {
 
 void Environment::feed_definition(const Term_* def) {
   if (def == term_manager->true_term) return;
-  const Term_* f = (*constraint_encoder)(def);
+  feed_encoded((*constraint_encoder)(def));
+}
+
+void Environment::feed_encoded(const Term_* f) {
   polarity_checker->add_formula(f);
   (*cnf_converter)(f);
 }
 
-int32_t Environment::assumption_restore_substituted(const Term_* t) {
+void Environment::restore_substituted(const Term_* x) {
+  if (!toplevel_propagator->is_substituted(x)) return;
   TermManager* m = term_manager;
-  auto restore = [&](const Term_* x) {
-    if (!toplevel_propagator->is_substituted(x)) return;
-    const Term_* sub = toplevel_propagator->get_substitution(x);
-    feed_definition(sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub));
-  };
-  if (m->is_constant(t->get_symbol())) {
-    restore(t);
-    return dpll->proxy_var(t);
-  }
+  const Term_* sub = toplevel_propagator->get_substitution(x);
+  feed_definition(sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub));
+}
+
+void Environment::restore_substituted_subterms(const Term_* t) {
   hsh::HashSet<const Term_*> seen;
   std::vector<const Term_*> todo{t};
   while (!todo.empty()) {
     const Term_* x = todo.back();
     todo.pop_back();
     if (!seen.insert(x).second) continue;
-    restore(x);
+    restore_substituted(x);
     for (uint64_t i = 0; i < x->get_arity(); ++i) todo.push_back(x->get_child(i));
   }
+}
+
+int32_t Environment::assumption_restore_substituted(const Term_* t) {
+  if (term_manager->is_constant(t->get_symbol())) {
+    restore_substituted(t);
+    return dpll->proxy_var(t);
+  }
+  restore_substituted_subterms(t);
   int32_t var = -1;
   dpll->make_proxy(t, var);
   return var;
+}
+
+// An assumed atom must mean what it would mean asserted: its terms get the
+// encodings (term if-then-else, division, ...) and the normalizations that
+// an asserted formula's terms get, whether or not the engine already has a
+// variable for it. An atom whose assertion was popped kept its variable but
+// lost those definitions, so the encodings are forgotten at every pop. The
+// atom itself reaches the theory solvers, so its own terms are encoded; its
+// normalized form, when normalization changes it, is encoded too and made
+// equivalent to it. The terms the encoding made see the substitutions and
+// the free inputs again, as the atom's own terms do.
+void Environment::encode_assumption(const Term_* atom, TermList& definitions) {
+  if (term_manager->is_constant(atom->get_symbol())) return;
+  if (!encoded_assumptions.insert(atom).second) return;
+  const size_t from = definitions.size();
+  const Term_* enc = constraint_encoder->encode(atom, &definitions);
+  if (enc != atom) definitions.push_back(term_manager->make_iff(atom, enc));
+  if (preprocessing_normalizer != nullptr) {
+    const Term_* normal = (*preprocessing_normalizer)(atom);
+    if (normal != atom) {
+      definitions.push_back(
+          term_manager->make_iff(atom, constraint_encoder->encode(normal, &definitions)));
+    }
+  }
+  for (size_t i = from; i < definitions.size(); ++i) {
+    restore_free_inputs(definitions[i]);
+    if (toplevel_propagator != nullptr) restore_substituted_subterms(definitions[i]);
+  }
 }
 
 int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
@@ -844,10 +882,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       restore_free_inputs(atom);
       int32_t var = toplevel_propagator != nullptr ? assumption_restore_substituted(atom)
                                                    : dpll->proxy_var(atom);
-      if (var < 0 && dpll->make_proxy(atom, var)) {
-        const Term_* enc = constraint_encoder->encode(atom, &definitions);
-        if (enc != atom) definitions.push_back(m->make_iff(atom, enc));
-      }
+      if (var < 0) dpll->make_proxy(atom, var);
+      encode_assumption(atom, definitions);
       assumptions.push_back(dpll::mk_lit(var, l.negative()));
       dpll->set_frozen(var, true);
       // The model reads the atoms of problem variables only; an atom that
@@ -870,11 +906,10 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     // Label-mode cores guard every formula by a label that must hold.
     if (unsat_core_store != nullptr) unsat_core_store->get_assumptions(assumptions);
     reset_model();
-    if (!definitions.empty()) {
-      const Term_* conj = definitions[0];
-      for (size_t i = 1; i < definitions.size(); ++i) conj = m->make_and(conj, definitions[i]);
-      do_assert_formula(conj, false);
-    }
+    // The definitions hold in every model of the problem, so they go to the
+    // engine as they are: top-level propagation would take (atom iff
+    // encoding) as a substitution of the atom and so lose the definition.
+    for (const Term_* d : definitions) feed_encoded(d);
     status = -1;
     if (unsat_level != -1) {
       status = 0;

@@ -294,7 +294,15 @@ class Environment {
   int32_t do_pop_shallow_backtrack_point();
   int32_t backtrack_level() const;
   int32_t assumption_restore_substituted(const Term_* t);
+  // Feeds (x = substitute), or (x iff substitute), when top-level
+  // propagation replaced x; the second form for every subterm of t.
+  void restore_substituted(const Term_* x);
+  void restore_substituted_subterms(const Term_* t);
+  // Appends the definitions that give an assumed atom its asserted meaning.
+  void encode_assumption(const Term_* atom, TermList& definitions);
   void feed_definition(const Term_* def);
+  // Gives an encoded formula to the polarity checker and the clausifier.
+  void feed_encoded(const Term_* f);
   int run_check(const std::vector<dpll::Lit>& assumptions);
   void release_itp_proof();
   void make_preprocessing_normalizer();
@@ -343,6 +351,8 @@ class Environment {
   size_t pushed_count = 0;
   std::vector<const Term_*> shallow_labels;
   size_t next_label_index = 1;
+  // The assumed atoms whose definitions were fed since the last pop.
+  hsh::HashSet<const Term_*> encoded_assumptions;
   int status = -1;
   bool interrupted = false;
   // Owned; null when calls are not traced.

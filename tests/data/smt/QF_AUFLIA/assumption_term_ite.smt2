@@ -1,0 +1,10 @@
+; Term-level if-then-else over indices, elements and arrays in assumptions.
+(set-logic QF_AUFLIA)
+(declare-fun a () (Array Int Int))
+(declare-fun b () (Array Int Int))
+(declare-fun f (Int) Int)
+(declare-fun v () Int)
+(check-sat-assuming ((= (select a (ite (> v 0) v 0)) 1) (= (select a v) 2) (> v 0)))
+(check-sat-assuming ((= (f (select (ite (> v 0) a b) 0)) 1) (= (f (select a 0)) 2) (> v 0)))
+(check-sat-assuming ((= (f (select (ite (> v 0) a b) 0)) 1) (= (f (select a 0)) 2)))
+(get-value (v))
