@@ -31,6 +31,18 @@
 // With --flat, every assertion is rebuilt with the flat interface's
 // constructors in an environment of its own, which answers the checks.
 //
+// (set-option :config NAME=VALUE) sets a configuration option as -o does;
+// :produce-models, :produce-proofs and :produce-unsat-cores set
+// "model_generation", "proof_generation" and "unsat_core_generation" (mode
+// 1 unless -o chose one), before the first assertion only;
+// :produce-unsat-assumptions is always on and :print-success always off.
+// Every other option, and every command whose answer the driver cannot give
+// (get-info, get-option, get-assertions, get-assignment, get-proof, ...),
+// stops the script at its line with its name. (push) and (pop) mean one
+// level. Declarations, definitions and :named names made inside a push end
+// with its pop: the name is unknown afterwards and may be declared again,
+// with any sort (only sorts declared in a scope outlive it).
+//
 // A malformed script prints the reader's message with its line on the
 // standard error and exits with status 1; so does a logic whose theories the
 // solver does not have yet ("unsupported logic").
@@ -58,6 +70,7 @@
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/proofs/ResolutionChecker.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
+#include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/SymbolTag.h"
@@ -86,17 +99,50 @@ class Deadline : public brox::TerminationTest {
 // Logics whose theories the solver has. Non-linear arithmetic comes later.
 // Integer difference logic runs in the integer solver like any linear
 // integer problem.
+// Difference logic with uninterpreted functions runs in the integer solver
+// beside EUF, as QF_UFLIA does.
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
          name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
-         name == "QF_UFLIA";
+         name == "QF_UFLIA" || name == "QF_AUF" || name == "QF_AUFBV" || name == "QF_UFIDL";
 }
 
 // Logics with arrays; the others run without the array solver.
 bool with_arrays(const std::string& name) {
-  return name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV";
+  return name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
+         name == "QF_AUF" || name == "QF_AUFBV";
 }
+
+// Bit-vector logics: bit-vector atoms and equalities belong to the
+// bit-vector solver alone; with uninterpreted functions EUF shares them.
+bool with_bit_vectors(const std::string& name) {
+  return name == "QF_BV" || name == "QF_UFBV" || name == "QF_ABV" || name == "QF_AUFBV";
+}
+
+// The standard options the driver takes, each as the configuration option
+// it sets (the driver's -o name) with its value for true and for false, and
+// whether that option is on. A null value is one the driver does not
+// support; an empty name sets nothing (unsat assumptions are always
+// available, and the driver never prints "success").
+struct StandardOption {
+  const char* key;
+  const char* config;
+  const char* on;
+  const char* off;
+  bool (*is_on)(const brox::Configuration&);
+};
+constexpr StandardOption kStandardOptions[] = {
+    {":produce-models", "model_generation", "true", "false",
+     [](const brox::Configuration& c) { return c.model_generation; }},
+    {":produce-proofs", "proof_generation", "true", "false",
+     [](const brox::Configuration& c) { return c.proof_generation; }},
+    // A core mode chosen with -o stays.
+    {":produce-unsat-cores", "unsat_core_generation", "1", "0",
+     [](const brox::Configuration& c) { return c.unsat_core_generation != 0; }},
+    {":produce-unsat-assumptions", "", "", "", nullptr},
+    {":print-success", "", nullptr, "", nullptr},
+};
 
 // Logics without uninterpreted functions run without the EUF solver, whose
 // model would otherwise answer for arithmetic terms; the equality fragment
@@ -207,6 +253,23 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
   using SmtLib2Parser::make_term;
+  // So are the term manager's refusals of sorts it does not support (Bool
+  // array indices, Bool function arguments).
+  const brox::DataType* make_parametric_sort(const std::string& name,
+                                             const brox::TypeList& args) override {
+    try {
+      return SmtLib2Parser::make_parametric_sort(name, args);
+    } catch (const brox::TermManager::error& e) {
+      raise(e);
+    }
+  }
+  const brox::DataType* make_function_sort(const brox::TypeList& sorts) override {
+    try {
+      return SmtLib2Parser::make_function_sort(sorts);
+    } catch (const brox::TermManager::error& e) {
+      raise(e);
+    }
+  }
 
   // Every logic the driver accepts is linear: the arithmetic solver would
   // take a product of two unknowns as one opaque variable and could answer
@@ -227,11 +290,7 @@ class Runner : public brox::SmtLib2Parser {
     if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
       set_option(":config", "theory.euf.enabled=false");
     }
-    // Bit-vector atoms and equalities belong to the bit-vector solver alone;
-    // with uninterpreted functions EUF shares them.
-    if (name == "QF_BV" || name == "QF_UFBV" || name == "QF_ABV") {
-      set_option(":config", "theory.la.enabled=false");
-    }
+    if (with_bit_vectors(name)) set_option(":config", "theory.la.enabled=false");
     // Division by zero as an unspecified function of the dividend needs EUF
     // for that function.
     if (name == "QF_BV" && env->get_configuration().theory.bv.div_by_zero_mode != 1) {
@@ -241,25 +300,77 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void set_option(const std::string& key, const std::string& value) override {
-    if (key != ":config" && key != "config") return;
+    if (key != ":config" && key != "config") {
+      if (standard_option(key) != nullptr) {
+        raise(brox::ParserInterface::error("invalid value for option " + key + ": " + value));
+      }
+      raise(brox::ParserInterface::error("unsupported option: " + key));
+    }
     const size_t eq = value.find('=');
     if (eq == std::string::npos) {
       raise(brox::ParserInterface::error("invalid :config value: " + value));
     }
-    if (!setter->set_option(value.substr(0, eq), value.substr(eq + 1), 1)) {
-      raise(brox::ParserInterface::error("unknown option: " + value.substr(0, eq)));
+    configure(value.substr(0, eq), value.substr(eq + 1));
+  }
+
+  // The grammar passes true and false as 1 and 0.
+  void set_option(const std::string& key, int value) override {
+    const StandardOption* option = standard_option(key);
+    if (option == nullptr) raise(brox::ParserInterface::error("unsupported option: " + key));
+    const char* setting = value == 1 ? option->on : value == 0 ? option->off : nullptr;
+    if (setting == nullptr) {
+      const std::string text = value == 1 ? "true" : value == 0 ? "false" : std::to_string(value);
+      raise(brox::ParserInterface::error("unsupported value for option " + key + ": " + text));
     }
-    setter->update_config(env->get_configuration());
-    // The components read the configuration when they are built.
-    std::vector<const Term_*> asserted;
-    env->get_asserted_formulas(asserted);
-    if (asserted.empty() && env->num_backtrack_points() == 0) env->reset_assertions();
+    if (option->is_on == nullptr || option->is_on(env->get_configuration()) == (value == 1)) {
+      return;
+    }
+    // The solver's components are built with the configuration: set after
+    // an assertion, the option would not reach them.
+    if (!nothing_asserted()) {
+      raise(brox::ParserInterface::error("option " + key +
+                                         " must be set before the first assertion"));
+    }
+    configure(option->config, setting);
+  }
+
+  void set_option(const std::string& key, double) override {
+    raise(brox::ParserInterface::error("unsupported option: " + key));
+  }
+
+  // Commands whose answer the driver cannot give fail rather than print
+  // nothing; set-info only records what a script says of itself.
+  void get_assertions() override { unsupported("get-assertions"); }
+  void get_proof() override { unsupported("get-proof"); }
+  void get_assignment() override { unsupported("get-assignment"); }
+  void get_info(const std::string&) override { unsupported("get-info"); }
+
+  // SMT-LIB scoping: what a scope declares or defines goes with its pop.
+  // The term manager's symbols are global, so a popped declaration leaves
+  // the signature (terms over it stay valid) and its name may be declared
+  // again with any sort; a popped definition or :named name is undefined.
+  void declare_function(const std::string& name, const brox::DataType* sort) override {
+    const bool fresh = tm()->signature->get_symbol(name.c_str()) == nullptr;
+    SmtLib2Parser::declare_function(name, sort);
+    if (fresh && !scope_marks.empty()) scoped_names.emplace_back(name, false);
+  }
+  void define_function(const std::string& name, const brox::DataType* sort,
+                       const Term_* body) override {
+    SmtLib2Parser::define_function(name, sort, body);
+    if (!scope_marks.empty()) scoped_names.emplace_back(name, true);
+  }
+  // Without parameters the reader defines through the form above.
+  void define_function(const std::string& name, const brox::TermList& params,
+                       const brox::DataType* sort, const Term_* body) override {
+    SmtLib2Parser::define_function(name, params, sort, body);
+    if (!params.empty() && !scope_marks.empty()) scoped_names.emplace_back(name, true);
   }
 
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
       scope_marks.push_back(scoped.size());
       named_marks.push_back(named.size());
+      name_marks.push_back(scoped_names.size());
       if (flat != nullptr) {
         brox_push_backtrack_point(flat->env);
       } else {
@@ -276,6 +387,8 @@ class Runner : public brox::SmtLib2Parser {
           scope_marks.pop_back();
           named.resize(named_marks.back());
           named_marks.pop_back();
+          forget_names(name_marks.back());
+          name_marks.pop_back();
         }
         if (flat != nullptr && brox_pop_backtrack_point(flat->env) != 0) {
           throw brox::Environment::error(brox_last_error_message(flat->env));
@@ -359,6 +472,8 @@ class Runner : public brox::SmtLib2Parser {
 
   void reset_assertions() override {
     env->reset_assertions();
+    forget_names(0);
+    name_marks.clear();
     scoped.clear();
     scope_marks.clear();
     named.clear();
@@ -466,6 +581,43 @@ class Runner : public brox::SmtLib2Parser {
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
+
+  // Undoes the declarations and definitions of scoped_names[from...].
+  void forget_names(size_t from) {
+    while (scoped_names.size() > from) {
+      const auto& [name, defined] = scoped_names.back();
+      if (defined) {
+        get_term_parser()->undefine_binding(name);
+      } else {
+        tm()->signature->remove_symbol(name.c_str());
+      }
+      scoped_names.pop_back();
+    }
+  }
+
+  static const StandardOption* standard_option(const std::string& key) {
+    for (const StandardOption& option : kStandardOptions) {
+      if (key == option.key) return &option;
+    }
+    return nullptr;
+  }
+
+  bool nothing_asserted() {
+    std::vector<const Term_*> asserted;
+    env->get_asserted_formulas(asserted);
+    return asserted.empty() && env->num_backtrack_points() == 0;
+  }
+
+  // Sets a configuration option as -o does; before any assertion the
+  // environment is rebuilt, since its components read the configuration
+  // when they are built.
+  void configure(const std::string& name, const std::string& value) {
+    if (!setter->set_option(name, value, 1)) {
+      raise(brox::ParserInterface::error("unknown option: " + name));
+    }
+    setter->update_config(env->get_configuration());
+    if (nothing_asserted()) env->reset_assertions();
+  }
 
   // The reader folds the terms it builds: an assumption written as an atom
   // can come out as a constant or a connective, which the solver does not
@@ -695,6 +847,10 @@ class Runner : public brox::SmtLib2Parser {
   // none), and the length of that list at each open push.
   std::vector<std::pair<const Term_*, std::string>> scoped;
   std::vector<size_t> scope_marks;
+  // The names declared (false) or defined (true) inside open scopes, in
+  // order, and the length of that list at each open push.
+  std::vector<std::pair<std::string, bool>> scoped_names;
+  std::vector<size_t> name_marks;
   // Interpolation group names to the environment's indices.
   std::map<std::string, int> group_index;
 };

@@ -139,15 +139,11 @@ void SmtLibTermParser::push_let_namespace(bool) {
   let_namespaces.push_back(let_names.size());
 }
 
-void SmtLibTermParser::check_not_defined(const std::string& name) const {
-  if (mgr->signature->get_symbol(name.c_str()) != nullptr || definitions.contains(name)) {
-    raise_error("symbol " + quoted(name) + " already defined");
-  }
-}
-
-void SmtLibTermParser::define_let_binding(const std::string& name, const Term_* t, bool skip) {
+// A let binding hides a declared symbol or a definition of its name until
+// its namespace closes, as SMT-LIB scoping has it; only two bindings of one
+// name in one namespace clash.
+void SmtLibTermParser::define_let_binding(const std::string& name, const Term_* t, bool) {
   if (let_namespaces.empty()) raise_error("parse error");
-  if (!skip) check_not_defined(name);
   for (size_t i = let_namespaces.back(); i < let_names.size(); ++i) {
     if (let_names[i] == name) raise_error("symbol " + quoted(name) + " already defined");
   }

@@ -78,7 +78,6 @@ class SmtLibTermParser {
   void init_bv_handlers(bool smtlib1);
   void init_fp_handlers();
   void add_handler(const char* name, SymbolHandler* h);
-  void check_not_defined(const std::string& name) const;
 
   TermManager* mgr;
   hsh::HashMap<std::string, SymbolHandler*> handlers;

@@ -152,12 +152,15 @@ cmd_define_fun:
   | '(' "define-const" SYMBOL a_sort a_term ')' { reader->define_function(strip($3), $4, $5); }
   ;
 
+/* Without a numeral, one level. */
 cmd_push:
     '(' "push" NUMERAL ')' { reader->push(std::atoi($3.c_str())); }
+  | '(' "push" ')' { reader->push(1); }
   ;
 
 cmd_pop:
     '(' "pop" NUMERAL ')' { reader->pop(std::atoi($3.c_str())); }
+  | '(' "pop" ')' { reader->pop(1); }
   ;
 
 cmd_assert:

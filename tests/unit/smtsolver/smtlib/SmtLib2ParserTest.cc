@@ -204,6 +204,21 @@ TEST_F(ReaderTest, NamesAnnotationsAndScopes) {
   EXPECT_EQ(body->get_child(1), inner->get_child(0));
 }
 
+TEST_F(ReaderTest, LetHidesDeclaredAndDefinedNames) {
+  // A let binding hides a declared constant, a declared function and a
+  // definition of its name inside its body only.
+  const TermList list = read(
+      "(declare-fun x () Int)(declare-fun y () Int)(declare-fun f (Int) Int)\n"
+      "(define-fun d () Int 5)\n"
+      "(assert (let ((x y) (f 2) (d 3)) (= (+ x f) d)))\n"
+      "(assert (= (f x) d))\n");
+  ASSERT_EQ(list.size(), 2u);
+  const Term_* x = con("x");
+  const brox::Symbol* f = tm.signature->get_symbol("f");
+  EXPECT_EQ(list[0], tm.make_equal(tm.make_plus(con("y"), tm.make_number(2)), tm.make_number(3)));
+  EXPECT_EQ(list[1], tm.make_equal(tm.make_uninterpreted_function(f, {x}), tm.make_number(5)));
+}
+
 TEST_F(ReaderTest, SortsAndTemplates) {
   tm.forbid_bool_args = false;
   const TermList list = read(

@@ -1,0 +1,15 @@
+; Arrays with uninterpreted functions: a read at the written index gives the
+; written element, to which congruence applies.
+(set-logic QF_AUF)
+(declare-sort I 0)
+(declare-sort E 0)
+(declare-fun a () (Array I E))
+(declare-fun f (E) E)
+(declare-fun i () I)
+(declare-fun j () I)
+(declare-fun e () E)
+(assert (= (select (store a i e) j) (f e)))
+(assert (distinct (f e) e))
+(check-sat)
+(assert (= i j))
+(check-sat)

@@ -1,0 +1,11 @@
+; Arrays of bit-vectors with uninterpreted functions.
+(set-logic QF_AUFBV)
+(declare-fun m () (Array (_ BitVec 4) (_ BitVec 8)))
+(declare-fun g ((_ BitVec 8)) (_ BitVec 8))
+(declare-fun x () (_ BitVec 4))
+(declare-fun y () (_ BitVec 4))
+(assert (= (g (select (store m x #x05) y)) (bvadd (g #x05) #x01)))
+(check-sat)
+(get-value ((= x y)))
+(assert (= x y))
+(check-sat)

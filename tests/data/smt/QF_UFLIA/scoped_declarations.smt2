@@ -1,0 +1,18 @@
+; Declarations, definitions and names belong to their scope: after the pop
+; the names may be declared or defined again, with another sort.
+(set-logic QF_UFLIA)
+(declare-fun x () Int)
+(push)
+(declare-fun y () Bool)
+(define-fun d () Int 3)
+(define-fun g ((z Int)) Int (+ z d))
+(assert (! (and y (> x (g d))) :named c))
+(check-sat)
+(pop)
+(declare-fun y () Int)
+(define-fun d () Int (- 3))
+(declare-fun g (Int) Bool)
+(assert (! (< x d) :named c))
+(assert (and (= y x) (g y)))
+(check-sat)
+(get-value (y x))
