@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -346,7 +347,15 @@ void apply_letter(TeskCmdOpts_ptr self, char letter, const char* arg) {
     return;
   }
   if (OptsHandler_is_int_option(h, n)) {
-    if (!OptsHandler_set_option_value(h, n, arg)) {
+    if (OptsHandler_set_option_value(h, n, arg)) return;
+    // A number the int cannot hold is refused, never read modulo 2^32.
+    int value;
+    if (Opts_read_int(arg, &value) == OPTS_INT_OUT_OF_RANGE) {
+      Tesk_warning_or_error_message(self->env, 0,
+                                    "Error: int option %s cannot be set to \"%s\": out of range "
+                                    "(%d to %d).\n",
+                                    n, arg, INT_MIN, INT_MAX);
+    } else {
       Tesk_warning_or_error_message(self->env, 0, "Error: int option %s cannot be set to \"%s\".\n",
                                     n, arg);
     }

@@ -23,28 +23,25 @@ static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
 }
 
-static void* int_value(long n) {
+static void* int_value(int n) {
   return reinterpret_cast<void*>(static_cast<intptr_t>(n));
 }
 
-// A whole base-10 number; the empty text is not one here.
-static bool whole_number(const char* text, long* out) {
+// A whole base-10 number within the range of int; the empty text is not
+// one here.
+static bool whole_number(const char* text, int* out) {
   if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  long n = strtol(text, &end, 10);
-  if (*end != '\0') return false;
-  *out = n;
-  return true;
+  return Opts_read_int(text, out) == OPTS_INT_READ;
 }
 
 static void* opt_get_integer(OptsHandler_ptr, const char* value, void*) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return OPTS_VALUE_ERROR;
   return int_value(n);
 }
 
 static bool opt_check_word_format(OptsHandler_ptr, const char* value, void* arg) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return false;
   if (n == 2 || n == 8 || n == 10 || n == 16) return true;
   StreamMgr_print_error(streams_of(KORVU_ENV(arg)), "Valid values are 2, 8, 10 and 16.\n");
@@ -52,7 +49,7 @@ static bool opt_check_word_format(OptsHandler_ptr, const char* value, void* arg)
 }
 
 static bool opt_check_shown_states(OptsHandler_ptr, const char* value, void* arg) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return false;
   if (n >= 1 && n <= 65535) return true;
   StreamMgr_print_error(streams_of(KORVU_ENV(arg)), "Number must be 1 <= n <= %d\n", 65535);
@@ -126,8 +123,8 @@ static bool opt_trans_order_file_trigger(OptsHandler_ptr opts, const char*, cons
 static bool opt_trace_plugin_trigger(OptsHandler_ptr, const char*, const char* value,
                                      Trigger_Action action, void* arg) {
   if (action != ACTION_SET) return true;
-  long n;
-  int plugin = whole_number(value, &n) ? static_cast<int>(n) : -9999;
+  int n;
+  int plugin = whole_number(value, &n) ? n : -9999;
   // Without a trace manager there is no plugin to choose.
   if (opt_hooks.trace_set_default_plugin == nullptr) return false;
   return opt_hooks.trace_set_default_plugin(KORVU_ENV(arg), plugin);

@@ -1,5 +1,6 @@
 // The shell's own commands: alias, echo, help, quit, source, unalias, time,
 // usage, history, which and the internal ones.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -393,7 +394,7 @@ static int CommandHistory(KorvuEnv_ptr env, int argc, char** argv) {
     }
     char* end;
     long n = strtol(argv[i], &end, 10);
-    if (*end != '\0' || n < 1 || i == 2) return usage();
+    if (*end != '\0' || n < 1 || n > INT_MAX || i == 2) return usage();
     num = static_cast<int>(n);
   }
   CmdHistory* history = cmd_history(env);
