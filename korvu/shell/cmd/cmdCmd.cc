@@ -9,6 +9,7 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
@@ -132,8 +133,7 @@ static int CommandEcho(KorvuEnv_ptr env, int argc, char** argv) {
     FILE* file = fopen(file_name, append ? "a" : "w");
     if (file == nullptr) {
       StreamMgr_print_error(streams, "echo: unable to open file %s for writing.\n", file_name);
-      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                      "echo: an error occured");
+      ErrorMgr_rpterr(node_env_error_mgr(env), "echo: an error occured");
     }
     fputs(text.c_str(), file);
     fclose(file);
