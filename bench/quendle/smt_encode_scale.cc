@@ -40,6 +40,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/node/node_env.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     deep = ExprMgr_plus(exprs, deep, ExprMgr_number(exprs, k % 7 + 1));
   BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
   double translate_ms = -1, decode_ms = -1;
-  ErrorMgr_ptr errors = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   const bool ran = run_on_large_stack([&] {
     ErrorMgr_protect(errors, [&] {
       double start = cpu_ms();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -27,7 +28,9 @@ struct TeskCmdOpts_TAG {
   KorvuEnv_ptr env;
   OptsHandler_ptr options;
   const char* name;
-  char* letters;
+  const TeskLetter* rows;
+  int count;
+  std::string letters;  // the getopt string of the rows
   const char* usage;
 };
 
@@ -62,180 +65,72 @@ constexpr int count(const Opts_EnumRec (&)[N]) {
   return static_cast<int>(N);
 }
 
-bool is(const TeskCmdOpts_ptr self, const char* command) {
-  return strcmp(self->name, command) == 0;
-}
-
-// The commands whose letter s is a flag rather than a file.
-bool s_is_flag(const TeskCmdOpts_ptr self) {
-  static const char* const commands[] = {"tesk_show_property",
-                                         "tesk_check_refinement",
-                                         "tesk_tighten_contract_refinement",
-                                         "_tesk_generate_tighten_script",
-                                         "tesk_check_validation_prop",
-                                         "tesk_debug_property",
-                                         "tesk_check_param_refinement"};
-  for (const char* command : commands) {
-    if (is(self, command)) return true;
-  }
-  return false;
-}
-
-bool is_instantiation(const TeskCmdOpts_ptr self) {
-  return is(self, "tesk_instantiate_parametric_arch") ||
-         is(self, "tesk_instantiate_automatically_arch");
-}
-
 std::string key(char letter) {
   return std::string(1, letter);
 }
 
-void register_algorithm(TeskCmdOpts_ptr self) {
-  OptsHandler_ptr h = self->options;
-  const bool hybrid = TeskTimeDomain_get_time_domain(self->env) == TESK_TIME_DOMAIN_HYBRID;
-  if (is(self, "tesk_show_property")) {
-    OptsHandler_register_bool_option(h, "a", false, true);
-  } else if (is(self, "tesk_print_system_implementation")) {
-    // There -a is the deprecated spelling of -m.
-    OptsHandler_register_generic_option(h, "m", nullptr, true);
-  } else if (is(self, "_tesk_generate_miter")) {
-    OptsHandler_register_enum_option(h, "a", "auto", miter_algorithms, count(miter_algorithms),
-                                     true);
-  } else if (is(self, "tesk_compute_fault_tree")) {
-    if (hybrid) {
-      OptsHandler_register_enum_option(h, "a", "auto", fault_tree_hybrid_algorithms,
-                                       count(fault_tree_hybrid_algorithms), true);
-    } else {
-      OptsHandler_register_enum_option(h, "a", "auto", fault_tree_algorithms,
-                                       count(fault_tree_algorithms), true);
-    }
-  } else if (hybrid) {
-    OptsHandler_register_enum_option(h, "a", "auto", hybrid_algorithms, count(hybrid_algorithms),
-                                     true);
-  } else {
-    OptsHandler_register_enum_option(h, "a", "auto", algorithms, count(algorithms), true);
+// The names of an enumeration letter as the option set registers them.
+void values_of(TeskLetterValues values, KorvuEnv_ptr env, const Opts_EnumRec** names, int* n) {
+  const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+  switch (values) {
+    case TESK_VALUES_ALGORITHMS:
+      *names = hybrid ? hybrid_algorithms : algorithms;
+      *n = hybrid ? count(hybrid_algorithms) : count(algorithms);
+      return;
+    case TESK_VALUES_FAULT_TREE_ALGORITHMS:
+      *names = hybrid ? fault_tree_hybrid_algorithms : fault_tree_algorithms;
+      *n = hybrid ? count(fault_tree_hybrid_algorithms) : count(fault_tree_algorithms);
+      return;
+    case TESK_VALUES_MITER_ALGORITHMS:
+      *names = miter_algorithms;
+      *n = count(miter_algorithms);
+      return;
+    case TESK_VALUES_FORMATS:
+      *names = formats;
+      *n = count(formats);
+      return;
+    case TESK_VALUES_LEAF_CHECKS:
+      *names = leaf_checks;
+      *n = count(leaf_checks);
+      return;
+    case TESK_VALUES_NONE:
+      break;
   }
+  UTIL_REACHED_INVALID_CODE();
 }
 
-void register_letter(TeskCmdOpts_ptr self, char letter, OptsHandler_ptr core) {
+const char* option_of(const TeskLetter& row, std::string& name) {
+  name = row.option != nullptr ? row.option : key(row.letter);
+  return name.c_str();
+}
+
+// A second row naming the same option keeps the first registration.
+void register_row(TeskCmdOpts_ptr self, const TeskLetter& row, OptsHandler_ptr core) {
   OptsHandler_ptr h = self->options;
-  const std::string name = key(letter);
-  auto flag = [&](bool value) { OptsHandler_register_bool_option(h, name.c_str(), value, true); };
-  auto text = [&](const char* value) {
-    OptsHandler_register_generic_option(h, name.c_str(), value, true);
-  };
-  auto integer = [&](int value) { OptsHandler_register_int_option(h, name.c_str(), value, true); };
-  switch (letter) {
-    case 'a':
-      register_algorithm(self);
-      break;
-    case 'b':
-      integer(256);
-      break;
-    case 'c':
-      if (is(self, "tesk_check_syntax")) {
-        OptsHandler_register_bool_option(h, "C", false, true);
-      } else {
-        text(nullptr);
-      }
-      break;
-    case 'd':
-      if (is(self, "tesk_write_anonymized_models")) {
-        text(nullptr);
-      } else {
-        integer(0);
-      }
-      break;
-    case 'f':
-      if (is(self, "tesk_show_property")) {
-        flag(false);
-      } else {
-        OptsHandler_register_enum_option(h, "f", "text", formats, count(formats), true);
-      }
-      break;
-    case 'g':
-      if (is(self, "tesk_tighten_contract_refinement")) {
-        text(nullptr);
-      } else {
-        flag(false);
-      }
-      break;
-    case 'h':
-    case 'L':
-      flag(true);
-      break;
-    case 'i':
-      text(get_input_file(core));
-      break;
-    case 'k':
-    case 'l':
-      integer(OptsHandler_get_int_option_value(core, BMC_PB_LENGTH));
-      break;
-    case 'n':
-      integer(-1);
-      break;
-    case 'o':
-      text("-");
-      break;
-    case 'r':
-      if (is(self, "tesk_check_validation_prop")) {
-        text(nullptr);
-      } else {
-        flag(false);
-      }
-      break;
-    case 's':
-      if (s_is_flag(self)) {
-        flag(false);
-      } else {
-        text(nullptr);
-      }
-      break;
-    case 't':
-      if (is(self, "tesk_show_property")) {
-        flag(false);
-      } else {
-        text(nullptr);
-      }
-      break;
-    case 'C':
-      if (is(self, "tesk_check_syntax")) {
-        flag(false);
-      } else {
-        text(nullptr);
-      }
-      break;
-    case 'S':
-      OptsHandler_register_enum_option(h, "S", "implementation", leaf_checks, count(leaf_checks),
-                                       true);
-      break;
-    case 'm':
-    case 'p':
-    case 'x':
-    case 'I':
-    case 'P':
-    case 'T':
-      text(nullptr);
-      break;
-    case 'e':
-    case 'j':
-    case 'q':
-    case 'u':
-    case 'v':
-    case 'w':
-    case 'A':
-    case 'F':
-    case 'M':
-    case 'O':
-    case 'Q':
-    case 'R':
-    case 'X':
-      flag(false);
-      break;
-    case ':':
-      break;
-    default:
-      UTIL_REACHED_INVALID_CODE();
+  std::string name;
+  const char* n = option_of(row, name);
+  switch (row.kind) {
+    case TESK_LETTER_FLAG:
+      OptsHandler_register_bool_option(h, n, strcmp(row.fallback, "1") == 0, true);
+      return;
+    case TESK_LETTER_TEXT:
+      OptsHandler_register_generic_option(
+          h, n, row.from == TESK_DEFAULT_INPUT_FILE ? get_input_file(core) : row.fallback, true);
+      return;
+    case TESK_LETTER_INT: {
+      const int fallback = row.from == TESK_DEFAULT_BMC_LENGTH
+                               ? OptsHandler_get_int_option_value(core, BMC_PB_LENGTH)
+                               : atoi(row.fallback);
+      OptsHandler_register_int_option(h, n, fallback, true);
+      return;
+    }
+    case TESK_LETTER_ENUM: {
+      const Opts_EnumRec* names = nullptr;
+      int count = 0;
+      values_of(row.values, self->env, &names, &count);
+      OptsHandler_register_enum_option(h, n, row.fallback, names, count, true);
+      return;
+    }
   }
 }
 
@@ -330,56 +225,49 @@ void bad_enum_value(const TeskCmdOpts_ptr self, const char* name, const char* va
                                 name, value, list.c_str());
 }
 
+const TeskLetter* row_of(const TeskCmdOpts_ptr self, char letter) {
+  for (int i = 0; i < self->count; ++i) {
+    if (self->rows[i].letter == letter) return &self->rows[i];
+  }
+  return nullptr;
+}
+
 // The action of one parsed letter: the value goes to the option by the
-// option's type, then the letter's own checks on files.
-void apply_letter(TeskCmdOpts_ptr self, char letter, const char* arg) {
+// row's kind, then the row's check of the file.
+void apply_letter(TeskCmdOpts_ptr self, const TeskLetter& row, const char* arg) {
   OptsHandler_ptr h = self->options;
-  if (letter == 'A') return;
-  if (letter == 'a' && is(self, "tesk_print_system_implementation")) {
-    OptsHandler_set_option_value(h, "m", arg);
-    return;
-  }
-  const std::string name = key(letter);
-  const char* n = name.c_str();
-  if (OptsHandler_is_bool_option(h, n)) {
-    OptsHandler_set_bool_option_value(h, n, letter != 'L');
-    return;
-  }
-  if (OptsHandler_is_int_option(h, n)) {
-    if (!OptsHandler_set_option_value(h, n, arg)) {
-      Tesk_warning_or_error_message(self->env, 0, "Error: int option %s cannot be set to \"%s\".\n",
-                                    n, arg);
+  std::string name;
+  const char* n = option_of(row, name);
+  switch (row.kind) {
+    case TESK_LETTER_FLAG:
+      OptsHandler_set_bool_option_value(h, n, !OptsHandler_get_bool_option_default_value(h, n));
+      return;
+    case TESK_LETTER_INT: {
+      if (OptsHandler_set_option_value(h, n, arg)) return;
+      // A number the int cannot hold is refused, never read modulo 2^32.
+      int value;
+      if (Opts_read_int(arg, &value) == OPTS_INT_OUT_OF_RANGE) {
+        Tesk_warning_or_error_message(self->env, 0,
+                                      "Error: int option %s cannot be set to \"%s\": out of "
+                                      "range (%d to %d).\n",
+                                      n, arg, INT_MIN, INT_MAX);
+      } else {
+        Tesk_warning_or_error_message(self->env, 0,
+                                      "Error: int option %s cannot be set to \"%s\".\n", n, arg);
+      }
+      return;
     }
-    return;
-  }
-  if (OptsHandler_is_enum_option(h, n)) {
-    if (OptsHandler_set_enum_option_value(h, n, arg)) return;
-    // The fault tree keeps text output for a format it does not know.
-    if (letter == 'f' && is(self, "tesk_compute_fault_tree")) return;
-    bad_enum_value(self, n, arg);
+    case TESK_LETTER_ENUM:
+      if (OptsHandler_set_enum_option_value(h, n, arg)) return;
+      if ((row.rules & TESK_RULE_KEEP_DEFAULT) != 0) return;
+      bad_enum_value(self, n, arg);
+      return;
+    case TESK_LETTER_TEXT:
+      break;
   }
   OptsHandler_set_option_value(h, n, arg);
-  switch (letter) {
-    case 'i':
-    case 'I':
-      check_exists(self, arg);
-      break;
-    case 'o':
-      if (!is(self, "tesk_print_proof_obligations")) check_writable(self, arg);
-      break;
-    case 'd':
-      check_writable(self, arg);
-      break;
-    case 's':
-      if (is(self, "_tesk_validate_xml")) {
-        check_exists(self, arg);
-      } else {
-        check_writable(self, arg);
-      }
-      break;
-    default:
-      break;
-  }
+  if (row.file == TESK_FILE_EXISTS) check_exists(self, arg);
+  if (row.file == TESK_FILE_WRITABLE) check_writable(self, arg);
 }
 
 int usage_of(KorvuEnv_ptr, void* self) {
@@ -388,22 +276,35 @@ int usage_of(KorvuEnv_ptr, void* self) {
 
 }  // namespace
 
-TeskCmdOpts_ptr TeskCmdOpts_create(KorvuEnv_ptr env, const char* name, const char* letters,
-                                   const char* usage) {
+std::string TeskCmdOpts_letters_of(const TeskLetter* rows, int count) {
+  std::string letters;
+  for (int i = 0; i < count; ++i) {
+    letters += rows[i].letter;
+    const TeskLetterKind kind = rows[i].kind;
+    if (kind == TESK_LETTER_TEXT || kind == TESK_LETTER_INT || kind == TESK_LETTER_ENUM) {
+      letters += ':';
+    }
+  }
+  return letters;
+}
+
+TeskCmdOpts_ptr TeskCmdOpts_create(KorvuEnv_ptr env, const char* name, const TeskLetter* rows,
+                                   int count, const char* usage) {
   TeskCmdOpts_ptr self = new TeskCmdOpts_TAG();
   self->env = env;
   self->name = name;
-  self->letters = util_strsav(letters);
+  self->rows = rows;
+  self->count = count;
+  self->letters = TeskCmdOpts_letters_of(rows, count);
   self->usage = usage;
   self->options = OptsHandler_create();
   OptsHandler_ptr core = node_env_options(env);
-  for (const char* l = self->letters; *l != '\0'; ++l) register_letter(self, *l, core);
+  for (int i = 0; i < count; ++i) register_row(self, rows[i], core);
   return self;
 }
 
 void TeskCmdOpts_destroy(TeskCmdOpts_ptr self) {
   OptsHandler_destroy(self->options);
-  FREE(self->letters);
   delete self;
 }
 
@@ -411,9 +312,9 @@ int TeskCmdOpts_get_opts(TeskCmdOpts_ptr self, int argc, char** argv) {
   UtilsGetopt state;
   Utils_getopt_init(&state);
   std::set<int> seen;
-  for (int c; (c = Utils_getopt(&state, argc, argv, self->letters)) != -1;) {
+  for (int c; (c = Utils_getopt(&state, argc, argv, self->letters.c_str())) != -1;) {
     if (c == 'h' || c == '?') return tesk_cmd_opts_usage(self);
-    apply_letter(self, static_cast<char>(c), state.optarg);
+    apply_letter(self, *row_of(self, static_cast<char>(c)), state.optarg);
     if (!seen.insert(c).second) {
       Tesk_warning_or_error_message(self->env, 0, "Error: duplicated option %c\n", c);
     }
@@ -442,7 +343,12 @@ void TeskCmdOpts_set_name(TeskCmdOpts_ptr self, const char* name) {
 }
 
 bool TeskCmdOpts_has_letter(const TeskCmdOpts_ptr self, char letter) {
-  return letter != ':' && strchr(self->letters, letter) != nullptr;
+  return row_of(self, letter) != nullptr;
+}
+
+bool TeskCmdOpts_letter_has_rule(const TeskCmdOpts_ptr self, char letter, TeskLetterRule rule) {
+  const TeskLetter* row = row_of(self, letter);
+  return row != nullptr && (row->rules & rule) != 0;
 }
 
 namespace {
@@ -455,239 +361,27 @@ void print_values(const TeskCmdOpts_ptr self, const char* fmt, const char* name)
   free_list(node_env_node_mgr(self->env), names);
 }
 
-void print_letter_usage(const TeskCmdOpts_ptr self, char c) {
+// The row's usage block with "%c" standing for the letter, then the names
+// of its values.
+void print_letter_usage(const TeskCmdOpts_ptr self, const TeskLetter& row) {
+  if (row.usage == nullptr) return;
   StreamMgr_ptr streams = node_env_streams(self->env);
-  auto err = [&](const char* text) { StreamMgr_print_error(streams, text, c); };
-  switch (c) {
-    case 'a':
-      if (is(self, "tesk_show_property")) {
-        err(" -a\t\tPrints contract assumptions.\n");
-      } else if (!is(self, "tesk_print_system_implementation")) {
-        err(" -%c <string>\tforce algorithm type [default=auto]\n"
-            "\t\tWhere auto in discrete time interpretation is bdd when the model is finite "
-            "state, ic3 otherwise.\n");
-        print_values(self, " \t\tValid values are: %N\n", "a");
-      }
-      break;
-    case 'b':
-      err(" -b <int>\tBound on the number of assignments to consider during instantiation or "
-          "parametrized verification [default=256]\n");
-      break;
-    case 'c':
-      if (is(self, "tesk_check_syntax")) break;
-      if (is(self, "tesk_show_property")) {
-        err(" -%c <name>\tPrints properties of the component with the given name.\n");
-      } else if (is(self, "tesk_check_validation_prop")) {
-        err(" -%c <name>\tCheck the input validation property in the given component name "
-            "[default=system]\n\t\tValid value 'ALL' to consider all components \n");
-      } else {
-        err(" -%c <name>\tConsider the specified component, rather than the whole "
-            "specification\n");
-      }
-      break;
-    case 'C':
-      if (is(self, "tesk_tighten_contract_refinement")) {
-        err(" -%c <string>\tTighten the specified contract refinement\n");
-      } else {
-        err(" -%c <string>\tCheck just the specified contract, rather than all of them\n"
-            " \t\t[default=none]\n");
-      }
-      break;
-    case 'd':
-      if (is(self, "tesk_write_anonymized_models")) {
-        err(" -%c <file>\tDump the anonymization map onto file [default= don't dump]\n");
-      }
-      break;
-    case 'f':
-      if (is(self, "tesk_show_property")) {
-        err(" -f\t\tPrints only those properties found to be NOT OK.\n");
-      } else {
-        err(" -f <string>\tselect output format [default=text]\n");
-        err(" \t\tValid values are: text, xml, xml_no_text\n");
-      }
-      break;
-    case 'F':
-      err(" -%c\t\tForce the overwriting of output files\n");
-      break;
-    case 'g':
-      if (is(self, "tesk_tighten_contract_refinement")) {
-        err(" -g <string>\tSelect approach to tighten contract refinement\n"
-            "\t\tValid values: 'w' (top-down) and 's' (bottom-up), [default=w]\n");
-      } else {
-        err(" -g\t\tPrints contract guarantees.\n");
-      }
-      break;
-    case 'h':
-      err(" -h\t\tPrint the command usage\n");
-      break;
-    case 'i':
-      err(" -i <file>\tRead the specification from the specified file [default=stdin]\n");
-      break;
-    case 'I':
-      if (is_instantiation(self)) {
-        err(" -I <file>\tSet the csv input file\n");
-      } else {
-        err(" -I <file>\tSet the smv input file\n");
-      }
-      break;
-    case 'j':
-      if (is(self, "tesk_check_refinement")) {
-        err(" -j\t\tConsiders leaf component contracts as subcontracts during refinement "
-            "verification.\n");
-      } else {
-        err(" -j\t\tFor each contract, checks consistency of the conjunction of its \n"
-            "   \t\tassumption and guarantee and for each composite component C, \n"
-            "   \t\tchecks consistency among assumption of C and assumptions and \n"
-            "   \t\tguarantees of all subcomponents\n");
-      }
-      break;
-    case 'k':
-      err(" -k <int>\twith bmc: bound on length of path [default=10]\n"
-          "\t\twith ic3 or kzeno: bound of underlying IC3 [default=10]\n");
-      break;
-    case 'l':
-      err(" -l <int>\tbound of K-Liveness [default=10]\n");
-      break;
-    case 'L':
-      err(" -%c\t\tDisable printing of the contracts [default=enabled]\n");
-      break;
-    case 'm':
-      err(" -m <file>\tSet a file with the mapping KYV component -> SMV file.\n"
-          "\t\tIts format is:\n\t\t(<KYV component name> <SMV filename>\\n)+\n"
-          "\t\tEquivalent to deprecated -a\n");
-      break;
-    case 'M':
-      err(" -M\t\tPerform a monolithic verification by building the system implementation "
-          "[default=no]\n");
-      break;
-    case 'n':
-      if (is(self, "tesk_debug_property")) {
-        err(" -n index\tDebugs only the property numbered \"index\"\n");
-      } else {
-        err(" -n index\tPrints out the property numbered \"index\".\n");
-      }
-      break;
-    case 'o':
-      if (is(self, "tesk_print_proof_obligations")) {
-        err(" -o <file>\tSet base output file name [default=<inputfile>]\n");
-      } else {
-        err(" -o <file>\tSet the output file [default=stdout]\n");
-      }
-      break;
-    case 'O':
-      err(" -O \tchecks only the local refinement ofthe selected component, disabling the "
-          "recursive refinement check of the subcomponents\n");
-      break;
-    case 'p':
-      if (is(self, "tesk_check_validation_prop")) {
-        err(" -%c <expr>\tPossibility/Assertion given as formula 'expr'\n");
-      } else if (is(self, "tesk_check_syntax")) {
-        err(" -%c <string>\tRead the specification from a string as an assertion\n");
-      } else if (is_instantiation(self)) {
-        err(" -%c <string>\tRead the arch parameters assignment from a string\n");
-      } else {
-        err(" -%c <string>\tRead the specification from a string\n");
-      }
-      break;
-    case 'P':
-      if (is(self, "tesk_check_validation_prop")) {
-        err(" -P \"name\"\tChecks only the validation property with the given name \n");
-      } else if (is(self, "tesk_debug_property")) {
-        err(" -P \"name\"\tDebugs only the property named \"name\"\n");
-      } else {
-        err(" -P \"name\"\tPrints out the property named \"name\".\n");
-      }
-      break;
-    case 'q':
-      err(" -q\t\tPrints validation properties. \n");
-      break;
-    case 'Q':
-      err(" -Q \t\tSkip instantiation check [default=false]\n");
-      break;
-    case 'r':
-      if (is(self, "tesk_check_validation_prop")) {
-        err(" -r <string>\tSubset of properties given as formulas id separated by comma ','\n"
-            "\t\tValid value 'ALL' to consider all contracts and all subcomponent contracts \n");
-      } else {
-        err(" -r\t\tPrints proof obligations. \n");
-      }
-      break;
-    case 'R':
-      err(" -%c\t\tSkip the refinement check\n");
-      break;
-    case 's':
-      if (is(self, "tesk_tighten_contract_refinement")) {
-        err(" -s\t\tTighten the given contract taking into account those contract refinements "
-            "at same level\n \t\twhich have subcontracs in common \n");
-      } else if (is(self, "_tesk_generate_tighten_script")) {
-        err(" -s\t\tGenerate script to check the given contract taking into account those "
-            "contract refinements at same level\n \t\twhich have subcontracs in common \n");
-      } else if (is(self, "tesk_show_property")) {
-        err(" -s\t\tPrints the number of stored properties.\n");
-      } else if (s_is_flag(self)) {
-        err(" -s\t\tPrints summary of the results\n");
-      } else if (is(self, "_tesk_validate_xml")) {
-        err(" -%c <file>\tRead the schema [no default]\n");
-      } else {
-        err(" -%c <file>\tSet the output file for the system component [default=None]\n");
-      }
-      break;
-    case 'S': {
-      err(" -%c <file>\tSelect which checks are performed on the leaves "
-          "[default=implementation]\n");
-      print_values(self, " \t\tValid values are %N\n", "S");
-      break;
-    }
-    case 't':
-      if (is(self, "tesk_show_property")) {
-        err(" -t\t\tPrints only those properties found to be OK.\n");
-      } else {
-        err(" -%c <id>\tSpecify the time port for kzeno algorithm [default=none]\n");
-      }
-      break;
-    case 'T':
-      StreamMgr_print_output(streams,
-                             " -T <string>\tSelect type of validation property to be "
-                             "checked\n");
-      StreamMgr_print_output(streams,
-                             "\t\tValid values are consistency, possibility, "
-                             "entailment\n");
-      break;
-    case 'u':
-      err(" -%c\t\tCompute unsat cores\n");
-      break;
-    case 'v':
-      err(" -v\t\tVerbosely prints formula contents.\n");
-      break;
-    case 'w':
-      if (is(self, "tesk_check_refinement"))
-        err(" -%c\t\tEnable cross level refinement verification");
-      err(" -%c\t\tThe whole architecture is considered for the checks \n"
-          " \t\t(in this case no property is added to the database)\n");
-      break;
-    case 'x':
-      if (is(self, "_tesk_validate_xml")) {
-        err(" -x <file>\tRead the xml doc [no defaults].\n");
-      } else {
-        err(" -x <file>\tXML file describing the fault extension.\n");
-      }
-      break;
-    case 'X':
-      err(" -X\t\tShow parameters to be instantiated in compact form.\n");
-      break;
-    case 'A':
-    case ':':
-      break;
-    default:
-      UTIL_REACHED_INVALID_CODE();
+  std::string text(row.usage);
+  for (size_t at; (at = text.find("%c")) != std::string::npos;) text.replace(at, 2, 1, row.letter);
+  if (row.usage_on_output) {
+    StreamMgr_print_output(streams, "%s", text.c_str());
+  } else {
+    StreamMgr_print_error(streams, "%s", text.c_str());
   }
+  std::string name;
+  if (row.values_usage != nullptr) print_values(self, row.values_usage, option_of(row, name));
 }
 
 }  // namespace
 
 int tesk_cmd_opts_usage(TeskCmdOpts_ptr self) {
   StreamMgr_print_error(node_env_streams(self->env), "usage: %s %s\n", self->name, self->usage);
-  for (const char* l = self->letters; *l != '\0'; ++l) print_letter_usage(self, *l);
+  for (int i = 0; i < self->count; ++i) print_letter_usage(self, self->rows[i]);
   return 2;
 }
 
@@ -718,7 +412,7 @@ void TeskCmdOpts_precondition_fileformat(TeskCmdOpts_ptr self) {
   }
   // A stored result keeps the format it was computed in. Without a stored
   // result the format is not ignored, so nothing is said then.
-  if (is(self, "tesk_check_composite_impl") && !flag_value(self, 'R') &&
+  if (TeskCmdOpts_letter_has_rule(self, 'f', TESK_RULE_KEEPS_RESULT) && !flag_value(self, 'R') &&
       OptsHandler_get_enum_option_value(self->options, "f") !=
           OptsHandler_get_enum_option_default_value(self->options, "f") &&
       cmd_state(self->env) != nullptr && TeskCmdState_is_refinement_checked(cmd_state(self->env))) {
@@ -756,7 +450,7 @@ void TeskCmdOpts_precondition_map_file(TeskCmdOpts_ptr self) {
 }
 
 void TeskCmdOpts_precondition_component2impl_file(TeskCmdOpts_ptr self) {
-  if (is(self, "tesk_print_implementation_template")) {
+  if (!TeskCmdOpts_letter_has_rule(self, 'm', TESK_RULE_REQUIRED)) {
     if (given(self, 'm') && text_set(self, 'c')) {
       ignored(self, 'm', " when -c option is specified");
     }
@@ -784,7 +478,7 @@ void TeskCmdOpts_precondition_kyv(TeskCmdOpts_ptr self) {
   if (given(self, 'i') && built) {
     ignored(self, 'i', ". An kyv model has already been read: issue reset to read a new model");
   }
-  if (is(self, "tesk_check_syntax") && built) {
+  if (TeskCmdOpts_letter_has_rule(self, 'i', TESK_RULE_FRESH_MODEL) && built) {
     Tesk_warning_or_error_message(
         self->env, 0, "An kyv model has already been read: issue reset to read a new model\n");
   }

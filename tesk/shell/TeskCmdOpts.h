@@ -1,14 +1,18 @@
 // The option set of one run of a contract tool command: one typed option per
-// letter of the command's option string, in an options handler of its own,
-// named by the letter. The type and default of a letter depend on the letter
-// and, for some letters, on the command. Commands read the values back from
-// TeskCmdOpts_get_handler with the handler's getters.
+// letter of the command, in an options handler of its own, named by the
+// letter. What a letter is in a command (its kind, default, values, the
+// check of its file, its usage text and the rules the preconditions read)
+// is one row of the command's letter table (teskCmd.cc); the parser, the
+// usage printer and the help all read those rows. Commands read the values
+// back from TeskCmdOpts_get_handler with the handler's getters.
 //
 // Errors found while parsing and in the preconditions are reported through
 // Tesk_warning_or_error_message: an error ends the command through the error
 // manager (status 1 at the newest recovery point), a warning lets it go on.
 #ifndef TESK_SHELL_TESK_CMD_OPTS_H
 #define TESK_SHELL_TESK_CMD_OPTS_H
+
+#include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/opt/OptsHandler.h"
@@ -34,11 +38,80 @@ enum {
   TESK_OUTPUT_XML_NO_TEXT = 3,
 };
 
-// name and usage are not copied and must outlive the set; letters is. A
-// letter the set does not know is a programming error: the program stops
-// with status 4.
-TeskCmdOpts_ptr TeskCmdOpts_create(KorvuEnv_ptr env, const char* name, const char* letters,
-                                   const char* usage);
+// The kind of value a letter sets.
+enum TeskLetterKind {
+  TESK_LETTER_FLAG,  // the letter sets the opposite of the default
+  TESK_LETTER_TEXT,  // the argument as text
+  TESK_LETTER_INT,   // the argument as a number within the range of int
+  TESK_LETTER_ENUM,  // the argument as one name of the letter's values
+};
+
+// Where a default comes from when it is not the row's text.
+enum TeskLetterDefault {
+  TESK_DEFAULT_ROW,
+  TESK_DEFAULT_INPUT_FILE,  // the core option "input_file"
+  TESK_DEFAULT_BMC_LENGTH,  // the core option "bmc_length"
+};
+
+// The names an enumeration letter takes; the algorithms depend on the time
+// domain when the option set is created.
+enum TeskLetterValues {
+  TESK_VALUES_NONE,
+  TESK_VALUES_ALGORITHMS,
+  TESK_VALUES_FAULT_TREE_ALGORITHMS,
+  TESK_VALUES_MITER_ALGORITHMS,
+  TESK_VALUES_FORMATS,
+  TESK_VALUES_LEAF_CHECKS,
+};
+
+// The check of the file a letter names, right after it is parsed.
+enum TeskLetterFile {
+  TESK_FILE_ANY,
+  TESK_FILE_EXISTS,    // "Error: file %s does not exist\n"
+  TESK_FILE_WRITABLE,  // "Error: file %s cannot be written\n"
+};
+
+// Rules of a letter in a command that the preconditions and the shared
+// steps read, as bits.
+enum TeskLetterRule {
+  TESK_RULE_NONE = 0,
+  TESK_RULE_REQUIRED = 1,       // m: "error: m option is mandatory"
+  TESK_RULE_FRESH_MODEL = 2,    // i: a model read before is an error
+  TESK_RULE_KEEPS_RESULT = 4,   // f: a stored result keeps its format
+  TESK_RULE_ASSERTION = 8,      // p: the text is an assertion to parse
+  TESK_RULE_ASSIGNMENTS = 16,   // I, p: the parameter assignments used
+  TESK_RULE_KEEP_DEFAULT = 32,  // an unknown name keeps the default silently
+};
+
+// One row per (command, letter).
+struct TeskLetter {
+  char letter;
+  TeskLetterKind kind;
+  const char* fallback;  // the default as the handler's text; null: none
+  TeskLetterDefault from;
+  TeskLetterValues values;
+  TeskLetterFile file;
+  int rules;
+  const char* usage;         // the usage block, "%c" the letter; null: none
+  const char* values_usage;  // printed after, "%N" the names of the values
+  bool usage_on_output;      // the block goes to the output stream
+  const char* option;        // the handler's name when not the letter
+  // The option as the command's help page shows it, label and text; null
+  // when the page does not show it.
+  const char* help_label;
+  const char* help_text;
+};
+
+// The row with the help page's label and text.
+constexpr TeskLetter TeskLetter_helped(TeskLetter row, const char* label, const char* text) {
+  row.help_label = label;
+  row.help_text = text;
+  return row;
+}
+
+// The rows, name and usage are not copied and must outlive the set.
+TeskCmdOpts_ptr TeskCmdOpts_create(KorvuEnv_ptr env, const char* name, const TeskLetter* rows,
+                                   int count, const char* usage);
 void TeskCmdOpts_destroy(TeskCmdOpts_ptr self);
 
 // 0 when the words were parsed, 2 after the usage was printed (-h, an
@@ -56,6 +129,11 @@ void TeskCmdOpts_set_name(TeskCmdOpts_ptr self, const char* name);
 
 // Whether the command's letters hold the letter.
 bool TeskCmdOpts_has_letter(const TeskCmdOpts_ptr self, char letter);
+// Whether the letter is the command's and its row has the rule.
+bool TeskCmdOpts_letter_has_rule(const TeskCmdOpts_ptr self, char letter, TeskLetterRule rule);
+// The getopt string of the rows: each letter, ":" after one that takes an
+// argument.
+std::string TeskCmdOpts_letters_of(const TeskLetter* rows, int count);
 
 // The rules between options, the time domain, the algorithm and the
 // command state.

@@ -35,13 +35,14 @@ int tesk_cmd_help_count();
 const char* tesk_cmd_help_key(int i);
 const char* tesk_cmd_help_text(int i);
 
-// The registered commands, in table order: name, option letters and usage
-// text as the option set takes them (letters and usage are null for the two
-// commands that parse their words themselves).
+// The registered commands, in table order: name, the rows of its letters
+// and the usage text as the option set takes them (rows and usage are null
+// for the two commands that parse their words themselves).
 struct TeskCmdDescr {
   const char* name;
   int (*handler)(KorvuEnv_ptr env, int argc, char** argv);
-  const char* letters;
+  const TeskLetter* rows;
+  int row_count;
   const char* usage;
 };
 int tesk_cmd_count();

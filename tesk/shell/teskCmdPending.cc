@@ -10,7 +10,7 @@
 namespace {
 
 int not_available(KorvuEnv_ptr env, int argc, char** argv, const char* name) {
-  if (tesk_cmd_find(name)->letters != nullptr) {
+  if (tesk_cmd_find(name)->rows != nullptr) {
     TeskCmdOpts_ptr opts = tesk_cmd_opts_create(env, name);
     int status = 1;
     const bool parsed = ErrorMgr_protect(node_env_error_mgr(env),

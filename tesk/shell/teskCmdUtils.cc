@@ -1,6 +1,5 @@
 // The steps the contract tool's commands share: reading and compiling the
 // specification into the command state, and the usage of tesk_show_traces.
-#include <cstring>
 #include <string>
 
 #include "korvu/core/node/node_env.h"
@@ -78,8 +77,7 @@ TeskCmdSpecFileScope::~TeskCmdSpecFileScope() {
 void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
-  if (strcmp(TeskCmdOpts_get_name(opts), "tesk_check_syntax") == 0 &&
-      TeskCmdOpts_has_letter(opts, 'p')) {
+  if (TeskCmdOpts_letter_has_rule(opts, 'p', TESK_RULE_ASSERTION)) {
     TeskCmdOpts_precondition_kyv_string(opts);
     const char* assertion = text_option(opts, "p");
     if (assertion != nullptr) {
@@ -111,10 +109,10 @@ TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts) {
 namespace {
 
 // The assignments the command instantiates with: the -I file or the -p
-// text of tesk_instantiate_parametric_arch, none for every other command.
+// text where those letters name the assignments used, none elsewhere.
 TeskParamFileHandler_ptr instantiation_assignments(TeskCmdOpts_ptr opts, const char** source) {
   *source = nullptr;
-  if (strcmp(TeskCmdOpts_get_name(opts), "tesk_instantiate_parametric_arch") == 0) {
+  if (TeskCmdOpts_letter_has_rule(opts, 'I', TESK_RULE_ASSIGNMENTS)) {
     if ((*source = text_option(opts, "I")) != nullptr) {
       return tesk_cmd_parse_param_assignment_file(opts);
     }

@@ -12,6 +12,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 
@@ -44,9 +45,7 @@ class FuzzEnv {
   StreamMgr_ptr streams() const {
     return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_, ENV_STREAM_MANAGER));
   }
-  ErrorMgr_ptr errors() const {
-    return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env_, ENV_ERROR_MANAGER));
-  }
+  ErrorMgr_ptr errors() const { return node_env_error_mgr(env_); }
 
   // The bytes written to a private file; its name (removed with the
   // environment).

@@ -4,6 +4,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -142,8 +143,7 @@ Converter converter_of(BeEnc_ptr enc) {
   hash_ptr memo =
       SymbTable_get_handled_hash_ptr(st, "bcbh", nullptr, nullptr, nullptr, nullptr,
                                      SymbTable_clear_handled_remove_action_hash, nullptr);
-  return Converter{enc,  BeEnc_get_be_manager(enc),
-                   env,  ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+  return Converter{enc,  BeEnc_get_be_manager(enc), env, node_env_error_mgr(env),
                    memo, "bmc_conv_bexp2be_recur"};
 }
 

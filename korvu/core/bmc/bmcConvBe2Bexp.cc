@@ -10,6 +10,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Slist.h"
@@ -108,10 +109,8 @@ node_ptr Bmc_Conv_Be2Bexp(BeEnc_ptr be_enc, be_ptr be) {
   Rbc_Manager* rbc_mgr = static_cast<Rbc_Manager*>(Be_Manager_GetSpecManager(mgr));
   Rbc f = static_cast<Rbc>(Be_Manager_Be2Spec(mgr, be));
   KorvuEnv_ptr env = Rbc_ManagerGetEnvironment(rbc_mgr);
-  Be2BexpData data{be_enc,
-                   NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)),
-                   ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                   {}};
+  Be2BexpData data{
+      be_enc, NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR)), node_env_error_mgr(env), {}};
   data.stack.reserve(10);
   Rbc_DfsFunctions_t funs{visit_again, nothing, nothing, on_leave};
   Rbc_Dfs_clean_exported(f, rbc_mgr);

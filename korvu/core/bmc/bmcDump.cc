@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -159,7 +160,7 @@ void Bmc_Dump_WriteProblem(const BeEnc_ptr be_enc, const Be_Cnf_ptr cnf, Prop_pt
       what = "GDL";
       break;
     default:
-      ErrorMgr_internal_error(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+      ErrorMgr_internal_error(node_env_error_mgr(env),
                               "Bmc_DumpProblem: Unexpected value in dump_type");
   }
 

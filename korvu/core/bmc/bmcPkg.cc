@@ -27,15 +27,16 @@ namespace {
 constexpr const char* kInvarAlgs[] = {"classic", "een-sorensson"};
 constexpr const char* kIncInvarAlgs[] = {"dual", "zigzag", "falsification"};
 
-// A length with trailing characters of any kind reads as this.
+// A length with trailing characters of any kind, or beyond the range of
+// int, reads as this.
 constexpr int kBadLength = -9999;
 
 int read_length(const char* text) {
-  if (text == nullptr) return kBadLength;
-  char* end = nullptr;
-  const long value = strtol(text, &end, 10);
-  if (end == text || *end != '\0') return kBadLength;
-  return static_cast<int>(value);
+  int value;
+  if (text == nullptr || *text == '\0' || Opts_read_int(text, &value) != OPTS_INT_READ) {
+    return kBadLength;
+  }
+  return value;
 }
 
 StreamMgr_ptr streams_of(void* env) {
@@ -51,6 +52,9 @@ bool bound_and_loop_fit(int k, const char* loop_text) {
 }
 
 bool check_length(OptsHandler_ptr opts, const char* value, void* env) {
+  // `set` says what is wrong with a number beyond the range of int.
+  int n;
+  if (Opts_read_int(value, &n) == OPTS_INT_OUT_OF_RANGE) return false;
   const char* loop = OptsHandler_get_string_option_value(opts, BMC_PB_LOOP);
   if (bound_and_loop_fit(read_length(value), loop)) return true;
   StreamMgr_print_error(streams_of(env), "Given value is not compatible with current ");

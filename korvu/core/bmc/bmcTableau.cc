@@ -16,6 +16,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -37,8 +38,7 @@ struct Ctx {
 Ctx ctx_of(BeEnc_ptr enc) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  return Ctx{enc, BeEnc_get_be_manager(enc), env,
-             ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+  return Ctx{enc, BeEnc_get_be_manager(enc), env, node_env_error_mgr(env),
              Bmc_Tableau_get_handled_hash(st, "btlh")};
 }
 

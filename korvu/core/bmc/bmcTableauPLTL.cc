@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
@@ -205,7 +206,7 @@ be_ptr at_time(const Ctx& c, node_ptr f, int64_t i, int k, int l) {
 Ctx ctx_of(BeEnc_ptr enc) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  return Ctx{enc, BeEnc_get_be_manager(enc), ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+  return Ctx{enc, BeEnc_get_be_manager(enc), node_env_error_mgr(env),
              Bmc_Tableau_get_handled_hash(st, "btlh")};
 }
 

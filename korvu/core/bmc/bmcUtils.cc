@@ -18,6 +18,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -278,7 +279,7 @@ namespace {
 be_ptr bmc_utils_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc, const char* text,
                                        bool accept_next, node_ptr* expr_out) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(be_enc));
-  auto errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  auto errmgr = node_env_error_mgr(env);
   if (expr_out != nullptr) *expr_out = nullptr;
   // Parse, type and conversion errors land at these recovery points and
   // become the one message below.
@@ -323,7 +324,7 @@ be_ptr Bmc_Utils_next_costraint_from_string(BeEnc_ptr be_enc, BddEnc_ptr bdd_enc
 }
 
 void Bmc_Utils_solver_failure(KorvuEnv_ptr env, int result, const char* unexpected) {
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (result == SAT_SOLVER_TIMEOUT || result == SAT_SOLVER_MEMOUT) {
     ErrorMgr_internal_error(errmgr,
                             "Sorry, solver ran out of resources and aborted the execution.\n");

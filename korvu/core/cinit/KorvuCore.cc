@@ -33,6 +33,7 @@
 #include "korvu/core/fsm/fsm.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/probPkg.h"
@@ -795,7 +796,7 @@ static BatchEnd batch_steps(KorvuEnv_ptr env) {
 // The core's default batch run, for programs that keep the core's batch
 // function.
 void CInit_batch_main(KorvuEnv_ptr env) {
-  ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   StreamMgr_ptr streams = env_streams(env);
   ErrorMgr_reset_long_jmp(errors);
   BatchEnd end = BatchEnd::aborted;
@@ -865,8 +866,7 @@ static const char* user_preprocessor(KorvuEnv_ptr env, const char* name) {
   }
   if (path == nullptr) return nullptr;
   if (access(path, F_OK) != 0) {
-    ErrorMgr_error_set_preprocessor(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), path,
-                                    false);
+    ErrorMgr_error_set_preprocessor(node_env_error_mgr(env), path, false);
   }
   return path;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -75,7 +76,7 @@ Logger_ptr logger_of(const VarsHandler_ptr self) {
 }
 
 ErrorMgr_ptr errors_of(const VarsHandler_ptr self) {
-  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env_of(self));
 }
 
 // Step 1.1 onwards of the search, for one group that meets the range.

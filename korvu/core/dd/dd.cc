@@ -9,6 +9,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/VarsHandler.h"
 #include "korvu/core/dd/ddInt.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject_private.h"
@@ -100,7 +101,7 @@ dd_ptr after_temporary(DDMgr_ptr dd, dd_ptr temporary, dd_ptr result, const char
 }  // namespace
 
 ErrorMgr_ptr dd_error_mgr(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 // When the package ran out of memory or reached one of its limits, the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -16,7 +17,7 @@ ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
   return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 }
 ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
   return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));

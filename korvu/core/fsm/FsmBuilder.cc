@@ -15,6 +15,7 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -52,7 +53,7 @@ Logger_ptr logger_of(const FsmBuilder_ptr self) {
   return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
 }
 ErrorMgr_ptr errors_of(const FsmBuilder_ptr self) {
-  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env_of(self));
 }
 ExprMgr_ptr exprs_of(const FsmBuilder_ptr self) {
   return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));

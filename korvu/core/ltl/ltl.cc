@@ -27,6 +27,7 @@
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -115,7 +116,7 @@ StreamMgr_ptr streams_of(Ltl_StructCheckLtlSpec_ptr self) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));
 }
 ErrorMgr_ptr errors_of(Ltl_StructCheckLtlSpec_ptr self) {
-  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env_of(self));
 }
 Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
   return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));

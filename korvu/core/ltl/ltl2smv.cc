@@ -11,6 +11,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parserInt.h"
@@ -56,7 +57,7 @@ bool is_leaf(int kind) {
   StreamMgr_nprint_error(streams,
                          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(t.env, ENV_WFF_PRINTER)),
                          "Unexpected expression found during %s: %N\n", where, n);
-  ErrorMgr_korvu_exit(ERROR_MGR(KorvuEnv_get_value(t.env, ENV_ERROR_MANAGER)), 1);
+  ErrorMgr_korvu_exit(node_env_error_mgr(t.env), 1);
 }
 
 node_ptr mk(const Tableau& t, int kind, node_ptr l, node_ptr r = nullptr) {

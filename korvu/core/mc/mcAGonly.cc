@@ -11,6 +11,7 @@
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -183,7 +184,7 @@ void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
   int core_count = 0;
   if (!is_AG_only_formula_recur(Prop_get_expr(prop), &written_count) ||
       !is_AG_only_formula_recur(f, &core_count) || !is_decomposable(f)) {
-    ErrorMgr_warning_non_ag_only_spec(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), prop);
+    ErrorMgr_warning_non_ag_only_spec(node_env_error_mgr(env), prop);
     return;
   }
   SexpFsm_ptr sexp = Prop_get_scalar_sexp_fsm(prop);

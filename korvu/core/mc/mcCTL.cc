@@ -8,6 +8,7 @@
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -61,7 +62,7 @@ void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
   bdd_free(dd, not_sat);
   bdd_ptr fair = BddFsm_get_fair_states(fsm);
   if (bdd_is_false(dd, fair)) {
-    ErrorMgr_warning_fsm_fairness_empty(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)));
+    ErrorMgr_warning_fsm_fairness_empty(node_env_error_mgr(env));
   }
   bdd_and_accumulate(dd, &bad, fair);
   bdd_free(dd, fair);

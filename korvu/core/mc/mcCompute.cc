@@ -9,6 +9,7 @@
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -40,7 +41,7 @@ struct Sets {
 
   void log_start(const char* fmt) const {
     if (get_verbose_level(opts) <= 1) return;
-    ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+    ErrorMgr_ptr errmgr = node_env_error_mgr(env);
     Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt,
                 ErrorMgr_get_the_node(errmgr));
@@ -92,7 +93,7 @@ class LineGuard {
 
 int eval_compute_recur(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (n == nullptr) ErrorMgr_internal_error(errmgr, "eval_compute_recur: n = NIL\n");
   LineGuard line(n);
   switch (node_get_type(n)) {
@@ -170,8 +171,7 @@ int maxu(BddFsm_ptr fsm, bdd_ptr f, bdd_ptr g) {
 int eval_compute(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr n, node_ptr context) {
   if (n == nullptr) {
     KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                            "eval_compute: n = NIL\n");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "eval_compute: n = NIL\n");
   }
   return eval_compute_recur(fsm, enc, n, context);
 }

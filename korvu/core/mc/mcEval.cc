@@ -8,6 +8,7 @@
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -60,7 +61,7 @@ void log_step(const Env& e, int step, bdd_ptr y) {
 // the node recorded for messages.
 void log_start(const Env& e, const char* fmt) {
   if (get_verbose_level(e.opts) <= 1) return;
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(e.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(e.env);
   Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(e.env, ENV_LOGGER)),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e.env, ENV_WFF_PRINTER)), fmt,
               ErrorMgr_get_the_node(errmgr));
@@ -244,7 +245,7 @@ static bdd_ptr eval(const Env& e, node_ptr n, node_ptr ctx);
 static bdd_ptr leaf(const Env& e, node_ptr n, node_ptr ctx) {
   bdd_ptr r = BddEnc_expr_to_bdd(e.enc, n, ctx);
   if (r == nullptr) {
-    ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(e.env, ENV_ERROR_MANAGER)),
+    ErrorMgr_rpterr(node_env_error_mgr(e.env),
                     "eval_ctl_spec: res = NULL after a call to \"eval\".");
   }
   return r;
@@ -258,7 +259,7 @@ static void range(const Env& e, node_ptr r, node_ptr ctx, int* inf, int* sup) {
 static bdd_ptr eval_node(const Env& e, node_ptr n, node_ptr ctx) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(e.enc));
   if (Wff_is_propositional(st, n, ctx, false)) return leaf(e, n, ctx);
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(e.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(e.env);
   DDMgr_ptr dd = e.dd;
   const int kind = node_get_type(n);
   auto unary = [&]() { return B(dd, eval(e, car(n), ctx)); };

@@ -16,6 +16,7 @@
 #include "korvu/core/fsm/bdd/FairnessList.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parserInt.h"
@@ -111,7 +112,7 @@ void log_iteration(const Ctx& c, const char* fmt, int iteration, bdd_ptr states)
 
 void log_search(const Ctx& c) {
   if (get_verbose_level(c.opts) <= 1) return;
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
               "searching (counter)example for %N\n", ErrorMgr_get_the_node(errmgr));
@@ -171,8 +172,7 @@ void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_
   BddEnc_print_bdd(enc, state, nullptr, err, nullptr);
   BddEnc_print_bdd_end(enc);
   NodeList_destroy(symbols);
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
-                          "%s: state not reachable", name);
+  ErrorMgr_internal_error(node_env_error_mgr(c.env), "%s: state not reachable", name);
 }
 
 node_ptr ex_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f) {
@@ -301,8 +301,7 @@ node_ptr eg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g) {
     if (to_pred != nullptr) drop_until(c, to_pred, path);
     path = ex_explain(fsm, enc, path, egg.get());
     if (path == nullptr) {
-      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
-                              "eg_explain: witness_path == Nil");
+      ErrorMgr_internal_error(node_env_error_mgr(c.env), "eg_explain: witness_path == Nil");
     }
   }
 }
@@ -348,7 +347,7 @@ node_ptr ebu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, b
   if (result != nullptr) {
     const int k = steps_back(result, ext);
     if (k < 0) {
-      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER)),
+      ErrorMgr_internal_error(node_env_error_mgr(c.env),
                               "ebu_explain: cannot get back to witness_path");
     }
     if (sup - inf >= k) {
@@ -479,7 +478,7 @@ static node_ptr abu_as_existential(const Ctx& c, node_ptr n) {
 // constants and variables have nothing to explain.
 static bool resolve_name(const Ctx& c, node_ptr* n, node_ptr* ctx) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(c.enc));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, *n, *ctx);
   if (ResolveSymbol_is_ambiguous(rs)) {
     char* msg = ResolveSymbol_get_error_message(
@@ -527,7 +526,7 @@ static node_ptr explain_rec(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
 
 static node_ptr explain_node(const Ctx& c, node_ptr path, node_ptr n, node_ptr ctx) {
   auto eval = [&](node_ptr f) { return B(c.dd, eval_ctl_spec(c.fsm, c.enc, f, ctx)); };
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   ExprMgr_ptr em = exprs(c);
   node_ptr t = ExprMgr_true(em);
   switch (node_get_type(n)) {

@@ -22,6 +22,7 @@
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -222,7 +223,7 @@ be_ptr be_of_bdd(const Ctx& c, bdd_ptr b) {
 // into the backward frontier through states neither search has visited.
 void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddVec& backward,
                   bdd_ptr frontier, bdd_ptr bfrontier, NodeList_ptr symbols, Trace_ptr* trace) {
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(c.env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
   if (c.be_fsm == nullptr || c.bool_sexp == nullptr) {
     ErrorMgr_rpterr(errmgr, "Error in BMC check!");
   }
@@ -488,8 +489,7 @@ void print_result(KorvuEnv_ptr env, Prop_ptr prop) {
       }
       [[fallthrough]];
     default:
-      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                      "Unknown property state!");
+      ErrorMgr_rpterr(node_env_error_mgr(env), "Unknown property state!");
   }
   OStream_flush(out);
 }
@@ -629,7 +629,7 @@ int Mc_check_invar(KorvuEnv_ptr env, Prop_ptr prop, McCheckInvarOpts* options) {
   McCheckInvarOpts saved;
   McCheckInvarOpts_init(&saved, env);
   apply_invar_opts(opts, options);
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   bool ok = false;
   try {
     ok = ErrorMgr_protect(errmgr, [&] {

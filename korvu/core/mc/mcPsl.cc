@@ -4,6 +4,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -24,7 +25,7 @@ int Mc_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop) {
         streams, "Use \t \"build_model -f -m %s\"\nto build the transition relation.\n", method);
     return 1;
   }
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   return ErrorMgr_protect(errmgr, [&] { Prop_verify(prop); }) ? 0 : 1;
 }
 

@@ -2,16 +2,13 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/utils.h"
 
 #define UTILS_RANGE_VAR "eucrv"
 #define UTILS_RANGE "eucrr"
 #define UTILS_RANGE_IS_ERROR "eucrif"
-
-static ErrorMgr_ptr utils_error_mgr(KorvuEnv_ptr env) {
-  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-}
 
 // Pointer identity, as shared nodes are compared.
 static bool utils_in_list(node_ptr element, node_ptr list) {
@@ -32,15 +29,15 @@ void Utils_set_mode_for_range_check(KorvuEnv_ptr env, bool is_error) {
 static void utils_report_out_of_range(KorvuEnv_ptr env, bool is_error, node_ptr value) {
   node_ptr var = static_cast<node_ptr>(KorvuEnv_get_value(env, UTILS_RANGE_VAR));
   if (is_error)
-    ErrorMgr_range_error(utils_error_mgr(env), value, var);
+    ErrorMgr_range_error(node_env_error_mgr(env), value, var);
   else
-    ErrorMgr_range_warning(utils_error_mgr(env), value, var);
+    ErrorMgr_range_warning(node_env_error_mgr(env), value, var);
 }
 
 void Utils_range_check(KorvuEnv_ptr env, node_ptr n) {
   const bool is_error =
       !KorvuEnv_has_flag(env, UTILS_RANGE_IS_ERROR) || KorvuEnv_get_flag(env, UTILS_RANGE_IS_ERROR);
-  if (n == nullptr) ErrorMgr_internal_error(utils_error_mgr(env), "Utils_range_check: n == Nil");
+  if (n == nullptr) ErrorMgr_internal_error(node_env_error_mgr(env), "Utils_range_check: n == Nil");
   if (node_get_type(n) == FAILURE) return;
   node_ptr range = static_cast<node_ptr>(KorvuEnv_get_value(env, UTILS_RANGE));
   if (node_get_type(n) != CONS) {
@@ -56,7 +53,7 @@ void Utils_range_check(KorvuEnv_ptr env, node_ptr n) {
 
 void Utils_failure_node_check(KorvuEnv_ptr env, node_ptr n) {
   if (n != nullptr && node_get_type(n) == FAILURE)
-    ErrorMgr_report_failure_node(utils_error_mgr(env), n);
+    ErrorMgr_report_failure_node(node_env_error_mgr(env), n);
 }
 
 bool Utils_is_in_range(node_ptr value, node_ptr range) {

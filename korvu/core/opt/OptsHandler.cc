@@ -49,16 +49,6 @@ int value_as_int(void* v) {
   return static_cast<int>(reinterpret_cast<intptr_t>(v));
 }
 
-// Parses the whole text as a base-10 number; the empty text reads as 0.
-bool parse_whole_number(const char* text, long* out) {
-  char* end = nullptr;
-  errno = 0;
-  long n = strtol(text, &end, 10);
-  if (*end != '\0') return false;
-  *out = n;
-  return true;
-}
-
 }  // namespace
 
 struct OptsHandler_TAG {
@@ -553,15 +543,26 @@ void* opts_get_string(OptsHandler_ptr, const char* value, void*) {
   return const_cast<char*>(value);
 }
 
+Opts_IntReading Opts_read_int(const char* text, int* out) {
+  if (text == nullptr) return OPTS_INT_NOT_A_NUMBER;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = strtoll(text, &end, 10);
+  if (*end != '\0') return OPTS_INT_NOT_A_NUMBER;
+  if (errno == ERANGE || n < INT_MIN || n > INT_MAX) return OPTS_INT_OUT_OF_RANGE;
+  *out = static_cast<int>(n);
+  return OPTS_INT_READ;
+}
+
 bool opts_isinteger(OptsHandler_ptr, const char* value, void*) {
-  long n;
-  return value != nullptr && parse_whole_number(value, &n);
+  int n;
+  return Opts_read_int(value, &n) == OPTS_INT_READ;
 }
 
 void* opts_getinteger(OptsHandler_ptr, const char* value, void*) {
-  long n;
-  if (value == nullptr || !parse_whole_number(value, &n)) return OPTS_VALUE_ERROR;
-  return int_as_value(static_cast<int>(n));
+  int n;
+  if (Opts_read_int(value, &n) != OPTS_INT_READ) return OPTS_VALUE_ERROR;
+  return int_as_value(n);
 }
 
 bool opt_enum_check(OptsHandler_ptr, const char* value, void* arg) {

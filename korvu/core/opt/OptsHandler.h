@@ -126,10 +126,22 @@ void OptsHandler_print_all_options(OptsHandler_ptr self, FILE* fd, bool print_pr
 void OptsHandler_generate_test(OptsHandler_ptr self, FILE* of, bool gen_unset);
 void OptsHandler_copy(OptsHandler_ptr src, OptsHandler_ptr dst);
 
+// Reading a text as the value of an int option: a whole base-10 number
+// within the range of int; the empty text reads as 0, a null text is not a
+// number.
+typedef enum Opts_IntReading_TAG {
+  OPTS_INT_READ = 0,
+  OPTS_INT_NOT_A_NUMBER = 1,
+  OPTS_INT_OUT_OF_RANGE = 2,
+} Opts_IntReading;
+
+Opts_IntReading Opts_read_int(const char* text, int* out);
+
 // The check and get functions of the built-in kinds, for callers that
 // register options with their own functions.
 bool opts_check_string(OptsHandler_ptr opts, const char* value, void* arg);
 void* opts_get_string(OptsHandler_ptr opts, const char* value, void* arg);
+// Refuses a whole number outside the range of int, rather than wrapping it.
 bool opts_isinteger(OptsHandler_ptr opts, const char* value, void* arg);
 void* opts_getinteger(OptsHandler_ptr opts, const char* value, void* arg);
 bool opt_enum_check(OptsHandler_ptr opts, const char* value, void* arg);

@@ -23,28 +23,25 @@ static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
 }
 
-static void* int_value(long n) {
+static void* int_value(int n) {
   return reinterpret_cast<void*>(static_cast<intptr_t>(n));
 }
 
-// A whole base-10 number; the empty text is not one here.
-static bool whole_number(const char* text, long* out) {
+// A whole base-10 number within the range of int; the empty text is not
+// one here.
+static bool whole_number(const char* text, int* out) {
   if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  long n = strtol(text, &end, 10);
-  if (*end != '\0') return false;
-  *out = n;
-  return true;
+  return Opts_read_int(text, out) == OPTS_INT_READ;
 }
 
 static void* opt_get_integer(OptsHandler_ptr, const char* value, void*) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return OPTS_VALUE_ERROR;
   return int_value(n);
 }
 
 static bool opt_check_word_format(OptsHandler_ptr, const char* value, void* arg) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return false;
   if (n == 2 || n == 8 || n == 10 || n == 16) return true;
   StreamMgr_print_error(streams_of(KORVU_ENV(arg)), "Valid values are 2, 8, 10 and 16.\n");
@@ -52,7 +49,7 @@ static bool opt_check_word_format(OptsHandler_ptr, const char* value, void* arg)
 }
 
 static bool opt_check_shown_states(OptsHandler_ptr, const char* value, void* arg) {
-  long n;
+  int n;
   if (!whole_number(value, &n)) return false;
   if (n >= 1 && n <= 65535) return true;
   StreamMgr_print_error(streams_of(KORVU_ENV(arg)), "Number must be 1 <= n <= %d\n", 65535);
@@ -126,8 +123,8 @@ static bool opt_trans_order_file_trigger(OptsHandler_ptr opts, const char*, cons
 static bool opt_trace_plugin_trigger(OptsHandler_ptr, const char*, const char* value,
                                      Trigger_Action action, void* arg) {
   if (action != ACTION_SET) return true;
-  long n;
-  int plugin = whole_number(value, &n) ? static_cast<int>(n) : -9999;
+  int n;
+  int plugin = whole_number(value, &n) ? n : -9999;
   // Without a trace manager there is no plugin to choose.
   if (opt_hooks.trace_set_default_plugin == nullptr) return false;
   return opt_hooks.trace_set_default_plugin(KORVU_ENV(arg), plugin);
@@ -257,43 +254,15 @@ static const Opts_EnumRec invar_fb_heuristics[] = {{"zigzag", 0}, {"smallest", 1
 static const Opts_EnumRec invar_bddbmc_heuristics[] = {{"steps", 0}, {"size", 1}};
 static const Opts_EnumRec justice_algorithms[] = {{"EL_bwd", 0}, {"EL_fwd", 1}};
 
-struct EnumTable {
-  const char* option;
-  const Opts_EnumRec* values;
-  int count;
-};
+static const OptCheck word_format_check = {opt_check_word_format, opt_get_integer};
+static const OptCheck shown_states_check = {opt_check_shown_states, opt_get_integer};
+static const OptCheck sat_solver_check = {opt_check_sat_solver, opt_get_sat_solver};
 
-#define ENUM_TABLE(option, values) \
-  { option, values, sizeof(values) / sizeof(values[0]) }
+static const OptRow core_rows[] = OPT_TABLE_ROWS(KORVU_CORE_OPTIONS);
 
-static const EnumTable enum_tables[] = {
-    ENUM_TABLE(OPT_REORDER_METHOD, reorder_methods),
-    ENUM_TABLE(OPT_PARTITION_METHOD, partition_methods),
-    ENUM_TABLE(OPT_PROP_PRINT_METHOD, prop_print_methods),
-    ENUM_TABLE(OPT_VARS_ORDER_TYPE, vars_order_types),
-    ENUM_TABLE(OPT_BDD_STATIC_ORDER_HEURISTICS, static_order_heuristics),
-    ENUM_TABLE(OPT_RBC_RBC2CNF_ALGORITHM, rbc2cnf_algorithms),
-    ENUM_TABLE(OPT_CHECK_INVAR_STRATEGY, invar_strategies),
-    ENUM_TABLE(OPT_CHECK_INVAR_FORWARD_BACKWARD_HEURISTIC, invar_fb_heuristics),
-    ENUM_TABLE(OPT_CHECK_INVAR_BDDBMC_HEURISTIC, invar_bddbmc_heuristics),
-    ENUM_TABLE(OPT_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM, justice_algorithms),
-};
-
-static const EnumTable& enum_table(const char* option) {
-  for (const EnumTable& t : enum_tables) {
-    if (strcmp(t.option, option) == 0) return t;
-  }
-  UTIL_REACHED_INVALID_CODE();
-}
-
-// The value text of a code; a code the owning package has no text for is
-// an impossible request.
-static const char* enum_text(const char* option, int code) {
-  const EnumTable& t = enum_table(option);
-  for (int i = 0; i < t.count; ++i) {
-    if (t.values[i].e == code) return t.values[i].v;
-  }
-  UTIL_REACHED_INVALID_CODE();
+const OptRow* Opt_core_rows(int* count) {
+  *count = OPT_COUNT_OF(core_rows);
+  return core_rows;
 }
 
 // The reordering-method code of a name; 1 (no method) for any other text.
@@ -303,24 +272,6 @@ static int reorder_code(OptsHandler_ptr, const char* text) {
     if (strcmp(r.v, text) == 0) return r.e;
   }
   return 1;
-}
-
-static bool set_enum_by_code(OptsHandler_ptr opts, const char* option, int code) {
-  // Code 1 names no reordering method: its empty text is not a value.
-  if (strcmp(option, OPT_REORDER_METHOD) == 0 && code == 1) return false;
-  return OptsHandler_set_option_value(opts, option, enum_text(option, code));
-}
-
-static void register_enum(OptsHandler_ptr opts, const char* option, const char* default_value) {
-  const EnumTable& t = enum_table(option);
-  OptsHandler_register_enum_option(opts, option, default_value, t.values, t.count, true);
-}
-
-static void register_checked_int(OptsHandler_ptr opts, const char* option, int default_value,
-                                 Opts_CheckFnType check, KorvuEnv_ptr env) {
-  char text[20];
-  snprintf(text, sizeof(text), "%d", default_value);
-  OptsHandler_register_option(opts, option, text, check, opt_get_integer, true, INTEGER, env);
 }
 
 void Opt_Pkg_init(KorvuEnv_ptr env) {
@@ -334,104 +285,9 @@ void Opt_Pkg_init(KorvuEnv_ptr env) {
     FREE(lib);
   }
   OptsHandler_register_generic_option(opts, "open_path", open_path.c_str(), true);
-  OptsHandler_register_generic_option(opts, OPT_PROGRAM_NAME, "Korvu", false);
-  OptsHandler_register_generic_option(opts, OPT_PROGRAM_PATH, nullptr, false);
-  OptsHandler_register_generic_option(opts, OPT_INPUT_FILE, nullptr, true);
-  OptsHandler_register_generic_option(opts, OPT_PP_CPP_PATH, nullptr, true);
-  OptsHandler_add_option_trigger(opts, OPT_PP_CPP_PATH, opt_pp_cpp_path_trigger, env);
-  OptsHandler_register_generic_option(opts, OPT_PP_M4_PATH, nullptr, true);
-  OptsHandler_add_option_trigger(opts, OPT_PP_M4_PATH, opt_pp_m4_path_trigger, env);
   // The preprocessor list itself belongs to the start-up package, which
   // builds it right after this package (see CInit_init).
-  OptsHandler_register_generic_option(opts, OPT_SCRIPT_FILE, nullptr, false);
-  OptsHandler_add_option_trigger(opts, OPT_SCRIPT_FILE, opt_script_file_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_QUIET_MODE, false, false);
-  OptsHandler_register_generic_option(opts, OPT_INPUT_ORDER_FILE, nullptr, true);
-  OptsHandler_register_generic_option(opts, OPT_OUTPUT_ORDER_FILE, "temp.ord", true);
-  OptsHandler_register_generic_option(opts, OPT_TRANS_ORDER_FILE, nullptr, true);
-  OptsHandler_add_option_trigger(opts, OPT_TRANS_ORDER_FILE, opt_trans_order_file_trigger, env);
-  OptsHandler_register_generic_option(opts, OPT_OUTPUT_FLATTEN_MODEL_FILE, nullptr, true);
-  OptsHandler_register_generic_option(opts, OPT_OUTPUT_BOOLEAN_MODEL_FILE, nullptr, true);
-  register_checked_int(opts, OPT_OUTPUT_WORD_FORMAT, 10, opt_check_word_format, env);
-  OptsHandler_register_bool_option(opts, OPT_BACKWARD_COMPATIBILITY, false, true);
-  OptsHandler_register_bool_option(opts, OPT_TYPE_CHECKING_WARNING_ON, true, true);
-  OptsHandler_register_int_option(opts, OPT_VERBOSE_LEVEL, 0, true);
-  OptsHandler_register_int_option(opts, OPT_DEFAULT_TRACE_PLUGIN, 0, true);
-  OptsHandler_add_option_trigger(opts, OPT_DEFAULT_TRACE_PLUGIN, opt_trace_plugin_trigger, env);
-  OptsHandler_register_generic_option(opts, "run_cpp", "", false);
-  OptsHandler_add_option_trigger(opts, "run_cpp", opt_run_cpp_trigger, env);
-  OptsHandler_register_generic_option(opts, "pp_list", "", true);
-  OptsHandler_add_option_trigger(opts, "pp_list", opt_pp_list_trigger, env);
-  register_checked_int(opts, OPT_SHOWN_STATES, 25, opt_check_shown_states, env);
-  OptsHandler_register_bool_option(opts, OPT_CHECK_FSM, false, true);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_SPEC, false, false);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_COMPUTE, false, false);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_LTLSPEC, false, false);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_PSLSPEC, false, false);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_INVAR, false, false);
-  OptsHandler_register_bool_option(opts, OPT_FORWARD_SEARCH, true, true);
-  OptsHandler_add_option_trigger(opts, OPT_FORWARD_SEARCH, opt_set_reachable_states_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_LTL_TABLEAU_FORWARD_SEARCH, false, true);
-  OptsHandler_register_bool_option(opts, OPT_USE_REACHABLE_STATES, true, false);
-  OptsHandler_register_bool_option(opts, OPT_PRINT_REACHABLE, false, false);
-  OptsHandler_add_option_trigger(opts, OPT_PRINT_REACHABLE, opt_set_reachable_states_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_ENABLE_REORDER, false, false);
-  OptsHandler_add_option_trigger(opts, OPT_ENABLE_REORDER, opt_dynamic_reorder_trigger, env);
-  register_enum(opts, OPT_REORDER_METHOD, "sift");
-  OptsHandler_add_option_trigger(opts, OPT_REORDER_METHOD, opt_reorder_method_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_DYNAMIC_REORDER, false, true);
-  OptsHandler_add_option_trigger(opts, OPT_DYNAMIC_REORDER, opt_dynamic_reorder_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_ENABLE_SEXP2BDD_CACHING, true, true);
-  OptsHandler_register_bool_option(opts, OPT_BATCH, true, false);
-  register_enum(opts, OPT_PARTITION_METHOD, "Threshold");
-  OptsHandler_register_int_option(opts, OPT_CONJ_PART_THRESHOLD, 1000, true);
-  OptsHandler_register_int_option(opts, OPT_IMAGE_CLUSTER_SIZE, 1000, true);
-  OptsHandler_register_bool_option(opts, OPT_IWLS95PREORDER, false, true);
-  OptsHandler_register_bool_option(opts, OPT_AFFINITY, true, true);
-  OptsHandler_register_bool_option(opts, OPT_APPEND_CLUSTERS, true, false);
-  OptsHandler_register_bool_option(opts, OPT_IGNORE_INIT_FILE, false, true);
-  OptsHandler_register_bool_option(opts, OPT_AG_ONLY_SEARCH, false, true);
-  OptsHandler_register_bool_option(opts, OPT_CONE_OF_INFLUENCE, false, true);
-  OptsHandler_register_bool_option(opts, OPT_LIST_PROPERTIES, false, false);
-  register_enum(opts, OPT_PROP_PRINT_METHOD, "formula");
-  OptsHandler_register_int_option(opts, OPT_PROP_NO, -1, false);
-  OptsHandler_register_bool_option(opts, OPT_USE_FAIR_STATES, true, false);
-  OptsHandler_register_bool_option(opts, OPT_COUNTER_EXAMPLES, true, true);
-  OptsHandler_register_generic_option(opts, OPT_TRACES_HIDING_PREFIX, "__", true);
-  OptsHandler_register_bool_option(opts, OPT_BDD_ENCODE_WORD_BITS, true, false);
-  OptsHandler_register_generic_option(opts, OPT_TRACES_REGEXP, nullptr, true);
-  OptsHandler_add_option_trigger(opts, OPT_TRACES_REGEXP, opt_traces_regexp_trigger, env);
-  OptsHandler_register_bool_option(opts, OPT_ON_FAILURE_SCRIPT_QUITS, false, true);
-  OptsHandler_register_bool_option(opts, OPT_WRITE_ORDER_DUMPS_BITS, true, true);
-  OptsHandler_register_bool_option(opts, OPT_USE_ANSI_C_DIV_OP, true, false);
-  register_enum(opts, OPT_VARS_ORDER_TYPE, "inputs_before_bi");
-  register_enum(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "basic");
-  OptsHandler_register_bool_option(opts, OPT_SEXP_INLINING, false, true);
-  register_enum(opts, OPT_RBC_RBC2CNF_ALGORITHM, "sheridan");
-  OptsHandler_register_bool_option(opts, OPT_RBC_INLINING, true, true);
-  OptsHandler_register_bool_option(opts, OPT_RBC_INLINING_LAZY, false, false);
-  OptsHandler_add_option_trigger(opts, OPT_RBC_INLINING_LAZY, opt_rbc_inlining_lazy_trigger, env);
-  OptsHandler_register_option(opts, OPT_SAT_SOLVER, "CdclSat", opt_check_sat_solver,
-                              opt_get_sat_solver, true, GENERIC, env);
-  OptsHandler_register_bool_option(opts, OPT_TRACES_SHOW_DEFINES, true, true);
-  OptsHandler_register_bool_option(opts, OPT_TRACES_SHOW_DEFINES_WITH_NEXT, true, true);
-  register_enum(opts, OPT_CHECK_INVAR_STRATEGY, "forward");
-  register_enum(opts, OPT_CHECK_INVAR_FORWARD_BACKWARD_HEURISTIC, "zigzag");
-  register_enum(opts, OPT_CHECK_INVAR_BDDBMC_HEURISTIC, "steps");
-  OptsHandler_register_int_option(opts, OPT_CHECK_INVAR_BDDBMC_THRESHOLD, 10, true);
-  OptsHandler_register_bool_option(opts, OPT_DAGGIFIER_ENABLED, true, true);
-  OptsHandler_register_int_option(opts, OPT_DAGGIFIER_COUNTER_THRESHOLD, 3, true);
-  OptsHandler_register_int_option(opts, OPT_DAGGIFIER_DEPTH_THRESHOLD, 2, true);
-  OptsHandler_register_bool_option(opts, OPT_DAGGIFIER_STATISTICS, false, true);
-  register_enum(opts, OPT_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM, "EL_bwd");
-  OptsHandler_register_bool_option(opts, OPT_USE_COI_SIZE_SORTING, true, true);
-  OptsHandler_register_bool_option(opts, OPT_DISABLE_SYNTACTIC_CHECKS, false, true);
-  OptsHandler_register_bool_option(opts, OPT_KEEP_SINGLE_VALUE_VARS, false, true);
-  OptsHandler_register_int_option(opts, OPT_DEFAULT_SIMULATION_STEPS, 10, true);
-  OptsHandler_register_bool_option(opts, OPT_LTL2SMV_SINGLE_JUSTICE, false, true);
-  OptsHandler_register_bool_option(opts, OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION, false,
-                                   true);
-  OptsHandler_register_bool_option(opts, OPT_EXPAND_WORDARRAYS, false, true);
+  OptTable_register(opts, core_rows, OPT_COUNT_OF(core_rows), env);
 }
 
 void Opt_Pkg_deinit(KorvuEnv_ptr env) {
@@ -481,15 +337,11 @@ char* remove_non_existant_pps(KorvuEnv_ptr env, const char* pp_list) {
 }
 
 bool set_pp_list(OptsHandler_ptr opts, const char* text, KorvuEnv_ptr env) {
-  if (text == nullptr || *text == '\0') return OptsHandler_set_option_value(opts, "pp_list", "");
+  if (text == nullptr || *text == '\0') return OptsHandler_set_option_value(opts, OPT_PP_LIST, "");
   char* filtered = remove_non_existant_pps(env, text);
-  bool result = OptsHandler_set_option_value(opts, "pp_list", filtered);
+  bool result = OptsHandler_set_option_value(opts, OPT_PP_LIST, filtered);
   FREE(filtered);
   return result;
-}
-
-char* get_pp_list(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, "pp_list");
 }
 
 bool is_default_order_file(OptsHandler_ptr opts) {
@@ -544,13 +396,13 @@ bool set_prop_print_method(OptsHandler_ptr opts, const char* text) {
 }
 
 const char* opt_check_invar_strategy_to_string(int code) {
-  return enum_text(OPT_CHECK_INVAR_STRATEGY, code);
+  return OptTable_enum_text(invar_strategies, OPT_COUNT_OF(invar_strategies), code);
 }
 const char* opt_check_invar_fb_heuristic_to_string(int code) {
-  return enum_text(OPT_CHECK_INVAR_FORWARD_BACKWARD_HEURISTIC, code);
+  return OptTable_enum_text(invar_fb_heuristics, OPT_COUNT_OF(invar_fb_heuristics), code);
 }
 const char* opt_check_invar_bddbmc_heuristic_to_string(int code) {
-  return enum_text(OPT_CHECK_INVAR_BDDBMC_HEURISTIC, code);
+  return OptTable_enum_text(invar_bddbmc_heuristics, OPT_COUNT_OF(invar_bddbmc_heuristics), code);
 }
 const char* opt_check_invar_strategy_as_string(OptsHandler_ptr opts) {
   return opt_check_invar_strategy_to_string(opt_check_invar_strategy(opts));
@@ -562,650 +414,11 @@ const char* opt_check_invar_bddbmc_heuristic_as_string(OptsHandler_ptr opts) {
   return opt_check_invar_bddbmc_heuristic_to_string(opt_check_invar_bddbmc_heuristic(opts));
 }
 
-bool set_quiet_mode(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_QUIET_MODE, true);
-}
-bool unset_quiet_mode(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_QUIET_MODE, false);
-}
-bool opt_get_quiet_mode(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_QUIET_MODE);
-}
-bool set_backward_comp(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BACKWARD_COMPATIBILITY, true);
-}
-bool unset_backward_comp(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BACKWARD_COMPATIBILITY, false);
-}
-bool opt_backward_comp(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_BACKWARD_COMPATIBILITY);
-}
-bool set_type_checking_warning_on(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TYPE_CHECKING_WARNING_ON, true);
-}
-bool unset_type_checking_warning_on(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TYPE_CHECKING_WARNING_ON, false);
-}
-bool opt_type_checking_warning_on(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_TYPE_CHECKING_WARNING_ON);
-}
-bool set_check_fsm(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_CHECK_FSM, true);
-}
-bool unset_check_fsm(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_CHECK_FSM, false);
-}
-bool opt_check_fsm(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_CHECK_FSM);
-}
-bool set_ignore_spec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_SPEC, true);
-}
-bool unset_ignore_spec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_SPEC, false);
-}
-bool opt_ignore_spec(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_SPEC);
-}
-bool set_ignore_compute(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_COMPUTE, true);
-}
-bool unset_ignore_compute(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_COMPUTE, false);
-}
-bool opt_ignore_compute(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_COMPUTE);
-}
-bool set_ignore_ltlspec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_LTLSPEC, true);
-}
-bool unset_ignore_ltlspec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_LTLSPEC, false);
-}
-bool opt_ignore_ltlspec(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_LTLSPEC);
-}
-bool set_ignore_pslspec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_PSLSPEC, true);
-}
-bool unset_ignore_pslspec(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_PSLSPEC, false);
-}
-bool opt_ignore_pslspec(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_PSLSPEC);
-}
-bool set_ignore_invar(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_INVAR, true);
-}
-bool unset_ignore_invar(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_INVAR, false);
-}
-bool opt_ignore_invar(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_INVAR);
-}
-bool set_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_FORWARD_SEARCH, true);
-}
-bool unset_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_FORWARD_SEARCH, false);
-}
-bool opt_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_FORWARD_SEARCH);
-}
-bool set_ltl_tableau_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_LTL_TABLEAU_FORWARD_SEARCH, true);
-}
-bool unset_ltl_tableau_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_LTL_TABLEAU_FORWARD_SEARCH, false);
-}
-bool opt_ltl_tableau_forward_search(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_LTL_TABLEAU_FORWARD_SEARCH);
-}
-bool set_use_reachable_states(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_REACHABLE_STATES, true);
-}
-bool unset_use_reachable_states(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_REACHABLE_STATES, false);
-}
-bool opt_use_reachable_states(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_USE_REACHABLE_STATES);
-}
-bool set_print_reachable(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_PRINT_REACHABLE, true);
-}
-bool unset_print_reachable(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_PRINT_REACHABLE, false);
-}
-bool opt_print_reachable(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_PRINT_REACHABLE);
-}
-bool set_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ENABLE_REORDER, true);
-}
-bool unset_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ENABLE_REORDER, false);
-}
-bool opt_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_ENABLE_REORDER);
-}
-bool set_dynamic_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DYNAMIC_REORDER, true);
-}
-bool unset_dynamic_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DYNAMIC_REORDER, false);
-}
-bool opt_dynamic_reorder(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_DYNAMIC_REORDER);
-}
-bool set_enable_sexp2bdd_caching(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ENABLE_SEXP2BDD_CACHING, true);
-}
-bool unset_enable_sexp2bdd_caching(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ENABLE_SEXP2BDD_CACHING, false);
-}
-bool opt_enable_sexp2bdd_caching(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_ENABLE_SEXP2BDD_CACHING);
-}
-bool set_batch(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BATCH, true);
-}
-bool unset_batch(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BATCH, false);
-}
-bool opt_batch(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_BATCH);
-}
-bool set_iwls95_preorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IWLS95PREORDER, true);
-}
-bool unset_iwls95_preorder(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IWLS95PREORDER, false);
-}
-bool opt_iwls95_preorder(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IWLS95PREORDER);
-}
-bool set_affinity(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_AFFINITY, true);
-}
-bool unset_affinity(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_AFFINITY, false);
-}
-bool opt_affinity(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_AFFINITY);
-}
-bool set_append_clusters(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_APPEND_CLUSTERS, true);
-}
-bool unset_append_clusters(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_APPEND_CLUSTERS, false);
-}
-bool opt_append_clusters(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_APPEND_CLUSTERS);
-}
-bool set_ignore_init_file(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_INIT_FILE, true);
-}
-bool unset_ignore_init_file(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_IGNORE_INIT_FILE, false);
-}
-bool opt_ignore_init_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_IGNORE_INIT_FILE);
-}
-bool set_ag_only(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_AG_ONLY_SEARCH, true);
-}
-bool unset_ag_only(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_AG_ONLY_SEARCH, false);
-}
-bool opt_ag_only(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_AG_ONLY_SEARCH);
-}
-bool set_cone_of_influence(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_CONE_OF_INFLUENCE, true);
-}
-bool unset_cone_of_influence(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_CONE_OF_INFLUENCE, false);
-}
-bool opt_cone_of_influence(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_CONE_OF_INFLUENCE);
-}
-bool set_list_properties(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_LIST_PROPERTIES, true);
-}
-bool unset_list_properties(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_LIST_PROPERTIES, false);
-}
-bool opt_list_properties(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_LIST_PROPERTIES);
-}
-bool set_use_fair_states(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_FAIR_STATES, true);
-}
-bool unset_use_fair_states(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_FAIR_STATES, false);
-}
-bool opt_use_fair_states(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_USE_FAIR_STATES);
-}
-bool set_counter_examples(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_COUNTER_EXAMPLES, true);
-}
-bool unset_counter_examples(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_COUNTER_EXAMPLES, false);
-}
-bool opt_counter_examples(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_COUNTER_EXAMPLES);
-}
-bool set_bdd_encoding_word_bits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BDD_ENCODE_WORD_BITS, true);
-}
-bool unset_bdd_encoding_word_bits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_BDD_ENCODE_WORD_BITS, false);
-}
-bool opt_bdd_encoding_word_bits(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_BDD_ENCODE_WORD_BITS);
-}
-bool set_on_failure_script_quits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ON_FAILURE_SCRIPT_QUITS, true);
-}
-bool unset_on_failure_script_quits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_ON_FAILURE_SCRIPT_QUITS, false);
-}
-bool opt_on_failure_script_quits(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_ON_FAILURE_SCRIPT_QUITS);
-}
-bool set_write_order_dumps_bits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_WRITE_ORDER_DUMPS_BITS, true);
-}
-bool unset_write_order_dumps_bits(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_WRITE_ORDER_DUMPS_BITS, false);
-}
-bool opt_write_order_dumps_bits(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_WRITE_ORDER_DUMPS_BITS);
-}
-bool unset_use_ansi_c_div_op(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_ANSI_C_DIV_OP, false);
-}
-bool opt_use_ansi_c_div_op(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_USE_ANSI_C_DIV_OP);
-}
-bool set_symb_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_SEXP_INLINING, true);
-}
-bool unset_symb_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_SEXP_INLINING, false);
-}
-bool opt_symb_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_SEXP_INLINING);
-}
-bool set_rbc_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_RBC_INLINING, true);
-}
-bool unset_rbc_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_RBC_INLINING, false);
-}
-bool opt_rbc_inlining(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_RBC_INLINING);
-}
-bool set_rbc_inlining_lazy(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_RBC_INLINING_LAZY, true);
-}
-bool unset_rbc_inlining_lazy(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_RBC_INLINING_LAZY, false);
-}
-bool opt_rbc_inlining_lazy(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_RBC_INLINING_LAZY);
-}
-bool set_show_defines_in_traces(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES, true);
-}
-bool unset_show_defines_in_traces(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES, false);
-}
-bool opt_show_defines_in_traces(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES);
-}
-bool set_show_defines_with_next(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES_WITH_NEXT, true);
-}
-bool unset_show_defines_with_next(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES_WITH_NEXT, false);
-}
-bool opt_show_defines_with_next(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_TRACES_SHOW_DEFINES_WITH_NEXT);
-}
-bool opt_enable_daggifier(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_ENABLED, true);
-}
-bool opt_disable_daggifier(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_ENABLED, false);
-}
-bool opt_is_daggifier_enabled(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_DAGGIFIER_ENABLED);
-}
-bool set_daggifier_statistics(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_STATISTICS, true);
-}
-bool unset_daggifier_statistics(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DAGGIFIER_STATISTICS, false);
-}
-bool opt_get_daggifier_statistics(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_DAGGIFIER_STATISTICS);
-}
-bool set_use_coi_size_sorting(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_COI_SIZE_SORTING, true);
-}
-bool unset_use_coi_size_sorting(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_USE_COI_SIZE_SORTING, false);
-}
-bool opt_use_coi_size_sorting(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_USE_COI_SIZE_SORTING);
-}
-bool opt_disable_syntactic_checks(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DISABLE_SYNTACTIC_CHECKS, true);
-}
-bool opt_enable_syntactic_checks(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_DISABLE_SYNTACTIC_CHECKS, false);
-}
-bool opt_syntactic_checks_disabled(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_DISABLE_SYNTACTIC_CHECKS);
-}
-bool set_keep_single_value_vars(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_KEEP_SINGLE_VALUE_VARS, true);
-}
-bool unset_keep_single_value_vars(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_KEEP_SINGLE_VALUE_VARS, false);
-}
-bool opt_keep_single_value_vars(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_KEEP_SINGLE_VALUE_VARS);
-}
-bool set_ltl2smv_single_justice(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_LTL2SMV_SINGLE_JUSTICE, true);
-}
-bool unset_ltl2smv_single_justice(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_LTL2SMV_SINGLE_JUSTICE);
-}
-bool opt_ltl2smv_single_justice(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_LTL2SMV_SINGLE_JUSTICE);
-}
-bool set_boolconv_uses_prednorm(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(
-      opts, OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION, true);
-}
-bool unset_boolconv_uses_prednorm(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION);
-}
-bool opt_boolconv_uses_prednorm(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts,
-                                           OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION);
-}
-bool set_expand_wordarrays(OptsHandler_ptr opts) {
-  return OptsHandler_set_bool_option_value(opts, OPT_EXPAND_WORDARRAYS, true);
-}
-bool unset_expand_wordarrays(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_EXPAND_WORDARRAYS);
-}
-bool opt_expand_wordarrays(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, OPT_EXPAND_WORDARRAYS);
-}
-bool set_pgm_name(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_PROGRAM_NAME, value);
-}
-bool reset_pgm_name(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PROGRAM_NAME);
-}
-char* get_pgm_name(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_PROGRAM_NAME);
-}
-bool set_pgm_path(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_PROGRAM_PATH, value);
-}
-bool reset_pgm_path(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PROGRAM_PATH);
-}
-char* get_pgm_path(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_PROGRAM_PATH);
-}
-bool set_input_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_INPUT_FILE, value);
-}
-bool reset_input_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_INPUT_FILE);
-}
-char* get_input_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_INPUT_FILE);
-}
-bool set_pp_cpp_path(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_PP_CPP_PATH, value);
-}
-bool reset_pp_cpp_path(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PP_CPP_PATH);
-}
-char* get_pp_cpp_path(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_PP_CPP_PATH);
-}
-bool set_pp_m4_path(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_PP_M4_PATH, value);
-}
-bool reset_pp_m4_path(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PP_M4_PATH);
-}
-char* get_pp_m4_path(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_PP_M4_PATH);
-}
-bool set_script_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_SCRIPT_FILE, value);
-}
-bool reset_script_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_SCRIPT_FILE);
-}
-char* get_script_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_SCRIPT_FILE);
-}
-bool set_input_order_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_INPUT_ORDER_FILE, value);
-}
-bool reset_input_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_INPUT_ORDER_FILE);
-}
-char* get_input_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_INPUT_ORDER_FILE);
-}
-bool set_output_order_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_OUTPUT_ORDER_FILE, value);
-}
-bool reset_output_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_OUTPUT_ORDER_FILE);
-}
-char* get_output_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_OUTPUT_ORDER_FILE);
-}
-bool set_trans_order_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_TRANS_ORDER_FILE, value);
-}
-bool reset_trans_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_TRANS_ORDER_FILE);
-}
-char* get_trans_order_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_TRANS_ORDER_FILE);
-}
-bool set_output_flatten_model_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_OUTPUT_FLATTEN_MODEL_FILE, value);
-}
-bool reset_output_flatten_model_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_OUTPUT_FLATTEN_MODEL_FILE);
-}
-char* get_output_flatten_model_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_OUTPUT_FLATTEN_MODEL_FILE);
-}
-bool set_output_boolean_model_file(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_OUTPUT_BOOLEAN_MODEL_FILE, value);
-}
-bool reset_output_boolean_model_file(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_OUTPUT_BOOLEAN_MODEL_FILE);
-}
-char* get_output_boolean_model_file(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_OUTPUT_BOOLEAN_MODEL_FILE);
-}
-bool set_traces_hiding_prefix(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_TRACES_HIDING_PREFIX, value);
-}
-char* opt_traces_hiding_prefix(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_TRACES_HIDING_PREFIX);
-}
-bool set_traces_regexp(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_TRACES_REGEXP, value);
-}
-char* opt_traces_regexp(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_TRACES_REGEXP);
-}
-bool set_sat_solver(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, OPT_SAT_SOLVER, value);
-}
-char* get_sat_solver(OptsHandler_ptr opts) {
-  return OptsHandler_get_string_option_value(opts, OPT_SAT_SOLVER);
-}
-bool set_output_word_format(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_OUTPUT_WORD_FORMAT, value);
-}
-int get_output_word_format(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_OUTPUT_WORD_FORMAT);
-}
-bool set_verbose_level(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_VERBOSE_LEVEL, value);
-}
-int get_verbose_level(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_VERBOSE_LEVEL);
-}
-bool set_default_trace_plugin(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN, value);
-}
-int get_default_trace_plugin(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_DEFAULT_TRACE_PLUGIN);
-}
-bool set_shown_states_level(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_SHOWN_STATES, value);
-}
-int opt_shown_states_level(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_SHOWN_STATES);
-}
-bool set_conj_part_threshold(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_CONJ_PART_THRESHOLD, value);
-}
-bool reset_conj_part_threshold(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_CONJ_PART_THRESHOLD);
-}
-int get_conj_part_threshold(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_CONJ_PART_THRESHOLD);
-}
-bool set_image_cluster_size(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_IMAGE_CLUSTER_SIZE, value);
-}
-bool reset_image_cluster_size(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_IMAGE_CLUSTER_SIZE);
-}
-int get_image_cluster_size(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_IMAGE_CLUSTER_SIZE);
-}
-bool set_prop_no(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_PROP_NO, value);
-}
-int get_prop_no(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_PROP_NO);
-}
-bool set_check_invar_bddbmc_heuristic_threshold(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_CHECK_INVAR_BDDBMC_THRESHOLD, value);
-}
-int opt_check_invar_bddbmc_heuristic_threshold(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_CHECK_INVAR_BDDBMC_THRESHOLD);
-}
-bool opt_set_daggifier_counter_threshold(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_DAGGIFIER_COUNTER_THRESHOLD, value);
-}
-int opt_get_daggifier_counter_threshold(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_DAGGIFIER_COUNTER_THRESHOLD);
-}
-bool opt_set_daggifier_depth_threshold(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_DAGGIFIER_DEPTH_THRESHOLD, value);
-}
-int opt_get_daggifier_depth_threshold(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_DAGGIFIER_DEPTH_THRESHOLD);
-}
-bool set_default_simulation_steps(OptsHandler_ptr opts, int value) {
-  return OptsHandler_set_int_option_value(opts, OPT_DEFAULT_SIMULATION_STEPS, value);
-}
-bool reset_default_simulation_steps(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_DEFAULT_SIMULATION_STEPS);
-}
-int get_default_simulation_steps(OptsHandler_ptr opts) {
-  return OptsHandler_get_int_option_value(opts, OPT_DEFAULT_SIMULATION_STEPS);
-}
+// Code 1 names no reordering method: its empty text is not a value.
 bool set_reorder_method(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_REORDER_METHOD, code);
+  if (code == 1) return false;
+  return OptTable_set_enum_by_code(opts, OPT_REORDER_METHOD, reorder_methods,
+                                   OPT_COUNT_OF(reorder_methods), code);
 }
-int get_reorder_method(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_REORDER_METHOD);
-}
-bool set_partition_method(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_PARTITION_METHOD, code);
-}
-int get_partition_method(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_PARTITION_METHOD);
-}
-bool reset_partitioning_method(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PARTITION_METHOD);
-}
-int get_prop_print_method(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_PROP_PRINT_METHOD);
-}
-bool reset_prop_print_method(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_PROP_PRINT_METHOD);
-}
-bool set_vars_order_type(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_VARS_ORDER_TYPE, code);
-}
-int get_vars_order_type(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_VARS_ORDER_TYPE);
-}
-bool set_bdd_static_order_heuristics(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, code);
-}
-int get_bdd_static_order_heuristics(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS);
-}
-bool set_rbc2cnf_algorithm(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_RBC_RBC2CNF_ALGORITHM, code);
-}
-int get_rbc2cnf_algorithm(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_RBC_RBC2CNF_ALGORITHM);
-}
-bool unset_rbc2cnf_algorithm(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_RBC_RBC2CNF_ALGORITHM);
-}
-bool set_check_invar_strategy(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_CHECK_INVAR_STRATEGY, code);
-}
-int opt_check_invar_strategy(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_CHECK_INVAR_STRATEGY);
-}
-bool set_check_invar_fb_heuristic(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_CHECK_INVAR_FORWARD_BACKWARD_HEURISTIC, code);
-}
-int opt_check_invar_fb_heuristic(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_CHECK_INVAR_FORWARD_BACKWARD_HEURISTIC);
-}
-bool set_check_invar_bddbmc_heuristic(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_CHECK_INVAR_BDDBMC_HEURISTIC, code);
-}
-int opt_check_invar_bddbmc_heuristic(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_CHECK_INVAR_BDDBMC_HEURISTIC);
-}
-bool set_oreg_justice_emptiness_bdd_algorithm(OptsHandler_ptr opts, int code) {
-  return set_enum_by_code(opts, OPT_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM, code);
-}
-int get_oreg_justice_emptiness_bdd_algorithm(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, OPT_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM);
-}
-bool reset_oreg_justice_emptiness_bdd_algorithm(OptsHandler_ptr opts) {
-  return OptsHandler_reset_option_value(opts, OPT_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM);
-}
+
+OPT_TABLE_DEFINE(KORVU_CORE_OPTIONS)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/ParserIdList.h"
 #include "korvu/core/parser/ParserOrd.h"
@@ -28,7 +29,7 @@ struct ParserIdList_TAG {
 };
 
 static ErrorMgr_ptr names_errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 static StreamMgr_ptr names_streams(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

@@ -14,6 +14,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -43,7 +44,7 @@ static YY_BUFFER_STATE current_buffer = nullptr;
 static ParserPreprocessors pp_chain;
 
 static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
   return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));

@@ -1,6 +1,7 @@
 #include "korvu/core/prob/Problem.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/Problem_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
@@ -23,7 +24,7 @@ static Object_ptr problem_copy(const Object_ptr object) {
 
 static void problem_print(Problem_ptr self, OStream_ptr) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+  ErrorMgr_internal_error(node_env_error_mgr(env),
                           "Virtual Method Problem_print had to be implemented in derived class");
 }
 

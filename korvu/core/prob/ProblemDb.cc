@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/Problem_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Vector.h"
@@ -26,7 +27,7 @@ struct ProblemDb_TAG {
 
 static ErrorMgr_ptr errmgr_of(const ProblemDb_ptr self) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 static void problem_db_finalize(Object_ptr object, void*) {

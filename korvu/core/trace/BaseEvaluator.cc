@@ -9,6 +9,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/Set.h"
@@ -73,8 +74,7 @@ node_ptr base_evaluator_resolve(BaseEvaluator_ptr self, node_ptr expr) {
 }
 
 static node_ptr failure(KorvuEnv_ptr env, const std::string& message) {
-  return ErrorMgr_failure_make(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                               message.c_str(), FAILURE_UNSPECIFIED, -1);
+  return ErrorMgr_failure_make(node_env_error_mgr(env), message.c_str(), FAILURE_UNSPECIFIED, -1);
 }
 
 static std::string sprint(KorvuEnv_ptr env, node_ptr n) {

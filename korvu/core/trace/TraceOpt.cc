@@ -1,6 +1,7 @@
 #include "korvu/core/trace/TraceOpt.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/OStream.h"
@@ -48,8 +49,8 @@ TraceOpt_ptr TraceOpt_create_from_env(KorvuEnv_ptr env) {
       char message[256];
       regerror(rc, &self->regexp, message, sizeof(message));
       TraceOpt_destroy(self);
-      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                              "processing regular expression: %s", message);
+      ErrorMgr_internal_error(node_env_error_mgr(env), "processing regular expression: %s",
+                              message);
     }
     self->has_regexp = true;
   }

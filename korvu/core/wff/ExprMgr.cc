@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/util.h"
@@ -23,7 +24,7 @@ ExprMgr_ptr ExprMgr_create(KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = expr_mgr_finalize;
   self->nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  self->errors = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  self->errors = node_env_error_mgr(env);
   self->words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
   self->expr_true = NodeMgr_find_node(self->nodes, TRUE, nullptr, nullptr);
   self->expr_false = NodeMgr_find_node(self->nodes, FALSE, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/EnvObject.h"
@@ -124,7 +125,7 @@ node_ptr Wff_make_triggered(NodeMgr_ptr m, node_ptr a, node_ptr b) {
 // ---------------------------------------------------------------------------
 
 int Wff_get_depth(KorvuEnv_ptr env, node_ptr f) {
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   const int kind = node_get_type(f);
   switch (kind) {
     case ARRAY:

@@ -1,5 +1,6 @@
 // The shell's own commands: alias, echo, help, quit, source, unalias, time,
 // usage, history, which and the internal ones.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
@@ -131,8 +133,7 @@ static int CommandEcho(KorvuEnv_ptr env, int argc, char** argv) {
     FILE* file = fopen(file_name, append ? "a" : "w");
     if (file == nullptr) {
       StreamMgr_print_error(streams, "echo: unable to open file %s for writing.\n", file_name);
-      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                      "echo: an error occured");
+      ErrorMgr_rpterr(node_env_error_mgr(env), "echo: an error occured");
     }
     fputs(text.c_str(), file);
     fclose(file);
@@ -393,7 +394,7 @@ static int CommandHistory(KorvuEnv_ptr env, int argc, char** argv) {
     }
     char* end;
     long n = strtol(argv[i], &end, 10);
-    if (*end != '\0' || n < 1 || i == 2) return usage();
+    if (*end != '\0' || n < 1 || n > INT_MAX || i == 2) return usage();
     num = static_cast<int>(n);
   }
   CmdHistory* history = cmd_history(env);

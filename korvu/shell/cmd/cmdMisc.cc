@@ -11,6 +11,7 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/util.h"
@@ -51,7 +52,7 @@ OptsHandler_ptr cmd_options(KorvuEnv_ptr env) {
 }
 
 static ErrorMgr_ptr cmd_errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 static bool cmd_batch(KorvuEnv_ptr env) {

@@ -1,5 +1,6 @@
 // The commands `set` and `unset` over the options handler, and the history
 // file that `set history` opens.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -144,7 +145,13 @@ static int set_variable(KorvuEnv_ptr env, int argc, char** argv) {
   if (OptsHandler_is_enum_option(opts, name) || OptsHandler_is_bool_option(opts, name)) {
     print_possible_values(env, name);
   } else if (OptsHandler_is_int_option(opts, name)) {
-    StreamMgr_print_error(streams, "The option requires an integer argument\n");
+    int n;
+    if (Opts_read_int(value, &n) == OPTS_INT_OUT_OF_RANGE) {
+      StreamMgr_print_error(streams, "The option requires an integer argument from %d to %d\n",
+                            INT_MIN, INT_MAX);
+    } else {
+      StreamMgr_print_error(streams, "The option requires an integer argument\n");
+    }
   }
   StreamMgr_print_error(streams, "Cannot assign value \"%s\" to option \"%s\"\n", value, name);
   return 1;

@@ -6,7 +6,6 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
@@ -16,57 +15,20 @@ namespace {
 const Opts_EnumRec dump_formats[] = {{"smtlib1", BROX_DUMP_SMTLIB1},
                                      {"smtlib2", BROX_DUMP_SMTLIB2}};
 
+const OptRow quendle_rows[] = OPT_TABLE_ROWS(QUENDLE_OPTIONS);
+
 }  // namespace
 
 void Quendle_init_opt(KorvuEnv_ptr env) {
   auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   if (!(OptsHandler_is_option_registered(opts, BROX_OPTIONS_INITIALIZED) &&
         OptsHandler_get_bool_option_value(opts, BROX_OPTIONS_INITIALIZED))) {
-    OptsHandler_register_bool_option(opts, BROX_NATIVE_WORD_SUPPORT, true, true);
-    OptsHandler_register_enum_option(opts, BROX_DUMP_FORMAT, "smtlib2", dump_formats, 2, true);
-    OptsHandler_register_bool_option(opts, BROX_OPTIONS_INITIALIZED, true, false);
-    OptsHandler_register_bool_option(opts, BROX_DUMP_FRAC_AS_FLOAT, false, true);
+    OptTable_register(opts, quendle_rows, OPT_COUNT_OF(quendle_rows), env);
   }
   Bmc_init_opt(env);
 }
 
-bool opt_brox_native_word_support(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT);
-}
-void set_brox_native_word_support(OptsHandler_ptr opts) {
-  OptsHandler_set_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT, true);
-}
-void unset_brox_native_word_support(OptsHandler_ptr opts) {
-  OptsHandler_set_bool_option_value(opts, BROX_NATIVE_WORD_SUPPORT, false);
-}
-
-int get_brox_dump_format(OptsHandler_ptr opts) {
-  return OptsHandler_get_enum_option_value(opts, BROX_DUMP_FORMAT);
-}
-
-void set_brox_dump_format(OptsHandler_ptr opts, int code) {
-  for (const Opts_EnumRec& rec : dump_formats) {
-    if (rec.e == code) {
-      OptsHandler_set_enum_option_value(opts, BROX_DUMP_FORMAT, rec.v);
-      return;
-    }
-  }
-  UTIL_REACHED_INVALID_CODE();
-}
-
-void reset_brox_dump_format(OptsHandler_ptr opts) {
-  OptsHandler_set_enum_option_value(opts, BROX_DUMP_FORMAT, "smtlib2");
-}
-
-bool opt_brox_dump_frac_as_float(OptsHandler_ptr opts) {
-  return OptsHandler_get_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT);
-}
-void set_brox_dump_frac_as_float(OptsHandler_ptr opts) {
-  OptsHandler_set_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT, true);
-}
-void unset_brox_dump_frac_as_float(OptsHandler_ptr opts) {
-  OptsHandler_set_bool_option_value(opts, BROX_DUMP_FRAC_AS_FLOAT, false);
-}
+OPT_TABLE_DEFINE(QUENDLE_OPTIONS)
 
 int brox_type_to_enum(brox_env env, brox_type type) {
   size_t width = 0;

@@ -4,38 +4,33 @@
 #ifndef TABRI_CORE_QUENDLE_QUENDLE_OPT_H
 #define TABRI_CORE_QUENDLE_QUENDLE_OPT_H
 
+#include "korvu/core/opt/OptTable.h"
 #include "korvu/core/utils/node_fwd.h"
 #include "smtsolver/api/quendle.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
-typedef struct OptsHandler_TAG* OptsHandler_ptr;
-
-#define BROX_NATIVE_WORD_SUPPORT "brox_native_word_support"
-#define BROX_DUMP_FORMAT "brox_dump_format"
-#define BROX_OPTIONS_INITIALIZED "__brox_options_initialized__"
-#define BROX_DUMP_FRAC_AS_FLOAT "brox_dump_frac_as_float"
-#define BROX_CONSTANT_ARRAY_EXPAND_TYPE "brox_constant_array_expand_type"
 
 // Codes of "brox_dump_format".
 #define BROX_DUMP_SMTLIB1 1
 #define BROX_DUMP_SMTLIB2 2
 
+// The package's options (see korvu/core/opt/OptTable.h for the columns);
+// "brox_constant_array_expand_type" lives with the encoder (quendle.cc).
+// clang-format off
+#define QUENDLE_OPTIONS(X) \
+  X(BOOL, BROX_NATIVE_WORD_SUPPORT, "brox_native_word_support", true, true, NONE, NONE, NONE, set_brox_native_word_support, unset_brox_native_word_support, NONE, opt_brox_native_word_support) \
+  X(ENUM, BROX_DUMP_FORMAT, "brox_dump_format", "smtlib2", true, dump_formats, NONE, NONE, set_brox_dump_format, NONE, reset_brox_dump_format, get_brox_dump_format) \
+  X(BOOL, BROX_OPTIONS_INITIALIZED, "__brox_options_initialized__", true, false, NONE, NONE, NONE, NONE, NONE, NONE, NONE) \
+  X(BOOL, BROX_DUMP_FRAC_AS_FLOAT, "brox_dump_frac_as_float", false, true, NONE, NONE, NONE, set_brox_dump_frac_as_float, unset_brox_dump_frac_as_float, NONE, opt_brox_dump_frac_as_float)
+// clang-format on
+
+OPT_TABLE_DECLARE(QUENDLE_OPTIONS)
+
+#define BROX_CONSTANT_ARRAY_EXPAND_TYPE "brox_constant_array_expand_type"
+
 // Registers the package's options, and the core's BMC options, once per
 // options handler.
 void Quendle_init_opt(KorvuEnv_ptr env);
-
-bool opt_brox_native_word_support(OptsHandler_ptr opts);
-void set_brox_native_word_support(OptsHandler_ptr opts);
-void unset_brox_native_word_support(OptsHandler_ptr opts);
-
-int get_brox_dump_format(OptsHandler_ptr opts);
-// Any code but BROX_DUMP_SMTLIB1 or BROX_DUMP_SMTLIB2 is an internal error.
-void set_brox_dump_format(OptsHandler_ptr opts, int code);
-void reset_brox_dump_format(OptsHandler_ptr opts);
-
-bool opt_brox_dump_frac_as_float(OptsHandler_ptr opts);
-void set_brox_dump_frac_as_float(OptsHandler_ptr opts);
-void unset_brox_dump_frac_as_float(OptsHandler_ptr opts);
 
 // Boolean 0, integer 2, rational 3, bit-vector of width w: w + 5, anything
 // else (arrays included) 1. Back from a code, 1, 4 and 5 (and negative

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -16,8 +17,7 @@ void rbc_internal_error(KorvuEnv_ptr env, const char* fmt, ...) {
   va_start(args, fmt);
   vsnprintf(text, sizeof(text), fmt, args);
   va_end(args);
-  ErrorMgr_internal_error(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                          "%s", text);
+  ErrorMgr_internal_error(node_env_error_mgr(env), "%s", text);
 }
 
 bool rbc_verbose_gt(KorvuEnv_ptr env, int level) {

@@ -184,8 +184,7 @@ std::string TraceExecutor_TAG::set_form(node_ptr e, bool next) const {
              c_form(cdr(e), next) + "))";
     case TWODOTS: {
       if (node_get_type(car(e)) != NUMBER || node_get_type(cdr(e)) != NUMBER) {
-        ErrorMgr_error_invalid_subrange(
-            static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), e);
+        ErrorMgr_error_invalid_subrange(node_env_error_mgr(env), e);
       }
       const int low = NODE_TO_INT(car(car(e)));
       const int high = NODE_TO_INT(car(cdr(e)));
@@ -224,7 +223,7 @@ std::string TraceExecutor_TAG::assignment(node_ptr lhs, node_ptr rhs, bool next)
 }
 
 std::string TraceExecutor_TAG::c_form(node_ptr e, bool next) const {
-  ErrorMgr_ptr errors = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   const int k = node_get_type(e);
   switch (k) {
     case FAILURE:
@@ -451,8 +450,7 @@ TraceExecutor_ptr TraceExecutor_create(const char* path, SexpFsm_ptr fsm, SymbTa
   KorvuEnv_ptr env = node_env_of(st);
   FILE* out = fopen(path, "wt");
   if (out == nullptr) {
-    ErrorMgr_rpterr(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                    "Unable to open nor create the output file.");
+    ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to open nor create the output file.");
   }
   auto* g = new TraceExecutor_TAG;
   g->out = out;
@@ -472,7 +470,7 @@ void TraceExecutor_destroy(TraceExecutor_ptr self) {
 
 void TraceExecutor_output_model(TraceExecutor_ptr g) {
   SymbTable_ptr st = g->st;
-  ErrorMgr_ptr errors = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(g->env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errors = node_env_error_mgr(g->env);
   // Collection. The integers are always there: sets and bit reads use them.
   g->add_type(kInteger);
   std::vector<node_ptr> constants;

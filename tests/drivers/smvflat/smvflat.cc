@@ -34,6 +34,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerAtom.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -117,8 +118,7 @@ static int smvflat_write(KorvuEnv_ptr env, const SmvflatMode& mode) {
     return Hrc_dump_model(env, Hrc_dump_format_str_to_enum(mode.dump), stdout, false, true);
   }
   const bool ok =
-      ErrorMgr_protect(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                       [&] { smvflat_write_model(env, mode); });
+      ErrorMgr_protect(node_env_error_mgr(env), [&] { smvflat_write_model(env, mode); });
   fflush(stdout);
   return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -31,8 +32,8 @@ node_ptr sbmc_make_boolean_formula(BddEnc_ptr bdd_enc, Prop_ptr prop) {
     }
     if (SexpFsm_get_compassion(bool_fsm) != nullptr) {
       free_list(nodes, fair);
-      ErrorMgr_internal_error(static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                              "%s:%d: Compassion not handled", __FILE__, __LINE__);
+      ErrorMgr_internal_error(node_env_error_mgr(env), "%s:%d: Compassion not handled", __FILE__,
+                              __LINE__);
     }
     free_list(nodes, fair);
   }

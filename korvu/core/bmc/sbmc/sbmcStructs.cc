@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -33,10 +34,6 @@ void log_if(KorvuEnv_ptr env, const char* text) {
   auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   if (!opt_verbose_level_gt(opts, 1)) return;
   Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
-}
-
-ErrorMgr_ptr errors(KorvuEnv_ptr env) {
-  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
 }
 
 uint32_t home(node_ptr key, uint32_t capacity) {
@@ -83,7 +80,7 @@ Bmc_Hash Bmc_Hash_new_htable(KorvuEnv_ptr env) {
   table->slots = static_cast<Bmc_Hash_Entry*>(calloc(kInitialCapacity, sizeof(Bmc_Hash_Entry)));
   if (table->slots == nullptr) {
     FREE(table);
-    ErrorMgr_internal_error(errors(env), "Bmc_Hash_new_htable: Out of Memory\n");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Bmc_Hash_new_htable: Out of Memory\n");
   }
   return table;
 }
@@ -131,7 +128,7 @@ Bmc_Stack Bmc_Stack_new_stack(KorvuEnv_ptr env) {
   stack->items = static_cast<node_ptr*>(calloc(kInitialCapacity, sizeof(node_ptr)));
   if (stack->items == nullptr) {
     FREE(stack);
-    ErrorMgr_internal_error(errors(env), "Bmc_Stack_new_stack: Out of Memory");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Bmc_Stack_new_stack: Out of Memory");
   }
   return stack;
 }

@@ -17,6 +17,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -461,7 +462,7 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
           BeEnc_get_be_manager(be_enc),
           env,
           opts,
-          static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+          node_env_error_mgr(env),
           Bmc_Hash_new_htable(env),
           {},
           k,

@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/enc/enc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -148,7 +149,7 @@ void remove_gap(BddEnc_ptr self, int index, int size) {
     }
     return;
   }
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                           "bdd_enc_remove_gap: gap index=%d size=%d not found", index, size);
 }
 

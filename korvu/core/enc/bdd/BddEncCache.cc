@@ -9,6 +9,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -113,7 +114,7 @@ add_ptr BddEncCache_lookup_constant(const BddEncCache_ptr self, node_ptr constan
 void BddEncCache_new_boolean_var(BddEncCache_ptr self, node_ptr var_name, add_ptr var_add) {
   node_ptr var = node_get_type(var_name) == NEXT ? car(var_name) : var_name;
   if (!SymbTable_is_symbol_var(self->symb_table, var)) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                             "BddEncCache: trying to encode a new var not previously declared\n");
   }
   self->variables[var_name] = add_dup(var_add);

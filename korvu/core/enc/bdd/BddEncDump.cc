@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -85,8 +86,7 @@ int BddEnc_dump_expr(const BddEnc_ptr self, const node_ptr parsed_expr, const ch
   }
   // Checked before evaluating, so that a bad format leaves nothing behind.
   if (format != 1 && format != 2) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
-                            "Unknown format");
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Unknown format");
   }
   AddArray_ptr addarray = BddEnc_expr_to_addarray(self, expr, nullptr);
   const int n = AddArray_get_size(addarray);

@@ -25,6 +25,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 
 namespace {
@@ -33,7 +34,7 @@ KorvuEnv_ptr env_of(const BddEnc_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
-  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
   return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));

@@ -12,6 +12,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/enc/bdd/BddEnc_private.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -36,7 +37,7 @@ NodeMgr_ptr nodes_of(const BddEnc_ptr self) {
   return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));
 }
 ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
-  return ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env_of(self));
 }
 StreamMgr_ptr streams_of(const BddEnc_ptr self) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));

@@ -15,6 +15,7 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
@@ -171,7 +172,7 @@ node_ptr BddEnc_bdd_to_wff(BddEnc_ptr self, bdd_ptr bdd, NodeList_ptr vars) {
              BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self))};
   if (bdd_is_false(self->dd, bdd)) return ExprMgr_false(job.exprs);
   if (bdd_is_true(self->dd, bdd)) return ExprMgr_true(job.exprs);
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   NODE_LIST_FOREACH(vars, it) {
     node_ptr v = NodeList_get_elem_at(vars, it);
@@ -276,7 +277,7 @@ node_ptr BddEnc_ComputePrimeImplicants(BddEnc_ptr self, const array_t* layer_nam
                                        bdd_ptr formula) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
   NodeList_ptr symbols = SymbTable_get_layers_sf_i_symbols(st, layer_names);
   NodeList_ptr more = SymbTable_get_layers_sf_symbols(st, layer_names);

@@ -15,6 +15,7 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc_private.h"
 #include "korvu/core/enc/utils/word_utils.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -226,7 +227,7 @@ static void refuse_words_too_wide(BoolEnc_ptr self, SymbTable_ptr st, SymbLayer_
     SymbType_ptr type = SymbTable_get_var_type(st, var);
     if (SymbType_is_word(type) && SymbType_get_word_width(type) > WORD_MAX_ENCODED_WIDTH) {
       korvu_yylineno = 0;  // the reader's last line is not the declaration's
-      ErrorMgr_rpterr_node(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)), var,
+      ErrorMgr_rpterr_node(node_env_error_mgr(env_of(self)), var,
                            "word width %d is too large to encode (at most %d bits): ",
                            SymbType_get_word_width(type), WORD_MAX_ENCODED_WIDTH);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 
 namespace {
@@ -46,7 +47,7 @@ node_ptr number_node(DDMgr_ptr dd, int value) {
 
 // A failure leaf at the line of the expression being evaluated.
 add_ptr failure_leaf(DDMgr_ptr dd, const char* message, FailureKind kind) {
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env_of(dd), ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env_of(dd));
   node_ptr subject = ErrorMgr_get_the_node(errmgr);
   const int line = subject != nullptr ? node_get_lineno(subject) : 0;
   return add_leaf(dd, ErrorMgr_failure_make(errmgr, message, kind, line));

@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 
 struct OrdGroups_TAG {
@@ -74,7 +75,7 @@ void enc_utils_set_order_file_reader(EncOrderFileReader reader) {
 }
 
 NodeList_ptr enc_utils_read_order_file(KorvuEnv_ptr env, FILE* file) {
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (order_file_reader == nullptr) {
     ErrorMgr_internal_error(errmgr, "no reader of variable-ordering files is installed");
   }
@@ -84,7 +85,7 @@ NodeList_ptr enc_utils_read_order_file(KorvuEnv_ptr env, FILE* file) {
 OrdGroups_ptr enc_utils_parse_ordering_file(KorvuEnv_ptr env, const char* order_filename,
                                             const BoolEnc_ptr bool_enc) {
   if (order_filename == nullptr || *order_filename == '\0') return OrdGroups_create();
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   FILE* file = fopen(order_filename, "r");
   if (file == nullptr) ErrorMgr_error_file_not_found(errmgr, order_filename);
   NodeList_ptr names = nullptr;
@@ -99,7 +100,7 @@ OrdGroups_ptr enc_utils_parse_ordering_file(KorvuEnv_ptr env, const char* order_
 OrdGroups_ptr enc_utils_create_vars_ord_groups(const BoolEnc_ptr bool_enc, NodeList_ptr vars) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(bool_enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(bool_enc));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   OrdGroups_ptr self = OrdGroups_create();
   NODE_LIST_FOREACH(vars, iter) {
     node_ptr name = NodeList_get_elem_at(vars, iter);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -98,7 +99,7 @@ struct WordEnv {
     }
     node_ptr nonzero = f();
     for (size_t j = w; j-- > 0;) nonzero = or_(nonzero, b[j]);
-    ErrorMgr_ptr errors = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+    ErrorMgr_ptr errors = node_env_error_mgr(env);
     node_ptr at = ErrorMgr_get_the_node(errors);
     node_ptr failure = ErrorMgr_failure_make(errors, "Division by zero", FAILURE_DIV_BY_ZERO,
                                              at != nullptr ? node_get_lineno(at) : 0);

@@ -4,6 +4,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -139,7 +140,7 @@ BddFsm_ptr BddFsm_create(BddEnc_ptr encoding, bdd_ptr init, bdd_ptr invar_states
   self->justice = justice;
   self->compassion = compassion;
   self->cache = BddFsmCache_create(self->dd);
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(bdd_fsm_env(self), ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(bdd_fsm_env(self));
   if (bdd_is_false(self->dd, init)) ErrorMgr_warning_fsm_init_empty(errmgr);
   if (bdd_is_false(self->dd, invar_states)) ErrorMgr_warning_fsm_invar_empty(errmgr);
   return self;

@@ -15,6 +15,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject.h"
@@ -124,7 +125,7 @@ bdd_ptr take_minterm(BddEnc_ptr enc, DDMgr_ptr dd, bdd_ptr* set, bool states_onl
 }
 
 ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 int number_state(BddFsmTransIter_TAG* it, bdd_ptr state) {

@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -181,7 +182,7 @@ void BddFsm_check_machine(BddFsm_ptr self) {
   DDMgr_ptr dd = self->dd;
   KorvuEnv_ptr env = bdd_fsm_env(self);
   OptsHandler_ptr opts = opts_of(env);
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   FILE* out = StreamMgr_get_output_stream(streams_of(env));
 
   if (opt_verbose_level_gt(opts, 0)) bdd_fsm_log(self, "Checking totality and deadlock states.\n");

@@ -1,6 +1,7 @@
 #include "korvu/core/fsm/bdd/FairnessList.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/object_private.h"
@@ -22,8 +23,8 @@ NodeMgr_ptr nodes_of(const FairnessList_ptr self) {
 }
 
 [[noreturn]] void unexpected(const FairnessList_ptr self, const char* function, node_ptr n) {
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
-                          "%s: unexpected  %d-type node.", function, node_get_type(n));
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "%s: unexpected  %d-type node.",
+                          function, node_get_type(n));
 }
 
 node_ptr bdd_node(const FairnessList_ptr self, bdd_ptr b) {

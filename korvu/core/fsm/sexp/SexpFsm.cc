@@ -7,6 +7,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/fsm/sexp/SexpFsm_private.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/sexp/SexpInliner.h"
@@ -148,7 +149,7 @@ node_ptr triple_product(SexpFsm_ptr self, node_ptr a, node_ptr b) {
 node_ptr var_triple(const SexpFsm_ptr self, node_ptr var) {
   node_ptr t = static_cast<node_ptr>(find_assoc(self->hash_var_fsm, var));
   if (t == nullptr) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                             "SexpFsm: the variable is not in the machine");
   }
   return t;
@@ -344,8 +345,7 @@ bool SexpFsm_is_syntactically_universal(SexpFsm_ptr self) {
 void SexpFsm_self_check(const SexpFsm_ptr self) {
   FlatHierarchy_self_check(self->hierarchy);
   if (!Set_Contains(self->vars_set, FlatHierarchy_get_vars(self->hierarchy))) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env_of(self), ENV_ERROR_MANAGER)),
-                            "SexpFsm failed self-check.");
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "SexpFsm failed self-check.");
   }
 }
 
@@ -416,8 +416,7 @@ void sexp_fsm_check_finite_vars(SymbTable_ptr st, const Set_t vars, const char* 
     if (type == nullptr) continue;
     if (SymbType_is_infinite_precision(type) || SymbType_is_wordarray(type) ||
         SymbType_is_intarray(type)) {
-      ErrorMgr_rpterr(ERROR_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(st)),
-                                                   ENV_ERROR_MANAGER)),
+      ErrorMgr_rpterr(node_env_error_mgr(EnvObject_get_environment(ENV_OBJECT(st))),
                       "Impossible to build a %s FSM with infinite precision variables", what);
     }
   }
@@ -425,8 +424,7 @@ void sexp_fsm_check_finite_vars(SymbTable_ptr st, const Set_t vars, const char* 
 
 void sexp_fsm_check_no_functions(SymbTable_ptr st, const char* what) {
   if (SymbTable_contains_functions(st)) {
-    ErrorMgr_rpterr(
-        ERROR_MGR(KorvuEnv_get_value(EnvObject_get_environment(ENV_OBJECT(st)), ENV_ERROR_MANAGER)),
-        "Impossible to build a %s FSM with uninterpreted functions", what);
+    ErrorMgr_rpterr(node_env_error_mgr(EnvObject_get_environment(ENV_OBJECT(st))),
+                    "Impossible to build a %s FSM with uninterpreted functions", what);
   }
 }

@@ -5,6 +5,7 @@
 #include "korvu/core/node/printers/PrinterPsl.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/PrinterPsl_private.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -30,7 +31,7 @@ struct Out {
 
 [[noreturn]] void internal(PrinterBase_ptr self, const char* message) {
   KorvuEnv_ptr env = EnvObject_get_environment(reinterpret_cast<EnvObject_ptr>(self));
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), "%s", message);
+  ErrorMgr_internal_error(node_env_error_mgr(env), "%s", message);
 }
 
 const char* keyword(int kind) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -17,7 +18,7 @@ NodeMgr_ptr env_nodes(KorvuEnv_ptr env) {
   return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
 }
 ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -57,7 +58,7 @@ StreamMgr_ptr streams(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
 }
 ErrorMgr_ptr errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 PslNode_ptr N(KorvuEnv_ptr env, int token, PslNode_ptr a, PslNode_ptr b) {

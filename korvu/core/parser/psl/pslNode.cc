@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -152,7 +153,7 @@ const PslOpRow kPslOps[] = {
 };
 
 ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
-  return ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

@@ -118,7 +118,7 @@ static void build_machines(Prop_Rewriter_ptr self) {
   if (self->fsm_types & FSM_TYPE_BE) {
     BeFsm_ptr source_be = Prop_get_be_fsm(self->prop);
     if (source_be == nullptr) {
-      ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+      ErrorMgr_internal_error(node_env_error_mgr(env),
                               "prop_rewriter_rewrite: the property has no BE machine");
     }
     BeEnc_ptr be_enc = BeFsm_get_be_encoding(source_be);

@@ -8,6 +8,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Slist.h"
@@ -347,7 +348,7 @@ SatCdcl_ptr SatCdcl_create(KorvuEnv_ptr env, const char* name, int proof) {
   sat_cdcl_init(self, env, name, proof);
   if (self->cdclSolver == nullptr) {
     SatCdcl_destroy(self);
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+    ErrorMgr_internal_error(node_env_error_mgr(env),
                             "Sorry, solver ran out of resources and aborted the execution.\n");
   }
   return self;

@@ -8,6 +8,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
@@ -98,7 +99,7 @@ static bool sat_complete_trace_executor_execute(const CompleteTraceExecutor_ptr 
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
   if (!Trace_is_complete(trace, Trace_get_sf_vars(trace), false) ||
       !Trace_is_complete(trace, Trace_get_i_vars(trace), false)) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+    ErrorMgr_internal_error(node_env_error_mgr(env),
                             "This executor does not support partial traces.");
   }
   FILE* out = BaseTraceExecutor_get_output_stream(self);

@@ -170,7 +170,7 @@ bool trace_executor_check_defines(const BaseTraceExecutor_ptr self, Trace_ptr tr
   Logger_vlog(node_env_logger(env), node_env_options(env), 4, "checking defines...\n");
   bool ok = true;
   int i = 1;
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   for (TraceIter s = Trace_first_iter(trace); s != nullptr; s = TraceIter_get_next(s), ++i) {
     NodeList_ptr failures = NodeList_create();
     if (!trace_step_check_defines(trace, s, failures)) {
@@ -220,7 +220,7 @@ static bool bdd_complete_execute(const CompleteTraceExecutor_ptr self, const Tra
   KorvuEnv_ptr env = env_of(self);
   if (!Trace_is_complete(trace, Trace_get_sf_vars(trace), false) ||
       !Trace_is_complete(trace, Trace_get_i_vars(trace), false)) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+    ErrorMgr_internal_error(node_env_error_mgr(env),
                             "This executor does not support partial traces.");
   }
   DDMgr_ptr dd = BddEnc_get_dd_manager(self->enc);

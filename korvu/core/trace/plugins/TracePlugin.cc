@@ -5,6 +5,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerST.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
@@ -62,7 +63,7 @@ int TracePlugin_action(TracePlugin_ptr self, Trace_ptr trace, TraceOpt_ptr opts)
   const int from = TraceOpt_from_here(opts);
   const int to = TraceOpt_to_here(opts);
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
-  ErrorMgr_ptr errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
   if (from != 0 && to != 0 && to < from) {
     ErrorMgr_internal_error(errmgr, "invalid range detected (%d-%d). Aborting dump", from, to);
   }

@@ -1,6 +1,7 @@
 #include "korvu/core/trans/bdd/BddTrans.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trans/generic/GenericTrans_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -44,7 +45,7 @@ void pair_destroy(void* transition) {
 
 [[noreturn]] void impossible_kind(const ClusterList_ptr list) {
   KorvuEnv_ptr env = DDMgr_get_environment(ClusterList_get_dd_manager(list));
-  ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)),
+  ErrorMgr_internal_error(node_env_error_mgr(env),
                           "impossible code in bdd_trans_clusterlist_compute_image");
 }
 

@@ -3,6 +3,7 @@
 #include "korvu/core/wff/w2w/w2w.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/assoc.h"
@@ -15,7 +16,7 @@ class Nnf {
   explicit Nnf(KorvuEnv_ptr env)
       : env_(env),
         m_(NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))),
-        errors_(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER))),
+        errors_(node_env_error_mgr(env)),
         memo_(KorvuEnv_get_handled_hash_ptr(env, ENV_W2W_NNF_HASH)) {}
 
   node_ptr run(node_ptr f, bool pol) {

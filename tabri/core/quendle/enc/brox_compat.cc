@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
 
@@ -134,8 +135,8 @@ WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text) {
   const std::string repr = text;
   const size_t bar = repr.find('_');
   if (bar == std::string::npos) {
-    ErrorMgr_internal_error(ERROR_MGR(KorvuEnv_get_value(kenv, ENV_ERROR_MANAGER)),
-                            "%s:%d:%s: Error in buffer writing", __FILE__, __LINE__, __func__);
+    ErrorMgr_internal_error(node_env_error_mgr(kenv), "%s:%d:%s: Error in buffer writing", __FILE__,
+                            __LINE__, __func__);
   }
   const std::string literal = "0d" + repr.substr(bar + 1) + "_" + repr.substr(0, bar);
   return WordNumberMgr_parsed_string_to_word_number(

@@ -47,7 +47,7 @@ TEST_F(TeskCmdOptsTest, EveryCommandPrintsItsUsage) {
   std::string printed;
   for (int i = 0; i < tesk_cmd_count(); ++i) {
     const TeskCmdDescr* command = tesk_cmd_descr(i);
-    if (command->letters == nullptr) continue;
+    if (command->rows == nullptr) continue;
     TeskCmdOpts_ptr o = tesk_cmd_opts_create(env, command->name);
     EXPECT_EQ(tesk_cmd_opts_usage(o), 2);
     TeskCmdOpts_destroy(o);

@@ -17,6 +17,7 @@
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/hrc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -56,9 +57,7 @@ class CompileTest : public ::testing::Test {
   FlatHierarchy_ptr fh() {
     return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
   }
-  ErrorMgr_ptr errmgr() {
-    return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-  }
+  ErrorMgr_ptr errmgr() { return node_env_error_mgr(env); }
 
   static std::string read_all(FILE* f) {
     fflush(f);

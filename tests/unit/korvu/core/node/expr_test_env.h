@@ -11,6 +11,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/set/Set.h"
@@ -37,7 +38,7 @@ class ExprTestEnv : public ::testing::Test {
     WordNumber_init(env);
     mgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
     words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
-    errmgr = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+    errmgr = node_env_error_mgr(env);
     opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
     wff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
     iwff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_IWFF_PRINTER));

@@ -70,6 +70,37 @@ TEST_F(OptsHandlerTest, ValueChecksOfTheBuiltInKinds) {
   EXPECT_EQ(OptsHandler_get_option_value(opts, "missing"), OPTS_VALUE_ERROR);
 }
 
+// A number an int cannot hold is refused and the value kept, never read
+// modulo 2^32 (4294967297 would read as 1).
+TEST_F(OptsHandlerTest, IntOptionsRefuseNumbersBeyondTheRangeOfInt) {
+  OptsHandler_register_int_option(opts, "n", 5, true);
+  struct Case {
+    const char* text;
+    Opts_IntReading reading;
+    int value;
+  } cases[] = {
+      {"2147483647", OPTS_INT_READ, 2147483647},
+      {"-2147483648", OPTS_INT_READ, -2147483647 - 1},
+      {"", OPTS_INT_READ, 0},
+      {"2147483648", OPTS_INT_OUT_OF_RANGE, 0},
+      {"-2147483649", OPTS_INT_OUT_OF_RANGE, 0},
+      {"4294967297", OPTS_INT_OUT_OF_RANGE, 0},
+      {"99999999999999999999", OPTS_INT_OUT_OF_RANGE, 0},
+      {"12x", OPTS_INT_NOT_A_NUMBER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int n = 77;
+    EXPECT_EQ(Opts_read_int(c.text, &n), c.reading);
+    EXPECT_EQ(n, c.reading == OPTS_INT_READ ? c.value : 77);
+    OptsHandler_reset_option_value(opts, "n");
+    EXPECT_EQ(OptsHandler_set_option_value(opts, "n", c.text), c.reading == OPTS_INT_READ);
+    EXPECT_EQ(OptsHandler_get_int_option_value(opts, "n"),
+              c.reading == OPTS_INT_READ ? c.value : 5);
+  }
+  EXPECT_EQ(Opts_read_int(nullptr, nullptr), OPTS_INT_NOT_A_NUMBER);
+}
+
 TEST_F(OptsHandlerTest, EnumValuesListInReverseOfRegistration) {
   OptsHandler_register_bool_option(opts, "b", true, true);
   char** values;

@@ -2,6 +2,7 @@
 // constant array's value elsewhere, and a failure naming the largest
 // address for an address above it.
 
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -30,7 +31,7 @@ class WordArrayRead : public CompileTest {
     node_ptr v = BaseEvaluator_evaluate(ev, node(WAREAD, m, index));
     BaseEvaluator_destroy(ev);
     if (v != nullptr && node_get_type(v) == FAILURE) {
-      ErrorMgr_ptr errmgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+      ErrorMgr_ptr errmgr = node_env_error_mgr(env);
       return std::string("failure: ") + ErrorMgr_failure_get_msg(errmgr, v);
     }
     return print(v);
@@ -59,8 +60,9 @@ TEST_F(WordArrayRead, ReadsTheWrittenOrTheConstantValueAndFailsAboveTheLargestAd
 // A constant array written in the expression is read like a value: its
 // element is evaluated at the step.
 TEST_F(WordArrayRead, AConstantArrayInTheExpressionGivesItsElementsValueAtEveryAddress) {
-  ASSERT_TRUE(load("MODULE main\nVAR m : array word[2] of unsigned word[3];\n"
-                   "  v : unsigned word[3];\n"))
+  ASSERT_TRUE(
+      load("MODULE main\nVAR m : array word[2] of unsigned word[3];\n"
+           "  v : unsigned word[3];\n"))
       << errors();
   node_ptr constant = node(CONST_ARRAY, node(TYPEOF, name("m"), nullptr), name("v"));
   TraceEvalEnv values{{name("v"), word(6, 3)}};

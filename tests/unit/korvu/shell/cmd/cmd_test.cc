@@ -11,6 +11,7 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -34,7 +35,7 @@ int raise_interrupt(KorvuEnv_ptr, int, char**) {
 // A command whose long loop polls for interrupts.
 int interrupted_loop(KorvuEnv_ptr env, int, char**) {
   raise(SIGINT);
-  ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
   for (int i = 0; i < 1000; ++i) ErrorMgr_check_interrupt(errors);
   return 0;
 }

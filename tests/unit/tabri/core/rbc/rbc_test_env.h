@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -40,9 +41,7 @@ class TestEnv {
     Stream_quit(env);
     KorvuEnv_destroy(env);
   }
-  ErrorMgr_ptr errors() const {
-    return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-  }
+  ErrorMgr_ptr errors() const { return node_env_error_mgr(env); }
   StreamMgr_ptr streams() const {
     return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
   }
