@@ -1,5 +1,6 @@
 // The shell's own commands: alias, echo, help, quit, source, unalias, time,
 // usage, history, which and the internal ones.
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -393,8 +394,11 @@ static int CommandHistory(KorvuEnv_ptr env, int argc, char** argv) {
       return usage();
     }
     char* end;
-    long n = strtol(argv[i], &end, 10);
-    if (*end != '\0' || n < 1 || n > INT_MAX || i == 2) return usage();
+    // strtoll with errno: on 32-bit hosts strtol saturates at INT_MAX, which
+    // would pass the range check for any larger count.
+    errno = 0;
+    long long n = strtoll(argv[i], &end, 10);
+    if (*end != '\0' || errno == ERANGE || n < 1 || n > INT_MAX || i == 2) return usage();
     num = static_cast<int>(n);
   }
   CmdHistory* history = cmd_history(env);
