@@ -2,10 +2,19 @@
 # new file needs no CMake edit; grammars are generated from .y/.l files found
 # in the same directories.
 #
-#   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...])
+#   tesk_component(NAME <target> DIRS <dir>... [EXCLUDE <regex>] [DEPS <target>...]
+#                  [UNITY])
+#
+# UNITY compiles the library in batches of neighbouring sources (a unity
+# build, see TESK_UNITY): the solvers, C++ classes over heavy shared
+# headers, take most of a clean build's time file by file. The model layers
+# stay file by file: in the object model each file names the functions it
+# installs (finalize, print, ...) alike in its anonymous namespace, and their
+# plain-record sources compile fast alone.
 function(tesk_component)
-  cmake_parse_arguments(C "" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
+  cmake_parse_arguments(C "UNITY" "NAME;EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
   set(sources)
+  set(generated)
   set(grammars)
   set(scanners)
   foreach(dir IN LISTS C_DIRS)
@@ -37,7 +46,7 @@ function(tesk_component)
     bison_target(${C_NAME}_${base}_y ${g} ${out}
                  DEFINES_FILE ${PROJECT_BINARY_DIR}/gen/${reldir}/${base}.tab.hh
                  COMPILE_FLAGS "-Wno-other")
-    list(APPEND sources ${out})
+    list(APPEND generated ${out})
   endforeach()
   foreach(s IN LISTS scanners)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${s})
@@ -46,8 +55,14 @@ function(tesk_component)
     set(out ${PROJECT_BINARY_DIR}/gen/${reldir}/${base}.lex.cc)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/gen/${reldir})
     flex_target(${C_NAME}_${base}_l ${s} ${out})
-    list(APPEND sources ${out})
+    list(APPEND generated ${out})
   endforeach()
+  # The generated parsers and scanners each define the same yy* names and
+  # macros, so they always compile alone.
+  if(generated)
+    set_source_files_properties(${generated} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    list(APPEND sources ${generated})
+  endif()
   if(NOT sources)
     # Components are created as code arrives; until then the target is empty.
     add_library(${C_NAME} INTERFACE)
@@ -56,13 +71,27 @@ function(tesk_component)
     target_link_libraries(${C_NAME} INTERFACE ${C_DEPS})
     return()
   endif()
+  foreach(src IN LISTS sources)
+    if(src MATCHES "${TESK_UNITY_ALONE}")
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   add_library(${C_NAME} STATIC ${sources})
   if(TESK_WERROR)
     target_compile_options(${C_NAME} PRIVATE -Werror)
   endif()
   target_include_directories(${C_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/gen)
+  if(TESK_UNITY AND C_UNITY)
+    set_target_properties(${C_NAME} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${TESK_UNITY_BATCH_SIZE})
+  endif()
   target_link_libraries(${C_NAME} PUBLIC ${C_DEPS})
 endfunction()
+
+# Sources that compile alone in a unity build, and why:
+# - the SMT-LIB symbol handler files name the shapes of their handlers
+#   briefly (Exact, Chain, Indexed, ...), each in its own anonymous namespace.
+set(TESK_UNITY_ALONE "/smtsolver/smtlib/SmtLib[A-Za-z]*Handlers\\.cc$")
 
 # The layer graph. korvu_utils is the part of the core below the
 # decision-diagram package (allocation wrapper, containers, environment,
@@ -70,8 +99,8 @@ endfunction()
 set(KORVU_UTILS_DIRS korvu/core/utils korvu/core/opt)
 set(KORVU_UTILS_FILES korvu/core/cinit/KorvuEnv*.cc)
 
-tesk_component(NAME cdclsat DIRS cdclsat)
-tesk_component(NAME smtsolver DIRS smtsolver DEPS tesk_gmp)
+tesk_component(NAME cdclsat UNITY DIRS cdclsat)
+tesk_component(NAME smtsolver UNITY DIRS smtsolver DEPS tesk_gmp)
 # The flat interface's version text names the source revision of the build;
 # only that one file gets it, so other objects stay cache hits across commits.
 execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -89,8 +118,11 @@ tesk_component(NAME bddpkg DIRS bddpkg DEPS korvu_utils)
 tesk_component(NAME korvu DIRS korvu tabri/core/rbc
                EXCLUDE "korvu/core/(utils|opt)/|korvu/core/cinit/KorvuEnv[^/]*\\.cc$"
                DEPS korvu_utils bddpkg cdclsat LibXml2::LibXml2 tesk_readline)
+# ic3smt compiles file by file: inside brox::ic3 the name Environment means
+# the engine's own class once a batch has read its header, and the SMT
+# solver's where a file compiles alone.
 tesk_component(NAME ic3smt DIRS ic3smt DEPS smtsolver)
-tesk_component(NAME quorvex DIRS quorvex DEPS cdclsat)
+tesk_component(NAME quorvex UNITY DIRS quorvex DEPS cdclsat)
 tesk_component(NAME tabri DIRS tabri EXCLUDE "tabri/core/rbc/" DEPS korvu smtsolver ic3smt quorvex)
 tesk_component(NAME senvil DIRS senvil DEPS tabri)
 tesk_component(NAME fenk DIRS fenk DEPS senvil)

@@ -10,16 +10,16 @@ namespace {
 
 typedef std::vector<literal> Lits;
 
-literal neg(literal a) {
+literal negated(literal a) {
   return AigManager::aig_not(a);
 }
 
 literal mk_or(AigManager& m, literal a, literal b) {
-  return neg(m.aig_and(neg(a), neg(b)));
+  return negated(m.aig_and(negated(a), negated(b)));
 }
 
 literal mk_xor(AigManager& m, literal a, literal b) {
-  return m.aig_and(neg(m.aig_and(a, b)), neg(m.aig_and(neg(a), neg(b))));
+  return m.aig_and(negated(m.aig_and(a, b)), negated(m.aig_and(negated(a), negated(b))));
 }
 
 // x + y modulo 2^width; out may be x itself.
@@ -173,7 +173,7 @@ literal make_atmost(Model* model, const std::vector<literal>& lits,
   for (size_t i = 0; i < w; ++i) {
     const literal e = sum[i], b = bound[i];
     const literal x = mk_xor(m, e, b);
-    r = mk_or(m, m.aig_and(neg(x), r), m.aig_and(x, b));
+    r = mk_or(m, m.aig_and(negated(x), r), m.aig_and(x, b));
   }
   return r;
 }
@@ -184,7 +184,7 @@ literal make_atmost(Model* model, const std::vector<literal>& lits, uint64_t k, 
   if (k >= n) return m.aig_true();
   if (k == 0) {
     literal r = m.aig_true();
-    for (literal l : lits) r = m.aig_and(r, neg(l));
+    for (literal l : lits) r = m.aig_and(r, negated(l));
     return r;
   }
   if (use_adder) {
@@ -194,7 +194,7 @@ literal make_atmost(Model* model, const std::vector<literal>& lits, uint64_t k, 
   }
   Lits sorted;
   make_card(m, size_t(k) + 1, lits, sorted);
-  return neg(sorted.back());
+  return negated(sorted.back());
 }
 
 literal make_atleast(Model* model, const std::vector<literal>& lits, uint64_t k, bool use_adder) {
@@ -210,7 +210,7 @@ literal make_atleast(Model* model, const std::vector<literal>& lits, uint64_t k,
   if (use_adder) {
     Lits bound(counter_width(n));
     make_number(&m, k - 1, bound);
-    return neg(make_atmost(model, lits, bound));
+    return negated(make_atmost(model, lits, bound));
   }
   Lits sorted;
   make_card(m, size_t(k), lits, sorted);

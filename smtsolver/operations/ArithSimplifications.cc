@@ -32,10 +32,6 @@ bool is_product(const TermManager* mgr, const Term_* t) {
   return t->get_symbol() == mgr->int_times_symbol || t->get_symbol() == mgr->rat_times_symbol;
 }
 
-void id_order(TermList& args) {
-  if (args[1]->get_id() < args[0]->get_id()) std::swap(args[0], args[1]);
-}
-
 const Term_* build(TermManager* mgr, const Symbol* s, const Term_* a, const Term_* b) {
   const TermList args{a, b};
   return mgr->do_make_term(s, args);

@@ -28,6 +28,11 @@ bool is_array_sort(const TermManager* mgr, const DataType* sort) {
   return sort->get_num_components() == 3 && sort->get_component(0) == mgr->array_type;
 }
 
+// The operands of a commutative binary operator by ascending id.
+void id_order(TermList& args) {
+  if (args[1]->get_id() < args[0]->get_id()) std::swap(args[0], args[1]);
+}
+
 namespace {
 
 bool is_true(const TermManager* mgr, const Term_* t) {
@@ -45,10 +50,6 @@ bool negates(const TermManager* mgr, const Term_* a, const Term_* b) {
 // One of two different heads is the negation of the other term.
 bool complementary(const TermManager* mgr, const Term_* a, const Term_* b) {
   return a->get_symbol() != b->get_symbol() && (negates(mgr, a, b) || negates(mgr, b, a));
-}
-
-void id_order(TermList& args) {
-  if (args[1]->get_id() < args[0]->get_id()) std::swap(args[0], args[1]);
 }
 
 // Entries index -> element of an array value, outermost write last, and its

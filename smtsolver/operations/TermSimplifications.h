@@ -32,6 +32,7 @@ bool is_value(TermManager* mgr, const Term_* t, bool abstract_values);
 bool is_numeral(const TermManager* mgr, const Term_* t);
 const QNumber& numeral_value(const TermManager* mgr, const Term_* t);
 bool is_bv_sort(const TermManager* mgr, const DataType* sort);
+void id_order(TermList& args);
 bool is_fp_sort(const TermManager* mgr, const DataType* sort);
 bool is_array_sort(const TermManager* mgr, const DataType* sort);
 

@@ -9,7 +9,7 @@ namespace brox {
 
 namespace {
 
-const Term_* implies(TermManager* mgr, const Term_* g, const Term_* e) {
+const Term_* implication(TermManager* mgr, const Term_* g, const Term_* e) {
   return mgr->make_or(mgr->make_not(g), e);
 }
 
@@ -38,7 +38,7 @@ const Term_* bit_sum(TermManager* mgr, const Term_* v, uint64_t n, TermList& con
     const Term_* weight = mgr->make_number(pow2(i));
     const Term_* u = mgr->make_term_ite(bit, weight, zero);
     if (mgr->is_term_ite(u->get_symbol())) {
-      constraints.push_back(implies(mgr, bit, mgr->make_equal(u, weight)));
+      constraints.push_back(implication(mgr, bit, mgr->make_equal(u, weight)));
       constraints.push_back(mgr->make_or(bit, mgr->make_equal(u, zero)));
     }
     sum = mgr->make_plus(sum, u);
@@ -65,7 +65,7 @@ bool IntToBvEncoder::operator()(TermManager* mgr, const Term_* t, TermList& cons
   const Term_* r = bit_sum(mgr, mgr->make_bv_neg(t), n, constraints);
   const Term_* k = mgr->make_times(mgr->make_number(pow2(n)), y);
   if (g != mgr->false_term)
-    constraints.push_back(implies(mgr, g, mgr->make_equal(x, mgr->make_plus(s, k))));
+    constraints.push_back(implication(mgr, g, mgr->make_equal(x, mgr->make_plus(s, k))));
   if (g != mgr->true_term) {
     constraints.push_back(mgr->make_or(g, mgr->make_equal(negated(mgr, x), mgr->make_plus(r, k))));
   }
@@ -89,7 +89,7 @@ bool IntFromBvEncoder::operator()(TermManager* mgr, const Term_* t, TermList& co
   const Term_* r = bit_sum(mgr, mgr->make_bv_neg(v), n, constraints);
   if (neg != mgr->true_term) constraints.push_back(mgr->make_or(neg, mgr->make_equal(t, s)));
   if (neg != mgr->false_term) {
-    constraints.push_back(implies(mgr, neg, mgr->make_equal(t, negated(mgr, r))));
+    constraints.push_back(implication(mgr, neg, mgr->make_equal(t, negated(mgr, r))));
   }
   const QNumber half = pow2(n - 1);
   constraints.push_back(mgr->make_leq(mgr->make_number(half.neg()), t));
@@ -110,7 +110,7 @@ bool BvDivEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constr
                          mgr->get_function_type({sort}, sort));
   }
   constraints.push_back(
-      implies(mgr, z, mgr->make_equal(t, mgr->make_uninterpreted_function(f, {x}))));
+      implication(mgr, z, mgr->make_equal(t, mgr->make_uninterpreted_function(f, {x}))));
   // The division itself stays: the bit-vector solver leaves its value free
   // on a zero divisor.
   return false;
@@ -132,7 +132,7 @@ bool FpMinMaxEncoder::operator()(TermManager* mgr, const Term_* t, TermList& con
                           mgr->get_function_type({sort, sort}, sort));
   }
   const Term_* u = mgr->make_uninterpreted_function(fn, {x, y});
-  constraints.push_back(implies(mgr, c, mgr->make_equal(t, u)));
+  constraints.push_back(implication(mgr, c, mgr->make_equal(t, u)));
   constraints.push_back(mgr->make_fp_iszero(u));
   return true;
 }

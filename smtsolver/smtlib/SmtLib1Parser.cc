@@ -33,19 +33,19 @@ void SmtLib1Parser::reset() {
 namespace {
 
 // The scanner of one parse, destroyed however the parse ends.
-class Scan {
+class Smtlib1Scan {
  public:
-  Scan(std::istream& in, void*& current) : current(current) {
+  Smtlib1Scan(std::istream& in, void*& current) : current(current) {
     if (brox_smtlib1_parser_lex_init(&scanner) != 0) throw std::bad_alloc();
     brox_smtlib1_parser_set_extra(&in, scanner);
     current = scanner;
   }
-  ~Scan() {
+  ~Smtlib1Scan() {
     brox_smtlib1_parser_lex_destroy(scanner);
     current = nullptr;
   }
-  Scan(const Scan&) = delete;
-  Scan& operator=(const Scan&) = delete;
+  Smtlib1Scan(const Smtlib1Scan&) = delete;
+  Smtlib1Scan& operator=(const Smtlib1Scan&) = delete;
 
   yyscan_t scanner = nullptr;
 
@@ -58,7 +58,7 @@ class Scan {
 const Term_* SmtLib1Parser::parse(std::istream& in) {
   reset();
   {
-    Scan scan(in, scanner);
+    Smtlib1Scan scan(in, scanner);
     smtlib1::parser grammar(scan.scanner, this);
     grammar.parse();
   }

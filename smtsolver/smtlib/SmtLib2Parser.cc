@@ -23,19 +23,19 @@ SmtLib2Parser::~SmtLib2Parser() {
 namespace {
 
 // The scanner of one parse, destroyed however the parse ends.
-class Scan {
+class Smtlib2Scan {
  public:
-  Scan(std::istream& in, void*& current) : current(current) {
+  Smtlib2Scan(std::istream& in, void*& current) : current(current) {
     extra.in = &in;
     if (brox_smtlib2_parser_lex_init_extra(&extra, &scanner) != 0) throw std::bad_alloc();
     current = scanner;
   }
-  ~Scan() {
+  ~Smtlib2Scan() {
     brox_smtlib2_parser_lex_destroy(scanner);
     current = nullptr;
   }
-  Scan(const Scan&) = delete;
-  Scan& operator=(const Scan&) = delete;
+  Smtlib2Scan(const Smtlib2Scan&) = delete;
+  Smtlib2Scan& operator=(const Smtlib2Scan&) = delete;
 
   smtlib2::ScanExtra extra;
   yyscan_t scanner = nullptr;
@@ -48,7 +48,7 @@ class Scan {
 
 const TermList& SmtLib2Parser::parse_list(std::istream& in) {
   assertions.clear();
-  Scan scan(in, scanner);
+  Smtlib2Scan scan(in, scanner);
   exit_flag = false;
   smtlib2::parser grammar(scan.scanner, this);
   while (!scan.extra.eof && !exit_flag) {

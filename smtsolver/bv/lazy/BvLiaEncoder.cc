@@ -13,17 +13,17 @@ QNumber to_q(const mpz_class& v) {
   return QNumber(v, mpz_class(1));
 }
 
-mpz_class power_of_two(uint64_t k) {
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 2, k);
-  return p;
-}
-
 std::string base_name(const char* stem) {
   return std::string(".") + stem;
 }
 
 }  // namespace
+
+mpz_class power_of_two(uint64_t k) {
+  mpz_class p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 2, k);
+  return p;
+}
 
 BvLiaEncoder::BvLiaEncoder(TermManager* bv_manager, TermManager* lia_manager)
     : bv_manager(bv_manager), lia_manager(lia_manager) {}

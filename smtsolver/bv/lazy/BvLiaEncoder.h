@@ -26,6 +26,9 @@ class TermManager;
 
 namespace bv::lazy {
 
+// 2^k.
+mpz_class power_of_two(uint64_t k);
+
 class BvLiaEncoder {
  public:
   struct BvChunk {

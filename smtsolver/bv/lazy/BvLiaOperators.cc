@@ -10,12 +10,6 @@ namespace brox::bv::lazy {
 
 namespace {
 
-mpz_class power_of_two(uint64_t k) {
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 2, k);
-  return p;
-}
-
 // A signed numeral divides by its magnitude: read as unsigned, x / -1 would
 // have been x / (2^w - 1).
 mpz_class signed_magnitude(const mpz_class& n, uint64_t w) {
