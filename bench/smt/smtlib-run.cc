@@ -29,7 +29,9 @@
 // With --dl, the linear arithmetic solver runs a difference-logic solver
 // beside its simplex core (no configuration attaches one).
 // With --flat, every assertion is rebuilt with the flat interface's
-// constructors in an environment of its own, which answers the checks.
+// constructors in an environment of its own, which answers the checks,
+// get-value and get-model; an operator or command it does not mirror stops
+// the run with "not mirrored: NAME".
 //
 // (set-option :config NAME=VALUE) sets a configuration option as -o does;
 // :produce-models, :produce-proofs and :produce-unsat-cores set
@@ -43,12 +45,15 @@
 // with its pop: the name is unknown afterwards and may be declared again,
 // with any sort (only sorts declared in a scope outlive it).
 //
-// A malformed script prints the reader's message with its line on the
-// standard error and exits with status 1; so does a logic whose theories the
+// A malformed script prints the file's name and the reader's message with
+// its line ("h.smt2: unknown symbol: y (line: 3)") on the standard error and
+// exits with status 1, with nothing printed after it; so does a logic whose
+// theories the
 // solver does not have yet ("unsupported logic").
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -152,79 +157,265 @@ bool arithmetic_only(const std::string& name) {
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment
-// of its own and answers through the flat interface.
+// of its own and answers through the flat interface. The environment is made
+// when the first term is mirrored, so that the options the script sets
+// before (set-logic, :config) reach it as they reach the direct one.
 class FlatMirror {
  public:
-  explicit FlatMirror(const brox::Configuration&) {
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  explicit FlatMirror(const Options& options) {
     cfg = brox_create_config();
     brox_set_option(cfg, "model_generation", "true");
-    env = brox_create_env(cfg);
+    for (const auto& [name, value] : options) set_option(name, value);
   }
   ~FlatMirror() {
-    brox_destroy_env(env);
+    if (made) brox_destroy_env(flat_env);
     brox_destroy_config(cfg);
   }
   FlatMirror(const FlatMirror&) = delete;
   FlatMirror& operator=(const FlatMirror&) = delete;
 
+  // An option set once terms exist would not reach the environment's
+  // components, which read the configuration when they are built.
+  void set_option(const std::string& name, const std::string& value) {
+    if (brox_set_option(cfg, name.c_str(), value.c_str()) != 0) {
+      throw brox::Exception("unknown option: " + name);
+    }
+    if (made && terms.empty()) {
+      brox_destroy_env(flat_env);
+      made = false;
+    }
+  }
+
+  brox_env env() {
+    if (!made) {
+      flat_env = brox_create_env(cfg);
+      if (BROX_ERROR_ENV(flat_env)) throw brox::Exception("cannot create the flat environment");
+      made = true;
+    }
+    return flat_env;
+  }
+
   brox_term term(brox::TermManager* m, const Term_* t) {
     auto it = terms.find(t);
     if (it != terms.end()) return it->second;
-    std::vector<brox_term> args;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(term(m, t->get_child(i)));
-    const brox::Symbol* s = t->get_symbol();
-    brox_term r{};
-    switch (m->get_tag(s)) {
-      case brox::SymbolTag::TRUE:
-        r = brox_make_true(env);
-        break;
-      case brox::SymbolTag::FALSE:
-        r = brox_make_false(env);
-        break;
-      case brox::SymbolTag::AND:
-        r = brox_make_and(env, args[0], args[1]);
-        break;
-      case brox::SymbolTag::OR:
-        r = brox_make_or(env, args[0], args[1]);
-        break;
-      case brox::SymbolTag::NOT:
-        r = brox_make_not(env, args[0]);
-        break;
-      case brox::SymbolTag::IFF:
-        r = brox_make_iff(env, args[0], args[1]);
-        break;
-      case brox::SymbolTag::EQ:
-        r = brox_make_equal(env, args[0], args[1]);
-        break;
-      case brox::SymbolTag::ITE:
-        r = brox_make_term_ite(env, args[0], args[1], args[2]);
-        break;
-      default: {
-        const brox_decl d = brox_declare_function(env, s->get_name(), type(m, s->get_type()));
-        r = args.empty() ? brox_make_constant(env, d) : brox_make_uf(env, d, args.data());
+    // Children first, without recursion: a deep term must not exhaust the
+    // stack.
+    std::vector<std::pair<const Term_*, bool>> todo{{t, false}};
+    while (!todo.empty()) {
+      auto [u, expanded] = todo.back();
+      todo.pop_back();
+      if (terms.count(u) != 0) continue;
+      if (!expanded) {
+        todo.emplace_back(u, true);
+        for (uint64_t i = u->get_arity(); i-- > 0;) {
+          if (terms.count(u->get_child(i)) == 0) todo.emplace_back(u->get_child(i), false);
+        }
+        continue;
       }
+      std::vector<brox_term> args;
+      for (uint64_t i = 0; i < u->get_arity(); ++i) args.push_back(terms.at(u->get_child(i)));
+      terms.emplace(u, checked(build(m, u, args)));
     }
-    if (BROX_ERROR_TERM(r)) throw brox::Exception(brox_last_error_message(env));
-    terms.emplace(t, r);
+    return terms.at(t);
+  }
+
+  // A term of the mirrored environment as SMT-LIB 2 text.
+  std::string text(brox_term t) {
+    char* s = brox_to_smtlib2_term(env(), t);
+    if (s == nullptr) throw brox::Exception(brox_last_error_message(env()));
+    std::string out(s);
+    brox_free(s);
+    return out;
+  }
+
+  static brox::Exception not_mirrored(const std::string& name) {
+    return brox::Exception("not mirrored: " + name);
+  }
+
+ private:
+  using Binary = brox_term (*)(brox_env, brox_term, brox_term);
+  using Unary = brox_term (*)(brox_env, brox_term);
+  using Sized = brox_term (*)(brox_env, size_t, brox_term);
+
+  brox_term checked(brox_term r) {
+    if (BROX_ERROR_TERM(r)) throw brox::Exception(brox_last_error_message(env()));
+    return r;
+  }
+  brox_type checked(brox_type r) {
+    if (BROX_ERROR_TYPE(r)) throw brox::Exception(brox_last_error_message(env()));
     return r;
   }
 
-  brox_env env;
-
- private:
-  brox_type type(brox::TermManager* m, const brox::DataType* t) {
-    if (t == m->bool_type) return brox_get_bool_type(env);
-    if (t->is_simple()) return brox_get_simple_type(env, t->get_name().c_str());
-    std::vector<brox_type> params;
-    for (size_t i = 1; i + 1 < t->get_num_components(); ++i) {
-      params.push_back(type(m, t->get_component(i)));
+  static Binary binary(brox::SymbolTag::tag tag) {
+    using brox::SymbolTag;
+    switch (tag) {
+      case SymbolTag::AND:
+        return brox_make_and;
+      case SymbolTag::OR:
+        return brox_make_or;
+      case SymbolTag::IFF:
+        return brox_make_iff;
+      case SymbolTag::EQ:
+        return brox_make_equal;
+      case SymbolTag::PLUS:
+        return brox_make_plus;
+      case SymbolTag::TIMES:
+        return brox_make_times;
+      case SymbolTag::DIVIDE:
+        return brox_make_divide;
+      case SymbolTag::LEQ:
+        return brox_make_leq;
+      case SymbolTag::BV_CONCAT:
+        return brox_make_bv_concat;
+      case SymbolTag::BV_AND:
+        return brox_make_bv_and;
+      case SymbolTag::BV_OR:
+        return brox_make_bv_or;
+      case SymbolTag::BV_XOR:
+        return brox_make_bv_xor;
+      case SymbolTag::BV_ULT:
+        return brox_make_bv_ult;
+      case SymbolTag::BV_SLT:
+        return brox_make_bv_slt;
+      case SymbolTag::BV_ULE:
+        return brox_make_bv_uleq;
+      case SymbolTag::BV_SLE:
+        return brox_make_bv_sleq;
+      case SymbolTag::BV_COMP:
+        return brox_make_bv_comp;
+      case SymbolTag::BV_ADD:
+        return brox_make_bv_plus;
+      case SymbolTag::BV_SUB:
+        return brox_make_bv_minus;
+      case SymbolTag::BV_MUL:
+        return brox_make_bv_times;
+      case SymbolTag::BV_UDIV:
+        return brox_make_bv_udiv;
+      case SymbolTag::BV_SDIV:
+        return brox_make_bv_sdiv;
+      case SymbolTag::BV_UREM:
+        return brox_make_bv_urem;
+      case SymbolTag::BV_SREM:
+        return brox_make_bv_srem;
+      case SymbolTag::BV_LSHL:
+        return brox_make_bv_lshl;
+      case SymbolTag::BV_LSHR:
+        return brox_make_bv_lshr;
+      case SymbolTag::BV_ASHR:
+        return brox_make_bv_ashr;
+      case SymbolTag::ARRAY_READ:
+        return brox_make_array_read;
+      default:
+        return nullptr;
     }
-    return brox_get_function_type(env, params.data(), params.size(),
-                                  type(m, t->get_component(t->get_num_components() - 1)));
+  }
+
+  static Unary unary(brox::SymbolTag::tag tag) {
+    using brox::SymbolTag;
+    switch (tag) {
+      case SymbolTag::NOT:
+        return brox_make_not;
+      case SymbolTag::FLOOR:
+        return brox_make_floor;
+      case SymbolTag::BV_NOT:
+        return brox_make_bv_not;
+      case SymbolTag::BV_NEG:
+        return brox_make_bv_neg;
+      case SymbolTag::INT_FROM_UBV:
+        return brox_make_int_from_ubv;
+      case SymbolTag::INT_FROM_SBV:
+        return brox_make_int_from_sbv;
+      default:
+        return nullptr;
+    }
+  }
+
+  // The amount (or width) of an operator with one size index.
+  static Sized sized(brox::TermManager* m, const brox::Symbol* s, uint64_t* amount) {
+    if (m->is_bv_rotate_left(s, amount)) return brox_make_bv_rol;
+    if (m->is_bv_rotate_right(s, amount)) return brox_make_bv_ror;
+    if (m->is_bv_zero_extend(s, amount)) return brox_make_bv_zext;
+    if (m->is_bv_sign_extend(s, amount)) return brox_make_bv_sext;
+    if (m->is_int_to_bv(s, amount)) return brox_make_int_to_bv;
+    return nullptr;
+  }
+
+  // A numeral; bit-vector numerals go through bases 2, 10 and 16 in turn, so
+  // that each reader of the constructor is used.
+  brox_term number(brox::TermManager* m, const Term_* t, const brox::QNumber& value) {
+    const brox::DataType* sort = t->get_type();
+    if (sort->is_simple()) return brox_make_number(env(), value.to_str().c_str());
+    static constexpr int bases[] = {2, 10, 16};
+    const int base = bases[t->get_id() % 3];
+    const mpz_class v = value.to_mpq().get_num();
+    return brox_make_bv_number(env(), v.get_str(base).c_str(),
+                               m->get_width_from_type(sort->get_component(1)),
+                               static_cast<size_t>(base));
+  }
+
+  brox_term build(brox::TermManager* m, const Term_* t, std::vector<brox_term>& args) {
+    using brox::SymbolTag;
+    const brox::Symbol* s = t->get_symbol();
+    auto value = m->number_values.find(s);
+    if (value != m->number_values.end()) return number(m, t, value->second);
+    const SymbolTag::tag tag = m->get_tag(s);
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+    if (tag == SymbolTag::TRUE) return brox_make_true(env());
+    if (tag == SymbolTag::FALSE) return brox_make_false(env());
+    if (tag == SymbolTag::ITE) return brox_make_term_ite(env(), args[0], args[1], args[2]);
+    if (tag == SymbolTag::ARRAY_WRITE) {
+      return brox_make_array_write(env(), args[0], args[1], args[2]);
+    }
+    if (tag == SymbolTag::ARRAY_CONST) {
+      return brox_make_array_const(env(), type(m, t->get_type()), args[0]);
+    }
+    if (m->is_bv_extract(s, &hi, &lo)) return brox_make_bv_extract(env(), hi, lo, args[0]);
+    if (args.size() == 2) {
+      if (Binary f = binary(tag)) return f(env(), args[0], args[1]);
+    }
+    if (args.size() == 1) {
+      if (Unary f = unary(tag)) return f(env(), args[0]);
+      if (Sized f = sized(m, s, &hi)) return f(env(), hi, args[0]);
+    }
+    if (m->is_interpreted(s)) throw not_mirrored(s->get_name());
+    auto d = decls.find(s);
+    if (d == decls.end()) {
+      const brox_decl decl = brox_declare_function(env(), s->get_name(), type(m, s->get_type()));
+      if (BROX_ERROR_DECL(decl)) throw brox::Exception(brox_last_error_message(env()));
+      d = decls.emplace(s, decl).first;
+    }
+    return args.empty() ? brox_make_constant(env(), d->second)
+                        : brox_make_uf(env(), d->second, args.data());
+  }
+
+  brox_type type(brox::TermManager* m, const brox::DataType* t) {
+    if (t == m->bool_type) return checked(brox_get_bool_type(env()));
+    if (t == m->int_type) return checked(brox_get_integer_type(env()));
+    if (t == m->rat_type) return checked(brox_get_rational_type(env()));
+    if (t->is_simple()) return checked(brox_get_simple_type(env(), t->get_name().c_str()));
+    const brox::DataType* head = t->get_component(0);
+    if (head == m->bv_type && t->get_num_components() == 2) {
+      return checked(brox_get_bv_type(env(), m->get_width_from_type(t->get_component(1))));
+    }
+    if (head == m->array_type && t->get_num_components() == 3) {
+      return checked(
+          brox_get_array_type(env(), type(m, t->get_component(1)), type(m, t->get_component(2))));
+    }
+    brox::TypeList args;
+    const brox::DataType* result = nullptr;
+    if (!m->is_function_type(t, &args, &result)) throw not_mirrored("sort " + t->to_str());
+    std::vector<brox_type> params;
+    for (const brox::DataType* a : args) params.push_back(type(m, a));
+    return checked(brox_get_function_type(env(), params.data(), params.size(), type(m, result)));
   }
 
   brox_config cfg;
+  brox_env flat_env{nullptr};
+  bool made = false;
   std::map<const Term_*, brox_term> terms;
+  std::map<const brox::Symbol*, brox_decl> decls;
 };
 
 class Runner : public brox::SmtLib2Parser {
@@ -372,7 +563,7 @@ class Runner : public brox::SmtLib2Parser {
       named_marks.push_back(named.size());
       name_marks.push_back(scoped_names.size());
       if (flat != nullptr) {
-        brox_push_backtrack_point(flat->env);
+        brox_push_backtrack_point(flat->env());
       } else {
         env->push_backtrack_point();
       }
@@ -390,8 +581,8 @@ class Runner : public brox::SmtLib2Parser {
           forget_names(name_marks.back());
           name_marks.pop_back();
         }
-        if (flat != nullptr && brox_pop_backtrack_point(flat->env) != 0) {
-          throw brox::Environment::error(brox_last_error_message(flat->env));
+        if (flat != nullptr && brox_pop_backtrack_point(flat->env()) != 0) {
+          throw brox::Environment::error(brox_last_error_message(flat->env()));
         }
         if (flat == nullptr) env->pop_backtrack_point();
       }
@@ -433,7 +624,9 @@ class Runner : public brox::SmtLib2Parser {
     }
     scoped.emplace_back(t, group);
     if (flat != nullptr) {
-      brox_assert_formula(flat->env, flat->term(tm(), t));
+      if (brox_assert_formula(flat->env(), mirrored(t)) != 0) {
+        raise(brox::Exception(brox_last_error_message(flat->env())));
+      }
     } else {
       env->assert_formula(t);
     }
@@ -441,7 +634,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void check_sat() override {
     if (flat != nullptr) {
-      flat_answer(brox_solve(flat->env));
+      flat_answer(brox_solve(flat->env()));
       return;
     }
     answer([&] { return env->check(); });
@@ -461,8 +654,8 @@ class Runner : public brox::SmtLib2Parser {
     }
     if (flat != nullptr) {
       std::vector<brox_term> flits;
-      for (const Term_* t : terms) flits.push_back(flat->term(tm(), t));
-      flat_answer(brox_solve_with_assumptions(flat->env, flits.data(), flits.size()), flits);
+      for (const Term_* t : terms) flits.push_back(mirrored(t));
+      flat_answer(brox_solve_with_assumptions(flat->env(), flits.data(), flits.size()), flits);
       return;
     }
     assumed = written;
@@ -471,6 +664,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void reset_assertions() override {
+    refuse_flat("reset-assertions");
     env->reset_assertions();
     forget_names(0);
     name_marks.clear();
@@ -483,6 +677,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void get_interpolant(const Texts& groups) override {
+    refuse_flat("get-interpolant");
     std::vector<int> a_groups;
     for (const std::string& g : groups) {
       auto it = group_index.find(g);
@@ -504,13 +699,19 @@ class Runner : public brox::SmtLib2Parser {
   // One line per model, its literals in the order of the projection, then
   // the number the enumeration returned.
   void check_allsat(const brox::TermList& terms) override {
-    if (flat != nullptr) raise(brox::ParserInterface::error("check-allsat is not mirrored"));
+    refuse_flat("check-allsat");
     ModelPrinter hook(this);
     int n = 0;
     try {
       n = env->allsat(&hook, terms);
     } catch (const brox::Environment::error& e) {
       raise(e);
+    }
+    // -2: the enumeration ended on a model it could not block, as a
+    // projection without atoms has: that model is the only one.
+    if (n == -2) {
+      if (hook.count == 0) print_list({});
+      n = 1;
     }
     std::cout << n << std::endl;
   }
@@ -519,6 +720,7 @@ class Runner : public brox::SmtLib2Parser {
   // nothing to print, and a formula asserted twice is one member of the core,
   // printed under the first of its names still in scope.
   void get_unsat_core() override {
+    refuse_flat("get-unsat-core");
     std::vector<const Term_*> core;
     try {
       core = env->get_unsat_core();
@@ -537,6 +739,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   void get_unsat_assumptions() override {
+    refuse_flat("get-unsat-assumptions");
     std::vector<std::string> out;
     for (const brox::TheoryLit& l : env->get_unsat_assumptions()) {
       auto label = labels.find(l.atom());
@@ -551,14 +754,23 @@ class Runner : public brox::SmtLib2Parser {
     std::ostringstream out;
     out << "(";
     for (size_t i = 0; i < items.size(); ++i) {
-      std::istringstream in("(assert " + items[i] + ")");
-      const Term_* t = reader.parse_list(in).back();
-      out << (i > 0 ? "\n " : "") << "(" << items[i] << " " << text(value_of(t)) << ")";
+      std::istringstream in("(.internal-parse-terms (" + items[i] + "))");
+      const Term_* t = nullptr;
+      try {
+        t = reader.parse_list(in).back();
+      } catch (const brox::Exception& e) {
+        raise(e);
+      }
+      out << (i > 0 ? "\n " : "") << "(" << items[i] << " " << value_text(t) << ")";
     }
     std::cout << out.str() << ")" << std::endl;
   }
 
   void get_model() override {
+    if (flat != nullptr) {
+      flat_model();
+      return;
+    }
     brox::ModelStore* store = model();
     std::ostringstream out;
     out << "(";
@@ -568,6 +780,47 @@ class Runner : public brox::SmtLib2Parser {
       out << (first ? "" : "\n ") << "(" << text(term) << " " << text(value) << ")";
       first = false;
     }
+    std::cout << out.str() << ")" << std::endl;
+  }
+
+  // The flat mirror of a term; what it cannot mirror is refused at the line.
+  brox_term mirrored(const Term_* t) {
+    try {
+      return flat->term(tm(), t);
+    } catch (const brox::Exception& e) {
+      raise(e);
+    }
+  }
+
+  // Commands that would read the direct environment's state.
+  void refuse_flat(const char* command) const {
+    if (flat != nullptr) raise(FlatMirror::not_mirrored(command));
+  }
+
+  std::string value_text(const Term_* t) {
+    if (flat == nullptr) return text(value_of(t));
+    const brox_term v = brox_get_model_value(flat->env(), mirrored(t));
+    if (BROX_ERROR_TERM(v)) raise(brox::Exception(brox_last_error_message(flat->env())));
+    return flat->text(v);
+  }
+
+  void flat_model() {
+    const brox_model_iterator it = brox_create_model_iterator(flat->env());
+    if (BROX_ERROR_MODEL_ITERATOR(it)) raise(brox::Exception(brox_last_error_message(flat->env())));
+    std::ostringstream out;
+    out << "(";
+    bool first = true;
+    brox_term term{};
+    brox_term value{};
+    while (brox_model_iterator_has_next(it)) {
+      if (brox_model_iterator_next(it, &term, &value) != 0) {
+        brox_destroy_model_iterator(it);
+        raise(brox::Exception(brox_last_error_message(flat->env())));
+      }
+      out << (first ? "" : "\n ") << "(" << flat->text(term) << " " << flat->text(value) << ")";
+      first = false;
+    }
+    brox_destroy_model_iterator(it);
     std::cout << out.str() << ")" << std::endl;
   }
 
@@ -617,6 +870,13 @@ class Runner : public brox::SmtLib2Parser {
     }
     setter->update_config(env->get_configuration());
     if (nothing_asserted()) env->reset_assertions();
+    if (flat != nullptr) {
+      try {
+        flat->set_option(name, value);
+      } catch (const brox::Exception& e) {
+        raise(e);
+      }
+    }
   }
 
   // The reader folds the terms it builds: an assumption written as an atom
@@ -638,7 +898,7 @@ class Runner : public brox::SmtLib2Parser {
     labels[label] = t;
     const Term_* definition = m->make_iff(label, t);
     if (flat != nullptr) {
-      brox_assert_formula(flat->env, flat->term(m, definition));
+      brox_assert_formula(flat->env(), mirrored(definition));
     } else {
       env->assert_formula(definition);
     }
@@ -658,9 +918,10 @@ class Runner : public brox::SmtLib2Parser {
       return runner->allsat_limit == 0 || ++count < runner->allsat_limit;
     }
 
+    mutable long count = 0;
+
    private:
     Runner* runner;
-    mutable long count = 0;
   };
 
   static void print_list(const std::vector<std::string>& items) {
@@ -790,13 +1051,13 @@ class Runner : public brox::SmtLib2Parser {
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
     if (r != 1 || !check_models) return;
     size_t n = 0;
-    brox_term* asserted = brox_get_asserted_formulas(flat->env, &n);
+    brox_term* asserted = brox_get_asserted_formulas(flat->env(), &n);
     std::vector<brox_term> must_hold(asserted, asserted + n);
     brox_free(asserted);
     must_hold.insert(must_hold.end(), assumptions.begin(), assumptions.end());
     for (const brox_term f : must_hold) {
-      const brox_term v = brox_get_model_value(flat->env, f);
-      if (v.repr != brox_make_true(flat->env).repr) {
+      const brox_term v = brox_get_model_value(flat->env(), f);
+      if (v.repr != brox_make_true(flat->env()).repr) {
         throw brox::Exception("model check failed (flat)");
       }
     }
@@ -879,6 +1140,7 @@ int main(int argc, char** argv) {
   bool stats = false;
   double timeout = 0;
   long allsat_limit = 0;
+  FlatMirror::Options flat_options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-o" && i + 1 < argc) {
@@ -896,6 +1158,7 @@ int main(int argc, char** argv) {
         std::cerr << "invalid option: " << kv << "\n";
         return 2;
       }
+      flat_options.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
     } else if (arg == "--config" && i + 1 < argc) {
       std::ifstream in(argv[++i]);
       if (!in) {
@@ -930,6 +1193,12 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
+  // A directory opens as a stream that reads nothing, which would pass for
+  // an empty script.
+  if (std::filesystem::is_directory(file)) {
+    std::cerr << "cannot read '" << file << "': is a directory\n";
+    return 1;
+  }
   std::ifstream in(file);
   if (!in) {
     std::cerr << "cannot open " << file << "\n";
@@ -956,14 +1225,14 @@ int main(int argc, char** argv) {
     runner.allsat_limit = allsat_limit;
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
-      mirror = std::make_unique<FlatMirror>(config);
+      mirror = std::make_unique<FlatMirror>(flat_options);
       runner.flat = mirror.get();
     }
     runner.parse_list(in);
     if (stats) env.print_stats(std::cerr, "");
   } catch (const brox::Exception& e) {
     std::cout.flush();
-    std::cerr << e.what() << "\n";
+    std::cerr << file << ": " << e.what() << "\n";
     return 1;
   }
   return 0;

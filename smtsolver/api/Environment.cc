@@ -365,6 +365,7 @@ const Symbol* Environment::get_symbol(const std::string& name) {
 // ---- the assertion stack ----------------------------------------------
 
 void Environment::assert_formula(const Term_* formula) {
+  term_manager->typecheck(formula, term_manager->bool_type, "assert");
   if (atom_classifier != nullptr) {
     if (atom_classifier->current_group < 0) {
       throw error("Interpolation enabled, but no interpolation group set");
@@ -383,7 +384,12 @@ void Environment::push_backtrack_point() {
 
 void Environment::pop_backtrack_point() {
   if (tracer != nullptr) tracer->trace_pop_backtrack_point();
-  if (num_backtrack_points() == 0) throw error("no backtrack points to pop");
+  // The newest point's marker lies near the top: looking for it from there
+  // keeps a long run of pops linear, where counting every marker would not.
+  if (std::find(assertion_stack.rbegin(), assertion_stack.rend(), nullptr) ==
+      assertion_stack.rend()) {
+    throw error("no backtrack points to pop");
+  }
   while (pushed_count < assertion_stack.size()) {
     const Term_* last = assertion_stack.back();
     assertion_stack.pop_back();

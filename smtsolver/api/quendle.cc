@@ -171,6 +171,9 @@ char* copy_text(const std::string& s) {
 // failure value.
 template <class R, class F>
 R guard(brox_env env, R failure, F f) {
+  // A null environment has no last error to record the message in; its
+  // message is the fixed one brox_last_error_message gives for it.
+  if (env.repr == nullptr) return failure;
   try {
     return f(E(env));
   } catch (const brox::Exception& e) {
@@ -197,6 +200,7 @@ int status(brox_env env, const std::function<void(CEnv*)>& f) {
 }
 
 brox::QNumber parse_number(const char* text) {
+  if (text == nullptr) throw brox::Exception("null text");
   brox::QNumber q;
   q.from_str(text);
   return q;
@@ -215,6 +219,37 @@ brox::TermList term_list(brox_term* args, size_t n) {
   brox::TermList out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) out.push_back(T(args[i]));
+  return out;
+}
+
+// The arguments of constructors: a null handle, or one made by another
+// environment's term manager, is refused with a message instead of being
+// followed.
+const Term_* arg(const brox::TermManager* m, brox_term t) {
+  if (t.repr == nullptr) throw brox::Exception("null term handle");
+  if (!m->term_bank->owns(T(t))) throw brox::Exception("term handle of another environment");
+  return T(t);
+}
+
+const DataType* sort_arg(const brox::TermManager* m, brox_type t) {
+  if (t.repr == nullptr) throw brox::Exception("null type handle");
+  if (!m->universe->owns(Y(t))) throw brox::Exception("type handle of another environment");
+  return Y(t);
+}
+
+const Symbol* decl_arg(const brox::TermManager* m, brox_decl d) {
+  if (d.repr == nullptr) throw brox::Exception("null declaration handle");
+  if (m->signature->get_symbol(D(d)->get_name()) != D(d)) {
+    throw brox::Exception("declaration handle of another environment");
+  }
+  return D(d);
+}
+
+brox::TermList term_list(const brox::TermManager* m, brox_term* args, size_t n) {
+  if (n > 0 && args == nullptr) throw brox::Exception("null argument array");
+  brox::TermList out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(arg(m, args[i]));
   return out;
 }
 
@@ -459,6 +494,7 @@ char* brox_get_version(void) {
 }
 
 const char* brox_last_error_message(brox_env env) {
+  if (env.repr == nullptr) return "null environment handle";
   return E(env)->last_error.c_str();
 }
 
@@ -615,16 +651,16 @@ int brox_dpll_callback_ask_theory_reason(brox_dpll_callback cb, int lit, int** l
 // ---- types and declarations ------------------------------------------
 
 brox_type brox_get_bool_type(brox_env env) {
-  return mk(E(env)->tm()->bool_type);
+  return type(env, [](brox::TermManager* m) { return m->bool_type; });
 }
 brox_type brox_get_rational_type(brox_env env) {
-  return mk(E(env)->tm()->rat_type);
+  return type(env, [](brox::TermManager* m) { return m->rat_type; });
 }
 brox_type brox_get_integer_type(brox_env env) {
-  return mk(E(env)->tm()->int_type);
+  return type(env, [](brox::TermManager* m) { return m->int_type; });
 }
 brox_type brox_get_fp_roundingmode_type(brox_env env) {
-  return mk(E(env)->tm()->get_fprounding_type());
+  return type(env, [](brox::TermManager* m) { return m->get_fprounding_type(); });
 }
 
 brox_type brox_get_bv_type(brox_env env, size_t width) {
@@ -632,7 +668,9 @@ brox_type brox_get_bv_type(brox_env env, size_t width) {
 }
 
 brox_type brox_get_array_type(brox_env env, brox_type index, brox_type element) {
-  return type(env, [&](brox::TermManager* m) { return m->get_array_type(Y(index), Y(element)); });
+  return type(env, [&](brox::TermManager* m) {
+    return m->get_array_type(sort_arg(m, index), sort_arg(m, element));
+  });
 }
 
 brox_type brox_get_fp_type(brox_env env, size_t exp_width, size_t mant_width) {
@@ -647,8 +685,8 @@ brox_type brox_get_function_type(brox_env env, brox_type* params, size_t n, brox
   if (n == 0) return brox_type{nullptr};
   return type(env, [&](brox::TermManager* m) {
     brox::TypeList args;
-    for (size_t i = 0; i < n; ++i) args.push_back(Y(params[i]));
-    return m->get_function_type(args, Y(result));
+    for (size_t i = 0; i < n; ++i) args.push_back(sort_arg(m, params[i]));
+    return m->get_function_type(args, sort_arg(m, result));
   });
 }
 
@@ -706,8 +744,10 @@ char* brox_type_repr(brox_type t) {
 }
 
 brox_decl brox_declare_function(brox_env env, const char* name, brox_type t) {
-  return guard(env, brox_decl{nullptr},
-               [&](CEnv* e) { return mk(e->environment->declare_function(name, Y(t))); });
+  return guard(env, brox_decl{nullptr}, [&](CEnv* e) {
+    if (name == nullptr) throw brox::Exception("null name");
+    return mk(e->environment->declare_function(name, sort_arg(e->tm(), t)));
+  });
 }
 
 brox_decl brox_find_decl(brox_env env, const char* name) {
@@ -762,24 +802,24 @@ char* brox_decl_repr(brox_decl d) {
 
 // ---- term constructors ------------------------------------------------
 
-#define BROX_UNARY(fn, op)                                               \
-  brox_term fn(brox_env env, brox_term t) {                              \
-    return term(env, [&](brox::TermManager* m) { return m->op(T(t)); }); \
+#define BROX_UNARY(fn, op)                                                    \
+  brox_term fn(brox_env env, brox_term t) {                                   \
+    return term(env, [&](brox::TermManager* m) { return m->op(arg(m, t)); }); \
   }
-#define BROX_BINARY(fn, op)                                                    \
-  brox_term fn(brox_env env, brox_term a, brox_term b) {                       \
-    return term(env, [&](brox::TermManager* m) { return m->op(T(a), T(b)); }); \
+#define BROX_BINARY(fn, op)                                                              \
+  brox_term fn(brox_env env, brox_term a, brox_term b) {                                 \
+    return term(env, [&](brox::TermManager* m) { return m->op(arg(m, a), arg(m, b)); }); \
   }
-#define BROX_SIZED(fn, op)                                                  \
-  brox_term fn(brox_env env, size_t n, brox_term t) {                       \
-    return term(env, [&](brox::TermManager* m) { return m->op(n, T(t)); }); \
+#define BROX_SIZED(fn, op)                                                       \
+  brox_term fn(brox_env env, size_t n, brox_term t) {                            \
+    return term(env, [&](brox::TermManager* m) { return m->op(n, arg(m, t)); }); \
   }
 
 brox_term brox_make_true(brox_env env) {
-  return mk(E(env)->tm()->true_term);
+  return term(env, [](brox::TermManager* m) { return m->true_term; });
 }
 brox_term brox_make_false(brox_env env) {
-  return mk(E(env)->tm()->false_term);
+  return term(env, [](brox::TermManager* m) { return m->false_term; });
 }
 BROX_UNARY(brox_make_not, make_not)
 BROX_BINARY(brox_make_and, make_and)
@@ -789,12 +829,14 @@ BROX_BINARY(brox_make_equal, make_equal)
 
 brox_term brox_make_eq(brox_env env, brox_term a, brox_term b) {
   return term(env, [&](brox::TermManager* m) {
-    return T(a)->get_type() == m->bool_type ? m->make_iff(T(a), T(b)) : m->make_equal(T(a), T(b));
+    return arg(m, a)->get_type() == m->bool_type ? m->make_iff(arg(m, a), arg(m, b))
+                                                 : m->make_equal(arg(m, a), arg(m, b));
   });
 }
 
 brox_term brox_make_term_ite(brox_env env, brox_term c, brox_term t, brox_term e) {
-  return term(env, [&](brox::TermManager* m) { return m->make_term_ite(T(c), T(t), T(e)); });
+  return term(
+      env, [&](brox::TermManager* m) { return m->make_term_ite(arg(m, c), arg(m, t), arg(m, e)); });
 }
 
 BROX_BINARY(brox_make_leq, make_leq)
@@ -805,7 +847,7 @@ BROX_UNARY(brox_make_floor, make_floor)
 
 brox_term brox_make_int_modular_congruence(brox_env env, mpz_t modulus, brox_term a, brox_term b) {
   return term(env, [&](brox::TermManager* m) {
-    return m->make_int_modular_congruence(from_mpz(modulus), T(a), T(b));
+    return m->make_int_modular_congruence(from_mpz(modulus), arg(m, a), arg(m, b));
   });
 }
 
@@ -840,28 +882,31 @@ brox_term brox_make_mpq_number(brox_env env, mpq_t value) {
 BROX_BINARY(brox_make_array_read, make_array_read)
 
 brox_term brox_make_array_write(brox_env env, brox_term arr, brox_term index, brox_term value) {
-  return term(
-      env, [&](brox::TermManager* m) { return m->make_array_write(T(arr), T(index), T(value)); });
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_array_write(arg(m, arr), arg(m, index), arg(m, value));
+  });
 }
 
 brox_term brox_make_array_const(brox_env env, brox_type array_type, brox_term value) {
-  return term(env,
-              [&](brox::TermManager* m) { return m->make_array_const(Y(array_type), T(value)); });
+  return term(env, [&](brox::TermManager* m) {
+    return m->make_array_const(sort_arg(m, array_type), arg(m, value));
+  });
 }
 
 brox_term brox_make_constant(brox_env env, brox_decl d) {
-  return term(env, [&](brox::TermManager* m) { return m->make_constant(D(d)); });
+  return term(env, [&](brox::TermManager* m) { return m->make_constant(decl_arg(m, d)); });
 }
 
 brox_term brox_make_uf(brox_env env, brox_decl d, brox_term* args) {
   return term(env, [&](brox::TermManager* m) {
-    return m->make_uninterpreted_function(D(d), term_list(args, D(d)->get_arity()));
+    return m->make_uninterpreted_function(decl_arg(m, d),
+                                          term_list(m, args, decl_arg(m, d)->get_arity()));
   });
 }
 
 brox_term brox_make_term(brox_env env, brox_decl d, brox_term* args) {
   return term(env, [&](brox::TermManager* m) {
-    return m->make_term(D(d), term_list(args, D(d)->get_arity()));
+    return m->make_term(decl_arg(m, d), term_list(m, args, decl_arg(m, d)->get_arity()));
   });
 }
 
@@ -884,7 +929,7 @@ brox_term brox_make_bv_mpz_number(brox_env env, mpz_t value, size_t width) {
 BROX_BINARY(brox_make_bv_concat, make_bv_concat)
 
 brox_term brox_make_bv_extract(brox_env env, size_t msb, size_t lsb, brox_term t) {
-  return term(env, [&](brox::TermManager* m) { return m->make_bv_extract(msb, lsb, T(t)); });
+  return term(env, [&](brox::TermManager* m) { return m->make_bv_extract(msb, lsb, arg(m, t)); });
 }
 
 BROX_UNARY(brox_make_bv_not, make_bv_not)
@@ -934,9 +979,10 @@ BROX_BINARY(brox_make_fp_min, make_fp_min)
 BROX_BINARY(brox_make_fp_max, make_fp_max)
 BROX_UNARY(brox_make_fp_neg, make_fp_neg)
 BROX_UNARY(brox_make_fp_abs, make_fp_abs)
-#define BROX_ROUNDED(fn, op)                                                          \
-  brox_term fn(brox_env env, brox_term rm, brox_term a, brox_term b) {                \
-    return term(env, [&](brox::TermManager* m) { return m->op(T(rm), T(a), T(b)); }); \
+#define BROX_ROUNDED(fn, op)                                                                    \
+  brox_term fn(brox_env env, brox_term rm, brox_term a, brox_term b) {                          \
+    return term(env,                                                                            \
+                [&](brox::TermManager* m) { return m->op(arg(m, rm), arg(m, a), arg(m, b)); }); \
   }
 BROX_ROUNDED(brox_make_fp_plus, make_fp_add)
 BROX_ROUNDED(brox_make_fp_minus, make_fp_sub)
@@ -944,22 +990,23 @@ BROX_ROUNDED(brox_make_fp_times, make_fp_mul)
 BROX_ROUNDED(brox_make_fp_div, make_fp_div)
 BROX_BINARY(brox_make_fp_sqrt, make_fp_sqrt)
 BROX_BINARY(brox_make_fp_round_to_int, make_fp_round_to_int)
-#define BROX_FORMAT_ROUNDED(fn, op)                                                    \
-  brox_term fn(brox_env env, size_t e, size_t mw, brox_term rm, brox_term t) {         \
-    return term(env, [&](brox::TermManager* m) { return m->op(e, mw, T(rm), T(t)); }); \
+#define BROX_FORMAT_ROUNDED(fn, op)                                                              \
+  brox_term fn(brox_env env, size_t e, size_t mw, brox_term rm, brox_term t) {                   \
+    return term(env, [&](brox::TermManager* m) { return m->op(e, mw, arg(m, rm), arg(m, t)); }); \
   }
 BROX_FORMAT_ROUNDED(brox_make_fp_cast, make_fp_cast)
 BROX_FORMAT_ROUNDED(brox_make_fp_from_sbv, make_fp_from_sbv)
 BROX_FORMAT_ROUNDED(brox_make_fp_from_ubv, make_fp_from_ubv)
 
 brox_term brox_make_fp_to_bv(brox_env env, size_t width, brox_term rm, brox_term t) {
-  return term(env, [&](brox::TermManager* m) { return m->make_fp_to_bv(width, T(rm), T(t)); });
+  return term(env,
+              [&](brox::TermManager* m) { return m->make_fp_to_bv(width, arg(m, rm), arg(m, t)); });
 }
 
 BROX_UNARY(brox_make_fp_as_ieeebv, make_fp_as_ieeebv)
 
 brox_term brox_make_fp_from_ieeebv(brox_env env, size_t e, size_t mw, brox_term t) {
-  return term(env, [&](brox::TermManager* m) { return m->make_fp_from_ieeebv(e, mw, T(t)); });
+  return term(env, [&](brox::TermManager* m) { return m->make_fp_from_ieeebv(e, mw, arg(m, t)); });
 }
 
 BROX_UNARY(brox_make_fp_isnan, make_fp_isnan)
@@ -980,7 +1027,7 @@ BROX_FORMAT(brox_make_fp_nan, make_fp_nan)
 brox_term brox_make_fp_rat_number(brox_env env, const char* text, size_t e, size_t mw,
                                   brox_term rm) {
   return term(env, [&](brox::TermManager* m) {
-    return m->make_fp_rat_number(parse_number(text), e, mw, T(rm));
+    return m->make_fp_rat_number(parse_number(text), e, mw, arg(m, rm));
   });
 }
 
@@ -990,7 +1037,8 @@ brox_term brox_make_fp_bits_number(brox_env env, const char* text, size_t e, siz
 }
 
 brox_term brox_make_variable(brox_env env, const char* name, brox_type t) {
-  return term(env, [&](brox::TermManager* m) { return m->make_named_variable(name, Y(t)); });
+  return term(env,
+              [&](brox::TermManager* m) { return m->make_named_variable(name, sort_arg(m, t)); });
 }
 
 BROX_BINARY(brox_make_forall, make_forall)
@@ -998,7 +1046,7 @@ BROX_BINARY(brox_make_exists, make_exists)
 
 brox_term brox_existentially_quantify(brox_env env, brox_term f, brox_term* constants, size_t n) {
   return term(env, [&](brox::TermManager* m) {
-    return m->existentially_quantify(T(f), term_list(constants, n));
+    return m->existentially_quantify(arg(m, f), term_list(m, constants, n));
   });
 }
 
@@ -1028,7 +1076,7 @@ int brox_reset_env(brox_env env) {
 }
 
 int brox_assert_formula(brox_env env, brox_term formula) {
-  return status(env, [&](CEnv* e) { e->environment->assert_formula(T(formula)); });
+  return status(env, [&](CEnv* e) { e->environment->assert_formula(arg(e->tm(), formula)); });
 }
 
 int brox_add_preferred_for_branching(brox_env env, brox_term constant, int value) {

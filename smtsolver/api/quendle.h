@@ -8,7 +8,11 @@
  * configurations with brox_destroy_config, environments with
  * brox_destroy_env (a shared environment before its sibling). Terms, types
  * and declarations belong to the environment's term manager and are never
- * released one by one. Handles passed in are not validated. */
+ * released one by one. Type and term constructors refuse a null
+ * environment (brox_last_error_message of it gives "null environment
+ * handle"), and a null term, type or declaration or one made by another
+ * environment's term manager, with the error value and a message; other
+ * functions do not validate the handles passed in. */
 #ifndef SMTSOLVER_API_QUENDLE_H
 #define SMTSOLVER_API_QUENDLE_H
 

@@ -119,6 +119,9 @@ class ArraySolverLOD {
 
  private:
   friend class ArrTermVisitor;
+  // The tests' probe of the conflict explanation: no classifier made of
+  // symbol groups gives an index literal that needs a model value.
+  friend struct LodConflictProbe;
   Logger& log(int32_t level);
   bool is_array_sort(const DataType* s) const;
   bool is_array_equality(const Term_* t) const;

@@ -365,6 +365,9 @@ void ArraySolverLOD::conflict_add_array_equalities(const TermList& eqs) {
   }
 }
 
+// j = v stands for j = i only where i = v, so the clause also gets
+// not(i = v): without it the lemma would be false in models where i takes
+// another value.
 const Term_* ArraySolverLOD::local_by_value(const Term_* j, const Term_* i, const Term_* e) {
   const Term_* v = compute_model_value(i);
   // An index without a model value cannot be replaced: the conflict is
@@ -374,6 +377,8 @@ const Term_* ArraySolverLOD::local_by_value(const Term_* j, const Term_* i, cons
     return e;
   }
   local_status = 2;
+  const Term_* iv = manager->make_equal(i, v);
+  if (iv != manager->true_term) append(TheoryLit(iv, true));
   return manager->make_equal(j, v);
 }
 

@@ -136,6 +136,7 @@ bool RewriteRule_mult_chain::operator()(TermManager* mgr, const Term_* t,
   s.roots.clear();
   s.walked.clear();
   s.marks.clear();
+  bool substituted_below = false;
   while (!s.walk.empty()) {
     const Term_* u = s.walk.back();
     s.walk.pop_back();
@@ -146,10 +147,18 @@ bool RewriteRule_mult_chain::operator()(TermManager* mgr, const Term_* t,
       continue;
     }
     for (uint64_t i = 0; i < u->get_arity(); ++i) {
-      if (s.walked.insert(u->get_child(i)).second) s.walk.push_back(u->get_child(i));
+      const Term_* c = u->get_child(i);
+      // A term the substitution already went through this session keeps its
+      // image in the cache: its chains need no second walk, which would make
+      // a deep term cost the square of its depth.
+      if (s.cache.contains(c)) {
+        substituted_below = true;
+      } else if (s.walked.insert(c).second) {
+        s.walk.push_back(c);
+      }
     }
   }
-  if (s.roots.empty()) return false;
+  if (s.roots.empty() && !substituted_below) return false;
   for (const Term_* r : s.roots) {
     if (!s.cache.contains(r)) {
       const Term_* canonical = canonical_product(mgr, r);

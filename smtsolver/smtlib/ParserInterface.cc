@@ -1,5 +1,7 @@
 #include "smtsolver/smtlib/ParserInterface.h"
 
+#include "smtsolver/terms/TermManager.h"
+
 namespace brox {
 
 size_t ParserInterface::flex_get_input(std::istream* in, char* buf, size_t room) {
@@ -14,6 +16,16 @@ size_t ParserInterface::flex_get_input(std::istream* in, char* buf, size_t room)
     --room;
   }
   return stored;
+}
+
+uint64_t ParserInterface::sort_index(const std::string& digits) {
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > TermManager::max_sort_index) return 0;
+  }
+  return value;
 }
 
 }  // namespace brox

@@ -4,6 +4,7 @@
 #define SMTSOLVER_SMTLIB_PARSERINTERFACE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -35,6 +36,10 @@ class ParserInterface {
   // Stores what the stream has ready, waiting only for the first character;
   // returns the number of bytes stored (0 at the end of the input).
   static size_t flex_get_input(std::istream* in, char* buf, size_t room);
+
+  // The value of a sort index written as a decimal numeral; 0 when it is 0
+  // or above the term manager's largest width, which no sort accepts.
+  static uint64_t sort_index(const std::string& digits);
 
   TermManager* get_term_manager() const { return mgr; }
 

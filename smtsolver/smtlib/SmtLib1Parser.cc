@@ -155,15 +155,22 @@ const DataType* SmtLib1Parser::make_sort(const std::string& name) {
   return it->second;
 }
 
-const DataType* SmtLib1Parser::make_sort(const std::string& name, unsigned width) {
+const DataType* SmtLib1Parser::make_sort(const std::string& name, const std::string& width) {
   if (name != "BitVec") raise_error("only BitVec sort can have a width");
-  return mgr->get_bv_type(width);
+  const uint64_t w = sort_index(width);
+  if (w == 0) raise_error("Unknown indexed sort BitVec " + width);
+  return mgr->get_bv_type(w);
 }
 
-const DataType* SmtLib1Parser::make_sort(const std::string& name, unsigned index_width,
-                                         unsigned element_width) {
+const DataType* SmtLib1Parser::make_sort(const std::string& name, const std::string& index_width,
+                                         const std::string& element_width) {
   if (name != "Array") raise_error("only Array sort can have [w1:w2] widths");
-  return mgr->get_array_type(mgr->get_bv_type(index_width), mgr->get_bv_type(element_width));
+  const uint64_t i = sort_index(index_width);
+  const uint64_t e = sort_index(element_width);
+  if (i == 0 || e == 0) {
+    raise_error("Unknown indexed sort Array " + index_width + " " + element_width);
+  }
+  return mgr->get_array_type(mgr->get_bv_type(i), mgr->get_bv_type(e));
 }
 
 const DataType* SmtLib1Parser::make_sort(const TypeList& sorts) {

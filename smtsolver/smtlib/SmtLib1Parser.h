@@ -50,8 +50,10 @@ class SmtLib1Parser : public ParserInterface {
   void define_symbol(const std::string& name, const Term_* t);
   const DataType* make_bool_sort();
   const DataType* make_sort(const std::string& name);
-  const DataType* make_sort(const std::string& name, unsigned width);
-  const DataType* make_sort(const std::string& name, unsigned index_width, unsigned element_width);
+  // Widths as written: one that no sort accepts is refused with its text.
+  const DataType* make_sort(const std::string& name, const std::string& width);
+  const DataType* make_sort(const std::string& name, const std::string& index_width,
+                            const std::string& element_width);
   const DataType* make_sort(const TypeList& sorts);
   const Term_* make_term(const std::string& name);
   const Term_* make_term(const std::string& name, const TermList& args);

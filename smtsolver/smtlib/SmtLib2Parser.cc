@@ -99,6 +99,14 @@ void SmtLib2Parser::handle_error(const char* message) {
   raise(ParserInterface::error(message));
 }
 
+void SmtLib2Parser::check_formula(const Term_* t) {
+  try {
+    mgr->typecheck(t, mgr->bool_type, "assert");
+  } catch (const Exception& e) {
+    raise(e);
+  }
+}
+
 void SmtLib2Parser::set_logic(const std::string& name) {
   if (!logic_open) raise(ParserInterface::error("set-logic is invalid at this point"));
   logic_open = false;

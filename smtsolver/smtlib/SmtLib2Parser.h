@@ -62,6 +62,8 @@ class SmtLib2AbstractParser {
   virtual void push(int n) = 0;
   virtual void pop(int n) = 0;
   virtual void assert_formula(const Term_* t) = 0;
+  // Refuses an asserted term that is not a formula.
+  virtual void check_formula(const Term_* t) = 0;
   virtual void check_sat() = 0;
   virtual void get_assertions() = 0;
   virtual void get_unsat_core() = 0;
@@ -103,8 +105,7 @@ class SmtLib2AbstractParser {
   virtual void annotate_term(const Term_* t, const Attributes& attributes) = 0;
   virtual void define_let_binding(const std::string& name, const Term_* value, bool define_fun) = 0;
   virtual const DataType* make_sort(const std::string& name) = 0;
-  virtual const DataType* make_sort(const std::string& name,
-                                    const std::vector<unsigned>& indices) = 0;
+  virtual const DataType* make_sort(const std::string& name, const Indices& indices) = 0;
   virtual const DataType* make_parametric_sort(const std::string& name, const TypeList& args) = 0;
   virtual const DataType* make_function_sort(const TypeList& sorts) = 0;
   virtual void internal_set_parsed_terms(const TermList& terms) = 0;
@@ -152,6 +153,7 @@ class SmtLib2Parser : public SmtLib2AbstractParser, public ParserInterface {
   void push(int) override { unsupported("push"); }
   void pop(int) override { unsupported("pop"); }
   void assert_formula(const Term_* t) override { assertions.push_back(t); }
+  void check_formula(const Term_* t) override;
   void check_sat() override { ignored("check-sat"); }
   void get_assertions() override { ignored("get-assertions"); }
   void get_unsat_core() override { ignored("get-unsat-core"); }
@@ -193,7 +195,7 @@ class SmtLib2Parser : public SmtLib2AbstractParser, public ParserInterface {
   void annotate_term(const Term_* t, const Attributes& attributes) override;
   void define_let_binding(const std::string& name, const Term_* value, bool define_fun) override;
   const DataType* make_sort(const std::string& name) override;
-  const DataType* make_sort(const std::string& name, const std::vector<unsigned>& indices) override;
+  const DataType* make_sort(const std::string& name, const Indices& indices) override;
   const DataType* make_parametric_sort(const std::string& name, const TypeList& args) override;
   const DataType* make_function_sort(const TypeList& sorts) override;
   void internal_set_parsed_terms(const TermList& terms) override { assertions = terms; }

@@ -37,15 +37,27 @@ const DataType* SmtLib2Parser::make_sort(const std::string& name) {
   raise(ParserInterface::error("undeclared sort " + name));
 }
 
-const DataType* SmtLib2Parser::make_sort(const std::string& name,
-                                         const std::vector<unsigned>& indices) {
-  if (name == "BitVec" && indices.size() == 1) return mgr->get_bv_type(indices[0]);
-  // A significand width of 0 has no format: sb - 1 would wrap.
-  if (name == "FloatingPoint" && indices.size() == 2 && indices[1] > 0) {
-    return mgr->get_fp_type(indices[0], static_cast<unsigned>(indices[1] - 1u));
+const DataType* SmtLib2Parser::make_sort(const std::string& name, const Indices& indices) {
+  // Every index is a width: 1 to the term manager's largest, so that none is
+  // cut to another width on the way.
+  std::vector<uint64_t> widths;
+  for (const QNumber& i : indices) {
+    const uint64_t w = sort_index(i.to_str());
+    if (w == 0) break;
+    widths.push_back(w);
+  }
+  if (widths.size() == indices.size()) {
+    try {
+      if (name == "BitVec" && widths.size() == 1) return mgr->get_bv_type(widths[0]);
+      if (name == "FloatingPoint" && widths.size() == 2) {
+        return mgr->get_fp_type(widths[0], widths[1] - 1);
+      }
+    } catch (const Exception& e) {
+      raise(e);
+    }
   }
   std::string msg = "Unknown indexed sort " + name;
-  for (unsigned i : indices) msg += " " + std::to_string(i);
+  for (const QNumber& i : indices) msg += " " + i.to_str();
   raise(ParserInterface::error(msg));
 }
 

@@ -190,11 +190,20 @@ class BVUgeHandler final : public Swapped<"bvuge", &TermManager::make_bv_ule> {}
 class BVSgtHandler final : public Swapped<"bvsgt", &TermManager::make_bv_slt> {};
 class BVSgeHandler final : public Swapped<"bvsge", &TermManager::make_bv_sle> {};
 
-// n copies of x concatenated from the left; n of 0 or 1 is x itself.
+// n copies of x concatenated, nested to the right as the term rewriter
+// keeps concatenations. Each copy is a term of its own, so the count is
+// limited; the result's sort is made first, so that a count of 0 (width 0)
+// or a result too wide is refused as that sort is.
 class BVRepeatHandler final : public Indexed<"repeat", 1> {
   const Term_* apply(TermManager* m, const uint64_t* i, const Term_* x) const override {
+    if (i[0] > SmtLibTermParser::max_repeat_count) {
+      SmtLibTermParser::raise_error("ERROR: 0-th index value of repeat must be at most " +
+                                    std::to_string(SmtLibTermParser::max_repeat_count) + " (" +
+                                    std::to_string(i[0]) + " given)");
+    }
+    m->get_bv_type(i[0] * bv_width(m, x));
     const Term_* acc = x;
-    for (uint64_t k = 1; k < i[0]; ++k) acc = m->make_bv_concat(acc, x);
+    for (uint64_t k = 1; k < i[0]; ++k) acc = m->make_bv_concat(x, acc);
     return acc;
   }
 };

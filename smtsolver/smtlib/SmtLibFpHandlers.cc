@@ -65,10 +65,14 @@ class WidthIndexedHandler : public Handler {
     return static_cast<uint64_t>(v);
   }
   // The format (eb, mw) of the indices (eb, sb): sb counts the hidden bit.
-  std::pair<uint64_t, uint64_t> format_indices(const std::string& name,
+  // Its sort is made here, so that a format no sort has (an exponent width
+  // of 0) is refused as that sort is, before any value of it is computed.
+  std::pair<uint64_t, uint64_t> format_indices(TermManager* m, const std::string& name,
                                                const Indices& indices) const {
     const uint64_t eb = width_index(name, indices, 0, 0);
-    return {eb, width_index(name, indices, 1, 1) - 1};
+    const uint64_t mw = width_index(name, indices, 1, 1) - 1;
+    m->get_fp_type(eb, mw);
+    return {eb, mw};
   }
 };
 
@@ -128,7 +132,7 @@ class FormatConst : public WidthIndexedHandler {
                           const Indices& indices, const TermList& args) const final {
     check_arity(name.text, 0, args, true);
     check_idx_arity(name.text, 2, indices);
-    const auto [eb, mw] = format_indices(name.text, indices);
+    const auto [eb, mw] = format_indices(m, name.text, indices);
     return apply(m, eb, mw);
   }
 
@@ -232,7 +236,7 @@ class ToFpHandler final : public WidthIndexedHandler {
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_idx_arity("to_fp", 2, indices);
-    const auto [eb, mw] = format_indices("to_fp", indices);
+    const auto [eb, mw] = format_indices(m, "to_fp", indices);
     if (args.size() == 1 && is_bv_sort(m, args[0]->get_type())) {
       return m->make_fp_from_ieeebv(eb, mw, args[0]);
     }
@@ -271,7 +275,7 @@ class ToFpUnsignedHandler final : public WidthIndexedHandler {
   const Term_* operator()(TermManager* m, const std::string&, const DataType*,
                           const Indices& indices, const TermList& args) const override {
     check_idx_arity("to_fp_unsigned", 2, indices);
-    const auto [eb, mw] = format_indices("to_fp_unsigned", indices);
+    const auto [eb, mw] = format_indices(m, "to_fp_unsigned", indices);
     check_arity("to_fp_unsigned", 2, args, true);
     return m->make_fp_from_ubv(eb, mw, args[0], args[1]);
   }

@@ -7,6 +7,7 @@
 #ifndef SMTSOLVER_SMTLIB_SMTLIBTERMPARSER_H
 #define SMTSOLVER_SMTLIB_SMTLIBTERMPARSER_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ class TermManager;
 class SmtLibTermParser {
  public:
   using Indices = std::vector<QNumber>;
+
+  // The most copies (_ repeat n) makes: each copy is a term of its own.
+  static constexpr uint64_t max_repeat_count = 65536;
 
   // An operator handler: the plain call serves operators without indices,
   // the indexed call indexed ones; the other returns null. The requested sort

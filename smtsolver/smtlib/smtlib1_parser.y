@@ -39,8 +39,9 @@ brox::QNumber number(const std::string& text) {
   return q;
 }
 
-unsigned width(const std::string& text) {
-  return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+// A width too large for any sort saturates, and the term manager refuses it.
+uint64_t width(const std::string& text) {
+  return std::strtoull(text.c_str(), nullptr, 10);
 }
 
 }  // namespace
@@ -167,9 +168,9 @@ sort_list:
 
 sort_symb:
     IDENTIFIER                           { $$ = reader->make_sort($1); }
-  | IDENTIFIER '[' NUMERAL ']'           { $$ = reader->make_sort($1, width($3)); }
+  | IDENTIFIER '[' NUMERAL ']'           { $$ = reader->make_sort($1, $3); }
   | IDENTIFIER '[' NUMERAL ':' NUMERAL ']'
-      { $$ = reader->make_sort($1, width($3), width($5)); }
+      { $$ = reader->make_sort($1, $3, $5); }
   ;
 
 pred_decl_list:

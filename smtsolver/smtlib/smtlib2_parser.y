@@ -48,6 +48,22 @@ std::string strip(const std::string& text) {
   return text;
 }
 
+// The counts of push, pop and declare-sort cost a scope or a sort parameter
+// each, so a count above this limit is refused rather than carried out.
+constexpr size_t max_count = 1000000;
+
+int count(brox::SmtLib2AbstractParser* reader, const std::string& text) {
+  size_t n = 0;
+  for (char c : text) {
+    n = n * 10 + static_cast<size_t>(c - '0');
+    if (n > max_count) {
+      reader->handle_error(
+          ("count too large: " + text + " (at most " + std::to_string(max_count) + ")").c_str());
+    }
+  }
+  return static_cast<int>(n);
+}
+
 brox::QNumber number(const std::string& text) {
   brox::QNumber q;
   q.from_str(text);
@@ -83,7 +99,6 @@ brox::QNumber number(const std::string& text) {
 %type <brox::TermList> term_list define_fun_arg_list quantifier_bound_var_list
 %type <brox::TypeList> sort_list sort_param_list
 %type <std::vector<brox::QNumber>> num_list
-%type <std::vector<unsigned>> int_list
 %type <std::pair<std::string, std::string>> term_attribute
 %type <brox::SmtLib2AbstractParser::Attributes> term_attribute_list
 %type <std::vector<std::string>> attribute_value_list verbatim_term_list
@@ -109,9 +124,11 @@ command:
   | cmd_error
   ;
 
-/* Anything but '(' where a command starts is skipped without a message. */
+/* Anything but '(' or ')' where a command starts is skipped without a
+   message; a ')' there closes nothing and is an error. */
 cmd_error:
     %empty { YYABORT; }
+  | ')' { reader->handle_error("syntax error, unexpected ')'"); }
   ;
 
 cmd_set_logic:
@@ -123,7 +140,7 @@ logic_name:
   ;
 
 cmd_declare_sort:
-    '(' "declare-sort" SYMBOL NUMERAL ')' { reader->declare_sort(strip($3), std::atoi($4.c_str())); }
+    '(' "declare-sort" SYMBOL NUMERAL ')' { reader->declare_sort(strip($3), count(reader, $4)); }
   ;
 
 cmd_define_sort:
@@ -154,17 +171,17 @@ cmd_define_fun:
 
 /* Without a numeral, one level. */
 cmd_push:
-    '(' "push" NUMERAL ')' { reader->push(std::atoi($3.c_str())); }
+    '(' "push" NUMERAL ')' { reader->push(count(reader, $3)); }
   | '(' "push" ')' { reader->push(1); }
   ;
 
 cmd_pop:
-    '(' "pop" NUMERAL ')' { reader->pop(std::atoi($3.c_str())); }
+    '(' "pop" NUMERAL ')' { reader->pop(count(reader, $3)); }
   | '(' "pop" ')' { reader->pop(1); }
   ;
 
 cmd_assert:
-    '(' "assert" a_term ')' { reader->assert_formula($3); }
+    '(' "assert" a_term ')' { reader->check_formula($3); reader->assert_formula($3); }
   ;
 
 cmd_check_sat:
@@ -460,7 +477,7 @@ verbatim_term:
 
 a_sort:
     SYMBOL { $$ = reader->make_sort(strip($1)); }
-  | '(' "_" SYMBOL int_list ')' { $$ = reader->make_sort(strip($3), $4); }
+  | '(' "_" SYMBOL num_list ')' { $$ = reader->make_sort(strip($3), $4); }
   | '(' SYMBOL sort_list ')' { $$ = reader->make_parametric_sort(strip($2), $3); }
   ;
 
@@ -485,11 +502,6 @@ a_sort_param:
 num_list:
     NUMERAL { $$.push_back(number($1)); }
   | num_list NUMERAL { $$ = std::move($1); $$.push_back(number($2)); }
-  ;
-
-int_list:
-    NUMERAL { $$.push_back(static_cast<unsigned>(std::atoi($1.c_str()))); }
-  | int_list NUMERAL { $$ = std::move($1); $$.push_back(static_cast<unsigned>(std::atoi($2.c_str()))); }
   ;
 
 %%

@@ -70,6 +70,12 @@ class TermBank {
   const_iterator begin() const { return table.begin(); }
   const_iterator end() const { return table.end(); }
   size_t remove_unseen(const std::vector<bool>& marks);
+  // Whether t is one of this bank's terms (a term of another bank, even an
+  // equal-looking one, is not).
+  bool owns(const Term_* t) const {
+    auto it = table.find(const_cast<Term_*>(t));
+    return it != table.end() && *it == t;
+  }
 
  private:
   static constexpr uint64_t pooled_arity = 3;

@@ -104,7 +104,9 @@ class TermManager {
                                        SymbolTag::tag tag);
   SymbolTag::tag get_tag(const Symbol* symbol) const;
 
-  // Sorts.
+  // Sorts. The largest bit-vector width and floating-point index; a sort
+  // index of 0 or above it is refused with "Unknown indexed sort ...".
+  static constexpr uint64_t max_sort_index = 0xffffffffu;
   const DataType* get_bv_type(uint64_t width);
   const DataType* get_type_from_width(uint64_t width);
   uint64_t get_width_from_type(const DataType* width_sort) const;

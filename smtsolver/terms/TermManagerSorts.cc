@@ -16,7 +16,12 @@ const DataType* TermManager::get_type_from_width(uint64_t width) {
   return t;
 }
 
+// Widths are kept in 32 bits by the bit-vector engines; a wider sort would
+// wrap there into another width, and width 0 has no values at all.
 const DataType* TermManager::get_bv_type(uint64_t width) {
+  if (width == 0 || width > max_sort_index) {
+    throw error("Unknown indexed sort BitVec " + std::to_string(width));
+  }
   const DataType* w = get_type_from_width(width);
   tmp_types.assign({bv_type, w});
   return universe->make_type(tmp_types);
@@ -38,6 +43,11 @@ const TermManager::Format* TermManager::get_fp_format(const DataType* sort) cons
 }
 
 const DataType* TermManager::get_fp_type(uint64_t exp_width, uint64_t mant_width) {
+  // The significand index counts the hidden bit: it is mant_width + 1.
+  if (exp_width == 0 || exp_width > max_sort_index || mant_width >= max_sort_index) {
+    throw error("Unknown indexed sort FloatingPoint " + std::to_string(exp_width) + " " +
+                std::to_string(mant_width + 1));
+  }
   if (typecheck_enabled && (exp_width < 2 || mant_width < 2)) {
     throw error("too small exponent and/or mantissa width for FP numbers: " +
                 std::to_string(exp_width) + ", " + std::to_string(mant_width) + " (min is 2, 2)");

@@ -69,6 +69,13 @@ class TypeUniverse {
   void remove_type(const DataType* t);
   size_t gc(const hsh::HashSet<const DataType*>& keep);
 
+  // Whether t is one of this universe's sorts.
+  bool owns(const DataType* t) const {
+    if (t == &application) return true;
+    auto it = sorts.find(const_cast<DataType*>(t));
+    return it != sorts.end() && *it == t;
+  }
+
   static bool datatype_equal(const DataType& a, const DataType& b);
 
  private:

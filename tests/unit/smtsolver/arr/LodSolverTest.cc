@@ -12,6 +12,25 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
+namespace brox::arr {
+
+// Calls the conflict explanation of an engine directly, under a classifier
+// that no symbol groups give: the write's index j lies outside the group of
+// the two reads, so its literal must be replaced by a model value.
+struct LodConflictProbe {
+  static std::vector<TheoryLit> index_step(ArraySolverLOD& s, const Term_* x, const Term_* y,
+                                           const Term_* j, const Term_* i, const Term_* i2,
+                                           int* status) {
+    s.conflict_clause.clear();
+    s.conflict_init_status(x, y);
+    s.conflict_add_index_disequality(j, i, i2);
+    *status = s.local_status;
+    return s.conflict_clause;
+  }
+};
+
+}  // namespace brox::arr
+
 namespace {
 
 using brox::Term_;
@@ -304,6 +323,39 @@ TEST_F(LodSolverTest, LocalChecksKeepOnlyReadLemmasOfOneGroup) {
       got.push_back(clause(lits));
     }
     EXPECT_EQ(got, c.lemmas);
+  }
+}
+
+// j = v explains the step only where the read's index i has the value v:
+// the clause says so with not(i = v), else it would be false wherever i
+// takes another value.
+TEST_F(LodSolverTest, IndexLiteralReplacedByModelValueKeepsItsPremise) {
+  struct Case {
+    const char* name;
+    const char* second_index;
+    std::vector<std::string> clause;
+  };
+  const Case cases[] = {
+      {"one read's index", nullptr, {"!(= i 1)", "(= j 1)"}},
+      {"the other read's index of a clash", "k", {"!(= k 1)", "(= j 1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brox::DpllSolver dpll(&config.dpll, &tm);
+    brox::itp::AtomClassifier atoms;
+    atoms.dpll = &dpll;
+    add_symbol_groups(atoms, {{"a", "b", "i", "k"}, {"j"}});
+    brox::arr::ArraySolverLOD s{&config.theory.arr, &tm, &euf};
+    s.set_model_computer(&mc);
+    s.set_classifier(&atoms);
+    s.set_only_local_lemmas(true);
+    mc.values = {{con("i"), num(1)}, {con("k"), num(1)}};
+    int status = -1;
+    const std::vector<TheoryLit> lits = brox::arr::LodConflictProbe::index_step(
+        s, term("(select a i)"), term("(select b k)"), con("j"), con("i"),
+        c.second_index == nullptr ? nullptr : con(c.second_index), &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(clause(lits), c.clause);
   }
 }
 

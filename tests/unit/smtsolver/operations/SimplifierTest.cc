@@ -31,7 +31,7 @@ struct SimplifierTest : ::testing::Test {
     return list.empty() ? nullptr : list.back();
   }
   std::string simplified(const std::string& term) {
-    const Term_* t = read("(assert " + term + ")");
+    const Term_* t = read("(.internal-parse-terms (" + term + "))");
     brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
     std::ostringstream out;
     printer.print_atom(out, t, false);
@@ -165,8 +165,8 @@ TEST_F(SimplifierTest, ValuesAndConversions) {
       {r, false, false},
       {three_by_zero, false, true},
       {r_by_zero, false, false},
-      {read("(assert (store (store c0 1 2) 3 4))"), false, true},
-      {read("(assert (store a 1 2))"), false, false},
+      {read("(.internal-parse-terms ((store (store c0 1 2) 3 4)))"), false, true},
+      {read("(.internal-parse-terms ((store a 1 2)))"), false, false},
       {abstract, false, false},
       {abstract, true, true},
       {tm.make_fprounding_even(), false, true},

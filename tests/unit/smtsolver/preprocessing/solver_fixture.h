@@ -24,7 +24,7 @@ struct SolverFixture : ::testing::Test {
     const brox::TermList& list = reader.parse_list(in);
     return list.empty() ? nullptr : list.back();
   }
-  const brox::Term_* term(const std::string& text) { return read("(assert " + text + ")"); }
+  const brox::Term_* term(const std::string& text) { return read("(.internal-parse-terms (" + text + "))"); }
   std::string text(const brox::Term_* t) {
     brox::SmtLib2TermPrinter printer(&tm, nullptr, "", "", true);
     std::ostringstream out;

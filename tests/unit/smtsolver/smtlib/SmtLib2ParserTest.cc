@@ -108,6 +108,17 @@ TEST_F(ReaderTest, ErrorMessages) {
       {"(declare-fun f (Int) Int)(assert (= f 1))", "symbol `f' has non-zero arity"},
       {"(declare-const x Int)(assert (= (as x Real) 1))", "bad type requested for symbol `x'"},
       {"(assert (= y 1))", "unknown symbol: y"},
+      // An asserted term is a formula at the top level as everywhere else.
+      {"(declare-const x Int)\n(assert x)",
+       "type error. term x has type Int, but Bool was expected. (assert) (line: 2)"},
+      {"(assert (fp.isNaN ((_ to_fp 0 11) RNE 1.5)))", "Unknown indexed sort FloatingPoint 0 11"},
+      {"(check-sat)\n)", "syntax error, unexpected ')' (line: 2)"},
+      // Counts are a scope or a sort parameter each: above the limit they are
+      // refused before anything is made.
+      {"(push 99999999999)", "count too large: 99999999999 (at most 1000000) (line: 1)"},
+      {"(pop 1000001)", "count too large: 1000001 (at most 1000000) (line: 1)"},
+      {"(push 1000000)", "unsupported command: push (line: 1)"},
+      {"(declare-sort S 99999999999)", "count too large: 99999999999 (at most 1000000) (line: 1)"},
   };
   for (const Case& c : cases) {
     TermManager m;

@@ -100,8 +100,15 @@ TEST_F(BVHandlers, DerivedOperators) {
   ASSERT_TRUE(tm.is_bv_concat(r3->get_symbol(), &w1, &w2));
   EXPECT_EQ(w1 + w2, 12u);
   EXPECT_EQ(term("((_ repeat 1) a)"), a);
-  EXPECT_EQ(term("((_ repeat 0) a)"), a);
+  // No copies are a vector of width 0, which no sort has; a result wider
+  // than the widest sort is refused the same way.
+  EXPECT_EQ(error("(assert (= ((_ repeat 0) a) a))"), "Unknown indexed sort BitVec 0");
+  EXPECT_EQ(error("(assert (= ((_ repeat 1073741824) a) ((_ repeat 1073741824) a)))"),
+            "ERROR: 0-th index value of repeat must be at most 65536 (1073741824 given)");
+  EXPECT_EQ(error("(declare-const w (_ BitVec 4294967295))(assert (= ((_ repeat 2) w) w))"),
+            "Unknown indexed sort BitVec 8589934590");
 }
+
 
 // The signed remainder whose sign follows the divisor, and the reductions,
 // folded on numerals.

@@ -1,0 +1,17 @@
+; Arrays, constant arrays, functions and integer arithmetic through the flat
+; constructors, with scopes.
+(set-logic QF_AUFLIA)
+(declare-fun a () (Array Int Int))
+(declare-fun f (Int) Int)
+(declare-fun i () Int)
+(declare-fun j () Int)
+(assert (= (store a i 5) (store ((as const (Array Int Int)) 0) j 5)))
+(assert (<= (+ (* 2 i) (- j 3)) (f (select a j))))
+(assert (> (ite (= i j) 1 (- 1)) 0))
+(check-sat)
+(get-value (i j (select a i) (select a (+ i 1))))
+(push 1)
+(assert (distinct i j))
+(check-sat)
+(pop 1)
+(check-sat)

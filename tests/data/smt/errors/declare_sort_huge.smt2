@@ -1,0 +1,2 @@
+(set-logic QF_UF)
+(declare-sort S 99999999999)
