@@ -77,10 +77,11 @@ bool run(int n, double t[3]) {
   // The lists of unconnected ports are no part of the measure.
   StreamMgr_set_error_stream(node_env_streams(env), fopen("/dev/null", "w"));
   double start = cpu_seconds();
-  const bool read = TeskParser_ReadKYVFromString(env, text.c_str(), false) == 0;
+  node_ptr parsed = nullptr;
+  const bool read = TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed) == 0;
   t[0] = cpu_seconds() - start;
   start = cpu_seconds();
-  TeskSpec_ptr spec = read ? TeskCompile_compile(TeskSpec_create(env), tesk_parsed) : nullptr;
+  TeskSpec_ptr spec = read ? TeskCompile_compile(TeskSpec_create(env), parsed) : nullptr;
   t[1] = cpu_seconds() - start;
   start = cpu_seconds();
   TeskSpec_destroy(spec);

@@ -92,12 +92,13 @@ int main(int argc, char** argv) {
   KorvuEnv_ptr env = tesk_lib_env_create();
   OptsHandler_set_bool_option_value(node_env_options(env), TESK_DISCRETE_TIME, true);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
+  node_ptr parsed = nullptr;
   TeskSpec_ptr spec = nullptr;
   if (!ErrorMgr_protect(errors,
                         [&] {
-                          if (TeskParser_ReadKYVFromString(env, kModel, false) != 0)
+                          if (TeskParser_ReadKYVFromString(env, kModel, false, &parsed) != 0)
                             ErrorMgr_korvu_exit(errors, 1);
-                          spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+                          spec = TeskCompile_compile(TeskSpec_create(env), parsed);
                         }) ||
       spec == nullptr) {
     fprintf(stderr, "the model does not compile\n");

@@ -21,6 +21,7 @@
 #include "korvu/core/utils/object_private.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
@@ -37,7 +38,6 @@ struct RefinementChecker_TAG {
   Set_t visited;  // component type names of the current walk
   TeskSpec_ptr spec;
   CheckRefinementDumper_ptr dumper;
-  CheckRefinementResult_ptr result;
   int algorithm;
   int bound;
   TeskOutputMgr_ptr manager;
@@ -626,7 +626,6 @@ RefinementChecker_ptr RefinementChecker_create(TeskSpec_ptr spec) {
   self->visited = Set_MakeEmpty();
   self->spec = spec;
   self->dumper = nullptr;
-  self->result = nullptr;
   self->algorithm = -1;
   self->bound = -1;
   self->manager = nullptr;
@@ -681,13 +680,6 @@ bool RefinementChecker_considers_leaf_subcontracts(const RefinementChecker_ptr s
 }
 void RefinementChecker_set_dumper(RefinementChecker_ptr self, CheckRefinementDumper_ptr dumper) {
   self->dumper = dumper;
-  self->result = CheckRefinementDumper_get_result(dumper);
-}
-CheckRefinementDumper_ptr RefinementChecker_get_dumper(const RefinementChecker_ptr self) {
-  return self->dumper;
-}
-CheckRefinementResult_ptr RefinementChecker_get_result(const RefinementChecker_ptr self) {
-  return self->result;
 }
 void RefinementChecker_set_output(RefinementChecker_ptr self, const char* name) {
   FREE(self->output_name);
@@ -705,13 +697,8 @@ void RefinementChecker_check_specification(RefinementChecker_ptr self) {
 
 void RefinementChecker_check_component_tree(RefinementChecker_ptr self, node_ptr name) {
   TeskComponent_ptr component = existing_component(self, name);
-  self->result = CheckRefinementResult_create(self->spec);
-  self->dumper = CheckRefinementDumper_create(env_of(self), self->manager, self->result);
-  CheckRefinementDumper_begin(self->dumper);
-  CheckRefinementResult_set_res_summary(self->result, CRR_VALUE_NOT_OK);
   walk(self, "RefinementChecker_check_component_tree", name, nullptr,
        [&] { check_component(self, component, true); });
-  CheckRefinementDumper_end(self->dumper);
 }
 
 void RefinementChecker_check_component_single(RefinementChecker_ptr self, node_ptr name) {

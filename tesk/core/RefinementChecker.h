@@ -7,11 +7,12 @@
 // reprints a result recorded by an earlier run.
 //
 // A checker lives for one command; it owns only its set of visited
-// component types. The algorithm must be set before a check walk starts.
+// component types. The caller supplies the writer and its result, and
+// begins and ends the writer around a check walk: the checker never makes
+// either. The algorithm must be set before a check walk starts.
 #ifndef TESK_CORE_REFINEMENT_CHECKER_H
 #define TESK_CORE_REFINEMENT_CHECKER_H
 
-#include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
@@ -29,7 +30,7 @@ int RefinementChecker_get_algorithm(const RefinementChecker_ptr self);
 // -1 leaves the bound option as it is.
 void RefinementChecker_set_bound(RefinementChecker_ptr self, int bound);
 int RefinementChecker_get_bound(const RefinementChecker_ptr self);
-// Not owned; the writer a tree walk creates writes through it.
+// Not owned; its format decides the text the checker prints itself.
 void RefinementChecker_set_manager(RefinementChecker_ptr self, TeskOutputMgr_ptr manager);
 // Only failed checks and one summary line per component or contract.
 void RefinementChecker_set_summarize(RefinementChecker_ptr self);
@@ -44,27 +45,22 @@ void RefinementChecker_unset_leaf_subcontracts(RefinementChecker_ptr self);
 bool RefinementChecker_considers_leaf_subcontracts(const RefinementChecker_ptr self);
 // Not owned; the checker records into the writer's result.
 void RefinementChecker_set_dumper(RefinementChecker_ptr self, CheckRefinementDumper_ptr dumper);
-CheckRefinementDumper_ptr RefinementChecker_get_dumper(const RefinementChecker_ptr self);
-CheckRefinementResult_ptr RefinementChecker_get_result(const RefinementChecker_ptr self);
 // Copies: the prefix of obligation files written with a counter, and the
 // kyv file name (the prefix of files named after their obligation).
 void RefinementChecker_set_output(RefinementChecker_ptr self, const char* name);
 void RefinementChecker_set_kyv(RefinementChecker_ptr self, const char* name);
 
-// Check walks. A failing check ends the command through the error manager;
-// the bound option is the same afterwards.
+// Check walks, with the caller's writer, begun and ended by the caller. A
+// failing check ends the command through the error manager; the bound
+// option is the same afterwards.
 //
 // The system component's tree.
 void RefinementChecker_check_specification(RefinementChecker_ptr self);
-// The component and every component type below it, each once; creates a
-// new result and writer (over the manager) that outlive the checker: the
-// caller takes both.
+// The component and every component type below it, each once.
 void RefinementChecker_check_component_tree(RefinementChecker_ptr self, node_ptr name);
-// The component's contracts only, with the caller's writer, begun and ended
-// by the caller.
+// The component's contracts only.
 void RefinementChecker_check_component_single(RefinementChecker_ptr self, node_ptr name);
-// One contract, then the refined contracts that refine it, with the
-// caller's writer, begun and ended by the caller.
+// One contract, then the refined contracts that refine it.
 void RefinementChecker_check_contract(RefinementChecker_ptr self, node_ptr contract,
                                       node_ptr component);
 

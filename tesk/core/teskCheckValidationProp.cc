@@ -596,8 +596,9 @@ int Tesk_CheckValidationProp_check_all_comps_consistency(TeskSpec_ptr spec, HrcN
       char* text = TeskComponent_get_contract_and_ltlspec_ids_as_string(component);
       const bool empty = text == nullptr || *text == '\0';
       Olist_ptr names = Olist_create();
-      if (!empty && TeskParser_ReadPropIdsFromString(env, text) == 0) {
-        for (node_ptr l = tesk_normalize(env, tesk_parsed); l != nullptr; l = cdr(l)) {
+      node_ptr ids = nullptr;
+      if (!empty && TeskParser_ReadPropIdsFromString(env, text, &ids) == 0) {
+        for (node_ptr l = tesk_normalize(env, ids); l != nullptr; l = cdr(l)) {
           Olist_append(names, car(l));
         }
       }

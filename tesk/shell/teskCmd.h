@@ -107,12 +107,12 @@ class TeskCmdSpecFileScope {
 // Reads the specification of the option set's command: with -p for
 // tesk_check_syntax a single assertion (nothing is recorded), otherwise the
 // -i file or the standard input, whose name (null for the standard input)
-// is recorded in the command state. The parse tree is left for the
-// compilation.
-void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts);
-// Compiles the parse tree into a new specification, stores it in the
-// command state as built and returns it. Called only when none is built.
-TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts);
+// is recorded in the command state. Returns the parse tree.
+node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts);
+// Compiles the parse tree of a contract model into a new specification,
+// stores it in the command state as built and returns it. Called only when
+// none is built.
+TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts, node_ptr tree);
 // Reads the specification, compiles it partially and instantiates it with
 // the parameter assignments of tesk_instantiate_parametric_arch (none for
 // the other commands); stores it in the command state as built, warns about

@@ -434,7 +434,8 @@ TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
   return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
 }
 
-// What one run of tesk_check_composite_impl holds.
+// What one run of tesk_check_composite_impl holds: the run makes the writer
+// and the result of its refinement check.
 struct CompositeRun {
   TeskOutputMgr_ptr manager = nullptr;
   RefinementChecker_ptr checker = nullptr;
@@ -443,15 +444,7 @@ struct CompositeRun {
   FILE* mapping = nullptr;
   hash_ptr map = nullptr;
   ~CompositeRun() {
-    if (checker != nullptr) {
-      // A tree walk that failed keeps its own writer and result.
-      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(checker);
-      if (dumper == nullptr && own != nullptr) {
-        CheckRefinementResult_destroy(CheckRefinementDumper_get_result(own));
-        CheckRefinementDumper_destroy(own);
-      }
-      RefinementChecker_destroy(checker);
-    }
+    if (checker != nullptr) RefinementChecker_destroy(checker);
     if (dumper != nullptr) CheckRefinementDumper_destroy(dumper);
     if (owned_result != nullptr) CheckRefinementResult_destroy(owned_result);
     if (map != nullptr) free_assoc(map);
@@ -469,10 +462,16 @@ struct CompositeSettings {
   bool norm_guarantee;
 };
 
-void configure(RefinementChecker_ptr checker, const CompositeSettings& s, TeskOutputMgr_ptr out) {
+// A checker that records into result through the run's writer, begun here.
+void start_check(TeskSpec_ptr spec, CompositeRun& run, const CompositeSettings& s,
+                 CheckRefinementResult_ptr result) {
+  run.dumper = CheckRefinementDumper_create(node_env_of(spec), run.manager, result);
+  CheckRefinementDumper_begin(run.dumper);
+  RefinementChecker_ptr checker = run.checker = RefinementChecker_create(spec);
   RefinementChecker_set_algorithm(checker, s.algorithm);
   RefinementChecker_set_bound(checker, s.k);
-  RefinementChecker_set_manager(checker, out);
+  RefinementChecker_set_manager(checker, run.manager);
+  RefinementChecker_set_dumper(checker, run.dumper);
 }
 
 // The refinement half: the stored result again for a contract, else a new
@@ -498,11 +497,7 @@ void check_refinement(TeskSpec_ptr spec, CompositeRun& run, const CompositeSetti
     } else {
       result = TeskCmdState_get_refinement(state);
       if (result == nullptr) result = run.owned_result = CheckRefinementResult_create(spec);
-      run.dumper = CheckRefinementDumper_create(env, run.manager, result);
-      CheckRefinementDumper_begin(run.dumper);
-      run.checker = RefinementChecker_create(spec);
-      configure(run.checker, s, run.manager);
-      RefinementChecker_set_dumper(run.checker, run.dumper);
+      start_check(spec, run, s, result);
       RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), system_name);
       CheckRefinementDumper_end(run.dumper);
     }
@@ -510,13 +505,11 @@ void check_refinement(TeskSpec_ptr spec, CompositeRun& run, const CompositeSetti
     Tesk_warning_or_error_message(env, 1,
                                   "The input model does not contain any contract refinement \n");
   } else {
-    run.checker = RefinementChecker_create(spec);
-    configure(run.checker, s, run.manager);
+    result = run.owned_result = CheckRefinementResult_create(spec);
+    start_check(spec, run, s, result);
+    CheckRefinementResult_set_res_summary(result, CRR_VALUE_NOT_OK);
     RefinementChecker_check_specification(run.checker);
-    CheckRefinementDumper_destroy(RefinementChecker_get_dumper(run.checker));
-    result = RefinementChecker_get_result(run.checker);
-    RefinementChecker_destroy(run.checker);
-    run.checker = nullptr;
+    CheckRefinementDumper_end(run.dumper);
   }
   CheckRefinementResult_ptr old = TeskCmdState_get_refinement(state);
   if (old != nullptr && old != result) CheckRefinementResult_destroy(old);

@@ -45,8 +45,8 @@ int tesk_cmd_tesk_check_syntax(KorvuEnv_ptr env, int argc, char** argv) {
       TeskInstantiator_destroy(tesk_cmd_instantiate_tesk(opts));
       return;
     }
-    tesk_cmd_parse_kyv_model(opts);
-    if (!assertion) tesk_cmd_compile_tesk(opts);
+    node_ptr tree = tesk_cmd_parse_kyv_model(opts);
+    if (!assertion) tesk_cmd_compile_tesk(opts, tree);
   });
   TeskCmdOpts_destroy(opts);
   if (!done) return 1;
@@ -73,10 +73,11 @@ int read_and_compile(KorvuEnv_ptr env, int argc, char** argv, const char* name, 
     TeskCmdOpts_precondition_kyv(opts);
     const TeskCmdSpecFileScope named(opts);
     const char* file = OptsHandler_get_string_option_value(TeskCmdOpts_get_handler(opts), "i");
-    status = TeskParser_ReadKYVFromFile(env, file, false);
+    node_ptr tree = nullptr;
+    status = TeskParser_ReadKYVFromFile(env, file, false, &tree);
     if (status != 0) return;
     if (record) TeskCmdState_set_kyv_model(cmd_state(env), file);
-    then(tesk_cmd_compile_tesk(opts));
+    then(tesk_cmd_compile_tesk(opts, tree));
   });
   TeskCmdOpts_destroy(opts);
   return done ? status : 1;

@@ -32,8 +32,9 @@ TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
   return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
 }
 
-// What one run of tesk_check_refinement holds; whatever is left when the
-// run fails is released here.
+// What one run of tesk_check_refinement holds: the run makes the writer
+// and the result of every check, and whatever is left when the run fails is
+// released here.
 struct RefinementRun {
   KorvuEnv_ptr env;
   TeskOutputMgr_ptr manager = nullptr;
@@ -54,14 +55,6 @@ struct RefinementRun {
     if (xml > 0)
       TraceTeskXml_set_writer(TraceMgr_get_plugin_at_index(traces_of(env), xml - 1), nullptr);
     TraceMgr_set_default_plugin(traces_of(env), saved_plugin);
-    if (checker != nullptr && dumper == nullptr) {
-      // A tree walk made its own writer and result.
-      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(checker);
-      if (own != nullptr) {
-        CheckRefinementResult_destroy(CheckRefinementDumper_get_result(own));
-        CheckRefinementDumper_destroy(own);
-      }
-    }
   }
 
   ~RefinementRun() {
@@ -85,14 +78,15 @@ struct Settings {
   int algorithm;
 };
 
-// The run holds the checker before the -j warning can end the command.
+// The checker writes through the run's writer; the run holds it before the
+// -j warning can end the command.
 void configured_checker(RefinementRun& run, TeskSpec_ptr spec, const Settings& s) {
   KorvuEnv_ptr env = run.env;
   RefinementChecker_ptr checker = run.checker = RefinementChecker_create(spec);
-  TeskOutputMgr_ptr manager = run.manager;
   RefinementChecker_set_algorithm(checker, s.algorithm);
   RefinementChecker_set_bound(checker, s.bound);
-  RefinementChecker_set_manager(checker, manager);
+  RefinementChecker_set_manager(checker, run.manager);
+  RefinementChecker_set_dumper(checker, run.dumper);
   if (s.crosslevel) RefinementChecker_set_crosslevel(checker);
   if (s.leaf && !s.crosslevel) {
     // A component's own problem declares only its direct subcomponents, so
@@ -113,6 +107,26 @@ void start_summary(CheckRefinementResult_ptr result) {
   if (CheckRefinementResult_get_res_summary(result) == CRR_SUMMARY_NOT_STARTED) {
     CheckRefinementResult_set_res_summary(result, CRR_VALUE_NOT_OK);
   }
+}
+
+// The run's writer, over the result the check records into.
+void make_writer(RefinementRun& run, CheckRefinementResult_ptr result) {
+  run.dumper = CheckRefinementDumper_create(run.env, run.manager, result);
+  start_summary(result);
+}
+
+// A new result, released with the run unless the run keeps it.
+CheckRefinementResult_ptr new_result(RefinementRun& run, TeskSpec_ptr spec) {
+  return run.owned_result = CheckRefinementResult_create(spec);
+}
+
+// The command state keeps the run's whole-tree result until reset; a result
+// that did not cover every refinement is replaced.
+void keep_result(RefinementRun& run, TeskCmdState_ptr state) {
+  CheckRefinementResult_ptr old = TeskCmdState_get_refinement(state);
+  if (old != nullptr && old != run.owned_result) CheckRefinementResult_destroy(old);
+  TeskCmdState_set_refinement(state, run.owned_result);
+  run.owned_result = nullptr;
 }
 
 // The stored result is shown as it is: say so when options that would have
@@ -185,50 +199,37 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
     run.checker = RefinementChecker_create(spec);
     RefinementChecker_set_dumper(run.checker, run.dumper);
     RefinementChecker_dump_refinement_result(run.checker);
-  } else if (contract != nullptr) {
-    CheckRefinementResult_ptr result = TeskCmdState_get_refinement(state);
-    if (!stored || result == nullptr) {
-      result = run.owned_result = CheckRefinementResult_create(spec);
-    }
-    if (!TeskComponent_is_contract_refined(component, contract)) {
-      Tesk_warning_or_error_message(env, 0, "Error: the specified contract '%s' is not refined \n",
-                                    s.contract);
-    }
-    run.dumper = CheckRefinementDumper_create(env, run.manager, result);
-    CheckRefinementDumper_begin(run.dumper);
-    start_summary(result);
-    configured_checker(run, spec, s);
-    RefinementChecker_set_dumper(run.checker, run.dumper);
-    RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
-    CheckRefinementDumper_end(run.dumper);
-  } else {
-    if (!TeskSpec_any_component_has_contract_refinement(spec)) {
-      Tesk_warning_or_error_message(
-          env, 0, "Error: the input model does not contain any contract refinement\n");
-    }
-    if (s.single) {
-      run.owned_result = CheckRefinementResult_create(spec);
-      run.dumper = CheckRefinementDumper_create(env, run.manager, run.owned_result);
-      CheckRefinementDumper_begin(run.dumper);
-      start_summary(run.owned_result);
-      configured_checker(run, spec, s);
-      RefinementChecker_set_dumper(run.checker, run.dumper);
-      RefinementChecker_check_component_single(run.checker, component_name);
-      CheckRefinementDumper_end(run.dumper);
-    } else {
-      configured_checker(run, spec, s);
-      RefinementChecker_check_component_tree(run.checker, component_name);
-      CheckRefinementDumper_ptr own = RefinementChecker_get_dumper(run.checker);
-      CheckRefinementResult_ptr result = RefinementChecker_get_result(run.checker);
-      CheckRefinementDumper_destroy(own);
-      RefinementChecker_destroy(run.checker);
-      run.checker = nullptr;
-      // A result that did not cover every refinement is replaced.
-      CheckRefinementResult_ptr old = TeskCmdState_get_refinement(state);
-      if (old != nullptr && old != result) CheckRefinementResult_destroy(old);
-      TeskCmdState_set_refinement(state, result);
-    }
+    TeskOutputMgr_end(run.manager);
+    return;
   }
+  if (contract != nullptr && !TeskComponent_is_contract_refined(component, contract)) {
+    Tesk_warning_or_error_message(env, 0, "Error: the specified contract '%s' is not refined \n",
+                                  s.contract);
+  }
+  if (contract == nullptr && !TeskSpec_any_component_has_contract_refinement(spec)) {
+    Tesk_warning_or_error_message(
+        env, 0, "Error: the input model does not contain any contract refinement\n");
+  }
+  if (contract != nullptr) {
+    CheckRefinementResult_ptr result = TeskCmdState_get_refinement(state);
+    make_writer(run, stored && result != nullptr ? result : new_result(run, spec));
+    CheckRefinementDumper_begin(run.dumper);
+    configured_checker(run, spec, s);
+    RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
+  } else if (s.single) {
+    make_writer(run, new_result(run, spec));
+    CheckRefinementDumper_begin(run.dumper);
+    configured_checker(run, spec, s);
+    RefinementChecker_check_component_single(run.checker, component_name);
+  } else {
+    // The -j warning can end a tree check before its writer begins.
+    make_writer(run, new_result(run, spec));
+    configured_checker(run, spec, s);
+    CheckRefinementDumper_begin(run.dumper);
+    RefinementChecker_check_component_tree(run.checker, component_name);
+    keep_result(run, state);
+  }
+  CheckRefinementDumper_end(run.dumper);
   TeskOutputMgr_end(run.manager);
 }
 

@@ -74,18 +74,21 @@ TeskCmdSpecFileScope::~TeskCmdSpecFileScope() {
   }
 }
 
-void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
+node_ptr tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
+  node_ptr tree = nullptr;
   if (TeskCmdOpts_letter_has_rule(opts, 'p', TESK_RULE_ASSERTION)) {
     TeskCmdOpts_precondition_kyv_string(opts);
     const char* assertion = text_option(opts, "p");
     if (assertion != nullptr) {
-      if (TeskParser_ReadKYVFromString(env, assertion, true) != 0) ErrorMgr_korvu_exit(errors, 1);
+      if (TeskParser_ReadKYVFromString(env, assertion, true, &tree) != 0) {
+        ErrorMgr_korvu_exit(errors, 1);
+      }
       Tesk_warning_or_error_message(env, 1,
                                     "warning: the assertion is checked only for compliance to the "
                                     "language, no type or identifiers checking is performed\n");
-      return;
+      return tree;
     }
   }
   const char* file = nullptr;
@@ -93,13 +96,14 @@ void tesk_cmd_parse_kyv_model(TeskCmdOpts_ptr opts) {
     TeskCmdOpts_precondition_kyv(opts);
     file = text_option(opts, "i");
   }
-  if (TeskParser_ReadKYVFromFile(env, file, false) != 0) ErrorMgr_korvu_exit(errors, 1);
+  if (TeskParser_ReadKYVFromFile(env, file, false, &tree) != 0) ErrorMgr_korvu_exit(errors, 1);
   TeskCmdState_set_kyv_model(cmd_state(env), file);
+  return tree;
 }
 
-TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts) {
+TeskSpec_ptr tesk_cmd_compile_tesk(TeskCmdOpts_ptr opts, node_ptr tree) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  TeskSpec_ptr spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+  TeskSpec_ptr spec = TeskCompile_compile(TeskSpec_create(env), tree);
   if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   TeskSpec_normalize(spec);
   store_built(env, spec);
@@ -139,10 +143,11 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   const char* source = nullptr;
   TeskParamFileHandler_ptr handler = instantiation_assignments(opts, &source);
   const TeskCmdSpecFileScope named(opts);
+  node_ptr tree = nullptr;
   or_cleanup(
-      errors, [&] { tesk_cmd_parse_kyv_model(opts); },
+      errors, [&] { tree = tesk_cmd_parse_kyv_model(opts); },
       [&] { TeskParamFileHandler_destroy(handler); });
-  TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tesk_parsed);
+  TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tree);
   if (spec == nullptr) {
     TeskParamFileHandler_destroy(handler);
     ErrorMgr_korvu_exit(errors, 1);
@@ -218,12 +223,12 @@ void tesk_cmd_print_instantiation_func(TeskInstantiator_ptr instantiator, const 
 
 namespace {
 
-// The handler over what the reader left, or the error naming the source.
-TeskParamFileHandler_ptr assignments_handler(TeskCmdOpts_ptr opts, int failed, const char* source) {
+// The handler over the assignments read, or the error naming the source.
+TeskParamFileHandler_ptr assignments_handler(TeskCmdOpts_ptr opts, int failed, node_ptr tree,
+                                             const char* source) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   TeskParamFileHandler_ptr handler =
-      failed != 0 ? nullptr
-                  : TeskParamFileHandler_create_from_cons(env, tesk_normalize(env, tesk_parsed));
+      failed != 0 ? nullptr : TeskParamFileHandler_create_from_cons(env, tesk_normalize(env, tree));
   if (handler == nullptr) {
     Tesk_warning_or_error_message(env, 0, "Error: unable to read properly %s file.\n", source);
   }
@@ -234,14 +239,17 @@ TeskParamFileHandler_ptr assignments_handler(TeskCmdOpts_ptr opts, int failed, c
 
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts) {
   const char* file = text_option(opts, "I");
-  return assignments_handler(
-      opts, TeskParser_ReadParamAssignmentFromFile(TeskCmdOpts_get_env(opts), file), file);
+  node_ptr tree = nullptr;
+  const int failed = TeskParser_ReadParamAssignmentFromFile(TeskCmdOpts_get_env(opts), file, &tree);
+  return assignments_handler(opts, failed, tree, file);
 }
 
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts_ptr opts) {
   const char* text = text_option(opts, "p");
-  return assignments_handler(
-      opts, TeskParser_ReadParamAssignmentsFromString(TeskCmdOpts_get_env(opts), text), text);
+  node_ptr tree = nullptr;
+  const int failed =
+      TeskParser_ReadParamAssignmentsFromString(TeskCmdOpts_get_env(opts), text, &tree);
+  return assignments_handler(opts, failed, tree, text);
 }
 
 TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
@@ -252,8 +260,7 @@ TeskSpec_ptr tesk_cmd_get_or_build_tesk(TeskCmdOpts_ptr opts) {
     return TeskCmdState_get_tesk(state);
   }
   const TeskCmdSpecFileScope named(opts);
-  tesk_cmd_parse_kyv_model(opts);
-  return tesk_cmd_compile_tesk(opts);
+  return tesk_cmd_compile_tesk(opts, tesk_cmd_parse_kyv_model(opts));
 }
 
 int tesk_cmd_get_prop_index(KorvuEnv_ptr env, TeskSpec_ptr spec, const char* name) {

@@ -177,11 +177,12 @@ void expand_name(KorvuEnv_ptr env, node_ptr entry, Olist_ptr names) {
 // The -r names, each checked; the error ends the command when they do not
 // read.
 Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
-  if (TeskParser_ReadPropIdsFromString(r.env, text) != 0) {
+  node_ptr tree = nullptr;
+  if (TeskParser_ReadPropIdsFromString(r.env, text, &tree) != 0) {
     Tesk_warning_or_error_message(r.env, 0, "Error: input properties not wellformed.\n");
   }
   Olist_ptr names = Olist_create();
-  for (node_ptr l = tesk_normalize(r.env, tesk_parsed); l != nullptr; l = cdr(l)) {
+  for (node_ptr l = tesk_normalize(r.env, tree); l != nullptr; l = cdr(l)) {
     expand_name(r.env, car(l), names);
   }
   try {
@@ -203,11 +204,12 @@ Olist_ptr read_names(Run& r, TeskComponent_ptr component, const char* text) {
 
 // The -p formula, checked; null after the message when it is wrong.
 node_ptr read_formula(Run& r, TeskComponent_ptr component, unsigned kind, const char* text) {
-  if (TeskParser_ReadKYVFromString(r.env, text, true) != 0 || tesk_parsed == nullptr) {
+  node_ptr tree = nullptr;
+  if (TeskParser_ReadKYVFromString(r.env, text, true, &tree) != 0 || tree == nullptr) {
     r.refuse("Error: the input value for -p option is wrong\n");
     return nullptr;
   }
-  node_ptr formula = tesk_normalize(r.env, tesk_parsed);
+  node_ptr formula = tesk_normalize(r.env, tree);
   TeskSyntacticCheck_check_property(
       r.spec, component, formula,
       sym_intern(r.env, kind == TESK_VALIDATION_POSSIBILITY

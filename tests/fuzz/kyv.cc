@@ -44,10 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KorvuEnv_ptr env = f.env();
   auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
   OptsHandler_set_bool_option_value(opts, TESK_DISCRETE_TIME, true);
+  node_ptr parsed = nullptr;
   TeskSpec_ptr spec = nullptr;
   ErrorMgr_protect(f.errors(), [&] {
-    if (TeskParser_ReadKYVFromString(env, text.c_str(), false) != 0) return;
-    spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+    if (TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed) != 0) return;
+    spec = TeskCompile_compile(TeskSpec_create(env), parsed);
   });
   TeskSpec_destroy(spec);
   return 0;

@@ -41,9 +41,9 @@ class KyvLineInErrors {
   int* saved_;
 };
 
-void start_parse(KorvuEnv_ptr env, int start_token) {
+void start_parse(KorvuEnv_ptr env, int start_token, node_ptr* tree) {
   __tesk_parser_env__ = env;
-  tesk_parsed = nullptr;
+  *tree = nullptr;
   tesk_yylineno = 1;
   tesk_start_token = start_token;
 }
@@ -71,7 +71,7 @@ void pipeline_open(KorvuEnv_ptr env, const char* path, const std::vector<std::st
 // ---------------------------------------------------------------------------
 // Readers
 
-int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
+int read_from_file(KorvuEnv_ptr env, const char* path, int start_token, node_ptr* tree) {
   KyvLineInErrors lines;
   tesk_yylineno = 0;  // failures to open the input name no line
   ErrorMgr_ptr errors = node_env_error_mgr(env);
@@ -93,12 +93,12 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
   }
   YY_BUFFER_STATE buffer = tesk_yy_create_buffer(stream, TESK_PARSER_BUFFER_SIZE);
   tesk_yy_switch_to_buffer(buffer);
-  start_parse(env, start_token);
+  start_parse(env, start_token, tree);
   tesk_yyrestart(stream);
 
   int result = 1;
   const bool completed = ErrorMgr_protect(errors, [&] {
-    result = tesk_yyparse() == 0 ? 0 : 1;
+    result = tesk_yyparse(tree) == 0 ? 0 : 1;
     if (result == 0) tesk_yylineno = 0;
   });
   tesk_yy_delete_buffer(buffer);
@@ -113,14 +113,14 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
 
 // The string readers name their input "<command-line>" while they parse;
 // the option is restored however the parse ends.
-int read_from_string(KorvuEnv_ptr env, const char* text, int start_token) {
+int read_from_string(KorvuEnv_ptr env, const char* text, int start_token, node_ptr* tree) {
   KyvLineInErrors lines;
   OptsHandler_ptr opts = node_env_options(env);
   const char* old = get_input_file(opts);
   const bool had_input_file = old != nullptr;
   const std::string saved = had_input_file ? old : "";
   set_input_file(opts, "<command-line>");
-  start_parse(env, start_token);
+  start_parse(env, start_token, tree);
   YY_BUFFER_STATE buffer = tesk_yy_scan_bytes(text, static_cast<int>(strlen(text)));
   const auto finish = [&] {
     tesk_yy_delete_buffer(buffer);
@@ -132,7 +132,7 @@ int read_from_string(KorvuEnv_ptr env, const char* text, int start_token) {
   };
   int status = 1;
   try {
-    status = tesk_yyparse();
+    status = tesk_yyparse(tree);
   } catch (...) {
     finish();
     throw;
@@ -143,22 +143,24 @@ int read_from_string(KorvuEnv_ptr env, const char* text, int start_token) {
 
 }  // namespace
 
-int TeskParser_ReadKYVFromFile(KorvuEnv_ptr env, const char* path, bool one_formula) {
-  return read_from_file(env, path, one_formula ? TOK_START_ASSERTION : 0);
+int TeskParser_ReadKYVFromFile(KorvuEnv_ptr env, const char* path, bool one_formula,
+                               node_ptr* tree) {
+  return read_from_file(env, path, one_formula ? TOK_START_ASSERTION : 0, tree);
 }
 
-int TeskParser_ReadKYVFromString(KorvuEnv_ptr env, const char* text, bool one_formula) {
-  return read_from_string(env, text, one_formula ? TOK_START_ASSERTION : 0);
+int TeskParser_ReadKYVFromString(KorvuEnv_ptr env, const char* text, bool one_formula,
+                                 node_ptr* tree) {
+  return read_from_string(env, text, one_formula ? TOK_START_ASSERTION : 0, tree);
 }
 
-int TeskParser_ReadPropIdsFromString(KorvuEnv_ptr env, const char* text) {
-  return read_from_string(env, text, TOK_START_PROP_IDS);
+int TeskParser_ReadPropIdsFromString(KorvuEnv_ptr env, const char* text, node_ptr* tree) {
+  return read_from_string(env, text, TOK_START_PROP_IDS, tree);
 }
 
-int TeskParser_ReadParamAssignmentsFromString(KorvuEnv_ptr env, const char* text) {
-  return read_from_string(env, text, TOK_START_PARAM_ASSIGNMENTS);
+int TeskParser_ReadParamAssignmentsFromString(KorvuEnv_ptr env, const char* text, node_ptr* tree) {
+  return read_from_string(env, text, TOK_START_PARAM_ASSIGNMENTS, tree);
 }
 
-int TeskParser_ReadParamAssignmentFromFile(KorvuEnv_ptr env, const char* path) {
-  return read_from_file(env, path, TOK_START_PARAM_ASSIGNMENTS);
+int TeskParser_ReadParamAssignmentFromFile(KorvuEnv_ptr env, const char* path, node_ptr* tree) {
+  return read_from_file(env, path, TOK_START_PARAM_ASSIGNMENTS, tree);
 }

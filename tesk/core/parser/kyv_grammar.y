@@ -27,7 +27,6 @@
 #define YYMAXDEPTH 10000
 
 KorvuEnv_ptr __tesk_parser_env__ = nullptr;
-node_ptr tesk_parsed = nullptr;
 
 static NodeMgr_ptr nmgr() { return NODE_MGR(KorvuEnv_get_value(__tesk_parser_env__, ENV_NODE_MGR)); }
 static node_ptr NEW(int kind, node_ptr l, node_ptr r) { return NodeMgr_new_node(nmgr(), kind, l, r); }
@@ -55,6 +54,8 @@ static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lin
 
 %define api.prefix {tesk_yy}
 %define api.token.prefix {TOK_}
+// The reader's tree: set by the last reduction of a successful parse.
+%parse-param {node_ptr* parsed}
 // "array (4)" reads the integer as the size (shift) rather than as a
 // parenthesised bound: in types and in subcomponent arrays.
 %expect 2
@@ -112,10 +113,10 @@ static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lin
 %%
 
 input
-  : requires_opt component_list { tesk_parsed = cons_cell($1, reverse($2)); }
-  | START_ASSERTION formula { tesk_parsed = $2; }
-  | START_PROP_IDS prop_id_list { tesk_parsed = reverse($2); }
-  | START_PARAM_ASSIGNMENTS param_assignment_list { tesk_parsed = reverse($2); }
+  : requires_opt component_list { *parsed = cons_cell($1, reverse($2)); }
+  | START_ASSERTION formula { *parsed = $2; }
+  | START_PROP_IDS prop_id_list { *parsed = reverse($2); }
+  | START_PARAM_ASSIGNMENTS param_assignment_list { *parsed = reverse($2); }
   ;
 
 semicolon_opt
@@ -673,7 +674,7 @@ static StreamMgr_ptr parser_streams() {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(__tesk_parser_env__, ENV_STREAM_MANAGER));
 }
 
-void tesk_yyerror(const char* message) {
+void tesk_yyerror(node_ptr*, const char* message) {
   StreamMgr_ptr streams = parser_streams();
   StreamMgr_flush_streams(streams);
   StreamMgr_print_error(streams, "\n");

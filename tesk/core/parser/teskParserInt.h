@@ -51,9 +51,10 @@ extern int tesk_yylineno;
 extern char* tesk_yytext;
 extern FILE* tesk_yyin;
 
-int tesk_yyparse();
+// On success the tree read is in *parsed.
+int tesk_yyparse(node_ptr* parsed);
 int tesk_yylex();
-void tesk_yyerror(const char* message);
+void tesk_yyerror(node_ptr* parsed, const char* message);
 extern "C" int tesk_yywrap();
 void tesk_yyrestart(FILE* in);
 YY_BUFFER_STATE tesk_yy_create_buffer(FILE* in, int size);

@@ -66,18 +66,15 @@ TeskSpec_ptr TeskEnvUtils_create_and_setup_tesk_for_impl(KorvuEnv_ptr env, Korvu
   TeskSpec_print(spec, buffer);
   fclose(buffer);
 
-  // The parse tree of env stays env's: the reading in sub replaces it only
-  // for the time of the compilation.
-  node_ptr parsed = tesk_parsed;
   ErrorMgr_ptr sub_errors = node_env_error_mgr(sub);
-  int status = 1;
   TeskSpec_ptr copy = nullptr;
   ErrorMgr_protect(sub_errors, [&] {
-    status = TeskParser_ReadKYVFromString(sub, text, false);
-    if (status == 0) copy = TeskCompile_compile(TeskSpec_create(sub), tesk_parsed);
+    node_ptr tree = nullptr;
+    if (TeskParser_ReadKYVFromString(sub, text, false, &tree) == 0) {
+      copy = TeskCompile_compile(TeskSpec_create(sub), tree);
+    }
     if (copy != nullptr) TeskSpec_normalize(copy);
   });
-  tesk_parsed = parsed;
   free(text);
   if (copy == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   node_ptr port = TeskSpec_get_time_port(spec);

@@ -113,12 +113,14 @@ class Session {
   }
 
   bool load(const char* path) {
+    node_ptr parsed = nullptr;
     int status = 1;
-    if (!protect([&] { status = TeskParser_ReadKYVFromFile(env_, path, false); }) || status != 0) {
+    if (!protect([&] { status = TeskParser_ReadKYVFromFile(env_, path, false, &parsed); }) ||
+        status != 0) {
       return false;
     }
     return protect([&] {
-             spec_ = TeskCompile_compile(TeskSpec_create(env_), tesk_parsed);
+             spec_ = TeskCompile_compile(TeskSpec_create(env_), parsed);
              if (spec_ != nullptr) TeskSpec_normalize(spec_);
            }) &&
            spec_ != nullptr;

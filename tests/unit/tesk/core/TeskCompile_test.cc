@@ -82,8 +82,9 @@ TEST_F(TeskCompileTestCases, DeclarationsBecomeMembers) {
       "  CONTRACT k REFINEDBY a.ka, b.ka, a.ka;\n"
       "  CONSTRAINT always i; CONSTRAINT F o;\n" +
       std::string(kLeaf);
-  ASSERT_EQ(TeskParser_ReadKYVFromString(env, text.c_str(), false), 0);
-  spec = TeskCompile_compile_partial(TeskSpec_create(env), tesk_parsed);
+  node_ptr parsed = nullptr;
+  ASSERT_EQ(TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed), 0);
+  spec = TeskCompile_compile_partial(TeskSpec_create(env), parsed);
   ASSERT_NE(spec, nullptr) << errors();
   EXPECT_EQ(errors(),
             "Warning: at line 10: ignored duplicated contract a.ka in refinedby declaration\n");

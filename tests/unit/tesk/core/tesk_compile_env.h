@@ -71,14 +71,15 @@ class TeskCompileTest : public ::testing::Test {
   TeskSpec_ptr compile(const std::string& text) {
     TeskSpec_destroy(spec);
     spec = nullptr;
+    node_ptr parsed = nullptr;
     int status = 1;
     if (!ErrorMgr_protect(
             node_env_error_mgr(env),
-            [&] { status = TeskParser_ReadKYVFromString(env, text.c_str(), false); }) ||
+            [&] { status = TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed); }) ||
         status != 0) {
       return nullptr;
     }
-    spec = TeskCompile_compile(TeskSpec_create(env), tesk_parsed);
+    spec = TeskCompile_compile(TeskSpec_create(env), parsed);
     return spec;
   }
 

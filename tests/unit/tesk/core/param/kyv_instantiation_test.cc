@@ -37,13 +37,14 @@ class KyvInstantiationTest : public TeskCompileTest {
     TeskSpec_destroy(spec);
     spec = nullptr;
     return ok([&] {
-      ASSERT_EQ(TeskParser_ReadKYVFromString(env, kyv.c_str(), false), 0);
-      TeskSpec_ptr partial = TeskCompile_compile_partial(TeskSpec_create(env), tesk_parsed);
+      node_ptr parsed = nullptr;
+      ASSERT_EQ(TeskParser_ReadKYVFromString(env, kyv.c_str(), false, &parsed), 0);
+      TeskSpec_ptr partial = TeskCompile_compile_partial(TeskSpec_create(env), parsed);
       ASSERT_NE(partial, nullptr);
       spec = partial;
-      ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, assignments.c_str()), 0);
+      ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, assignments.c_str(), &parsed), 0);
       TeskInstantiator_ptr inst =
-          Tesk_Instantiate(spec, TeskParamFileHandler_create_from_cons(env, tesk_parsed));
+          Tesk_Instantiate(spec, TeskParamFileHandler_create_from_cons(env, parsed));
       TeskInstantiator_set_tesk_spec(inst, nullptr);
       TeskInstantiator_destroy(inst);
     });

@@ -266,8 +266,9 @@ TEST_F(ParamChecksTest, AssignmentFilesAreCheckedAgainstTheContractModel) {
   for (const auto& k : cases) {
     TeskParamFileHandler_ptr handler = nullptr;
     ASSERT_TRUE(ok([&] {
-      ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, k.text), 0);
-      handler = TeskParamFileHandler_create_from_cons(env, tesk_parsed);
+      node_ptr parsed = nullptr;
+      ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, k.text, &parsed), 0);
+      handler = TeskParamFileHandler_create_from_cons(env, parsed);
     }));
     EXPECT_EQ(checked([&] { TeskSyntacticCheck_param_file_instantiation(spec, handler); }),
               k.message)

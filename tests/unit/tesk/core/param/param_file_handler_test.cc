@@ -22,8 +22,9 @@ class ParamFileTest : public TeskTest {
   TeskParamFileHandler_ptr from_string(const std::string& text) {
     TeskParamFileHandler_ptr h = nullptr;
     const bool done = ok([&] {
-      if (TeskParser_ReadParamAssignmentsFromString(env, text.c_str()) != 0) return;
-      h = TeskParamFileHandler_create_from_cons(env, tesk_parsed);
+      node_ptr parsed = nullptr;
+      if (TeskParser_ReadParamAssignmentsFromString(env, text.c_str(), &parsed) != 0) return;
+      h = TeskParamFileHandler_create_from_cons(env, parsed);
     });
     return done ? h : nullptr;
   }
@@ -76,8 +77,9 @@ TEST_F(ParamFileTest, StringsAndFilesExpandRangesInOrderAndLaterEntriesReplace) 
   close(fd);
   TeskParamFileHandler_ptr from_file = nullptr;
   ASSERT_TRUE(ok([&] {
-    ASSERT_EQ(TeskParser_ReadParamAssignmentFromFile(env, path), 0);
-    from_file = TeskParamFileHandler_create_from_cons(env, tesk_parsed);
+    node_ptr parsed = nullptr;
+    ASSERT_EQ(TeskParser_ReadParamAssignmentFromFile(env, path, &parsed), 0);
+    from_file = TeskParamFileHandler_create_from_cons(env, parsed);
   }));
   unlink(path);
   EXPECT_EQ(assignments(from_file), expected);

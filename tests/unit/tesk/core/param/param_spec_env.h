@@ -74,7 +74,8 @@ class ParamSpecTest : public TeskTest {
   node_ptr formula(const std::string& text) {
     node_ptr result = nullptr;
     ok([&] {
-      if (TeskParser_ReadKYVFromString(env, text.c_str(), true) == 0) result = tesk_parsed;
+      node_ptr parsed = nullptr;
+      if (TeskParser_ReadKYVFromString(env, text.c_str(), true, &parsed) == 0) result = parsed;
     });
     return result;
   }
@@ -87,8 +88,9 @@ class ParamSpecTest : public TeskTest {
       if (assignments.empty()) {
         handler = TeskParamFileHandler_create(env, nullptr);
       } else {
-        ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, assignments.c_str()), 0);
-        handler = TeskParamFileHandler_create_from_cons(env, tesk_parsed);
+        node_ptr parsed = nullptr;
+        ASSERT_EQ(TeskParser_ReadParamAssignmentsFromString(env, assignments.c_str(), &parsed), 0);
+        handler = TeskParamFileHandler_create_from_cons(env, parsed);
       }
       instantiator = Tesk_Instantiate(spec, handler);
     });

@@ -148,7 +148,7 @@ TEST_F(KyvSpecTest, DeclarationsCarryTheLinesOfTheirTokens) {
       "  SUB t : Ty\n"                      // 9
       "  if n > 1;\n";                      // 10
   ASSERT_NE(spec(text), "<fail>");
-  node_ptr component = car(cdr(tesk_parsed));
+  node_ptr component = car(cdr(parsed));
   EXPECT_EQ(node_get_lineno(component), 1);
   node_ptr port = car(car(cdr(component)));
   EXPECT_EQ(node_get_lineno(port), 3);
@@ -174,10 +174,10 @@ TEST_F(KyvSpecTest, ErrorsInSpecificationsGiveTheirLine) {
 
 TEST_F(KyvSpecTest, PropertyNamesAndParameterAssignments) {
   const auto props = [&](const char* text) {
-    return run([&] { return TeskParser_ReadPropIdsFromString(env, text); });
+    return run([&] { return TeskParser_ReadPropIdsFromString(env, text, &parsed); });
   };
   const auto params = [&](const char* text) {
-    return run([&] { return TeskParser_ReadParamAssignmentsFromString(env, text); });
+    return run([&] { return TeskParser_ReadParamAssignmentsFromString(env, text, &parsed); });
   };
   EXPECT_EQ(props("a, s.b[1]"), "CONS(a,CONS(ARRAY(DOT(s,b),1)))");
   EXPECT_EQ(props("a for -1 <= i < +3"), "CONS(CONS(a,CONS(CONS(LE(-1,i),LT(i,3)))))");
@@ -195,8 +195,8 @@ TEST_F(KyvSpecTest, PropertyNamesAndParameterAssignments) {
             "CONS(LE(0,j),"
             "LT(j,m))))))");
   ASSERT_EQ(params("n\n=\n3"), "CONS(PARAM_ASSIGNMENT(EQDEF(n,3)))");
-  EXPECT_EQ(node_get_lineno(car(tesk_parsed)), 2);
-  EXPECT_EQ(node_get_lineno(car(car(tesk_parsed))), 2);
+  EXPECT_EQ(node_get_lineno(car(parsed)), 2);
+  EXPECT_EQ(node_get_lineno(car(car(parsed))), 2);
 }
 
 }  // namespace

@@ -167,19 +167,19 @@ TEST_F(KyvFormulaTest, CallsNeedAPlainName) {
 
 TEST_F(KyvFormulaTest, OperatorsCarryTheirOwnLines) {
   ASSERT_EQ(formula("a\n&\nb\n U\nc"), "AND(a,U(b,c))");
-  EXPECT_EQ(node_get_lineno(tesk_parsed), 2);
-  EXPECT_EQ(node_get_lineno(cdr(tesk_parsed)), 4);
-  EXPECT_EQ(node_get_lineno(car(tesk_parsed)), 1);
+  EXPECT_EQ(node_get_lineno(parsed), 2);
+  EXPECT_EQ(node_get_lineno(cdr(parsed)), 4);
+  EXPECT_EQ(node_get_lineno(car(parsed)), 1);
   // The negations of a release carry their operands' lines.
   ASSERT_EQ(formula("a\nV\n\nb"), "NOT(U(NOT(a),NOT(b)))");
-  EXPECT_EQ(node_get_lineno(car(car(tesk_parsed))), 1);
-  EXPECT_EQ(node_get_lineno(cdr(car(tesk_parsed))), 4);
-  EXPECT_EQ(node_get_lineno(car(tesk_parsed)), 2);
+  EXPECT_EQ(node_get_lineno(car(car(parsed))), 1);
+  EXPECT_EQ(node_get_lineno(cdr(car(parsed))), 4);
+  EXPECT_EQ(node_get_lineno(car(parsed)), 2);
   // Names carry the line of their first identifier, bit selections that of
   // their bracket.
   ASSERT_EQ(formula("\na\n.b\n[1]\n[2\n:\n3] = 0"),
             "EQUAL(BIT_SELECTION(ARRAY(DOT(a,b),1),COLON(2,3)),0)");
-  node_ptr selection = car(tesk_parsed);
+  node_ptr selection = car(parsed);
   EXPECT_EQ(node_get_lineno(selection), 5);
   EXPECT_EQ(node_get_lineno(car(selection)), 2);
   EXPECT_EQ(node_get_lineno(car(car(selection))), 2);
@@ -189,13 +189,13 @@ TEST_F(KyvFormulaTest, OperatorsCarryTheirOwnLines) {
 TEST_F(KyvFormulaTest, DeepChainsStayWithinTheStack) {
   std::string chain = "p0";
   for (int i = 1; i < 3000; ++i) chain += " & p" + std::to_string(i);
-  EXPECT_EQ(TeskParser_ReadKYVFromString(env, chain.c_str(), true), 0);
-  EXPECT_EQ(node_get_type(tesk_parsed), AND);
+  EXPECT_EQ(TeskParser_ReadKYVFromString(env, chain.c_str(), true, &parsed), 0);
+  EXPECT_EQ(node_get_type(parsed), AND);
   // Right-nested implications pile up on the parser stack until it is full.
   std::string nested = "p";
   for (int i = 0; i < 6000; ++i) nested += " -> p";
   clear_errors();
-  EXPECT_EQ(TeskParser_ReadKYVFromString(env, nested.c_str(), true), 1);
+  EXPECT_EQ(TeskParser_ReadKYVFromString(env, nested.c_str(), true, &parsed), 1);
   EXPECT_NE(errors().find("memory exhausted"), std::string::npos) << errors().substr(0, 200);
 }
 

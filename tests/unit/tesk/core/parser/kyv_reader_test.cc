@@ -32,7 +32,7 @@ class KyvReaderTest : public KyvTest {
   }
 
   std::string read_file(const std::string& path, bool one_formula = false) {
-    return run([&] { return TeskParser_ReadKYVFromFile(env, path.c_str(), one_formula); });
+    return run([&] { return TeskParser_ReadKYVFromFile(env, path.c_str(), one_formula, &parsed); });
   }
   // Reads standard input redirected from a file.
   std::string read_stdin(const std::string& path) {
@@ -42,7 +42,8 @@ class KyvReaderTest : public KyvTest {
     dup2(fd, STDIN_FILENO);
     close(fd);
     clearerr(stdin);
-    const std::string out = run([&] { return TeskParser_ReadKYVFromFile(env, nullptr, false); });
+    const std::string out =
+        run([&] { return TeskParser_ReadKYVFromFile(env, nullptr, false, &parsed); });
     dup2(saved, STDIN_FILENO);
     close(saved);
     clearerr(stdin);
@@ -54,13 +55,14 @@ TEST_F(KyvReaderTest, ReadsFilesAndLeavesTheLineCounterAtZero) {
   const std::string path = write_file("spec.kyv", kSpec);
   EXPECT_EQ(read_file(path), kSpecTree);
   EXPECT_EQ(tesk_yylineno, 0);
-  EXPECT_EQ(node_get_lineno(car(cdr(tesk_parsed))), 1);
+  EXPECT_EQ(node_get_lineno(car(cdr(parsed))), 1);
   const std::string one = write_file("f.kyv", "\n\nG p");
   EXPECT_EQ(read_file(one, true), "G(p)");
-  EXPECT_EQ(node_get_lineno(tesk_parsed), 3);
+  EXPECT_EQ(node_get_lineno(parsed), 3);
   const std::string params = write_file("p.kyv", "n = 2,\nm = 3");
-  EXPECT_EQ(run([&] { return TeskParser_ReadParamAssignmentFromFile(env, params.c_str()); }),
-            "CONS(PARAM_ASSIGNMENT(EQDEF(n,2)),CONS(PARAM_ASSIGNMENT(EQDEF(m,3))))");
+  EXPECT_EQ(
+      run([&] { return TeskParser_ReadParamAssignmentFromFile(env, params.c_str(), &parsed); }),
+      "CONS(PARAM_ASSIGNMENT(EQDEF(n,2)),CONS(PARAM_ASSIGNMENT(EQDEF(m,3))))");
   EXPECT_EQ(read_stdin(path), kSpecTree);
 }
 
@@ -120,7 +122,8 @@ TEST_F(KyvReaderTest, FileFailures) {
 
 TEST_F(KyvReaderTest, StringsRestoreTheInputFileOption) {
   set_input_file(opts, "model.kyv");
-  EXPECT_EQ(run([&] { return TeskParser_ReadKYVFromString(env, kSpec, false); }), kSpecTree);
+  EXPECT_EQ(run([&] { return TeskParser_ReadKYVFromString(env, kSpec, false, &parsed); }),
+            kSpecTree);
   EXPECT_STREQ(get_input_file(opts), "model.kyv");
   clear_errors();
   EXPECT_EQ(formula("next(next(x)) = 1"), "<fail>");
@@ -134,7 +137,7 @@ TEST_F(KyvReaderTest, StringsRestoreTheInputFileOption) {
   reset_input_file(opts);
   EXPECT_EQ(formula("p"), "p");
   EXPECT_EQ(get_input_file(opts), nullptr);
-  EXPECT_EQ(run([&] { return TeskParser_ReadPropIdsFromString(env, "a"); }), "CONS(a)");
+  EXPECT_EQ(run([&] { return TeskParser_ReadPropIdsFromString(env, "a", &parsed); }), "CONS(a)");
 }
 
 TEST_F(KyvReaderTest, PreprocessorChainReadsThroughPipesAndLeavesNoFile) {

@@ -84,21 +84,23 @@ inline std::string kyv_dump(node_ptr n) {
 
 class KyvTest : public ParserTestEnv {
  protected:
-  // Reads text with reader; the dump of tesk_parsed, "<fail>" when the
+  node_ptr parsed = nullptr;  // the tree of the last read
+
+  // Reads text with reader; the dump of its tree, "<fail>" when the
   // reader answered 1, "<error>" when an error unwound.
   template <typename Reader>
   std::string run(Reader&& reader) {
     int status = 1;
     if (!protect([&] { status = reader(); })) return "<error>";
     if (status != 0) return "<fail>";
-    return kyv_dump(tesk_parsed);
+    return kyv_dump(parsed);
   }
 
   std::string formula(const std::string& text) {
-    return run([&] { return TeskParser_ReadKYVFromString(env, text.c_str(), true); });
+    return run([&] { return TeskParser_ReadKYVFromString(env, text.c_str(), true, &parsed); });
   }
   std::string spec(const std::string& text) {
-    return run([&] { return TeskParser_ReadKYVFromString(env, text.c_str(), false); });
+    return run([&] { return TeskParser_ReadKYVFromString(env, text.c_str(), false, &parsed); });
   }
   // The declarations of a one-component contract model with the given
   // interface and, when refinement is not empty, refinement text.
