@@ -16,6 +16,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserPreprocess.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -97,6 +98,7 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
   tesk_yyrestart(stream);
 
   int result = 1;
+  ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] {
     result = tesk_yyparse() == 0 ? 0 : 1;
     if (result == 0) tesk_yylineno = 0;
@@ -131,6 +133,7 @@ int read_from_string(KorvuEnv_ptr env, const char* text, int start_token) {
     }
   };
   int status = 1;
+  ParserStackScope stacks;
   try {
     status = tesk_yyparse();
   } catch (...) {
