@@ -117,6 +117,7 @@ Set_t ordered_vars(const FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm, BddEnc
   if (opt_verbose_level_gt(opts, 1)) {
     Logger_log(logger_of(self), "Reading the trans variable ordering from file '%s'\n", file_name);
   }
+  ErrorMgr_refuse_directory(errors_of(self), file_name);
   FILE* file = fopen(file_name, "r");
   if (file == nullptr) {
     StreamMgr_print_error(

@@ -259,6 +259,7 @@ static void use_stream(FILE* stream) {
 void Parser_OpenInput(KorvuEnv_ptr env, const char* filename) {
   FILE* stream = stdin;
   if (filename != nullptr) {
+    ErrorMgr_refuse_directory(env_errors(env), filename);
     stream = fopen(filename, "r");
     if (stream == nullptr) ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", filename);
     korvu_yylineno = 1;
@@ -312,6 +313,7 @@ static void pp_close() {
 // Starts the chain on path (null: standard input) and returns the stream
 // of the last stage.
 static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
+  ErrorMgr_refuse_directory(env_errors(env), path);
   if (path != nullptr && access(path, R_OK) != 0) {
     ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", path);
   }
@@ -495,6 +497,7 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
 int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
   start_psl_parse(env);
   ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_refuse_directory(errors, filename);
   FILE* stream = fopen(filename, "r");
   if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
   korvu_yylineno = 1;

@@ -84,6 +84,7 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token) {
   const char* pp_list = get_pp_list(node_env_options(env));
   const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   const bool piped = !names.empty();
+  ErrorMgr_refuse_directory(errors, file_path);
   FILE* stream = stdin;
   if (piped) {
     pipeline_open(env, file_path, names);

@@ -374,11 +374,12 @@ static void silent(void*, const char*, ...) {}
 static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
                                        NodeList_ptr symbols) {
   TraceXmlLoader_ptr self = reinterpret_cast<TraceXmlLoader_ptr>(loader);
-  FILE* file = fopen(self->file_name, "r");
-  if (file == nullptr) return nullptr;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
   OptsHandler_ptr opts = node_env_options(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  if (ErrorMgr_report_directory(errmgr, self->file_name)) return nullptr;
+  FILE* file = fopen(self->file_name, "r");
+  if (file == nullptr) return nullptr;
 
   xmlSAXHandler sax;
   memset(&sax, 0, sizeof(sax));

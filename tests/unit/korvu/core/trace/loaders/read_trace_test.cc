@@ -23,6 +23,10 @@ TEST_F(ReadTraceTest, ReadTraceGivesBackWhatTheDumperWrote) {
   clear_errors();
   EXPECT_EQ(TracePkg_read_trace(env, sexp, (path + ".missing").c_str(), true, true), nullptr);
   EXPECT_EQ(errors(), "");
+  // Nor does a directory, which says so.
+  const std::string dir = path.substr(0, path.find_last_of('/'));
+  EXPECT_EQ(TracePkg_read_trace(env, sexp, dir.c_str(), true, true), nullptr);
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
 TEST_F(ReadTraceTest, ReadTracePassesBothHaltFlags) {
