@@ -256,7 +256,10 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
         each_attr([&](const char* a, const char* v) {
           int type;
           if (attr_is(a, "type") && decimal(v, &type)) {
-            Trace_set_type(self->trace, static_cast<TraceType>(type));
+            // A number that names no trace type is ignored, as a type that
+            // is no number is: the trace stays of unspecified type.
+            if (type >= TRACE_TYPE_UNSPECIFIED && type <= TRACE_TYPE_INDUCTION)
+              Trace_set_type(self->trace, static_cast<TraceType>(type));
           } else if (attr_is(a, "desc")) {
             Trace_set_desc(self->trace, v);
           }
