@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
-.PHONY: run test deps deps32 release test-build static32 fuzz clean
+.PHONY: run test deps deps32 release test-build static32 fuzz ubsan-clang clean
 
 deps:
 	@bash scripts/install-deps
@@ -52,6 +52,16 @@ build/fuzz/build.ninja: | deps
 
 fuzz: build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) $(addprefix --target fuzz-,$(FUZZ_TARGETS))
+
+# The end-to-end SMV and kyv cases (regress, corebatch, smvflat) on the
+# clang tree of `make fuzz`, whose undefined-behaviour checks include some
+# that gcc lacks (a function called through a pointer of another type).
+# Not part of `make test`: a second whole build would slow CI down.
+UBSAN_CASES := ^(regress/|corebatch/|smvflat/)
+ubsan-clang: build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) --target tesk corebatch smvflat
+	cd build/fuzz && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 120 -R '$(UBSAN_CASES)'
 
 clean:
 	rm -rf build

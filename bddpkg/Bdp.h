@@ -26,6 +26,7 @@
 
 struct BdpNode;
 struct BdpManager;
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 struct BdpGen;
 
 typedef enum {
@@ -74,8 +75,11 @@ typedef int (*BdpPrintNodeFun)(BdpManager* dd, FILE* fp, node_ptr value, void* e
 typedef char* (*BdpSprintNodeFun)(BdpManager* dd, node_ptr value, void* env);
 typedef void (*BdpTypeErrorFun)(BdpManager* dd, FILE* fp, node_ptr value, void* env);
 typedef void (*BdpFatalErrorFun)(BdpManager* dd, FILE* fp, const char* message, void* env);
-// Leaf operation of apply and abstraction; null signals failure.
-typedef node_ptr (*BdpLeafOp)(node_ptr a, node_ptr b, void* arg);
+// Leaf operation of apply and abstraction, called with the environment
+// given to the operation, passed through untouched; null signals failure.
+// The parameter has the expression operators' own type: called through a
+// pointer of another type, they would be undefined behaviour.
+typedef node_ptr (*BdpLeafOp)(node_ptr a, node_ptr b, KorvuEnv_ptr env);
 typedef void (*BdpLeafWalkFun)(void* data, node_ptr value);
 // Tells a failure leaf (an evaluation failure that passes through the
 // Boolean operations unchanged).
@@ -302,7 +306,7 @@ void Bdp_SymmProfile(BdpManager* dd, int lower, int upper);
 // Results follow the general rule; leaf operations return leaves owned by
 // the expression layer, or null to make the whole operation fail.
 // Bdp_addAccumulateAnd replaces *f (released) by the conjunction (referenced).
-BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);
+BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, KorvuEnv_ptr env);
 BdpNode* Bdp_addAnd(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addOr(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addXor(BdpManager* dd, BdpNode* f, BdpNode* g);
@@ -311,7 +315,7 @@ void Bdp_addAccumulateAnd(BdpManager* dd, BdpNode** f, BdpNode* g);
 BdpNode* Bdp_addIfThen(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addElse(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* Bdp_addIfThenElse(BdpManager* dd, BdpNode* f, BdpNode* g);
-BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube, void* arg);
+BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube, KorvuEnv_ptr env);
 // Calls op once per distinct leaf of f. 1 on success; 0 (error code
 // BdpMemoryOut) when the table of visited nodes could not grow.
 int Bdp_addWalkLeaves(BdpManager* dd, BdpLeafWalkFun op, BdpNode* f, void* data);

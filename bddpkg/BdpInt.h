@@ -635,7 +635,7 @@ BdpNode* bdpBddAndAbstractRecur(BdpManager* dd, BdpNode* f, BdpNode* g, BdpNode*
 BdpNode* bdpBddBooleanDiffRecur(BdpManager* dd, BdpNode* f, BdpNode* var);
 BdpNode* bdp_bddCubeDiffRecur(BdpManager* dd, BdpNode* a, BdpNode* b);
 int bdpCheckPositiveCube(BdpManager* dd, BdpNode* cube);
-BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg);
+BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, KorvuEnv_ptr env);
 BdpNode* bdp_addAndRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* bdp_addOrRecur(BdpManager* dd, BdpNode* f, BdpNode* g);
 BdpNode* bdp_addXorRecur(BdpManager* dd, BdpNode* f, BdpNode* g);

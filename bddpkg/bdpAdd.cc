@@ -51,7 +51,7 @@ static BdpNode* bdp_add_split(BdpManager* dd, BdpNode* f, BdpNode* g, Step step)
       dd, static_cast<int>(index), [&] { return step(fv, gv); }, [&] { return step(fnv, gnv); });
 }
 
-BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg) {
+BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, KorvuEnv_ptr arg) {
   if (bdpIsConstant(f) && bdpIsConstant(g)) {
     node_ptr v = op(f->value, g->value, arg);
     if (v == nullptr) return nullptr;
@@ -66,7 +66,7 @@ BdpNode* bdp_addApplyRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g,
   return r;
 }
 
-BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, void* arg) {
+BdpNode* Bdp_addApply(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* g, KorvuEnv_ptr arg) {
   BdpNode* res;
   BDP_RETRY(dd, res, bdp_addApplyRecur(dd, op, f, g, arg));
   return res;
@@ -242,7 +242,7 @@ static bool bdp_is_add_cube(BdpManager* dd, BdpNode* cube) {
 }
 
 static BdpNode* addAbstractRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube,
-                                 void* arg) {
+                                 KorvuEnv_ptr arg) {
   if (f == dd->falseLeaf || bdpIsConstant(cube)) return f;
   unsigned topf = bdp_add_level(dd, f);
   unsigned topc = static_cast<unsigned>(dd->perm[cube->index]);
@@ -293,7 +293,8 @@ static BdpNode* addAbstractRecur(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNo
   return res;
 }
 
-BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube, void* arg) {
+BdpNode* Bdp_addAbstract(BdpManager* dd, BdpLeafOp op, BdpNode* f, BdpNode* cube,
+                         KorvuEnv_ptr arg) {
   if (!bdp_is_add_cube(dd, cube)) {
     fprintf(dd->err, "Error: Can only abstract cubes");
     return nullptr;

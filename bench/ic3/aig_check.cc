@@ -330,6 +330,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aig-check: %s: %s\n", file, err);
     return 2;
   }
+  const size_t nbad = a->bad.empty() && a->justice.empty() ? a->outputs.size() : a->bad.size();
+  // The library refuses a property it does not have without a message.
+  const size_t nprops = nbad + a->justice.size();
+  if (prop >= nprops) {
+    if (nprops == 0)
+      std::fprintf(stderr, "aig-check: %s: the circuit has no property to prove\n", file);
+    else
+      std::fprintf(stderr, "aig-check: %s: no property %u (the circuit has %zu)\n", file, prop,
+                   nprops);
+    quorvex::aiger_reset(a);
+    return 2;
+  }
   quorvex_handle* h = quorvex_new();
   for (const auto& [name, value] : opts)
     if (quorvex_setopt(h, name.c_str(), value.c_str()) != 0) {
@@ -340,7 +352,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aig-check: cannot load %s\n", file);
     return 2;
   }
-  const size_t nbad = a->bad.empty() && a->justice.empty() ? a->outputs.size() : a->bad.size();
   const bool justice = prop >= nbad;
   const size_t index = justice ? prop - nbad : prop;
   const int r = quorvex_prove(h, prop);

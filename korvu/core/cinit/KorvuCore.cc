@@ -676,19 +676,15 @@ static BatchEnd batch_bmc(KorvuEnv_ptr env) {
   for (const auto& kind : kinds) {
     if (batch_kind_ignored(opts, kind.type)) continue;
     Logger_vlog(logger, opts, 1, "%s", kind.message);
-    // A check that fails with an error unwinds through here: the list is
-    // freed on that path too.
+    // Freed however a check ends (an error in one leaves by an exception).
     const std::unique_ptr<NodeList_TAG, void (*)(NodeList_ptr)> props(
         PropDbAccessor_get_props_of_type(batch_props(env), kind.type), NodeList_destroy);
-    bool ran = true;
     NODE_LIST_FOREACH(props.get(), iter) {
       Prop_ptr prop = PROP(NodeList_get_elem_at(props.get(), iter));
       // Only the PSL properties of the LTL subset have a bounded check.
       if (kind.type == Prop_Psl && !Prop_is_psl_ltl(prop)) continue;
-      ran = batch_bmc_check(env, prop, k, loop);
-      if (!ran) break;
+      if (!batch_bmc_check(env, prop, k, loop)) return BatchEnd::aborted;
     }
-    if (!ran) return BatchEnd::aborted;
   }
   return BatchEnd::finished;
 }

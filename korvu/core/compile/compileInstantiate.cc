@@ -101,13 +101,15 @@ void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
   if (opt_verbose_level_gt(node_env_options(env), 2)) {
     Logger_log(node_env_logger(env), "Initializing the flattener...\n");
   }
+  // Initialised before the modules are hashed: a module declared twice
+  // stops the hashing, and quitting must still free what was made.
   KorvuEnv_set_or_replace_value(env, MODULE_HASH, new_assoc());
+  KorvuEnv_set_or_replace_value(env, DEF_HASH, new_assoc());
+  KorvuEnv_set_flag(env, FLATTENER_INITIALIZED, true);
   for (node_ptr l = Parser_get_parsed_tree(); l != nullptr; l = cdr(l)) {
     if (car(l) != nullptr && node_get_type(car(l)) == MODULE)
       CompileFlatten_hash_module(env, car(l));
   }
-  KorvuEnv_set_or_replace_value(env, DEF_HASH, new_assoc());
-  KorvuEnv_set_flag(env, FLATTENER_INITIALIZED, true);
 }
 
 void CompileFlatten_quit_flattener(KorvuEnv_ptr env) {

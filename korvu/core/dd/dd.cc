@@ -243,21 +243,14 @@ add_ptr bdd_to_01_add(DDMgr_ptr dd, bdd_ptr b) {
   return checked(dd, Bdp_BddTo01Add(dd->dd, b), "bdd_to_01_add: result = NULL");
 }
 
-// The leaf operators take the environment as a KorvuEnv_ptr; the package
-// hands back its untyped argument, which is that same pointer.
-static BdpLeafOp leaf_op(NPFNNE op) {
-  return reinterpret_cast<BdpLeafOp>(op);
-}
-
 add_ptr add_apply(DDMgr_ptr dd, NPFNNE op, add_ptr a, add_ptr b) {
-  return checked(dd, Bdp_addApply(dd->dd, leaf_op(op), a, b, DDMgr_get_environment(dd)),
+  return checked(dd, Bdp_addApply(dd->dd, op, a, b, DDMgr_get_environment(dd)),
                  "add_apply: result = NULL");
 }
 
 add_ptr add_monadic_apply(DDMgr_ptr dd, NPFNNE op, add_ptr a) {
-  return checked(
-      dd, Bdp_addApply(dd->dd, leaf_op(op), a, Bdp_ReadTrue(dd->dd), DDMgr_get_environment(dd)),
-      "add_monadic_apply: result = NULL");
+  return checked(dd, Bdp_addApply(dd->dd, op, a, Bdp_ReadTrue(dd->dd), DDMgr_get_environment(dd)),
+                 "add_monadic_apply: result = NULL");
 }
 
 add_ptr add_and(DDMgr_ptr dd, add_ptr a, add_ptr b) {
@@ -306,10 +299,9 @@ add_ptr add_if_then(DDMgr_ptr dd, add_ptr c, add_ptr t) {
 
 add_ptr add_exist_abstract(DDMgr_ptr dd, add_ptr a, bdd_ptr cube) {
   add_ptr add_cube = checked(dd, Bdp_BddToAdd(dd->dd, cube), "add_exist_abstract: cube = NULL");
-  return after_temporary(
-      dd, add_cube,
-      Bdp_addAbstract(dd->dd, leaf_op(node_plus), a, add_cube, DDMgr_get_environment(dd)),
-      "add_exist_abstract: result = NULL");
+  return after_temporary(dd, add_cube,
+                         Bdp_addAbstract(dd->dd, node_plus, a, add_cube, DDMgr_get_environment(dd)),
+                         "add_exist_abstract: result = NULL");
 }
 
 add_ptr add_cube_diff(DDMgr_ptr dd, add_ptr a, add_ptr b) {

@@ -117,6 +117,7 @@ Set_t ordered_vars(const FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm, BddEnc
   if (opt_verbose_level_gt(opts, 1)) {
     Logger_log(logger_of(self), "Reading the trans variable ordering from file '%s'\n", file_name);
   }
+  ErrorMgr_refuse_directory(errors_of(self), file_name);
   FILE* file = fopen(file_name, "r");
   if (file == nullptr) {
     StreamMgr_print_error(
@@ -236,30 +237,6 @@ node_ptr remove_duplicates(FsmBuilder_ptr self, node_ptr e) {
   return result;
 }
 
-JusticeList_ptr justice_of(BddEnc_ptr enc, node_ptr list) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  JusticeList_ptr result = JusticeList_create(dd);
-  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
-    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(l), nullptr);
-    JusticeList_append_p(result, p);
-    bdd_free(dd, p);
-  }
-  return result;
-}
-
-CompassionList_ptr compassion_of(BddEnc_ptr enc, node_ptr list) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  CompassionList_ptr result = CompassionList_create(dd);
-  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
-    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(car(l)), nullptr);
-    bdd_ptr q = BddEnc_expr_to_bdd(enc, cdr(car(l)), nullptr);
-    CompassionList_append_p_q(result, p, q);
-    bdd_free(dd, q);
-    bdd_free(dd, p);
-  }
-  return result;
-}
-
 // Releases what it holds when an error unwinds the build.
 struct BddsGuard {
   DDMgr_ptr dd;
@@ -273,6 +250,59 @@ struct ClusterListGuard {
   ClusterList_ptr list;
   ~ClusterListGuard() { ClusterList_destroy(list); }
 };
+
+// Destroys a part of the machine unless the machine has taken it over: an
+// error while a later part is built (a case without a matching branch, say)
+// then frees the parts built before it.
+template <typename T>
+class PartGuard {
+ public:
+  PartGuard(T part, void (*destroy)(T)) : part_(part), destroy_(destroy) {}
+  ~PartGuard() {
+    if (part_ != nullptr) destroy_(part_);
+  }
+  PartGuard(const PartGuard&) = delete;
+  PartGuard& operator=(const PartGuard&) = delete;
+  T get() const { return part_; }
+  T release() {
+    T part = part_;
+    part_ = nullptr;
+    return part;
+  }
+
+ private:
+  T part_;
+  void (*destroy_)(T);
+};
+
+template <typename List>
+void destroy_list(List list) {
+  Object_destroy(OBJECT(list), nullptr);
+}
+
+JusticeList_ptr justice_of(BddEnc_ptr enc, node_ptr list) {
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  PartGuard<JusticeList_ptr> result(JusticeList_create(dd), destroy_list);
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(l), nullptr);
+    JusticeList_append_p(result.get(), p);
+    bdd_free(dd, p);
+  }
+  return result.release();
+}
+
+CompassionList_ptr compassion_of(BddEnc_ptr enc, node_ptr list) {
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  PartGuard<CompassionList_ptr> result(CompassionList_create(dd), destroy_list);
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(car(l)), nullptr);
+    const BddsGuard first{dd, {p}};
+    bdd_ptr q = BddEnc_expr_to_bdd(enc, cdr(car(l)), nullptr);
+    CompassionList_append_p_q(result.get(), p, q);
+    bdd_free(dd, q);
+  }
+  return result.release();
+}
 
 bdd_ptr section_bdd(BddEnc_ptr enc, node_ptr e) {
   if (e == nullptr) return bdd_true(BddEnc_get_dd_manager(enc));
@@ -334,29 +364,31 @@ BddFsm_ptr FsmBuilder_create_bdd_fsm_of_vars(const FsmBuilder_ptr self, const Se
   Set_ReleaseSet(order);
   check_trans_vars(self, st, trans);
 
-  BddTrans_ptr relation = nullptr;
-  {
-    const ClusterListGuard clusters{ClusterList_create(dd)};
-    {
-      ClusteringWalk walk(self, enc, clusters.list);
-      walk.walk(trans, false);
-    }
-    ClusterOptions_ptr options = ClusterOptions_create(opts_of(self));
-    relation = BddTrans_create(dd, clusters.list, state_vars_cube, input_vars_cube,
-                               next_state_vars_cube, trans_type, options);
-    ClusterOptions_destroy(options);
-  }
+  PartGuard<BddTrans_ptr> relation(
+      [&] {
+        const ClusterListGuard clusters{ClusterList_create(dd)};
+        {
+          ClusteringWalk walk(self, enc, clusters.list);
+          walk.walk(trans, false);
+        }
+        ClusterOptions_ptr options = ClusterOptions_create(opts_of(self));
+        BddTrans_ptr r = BddTrans_create(dd, clusters.list, state_vars_cube, input_vars_cube,
+                                         next_state_vars_cube, trans_type, options);
+        ClusterOptions_destroy(options);
+        return r;
+      }(),
+      BddTrans_destroy);
 
-  JusticeList_ptr justice = justice_of(enc, SexpFsm_get_justice(sexp_fsm));
-  CompassionList_ptr compassion = compassion_of(enc, SexpFsm_get_compassion(sexp_fsm));
-  bdd_ptr init = section_bdd(enc, SexpFsm_get_init(sexp_fsm));
-  bdd_ptr invar = section_bdd(enc, SexpFsm_get_invar(sexp_fsm));
-  bdd_ptr input = section_bdd(enc, SexpFsm_get_input(sexp_fsm));
-  BddFsm_ptr result = BddFsm_create(enc, init, invar, input, relation, justice, compassion);
-  bdd_free(dd, input);
-  bdd_free(dd, invar);
-  bdd_free(dd, init);
-  return result;
+  PartGuard<JusticeList_ptr> justice(justice_of(enc, SexpFsm_get_justice(sexp_fsm)), destroy_list);
+  PartGuard<CompassionList_ptr> compassion(compassion_of(enc, SexpFsm_get_compassion(sexp_fsm)),
+                                           destroy_list);
+  BddsGuard sections{dd, {}};
+  for (node_ptr section :
+       {SexpFsm_get_init(sexp_fsm), SexpFsm_get_invar(sexp_fsm), SexpFsm_get_input(sexp_fsm)}) {
+    sections.bdds.push_back(section_bdd(enc, section));
+  }
+  return BddFsm_create(enc, sections.bdds[0], sections.bdds[1], sections.bdds[2],
+                       relation.release(), justice.release(), compassion.release());
 }
 
 ClusterList_ptr FsmBuilder_clusterize_expr(FsmBuilder_ptr self, BddEnc_ptr enc, node_ptr expr) {

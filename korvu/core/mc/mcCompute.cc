@@ -59,12 +59,14 @@ struct Sets {
                           "%s", text);
   }
 
-  // Without fair states (typically a machine whose paths all end in a
-  // deadlock) both distances are taken without fairness, with a warning:
-  // restricted to no state at all, MIN would answer infinity and MAX 0 or
-  // undefined for the same start and final states.
+  // Without reachable fair states (typically a machine whose paths all end
+  // in a deadlock, or whose fair states lie outside what it reaches) both
+  // distances are taken without fairness, with a warning: restricted to no
+  // state at all, MIN would answer infinity and MAX 0 or undefined for the
+  // same start and final states. The fair states are the reachable ones
+  // unless -df is given; both cases follow the same rule.
   void drop_empty_fairness() {
-    if (!bdd_is_false(dd, fair.get())) return;
+    if (bdd_intersected(dd, fair.get(), reach.get())) return;
     warn("Warning: fair states are empty. Check FSM totality with check_fsm.\n");
     fair.reset(bdd_true(dd));
   }

@@ -11,9 +11,13 @@
 
 %{
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserNamesInt.h"
 
 #define YYMAXDEPTH 10000
+// Grown stacks outlive an error that leaves the parser: see ParserStack.h.
+#define YYMALLOC parser_stack_alloc
+#define YYFREE parser_stack_free
 
 static NodeMgr_ptr names_nodes() {
   return NODE_MGR(KorvuEnv_get_value(parser_names_state->env, ENV_NODE_MGR));

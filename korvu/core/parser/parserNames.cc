@@ -8,6 +8,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/ParserIdList.h"
 #include "korvu/core/parser/ParserOrd.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserNamesInt.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -85,6 +86,7 @@ static void parse_names(KorvuEnv_ptr env, ParserNamesKind kind, NodeList_ptr lis
   parser_names_state = &state;
   parser_names_yy_switch_to_buffer(buffer);
   int status = 1;
+  ParserStackScope stacks;
   const bool completed =
       ErrorMgr_protect(names_errors(env), [&] { status = parser_names_yyparse(); });
   parser_names_yy_delete_buffer(buffer);

@@ -18,6 +18,7 @@
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/parser/formulaLeaves.h"
@@ -258,6 +259,7 @@ static void use_stream(FILE* stream) {
 void Parser_OpenInput(KorvuEnv_ptr env, const char* filename) {
   FILE* stream = stdin;
   if (filename != nullptr) {
+    ErrorMgr_refuse_directory(env_errors(env), filename);
     stream = fopen(filename, "r");
     if (stream == nullptr) ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", filename);
     korvu_yylineno = 1;
@@ -311,6 +313,7 @@ static void pp_close() {
 // Starts the chain on path (null: standard input) and returns the stream
 // of the last stage.
 static FILE* pp_start(KorvuEnv_ptr env, const char* path, const std::vector<std::string>& names) {
+  ErrorMgr_refuse_directory(env_errors(env), path);
   if (path != nullptr && access(path, R_OK) != 0) {
     ErrorMgr_rpterr(env_errors(env), "cannot open input file %s", path);
   }
@@ -335,6 +338,7 @@ int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename) {
   }
   start_parse(env, PARSER_MODE_MODEL);
   int result = 1;
+  ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] {
     result = korvu_yyparse() == 0 ? 0 : 1;
     if (result == 0) korvu_yylineno = 0;
@@ -357,6 +361,7 @@ static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* 
   YY_BUFFER_STATE buffer = korvu_yy_scan_buffer(text.data(), text.size());
   ErrorMgr_ptr errors = env_errors(env);
   int status = 1;
+  ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
   korvu_yy_delete_buffer(buffer);
   if (!completed) ErrorMgr_korvu_exit(errors, 1);
@@ -415,6 +420,7 @@ static int read_from_file(KorvuEnv_ptr env, const char* filename, int mode, node
     start_parse(env, mode);
     ErrorMgr_ptr errors = env_errors(env);
     int status = 1;
+    ParserStackScope stacks;
     const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
     close_stream();
     if (!completed) ErrorMgr_korvu_exit(errors, 1);
@@ -480,6 +486,7 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
   YY_BUFFER_STATE buffer = psl_yy_scan_buffer(text.data(), text.size());
   ErrorMgr_ptr errors = env_errors(env);
   int status = 1;
+  ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] { status = psl_yyparse(); });
   psl_yy_delete_buffer(buffer);
   if (!completed) ErrorMgr_korvu_exit(errors, 1);
@@ -490,6 +497,7 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
 int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res) {
   start_psl_parse(env);
   ErrorMgr_ptr errors = env_errors(env);
+  ErrorMgr_refuse_directory(errors, filename);
   FILE* stream = fopen(filename, "r");
   if (stream == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", filename);
   korvu_yylineno = 1;
@@ -499,6 +507,7 @@ int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* 
     psl_yy_switch_to_buffer(buffer);
     psl_yyin = stream;
     int result = 1;
+    ParserStackScope stacks;
     const bool completed = ErrorMgr_protect(errors, [&] {
       result = psl_yyparse();
       if (result != 0) return;

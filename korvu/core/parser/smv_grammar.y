@@ -18,6 +18,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -28,6 +29,9 @@
 // The stack starts at 200 entries in the parser's own frame and doubles.
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 2147483647
+// Grown stacks outlive an error that leaves the parser: see ParserStack.h.
+#define YYMALLOC parser_stack_alloc
+#define YYFREE parser_stack_free
 
 KorvuEnv_ptr korvu_parser_env = nullptr;
 int korvu_parse_mode = PARSER_MODE_MODEL;

@@ -248,6 +248,15 @@ void error_check_buffer_write(int chars, size_t size, const char* file, int line
 void ErrorMgr_error_set_preprocessor(ErrorMgr_ptr self, const char* name, bool is_warning);
 [[noreturn]] void ErrorMgr_error_file_not_found(ErrorMgr_ptr self, const char* filename);
 [[noreturn]] void ErrorMgr_error_file_clobbering(ErrorMgr_ptr self, const char* filename);
+// Every reader's check before it opens its input: a directory is refused
+// with "cannot read 'PATH': is a directory" and the exit (status 1). The C
+// library opens a directory for reading and fails only at the first read,
+// which a generated scanner takes for a fatal error ending the program.
+// Returns when path is null or names no directory.
+void ErrorMgr_refuse_directory(ErrorMgr_ptr self, const char* path);
+// The same message without the exit, for readers that fail by their
+// result: true when path names a directory.
+bool ErrorMgr_report_directory(ErrorMgr_ptr self, const char* path);
 
 // Messages that return.
 void ErrorMgr_error_invalid_number(ErrorMgr_ptr self, const char* text);

@@ -7,6 +7,7 @@
 #include "korvu/core/utils/ErrorMgr_private.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/utils.h"
 
 namespace {
 constexpr int kNextKind = 212;
@@ -411,6 +412,16 @@ void ErrorMgr_error_set_preprocessor(ErrorMgr_ptr self, const char* name, bool i
 void ErrorMgr_error_file_not_found(ErrorMgr_ptr self, const char* filename) {
   error_mgr_print(self, "Error: file '%s' not found.\n", filename);
   ErrorMgr_korvu_exit(self, 1);
+}
+
+bool ErrorMgr_report_directory(ErrorMgr_ptr self, const char* path) {
+  if (!Utils_is_directory(path)) return false;
+  error_mgr_print(self, "cannot read '%s': is a directory\n", path);
+  return true;
+}
+
+void ErrorMgr_refuse_directory(ErrorMgr_ptr self, const char* path) {
+  if (ErrorMgr_report_directory(self, path)) ErrorMgr_korvu_exit(self, 1);
 }
 
 void ErrorMgr_error_file_clobbering(ErrorMgr_ptr self, const char* filename) {

@@ -285,6 +285,11 @@ bool Utils_file_exists(const char* path) {
   return access(path, F_OK) == 0;
 }
 
+bool Utils_is_directory(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool Utils_exe_file_exists(const char* path) {
   return access(path, X_OK) == 0;
 }

@@ -75,6 +75,7 @@ char* Utils_get_temp_filename_in_dir(const char* directory, const char* templ);
 // *path (MMalloc): no one can swap the file between creating and opening it.
 FILE* Utils_open_temp_file_in_dir(const char* directory, const char* templ, char** path);
 bool Utils_file_exists(const char* path);
+bool Utils_is_directory(const char* path);
 bool Utils_exe_file_exists(const char* path);
 bool Utils_file_can_be_written(const char* path);
 // Both exist and are the same file: same device and same inode.

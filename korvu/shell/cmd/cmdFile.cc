@@ -18,8 +18,10 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmdInt.h"
 
 // One substitution result of at most this many bytes (terminator included);
@@ -292,8 +294,12 @@ FILE* Cmd_FileOpen(KorvuEnv_ptr env, const char* fileName, const char* mode, cha
       }
     }
     if (real_name == nullptr) real_name = util_tilde_expand(fileName);
-    fp = fopen(real_name, mode);
-    if (fp == nullptr && !silent) {
+    const bool directory = strcmp(mode, "r") == 0 && Utils_is_directory(real_name);
+    if (directory && !silent) {
+      ErrorMgr_report_directory(ERROR_MGR(KorvuEnv_get_value(env, ENV_ERROR_MANAGER)), real_name);
+    }
+    fp = directory ? nullptr : fopen(real_name, mode);
+    if (fp == nullptr && !directory && !silent) {
       StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real_name, strerror(errno));
     }
   }

@@ -297,11 +297,14 @@ int apply_alias(KorvuEnv_ptr env, int* argcp, char*** argvp, int* loop) {
     }
     self_referring = strcmp(alias->argv[0], (*argvp)[0]) == 0;
 
+    // A command of the expansion may redefine or remove this very alias:
+    // its words are read from a copy.
+    const std::vector<std::string> words(alias->argv, alias->argv + alias->argc);
     std::vector<char*> expanded;
     bool substituted = false;
-    for (int i = 0; i < alias->argc; ++i) {
+    for (const std::string& word : words) {
       int changed;
-      char* text = CmdHistorySubstitution(env, alias->argv[i], &changed);
+      char* text = CmdHistorySubstitution(env, word.c_str(), &changed);
       if (text == nullptr) {
         for (char* w : expanded) FREE(w);
         return 1;

@@ -16,6 +16,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserPreprocess.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -83,6 +84,7 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token, node_ptr
   const char* pp_list = get_pp_list(node_env_options(env));
   const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
   const bool piped = !names.empty();
+  ErrorMgr_refuse_directory(errors, file_path);
   FILE* stream = stdin;
   if (piped) {
     pipeline_open(env, file_path, names);
@@ -97,6 +99,7 @@ int read_from_file(KorvuEnv_ptr env, const char* path, int start_token, node_ptr
   tesk_yyrestart(stream);
 
   int result = 1;
+  ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] {
     result = tesk_yyparse(tree) == 0 ? 0 : 1;
     if (result == 0) tesk_yylineno = 0;
@@ -131,6 +134,7 @@ int read_from_string(KorvuEnv_ptr env, const char* text, int start_token, node_p
     }
   };
   int status = 1;
+  ParserStackScope stacks;
   try {
     status = tesk_yyparse(tree);
   } catch (...) {

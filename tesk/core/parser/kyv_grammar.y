@@ -14,6 +14,7 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -25,6 +26,9 @@
 // The state stack starts at 200 entries and doubles up to 10000.
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
+// Grown stacks outlive an error that leaves the parser: see ParserStack.h.
+#define YYMALLOC parser_stack_alloc
+#define YYFREE parser_stack_free
 
 KorvuEnv_ptr __tesk_parser_env__ = nullptr;
 

@@ -28,14 +28,19 @@ struct SumPool {
   LeafPool* pool;
   std::map<long, node_ptr> made;
 };
-node_ptr sum_op(node_ptr a, node_ptr b, void* arg) {
-  SumPool* sp = static_cast<SumPool*>(arg);
+// The package hands its environment argument to the leaf operation
+// untouched: the pool rides in it.
+KorvuEnv_ptr as_env(SumPool* sp) {
+  return reinterpret_cast<KorvuEnv_ptr>(sp);
+}
+node_ptr sum_op(node_ptr a, node_ptr b, KorvuEnv_ptr env) {
+  SumPool* sp = reinterpret_cast<SumPool*>(env);
   long v = leaf_of(a)->value + leaf_of(b)->value;
   auto it = sp->made.find(v);
   if (it != sp->made.end()) return it->second;
   return sp->made[v] = sp->pool->make(v);
 }
-node_ptr null_op(node_ptr, node_ptr, void*) {
+node_ptr null_op(node_ptr, node_ptr, KorvuEnv_ptr) {
   return nullptr;
 }
 
@@ -126,7 +131,7 @@ TEST_F(AddTest, ApplyAbstractAndLeafWalk) {
   BdpNode* n3 = leaf(pool.make(3));
   BdpNode* f = node(0, n1, n2);  // x0 ? 1 : 2
   BdpNode* g = node(1, n3, n1);  // x1 ? 3 : 1
-  BdpNode* s = keep(Bdp_addApply(dd, sum_op, f, g, &sp));
+  BdpNode* s = keep(Bdp_addApply(dd, sum_op, f, g, as_env(&sp)));
   for (uint64_t a = 0; a < 4; a++) {
     long expect = ((a & 1) ? 1 : 2) + ((a & 2) ? 3 : 1);
     EXPECT_EQ(leaf_of(add_leaf_at(s, a)->value)->value, expect);
@@ -134,15 +139,15 @@ TEST_F(AddTest, ApplyAbstractAndLeafWalk) {
   EXPECT_EQ(Bdp_addApply(dd, null_op, f, g, nullptr), nullptr);
   // Summing over x0: 1 + 2 on every other point.
   BdpNode* cube0 = keep(Bdp_BddToAdd(dd, var(0)));
-  BdpNode* ab = keep(Bdp_addAbstract(dd, sum_op, f, cube0, &sp));
+  BdpNode* ab = keep(Bdp_addAbstract(dd, sum_op, f, cube0, as_env(&sp)));
   EXPECT_EQ(leaf_of(ab->value)->value, 3);
-  EXPECT_EQ(Bdp_addAbstract(dd, sum_op, f, TL(), &sp), f);
+  EXPECT_EQ(Bdp_addAbstract(dd, sum_op, f, TL(), as_env(&sp)), f);
   // A variable missing from f counts twice.
   BdpNode* cube3 = keep(Bdp_BddToAdd(dd, var(3)));
-  BdpNode* twice = keep(Bdp_addAbstract(dd, sum_op, f, cube3, &sp));
+  BdpNode* twice = keep(Bdp_addAbstract(dd, sum_op, f, cube3, as_env(&sp)));
   EXPECT_EQ(leaf_of(add_leaf_at(twice, 1)->value)->value, 2);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Bdp_addAbstract(dd, sum_op, f, f, &sp), nullptr);
+  EXPECT_EQ(Bdp_addAbstract(dd, sum_op, f, f, as_env(&sp)), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Can only abstract cubes");
   std::multiset<long> seen;
   EXPECT_EQ(Bdp_addWalkLeaves(
@@ -207,7 +212,7 @@ TEST_F(AddTest, ApplyIsCorrectUnderAutomaticReordering) {
   BdpNode* sum = keep(Bdp_addConst(dd, zeroV));
   for (int i = 0; i < 5; i++) {
     BdpNode* a = keep(Bdp_BddTo01Add(dd, keep(Bdp_bddAnd(dd, var(i), var(i + 5)))));
-    BdpNode* s = keep(Bdp_addApply(dd, sum_op, sum, a, &sp));
+    BdpNode* s = keep(Bdp_addApply(dd, sum_op, sum, a, as_env(&sp)));
     sum = s;
   }
   EXPECT_GT(Bdp_ReadReorderings(dd), 0);

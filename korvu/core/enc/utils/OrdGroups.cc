@@ -86,6 +86,7 @@ OrdGroups_ptr enc_utils_parse_ordering_file(KorvuEnv_ptr env, const char* order_
                                             const BoolEnc_ptr bool_enc) {
   if (order_filename == nullptr || *order_filename == '\0') return OrdGroups_create();
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  ErrorMgr_refuse_directory(errmgr, order_filename);
   FILE* file = fopen(order_filename, "r");
   if (file == nullptr) ErrorMgr_error_file_not_found(errmgr, order_filename);
   NodeList_ptr names = nullptr;

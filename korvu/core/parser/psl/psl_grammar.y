@@ -6,6 +6,7 @@
 }
 
 %code requires {
+#include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/psl/pslExpr.h"
 }
 
@@ -19,6 +20,9 @@
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
+// Grown stacks outlive an error that leaves the parser: see ParserStack.h.
+#define YYMALLOC parser_stack_alloc
+#define YYFREE parser_stack_free
 
 KorvuEnv_ptr psl_parser_env = nullptr;
 node_ptr psl_parsed_tree = nullptr;

@@ -256,7 +256,10 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
         each_attr([&](const char* a, const char* v) {
           int type;
           if (attr_is(a, "type") && decimal(v, &type)) {
-            Trace_set_type(self->trace, static_cast<TraceType>(type));
+            // A number that names no trace type is ignored, as a type that
+            // is no number is: the trace stays of unspecified type.
+            if (type >= TRACE_TYPE_UNSPECIFIED && type <= TRACE_TYPE_INDUCTION)
+              Trace_set_type(self->trace, static_cast<TraceType>(type));
           } else if (attr_is(a, "desc")) {
             Trace_set_desc(self->trace, v);
           }
@@ -374,11 +377,12 @@ static void silent(void*, const char*, ...) {}
 static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
                                        NodeList_ptr symbols) {
   TraceXmlLoader_ptr self = reinterpret_cast<TraceXmlLoader_ptr>(loader);
-  FILE* file = fopen(self->file_name, "r");
-  if (file == nullptr) return nullptr;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
   OptsHandler_ptr opts = node_env_options(env);
   ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  if (ErrorMgr_report_directory(errmgr, self->file_name)) return nullptr;
+  FILE* file = fopen(self->file_name, "r");
+  if (file == nullptr) return nullptr;
 
   xmlSAXHandler sax;
   memset(&sax, 0, sizeof(sax));

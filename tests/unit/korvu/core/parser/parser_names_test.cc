@@ -46,6 +46,19 @@ TEST_F(ParserNamesTest, OrderFilesListNamesInFileOrder) {
   EXPECT_EQ(order("a.b.c"), "DOT(DOT(DOT(nil,a),b),c)");
 }
 
+// A comment may end with the text itself, without a line end; a multiline
+// comment spans lines and may hold single dashes.
+TEST_F(ParserNamesTest, CommentsEndAtTheEndOfTheText) {
+  EXPECT_EQ(order("--"), "");
+  EXPECT_EQ(idlist("a --"), "a");
+  EXPECT_EQ(order("a /-- b - c\n -- d ---/ e"), "DOT(nil,a) DOT(nil,e)");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(idlist("a /-- b"), "a");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n Warning: There is no terminator for multiline comment!\n");
+  EXPECT_EQ(order("b"), "DOT(nil,b)");
+}
+
 TEST_F(ParserNamesTest, ARepeatedNameKeepsItsLastPositionAndWarns) {
   clear_errors();
   EXPECT_EQ(order("a b a"), "DOT(nil,b) DOT(nil,a)");

@@ -23,6 +23,28 @@ TEST_F(ReadTraceTest, ReadTraceGivesBackWhatTheDumperWrote) {
   clear_errors();
   EXPECT_EQ(TracePkg_read_trace(env, sexp, (path + ".missing").c_str(), true, true), nullptr);
   EXPECT_EQ(errors(), "");
+  // Nor does a directory, which says so.
+  const std::string dir = path.substr(0, path.find_last_of('/'));
+  EXPECT_EQ(TracePkg_read_trace(env, sexp, dir.c_str(), true, true), nullptr);
+  EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
+}
+
+TEST_F(ReadTraceTest, ATypeOfNoTraceKindLeavesTheTypeUnspecified) {
+  read(kTraceModel);
+  const std::string body = "<node><state id=\"1\"><value variable=\"x\">0</value></state></node>";
+  for (const char* type : {"5", "-2", "4", "x"}) {
+    write("<?xml version=\"1.0\"?>\n<counter-example type=\"" + std::string(type) +
+          "\" desc=\"d\">\n" + body + "</counter-example>\n");
+    Trace_ptr t = TracePkg_read_trace(env, sexp, path.c_str(), true, true);
+    ASSERT_NE(t, nullptr) << type << errors();
+    EXPECT_EQ(Trace_get_type(t), TRACE_TYPE_UNSPECIFIED) << type;
+    Trace_destroy(t);
+  }
+  write(doc(body));
+  Trace_ptr t = TracePkg_read_trace(env, sexp, path.c_str(), true, true);
+  ASSERT_NE(t, nullptr) << errors();
+  EXPECT_EQ(Trace_get_type(t), TRACE_TYPE_SIMULATION);
+  Trace_destroy(t);
 }
 
 TEST_F(ReadTraceTest, ReadTracePassesBothHaltFlags) {

@@ -1,0 +1,3 @@
+alias a "alias a echo redefined; a"
+a
+a
