@@ -346,6 +346,10 @@ void add_walkleaves(DDMgr_ptr dd, VPFDDCUSTOM f, add_ptr a) {
     dd_fail(dd, "add_walkleaves: out of memory");
 }
 
+void add_walkleaves_data(DDMgr_ptr dd, VPFDDLEAF f, void* data, add_ptr a) {
+  if (Bdp_addWalkLeaves(dd->dd, f, a, data) == 0) dd_fail(dd, "add_walkleaves: out of memory");
+}
+
 add_ptr add_dup(add_ptr a) {
   Bdp_Ref(a);
   return a;

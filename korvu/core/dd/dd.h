@@ -41,6 +41,7 @@ typedef void (*VPFDDA)(DDMgr_ptr dd, add_ptr a);
 typedef add_ptr (*FP_A_DA)(DDMgr_ptr dd, add_ptr a);
 typedef add_ptr (*FP_A_DAA)(DDMgr_ptr dd, add_ptr a, add_ptr b);
 typedef void (*VPFDDCUSTOM)(DDMgr_ptr dd, node_ptr value);
+typedef void (*VPFDDLEAF)(void* data, node_ptr value);
 typedef void (*VPFCVT)(DDMgr_ptr dd, dd_ptr d);
 typedef dd_ptr (*NPFCVT)(DDMgr_ptr dd, dd_ptr d);
 
@@ -95,6 +96,9 @@ add_ptr add_simplify_assuming(DDMgr_ptr dd, add_ptr a, add_ptr care);
 int add_size(DDMgr_ptr dd, add_ptr a);
 double add_count_minterm(DDMgr_ptr dd, add_ptr a, int nvars);
 void add_walkleaves(DDMgr_ptr dd, VPFDDCUSTOM f, add_ptr a);
+// As add_walkleaves, handing data to every call: what the walk gathers
+// stays with its caller.
+void add_walkleaves_data(DDMgr_ptr dd, VPFDDLEAF f, void* data, add_ptr a);
 add_ptr add_dup(add_ptr a);
 void add_ref(add_ptr a);
 void add_deref(add_ptr a);

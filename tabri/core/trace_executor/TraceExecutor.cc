@@ -98,9 +98,6 @@ std::string literal(const std::string& text) {
   return out + "\"";
 }
 
-// The generator whose file the trie callbacks write to.
-TraceExecutor_ptr current_generator = nullptr;
-
 }  // namespace
 
 struct TraceExecutor_TAG {
@@ -417,11 +414,17 @@ void fail_block(TraceExecutor_ptr g, const char* cause, const std::string& formu
              ";\nres.formula = " + literal(formula) + ";\nreturn res;\n");
 }
 
-// Trie callbacks: the enumeration reader and the name lookup.
-bool enum_tree = false;
+// Trie callbacks: the enumeration reader and the name lookup, written to
+// the walk's generator.
+struct TrieWalk {
+  TraceExecutor_ptr g;
+  bool enum_tree;
+};
 
-void enter(char c, int depth, bool is_word, const char* word) {
-  TraceExecutor_ptr g = current_generator;
+void enter(char c, int depth, bool is_word, const char* word, void* data) {
+  const auto* walk = static_cast<const TrieWalk*>(data);
+  TraceExecutor_ptr g = walk->g;
+  const bool enum_tree = walk->enum_tree;
   const char* var = enum_tree ? "buff" : "name";
   std::string ch = c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
   fprintf(g->out, "if (%s[%d] == '%s') {\n", var, depth, ch.c_str());
@@ -439,8 +442,8 @@ void enter(char c, int depth, bool is_word, const char* word) {
   }
 }
 
-void leave(char, int, bool, const char*) {
-  fputs("}\n", current_generator->out);
+void leave(char, int, bool, const char*, void* data) {
+  fputs("}\n", static_cast<const TrieWalk*>(data)->g->out);
 }
 
 }  // namespace
@@ -588,7 +591,6 @@ void TraceExecutor_output_model(TraceExecutor_ptr g) {
   put(g,
       "void assignVarValue(long var, char* buff) {\nTypes* res;\nif (cycle % 2) {\nres = "
       "scalarvector + var;\n} else {\nres = scalarvector1 + var;\n}\nswitch (getVarType(var)) {\n");
-  current_generator = g;
   for (CType t : g->types) {
     fprintf(g->out, "case %s:\n", kCTypes[t].var_type);
     switch (t) {
@@ -611,8 +613,8 @@ void TraceExecutor_output_model(TraceExecutor_ptr g) {
       case kEnum: {
         Trie_ptr values = Trie_create();
         for (node_ptr v : g->enum_values) Trie_insert(values, util_strsav(g->name_of(v).c_str()));
-        enum_tree = true;
-        Trie_callback_iterate(values, enter, leave);
+        TrieWalk walk{g, true};
+        Trie_callback_iterate(values, enter, leave, &walk);
         Trie_destroy(values);
         break;
       }
@@ -621,8 +623,8 @@ void TraceExecutor_output_model(TraceExecutor_ptr g) {
   }
   put(g, "}\n}\n\n");
   put(g, "long getVarIndex(const char* name) {\n");
-  enum_tree = false;
-  Trie_callback_iterate(g->trie, enter, leave);
+  TrieWalk names{g, false};
+  Trie_callback_iterate(g->trie, enter, leave, &names);
   // A name the model does not know is the trace's fault: the caller reports
   // it.
   put(g, "return -1;\n}\n\n");
@@ -673,7 +675,6 @@ void TraceExecutor_output_model(TraceExecutor_ptr g) {
   put(g, "/* end of generated code */\n");
   put(g, kTraceExecutorRuntimeMain);
   put(g, "\n");
-  current_generator = nullptr;
 }
 
 int Trace_executor_dump_c(KorvuEnv_ptr, SexpFsm_ptr fsm, const char* path, bool complete) {

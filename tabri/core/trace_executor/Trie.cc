@@ -13,11 +13,11 @@ struct Trie_TAG {
 
 namespace {
 
-void walk(const Trie_TAG* node, int depth, TrieEnterFn enter, TrieLeaveFn leave) {
+void walk(const Trie_TAG* node, int depth, TrieEnterFn enter, TrieLeaveFn leave, void* data) {
   for (const auto& [c, child] : node->children) {
-    if (enter != nullptr) enter(c, depth, child->word != nullptr, child->word);
-    walk(child.get(), depth + 1, enter, leave);
-    if (leave != nullptr) leave(c, depth, child->word != nullptr, child->word);
+    if (enter != nullptr) enter(c, depth, child->word != nullptr, child->word, data);
+    walk(child.get(), depth + 1, enter, leave, data);
+    if (leave != nullptr) leave(c, depth, child->word != nullptr, child->word, data);
   }
 }
 
@@ -53,8 +53,8 @@ bool Trie_contains(const Trie_ptr self, const char* word) {
   return node != self && node->word != nullptr;
 }
 
-void Trie_callback_iterate(const Trie_ptr self, TrieEnterFn enter, TrieLeaveFn leave) {
-  walk(self, 0, enter, leave);
+void Trie_callback_iterate(const Trie_ptr self, TrieEnterFn enter, TrieLeaveFn leave, void* data) {
+  walk(self, 0, enter, leave, data);
 }
 
 void Trie_destroy(Trie_ptr self) {

@@ -25,9 +25,6 @@ struct ConstantCell {
   add_ptr leaf;
 };
 
-// Numbers the insertions of evaluations in the verbose log, process-wide.
-unsigned insertion_counter = 0;
-
 }  // namespace
 
 struct BddEncCache_TAG {
@@ -36,6 +33,8 @@ struct BddEncCache_TAG {
   std::unordered_map<node_ptr, ConstantCell> constants;
   std::unordered_map<node_ptr, add_ptr> variables;
   std::unordered_map<node_ptr, AddArray_ptr> evaluations;
+  // Numbers the insertions of evaluations in the verbose log.
+  unsigned insertion_counter = 0;
 };
 
 namespace {
@@ -143,10 +142,11 @@ void BddEncCache_set_evaluation(BddEncCache_ptr self, node_ptr expr, AddArray_pt
   auto it = self->evaluations.find(expr);
   if (it != self->evaluations.end()) free_value(self->dd, it->second);
   if (opt_verbose_level_gt(opts_of(self), 4)) {
-    ++insertion_counter;
+    ++self->insertion_counter;
     Logger_nlog(logger_of(self), printer_of(self),
                 "BddEncCache %x: (%u) inserting evaluation of expression: \n--->  '%N'\n",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(self)), insertion_counter, expr);
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(self)), self->insertion_counter,
+                expr);
   }
   self->evaluations[expr] = value;
 }

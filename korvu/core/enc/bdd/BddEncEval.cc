@@ -192,9 +192,8 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name);
 
 // The leaves of an ADD, collected first: a range error must not unwind
 // through the package's walk.
-std::vector<node_ptr>* collected_leaves = nullptr;
-void collect_leaf(DDMgr_ptr, node_ptr value) {
-  collected_leaves->push_back(value);
+void collect_leaf(void* leaves, node_ptr value) {
+  static_cast<std::vector<node_ptr>*>(leaves)->push_back(value);
 }
 
 // EQDEF(target, value): TRUE where the target takes a value the right-hand
@@ -222,9 +221,7 @@ AddArray_ptr assignment(BddEnc_ptr self, node_ptr expr, node_ptr ctx) {
     case SYMB_TYPE_ENUM: {
       Utils_set_data_for_range_check(env_of(self), name, SymbType_get_enum_type_values(type));
       std::vector<node_ptr> leaves;
-      collected_leaves = &leaves;
-      add_walkleaves(self->dd, collect_leaf, AddArray_get_add(rhs.get()));
-      collected_leaves = nullptr;
+      add_walkleaves_data(self->dd, collect_leaf, &leaves, AddArray_get_add(rhs.get()));
       for (node_ptr leaf : leaves) Utils_range_check(env_of(self), leaf);
       break;
     }
@@ -611,9 +608,9 @@ AddArray_ptr symbol_add(BddEnc_ptr self, node_ptr name) {
 
 // The first failure leaf met by a walk; the error is raised after the walk,
 // never from inside the package.
-node_ptr first_failure = nullptr;
-void find_failure_leaf(DDMgr_ptr, node_ptr value) {
-  if (first_failure == nullptr && node_get_type(value) == FAILURE) first_failure = value;
+void find_failure_leaf(void* data, node_ptr value) {
+  auto* first_failure = static_cast<node_ptr*>(data);
+  if (*first_failure == nullptr && node_get_type(value) == FAILURE) *first_failure = value;
 }
 
 }  // namespace
@@ -637,8 +634,8 @@ add_ptr BddEnc_expr_to_add(BddEnc_ptr self, node_ptr expr, node_ptr context) {
   }
   // An ADD is walked for failure leaves the first time it is handed out.
   if (self->failure_checked.count(r) > 0) return r;
-  first_failure = nullptr;
-  add_walkleaves(self->dd, find_failure_leaf, r);
+  node_ptr first_failure = nullptr;
+  add_walkleaves_data(self->dd, find_failure_leaf, &first_failure, r);
   if (first_failure == nullptr) self->failure_checked.insert(add_dup(r));
   if (first_failure != nullptr) {
     add_free(self->dd, r);

@@ -252,15 +252,14 @@ void signed_division(DDMgr_ptr dd, const Bits& a, const Bits& b, Bits* quot, Bit
 
 // ---- Shift and rotation amounts
 
-bool leaves_true_false = true;
-void check_true_false_leaf(DDMgr_ptr, node_ptr value) {
+void check_true_false_leaf(void* data, node_ptr value) {
   const int kind = node_get_type(value);
-  if (kind != TRUE && kind != FALSE) leaves_true_false = false;
+  if (kind != TRUE && kind != FALSE) *static_cast<bool*>(data) = false;
 }
 
 bool _add_is_true_false_add(DDMgr_ptr dd, add_ptr a) {
-  leaves_true_false = true;
-  add_walkleaves(dd, check_true_false_leaf, a);
+  bool leaves_true_false = true;
+  add_walkleaves_data(dd, check_true_false_leaf, &leaves_true_false, a);
   return leaves_true_false;
 }
 

@@ -16,7 +16,7 @@ void brox_bmc_init(KorvuEnv_ptr env) {
 
 void brox_bmc_quit(KorvuEnv_ptr env) {
   if (!KorvuEnv_get_flag(env, kInitialized)) return;
-  brox_bmc_quit_tableau_memoization();
+  brox_bmc_quit_tableau_memoization(env);
   brox_bmc_gen_seresat_range_memoization_quit();
   KorvuEnv_set_flag(env, kInitialized, false);
 }

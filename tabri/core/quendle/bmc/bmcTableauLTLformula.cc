@@ -25,8 +25,6 @@
 
 namespace {
 
-hash_ptr tableau_ltl_memoiz = nullptr;
-
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return brox_enc_env(enc);
 }
@@ -45,6 +43,16 @@ bool is_false(node_ptr e) {
 bool no_tableau(BroxEnc_ptr enc, node_ptr wff) {
   return !Brox_Bmc_Utils_is_pure_future(wff) ||
          opt_bmc_force_pltl_tableau(node_env_options(env_of(enc)));
+}
+
+// The memo of the encoder's environment, looked up once per encoder. The
+// keys are the environment's nodes and the answers depend only on its
+// symbol table, so every encoder of one environment shares it.
+hash_ptr tableau_memo(BroxEnc_ptr enc) {
+  if (enc->tableau_ltl_memo == nullptr) {
+    enc->tableau_ltl_memo = KorvuEnv_get_handled_hash_ptr(env_of(enc), BROX_BMC_TABLEAU_LTL_MEMO);
+  }
+  return enc->tableau_ltl_memo;
 }
 
 node_ptr memo_key(BroxEnc_ptr enc, node_ptr wff, int time, int k, int l) {
@@ -197,9 +205,9 @@ node_ptr BroxBmc_Tableau_GetLoopCondition(BroxEnc_ptr enc, SexpFsm_ptr fsm, int 
 }
 
 node_ptr BroxBmcInt_Tableau_GetAtTime(BroxEnc_ptr enc, node_ptr wff, int time, int k, int l) {
-  if (tableau_ltl_memoiz == nullptr) tableau_ltl_memoiz = new_assoc();
+  hash_ptr memo = tableau_memo(enc);
   node_ptr key = memo_key(enc, wff, time, k, l);
-  node_ptr hit = static_cast<node_ptr>(find_assoc(tableau_ltl_memoiz, key));
+  node_ptr hit = static_cast<node_ptr>(find_assoc(memo, key));
   if (hit != nullptr) return hit;
   ExprMgr_ptr mgr = exprs_of(enc);
   const int kind = node_get_type(wff);
@@ -273,7 +281,7 @@ node_ptr BroxBmcInt_Tableau_GetAtTime(BroxEnc_ptr enc, node_ptr wff, int time, i
     default:
       unsupported(enc, wff);
   }
-  insert_assoc(tableau_ltl_memoiz, key, res);
+  insert_assoc(memo, key, res);
   return res;
 }
 
@@ -360,8 +368,9 @@ node_ptr brox_bmc_tableauGetReleasesAtTime_aux(BroxEnc_ptr enc, node_ptr p, node
   return acc;
 }
 
-void brox_bmc_quit_tableau_memoization() {
-  if (tableau_ltl_memoiz == nullptr) return;
-  free_assoc(tableau_ltl_memoiz);
-  tableau_ltl_memoiz = nullptr;
+void brox_bmc_quit_tableau_memoization(KorvuEnv_ptr env) {
+  // The table itself stays until the environment goes: encoders still
+  // alive hold it.
+  if (!KorvuEnv_has_value(env, BROX_BMC_TABLEAU_LTL_MEMO)) return;
+  clear_assoc(static_cast<hash_ptr>(KorvuEnv_get_value(env, BROX_BMC_TABLEAU_LTL_MEMO)));
 }

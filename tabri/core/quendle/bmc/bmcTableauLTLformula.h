@@ -3,14 +3,15 @@
 // variables, true exactly on the unrollings of length k that witness it,
 // either without a loop or as a lasso whose state k is state l. Results
 // are expressions of the expression manager; the solver is not touched.
-// Pieces are memoised for the whole process (formula, time, bound,
-// loopback) until brox_bmc_quit_tableau_memoization.
+// Pieces are memoised per environment (formula, time, bound, loopback)
+// until brox_bmc_quit_tableau_memoization of that environment.
 #ifndef TABRI_CORE_QUENDLE_BMC_BMC_TABLEAU_LTL_FORMULA_H
 #define TABRI_CORE_QUENDLE_BMC_BMC_TABLEAU_LTL_FORMULA_H
 
 #include "korvu/core/utils/node_fwd.h"
 
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 
 // l: a loopback 0 <= l < k, or the no-loopback or all-loopbacks marker.
@@ -41,6 +42,10 @@ node_ptr brox_bmc_tableauGetUntilAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_pt
 node_ptr brox_bmc_tableauGetReleasesAtTime_aux(BroxEnc_ptr enc, node_ptr p, node_ptr q, int time,
                                                int k, int l, int n);
 
-void brox_bmc_quit_tableau_memoization();
+// The environment's memo: an assoc table it owns, under this key.
+#define BROX_BMC_TABLEAU_LTL_MEMO "brox_bmc_tableau_ltl_memo"
+
+// Empties env's memo; other environments keep theirs.
+void brox_bmc_quit_tableau_memoization(KorvuEnv_ptr env);
 
 #endif

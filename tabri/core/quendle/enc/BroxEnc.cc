@@ -248,6 +248,7 @@ bool brox_enc_init(BroxEnc_ptr self, BddEnc_ptr enc, bool interpolation,
   }
   self->det_layer = nullptr;
   self->uf_norm_cache = new_assoc();
+  self->tableau_ltl_memo = nullptr;
   self->frozen_var_optimization = frozen_var_optimization;
   return true;
 }

@@ -55,6 +55,8 @@ struct BroxEnc_TAG {
   std::unordered_map<node_ptr, brox_decl> function_decls;
   std::unordered_map<void*, node_ptr> decl_functions;
   hash_ptr uf_norm_cache;
+  // The LTL tableau memo of the environment (not owned), found on first use.
+  hash_ptr tableau_ltl_memo = nullptr;
   bool frozen_var_optimization;
 };
 

@@ -97,10 +97,9 @@ void free_map(hash_ptr map) {
 }
 
 // The translation variables of a subformula: past depth + 1 of them.
-unsigned counter_of_setup = 0;
-
+// counter_of_setup numbers the variables of one set-up.
 void give_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, brox_sbmc_node_info* info,
-               NodeList_ptr depth0, NodeList_ptr deeper) {
+               NodeList_ptr depth0, NodeList_ptr deeper, unsigned& counter_of_setup) {
   for (unsigned d = 0; d <= info->past_depth; ++d) {
     const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
     info->trans_vars.push_back(brox_sbmc_add_new_state_variable(env, layer, name.c_str()));
@@ -109,7 +108,8 @@ void give_vars(KorvuEnv_ptr env, SymbLayer_ptr layer, brox_sbmc_node_info* info,
   for (unsigned d = 1; d <= info->past_depth; ++d) NodeList_prepend(deeper, info->trans_vars[d]);
 }
 
-node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux) {
+node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux,
+                   unsigned& counter_of_setup) {
   const std::string name = "#LTL_t" + std::to_string(counter_of_setup++);
   node_ptr var = brox_sbmc_add_new_state_variable(env, layer, name.c_str());
   NodeList_prepend(aux, var);
@@ -119,7 +119,7 @@ node_ptr fresh_aux(KorvuEnv_ptr env, SymbLayer_ptr layer, NodeList_ptr aux) {
 hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
                        brox_sbmc_state_vars* record, bool all_subformulas, bool virtual_unrolling) {
   hash_ptr map = new_assoc();
-  counter_of_setup = 0;
+  unsigned counter_of_setup = 0;
   auto info_of = [&](node_ptr n) { return static_cast<brox_sbmc_node_info*>(find_assoc(map, n)); };
   auto depth = [&](node_ptr n) { return info_of(n)->past_depth; };
   for (node_ptr n : brox_sbmc_subformulas(formula)) {
@@ -172,14 +172,15 @@ hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
     info->past_depth = virtual_unrolling ? pd : 0;
     insert_assoc(map, n, info);
     if (vars) {
-      give_vars(env, layer, info, record->translation_vars_pd0, record->translation_vars_pdx);
+      give_vars(env, layer, info, record->translation_vars_pd0, record->translation_vars_pdx,
+                counter_of_setup);
     }
     switch (kind) {
       case U:
       case F: {
         brox_sbmc_node_info* operand = info_of(kind == U ? cdr(n) : car(n));
         if (operand->aux_F == nullptr) {
-          operand->aux_F = fresh_aux(env, layer, record->translation_vars_aux);
+          operand->aux_F = fresh_aux(env, layer, record->translation_vars_aux, counter_of_setup);
         }
         break;
       }
@@ -187,7 +188,7 @@ hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
       case G: {
         brox_sbmc_node_info* operand = info_of(kind == V ? cdr(n) : car(n));
         if (operand->aux_G == nullptr) {
-          operand->aux_G = fresh_aux(env, layer, record->translation_vars_aux);
+          operand->aux_G = fresh_aux(env, layer, record->translation_vars_aux, counter_of_setup);
         }
         break;
       }
@@ -196,8 +197,8 @@ hash_ptr init_LTL_info(KorvuEnv_ptr env, SymbLayer_ptr layer, node_ptr formula,
       case Z: {
         brox_sbmc_node_info* operand = info_of(car(n));
         if (operand->trans_vars.empty()) {
-          give_vars(env, layer, operand, record->translation_vars_pd0,
-                    record->translation_vars_pdx);
+          give_vars(env, layer, operand, record->translation_vars_pd0, record->translation_vars_pdx,
+                    counter_of_setup);
         }
         break;
       }

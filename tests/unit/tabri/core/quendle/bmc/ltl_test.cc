@@ -12,6 +12,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/utils/st.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -26,12 +27,6 @@ namespace {
 
 class LtlBmcTest : public BmcSetupTestEnv {
  protected:
-  void TearDown() override {
-    // The memo is keyed by this environment's nodes.
-    brox_bmc_quit_tableau_memoization();
-    BmcSetupTestEnv::TearDown();
-  }
-
   void setup(const std::string& model) {
     ASSERT_NO_FATAL_FAILURE(build(model));
     Quendle_init_opt(env);
@@ -204,7 +199,7 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
   SexpFsm_ptr sexp = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
   node_ptr first = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
   node_ptr again = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
-  brox_bmc_quit_tableau_memoization();
+  brox_bmc_quit_tableau_memoization(env);
   node_ptr fresh = BroxBmc_Tableau_GetLtlTableau(sexp, enc, f, 3, Bmc_Utils_GetAllLoopbacks());
   EXPECT_EQ(first, again);
   // Rebuilt from scratch it is the same expression.
@@ -232,6 +227,63 @@ TEST_F(LtlBmcTest, TableauMemoOutlivesProblemsAndCanBeFreed) {
   free(f_text);
   free(now_text);
   BroxEnc_destroy(enc);
+}
+
+// A second session beside the fixture's, as a contract check's
+// sub-environment runs beside the main one.
+class SideSession : public LtlBmcTest {
+ public:
+  void TestBody() override {}
+  using LtlBmcTest::env;
+  using LtlBmcTest::output;
+  using LtlBmcTest::SetUp;
+  using LtlBmcTest::setup;
+  using LtlBmcTest::smt_check;
+  using LtlBmcTest::TearDown;
+};
+
+int tableau_memo_size(KorvuEnv_ptr env) {
+  return KorvuEnv_get_handled_hash_ptr(env, BROX_BMC_TABLEAU_LTL_MEMO)->num_entries;
+}
+
+// The same formulas in two environments, checked in turn: each verdict is
+// its own model's, each memo holds only its environment's pieces, and one
+// environment emptying its memo (as its shut-down does) leaves the other's.
+TEST_F(LtlBmcTest, SideBySideEnvironmentsKeepTheirOwnTableauMemo) {
+  ASSERT_NO_FATAL_FAILURE(setup(kSaturating));
+  SideSession ring;
+  ring.SetUp();
+  ASSERT_NO_FATAL_FAILURE(ring.setup(kModels[0].model));
+  const int all = Bmc_Utils_GetAllLoopbacks();
+  struct Row {
+    const char* formula;
+    Prop_Status saturating;
+    Prop_Status ring;
+  } rows[] = {{"G F n = 0", Prop_False, Prop_Unchecked},
+              {"F G n = 3", Prop_Unchecked, Prop_False},
+              {"G F n = 0", Prop_False, Prop_Unchecked}};
+  int side_memo = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.formula);
+    EXPECT_EQ(Prop_get_status(smt_check(row.formula, 6, all)), row.saturating);
+    EXPECT_EQ(Prop_get_status(ring.smt_check(row.formula, 6, all)), row.ring);
+    output();
+    ring.output();
+    side_memo = tableau_memo_size(ring.env);
+    EXPECT_GT(side_memo, 0);
+    EXPECT_GT(tableau_memo_size(env), 0);
+  }
+  const int main_memo = tableau_memo_size(env);
+  brox_bmc_quit_tableau_memoization(ring.env);
+  EXPECT_EQ(tableau_memo_size(ring.env), 0);
+  EXPECT_EQ(tableau_memo_size(env), main_memo);
+  // Both go on with the right verdicts; only the emptied memo refills.
+  EXPECT_EQ(Prop_get_status(ring.smt_check("F G n = 3", 6, all)), Prop_False);
+  EXPECT_EQ(Prop_get_status(smt_check("F G n = 3", 6, all)), Prop_Unchecked);
+  EXPECT_EQ(tableau_memo_size(env), main_memo);
+  EXPECT_GT(tableau_memo_size(ring.env), 0);
+  EXPECT_LT(tableau_memo_size(ring.env), side_memo);
+  ring.TearDown();
 }
 
 // Until and release at a bound deeper than a small stack could recurse, with
