@@ -5,6 +5,8 @@ independently: as a VMT file (annotated SMT-LIB 2) and as a Horn problem
 
   gen-vmt.py OUTDIR [--sizes N,N,...]
 
+Each instance is a pair: NAME.vmt and NAME.smt2.
+
 Families: a counter to N (safe, and unsafe off by one), two synchronous
 counters (x = y; unsafe: one resets a step early), a bounded buffer
 (0 <= c <= N; unsafe: one push too many allowed), N processes of Fischer's

@@ -9,6 +9,10 @@
 // the witness.
 //
 //   ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]
+//   ic3smt-check FILE --to-horn | --to-vmt
+//
+// The second form writes the VMT or Horn file's system back, as Horn
+// clauses or as VMT text, on standard output.
 //
 // --cert writes an SMT-LIB 2 script for an outside solver (for VMT and
 // Horn files over the variables' own sorts): for an invariant
@@ -34,7 +38,9 @@ using quorvex::aiger;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n");
+  std::fprintf(stderr,
+               "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n"
+               "       ic3smt-check FILE --to-horn | --to-vmt\n");
   return 1;
 }
 
@@ -339,9 +345,31 @@ int run_smt(const char* file, long mode,
 
 }  // namespace
 
+// Reads a VMT or Horn file and writes its system in the other format.
+int convert(const char* file, bool horn) {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  FILE* f = std::fopen(file, "r");
+  if (f == nullptr) return fail(std::string("cannot open ") + file);
+  const int read = brox_ic3_from_smtlib2_file(h, f);
+  std::fclose(f);
+  if (read != 0) return fail(std::string(file) + ": " + brox_ic3_last_error_message(h));
+  const int written =
+      horn ? brox_ic3_to_smtlib2_horn_file(h, stdout) : brox_ic3_to_smtlib2_file(h, stdout);
+  if (written != 0) return fail(brox_ic3_last_error_message(h));
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const char* file = argv[1];
+  if (std::strcmp(argv[2], "--to-horn") == 0 || std::strcmp(argv[2], "--to-vmt") == 0) {
+    return argc == 3 ? convert(file, std::strcmp(argv[2], "--to-horn") == 0) : usage();
+  }
   char* end = nullptr;
   const long mode = std::strtol(argv[2], &end, 10);
   if (*argv[2] == '\0' || *end != '\0') return usage();
