@@ -31,6 +31,7 @@ void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& 
 
 void IC3SmtInitializer::init(IC3State* s) {
   IC3SatInitializer::init(s);
+  s->model->remove_ites();
   atoms.clear();
 }
 
