@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -411,6 +414,60 @@ TEST_F(Horn, PrinterWritesWhatTheReaderReadsBack) {
   ASSERT_EQ(again.get_clauses().size(), 4u);
   EXPECT_EQ(again.get_clauses()[2].head, nullptr);
   EXPECT_EQ(again.get_clauses()[1].body.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brox::ic3
+
+namespace brox::ic3 {
+namespace {
+
+// z3's answer on a Horn script: "sat" or "unsat".
+std::string z3_answer(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "horn-rewrite.smt2";
+  std::ofstream(path) << text;
+  FILE* p = popen(("z3 " + path).c_str(), "r");
+  if (p == nullptr) return "";
+  char buf[64] = {0};
+  std::string answer = std::fgets(buf, sizeof buf, p) != nullptr ? buf : "";
+  pclose(p);
+  return answer;
+}
+
+// The rewriter's clauses at every inlining level, written back, keep z3's
+// verdict on the original script.
+TEST(HornRewriteZ3, RewrittenClausesKeepTheVerdict) {
+  if (std::system("command -v z3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "z3 not installed";
+  const std::string decl =
+      "(set-logic HORN)\n(declare-fun I (Int) Bool)\n(declare-fun P (Int Int) Bool)\n"
+      "(declare-fun Q (Int) Bool)\n"
+      "(assert (forall ((x Int)) (=> (= x 0) (I x))))\n"
+      "(assert (forall ((x Int) (y Int)) (=> (and (I x) (= y (* 2 x))) (P x y))))\n"
+      "(assert (forall ((x Int) (y Int) (x2 Int) (y2 Int)) (=> (and (P x y) (= x2 (+ x 1)) "
+      "(= y2 (+ y 2)) (< x 20)) (P x2 y2))))\n"
+      "(assert (forall ((x Int) (y Int) (t Int)) (=> (and (P x y) (= t (+ x y))) (Q t))))\n";
+  for (const auto& [query, verdict] :
+       {std::pair{"(assert (forall ((t Int)) (=> (and (Q t) (< t 0)) false)))\n", "sat"},
+        std::pair{"(assert (forall ((t Int)) (=> (and (Q t) (= t 9)) false)))\n", "unsat"}}) {
+    const std::string text = decl + query + "(check-sat)\n";
+    ASSERT_EQ(z3_answer(text), std::string(verdict) + "\n");
+    for (int level = 0; level <= 2; ++level) {
+      PrivateTermManager ptm;
+      Smt2HornParser reader(ptm.get());
+      std::istringstream in(text);
+      reader.parse(in);
+      Logger logger;
+      HornRewriter::Options o;
+      o.use_binary = o.use_collapse = o.use_single = o.use_coi = true;
+      o.inline_level = level;
+      HornRewriter rw(logger, ptm.get(), o, reader.get_var_names());
+      rw(reader.get_clauses());
+      std::ostringstream out;
+      HornPrinter(ptm.get()).print(out, rw.get_result());
+      EXPECT_EQ(z3_answer(out.str()), std::string(verdict) + "\n") << "level " << level << "\n"
+                                                                   << out.str();
+    }
+  }
 }
 
 }  // namespace

@@ -85,6 +85,21 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
   for (const auto& c : cases) EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
 }
 
+// Three relations, one of them recursive, rewritten into one linear
+// relation before mode 0 runs.
+TEST(IC3Smt, HornProblemsOverSeveralRelations) {
+  const std::string decl =
+      "(set-logic HORN)\n(declare-fun I (Int) Bool)\n(declare-fun P (Int Int) Bool)\n"
+      "(declare-fun Q (Int) Bool)\n"
+      "(assert (forall ((x Int)) (=> (= x 0) (I x))))\n"
+      "(assert (forall ((x Int) (y Int)) (=> (and (I x) (= y (* 2 x))) (P x y))))\n"
+      "(assert (forall ((x Int) (y Int) (x2 Int) (y2 Int)) (=> (and (P x y) (= x2 (+ x 1)) "
+      "(= y2 (+ y 2)) (< x 20)) (P x2 y2))))\n"
+      "(assert (forall ((x Int) (y Int) (t Int)) (=> (and (P x y) (= t (+ x y))) (Q t))))\n";
+  EXPECT_EQ(prove_text(decl + "(assert (forall ((t Int)) (=> (and (Q t) (< t 0)) false)))\n"), 0);
+  EXPECT_EQ(prove_text(decl + "(assert (forall ((t Int)) (=> (and (Q t) (= t 9)) false)))\n"), 1);
+}
+
 // An initial clause and a query over the same relation without any
 // transition clause: the query fires exactly when an initial state is bad.
 TEST(IC3Smt, HornInitialAndBadClausesWithoutTransition) {
