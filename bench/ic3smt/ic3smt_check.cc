@@ -187,10 +187,11 @@ int collect_constant(brox_env env, brox_term t, int preorder, void* data) {
 }
 
 // The witness of the last proof as rows of terms, one row per step.
-std::vector<std::vector<brox_term>> witness_rows(brox_ic3 h) {
-  std::vector<std::vector<brox_term>> rows(1);
+// False when the engine gives none.
+bool witness_rows(brox_ic3 h, std::vector<std::vector<brox_term>>& rows) {
+  rows.assign(1, {});
   brox_term* w = brox_ic3_witness(h);
-  if (w == nullptr) return {};
+  if (w == nullptr) return false;
   for (brox_term* p = w;; ++p) {
     if (p->repr != nullptr) {
       rows.back().push_back(*p);
@@ -204,7 +205,23 @@ std::vector<std::vector<brox_term>> witness_rows(brox_ic3 h) {
   }
   std::free(w);
   if (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
+  return true;
+}
+
+// Proves property 0 and prints the verdict and the witness header: 0 with
+// r and the witness rows, 2 for unknown (printed, nothing more to do), 1 on
+// an error.
+int prove_first(brox_ic3 h, int& r, std::vector<std::vector<brox_term>>& rows) {
+  r = brox_ic3_prove(h, 0);
+  if (r == -4) {
+    std::printf("unknown\n");
+    return 2;
+  }
+  if (r < 0) return fail(brox_ic3_last_error_message(h));
+  std::printf("%s\n", r == 0 ? "holds" : "violated");
+  if (!witness_rows(h, rows)) return fail(brox_ic3_last_error_message(h));
+  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  return 0;
 }
 
 brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool clause) {
@@ -231,16 +248,9 @@ int run_smt(const char* file, long mode,
   if (read != 0) return fail(std::string(file) + ": " + brox_ic3_last_error_message(h));
   if (brox_ic3_num_properties(h) <= 0) return fail(std::string(file) + ": no property");
   if (brox_ic3_init(h, static_cast<int>(mode)) != 0) return fail(brox_ic3_last_error_message(h));
-  const int r = brox_ic3_prove(h, 0);
-  if (r == -4) {
-    std::printf("unknown\n");
-    return 0;
-  }
-  if (r < 0) return fail(brox_ic3_last_error_message(h));
-  std::printf("%s\n", r == 0 ? "holds" : "violated");
-  const std::vector<std::vector<brox_term>> rows = witness_rows(h);
-  if (rows.empty() && r != 0) return fail(brox_ic3_last_error_message(h));
-  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  int r = 0;
+  std::vector<std::vector<brox_term>> rows;
+  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
   for (size_t i = 0; i < rows.size(); ++i) {
     std::printf("%zu:", i);
     for (brox_term t : rows[i]) std::printf(" %s", text_of(env, t).c_str());
@@ -449,30 +459,9 @@ int main(int argc, char** argv) {
       brox_ic3_add_invar_property(h, prop) != 0 || brox_ic3_init(h, static_cast<int>(mode)) != 0) {
     return fail(brox_ic3_last_error_message(h));
   }
-  const int r = brox_ic3_prove(h, 0);
-  if (r == -4) {
-    std::printf("unknown\n");
-    return 0;
-  }
-  if (r < 0) return fail(brox_ic3_last_error_message(h));
-  std::printf("%s\n", r == 0 ? "holds" : "violated");
-  brox_term* w = brox_ic3_witness(h);
-  if (w == nullptr) return fail(brox_ic3_last_error_message(h));
-  std::vector<std::vector<brox_term>> rows(1);
-  for (brox_term* p = w;; ++p) {
-    if (p->repr != nullptr) {
-      rows.back().push_back(*p);
-    } else if (p != w && (p - 1)->repr == nullptr) {
-      break;
-    } else if (w->repr == nullptr) {
-      break;
-    } else {
-      rows.emplace_back();
-    }
-  }
-  std::free(w);
-  if (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  int r = 0;
+  std::vector<std::vector<brox_term>> rows;
+  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
   for (size_t i = 0; i < rows.size(); ++i) {
     std::printf("%zu:", i);
     std::ostringstream defs;

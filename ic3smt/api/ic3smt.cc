@@ -133,34 +133,27 @@ size_t index(int i) {
 
 // The stream forms of the format functions: the engine reports every
 // failure of reading and writing as a Prover::error.
-bool brox_ic3_from_smtlib2_stream(CIC3Handle* h, std::istream& in) {
+template <class F>
+bool format_stream(CIC3Handle* h, F f) {
   try {
-    h->env->from_vmt(in);
+    f(*h->env);
     return true;
   } catch (const Prover::error& e) {
     keep_error(h, e.what());
     return false;
   }
+}
+
+bool brox_ic3_from_smtlib2_stream(CIC3Handle* h, std::istream& in) {
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.from_vmt(in); });
 }
 
 bool brox_ic3_to_smtlib2_stream(CIC3Handle* h, std::ostream& out) {
-  try {
-    h->env->to_vmt(out);
-    return true;
-  } catch (const Prover::error& e) {
-    keep_error(h, e.what());
-    return false;
-  }
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.to_vmt(out); });
 }
 
 bool brox_ic3_to_smtlib2_horn_stream(CIC3Handle* h, std::ostream& out) {
-  try {
-    h->env->to_horn(out);
-    return true;
-  } catch (const Prover::error& e) {
-    keep_error(h, e.what());
-    return false;
-  }
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.to_horn(out); });
 }
 
 }  // namespace

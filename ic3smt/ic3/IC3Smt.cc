@@ -189,7 +189,7 @@ bool IC3SmtCubeBlocker::operator()(const Cube& cube, int k) {
 }
 
 IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)
-    : model(model),
+    : IC3CoreProver(model, "SMT IC3"),
       factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cube_generalizer(options->ic3smt.cubegen_use_itp),
@@ -207,13 +207,6 @@ IC3Smt::~IC3Smt() {
   core.reset();
 }
 
-lbool IC3Smt::prove(int prop_idx) {
-  if (model->properties()[prop_idx].property_kind == Property::LIVENESS) {
-    throw Prover::error("liveness checking is not available in the SMT IC3 prover", -1);
-  }
-  return core->prove(prop_idx);
-}
-
 StatList IC3Smt::get_stats() {
   StatList out = core->get_stats();
   add_stat(out, "num_smt_generalizations", cube_generalizer.num_generalizations);
@@ -221,19 +214,6 @@ StatList IC3Smt::get_stats() {
   add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
   add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);
   return out;
-}
-
-void IC3Smt::set_learnt_info(LearntInfo* info) {
-  if (auto* sat = dynamic_cast<IC3SatLearntInfo*>(info)) core->set_initial_clauses(&sat->clauses);
-}
-
-Prover::LearntInfo* IC3Smt::get_learnt_info() {
-  auto info = std::make_unique<IC3SatLearntInfo>();
-  if (!core->get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
-  }
-  return info.release();
 }
 
 }  // namespace brox::ic3

@@ -87,26 +87,14 @@ class IC3SmtCubeBlocker : public IC3CubeBlocker {
   bool enabled;
 };
 
-class IC3Smt : public Prover {
+class IC3Smt : public IC3CoreProver {
  public:
   IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options);
   ~IC3Smt() override;
 
-  // Liveness needs the liveness handler, which this build lacks.
-  lbool prove(int prop_idx) override;
-  int get_counterexample_trace(CubeList& out) override {
-    return core->get_counterexample_trace(out);
-  }
-  bool get_final_invariant(CubeList& out) override { return core->get_final_invariant(out); }
   StatList get_stats() override;
-  void set_search_bound_callback(const SearchBoundCallback* cb) override {
-    core->set_search_bound_callback(cb);
-  }
-  void set_learnt_info(LearntInfo* info) override;
-  LearntInfo* get_learnt_info() override;
 
  private:
-  ModelManager* model;
   IC3SolverFactory* factory;
   IC3SmtInitializer initializer;
   IC3SmtModelExtractor extractor;
@@ -115,7 +103,6 @@ class IC3Smt : public Prover {
   IC3SmtCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
   IC3SatDebugger debugger;
-  std::unique_ptr<IC3Core> core;
 };
 
 }  // namespace brox::ic3

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -13,6 +10,7 @@
 #include "ic3smt/horn/Smt2HornParser.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "tests/unit/ic3smt/Z3Oracle.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
@@ -422,33 +420,16 @@ TEST_F(Horn, PrinterWritesWhatTheReaderReadsBack) {
 namespace brox::ic3 {
 namespace {
 
-// z3's answer on a Horn script: "sat" or "unsat".
-std::string z3_answer(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "horn-rewrite.smt2";
-  std::ofstream(path) << text;
-  FILE* p = popen(("z3 " + path).c_str(), "r");
-  if (p == nullptr) return "";
-  char buf[64] = {0};
-  std::string answer = std::fgets(buf, sizeof buf, p) != nullptr ? buf : "";
-  pclose(p);
-  return answer;
-}
+using testing::have_z3;
+using testing::z3_answer;
 
 // The rewriter's clauses at every inlining level, written back, keep z3's
 // verdict on the original script.
 TEST(HornRewriteZ3, RewrittenClausesKeepTheVerdict) {
-  if (std::system("command -v z3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "z3 not installed";
-  const std::string decl =
-      "(set-logic HORN)\n(declare-fun I (Int) Bool)\n(declare-fun P (Int Int) Bool)\n"
-      "(declare-fun Q (Int) Bool)\n"
-      "(assert (forall ((x Int)) (=> (= x 0) (I x))))\n"
-      "(assert (forall ((x Int) (y Int)) (=> (and (I x) (= y (* 2 x))) (P x y))))\n"
-      "(assert (forall ((x Int) (y Int) (x2 Int) (y2 Int)) (=> (and (P x y) (= x2 (+ x 1)) "
-      "(= y2 (+ y 2)) (< x 20)) (P x2 y2))))\n"
-      "(assert (forall ((x Int) (y Int) (t Int)) (=> (and (P x y) (= t (+ x y))) (Q t))))\n";
-  for (const auto& [query, verdict] :
-       {std::pair{"(assert (forall ((t Int)) (=> (and (Q t) (< t 0)) false)))\n", "sat"},
-        std::pair{"(assert (forall ((t Int)) (=> (and (Q t) (= t 9)) false)))\n", "unsat"}}) {
+  if (!have_z3()) GTEST_SKIP() << "z3 not installed";
+  const std::string decl = testing::kThreeRelationHorn;
+  for (const auto& [query, verdict] : {std::pair{testing::kThreeRelationSafeQuery, "sat"},
+                                       std::pair{testing::kThreeRelationUnsafeQuery, "unsat"}}) {
     const std::string text = decl + query + "(check-sat)\n";
     ASSERT_EQ(z3_answer(text), std::string(verdict) + "\n");
     for (int level = 0; level <= 2; ++level) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/Z3Oracle.h"
 
 namespace brox::ic3 {
 namespace {
@@ -88,16 +88,9 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
 // Three relations, one of them recursive, rewritten into one linear
 // relation before mode 0 runs.
 TEST(IC3Smt, HornProblemsOverSeveralRelations) {
-  const std::string decl =
-      "(set-logic HORN)\n(declare-fun I (Int) Bool)\n(declare-fun P (Int Int) Bool)\n"
-      "(declare-fun Q (Int) Bool)\n"
-      "(assert (forall ((x Int)) (=> (= x 0) (I x))))\n"
-      "(assert (forall ((x Int) (y Int)) (=> (and (I x) (= y (* 2 x))) (P x y))))\n"
-      "(assert (forall ((x Int) (y Int) (x2 Int) (y2 Int)) (=> (and (P x y) (= x2 (+ x 1)) "
-      "(= y2 (+ y 2)) (< x 20)) (P x2 y2))))\n"
-      "(assert (forall ((x Int) (y Int) (t Int)) (=> (and (P x y) (= t (+ x y))) (Q t))))\n";
-  EXPECT_EQ(prove_text(decl + "(assert (forall ((t Int)) (=> (and (Q t) (< t 0)) false)))\n"), 0);
-  EXPECT_EQ(prove_text(decl + "(assert (forall ((t Int)) (=> (and (Q t) (= t 9)) false)))\n"), 1);
+  const std::string decl = testing::kThreeRelationHorn;
+  EXPECT_EQ(prove_text(decl + testing::kThreeRelationSafeQuery), 0);
+  EXPECT_EQ(prove_text(decl + testing::kThreeRelationUnsafeQuery), 1);
 }
 
 // An initial clause and a query over the same relation without any
@@ -111,17 +104,9 @@ TEST(IC3Smt, HornInitialAndBadClausesWithoutTransition) {
   EXPECT_EQ(prove_text(bad), 1);
   EXPECT_EQ(prove_text(good), 0);
   // The same verdicts from z3's Horn engine, when it is installed.
-  if (std::system("command -v z3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "z3 not installed";
-  for (const auto& [text, expected] : {std::pair{bad, "unsat"}, std::pair{good, "sat"}}) {
-    const std::string path = ::testing::TempDir() + "horn-mend.smt2";
-    std::ofstream(path) << text << "(check-sat)\n";
-    FILE* p = popen(("z3 " + path).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[64] = {0};
-    ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
-    pclose(p);
-    EXPECT_EQ(std::string(buf), std::string(expected) + "\n");
-  }
+  if (!testing::have_z3()) GTEST_SKIP() << "z3 not installed";
+  EXPECT_EQ(testing::z3_answer(bad + "(check-sat)\n"), "unsat\n");
+  EXPECT_EQ(testing::z3_answer(good + "(check-sat)\n"), "sat\n");
 }
 
 // A model over an integer, a real and a Boolean state variable, and one
