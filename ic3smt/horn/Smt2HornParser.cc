@@ -55,6 +55,15 @@ void Smt2HornParser::define_let_binding(const std::string& name, const Term_* va
   SmtLib2Parser::define_let_binding(name, value, define_fun);
 }
 
+const Term_* Smt2HornParser::make_term(const std::string& name, const DataType* sort,
+                                       const Indices& indices, const TermList& args) {
+  try {
+    return SmtLib2Parser::make_term(name, sort, indices, args);
+  } catch (const Exception& e) {
+    raise(e);
+  }
+}
+
 const Term_* Smt2HornParser::make_fresh_variable(const DataType* sort) {
   if (!horn_mode) return SmtLib2Parser::make_fresh_variable(sort);
   return new_variable(sort);

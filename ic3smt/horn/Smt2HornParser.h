@@ -39,6 +39,11 @@ class Smt2HornParser : public SmtLib2Parser {
   const Term_* make_forall_term(const TermList& vars, const Term_* body) override;
   const Term_* make_exists_term(const TermList& vars, const Term_* body) override;
   void define_let_binding(const std::string& name, const Term_* value, bool define_fun) override;
+  // Every failure to build a term (an unknown symbol, an ill-sorted
+  // application) carries the line it was met on.
+  using SmtLib2Parser::make_term;
+  const Term_* make_term(const std::string& name, const DataType* sort, const Indices& indices,
+                         const TermList& args) override;
 
   const Term_* new_variable(const DataType* sort, const std::string* name = nullptr);
   const Term_* make_equal(const Term_* a, const Term_* b);

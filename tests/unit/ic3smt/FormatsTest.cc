@@ -92,8 +92,8 @@ TEST_F(Formats, VmtWarningsAndErrors) {
        "next-state variable b of another sort (line: 3)"},
       {"(declare-fun x () Int)\n(define-fun d () Int (! x :next ||))\n",
        "Empty name for symbol (line: 2)"},
-      {"(declare-fun x () Int)\n(define-fun d () Bool (! (< x y) :init true))\n", "unknown symbol"},
-      {"(declare-fun x () Int)\n(define-fun d () Bool (! (and x true) :init true))\n", ""},
+      {"(declare-fun x () Int)\n(define-fun d () Bool (! (< x y) :init true))\n",
+       "unknown symbol: y (line: 2)"},
       {"(declare-fun x () Int)\n(define-fun d () Bool (! (< x 0) :init true)\n", ""},
   };
   for (const auto& c : cases) {
@@ -101,6 +101,10 @@ TEST_F(Formats, VmtWarningsAndErrors) {
     EXPECT_FALSE(msg.empty()) << c.text;
     EXPECT_EQ(msg.substr(0, std::string(c.message).size()), c.message) << c.text;
   }
+  // An ill-sorted term fails with the line it is on.
+  const std::string sorts =
+      failure("(declare-fun x () Int)\n\n(define-fun d () Bool (! (and x true) :init true))\n");
+  EXPECT_NE(sorts.find(" (line: 3)"), std::string::npos) << sorts;
   // A second accepted time variable fails, a refused one only warns.
   read(
       "(declare-fun b () Bool)\n(define-fun d () Bool (! b :next b :kzeno-time-var true "
