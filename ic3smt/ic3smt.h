@@ -11,6 +11,7 @@
 #define IC3SMT_IC3SMT_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include "smtsolver/api/quendle.h"
 
@@ -81,6 +82,19 @@ int brox_ic3_witness_loopback(brox_ic3 ic3);
 brox_term* brox_ic3_witness_diverging_vars(brox_ic3 ic3);
 /* Name, value, name, value, ..., null. */
 char** brox_ic3_stats(brox_ic3 ic3);
+
+/* Transition systems as SMT-LIB 2 text: VMT (annotated terms) or a Horn
+ * problem is read, replacing the handle's system; VMT or Horn clauses are
+ * written. The text forms return 0 or a C-heap string (the caller frees it);
+ * the file forms read from or append at the file's current position, flush
+ * and return 0; they never open or close the file. Failures: -1 or null,
+ * the message kept as the last error. */
+int brox_ic3_from_smtlib2(brox_ic3 ic3, const char* text);
+int brox_ic3_from_smtlib2_file(brox_ic3 ic3, FILE* f);
+char* brox_ic3_to_smtlib2(brox_ic3 ic3);
+int brox_ic3_to_smtlib2_file(brox_ic3 ic3, FILE* f);
+char* brox_ic3_to_smtlib2_horn(brox_ic3 ic3);
+int brox_ic3_to_smtlib2_horn_file(brox_ic3 ic3, FILE* f);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
-// Proves the first safety property of an AIGER file with the SMT IC3
-// engine, building the system through the flat interface only: a Boolean
+// Proves the first safety property of an AIGER file, a VMT file (.vmt) or a
+// Horn problem (.smt2) with the SMT IC3 engine, through the flat interface
+// only. VMT and Horn files are read by the engine; an AIGER file is built
+// term by term: a Boolean
 // state variable per latch and per input (an input's next copy is free, so
 // a property may read the inputs of its step), the AND gates as formulas,
 // the invariant constraints in every state, and "not bad" as the property.
@@ -7,11 +9,17 @@
 // the witness.
 //
 //   ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]
+//   ic3smt-check FILE --to-horn | --to-vmt
 //
-// --cert writes an SMT-LIB 2 script for an outside solver: for an invariant
+// The second form writes the VMT or Horn file's system back, as Horn
+// clauses or as VMT text, on standard output.
+//
+// --cert writes an SMT-LIB 2 script for an outside solver (for VMT and
+// Horn files over the variables' own sorts): for an invariant
 // its initiation, consecution and safety as three check-sats that must
 // answer unsat; for a trace its unrolling as one check-sat that must answer
 // sat. Exit status: 0, or 1 on an error (the message on standard error).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +38,9 @@ using quorvex::aiger;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n");
+  std::fprintf(stderr,
+               "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n"
+               "       ic3smt-check FILE --to-horn | --to-vmt\n");
   return 1;
 }
 
@@ -131,11 +141,245 @@ std::string conj(Printer& p, const std::vector<brox_term>& lits, const std::stri
   return s + ")";
 }
 
+bool ends_with(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+std::string text_of(brox_env env, brox_term t) {
+  char* raw = brox_to_smtlib2_term(env, t);
+  std::string s = raw;
+  brox_free(raw);
+  return s;
+}
+
+std::string name_of(brox_term v) {
+  char* raw = brox_decl_get_name(brox_term_get_decl(v));
+  std::string s = raw;
+  brox_free(raw);
+  return s;
+}
+
+std::string sort_of(brox_term v) {
+  char* raw = brox_type_repr(brox_term_get_type(v));
+  std::string s = raw;
+  brox_free(raw);
+  return s;
+}
+
+struct Constants {
+  brox_env env;
+  std::vector<brox_term> found;
+  std::vector<size_t> seen;
+};
+
+int collect_constant(brox_env env, brox_term t, int preorder, void* data) {
+  auto* c = static_cast<Constants*>(data);
+  if (preorder != 0 && brox_term_is_constant(env, t) && !brox_term_is_number(env, t) &&
+      !brox_term_is_true(env, t) && !brox_term_is_false(env, t)) {
+    const size_t id = brox_term_id(t);
+    if (std::find(c->seen.begin(), c->seen.end(), id) == c->seen.end()) {
+      c->seen.push_back(id);
+      c->found.push_back(t);
+    }
+  }
+  return BROX_VISIT_PROCESS;
+}
+
+// The witness of the last proof as rows of terms, one row per step.
+// False when the engine gives none.
+bool witness_rows(brox_ic3 h, std::vector<std::vector<brox_term>>& rows) {
+  rows.assign(1, {});
+  brox_term* w = brox_ic3_witness(h);
+  if (w == nullptr) return false;
+  for (brox_term* p = w;; ++p) {
+    if (p->repr != nullptr) {
+      rows.back().push_back(*p);
+    } else if (p != w && (p - 1)->repr == nullptr) {
+      break;
+    } else if (w->repr == nullptr) {
+      break;
+    } else {
+      rows.emplace_back();
+    }
+  }
+  std::free(w);
+  if (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return true;
+}
+
+// Proves property 0 and prints the verdict and the witness header: 0 with
+// r and the witness rows, 2 for unknown (printed, nothing more to do), 1 on
+// an error.
+int prove_first(brox_ic3 h, int& r, std::vector<std::vector<brox_term>>& rows) {
+  r = brox_ic3_prove(h, 0);
+  if (r == -4) {
+    std::printf("unknown\n");
+    return 2;
+  }
+  if (r < 0) return fail(brox_ic3_last_error_message(h));
+  std::printf("%s\n", r == 0 ? "holds" : "violated");
+  if (!witness_rows(h, rows)) return fail(brox_ic3_last_error_message(h));
+  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  return 0;
+}
+
+brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool clause) {
+  brox_term acc = clause ? brox_make_false(env) : brox_make_true(env);
+  for (brox_term l : lits) acc = clause ? brox_make_or(env, acc, l) : brox_make_and(env, acc, l);
+  return acc;
+}
+
+int run_smt(const char* file, long mode,
+            const std::vector<std::pair<std::string, std::string>>& opts, const char* cert) {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  if (h.repr == nullptr) return fail("cannot create the engine");
+  for (const auto& [name, value] : opts) {
+    if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
+      return fail(brox_ic3_last_error_message(h));
+    }
+  }
+  FILE* f = std::fopen(file, "r");
+  if (f == nullptr) return fail(std::string("cannot open ") + file);
+  const int read = brox_ic3_from_smtlib2_file(h, f);
+  std::fclose(f);
+  if (read != 0) return fail(std::string(file) + ": " + brox_ic3_last_error_message(h));
+  if (brox_ic3_num_properties(h) <= 0) return fail(std::string(file) + ": no property");
+  if (brox_ic3_init(h, static_cast<int>(mode)) != 0) return fail(brox_ic3_last_error_message(h));
+  int r = 0;
+  std::vector<std::vector<brox_term>> rows;
+  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::printf("%zu:", i);
+    for (brox_term t : rows[i]) std::printf(" %s", text_of(env, t).c_str());
+    std::printf("\n");
+  }
+  if (cert != nullptr) {
+    const brox_term init = brox_ic3_get_init(h), trans = brox_ic3_get_trans(h);
+    const brox_term prop = brox_ic3_get_property(h, 0);
+    std::vector<brox_term> cur, next;
+    for (int i = 0; i < brox_ic3_num_state_vars(h); ++i) {
+      brox_term c, n;
+      brox_ic3_get_state_var(h, i, &c, &n);
+      cur.push_back(c);
+      next.push_back(n);
+    }
+    // Inputs: the variables of the formulas that are no state variable.
+    Constants all{env, {}, {}};
+    for (brox_term t : {init, trans, prop}) brox_visit_term(env, t, collect_constant, &all);
+    for (brox_term v : cur) all.seen.push_back(brox_term_id(v));
+    std::vector<brox_term> inputs;
+    for (brox_term v : all.found) {
+      bool state = false;
+      for (size_t i = 0; i < cur.size(); ++i) {
+        state = state || brox_term_id(v) == brox_term_id(cur[i]) ||
+                brox_term_id(v) == brox_term_id(next[i]);
+      }
+      if (!state) inputs.push_back(v);
+    }
+    std::ostringstream out;
+    out << "(set-logic ALL)\n";
+    // Each variable of step k as its own constant, named after it.
+    auto copy = [&](brox_term v, const std::string& tag) {
+      const std::string name = name_of(v) + tag;
+      out << "(declare-fun |" << name << "| () " << sort_of(v) << ")\n";
+      return brox_make_constant(env,
+                                brox_declare_function(env, name.c_str(), brox_term_get_type(v)));
+    };
+    auto at = [&](brox_term t, const std::vector<brox_term>& from,
+                  const std::vector<brox_term>& to) {
+      std::vector<brox_term> a = from, b = to;
+      return text_of(env, brox_apply_substitution(env, t, a.size(), a.data(), b.data()));
+    };
+    if (r == 0) {
+      std::vector<brox_term> from = cur, c0, c1;
+      from.insert(from.end(), next.begin(), next.end());
+      from.insert(from.end(), inputs.begin(), inputs.end());
+      std::vector<brox_term> to0, to1;
+      for (brox_term v : cur) to0.push_back(copy(v, "@0"));
+      for (brox_term v : cur) to1.push_back(copy(v, "@1"));
+      std::vector<brox_term> ins;
+      for (brox_term v : inputs) ins.push_back(copy(v, "@in"));
+      std::vector<brox_term> now = to0, later = to0;
+      now.insert(now.end(), to1.begin(), to1.end());
+      now.insert(now.end(), ins.begin(), ins.end());
+      later = to1;
+      later.insert(later.end(), to1.begin(), to1.end());
+      later.insert(later.end(), ins.begin(), ins.end());
+      std::vector<brox_term> clauses;
+      for (const auto& row : rows) clauses.push_back(conj_term(env, row, true));
+      const brox_term inv = conj_term(env, clauses, false);
+      const std::string i0 = at(inv, from, now), i1 = at(inv, from, later);
+      out << "(push 1)\n(assert " << at(init, from, now) << ")\n(assert (not " << i0
+          << "))\n(check-sat)\n(pop 1)\n";
+      out << "(push 1)\n(assert " << i0 << ")\n(assert " << at(trans, from, now)
+          << ")\n(assert (not " << i1 << "))\n(check-sat)\n(pop 1)\n";
+      out << "(push 1)\n(assert " << i0 << ")\n(assert (not " << at(prop, from, now)
+          << "))\n(check-sat)\n(pop 1)\n";
+    } else {
+      const size_t n = rows.size();
+      std::vector<std::vector<brox_term>> sv(n + 1), in(n);
+      for (size_t k = 0; k <= n; ++k) {
+        for (brox_term v : cur) sv[k].push_back(copy(v, "@" + std::to_string(k)));
+      }
+      for (size_t k = 0; k < n; ++k) {
+        for (brox_term v : inputs) in[k].push_back(copy(v, "@in" + std::to_string(k)));
+      }
+      std::vector<brox_term> from = cur;
+      from.insert(from.end(), next.begin(), next.end());
+      from.insert(from.end(), inputs.begin(), inputs.end());
+      auto step = [&](size_t k) {
+        std::vector<brox_term> to = sv[k];
+        to.insert(to.end(), sv[k + 1].begin(), sv[k + 1].end());
+        to.insert(to.end(), in[k].begin(), in[k].end());
+        return to;
+      };
+      out << "(assert " << at(init, from, step(0)) << ")\n";
+      for (size_t k = 0; k + 1 < n; ++k) out << "(assert " << at(trans, from, step(k)) << ")\n";
+      for (size_t k = 0; k < n; ++k) {
+        out << "(assert " << at(conj_term(env, rows[k], false), from, step(k)) << ")\n";
+      }
+      out << "(assert (not " << at(prop, from, step(n - 1)) << "))\n(check-sat)\n";
+    }
+    std::ofstream cf(cert);
+    cf << out.str();
+    if (!cf) return fail(std::string("cannot write ") + cert);
+  }
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  return 0;
+}
+
 }  // namespace
+
+// Reads a VMT or Horn file and writes its system in the other format.
+int convert(const char* file, bool horn) {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  FILE* f = std::fopen(file, "r");
+  if (f == nullptr) return fail(std::string("cannot open ") + file);
+  const int read = brox_ic3_from_smtlib2_file(h, f);
+  std::fclose(f);
+  if (read != 0) return fail(std::string(file) + ": " + brox_ic3_last_error_message(h));
+  const int written =
+      horn ? brox_ic3_to_smtlib2_horn_file(h, stdout) : brox_ic3_to_smtlib2_file(h, stdout);
+  if (written != 0) return fail(brox_ic3_last_error_message(h));
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  return 0;
+}
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const char* file = argv[1];
+  if (std::strcmp(argv[2], "--to-horn") == 0 || std::strcmp(argv[2], "--to-vmt") == 0) {
+    return argc == 3 ? convert(file, std::strcmp(argv[2], "--to-horn") == 0) : usage();
+  }
   char* end = nullptr;
   const long mode = std::strtol(argv[2], &end, 10);
   if (*argv[2] == '\0' || *end != '\0') return usage();
@@ -154,6 +398,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
+  if (ends_with(file, ".vmt") || ends_with(file, ".smt2")) return run_smt(file, mode, opts, cert);
   aiger* a = quorvex::aiger_init();
   if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
     return fail(std::string(file) + ": " + err);
@@ -214,30 +459,9 @@ int main(int argc, char** argv) {
       brox_ic3_add_invar_property(h, prop) != 0 || brox_ic3_init(h, static_cast<int>(mode)) != 0) {
     return fail(brox_ic3_last_error_message(h));
   }
-  const int r = brox_ic3_prove(h, 0);
-  if (r == -4) {
-    std::printf("unknown\n");
-    return 0;
-  }
-  if (r < 0) return fail(brox_ic3_last_error_message(h));
-  std::printf("%s\n", r == 0 ? "holds" : "violated");
-  brox_term* w = brox_ic3_witness(h);
-  if (w == nullptr) return fail(brox_ic3_last_error_message(h));
-  std::vector<std::vector<brox_term>> rows(1);
-  for (brox_term* p = w;; ++p) {
-    if (p->repr != nullptr) {
-      rows.back().push_back(*p);
-    } else if (p != w && (p - 1)->repr == nullptr) {
-      break;
-    } else if (w->repr == nullptr) {
-      break;
-    } else {
-      rows.emplace_back();
-    }
-  }
-  std::free(w);
-  if (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::printf("%s\n", r == 0 ? "invariant" : "trace");
+  int r = 0;
+  std::vector<std::vector<brox_term>> rows;
+  if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
   for (size_t i = 0; i < rows.size(); ++i) {
     std::printf("%zu:", i);
     std::ostringstream defs;

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "ic3smt/env/Environment.h"
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/FileStream.h"
 
 namespace {
 
@@ -127,6 +129,31 @@ brox_term* copy_terms(const brox::TermList& terms) {
 // Indices are widened with sign extension, so a negative one is out of range.
 size_t index(int i) {
   return static_cast<size_t>(static_cast<int64_t>(i));
+}
+
+// The stream forms of the format functions: the engine reports every
+// failure of reading and writing as a Prover::error.
+template <class F>
+bool format_stream(CIC3Handle* h, F f) {
+  try {
+    f(*h->env);
+    return true;
+  } catch (const Prover::error& e) {
+    keep_error(h, e.what());
+    return false;
+  }
+}
+
+bool brox_ic3_from_smtlib2_stream(CIC3Handle* h, std::istream& in) {
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.from_vmt(in); });
+}
+
+bool brox_ic3_to_smtlib2_stream(CIC3Handle* h, std::ostream& out) {
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.to_vmt(out); });
+}
+
+bool brox_ic3_to_smtlib2_horn_stream(CIC3Handle* h, std::ostream& out) {
+  return format_stream(h, [&](brox::ic3::Environment& e) { e.to_horn(out); });
 }
 
 }  // namespace
@@ -353,6 +380,54 @@ char** brox_ic3_stats(brox_ic3 ic3) {
     }
     return out;
   });
+}
+
+int brox_ic3_from_smtlib2(brox_ic3 ic3, const char* text) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr || text == nullptr) return -1;
+  std::istringstream in(text);
+  return brox_ic3_from_smtlib2_stream(h, in) ? 0 : -1;
+}
+
+int brox_ic3_from_smtlib2_file(brox_ic3 ic3, FILE* f) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr || f == nullptr) return -1;
+  brox::file_istream in(f);
+  return brox_ic3_from_smtlib2_stream(h, in) ? 0 : -1;
+}
+
+char* brox_ic3_to_smtlib2(brox_ic3 ic3) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr) return nullptr;
+  std::ostringstream out;
+  if (!brox_ic3_to_smtlib2_stream(h, out)) return nullptr;
+  return copy_text(out.str());
+}
+
+int brox_ic3_to_smtlib2_file(brox_ic3 ic3, FILE* f) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr || f == nullptr) return -1;
+  brox::file_ostream out(f);
+  const bool ok = brox_ic3_to_smtlib2_stream(h, out);
+  out.flush();
+  return ok ? 0 : -1;
+}
+
+char* brox_ic3_to_smtlib2_horn(brox_ic3 ic3) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr) return nullptr;
+  std::ostringstream out;
+  if (!brox_ic3_to_smtlib2_horn_stream(h, out)) return nullptr;
+  return copy_text(out.str());
+}
+
+int brox_ic3_to_smtlib2_horn_file(brox_ic3 ic3, FILE* f) {
+  CIC3Handle* h = H(ic3);
+  if (h == nullptr || f == nullptr) return -1;
+  brox::file_ostream out(f);
+  const bool ok = brox_ic3_to_smtlib2_horn_stream(h, out);
+  out.flush();
+  return ok ? 0 : -1;
 }
 
 }  // extern "C"

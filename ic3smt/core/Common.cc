@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/System.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -26,6 +27,45 @@ TimeAccumulator::TimeAccumulator(double& target) : target(target), start(get_cpu
 
 TimeAccumulator::~TimeAccumulator() {
   target += get_cpu_time_sec() - start;
+}
+
+bool is_atom(TermManager* tm, const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  return t->get_type() == tm->bool_type && s != tm->true_symbol && s != tm->false_symbol &&
+         s != tm->and_symbol && s != tm->or_symbol && s != tm->not_symbol && s != tm->iff_symbol;
+}
+
+bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
+                         const Term_* (*map)(void*, const Term_*), void* map_data) {
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{t};
+  auto strip = [&](const Term_*& u, bool& neg) {
+    while (u->get_symbol() == tm->not_symbol) {
+      u = u->get_child(0);
+      neg = !neg;
+    }
+  };
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_symbol() == tm->and_symbol) {
+      stack.push_back(u->get_child(1));
+      stack.push_back(u->get_child(0));
+      continue;
+    }
+    bool neg = false;
+    strip(u, neg);
+    if (!is_atom(tm, u)) return false;
+    if (map != nullptr) {
+      // The mapped atom may simplify to a negation or a constant.
+      u = map(map_data, u);
+      strip(u, neg);
+      if (!is_atom(tm, u)) return false;
+    }
+    out.emplace_back(u, neg);
+  }
+  return true;
 }
 
 }  // namespace brox::ic3

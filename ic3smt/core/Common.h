@@ -37,6 +37,15 @@ inline bool term_lt(const Term_* a, const Term_* b) {
 
 // The term a literal stands for: its atom, or the atom's negation.
 const Term_* lit_term(TermManager* tm, TheoryLit l);
+// A Boolean-valued term that is no connective (true, false, and, or, not,
+// iff): a Boolean variable or a theory atom.
+bool is_atom(TermManager* tm, const Term_* t);
+// The literals of a conjunction, each atom first passed through `map` when
+// one is given; false (the output then partial) when t is no conjunction of
+// literals.
+bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
+                         const Term_* (*map)(void*, const Term_*) = nullptr,
+                         void* map_data = nullptr);
 
 void add_stat(StatList& stats, const std::string& name, double value);
 void add_stat(StatList& stats, const std::string& name, uint64_t value);

@@ -276,7 +276,10 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
     const bool below = static_cast<int>(j) < k - 1;
     a.push_back(below ? ~state.frame_labels[j] : state.frame_labels[j]);
   }
-  a.insert(a.end(), primed.begin(), primed.end());
+  // The solver refutes with the assumptions it meets first, so the core
+  // leans towards them: the literals of the newest variables (in a counter,
+  // the high bits, which carry its invariants) go first.
+  a.insert(a.end(), primed.rbegin(), primed.rend());
   TheoryLit act;
   if (options->ic3core.use_relind) {
     act = state.solver->new_var();

@@ -61,20 +61,31 @@ ClauseHandle IC3BroxSolver::add_clause(const Clause& clause) {
   dpll_lits.clear();
   pending_defs.clear();
   for (TheoryLit l : clause) {
-    const Term_* atom = l.atom();
-    if (PolarityChecker* p = env->polarity()) p->add_literal(atom, l.negative());
-    int32_t var = -1;
-    if (dpll->make_proxy(atom, var)) {
-      ConstraintEncoder* ce = env->encoder();
-      const Term_* enc = ce != nullptr ? ce->encode(atom, &pending_defs) : atom;
-      if (enc != atom) pending_defs.push_back(model->get_term_manager()->make_iff(atom, enc));
-    }
-    dpll->set_problem_var(var, true);
-    dpll_lits.push_back(dpll::mk_lit(var, l.negative()));
+    if (PolarityChecker* p = env->polarity()) p->add_literal(l.atom(), l.negative());
+    dpll_lits.push_back(dpll::mk_lit(problem_var(l.atom()), l.negative()));
   }
+  flush_defs();
+  return dpll->add_clause_inplace(dpll_lits, false, true);
+}
+
+// The atom's variable, made a problem variable so that the theories see its
+// value; the definitions of a new atom's encoding wait in pending_defs.
+int32_t IC3BroxSolver::problem_var(const Term_* atom) {
+  DpllSolver* dpll = env->get_dpll();
+  int32_t var = -1;
+  if (dpll->make_proxy(atom, var)) {
+    ConstraintEncoder* ce = env->encoder();
+    const Term_* enc = ce != nullptr ? ce->encode(atom, &pending_defs) : atom;
+    if (enc != atom) pending_defs.push_back(model->get_term_manager()->make_iff(atom, enc));
+  }
+  dpll->set_problem_var(var, true);
+  return var;
+}
+
+void IC3BroxSolver::flush_defs() {
   for (const Term_* d : pending_defs) env->assert_formula(d);
   if (!pending_defs.empty()) env->flush();
-  return dpll->add_clause_inplace(dpll_lits, false, true);
+  pending_defs.clear();
 }
 
 bool IC3BroxSolver::solve(const std::vector<TheoryLit>& assumptions) {
@@ -166,9 +177,12 @@ bool IC3BroxSolver::has_var(const Term_* t) {
   return env->get_dpll()->proxy_var(t) != -1;
 }
 
+// An atom declared without a clause still takes part in theory checks, so
+// that the values models give it are consistent with the other atoms'.
 void IC3BroxSolver::ensure_var(const Term_* t) {
-  int32_t var = -1;
-  env->get_dpll()->make_proxy(t, var);
+  pending_defs.clear();
+  problem_var(t);
+  flush_defs();
 }
 
 IC3SolverFactory* IC3SolverFactory::get(const std::string& name) {

@@ -95,6 +95,9 @@ class IC3BroxSolver : public IC3SatSolver {
   void ensure_var(const Term_* t) override;
 
  private:
+  int32_t problem_var(const Term_* atom);
+  void flush_defs();
+
   class Env;
 
   ModelManager* model;

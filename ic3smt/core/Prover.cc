@@ -1,6 +1,7 @@
 #include "ic3smt/core/Prover.h"
 
 #include "ic3smt/ic3/IC3Sat.h"
+#include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
 
 namespace brox::ic3 {
@@ -19,7 +20,7 @@ Prover* concrete(Logger* logger, ModelManager* mm, OptionsManager* om) {
       ((f & FEAT_INT) != 0 && (f & FEAT_REAL) != 0)) {
     throw Exception("model features incompatible with concrete ic3");
   }
-  unavailable("IC3 on SMT models");
+  return new IC3Smt(logger, mm, om);
 }
 
 }  // namespace

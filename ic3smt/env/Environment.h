@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +75,11 @@ class Environment {
   void add_diverging_var_predicate(const Term_* v, const Term_* p);
   void add_init_constraint(const Term_* f);
   void add_trans_constraint(const Term_* f);
+  // Replaces the transition system by the one read from VMT or Horn text.
+  void from_vmt(std::istream& in);
+  // The transition system as VMT text, or as Horn clauses (one invariant).
+  void to_vmt(std::ostream& out) const;
+  void to_horn(std::ostream& out) const;
 
   size_t num_state_vars() const;
   std::pair<const Term_*, const Term_*> get_state_var(size_t i) const;

@@ -179,7 +179,7 @@ void IC3SatDebugger::init(IC3State* s) {
 }
 
 IC3Sat::IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options)
-    : model(model),
+    : IC3CoreProver(model, "Boolean IC3"),
       factory(IC3SolverFactory::get(options)),
       initializer(factory, false),
       cex_handler(factory) {
@@ -192,24 +192,25 @@ IC3Sat::~IC3Sat() {
   core.reset();
 }
 
-lbool IC3Sat::prove(int prop_idx) {
+lbool IC3CoreProver::prove(int prop_idx) {
   if (model->properties()[prop_idx].property_kind == Property::LIVENESS) {
-    throw Prover::error("liveness checking is not available in the Boolean IC3 prover", -1);
+    throw Prover::error(
+        std::string("liveness checking is not available in the ") + name + " prover", -1);
   }
   return core->prove(prop_idx);
 }
 
-void IC3Sat::set_learnt_info(LearntInfo* info) {
-  if (auto* sat = dynamic_cast<IC3SatLearntInfo*>(info)) core->set_initial_clauses(&sat->clauses);
-}
-
-Prover::LearntInfo* IC3Sat::get_learnt_info() {
+Prover::LearntInfo* IC3CoreProver::get_learnt_info() {
   auto info = std::make_unique<IC3SatLearntInfo>();
   if (!core->get_final_invariant(info->clauses)) {
     info->clauses.clear();
     if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
   }
   return info.release();
+}
+
+void IC3CoreProver::set_learnt_info(LearntInfo* info) {
+  if (auto* sat = dynamic_cast<IC3SatLearntInfo*>(info)) core->set_initial_clauses(&sat->clauses);
 }
 
 }  // namespace brox::ic3

@@ -78,11 +78,11 @@ class IC3SatDebugger : public IC3Debugger {
   std::unique_ptr<Unroller> unroller;
 };
 
-class IC3Sat : public Prover {
+// A prover that runs the IC3 core on its own modules: the calls of the
+// prover interface go to the core. Derived classes build the core over their
+// modules and release it before the modules go.
+class IC3CoreProver : public Prover {
  public:
-  IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options);
-  ~IC3Sat() override;
-
   // A liveness property needs the liveness handler, which this build lacks.
   lbool prove(int prop_idx) override;
   int get_counterexample_trace(CubeList& out) override {
@@ -93,11 +93,25 @@ class IC3Sat : public Prover {
   void set_search_bound_callback(const SearchBoundCallback* cb) override {
     core->set_search_bound_callback(cb);
   }
+  // The final invariant, or else the clauses of the last frame; handing
+  // them over seeds a new run's frames.
   void set_learnt_info(LearntInfo* info) override;
   LearntInfo* get_learnt_info() override;
 
- private:
+ protected:
+  IC3CoreProver(ModelManager* model, const char* name) : model(model), name(name) {}
+
   ModelManager* model;
+  const char* name;
+  std::unique_ptr<IC3Core> core;
+};
+
+class IC3Sat : public IC3CoreProver {
+ public:
+  IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options);
+  ~IC3Sat() override;
+
+ private:
   IC3SolverFactory* factory;
   IC3SatInitializer initializer;
   IC3SatModelExtractor extractor;
@@ -106,7 +120,6 @@ class IC3Sat : public Prover {
   IC3SatCexHandler cex_handler;
   IC3SatCubeBlocker cube_blocker;
   IC3SatDebugger debugger;
-  std::unique_ptr<IC3Core> core;
 };
 
 }  // namespace brox::ic3

@@ -124,6 +124,17 @@ class ModelManager {
   void set_kzeno_time_var(const Term_* t);
   void set_kzeno_bound(size_t prop_idx, const Term_* bound);
 
+  // Transformations that reshape the model in place; each that adds
+  // variables registers the builder that takes witnesses back.
+  // Next-state-function form: every next-state variable equal to an input.
+  void make_functional();
+  // Term-level if-then-else replaced by fresh state variables.
+  void remove_ites();
+  // An artificial first step when the initial formula uses a theory.
+  void add_initial_reset();
+  // The property becomes a single Boolean state variable.
+  void make_simple_property(size_t prop_idx);
+
   // Takes ownership; the newest builder runs first.
   void add_witness_builder(PropertyWitnessBuilder* b);
   void set_witness(size_t prop_idx, Property::status s, CubeList& witness, int32_t& loopback);

@@ -517,7 +517,10 @@ void OptionsManager::init_config(Configuration& config, QuendleMode mode, uint32
   auto itp_presets = [&] {
     config.theory.la.split_rat_eq = false;
     config.theory.la.pure_equality_filtering = true;
-    config.dpll.ghost_filtering = true;
+    // A ghost literal's atom never reaches the theories, so its value in a
+    // model need not be consistent; the engine reads the values of all its
+    // atoms, which only a model without theory atoms allows.
+    config.dpll.ghost_filtering = features == 0x1;
     if (!euf_needed) config.theory.euf.enabled = false;
   };
   switch (mode) {

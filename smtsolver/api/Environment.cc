@@ -6,6 +6,7 @@
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/ExternalDpllEngineHook.h"
+#include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
@@ -892,6 +893,10 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       encode_assumption(atom, definitions);
       assumptions.push_back(dpll::mk_lit(var, l.negative()));
       dpll->set_frozen(var, true);
+      // An assumption may occur in no clause, which makes its literal a
+      // ghost to the filter; its theory atom must reach the theories all the
+      // same.
+      if (dpll::GhostFilter* ghosts = dpll->get_ghost_filter()) ghosts->set_never_ghost(var);
       // The model reads the atoms of problem variables only; an atom that
       // occurs in no assertion would otherwise get a default value that can
       // contradict the assumption the check satisfied.

@@ -226,39 +226,48 @@ TEST_F(Flat, FrameLimitAnswersUnknown) {
 
 TEST_F(Flat, EngineChoiceByModeAndFeatures) {
   struct Case {
-    bool integer;
+    char kind;  // Boolean, integer, or integer and real state
     int mode;
-    const char* message;  // null: the Boolean prover answers
+    const char* message;  // null: a prover answers `verdict`
+    int verdict;
   };
   const Case cases[] = {
-      {false, 0, nullptr},
-      {false, 1, nullptr},
-      {false, 5, nullptr},
-      {false, 4, "prover not available: BMC"},
-      {false, 6, "prover not available: k-induction"},
-      {false, 2, "prover not available: parameter synthesis"},
-      {true, 0, "prover not available: IC3 on SMT models"},
-      {true, 2, "model features incompatible with parameter synthesis"},
+      {'b', 0, nullptr, 0},
+      {'b', 1, nullptr, 0},
+      {'b', 5, nullptr, 0},
+      {'b', 4, "prover not available: BMC", 0},
+      {'b', 6, "prover not available: k-induction", 0},
+      {'b', 2, "prover not available: parameter synthesis", 0},
+      // No initial condition: a negative n is initial.
+      {'i', 0, nullptr, 1},
+      {'i', 2, "model features incompatible with parameter synthesis", 0},
+      {'m', 0, "model features incompatible with concrete ic3", 0},
   };
   for (const Case& c : cases) {
     brox_ic3 e = brox_create_ic3(env);
-    const std::string tag = std::to_string(c.mode) + (c.integer ? "i" : "b");
+    const std::string tag = std::to_string(c.mode) + c.kind;
+    const bool numeric = c.kind != 'b';
     const brox_term v =
-        c.integer ? var(("n" + tag).c_str(), brox_get_integer_type(env)) : b(("v" + tag).c_str());
-    const brox_term vn = c.integer ? var(("n" + tag + "'").c_str(), brox_get_integer_type(env))
-                                   : b(("v" + tag + "'").c_str());
+        numeric ? var(("n" + tag).c_str(), brox_get_integer_type(env)) : b(("v" + tag).c_str());
+    const brox_term vn = numeric ? var(("n" + tag + "'").c_str(), brox_get_integer_type(env))
+                                 : b(("v" + tag + "'").c_str());
     ASSERT_EQ(brox_ic3_add_state_var(e, v, vn), 0);
     const brox_term zero = brox_make_int_number(env, 0);
+    brox_term trans = numeric ? brox_make_equal(env, vn, v) : brox_make_iff(env, vn, v);
+    if (c.kind == 'm') {
+      const brox_term r = var(("r" + tag).c_str(), brox_get_rational_type(env));
+      const brox_term rn = var(("r" + tag + "'").c_str(), brox_get_rational_type(env));
+      ASSERT_EQ(brox_ic3_add_state_var(e, r, rn), 0);
+      trans = brox_make_and(env, trans, brox_make_equal(env, rn, r));
+    }
+    ASSERT_EQ(brox_ic3_set_trans(e, trans), 0);
     ASSERT_EQ(
-        brox_ic3_set_trans(e, c.integer ? brox_make_equal(env, vn, v) : brox_make_iff(env, vn, v)),
+        brox_ic3_add_invar_property(e, numeric ? brox_make_leq(env, zero, v) : brox_make_true(env)),
         0);
-    ASSERT_EQ(brox_ic3_add_invar_property(
-                  e, c.integer ? brox_make_leq(env, zero, v) : brox_make_true(env)),
-              0);
     ASSERT_EQ(brox_ic3_init(e, c.mode), 0);
     const int r = brox_ic3_prove(e, 0);
     if (c.message == nullptr) {
-      EXPECT_EQ(r, 0) << tag;
+      EXPECT_EQ(r, c.verdict) << tag;
     } else {
       EXPECT_EQ(r, -1) << tag;
       EXPECT_EQ(std::string(brox_ic3_last_error_message(e)), c.message) << tag;

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Writes scalable transition-system families, each instance twice and
+independently: as a VMT file (annotated SMT-LIB 2) and as a Horn problem
+(one invariant relation; initiation, consecution and the query).
+
+  gen-vmt.py OUTDIR [--sizes N,N,...]
+
+Each instance is a pair: NAME.vmt and NAME.smt2.
+
+Families: a counter to N (safe, and unsafe off by one), two synchronous
+counters (x = y; unsafe: one resets a step early), a bounded buffer
+(0 <= c <= N; unsafe: one push too many allowed), N processes of Fischer's
+protocol over real clocks (mutual exclusion; unsafe: the waiting delay not
+above the request delay). OUTDIR/MANIFEST lists "name verdict" lines, the
+verdict known by construction.
+"""
+import os
+import sys
+
+
+class System:
+    def __init__(self, name, known):
+        self.name = name
+        self.known = known
+        self.vars = []  # (name, sort)
+        self.inputs = []  # (name, sort)
+        self.init = "true"
+        self.trans = "true"
+        self.prop = "true"
+
+    def var(self, name, sort):
+        self.vars.append((name, sort))
+        return name
+
+    def inp(self, name, sort):
+        self.inputs.append((name, sort))
+        return name
+
+
+def nx(v):
+    return v + ".next"
+
+
+def conj(parts):
+    parts = list(parts)
+    if not parts:
+        return "true"
+    return parts[0] if len(parts) == 1 else "(and " + " ".join(parts) + ")"
+
+
+def disj(parts):
+    parts = list(parts)
+    if not parts:
+        return "false"
+    return parts[0] if len(parts) == 1 else "(or " + " ".join(parts) + ")"
+
+
+def write_vmt(s, path):
+    with open(path, "w") as f:
+        f.write("; %s (%s by construction)\n" % (s.name, s.known))
+        for v, sort in s.vars:
+            f.write("(declare-fun %s () %s)\n(declare-fun %s () %s)\n" % (v, sort, nx(v), sort))
+        for v, sort in s.inputs:
+            f.write("(declare-fun %s () %s)\n" % (v, sort))
+        for i, (v, sort) in enumerate(s.vars):
+            f.write("(define-fun sv%d () %s (! %s :next %s))\n" % (i, sort, v, nx(v)))
+        f.write("(define-fun init () Bool (! %s :init true))\n" % s.init)
+        f.write("(define-fun trans () Bool (! %s :trans true))\n" % s.trans)
+        f.write("(define-fun prop () Bool (! %s :invar-property 0))\n" % s.prop)
+        f.write("(assert true)\n")
+
+
+def subst(text, mapping):
+    # Tokens are separated by blanks and parentheses.
+    out, tok = [], ""
+    for ch in text + " ":
+        if ch in " ()":
+            if tok:
+                out.append(mapping.get(tok, tok))
+                tok = ""
+            out.append(ch)
+        else:
+            tok += ch
+    return "".join(out).rstrip()
+
+
+def write_horn(s, path):
+    cur = [v for v, _ in s.vars]
+    sorts = [t for _, t in s.vars]
+    # Bound variables of their own, so that the clauses do not reuse the
+    # VMT names.
+    c = {v: "c_" + v for v in cur}
+    n = {nx(v): "n_" + v for v in cur}
+    ins = {v: "i_" + v for v, _ in s.inputs}
+    both = dict(c)
+    both.update(n)
+    both.update(ins)
+    cur_decl = " ".join("(%s %s)" % (c[v], t) for v, t in zip(cur, sorts))
+    next_decl = " ".join("(%s %s)" % (n[nx(v)], t) for v, t in zip(cur, sorts))
+    in_decl = " ".join("(%s %s)" % (ins[v], t) for v, t in s.inputs)
+    inv_c = "(inv %s)" % " ".join(c[v] for v in cur)
+    inv_n = "(inv %s)" % " ".join(n[nx(v)] for v in cur)
+    with open(path, "w") as f:
+        f.write("; %s (%s by construction)\n(set-logic HORN)\n" % (s.name, s.known))
+        f.write("(declare-fun inv (%s) Bool)\n" % " ".join(sorts))
+        f.write("(assert (forall (%s) (=> %s %s)))\n" % (cur_decl, subst(s.init, c), inv_c))
+        f.write("(assert (forall (%s %s %s) (=> (and %s %s) %s)))\n"
+                % (cur_decl, next_decl, in_decl, inv_c, subst(s.trans, both), inv_n))
+        f.write("(assert (forall (%s) (=> (and %s (not %s)) false)))\n"
+                % (cur_decl, inv_c, subst(s.prop, c)))
+        f.write("(check-sat)\n")
+
+
+def counter(n, safe):
+    s = System("counter-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    x = s.var("x", "Int")
+    s.init = "(= %s 0)" % x
+    s.trans = "(ite (< %s %d) (= %s (+ %s 1)) (= %s 0))" % (x, n, nx(x), x, nx(x))
+    s.prop = "(<= %s %d)" % (x, n if safe else n - 1)
+    return s
+
+
+def two_counters(n, safe):
+    s = System("twocount-%s-%d" % ("safe" if safe else "unsafe", n),
+               "holds" if safe else "violated")
+    x, y = s.var("x", "Int"), s.var("y", "Int")
+    ylim = n if safe else n - 1
+    s.init = "(and (= %s 0) (= %s 0))" % (x, y)
+    s.trans = ("(and (ite (< %s %d) (= %s (+ %s 1)) (= %s 0)) (ite (< %s %d) (= %s (+ %s 1)) (= %s 0)))"
+               % (x, n, nx(x), x, nx(x), y, ylim, nx(y), y, nx(y)))
+    s.prop = "(= %s %s)" % (x, y)
+    return s
+
+
+def buffer(n, safe):
+    s = System("buffer-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    c = s.var("c", "Int")
+    push, pop = s.inp("put", "Bool"), s.inp("take", "Bool")
+    limit = n if safe else n + 1
+    s.init = "(= %s 0)" % c
+    s.trans = ("(ite (and %s (< %s %d)) (= %s (+ %s 1)) (ite (and %s (> %s 0)) (= %s (- %s 1)) (= %s %s)))"
+               % (push, c, limit, nx(c), c, pop, c, nx(c), c, nx(c), c))
+    s.prop = "(and (<= 0 %s) (<= %s %d))" % (c, c, n)
+    return s
+
+
+def fischer(n, safe):
+    s = System("fischer-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    a, b = (1, 2) if safe else (2, 1)
+    ident = s.var("id", "Real")
+    hi = [s.var("h%d" % i, "Bool") for i in range(1, n + 1)]
+    lo = [s.var("l%d" % i, "Bool") for i in range(1, n + 1)]
+    clk = [s.var("x%d" % i, "Real") for i in range(1, n + 1)]
+    delta = s.inp("delta", "Real")
+
+    def at(i, loc, nxt=False):
+        h, l = (nx(hi[i]), nx(lo[i])) if nxt else (hi[i], lo[i])
+        return "(and %s %s)" % (h if loc >= 2 else "(not %s)" % h, l if loc % 2 else "(not %s)" % l)
+
+    def same_loc(i):
+        return "(and (= %s %s) (= %s %s))" % (nx(hi[i]), hi[i], nx(lo[i]), lo[i])
+
+    s.init = conj(["(= %s 0)" % ident] + ["(and (not %s) (not %s) (= %s 0))" % (hi[i], lo[i], clk[i])
+                                          for i in range(n)])
+    # Time passes for everyone; a process that requests may not stay past a.
+    elapse = conj(["(>= %s 0)" % delta, "(= %s %s)" % (nx(ident), ident)] +
+                  ["(and %s (= %s (+ %s %s)) (=> %s (<= (+ %s %s) %d)))"
+                   % (same_loc(i), nx(clk[i]), clk[i], delta, at(i, 1), clk[i], delta, a)
+                   for i in range(n)])
+    steps = [elapse]
+    for i in range(n):
+        others = conj(["(and %s (= %s %s))" % (same_loc(j), nx(clk[j]), clk[j])
+                       for j in range(n) if j != i])
+        me = i + 1
+        moves = [
+            "(and %s (= %s 0) %s (= %s 0) (= %s %s))"
+            % (at(i, 0), ident, at(i, 1, True), nx(clk[i]), nx(ident), ident),
+            "(and %s (<= %s %d) %s (= %s 0) (= %s %d))"
+            % (at(i, 1), clk[i], a, at(i, 2, True), nx(clk[i]), nx(ident), me),
+            "(and %s (> %s %d) (= %s %d) %s (= %s %s) (= %s %s))"
+            % (at(i, 2), clk[i], b, ident, me, at(i, 3, True), nx(clk[i]), clk[i], nx(ident), ident),
+            "(and %s (> %s %d) (not (= %s %d)) %s (= %s 0) (= %s %s))"
+            % (at(i, 2), clk[i], b, ident, me, at(i, 0, True), nx(clk[i]), nx(ident), ident),
+            "(and %s %s (= %s %s) (= %s 0))"
+            % (at(i, 3), at(i, 0, True), nx(clk[i]), clk[i], nx(ident)),
+        ]
+        steps.append("(and %s %s)" % (disj(moves), others))
+    s.trans = disj(steps)
+    s.prop = conj(["(not (and %s %s))" % (at(i, 3), at(j, 3)) for i in range(n) for j in range(i + 1, n)])
+    return s
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    sizes = [4, 8, 16, 32]
+    if len(sys.argv) > 3 and sys.argv[2] == "--sizes":
+        sizes = [int(x) for x in sys.argv[3].split(",")]
+    os.makedirs(out, exist_ok=True)
+    systems = []
+    for n in sizes:
+        for safe in (True, False):
+            systems += [counter(n, safe), two_counters(n, safe), buffer(n, safe)]
+    for n in (2, 3, 4):
+        for safe in (True, False):
+            systems.append(fischer(n, safe))
+    with open(os.path.join(out, "MANIFEST"), "w") as m:
+        for s in systems:
+            write_vmt(s, os.path.join(out, s.name + ".vmt"))
+            write_horn(s, os.path.join(out, s.name + ".smt2"))
+            m.write("%s %s\n" % (s.name, s.known))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+// IC3 on transition systems over SMT theories: the IC3 core with modules
+// whose cubes are conjunctions of theory literals. Every Boolean-valued atom
+// of the initial, transition and property formulas is a variable of the
+// main solver; predecessors are generalized by an SMT preimage, blocked
+// cubes widened by interpolation, and cubes blocked semantically against the
+// frames. Every step of a counterexample assigns all state and input
+// variables.
+#ifndef IC3SMT_IC3_IC3SMT_H
+#define IC3SMT_IC3_IC3SMT_H
+
+#include <cstdint>
+#include <memory>
+
+#include "ic3smt/ic3/IC3Sat.h"
+#include "ic3smt/ic3/SmtGeneralizer.h"
+#include "ic3smt/ic3/SmtPreimage.h"
+
+namespace brox::ic3 {
+
+class IC3SmtInitializer : public IC3SatInitializer {
+ public:
+  explicit IC3SmtInitializer(IC3SolverFactory* factory) : IC3SatInitializer(factory, false) {}
+  void init(IC3State* s) override;
+  void operator()() override;
+  // Inserts and declares the atoms of the literals in the running engine.
+  void add_atoms(const Cube& lits);
+
+  hsh::HashSet<const Term_*> atoms;
+};
+
+class IC3SmtModelExtractor : public IC3ModelExtractor {
+ public:
+  bool operator()(int frame, Cube& state_cube, Cube& others) override;
+  bool is_state(const Term_* atom);
+  bool is_input(const Term_*) { return false; }
+
+  IC3SmtInitializer* initializer = nullptr;
+};
+
+class IC3SmtModelGeneralizer : public IC3SatModelGeneralizer {
+ public:
+  void init(IC3State* s) override;
+  void operator()(int frame, const Cube& state_cube, const Cube& others, const Cube* successor,
+                  Cube& out) override;
+  bool assume_relational_model() override { return true; }
+  void reset();
+
+  uint64_t num_preimages = 0;
+  double preimage_time = 0;
+  std::unique_ptr<SmtPreimage> preimage;
+  IC3SmtInitializer* initializer = nullptr;
+};
+
+class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
+ public:
+  explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}
+  void init(IC3State* s) override;
+  void operator()(Cube& cube, int& frame) override;
+
+  bool enabled;
+  double generalization_time = 0;
+  uint64_t num_generalizations = 0;
+  std::unique_ptr<SmtGeneralizer> generalizer;
+  IC3SmtInitializer* initializer = nullptr;
+};
+
+class IC3SmtCexHandler : public IC3SatCexHandler {
+ public:
+  using IC3SatCexHandler::IC3SatCexHandler;
+  using IC3SatCexHandler::operator();
+  int operator()(CubeList& out) override;
+  void get_cex_state(Unroller& u, IC3SatSolver& solver, int step, Cube& out) override;
+  void get_cex_inputs(const Cube& cube, Unroller& u, IC3SatSolver& solver, int step,
+                      Cube& out) override;
+  TheoryLit make_model_equal(const Term_* var, const Term_* value);
+
+ private:
+  bool model_built = false;
+};
+
+class IC3SmtCubeBlocker : public IC3CubeBlocker {
+ public:
+  explicit IC3SmtCubeBlocker(bool enabled) : enabled(enabled) {}
+  bool operator()(const Cube& cube, int frame) override;
+
+ private:
+  bool enabled;
+};
+
+class IC3Smt : public IC3CoreProver {
+ public:
+  IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options);
+  ~IC3Smt() override;
+
+  StatList get_stats() override;
+
+ private:
+  IC3SolverFactory* factory;
+  IC3SmtInitializer initializer;
+  IC3SmtModelExtractor extractor;
+  IC3SmtModelGeneralizer model_generalizer;
+  IC3SmtCubeGeneralizer cube_generalizer;
+  IC3SmtCexHandler cex_handler;
+  IC3SmtCubeBlocker cube_blocker;
+  IC3SatDebugger debugger;
+};
+
+}  // namespace brox::ic3
+
+#endif

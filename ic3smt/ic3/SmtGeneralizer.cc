@@ -1,0 +1,79 @@
+#include "ic3smt/ic3/SmtGeneralizer.h"
+
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+
+SmtGeneralizer::SmtGeneralizer(ModelManager* mm, OptionsManager* om)
+    : mm(mm), om(om), trans(mm->trans()), init(mm->init()) {
+  om->quendleopts(OptionsManager::ITPGEN).config.copy_to(config);
+  config.interpolation = true;
+  env = std::make_unique<Environment>(config, mm->get_term_manager(), false);
+  trans_group = env->new_interpolation_group();
+  env->set_interpolation_group(trans_group);
+  env->assert_formula(trans);
+}
+
+SmtGeneralizer::~SmtGeneralizer() = default;
+
+void SmtGeneralizer::add_constraints(const Term_* init_constraint, const Term_* trans_constraint) {
+  init = mm->get_term_manager()->make_and(init, init_constraint);
+  // Between queries nothing but the transition group is in use.
+  env->set_interpolation_group(trans_group);
+  env->assert_formula(trans_constraint);
+}
+
+void SmtGeneralizer::begin_compute() {
+  env->push_backtrack_point();
+  frame_group = env->new_interpolation_group();
+  env->set_interpolation_group(frame_group);
+}
+
+void SmtGeneralizer::add_init() {
+  env->assert_formula(init);
+}
+
+void SmtGeneralizer::add_frame_cube(const Cube& cube) {
+  env->assert_formula(cube2term(cube, true, false));
+}
+
+void SmtGeneralizer::end_compute() {
+  env->pop_backtrack_point();
+}
+
+const Term_* SmtGeneralizer::cube2term(const Cube& cube, bool negate, bool next) {
+  TermManager* tm = mm->get_term_manager();
+  const Term_* r = tm->true_term;
+  for (TheoryLit l : cube) {
+    const Term_* a = next ? mm->next(l.atom()) : l.atom();
+    r = tm->make_and(r, l.negative() ? tm->make_not(a) : a);
+  }
+  return negate ? tm->make_not(r) : r;
+}
+
+bool SmtGeneralizer::compute(const Cube& cube, Cube& out) {
+  if (!om->ic3smt.cubegen_use_itp || cube.empty()) return false;
+  const int group = env->new_interpolation_group();
+  env->set_interpolation_group(group);
+  env->assert_formula(cube2term(cube, false, true));
+  if (env->check() != 0) return false;
+  const Term_* itp = nullptr;
+  try {
+    itp = env->get_interpolant({group});
+  } catch (const Exception&) {
+    return false;
+  }
+  if (itp == nullptr) return false;
+  return term2cube(itp, true, out);
+}
+
+bool SmtGeneralizer::term2cube(const Term_* t, bool to_current, Cube& out) {
+  out.clear();
+  auto current = [](void* m, const Term_* a) { return static_cast<ModelManager*>(m)->cur(a); };
+  return cube_of_conjunction(mm->get_term_manager(), t, out, to_current ? +current : nullptr, mm);
+}
+
+}  // namespace brox::ic3

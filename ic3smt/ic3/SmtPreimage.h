@@ -1,0 +1,60 @@
+// One step of a counterexample to induction turned into a predecessor cube
+// over current-state variables: from the predecessor cube p, the other
+// literals t of the same model (every atom that mentions a next-state
+// variable or only inputs) and the successor cube s, the projection of
+// p, t and s onto the state variables. It works in a solver environment of
+// its own, so the IC3 main solver is never disturbed; every call works
+// inside a backtrack point of it. Errors of the solver pass through.
+#ifndef IC3SMT_IC3_SMTPREIMAGE_H
+#define IC3SMT_IC3_SMTPREIMAGE_H
+
+#include <memory>
+
+#include "ic3smt/core/Common.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Hashtable.h"
+
+namespace brox {
+class Environment;
+}
+
+namespace brox::ic3 {
+
+class ModelManager;
+class OptionsManager;
+
+class SmtPreimage {
+ public:
+  SmtPreimage(ModelManager* mm, OptionsManager* om);
+  ~SmtPreimage();
+  SmtPreimage(const SmtPreimage&) = delete;
+  SmtPreimage& operator=(const SmtPreimage&) = delete;
+
+  void operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+
+  // The conjunction of the cube's literals; with split, a negated equality
+  // a = b becomes a < b or a > b.
+  const Term_* cube2term(const Cube& cube, bool split);
+  // A conjunction of literals as a cube; false for anything else.
+  bool conj2cube(const Term_* t, Cube& out);
+  void get_model_map(hsh::HashMap<const Term_*, const Term_*>& map, bool with_state_vars);
+  int get_fmelim_pivot_limit() const;
+
+ private:
+  void initialize();
+  // The projection by quantifier elimination; false when it gives none.
+  bool eliminate(const Term_* f, Cube& out);
+  // The concrete predecessor state of the environment's model.
+  void concrete_state(Cube& out);
+
+  Configuration config;
+  ModelManager* mm;
+  OptionsManager* om;
+  TermList elim_vars;
+  std::unique_ptr<Environment> env;
+  bool int_model;
+};
+
+}  // namespace brox::ic3
+
+#endif

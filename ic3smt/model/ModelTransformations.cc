@@ -1,0 +1,273 @@
+// The model transformations and the witness builders that bring witnesses
+// of a transformed model back to the model before the transformation.
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "ic3smt/model/ModelManager.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/RewriteStack.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+
+namespace {
+
+// Expands the constants that stood for if-then-else terms back into them,
+// nested abbreviations fully.
+class TermIteWitnessBuilder : public PropertyWitnessBuilder {
+ public:
+  bool operator()(ModelManager& mm, const Property&, CubeList& w, int32_t&) override {
+    TermManager* tm = mm.get_term_manager();
+    hsh::HashMap<const Term_*, const Term_*> m;
+    for (RewriteStep* step : stack) {
+      hsh::HashMap<const Term_*, const Term_*> memo = m;
+      std::vector<bool> marks;
+      m[step->dst()] = tm->substitute(step->src(), memo, marks, false);
+    }
+    if (m.empty()) return true;
+    for (Cube& element : w) {
+      for (TheoryLit& l : element) {
+        hsh::HashMap<const Term_*, const Term_*> memo = m;
+        std::vector<bool> marks;
+        l = TheoryLit(tm->substitute(l.atom(), memo, marks, false), l.negative());
+      }
+    }
+    return true;
+  }
+
+  RewriteStack stack;
+};
+
+// The artificial first step marked by the premise: a trace loses it, an
+// invariant loses the clauses that only hold in it and the premise itself.
+class InitialResetWitnessBuilder : public PropertyWitnessBuilder {
+ public:
+  explicit InitialResetWitnessBuilder(TheoryLit premise) : premise(premise) {}
+
+  bool operator()(ModelManager&, const Property& p, CubeList& w, int32_t& loopback) override {
+    bool remove_empty = false;
+    if (p.property_status == Property::VIOLATED) {
+      if (w.empty()) return true;
+      w[0].clear();
+      remove_empty = true;
+    }
+    for (Cube& element : w) {
+      Cube kept;
+      bool drop_element = false;
+      for (TheoryLit l : element) {
+        if (l.atom() != premise.atom()) {
+          kept.push_back(l);
+        } else if (p.property_status == Property::HOLDS && l.negative() != premise.negative()) {
+          drop_element = true;
+        }
+      }
+      if (drop_element) {
+        kept.clear();
+        remove_empty = true;
+      }
+      element.swap(kept);
+    }
+    if (remove_empty) {
+      w.erase(std::remove_if(w.begin(), w.end(), [](const Cube& c) { return c.empty(); }), w.end());
+      if (loopback >= 0) --loopback;
+    }
+    return true;
+  }
+
+ private:
+  TheoryLit premise;
+};
+
+class FunctionalWitnessBuilder : public InitialResetWitnessBuilder {
+ public:
+  FunctionalWitnessBuilder(TheoryLit premise, const Term_* reset_var)
+      : InitialResetWitnessBuilder(premise), reset_var(reset_var) {}
+
+  bool operator()(ModelManager& mm, const Property& p, CubeList& w, int32_t& loopback) override {
+    InitialResetWitnessBuilder::operator()(mm, p, w, loopback);
+    if (p.property_status != Property::VIOLATED) return true;
+    for (Cube& step : w) {
+      step.erase(std::remove_if(step.begin(), step.end(),
+                                [&](TheoryLit l) { return l.atom() == reset_var; }),
+                 step.end());
+    }
+    return true;
+  }
+
+ private:
+  const Term_* reset_var;
+};
+
+class SimplePropertyWitnessBuilder : public PropertyWitnessBuilder {
+ public:
+  explicit SimplePropertyWitnessBuilder(const Term_* prop_var) : prop_var(prop_var) {}
+
+  bool operator()(ModelManager&, const Property&, CubeList& w, int32_t&) override {
+    for (Cube& element : w) {
+      element.erase(std::remove_if(element.begin(), element.end(),
+                                   [&](TheoryLit l) { return l.atom() == prop_var; }),
+                    element.end());
+    }
+    return true;
+  }
+
+ private:
+  const Term_* prop_var;
+};
+
+TheoryLit as_lit(TermManager* tm, const Term_* t) {
+  bool neg = false;
+  while (t->get_symbol() == tm->not_symbol) {
+    t = t->get_child(0);
+    neg = !neg;
+  }
+  return TheoryLit(t, neg);
+}
+
+const Term_* same_value(TermManager* tm, const Term_* a, const Term_* b) {
+  return a->get_type() == tm->bool_type ? tm->make_iff(a, b) : tm->make_equal(a, b);
+}
+
+// Every parameter keeps its value.
+const Term_* trans_params(ModelManager& mm) {
+  TermManager* tm = mm.get_term_manager();
+  const Term_* r = tm->true_term;
+  for (const Term_* p : mm.parameters()) r = tm->make_and(r, same_value(tm, p, mm.next(p)));
+  return r;
+}
+
+std::string unique_name(TermManager* tm, const std::string& base) {
+  return tm->make_unique_symbol(base, tm->bool_type)->get_name();
+}
+
+}  // namespace
+
+void ModelManager::make_functional() {
+  if (functional) return;
+  if (reset_var != nullptr) {
+    if (property_premise == nullptr) throw error("initial reset detected, can't make functional");
+    return;
+  }
+  TermSet params_set;
+  for (const Term_* p : params) params_set.insert(p);
+  const Term_* e = tm->true_term;
+  const TermList vars = state_vars;
+  for (const Term_* x : vars) {
+    if (params_set.contains(x)) continue;
+    const Term_* i = aux_var(std::string(".input") + x->get_symbol()->get_name(), x->get_type());
+    add_input_var(i);
+    e = tm->make_and(e, same_value(tm, next(x), i));
+  }
+  std::sort(input_vars.begin(), input_vars.end(), term_lt);
+  const Term_* init_next = to_next(init_formula);
+  const Term_* r = new_state_var(tm->bool_type, unique_name(tm, ".reset"));
+  const Term_* v = new_state_var(tm->bool_type, unique_name(tm, ".valid"));
+  const Term_* rn = next(r);
+  const Term_* vn = next(v);
+  init_formula = tm->make_and(r, tm->make_not(v));
+  const Term_* valid = tm->make_and(tm->make_or(tm->make_not(r), init_next),
+                                    tm->make_or(r, tm->make_and(v, trans_formula)));
+  trans_formula =
+      tm->make_and(tm->make_and(tm->make_and(tm->make_not(rn), tm->make_iff(vn, valid)), e),
+                   trans_params(*this));
+  functional = true;
+  features |= FEAT_FUNCTIONAL;
+  const Term_* not_v = tm->make_not(v);
+  for (Property& p : props) p.formula = tm->make_or(not_v, p.formula);
+  reset_var = r;
+  property_premise = not_v;
+  add_witness_builder(new FunctionalWitnessBuilder(as_lit(tm, not_v), r));
+}
+
+void ModelManager::remove_ites() {
+  auto builder = std::make_unique<TermIteWitnessBuilder>();
+  ConstraintEncoder::config cfg;
+  cfg.term_elimination = true;
+  // The simplification needs the term manager's simplifier; without one
+  // the encoding alone is done.
+  cfg.ite_simplification = tm->simplify_enabled;
+  ConstraintEncoder encoder(tm, cfg, &builder->stack);
+  TermList constraints;
+  init_formula = encoder.encode(init_formula, &constraints);
+  for (Property& p : props) p.formula = encoder.encode(p.formula, &constraints);
+  TermSet seen;
+  TermList unique;
+  for (const Term_* c : constraints) {
+    if (seen.insert(c).second) unique.push_back(c);
+  }
+  trans_formula = encoder(trans_formula);
+  TermList added;
+  for (const Term_* k : encoder.get_added_constants()) added.push_back(k);
+  if (added.empty()) return;
+  std::sort(added.begin(), added.end(), term_lt);
+  std::sort(unique.begin(), unique.end(), term_lt);
+  for (const Term_* k : added) {
+    const std::string name = std::string(k->get_symbol()->get_name()) + ".next";
+    add_state_var(k, tm->make_constant(tm->make_symbol(name, k->get_type())));
+  }
+  std::vector<size_t> order(state_vars.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return state_vars[a]->get_id() < state_vars[b]->get_id(); });
+  TermList cur, nxt;
+  for (size_t i : order) {
+    cur.push_back(state_vars[i]);
+    nxt.push_back(next_state_vars[i]);
+  }
+  state_vars.swap(cur);
+  next_state_vars.swap(nxt);
+  const Term_* d = tm->true_term;
+  for (const Term_* c : unique) d = tm->make_and(d, c);
+  init_formula = tm->make_and(init_formula, d);
+  trans_formula = tm->make_and(trans_formula, d);
+  for (Property& p : props) p.formula = tm->make_or(tm->make_not(d), p.formula);
+  add_witness_builder(builder.release());
+}
+
+void ModelManager::add_initial_reset() {
+  if (reset_var != nullptr) return;
+  const uint32_t f = extract_features(init_formula);
+  if (f == 0 || f == FEAT_BOOL) return;
+  const Term_* r = new_state_var(tm->bool_type, unique_name(tm, ".reset"));
+  const Term_* rn = next(r);
+  for (Property& p : props) p.formula = tm->make_or(r, p.formula);
+  const Term_* init_next = to_next(init_formula);
+  const Term_* t = trans_formula;
+  init_formula = r;
+  trans_formula = tm->make_and(
+      tm->make_not(rn),
+      tm->make_and(tm->make_or(tm->make_not(r), tm->make_and(init_next, trans_params(*this))),
+                   tm->make_or(r, t)));
+  functional = false;
+  reset_var = r;
+  add_witness_builder(new InitialResetWitnessBuilder(TheoryLit(r)));
+}
+
+void ModelManager::make_simple_property(size_t prop_idx) {
+  const Term_* pr = get_property_premise();
+  const Term_* f = props[prop_idx].formula;
+  if (pr != nullptr) {
+    hsh::HashMap<const Term_*, const Term_*> m;
+    m[pr] = tm->false_term;
+    std::vector<bool> m_marks;
+    f = tm->substitute(f, m, m_marks, false);
+  }
+  if (is_statevar(f)) return;
+  const Term_* v =
+      new_state_var(tm->bool_type, unique_name(tm, ".prop" + std::to_string(prop_idx)));
+  const Term_* vn = next(v);
+  const Term_* fn = to_next(f);
+  const Term_* link = tm->make_and(tm->make_iff(v, f), tm->make_iff(vn, fn));
+  if (pr != nullptr) {
+    props[prop_idx].formula = tm->make_or(pr, v);
+  } else {
+    props[prop_idx].formula = v;
+    init_formula = tm->make_and(init_formula, tm->make_iff(v, f));
+  }
+  trans_formula = tm->make_and(trans_formula, link);
+  functional = false;
+  add_witness_builder(new SimplePropertyWitnessBuilder(v));
+}
+
+}  // namespace brox::ic3

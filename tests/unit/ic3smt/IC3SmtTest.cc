@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/ic3/SmtGeneralizer.h"
+#include "ic3smt/ic3/SmtPreimage.h"
+#include "ic3smt/ic3smt.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/api/quendle.h"
+#include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/Z3Oracle.h"
+
+namespace brox::ic3 {
+namespace {
+
+// Mode 0 on a VMT or Horn text through the flat interface, with every
+// witness checked by the engine against the transition relation: 0 holds,
+// 1 violated.
+int prove_text(const std::string& text) {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  int r = -9;
+  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
+      brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0 && brox_ic3_init(h, 0) == 0) {
+    r = brox_ic3_prove(h, 0);
+    if (r >= 0) {
+      brox_term* w = brox_ic3_witness(h);
+      if (w == nullptr) r = -8;
+      std::free(w);
+    }
+  }
+  if (r < 0) ADD_FAILURE() << brox_ic3_last_error_message(h);
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  return r;
+}
+
+std::string vmt(const std::string& decls, const std::string& init, const std::string& trans,
+                const std::string& prop) {
+  return decls + "(define-fun i () Bool (! " + init + " :init true))\n(define-fun t () Bool (! " +
+         trans + " :trans true))\n(define-fun p () Bool (! " + prop +
+         " :invar-property 0))\n(assert true)\n";
+}
+
+const char* kInt =
+    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n";
+const char* kReal =
+    "(declare-fun r () Real)(declare-fun r.n () Real)(define-fun s0 () Real (! r :next r.n))\n";
+const char* kTwo =
+    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
+    "(declare-fun y () Int)(declare-fun y.n () Int)(define-fun s1 () Int (! y :next y.n))\n"
+    "(declare-fun up () Bool)\n";
+
+TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
+  const struct {
+    std::string text;
+    int verdict;
+  } cases[] = {
+      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 6)"), 0},
+      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 5)"), 1},
+      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 7))"), 0},
+      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 8))"), 1},
+      // An input chooses the step; y follows x.
+      {vmt(kTwo, "(and (= x 0) (= y 0))",
+           "(and (= x.n (ite up (+ x 1) x)) (= y.n (ite up (+ y 1) y)))", "(= x y)"),
+       0},
+      {vmt(kTwo, "(and (= x 0) (= y 0))", "(and (= x.n (ite up (+ x 1) x)) (= y.n (+ y 1)))",
+           "(= x y)"),
+       1},
+      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(<= r (/ 5 2))"), 0},
+      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(< r 2)"), 1},
+      // A violation in the initial states.
+      {vmt(kInt, "(>= x 0)", "(= x.n x)", "(not (= x 3))"), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
+}
+
+// Three relations, one of them recursive, rewritten into one linear
+// relation before mode 0 runs.
+TEST(IC3Smt, HornProblemsOverSeveralRelations) {
+  const std::string decl = testing::kThreeRelationHorn;
+  EXPECT_EQ(prove_text(decl + testing::kThreeRelationSafeQuery), 0);
+  EXPECT_EQ(prove_text(decl + testing::kThreeRelationUnsafeQuery), 1);
+}
+
+// An initial clause and a query over the same relation without any
+// transition clause: the query fires exactly when an initial state is bad.
+TEST(IC3Smt, HornInitialAndBadClausesWithoutTransition) {
+  const std::string head =
+      "(set-logic HORN)\n(declare-fun inv (Int) Bool)\n"
+      "(assert (forall ((x Int)) (=> (= x 0) (inv x))))\n";
+  const std::string bad = head + "(assert (forall ((x Int)) (=> (and (inv x) (= x 0)) false)))\n";
+  const std::string good = head + "(assert (forall ((x Int)) (=> (and (inv x) (= x 1)) false)))\n";
+  EXPECT_EQ(prove_text(bad), 1);
+  EXPECT_EQ(prove_text(good), 0);
+  // The same verdicts from z3's Horn engine, when it is installed.
+  if (!testing::have_z3()) GTEST_SKIP() << "z3 not installed";
+  EXPECT_EQ(testing::z3_answer(bad + "(check-sat)\n"), "unsat\n");
+  EXPECT_EQ(testing::z3_answer(good + "(check-sat)\n"), "sat\n");
+}
+
+// A model over an integer, a real and a Boolean state variable, and one
+// input, in a solver environment's term manager.
+class Smt : public ::testing::Test {
+ protected:
+  Smt() : solver(config, false), tm(solver.get_term_manager()), mm(tm) {
+    x = var("x", tm->int_type);
+    r = var("r", tm->rat_type);
+    b = var("b", tm->bool_type);
+    in = var("in", tm->int_type);
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, var("x'", tm->int_type));
+    ts.add_state_var(r, var("r'", tm->rat_type));
+    ts.add_state_var(b, var("b'", tm->bool_type));
+    ts.set_init(tm->make_equal(x, tm->make_number(0)));
+    ts.set_trans(tm->make_and(tm->make_equal(mm_next("x'"), tm->make_plus(x, in)),
+                              tm->make_iff(var("b'", tm->bool_type), b)));
+    ts.add_property(tm->make_leq(x, tm->make_number(10)), Property::INVARIANT);
+    mm.init(ts);
+    om.update_options(mm.get_features());
+  }
+  const Term_* var(const char* name, const DataType* sort) {
+    return tm->make_constant(tm->make_symbol(name, sort));
+  }
+  const Term_* mm_next(const char* name) { return var(name, tm->int_type); }
+  const Term_* num(int n) { return tm->make_number(n); }
+
+  Configuration config;
+  brox::Environment solver;
+  TermManager* tm;
+  ModelManager mm;
+  OptionsManager om;
+  const Term_ *x, *r, *b, *in;
+};
+
+TEST_F(Smt, PreimageWithoutEliminationIsTheConcreteState) {
+  const QNumber half(1, 2);
+  const Term_* h = tm->make_number(half);
+  const Cube p{TheoryLit(tm->make_equal(x, num(2))), TheoryLit(b), TheoryLit(tm->make_equal(r, h))};
+  const Cube t{TheoryLit(tm->make_equal(in, num(3)))};
+  const Cube s{TheoryLit(tm->make_leq(var("x'", tm->int_type), num(5)))};
+  Cube expected{TheoryLit(tm->make_leq(x, num(2))), TheoryLit(tm->make_leq(num(2), x)),
+                TheoryLit(tm->make_leq(r, h)), TheoryLit(tm->make_leq(h, r)), TheoryLit(b)};
+  std::sort(expected.begin(), expected.end(), cube_lt);
+  for (const char* setting : {"qelim off", "pivot limit 0"}) {
+    OptionsManager o;
+    o.update_options(mm.get_features());
+    if (setting[0] == 'q') {
+      o.ic3smt.preimage_use_qelim = false;
+    } else {
+      o.ic3smt.preimage_qelim_maxpivots = 0;
+    }
+    SmtPreimage pre(&mm, &o);
+    Cube out;
+    pre(p, t, s, out);
+    std::sort(out.begin(), out.end(), cube_lt);
+    EXPECT_EQ(out, expected) << setting;
+    // Calls are independent: nothing stays asserted.
+    Cube again;
+    pre({TheoryLit(tm->make_equal(x, num(7))), TheoryLit(b, true), TheoryLit(tm->make_equal(r, h))},
+        t, {}, again);
+    EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))),
+              again.end());
+  }
+}
+
+TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
+  SmtGeneralizer g(&mm, &om);
+  Cube out;
+  // No interpolant is asked for an empty cube.
+  g.begin_compute();
+  g.add_init();
+  EXPECT_FALSE(g.compute({}, out));
+  g.end_compute();
+  // x = 1 is reachable from the initial states in one step.
+  g.begin_compute();
+  g.add_init();
+  EXPECT_FALSE(g.compute({TheoryLit(tm->make_equal(x, num(1)))}, out));
+  g.end_compute();
+  EXPECT_FALSE(g.term2cube(tm->make_or(tm->make_leq(x, num(1)), b), true, out));
+  EXPECT_TRUE(g.term2cube(tm->make_and(tm->make_not(var("b'", tm->bool_type)),
+                                       tm->make_leq(var("x'", tm->int_type), num(3))),
+                          true, out));
+  Cube expected{TheoryLit(b, true), TheoryLit(tm->make_leq(x, num(3)))};
+  std::sort(out.begin(), out.end(), cube_lt);
+  std::sort(expected.begin(), expected.end(), cube_lt);
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace
+}  // namespace brox::ic3
