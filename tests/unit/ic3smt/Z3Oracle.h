@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace brox::ic3::testing {
 
 inline bool have_z3() {
@@ -19,13 +21,21 @@ inline bool have_z3() {
 // The first line z3 answers on a script ("sat\n", "unsat\n"), empty when it
 // cannot be run.
 inline std::string z3_answer(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "z3-oracle.smt2";
+  // A file of its own: ctest runs the tests of this file in parallel, and a
+  // shared name let one test's script replace another's before z3 read it.
+  std::string path = ::testing::TempDir() + "z3-oracle-XXXXXX.smt2";
+  const int fd = mkstemps(path.data(), 5);
+  if (fd < 0) return "";
+  close(fd);
   std::ofstream(path) << text;
   FILE* p = popen(("z3 " + path).c_str(), "r");
-  if (p == nullptr) return "";
-  char buf[64] = {0};
-  std::string answer = std::fgets(buf, sizeof buf, p) != nullptr ? buf : "";
-  pclose(p);
+  std::string answer;
+  if (p != nullptr) {
+    char buf[64] = {0};
+    if (std::fgets(buf, sizeof buf, p) != nullptr) answer = buf;
+    pclose(p);
+  }
+  std::remove(path.c_str());
   return answer;
 }
 
