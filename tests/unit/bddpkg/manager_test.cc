@@ -132,7 +132,9 @@ static void expect_sorted_chains(BdpManager* dd) {
           return std::make_pair(reinterpret_cast<uintptr_t>(m->thenChild),
                                 reinterpret_cast<uintptr_t>(m->elseChild));
         };
-        if (prev != nullptr) EXPECT_GT(key(prev), key(n));
+        if (prev != nullptr) {
+          EXPECT_GT(key(prev), key(n));
+        }
         prev = n;
       }
     }

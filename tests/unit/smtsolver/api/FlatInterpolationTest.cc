@@ -15,8 +15,12 @@ namespace {
 struct FlatInterpolation : ::testing::Test {
   void make(bool interpolation, bool proofs = false) {
     cfg = brox_create_config();
-    if (interpolation) EXPECT_EQ(brox_set_option(cfg, "interpolation", "true"), 0);
-    if (proofs) EXPECT_EQ(brox_set_option(cfg, "proof_generation", "true"), 0);
+    if (interpolation) {
+      EXPECT_EQ(brox_set_option(cfg, "interpolation", "true"), 0);
+    }
+    if (proofs) {
+      EXPECT_EQ(brox_set_option(cfg, "proof_generation", "true"), 0);
+    }
     env = brox_create_env(cfg);
     ASSERT_FALSE(BROX_ERROR_ENV(env));
     boolean = brox_get_bool_type(env);

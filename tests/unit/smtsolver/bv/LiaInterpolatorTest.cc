@@ -81,8 +81,12 @@ TEST_F(LiaInterpolatorTest, ABoundThroughALocalWordIsAccepted) {
                                  {term("(bvule #x05 b)"), term("(bvule b x)")});
   ASSERT_NE(itp, nullptr);
   for (int v = 0; v < 256; ++v) {
-    if (v <= 3) ASSERT_EQ(at(itp, v), tm.true_term) << v;
-    if (v >= 5) ASSERT_EQ(at(itp, v), tm.false_term) << v;
+    if (v <= 3) {
+      ASSERT_EQ(at(itp, v), tm.true_term) << v;
+    }
+    if (v >= 5) {
+      ASSERT_EQ(at(itp, v), tm.false_term) << v;
+    }
   }
 }
 
@@ -130,8 +134,12 @@ TEST_F(LiaInterpolatorTest, ASharedSumIsLinkedAndComesBackAsTheSum) {
       const Term_* value =
           tm.substitute(itp, {x, y}, {tm.make_bv_number(vx, 8), tm.make_bv_number(vy, 8)});
       const int s = (vx + vy) % 256;
-      if (s <= 3) ASSERT_EQ(value, tm.true_term) << vx << " + " << vy;
-      if (s >= 5) ASSERT_EQ(value, tm.false_term) << vx << " + " << vy;
+      if (s <= 3) {
+        ASSERT_EQ(value, tm.true_term) << vx << " + " << vy;
+      }
+      if (s >= 5) {
+        ASSERT_EQ(value, tm.false_term) << vx << " + " << vy;
+      }
     }
   }
 }

@@ -246,7 +246,9 @@ TEST(DiophantineSystemTest, RandomSystems) {
       if (ok) ok = batch.check();
       const bool inc_ok = inc.add_equation(static_cast<int>(k), make_eq(rows[k - 1]));
       ASSERT_EQ(inc_ok, ok);
-      if (brute_force(prefix, n, 4)) ASSERT_TRUE(ok) << "a solution exists in the box";
+      if (brute_force(prefix, n, 4)) {
+        ASSERT_TRUE(ok) << "a solution exists in the box";
+      }
       if (ok) {
         expect_model_solves(batch, prefix, n, provider.next - n - 1, rng);
         expect_model_solves(inc, prefix, n, inc_provider.next - n - 1, rng);

@@ -96,7 +96,9 @@ TEST_F(RefinementCmdTest, DocumentHoldsTheTraceBeforeTheVerdictAndIsValid) {
   EXPECT_NE(doc.find("<Value value=\"OK\"/>", value), std::string::npos);
   EXPECT_EQ(run(std::string("_tesk_validate_xml -x res.xml -s ") + kSchema), 0) << errors();
   // An independent reader agrees, when it is installed.
-  if (has_xmllint()) EXPECT_TRUE(xmllint_accepts("res.xml"));
+  if (has_xmllint()) {
+    EXPECT_TRUE(xmllint_accepts("res.xml"));
+  }
   // Text goes to the output stream: the document stays as it is.
   output();
   EXPECT_EQ(run("tesk_check_refinement -f text -o res.xml"), 0);
