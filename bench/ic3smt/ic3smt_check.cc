@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +225,33 @@ int prove_first(brox_ic3 h, int& r, std::vector<std::vector<brox_term>>& rows) {
   return 0;
 }
 
+// An engine over a solver environment of its own, freed with it on every way
+// out of the driver's steps.
+struct Engine {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine() {
+    brox_destroy_ic3(h);
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+  }
+};
+
+// Gives the engine the -o settings; 0, or the driver's failure status.
+int set_options(brox_ic3 h, const std::vector<std::pair<std::string, std::string>>& opts) {
+  if (h.repr == nullptr) return fail("cannot create the engine");
+  for (const auto& [name, value] : opts) {
+    if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
+      return fail(brox_ic3_last_error_message(h));
+    }
+  }
+  return 0;
+}
+
 brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool clause) {
   brox_term acc = clause ? brox_make_false(env) : brox_make_true(env);
   for (brox_term l : lits) acc = clause ? brox_make_or(env, acc, l) : brox_make_and(env, acc, l);
@@ -232,15 +260,10 @@ brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool claus
 
 int run_smt(const char* file, long mode,
             const std::vector<std::pair<std::string, std::string>>& opts, const char* cert) {
-  brox_config cfg = brox_create_config();
-  brox_env env = brox_create_env(cfg);
-  brox_ic3 h = brox_create_ic3(env);
-  if (h.repr == nullptr) return fail("cannot create the engine");
-  for (const auto& [name, value] : opts) {
-    if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
-      return fail(brox_ic3_last_error_message(h));
-    }
-  }
+  Engine engine;
+  const brox_env env = engine.env;
+  const brox_ic3 h = engine.h;
+  if (const int status = set_options(h, opts)) return status;
   FILE* f = std::fopen(file, "r");
   if (f == nullptr) return fail(std::string("cannot open ") + file);
   const int read = brox_ic3_from_smtlib2_file(h, f);
@@ -347,9 +370,6 @@ int run_smt(const char* file, long mode,
     cf << out.str();
     if (!cf) return fail(std::string("cannot write ") + cert);
   }
-  brox_destroy_ic3(h);
-  brox_destroy_env(env);
-  brox_destroy_config(cfg);
   return 0;
 }
 
@@ -357,9 +377,8 @@ int run_smt(const char* file, long mode,
 
 // Reads a VMT or Horn file and writes its system in the other format.
 int convert(const char* file, bool horn) {
-  brox_config cfg = brox_create_config();
-  brox_env env = brox_create_env(cfg);
-  brox_ic3 h = brox_create_ic3(env);
+  Engine engine;
+  const brox_ic3 h = engine.h;
   FILE* f = std::fopen(file, "r");
   if (f == nullptr) return fail(std::string("cannot open ") + file);
   const int read = brox_ic3_from_smtlib2_file(h, f);
@@ -368,9 +387,6 @@ int convert(const char* file, bool horn) {
   const int written =
       horn ? brox_ic3_to_smtlib2_horn_file(h, stdout) : brox_ic3_to_smtlib2_file(h, stdout);
   if (written != 0) return fail(brox_ic3_last_error_message(h));
-  brox_destroy_ic3(h);
-  brox_destroy_env(env);
-  brox_destroy_config(cfg);
   return 0;
 }
 
@@ -399,21 +415,18 @@ int main(int argc, char** argv) {
     }
   }
   if (ends_with(file, ".vmt") || ends_with(file, ".smt2")) return run_smt(file, mode, opts, cert);
-  aiger* a = quorvex::aiger_init();
+  const std::unique_ptr<aiger, void (*)(aiger*)> circuit(quorvex::aiger_init(),
+                                                         quorvex::aiger_reset);
+  aiger* a = circuit.get();
   if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
     return fail(std::string(file) + ": " + err);
   }
   if (a->bad.empty() && a->outputs.empty()) return fail(std::string(file) + ": no safety property");
 
-  brox_config cfg = brox_create_config();
-  brox_env env = brox_create_env(cfg);
-  brox_ic3 h = brox_create_ic3(env);
-  if (h.repr == nullptr) return fail("cannot create the engine");
-  for (const auto& [name, value] : opts) {
-    if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
-      return fail(brox_ic3_last_error_message(h));
-    }
-  }
+  Engine engine;
+  const brox_env env = engine.env;
+  const brox_ic3 h = engine.h;
+  if (const int status = set_options(h, opts)) return status;
 
   Encoding e{env, a, std::vector<brox_term>(a->maxvar + 1, brox_term{nullptr}), {}, {}, {}};
   for (const auto& l : a->latches) e.add_var(l.lit / 2, 'l');
@@ -515,9 +528,5 @@ int main(int argc, char** argv) {
     f << out.str();
     if (!f) return fail(std::string("cannot write ") + cert);
   }
-  brox_destroy_ic3(h);
-  brox_destroy_env(env);
-  brox_destroy_config(cfg);
-  quorvex::aiger_reset(a);
   return 0;
 }
