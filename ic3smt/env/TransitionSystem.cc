@@ -1,6 +1,7 @@
 #include "ic3smt/env/TransitionSystem.h"
 
 #include "ic3smt/model/ModelManager.h"
+#include "smtsolver/operations/TermNormalizer.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
 
@@ -32,10 +33,14 @@ TransitionSystem::TransitionSystem(TermManager* tm)
     : tm(tm), init(tm->true_term), trans(tm->true_term) {}
 
 TransitionSystem::TransitionSystem(ModelManager* mm) : TransitionSystem(mm->get_term_manager()) {
+  // The formulas come out in the term manager's normal form, so that a
+  // system rewritten and loaded back compares equal to one built directly;
+  // parameters and predicates are taken as given.
+  TermNormalizer normalize(tm);
   for (const Term_* v : mm->statevars()) add_state_var(v, mm->next(v));
-  set_init(mm->init());
-  set_trans(mm->trans());
-  for (const Property& p : mm->properties()) add_property(p.formula, p.property_kind);
+  set_init(normalize(mm->init()));
+  set_trans(normalize(mm->trans()));
+  for (const Property& p : mm->properties()) add_property(normalize(p.formula), p.property_kind);
   for (const Term_* p : mm->parameters()) add_parameter(p);
   for (const Term_* p : mm->initial_predicates()) add_predicate(p);
   set_kzeno_time_var(mm->get_kzeno_time_var());

@@ -178,6 +178,26 @@ void IC3SatDebugger::init(IC3State* s) {
   unroller = std::make_unique<Unroller>(s->model);
 }
 
+IC3SatSolver* IC3SatDebugger::new_satsolver() {
+  return get_factory()->new_satsolver(state->model, state->options, true, true);
+}
+
+const Term_* IC3SatDebugger::at_time(const Term_* t, int step) {
+  return unroller->at_time(t, step);
+}
+
+const Term_* IC3SatDebugger::get_init() const {
+  return state->model->init();
+}
+
+const Term_* IC3SatDebugger::get_trans() const {
+  return state->model->trans();
+}
+
+IC3SolverFactory* IC3SatDebugger::get_factory() {
+  return IC3SolverFactory::get(state->options);
+}
+
 IC3Sat::IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options)
     : IC3CoreProver(model, "Boolean IC3"),
       factory(IC3SolverFactory::get(options)),

@@ -70,9 +70,18 @@ class IC3SatCubeBlocker : public IC3CubeBlocker {
   bool operator()(const Cube&, int) override { return false; }
 };
 
+// Hooks for self-checks of the core: a fresh solver over the model, timed
+// copies of terms, the model's formulas. Valid after init.
 class IC3SatDebugger : public IC3Debugger {
  public:
   void init(IC3State* s) override;
+  // Owned by the caller: the frame-solver configuration with models on.
+  IC3SatSolver* new_satsolver();
+  const Term_* at_time(const Term_* t, int step);
+  const Term_* get_init() const;
+  const Term_* get_trans() const;
+  // The backend the options name.
+  virtual IC3SolverFactory* get_factory();
 
  private:
   std::unique_ptr<Unroller> unroller;

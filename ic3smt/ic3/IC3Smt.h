@@ -87,6 +87,13 @@ class IC3SmtCubeBlocker : public IC3CubeBlocker {
   bool enabled;
 };
 
+// Arithmetic checks need the solver's own backend, whatever backend the
+// frames run on.
+class IC3SmtDebugger : public IC3SatDebugger {
+ public:
+  IC3SolverFactory* get_factory() override { return IC3SolverFactory::get("quendle"); }
+};
+
 class IC3Smt : public IC3CoreProver {
  public:
   IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options);
@@ -102,7 +109,7 @@ class IC3Smt : public IC3CoreProver {
   IC3SmtCubeGeneralizer cube_generalizer;
   IC3SmtCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
-  IC3SatDebugger debugger;
+  IC3SmtDebugger debugger;
 };
 
 }  // namespace brox::ic3

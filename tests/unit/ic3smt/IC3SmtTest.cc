@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/core/IC3State.h"
+#include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
 #include "ic3smt/ic3/SmtPreimage.h"
 #include "ic3smt/ic3smt.h"
@@ -172,6 +174,27 @@ TEST_F(Smt, PreimageWithoutEliminationIsTheConcreteState) {
     EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))),
               again.end());
   }
+}
+
+TEST_F(Smt, DebuggerSolvesOverTheModelsTimedCopies) {
+  IC3State state(1);
+  state.model = &mm;
+  state.options = &om;
+  IC3SmtDebugger debugger;
+  debugger.init(&state);
+  EXPECT_EQ(debugger.get_init(), mm.init());
+  EXPECT_EQ(debugger.get_trans(), mm.trans());
+  EXPECT_EQ(debugger.get_factory(), IC3SolverFactory::get("quendle"));
+  // One step from x = 0 reaches x = 5 with in = 5, and no other input.
+  std::unique_ptr<IC3SatSolver> solver(debugger.new_satsolver());
+  const TheoryLit path = solver->new_var(), five = solver->new_var(), four = solver->new_var();
+  solver->add_formula(debugger.at_time(debugger.get_init(), 0), path);
+  solver->add_formula(debugger.at_time(debugger.get_trans(), 0), path);
+  solver->add_formula(tm->make_equal(debugger.at_time(x, 1), num(5)), path);
+  solver->add_formula(tm->make_equal(debugger.at_time(in, 0), num(5)), five);
+  solver->add_formula(tm->make_equal(debugger.at_time(in, 0), num(4)), four);
+  EXPECT_TRUE(solver->solve({path, five}));
+  EXPECT_FALSE(solver->solve({path, four}));
 }
 
 TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
