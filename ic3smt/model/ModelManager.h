@@ -134,6 +134,13 @@ class ModelManager {
   void add_initial_reset();
   // The property becomes a single Boolean state variable.
   void make_simple_property(size_t prop_idx);
+  // The k-liveness encoding of a liveness property, once per property: a
+  // real counter of the steps from a violating state; with kzeno, counted
+  // are the samples of the time once it has passed a recorded time plus the
+  // property's bound (a fresh bound variable unless fixed_bound). Throws
+  // ModelManager::error on a bad index, a missing or ill-formed bound and a
+  // second set-up.
+  void setup_klive(size_t prop_idx, bool kzeno, bool fixed_bound);
 
   // Takes ownership; the newest builder runs first.
   void add_witness_builder(PropertyWitnessBuilder* b);

@@ -270,4 +270,81 @@ void ModelManager::make_simple_property(size_t prop_idx) {
   add_witness_builder(new SimplePropertyWitnessBuilder(v));
 }
 
+// K counts the steps that start in a state satisfying c: the property's
+// violations for k-liveness; for k-zeno, the samples taken once the time
+// has passed the recorded time plus the bound.
+void ModelManager::setup_klive(size_t prop_idx, bool kzeno, bool fixed_bound) {
+  if (prop_idx >= klive_data.size() || prop_idx >= props.size()) {
+    throw error("invalid klive property index");
+  }
+  KLiveData& d = klive_data[prop_idx];
+  if (kzeno && d.kzeno_bound == nullptr) throw error("no kzeno bound for the property");
+  if (d.initialized) throw error("klive data already initialized for property");
+  const Term_* p = props[prop_idx].formula;
+  const std::string id = std::to_string(p->get_id());
+  KLiveData r;
+  const Term_* c = tm->make_not(p);
+  if (kzeno) {
+    // A bound stored by a caller that named no time variable: refused
+    // rather than dereferenced.
+    if (kzeno_time_var == nullptr) throw error("no kzeno time variable");
+    const DataType* time_sort = kzeno_time_var->get_type();
+    const Term_* t = new_state_var(time_sort, ".{kz-T}" + id);
+    const Term_* b = d.kzeno_bound;
+    const Term_* s = nullptr;
+    const Term_* bv = nullptr;
+    if (!fixed_bound) {
+      s = new_state_var(tm->bool_type, ".{kz-T-set}" + id);
+      bv = new_state_var(time_sort, ".{kz-B}" + id);
+    }
+    TermList bound_vars;
+    collect_vars(b, bound_vars);
+    for (const Term_* u : bound_vars) {
+      if (!is_statevar(u)) throw error("non-state var found in kzeno bound");
+      if (u->get_type() == tm->bool_type) throw error("Boolean var found in kzeno bound");
+    }
+    const Term_* eq = tm->make_equal(kzeno_time_var, t);
+    const Term_* keep = tm->make_equal(t, next(t));
+    TermList frozen;
+    for (const Term_* u : bound_vars) {
+      const Term_* cu = new_state_var(
+          u->get_type(), ".{kz-" + std::string(u->get_symbol()->get_name()) + "}" + id);
+      eq = tm->make_and(eq, tm->make_equal(u, cu));
+      keep = tm->make_and(keep, tm->make_equal(cu, next(cu)));
+      frozen.push_back(cu);
+    }
+    if (!bound_vars.empty()) b = tm->substitute(b, bound_vars, frozen);
+    if (s != nullptr) {
+      trans_formula = tm->make_and(trans_formula, tm->make_or(tm->make_not(s), keep));
+      r.time_set = s;
+    } else {
+      r.time_set = keep;
+    }
+    const Term_* passed = tm->make_leq(kzeno_time_var, tm->make_plus(t, bv != nullptr ? bv : b));
+    const Term_* cond = tm->make_and(tm->make_not(p), tm->make_not(passed));
+    const Term_* sv = new_state_var("sv");
+    const Term_* svn = next(sv);
+    init_formula = tm->make_and(init_formula, tm->make_not(sv));
+    trans_formula = tm->make_and(
+        trans_formula, tm->make_and(tm->make_or(svn, keep),
+                                    tm->make_or(tm->make_not(svn), tm->make_and(cond, next(eq)))));
+    c = sv;
+    r.time_copy = t;
+    r.bound_var = bv;
+    r.kzeno_bound = b;
+    r.sample_var = sv;
+  }
+  const Term_* k = new_state_var(tm->rat_type, ".{kz-K}" + id);
+  const Term_* kn = next(k);
+  init_formula = tm->make_and(init_formula, tm->make_equal(k, tm->make_number(0)));
+  trans_formula = tm->make_and(
+      trans_formula,
+      tm->make_and(
+          tm->make_or(tm->make_not(c), tm->make_equal(kn, tm->make_plus(k, tm->make_number(1)))),
+          tm->make_or(c, tm->make_equal(kn, k))));
+  r.counter = k;
+  r.initialized = true;
+  d = r;
+}
+
 }  // namespace brox::ic3

@@ -151,5 +151,118 @@ TEST_F(Transform, RemoveItesAbbreviatesAndExpandsBack) {
   EXPECT_NE(text.find("ite"), std::string::npos) << text;
 }
 
+// Liveness of b over a state x, a real time t and an input i; the k-zeno
+// bound is given per case.
+class KLive : public Transform {
+ protected:
+  KLive() {
+    t = var("t", tm.rat_type);
+    i = var("i", tm.int_type);
+  }
+  void load_live(const Term_* bound) { load_live(mm, bound); }
+  void load_live(ModelManager& m, const Term_* bound) {
+    TransitionSystem ts(&tm);
+    ts.add_state_var(x, var("x'", tm.int_type));
+    ts.add_state_var(b, var("b'", tm.bool_type));
+    ts.add_state_var(t, var("t'", tm.rat_type));
+    ts.set_init(tm.make_equal(x, num(0)));
+    ts.set_trans(tm.make_equal(var("x'", tm.int_type), tm.make_plus(x, i)));
+    ts.add_property(b, Property::LIVENESS);
+    ts.add_property(b, Property::INVARIANT);
+    ts.set_kzeno_time_var(t);
+    if (bound != nullptr) ts.add_kzeno_bound(0, bound);
+    m.init(ts);
+  }
+  std::string name(const Term_* v) { return v->get_symbol()->get_name(); }
+
+  const Term_ *t, *i;
+};
+
+TEST_F(KLive, CounterOfViolatingStepsStartsAtZero) {
+  load_live(nullptr);
+  const Term_* init = mm.init();
+  const std::string id = std::to_string(b->get_id());
+  mm.setup_klive(0, false, false);
+  const ModelManager::KLiveData d = mm.get_klive_data(0);
+  ASSERT_NE(d.counter, nullptr);
+  EXPECT_EQ(name(d.counter), ".{kz-K}" + id);
+  EXPECT_EQ(d.counter->get_type(), tm.rat_type);
+  EXPECT_TRUE(mm.is_statevar(d.counter));
+  EXPECT_EQ(mm.statevars().size(), 4u);
+  EXPECT_EQ(mm.init(), tm.make_and(init, tm.make_equal(d.counter, num(0))));
+  EXPECT_EQ(d.time_copy, nullptr);
+  EXPECT_EQ(d.sample_var, nullptr);
+  EXPECT_TRUE(d.initialized);
+  EXPECT_THROW(mm.setup_klive(0, false, false), ModelManager::error);
+  EXPECT_THROW(mm.set_kzeno_bound(0, num(1)), ModelManager::error);
+  EXPECT_THROW(mm.set_kzeno_bound(1, num(1)), ModelManager::error);
+  // A bound given without a time variable is refused, not followed.
+  ModelManager untimed(&tm);
+  TransitionSystem ts(&tm);
+  ts.add_state_var(b, var("b'", tm.bool_type));
+  ts.add_property(b, Property::LIVENESS);
+  untimed.init(ts);
+  untimed.set_kzeno_bound(0, num(1));
+  EXPECT_THROW(untimed.setup_klive(0, true, false), ModelManager::error);
+}
+
+TEST_F(KLive, KZenoFreezesTheBoundsVariablesAndSamples) {
+  load_live(tm.make_plus(x, num(1)));
+  const std::string id = std::to_string(b->get_id());
+  mm.setup_klive(0, true, false);
+  const ModelManager::KLiveData d = mm.get_klive_data(0);
+  ASSERT_NE(d.time_copy, nullptr);
+  EXPECT_EQ(name(d.time_copy), ".{kz-T}" + id);
+  EXPECT_EQ(name(d.time_set), ".{kz-T-set}" + id);
+  EXPECT_EQ(name(d.bound_var), ".{kz-B}" + id);
+  EXPECT_EQ(name(d.sample_var), ".{sv}");
+  const Term_* frozen = tm.make_constant(tm.make_symbol(".{kz-x}" + id, tm.int_type));
+  EXPECT_TRUE(mm.is_statevar(frozen));
+  EXPECT_EQ(d.kzeno_bound, tm.make_plus(frozen, num(1)));
+  // T, S, B, the copy of x, sv and K.
+  EXPECT_EQ(mm.statevars().size(), 3u + 6u);
+
+  // With a fixed bound the freeze formula stands in for S.
+  ModelManager fixed(&tm);
+  TransitionSystem ts(&tm);
+  ts.add_state_var(t, var("t'", tm.rat_type));
+  ts.add_property(tm.make_leq(t, num(3)), Property::LIVENESS);
+  ts.set_kzeno_time_var(t);
+  ts.add_kzeno_bound(0, num(2));
+  fixed.init(ts);
+  fixed.setup_klive(0, true, true);
+  const ModelManager::KLiveData f = fixed.get_klive_data(0);
+  EXPECT_EQ(f.bound_var, nullptr);
+  EXPECT_EQ(f.time_set, tm.make_equal(f.time_copy, fixed.next(f.time_copy)));
+  EXPECT_EQ(f.kzeno_bound, num(2));
+}
+
+TEST_F(KLive, SetUpErrors) {
+  struct Case {
+    const char* what;
+    bool kzeno;
+    size_t prop;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"no bound", true, 0, "no kzeno bound for the property"},
+           Case{"index", false, 2, "invalid klive property index"},
+           Case{"input in bound", true, 0, "non-state var found in kzeno bound"},
+           Case{"Boolean in bound", true, 0, "Boolean var found in kzeno bound"},
+       }) {
+    const std::string w = c.what;
+    ModelManager m(&tm);
+    load_live(m, w == "input in bound"     ? tm.make_plus(i, num(1))
+                 : w == "Boolean in bound" ? tm.make_term_ite(b, num(1), num(2))
+                                           : nullptr);
+    try {
+      m.setup_klive(c.prop, c.kzeno, false);
+      ADD_FAILURE() << w;
+    } catch (const ModelManager::error& e) {
+      EXPECT_STREQ(e.what(), c.message) << w;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brox::ic3
