@@ -6,6 +6,7 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -131,6 +132,26 @@ void HornManager::parse(std::istream& in) {
   Smt2HornParser reader(ptm.get());
   reader.parse(in);
   init(ptm.get(), reader.get_clauses(), reader.get_var_names());
+}
+
+void HornManager::encode_constraints(TermManager* tm, const Term_*& init, const Term_*& trans,
+                                     const Term_*& prop) {
+  ConstraintEncoder::config cfg;
+  cfg.term_elimination = true;
+  // As in the model's own removal: simplification needs the term manager's
+  // simplifier.
+  cfg.ite_simplification = tm->simplify_enabled;
+  ConstraintEncoder encoder(tm, cfg, nullptr);
+  TermList constraints;
+  prop = encoder.encode(prop, &constraints);
+  init = encoder.encode(init, &constraints);
+  trans = encoder(trans);
+  if (constraints.empty()) return;
+  const Term_* all = tm->true_term;
+  for (const Term_* c : constraints) all = tm->make_and(all, c);
+  init = tm->make_and(init, all);
+  trans = tm->make_and(trans, all);
+  prop = tm->make_and(prop, all);
 }
 
 }  // namespace brox::ic3

@@ -55,6 +55,10 @@ class HornManager {
   // not yet a state variable a next-state partner named .xiv{n} or .xpv{n}.
   void add_extra_state_vars(TermManager* tm, StateMap& map, const Term_* init, const Term_* trans,
                             const Term_* bad, bool for_init);
+  // Replaces term-level if-then-else in the three formulas by fresh
+  // constants, conjoining the defining constraints to all three.
+  static void encode_constraints(TermManager* tm, const Term_*& init, const Term_*& trans,
+                                 const Term_*& prop);
 
  private:
   Logger& logger;

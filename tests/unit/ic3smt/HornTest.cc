@@ -378,6 +378,31 @@ TEST_F(HornSystem, ShapeErrors) {
   }
 }
 
+TEST_F(Horn, EncodedConstraintsReplaceTermIfThenElseInAllThreeFormulas) {
+  const Term_* x = var("x", tm->int_type);
+  const Term_* b = var("b", tm->bool_type);
+  const Term_* ite = tm->make_term_ite(b, x, num(1));
+  const Term_* init = eq(x, num(0));
+  const Term_* trans = tm->true_term;
+  const Term_* prop = tm->make_leq(ite, num(3));
+  HornManager::encode_constraints(tm, init, trans, prop);
+  const std::string ite_text = ite->to_str();
+  for (const Term_* f : {init, trans, prop}) {
+    EXPECT_EQ(f->to_str().find(ite_text), std::string::npos) << f->to_str();
+  }
+  // The same definitions go to all three; none are added without an ite.
+  EXPECT_NE(prop, tm->make_leq(ite, num(3)));
+  // trans was true: it is now the definitions alone.
+  EXPECT_NE(trans, tm->true_term);
+  EXPECT_EQ(init, tm->make_and(eq(x, num(0)), trans));
+  EXPECT_EQ(prop->get_child(1), trans);
+  const Term_* plain = eq(x, num(2));
+  const Term_* same = plain;
+  const Term_* t = tm->true_term;
+  HornManager::encode_constraints(tm, same, t, same);
+  EXPECT_EQ(same, plain);
+}
+
 TEST_F(Horn, PrinterWritesWhatTheReaderReadsBack) {
   const Term_* x = var("x", tm->int_type);
   const Term_* y = var("y", tm->int_type);
