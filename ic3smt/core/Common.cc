@@ -13,6 +13,19 @@ const Term_* lit_term(brox::TermManager* tm, TheoryLit l) {
   return l.negative() ? tm->make_not(l.atom()) : l.atom();
 }
 
+TheoryLit literal_of(TermManager* tm, const Term_* f) {
+  bool neg = false;
+  while (f->get_symbol() == tm->not_symbol) {
+    f = f->get_child(0);
+    neg = !neg;
+  }
+  return TheoryLit(f, neg);
+}
+
+const Term_* make_value_equal(TermManager* tm, const Term_* a, const Term_* b) {
+  return a->get_type() == tm->bool_type ? tm->make_iff(a, b) : tm->make_equal(a, b);
+}
+
 void add_stat(StatList& stats, const std::string& name, double value) {
   std::ostringstream out;
   out << std::fixed << std::setprecision(3) << value;

@@ -37,6 +37,10 @@ inline bool term_lt(const Term_* a, const Term_* b) {
 
 // The term a literal stands for: its atom, or the atom's negation.
 const Term_* lit_term(TermManager* tm, TheoryLit l);
+// The literal of a formula, leading negations folded into its sign.
+TheoryLit literal_of(TermManager* tm, const Term_* f);
+// a <-> b for a Boolean a, a = b otherwise.
+const Term_* make_value_equal(TermManager* tm, const Term_* a, const Term_* b);
 // A Boolean-valued term that is no connective (true, false, and, or, not,
 // iff): a Boolean variable or a theory atom.
 bool is_atom(TermManager* tm, const Term_* t);

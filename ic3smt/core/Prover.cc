@@ -3,6 +3,8 @@
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
+#include "ic3smt/provers/BmcProver.h"
+#include "ic3smt/provers/KInductionProver.h"
 
 namespace brox::ic3 {
 
@@ -40,12 +42,12 @@ Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int
     case ProverMode::ABSTRACT_PARAM:
       unavailable("parameter synthesis with implicit abstraction");
     case ProverMode::BMC:
-      unavailable("BMC");
+      return new BmcProver(logger, mm, om);
     case ProverMode::CTIGAR:
       if ((f & FEAT_NA) != 0 || pure_bool) return concrete(logger, mm, om);
       unavailable("CTIGAR");
     case ProverMode::KIND:
-      unavailable("k-induction");
+      return new KInductionProver(logger, mm, om);
     default:
       return concrete(logger, mm, om);
   }

@@ -142,14 +142,7 @@ int IC3SmtCexHandler::operator()(CubeList& out) {
 
 TheoryLit IC3SmtCexHandler::make_model_equal(const Term_* var, const Term_* value) {
   TermManager* tm = state->model->get_term_manager();
-  const Term_* t =
-      var->get_type() == tm->bool_type ? tm->make_iff(var, value) : tm->make_equal(var, value);
-  bool neg = false;
-  while (t->get_symbol() == tm->not_symbol) {
-    t = t->get_child(0);
-    neg = !neg;
-  }
-  return TheoryLit(t, neg);
+  return literal_of(tm, make_value_equal(tm, var, value));
 }
 
 void IC3SmtCexHandler::get_cex_state(Unroller& u, IC3SatSolver& solver, int step, Cube& out) {

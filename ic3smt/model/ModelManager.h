@@ -82,6 +82,8 @@ class ModelManager {
   }
   uint32_t get_features() const { return features; }
   bool is_functional() const { return functional; }
+  // Every variable of the loaded model is Boolean.
+  bool is_all_bool() const { return all_bool; }
 
   bool is_statevar(const Term_* t) const { return statevar_set.contains(t); }
   bool is_nextstatevar(const Term_* t) const { return cur_of.contains(t); }

@@ -116,24 +116,11 @@ class SimplePropertyWitnessBuilder : public PropertyWitnessBuilder {
   const Term_* prop_var;
 };
 
-TheoryLit as_lit(TermManager* tm, const Term_* t) {
-  bool neg = false;
-  while (t->get_symbol() == tm->not_symbol) {
-    t = t->get_child(0);
-    neg = !neg;
-  }
-  return TheoryLit(t, neg);
-}
-
-const Term_* same_value(TermManager* tm, const Term_* a, const Term_* b) {
-  return a->get_type() == tm->bool_type ? tm->make_iff(a, b) : tm->make_equal(a, b);
-}
-
 // Every parameter keeps its value.
 const Term_* trans_params(ModelManager& mm) {
   TermManager* tm = mm.get_term_manager();
   const Term_* r = tm->true_term;
-  for (const Term_* p : mm.parameters()) r = tm->make_and(r, same_value(tm, p, mm.next(p)));
+  for (const Term_* p : mm.parameters()) r = tm->make_and(r, make_value_equal(tm, p, mm.next(p)));
   return r;
 }
 
@@ -157,7 +144,7 @@ void ModelManager::make_functional() {
     if (params_set.contains(x)) continue;
     const Term_* i = aux_var(std::string(".input") + x->get_symbol()->get_name(), x->get_type());
     add_input_var(i);
-    e = tm->make_and(e, same_value(tm, next(x), i));
+    e = tm->make_and(e, make_value_equal(tm, next(x), i));
   }
   std::sort(input_vars.begin(), input_vars.end(), term_lt);
   const Term_* init_next = to_next(init_formula);
@@ -177,7 +164,7 @@ void ModelManager::make_functional() {
   for (Property& p : props) p.formula = tm->make_or(not_v, p.formula);
   reset_var = r;
   property_premise = not_v;
-  add_witness_builder(new FunctionalWitnessBuilder(as_lit(tm, not_v), r));
+  add_witness_builder(new FunctionalWitnessBuilder(literal_of(tm, not_v), r));
 }
 
 void ModelManager::remove_ites() {

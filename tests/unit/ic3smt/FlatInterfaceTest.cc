@@ -235,11 +235,13 @@ TEST_F(Flat, EngineChoiceByModeAndFeatures) {
       {'b', 0, nullptr, 0},
       {'b', 1, nullptr, 0},
       {'b', 5, nullptr, 0},
-      {'b', 4, "prover not available: BMC", 0},
-      {'b', 6, "prover not available: k-induction", 0},
+      {'b', 6, nullptr, 0},
+      {'i', 6, nullptr, 1},
       {'b', 2, "prover not available: parameter synthesis", 0},
       // No initial condition: a negative n is initial.
       {'i', 0, nullptr, 1},
+      {'i', 4, nullptr, 1},
+      {'m', 4, nullptr, 1},
       {'i', 2, "model features incompatible with parameter synthesis", 0},
       {'m', 0, "model features incompatible with concrete ic3", 0},
   };

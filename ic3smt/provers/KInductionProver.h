@@ -1,0 +1,82 @@
+// k-induction over the SMT solver for invariant properties: for k = 0, 1,
+// ... a base case (no path of length k from an initial state violates the
+// property at step k) and an inductive step (no path of k + 1 states, the
+// property holding on the first k, failing on the last, pairwise distinct
+// states where the model makes them equal). One incremental solver serves
+// both checks: the initial formula sits behind a label.
+#ifndef IC3SMT_PROVERS_KINDUCTIONPROVER_H
+#define IC3SMT_PROVERS_KINDUCTIONPROVER_H
+
+#include <memory>
+#include <vector>
+
+#include "ic3smt/core/Prover.h"
+
+namespace brox {
+class TermManager;
+}
+
+namespace brox::ic3 {
+
+class IC3SatSolver;
+class Unroller;
+
+class KInductionProver : public Prover {
+ public:
+  // The three services are not owned.
+  KInductionProver(Logger* logger, ModelManager* model, OptionsManager* options);
+  ~KInductionProver() override;
+  KInductionProver(const KInductionProver&) = delete;
+  KInductionProver& operator=(const KInductionProver&) = delete;
+
+  // l_True proved, l_False violated, l_Undef at the depth bound "kind.max_k".
+  // A liveness property raises "K-induction engine supports only INVAR
+  // properties".
+  lbool prove(int prop_idx) override;
+  // -1 for the base case's trace, -2 without a model.
+  int get_counterexample_trace(CubeList& out) override;
+  // One unit clause per abstraction predicate: none here.
+  bool get_final_invariant(CubeList&) override { return true; }
+  StatList get_stats() override;
+  void set_search_bound_callback(const SearchBoundCallback* cb) override {
+    search_bound_callback = cb;
+  }
+
+  void initialize(int prop_idx);
+  lbool step();
+  bool states_are_equal(int i, int j);
+  void add_simple_path_constraint(int i, int j);
+  void add_to_cex(const TermList& terms, Cube& cube, int step);
+  void clear();
+
+  // Completed depths: -1 after construction, 0 after initialisation.
+  int k = -1;
+
+ private:
+  const Term_* term_of(TheoryLit l) const;
+  void new_epoch();
+  const Term_* eval_in_model(const Term_* t, int step);
+
+  Logger* logger;
+  ModelManager* model;
+  OptionsManager* options;
+  TermManager* tm;
+  std::unique_ptr<IC3SatSolver> solver;
+  std::unique_ptr<Unroller> unroller;
+  const Term_* bad_prop = nullptr;
+  int prop_index = -1;
+  const Term_* trans = nullptr;
+  TheoryLit init_label;
+  std::vector<TheoryLit> epoch_labels;
+  std::vector<TheoryLit> assumptions;
+  uint64_t num_simple_path_constraints = 0;
+  double solve_init_time = 0;
+  double solve_step_time = 0;
+  double prove_time = 0;
+  double run_start = 0;
+  const SearchBoundCallback* search_bound_callback = nullptr;
+};
+
+}  // namespace brox::ic3
+
+#endif
