@@ -4,6 +4,7 @@
 
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/BmcProver.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
@@ -173,6 +174,113 @@ void IC3SatCexHandler::get_cex_inputs(const Cube& cube, Unroller& u, IC3SatSolve
   append_values(state->model->inputs(), u, solver, step, out);
 }
 
+IC3SatLiveHandler::IC3SatLiveHandler() = default;
+
+IC3SatLiveHandler::~IC3SatLiveHandler() = default;
+
+int32_t IC3SatLiveHandler::mode() const {
+  return state->options->live.mode;
+}
+
+void IC3SatLiveHandler::init(IC3State* s) {
+  IC3Module::init(s);
+  k = 0;
+  current_property = s->model->properties()[s->prop_idx].formula;
+  if (mode() == 1) {
+    // Liveness to safety needs the liveness encoder, which this build lacks.
+    throw Prover::error("prover not available: liveness to safety", -1);
+  }
+  if (mode() == 2 && s->options->live.klive_use_bmc) {
+    bmc.reset();
+    // The BMC prover searches lassos: its own k-liveness mode is off while
+    // it is set up, and the option is restored on every way out.
+    bool& use_klive = s->options->bmc.use_kliveness;
+    struct Restore {
+      bool& option;
+      bool saved;
+      ~Restore() { option = saved; }
+    } restore{use_klive, use_klive};
+    use_klive = false;
+    bmc = std::make_unique<BmcProver>(s->logger, s->model, s->options);
+    bmc->initialize(s->prop_idx);
+  }
+}
+
+void IC3SatLiveHandler::get_counterexample_diverging_vars(TermList& out) {
+  if (bmc != nullptr) bmc->get_counterexample_diverging_vars(out);
+}
+
+void IC3SatLiveHandler::operator()() {
+  if (mode() == 2) increment_klive();
+}
+
+const Term_* IC3SatLiveHandler::getnext(const Term_* t) {
+  return state->model->next(t);
+}
+
+// s stays true while the property has held at every earlier step; the new
+// bad condition needs one more violation than the previous one.
+const Term_* IC3SatLiveHandler::increment() {
+  ++k;
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  const Term_* p = current_property;
+  sample = mm->new_state_var("sv");
+  sample_def = tm->make_and(tm->make_or(tm->make_not(p), sample), tm->make_or(p, tm->false_term));
+  mm->add_init_constraint(tm->make_iff(sample, tm->true_term));
+  mm->add_trans_constraint(tm->make_iff(getnext(sample), sample_def));
+  current_property = tm->make_or(p, sample);
+  return sample;
+}
+
+void IC3SatLiveHandler::add() {
+  TermManager* tm = state->model->get_term_manager();
+  state->solver->add_formula(tm->make_iff(sample, tm->true_term), state->init_label);
+  state->solver->add_formula(tm->make_iff(getnext(sample), sample_def), state->trans_label);
+  add_new_bad(tm->make_not(current_property));
+}
+
+const Term_* IC3SatLiveHandler::increment_klive() {
+  const Term_* s = increment();
+  add();
+  return s;
+}
+
+void IC3SatLiveHandler::add_new_bad(const Term_* bad) {
+  TermManager* tm = state->model->get_term_manager();
+  state->solver->add_clause(~state->bad_label);
+  state->bad_label = state->solver->new_var();
+  state->solver->add_formula(bad, state->bad_label);
+  state->bad_term = tm->make_not(bad);
+}
+
+bool IC3SatLiveHandler::check_cex(int depth) {
+  if (bmc == nullptr) return false;
+  while (bmc->k < depth) {
+    if (bmc->step() == l_False) return true;
+  }
+  return false;
+}
+
+int IC3SatLiveHandler::operator()(ProofObligation* o) {
+  if (mode() != 2) return 2;
+  if (check_cex(static_cast<int>(o->length()))) return 1;
+  const int32_t max_k = state->options->live.klive_max_k;
+  if (max_k >= 1 && k >= max_k) {
+    throw Prover::error("exceeded maximum K for K-liveness: " + std::to_string(k), -4);
+  }
+  increment_klive();
+  last_k = k;
+  return 0;
+}
+
+// Without a BMC prover k-liveness never reports a counterexample, so there
+// is no trace to give.
+int IC3SatLiveHandler::operator()(CubeList& out) {
+  if (mode() == 2 && bmc != nullptr) return bmc->get_counterexample_trace(out);
+  return -2;
+}
+
 void IC3SatDebugger::init(IC3State* s) {
   IC3Module::init(s);
   unroller = std::make_unique<Unroller>(s->model);
@@ -199,13 +307,13 @@ IC3SolverFactory* IC3SatDebugger::get_factory() {
 }
 
 IC3Sat::IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "Boolean IC3"),
+    : IC3CoreProver(model, "Boolean IC3", true),
       factory(IC3SolverFactory::get(options)),
       initializer(factory, false),
       cex_handler(factory) {
   core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
                                    &model_generalizer, &cube_generalizer, &cex_handler,
-                                   &cube_blocker, nullptr, nullptr, nullptr, &debugger);
+                                   &cube_blocker, &live_handler, nullptr, nullptr, &debugger);
 }
 
 IC3Sat::~IC3Sat() {
@@ -213,7 +321,7 @@ IC3Sat::~IC3Sat() {
 }
 
 lbool IC3CoreProver::prove(int prop_idx) {
-  if (model->properties()[prop_idx].property_kind == Property::LIVENESS) {
+  if (!live_supported && model->properties()[prop_idx].property_kind == Property::LIVENESS) {
     throw Prover::error(
         std::string("liveness checking is not available in the ") + name + " prover", -1);
   }

@@ -72,6 +72,45 @@ class IC3SatCubeBlocker : public IC3CubeBlocker {
 
 // Hooks for self-checks of the core: a fresh solver over the model, timed
 // copies of terms, the model's formulas. Valid after init.
+class BmcProver;
+
+// Liveness for the IC3 core (a path violates property p when p is false
+// infinitely often) by k-liveness: the bad condition says that p has been
+// false more than K times; K grows by one with each counterexample the core
+// reports, until the core proves the property or, with
+// "live.klive_use_bmc", a BMC lasso search finds a real counterexample.
+class IC3SatLiveHandler : public IC3LiveHandler {
+ public:
+  IC3SatLiveHandler();
+  ~IC3SatLiveHandler() override;
+  void init(IC3State* s) override;
+  void get_counterexample_diverging_vars(TermList& out) override;
+  // The first bad condition: already the one for K = 1.
+  void operator()() override;
+  // 1 for a real counterexample, 0 when K was raised and the core goes on,
+  // 2 in modes without a handler.
+  int operator()(ProofObligation* o) override;
+  int operator()(CubeList& out) override;
+
+  bool check_cex(int k);
+  const Term_* increment_klive();
+  const Term_* increment();
+  void add();
+  const Term_* getnext(const Term_* t);
+  void add_new_bad(const Term_* bad);
+
+ protected:
+  int32_t mode() const;
+
+  int32_t last_k = 0;
+  int32_t k = 0;
+  const Term_* current_property = nullptr;
+  std::unique_ptr<BmcProver> bmc;
+  // The variable and next-state definition of the latest increment.
+  const Term_* sample = nullptr;
+  const Term_* sample_def = nullptr;
+};
+
 class IC3SatDebugger : public IC3Debugger {
  public:
   void init(IC3State* s) override;
@@ -92,7 +131,8 @@ class IC3SatDebugger : public IC3Debugger {
 // modules and release it before the modules go.
 class IC3CoreProver : public Prover {
  public:
-  // A liveness property needs the liveness handler, which this build lacks.
+  // A liveness property needs a liveness handler; a prover without one
+  // refuses it.
   lbool prove(int prop_idx) override;
   int get_counterexample_trace(CubeList& out) override {
     return core->get_counterexample_trace(out);
@@ -108,10 +148,12 @@ class IC3CoreProver : public Prover {
   LearntInfo* get_learnt_info() override;
 
  protected:
-  IC3CoreProver(ModelManager* model, const char* name) : model(model), name(name) {}
+  IC3CoreProver(ModelManager* model, const char* name, bool live_supported)
+      : model(model), name(name), live_supported(live_supported) {}
 
   ModelManager* model;
   const char* name;
+  bool live_supported;
   std::unique_ptr<IC3Core> core;
 };
 
@@ -128,6 +170,7 @@ class IC3Sat : public IC3CoreProver {
   IC3SatCubeGeneralizer cube_generalizer;
   IC3SatCexHandler cex_handler;
   IC3SatCubeBlocker cube_blocker;
+  IC3SatLiveHandler live_handler;
   IC3SatDebugger debugger;
 };
 

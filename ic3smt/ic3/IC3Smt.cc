@@ -182,7 +182,7 @@ bool IC3SmtCubeBlocker::operator()(const Cube& cube, int k) {
 }
 
 IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "SMT IC3"),
+    : IC3CoreProver(model, "SMT IC3", false),
       factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cube_generalizer(options->ic3smt.cubegen_use_itp),

@@ -62,7 +62,30 @@ struct System {
     }
     return true;
   }
-  bool violated() const {
+  // A reachable state violating the property that lies on a cycle: the
+  // property can be false infinitely often.
+  bool live_violated() const {
+    const std::vector<bool> reach = reachable();
+    for (unsigned s = 0; s < reach.size(); ++s) {
+      if (!reach[s] || good(s)) continue;
+      std::vector<bool> seen(reach.size());
+      std::vector<unsigned> todo{s};
+      while (!todo.empty()) {
+        const unsigned t = todo.back();
+        todo.pop_back();
+        for (unsigned in = 0; in < (1u << inputs); ++in) {
+          const unsigned u = step(t, in);
+          if (u == s) return true;
+          if (!seen[u]) {
+            seen[u] = true;
+            todo.push_back(u);
+          }
+        }
+      }
+    }
+    return false;
+  }
+  std::vector<bool> reachable() const {
     std::vector<bool> seen(1u << latches);
     std::vector<unsigned> todo;
     for (unsigned s = 0; s < seen.size(); ++s) {
@@ -74,7 +97,6 @@ struct System {
     while (!todo.empty()) {
       const unsigned s = todo.back();
       todo.pop_back();
-      if (!good(s)) return true;
       for (unsigned in = 0; in < (1u << inputs); ++in) {
         const unsigned t = step(s, in);
         if (!seen[t]) {
@@ -82,6 +104,13 @@ struct System {
           todo.push_back(t);
         }
       }
+    }
+    return seen;
+  }
+  bool violated() const {
+    const std::vector<bool> reach = reachable();
+    for (unsigned s = 0; s < reach.size(); ++s) {
+      if (reach[s] && !good(s)) return true;
     }
     return false;
   }
@@ -112,19 +141,15 @@ System random_system(std::mt19937& rng) {
   return s;
 }
 
-class Differential : public ::testing::TestWithParam<unsigned> {};
-
-TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
-  std::mt19937 rng(GetParam());
-  int violated = 0, holds = 0;
-  for (int round = 0; round < 40; ++round) {
-    const System sys = random_system(rng);
-    brox_config cfg = brox_create_config();
-    brox_env env = brox_create_env(cfg);
-    brox_ic3 h = brox_create_ic3(env);
+// The system through the flat interface: a Boolean state variable per
+// latch, the property as an invariant or a liveness property.
+struct Loaded {
+  Loaded(const System& sys, int kind) {
+    cfg = brox_create_config();
+    env = brox_create_env(cfg);
+    h = brox_create_ic3(env);
     const brox_type boolean = brox_get_bool_type(env);
-    std::vector<brox_term> cur, nxt;
-    std::map<void*, int> index;  // term -> variable (latches, then inputs)
+    std::vector<brox_term> nxt;
     auto declare = [&](const std::string& n) {
       return brox_make_constant(env, brox_declare_function(env, n.c_str(), boolean));
     };
@@ -133,7 +158,7 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
       index[cur.back().repr] = v;
       if (v < sys.latches) {
         nxt.push_back(declare("l" + std::to_string(v) + ".next"));
-        ASSERT_EQ(brox_ic3_add_state_var(h, cur[v], nxt[v]), 0);
+        brox_ic3_add_state_var(h, cur[v], nxt[v]);
       }
     }
     std::vector<brox_term> node_terms;
@@ -164,21 +189,25 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
       const brox_term v = cur[std::abs(s) - 1];
       return s > 0 ? v : brox_make_not(env, v);
     };
-    ASSERT_EQ(brox_ic3_set_init(h, init), 0);
-    ASSERT_EQ(brox_ic3_set_trans(h, trans), 0);
-    ASSERT_EQ(brox_ic3_add_invar_property(
-                  h, brox_make_or(env, lit_term(sys.prop_a), lit_term(sys.prop_b))),
-              0);
-    ASSERT_EQ(brox_ic3_setopt(h, "ic3core.debug_check_witness", "true"), 0);
-    ASSERT_EQ(brox_ic3_init(h, 0), 0);
-    const int r = brox_ic3_prove(h, 0);
-    ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(h);
-    const bool expect_violated = sys.violated();
-    EXPECT_EQ(r == 1, expect_violated) << "seed " << GetParam() << " round " << round;
-    brox_term* w = brox_ic3_witness(h);
-    ASSERT_NE(w, nullptr) << brox_ic3_last_error_message(h);
-    // Rows of (variable, value); a literal is a variable or its negation.
+    brox_ic3_set_init(h, init);
+    brox_ic3_set_trans(h, trans);
+    brox_ic3_add_property(h, brox_make_or(env, lit_term(sys.prop_a), lit_term(sys.prop_b)), kind);
+  }
+  ~Loaded() {
+    brox_destroy_ic3(h);
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+  }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+
+  // Rows of (variable, value) of a witness; a literal is a variable or its
+  // negation, and no name is an internal one.
+  std::vector<std::vector<std::pair<int, bool>>> witness_rows() {
     std::vector<std::vector<std::pair<int, bool>>> rows;
+    brox_term* w = brox_ic3_witness(h);
+    EXPECT_NE(w, nullptr) << brox_ic3_last_error_message(h);
+    if (w == nullptr) return rows;
     std::vector<std::pair<int, bool>> row;
     for (size_t i = 0; !(w[i].repr == nullptr && (i == 0 || w[i - 1].repr == nullptr)); ++i) {
       if (w[i].repr == nullptr) {
@@ -191,41 +220,76 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
       char* name = brox_decl_get_name(brox_term_get_decl(atom));
       EXPECT_NE(name[0], '.') << name;
       brox_free(name);
-      ASSERT_TRUE(index.count(atom.repr) != 0);
+      EXPECT_TRUE(index.count(atom.repr) != 0);
       row.emplace_back(index[atom.repr], !neg);
     }
     std::free(w);
-    auto state_of = [&](const std::vector<std::pair<int, bool>>& r2, unsigned& s, unsigned& in,
-                        unsigned& in_mask) {
-      s = in = in_mask = 0;
-      for (auto [v, val] : r2) {
-        if (v < sys.latches) {
-          s |= (val ? 1u : 0u) << v;
-        } else {
-          in |= (val ? 1u : 0u) << (v - sys.latches);
-          in_mask |= 1u << (v - sys.latches);
-        }
-      }
-    };
+    return rows;
+  }
+
+  brox_config cfg;
+  brox_env env;
+  brox_ic3 h;
+  std::vector<brox_term> cur;
+  std::map<void*, int> index;  // term -> variable (latches, then inputs)
+};
+
+using Rows = std::vector<std::vector<std::pair<int, bool>>>;
+
+void state_of(const System& sys, const std::vector<std::pair<int, bool>>& row, unsigned& s,
+              unsigned& in, unsigned& in_mask) {
+  s = in = in_mask = 0;
+  for (auto [v, val] : row) {
+    if (v < sys.latches) {
+      s |= (val ? 1u : 0u) << v;
+    } else {
+      in |= (val ? 1u : 0u) << (v - sys.latches);
+      in_mask |= 1u << (v - sys.latches);
+    }
+  }
+}
+
+// The trace starts in an initial state and each row is a successor of the
+// previous one under its inputs; the last state is returned.
+unsigned replay(const System& sys, const Rows& rows) {
+  unsigned s, in, mask;
+  state_of(sys, rows[0], s, in, mask);
+  EXPECT_TRUE(sys.initial(s));
+  for (size_t k = 0; k + 1 < rows.size(); ++k) {
+    unsigned t, in2, mask2;
+    state_of(sys, rows[k + 1], t, in2, mask2);
+    bool reached = false;
+    for (unsigned x = 0; x < (1u << sys.inputs); ++x) {
+      if ((x & mask) == in) reached = reached || sys.step(s, x) == t;
+    }
+    EXPECT_TRUE(reached) << "step " << k;
+    s = t;
+    in = in2;
+    mask = mask2;
+  }
+  return s;
+}
+
+class Differential : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
+  std::mt19937 rng(GetParam());
+  int violated = 0, holds = 0;
+  for (int round = 0; round < 40; ++round) {
+    const System sys = random_system(rng);
+    Loaded l(sys, 1);
+    brox_ic3 h = l.h;
+    ASSERT_EQ(brox_ic3_setopt(h, "ic3core.debug_check_witness", "true"), 0);
+    ASSERT_EQ(brox_ic3_init(h, 0), 0);
+    const int r = brox_ic3_prove(h, 0);
+    ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(h);
+    const bool expect_violated = sys.violated();
+    EXPECT_EQ(r == 1, expect_violated) << "seed " << GetParam() << " round " << round;
+    const Rows rows = l.witness_rows();
     if (r == 1) {
       ++violated;
       ASSERT_FALSE(rows.empty());
-      unsigned s, in, mask;
-      state_of(rows[0], s, in, mask);
-      EXPECT_TRUE(sys.initial(s));
-      for (size_t k = 0; k + 1 < rows.size(); ++k) {
-        unsigned t, in2, mask2;
-        state_of(rows[k + 1], t, in2, mask2);
-        bool reached = false;
-        for (unsigned x = 0; x < (1u << sys.inputs); ++x) {
-          if ((x & mask) == in) reached = reached || sys.step(s, x) == t;
-        }
-        EXPECT_TRUE(reached) << "step " << k;
-        s = t;
-        in = in2;
-        mask = mask2;
-      }
-      EXPECT_FALSE(sys.good(s));
+      EXPECT_FALSE(sys.good(replay(sys, rows)));
     } else {
       ++holds;
       auto inv = [&](unsigned st) {
@@ -248,11 +312,47 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
         for (unsigned x = 0; x < (1u << sys.inputs); ++x) EXPECT_TRUE(inv(sys.step(st, x)));
       }
     }
-    brox_destroy_ic3(h);
-    brox_destroy_env(env);
-    brox_destroy_config(cfg);
   }
   // Both verdicts occur, so both kinds of witness were checked.
+  EXPECT_GT(violated, 0);
+  EXPECT_GT(holds, 0);
+}
+
+// Liveness by k-liveness with the BMC lasso search: the property is false
+// infinitely often exactly when a reachable violating state lies on a
+// cycle; every lasso is replayed, closes on its loop-back state and
+// violates the property inside the loop.
+TEST_P(Differential, LivenessVerdictsAndLassosAgreeWithEnumeration) {
+  std::mt19937 rng(GetParam() + 100);
+  int violated = 0, holds = 0;
+  for (int round = 0; round < 25; ++round) {
+    const System sys = random_system(rng);
+    Loaded l(sys, 2);
+    ASSERT_EQ(brox_ic3_setopt(l.h, "live.klive_use_bmc", "true"), 0);
+    ASSERT_EQ(brox_ic3_init(l.h, 0), 0);
+    const int r = brox_ic3_prove(l.h, 0);
+    ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(l.h);
+    EXPECT_EQ(r == 1, sys.live_violated()) << "seed " << GetParam() << " round " << round;
+    if (r != 1) {
+      ++holds;
+      continue;
+    }
+    ++violated;
+    const Rows rows = l.witness_rows();
+    const int loop = brox_ic3_witness_loopback(l.h);
+    ASSERT_GE(loop, 0);
+    ASSERT_LT(static_cast<size_t>(loop), rows.size());
+    const unsigned last = replay(sys, rows);
+    unsigned at_loop, in, mask;
+    state_of(sys, rows[loop], at_loop, in, mask);
+    EXPECT_EQ(last, at_loop);
+    bool bad_in_loop = false;
+    for (size_t i = loop; i < rows.size(); ++i) {
+      state_of(sys, rows[i], at_loop, in, mask);
+      bad_in_loop = bad_in_loop || !sys.good(at_loop);
+    }
+    EXPECT_TRUE(bad_in_loop);
+  }
   EXPECT_GT(violated, 0);
   EXPECT_GT(holds, 0);
 }

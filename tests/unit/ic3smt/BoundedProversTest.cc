@@ -3,6 +3,7 @@
 // k-liveness bounds, and a system whose invariant needs simple paths.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,31 @@ TEST_F(Bounded, KInductionNeedsSimplePaths) {
   EXPECT_EQ(p.prove(0), l_True);
   EXPECT_EQ(stat(p, "reached_k"), "2");
   EXPECT_NE(stat(p, "num_simple_path_constraints"), "0");
+}
+
+TEST_F(Bounded, KLivenessInIC3WithoutLassoSearchEndsAtItsBound) {
+  // The cycle violates s infinitely often: without the BMC lasso search the
+  // run can only end at the K limit, after the third counterexample.
+  struct Case {
+    int live_mode;
+    int max_k;
+    const char* message;
+    int code;
+  };
+  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: 3", -4},
+                        Case{1, 0, "prover not available: liveness to safety", -1}}) {
+    cycle(true);
+    om.live.mode = c.live_mode;
+    om.live.klive_max_k = c.max_k;
+    std::unique_ptr<Prover> p(new_ic3_prover(&logger, &mm, &om, ProverMode::CONCRETE));
+    try {
+      p->prove(0);
+      ADD_FAILURE() << c.message;
+    } catch (const Prover::error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.code(), c.code);
+    }
+  }
 }
 
 }  // namespace
