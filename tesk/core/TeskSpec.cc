@@ -164,7 +164,14 @@ void TeskSpec_add_component(TeskSpec_ptr self, TeskComponent_ptr component) {
 
 void TeskSpec_remove_component(TeskSpec_ptr self, TeskComponent_ptr component) {
   remove_assoc(self->components, TeskComponent_get_name(component));
-  Olist_remove(self->component_list, component);
+  // A component is in the list once: the walk stops there. The instantiation
+  // removes every type just before its instance is appended, from near the
+  // head, so a walk of the whole list made it quadratic.
+  for (Oiter it = Olist_first(self->component_list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    if (Oiter_element(it) != component) continue;
+    Olist_delete(self->component_list, it, nullptr);
+    return;
+  }
 }
 
 void TeskSpec_set_system(TeskSpec_ptr self, TeskComponent_ptr component) {

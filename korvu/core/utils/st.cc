@@ -36,6 +36,7 @@ static inline bool keys_equal(const st_table* t, const void* a, const void* b) {
 // (so callers can unlink it), or null when the key is absent. Applies
 // move-to-front when the table asks for it.
 static st_table_entry** find_link(st_table* t, const void* key) {
+  if (t->bins == nullptr) return nullptr;
   st_table_entry** head = &t->bins[hash_of(t, key)];
   st_table_entry** link = head;
   for (st_table_entry* e = *link; e != nullptr; link = &e->next, e = e->next) {
@@ -89,6 +90,10 @@ static int rehash(st_table* t) {
 // Adds an entry at the head of its bin, growing the table first when the
 // density limit is reached. Returns the entry, or null when memory fails.
 static st_table_entry* add_entry(st_table* t, const void* key, const void* value) {
+  if (t->bins == nullptr) {
+    t->bins = new_bins(t->num_bins);
+    if (t->bins == nullptr) return nullptr;
+  }
   if (t->num_entries / t->num_bins >= t->max_density) {
     if (rehash(t) == ST_OUT_OF_MEM) return nullptr;
   }
@@ -115,11 +120,10 @@ st_table* st_init_table_with_params(ST_PFICPCP compare, ST_PFICPI hash, int size
   t->max_density = density;
   t->reorder_flag = reorder_flag;
   t->grow_factor = grow_factor;
-  t->bins = new_bins(size);
-  if (t->bins == nullptr) {
-    MMfree(t);
-    return nullptr;
-  }
+  // The bins come with the first entry: a program with many small symbol
+  // tables and memos keeps a good share of them empty for good, and each
+  // one's bins would otherwise cost a kilobyte.
+  t->bins = nullptr;
   return t;
 }
 
@@ -130,6 +134,7 @@ st_table* st_init_table(ST_PFICPCP compare, ST_PFICPI hash) {
 }
 
 static void free_entries(st_table* t) {
+  if (t->bins == nullptr) return;
   for (int i = 0; i < t->num_bins; ++i) {
     st_table_entry* next;
     for (st_table_entry* e = t->bins[i]; e != nullptr; e = next) {
@@ -195,6 +200,8 @@ st_table* st_copy(const st_table* table) {
   st_table* copy = static_cast<st_table*>(MMalloc(sizeof(st_table)));
   if (copy == nullptr) return nullptr;
   *copy = *table;
+  copy->bins = nullptr;
+  if (table->bins == nullptr) return copy;
   copy->bins = new_bins(table->num_bins);
   if (copy->bins == nullptr) {
     MMfree(copy);
@@ -244,6 +251,7 @@ int st_delete_int(st_table* table, void** keyp, int* value) {
 }
 
 int st_foreach(st_table* table, ST_PFSR visitor, void* arg) {
+  if (table->bins == nullptr) return 1;
   for (int i = 0; i < table->num_bins; ++i) {
     st_table_entry** link = &table->bins[i];
     while (*link != nullptr) {
@@ -277,6 +285,7 @@ st_generator* st_init_gen(st_table* table) {
 }
 
 static st_table_entry* gen_next(st_generator* gen) {
+  if (gen->table->bins == nullptr) return nullptr;
   while (gen->entry == nullptr) {
     if (gen->index >= gen->table->num_bins) return nullptr;
     gen->entry = gen->table->bins[gen->index++];

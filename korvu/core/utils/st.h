@@ -34,7 +34,7 @@ typedef struct st_table {
   int max_density;
   int reorder_flag;  // move found entries to the head of their bin
   double grow_factor;
-  st_table_entry** bins;
+  st_table_entry** bins;  // null until the first entry is added
 } st_table;
 
 typedef struct st_generator {

@@ -85,6 +85,10 @@ struct AssocFree {
 };
 using AssocGuard = std::unique_ptr<st_table, AssocFree>;
 
+struct ComponentDestroy {
+  void operator()(TeskComponent_TAG* c) const { TeskComponent_destroy(c); }
+};
+
 // EQDEF(parameter, value) of every entry of the table, in the table's
 // order, each put in front of the list.
 node_ptr join_assoc_with_assignments(NodeMgr_ptr nodes, hash_ptr table, node_ptr list) {
@@ -144,9 +148,16 @@ struct Instantiation {
       ~Leave() { path->erase(key); }
     } leave{self->path, key};
 
-    TeskComponent_ptr defined = TeskParamCompDefiner_define_component(self, type, assignment);
+    // A type without architecture parameters is defined once: its
+    // definition becomes the instance itself. A cached definition and a
+    // copy of it held twice the memory of a large specification.
+    const bool parametric = TeskArchParamHandler_is_component_parametric(self, type);
+    std::unique_ptr<TeskComponent_TAG, ComponentDestroy> owned(
+        parametric ? nullptr : TeskParamCompDefiner_define_component_once(self, type, assignment));
+    TeskComponent_ptr defined =
+        parametric ? TeskParamCompDefiner_define_component(self, type, assignment) : owned.get();
     AssocGuard values(TeskInstantiator_get_params_value_from_connections(self, defined));
-    TeskComponent_ptr instance = TeskComponent_copy(defined);
+    TeskComponent_ptr instance = parametric ? TeskComponent_copy(defined) : owned.release();
 
     node_ptr type_name = TeskComponent_get_name(type);
     auto counted = self->instance_counter->find(type_name);

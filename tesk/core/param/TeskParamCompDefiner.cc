@@ -668,3 +668,10 @@ TeskComponent_ptr TeskParamCompDefiner_define_component(TeskInstantiator_ptr ins
   insert_assoc(cache, key, defined);
   return defined;
 }
+
+TeskComponent_ptr TeskParamCompDefiner_define_component_once(TeskInstantiator_ptr inst,
+                                                             TeskComponent_ptr type,
+                                                             node_ptr assignment) {
+  return define_param_component(inst, type,
+                                TeskParamUtil_get_unique_assignment(inst, type, assignment));
+}

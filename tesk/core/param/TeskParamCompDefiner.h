@@ -18,4 +18,10 @@ TeskComponent_ptr TeskParamCompDefiner_define_component(TeskInstantiator_ptr ins
                                                         TeskComponent_ptr type,
                                                         node_ptr assignment);
 
+// The same definition for a type that is defined once only (one without
+// architecture parameters): it is not cached, and the caller owns it.
+TeskComponent_ptr TeskParamCompDefiner_define_component_once(TeskInstantiator_ptr inst,
+                                                             TeskComponent_ptr type,
+                                                             node_ptr assignment);
+
 #endif

@@ -14,10 +14,11 @@
 #include "korvu/core/utils/util.h"
 
 // Record chunks grow from FIRST_CHUNK records, doubling up to
-// RECORDS_PER_CHUNK: most tables (one per contract component and per copy)
-// hold a handful of symbols, and a full chunk each made memory grow by tens
-// of kilobytes per component.
-enum { FIRST_CHUNK = 8, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 128 };
+// RECORDS_PER_CHUNK, and the symbol array and hash from a few slots: most
+// tables (one per contract component and per copy) hold a handful of
+// symbols, and full-sized ones made memory grow by tens of kilobytes per
+// component.
+enum { FIRST_CHUNK = 4, RECORDS_PER_CHUNK = 1024, INITIAL_CAPACITY = 8, INITIAL_BINS = 7 };
 
 // A symbol that was removed maps to this mark: not declared, but a later
 // declaration is a redeclaration.
@@ -68,11 +69,11 @@ SymbCache_ptr SymbCache_create(SymbTable_ptr symb_table, KorvuEnv_ptr env) {
   self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   self->logger = node_env_logger(env);
   self->symb_table = symb_table;
-  self->symbol_hash = new_assoc();
+  self->symbol_hash = new_assoc_with_size(INITIAL_BINS);
   self->chunks = Stack_create_with_param(4);
   self->next_chunk = FIRST_CHUNK;
-  self->capacity = INITIAL_CAPACITY;
-  self->symbols = ALLOC(node_ptr, self->capacity);
+  self->capacity = 0;
+  self->symbols = nullptr;  // with the first symbol
   return self;
 }
 
@@ -189,7 +190,8 @@ static void declare(SymbCache_ptr self, node_ptr sym, SymbKind kind, void* field
   const bool was_removed = find_assoc(self->symbol_hash, sym) == REMOVED_MARK;
   insert_assoc(self->symbol_hash, sym, info);
   if (self->used == self->capacity) {
-    self->capacity *= 2;
+    self->capacity =
+        self->capacity == 0 ? static_cast<uint32_t>(INITIAL_CAPACITY) : 2 * self->capacity;
     self->symbols = REALLOC(node_ptr, self->symbols, self->capacity);
   }
   info->position = self->used;

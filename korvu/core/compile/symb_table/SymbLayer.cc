@@ -6,11 +6,14 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
-enum { LAYER_INITIAL_CAPACITY = 8 };
+// Most layers hold a handful of symbols: the array and the hash start small
+// and grow.
+enum { LAYER_INITIAL_CAPACITY = 8, LAYER_INITIAL_BINS = 7 };
 
 struct SymbLayer_TAG {
   OptsHandler_ptr options;
@@ -18,7 +21,8 @@ struct SymbLayer_TAG {
   MasterPrinter_ptr printer;
   ErrorMgr_ptr errors;
   Logger_ptr logger;
-  char* name;
+  UStringMgr_ptr strings;
+  const char* name;  // interned
   SymbLayerInsertPolicy policy;
   int committed_to_encs;
   node_ptr* symbols;
@@ -32,6 +36,13 @@ struct SymbLayer_TAG {
       bool_input_vars_num, bool_frozen_vars_num;
 };
 
+// Layer names are interned: every contract component has the same few
+// layers, and a copy of each name per layer added up.
+static const char* interned_name(SymbLayer_ptr self, const char* name) {
+  if (name == nullptr) return nullptr;
+  return UStringMgr_get_string_text(UStringMgr_find_string(self->strings, name));
+}
+
 SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
                                SymbCache_ptr cache) {
   SymbLayer_ptr self = ALLOC(SymbLayer_TAG, 1);
@@ -42,17 +53,19 @@ SymbLayer_ptr SymbLayer_create(const char* name, SymbLayerInsertPolicy policy,
   self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   self->errors = node_env_error_mgr(env);
   self->logger = node_env_logger(env);
-  self->name = name == nullptr ? nullptr : util_strsav(name);
+  self->strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  self->name = interned_name(self, name);
   self->policy = policy;
-  self->capacity = LAYER_INITIAL_CAPACITY;
-  self->symbols = ALLOC(node_ptr, self->capacity);
-  self->symbol2position = new_assoc();
+  // The array comes with the first symbol: of a contract component's
+  // layers most stay empty.
+  self->capacity = 0;
+  self->symbols = nullptr;
+  self->symbol2position = new_assoc_with_size(LAYER_INITIAL_BINS);
   self->cache = cache;
   return self;
 }
 
 void SymbLayer_destroy_raw(SymbLayer_ptr self) {
-  MMfree(self->name);
   MMfree(self->symbols);
   free_assoc(self->symbol2position);
   MMfree(self);
@@ -70,8 +83,7 @@ const char* SymbLayer_get_name(const SymbLayer_ptr self) {
   return self->name;
 }
 void SymbLayer_set_name(SymbLayer_ptr self, const char* name) {
-  MMfree(self->name);
-  self->name = name == nullptr ? nullptr : util_strsav(name);
+  self->name = interned_name(self, name);
 }
 SymbLayerInsertPolicy SymbLayer_get_insert_policy(const SymbLayer_ptr self) {
   return self->policy == SYMB_LAYER_POS_DEFAULT_ZERO ? SYMB_LAYER_POS_DEFAULT : self->policy;
@@ -132,7 +144,8 @@ bool SymbLayer_can_declare_constant(const SymbLayer_ptr self, const node_ptr n) 
 
 static void add_symbol(SymbLayer_ptr self, node_ptr sym) {
   if (self->used == self->capacity) {
-    self->capacity *= 2;
+    self->capacity =
+        self->capacity == 0 ? static_cast<uint32_t>(LAYER_INITIAL_CAPACITY) : 2 * self->capacity;
     self->symbols = REALLOC(node_ptr, self->symbols, self->capacity);
   }
   self->symbols[self->used++] = sym;

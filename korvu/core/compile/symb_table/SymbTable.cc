@@ -32,7 +32,7 @@ struct SymbTable_TAG {
   hash_ptr categories;
   int temp_layer_name_suffix;
   NodeList_ptr layers;
-  hash_ptr class_layers;  // interned class name -> array_t of char*
+  hash_ptr class_layers;  // interned class name -> array_t of interned layer names
   NodeList_ptr class_names;
   char* default_class_name;
   hash_ptr name2layer;
@@ -58,9 +58,17 @@ struct RemoveActionArg {
 static void symb_table_finalize(Object_ptr object, void* dummy);
 static unsigned int fresh_symbol_counter = 0;
 
-static node_ptr interned(const SymbTable_ptr self, const char* name) {
-  return NODE_PTR(UStringMgr_find_string(self->strings, name));
+static string_ptr interned_string(const SymbTable_ptr self, const char* name) {
+  return UStringMgr_find_string(self->strings, name);
 }
+
+static node_ptr interned(const SymbTable_ptr self, const char* name) {
+  return NODE_PTR(interned_string(self, name));
+}
+
+// A table of a few layers and memos (one per contract component and per
+// copy of it, in their thousands) starts its hashes small; they grow.
+enum { TABLE_INITIAL_BINS = 7 };
 
 static void symb_table_init(SymbTable_ptr self, KorvuEnv_ptr env) {
   env_object_init(ENV_OBJECT(self), env);
@@ -71,17 +79,17 @@ static void symb_table_init(SymbTable_ptr self, KorvuEnv_ptr env) {
   self->printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   self->strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
   self->cache = SymbCache_create(self, env);
-  self->categories = new_assoc();
+  self->categories = new_assoc_with_size(TABLE_INITIAL_BINS);
   self->temp_layer_name_suffix = 0;
   self->layers = NodeList_create();
-  self->class_layers = new_assoc();
+  self->class_layers = new_assoc_with_size(TABLE_INITIAL_BINS);
   self->class_names = NodeList_create();
   self->default_class_name = nullptr;
-  self->name2layer = new_assoc();
+  self->name2layer = new_assoc_with_size(TABLE_INITIAL_BINS);
   self->det_counter = 0;
   self->tc = nullptr;
   self->resolver = ResolveSymbol_create();
-  self->handled_hashes = new_assoc();
+  self->handled_hashes = new_assoc_with_size(TABLE_INITIAL_BINS);
   self->non_continuous_vars = Set_MakeEmpty();
   self->layer_watchers = new std::vector<std::pair<SymbTableLayerWatcher, void*>>();
 }
@@ -109,8 +117,7 @@ void SymbTable_destroy(SymbTable_ptr self) {
 
 static enum st_retval free_class_array(void*, void* value, void*) {
   array_t* names = reinterpret_cast<array_t*>(value);
-  for (int i = 0; i < array_n(names); ++i) MMfree(array_fetch(char*, names, i));
-  array_free(names);
+  array_free(names);  // the names are interned
   return ST_DELETE;
 }
 
@@ -246,8 +253,7 @@ void SymbTable_rename_layer(const SymbTable_ptr self, const char* layer_name,
     for (int i = 0; i < array_n(names); ++i) {
       char* name = array_fetch(char*, names, i);
       if (strcmp(name, layer_name) != 0) continue;
-      MMfree(name);
-      array_insert(char*, names, i, util_strsav(new_name));
+      array_insert(char*, names, i, UStringMgr_get_string_text(interned_string(self, new_name)));
     }
   }
   Logger_vlog(node_env_logger(node_env_of(self)), self->options, 4,
@@ -305,7 +311,8 @@ void SymbTable_layer_add_to_class(SymbTable_ptr self, const char* layer_name,
   for (int i = 0; i < array_n(names); ++i) {
     if (strcmp(array_fetch(char*, names, i), layer_name) == 0) return;
   }
-  array_insert_last(char*, names, util_strsav(layer_name));
+  // The interned text: the names are shared by every table.
+  array_insert_last(char*, names, UStringMgr_get_string_text(interned_string(self, layer_name)));
   Logger_ptr logger = node_env_logger(node_env_of(self));
   Logger_vlog(logger, self->options, 4, "SymbTable: Added layer '%s' to class ", layer_name);
   Logger_vlog(logger, self->options, 4, "'%s'\n", class_name);
@@ -318,7 +325,6 @@ void SymbTable_layer_remove_from_class(SymbTable_ptr self, const char* layer_nam
   for (int i = 0; i < array_n(names); ++i) {
     char* name = array_fetch(char*, names, i);
     if (strcmp(name, layer_name) != 0) continue;
-    MMfree(name);
     for (int j = i + 1; j < array_n(names); ++j) {
       array_insert(char*, names, j - 1, array_fetch(char*, names, j));
     }

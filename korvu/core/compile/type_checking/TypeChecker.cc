@@ -28,13 +28,17 @@ static KorvuEnv_ptr env_of(TypeChecker_ptr self) {
   return node_env_of(self);
 }
 
+// One type checker per symbol table, and so per contract component and per
+// copy of it: the memo of a few contracts' expressions starts small.
+enum { EXPRESSION_TYPES_INITIAL_BINS = 7 };
+
 static void type_checker_init(TypeChecker_ptr self, SymbTable_ptr st) {
   KorvuEnv_ptr env = node_env_of(st);
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
   OBJECT(self)->finalize = type_checker_finalize;
   self->memoizing_counter = 0;
   self->symb_table = st;
-  self->expression_types = new_assoc();
+  self->expression_types = new_assoc_with_size(EXPRESSION_TYPES_INITIAL_BINS);
   self->memoizing_empty = true;
   self->type_in_expr_walkers = nullptr;
   SymbTable_add_trigger(st, type_checker_remove_symbol_trigger, ST_TRIGGER_SYMBOL_REDECLARE, self,

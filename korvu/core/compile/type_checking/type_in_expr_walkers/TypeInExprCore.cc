@@ -223,7 +223,8 @@ TypeInExprBase_ptr TypeInExprCore_create_named(TypeChecker_ptr tc, const char* n
   OBJECT(self)->finalize = core_finalize;
   OBJECT(self)->copy = core_copy;
   TYPE_IN_EXPR_BASE(self)->find_type_in_expr = type_in_expr_core_find;
-  self->memo = new_assoc();
+  // One per type checker, copied with it: a small memo to begin with.
+  self->memo = new_assoc_with_size(7);
   self->last_type = nullptr;
   self->marker =
       NodeMgr_new_lined_node(node_env_node_mgr(node_env_of(tc)), CONS, nullptr, nullptr, -1);

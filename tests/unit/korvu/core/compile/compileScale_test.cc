@@ -27,7 +27,7 @@ class CompileScaleTest : public CompileTest {
   long memo_members() {
     hash_ptr table = formula_dependency_get_hash(nullptr, st());
     long total = 0;
-    for (int i = 0; i < table->num_bins; ++i) {
+    for (int i = 0; table->bins != nullptr && i < table->num_bins; ++i) {
       for (st_table_entry* e = table->bins[i]; e != nullptr; e = e->next) {
         Set_t set = static_cast<Set_t>(e->record);
         if (set != DEPENDENCY_EMPTY_MARK && set != DEPENDENCY_IN_PROGRESS_MARK) {

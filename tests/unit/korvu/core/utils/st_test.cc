@@ -45,6 +45,38 @@ TEST(Assoc, GrowsFrom127BinsWhenTheAverageChainReachesFive) {
   free_assoc(t);
 }
 
+TEST(St, AnEmptyTableWorksBeforeItsBinsExist) {
+  // The bins come with the first entry: every operation on a table that
+  // never had one, and on its copy, must behave as on an empty table.
+  st_table* t = st_init_table(st_ptrcmp, st_ptrhash);
+  void* value = P(7);
+  EXPECT_EQ(st_lookup(t, P(8), &value), 0);
+  void** slot = nullptr;
+  EXPECT_EQ(st_find(t, P(8), &slot), 0);
+  void* key = P(8);
+  EXPECT_EQ(st_delete(t, &key, &value), 0);
+  int visits = 0;
+  EXPECT_EQ(st_foreach(
+                t, [](void*, void*, void* arg) { return ++*static_cast<int*>(arg), ST_CONTINUE; },
+                &visits),
+            1);
+  EXPECT_EQ(visits, 0);
+  st_generator* gen = st_init_gen(t);
+  EXPECT_EQ(st_gen(gen, &key, &value), 0);
+  st_free_gen(gen);
+  clear_assoc(t);
+  st_table* copy = st_copy(t);
+  EXPECT_EQ(copy->num_bins, t->num_bins);
+  EXPECT_EQ(st_insert(copy, P(16), P(1)), 0);
+  EXPECT_EQ(find_assoc(copy, P(16)), P(1));
+  EXPECT_EQ(find_assoc(t, P(16)), nullptr);
+  EXPECT_EQ(st_add_direct(t, P(24), P(2)), 1);
+  EXPECT_EQ(find_assoc(t, P(24)), P(2));
+  st_free_table(copy);
+  st_free_table(t);
+  st_free_table(st_init_table(st_ptrcmp, st_ptrhash));
+}
+
 TEST(St, InsertReplacesButAddDirectDuplicates) {
   st_table* t = st_init_table(st_ptrcmp, st_ptrhash);
   EXPECT_EQ(t->num_bins, 11);
