@@ -196,6 +196,9 @@ struct BdpManager {
   int zddRealign;
   int bddRealign;
   unsigned nextReordering;
+  // Automatic reorderings in a row that shrank the diagrams by less than a
+  // twentieth (at most 3): each quadruples the wait for the next.
+  int fruitlessReorderings;
   unsigned countDead;
   GtrNode* tree;
   GtrNode* zddTree;

@@ -42,6 +42,27 @@ static void bdp_release_interact(BdpManager* dd) {
   dd->interact = nullptr;
 }
 
+// The trigger of the next automatic reordering: twice the live nodes. A
+// reordering that shrank the diagrams by less than a twentieth says the order
+// is as good as sifting makes it; each such reordering in a row quadruples
+// the wait for the next (up to 128 times the live nodes). Sifting every variable
+// across all levels costs swaps quadratic in the variables, and on thousands
+// of variables a manager otherwise spent most of its time in reorderings that
+// changed nothing, one each time the nodes doubled.
+static unsigned bdpNextReorderingAfter(BdpManager* dd, unsigned sizeBefore) {
+  if (static_cast<uint64_t>(dd->keys) * 20 > static_cast<uint64_t>(sizeBefore) * 19) {
+    if (dd->fruitlessReorderings < 3) dd->fruitlessReorderings++;
+  } else {
+    dd->fruitlessReorderings = 0;
+  }
+  const uint64_t live = dd->keys - dd->constants.keys + 1;
+  const uint64_t wanted =
+      (live << (1 + 2 * dd->fruitlessReorderings)) + static_cast<uint64_t>(dd->constants.keys);
+  const unsigned n = wanted > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(wanted);
+  if (dd->reorderings < 20 || n > dd->nextReordering) return n;
+  return dd->nextReordering + 20;
+}
+
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
   if (dd->keys - dd->dead < static_cast<unsigned>(minsize)) return 1;
   if (heuristic == BDP_REORDER_SAME) heuristic = dd->autoMethod;
@@ -53,6 +74,7 @@ int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
     return 0;
   if (!bdp_prepare(dd)) return 0;
   dd->totalNumberSwapping = 0;
+  const unsigned sizeBefore = dd->keys;  // all live: the garbage is collected
   if (dd->keys > dd->peakLiveNodes) dd->peakLiveNodes = dd->keys;
   int result;
   if (dd->reorderingCycle != 0 && dd->reorderings % dd->reorderingCycle == 0) {
@@ -70,11 +92,7 @@ int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
   bddFixTree(dd, dd->tree);
   bdp_release_interact(dd);
   if (dd->zddRealign && !bdpZddAlignToBdd(dd)) return 0;
-  unsigned n = (dd->keys - dd->constants.keys + 1) * 2 + dd->constants.keys;
-  if (dd->reorderings < 20 || n > dd->nextReordering)
-    dd->nextReordering = n;
-  else
-    dd->nextReordering += 20;
+  dd->nextReordering = bdpNextReorderingAfter(dd, sizeBefore);
   dd->reordered = 1;
   if (!bdp_run_hooks(dd, dd->postReorderingHook, "BDD",
                      reinterpret_cast<void*>(static_cast<intptr_t>(localTime))))
