@@ -401,6 +401,35 @@ TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
   expect_clean();
 }
 
+TEST_F(ReorderTest, AFruitfulReorderingBringsTheTriggerBackToTwiceTheLiveNodes) {
+  // x_i == x_{i+4} for every i: exponential in the initial order, linear
+  // once sifting puts each pair side by side.
+  BdpNode* f = T();
+  Bdp_Ref(f);
+  for (int i = 0; i < NV / 2; i++) {
+    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + NV / 2));
+    Bdp_Ref(eq);
+    BdpNode* g = Bdp_bddAnd(dd, f, eq);
+    Bdp_Ref(g);
+    Bdp_RecursiveDeref(dd, eq);
+    Bdp_RecursiveDeref(dd, f);
+    f = g;
+  }
+  held.push_back(f);
+  auto trigger = [&](unsigned wait) {
+    return wait * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
+  };
+  (void)bdpGarbageCollect(dd, 0);
+  const unsigned before = dd->keys;
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  ASSERT_LT(dd->keys * 20, before * 19);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), trigger(2));
+  // Nothing is left to gain: the next reordering waits four times longer.
+  ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
+  EXPECT_EQ(Bdp_ReadNextReordering(dd), trigger(8));
+  expect_clean();
+}
+
 TEST_F(ReorderTest, InsertingVariablesPatchesTheGroupTree) {
   ASSERT_NE(Bdp_MakeTreeNode(dd, 4, 2, GTR_FIXED), nullptr);
   ASSERT_NE(Bdp_bddNewVarAtLevel(dd, 1), nullptr);
