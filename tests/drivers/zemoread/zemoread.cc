@@ -1,5 +1,6 @@
 // zemoread [-c] FILE: reads a zemo model as the hybrid layer does and writes
-// it back on standard output (-c: FILE is a command string, printed back).
+// it back on standard output (-c: FILE is a command string, whose body is
+// printed back).
 // Errors are reported as the reader reports them; the exit status is then 1.
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,9 @@ int read_command(KorvuEnv_ptr env, const char* text) {
     failed = SenvilParser_ReadCmdFromString(env, text, nullptr, nullptr, &command);
   });
   if (failed != 0) return 1;
+  // The command's body: the hybrid printer writes no command keyword.
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  print_node(printer, stdout, command);
+  print_node(printer, stdout, car(command));
   printf("\n");
   return 0;
 }
