@@ -70,6 +70,10 @@ SenvilHrcNode_ptr SenvilHrcNode_copy(SenvilHrcNode_ptr self) {
   return SENVIL_HRC_NODE(HrcNode_copy(HRC_NODE(self)));
 }
 
+bool SenvilHrcNode_is_hybrid(HrcNode_ptr node) {
+  return OBJECT(node)->copy == senvil_hrc_node_copy;
+}
+
 bool SenvilHrcNode_is_main(SenvilHrcNode_ptr self) {
   return HrcNode_get_parent(HRC_NODE(self)) == nullptr;
 }

@@ -25,6 +25,10 @@ void SenvilHrcNode_destroy_recur(SenvilHrcNode_ptr self);
 // node and the five lists are shallow copies.
 SenvilHrcNode_ptr SenvilHrcNode_copy(SenvilHrcNode_ptr self);
 
+// Whether a hierarchy node is a SenvilHrcNode (a hierarchy may mix them
+// with plain nodes, for example those read from SMV implementations).
+bool SenvilHrcNode_is_hybrid(HrcNode_ptr node);
+
 // The main module: no parent.
 bool SenvilHrcNode_is_main(SenvilHrcNode_ptr self);
 // A process of the network: a child of the root.

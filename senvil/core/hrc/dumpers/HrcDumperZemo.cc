@@ -181,6 +181,7 @@ void each(Oiter it, F&& f) {
 
 // The declaration holds its names newest first; they go out as written.
 void write_event(HrcNode_ptr node, HrcDumper_ptr dumper) {
+  if (!SenvilHrcNode_is_hybrid(node)) return;
   node_ptr event = SenvilHrcNode_get_event_var(SENVIL_HRC_NODE(node));
   if (event == nullptr) return;
   KorvuEnv_ptr env = node_env_of(dumper);
@@ -190,11 +191,13 @@ void write_event(HrcNode_ptr node, HrcDumper_ptr dumper) {
 }
 
 void write_syncs(HrcNode_ptr node, HrcDumper_ptr dumper) {
+  if (!SenvilHrcNode_is_hybrid(node)) return;
   each(SenvilHrcNode_get_sync_exprs_iter(SENVIL_HRC_NODE(node)),
        [&](node_ptr e) { emit(dumper, HDS_SENVIL_SYNC, e); });
 }
 
 void write_flows(HrcNode_ptr node, HrcDumper_ptr dumper) {
+  if (!SenvilHrcNode_is_hybrid(node)) return;
   SenvilHrcNode_ptr s = SENVIL_HRC_NODE(node);
   each(SenvilHrcNode_get_flow_exprs_iter(s), [&](node_ptr e) { emit(dumper, HDS_SENVIL_FLOW, e); });
   each(SenvilHrcNode_get_urgent_exprs_iter(s),
@@ -205,6 +208,7 @@ void write_flows(HrcNode_ptr node, HrcDumper_ptr dumper) {
 
 // HRELTLSPEC(formula, name), as the reader builds it.
 void write_hreltl(HrcNode_ptr node, HrcDumper_ptr dumper) {
+  if (!SenvilHrcNode_is_hybrid(node)) return;
   each(SenvilHrcNode_get_hreltl_properties_iter(SENVIL_HRC_NODE(node)),
        [&](node_ptr e) { emit(dumper, HDS_SPEC, cdr(e), car(e), 109); });
 }
