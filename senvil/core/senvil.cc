@@ -81,9 +81,21 @@ int SenvilParseFile(KorvuEnv_ptr env, SenvilCompileStruct_ptr record, const char
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
     Logger_log(node_env_logger(env), "Parsing file \"%s\" ..... \n", path != nullptr ? path : "");
   }
-  node_ptr tree = nullptr;
-  if (SenvilParser_ReadZemoFromFile(env, path, &tree) != 0) {
+  // A failed read leaves no tree, also when the error leaves through the
+  // error manager (a batch run).
+  auto forget = [&] {
     if (KorvuEnv_has_value(env, SENVIL_PARSE_TREE)) KorvuEnv_remove_value(env, SENVIL_PARSE_TREE);
+  };
+  node_ptr tree = nullptr;
+  int read = 1;
+  try {
+    read = SenvilParser_ReadZemoFromFile(env, path, &tree);
+  } catch (...) {
+    forget();
+    throw;
+  }
+  if (read != 0) {
+    forget();
     return 1;
   }
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
