@@ -33,14 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root = SenvilHrc_from_parse_tree(env, modules);
     FILE* out = fopen("/dev/null", "w");
     if (out == nullptr) return;
-    HrcDumper_ptr dumper = HrcDumperZemo_create(env, out);
-    try {
-      SenvilHrc_DumpModel(root, dumper);
-    } catch (...) {
-      HrcDumperZemo_destroy(dumper);
-      throw;
-    }
-    HrcDumperZemo_destroy(dumper);
+    SenvilHrc_write_zemo(root, out);
   });
   if (root != nullptr) SenvilHrcNode_destroy_recur(root);
   return 0;

@@ -92,12 +92,7 @@ int senvil_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st, node_p
     throw;
   }
   if (!well_typed) {
-    StreamMgr_ptr s = node_env_streams(env);
-    StreamMgr_print_error(s, "ERROR: Property \"");
-    OStream_ptr err = StreamMgr_get_error_ostream(s);
-    Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(opts)));
-    OStream_flush(err);
-    StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+    prop_db_accessor_report_ill_typed(prop);
     Prop_destroy(prop);
     return -1;
   }

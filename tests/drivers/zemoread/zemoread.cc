@@ -24,14 +24,7 @@ int read_model(KorvuEnv_ptr env, const char* path) {
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (SenvilParser_ReadZemoFromFile(env, path, &modules) != 0) return;
     root = SenvilHrc_from_parse_tree(env, modules);
-    HrcDumper_ptr dumper = HrcDumperZemo_create(env, stdout);
-    try {
-      SenvilHrc_DumpModel(root, dumper);
-    } catch (...) {
-      HrcDumperZemo_destroy(dumper);
-      throw;
-    }
-    HrcDumperZemo_destroy(dumper);
+    SenvilHrc_write_zemo(root, stdout);
   });
   const bool written = done && root != nullptr;
   if (root != nullptr) SenvilHrcNode_destroy_recur(root);

@@ -40,6 +40,16 @@ static KorvuEnv_ptr env_of(const PropDbAccessor_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
+void prop_db_accessor_report_ill_typed(Prop_ptr prop) {
+  KorvuEnv_ptr env = node_env_of(prop);
+  StreamMgr_ptr s = node_env_streams(env);
+  StreamMgr_print_error(s, "ERROR: Property \"");
+  OStream_ptr err = StreamMgr_get_error_ostream(s);
+  Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(node_env_options(env))));
+  OStream_flush(err);
+  StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+}
+
 static void prop_db_accessor_finalize(Object_ptr object, void*) {
   PropDbAccessor_ptr self = PROP_DB_ACCESSOR(object);
   prop_db_accessor_deinit(self);
@@ -76,12 +86,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
     throw;
   }
   if (!well_typed) {
-    StreamMgr_ptr s = node_env_streams(env);
-    StreamMgr_print_error(s, "ERROR: Property \"");
-    OStream_ptr err = StreamMgr_get_error_ostream(s);
-    Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(opts)));
-    OStream_flush(err);
-    StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+    prop_db_accessor_report_ill_typed(prop);
     Prop_destroy(prop);
     return -1;
   }

@@ -235,3 +235,14 @@ void SenvilHrc_DumpModel(SenvilHrcNode_ptr root, HrcDumper_ptr dumper) {
                                      write_hreltl};
   Hrc_DumpModel_extended(HRC_NODE(root), dumper, &zemo);
 }
+
+void SenvilHrc_write_zemo(SenvilHrcNode_ptr root, FILE* stream) {
+  HrcDumper_ptr dumper = HrcDumperZemo_create(node_env_of(root), stream);
+  try {
+    SenvilHrc_DumpModel(root, dumper);
+  } catch (...) {
+    HrcDumperZemo_destroy(dumper);
+    throw;
+  }
+  HrcDumperZemo_destroy(dumper);
+}

@@ -29,4 +29,9 @@ void HrcDumperZemo_destroy(HrcDumper_ptr self);
 // error manager, naming it.
 void SenvilHrc_DumpModel(SenvilHrcNode_ptr root, HrcDumper_ptr dumper);
 
+// Writes the hierarchy to stream with a dumper of its own, released also
+// when the write fails; the stream is closed unless it is the standard
+// output or error.
+void SenvilHrc_write_zemo(SenvilHrcNode_ptr root, FILE* stream);
+
 #endif
