@@ -186,7 +186,7 @@ TEST_F(ZemoParserTest, ErrorsOfGrammarAndScanner) {
       {"MODULE main\nINIT CONSTARRAY(typeof(a), 0) = a\n", ""},
       {"MODULE main\nINIT (a + 1).b\n", "file m.zemo: line 2: : incorrect DOT expression"},
       {"MODULE main\n# 40 model\nINIT x =\n", "file m.zemo: line 41: at token \"\": syntax error"},
-      {"MODULE main\n#define N 3\n", "file m.zemo: line 3: Unexpected preprocessor directive:"},
+      {"MODULE main\n#define N 3\n", "file m.zemo: line 2: Unexpected preprocessor directive:"},
       {"MODULE main\nINIT x # y\n", "file m.zemo: line 2: illegal character : \"#\""},
       {"MODULE main\nINIT x = $\n", "file m.zemo: line 2: illegal character : \"$\""},
       {"MODULE main\nINIT x = 2147483648\n",
@@ -209,6 +209,38 @@ TEST_F(ZemoParserTest, LargestLiteralAndLongNamesAreRead) {
   EXPECT_EQ(model_error("MODULE main\nINIT " + std::string(1 << 20, 'a') + "\n"), "");
   // An unterminated comment ends at the end of the text.
   EXPECT_EQ(model_error("MODULE main\n/-- no end\n"), "");
+}
+
+// Texts that are no model are refused with file and line, never a crash
+// or a hang.
+TEST_F(ZemoParserTest, NonModelsAreRefused) {
+  const std::string name(1 << 20, 'a');
+  EXPECT_EQ(model_error(name), "file m.zemo: line 1: at token \"" + name +
+                                   "\": unexpected expression encountered during parsing");
+  EXPECT_EQ(model_error("/-- open"),
+            "file m.zemo: line 1: at token \"\": unexpected expression encountered during parsing");
+  EXPECT_EQ(model_error(std::string("\x7f"
+                                    "ELF\x02\x01",
+                                    6)),
+            "file m.zemo: line 1: illegal character : \"\x7f\"");
+}
+
+// Outside batch mode a lax parse keeps the FUN declarations read before an
+// error; a strict one fails without leaving through the error manager.
+TEST_F(ZemoParserTest, FunRecoveryInALaxParse) {
+  unset_batch(opts);
+  const std::string path = write_file("f.zemo", "MODULE main\nFUN f : boolean -> boolean; g : ;\n");
+  node_ptr tree = nullptr;
+  EXPECT_EQ(SenvilParser_ReadZemoFromFile(env, path.c_str(), &tree), 1);
+  EXPECT_EQ(tree, nullptr);
+  EXPECT_NE(first_error().find("syntax error"), std::string::npos);
+  ASSERT_TRUE(OptsHandler_set_bool_option_value(opts, "parser_is_lax", true));
+  EXPECT_EQ(SenvilParser_ReadZemoFromFile(env, path.c_str(), &tree), 0);
+  ASSERT_NE(tree, nullptr);
+  node_ptr fun = car(cdr(car(tree)));  // the module's only section
+  ASSERT_EQ(node_get_type(fun), FUN);
+  EXPECT_EQ(render(car(car(car(fun)))), "f");
+  EXPECT_EQ(cdr(car(fun)), nullptr);
 }
 
 TEST_F(ZemoParserTest, MissingFileIsNamed) {
