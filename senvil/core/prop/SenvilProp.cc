@@ -4,13 +4,10 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/prop/PropDbAccessor_private.h"
 #include "korvu/core/prob/prop/Prop_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
-#include "korvu/core/utils/Logger.h"
-#include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -81,7 +78,6 @@ node_ptr parse(KorvuEnv_ptr env, const char* text, int type, const char* suffix)
 int senvil_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st, node_ptr spec,
                                Prop_Type type) {
   KorvuEnv_ptr env = node_env_of(self);
-  OptsHandler_ptr opts = node_env_options(env);
   Prop_ptr prop = SenvilProp_create_partial(env, spec, type);
   node_ptr statement = NodeMgr_find_node(node_env_node_mgr(env), spec_kind(type), spec, nullptr);
   bool well_typed = false;
@@ -96,19 +92,7 @@ int senvil_prop_create_and_add(PropDbAccessor_ptr self, SymbTable_ptr st, node_p
     Prop_destroy(prop);
     return -1;
   }
-  const int index = ProblemDb_get_size(ProblemDbAccessor_get_db(PROBLEM_DB_ACCESSOR(self)));
-  const bool verbose = get_verbose_level(opts) > 3;
-  if (verbose) {
-    Logger_log(node_env_logger(env), "Attempting to add %s property (index %d) to property list.\n",
-               Prop_get_type_as_string(prop), index);
-  }
-  const int result = PropDbAccessor_add(self, prop);
-  if (verbose) {
-    Logger_log(node_env_logger(env),
-               "%s property (index %d) successfully added to property list.\n",
-               Prop_get_type_as_string(prop), index);
-  }
-  return result;
+  return prop_db_accessor_add_logged(self, prop);
 }
 
 void senvil_prop_db_accessor_verify_all(const PropDbAccessor_ptr self) {
