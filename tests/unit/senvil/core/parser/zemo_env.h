@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "korvu/addons_core/addonsCore.h"
@@ -38,8 +39,7 @@ class ZemoEnvTest : public ::testing::Test {
   void TearDown() override {
     KorvuCore_quit(env);
     KorvuEnv_destroy(env);
-    std::string rm = "rm -rf " + dir;
-    ASSERT_EQ(system(rm.c_str()), 0);
+    std::filesystem::remove_all(dir);
   }
 
   // What the error stream received since the last call.
