@@ -45,7 +45,7 @@ test: test-build static32
 
 # Fuzz targets linked with libFuzzer (clang), for fuzzing campaigns; not
 # part of `make test`, which replays their corpus instead.
-FUZZ_TARGETS := dimacs aiger smv names psl cmd smt2 xmltrace kyv
+FUZZ_TARGETS := dimacs aiger smv names psl cmd smt2 xmltrace kyv zemo
 build/fuzz/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTESK_FUZZ=ON

@@ -26,6 +26,9 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
+#include "senvil/core/parser/SenvilNodeKinds.h"
 #include "tabri/core/hrc/dumpers/TabriHrcDumperSmv.h"
 
 // ---------------------------------------------------------------------------
@@ -70,19 +73,29 @@ void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
   OStream_printf(err, "\n");
 }
 
+bool t2h_hybrid(Tesk2Hrc_ptr self) {
+  return TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID;
+}
+
+// In hybrid time modules are the hybrid layer's nodes, which also hold
+// the HRELTL properties.
 HrcNode_ptr t2h_new_module(Tesk2Hrc_ptr self, node_ptr name) {
   KorvuEnv_ptr env = t2h_env(self);
-  // Hybrid modules need the hybrid layer's hierarchy nodes, which this
-  // version does not have; the request is refused rather than translated
-  // into a model of another semantics.
-  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: components cannot be translated in hybrid time yet\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
-  HrcNode_ptr module = HrcNode_create(env);
+  HrcNode_ptr module = t2h_hybrid(self) ? HRC_NODE(SenvilHrcNode_create(env)) : HrcNode_create(env);
   HrcNode_set_name(module, name);
   return module;
+}
+
+// A property node as the readers build it: (formula, name), LTLSPEC in
+// discrete and timed time, HRELTLSPEC in hybrid time.
+void t2h_add_property(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formula, node_ptr name) {
+  NodeMgr_ptr nmgr = t2h_nmgr(self);
+  if (t2h_hybrid(self) && SenvilHrcNode_is_hybrid(module)) {
+    SenvilHrcNode_add_hreltl_property_expr(SENVIL_HRC_NODE(module),
+                                           NodeMgr_find_node(nmgr, HRELTLSPEC, formula, name));
+  } else {
+    HrcNode_add_ltl_property_expr(module, NodeMgr_find_node(nmgr, LTLSPEC, formula, name));
+  }
 }
 
 bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name) {
@@ -143,13 +156,20 @@ node_ptr symbol_type_node(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_p
   return SymbType_to_node(TeskComponent_get_symbol_type(component, name), t2h_nmgr(self));
 }
 
-void add_named_properties(HrcNode_ptr module, Olist_ptr list) {
+void add_named_properties(Tesk2Hrc_ptr self, HrcNode_ptr module, Olist_ptr list) {
   for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
-    node_ptr entry = static_cast<node_ptr>(Oiter_element(it));
-    node_ptr named = car(entry);
-    HrcNode_add_ltl_property_expr(module, NodeMgr_find_node(node_env_node_mgr(node_env_of(module)),
-                                                            LTLSPEC, cdr(named), car(named)));
+    node_ptr named = car(static_cast<node_ptr>(Oiter_element(it)));
+    t2h_add_property(self, module, cdr(named), car(named));
   }
+}
+
+// A contract's named formula, LTLSPEC(formula, name).
+void add_contract_property(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr named) {
+  if (!t2h_hybrid(self) || !SenvilHrcNode_is_hybrid(module)) {
+    HrcNode_add_ltl_property_expr(module, named);
+    return;
+  }
+  t2h_add_property(self, module, car(named), cdr(named));
 }
 
 TeskComponent_ptr target(Tesk2Hrc_ptr self) {
@@ -239,7 +259,7 @@ HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module)
 // "main" declares the component's inputs, passes them to its instance and
 // defines its other symbols as those of the instance.
 HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module) {
-  if (old_format(self)) return tesk2hrc_embed_into_empty_env(self, module);
+  if (t2h_hybrid(self) || old_format(self)) return tesk2hrc_embed_into_empty_env(self, module);
   HrcNode_ptr main = new_main(self, module);
   TeskComponent_ptr component = target(self);
   NodeMgr_ptr nmgr = t2h_nmgr(self);
@@ -329,20 +349,21 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
                                  t2h_pair(self, name, symbol_type_node(self, component, symbol)));
     }
   });
-  add_named_properties(module, TeskComponent_get_ltlspec_list(component));
-  add_named_properties(module, TeskComponent_get_ltlspec_ref_list(component));
+  add_named_properties(self, module, TeskComponent_get_ltlspec_list(component));
+  add_named_properties(self, module, TeskComponent_get_ltlspec_ref_list(component));
   Olist_ptr contracts = TeskComponent_get_contract_list(component);
   for (Oiter it = Olist_first(contracts); self->process_contracts && !Oiter_is_end(it);
        it = Oiter_next(it)) {
     TeskContract_ptr contract = static_cast<TeskContract_ptr>(Oiter_element(it));
-    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_assumption(contract));
-    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_guarantee(contract));
-    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_norm_guarantee(contract));
+    add_contract_property(self, module, TeskContract_get_named_assumption(contract));
+    add_contract_property(self, module, TeskContract_get_named_guarantee(contract));
+    add_contract_property(self, module, TeskContract_get_named_norm_guarantee(contract));
   }
   for (Oiter it = Olist_first(contracts); self->process_norm_guarantee && !Oiter_is_end(it);
        it = Oiter_next(it)) {
-    HrcNode_add_ltl_property_expr(module, TeskContract_get_named_norm_guarantee(
-                                              static_cast<TeskContract_ptr>(Oiter_element(it))));
+    add_contract_property(
+        self, module,
+        TeskContract_get_named_norm_guarantee(static_cast<TeskContract_ptr>(Oiter_element(it))));
   }
   return module;
 }
@@ -476,15 +497,31 @@ HrcNode_ptr Tesk2Hrc_get_hrc_node(Tesk2Hrc_ptr self) {
 int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
   if (self->hrc_node == nullptr) return 1;
   KorvuEnv_ptr env = t2h_env(self);
-  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_DISCRETE) {
-    // Timed and hybrid models are written by their own layers' dumpers.
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (domain == TESK_TIME_DOMAIN_TIMED) {
+    // Timed models are written by the timed layer's dumper.
     StreamMgr_print_error(node_env_streams(env),
-                          "Error: only discrete-time models can be written in this version\n");
+                          "Error: timed models cannot be written in this version\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_HYBRID) {
+    UTIL_REACHED_INVALID_CODE();
+  }
   HrcNode_ptr placed = tesk2hrc_embed_into_enviroment(self, HrcNode_recursive_copy(self->hrc_node));
-  HrcDumper_ptr dumper = TabriHrcDumperSmv_create(env, out);
-  Hrc_DumpModel(placed, dumper);
+  const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
+  HrcDumper_ptr dumper =
+      hybrid ? HrcDumperZemo_create(env, out) : TabriHrcDumperSmv_create(env, out);
+  try {
+    if (hybrid) {
+      SenvilHrc_DumpModel(SENVIL_HRC_NODE(placed), dumper);
+    } else {
+      Hrc_DumpModel(placed, dumper);
+    }
+  } catch (...) {
+    HrcDumper_destroy(dumper);
+    HrcNode_destroy_recur(placed);
+    throw;
+  }
   HrcDumper_destroy(dumper);
   HrcNode_destroy_recur(placed);
   return 0;

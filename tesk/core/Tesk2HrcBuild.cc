@@ -31,7 +31,9 @@
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "tesk/core/Tesk2Hrc_private.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskImplementation.h"
@@ -598,6 +600,11 @@ HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_p
   HrcNode_unlink_nodes(root, child);
   HrcNode_destroy_recur(root);
   HrcNode_replace_actual_parameters(child, Olist_create());
+  // The component's events are its own ports, not the implementation's.
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID &&
+      SenvilHrcNode_is_hybrid(child)) {
+    SenvilHrcNode_replace_event_var(SENVIL_HRC_NODE(child), nullptr);
+  }
   return child;
 }
 

@@ -987,7 +987,9 @@ void* run_main_flow_call(void* arg) {
 // the main flow runs on a thread whose stack is reserved large (pages are
 // committed only as they are used). The calling thread blocks the signals
 // meanwhile, so an interrupt reaches the thread that polls for it.
-void run_on_large_stack(const std::function<void()>& body) {
+}  // namespace
+
+void KorvuCore_run_on_large_stack(const std::function<void()>& body) {
   constexpr size_t kStackBytes = sizeof(void*) >= 8 ? size_t{1} << 30 : size_t{256} << 20;
   MainFlowCall call{body, nullptr, {}};
   sigset_t all;
@@ -1011,10 +1013,8 @@ void run_on_large_stack(const std::function<void()>& body) {
   if (call.error) std::rethrow_exception(call.error);
 }
 
-}  // namespace
-
 bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status) {
   bool result = true;
-  run_on_large_stack([&] { result = korvu_core_main_flow(env, argc, argv, status); });
+  KorvuCore_run_on_large_stack([&] { result = korvu_core_main_flow(env, argc, argv, status); });
   return result;
 }

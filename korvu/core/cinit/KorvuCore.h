@@ -7,6 +7,7 @@
 #define KORVU_CORE_CINIT_KORVU_CORE_H
 
 #include <cstdio>
+#include <functional>
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct OptsHandler_TAG* OptsHandler_ptr;
@@ -61,6 +62,10 @@ void KorvuCore_reset(KorvuEnv_ptr env);
 // True when the caller must run KorvuCore_quit; the exit status goes to
 // status.
 bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status);
+// Runs body on a thread whose stack is reserved large (the main flow's),
+// for programs that walk deeply nested machine-written models; an exception
+// of body is raised again in the caller.
+void KorvuCore_run_on_large_stack(const std::function<void()>& body);
 
 // The core packages in their fixed order.
 void CInit_init(KorvuEnv_ptr env);

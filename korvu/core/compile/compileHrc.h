@@ -16,6 +16,19 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 HrcNode_ptr Compile_hrc_from_parse_tree(KorvuEnv_ptr env, NodeMgr_ptr nmgr, node_ptr root_name,
                                         node_ptr modules);
 
+// What a layer with its own hierarchy nodes and sections adds to the
+// builder: the node of every instance, the sections of kinds the core does
+// not know (false: unknown there too) and the variable types of kinds the
+// core does not know that are plain types.
+struct CompileHrcExtension {
+  HrcNode_ptr (*create_node)(KorvuEnv_ptr env);
+  bool (*add_section)(KorvuEnv_ptr env, HrcNode_ptr node, node_ptr section);
+  bool (*is_plain_type)(int kind);
+};
+HrcNode_ptr Compile_hrc_from_parse_tree_extended(KorvuEnv_ptr env, NodeMgr_ptr nmgr,
+                                                 node_ptr root_name, node_ptr modules,
+                                                 const CompileHrcExtension* extension);
+
 // Adds a module body (the parser's list of sections) to node and builds the
 // nodes of the module instances it declares, looking their modules up in
 // module_table (module name atom -> MODULE node); module_table may be null

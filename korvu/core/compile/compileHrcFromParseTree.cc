@@ -28,6 +28,11 @@ struct HrcBuild {
   // The modules whose bodies are being filled, outermost first: a module
   // instantiating itself would otherwise recurse without end.
   std::vector<node_ptr> filling;
+  const CompileHrcExtension* ext;  // null: the core's nodes and sections only
+
+  HrcNode_ptr new_node() const {
+    return ext != nullptr ? ext->create_node(env) : HrcNode_create(env);
+  }
 };
 
 }  // namespace
@@ -65,7 +70,7 @@ static void hrc_add_instance(HrcBuild& b, HrcNode_ptr node, node_ptr local, node
   for (node_ptr m : b.filling) {
     if (m == name) hrc_recursive(b, name);
   }
-  HrcNode_ptr child = HrcNode_create(b.env);
+  HrcNode_ptr child = b.new_node();
   HrcNode_set_name(child, name);
   HrcNode_set_lineno(child, node_get_lineno(module));
   HrcNode_set_instance_name(child, local);
@@ -102,6 +107,7 @@ static void hrc_add_var(HrcBuild& b, HrcNode_ptr node, int section, node_ptr dec
     case NONCONTINUOUS:
       break;
     default:
+      if (b.ext != nullptr && b.ext->is_plain_type(node_get_type(type))) break;
       ErrorMgr_internal_error(b.errmgr, "compile_fill_hrc_add_var: type = %d", node_get_type(type));
   }
   node_ptr pair = NodeMgr_new_node(b.nmgr, CONS, local, type);
@@ -209,6 +215,7 @@ static void hrc_fill(HrcBuild& b, node_ptr sections, HrcNode_ptr node) {
         }
         break;
       default:
+        if (b.ext != nullptr && b.ext->add_section(b.env, node, section)) break;
         UTIL_REACHED_INVALID_CODE();
     }
   }
@@ -216,14 +223,20 @@ static void hrc_fill(HrcBuild& b, node_ptr sections, HrcNode_ptr node) {
 
 void Compile_fill_hrc_from_mod_body(KorvuEnv_ptr env, NodeMgr_ptr nmgr, node_ptr sections,
                                     HrcNode_ptr node, hash_ptr module_table) {
-  HrcBuild b{env, nmgr, node_env_error_mgr(env), module_table, {}};
+  HrcBuild b{env, nmgr, node_env_error_mgr(env), module_table, {}, nullptr};
   if (HrcNode_get_crude_name(node) != nullptr) b.filling.push_back(HrcNode_get_name(node));
   hrc_fill(b, sections, node);
 }
 
 HrcNode_ptr Compile_hrc_from_parse_tree(KorvuEnv_ptr env, NodeMgr_ptr nmgr, node_ptr root_name,
                                         node_ptr modules) {
-  HrcBuild b{env, nmgr, node_env_error_mgr(env), new_assoc(), {}};
+  return Compile_hrc_from_parse_tree_extended(env, nmgr, root_name, modules, nullptr);
+}
+
+HrcNode_ptr Compile_hrc_from_parse_tree_extended(KorvuEnv_ptr env, NodeMgr_ptr nmgr,
+                                                 node_ptr root_name, node_ptr modules,
+                                                 const CompileHrcExtension* extension) {
+  HrcBuild b{env, nmgr, node_env_error_mgr(env), new_assoc(), {}, extension};
   HrcNode_ptr root = nullptr;
   try {
     for (node_ptr m : hrc_written_order(modules)) {
@@ -233,7 +246,7 @@ HrcNode_ptr Compile_hrc_from_parse_tree(KorvuEnv_ptr env, NodeMgr_ptr nmgr, node
     node_ptr name = NodeMgr_find_atom(nmgr, root_name);
     node_ptr module = static_cast<node_ptr>(find_assoc(b.modules, name));
     if (module == nullptr) ErrorMgr_error_undefined(b.errmgr, name);
-    root = HrcNode_create(env);
+    root = b.new_node();
     HrcNode_set_name(root, root_name);
     HrcNode_set_lineno(root, node_get_lineno(module));
     for (node_ptr formal : hrc_written_order(cdr(car(module)))) {

@@ -470,8 +470,12 @@ int HrcNode_get_symbols_num(const HrcNode_ptr self) {
 // Copies
 
 static Object_ptr hrc_node_copy(const Object_ptr object) {
-  const HrcNode_ptr self = HRC_NODE(object);
   HrcNode_ptr copy = ALLOC(HrcNode_TAG, 1);
+  hrc_node_copy_aux(HRC_NODE(object), copy);
+  return reinterpret_cast<Object_ptr>(copy);
+}
+
+void hrc_node_copy_aux(const HrcNode_ptr self, HrcNode_ptr copy) {
   env_object_copy_aux(reinterpret_cast<EnvObject_ptr>(self), reinterpret_cast<EnvObject_ptr>(copy));
   copy->st = self->st;
   copy->lineno = self->lineno;
@@ -499,7 +503,6 @@ static Object_ptr hrc_node_copy(const Object_ptr object) {
                  NodeMgr_new_node(nmgr, CONS, car(pair), cdr(pair)));
   }
   st_free_gen(gen);
-  return reinterpret_cast<Object_ptr>(copy);
 }
 
 HrcNode_ptr HrcNode_copy(const HrcNode_ptr self) {

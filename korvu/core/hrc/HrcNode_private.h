@@ -24,5 +24,9 @@ struct HrcNode_TAG {
 
 void hrc_node_init(HrcNode_ptr self, KorvuEnv_ptr env);
 void hrc_node_deinit(HrcNode_ptr self);
+// Fills copy (allocated by the caller, of the caller's record) with the
+// base part of self: names, line, symbol table, every list (pairs copied,
+// expressions shared), no parent and no children.
+void hrc_node_copy_aux(const HrcNode_ptr self, HrcNode_ptr copy);
 
 #endif

@@ -140,6 +140,11 @@ struct Walk {
   HrcDumper_ptr dumper;
   HrcSnippetData d;
   hash_ptr written;
+  const HrcDumpExtension* ext;
+
+  void hook(void (*f)(HrcNode_ptr, HrcDumper_ptr), HrcNode_ptr node) {
+    if (f != nullptr) f(node, dumper);
+  }
 
   void emit(HrcSnippetKind kind, int flags) {
     d.flags = flags;
@@ -242,14 +247,16 @@ static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
   w.d.is_empty = Slist_is_empty(children);
   w.out();
   w.emit(HDS_LIST_MOD_INSTANCES, HDS_FLAG_END);
+  w.hook(w.ext->after_instances, node);
 
   hrc_symbols(w, 3, HrcNode_get_state_variables_iter(node), true);
   hrc_symbols(w, 4, HrcNode_get_input_variables_iter(node), true);
   hrc_symbols(w, 2, HrcNode_get_frozen_variables_iter(node), true);
   hrc_symbols(w, 12, HrcNode_get_defines_iter(node), true);
-  hrc_symbols(w, 12, HrcNode_get_array_defines_iter(node), true);
+  hrc_symbols(w, w.ext->array_defines_category, HrcNode_get_array_defines_iter(node), true);
   hrc_symbols(w, 13, HrcNode_get_frozen_functions_iter(node), true);
   hrc_symbols(w, 1, HrcNode_get_constants_iter(node), false);
+  w.hook(w.ext->after_symbols, node);
 
   w.d.is_empty = hrc_iter_empty(HrcNode_get_init_assign_exprs_iter(node)) &&
                  hrc_iter_empty(HrcNode_get_invar_assign_exprs_iter(node)) &&
@@ -276,6 +283,7 @@ static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
   hrc_items(w, HDS_CONSTRAINT_INVAR, HrcNode_get_invar_exprs_iter(node), false);
   hrc_items(w, HDS_CONSTRAINT_TRANS, HrcNode_get_trans_exprs_iter(node), false);
   hrc_items(w, HDS_CONSTRAINT_URGENT, HrcNode_get_urgent_exprs_iter(node), false);
+  w.hook(w.ext->after_constraints, node);
   w.d.is_empty = no_constraints;
   w.emit(HDS_LIST_CONSTRAINTS, HDS_FLAG_END);
 
@@ -313,6 +321,7 @@ static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
   hrc_items(w, HDS_PSYNTH_PROBLEM, HrcNode_get_psynth_problems_iter(node), true, true);
   hrc_items(w, HDS_KLTL_PROBLEM, HrcNode_get_kltl_problems_iter(node), true, true);
   hrc_items(w, HDS_PROPERTY_PATTERN, HrcNode_get_property_pattern_exprs_iter(node), true, true);
+  w.hook(w.ext->after_specs, node);
   w.d.is_empty = no_specs;
   w.emit(HDS_LIST_SPECS, HDS_FLAG_END);
 
@@ -329,7 +338,13 @@ static void hrc_dump_module(Walk& w, HrcNode_ptr node) {
 }
 
 void Hrc_DumpModel(HrcNode_ptr root, HrcDumper_ptr dumper) {
-  Walk w{dumper, HrcSnippetData{}, new_assoc()};
+  static const HrcDumpExtension plain{12, nullptr, nullptr, nullptr, nullptr};
+  Hrc_DumpModel_extended(root, dumper, &plain);
+}
+
+void Hrc_DumpModel_extended(HrcNode_ptr root, HrcDumper_ptr dumper,
+                            const HrcDumpExtension* extension) {
+  Walk w{dumper, HrcSnippetData{}, new_assoc(), extension};
   try {
     w.d.node = root;
     w.emit(HDS_HRC_TOP, HDS_FLAG_BEGIN);

@@ -39,4 +39,18 @@ int Hrc_dump_model(KorvuEnv_ptr env, HrcDumperFormat format, FILE* stream, bool 
                    bool indentation_on);
 void Hrc_DumpModel(HrcNode_ptr root, HrcDumper_ptr dumper);
 
+// What a derived hierarchy (the hybrid layer's) adds to the module walk:
+// each hook, when not null, writes its own sections of the module at its
+// place. Array definitions are listed with the given symbol category (the
+// plain walk lists them, like definitions, as 12).
+struct HrcDumpExtension {
+  int array_defines_category;
+  void (*after_instances)(HrcNode_ptr node, HrcDumper_ptr dumper);
+  void (*after_symbols)(HrcNode_ptr node, HrcDumper_ptr dumper);
+  void (*after_constraints)(HrcNode_ptr node, HrcDumper_ptr dumper);
+  void (*after_specs)(HrcNode_ptr node, HrcDumper_ptr dumper);
+};
+void Hrc_DumpModel_extended(HrcNode_ptr root, HrcDumper_ptr dumper,
+                            const HrcDumpExtension* extension);
+
 #endif

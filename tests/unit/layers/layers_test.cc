@@ -77,10 +77,12 @@ bool is_internal(const std::string& header) {
 
 // Includes the design prescribes although the rules above refuse them.
 const std::set<std::pair<std::string, std::string>> kAllowed = {
-    // The layered grammars (the transcendental functions, the contract
-    // language) extend the core's one-parse-at-a-time scanner state and its
-    // node kinds of other layers, declared in the core parser's header.
+    // The layered grammars (the transcendental functions, the hybrid and
+    // the contract languages) extend the core's one-parse-at-a-time scanner
+    // state and its node kinds of other layers, declared in the core
+    // parser's header.
     {"tabri", "korvu/core/parser/parserInt.h"},
+    {"senvil", "korvu/core/parser/parserInt.h"},
     {"tesk", "korvu/core/parser/parserInt.h"},
 };
 

@@ -40,6 +40,33 @@ static KorvuEnv_ptr env_of(const PropDbAccessor_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 
+void prop_db_accessor_report_ill_typed(Prop_ptr prop) {
+  KorvuEnv_ptr env = node_env_of(prop);
+  StreamMgr_ptr s = node_env_streams(env);
+  StreamMgr_print_error(s, "ERROR: Property \"");
+  OStream_ptr err = StreamMgr_get_error_ostream(s);
+  Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(node_env_options(env))));
+  OStream_flush(err);
+  StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+}
+
+int prop_db_accessor_add_logged(PropDbAccessor_ptr self, Prop_ptr prop) {
+  KorvuEnv_ptr env = env_of(self);
+  const bool verbose = get_verbose_level(node_env_options(env)) > 3;
+  const int index = ProblemDb_get_size(ProblemDbAccessor_get_db(base(self)));
+  if (verbose) {
+    Logger_log(node_env_logger(env), "Attempting to add %s property (index %d) to property list.\n",
+               Prop_get_type_as_string(prop), index);
+  }
+  const int result = PropDbAccessor_add(self, prop);
+  if (verbose) {
+    Logger_log(node_env_logger(env),
+               "%s property (index %d) successfully added to property list.\n",
+               Prop_get_type_as_string(prop), index);
+  }
+  return result;
+}
+
 static void prop_db_accessor_finalize(Object_ptr object, void*) {
   PropDbAccessor_ptr self = PROP_DB_ACCESSOR(object);
   prop_db_accessor_deinit(self);
@@ -76,12 +103,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
     throw;
   }
   if (!well_typed) {
-    StreamMgr_ptr s = node_env_streams(env);
-    StreamMgr_print_error(s, "ERROR: Property \"");
-    OStream_ptr err = StreamMgr_get_error_ostream(s);
-    Prop_print(prop, err, static_cast<PropDb_PrintFmt>(get_prop_print_method(opts)));
-    OStream_flush(err);
-    StreamMgr_print_error(s, "\b\" is not correct or not well typed.\n");
+    prop_db_accessor_report_ill_typed(prop);
     Prop_destroy(prop);
     return -1;
   }
@@ -115,16 +137,7 @@ static int prop_db_accessor_prop_create_and_add(PropDbAccessor_ptr self, SymbTab
     throw;
   }
 
-  if (get_verbose_level(opts) > 3) {
-    Logger_log(node_env_logger(env), "Attempting to add %s property (index %d) to property list.\n",
-               Prop_get_type_as_string(prop), index);
-  }
-  int result = PropDbAccessor_add(self, prop);
-  if (get_verbose_level(opts) > 3) {
-    Logger_log(node_env_logger(env),
-               "%s property (index %d) successfully added to property list.\n",
-               Prop_get_type_as_string(prop), index);
-  }
+  int result = prop_db_accessor_add_logged(self, prop);
   return result;
 }
 

@@ -14,5 +14,9 @@ struct PropDbAccessor_TAG {
 
 void prop_db_accessor_init(PropDbAccessor_ptr self, ProblemDb_ptr db, ProblemDb_TagSet mask);
 void prop_db_accessor_deinit(PropDbAccessor_ptr self);
+// The report of a property the type checker refused, on the error stream.
+void prop_db_accessor_report_ill_typed(Prop_ptr prop);
+// Adds the property, logging before and after at verbose_level above 3.
+int prop_db_accessor_add_logged(PropDbAccessor_ptr self, Prop_ptr prop);
 
 #endif

@@ -1,0 +1,1 @@
+HRELTLWFF G x > 0 IN p.q;

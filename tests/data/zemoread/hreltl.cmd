@@ -1,0 +1,1 @@
+HRELTLWFF G (der(x) = 1)

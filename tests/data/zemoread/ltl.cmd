@@ -1,0 +1,1 @@
+LTLWFF x > 0 & X y
