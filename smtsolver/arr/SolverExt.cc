@@ -73,8 +73,10 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
       }
       if (!candidates.insert(pair).second) continue;
       if (config->enable_witness && find_witness(ra, rb)) continue;
-      if (congruence->unmergeable_terms(ra, rb)) {
-        if (can_ignore_ext_lemma(ra, rb)) continue;
+      // A disequality that occurs only positively need not hold, but the
+      // pair may still have to differ as arguments of one function (their
+      // images may differ): the argument test below decides it then.
+      if (congruence->unmergeable_terms(ra, rb) && !can_ignore_ext_lemma(ra, rb)) {
         instantiated_ext.insert(pair);
         queue(ext_lemma(pair));
         ++count;

@@ -250,6 +250,14 @@ TEST_F(AxiomSolverTest, ExtensionalityPairsFollowTheirOptions) {
   const Case cases[] = {
       {"disequal", {}, {"(= a b)"}, true, false, false, 1},
       {"disequal, occurring only positively", {}, {"(= a b)"}, true, true, false, 0},
+      // The images may differ: the pair still needs its lemma.
+      {"disequal only positively, at one argument position",
+       {"(= (f a c) x)", "(= (f b c) y)"},
+       {"(= a b)"},
+       true,
+       true,
+       false,
+       1},
       {"shared argument position", apps, {}, true, false, false, 6},
       {"shared argument position, test off", apps, {}, false, false, false, 0},
       {"other arguments apart", {"(= (f a c) x)", "(= (f b a) x)"}, {}, true, false, false, 0},
