@@ -9,6 +9,7 @@
 #include "tabri/core/psynth/param/param.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/reqan/reqan.h"
+#include "tabri/core/simp/simpPkg.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 
 namespace {
@@ -34,6 +35,7 @@ const Package kPackages[] = {
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},
     {Reqan_init, Reqan_quit},
+    {Simp_init, Simp_quit},
     {Sym2ex_init, Sym2ex_quit},
     {Trace_Executor_init, Trace_Executor_quit},
     {Kltl_init, Kltl_quit},
