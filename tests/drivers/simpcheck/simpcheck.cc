@@ -2,9 +2,15 @@
 // SMV model, builds its scalar state machine and runs one of the package's
 // operations on it.
 //
-//   simpcheck [-r] [-s STEPS] [-a] [-w FILE] model.smv
+//   simpcheck [-v LEVEL] [-r] [-s STEPS] [-a] [-w FILE] model.smv
 //
+//   -v LEVEL  the verbosity of the package's logs (on standard error)
 //   -r        prints the range of every variable
+//   -s STEPS  applies the steps (a comma-separated list of "cleanup",
+//             "ranges" and "simplifier", "default" for all three in this
+//             order, or "" for none) and checks the model's LTLSPECs by BDDs
+//             behind them
+//   -w FILE   writes the model after the steps (by default all three)
 //
 // Exit status 0 on success, 1 when the model does not read or an output
 // file cannot be written, 2 on a bad command line.
@@ -13,10 +19,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
@@ -24,7 +34,9 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "tabri/core/simp/range_red/range.h"
+#include "tabri/core/simp/simp.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
@@ -33,23 +45,97 @@ namespace {
 // range reduction.
 constexpr int kFixpointLimit = 20;
 
+constexpr const char* kDefaultSteps = "cleanup,ranges,simplifier";
+
+struct StepName {
+  const char* name;
+  int code;
+};
+constexpr StepName kSteps[] = {
+    {"ranges", SIMP_STEP_RANGE_REDUCTION},
+    {"simplifier", SIMP_STEP_MODEL_SIMPLIFICATION},
+    {"cleanup", SIMP_STEP_CLEANUP},
+};
+
+// The step list of a comma-separated text; false on an unknown name.
+bool parse_steps(KorvuEnv_ptr env, const char* text, node_ptr* steps) {
+  std::string all = strcmp(text, "default") == 0 ? kDefaultSteps : text;
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr list = nullptr;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find(',', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string word = all.substr(start, end - start);
+    int code = -1;
+    for (const StepName& s : kSteps) {
+      if (word == s.name) code = s.code;
+    }
+    if (code < 0) {
+      fprintf(stderr, "simpcheck: unknown step '%s'\n", word.c_str());
+      return false;
+    }
+    list =
+        NodeMgr_cons(nodes, NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(code), nullptr), list);
+    start = end + 1;
+  }
+  *steps = reverse(list);
+  return true;
+}
+
+// The model after the steps, written as one module.
+bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* path) {
+  FILE* out = fopen(path, "w");
+  if (out == nullptr) {
+    fprintf(stderr, "%s: %s\n", path, strerror(errno));
+    return false;
+  }
+  NodeList_ptr tables = NodeList_create();
+  SexpFsm_ptr model = Simp_apply_steps(env, fsm, steps, tables);
+  SymbTable_ptr st = SexpFsm_get_symb_table(model);
+  FlatHierarchy_ptr fh = FlatHierarchy_copy(SexpFsm_get_hierarchy(model));
+  FlatHierarchy_set_init(fh, simp_remove_assignments(env, FlatHierarchy_get_init(fh)));
+  FlatHierarchy_set_invar(fh, simp_remove_assignments(env, FlatHierarchy_get_invar(fh)));
+  FlatHierarchy_set_trans(fh, simp_remove_assignments(env, FlatHierarchy_get_trans(fh)));
+  Compile_WriteFlattenModel(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
+                            "MODULE main", fh, true);
+  FlatHierarchy_destroy(fh);
+  const bool ok = fclose(out) == 0;
+  if (!ok) fprintf(stderr, "%s: %s\n", path, strerror(errno));
+  Simp_release_model(fsm, model, tables);
+  return ok;
+}
+
 struct Options {
   bool ranges = false;
   const char* steps = nullptr;
   bool abstract = false;
   const char* write = nullptr;
   const char* model = nullptr;
+  int verbosity = 0;
 };
 
 bool parse(int argc, char** argv, Options* o) {
   int c;
-  while ((c = getopt(argc, argv, "rs:aw:")) != -1) {
+  while ((c = getopt(argc, argv, "v:rs:aw:")) != -1) {
     switch (c) {
-      case 'r': o->ranges = true; break;
-      case 's': o->steps = optarg; break;
-      case 'a': o->abstract = true; break;
-      case 'w': o->write = optarg; break;
-      default: return false;
+      case 'v':
+        o->verbosity = atoi(optarg);
+        break;
+      case 'r':
+        o->ranges = true;
+        break;
+      case 's':
+        o->steps = optarg;
+        break;
+      case 'a':
+        o->abstract = true;
+        break;
+      case 'w':
+        o->write = optarg;
+        break;
+      default:
+        return false;
     }
   }
   if (optind + 1 != argc) return false;
@@ -59,6 +145,8 @@ bool parse(int argc, char** argv, Options* o) {
 
 bool read_model(KorvuEnv_ptr env, const char* path) {
   set_input_file(node_env_options(env), path);
+  // Verdict lines only: the counterexamples are the checker's business.
+  unset_counter_examples(node_env_options(env));
   if (Parser_ReadSMVFromFile(env, path) != 0) return false;
   cmp_struct_set_read_model(Compile_get_state(env));
   if (CompileFlatten_flatten_smv(env, false) != 0) return false;
@@ -88,15 +176,20 @@ void print_ranges(KorvuEnv_ptr env, SexpFsm_ptr fsm) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, &o)) {
-    fprintf(stderr, "usage: simpcheck [-r] [-s STEPS] [-a] [-w FILE] model.smv\n");
+    fprintf(stderr, "usage: simpcheck [-v LEVEL] [-r] [-s STEPS] [-a] [-w FILE] model.smv\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
+  set_verbose_level(node_env_options(env), o.verbosity);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!read_model(env, o.model)) return;
     auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
     if (o.ranges) print_ranges(env, fsm);
+    node_ptr steps = nullptr;
+    if (!parse_steps(env, o.steps != nullptr ? o.steps : "default", &steps)) return;
+    if (o.write != nullptr && !write_model(env, fsm, steps, o.write)) return;
+    if (o.steps != nullptr) Simp_check_ltlspec(env, nullptr, steps);
     status = 0;
   });
   fflush(stdout);

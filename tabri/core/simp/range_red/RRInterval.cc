@@ -159,8 +159,8 @@ bool RRInterval_is_equal_to(const RRInterval_ptr p, const RRInterval_ptr q) {
 
 bool RRInterval_is_mergeable(const RRInterval_ptr p, const RRInterval_ptr q) {
   if (RRInterval_compare(p->low, q->high) <= 0) return true;
-  const bool words_of_one_kind = node_get_type(p->low) == node_get_type(q->high) &&
-                                 node_get_type(p->low) != NUMBER;
+  const bool words_of_one_kind =
+      node_get_type(p->low) == node_get_type(q->high) && node_get_type(p->low) != NUMBER;
   if (!words_of_one_kind) return value_of(p->low) - value_of(q->high) < 2;
   // p.low is above q.high, so their difference is positive and exact in the
   // width's unsigned arithmetic.
@@ -192,8 +192,8 @@ node_ptr RRInterval_compute_width(const RRInterval_ptr p) {
     case NUMBER: {
       const int64_t n = static_cast<int64_t>(node_get_int(p->high)) - node_get_int(p->low) + 1;
       if (n <= INT32_MAX) {
-        return NodeMgr_find_node(node_env_node_mgr(env), NUMBER,
-                                 NODE_FROM_INT(static_cast<int>(n)), nullptr);
+        return NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(static_cast<int>(n)),
+                                 nullptr);
       }
       return word_node(env, NUMBER_UNSIGNED_WORD,
                        WordNumberMgr_integer_to_word_number(wm, static_cast<uint64_t>(n), 64));

@@ -101,9 +101,10 @@ node_ptr in_kind_of(KorvuEnv_ptr env, node_ptr bound, node_ptr model) {
   const int kind = node_get_type(model);
   if (node_get_type(bound) == kind) return bound;
   if (kind == NUMBER) {
-    const int64_t v = node_get_type(bound) == NUMBER_SIGNED_WORD
-                          ? WordNumber_get_signed_value(WORD_NUMBER(car(bound)))
-                          : static_cast<int64_t>(WordNumber_get_unsigned_value(WORD_NUMBER(car(bound))));
+    const int64_t v =
+        node_get_type(bound) == NUMBER_SIGNED_WORD
+            ? WordNumber_get_signed_value(WORD_NUMBER(car(bound)))
+            : static_cast<int64_t>(WordNumber_get_unsigned_value(WORD_NUMBER(car(bound))));
     return NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(static_cast<int>(v)),
                              nullptr);
   }

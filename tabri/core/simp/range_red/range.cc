@@ -242,8 +242,7 @@ void collect_relations(const Ctx& c, node_ptr e, PredKind kind, PredMap& preds) 
   if (SymbTable_is_symbol_var(c.st, l) && is_constant(ExprMgr_simplify(c.exprs, c.st, r))) {
     x = l;
     rel = NodeMgr_find_node(c.nodes, op, l, ExprMgr_simplify(c.exprs, c.st, r));
-  } else if (SymbTable_is_symbol_var(c.st, r) &&
-             is_constant(ExprMgr_simplify(c.exprs, c.st, l))) {
+  } else if (SymbTable_is_symbol_var(c.st, r) && is_constant(ExprMgr_simplify(c.exprs, c.st, l))) {
     x = r;
     rel = NodeMgr_find_node(c.nodes, op, ExprMgr_simplify(c.exprs, c.st, l), r);
   }
@@ -288,7 +287,8 @@ node_ptr pred_node(const Ctx& c, node_ptr x, const std::pair<bool, node_ptr>& p)
                  : NodeMgr_find_node(c.nodes, LE, x, p.second);
 }
 
-void print_preds(const Ctx& c, FILE* f, node_ptr x, const std::vector<std::pair<bool, node_ptr>>& ps) {
+void print_preds(const Ctx& c, FILE* f, node_ptr x,
+                 const std::vector<std::pair<bool, node_ptr>>& ps) {
   const char* sep = "";
   for (const auto& p : ps) {
     fputs(sep, f);
@@ -318,7 +318,8 @@ VarDomain_ptr contradiction_domain(const Ctx& c, node_ptr x) {
   return d;
 }
 
-VarDomain_ptr bounds_domain(const Ctx& c, node_ptr x, const std::vector<std::pair<bool, node_ptr>>& ps) {
+VarDomain_ptr bounds_domain(const Ctx& c, node_ptr x,
+                            const std::vector<std::pair<bool, node_ptr>>& ps) {
   VarDomain_ptr d = VarDomain_create(c.env);
   node_ptr low = nullptr;
   node_ptr high = nullptr;
@@ -333,8 +334,7 @@ VarDomain_ptr bounds_domain(const Ctx& c, node_ptr x, const std::vector<std::pai
   }
   if (low == nullptr) low = type_low;
   if (high == nullptr) high = type_high;
-  if (!is_constant(low) || !is_constant(high) ||
-      node_get_type(low) != node_get_type(high)) {
+  if (!is_constant(low) || !is_constant(high) || node_get_type(low) != node_get_type(high)) {
     VarDomain_set_undef(d);
     return d;
   }
@@ -433,8 +433,8 @@ std::vector<node_ptr> sorted_keys(const Ctx& c, const AssignMap& map, NodeGraph_
   for (node_ptr k : map.keys) {
     Set_t children = Set_MakeEmpty();
     for (node_ptr a : map.of.at(k)) {
-      Set_t deps = Formula_GetDependenciesByType(c.st, cdr(a), nullptr,
-                                                 DEPENDENCY_FILTER_ALL_VARS, true);
+      Set_t deps =
+          Formula_GetDependenciesByType(c.st, cdr(a), nullptr, DEPENDENCY_FILTER_ALL_VARS, true);
       children = Set_Union(children, deps);
       Set_ReleaseSet(deps);
     }
@@ -623,10 +623,17 @@ struct RangeEval {
       const int64_t y = node_get_int(b);
       int64_t r;
       switch (op) {
-        case PLUS: r = x + y; break;
-        case MINUS: r = x - y; break;
-        case TIMES: r = x * y; break;
-        default: return ExprMgr_resolve(c.exprs, c.st, op, a, b);
+        case PLUS:
+          r = x + y;
+          break;
+        case MINUS:
+          r = x - y;
+          break;
+        case TIMES:
+          r = x * y;
+          break;
+        default:
+          return ExprMgr_resolve(c.exprs, c.st, op, a, b);
       }
       if (r < INT_MIN || r > INT_MAX) return nullptr;
       return c.number(r);
@@ -668,10 +675,12 @@ struct RangeEval {
       for (RRInterval_ptr a : intervals(A)) {
         for (RRInterval_ptr b : intervals(B)) {
           if (VarDomain_is_undef(D)) break;
-          node_ptr lo = op == PLUS ? fold(PLUS, RRInterval_get_low_bound(a), RRInterval_get_low_bound(b))
-                                   : fold(MINUS, RRInterval_get_low_bound(a), RRInterval_get_high_bound(b));
-          node_ptr hi = op == PLUS ? fold(PLUS, RRInterval_get_high_bound(a), RRInterval_get_high_bound(b))
-                                   : fold(MINUS, RRInterval_get_high_bound(a), RRInterval_get_low_bound(b));
+          node_ptr lo =
+              op == PLUS ? fold(PLUS, RRInterval_get_low_bound(a), RRInterval_get_low_bound(b))
+                         : fold(MINUS, RRInterval_get_low_bound(a), RRInterval_get_high_bound(b));
+          node_ptr hi =
+              op == PLUS ? fold(PLUS, RRInterval_get_high_bound(a), RRInterval_get_high_bound(b))
+                         : fold(MINUS, RRInterval_get_high_bound(a), RRInterval_get_low_bound(b));
           if (lo == nullptr || hi == nullptr || spans_width(a, b) ||
               (node_get_type(lo) == NUMBER && RRInterval_compare(lo, hi) > 0)) {
             VarDomain_set_undef(D);

@@ -1,0 +1,621 @@
+#include "tabri/core/simp/ModelSimplifierExpr.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/sexp/SexpInliner.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/simp/simp.h"
+
+namespace {
+constexpr const char* kModelLayer = "model";
+constexpr const char* kModelClass = "Model Class";
+}  // namespace
+
+struct ModelSimplifierExpr_TAG {
+  bool prepared = false;
+  KorvuEnv_ptr env = nullptr;
+  SexpFsm_ptr fsm = nullptr;
+  FlatHierarchy_ptr fh = nullptr;
+  SymbTable_ptr st = nullptr;
+  FlatHierarchy_ptr sfh = nullptr;
+  SymbTable_ptr sst = nullptr;
+  FsmBuilder_ptr builder = nullptr;
+  SexpInliner_ptr main_inliner = nullptr;
+  SexpInliner_ptr init_inliner = nullptr;
+  SexpInliner_ptr trans_inliner = nullptr;
+  hash_ptr learned = nullptr;  // removed variable -> its equation
+  hash_ptr marks = nullptr;    // left sides of forced equivalences
+  std::vector<node_ptr> init_equivalences;
+  std::vector<node_ptr> trans_equivalences;
+  hash_ptr assign_memo = nullptr;
+  std::vector<node_ptr> defines;
+  bool defines_on = true;
+  bool inlining_on = true;
+};
+
+namespace {
+
+struct Services {
+  NodeMgr_ptr nodes;
+  ExprMgr_ptr exprs;
+  MasterNormalizer_ptr normalizer;
+  MasterPrinter_ptr printer;
+  Logger_ptr logger;
+  OptsHandler_ptr opts;
+  StreamMgr_ptr streams;
+  explicit Services(KorvuEnv_ptr env)
+      : nodes(node_env_node_mgr(env)),
+        exprs(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))),
+        normalizer(static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER))),
+        printer(static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER))),
+        logger(node_env_logger(env)),
+        opts(node_env_options(env)),
+        streams(node_env_streams(env)) {}
+};
+
+void log_line(ModelSimplifierExpr_ptr self, int level, const char* fmt, node_ptr a = nullptr,
+              node_ptr b = nullptr) {
+  Services s(self->env);
+  if (!opt_verbose_level_gt(s.opts, level - 1)) return;
+  Logger_log(s.logger, "[ModelSimplifierExpr] ");
+  Logger_nlog(s.logger, s.printer, fmt, a, b);
+  Logger_log(s.logger, "\n");
+}
+
+node_ptr normalise(ModelSimplifierExpr_ptr self, node_ptr e) {
+  return e == nullptr ? nullptr
+                      : MasterNormalizer_normalize_node(Services(self->env).normalizer, e);
+}
+
+node_ptr inline_with(SexpInliner_ptr inliner, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  return SexpInliner_inline_no_learning(inliner, e, nullptr);
+}
+
+node_ptr simplify(ModelSimplifierExpr_ptr self, SymbTable_ptr st, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  return ExprMgr_simplify(Services(self->env).exprs, st, e);
+}
+
+// normalise, inline, simplify over the input table.
+node_ptr rewrite(ModelSimplifierExpr_ptr self, SexpInliner_ptr inliner, node_ptr e) {
+  return simplify(self, self->st, inline_with(inliner, normalise(self, e)));
+}
+
+node_ptr strip_time(node_ptr v) {
+  const int k = node_get_type(v);
+  return (k == NEXT || k == SMALLINIT) ? car(v) : v;
+}
+
+bool is_removed(ModelSimplifierExpr_ptr self, node_ptr v) {
+  return find_assoc(self->learned, v) != nullptr;
+}
+
+bool depends_only_on(ModelSimplifierExpr_ptr self, node_ptr e, Set_t vars) {
+  Set_t deps = Formula_GetDependencies(self->st, e, nullptr);
+  const bool inside = Set_Contains(vars, deps);
+  Set_ReleaseSet(deps);
+  return inside;
+}
+
+void force_invariants(ModelSimplifierExpr_ptr self, Set_t found, Set_t restrict_to,
+                      const char* title) {
+  Services s(self->env);
+  log_line(self, 3, title);
+  for (Set_Iterator_t it = Set_GetFirstIter(found); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr eq = Set_GetMember(found, it);
+    node_ptr var = car(eq);
+    // The variable itself must be one of them too: an assignment's
+    // dependencies are those of its right side.
+    if (restrict_to != nullptr &&
+        (!Set_IsMember(restrict_to, var) || !depends_only_on(self, eq, restrict_to))) {
+      continue;
+    }
+    if (is_removed(self, var)) continue;
+    SexpInliner_force_invariant(self->main_inliner, var, cdr(eq));
+    SexpInliner_force_invariant(self->init_inliner, var, cdr(eq));
+    SexpInliner_force_invariant(self->trans_inliner, var, cdr(eq));
+    insert_assoc(self->learned, var, eq);
+    log_line(self, 3, "-- %N", eq);
+  }
+}
+
+// Invariants of an expression that holds in every state; with a set, only
+// those over its variables.
+void learn_invar_on_vars(ModelSimplifierExpr_ptr self, node_ptr expr, Set_t vars) {
+  if (expr == nullptr) return;
+  SexpInliner_ptr fresh = SexpInliner_create(self->st, 0);
+  InlineRes_ptr res = SexpInliner_inline(fresh, normalise(self, expr), nullptr);
+  Set_t invariants = InlineRes_get_invariants(res);
+  force_invariants(self, invariants, vars,
+                   Set_IsEmpty(invariants) ? "Learned invariants: no learned invariants"
+                                           : "Learned invariants: ");
+  Set_t equivalences = InlineRes_get_equivalences(res);
+  force_invariants(self, equivalences, vars,
+                   Set_IsEmpty(equivalences) ? "Learned equivalences: no learned equivalences"
+                                             : "Learned equivalences: ");
+  InlineRes_destroy(res);
+  SexpInliner_destroy(fresh);
+}
+
+// Equivalences of INIT (or TRANS): they hold in the initial states (or on
+// every transition) only, so they are inlined in that section alone and
+// conjoined back to it at the end.
+void learn_from(ModelSimplifierExpr_ptr self, node_ptr section, bool is_trans) {
+  if (section == nullptr) return;
+  const char* kind = is_trans ? "TRANS" : "INIT";
+  Services s(self->env);
+  node_ptr e = inline_with(self->main_inliner, normalise(self, section));
+  SexpInliner_ptr fresh = SexpInliner_create(self->st, 0);
+  InlineRes_ptr res = SexpInliner_inline(fresh, e, nullptr);
+  if (!Set_IsEmpty(InlineRes_get_invariants(res))) {
+    StreamMgr_print_error(s.streams, "Found invariants while inlining %s\n", kind);
+  }
+  Set_t equivalences = InlineRes_get_equivalences(res);
+  if (!Set_IsEmpty(equivalences) && opt_verbose_level_gt(s.opts, 1)) {
+    Logger_log(s.logger, "[ModelSimplifierExpr] Found equivalences while inlining %s\n", kind);
+  }
+  SexpInliner_ptr target = is_trans ? self->trans_inliner : self->init_inliner;
+  for (Set_Iterator_t it = Set_GetFirstIter(equivalences); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr q = normalise(self, Set_GetMember(equivalences, it));
+    log_line(self, 5, "Learned equivalence: %N", q);
+    node_ptr var = strip_time(car(q));
+    if (is_removed(self, var)) continue;
+    const bool accepted = SexpInliner_force_equivalence(target, car(q), cdr(q));
+    if (node_get_type(q) == EQDEF) continue;
+    if (accepted) insert_assoc(self->marks, car(q), NODE_FROM_INT(1));
+    if (is_trans && SymbTable_is_symbol_input_var(self->st, var) && car(q) == var) {
+      log_line(self, 3, "Found equivalence over inputs: %N", q);
+      if (SexpInliner_force_invariant(self->main_inliner, var, cdr(q))) {
+        insert_assoc(self->learned, var, q);
+        continue;
+      }
+    }
+    (is_trans ? self->trans_equivalences : self->init_equivalences).push_back(q);
+  }
+  InlineRes_destroy(res);
+  SexpInliner_destroy(fresh);
+}
+
+// ---------------------------------------------------------------------------
+// The new language
+
+void declare_enum_values(ModelSimplifierExpr_ptr self, SymbLayer_ptr layer, SymbType_ptr type) {
+  if (!SymbType_is_enum(type)) return;
+  for (node_ptr l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
+    node_ptr v = car(l);
+    if (node_get_type(v) == NUMBER) continue;
+    if (SymbLayer_can_declare_constant(layer, v)) SymbLayer_declare_constant(layer, v);
+  }
+  (void)self;
+}
+
+void build_new_language(ModelSimplifierExpr_ptr self) {
+  log_line(self, 1, "Building new language");
+  self->sst = TabriSymbTable_create(self->env);
+  SymbLayer_ptr layer = SymbTable_create_layer(self->sst, kModelLayer, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_create_layer_class(self->sst, kModelClass);
+  SymbTable_layer_add_to_class(self->sst, kModelLayer, kModelClass);
+  SymbTable_set_default_layers_class_name(self->sst, kModelClass);
+
+  SymbLayer_ptr source = SymbTable_get_layer(self->st, kModelLayer);
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(source, &iter, STT_ALL); !SymbLayer_iter_is_end(source, &iter);
+       SymbLayer_iter_next(source, &iter)) {
+    node_ptr sym = SymbLayer_iter_get_symbol(source, &iter);
+    if (SymbTable_is_symbol_var(self->st, sym)) {
+      SymbType_ptr type = SymbTable_get_var_type(self->st, sym);
+      declare_enum_values(self, layer, type);
+      if (is_removed(self, sym)) {
+        log_line(self, 3, "Removed variable \"%N\"", sym);
+        continue;
+      }
+      SymbType_ptr copy = SymbType_copy(type);
+      if (SymbTable_is_symbol_frozen_var(self->st, sym)) {
+        SymbLayer_declare_frozen_var(layer, sym, copy);
+      } else if (SymbTable_is_symbol_input_var(self->st, sym)) {
+        SymbLayer_declare_input_var(layer, sym, copy);
+      } else {
+        SymbLayer_declare_state_var(layer, sym, copy);
+      }
+    } else if (SymbTable_is_symbol_constant(self->st, sym)) {
+      if (SymbLayer_can_declare_constant(layer, sym)) SymbLayer_declare_constant(layer, sym);
+    } else if (SymbTable_is_symbol_define(self->st, sym)) {
+      node_ptr ctx = SymbTable_get_define_context(self->st, sym);
+      node_ptr body = SymbTable_get_define_body(self->st, sym);
+      if (self->defines_on) {
+        node_ptr flat = Compile_FlattenSexp(self->st, body, ctx);
+        node_ptr result = self->inlining_on ? rewrite(self, self->main_inliner, flat) : flat;
+        if (result != flat)
+          log_line(self, 3, "Warning: a DEFINE has been altered by the model simplifier");
+        SymbLayer_declare_define(layer, sym, nullptr, result);
+      }
+      Flatten_remove_symbol_info(self->env, sym);
+      self->defines.push_back(sym);
+    } else if (SymbTable_is_symbol_array_define(self->st, sym)) {
+      if (self->defines_on) {
+        SymbLayer_declare_array_define(layer, sym,
+                                       SymbTable_get_array_define_context(self->st, sym),
+                                       SymbTable_get_array_define_body(self->st, sym));
+      }
+      Flatten_remove_symbol_info(self->env, sym);
+    } else if (SymbTable_is_symbol_variable_array(self->st, sym)) {
+      SymbType_ptr type = SymbTable_get_variable_array_type(self->st, sym);
+      if (!SymbType_is_array(type))
+        SymbLayer_declare_variable_array(layer, sym, SymbType_copy(type));
+    } else if (SymbTable_is_symbol_function(self->st, sym)) {
+      SymbLayer_declare_function(
+          layer, sym, SymbTable_get_function_context(self->st, sym),
+          SymbType_create_nfunction(self->env, SymbTable_get_function(self->st, sym)));
+    }
+  }
+  if (self->defines_on) {
+    // Removed variables are defined by their equations.
+    for (SymbLayer_gen_iter(source, &iter, STT_VAR); !SymbLayer_iter_is_end(source, &iter);
+         SymbLayer_iter_next(source, &iter)) {
+      node_ptr v = SymbLayer_iter_get_symbol(source, &iter);
+      node_ptr eq = static_cast<node_ptr>(find_assoc(self->learned, v));
+      if (eq == nullptr) continue;
+      node_ptr body = rewrite(self, self->main_inliner, cdr(eq));
+      log_line(self, 3, "Adding DEFINE \"%N\" := \"%N\", based on previously removed variable", v,
+               body);
+      SymbLayer_declare_define(layer, v, nullptr, body);
+      self->defines.push_back(v);
+    }
+  }
+  self->sfh = FlatHierarchy_create(self->sst);
+  for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    FlatHierarchy_add_var(self->sfh, SymbLayer_iter_get_symbol(layer, &iter));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+bool is_deterministic(node_ptr e) {
+  if (e == nullptr) return true;
+  const int k = node_get_type(e);
+  if (k == UNION || k == TWODOTS) return false;
+  if (k == CASE || k == IFTHENELSE)
+    return is_deterministic(cdr(car(e))) && is_deterministic(cdr(e));
+  if (node_is_leaf(e) || k == ATOM || k == DOT || k == ARRAY || k == BIT) return true;
+  return is_deterministic(car(e)) && is_deterministic(cdr(e));
+}
+
+// l = e, or l in e when e may take several values and the variable v that l
+// stands for is not a word.
+node_ptr assign_to_constraint(ModelSimplifierExpr_ptr self, node_ptr v, node_ptr l, node_ptr e) {
+  Services s(self->env);
+  SymbType_ptr t = SymbTable_get_var_type(self->st, v);
+  const bool word = t != nullptr && SymbType_is_word(t);
+  node_ptr c = (word || is_deterministic(e)) ? ExprMgr_equal(s.exprs, l, e, self->st)
+                                             : ExprMgr_setin(s.exprs, l, e, self->st);
+  return simplify(self, self->st, c);
+}
+
+SexpInliner_ptr inliner_of(ModelSimplifierExpr_ptr self, node_ptr lhs) {
+  switch (node_get_type(lhs)) {
+    case NEXT:
+      return self->trans_inliner;
+    case SMALLINIT:
+      return self->init_inliner;
+    default:
+      return self->main_inliner;
+  }
+}
+
+struct Constraints {
+  node_ptr init = nullptr;
+  node_ptr trans = nullptr;
+  node_ptr invar = nullptr;
+};
+
+// One simplified assignment goes into the new hierarchy, or becomes a
+// constraint when its variable is removed or its left side is marked.
+void add_assign(ModelSimplifierExpr_ptr self, node_ptr lhs, node_ptr e, Constraints* out) {
+  Services s(self->env);
+  node_ptr v = strip_time(lhs);
+  node_ptr eq = static_cast<node_ptr>(find_assoc(self->learned, v));
+  const int k = node_get_type(lhs);
+  if (eq != nullptr) {
+    // The variable is now its equation's right side.
+    node_ptr value = cdr(eq);
+    if (k == NEXT) {
+      out->trans =
+          ExprMgr_and_nil(s.exprs, out->trans,
+                          assign_to_constraint(self, v, ExprMgr_next(s.exprs, value, self->st), e));
+    } else if (k == SMALLINIT) {
+      out->init = ExprMgr_and_nil(s.exprs, out->init, assign_to_constraint(self, v, value, e));
+    } else {
+      out->invar = ExprMgr_and_nil(s.exprs, out->invar, assign_to_constraint(self, v, value, e));
+    }
+    return;
+  }
+  if (find_assoc(self->marks, normalise(self, lhs)) == nullptr) {
+    FlatHierarchy_insert_assign(self->sfh, lhs, e);
+    return;
+  }
+  if (k == SMALLINIT) {
+    out->init = ExprMgr_and_nil(
+        s.exprs, out->init,
+        simplify(self, self->st,
+                 inline_with(self->init_inliner, assign_to_constraint(self, v, v, e))));
+  } else if (k == NEXT) {
+    out->trans = ExprMgr_and_nil(
+        s.exprs, out->trans,
+        simplify(self, self->st,
+                 inline_with(self->trans_inliner, assign_to_constraint(self, v, lhs, e))));
+  } else {
+    out->invar = ExprMgr_and_nil(s.exprs, out->invar, assign_to_constraint(self, v, lhs, e));
+  }
+}
+
+void simplify_assigns(ModelSimplifierExpr_ptr self, Constraints* out) {
+  log_line(self, 2, "Simplifying ASSIGN");
+  Set_t vars = FlatHierarchy_get_vars(self->fh);
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(vars, it);
+    for (node_ptr lhs : {NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), v,
+                         NodeMgr_find_node(nodes, NEXT, v, nullptr)}) {
+      node_ptr e = FlatHierarchy_lookup_assign(self->fh, lhs);
+      if (e == nullptr) continue;
+      add_assign(self, lhs, rewrite(self, inliner_of(self, lhs), e), out);
+    }
+  }
+}
+
+node_ptr conjoin_all(ModelSimplifierExpr_ptr self, SymbTable_ptr st,
+                     const std::vector<node_ptr>& l) {
+  Services s(self->env);
+  node_ptr r = ExprMgr_true(s.exprs);
+  for (node_ptr e : l) r = ExprMgr_and(s.exprs, simplify(self, st, e), r);
+  return r;
+}
+
+// The inlining of a section over the simplified table, with every fact it
+// learned conjoined back.
+node_ptr simplify_locally(ModelSimplifierExpr_ptr self, node_ptr section,
+                          const std::vector<node_ptr>& equivalences) {
+  Services s(self->env);
+  SexpInliner_ptr fresh = SexpInliner_create(self->sst, 0);
+  InlineRes_ptr res = SexpInliner_inline(fresh, section, nullptr);
+  node_ptr r = ExprMgr_and(s.exprs, ExprMgr_true(s.exprs), InlineRes_get_invariant_expr(res));
+  r = ExprMgr_and(s.exprs, r, InlineRes_get_equivalences_expr(res));
+  r = ExprMgr_and(s.exprs, r, conjoin_all(self, self->sst, equivalences));
+  r = ExprMgr_and(s.exprs, r, InlineRes_get_inlined_expr(res));
+  InlineRes_destroy(res);
+  SexpInliner_destroy(fresh);
+  return r;
+}
+
+// A property list rebuilt over the learned facts, in reverse order.
+node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand_defines) {
+  NodeMgr_ptr nodes = Services(self->env).nodes;
+  node_ptr result = nullptr;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr spec = car(l);
+    node_ptr body = car(spec);
+    node_ptr ctx = nullptr;
+    if (node_get_type(body) == CONTEXT) {
+      ctx = car(body);
+      body = cdr(body);
+    }
+    node_ptr flat = expand_defines ? Compile_FlattenSexpExpandDefine(self->st, body, ctx)
+                                   : Compile_FlattenSexp(self->st, body, ctx);
+    node_ptr f = inline_with(self->main_inliner, normalise(self, flat));
+    node_ptr wrapped = NodeMgr_find_node(nodes, CONTEXT, nullptr, f);
+    result = NodeMgr_cons(nodes, NodeMgr_new_node(nodes, node_get_type(spec), wrapped, cdr(spec)),
+                          result);
+  }
+  return result;
+}
+
+}  // namespace
+
+ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm) {
+  auto* self = new ModelSimplifierExpr_TAG;
+  self->fsm = fsm;
+  self->fh = SexpFsm_get_hierarchy(fsm);
+  self->st = SexpFsm_get_symb_table(fsm);
+  self->env = node_env_of(self->st);
+  self->builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(self->env, ENV_FSM_BUILDER));
+  self->main_inliner = SexpInliner_create(self->st, 0);
+  self->init_inliner = SexpInliner_create(self->st, 0);
+  self->trans_inliner = SexpInliner_create(self->st, 0);
+  self->learned = new_assoc();
+  self->marks = new_assoc();
+  self->assign_memo = new_assoc();
+  return self;
+}
+
+void ModelSimplifierExpr_destroy(ModelSimplifierExpr_ptr self) {
+  if (self->sfh != nullptr) FlatHierarchy_destroy(self->sfh);
+  SexpInliner_destroy(self->main_inliner);
+  SexpInliner_destroy(self->init_inliner);
+  SexpInliner_destroy(self->trans_inliner);
+  free_assoc(self->learned);
+  free_assoc(self->marks);
+  free_assoc(self->assign_memo);
+  delete self;
+}
+
+void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
+  // An INIT constraint over frozen variables only holds forever.
+  SymbLayer_ptr layer = SymbTable_get_layer(self->st, kModelLayer);
+  SymbLayerIter iter;
+  SymbLayer_gen_iter(layer, &iter, STT_FROZEN_VAR);
+  Set_t frozen = SymbLayer_iter_to_set(layer, iter);
+  learn_invar_on_vars(self, FlatHierarchy_get_init(self->fh), frozen);
+  Set_ReleaseSet(frozen);
+  learn_invar_on_vars(self, FlatHierarchy_get_invar(self->fh), nullptr);
+  learn_from(self, FlatHierarchy_get_init(self->fh), false);
+  learn_from(self, FlatHierarchy_get_trans(self->fh), true);
+  self->prepared = true;
+}
+
+void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr) {
+  learn_invar_on_vars(self, Compile_FlattenSexp(self->st, expr, nullptr), nullptr);
+}
+
+void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self) {
+  self->defines_on = false;
+}
+void ModelSimplifierExpr_enable_defines(ModelSimplifierExpr_ptr self) {
+  self->defines_on = true;
+}
+void ModelSimplifierExpr_disable_defines_inlining(ModelSimplifierExpr_ptr self) {
+  self->inlining_on = false;
+}
+void ModelSimplifierExpr_enable_defines_inlining(ModelSimplifierExpr_ptr self) {
+  self->inlining_on = true;
+}
+
+void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
+  Services s(self->env);
+  build_new_language(self);
+  log_line(self, 1, "Simplifying the FSM");
+  Constraints made;
+  simplify_assigns(self, &made);
+
+  log_line(self, 2, "Simplifying INIT");
+  node_ptr init = ExprMgr_and_nil(
+      s.exprs, made.init, simp_remove_assignments(self->env, FlatHierarchy_get_init(self->fh)));
+  init = rewrite(self, self->init_inliner, init);
+  log_line(self, 2, "Simplifying TRANS");
+  node_ptr trans = ExprMgr_and_nil(
+      s.exprs, made.trans, simp_remove_assignments(self->env, FlatHierarchy_get_trans(self->fh)));
+  trans = rewrite(self, self->trans_inliner, trans);
+  log_line(self, 2, "Simplifying INPUT");
+  node_ptr input = rewrite(self, self->main_inliner, FlatHierarchy_get_input(self->fh));
+  log_line(self, 2, "Simplifying INVAR");
+  node_ptr invar = ExprMgr_and_nil(
+      s.exprs, made.invar, simp_remove_assignments(self->env, FlatHierarchy_get_invar(self->fh)));
+  invar = rewrite(self, self->main_inliner, invar);
+  // The facts learned from INVAR hold in every state: they stay as
+  // constraints, since a removed variable's own type bounded its value.
+  node_ptr bounds = ExprMgr_true(s.exprs);
+  NodeList_ptr source_vars = SexpFsm_get_vars_list(self->fsm);
+  NODE_LIST_FOREACH(source_vars, it) {
+    node_ptr v = NodeList_get_elem_at(source_vars, it);
+    node_ptr eq = static_cast<node_ptr>(find_assoc(self->learned, v));
+    if (eq == nullptr) continue;
+    SymbType_ptr t = SymbTable_get_var_type(self->st, v);
+    if (!SymbType_is_enum(t)) continue;
+    node_ptr values = nullptr;
+    for (node_ptr l = SymbType_get_enum_type_values(t); l != nullptr; l = cdr(l)) {
+      values = values == nullptr ? car(l) : ExprMgr_union(s.exprs, car(l), values);
+    }
+    bounds = ExprMgr_and(
+        s.exprs, bounds,
+        rewrite(self, self->main_inliner, ExprMgr_setin(s.exprs, cdr(eq), values, self->st)));
+  }
+  invar = ExprMgr_and(s.exprs, invar, bounds);
+  log_line(self, 2, "Simplifying JUSTICE");
+  FlatHierarchy_set_justice(
+      self->sfh, FlatHierarchy_get_justice(self->fh) == nullptr
+                     ? nullptr
+                     : rewrite(self, self->main_inliner, FlatHierarchy_get_justice(self->fh)));
+  log_line(self, 2, "Simplifying COMPASSION");
+  FlatHierarchy_set_compassion(
+      self->sfh, FlatHierarchy_get_compassion(self->fh) == nullptr
+                     ? nullptr
+                     : rewrite(self, self->main_inliner, FlatHierarchy_get_compassion(self->fh)));
+
+  FlatHierarchy_set_ltlspec(self->sfh,
+                            simplify_specs(self, FlatHierarchy_get_ltlspec(self->fh), true));
+  FlatHierarchy_set_invarspec(self->sfh,
+                              simplify_specs(self, FlatHierarchy_get_invarspec(self->fh), true));
+  FlatHierarchy_set_spec(self->sfh, simplify_specs(self, FlatHierarchy_get_spec(self->fh), false));
+  FlatHierarchy_set_compute(self->sfh,
+                            simplify_specs(self, FlatHierarchy_get_compute(self->fh), false));
+  if (FlatHierarchy_get_pslspec(self->fh) != nullptr) {
+    StreamMgr_print_error(s.streams,
+                          "WARNING: PSLSPECs are not supported by the ModelSimplifier\n");
+    StreamMgr_print_error(s.streams,
+                          "WARNING: PSLSPECs will not be available in the simplified model\n");
+  }
+
+  // A frozen variable keeps its value: next(f) is f.
+  log_line(self, 1, "Simplifying frozen variables");
+  SexpInliner_ptr frozen = SexpInliner_create(self->sst, 0);
+  SymbLayer_ptr layer = SymbTable_get_layer(self->sst, kModelLayer);
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_FROZEN_VAR); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    node_ptr f = SymbLayer_iter_get_symbol(layer, &iter);
+    SexpInliner_force_equivalence(frozen, ExprMgr_next(s.exprs, f, self->sst), f);
+  }
+  trans = simplify(self, self->st, inline_with(frozen, normalise(self, trans)));
+  SexpInliner_destroy(frozen);
+
+  FlatHierarchy_set_init(self->sfh, simplify_locally(self, init, self->init_equivalences));
+  FlatHierarchy_set_trans(self->sfh, simplify_locally(self, trans, self->trans_equivalences));
+  FlatHierarchy_set_invar(self->sfh, invar);
+  FlatHierarchy_set_input(self->sfh, input);
+}
+
+node_ptr ModelSimplifierExpr_simplify_expression(ModelSimplifierExpr_ptr self, node_ptr expr,
+                                                 bool* changed) {
+  node_ptr ctx = nullptr;
+  node_ptr body = expr;
+  if (node_get_type(expr) == CONTEXT) {
+    ctx = car(expr);
+    body = cdr(expr);
+  }
+  node_ptr flat = normalise(self, Compile_FlattenSexp(self->st, body, ctx));
+  return SexpInliner_inline_no_learning(self->main_inliner, flat, changed);
+}
+
+SexpFsm_ptr ModelSimplifierExpr_build_simplified_fsm(ModelSimplifierExpr_ptr self) {
+  return FsmBuilder_create_scalar_sexp_fsm(self->builder, self->sfh,
+                                           FlatHierarchy_get_vars(self->sfh));
+}
+
+void ModelSimplifierExpr_clean(ModelSimplifierExpr_ptr self) {
+  for (node_ptr d : self->defines) Flatten_remove_symbol_info(self->env, d);
+}
+
+int ModelSimplifierExpr_write_simplified_model(ModelSimplifierExpr_ptr self, FILE* out) {
+  ModelSimplifierExpr_clean(self);
+  array_t* layers = SymbTable_get_class_layer_names(self->sst, nullptr);
+  Compile_WriteFlattenModel(self->env, out, self->sst, layers, "MODULE main", self->sfh, true);
+  fflush(out);
+  return 0;
+}
+
+FlatHierarchy_ptr ModelSimplifierExpr_get_simplified_hierarchy(ModelSimplifierExpr_ptr self) {
+  return self->sfh;
+}
+SymbTable_ptr ModelSimplifierExpr_get_simplified_symbol_table(ModelSimplifierExpr_ptr self) {
+  return self->sst;
+}
+hash_ptr ModelSimplifierExpr_get_invariants(ModelSimplifierExpr_ptr self) {
+  return self->learned;
+}
+
+SexpFsm_ptr ModelSimplifierExpr_SimplifyModel(SexpFsm_ptr fsm) {
+  ModelSimplifierExpr_ptr self = ModelSimplifierExpr_create(fsm);
+  ModelSimplifierExpr_prepare(self);
+  ModelSimplifierExpr_simplify_model(self);
+  SexpFsm_ptr result = ModelSimplifierExpr_build_simplified_fsm(self);
+  ModelSimplifierExpr_clean(self);
+  ModelSimplifierExpr_destroy(self);
+  return result;
+}

@@ -1,0 +1,246 @@
+#include "tabri/core/simp/simp.h"
+
+#include <initializer_list>
+
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/dd/VarsHandler.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/enc/utils/OrdGroups.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/simp/ModelSimplifierExpr.h"
+#include "tabri/core/simp/range_red/RangeRed.h"
+
+namespace {
+
+constexpr const char* kModelLayer = "model";
+
+MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+Set_t remove_deps(SymbTable_ptr st, Set_t candidates, node_ptr e) {
+  if (e == nullptr) return candidates;
+  Set_t deps = Formula_GetDependencies(st, e, nullptr);
+  candidates = Set_Difference(candidates, deps);
+  Set_ReleaseSet(deps);
+  return candidates;
+}
+
+SymbLayer_ptr layer_of(SymbTable_ptr st, node_ptr sym) {
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  NODE_LIST_FOREACH(layers, it) {
+    auto* layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it));
+    if (SymbLayer_is_symbol_in_layer(layer, sym)) return layer;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  if (e == nullptr || node_get_type(e) == EQDEF) return ExprMgr_true(exprs);
+  if (node_get_type(e) != AND) return e;
+  return ExprMgr_and(exprs, simp_remove_assignments(env, car(e)),
+                     simp_remove_assignments(env, cdr(e)));
+}
+
+void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_from_layers) {
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  MasterPrinter_ptr printer = printer_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+  if (opt_verbose_level_gt(opts, 1)) Logger_log(logger, "Starting hierarchy cleanup...\n");
+
+  Set_t vars = FlatHierarchy_get_vars(fh);
+  Set_t candidates = Set_Copy(vars);
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(vars, it);
+    if (!SymbTable_is_symbol_state_var(st, v)) continue;
+    for (node_ptr lhs : {NodeMgr_find_node(nodes, NEXT, v, nullptr),
+                         NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), v}) {
+      node_ptr e = FlatHierarchy_lookup_assign(fh, lhs);
+      if (e == nullptr) continue;
+      candidates = Set_RemoveMember(candidates, v);
+      candidates = remove_deps(st, candidates, e);
+    }
+  }
+  for (node_ptr e : {FlatHierarchy_get_trans(fh), FlatHierarchy_get_init(fh),
+                     FlatHierarchy_get_invar(fh), FlatHierarchy_get_compassion(fh),
+                     FlatHierarchy_get_justice(fh), FlatHierarchy_get_input(fh)}) {
+    candidates = remove_deps(st, candidates, e);
+  }
+  for (node_ptr list :
+       {FlatHierarchy_get_spec(fh), FlatHierarchy_get_invarspec(fh), FlatHierarchy_get_pslspec(fh),
+        FlatHierarchy_get_ltlspec(fh), FlatHierarchy_get_compute(fh)}) {
+    for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+      candidates = remove_deps(st, candidates, car(car(l)));
+    }
+  }
+  // The DEFINEs over removed variables go with them.
+  Set_t removed = Set_Copy(candidates);
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  NODE_LIST_FOREACH(layers, lit) {
+    auto* layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, lit));
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_DEFINE); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      node_ptr d = SymbLayer_iter_get_symbol(layer, &iter);
+      Set_t deps = Formula_GetDependencies(st, SymbTable_get_define_flatten_body(st, d), nullptr);
+      if (Set_Intersects(deps, candidates)) removed = Set_AddMember(removed, d);
+      Set_ReleaseSet(deps);
+    }
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  for (Set_Iterator_t it = Set_GetFirstIter(removed); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr sym = Set_GetMember(removed, it);
+    const bool is_var = SymbTable_is_symbol_var(st, sym);
+    if (is_var && SymbTable_is_symbol_state_var(st, sym)) {
+      StreamMgr_nprint_error(streams, printer,
+                             "WARNING! I'm going to remove '%N' variable because it is not used "
+                             "any more!\n",
+                             sym);
+      StreamMgr_print_error(streams, "This could be a problem for future integration ");
+      StreamMgr_print_error(streams, "between old and new model!\n");
+    }
+    if (remove_from_layers) {
+      SymbLayer_ptr layer = layer_of(st, sym);
+      if (layer != nullptr) SymbLayer_remove_symbol(layer, sym);
+    }
+    if (is_var) {
+      FlatHierarchy_remove_var(fh, sym);
+      if (opt_verbose_level_gt(opts, 1)) {
+        Logger_nlog(logger, printer, "Removed '%N' variable because it is not used any more.\n",
+                    sym);
+      }
+    } else if (remove_from_layers && opt_verbose_level_gt(opts, 1)) {
+      Logger_nlog(logger, printer, "Removed '%N' define because it is not used any more.\n", sym);
+    }
+  }
+  Set_ReleaseSet(removed);
+  Set_ReleaseSet(candidates);
+}
+
+SexpFsm_ptr Simp_apply_steps(KorvuEnv_ptr env, SexpFsm_ptr model, node_ptr steps,
+                             NodeList_ptr tables) {
+  OptsHandler_ptr opts = node_env_options(env);
+  Logger_ptr logger = node_env_logger(env);
+  SexpFsm_ptr given = model;
+  int number = 1;
+  for (node_ptr l = steps; l != nullptr; l = cdr(l), ++number) {
+    const int code = node_get_int(car(l));
+    static const char* const kNames[] = {"range reduction", "model simplification",
+                                         "hierarchy cleanup"};
+    if (code < SIMP_STEP_RANGE_REDUCTION || code > SIMP_STEP_CLEANUP) {
+      StreamMgr_print_error(node_env_streams(env), "Unknown simplification step %d: skipped\n",
+                            code);
+      continue;
+    }
+    if (opt_verbose_level_gt(opts, 0)) {
+      Logger_log(logger, "Step %d: Applying %s... ", number, kNames[code]);
+    }
+    SexpFsm_ptr next = nullptr;
+    if (code == SIMP_STEP_RANGE_REDUCTION) {
+      next = Simp_RangeRed_reduce_ranges(model);
+    } else if (code == SIMP_STEP_MODEL_SIMPLIFICATION) {
+      next = ModelSimplifierExpr_SimplifyModel(model);
+    } else {
+      FlatHierarchy_ptr copy = FlatHierarchy_copy(SexpFsm_get_hierarchy(model));
+      simp_cleanup_hierarchy(env, copy, false);
+      auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+      next = FsmBuilder_create_scalar_sexp_fsm(builder, copy, FlatHierarchy_get_vars(copy));
+      FlatHierarchy_destroy(copy);
+    }
+    if (SexpFsm_get_symb_table(next) != SexpFsm_get_symb_table(model)) {
+      NodeList_append(tables, reinterpret_cast<node_ptr>(SexpFsm_get_symb_table(next)));
+    }
+    if (opt_verbose_level_gt(opts, 0)) Logger_log(logger, "done.\n");
+    if (model != given) SexpFsm_destroy(model);
+    model = next;
+  }
+  return model;
+}
+
+void Simp_release_model(SexpFsm_ptr given, SexpFsm_ptr model, NodeList_ptr tables) {
+  if (model != given) SexpFsm_destroy(model);
+  NODE_LIST_FOREACH(tables, it) {
+    SymbTable_destroy(reinterpret_cast<SymbTable_ptr>(NodeList_get_elem_at(tables, it)));
+  }
+  NodeList_destroy(tables);
+}
+
+int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps) {
+  OptsHandler_ptr opts = node_env_options(env);
+  auto* own = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  NodeList_ptr tables = NodeList_create();
+  SexpFsm_ptr model = Simp_apply_steps(env, own, steps, tables);
+
+  SymbTable_ptr st = SexpFsm_get_symb_table(model);
+  BoolEnc_ptr bool_enc = BoolEnc_create(st);
+  BaseEnc_commit_layer(BASE_ENC(bool_enc), kModelLayer);
+  const char* order = get_input_order_file(opts);
+  OrdGroups_ptr groups = order != nullptr && *order != '\0'
+                             ? enc_utils_parse_ordering_file(env, order, bool_enc)
+                             : OrdGroups_create();
+  BddEnc_ptr bdd_enc = BddEnc_create(
+      st, bool_enc, static_cast<VarsHandler_ptr>(KorvuEnv_get_value(env, ENV_DD_VARS_HANDLER)),
+      groups);
+  BaseEnc_commit_layer(BASE_ENC(bdd_enc), kModelLayer);
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
+      builder, bdd_enc, model, static_cast<TransType>(get_partition_method(opts)));
+
+  auto check = [&](Prop_ptr p) {
+    Prop_set_scalar_sexp_fsm(p, model);
+    Prop_set_bdd_fsm(p, bdd_fsm);
+    Ltl_CheckLtlSpec(env, p);
+    if (model != own) Prop_set_scalar_sexp_fsm(p, nullptr);
+    Prop_set_bdd_fsm(p, nullptr);
+  };
+  if (prop != nullptr) {
+    check(prop);
+  } else {
+    auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+    NodeList_ptr ltl = PropDbAccessor_get_props_of_type(db, Prop_Ltl);
+    NODE_LIST_FOREACH(ltl, it) {
+      auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(ltl, it));
+      if (Prop_get_status(p) == Prop_Unchecked) check(p);
+    }
+    NodeList_destroy(ltl);
+  }
+
+  BddFsm_destroy(bdd_fsm);
+  BaseEnc_remove_layer(BASE_ENC(bdd_enc), kModelLayer);
+  BaseEnc_remove_layer(BASE_ENC(bool_enc), kModelLayer);
+  BddEnc_destroy(bdd_enc);
+  BoolEnc_destroy(bool_enc);
+  Simp_release_model(own, model, tables);
+  return 0;
+}
+
+ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
+                                                         bool no_inlining, bool no_defines) {
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+  if (no_defines) ModelSimplifierExpr_disable_defines(simp);
+  if (no_inlining) ModelSimplifierExpr_disable_defines_inlining(simp);
+  ModelSimplifierExpr_prepare(simp);
+  for (node_ptr l = assumptions; l != nullptr; l = cdr(l)) {
+    ModelSimplifierExpr_add_assumption(simp, car(l));
+  }
+  ModelSimplifierExpr_simplify_model(simp);
+  return simp;
+}

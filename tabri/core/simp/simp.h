@@ -1,0 +1,53 @@
+// The model simplification driver: a chain of simplification steps in front
+// of the BDD LTL check, removal of what nothing uses, and the writer's
+// preparation. The operations never change the environment's own model
+// except where said.
+#ifndef TABRI_CORE_SIMP_SIMP_H
+#define TABRI_CORE_SIMP_SIMP_H
+
+#include "korvu/core/node/node.h"
+
+typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct ModelSimplifierExpr_TAG* ModelSimplifierExpr_ptr;
+
+// The codes of a step list (a CONS list of NUMBER nodes). The cleanup
+// drops what nothing uses (simp_cleanup_hierarchy) from a copy of the model.
+enum SimpStep {
+  SIMP_STEP_RANGE_REDUCTION = 0,
+  SIMP_STEP_MODEL_SIMPLIFICATION = 1,
+  SIMP_STEP_CLEANUP = 2,
+};
+
+// The expression with its assignment conjuncts (only under AND nodes) made
+// TRUE; a missing expression is TRUE. A machine's hierarchy keeps the
+// assignments in its sections too.
+node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e);
+
+// Removes from the hierarchy the variables nothing uses (and with the flag
+// from their layers, with the DEFINEs that depend on them).
+void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_from_layers);
+
+// The model after the steps, applied in order from the given one. A code
+// other than the three steps is reported on the error stream and skipped.
+// The symbol tables the steps create are appended to the list; the caller
+// releases both with Simp_release_model.
+SexpFsm_ptr Simp_apply_steps(KorvuEnv_ptr env, SexpFsm_ptr model, node_ptr steps,
+                             NodeList_ptr tables);
+void Simp_release_model(SexpFsm_ptr given, SexpFsm_ptr model, NodeList_ptr tables);
+
+// Applies the steps in order to the environment's scalar machine, then
+// checks the property (or every unchecked LTL property of the database) by
+// BDDs on the final model. An empty list checks the environment's own
+// model, neither copied nor destroyed. Returns 0.
+int Simp_check_ltlspec(KorvuEnv_ptr env, Prop_ptr prop, node_ptr steps);
+
+// The environment's model simplified, ready to be written (the caller's,
+// ModelSimplifierExpr_destroy; the simplified symbol table is the caller's
+// too, ModelSimplifierExpr_get_simplified_symbol_table).
+ModelSimplifierExpr_ptr Simp_write_simplified_model_expr(KorvuEnv_ptr env, node_ptr assumptions,
+                                                         bool no_inlining, bool no_defines);
+
+#endif
