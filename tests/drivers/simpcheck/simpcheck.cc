@@ -10,7 +10,8 @@
 //             "ranges" and "simplifier", "default" for all three in this
 //             order, or "" for none) and checks the model's LTLSPECs by BDDs
 //             behind them
-//   -w FILE   writes the model after the steps (by default all three)
+//   -w FILE   writes the model after the steps (by default all three); "-"
+//             is the standard output
 //
 // Exit status 0 on success, 1 when the model does not read or an output
 // file cannot be written, 2 on a bad command line.
@@ -85,7 +86,8 @@ bool parse_steps(KorvuEnv_ptr env, const char* text, node_ptr* steps) {
 
 // The model after the steps, written as one module.
 bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* path) {
-  FILE* out = fopen(path, "w");
+  const bool to_stdout = strcmp(path, "-") == 0;
+  FILE* out = to_stdout ? stdout : fopen(path, "w");
   if (out == nullptr) {
     fprintf(stderr, "%s: %s\n", path, strerror(errno));
     return false;
@@ -100,7 +102,7 @@ bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* 
   Compile_WriteFlattenModel(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
                             "MODULE main", fh, true);
   FlatHierarchy_destroy(fh);
-  const bool ok = fclose(out) == 0;
+  const bool ok = to_stdout ? fflush(out) == 0 : fclose(out) == 0;
   if (!ok) fprintf(stderr, "%s: %s\n", path, strerror(errno));
   Simp_release_model(fsm, model, tables);
   return ok;
@@ -180,10 +182,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
-  set_verbose_level(node_env_options(env), o.verbosity);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (!read_model(env, o.model)) return;
+    // The package's logs only, not the reading's.
+    set_verbose_level(node_env_options(env), o.verbosity);
     auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
     if (o.ranges) print_ranges(env, fsm);
     node_ptr steps = nullptr;
