@@ -84,6 +84,12 @@ def gen_model():
             L.append("INVAR %s = %s + %d;" % (a[0], b[0], rng.randint(-1, 1)))
     if rng.random() < 0.5:
         L.append("INIT k = %d;" % rng.randint(0, 3))
+    if ranges and rng.random() < 0.4:
+        name, _, (lo, hi) = rng.choice(ranges)
+        L.append("INIT %s = %d;" % (name, rng.randint(lo, hi)))
+    if ranges and rng.random() < 0.3:
+        name, _, (lo, hi) = rng.choice(ranges)
+        L.append("TRANS next(%s) = %s | next(%s) = %d;" % (name, name, name, lo))
     for _ in range(4):
         p = rng.choice(preds).replace("i < 2", "k < 2")
         q = rng.choice(preds).replace("i < 2", "k < 2")

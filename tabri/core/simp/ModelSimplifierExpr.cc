@@ -112,7 +112,9 @@ bool depends_only_on(ModelSimplifierExpr_ptr self, node_ptr e, Set_t vars) {
   return inside;
 }
 
-void force_invariants(ModelSimplifierExpr_ptr self, Set_t found, Set_t restrict_to,
+// With restricted, only the facts over the variables of restrict_to (an
+// empty set is null) are taken.
+void force_invariants(ModelSimplifierExpr_ptr self, Set_t found, bool restricted, Set_t restrict_to,
                       const char* title) {
   Services s(self->env);
   log_line(self, 3, title);
@@ -121,7 +123,7 @@ void force_invariants(ModelSimplifierExpr_ptr self, Set_t found, Set_t restrict_
     node_ptr var = car(eq);
     // The variable itself must be one of them too: an assignment's
     // dependencies are those of its right side.
-    if (restrict_to != nullptr &&
+    if (restricted &&
         (!Set_IsMember(restrict_to, var) || !depends_only_on(self, eq, restrict_to))) {
       continue;
     }
@@ -136,16 +138,16 @@ void force_invariants(ModelSimplifierExpr_ptr self, Set_t found, Set_t restrict_
 
 // Invariants of an expression that holds in every state; with a set, only
 // those over its variables.
-void learn_invar_on_vars(ModelSimplifierExpr_ptr self, node_ptr expr, Set_t vars) {
+void learn_invar_on_vars(ModelSimplifierExpr_ptr self, node_ptr expr, bool restricted, Set_t vars) {
   if (expr == nullptr) return;
   SexpInliner_ptr fresh = SexpInliner_create(self->st, 0);
   InlineRes_ptr res = SexpInliner_inline(fresh, normalise(self, expr), nullptr);
   Set_t invariants = InlineRes_get_invariants(res);
-  force_invariants(self, invariants, vars,
+  force_invariants(self, invariants, restricted, vars,
                    Set_IsEmpty(invariants) ? "Learned invariants: no learned invariants"
                                            : "Learned invariants: ");
   Set_t equivalences = InlineRes_get_equivalences(res);
-  force_invariants(self, equivalences, vars,
+  force_invariants(self, equivalences, restricted, vars,
                    Set_IsEmpty(equivalences) ? "Learned equivalences: no learned equivalences"
                                              : "Learned equivalences: ");
   InlineRes_destroy(res);
@@ -427,6 +429,20 @@ node_ptr simplify_specs(ModelSimplifierExpr_ptr self, node_ptr list, bool expand
   return result;
 }
 
+// The expression with next(f) replaced by f for every frozen f.
+node_ptr frozen_now(ModelSimplifierExpr_ptr self, node_ptr e, hash_ptr memo) {
+  if (e == nullptr) return nullptr;
+  const int k = node_get_type(e);
+  if (node_is_leaf(e) || k == ATOM || k == DOT || k == ARRAY || k == BIT) return e;
+  if (k == NEXT && SymbTable_is_symbol_frozen_var(self->st, car(e))) return car(e);
+  node_ptr done = static_cast<node_ptr>(find_assoc(memo, e));
+  if (done != nullptr) return done;
+  node_ptr r = NodeMgr_find_node(Services(self->env).nodes, k, frozen_now(self, car(e), memo),
+                                 frozen_now(self, cdr(e), memo));
+  insert_assoc(memo, e, r);
+  return r;
+}
+
 }  // namespace
 
 ModelSimplifierExpr_ptr ModelSimplifierExpr_create(SexpFsm_ptr fsm) {
@@ -462,16 +478,16 @@ void ModelSimplifierExpr_prepare(ModelSimplifierExpr_ptr self) {
   SymbLayerIter iter;
   SymbLayer_gen_iter(layer, &iter, STT_FROZEN_VAR);
   Set_t frozen = SymbLayer_iter_to_set(layer, iter);
-  learn_invar_on_vars(self, FlatHierarchy_get_init(self->fh), frozen);
+  learn_invar_on_vars(self, FlatHierarchy_get_init(self->fh), true, frozen);
   Set_ReleaseSet(frozen);
-  learn_invar_on_vars(self, FlatHierarchy_get_invar(self->fh), nullptr);
+  learn_invar_on_vars(self, FlatHierarchy_get_invar(self->fh), false, nullptr);
   learn_from(self, FlatHierarchy_get_init(self->fh), false);
   learn_from(self, FlatHierarchy_get_trans(self->fh), true);
   self->prepared = true;
 }
 
 void ModelSimplifierExpr_add_assumption(ModelSimplifierExpr_ptr self, node_ptr expr) {
-  learn_invar_on_vars(self, Compile_FlattenSexp(self->st, expr, nullptr), nullptr);
+  learn_invar_on_vars(self, Compile_FlattenSexp(self->st, expr, nullptr), false, nullptr);
 }
 
 void ModelSimplifierExpr_disable_defines(ModelSimplifierExpr_ptr self) {
@@ -552,18 +568,14 @@ void ModelSimplifierExpr_simplify_model(ModelSimplifierExpr_ptr self) {
                           "WARNING: PSLSPECs will not be available in the simplified model\n");
   }
 
-  // A frozen variable keeps its value: next(f) is f.
+  // A frozen variable keeps its value: next(f) is f. (The inliner takes no
+  // equivalence of a variable's next value with itself, so it is replaced
+  // here.)
   log_line(self, 1, "Simplifying frozen variables");
-  SexpInliner_ptr frozen = SexpInliner_create(self->sst, 0);
-  SymbLayer_ptr layer = SymbTable_get_layer(self->sst, kModelLayer);
-  SymbLayerIter iter;
-  for (SymbLayer_gen_iter(layer, &iter, STT_FROZEN_VAR); !SymbLayer_iter_is_end(layer, &iter);
-       SymbLayer_iter_next(layer, &iter)) {
-    node_ptr f = SymbLayer_iter_get_symbol(layer, &iter);
-    SexpInliner_force_equivalence(frozen, ExprMgr_next(s.exprs, f, self->sst), f);
-  }
-  trans = simplify(self, self->st, inline_with(frozen, normalise(self, trans)));
-  SexpInliner_destroy(frozen);
+  hash_ptr memo = new_assoc();
+  trans = simplify(self, self->st, frozen_now(self, normalise(self, trans), memo));
+  for (node_ptr& q : self->trans_equivalences) q = frozen_now(self, q, memo);
+  free_assoc(memo);
 
   FlatHierarchy_set_init(self->sfh, simplify_locally(self, init, self->init_equivalences));
   FlatHierarchy_set_trans(self->sfh, simplify_locally(self, trans, self->trans_equivalences));

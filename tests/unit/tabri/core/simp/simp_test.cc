@@ -1,0 +1,204 @@
+// The model simplifier, the hierarchy cleanup, the step chain and range
+// reduction on small models whose result is known by construction; the
+// verdicts of simplified and reduced models against the originals are
+// compared at scale by bench/simp/simp-diff.py.
+#include <string>
+#include <vector>
+
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "tabri/core/simp/ModelSimplifierExpr.h"
+#include "tabri/core/simp/range_red/RangeRed.h"
+#include "tabri/core/simp/simp.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class SimpTest : public TabriTest {
+ protected:
+  SexpFsm_ptr model(const std::string& text) {
+    if (!load("MODULE main\n" + text) || Compile_create_flat_model(env) != 0) {
+      ADD_FAILURE() << "model does not read: " << errors();
+      return nullptr;
+    }
+    return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  }
+  template <typename Write>
+  std::string written(Write write) {
+    FILE* f = tmpfile();
+    write(f);
+    std::string text = read_all(f);
+    fclose(f);
+    return text;
+  }
+  std::string simplified(const std::string& text, bool defines = true) {
+    SexpFsm_ptr fsm = model(text);
+    if (fsm == nullptr) return "";
+    ModelSimplifierExpr_ptr simp = ModelSimplifierExpr_create(fsm);
+    if (!defines) ModelSimplifierExpr_disable_defines(simp);
+    ModelSimplifierExpr_prepare(simp);
+    ModelSimplifierExpr_simplify_model(simp);
+    std::string out =
+        written([&](FILE* f) { ModelSimplifierExpr_write_simplified_model(simp, f); });
+    SymbTable_ptr sst = ModelSimplifierExpr_get_simplified_symbol_table(simp);
+    ModelSimplifierExpr_destroy(simp);
+    SymbTable_destroy(sst);
+    return out;
+  }
+  std::string reduced(const std::string& text) {
+    SexpFsm_ptr fsm = model(text);
+    if (fsm == nullptr) return "";
+    RangeRed_ptr rr = Simp_RangeRed_compute_reduced_model(fsm, -1, true, false);
+    std::string out = written([&](FILE* f) { RangeRed_write_reduced_model(rr, f); });
+    SymbTable_ptr rst = RangeRed_get_reduced_symb_table(rr);
+    RangeRed_destroy(rr);
+    SymbTable_destroy(rst);
+    return out;
+  }
+  static bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+};
+
+TEST_F(SimpTest, SimplifierTurnsFixedVariablesIntoDefines) {
+  struct Case {
+    const char* model;
+    bool defines;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", true, {"x := y + 1;"}, {"x : {"}},
+      // The removed variable's type still bounds its expression.
+      {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", true, {"INVAR\n y + 1 in "}, {}},
+      {"VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n", false, {}, {"x := ", "x : {"}},
+      // INIT over frozen variables holds forever.
+      {"FROZENVAR f : 0..7;\nVAR b : boolean;\nINIT f = 3;\n", true, {"f := 3;"}, {"f : {"}},
+      // INIT over a state variable does not.
+      {"VAR s : 0..7;\nINIT s = 3;\n", true, {"s : {"}, {"s := 3"}},
+      // Assignments of a removed variable become constraints on its
+      // expression: set membership, or equality when deterministic.
+      {"VAR a : 0..3; v : 0..3;\nINVAR v = a;\nASSIGN next(v) := {1, 2};\n",
+       true,
+       {"next(a) in "},
+       {"next(v) :="}},
+      {"VAR a : 0..3; v : 0..3;\nINVAR v = a;\nASSIGN next(v) := 3 - a;\n",
+       true,
+       {"next(a) = 3 - a"},
+       {"next(v) :="}},
+      // A frozen variable keeps its value: next(f) = f is TRUE.
+      {"FROZENVAR f : 0..3;\nVAR b : boolean;\nTRANS next(f) = f & next(b) = !b;\n",
+       true,
+       {"next(b) = !b"},
+       {"next(f)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const std::string text = simplified(c.model, c.defines);
+    for (const std::string& p : c.present) EXPECT_TRUE(has(text, p)) << p << "\n" << text;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(text, a)) << a << "\n" << text;
+    rebuild();
+  }
+}
+
+TEST_F(SimpTest, SimplifierLogsWhatItLearns) {
+  log_to_errors();
+  set_verbose_level(opts, 3);
+  simplified("VAR x : 0..10; y : 0..9;\nINVAR x = y + 1;\n");
+  const std::string log = errors();
+  EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Learned invariants: ")) << log;
+  EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Learned equivalences: ")) << log;
+  EXPECT_TRUE(has(log, "[ModelSimplifierExpr] -- x = y + 1\n")) << log;
+  EXPECT_TRUE(has(log, "[ModelSimplifierExpr] Removed variable \"x\"\n")) << log;
+}
+
+TEST_F(SimpTest, CleanupRemovesWhatNothingUses) {
+  SexpFsm_ptr fsm = model(
+      "VAR a : boolean; junk : 0..3;\nIVAR i : boolean;\nASSIGN next(a) := !a;\n"
+      "DEFINE d := junk + 1;\nLTLSPEC G a;\n");
+  ASSERT_NE(fsm, nullptr);
+  log_to_errors();
+  set_verbose_level(opts, 2);
+  simp_cleanup_hierarchy(env, fh(), true);
+  const std::string log = errors();
+  EXPECT_TRUE(has(log, "Starting hierarchy cleanup...\n")) << log;
+  EXPECT_TRUE(has(log, "Removed 'junk' variable because it is not used any more.\n")) << log;
+  EXPECT_TRUE(has(log, "Removed 'i' variable because it is not used any more.\n")) << log;
+  EXPECT_TRUE(has(log, "Removed 'd' define because it is not used any more.\n")) << log;
+  EXPECT_TRUE(has(log,
+                  "WARNING! I'm going to remove 'junk' variable because it is not used any "
+                  "more!\nThis could be a problem for future integration between old and new "
+                  "model!\n"))
+      << log;
+  // Only state variables are warned about.
+  EXPECT_FALSE(has(log, "remove 'i' variable")) << log;
+  EXPECT_FALSE(Set_IsMember(FlatHierarchy_get_vars(fh()), name("junk")));
+  EXPECT_TRUE(Set_IsMember(FlatHierarchy_get_vars(fh()), name("a")));
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st(), name("d")));
+}
+
+// With no step, the check runs on the environment's own model, which stays.
+TEST_F(SimpTest, EmptyStepListChecksTheOwnModel) {
+  SexpFsm_ptr fsm = model(
+      "VAR a : boolean;\nASSIGN init(a) := FALSE; next(a) := !a;\n"
+      "LTLSPEC G F a;\nLTLSPEC G a;\n");
+  ASSERT_NE(fsm, nullptr);
+  EXPECT_EQ(Simp_check_ltlspec(env, nullptr, nullptr), 0);
+  EXPECT_EQ(KorvuEnv_get_value(env, ENV_SEXP_FSM), fsm);
+  const std::string verdicts = read_all(out);
+  EXPECT_TRUE(has(verdicts, "-- specification  G ( F a)  is true")) << verdicts;
+  EXPECT_TRUE(has(verdicts, "-- specification  G a  is false")) << verdicts;
+  EXPECT_NE(SexpFsm_get_vars(fsm), nullptr);
+}
+
+TEST_F(SimpTest, RangeReductionRecodesVariables) {
+  struct Case {
+    const char* model;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    const char* warning;
+  } cases[] = {
+      // Five values of a 16-bit word: a 3-bit support, value by value.
+      {"VAR w : unsigned word[16];\nINVAR w >= 0ud16_3 & w <= 0ud16_7;\n",
+       {"\"_w\" : unsigned word[3];",
+        "\"_w\" = 0ud3_0 : 0ud16_3;\n\"_w\" = 0ud3_1 : 0ud16_4;\n\"_w\" = 0ud3_2 : 0ud16_5;\n"
+        "\"_w\" = 0ud3_3 : 0ud16_6;\nTRUE : 0ud16_7;"},
+       {"w : unsigned word[16]"},
+       ""},
+      // Two intervals of 100 values: an 8-bit support and two offsets.
+      {"VAR b : boolean; a : unsigned word[16];\nINVAR a <= 0ud16_99;\n"
+       "VAR w : unsigned word[16];\nASSIGN w := case b : a; TRUE : a + 0ud16_1000; esac;\n",
+       {"\"_w\" : unsigned word[8];", "\"_w\" <= 0ud8_99 : 0ud16_0;", "TRUE : 0ud16_900;",
+        "0ud8_0 :: \"_w\""},
+       {},
+       ""},
+      // One value: a DEFINE, and its assignments become constraints.
+      {"VAR e : {lo, mid, hi};\nASSIGN init(e) := mid; next(e) := mid;\n",
+       {"e := mid;", "INIT\n"},
+       {"e : {"},
+       ""},
+      // A word that needs all its bits stays.
+      {"VAR w : unsigned word[3];\nASSIGN init(w) := 0ud3_0; next(w) := w + 0ud3_1;\n",
+       {"w : unsigned word[3];", "next(w) := w + 0ud3_1;"},
+       {"\"_w\""},
+       ""},
+      // An integer enumeration: a support from 0 and an offset.
+      {"VAR x : 0..20;\nASSIGN init(x) := 10; next(x) := case x < 12 : x + 1; TRUE : 10; esac;\n",
+       {"\"_x\" : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};"},
+       {},
+       ""},
+      // Integers have no reduction: kept, with a warning naming them.
+      {"VAR i : integer;\nINVAR i >= 0 & i <= 3;\n",
+       {"i : integer;"},
+       {"\"_i\""},
+       "Unsupported variable type? \"i\" is kept unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const std::string text = reduced(c.model);
+    for (const std::string& p : c.present) EXPECT_TRUE(has(text, p)) << p << "\n" << text;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(text, a)) << a << "\n" << text;
+    if (*c.warning != '\0') EXPECT_TRUE(has(errors(), c.warning)) << errors();
+    rebuild();
+  }
+}
+
+}  // namespace
