@@ -10,6 +10,10 @@
 //             "ranges" and "simplifier", "default" for all three in this
 //             order, or "" for none) and checks the model's LTLSPECs by BDDs
 //             behind them
+//   -a        prints the predicate clusters of the model with their
+//             predicates; with -w, writes the model abstracted for the
+//             clusters that meet the properties' variables instead, after
+//             its abstraction map on the standard output
 //   -w FILE   writes the model after the steps (by default all three); "-"
 //             is the standard output
 //
@@ -21,12 +25,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/fsm/FsmBuilder.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
@@ -38,6 +45,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "tabri/core/simp/range_red/range.h"
 #include "tabri/core/simp/simp.h"
+#include "tabri/core/simp/simpAbs.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
@@ -84,14 +92,23 @@ bool parse_steps(KorvuEnv_ptr env, const char* text, node_ptr* steps) {
   return true;
 }
 
+FILE* open_output(const char* path) {
+  if (strcmp(path, "-") == 0) return stdout;
+  FILE* out = fopen(path, "w");
+  if (out == nullptr) fprintf(stderr, "%s: %s\n", path, strerror(errno));
+  return out;
+}
+
+bool close_output(FILE* out, const char* path) {
+  const bool ok = out == stdout ? fflush(out) == 0 : fclose(out) == 0;
+  if (!ok) fprintf(stderr, "%s: %s\n", path, strerror(errno));
+  return ok;
+}
+
 // The model after the steps, written as one module.
 bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* path) {
-  const bool to_stdout = strcmp(path, "-") == 0;
-  FILE* out = to_stdout ? stdout : fopen(path, "w");
-  if (out == nullptr) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-    return false;
-  }
+  FILE* out = open_output(path);
+  if (out == nullptr) return false;
   NodeList_ptr tables = NodeList_create();
   SexpFsm_ptr model = Simp_apply_steps(env, fsm, steps, tables);
   SymbTable_ptr st = SexpFsm_get_symb_table(model);
@@ -102,10 +119,52 @@ bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* 
   Compile_WriteFlattenModel(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
                             "MODULE main", fh, true);
   FlatHierarchy_destroy(fh);
-  const bool ok = to_stdout ? fflush(out) == 0 : fclose(out) == 0;
-  if (!ok) fprintf(stderr, "%s: %s\n", path, strerror(errno));
   Simp_release_model(fsm, model, tables);
-  return ok;
+  return close_output(out, path);
+}
+
+// The variables of every cluster that shares one with a property.
+Set_t kept_clusters(FlatHierarchy_ptr fh) {
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+  Set_t spec_vars = Set_MakeEmpty();
+  for (node_ptr list : {FlatHierarchy_get_ltlspec(fh), FlatHierarchy_get_invarspec(fh)}) {
+    for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+      Set_t deps = Formula_GetDependencies(st, car(car(l)), nullptr);
+      spec_vars = Set_Union(spec_vars, deps);
+      Set_ReleaseSet(deps);
+    }
+  }
+  Set_t clusters = Simp_Abs_compute_clusters(fh);
+  Set_t keep = Set_Copy(spec_vars);
+  for (Set_Iterator_t it = Set_GetFirstIter(clusters); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    auto cluster = reinterpret_cast<Set_t>(Set_GetMember(clusters, it));
+    if (Set_Intersects(cluster, spec_vars)) keep = Set_Union(keep, cluster);
+  }
+  Set_ReleaseSetOfSet(clusters);
+  Set_ReleaseSet(spec_vars);
+  return keep;
+}
+
+bool abstract_model(KorvuEnv_ptr env, const char* path) {
+  auto* fh = static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  Simp_Abs_compute_clusters_and_write(env, st, builder, fh, stdout, true, nullptr, nullptr, nullptr,
+                                      false, false, nullptr);
+  if (path == nullptr) return true;
+  FILE* out = open_output(path);
+  if (out == nullptr) return false;
+  Set_t keep = kept_clusters(fh);
+  FlatHierarchy_ptr abstract = Simp_Abs_boolean_abstract(env, fh, keep, false, stdout);
+  Set_ReleaseSet(keep);
+  SymbTable_ptr abstract_st = FlatHierarchy_get_symb_table(abstract);
+  Compile_WriteFlattenModel(env, out, abstract_st,
+                            SymbTable_get_class_layer_names(abstract_st, nullptr), "MODULE main",
+                            abstract, true);
+  FlatHierarchy_destroy(abstract);
+  SymbTable_destroy(abstract_st);
+  return close_output(out, path);
 }
 
 struct Options {
@@ -191,7 +250,11 @@ int main(int argc, char** argv) {
     if (o.ranges) print_ranges(env, fsm);
     node_ptr steps = nullptr;
     if (!parse_steps(env, o.steps != nullptr ? o.steps : "default", &steps)) return;
-    if (o.write != nullptr && !write_model(env, fsm, steps, o.write)) return;
+    if (o.abstract) {
+      if (!abstract_model(env, o.write)) return;
+    } else if (o.write != nullptr && !write_model(env, fsm, steps, o.write)) {
+      return;
+    }
     if (o.steps != nullptr) Simp_check_ltlspec(env, nullptr, steps);
     status = 0;
   });

@@ -2,6 +2,8 @@
 // reduction on small models whose result is known by construction; the
 // verdicts of simplified and reduced models against the originals are
 // compared at scale by bench/simp/simp-diff.py.
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,11 +11,15 @@
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
 #include "tabri/core/simp/simp.h"
+#include "tabri/core/simp/simpAbs.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
 
 class SimpTest : public TabriTest {
+ public:
+  std::string printed(node_ptr n) { return print(n); }
+
  protected:
   SexpFsm_ptr model(const std::string& text) {
     if (!load("MODULE main\n" + text) || Compile_create_flat_model(env) != 0) {
@@ -196,7 +202,91 @@ TEST_F(SimpTest, RangeReductionRecodesVariables) {
     const std::string text = reduced(c.model);
     for (const std::string& p : c.present) EXPECT_TRUE(has(text, p)) << p << "\n" << text;
     for (const std::string& a : c.absent) EXPECT_FALSE(has(text, a)) << a << "\n" << text;
-    if (*c.warning != '\0') EXPECT_TRUE(has(errors(), c.warning)) << errors();
+    if (*c.warning != '\0') {
+      EXPECT_TRUE(has(errors(), c.warning)) << errors();
+    }
+    rebuild();
+  }
+}
+
+// The clusters of a model, each as its variable names.
+std::set<std::set<std::string>> cluster_names(SimpTest* t, Set_t clusters, bool with_preds) {
+  std::set<std::set<std::string>> out;
+  for (Set_Iterator_t it = Set_GetFirstIter(clusters); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr m = Set_GetMember(clusters, it);
+    auto c = reinterpret_cast<Set_t>(with_preds ? car(m) : m);
+    std::set<std::string> names;
+    for (Set_Iterator_t v = Set_GetFirstIter(c); !Set_IsEndIter(v); v = Set_GetNextIter(v)) {
+      names.insert(t->printed(Set_GetMember(c, v)));
+    }
+    out.insert(names);
+  }
+  return out;
+}
+
+TEST_F(SimpTest, ClustersOfSharedPredicates) {
+  ASSERT_NE(model("VAR x : 0..3; y : 0..3; z : 0..3; w : 0..3;\n"
+                  "INVAR x < y;\nINVAR y = z;\nINVAR w > 0;\n"),
+            nullptr);
+  const std::set<std::set<std::string>> expected = {{"x", "y", "z"}, {"w"}};
+  Set_t clusters = Simp_Abs_compute_clusters(fh());
+  EXPECT_EQ(cluster_names(this, clusters, false), expected);
+  Set_ReleaseSetOfSet(clusters);
+  Set_t with_preds = Simp_Abs_get_clusters_and_predicates(env, fh());
+  EXPECT_EQ(cluster_names(this, with_preds, true), expected);
+  Simp_Abs_free_clusters_and_predicates(env, with_preds);
+}
+
+TEST_F(SimpTest, BooleanAbstractionReplacesOutsidePredicates) {
+  struct Case {
+    const char* model;
+    std::vector<const char*> keep;
+    bool aggressive;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    const char* map;  // the start of the map
+  } cases[] = {
+      {"VAR x : boolean; a : 0..3; b : 0..3; c : boolean;\nASSIGN next(x) := (a < b) & c;\n",
+       {"x"},
+       true,
+       {"next(x) := __AA_"},
+       {"next(x) := (a < b"},
+       "VAR "},
+      {"VAR x : boolean; k : 0..7; a : 0..3; b : 0..3;\n"
+       "ASSIGN next(x) := case k < 3 : a < b; TRUE : x; esac;\n",
+       {"x", "k"},
+       false,
+       {"k < 3 : __BA_"},
+       {"a < b"},
+       "VAR "},
+      {"VAR x : boolean; a : 0..3; b : 0..3; c : boolean;\nASSIGN next(x) := (a < b) & c;\n",
+       {"x", "a", "b", "c"},
+       true,
+       {"next(x) := (a < b & c)"},
+       {"__AA_"},
+       "-- No boolean abstraction performed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_NE(model(c.model), nullptr);
+    Set_t keep = Set_MakeEmpty();
+    for (const char* k : c.keep) keep = Set_AddMember(keep, name(k));
+    FILE* map = tmpfile();
+    FlatHierarchy_ptr abs = Simp_Abs_boolean_abstract(env, fh(), keep, c.aggressive, map);
+    Set_ReleaseSet(keep);
+    SymbTable_ptr abs_st = FlatHierarchy_get_symb_table(abs);
+    const std::string text = written([&](FILE* f) {
+      Compile_WriteFlattenModel(env, f, abs_st, SymbTable_get_class_layer_names(abs_st, nullptr),
+                                "MODULE main", abs, true);
+    });
+    for (const std::string& p : c.present) EXPECT_TRUE(has(text, p)) << p << "\n" << text;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(text, a)) << a << "\n" << text;
+    const std::string map_text = read_all(map);
+    fclose(map);
+    EXPECT_EQ(map_text.substr(0, strlen(c.map)), c.map) << map_text;
+    FlatHierarchy_destroy(abs);
+    SymbTable_destroy(abs_st);
     rebuild();
   }
 }
