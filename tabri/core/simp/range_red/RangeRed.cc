@@ -19,6 +19,10 @@
 #include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/simp/range_red/range.h"
 #include "tabri/core/simp/simp.h"
+#include "tabri/core/simp/simpAbs.h"
+#include "korvu/core/bmc/bmcCheck.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/prob/prop/Prop.h"
 
 namespace {
 constexpr const char* kModelLayer = "model";
@@ -353,6 +357,25 @@ void RangeRed_build_language(RangeRed_ptr self) {
   self->ranges = self->detect_normal_ranges
                      ? Simp_RangeRed_extract_var_ranges(self->env, self->fsm, self->fixpoint)
                      : new_assoc();
+  if (self->detect_counters) {
+    // Only the proved guesses bound a variable.
+    Set_t guesses = Simp_RangeRed_detect_and_check_counter_invariants(
+        self->env, self->fh, Simp_RangeRed_detect_cnt_check_invar);
+    hash_ptr bounds = Simp_RangeRed_extract_var_ranges_from_preds(self->env, self->st, guesses);
+    for (Set_Iterator_t it = Set_GetFirstIter(guesses); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      node_ptr x = car(Set_GetMember(guesses, it));
+      VarDomain_ptr d = Simp_RangeRed_get_var_range(self->ranges, x);
+      VarDomain_ptr b = Simp_RangeRed_get_var_range(bounds, x);
+      if (d != nullptr) {
+        VarDomain_intersection(d, b);
+      } else {
+        Simp_range_set_var_range(self->ranges, x, VarDomain_copy(b));
+      }
+    }
+    Simp_RangeRed_free_var_ranges(bounds);
+    Set_ReleaseSet(guesses);
+  }
   self->rst = TabriSymbTable_create(self->env);
   SymbLayer_ptr layer = SymbTable_create_layer(self->rst, kModelLayer, SYMB_LAYER_POS_DEFAULT_ZERO);
   SymbTable_create_layer_class(self->rst, kModelClass);
@@ -479,4 +502,89 @@ RangeRed_ptr Simp_RangeRed_compute_reduced_model(SexpFsm_ptr fsm, int fixpoint_l
   RangeRed_build_language(self);
   RangeRed_build_hierarchy(self);
   return self;
+}
+
+Set_t Simp_RangeRed_detect_counter_invariants(KorvuEnv_ptr env, FlatHierarchy_ptr fh) {
+  Env e(env);
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+  Set_t clusters = Simp_Abs_get_clusters_and_predicates(env, fh);
+  Set_t result = Set_MakeEmpty();
+  for (Set_Iterator_t it = Set_GetFirstIter(clusters); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr cell = Set_GetMember(clusters, it);
+    auto vars = reinterpret_cast<Set_t>(car(cell));
+    auto preds = reinterpret_cast<Set_t>(cdr(cell));
+    if (Set_GiveCardinality(vars) != 1) continue;
+    node_ptr x = Set_GetMember(vars, Set_GetFirstIter(vars));
+    SymbType_ptr type = SymbTable_get_var_type(st, x);
+    if (!SymbType_is_unsigned_word(type)) continue;
+    const int W = SymbType_get_word_width(type);
+    WordNumber_ptr q = WordNumberMgr_integer_to_word_number(e.words, 0, W);
+    bool initialised = false, assigned = false, compared = false;
+    for (Set_Iterator_t p = Set_GetFirstIter(preds); !Set_IsEndIter(p); p = Set_GetNextIter(p)) {
+      node_ptr pred = Set_GetMember(preds, p);
+      const int k = node_get_type(pred);
+      node_ptr c = cdr(pred);
+      if (c == nullptr || node_get_type(c) != NUMBER_UNSIGNED_WORD) continue;
+      if (k == EQDEF && node_get_type(car(pred)) == SMALLINIT && car(car(pred)) == x) {
+        initialised = true;
+      } else if (k == EQDEF && node_get_type(car(pred)) == NEXT && car(car(pred)) == x) {
+        assigned = true;
+      } else if (k == EQUAL || k == NOTEQUAL || k == LT || k == GT || k == LE || k == GE) {
+        Set_t deps = Formula_GetDependencies(st, pred, nullptr);
+        const bool only_x = Set_GiveCardinality(deps) == 1 && Set_IsMember(deps, x);
+        Set_ReleaseSet(deps);
+        if (!only_x) continue;
+        compared = true;
+      } else {
+        continue;
+      }
+      WordNumber_ptr w = WORD_NUMBER(car(c));
+      if (WordNumber_get_width(w) > W) w = WordNumberMgr_bit_select(e.words, w, W - 1, 0);
+      if (WordNumber_unsigned_greater(w, q)) q = w;
+    }
+    if (initialised && assigned && compared) {
+      result = Set_AddMember(
+          result, NodeMgr_find_node(e.nodes, LE, x,
+                                    NodeMgr_find_node(e.nodes, NUMBER_UNSIGNED_WORD,
+                                                      reinterpret_cast<node_ptr>(q), nullptr)));
+    }
+  }
+  Simp_Abs_free_clusters_and_predicates(env, clusters);
+  return result;
+}
+
+Set_t Simp_RangeRed_detect_and_check_counter_invariants(KorvuEnv_ptr env, FlatHierarchy_ptr fh,
+                                                        SimpCounterCheck check) {
+  Set_t guesses = Simp_RangeRed_detect_counter_invariants(env, fh);
+  Set_t proved = Set_MakeEmpty();
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  Logger_ptr logger = node_env_logger(env);
+  const bool verbose = opt_verbose_level_gt(node_env_options(env), 1);
+  for (Set_Iterator_t it = Set_GetFirstIter(guesses); !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    node_ptr guess = Set_GetMember(guesses, it);
+    if (check == nullptr) continue;
+    if (check(env, fh, guess)) {
+      proved = Set_AddMember(proved, guess);
+      if (verbose) Logger_nlog(logger, printer, "Guessed Invariant '%N' Holds\n", guess);
+    } else if (verbose) {
+      Logger_nlog(logger, printer,
+                  "Guessed Invariant '%N'\nHas not been proved to hold. However it might hold.\n",
+                  guess);
+    }
+  }
+  Set_ReleaseSet(guesses);
+  return proved;
+}
+
+bool Simp_RangeRed_detect_cnt_check_invar(KorvuEnv_ptr env, FlatHierarchy_ptr, node_ptr guess) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  Prop_ptr prop =
+      Prop_create_partial(env, NodeMgr_find_node(nodes, CONTEXT, nullptr, guess), Prop_Invar);
+  // A bound of 3 and the dual algorithm's forward closure.
+  Bmc_GenSolveInvarDual(env, prop, 3, 1);
+  const bool holds = Prop_get_status(prop) == Prop_True;
+  Prop_destroy(prop);
+  return holds;
 }

@@ -54,4 +54,20 @@ SexpFsm_ptr Simp_RangeRed_reduce_ranges(SexpFsm_ptr fsm);
 RangeRed_ptr Simp_RangeRed_compute_reduced_model(SexpFsm_ptr fsm, int fixpoint_limit,
                                                  bool detect_normal_ranges, bool detect_counters);
 
+// Counter invariants: an unsigned word variable alone in its predicate
+// cluster, initialised and assigned constants and compared with constants,
+// is guessed to stay at most the greatest of them. A set of x <= c, the
+// caller's.
+Set_t Simp_RangeRed_detect_counter_invariants(KorvuEnv_ptr env, FlatHierarchy_ptr fh);
+// Whether a guess is proved: true only when the check establishes it.
+typedef bool (*SimpCounterCheck)(KorvuEnv_ptr env, FlatHierarchy_ptr fh, node_ptr guess);
+// The guesses the check proves (none without a check); a guess that is not
+// proved is reported and left out, never used as if it held.
+Set_t Simp_RangeRed_detect_and_check_counter_invariants(KorvuEnv_ptr env, FlatHierarchy_ptr fh,
+                                                        SimpCounterCheck check);
+// The check by SAT-based bounded model checking (the dual algorithm) on
+// the environment's model, which needs its BMC set up; without it nothing
+// is proved.
+bool Simp_RangeRed_detect_cnt_check_invar(KorvuEnv_ptr env, FlatHierarchy_ptr fh, node_ptr guess);
+
 #endif

@@ -12,6 +12,7 @@
 #include "tabri/core/simp/range_red/RangeRed.h"
 #include "tabri/core/simp/simp.h"
 #include "tabri/core/simp/simpAbs.h"
+#include "korvu/core/bmc/bmc.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -287,6 +288,62 @@ TEST_F(SimpTest, BooleanAbstractionReplacesOutsidePredicates) {
     EXPECT_EQ(map_text.substr(0, strlen(c.map)), c.map) << map_text;
     FlatHierarchy_destroy(abs);
     SymbTable_destroy(abs_st);
+    rebuild();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class CounterTest : public SimpTest {
+ protected:
+  // The guesses the BMC check proves, as printed, on a model set up for it.
+  std::vector<std::string> proved(const std::string& text) {
+    std::vector<std::string> out;
+    if (model(text) == nullptr) return out;
+    EXPECT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    EXPECT_EQ(Compile_build_model(env, -1), 0) << errors();
+    EXPECT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    EXPECT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
+    Set_t set = Simp_RangeRed_detect_and_check_counter_invariants(
+        env, fh(), Simp_RangeRed_detect_cnt_check_invar);
+    for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      out.push_back(print(Set_GetMember(set, it)));
+    }
+    Set_ReleaseSet(set);
+    return out;
+  }
+};
+
+TEST_F(CounterTest, GuessedCounterBoundsAreUsedOnlyWhenProved) {
+  struct Case {
+    const char* model;
+    std::vector<std::string> proved;
+    const char* log;
+  } cases[] = {
+      {"VAR x : unsigned word[4];\nASSIGN init(x) := 0ud4_0;\n"
+       "next(x) := case x < 0ud4_9 : x + 0ud4_1; TRUE : 0ud4_0; esac;\n",
+       {"x <= 0ud4_9"},
+       "Guessed Invariant 'x <= 0ud4_9' Holds\n"},
+      // Steps of two pass the bound: the guess is reported, not used.
+      {"VAR x : unsigned word[4];\nASSIGN init(x) := 0ud4_0;\n"
+       "next(x) := case x < 0ud4_9 : x + 0ud4_2; TRUE : 0ud4_0; esac;\n",
+       {},
+       "Guessed Invariant 'x <= 0ud4_9'\nHas not been proved to hold. However it might hold.\n"},
+      // Without a comparison there is no guess.
+      {"VAR x : unsigned word[4];\nASSIGN init(x) := 0ud4_0; next(x) := 0ud4_0;\n", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    log_to_errors();
+    set_verbose_level(opts, 2);
+    EXPECT_EQ(proved(c.model), c.proved);
+    if (*c.log != '\0') {
+      EXPECT_TRUE(has(errors(), c.log)) << errors();
+    } else {
+      EXPECT_FALSE(has(errors(), "Guessed Invariant")) << errors();
+    }
     rebuild();
   }
 }
