@@ -20,6 +20,11 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
+#include "tabri/core/simp/range_red/range.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include <string>
 
 namespace {
 
@@ -132,6 +137,59 @@ void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_
   }
   Set_ReleaseSet(removed);
   Set_ReleaseSet(candidates);
+}
+
+int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges, bool verify) {
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  node_ptr invariants = nullptr;
+  int counter = 0;
+  NodeList_ptr vars = SexpFsm_get_vars_list(fsm);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    VarDomain_ptr d = Simp_RangeRed_get_var_range(ranges, v);
+    if (d == nullptr || VarDomain_is_undef(d)) continue;
+    node_ptr formula = ExprMgr_false(exprs);
+    VDIter iter;
+    VarDomain_first(d, &iter);
+    for (; VDIter_is_valid_interval(&iter); VDIter_next_interval(&iter)) {
+      RRInterval_ptr p;
+      node_ptr value;
+      VDIter_interval(&iter, &p, &value);
+      node_ptr disjunct;
+      if (p == nullptr) {
+        disjunct = ExprMgr_equal(exprs, v, value, st);
+      } else if (RRInterval_get_low_bound(p) == RRInterval_get_high_bound(p)) {
+        disjunct = ExprMgr_equal(exprs, v, RRInterval_get_low_bound(p), st);
+      } else {
+        disjunct = ExprMgr_and(exprs, ExprMgr_ge(exprs, v, RRInterval_get_low_bound(p), st),
+                               ExprMgr_le(exprs, v, RRInterval_get_high_bound(p), st));
+      }
+      formula = ExprMgr_or(exprs, disjunct, formula);
+    }
+    const std::string name = "re" + std::to_string(counter++);
+    node_ptr atom = NodeMgr_find_node(
+        nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
+        nullptr);
+    node_ptr spec = NodeMgr_new_node(nodes, INVARSPEC,
+                                     NodeMgr_find_node(nodes, CONTEXT, nullptr, formula), atom);
+    invariants = NodeMgr_cons(nodes, spec, invariants);
+  }
+  FlatHierarchy_ptr fh = SexpFsm_get_hierarchy(fsm);
+  FlatHierarchy_set_invarspec(
+      fh, append_ns(nodes, FlatHierarchy_get_invarspec(fh), copy_list(nodes, invariants)));
+  auto* dba = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  ProblemDb_ptr db = ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(dba));
+  const int first = ProblemDb_get_size(db);
+  const int result = PropDbAccessor_fill(dba, st, nullptr, nullptr, nullptr, nullptr, invariants);
+  if (verify) {
+    for (int i = first; i < ProblemDb_get_size(db); ++i)
+      PropDbAccessor_verify_prop_at_index(dba, i);
+  }
+  free_list(nodes, invariants);
+  return result;
 }
 
 SexpFsm_ptr Simp_apply_steps(KorvuEnv_ptr env, SexpFsm_ptr model, node_ptr steps,

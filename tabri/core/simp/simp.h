@@ -6,6 +6,7 @@
 #define TABRI_CORE_SIMP_SIMP_H
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/utils/assoc.h"
 
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 typedef struct Prop_TAG* Prop_ptr;
@@ -37,6 +38,12 @@ void simp_cleanup_hierarchy(KorvuEnv_ptr env, FlatHierarchy_ptr fh, bool remove_
 SexpFsm_ptr Simp_apply_steps(KorvuEnv_ptr env, SexpFsm_ptr model, node_ptr steps,
                              NodeList_ptr tables);
 void Simp_release_model(SexpFsm_ptr given, SexpFsm_ptr model, NodeList_ptr tables);
+
+// Every defined range of the table becomes an invariant property of the
+// machine's hierarchy named "re0", "re1", ... (in the order of the
+// machine's variables), entered in the property database and, with the
+// flag, verified. The result of filling the database (0 on success).
+int simp_range_add_invariants(KorvuEnv_ptr env, SexpFsm_ptr fsm, hash_ptr ranges, bool verify);
 
 // Applies the steps in order to the environment's scalar machine, then
 // checks the property (or every unchecked LTL property of the database) by

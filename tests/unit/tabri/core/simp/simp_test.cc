@@ -10,6 +10,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
+#include "tabri/core/simp/range_red/range.h"
 #include "tabri/core/simp/simp.h"
 #include "tabri/core/simp/simpAbs.h"
 #include "korvu/core/bmc/bmc.h"
@@ -346,6 +347,40 @@ TEST_F(CounterTest, GuessedCounterBoundsAreUsedOnlyWhenProved) {
     }
     rebuild();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Range invariants: built from the domains, named in order, and true on the
+// model whose ranges they state.
+TEST_F(SimpTest, RangeInvariantsAreNamedAndHold) {
+  SexpFsm_ptr fsm = model(
+      "VAR v : 0..7; z : 0..3; b : boolean;\n"
+      "ASSIGN init(v) := 1; next(v) := case v = 1 : 3; v < 5 : v + 1; TRUE : 1; esac;\n"
+      "init(z) := 0; next(z) := z;\n");
+  ASSERT_NE(fsm, nullptr);
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+  hash_ptr ranges = Simp_RangeRed_extract_var_ranges(env, fsm, 0);
+  // Guards are not read, so give v the domain 1, 3..5 by hand.
+  VarDomain_ptr d = VarDomain_create(env);
+  VarDomain_add_interval(d, node(NUMBER, NODE_FROM_INT(1)), node(NUMBER, NODE_FROM_INT(1)));
+  VarDomain_add_interval(d, node(NUMBER, NODE_FROM_INT(3)), node(NUMBER, NODE_FROM_INT(5)));
+  Simp_range_set_var_range(ranges, name("v"), d);
+  ASSERT_EQ(simp_range_add_invariants(env, fsm, ranges, true), 0);
+  Simp_RangeRed_free_var_ranges(ranges);
+  std::vector<std::string> specs;
+  for (node_ptr l = FlatHierarchy_get_invarspec(SexpFsm_get_hierarchy(fsm)); l != nullptr;
+       l = cdr(l)) {
+    specs.push_back(print(cdr(car(l))) + ": " + print(cdr(car(car(l)))));
+  }
+  EXPECT_EQ(specs, (std::vector<std::string>{"re2: (b | !b)", "re1: z = 0",
+                                             "re0: ((v >= 3 & v <= 5) | v = 1)"}));
+  const std::string verdicts = read_all(out);
+  EXPECT_TRUE(has(verdicts, "-- invariant ((v >= 3 & v <= 5) | v = 1)  is true")) << verdicts;
+  EXPECT_TRUE(has(verdicts, "-- invariant z = 0  is true")) << verdicts;
 }
 
 }  // namespace
