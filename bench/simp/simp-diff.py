@@ -2,7 +2,9 @@
 """Differential check of the model simplification chain: on generated finite
 SMV models, every LTLSPEC and INVARSPEC has the same BDD verdict in the
 original model, behind each step list of simpcheck -s, and in the model
-simpcheck -w writes after each list (read back by the core's batch run).
+simpcheck -w writes after each list (read back by the core's batch run);
+in the model simpcheck -a -w abstracts by predicate clusters, a property
+true is true in the original.
 
   simp-diff.py SIMPCHECK COREBATCH [MODELS] [SEED]
 """
@@ -135,5 +137,19 @@ with tempfile.TemporaryDirectory() as tmp:
                 print("want", want, "\ngot", verdicts(back.stdout), back.stderr[-2000:])
                 with open(out) as f:
                     print(f.read())
+                status = 1
+        out = os.path.join(tmp, "a%d.smv" % m)
+        r = subprocess.run([simpcheck, "-a", "-w", out, path], capture_output=True, text=True)
+        back = subprocess.run([corebatch, "-quiet", "-dcx", out], capture_output=True, text=True)
+        original = {v.rsplit(" is ", 1)[0]: v.rsplit(" is ", 1)[1] for v in want}
+        abstract = verdicts(back.stdout)
+        if r.returncode != 0 or len(abstract) != len(want):
+            print("model %d: the abstract model does not check\n%s" % (m, text))
+            print(r.stderr[-2000:], back.stdout[-2000:], back.stderr[-2000:])
+            status = 1
+        for v in abstract:
+            head, verdict = v.rsplit(" is ", 1)
+            if verdict == "true" and original.get(head) == "false":
+                print("model %d: '%s' is true in the abstraction only\n%s" % (m, head, text))
                 status = 1
 sys.exit(status)

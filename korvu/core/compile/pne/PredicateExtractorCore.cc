@@ -108,7 +108,14 @@ static Set_t pred_extract_fix_any_preds(const PeWalk& w, Set_t candidates) {
 }
 
 static Set_t pe_union(const PeWalk& w, Set_t a, Set_t b) {
-  return w.own(Set_Union(Set_Copy(a), b));
+  Set_t u = Set_Union(Set_Copy(a), b);
+  // Nothing added: the union is a itself, already owned, with the copy's
+  // extra reference.
+  if (u == a) {
+    Set_ReleaseSet(u);
+    return a;
+  }
+  return w.own(u);
 }
 
 static Set_t pe_boolean_op(const PeWalk& w, int k, node_ptr e) {
