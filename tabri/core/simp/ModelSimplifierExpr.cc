@@ -17,12 +17,10 @@
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
-#include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/simp/simp.h"
 
 namespace {
 constexpr const char* kModelLayer = "model";
-constexpr const char* kModelClass = "Model Class";
 }  // namespace
 
 struct ModelSimplifierExpr_TAG {
@@ -209,11 +207,8 @@ void declare_enum_values(ModelSimplifierExpr_ptr self, SymbLayer_ptr layer, Symb
 
 void build_new_language(ModelSimplifierExpr_ptr self) {
   log_line(self, 1, "Building new language");
-  self->sst = TabriSymbTable_create(self->env);
-  SymbLayer_ptr layer = SymbTable_create_layer(self->sst, kModelLayer, SYMB_LAYER_POS_DEFAULT);
-  SymbTable_create_layer_class(self->sst, kModelClass);
-  SymbTable_layer_add_to_class(self->sst, kModelLayer, kModelClass);
-  SymbTable_set_default_layers_class_name(self->sst, kModelClass);
+  self->sst = simp_create_model_symb_table(self->env);
+  SymbLayer_ptr layer = SymbTable_get_layer(self->sst, kModelLayer);
 
   SymbLayer_ptr source = SymbTable_get_layer(self->st, kModelLayer);
   SymbLayerIter iter;

@@ -18,6 +18,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/simp/ModelSimplifierExpr.h"
 #include "tabri/core/simp/range_red/RangeRed.h"
 #include "tabri/core/simp/range_red/range.h"
@@ -52,6 +53,16 @@ SymbLayer_ptr layer_of(SymbTable_ptr st, node_ptr sym) {
 }
 
 }  // namespace
+
+SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env) {
+  static const char* const kModelClass = "Model Class";
+  SymbTable_ptr st = TabriSymbTable_create(env);
+  SymbTable_create_layer(st, kModelLayer, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_create_layer_class(st, kModelClass);
+  SymbTable_layer_add_to_class(st, kModelLayer, kModelClass);
+  SymbTable_set_default_layers_class_name(st, kModelClass);
+  return st;
+}
 
 node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {
   auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));

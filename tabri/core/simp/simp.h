@@ -9,6 +9,7 @@
 #include "korvu/core/utils/assoc.h"
 
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
@@ -26,6 +27,11 @@ enum SimpStep {
 // TRUE; a missing expression is TRUE. A machine's hierarchy keeps the
 // assignments in its sections too.
 node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e);
+
+// A new symbol table of the extended language with the layer "model" in
+// the class "Model Class", the default class: the table of a rewritten
+// model, the caller's.
+SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env);
 
 // Removes from the hierarchy the variables nothing uses (and with the flag
 // from their layers, with the DEFINEs that depend on them).

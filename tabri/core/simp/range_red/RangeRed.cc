@@ -16,7 +16,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
-#include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/simp/range_red/VarDomain_walk.h"
 #include "tabri/core/simp/range_red/range.h"
 #include "tabri/core/simp/simp.h"
 #include "tabri/core/simp/simpAbs.h"
@@ -26,7 +26,6 @@
 
 namespace {
 constexpr const char* kModelLayer = "model";
-constexpr const char* kModelClass = "Model Class";
 constexpr int kDefaultFixpoint = 20;
 // Word intervals up to this many values are recoded value by value.
 constexpr uint64_t kEnumeratedInterval = 32;
@@ -124,31 +123,6 @@ void recode(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, node_ptr body) {
   self->recoded = Set_AddMember(self->recoded, v);
 }
 
-std::vector<node_ptr> domain_values(VarDomain_ptr d) {
-  std::vector<node_ptr> out;
-  VDIter it;
-  VarDomain_first(d, &it);
-  for (; VDIter_is_valid_interval(&it); VDIter_next_interval(&it)) {
-    for (VDIter_restart_value(&it); VDIter_is_valid_value(&it); VDIter_next_value(&it)) {
-      out.push_back(VDIter_interval_value(&it));
-    }
-  }
-  return out;
-}
-
-std::vector<RRInterval_ptr> domain_intervals(VarDomain_ptr d) {
-  std::vector<RRInterval_ptr> out;
-  VDIter it;
-  VarDomain_first(d, &it);
-  for (; VDIter_is_valid_interval(&it); VDIter_next_interval(&it)) {
-    RRInterval_ptr p;
-    node_ptr lit;
-    VDIter_interval(&it, &p, &lit);
-    if (p != nullptr) out.push_back(p);
-  }
-  return out;
-}
-
 void reduce_int_enum(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, VarDomain_ptr d) {
   Env e(self->env);
   if (VarDomain_is_empty(d)) {
@@ -162,7 +136,7 @@ void reduce_int_enum(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, VarDoma
   };
   std::vector<Piece> pieces;
   int n = 0;
-  for (RRInterval_ptr p : domain_intervals(d)) {
+  for (RRInterval_ptr p : var_domain_intervals(d)) {
     const int l = node_get_int(RRInterval_get_low_bound(p));
     const int h = node_get_int(RRInterval_get_high_bound(p));
     node_ptr top = e.number(n + h - l);
@@ -207,12 +181,12 @@ void reduce_word(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, SymbType_pt
     return;
   }
   if (VarDomain_is_singleton(d)) {
-    recode(self, layer, v, domain_values(d)[0]);
+    recode(self, layer, v, var_domain_values(d)[0]);
     return;
   }
   node_ptr s = support_of(self, v);
   declare_like(self, layer, v, s, SymbType_create(self->env, SYMB_TYPE_UNSIGNED_WORD, e.number(w)));
-  std::vector<RRInterval_ptr> intervals = domain_intervals(d);
+  std::vector<RRInterval_ptr> intervals = var_domain_intervals(d);
   bool by_value = W < kNarrowWord;
   if (!by_value) {
     by_value = true;
@@ -221,7 +195,7 @@ void reduce_word(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, SymbType_pt
     }
   }
   if (by_value) {
-    std::vector<node_ptr> values = domain_values(d);
+    std::vector<node_ptr> values = var_domain_values(d);
     node_ptr body = e.failure();
     for (size_t k = values.size(); k-- > 0;) {
       node_ptr cond = k + 1 == values.size()
@@ -272,7 +246,7 @@ void reduce_enum(RangeRed_ptr self, SymbLayer_ptr layer, node_ptr v, SymbType_pt
     recode(self, layer, v, car(SymbType_get_enum_type_values(type)));
     return;
   }
-  std::vector<node_ptr> values = domain_values(d);
+  std::vector<node_ptr> values = var_domain_values(d);
   if (values.size() == 1) {
     recode(self, layer, v, values[0]);
     return;
@@ -376,11 +350,8 @@ void RangeRed_build_language(RangeRed_ptr self) {
     Simp_RangeRed_free_var_ranges(bounds);
     Set_ReleaseSet(guesses);
   }
-  self->rst = TabriSymbTable_create(self->env);
-  SymbLayer_ptr layer = SymbTable_create_layer(self->rst, kModelLayer, SYMB_LAYER_POS_DEFAULT_ZERO);
-  SymbTable_create_layer_class(self->rst, kModelClass);
-  SymbTable_layer_add_to_class(self->rst, kModelLayer, kModelClass);
-  SymbTable_set_default_layers_class_name(self->rst, kModelClass);
+  self->rst = simp_create_model_symb_table(self->env);
+  SymbLayer_ptr layer = SymbTable_get_layer(self->rst, kModelLayer);
   SymbLayer_ptr source = SymbTable_get_layer(self->st, kModelLayer);
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(source, &iter, STT_ALL); !SymbLayer_iter_is_end(source, &iter);

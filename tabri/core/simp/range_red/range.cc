@@ -1,5 +1,7 @@
 #include "tabri/core/simp/range_red/range.h"
 
+#include "tabri/core/simp/range_red/VarDomain_walk.h"
+
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
@@ -538,6 +540,19 @@ bool eval_assigns(const Ctx& c, node_ptr key, const std::vector<node_ptr>& assig
   return changed;
 }
 
+// A variable's range grows to its invariant range (its whole type when it
+// has none).
+void widen_to_invariant(hash_ptr R, hash_ptr I, node_ptr v) {
+  VarDomain_ptr d = Simp_RangeRed_get_var_range(R, v);
+  if (d == nullptr) return;
+  VarDomain_ptr inv = Simp_RangeRed_get_var_range(I, v);
+  if (inv != nullptr) {
+    VarDomain_union(d, inv);
+  } else {
+    VarDomain_set_undef(d);
+  }
+}
+
 void log_map(const Ctx& c, const char* title, hash_ptr a, hash_ptr b) {
   Logger_log(c.logger, "------------------------------------\n%s", title);
   Simp_RangeRed_print_var_ranges(c.env, a, Logger_get_stream(c.logger));
@@ -581,29 +596,9 @@ struct RangeEval {
   }
 
   static std::vector<RRInterval_ptr> intervals(const VarDomain_ptr d) {
-    std::vector<RRInterval_ptr> out;
-    VDIter it;
-    VarDomain_first(d, &it);
-    for (; VDIter_is_valid_interval(&it); VDIter_next_interval(&it)) {
-      RRInterval_ptr p;
-      node_ptr lit;
-      VDIter_interval(&it, &p, &lit);
-      if (p != nullptr) out.push_back(p);
-    }
-    return out;
+    return var_domain_intervals(d);
   }
-
-  static std::vector<node_ptr> values(const VarDomain_ptr d) {
-    std::vector<node_ptr> out;
-    VDIter it;
-    VarDomain_first(d, &it);
-    for (; VDIter_is_valid_interval(&it); VDIter_next_interval(&it)) {
-      for (VDIter_restart_value(&it); VDIter_is_valid_value(&it); VDIter_next_value(&it)) {
-        out.push_back(VDIter_interval_value(&it));
-      }
-    }
-    return out;
-  }
+  static std::vector<node_ptr> values(const VarDomain_ptr d) { return var_domain_values(d); }
 
   static uint64_t count(const VarDomain_ptr d) {
     uint64_t n = 0;
@@ -1013,15 +1008,7 @@ hash_ptr Simp_RangeRed_extract_var_ranges(KorvuEnv_ptr env, SexpFsm_ptr fsm, int
     node_ptr v = NodeList_get_elem_at(vars, it);
     if (node_get_type(v) == BIT || !SymbTable_is_symbol_state_var(c.st, v)) continue;
     if (T.of.count(NodeMgr_find_node(c.nodes, NEXT, v, nullptr)) != 0) continue;
-    VarDomain_ptr d = Simp_RangeRed_get_var_range(R, v);
-    VarDomain_ptr inv = Simp_RangeRed_get_var_range(I, v);
-    if (d != nullptr) {
-      if (inv != nullptr) {
-        VarDomain_union(d, inv);
-      } else {
-        VarDomain_set_undef(d);
-      }
-    }
+    widen_to_invariant(R, I, v);
     if (c.verbose(3)) {
       Logger_nlog(c.logger, c.printer,
                   "Range set to undef (i.e. invar/type) range as no trans/invar assignments "
@@ -1053,15 +1040,7 @@ hash_ptr Simp_RangeRed_extract_var_ranges(KorvuEnv_ptr env, SexpFsm_ptr fsm, int
   while (!Set_IsEmpty(pending)) {
     node_ptr y = Set_GetMember(pending, Set_GetFirstIter(pending));
     pending = Set_RemoveMember(pending, y);
-    VarDomain_ptr d = Simp_RangeRed_get_var_range(R, y);
-    VarDomain_ptr inv = Simp_RangeRed_get_var_range(I, y);
-    if (d != nullptr) {
-      if (inv != nullptr) {
-        VarDomain_union(d, inv);
-      } else {
-        VarDomain_set_undef(d);
-      }
-    }
+    widen_to_invariant(R, I, y);
     if (c.verbose(3)) {
       Logger_nlog(c.logger, c.printer,
                   "Var range is made to max range due to missed fixpoint : %N\n", y);
