@@ -601,9 +601,7 @@ void ModelSimplifierExpr_clean(ModelSimplifierExpr_ptr self) {
 
 int ModelSimplifierExpr_write_simplified_model(ModelSimplifierExpr_ptr self, FILE* out) {
   ModelSimplifierExpr_clean(self);
-  array_t* layers = SymbTable_get_class_layer_names(self->sst, nullptr);
-  Compile_WriteFlattenModel(self->env, out, self->sst, layers, "MODULE main", self->sfh, true);
-  fflush(out);
+  simp_write_model(self->env, out, self->sst, self->sfh);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -62,6 +63,12 @@ SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env) {
   SymbTable_layer_add_to_class(st, kModelLayer, kModelClass);
   SymbTable_set_default_layers_class_name(st, kModelClass);
   return st;
+}
+
+void simp_write_model(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st, FlatHierarchy_ptr fh) {
+  Compile_WriteFlattenModel(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
+                            "MODULE main", fh, true);
+  fflush(out);
 }
 
 node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e) {

@@ -5,6 +5,8 @@
 #ifndef TABRI_CORE_SIMP_SIMP_H
 #define TABRI_CORE_SIMP_SIMP_H
 
+#include <cstdio>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/assoc.h"
 
@@ -32,6 +34,10 @@ node_ptr simp_remove_assignments(KorvuEnv_ptr env, node_ptr e);
 // the class "Model Class", the default class: the table of a rewritten
 // model, the caller's.
 SymbTable_ptr simp_create_model_symb_table(KorvuEnv_ptr env);
+
+// Writes the hierarchy as one module "main" with the table's default-class
+// layers, and flushes the stream.
+void simp_write_model(KorvuEnv_ptr env, FILE* out, SymbTable_ptr st, FlatHierarchy_ptr fh);
 
 // Removes from the hierarchy the variables nothing uses (and with the flag
 // from their layers, with the DEFINEs that depend on them).

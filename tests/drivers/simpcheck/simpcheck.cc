@@ -116,8 +116,7 @@ bool write_model(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr steps, const char* 
   FlatHierarchy_set_init(fh, simp_remove_assignments(env, FlatHierarchy_get_init(fh)));
   FlatHierarchy_set_invar(fh, simp_remove_assignments(env, FlatHierarchy_get_invar(fh)));
   FlatHierarchy_set_trans(fh, simp_remove_assignments(env, FlatHierarchy_get_trans(fh)));
-  Compile_WriteFlattenModel(env, out, st, SymbTable_get_class_layer_names(st, nullptr),
-                            "MODULE main", fh, true);
+  simp_write_model(env, out, st, fh);
   FlatHierarchy_destroy(fh);
   Simp_release_model(fsm, model, tables);
   return close_output(out, path);
@@ -159,9 +158,7 @@ bool abstract_model(KorvuEnv_ptr env, const char* path) {
   FlatHierarchy_ptr abstract = Simp_Abs_boolean_abstract(env, fh, keep, false, stdout);
   Set_ReleaseSet(keep);
   SymbTable_ptr abstract_st = FlatHierarchy_get_symb_table(abstract);
-  Compile_WriteFlattenModel(env, out, abstract_st,
-                            SymbTable_get_class_layer_names(abstract_st, nullptr), "MODULE main",
-                            abstract, true);
+  simp_write_model(env, out, abstract_st, abstract);
   FlatHierarchy_destroy(abstract);
   SymbTable_destroy(abstract_st);
   return close_output(out, path);

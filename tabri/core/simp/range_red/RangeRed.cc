@@ -439,9 +439,7 @@ SexpFsm_ptr RangeRed_build_reduced_fsm(RangeRed_ptr self) {
 }
 
 int RangeRed_write_reduced_model(RangeRed_ptr self, FILE* out) {
-  array_t* layers = SymbTable_get_class_layer_names(self->rst, nullptr);
-  Compile_WriteFlattenModel(self->env, out, self->rst, layers, "MODULE main", self->rfh, true);
-  fflush(out);
+  simp_write_model(self->env, out, self->rst, self->rfh);
   return 0;
 }
 
