@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
-#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
-#include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
