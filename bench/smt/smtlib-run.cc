@@ -156,10 +156,11 @@ constexpr StandardOption kStandardOptions[] = {
 
 // Logics without uninterpreted functions run without the EUF solver, whose
 // model would otherwise answer for arithmetic terms; the equality fragment
-// of the arithmetic solver leaves equalities to EUF, so it keeps it.
+// of the arithmetic solver leaves equalities to EUF, so it keeps it. The
+// non-linear logics keep it too: a quotient by a divisor that may be zero is
+// an unspecified function of the dividend, whose congruence EUF keeps.
 bool arithmetic_only(const std::string& name) {
-  return name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL" ||
-         nonlinear_logic(name);
+  return name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment

@@ -129,8 +129,9 @@ bool NaSolverInterface::check(bool approx) {
 bool NaSolverInterface::is_conflict(const Term_* product) {
   auto it = mul_terms.find(product);
   if (it == mul_terms.end()) return false;
-  bool violated = false;
+  bool violated = it->second.under_function;
   for (const auto& [atom, count] : it->second.atoms) {
+    if (violated) break;
     (void)count;
     const SymbolTag::tag tag = manager->get_tag(atom->get_symbol());
     if (tag != SymbolTag::LEQ && tag != SymbolTag::EQ) {

@@ -79,9 +79,12 @@ class NaSolverInterface::MulVisitor {
         owner->div_terms.erase(t);
       }
     }
+    const bool function = m->get_tag(t->get_symbol()) == SymbolTag::UNKNOWN && t->get_arity() > 0;
     for (uint64_t i = 0; i < t->get_arity(); ++i) {
       auto it = owner->mul_terms.find(t->get_child(i));
-      if (it != owner->mul_terms.end()) it->second.top_level = true;
+      if (it == owner->mul_terms.end()) continue;
+      it->second.top_level = true;
+      if (function) it->second.under_function = true;
     }
     return PROCEED;
   }
@@ -293,7 +296,19 @@ const Term_* NaSolverInterface::get_model_value(const Term_* t) {
     throw Exception("unimplemented: model generation with transcendental functions");
   }
   if (satenv_model_valid) return satenv->get_model_value(t);
-  return nullptr;
+  // The linear model gives a product the value of its own variable, which
+  // need not be the product of its factors' values where no atom depends
+  // on the difference: the model is the one with the products exact.
+  const bool product = is_product(t) && !is_number(t->get_child(0)) && !is_number(t->get_child(1));
+  const bool quotient = t->get_symbol() == manager->rat_divide_symbol;
+  if (!product && !quotient) return nullptr;
+  evaluator->reset();
+  value_cache.clear();
+  QNumber a;
+  QNumber b;
+  if (!get_value(t->get_child(0), a, true) || !get_value(t->get_child(1), b, true)) return nullptr;
+  if (product) return manager->make_number(a * b);
+  return b.is_zero() ? nullptr : manager->make_number(a / b);
 }
 
 bool NaSolverInterface::is_alien(const Term_* t) {

@@ -54,6 +54,9 @@ class NaSolverInterface : public TheorySolver {
 
   struct TermInfo {
     bool top_level = false;
+    // An argument of an uninterpreted function: its value decides
+    // congruences, whatever the atoms say.
+    bool under_function = false;
     HashMultiSet<const Term_*> atoms;
   };
 
