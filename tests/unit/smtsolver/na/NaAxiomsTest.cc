@@ -8,6 +8,7 @@
 
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/na/MultAxioms.h"
+#include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
@@ -42,7 +43,7 @@ TEST(RationalApproximator, ConvergentsAndSides) {
       {QNumber(3, 7), 1, -1, QNumber(0)},
       {QNumber(-5), 1, 1, QNumber(-5)},
       {QNumber(-7, 3), 1, 1, QNumber(-2)},
-      {QNumber(-7, 3), 1, -1, QNumber(-7, 3)},
+      {QNumber(-7, 3), 1, -1, QNumber(-3)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(r.approx(c.value, c.precision, c.mode), c.expected)
@@ -176,6 +177,41 @@ TEST(MultAxioms, MonotonicityThroughACommonFactor) {
   const auto stats = f.axioms.get_stats();
   EXPECT_EQ(stats[4].second, "0");  // bound lemmas
   EXPECT_EQ(stats[6].second, "1");  // monotonicity lemmas
+}
+
+}  // namespace
+
+namespace {
+
+using Bounds = brox::na::PowerSeriesApproximator::Bounds;
+
+TEST(PowerSeriesApproximator, KnownEnclosures) {
+  brox::na::RationalApproximator r;
+  brox::na::PowerSeriesApproximator p(r);
+  EXPECT_EQ(p.maclaurin_exp_bounds(1, 0), Bounds(QNumber(5, 2), 3));
+  EXPECT_EQ(p.maclaurin_exp_der_bounds(1, 0), Bounds(2, 4));
+  EXPECT_EQ(p.maclaurin_exp_bounds(1, 1), Bounds(QNumber(65, 24), QNumber(325, 119)));
+  EXPECT_EQ(p.maclaurin_exp_bounds(-1, 0), Bounds(QNumber(11, 30), QNumber(3, 8)));
+  EXPECT_EQ(p.maclaurin_exp_der_bounds(-1, 0), Bounds(QNumber(3, 8), QNumber(1, 3)));
+  EXPECT_EQ(p.maclaurin_exp_bounds(0, 5), Bounds(1, 1));
+  EXPECT_EQ(p.maclaurin_sin_bounds(1, 0), Bounds(QNumber(19, 24), QNumber(7, 8)));
+  EXPECT_EQ(p.maclaurin_sin_der_bounds(1, 0), Bounds(QNumber(1, 3), QNumber(2, 3)));
+  EXPECT_EQ(p.maclaurin_sin_bounds(-1, 0), Bounds(QNumber(-7, 8), QNumber(-19, 24)));
+  EXPECT_EQ(p.maclaurin_sin_bounds(0, 3), Bounds(0, 0));
+  EXPECT_EQ(p.machin_pi_bounds(0), Bounds(QNumber(10521, 3350), QNumber(3804, 1195)));
+  // The enclosures hold (e = 2.718281828..., pi = 3.14159265...) and are
+  // narrow enough at precision 6.
+  const Bounds e = p.maclaurin_exp_bounds(1, 6);
+  EXPECT_TRUE(e.first < QNumber(2718282, 1000000) && QNumber(2718281, 1000000) < e.second);
+  const Bounds pi = p.machin_pi_bounds(6);
+  EXPECT_TRUE(!(QNumber(314159265, 100000000) < pi.first) &&
+              !(pi.second < QNumber(314159266, 100000000)));
+  EXPECT_FALSE(QNumber(1, 1000000) < pi.second - pi.first);
+  // sin is enclosed only strictly inside (-pi, pi).
+  EXPECT_THROW(p.maclaurin_sin_bounds(QNumber(22, 7), 0), brox::na::PowerSeriesApproximator::error);
+  EXPECT_THROW(p.maclaurin_sin_bounds(-4, 0), brox::na::PowerSeriesApproximator::error);
+  const Bounds s3 = p.maclaurin_sin_bounds(QNumber(314, 100), 2);
+  EXPECT_TRUE(s3.first < QNumber(16, 10000) && QNumber(15, 10000) < s3.second);
 }
 
 }  // namespace
