@@ -1,31 +1,13 @@
 #include "smtsolver/na/AxiomsProvider.h"
 
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::na {
 
-namespace {
-
-// Restores the term manager's simplification switch on every way out.
-class SimplificationOff {
- public:
-  explicit SimplificationOff(TermManager* m) : manager(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
-  }
-  ~SimplificationOff() { manager->simplify_enabled = saved; }
-  SimplificationOff(const SimplificationOff&) = delete;
-  SimplificationOff& operator=(const SimplificationOff&) = delete;
-
- private:
-  TermManager* manager;
-  bool saved;
-};
-
-}  // namespace
-
 const Term_* AxiomsProvider::make_mul(const Term_* a, const Term_* b) {
-  SimplificationOff off(manager);
+  NoSimplify off(manager);
   return manager->make_times(a, b);
 }
 

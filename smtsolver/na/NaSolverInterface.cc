@@ -89,8 +89,10 @@ class NaSolverInterface::MulVisitor {
     return PROCEED;
   }
 
-  const Term_* remove_constant_factors(const Term_* t) {
-    const Term_* r = owner->manager->make_number(1);
+  // Calls `f` on each factor of t that is neither a product nor a numeral,
+  // first arguments first.
+  template <class F>
+  void for_each_factor(const Term_* t, F f) {
     std::vector<const Term_*> stack{t};
     while (!stack.empty()) {
       const Term_* g = stack.back();
@@ -99,33 +101,30 @@ class NaSolverInterface::MulVisitor {
         stack.push_back(g->get_child(1));
         stack.push_back(g->get_child(0));
       } else if (!owner->is_number(g)) {
-        r = owner->manager->make_times(r, g);
+        f(g);
       }
     }
+  }
+
+  const Term_* remove_constant_factors(const Term_* t) {
+    const Term_* r = owner->manager->make_number(1);
+    for_each_factor(t, [&](const Term_* g) { r = owner->manager->make_times(r, g); });
     return r;
   }
 
   void update_var2monomial(const Term_* t) {
     const Term_* m = remove_constant_factors(t);
-    std::vector<const Term_*> stack{m};
-    while (!stack.empty()) {
-      const Term_* g = stack.back();
-      stack.pop_back();
-      if (owner->is_product(g)) {
-        stack.push_back(g->get_child(1));
-        stack.push_back(g->get_child(0));
-      } else if (!owner->is_number(g)) {
-        if (adding) {
-          owner->var2monomial[g].add(m);
-        } else {
-          auto it = owner->var2monomial.find(g);
-          if (it != owner->var2monomial.end()) {
-            it->second.erase(m);
-            if (it->second.empty()) owner->var2monomial.erase(it);
-          }
+    for_each_factor(m, [&](const Term_* g) {
+      if (adding) {
+        owner->var2monomial[g].add(m);
+      } else {
+        auto it = owner->var2monomial.find(g);
+        if (it != owner->var2monomial.end()) {
+          it->second.erase(m);
+          if (it->second.empty()) owner->var2monomial.erase(it);
         }
       }
-    }
+    });
   }
 
   bool found = false;
