@@ -101,16 +101,21 @@ class Deadline : public brox::TerminationTest {
   std::chrono::steady_clock::time_point end;
 };
 
-// Logics whose theories the solver has. Non-linear arithmetic comes later.
-// Integer difference logic runs in the integer solver like any linear
-// integer problem.
+// Logics whose theories the solver has. Integer difference logic runs in
+// the integer solver like any linear integer problem.
 // Difference logic with uninterpreted functions runs in the integer solver
 // beside EUF, as QF_UFLIA does.
+// Logics with products of unknowns, decided by incremental linearisation.
+bool nonlinear_logic(const std::string& name) {
+  return name == "QF_NRA" || name == "QF_NIA";
+}
+
 bool supported_logic(const std::string& name) {
   return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
          name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
-         name == "QF_UFLIA" || name == "QF_AUF" || name == "QF_AUFBV" || name == "QF_UFIDL";
+         name == "QF_UFLIA" || name == "QF_AUF" || name == "QF_AUFBV" || name == "QF_UFIDL" ||
+         nonlinear_logic(name);
 }
 
 // Logics with arrays; the others run without the array solver.
@@ -151,7 +156,9 @@ constexpr StandardOption kStandardOptions[] = {
 
 // Logics without uninterpreted functions run without the EUF solver, whose
 // model would otherwise answer for arithmetic terms; the equality fragment
-// of the arithmetic solver leaves equalities to EUF, so it keeps it.
+// of the arithmetic solver leaves equalities to EUF, so it keeps it. The
+// non-linear logics keep it too: a quotient by a divisor that may be zero is
+// an unspecified function of the dividend, whose congruence EUF keeps.
 bool arithmetic_only(const std::string& name) {
   return name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
 }
@@ -433,7 +440,7 @@ class Runner : public brox::SmtLib2Parser {
     } catch (const brox::Exception& e) {
       raise(e);
     }
-    refuse_nonlinear(t);
+    refuse_nonlinear(t, args);
     return t;
   }
   const Term_* make_number_term(const std::string& text) override {
@@ -462,14 +469,24 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
-  // Every logic the driver accepts is linear: the arithmetic solver would
-  // take a product of two unknowns as one opaque variable and could answer
-  // sat where the script is unsat, so such a script is refused instead.
-  void refuse_nonlinear(const Term_* t) {
-    const brox::TermManager* m = tm();
+  // Under a linear logic (and without set-logic) the arithmetic solver
+  // would take a product of two unknowns as one opaque variable and could
+  // answer sat where the script is unsat, so such a script is refused
+  // instead. exp, sin and pi are refused in every logic: no solver gives
+  // them their meaning, and as free symbols they would answer sat wrongly.
+  void refuse_nonlinear(const Term_* t, const brox::TermList& args) {
+    brox::TermManager* m = tm();
     const brox::Symbol* s = t->get_symbol();
-    if (s != m->rat_times_symbol && s != m->int_times_symbol) return;
-    for (size_t i = 0; i < 2; ++i) {
+    const brox::SymbolTag::tag tag = m->get_tag(s);
+    // pi is a binding, never built here: it is caught as an argument.
+    bool transcendental = tag == brox::SymbolTag::EXP || tag == brox::SymbolTag::SIN;
+    for (const Term_* a : args) {
+      if (a->get_symbol() == m->pi_symbol) transcendental = true;
+    }
+    if (transcendental) raise(brox::ParserInterface::error("non-linear term in a linear logic"));
+    if (nonlinear) return;
+    if (s != m->rat_times_symbol && s != m->int_times_symbol && s != m->rat_divide_symbol) return;
+    for (size_t i = s == m->rat_divide_symbol ? 1 : 0; i < 2; ++i) {
       if (m->number_values.find(t->get_child(i)->get_symbol()) != m->number_values.end()) return;
     }
     raise(brox::ParserInterface::error("non-linear term in a linear logic"));
@@ -478,6 +495,7 @@ class Runner : public brox::SmtLib2Parser {
   void set_logic(const std::string& name) override {
     SmtLib2Parser::set_logic(name);
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
+    nonlinear = nonlinear_logic(name);
     if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
       set_option(":config", "theory.euf.enabled=false");
     }
@@ -1093,6 +1111,8 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   brox::Environment* env;
+  // Under QF_NRA or QF_NIA: products of unknowns are the solver's.
+  bool nonlinear = false;
   brox::ConfigurationSetter* setter;
   // The assumptions of the check being answered, as written; and the terms
   // that assumable() gave constants of their own.

@@ -94,11 +94,21 @@ def show(tree):
     return tree if isinstance(tree, str) else "(" + " ".join(show(x) for x in tree) + ")"
 
 
+def is_numeral(tree):
+    if isinstance(tree, str):
+        return tree.replace(".", "", 1).isdigit()
+    return len(tree) >= 2 and tree[0] in ("-", "/") and all(is_numeral(x) for x in tree[1:])
+
+
 def applications(tree, functions, out):
-    """Every application of a declared function inside tree, as text."""
+    """Every application of a declared function inside tree, as text, and
+    every quotient by a term that is not a numeral: by zero its value is a
+    function of the dividend that the model chooses."""
     if isinstance(tree, str):
         return
     if tree and isinstance(tree[0], str) and tree[0] in functions:
+        out.add(show(tree))
+    if tree and tree[0] == "/" and len(tree) == 3 and not is_numeral(tree[2]):
         out.add(show(tree))
     for x in tree[1:] if tree and isinstance(tree[0], str) else tree:
         applications(x, functions, out)
@@ -157,12 +167,20 @@ def main():
     out = subprocess.run([driver] + opts + [tmp.name], capture_output=True, text=True).stdout
     os.unlink(tmp.name)
     replies = sexprs(out)
+    # A search with a limit (--timeout) may stop where the first run did
+    # not: a check the second run leaves unknown, and every one after it (a
+    # get-value there ends the run), has no values to check.
+    again = [w for w in items(out) if w in ("sat", "unsat", "unknown")]
     bad, reply_index = 0, 0
     decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun")]
     for i in checks:
         if answers[checks.index(i)] != "sat":
             continue
         where = f"{script}: check {checks.index(i) + 1}"
+        k = checks.index(i)
+        if "--timeout" in opts and (k >= len(again) or again[k] == "unknown" or
+                                    "unknown" in again[:k]):
+            continue
         if reply_index >= len(replies):
             print(f"{where}: no values printed")
             bad += 1

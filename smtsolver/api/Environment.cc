@@ -9,6 +9,7 @@
 #include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/preprocessing/ModelStore.h"
@@ -610,6 +611,11 @@ int Environment::check() {
     interrupted = true;
     status = -1;
     throw;
+  } catch (const NaSolverInterface::error&) {
+    // The search stopped inside a check: the next one starts afresh.
+    interrupted = true;
+    status = -1;
+    return -1;
   }
 }
 

@@ -12,28 +12,10 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/TermOutput.h"
 
 namespace brox::arr {
-
-namespace {
-
-// Switches the term manager's simplification off until the scope ends.
-class NoSimplify {
- public:
-  explicit NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
-  }
-  ~NoSimplify() { m->simplify_enabled = saved; }
-  NoSimplify(const NoSimplify&) = delete;
-  NoSimplify& operator=(const NoSimplify&) = delete;
-
- private:
-  TermManager* m;
-  bool saved;
-};
-
-}  // namespace
 
 std::string ArraySolverLOD::ToCheck::to_str() const {
   auto field = [](const Term_* t) {

@@ -462,6 +462,9 @@ bool TheoryManager::stale_interface_eq(const Term_* e, int32_t v) const {
 
 int32_t TheoryManager::generate_interface_equalities(bool& made) {
   made = false;
+  // The non-linear solver refines only the final abstract model of a
+  // search, with or without interface equalities.
+  if (TheorySolver* na = get_tsolver("na")) na->build_abstract_model();
   if (enabled[EUF] == 0) {
     (*logger)("TMANAGER") << loglevel(2) << "TMANAGER - "
                           << "not generating interface equalities because the EUF solver"

@@ -11,6 +11,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
@@ -32,6 +33,11 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   enabled.push_back(config->arr.enabled ? 1 : 0);
   model_computer = new TManagerModelComputer(this, solvers.size() - 1);
   arrays->set_model_computer(model_computer);
+  // Non-linear arithmetic refines the linear solver's model, so it comes
+  // after it in every check.
+  solvers.push_back(
+      new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1])));
+  enabled.push_back(config->na.enabled ? 1 : 0);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();

@@ -469,8 +469,14 @@ QNumber& QNumber::operator*=(const QNumber& b) {
 void QNumber::self_addmul(const QNumber& a, const QNumber& b) {
   if (a.is_zero() || b.is_zero()) return;
   if (a.is_small() && b.is_small()) {
-    QNumber product;
-    if (small_mul(a.n_, a.d_, b.n_, b.d_, product.n_, product.d_)) {
+    // A failed product leaves its words undefined (a denominator word of 0
+    // would read as the big form): they reach a value only on success.
+    int64_t num;
+    int64_t den;
+    if (small_mul(a.n_, a.d_, b.n_, b.d_, num, den)) {
+      QNumber product;
+      product.n_ = num;
+      product.d_ = den;
       *this += product;
       return;
     }

@@ -119,7 +119,7 @@ std::string refusal(const std::string& component, const std::string& header) {
 // interface over all of it.
 const std::vector<std::vector<std::string>> kSmtPackages = {
     {"foundation"}, {"terms"},  {"operations"}, {"preprocessing"},
-    {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv"},
+    {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv", "na"},
     {"smtlib"},     {"api"},
 };
 
@@ -128,6 +128,7 @@ const std::set<std::pair<std::string, std::string>> kTheoryBases = {
     {"arr", "euf"},  // the array solvers extend the congruence closure
     {"laz", "la"},   // the integer solver runs on the simplex core
     {"dl", "la"},    // difference logic shares the simplex's numbers and terms
+    {"na", "la"},    // non-linear arithmetic refines the simplex's linear model
 };
 
 // Includes against the package order that the design keeps: the file and
@@ -141,6 +142,11 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     {"smtsolver/dpll/TheoryManager.cc", "bv"},
     {"smtsolver/dpll/TheoryManager.cc", "euf"},
     {"smtsolver/dpll/TheoryManager.cc", "la"},
+    {"smtsolver/dpll/TheoryManager.cc", "na"},
+    // The non-linear solver confirms models in an inner environment of its
+    // own, a whole solver over the same terms.
+    {"smtsolver/na/NaSolverInterface.cc", "api"},
+    {"smtsolver/na/NaSolverCheck.cc", "api"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "euf"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "proofs"},
     {"smtsolver/dpll/TheoryManagerInterpolation.cc", "proofs"},

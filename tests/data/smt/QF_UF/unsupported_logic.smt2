@@ -1,2 +1,2 @@
-(set-logic QF_NIA)
+(set-logic QF_UFNRA)
 (check-sat)

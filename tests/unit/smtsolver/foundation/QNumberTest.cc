@@ -323,4 +323,14 @@ TEST(QNumber, RandomIdentitiesAgainstGmp) {
   }
 }
 
+// The product of two denominators that overflows the machine word (here to
+// exactly 0) takes the big form: the word form must not keep a denominator
+// of 0.
+TEST(QNumber, AddmulWhoseDenominatorOverflowsTheWord) {
+  const QNumber a(1, int64_t(1) << 32);
+  QNumber c(1);
+  c.self_addmul(a, a);
+  EXPECT_EQ(c.to_mpq(), mpq_class(1) + mpq_class(1, mpz_class(1) << 64));
+}
+
 }  // namespace

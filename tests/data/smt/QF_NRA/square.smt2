@@ -2,3 +2,5 @@
 (declare-fun x () Real)
 (assert (> (* x x) 2))
 (check-sat)
+(assert (< (* x x) 2))
+(check-sat)

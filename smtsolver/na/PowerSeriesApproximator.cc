@@ -1,0 +1,164 @@
+#include "smtsolver/na/PowerSeriesApproximator.h"
+
+namespace brox::na {
+
+namespace {
+
+QNumber tolerance(unsigned n) {
+  QNumber e(1);
+  for (unsigned i = 0; i < n; ++i) e *= QNumber(10);
+  return e.inv();
+}
+
+}  // namespace
+
+const PowerSeriesApproximator::ApproxData& PowerSeriesApproximator::exp_entry(const QNumber& x,
+                                                                              unsigned n) {
+  const std::pair<QNumber, unsigned> key{x, n};
+  if (!exp_cache.contains(key)) maclaurin_exp_compute(x, n);
+  return exp_cache[key];
+}
+
+const PowerSeriesApproximator::ApproxData& PowerSeriesApproximator::sin_entry(const QNumber& x,
+                                                                              unsigned n) {
+  const std::pair<QNumber, unsigned> key{x, n};
+  if (!sin_cache.contains(key)) maclaurin_sin_compute(x, n);
+  return sin_cache[key];
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_exp_bounds(const QNumber& x,
+                                                                              unsigned n) {
+  return exp_entry(x, n).bounds;
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_exp_der_bounds(const QNumber& x,
+                                                                                  unsigned n) {
+  return exp_entry(x, n).der_bounds;
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_sin_bounds(const QNumber& x,
+                                                                              unsigned n) {
+  return sin_entry(x, n).bounds;
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_sin_der_bounds(const QNumber& x,
+                                                                                  unsigned n) {
+  return sin_entry(x, n).der_bounds;
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::machin_pi_bounds(unsigned n) {
+  if (!pi_cache.contains(n)) machin_pi_compute(n);
+  return pi_cache[n];
+}
+
+void PowerSeriesApproximator::maclaurin_exp_compute(const QNumber& x, unsigned n) {
+  ApproxData d;
+  if (x.is_zero()) {
+    d = {{1, 1}, {1, 1}};
+  } else {
+    const QNumber eps = tolerance(n);
+    const QNumber one(1);
+    QNumber s(1);
+    QNumber p1(0);
+    QNumber p2(0);
+    QNumber t = x;
+    QNumber l(1);
+    for (int64_t k = 2;; ++k) {
+      p2 = p1;
+      p1 = s;
+      s += t;
+      l = t;
+      t *= x / QNumber(k);
+      if (x.sign() > 0) {
+        if (t < one && p2.sign() > 0 && s / (one - t) - s < eps) {
+          d = {{s, s / (one - t)}, {p1, p1 / (one - l)}};
+          break;
+        }
+      } else if (k % 2 == 0) {
+        if (p2.sign() > 0 && abs(t) < eps) {
+          d = {{s, s + t}, {p1, p1 + l}};
+          break;
+        }
+      } else if (p1.sign() > 0 && abs(t) < eps) {
+        d = {{s + t, s}, {p1 + l, p1}};
+        break;
+      }
+    }
+  }
+  exp_cache.insert({{x, n}, d});
+}
+
+void PowerSeriesApproximator::maclaurin_sin_compute(const QNumber& x, unsigned n) {
+  ApproxData d;
+  if (x.is_zero()) {
+    d = {{0, 0}, {1, 1}};
+    sin_cache.insert({{x, n}, d});
+    return;
+  }
+  // Outside (-pi, pi) the sign of sin x is never certified: refuse, with
+  // pi enclosed as tightly as it takes to separate it from |x|.
+  const QNumber ax = abs(x);
+  for (unsigned p = 0;; ++p) {
+    const Bounds pi = machin_pi_bounds(p);
+    if (ax < pi.first) break;
+    if (!(ax < pi.second)) throw error("sine enclosure outside (-pi, pi)");
+  }
+  const QNumber eps = tolerance(n);
+  QNumber a(0);
+  QNumber b(0);
+  QNumber c(0);
+  QNumber u = x;
+  QNumber v(1);
+  QNumber w(0);
+  int sigma = 1;
+  for (int64_t k = 1;; k += 2) {
+    const QNumber s(sigma);
+    c += s * w;
+    b += s * v;
+    a += s * u;
+    const QNumber rc = abs(v);
+    const QNumber rb = abs(u);
+    const QNumber ra = abs(u * x / QNumber(k + 1));
+    sigma = -sigma;
+    w = u;
+    v = w * x / QNumber(k + 1);
+    u = v * x / QNumber(k + 2);
+    const bool sign_known = x.sign() > 0 ? (c + rc).sign() < 0 : (c - rc).sign() > 0;
+    if (ra < eps && sign_known) {
+      d = {{a - ra, a + ra}, {b - rb, b + rb}};
+      break;
+    }
+  }
+  sin_cache.insert({{x, n}, d});
+}
+
+void PowerSeriesApproximator::machin_pi_compute(unsigned n) {
+  const QNumber eps = tolerance(n);
+  QNumber a(16, 5);
+  QNumber b(4, 239);
+  QNumber t = a - b;
+  QNumber s(0);
+  int sigma = 1;
+  int64_t j = 0;
+  for (;;) {
+    s += sigma > 0 ? t : t.neg();
+    if (!(eps < t)) break;
+    a *= QNumber(1, 25);
+    b *= QNumber(1, 57121);
+    t = (a - b) / QNumber(2 * j + 3);
+    ++j;
+    sigma = -sigma;
+  }
+  const QNumber lo = j % 2 == 0 ? s - t : s;
+  const QNumber hi = j % 2 == 0 ? s : s + t;
+  for (unsigned p = 1;; ++p) {
+    const QNumber l = rational_approximator.do_approx(lo, p);
+    const QNumber u = rational_approximator.do_approx(hi, p);
+    if (!(lo < l) && !(u < hi) && !(eps < u - l)) {
+      pi_cache.insert({n, {l, u}});
+      return;
+    }
+  }
+}
+
+}  // namespace brox::na

@@ -1,0 +1,61 @@
+// Exact rational enclosures of exp and sin at a rational point, with the
+// enclosures of their derivatives, and of pi, at a decimal precision n
+// (width about 10^-n). Results are cached per (point, precision).
+#ifndef SMTSOLVER_NA_POWERSERIESAPPROXIMATOR_H
+#define SMTSOLVER_NA_POWERSERIESAPPROXIMATOR_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/na/RationalApproximator.h"
+
+namespace brox::na {
+
+class PowerSeriesApproximator {
+ public:
+  using Bounds = std::pair<QNumber, QNumber>;
+  struct ApproxData {
+    Bounds bounds;
+    Bounds der_bounds;
+  };
+  using pair_hash_eq = RationalApproximator::pair_hash_eq;
+
+  class error : public Exception {
+   public:
+    explicit error(const std::string& msg) : Exception(msg, true) {}
+  };
+
+  // The approximator is not owned; it shortens the bounds of pi.
+  explicit PowerSeriesApproximator(RationalApproximator& r) : rational_approximator(r) {}
+  PowerSeriesApproximator(const PowerSeriesApproximator&) = delete;
+  PowerSeriesApproximator& operator=(const PowerSeriesApproximator&) = delete;
+
+  Bounds maclaurin_exp_bounds(const QNumber& x, unsigned n);
+  Bounds maclaurin_exp_der_bounds(const QNumber& x, unsigned n);
+  // x = 0 or 0 < |x| < pi; any other argument raises `error`, since the
+  // series would never certify the sign of sin x.
+  Bounds maclaurin_sin_bounds(const QNumber& x, unsigned n);
+  Bounds maclaurin_sin_der_bounds(const QNumber& x, unsigned n);
+  Bounds machin_pi_bounds(unsigned n);
+
+  void maclaurin_exp_compute(const QNumber& x, unsigned n);
+  void maclaurin_sin_compute(const QNumber& x, unsigned n);
+  void machin_pi_compute(unsigned n);
+
+ private:
+  const ApproxData& exp_entry(const QNumber& x, unsigned n);
+  const ApproxData& sin_entry(const QNumber& x, unsigned n);
+
+  hsh::HashMap<std::pair<QNumber, unsigned>, ApproxData, pair_hash_eq, pair_hash_eq> exp_cache;
+  hsh::HashMap<std::pair<QNumber, unsigned>, ApproxData, pair_hash_eq, pair_hash_eq> sin_cache;
+  hsh::HashMap<unsigned, Bounds> pi_cache;
+  RationalApproximator& rational_approximator;
+};
+
+}  // namespace brox::na
+
+#endif

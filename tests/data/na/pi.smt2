@@ -1,0 +1,3 @@
+(set-logic QF_NRA)
+(assert (< pi 3.0))
+(check-sat)

@@ -1,0 +1,6 @@
+(set-logic QF_LRA)
+(declare-fun x () Real)
+(assert (> x 0.0))
+(check-sat)
+(assert (= (exp 0.0) 2.0))
+(check-sat)

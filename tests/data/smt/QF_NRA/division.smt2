@@ -1,0 +1,16 @@
+; A quotient by a variable is the dividend over the divisor wherever the
+; divisor is not zero.
+(set-logic QF_NRA)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(push 1)
+(assert (= (/ x y) 2.0))
+(assert (= x 1.0))
+(assert (= y 1.0))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (= (/ x y) 2.0))
+(assert (= x 4.0))
+(check-sat)
+(pop 1)

@@ -1,0 +1,79 @@
+// The non-linear solver's bookkeeping as the theory manager drives it: the
+// products and factors of told atoms, with multiplicities, and what a
+// fresh solver reports.
+#include <gtest/gtest.h>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/na/NaSolverInterface.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace {
+
+using brox::Term_;
+
+struct NaFixture {
+  NaFixture() : env(config, false), m(env.get_term_manager()) {
+    na = static_cast<brox::NaSolverInterface*>(env.get_theory_manager()->get_tsolver("na"));
+    x = m->make_constant(m->make_symbol("x", m->rat_type));
+    y = m->make_constant(m->make_symbol("y", m->rat_type));
+  }
+  brox::Configuration config;
+  brox::Environment env;
+  brox::TermManager* m;
+  brox::NaSolverInterface* na;
+  const Term_* x;
+  const Term_* y;
+};
+
+TEST(NaSolver, AFreshSolverReportsZeros) {
+  NaFixture f;
+  ASSERT_NE(f.na, nullptr);
+  const auto stats = f.na->get_stats();
+  ASSERT_EQ(stats.size(), 12u);
+  EXPECT_EQ(stats[0], (std::pair<std::string, std::string>{"num_nonlinear_multiplications", "0"}));
+  EXPECT_EQ(stats[1].first, "num_axiom_checks");
+  EXPECT_EQ(stats[9].first, "num_sat_checks");
+  EXPECT_EQ(stats[10], (std::pair<std::string, std::string>{"axiom_check_time", "0.000"}));
+  EXPECT_EQ(stats[11], (std::pair<std::string, std::string>{"sat_check_time", "0.000"}));
+}
+
+TEST(NaSolver, ProductsAndFactorsFollowTheToldAtoms) {
+  NaFixture f;
+  brox::TermManager* m = f.m;
+  const bool simplify = m->simplify_enabled;
+  m->simplify_enabled = false;
+  const Term_* xy = m->make_times(f.x, f.y);
+  const Term_* atom =
+      m->make_leq(m->make_plus(xy, m->make_times(m->make_number(2), xy)), m->make_number(3));
+  const Term_* linear = m->make_leq(m->make_times(m->make_number(2), f.x), m->make_number(1));
+  m->simplify_enabled = simplify;
+  EXPECT_FALSE(f.na->tell_atom(linear).owned);
+  EXPECT_TRUE(f.na->products().empty());
+  EXPECT_TRUE(f.na->tell_atom(atom).interested);
+  ASSERT_EQ(f.na->products().size(), 1u);
+  const auto& info = f.na->products().find(xy)->second;
+  EXPECT_TRUE(info.top_level);
+  EXPECT_EQ(info.atoms.count(atom), 1u);
+  // x*y stripped by itself and inside 2*(x*y): two occurrences per factor.
+  EXPECT_EQ(f.na->factors().find(f.y)->second.count(xy), 2u);
+  f.na->tell_atom(atom);
+  f.na->retract_atom(atom);
+  EXPECT_EQ(f.na->products().size(), 1u);
+  f.na->retract_atom(atom);
+  f.na->retract_atom(linear);
+  EXPECT_TRUE(f.na->products().empty());
+  EXPECT_TRUE(f.na->factors().empty());
+}
+
+TEST(NaSolver, AlienTerms) {
+  NaFixture f;
+  brox::TermManager* m = f.m;
+  EXPECT_TRUE(f.na->is_alien(m->make_times(f.x, f.y)));
+  EXPECT_FALSE(f.na->is_alien(m->make_term(m->rat_divide_symbol, {f.x, f.y})));
+  EXPECT_FALSE(f.na->is_alien(m->make_exp(f.x)));
+  EXPECT_FALSE(f.na->is_alien(m->make_sin(f.x)));
+  EXPECT_TRUE(f.na->is_alien(m->make_pi()));
+}
+
+}  // namespace
