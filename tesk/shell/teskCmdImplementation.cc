@@ -287,6 +287,15 @@ bool file_exists(const char* name) {
   return stat(name, &info) == 0;
 }
 
+// Opens a file the command reads; a directory is refused as by every reader,
+// and a file that cannot be opened fails the command with failure (over path).
+FILE* open_input(KorvuEnv_ptr env, const char* path, const char* failure) {
+  ErrorMgr_refuse_directory(errors_of(env), path);
+  FILE* file = fopen(path, "r");
+  if (file == nullptr) Tesk_warning_or_error_message(env, 0, failure, path);
+  return file;
+}
+
 // Writes the product of the translator for the component into file.
 void write_product(TeskSpec_ptr spec, node_ptr component_name, hash_ptr map, bool norm_guarantee,
                    bool overwrite, const char* file, const char* open_failure) {
@@ -348,10 +357,7 @@ void print_templates(TeskCmdOpts_ptr opts, int argc, char** argv, TemplateRun& r
         run.map, TeskComponent_get_name(component),
         UStringMgr_find_string(strings, (std::string(component_name) + extension).c_str()));
   } else if (mapping != nullptr) {
-    run.mapping = fopen(mapping, "r");
-    if (run.mapping == nullptr) {
-      Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", mapping);
-    }
+    run.mapping = open_input(env, mapping, "Mapping file %s could not be opened\n");
     run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
   }
   // The templates come in component-list order, whatever the map's order.
@@ -582,10 +588,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
   TeskOutputMgr_begin(run.manager);
   if (!no_refinement) check_refinement(spec, run, s);
 
-  run.mapping = fopen(mapping, "r");
-  if (run.mapping == nullptr) {
-    Tesk_warning_or_error_message(env, 0, "Map file %s could not be opened\n", mapping);
-  }
+  run.mapping = open_input(env, mapping, "Map file %s could not be opened\n");
   node_ptr system_name = TeskComponent_get_name(system);
   if (monolithic) {
     // The system file is complete before it is checked.
@@ -635,10 +638,7 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
   const bool norm_guarantee = OptsHandler_get_bool_option_value(h, "L");
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   if (mapping != nullptr) {
-    run.mapping = fopen(mapping, "r");
-    if (run.mapping == nullptr) {
-      Tesk_warning_or_error_message(env, 0, "Mapping file %s could not be opened\n", mapping);
-    }
+    run.mapping = open_input(env, mapping, "Mapping file %s could not be opened\n");
     run.map = Tesk_read_component_impl_file(spec, run.mapping, true);
   }
   const bool to_stdout = output == nullptr || strcmp(output, "-") == 0;
@@ -657,10 +657,7 @@ void print_system(TeskCmdOpts_ptr opts, int argc, char** argv, SystemRun& run) {
                                   "has only one component and you provided its implementation:\n"
                                   "just copying %s to %s",
                                   file, target);
-    run.implementation = fopen(file, "r");
-    if (run.implementation == nullptr) {
-      Tesk_warning_or_error_message(env, 0, "Implementation file %s could not be opened\n", file);
-    }
+    run.implementation = open_input(env, file, "Implementation file %s could not be opened\n");
     if (!Utils_fcopy(run.implementation, run.out)) {
       Tesk_warning_or_error_message(env, 0, "An error occurred while copying %s to %s\n", file,
                                     target);
