@@ -139,9 +139,17 @@ int Tableau::shortest_row_with(int v) const {
   return best;
 }
 
+// Fewest rows first: a variable is substituted into every other row of its
+// column, so one that many rows share (a common operand of a long chain of
+// equalities) taken early would spread into all of them and every later
+// pivot would lengthen them all, quadratic in the number of rows.
 void Tableau::eliminate_variables(const VarSet& vars) {
-  eliminated_.reserve(eliminated_.size() + vars.size());
-  for (int v : vars) {
+  std::vector<std::pair<size_t, int>> order;
+  order.reserve(vars.size());
+  for (int v : vars) order.emplace_back(is_basic(v) ? 0 : column(v).size(), v);
+  std::sort(order.begin(), order.end());
+  eliminated_.reserve(eliminated_.size() + order.size());
+  for (const auto& [rows, v] : order) {
     if (!is_basic(v)) {
       const int r = shortest_row_with(v);
       if (r < 0) continue;

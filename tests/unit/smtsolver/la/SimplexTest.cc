@@ -313,6 +313,42 @@ TEST(TableauTest, RandomPivotsKeepRowsAndColumnsExact) {
   }
 }
 
+// The rows of a chain of n if-then-else terms over a shared operand y:
+// s_k = 2y - t_k for the branch taken, l_k = t_k - t_(k+1) for the next
+// link. Eliminating the free t's and y must keep the rows short (y taken
+// first spreads into every row, and each later pivot lengthens them all),
+// and the rows left must still hold at a point of the original system.
+TEST(TableauTest, EliminationOfAChainKeepsRowsShort) {
+  constexpr int n = 300;
+  const int y = 1;
+  auto t_var = [](int k) { return 2 + k; };
+  auto s_var = [](int k) { return 1000 + k; };
+  auto l_var = [](int k) { return 2000 + k; };
+  Tableau t;
+  for (int k = 0; k < n; ++k) {
+    t.add_equation(row(s_var(k), {{y, 2}, {t_var(k), -1}}), false, nullptr);
+    t.add_equation(row(l_var(k), {{t_var(k), 1}, {t_var(k + 1), -1}}), false, nullptr);
+  }
+  t.check();
+  VarSet free;
+  free.insert(y);
+  for (int k = 0; k <= n; ++k) free.insert(t_var(k));
+  t.eliminate_variables(free);
+  EXPECT_LE(t.num_row_entries(), 4 * t.num_rows());
+  std::vector<QNumber> point(3000);
+  point[y] = QNumber(3);
+  for (int k = 0; k <= n; ++k) point[t_var(k)] = QNumber(k * k);
+  for (int k = 0; k < n; ++k) {
+    point[s_var(k)] = QNumber(2) * point[y] - point[t_var(k)];
+    point[l_var(k)] = point[t_var(k)] - point[t_var(k + 1)];
+  }
+  t.for_each_row([&](int basic, const Equation& r) {
+    QNumber sum(0);
+    for (const Equation::VarCoeff& term : r.terms()) sum += term.coeff * point[term.var];
+    EXPECT_EQ(sum, QNumber(0)) << basic << ": " << r.to_str();
+  });
+}
+
 TEST(TableauTest, EliminationAndReturn) {
   Tableau t;
   t.add_equation(row(7, {{9, 1}, {1, 1}}), false, nullptr);
