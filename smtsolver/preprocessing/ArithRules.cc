@@ -149,16 +149,22 @@ bool RewriteRule_mult_chain::operator()(TermManager* mgr, const Term_* t,
     for (uint64_t i = 0; i < u->get_arity(); ++i) {
       const Term_* c = u->get_child(i);
       // A term the substitution already went through this session keeps its
-      // image in the cache: its chains need no second walk, which would make
-      // a deep term cost the square of its depth.
-      if (s.cache.contains(c)) {
-        substituted_below = true;
+      // image in the cache, and a term found without chains maps to itself:
+      // neither needs a second walk, which would make a deep term cost the
+      // square of its depth.
+      auto seen = s.cache.find(c);
+      if (seen != s.cache.end()) {
+        if (seen->second != c) substituted_below = true;
       } else if (s.walked.insert(c).second) {
         s.walk.push_back(c);
       }
     }
   }
-  if (s.roots.empty() && !substituted_below) return false;
+  if (s.roots.empty() && !substituted_below) {
+    for (const Term_* u : s.walked) s.cache[u] = u;
+    s.cache[t] = t;
+    return false;
+  }
   for (const Term_* r : s.roots) {
     if (!s.cache.contains(r)) {
       const Term_* canonical = canonical_product(mgr, r);
