@@ -69,6 +69,7 @@
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/existelim/ExistElim.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
@@ -110,8 +111,10 @@ bool nonlinear_logic(const std::string& name) {
   return name == "QF_NRA" || name == "QF_NIA";
 }
 
+// LRA and LIA scripts have their quantifiers eliminated before each
+// assertion reaches the solver.
 bool supported_logic(const std::string& name) {
-  return name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
+  return name == "LRA" || name == "LIA" || name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
          name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
          name == "QF_UFLIA" || name == "QF_AUF" || name == "QF_AUFBV" || name == "QF_UFIDL" ||
@@ -160,7 +163,7 @@ constexpr StandardOption kStandardOptions[] = {
 // non-linear logics keep it too: a quotient by a divisor that may be zero is
 // an unspecified function of the dividend, whose congruence EUF keeps.
 bool arithmetic_only(const std::string& name) {
-  return name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
+  return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment
@@ -494,6 +497,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void set_logic(const std::string& name) override {
     SmtLib2Parser::set_logic(name);
+    quantifier_free = name.rfind("QF_", 0) == 0;
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
     nonlinear = nonlinear_logic(name);
     if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
@@ -618,14 +622,41 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
-  void assert_formula(const Term_* t) override {
+  // Quantifiers are eliminated innermost first; under a quantifier-free
+  // logic they reach the solver, which refuses them.
+  const Term_* without_quantifiers(const Term_* t) {
+    if (quantifier_free || !has_quantifier(t)) return t;
+    try {
+      return brox::existelim::eliminate_quantifiers(tm(), &env->get_logger(), t,
+                                                    brox::existelim::VIRTUAL_TERM_SUBSTITUTION,
+                                                    brox::existelim::ExistElimOptions());
+    } catch (const brox::Exception& e) {
+      raise(e);
+    }
+  }
+
+  bool has_quantifier(const Term_* t) {
+    std::vector<const Term_*> stack{t};
+    std::set<const Term_*> seen;
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (!seen.insert(u).second) continue;
+      if (tm()->is_quantifier(u->get_symbol())) return true;
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    }
+    return false;
+  }
+
+  void assert_formula(const Term_* written) override {
+    const Term_* t = without_quantifiers(written);
     std::string group;
-    if (const Attributes* attrs = get_annotations(t)) {
+    if (const Attributes* attrs = get_annotations(written)) {
       for (const auto& [key, value] : *attrs) {
         if (key == ":interpolation-group") group = value;
       }
     }
-    if (auto it = latest_name.find(t); it != latest_name.end()) {
+    if (auto it = latest_name.find(written); it != latest_name.end()) {
       named.emplace_back(t, it->second);
       latest_name.erase(it);
     }
@@ -1134,6 +1165,7 @@ class Runner : public brox::SmtLib2Parser {
   std::vector<size_t> name_marks;
   // Interpolation group names to the environment's indices.
   std::map<std::string, int> group_index;
+  bool quantifier_free = false;
 };
 
 int usage() {

@@ -116,11 +116,12 @@ std::string refusal(const std::string& component, const std::string& header) {
 // and include one another only where one is built on the other (next
 // table). opt is what the theory solvers are handed of an optimisation
 // search; smtlib reads and writes the text formats; api is the flat
-// interface over all of it.
+// interface over all of it. existelim eliminates quantifiers with solver
+// instances of its own, so it stands on the environment.
 const std::vector<std::vector<std::string>> kSmtPackages = {
     {"foundation"}, {"terms"},  {"operations"}, {"preprocessing"},
     {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv", "na"},
-    {"smtlib"},     {"api"},
+    {"smtlib"},     {"api"},    {"existelim"},
 };
 
 // The theories built on another theory's classes, one direction each.
@@ -180,6 +181,9 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     // congruence-closure engine.
     {"smtsolver/proofs/EqSubstInterpolator.h", "euf"},
     {"smtsolver/proofs/EqSubstInterpolator.cc", "euf"},
+    // The flat interface offers quantifier elimination and its simplifiers,
+    // which run on environments of their own.
+    {"smtsolver/api/quendle.cc", "existelim"},
 };
 
 // The package of a path of the SMT solver; empty for any other path.

@@ -1,0 +1,222 @@
+#include "smtsolver/existelim/ExistElim.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/existelim/BoolSimplifier.h"
+#include "smtsolver/existelim/FMElim.h"
+#include "smtsolver/existelim/FormulaSimplifier.h"
+#include "smtsolver/existelim/Support.h"
+#include "smtsolver/existelim/VtsExistElim.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/preprocessing/NNFGenerator.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::existelim {
+
+ExistElimOptions::ExistElimOptions()
+    : toplevel_propagation(true),
+      boolean_simplifications(false),
+      remove_redundant_constraints(false),
+      allsat_minimize_model(true),
+      max_models(0),
+      split_equalities(true) {}
+
+namespace {
+
+void log(Logger* logger, const std::string& text) {
+  if (logger != nullptr) (*logger)("EXISTELIM") << loglevel(4) << text << endlog;
+}
+
+std::vector<std::string> names_of(const std::vector<const Term_*>& vars) {
+  std::vector<std::string> names;
+  for (const Term_* v : vars) names.push_back(v->to_shallow_str());
+  return names;
+}
+
+// Every literal of every atom of an NNF formula, as the model decides it.
+std::vector<Literal> full_cube(TermManager* mgr, const Term_* nnf, Evaluator& eval) {
+  std::vector<Literal> out;
+  TermSet seen;
+  std::vector<const Term_*> stack{nnf};
+  while (!stack.empty()) {
+    const Term_* f = stack.back();
+    stack.pop_back();
+    if (!seen.insert(f).second) continue;
+    const Symbol* s = f->get_symbol();
+    if (s == mgr->and_symbol || s == mgr->or_symbol || s == mgr->not_symbol) {
+      for (uint64_t i = f->get_arity(); i-- > 0;) stack.push_back(f->get_child(i));
+      continue;
+    }
+    if (s == mgr->true_symbol || s == mgr->false_symbol) continue;
+    const bool value = eval.holds(f);
+    if (!value && mgr->get_tag(s) == SymbolTag::EQ) {
+      const Term_* a = f->get_child(0);
+      const Term_* b = f->get_child(1);
+      out.push_back(
+          {eval.value(a) < eval.value(b) ? mgr->make_leq(b, a) : mgr->make_leq(a, b), true});
+      continue;
+    }
+    out.push_back({f, !value});
+  }
+  return out;
+}
+
+// Enumerates models of formula, projects each model's cube by
+// Fourier-Motzkin and blocks the projection, until the projections cover
+// the formula (or max_models of them are found).
+const Term_* enumerate_projections(Environment& solver, Logger* logger, const Term_* formula,
+                                   const std::vector<const Term_*>& vars,
+                                   const ExistElimOptions& options, BoolSimplifier* simplifier) {
+  TermManager* mgr = solver.get_term_manager();
+  FMElim projection(mgr, logger, vars, options.split_equalities);
+  const Term_* nnf = NNFGenerator(mgr)(formula);
+  std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  const Term_* result = mgr->false_term;
+  solver.assert_formula(congruences_as_floor(mgr, formula));
+  std::vector<Literal> projected;
+  for (int32_t count = 1;; ++count) {
+    const int answer = solver.check();
+    if (answer == 0) break;
+    if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
+    log(logger, "; projecting model: " + std::to_string(count) + "...");
+    const Model model = read_model(&solver, constants);
+    Evaluator eval(mgr, model);
+    const std::vector<Literal> cube = options.allsat_minimize_model
+                                          ? model_implicant(mgr, nnf, eval)
+                                          : full_cube(mgr, nnf, eval);
+    projection(cube, projected);
+    const Term_* p = make_conjunction(mgr, projected);
+    result = mgr->make_or(result, p);
+    if (simplifier != nullptr) result = (*simplifier)(result);
+    if (options.max_models > 0 && count == options.max_models) break;
+    if (result == mgr->true_term) break;
+    solver.assert_formula(congruences_as_floor(mgr, mgr->make_not(p)));
+  }
+  return result;
+}
+
+// The constants other than vars that a substitution must leave alone.
+void protect_kept(TermManager* mgr, ToplevelPropagator& prop, const Term_* f,
+                  const std::vector<const Term_*>& vars) {
+  for (const Term_* c : collect_constants(mgr, f)) {
+    if (std::find(vars.begin(), vars.end(), c) == vars.end()) prop.set_protected(c);
+  }
+}
+
+bool mentions_any(TermManager* mgr, const Term_* f, const std::vector<const Term_*>& vars) {
+  const std::vector<const Term_*> constants = collect_constants(mgr, f);
+  return std::any_of(vars.begin(), vars.end(), [&](const Term_* v) {
+    return std::find(constants.begin(), constants.end(), v) != constants.end();
+  });
+}
+
+}  // namespace
+
+const Term_* exist_elim(TermManager* mgr, Logger* logger, const Term_* formula,
+                        std::vector<const Term_*> vars, ExistElimAlgorithm algorithm,
+                        ExistElimOptions options) {
+  const Term_* f = normalize_for_elimination(mgr, formula, vars, names_of(vars));
+  bool settled = vars.empty();
+  if (options.toplevel_propagation && !settled) {
+    ToplevelPropagator prop(mgr, nullptr, false, true);
+    protect_kept(mgr, prop, f, vars);
+    f = prop(f, -1);
+    settled = !mentions_any(mgr, f, vars);
+  }
+  if (f == mgr->true_term || f == mgr->false_term) settled = true;
+  if (settled) return f;
+  if (algorithm != FOURIER_MOTZKIN && algorithm != VIRTUAL_TERM_SUBSTITUTION) {
+    throw Exception("unknown algorithm!");
+  }
+  Configuration config;
+  set_elimination_config(config);
+  config.theory.la.split_rat_eq = true;
+  config.dpll.remove_satisfied = false;
+  Environment solver(config, mgr, false);
+  std::unique_ptr<BoolSimplifier> simplifier;
+  if (options.boolean_simplifications) simplifier = std::make_unique<AigBoolSimplifier>(mgr);
+  const bool integer = std::any_of(vars.begin(), vars.end(),
+                                   [&](const Term_* v) { return v->get_type() == mgr->int_type; });
+  const Term_* result;
+  if (algorithm == VIRTUAL_TERM_SUBSTITUTION || integer) {
+    result = VtsExistElim(&solver, logger, f, vars, simplifier.get())();
+    if (simplifier != nullptr) result = (*simplifier)(result);
+  } else {
+    result = enumerate_projections(solver, logger, f, vars, options, simplifier.get());
+  }
+  if (options.remove_redundant_constraints) {
+    result = FormulaSimplifier(mgr, logger, simplifier.get())(result);
+  }
+  return result;
+}
+
+const Term_* exist_elim_model(TermManager* mgr, Logger* logger, const Term_* formula,
+                              const std::vector<const Term_*>& vars, const Model& model) {
+  const Term_* f = normalize_for_elimination(mgr, formula, vars, names_of(vars));
+  for (const Term_* v : vars) {
+    auto it = model.find(v);
+    if (it == model.end() || it->second == nullptr) {
+      throw Exception("variable " + v->to_shallow_str() + " not in model");
+    }
+  }
+  Evaluator eval(mgr, model);
+  if (!eval.holds(f)) throw Exception("bad model for formula");
+  Configuration config;
+  set_elimination_config(config);
+  Environment solver(config, mgr, false);
+  return VtsExistElim(&solver, logger, f, vars, nullptr)(model);
+}
+
+const Term_* eliminate_quantifiers(TermManager* mgr, Logger* logger, const Term_* formula,
+                                   ExistElimAlgorithm algorithm, ExistElimOptions options) {
+  hsh::HashMap<const Term_*, const Term_*> memo;
+  std::function<const Term_*(const Term_*)> rewrite = [&](const Term_* t) -> const Term_* {
+    if (t->get_arity() == 0) return t;
+    if (auto it = memo.find(t); it != memo.end()) return it->second;
+    const Symbol* s = t->get_symbol();
+    const Term_* r;
+    if (mgr->is_quantifier(s)) {
+      const Term_* bound = t->get_child(0);
+      std::string name = bound->get_symbol()->get_name();
+      if (!name.empty() && name[0] == '\'') name.erase(0, 1);
+      const DataType* sort = bound->get_type();
+      if (sort != mgr->bool_type && !is_arith_sort(mgr, sort)) {
+        throw Exception("cannot eliminate " + name + ": its sort " + sort->to_str() +
+                        " is neither Bool nor arithmetic");
+      }
+      // The bound variable becomes a fresh constant before the body is
+      // rewritten, so that inner eliminations see it as a kept constant.
+      const Term_* c =
+          mgr->make_constant(mgr->make_symbol(mgr->get_unused_symbol_name(".qe." + name), sort));
+      const Term_* body = rewrite(mgr->substitute(t->get_child(1), {bound}, {c}));
+      const bool universal = mgr->is_forall(s);
+      if (universal) body = mgr->make_not(body);
+      try {
+        r = exist_elim(mgr, logger, body, {c}, algorithm, options);
+      } catch (const Exception& e) {
+        const std::string prefix = "cannot eliminate " + c->to_shallow_str();
+        std::string msg = e.what();
+        if (msg.rfind(prefix, 0) == 0) msg = "cannot eliminate " + name + msg.substr(prefix.size());
+        throw Exception(msg);
+      }
+      if (universal) r = mgr->make_not(r);
+    } else {
+      TermList args;
+      for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(rewrite(t->get_child(i)));
+      r = mgr->make_term(s, args);
+    }
+    memo.insert({t, r});
+    return r;
+  };
+  return congruences_as_floor(mgr, rewrite(formula));
+}
+
+}  // namespace brox::existelim

@@ -1,0 +1,446 @@
+#include "smtsolver/existelim/VtsExistElim.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/existelim/Support.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/preprocessing/NNFGenerator.h"
+#include "smtsolver/terms/Signature.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::existelim {
+
+namespace {
+
+bool mentions(const Term_* t, const Term_* x) {
+  std::vector<const Term_*> stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (u == x) return true;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return false;
+}
+
+void scale(la::LinearTerm& e, const QNumber& q) {
+  e.coeffs_.mult(q);
+  e.constant_ *= q;
+  if (q.sign() < 0) e.op_ = la::LinearTerm::flip_op(e.op_);
+}
+
+QNumber mod(const QNumber& a, const QNumber& m) {
+  QNumber q, r;
+  a.divmod(m, q, r);
+  return r;
+}
+
+}  // namespace
+
+VtsExistElim::VtsExistElim(Environment* env, Logger* logger, const Term_* formula,
+                           const std::vector<const Term_*>& vars, BoolSimplifier* simplifier)
+    : env(env),
+      mgr(env->get_term_manager()),
+      logger(logger),
+      simplifier(simplifier),
+      formula(formula),
+      mapper(env->get_term_manager()) {
+  TermSet seen;
+  for (const Term_* v : vars) {
+    if (seen.insert(v).second) this->vars.push_back(v);
+  }
+}
+
+const Term_* VtsExistElim::to_nnf(const Term_* t) { return NNFGenerator(mgr)(t); }
+
+bool VtsExistElim::is_int(const Term_* x) const { return x->get_type() == mgr->int_type; }
+
+const Term_* VtsExistElim::operator()() {
+  Configuration config;
+  env->get_configuration().copy_to(config);
+  config.model_generation = true;
+  Environment solver(config, mgr, true);
+  const Term_* result = mgr->false_term;
+  const Term_* phi = to_nnf(formula);
+  std::vector<const Term_*> constants = collect_constants(mgr, formula);
+  for (const Term_* v : vars) {
+    if (std::find(constants.begin(), constants.end(), v) == constants.end()) constants.push_back(v);
+  }
+  solver.assert_formula(congruences_as_floor(mgr, formula));
+  for (;;) {
+    const int answer = solver.check();
+    if (answer == 0) break;
+    if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
+    const Model model = read_model(&solver, constants);
+    std::vector<const Term_*> order = vars;
+    const Term_* p = mb_elim(order, phi, model);
+    // The model must leave its own projection true, or blocking it would
+    // not move the enumeration on.
+    Evaluator eval(mgr, model);
+    if (!eval.holds(p)) throw Exception("quantifier elimination: projection false in its model");
+    result = mgr->make_or(result, p);
+    solver.assert_formula(congruences_as_floor(mgr, mgr->make_not(p)));
+  }
+  return result;
+}
+
+const Term_* VtsExistElim::operator()(const Model& model) {
+  for (const Term_* v : vars) {
+    auto it = model.find(v);
+    if (it == model.end() || it->second == nullptr) {
+      throw Exception("variable " + v->to_shallow_str() + " not in model");
+    }
+  }
+  std::vector<const Term_*> order = vars;
+  return mb_elim(order, to_nnf(formula), model);
+}
+
+void VtsExistElim::record_linear(const Term_* x, const Term_* atom, bool negated,
+                                 Bounds& bounds) {
+  la::LinearTerm lt = mapper.make_linear(atom, negated);
+  const int col = mapper.variable(x, false);
+  const QNumber c = lt.coeffs_.coeff(col);
+  if (c.sign() == 0) return;
+  la::LinearTerm e = lt;
+  const bool integer = is_int(x);
+  if (integer) {
+    bounds.coeff_lcm = lcm(bounds.coeff_lcm, c);
+    scale(e, QNumber(-c.sign()));
+  } else {
+    scale(e, QNumber(-1) / c);
+  }
+  auto with = [&](int32_t op, const QNumber& shift) {
+    la::LinearTerm copy = e;
+    copy.op_ = op;
+    copy.constant_ += shift;
+    return copy;
+  };
+  using LT = la::LinearTerm;
+  switch (e.op_) {
+    case LT::LT:
+      bounds.lower_bounds.push_back(e);
+      break;
+    case LT::LEQ:
+      if (integer) {
+        bounds.lower_bounds.push_back(with(LT::LT, QNumber(1)));
+      } else {
+        bounds.equal_bounds.push_back(with(LT::EQ, QNumber(0)));
+        bounds.lower_bounds.push_back(with(LT::LT, QNumber(0)));
+      }
+      break;
+    case LT::EQ:
+      bounds.equal_bounds.push_back(e);
+      break;
+    case LT::NEQ:
+      bounds.upper_bounds.push_back(with(LT::GT, QNumber(0)));
+      bounds.lower_bounds.push_back(with(LT::LT, QNumber(0)));
+      break;
+    case LT::GEQ:
+      if (integer) {
+        bounds.upper_bounds.push_back(with(LT::GT, QNumber(-1)));
+      } else {
+        bounds.equal_bounds.push_back(with(LT::EQ, QNumber(0)));
+        bounds.upper_bounds.push_back(with(LT::GT, QNumber(0)));
+      }
+      break;
+    case LT::GT:
+      bounds.upper_bounds.push_back(e);
+      break;
+    default:
+      break;
+  }
+}
+
+void VtsExistElim::record_congruence(const Term_* x, const Term_* atom, Bounds& bounds) {
+  QNumber m;
+  mgr->is_int_modular_congruence(atom->get_symbol(), &m);
+  const int col = mapper.variable(x, false);
+  const QNumber a = mapper.make_linear(atom->get_child(0), false).coeffs_.coeff(col) -
+                    mapper.make_linear(atom->get_child(1), false).coeffs_.coeff(col);
+  if (a.sign() == 0) return;
+  bounds.coeff_lcm = lcm(bounds.coeff_lcm, a);
+  bounds.modulus_lcm = lcm(bounds.modulus_lcm, m);
+}
+
+bool VtsExistElim::collect_bounds(const Term_* x, const Term_* f, Bounds& bounds) {
+  bounds.coeff_lcm = QNumber(1);
+  bounds.modulus_lcm = QNumber(1);
+  bool found = false;
+  TermSet seen;
+  std::vector<const Term_*> stack{f};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    bool negated = false;
+    const Term_* atom = t;
+    if (t->get_symbol() == mgr->not_symbol) {
+      atom = t->get_child(0);
+      negated = true;
+    }
+    const SymbolTag::tag tag = mgr->get_tag(atom->get_symbol());
+    if (tag == SymbolTag::LEQ || tag == SymbolTag::EQ || tag == SymbolTag::INT_MOD_CONGR) {
+      if (!mentions(atom, x)) continue;
+      found = true;
+      if (tag == SymbolTag::INT_MOD_CONGR) {
+        record_congruence(x, atom, bounds);
+      } else {
+        record_linear(x, atom, negated, bounds);
+      }
+      continue;
+    }
+    for (uint64_t i = t->get_arity(); i-- > 0;) stack.push_back(t->get_child(i));
+  }
+  return found;
+}
+
+const Term_* VtsExistElim::times(const QNumber& c, const Term_* t) {
+  if (c == QNumber(1)) return t;
+  return mgr->make_times(mgr->make_number(c), t);
+}
+
+const Term_* VtsExistElim::make_term(const la::LinearTerm& e, int column) {
+  const Term_* r = mgr->make_number(e.constant_.neg());
+  for (const auto& [var, coeff] : e.coeffs_.terms()) {
+    if (var != column) r = mgr->make_plus(r, times(coeff, mapper.term(var)));
+  }
+  return r;
+}
+
+VtsExistElim::Value VtsExistElim::eval_pivots(bool lower, const Term_* x, const QNumber& v,
+                                              const Bounds& bounds, const Model& model) {
+  Evaluator eval(mgr, model);
+  const int col = mapper.variable(x, false);
+  const QNumber& delta = bounds.coeff_lcm;
+  const bool integer = is_int(x);
+  for (const la::LinearTerm& e : bounds.equal_bounds) {
+    const QNumber a = e.coeffs_.coeff(col).neg();
+    const Term_* u = make_term(e, col);
+    if (eval.value(u) == a * v) return {VT_TERM, times(abs(delta / a), u)};
+  }
+  const std::vector<la::LinearTerm>& side = lower ? bounds.lower_bounds : bounds.upper_bounds;
+  // The bounds that hold, as (entry, scaled value): a bound on delta·x.
+  int best = -1;
+  QNumber best_value;
+  for (size_t i = 0; i < side.size(); ++i) {
+    const QNumber a = side[i].coeffs_.coeff(col).neg();
+    const QNumber u = eval.value(make_term(side[i], col));
+    if (lower ? !(u < a * v) : !(a * v < u)) continue;
+    const QNumber scaled = abs(delta / a) * u;
+    if (best < 0 || (lower ? best_value < scaled : scaled < best_value)) {
+      best = static_cast<int>(i);
+      best_value = scaled;
+    }
+  }
+  const QNumber modulus = delta * bounds.modulus_lcm;
+  if (best < 0) {
+    if (!integer) return {lower ? VT_MINUS_INF : VT_PLUS_INF, nullptr};
+    return {lower ? VT_MINUS_INF_MOD : VT_PLUS_INF_MOD, mgr->make_number(mod(delta * v, modulus))};
+  }
+  const la::LinearTerm& e = side[best];
+  const Term_* u = make_term(e, col);
+  if (!integer) return {lower ? VT_TERM_PLUS_EPS : VT_TERM_MINUS_EPS, u};
+  // The integer point p of delta·x strictly beyond the bound, not beyond
+  // delta·v, and congruent to delta·v modulo delta and every scaled modulus
+  // (all divide delta·m): every atom true in the model stays true.
+  const Term_* s = times(abs(delta / e.coeffs_.coeff(col).neg()), u);
+  const QNumber dv = delta * v;
+  if (lower) {
+    const QNumber r = mod(dv - (best_value + 1), modulus);
+    return {VT_TERM, mgr->make_plus(s, mgr->make_number(r + 1))};
+  }
+  const QNumber r = mod((best_value - 1) - dv, modulus);
+  return {VT_TERM, mgr->make_plus(s, mgr->make_number(QNumber(-1) - r))};
+}
+
+const Term_* VtsExistElim::make_congr(const QNumber& delta, Value value) {
+  if (value.vt_kind != VT_TERM && value.vt_kind != VT_PLUS_INF_MOD &&
+      value.vt_kind != VT_MINUS_INF_MOD) {
+    return nullptr;
+  }
+  return mgr->make_int_modular_congruence(delta, value.vt_term, mgr->make_number(0));
+}
+
+const Term_* VtsExistElim::subst_linear(const Term_* atom, const Term_* x, Value value,
+                                        const QNumber& delta) {
+  using LT = la::LinearTerm;
+  const la::LinearTerm lt = mapper.make_linear(atom, false);
+  const int col = mapper.variable(x, false);
+  const QNumber c = lt.coeffs_.coeff(col);
+  int32_t op = lt.op_;
+  const Term_* lhs = mgr->make_number(0);
+  if (c.sign() != 0) {
+    const int k = value.vt_kind;
+    const bool positive = c.sign() > 0;
+    const bool below = op == LT::LT || op == LT::LEQ;
+    const bool above = op == LT::GEQ || op == LT::GT;
+    if (k == VT_PLUS_INF || k == VT_PLUS_INF_MOD || k == VT_MINUS_INF || k == VT_MINUS_INF_MOD) {
+      const bool plus = k == VT_PLUS_INF || k == VT_PLUS_INF_MOD;
+      if (op == LT::EQ) return mgr->false_term;
+      if (op == LT::NEQ) return mgr->true_term;
+      const bool grows = plus == positive;  // c·x tends to plus infinity
+      return (above == grows) ? mgr->true_term : mgr->false_term;
+    }
+    if (k == VT_TERM_PLUS_EPS || k == VT_TERM_MINUS_EPS) {
+      if (op == LT::EQ) return mgr->false_term;
+      if (op == LT::NEQ) return mgr->true_term;
+      const bool up = (k == VT_TERM_PLUS_EPS) == positive;  // c·x just above c·t
+      if (below) op = up ? LT::LT : LT::LEQ;
+      if (above) op = up ? LT::GEQ : LT::GT;
+      lhs = times(c, value.vt_term);
+    } else {
+      lhs = is_int(x) ? times(QNumber(c.sign()), value.vt_term) : times(c, value.vt_term);
+    }
+  }
+  const Term_* rest = mgr->make_number(lt.constant_);
+  for (const auto& [var, coeff] : lt.coeffs_.terms()) {
+    if (var != col) rest = mgr->make_plus(rest, times(coeff.neg(), mapper.term(var)));
+  }
+  if (c.sign() != 0 && is_int(x) && delta != QNumber(1)) rest = times(abs(delta / c), rest);
+  switch (op) {
+    case LT::LT:
+      return mgr->make_not(mgr->make_leq(rest, lhs));
+    case LT::LEQ:
+      return mgr->make_leq(lhs, rest);
+    case LT::EQ:
+      return mgr->make_equal(lhs, rest);
+    case LT::NEQ:
+      return mgr->make_not(mgr->make_equal(lhs, rest));
+    case LT::GEQ:
+      return mgr->make_leq(rest, lhs);
+    default:
+      return mgr->make_not(mgr->make_leq(lhs, rest));
+  }
+}
+
+const Term_* VtsExistElim::subst_congruence(const Term_* atom, const Term_* x, Value value,
+                                            const QNumber& delta) {
+  QNumber m;
+  mgr->is_int_modular_congruence(atom->get_symbol(), &m);
+  la::LinearTerm d = mapper.make_linear(atom->get_child(0), false);
+  const la::LinearTerm l2 = mapper.make_linear(atom->get_child(1), false);
+  for (const auto& [var, coeff] : l2.coeffs_.terms()) d.coeffs_.add_var(coeff.neg(), var);
+  d.constant_ -= l2.constant_;
+  const int col = mapper.variable(x, false);
+  const QNumber a = d.coeffs_.coeff(col);
+  QNumber s(1);
+  const Term_* lhs = mgr->make_number(0);
+  if (a.sign() != 0) {
+    if (make_congr(delta, value) == nullptr) {
+      throw Exception("quantifier elimination: no congruence value for " + x->to_shallow_str());
+    }
+    s = abs(delta / a);
+    lhs = times(QNumber(a.sign()), value.vt_term);
+  }
+  for (const auto& [var, coeff] : d.coeffs_.terms()) {
+    if (var != col) lhs = mgr->make_plus(lhs, times(s * coeff, mapper.term(var)));
+  }
+  return mgr->make_int_modular_congruence(m * s, lhs, mgr->make_number(s * d.constant_));
+}
+
+const Term_* VtsExistElim::subst_atom(const Term_* atom, const Term_* x, Value value,
+                                      const QNumber& delta) {
+  if (mgr->is_int_modular_congruence(atom->get_symbol())) {
+    return subst_congruence(atom, x, value, delta);
+  }
+  return subst_linear(atom, x, value, delta);
+}
+
+const Term_* VtsExistElim::apply_subst(const Term_* f, const Term_* x, Value value,
+                                       const QNumber& delta) {
+  hsh::HashMap<const Term_*, const Term_*> memo;
+  hsh::HashMap<const Term_*, bool> has_x;
+  std::function<bool(const Term_*)> contains = [&](const Term_* t) {
+    if (t == x) return true;
+    if (auto it = has_x.find(t); it != has_x.end()) return it->second;
+    bool r = false;
+    for (uint64_t i = 0; i < t->get_arity() && !r; ++i) r = contains(t->get_child(i));
+    has_x.insert({t, r});
+    return r;
+  };
+  std::function<const Term_*(const Term_*)> walk = [&](const Term_* t) -> const Term_* {
+    if (!contains(t)) return t;
+    if (auto it = memo.find(t); it != memo.end()) return it->second;
+    const SymbolTag::tag tag = mgr->get_tag(t->get_symbol());
+    const Term_* r;
+    if (tag == SymbolTag::LEQ || tag == SymbolTag::EQ || tag == SymbolTag::INT_MOD_CONGR) {
+      r = subst_atom(t, x, value, delta);
+    } else {
+      TermList args;
+      for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(walk(t->get_child(i)));
+      r = mgr->make_term(t->get_symbol(), args);
+    }
+    memo.insert({t, r});
+    return r;
+  };
+  return walk(f);
+}
+
+const Term_* VtsExistElim::eval_bool(const Term_* f, const Term_* x, const Term_* value) {
+  hsh::HashMap<const Term_*, const Term_*> memo;
+  std::function<const Term_*(const Term_*)> walk = [&](const Term_* t) -> const Term_* {
+    if (t == x) return value;
+    if (t->get_arity() == 0) return t;
+    if (auto it = memo.find(t); it != memo.end()) return it->second;
+    TermList args;
+    for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(walk(t->get_child(i)));
+    const Term_* r = mgr->make_term(t->get_symbol(), args);
+    memo.insert({t, r});
+    return r;
+  };
+  return walk(f);
+}
+
+size_t VtsExistElim::get_size(const Term_* t) const {
+  TermSet seen;
+  std::vector<const Term_*> stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return seen.size();
+}
+
+const Term_* VtsExistElim::mb_elim(std::vector<const Term_*>& order, const Term_* phi,
+                                   const Model& model) {
+  // Variables that occur first, then by decreasing id: a fixed order.
+  hsh::HashMap<const Term_*, bool> occurs;
+  for (const Term_* v : order) occurs[v] = mentions(phi, v);
+  std::sort(order.begin(), order.end(), [&](const Term_* a, const Term_* b) {
+    if (occurs[a] != occurs[b]) return occurs[a];
+    return a->get_id() > b->get_id();
+  });
+  Evaluator eval(mgr, model);
+  const Term_* psi = phi;
+  for (const Term_* x : order) {
+    const Term_* v = model.find(x)->second;
+    if (x->get_type() == mgr->bool_type) {
+      psi = eval_bool(psi, x, v);
+      continue;
+    }
+    Bounds bounds;
+    if (!collect_bounds(x, psi, bounds)) continue;
+    const QNumber xv = eval.value(v);
+    const QNumber delta = bounds.coeff_lcm;
+    Value chosen = eval_pivots(true, x, xv, bounds, model);
+    const Term_* result = apply_subst(psi, x, chosen, delta);
+    if (chosen.vt_kind != VT_TERM) {
+      const Value other = eval_pivots(false, x, xv, bounds, model);
+      const Term_* alternative = apply_subst(psi, x, other, delta);
+      if (get_size(alternative) < get_size(result)) {
+        chosen = other;
+        result = alternative;
+      }
+    }
+    psi = result;
+    if (is_int(x)) psi = mgr->make_and(psi, make_congr(delta, chosen));
+  }
+  return psi;
+}
+
+}  // namespace brox::existelim
