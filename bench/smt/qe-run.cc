@@ -122,6 +122,10 @@ int run(const Options& o) {
         }
         for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
       }
+      // A variable the body does not mention still needs a value.
+      for (const Term_* v : vars) {
+        if (!model.contains(v)) model[v] = solver.get_model_value(v);
+      }
       std::cout << "(model" << text << ")\n";
       result = brox::existelim::exist_elim_model(mgr, &env.get_logger(), body, vars, model);
     } else {

@@ -90,7 +90,7 @@ const Term_* enumerate_projections(Environment& solver, Logger* logger, const Te
     const Model model = read_model(&solver, constants);
     Evaluator eval(mgr, model);
     const std::vector<Literal> cube = options.allsat_minimize_model
-                                          ? model_implicant(mgr, nnf, eval)
+                                          ? model_implicant(mgr, nnf, eval, vars)
                                           : full_cube(mgr, nnf, eval);
     projection(cube, projected);
     const Term_* p = make_conjunction(mgr, projected);
@@ -123,7 +123,9 @@ bool mentions_any(TermManager* mgr, const Term_* f, const std::vector<const Term
 const Term_* exist_elim(TermManager* mgr, Logger* logger, const Term_* formula,
                         std::vector<const Term_*> vars, ExistElimAlgorithm algorithm,
                         ExistElimOptions options) {
-  const Term_* f = normalize_for_elimination(mgr, formula, vars, names_of(vars));
+  const Normalized normal = normalize_for_elimination(mgr, formula, vars, names_of(vars));
+  const Term_* f = normal.formula;
+  vars.insert(vars.end(), normal.floor_vars.begin(), normal.floor_vars.end());
   bool settled = vars.empty();
   if (options.toplevel_propagation && !settled) {
     ToplevelPropagator prop(mgr, nullptr, false, true);
@@ -160,19 +162,26 @@ const Term_* exist_elim(TermManager* mgr, Logger* logger, const Term_* formula,
 
 const Term_* exist_elim_model(TermManager* mgr, Logger* logger, const Term_* formula,
                               const std::vector<const Term_*>& vars, const Model& model) {
-  const Term_* f = normalize_for_elimination(mgr, formula, vars, names_of(vars));
   for (const Term_* v : vars) {
     auto it = model.find(v);
     if (it == model.end() || it->second == nullptr) {
       throw Exception("variable " + v->to_shallow_str() + " not in model");
     }
   }
+  const Normalized normal = normalize_for_elimination(mgr, formula, vars, names_of(vars));
+  const Term_* f = normal.formula;
+  std::vector<const Term_*> all_vars = vars;
+  Model extended = model;
   Evaluator eval(mgr, model);
-  if (!eval.holds(f)) throw Exception("bad model for formula");
+  for (size_t i = 0; i < normal.floor_vars.size(); ++i) {
+    all_vars.push_back(normal.floor_vars[i]);
+    extended[normal.floor_vars[i]] = mgr->make_number(eval.value(normal.floor_terms[i]));
+  }
+  if (!Evaluator(mgr, extended).holds(f)) throw Exception("bad model for formula");
   Configuration config;
   set_elimination_config(config);
   Environment solver(config, mgr, false);
-  return VtsExistElim(&solver, logger, f, vars, nullptr)(model);
+  return VtsExistElim(&solver, logger, f, all_vars, nullptr)(extended);
 }
 
 const Term_* eliminate_quantifiers(TermManager* mgr, Logger* logger, const Term_* formula,

@@ -1,5 +1,6 @@
 #include "smtsolver/existelim/Support.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "smtsolver/api/Environment.h"
@@ -41,11 +42,20 @@ bool is_numeral(const TermManager* mgr, const Term_* t) {
   return mgr->number_values.contains(t->get_symbol());
 }
 
+bool mentions(const Term_* t, const Term_* x, hsh::HashMap<const Term_*, bool>& memo) {
+  if (t == x) return true;
+  if (auto it = memo.find(t); it != memo.end()) return it->second;
+  bool found = false;
+  for (uint64_t i = 0; i < t->get_arity() && !found; ++i) found = mentions(t->get_child(i), x, memo);
+  memo.insert({t, found});
+  return found;
+}
+
 // Why t cannot take part in an elimination, empty when it can: the first
 // offending subterm, printed.
 class LinearChecker {
  public:
-  explicit LinearChecker(TermManager* mgr) : mgr(mgr) {}
+  LinearChecker(TermManager* mgr, const std::vector<const Term_*>& vars) : mgr(mgr), vars(vars) {}
 
   const Term_* rewrite(const Term_* t) {
     if (auto it = done.find(t); it != done.end()) return it->second;
@@ -53,8 +63,12 @@ class LinearChecker {
     const SymbolTag::tag tag = mgr->get_tag(s);
     TermList args;
     for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(rewrite(t->get_child(i)));
-    if (!allowed(t, tag)) bad.push_back(t);
     const Term_* r;
+    if (tag == SymbolTag::FLOOR && (r = floor_variable(t, args[0])) != nullptr) {
+      done.insert({t, r});
+      return r;
+    }
+    if (!allowed(t, tag)) bad.push_back(t);
     if (tag == SymbolTag::EQ && t->get_child(0)->get_type() == mgr->bool_type) {
       r = mgr->make_iff(args[0], args[1]);
     } else if (tag == SymbolTag::DIVIDE && is_numeral(mgr, t->get_child(1)) &&
@@ -71,8 +85,40 @@ class LinearChecker {
 
   // The subterms outside the fragment, innermost first.
   std::vector<const Term_*> bad;
+  // floor(p/m · u) over an integer u that mentions a variable: a fresh
+  // integer q with m·q <= p·u <= m·q + m - 1, to eliminate as well.
+  std::vector<const Term_*> floor_vars;
+  std::vector<const Term_*> floor_terms;
+  const Term_* floor_constraints = nullptr;
 
  private:
+  const Term_* floor_variable(const Term_* t, const Term_* arg) {
+    if (mgr->get_tag(arg->get_symbol()) != SymbolTag::TIMES) return nullptr;
+    const Term_* c = arg->get_child(0);
+    const Term_* u = arg->get_child(1);
+    if (!is_numeral(mgr, c)) std::swap(c, u);
+    if (!is_numeral(mgr, c) || u->get_type() != mgr->int_type) return nullptr;
+    if (std::none_of(vars.begin(), vars.end(), [&](const Term_* v) {
+          hsh::HashMap<const Term_*, bool> memo;
+          return mentions(u, v, memo);
+        })) {
+      return nullptr;
+    }
+    const QNumber& k = mgr->number_values.find(c->get_symbol())->second;
+    const QNumber m = k.get_den();
+    const QNumber p = k * m;
+    const Term_* q = mgr->make_constant(
+        mgr->make_symbol(mgr->get_unused_symbol_name(".qe_floor"), mgr->int_type));
+    const Term_* scaled = mgr->make_times(mgr->make_number(p), u);
+    const Term_* mq = mgr->make_times(mgr->make_number(m), q);
+    const Term_* bounds = mgr->make_and(
+        mgr->make_leq(mq, scaled), mgr->make_leq(scaled, mgr->make_plus(mq, mgr->make_number(m - 1))));
+    floor_constraints = floor_constraints == nullptr ? bounds : mgr->make_and(floor_constraints, bounds);
+    floor_vars.push_back(q);
+    floor_terms.push_back(t);
+    return q;
+  }
+
   bool allowed(const Term_* t, SymbolTag::tag tag) const {
     const Symbol* s = t->get_symbol();
     if (t->get_arity() == 0) {
@@ -105,23 +151,16 @@ class LinearChecker {
   }
 
   TermManager* mgr;
+  const std::vector<const Term_*>& vars;
   hsh::HashMap<const Term_*, const Term_*> done;
 };
 
-bool mentions(const Term_* t, const Term_* x, hsh::HashMap<const Term_*, bool>& memo) {
-  if (t == x) return true;
-  if (auto it = memo.find(t); it != memo.end()) return it->second;
-  bool found = false;
-  for (uint64_t i = 0; i < t->get_arity() && !found; ++i) found = mentions(t->get_child(i), x, memo);
-  memo.insert({t, found});
-  return found;
-}
 
 }  // namespace
 
-const Term_* normalize_for_elimination(TermManager* mgr, const Term_* t,
-                                       const std::vector<const Term_*>& vars,
-                                       const std::vector<std::string>& names) {
+Normalized normalize_for_elimination(TermManager* mgr, const Term_* t,
+                                     const std::vector<const Term_*>& vars,
+                                     const std::vector<std::string>& names) {
   for (size_t i = 0; i < vars.size(); ++i) {
     const DataType* sort = vars[i]->get_type();
     if (sort != mgr->bool_type && !is_arith_sort(mgr, sort)) {
@@ -129,7 +168,7 @@ const Term_* normalize_for_elimination(TermManager* mgr, const Term_* t,
                       " is neither Bool nor arithmetic");
     }
   }
-  LinearChecker checker(mgr);
+  LinearChecker checker(mgr, vars);
   const Term_* r = checker.rewrite(t);
   // Such a term is a parameter of the elimination unless it mentions a
   // variable to eliminate.
@@ -141,7 +180,11 @@ const Term_* normalize_for_elimination(TermManager* mgr, const Term_* t,
       }
     }
   }
-  return r;
+  Normalized out;
+  out.formula = checker.floor_constraints == nullptr ? r : mgr->make_and(r, checker.floor_constraints);
+  out.floor_vars = checker.floor_vars;
+  out.floor_terms = checker.floor_terms;
+  return out;
 }
 
 bool Evaluator::holds(const Term_* f) {
@@ -239,7 +282,15 @@ const Term_* make_conjunction(TermManager* mgr, const std::vector<Literal>& lits
   return r;
 }
 
-std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluator& eval) {
+std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluator& eval,
+                                     const std::vector<const Term_*>& avoid) {
+  std::vector<hsh::HashMap<const Term_*, bool>> memo(avoid.size());
+  auto free_of_avoided = [&](const Term_* t) {
+    for (size_t i = 0; i < avoid.size(); ++i) {
+      if (mentions(t, avoid[i], memo[i])) return false;
+    }
+    return true;
+  };
   std::vector<Literal> out;
   TermSet seen;
   std::vector<const Term_*> stack{nnf};
@@ -254,7 +305,11 @@ std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluat
       continue;
     }
     if (s == mgr->or_symbol) {
-      stack.push_back(eval.holds(f->get_child(0)) ? f->get_child(0) : f->get_child(1));
+      const Term_* a = f->get_child(0);
+      const Term_* b = f->get_child(1);
+      const bool a_holds = eval.holds(a);
+      const bool b_holds = eval.holds(b);
+      stack.push_back(a_holds && (!b_holds || free_of_avoided(a) || !free_of_avoided(b)) ? a : b);
       continue;
     }
     if (s == mgr->true_symbol) continue;

@@ -34,9 +34,17 @@ std::vector<const Term_*> collect_constants(const TermManager* mgr, const Term_*
 // compares arithmetic terms. Throws "cannot eliminate X: ..." for anything
 // outside linear arithmetic with Booleans and congruences that mentions one
 // of vars (the name is that of the variable the caller quantified).
-const Term_* normalize_for_elimination(TermManager* mgr, const Term_* t,
-                                       const std::vector<const Term_*>& vars,
-                                       const std::vector<std::string>& names);
+// An integer floor(p/m · u) over a variable becomes a fresh integer
+// variable with its defining bounds conjoined: floor_vars[i] stands for
+// floor_terms[i] and is eliminated too.
+struct Normalized {
+  const Term_* formula;
+  std::vector<const Term_*> floor_vars;
+  std::vector<const Term_*> floor_terms;
+};
+Normalized normalize_for_elimination(TermManager* mgr, const Term_* t,
+                                     const std::vector<const Term_*>& vars,
+                                     const std::vector<std::string>& names);
 
 // Evaluates terms under a model (constant to numeral, TRUE or FALSE). A
 // constant without a value is an error.
@@ -63,9 +71,10 @@ const Term_* make_conjunction(TermManager* mgr, const std::vector<Literal>& lits
 
 // The literals of a negation normal form formula that the model makes true
 // and that together imply it: every conjunct of a conjunction, the first true
-// disjunct of a disjunction. A false equality becomes the strict inequality
-// that holds.
-std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluator& eval);
+// disjunct of a disjunction (one free of avoid when there is one). A false
+// equality becomes the strict inequality that holds.
+std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluator& eval,
+                                     const std::vector<const Term_*>& avoid = {});
 
 // t with every congruence a = b (mod m) written as d = m·floor(d/m), d the
 // difference a - b: the form the integer solver decides best.

@@ -75,8 +75,12 @@ const Term_* VtsExistElim::operator()() {
     if (answer == 0) break;
     if (answer != 1) throw Exception("quantifier elimination: the solver gave no model");
     const Model model = read_model(&solver, constants);
+    // Projecting the literals that make the formula true in this model,
+    // rather than the whole formula, covers it in fewer and larger pieces.
+    Evaluator truth(mgr, model);
+    const Term_* implicant = make_conjunction(mgr, model_implicant(mgr, phi, truth, vars));
     std::vector<const Term_*> order = vars;
-    const Term_* p = mb_elim(order, phi, model);
+    const Term_* p = mb_elim(order, implicant, model);
     // The model must leave its own projection true, or blocking it would
     // not move the enumeration on.
     Evaluator eval(mgr, model);
@@ -95,7 +99,8 @@ const Term_* VtsExistElim::operator()(const Model& model) {
     }
   }
   std::vector<const Term_*> order = vars;
-  return mb_elim(order, to_nnf(formula), model);
+  Evaluator truth(mgr, model);
+  return mb_elim(order, make_conjunction(mgr, model_implicant(mgr, to_nnf(formula), truth, vars)), model);
 }
 
 void VtsExistElim::record_linear(const Term_* x, const Term_* atom, bool negated,
