@@ -18,6 +18,11 @@
 #include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/ExternalDpllInterface.h"
+#include "smtsolver/existelim/BoolSimplifier.h"
+#include "smtsolver/existelim/ExistElim.h"
+#include "smtsolver/existelim/FormulaSimplifier.h"
+#include "smtsolver/foundation/Subprocess.h"
+#include "smtsolver/preprocessing/NNFGenerator.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/foundation/TerminationTest.h"
@@ -1048,6 +1053,86 @@ brox_term brox_existentially_quantify(brox_env env, brox_term f, brox_term* cons
   return term(env, [&](brox::TermManager* m) {
     return m->existentially_quantify(arg(m, f), term_list(m, constants, n));
   });
+}
+
+brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
+                          int algorithm, brox_exist_elim_options options) {
+  if (algorithm != 0 && algorithm != 1) return brox_term{nullptr};
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) {
+    brox::existelim::ExistElimOptions o;
+    o.toplevel_propagation = options.toplevel_propagation != 0;
+    o.boolean_simplifications = options.boolean_simplifications != 0;
+    o.remove_redundant_constraints = options.remove_redundant_constraints != 0;
+    o.allsat_minimize_model = true;
+    o.max_models = -1;
+    return mk(brox::existelim::exist_elim(
+        e->tm(), &e->environment->get_logger(), arg(e->tm(), f), term_list(e->tm(), vars, n_vars),
+        static_cast<brox::existelim::ExistElimAlgorithm>(algorithm), o));
+  });
+}
+
+brox_term brox_exist_elim_model(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
+                                brox_term* model_terms, brox_term* model_values,
+                                size_t model_size) {
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) {
+    brox::TermManager* m = e->tm();
+    brox::existelim::Model model;
+    for (size_t i = 0; i < model_size; ++i) {
+      model[arg(m, model_terms[i])] = arg(m, model_values[i]);
+    }
+    return mk(brox::existelim::exist_elim_model(m, &e->environment->get_logger(), arg(m, f),
+                                                term_list(m, vars, n_vars), model));
+  });
+}
+
+brox_term brox_aig_simplify(brox_env env, brox_term f) {
+  return term(env, [&](brox::TermManager* m) {
+    return brox::existelim::AigBoolSimplifier(m)(arg(m, f));
+  });
+}
+
+brox_term brox_to_nnf(brox_env env, brox_term f) {
+  return term(env, [&](brox::TermManager* m) { return brox::NNFGenerator(m)(arg(m, f)); });
+}
+
+brox_term brox_lra_simplify(brox_env env, brox_term f) {
+  return guard(env, brox_term{nullptr}, [&](CEnv* e) {
+    brox::existelim::AigBoolSimplifier simplifier(e->tm());
+    return mk(brox::existelim::FormulaSimplifier(e->tm(), &e->environment->get_logger(),
+                                                 &simplifier)(arg(e->tm(), f)));
+  });
+}
+
+FILE* brox_open_fd(int fd, const char* mode) { return brox::os::open_fd(fd, mode); }
+int brox_get_fd(FILE* f) { return brox::os::get_fd(f); }
+int brox_close_fd(int fd) { return brox::os::close_fd(fd); }
+
+namespace {
+
+// The caller's communicate function behind the foundation's interface.
+class CSubprocessCommunicateFunc : public brox::os::SubprocessCommunicateFunc {
+ public:
+  CSubprocessCommunicateFunc(brox_subprocess_communicate cb, void* user_data)
+      : cb(cb), user_data(user_data) {}
+  int32_t operator()(int in_fd, int out_fd, int err_fd) override {
+    return cb(in_fd, out_fd, err_fd, user_data);
+  }
+
+ private:
+  brox_subprocess_communicate cb;
+  void* user_data;
+};
+
+}  // namespace
+
+int brox_subprocess_popen(const char* path, char* const* argv, brox_subprocess_communicate cb,
+                          void* user_data, int flags, char* const* envp) {
+  CSubprocessCommunicateFunc comm(cb, user_data);
+  brox::os::SubprocessOpts opts;
+  opts.pipes = flags;
+  opts.envp = envp;
+  opts.search_path = false;
+  return brox::os::subprocess_popen(path, argv, comm, opts);
 }
 
 brox_term brox_make_copy_from(brox_env env, brox_term t, brox_env source) {

@@ -685,6 +685,48 @@ int brox_visit_term(brox_env env, brox_term t, brox_visit_term_callback cb, void
 brox_term brox_apply_substitution(brox_env env, brox_term t, size_t n, brox_term* from,
                                   brox_term* to);
 
+/* ---- quantifier elimination, simplification, descriptors, subprocesses ----
+ * Terms and arrays stay the caller's; results belong to env's terms.
+ * Algorithm 0: model enumeration with Fourier-Motzkin projection (integer
+ * variables go to virtual term substitution, since the projection is exact
+ * over the rationals only); 1: virtual term substitution. */
+typedef struct {
+  int toplevel_propagation;         /* nonzero: on */
+  int boolean_simplifications;      /* nonzero: on */
+  int remove_redundant_constraints; /* nonzero: on */
+} brox_exist_elim_options;
+/* A quantifier-free formula equivalent to "exists vars. f"; the error term
+ * with the message on failure, and without touching the last message for an
+ * algorithm other than 0 and 1. The environment's assertions take no part. */
+brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
+                          int algorithm, brox_exist_elim_options options);
+/* A formula true in the model (model_terms[i] has value model_values[i])
+ * and implying "exists vars. f"; errors "variable X not in model" and
+ * "bad model for formula". */
+brox_term brox_exist_elim_model(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
+                                brox_term* model_terms, brox_term* model_values,
+                                size_t model_size);
+/* Equivalent formulas: simplified through an and-inverter graph; in negation
+ * normal form; with redundant linear constraints removed. Error term with
+ * the message on failure. */
+brox_term brox_aig_simplify(brox_env env, brox_term f);
+brox_term brox_to_nnf(brox_env env, brox_term f);
+brox_term brox_lra_simplify(brox_env env, brox_term f);
+/* fdopen, fileno and close: the stream and descriptor become the caller's;
+ * null or -1 on failure, with no message. */
+FILE* brox_open_fd(int fd, const char* mode);
+int brox_get_fd(FILE* f);
+int brox_close_fd(int fd);
+/* Runs the program at path (no PATH search) with argv (null-terminated, the
+ * program's name first) and envp (null: the parent's environment), with
+ * pipes to its standard input (flag 1), from its output (2) and error (4).
+ * cb gets the parent's ends (-1 when not requested), owns and closes them.
+ * Returns cb's result when it is not 0, else the child's exit status (127
+ * when the program could not start); -1 when a pipe or the fork fails. */
+typedef int (*brox_subprocess_communicate)(int in_fd, int out_fd, int err_fd, void* user_data);
+int brox_subprocess_popen(const char* path, char* const* argv, brox_subprocess_communicate cb,
+                          void* user_data, int flags, char* const* envp);
+
 /* ---- TCC environments: incremental consistency of theory literals ----
  * A TCC environment shares the terms of `env`, which must outlive it. The
  * functions return -1 on error without a message (the handle keeps none);
