@@ -58,8 +58,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "-a") {
         o.algorithm = std::atoi(v);
       } else if (!flag_value(v, a == "-t"   ? o.elim.toplevel_propagation
-                                 : a == "-b" ? o.elim.boolean_simplifications
-                                             : o.elim.remove_redundant_constraints)) {
+                                : a == "-b" ? o.elim.boolean_simplifications
+                                            : o.elim.remove_redundant_constraints)) {
         return false;
       }
     } else if (o.file == nullptr && !a.empty() && a[0] != '-') {
@@ -79,8 +79,8 @@ const Term_* open_quantifiers(brox::TermManager* mgr, const Term_* t,
     const Term_* bound = t->get_child(0);
     std::string name = bound->get_symbol()->get_name();
     if (!name.empty() && name[0] == '\'') name.erase(0, 1);
-    const Term_* c = mgr->make_constant(
-        mgr->make_symbol(mgr->get_unused_symbol_name(name), bound->get_type()));
+    const Term_* c =
+        mgr->make_constant(mgr->make_symbol(mgr->get_unused_symbol_name(name), bound->get_type()));
     vars.push_back(c);
     t = mgr->substitute(t->get_child(1), {bound}, {c});
   }

@@ -155,11 +155,12 @@ def script(rng, sort):
     for _ in range(rng.randint(1, 3)):
         names = list(free)
         quants = []
-        for i in range(rng.randint(1, 3)):
+        # Integer scripts stay small: their residues multiply the pieces.
+        for i in range(rng.randint(1, 2 if sort == "Int" else 3)):
             v = "q%d" % i
             names.append(v)
             quants.append((rng.choice(["exists", "forall"]), v))
-        body = formula(rng, sort, names, [], 2)
+        body = formula(rng, sort, names, [], 1 if sort == "Int" else 2)
         for q, v in reversed(quants):
             body = "(%s ((%s %s)) %s)" % (q, v, sort, body)
         out += "(assert %s)\n(check-sat)\n" % body

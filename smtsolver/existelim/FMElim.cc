@@ -138,10 +138,9 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
   }
   // Equalities: each defines a variable to eliminate (one of coefficient
   // +-1 when there is one), substituted everywhere after it.
-  std::stable_sort(equalities.begin(), equalities.end(),
-                   [](const Constraint& a, const Constraint& b) {
-                     return a.coeffs.size() < b.coeffs.size();
-                   });
+  std::stable_sort(
+      equalities.begin(), equalities.end(),
+      [](const Constraint& a, const Constraint& b) { return a.coeffs.size() < b.coeffs.size(); });
   for (size_t i = 0; i < equalities.size(); ++i) {
     Constraint& eq = equalities[i];
     int pivot = 0;
@@ -161,8 +160,8 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
   std::map<std::string, size_t> index;
   for (Constraint& c : inequalities) add_inequality(live, index, std::move(c));
   if (logger != nullptr) {
-    (*logger)("EXISTELIM") << loglevel(4) << ";   projecting " << live.size()
-                           << " inequalities..." << endlog;
+    (*logger)("EXISTELIM") << loglevel(4) << ";   projecting " << live.size() << " inequalities..."
+                           << endlog;
   }
   for (;;) {
     // The variable with the fewest new combinations next.

@@ -116,7 +116,7 @@ const Term_* FormulaSimplifier::operator()(const Term_* formula) {
     return f;
   }
   log_line(logger, "; removing " + std::to_string(count) + " / " + std::to_string(n) +
-                  " redundant constraints...");
+                       " redundant constraints...");
   checker.pop_backtrack_point();
   for (size_t k = 0; k < n; ++k) {
     if (!marked[k]) checker.assert_formula(ties[k]);
@@ -159,8 +159,8 @@ const Term_* FormulaSimplifier::operator()(const Term_* formula) {
   TermMap a_map, b_map, back;
   for (size_t p = 0; p < constraints.size(); ++p) {
     const auto& [atom, twin_atom] = constraints[p];
-    const Term_* b =
-        itp_mgr->make_constant(itp_mgr->make_symbol("._b_" + std::to_string(p), itp_mgr->bool_type));
+    const Term_* b = itp_mgr->make_constant(
+        itp_mgr->make_symbol("._b_" + std::to_string(p), itp_mgr->bool_type));
     const Term_* twin = itp_mgr->make_constant(
         itp_mgr->make_symbol("._b_prime_" + std::to_string(p), itp_mgr->bool_type));
     // A redundant atom, and an atom only the lemmas mention, is a different

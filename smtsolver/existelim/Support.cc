@@ -46,7 +46,8 @@ bool mentions(const Term_* t, const Term_* x, hsh::HashMap<const Term_*, bool>& 
   if (t == x) return true;
   if (auto it = memo.find(t); it != memo.end()) return it->second;
   bool found = false;
-  for (uint64_t i = 0; i < t->get_arity() && !found; ++i) found = mentions(t->get_child(i), x, memo);
+  for (uint64_t i = 0; i < t->get_arity() && !found; ++i)
+    found = mentions(t->get_child(i), x, memo);
   memo.insert({t, found});
   return found;
 }
@@ -111,9 +112,11 @@ class LinearChecker {
         mgr->make_symbol(mgr->get_unused_symbol_name(".qe_floor"), mgr->int_type));
     const Term_* scaled = mgr->make_times(mgr->make_number(p), u);
     const Term_* mq = mgr->make_times(mgr->make_number(m), q);
-    const Term_* bounds = mgr->make_and(
-        mgr->make_leq(mq, scaled), mgr->make_leq(scaled, mgr->make_plus(mq, mgr->make_number(m - 1))));
-    floor_constraints = floor_constraints == nullptr ? bounds : mgr->make_and(floor_constraints, bounds);
+    const Term_* bounds =
+        mgr->make_and(mgr->make_leq(mq, scaled),
+                      mgr->make_leq(scaled, mgr->make_plus(mq, mgr->make_number(m - 1))));
+    floor_constraints =
+        floor_constraints == nullptr ? bounds : mgr->make_and(floor_constraints, bounds);
     floor_vars.push_back(q);
     floor_terms.push_back(t);
     return q;
@@ -135,7 +138,8 @@ class LinearChecker {
       case SymbolTag::INT_MOD_CONGR:
         return true;
       case SymbolTag::LEQ:
-        return is_arith_sort(mgr, t->get_child(0)->get_type()) || t->get_child(0)->get_type() == mgr->bool_type;
+        return is_arith_sort(mgr, t->get_child(0)->get_type()) ||
+               t->get_child(0)->get_type() == mgr->bool_type;
       case SymbolTag::EQ: {
         const DataType* sort = t->get_child(0)->get_type();
         return sort == mgr->bool_type || is_arith_sort(mgr, sort);
@@ -154,7 +158,6 @@ class LinearChecker {
   const std::vector<const Term_*>& vars;
   hsh::HashMap<const Term_*, const Term_*> done;
 };
-
 
 }  // namespace
 
@@ -181,7 +184,8 @@ Normalized normalize_for_elimination(TermManager* mgr, const Term_* t,
     }
   }
   Normalized out;
-  out.formula = checker.floor_constraints == nullptr ? r : mgr->make_and(r, checker.floor_constraints);
+  out.formula =
+      checker.floor_constraints == nullptr ? r : mgr->make_and(r, checker.floor_constraints);
   out.floor_vars = checker.floor_vars;
   out.floor_terms = checker.floor_terms;
   return out;
@@ -324,8 +328,8 @@ std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluat
       const Term_* a = atom->get_child(0);
       const Term_* b = atom->get_child(1);
       // a < b is not (b <= a).
-      out.push_back({eval.value(a) < eval.value(b) ? mgr->make_leq(b, a) : mgr->make_leq(a, b),
-                     true});
+      out.push_back(
+          {eval.value(a) < eval.value(b) ? mgr->make_leq(b, a) : mgr->make_leq(a, b), true});
       continue;
     }
     out.push_back({atom, negated});
@@ -341,8 +345,8 @@ const Term_* congruences_as_floor(TermManager* mgr, const Term_* t) {
     const Term_* r;
     QNumber m;
     if (mgr->is_int_modular_congruence(u->get_symbol(), &m)) {
-      const Term_* d = mgr->make_plus(u->get_child(0),
-                                      mgr->make_times(mgr->make_number(-1), u->get_child(1)));
+      const Term_* d =
+          mgr->make_plus(u->get_child(0), mgr->make_times(mgr->make_number(-1), u->get_child(1)));
       const Term_* q = mgr->make_floor(mgr->make_times(mgr->make_number(QNumber(1) / m), d));
       r = mgr->make_equal(d, mgr->make_times(mgr->make_number(m), q));
     } else {

@@ -54,9 +54,13 @@ VtsExistElim::VtsExistElim(Environment* env, Logger* logger, const Term_* formul
   }
 }
 
-const Term_* VtsExistElim::to_nnf(const Term_* t) { return NNFGenerator(mgr)(t); }
+const Term_* VtsExistElim::to_nnf(const Term_* t) {
+  return NNFGenerator(mgr)(t);
+}
 
-bool VtsExistElim::is_int(const Term_* x) const { return x->get_type() == mgr->int_type; }
+bool VtsExistElim::is_int(const Term_* x) const {
+  return x->get_type() == mgr->int_type;
+}
 
 const Term_* VtsExistElim::operator()() {
   Configuration config;
@@ -100,11 +104,11 @@ const Term_* VtsExistElim::operator()(const Model& model) {
   }
   std::vector<const Term_*> order = vars;
   Evaluator truth(mgr, model);
-  return mb_elim(order, make_conjunction(mgr, model_implicant(mgr, to_nnf(formula), truth, vars)), model);
+  return mb_elim(order, make_conjunction(mgr, model_implicant(mgr, to_nnf(formula), truth, vars)),
+                 model);
 }
 
-void VtsExistElim::record_linear(const Term_* x, const Term_* atom, bool negated,
-                                 Bounds& bounds) {
+void VtsExistElim::record_linear(const Term_* x, const Term_* atom, bool negated, Bounds& bounds) {
   la::LinearTerm lt = mapper.make_linear(atom, negated);
   const int col = mapper.variable(x, false);
   const QNumber c = lt.coeffs_.coeff(col);

@@ -66,8 +66,7 @@ class VtsExistElim {
   const Term_* to_nnf(const Term_* t);
   bool collect_bounds(const Term_* x, const Term_* formula, Bounds& bounds);
   const Term_* make_term(const la::LinearTerm& e, int column);
-  const Term_* apply_subst(const Term_* formula, const Term_* x, Value value,
-                           const QNumber& delta);
+  const Term_* apply_subst(const Term_* formula, const Term_* x, Value value, const QNumber& delta);
   const Term_* make_congr(const QNumber& delta, Value value);
   Value eval_pivots(bool lower, const Term_* x, const QNumber& v, const Bounds& bounds,
                     const Model& model);
