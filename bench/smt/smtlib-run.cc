@@ -114,11 +114,11 @@ bool nonlinear_logic(const std::string& name) {
 // LRA and LIA scripts have their quantifiers eliminated before each
 // assertion reaches the solver.
 bool supported_logic(const std::string& name) {
-  return name == "LRA" || name == "LIA" || name == "QF_UF" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_UFLRA" ||
-         name == "QF_LIA" || name == "QF_IDL" || name == "QF_BV" || name == "QF_UFBV" ||
-         name == "QF_AX" || name == "QF_ALIA" || name == "QF_AUFLIA" || name == "QF_ABV" ||
-         name == "QF_UFLIA" || name == "QF_AUF" || name == "QF_AUFBV" || name == "QF_UFIDL" ||
-         nonlinear_logic(name);
+  return name == "LRA" || name == "LIA" || name == "QF_UF" || name == "QF_LRA" ||
+         name == "QF_RDL" || name == "QF_UFLRA" || name == "QF_LIA" || name == "QF_IDL" ||
+         name == "QF_BV" || name == "QF_UFBV" || name == "QF_AX" || name == "QF_ALIA" ||
+         name == "QF_AUFLIA" || name == "QF_ABV" || name == "QF_UFLIA" || name == "QF_AUF" ||
+         name == "QF_AUFBV" || name == "QF_UFIDL" || nonlinear_logic(name);
 }
 
 // Logics with arrays; the others run without the array solver.
@@ -163,7 +163,8 @@ constexpr StandardOption kStandardOptions[] = {
 // non-linear logics keep it too: a quotient by a divisor that may be zero is
 // an unspecified function of the dividend, whose congruence EUF keeps.
 bool arithmetic_only(const std::string& name) {
-  return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" || name == "QF_LIA" || name == "QF_IDL";
+  return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" ||
+         name == "QF_LIA" || name == "QF_IDL";
 }
 
 // Rebuilds the script's terms with the flat constructors in an environment

@@ -1055,8 +1055,8 @@ brox_term brox_existentially_quantify(brox_env env, brox_term f, brox_term* cons
   });
 }
 
-brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
-                          int algorithm, brox_exist_elim_options options) {
+brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars, int algorithm,
+                          brox_exist_elim_options options) {
   if (algorithm != 0 && algorithm != 1) return brox_term{nullptr};
   return guard(env, brox_term{nullptr}, [&](CEnv* e) {
     brox::existelim::ExistElimOptions o;
@@ -1086,9 +1086,8 @@ brox_term brox_exist_elim_model(brox_env env, brox_term f, brox_term* vars, size
 }
 
 brox_term brox_aig_simplify(brox_env env, brox_term f) {
-  return term(env, [&](brox::TermManager* m) {
-    return brox::existelim::AigBoolSimplifier(m)(arg(m, f));
-  });
+  return term(
+      env, [&](brox::TermManager* m) { return brox::existelim::AigBoolSimplifier(m)(arg(m, f)); });
 }
 
 brox_term brox_to_nnf(brox_env env, brox_term f) {
@@ -1103,9 +1102,15 @@ brox_term brox_lra_simplify(brox_env env, brox_term f) {
   });
 }
 
-FILE* brox_open_fd(int fd, const char* mode) { return brox::os::open_fd(fd, mode); }
-int brox_get_fd(FILE* f) { return brox::os::get_fd(f); }
-int brox_close_fd(int fd) { return brox::os::close_fd(fd); }
+FILE* brox_open_fd(int fd, const char* mode) {
+  return brox::os::open_fd(fd, mode);
+}
+int brox_get_fd(FILE* f) {
+  return brox::os::get_fd(f);
+}
+int brox_close_fd(int fd) {
+  return brox::os::close_fd(fd);
+}
 
 namespace {
 

@@ -698,14 +698,13 @@ typedef struct {
 /* A quantifier-free formula equivalent to "exists vars. f"; the error term
  * with the message on failure, and without touching the last message for an
  * algorithm other than 0 and 1. The environment's assertions take no part. */
-brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
-                          int algorithm, brox_exist_elim_options options);
+brox_term brox_exist_elim(brox_env env, brox_term f, brox_term* vars, size_t n_vars, int algorithm,
+                          brox_exist_elim_options options);
 /* A formula true in the model (model_terms[i] has value model_values[i])
  * and implying "exists vars. f"; errors "variable X not in model" and
  * "bad model for formula". */
 brox_term brox_exist_elim_model(brox_env env, brox_term f, brox_term* vars, size_t n_vars,
-                                brox_term* model_terms, brox_term* model_values,
-                                size_t model_size);
+                                brox_term* model_terms, brox_term* model_values, size_t model_size);
 /* Equivalent formulas: simplified through an and-inverter graph; in negation
  * normal form; with redundant linear constraints removed. Error term with
  * the message on failure. */
