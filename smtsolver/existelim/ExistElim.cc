@@ -58,10 +58,7 @@ std::vector<Literal> full_cube(TermManager* mgr, const Term_* nnf, Evaluator& ev
     if (s == mgr->true_symbol || s == mgr->false_symbol) continue;
     const bool value = eval.holds(f);
     if (!value && mgr->get_tag(s) == SymbolTag::EQ) {
-      const Term_* a = f->get_child(0);
-      const Term_* b = f->get_child(1);
-      out.push_back(
-          {eval.value(a) < eval.value(b) ? mgr->make_leq(b, a) : mgr->make_leq(a, b), true});
+      out.push_back(strict_literal(mgr, f, eval));
       continue;
     }
     out.push_back({f, !value});

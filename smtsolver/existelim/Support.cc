@@ -337,27 +337,40 @@ std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluat
   return out;
 }
 
-const Term_* congruences_as_floor(TermManager* mgr, const Term_* t) {
+const Term_* rebuild(TermManager* mgr, const Term_* t,
+                     const std::function<const Term_*(const Term_*)>& replace) {
   hsh::HashMap<const Term_*, const Term_*> memo;
   std::function<const Term_*(const Term_*)> walk = [&](const Term_* u) -> const Term_* {
-    if (u->get_arity() == 0 || u->get_type() != mgr->bool_type) return u;
     if (auto it = memo.find(u); it != memo.end()) return it->second;
-    const Term_* r;
-    QNumber m;
-    if (mgr->is_int_modular_congruence(u->get_symbol(), &m)) {
-      const Term_* d =
-          mgr->make_plus(u->get_child(0), mgr->make_times(mgr->make_number(-1), u->get_child(1)));
-      const Term_* q = mgr->make_floor(mgr->make_times(mgr->make_number(QNumber(1) / m), d));
-      r = mgr->make_equal(d, mgr->make_times(mgr->make_number(m), q));
-    } else {
+    const Term_* r = replace(u);
+    if (r == nullptr) {
       TermList args;
       for (uint64_t i = 0; i < u->get_arity(); ++i) args.push_back(walk(u->get_child(i)));
-      r = mgr->make_term(u->get_symbol(), args);
+      r = args.empty() ? u : mgr->make_term(u->get_symbol(), args);
     }
     memo.insert({u, r});
     return r;
   };
   return walk(t);
+}
+
+Literal strict_literal(TermManager* mgr, const Term_* equality, Evaluator& eval) {
+  const Term_* a = equality->get_child(0);
+  const Term_* b = equality->get_child(1);
+  // a < b is not (b <= a).
+  return {eval.value(a) < eval.value(b) ? mgr->make_leq(b, a) : mgr->make_leq(a, b), true};
+}
+
+const Term_* congruences_as_floor(TermManager* mgr, const Term_* t) {
+  return rebuild(mgr, t, [&](const Term_* u) -> const Term_* {
+    if (u->get_arity() == 0 || u->get_type() != mgr->bool_type) return u;
+    QNumber m;
+    if (!mgr->is_int_modular_congruence(u->get_symbol(), &m)) return nullptr;
+    const Term_* d =
+        mgr->make_plus(u->get_child(0), mgr->make_times(mgr->make_number(-1), u->get_child(1)));
+    const Term_* q = mgr->make_floor(mgr->make_times(mgr->make_number(QNumber(1) / m), d));
+    return mgr->make_equal(d, mgr->make_times(mgr->make_number(m), q));
+  });
 }
 
 Model read_model(Environment* env, const std::vector<const Term_*>& constants) {

@@ -4,6 +4,7 @@
 #ifndef SMTSOLVER_EXISTELIM_SUPPORT_H
 #define SMTSOLVER_EXISTELIM_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,16 @@ const Term_* make_conjunction(TermManager* mgr, const std::vector<Literal>& lits
 // equality becomes the strict inequality that holds.
 std::vector<Literal> model_implicant(TermManager* mgr, const Term_* nnf, Evaluator& eval,
                                      const std::vector<const Term_*>& avoid = {});
+
+// t rebuilt bottom-up, each distinct subterm once: replace gives a term's
+// image, or null to rebuild it from its children's images (a term whose
+// children are unchanged comes back as itself).
+const Term_* rebuild(TermManager* mgr, const Term_* t,
+                     const std::function<const Term_*(const Term_*)>& replace);
+
+// The literal of a false arithmetic equality a = b: the strict inequality
+// that holds in the model.
+Literal strict_literal(TermManager* mgr, const Term_* equality, Evaluator& eval);
 
 // t with every congruence a = b (mod m) written as d = m·floor(d/m), d the
 // difference a - b: the form the integer solver decides best.

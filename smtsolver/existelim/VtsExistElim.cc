@@ -360,7 +360,6 @@ const Term_* VtsExistElim::subst_atom(const Term_* atom, const Term_* x, Value v
 
 const Term_* VtsExistElim::apply_subst(const Term_* f, const Term_* x, Value value,
                                        const QNumber& delta) {
-  hsh::HashMap<const Term_*, const Term_*> memo;
   hsh::HashMap<const Term_*, bool> has_x;
   std::function<bool(const Term_*)> contains = [&](const Term_* t) {
     if (t == x) return true;
@@ -370,37 +369,18 @@ const Term_* VtsExistElim::apply_subst(const Term_* f, const Term_* x, Value val
     has_x.insert({t, r});
     return r;
   };
-  std::function<const Term_*(const Term_*)> walk = [&](const Term_* t) -> const Term_* {
+  return rebuild(mgr, f, [&](const Term_* t) -> const Term_* {
     if (!contains(t)) return t;
-    if (auto it = memo.find(t); it != memo.end()) return it->second;
     const SymbolTag::tag tag = mgr->get_tag(t->get_symbol());
-    const Term_* r;
     if (tag == SymbolTag::LEQ || tag == SymbolTag::EQ || tag == SymbolTag::INT_MOD_CONGR) {
-      r = subst_atom(t, x, value, delta);
-    } else {
-      TermList args;
-      for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(walk(t->get_child(i)));
-      r = mgr->make_term(t->get_symbol(), args);
+      return subst_atom(t, x, value, delta);
     }
-    memo.insert({t, r});
-    return r;
-  };
-  return walk(f);
+    return nullptr;
+  });
 }
 
 const Term_* VtsExistElim::eval_bool(const Term_* f, const Term_* x, const Term_* value) {
-  hsh::HashMap<const Term_*, const Term_*> memo;
-  std::function<const Term_*(const Term_*)> walk = [&](const Term_* t) -> const Term_* {
-    if (t == x) return value;
-    if (t->get_arity() == 0) return t;
-    if (auto it = memo.find(t); it != memo.end()) return it->second;
-    TermList args;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) args.push_back(walk(t->get_child(i)));
-    const Term_* r = mgr->make_term(t->get_symbol(), args);
-    memo.insert({t, r});
-    return r;
-  };
-  return walk(f);
+  return rebuild(mgr, f, [&](const Term_* t) { return t == x ? value : nullptr; });
 }
 
 size_t VtsExistElim::get_size(const Term_* t) const {
