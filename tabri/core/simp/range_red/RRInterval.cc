@@ -1,5 +1,7 @@
 #include "tabri/core/simp/range_red/RRInterval.h"
 
+#include <cstdint>
+
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/WordNumberMgr.h"
@@ -24,19 +26,44 @@ WordNumber_ptr word_of(node_ptr b) {
   return WORD_NUMBER(car(b));
 }
 
-// The value a bound denotes; words wider than 64 bits saturate, which only
-// matters when an integer meets such a word.
-__int128 value_of(node_ptr b) {
+// The value a bound denotes, from -2^63 to 2^64 - 1 (words wider than 64
+// bits saturate, which only matters when an integer meets such a word).
+// Kept as a signed value or, above the signed range, an unsigned one: no
+// 128-bit integers, which the 32-bit build lacks.
+struct Value {
+  bool above_signed;  // the value is u, above INT64_MAX; otherwise it is s
+  int64_t s;
+  uint64_t u;
+};
+
+Value value_of(node_ptr b) {
   switch (node_get_type(b)) {
     case NUMBER:
-      return node_get_int(b);
-    case NUMBER_UNSIGNED_WORD:
-      return WordNumber_get_unsigned_value(word_of(b));
+      return {false, node_get_int(b), 0};
+    case NUMBER_UNSIGNED_WORD: {
+      const uint64_t u = WordNumber_get_unsigned_value(word_of(b));
+      if (u > static_cast<uint64_t>(INT64_MAX)) return {true, 0, u};
+      return {false, static_cast<int64_t>(u), 0};
+    }
     case NUMBER_SIGNED_WORD:
-      return WordNumber_get_signed_value(word_of(b));
+      return {false, WordNumber_get_signed_value(word_of(b)), 0};
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+int compare_values(const Value& x, const Value& y) {
+  if (x.above_signed != y.above_signed) return x.above_signed ? 1 : -1;
+  if (x.above_signed) return x.u < y.u ? -1 : (x.u > y.u ? 1 : 0);
+  return x.s < y.s ? -1 : (x.s > y.s ? 1 : 0);
+}
+
+// x - y for x above y, when it fits in 64 bits; UINT64_MAX otherwise.
+uint64_t difference_above(const Value& x, const Value& y) {
+  if (!x.above_signed) return static_cast<uint64_t>(x.s) - static_cast<uint64_t>(y.s);
+  if (y.above_signed) return x.u - y.u;
+  if (y.s < 0) return UINT64_MAX;
+  return x.u - static_cast<uint64_t>(y.s);
 }
 
 WordNumberMgr_ptr words(KorvuEnv_ptr env) {
@@ -124,9 +151,7 @@ int RRInterval_compare(node_ptr a, node_ptr b) {
     if (WordNumber_equal(word_of(a), word_of(b))) return 0;
     return WordNumber_signed_less(word_of(a), word_of(b)) ? -1 : 1;
   }
-  const __int128 x = value_of(a);
-  const __int128 y = value_of(b);
-  return x < y ? -1 : (x > y ? 1 : 0);
+  return compare_values(value_of(a), value_of(b));
 }
 
 bool RRInterval_is_point(const RRInterval_ptr p) {
@@ -161,7 +186,7 @@ bool RRInterval_is_mergeable(const RRInterval_ptr p, const RRInterval_ptr q) {
   if (RRInterval_compare(p->low, q->high) <= 0) return true;
   const bool words_of_one_kind =
       node_get_type(p->low) == node_get_type(q->high) && node_get_type(p->low) != NUMBER;
-  if (!words_of_one_kind) return value_of(p->low) - value_of(q->high) < 2;
+  if (!words_of_one_kind) return difference_above(value_of(p->low), value_of(q->high)) < 2;
   // p.low is above q.high, so their difference is positive and exact in the
   // width's unsigned arithmetic.
   WordNumber_ptr d = WordNumberMgr_minus(words(node_env_of(p)), word_of(p->low), word_of(q->high));
