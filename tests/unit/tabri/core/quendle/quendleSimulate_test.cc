@@ -39,7 +39,7 @@ class QuendleSimulateTest : public BroxEncTest {
   // The values of x along the current simulation trace.
   std::vector<std::string> xs() {
     std::vector<std::string> res;
-    Trace_ptr t = brox_simulate_get_curr_sim_trace();
+    Trace_ptr t = brox_simulate_get_curr_sim_trace(env);
     for (unsigned i = 1; i <= Trace_get_length(t) + 1; ++i) {
       res.push_back(print(Trace_step_get_value(t, Trace_ith_iter(t, i), name("x"))));
     }
@@ -53,12 +53,12 @@ class QuendleSimulateTest : public BroxEncTest {
 TEST_F(QuendleSimulateTest, PicksAnInitialStateMeetingTheConstraint) {
   build(kCounter);
   EXPECT_EQ(pick("x = 5"), -1);
-  EXPECT_EQ(brox_simulate_get_curr_sim_trace(), nullptr);
+  EXPECT_EQ(brox_simulate_get_curr_sim_trace(env), nullptr);
   const int index = pick("x = 2");
   ASSERT_GE(index, 0);
   auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   EXPECT_EQ(TraceMgr_get_current_trace_number(traces), index);
-  EXPECT_EQ(TraceMgr_get_trace_at_index(traces, index), brox_simulate_get_curr_sim_trace());
+  EXPECT_EQ(TraceMgr_get_trace_at_index(traces, index), brox_simulate_get_curr_sim_trace(env));
   EXPECT_EQ(xs(), (std::vector<std::string>{"2"}));
 }
 
