@@ -31,17 +31,20 @@
 
 extern char** environ;
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 FILE* parser_input_stream = nullptr;
 bool parser_psl_inside_smv = false;
 
 #define PARSER_ERRORS_KEY "parsUtilParsErr"
 #define PARSER_ERRORS_REVERSED "parsUtilErrRev"
 
+// Process-wide: installed once by the package that reads models.
 static void (*read_model_hook)(KorvuEnv_ptr env) = nullptr;
 
+// Process-wide, as the parse they feed: the scanner's buffer and the
+// external preprocessors feeding the scanner of a model parse.
 static YY_BUFFER_STATE current_buffer = nullptr;
-
-// The external preprocessors feeding the scanner of a model parse.
 static ParserPreprocessors pp_chain;
 
 static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
@@ -63,6 +66,7 @@ static Logger_ptr env_logger(KorvuEnv_ptr env) {
 // ---------------------------------------------------------------------------
 // Scanner input
 
+// Process-wide, as the parse it feeds.
 static std::string pending_text;
 
 void parser_pending_set(const char* text, size_t length) {
