@@ -1,8 +1,8 @@
 // Two environments side by side, as a contract check runs a sub-environment
 // beside the main one, with interleaved operations on what each keeps for
-// itself: fresh symbol names, the SMT bounded engine's run numbers and the
-// SMT simulation (its trace and its monitor layer, gone with the package's
-// quit). Each environment numbers and simulates as if it were alone.
+// itself: the last parsed tree, fresh symbol names, the SMT bounded
+// engine's run numbers and the SMT simulation (its trace and its monitor
+// layer, gone with the package's quit). Each environment numbers and simulates as if it were alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -87,6 +89,19 @@ class SideBySideTest : public ::testing::Test {
   Side main_side;
   Side sub_side;
 };
+
+TEST_F(SideBySideTest, EachEnvironmentKeepsItsLastParsedTree) {
+  node_ptr model = Parser_get_parsed_tree(main_side.env);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(node_get_type(car(model)), MODULE);
+  node_ptr expr = nullptr;
+  ASSERT_EQ(Parser_ReadNextExprFromString(sub_side.env, "x + 1", &expr), 0);
+  EXPECT_EQ(Parser_get_parsed_tree(main_side.env), model);
+  EXPECT_NE(Parser_get_parsed_tree(sub_side.env), model);
+  Parser_reset_parsed_tree(sub_side.env);
+  EXPECT_EQ(Parser_get_parsed_tree(sub_side.env), nullptr);
+  EXPECT_EQ(Parser_get_parsed_tree(main_side.env), model);
+}
 
 TEST_F(SideBySideTest, FreshNamesAndRunNumbersCountPerEnvironment) {
   EXPECT_EQ(main_side.fresh(), "__side_0");
