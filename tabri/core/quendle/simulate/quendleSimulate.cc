@@ -43,14 +43,13 @@
 namespace {
 
 // The environment's simulation: its current trace (the trace manager's),
-// the monitored property's tableau, its layer and the encoder the layer was
-// committed to, and the layer numbers of step-by-step and look-ahead
-// simulations.
+// the monitored property's tableau, its layer and the symbol table holding
+// it, and the layer numbers of step-by-step and look-ahead simulations.
 struct SimulationState {
   Trace_ptr curr_trace = nullptr;
   SexpFsm_ptr monitor = nullptr;
   SymbLayer_ptr layer = nullptr;
-  BroxEnc_ptr layer_enc = nullptr;
+  SymbTable_ptr layer_table = nullptr;
   int layer_counter[2] = {0, 0};
 };
 constexpr const char* kSimulationState = "brox_simulate_state";
@@ -238,21 +237,14 @@ void report(KorvuEnv_ptr env, bool extendable, int reached) {
   }
 }
 
-void remove_if_committed(BaseEnc_ptr enc, const char* name) {
-  if (BaseEnc_layer_occurs(enc, name)) BaseEnc_remove_layer(enc, name);
-}
-
+// Leaving the symbol table, the layer leaves every encoding it was
+// committed to that still exists: an encoder destroyed since (the global one
+// replaced by another) is not reached.
 void remove_sim_layer(SimulationState& state) {
   if (state.layer == nullptr) return;
-  const std::string name = SymbLayer_get_name(state.layer);
-  SymbTable_ptr st = st_of(state.layer_enc);
-  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(state.layer_enc);
-  remove_if_committed(BASE_ENC(state.layer_enc), name.c_str());
-  remove_if_committed(BASE_ENC(bdd_enc), name.c_str());
-  remove_if_committed(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))), name.c_str());
-  SymbTable_remove_layer(st, state.layer);
+  SymbTable_remove_layer(state.layer_table, state.layer);
   state.layer = nullptr;
-  state.layer_enc = nullptr;
+  state.layer_table = nullptr;
 }
 
 void destroy_monitor(SimulationState& state) {
@@ -294,7 +286,7 @@ void prepare_monitor(BroxEnc_ptr enc, Prop_ptr prop, int kind) {
   SymbTable_ptr st = st_of(enc);
   const std::string name = "BroxSimLayer_" + std::to_string(++state.layer_counter[kind]);
   state.layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
-  state.layer_enc = enc;
+  state.layer_table = st;
   destroy_monitor(state);
   state.monitor = tableau_machine(env, st, state.layer, monitored_formula(env, prop));
   BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(enc);

@@ -11,6 +11,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -144,6 +145,26 @@ TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
   Prop_destroy(prop);
   brox_simulate_quit(env);
   EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+}
+
+// The encoder the monitor's layer was committed to may be gone (the global
+// one replaced) when the simulation ends: the layer leaves the encodings
+// that remain.
+TEST_F(QuendleSimulateTest, EndingAfterTheEncoderIsGoneRemovesTheLayer) {
+  build(kCounter);
+  ASSERT_GE(pick("x = 0"), 0);
+  node_ptr spec = Compile_compile_spec_from_string(env, st(), "G x < 3", Prop_Ltl);
+  ASSERT_NE(spec, nullptr);
+  Prop_ptr prop = Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 1);
+  Prop_destroy(prop);
+  ASSERT_TRUE(BaseEnc_layer_occurs(BASE_ENC(enc), "BroxSimLayer_1"));
+  BroxEnc_destroy(brox);
+  brox = nullptr;
+  brox_simulate_quit(env);
+  EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+  EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(enc), "BroxSimLayer_1"));
+  EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(bool_enc), "BroxSimLayer_1"));
 }
 
 TEST_F(QuendleSimulateTest, TextEntryPoints) {
