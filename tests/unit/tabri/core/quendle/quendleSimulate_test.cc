@@ -126,9 +126,7 @@ TEST_F(QuendleSimulateTest, FeasibleConstraintsFromInitOrAState) {
 TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
   build(kCounter);
   ASSERT_GE(pick("x = 0"), 0);
-  node_ptr spec = Compile_compile_spec_from_string(env, st(), "G x < 3", Prop_Ltl);
-  ASSERT_NE(spec, nullptr);
-  Prop_ptr prop = Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
+  Prop_ptr prop = property("G x < 3");
   clear_errors();
   // The property holds from the next state on: x reaches 2, never 3.
   brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 5);
@@ -153,9 +151,7 @@ TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
 TEST_F(QuendleSimulateTest, EndingAfterTheEncoderIsGoneRemovesTheLayer) {
   build(kCounter);
   ASSERT_GE(pick("x = 0"), 0);
-  node_ptr spec = Compile_compile_spec_from_string(env, st(), "G x < 3", Prop_Ltl);
-  ASSERT_NE(spec, nullptr);
-  Prop_ptr prop = Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
+  Prop_ptr prop = property("G x < 3");
   brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 1);
   Prop_destroy(prop);
   ASSERT_TRUE(BaseEnc_layer_occurs(BASE_ENC(enc), "BroxSimLayer_1"));

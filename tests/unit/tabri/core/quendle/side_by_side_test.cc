@@ -35,6 +35,7 @@ class Side : public BroxEncTest {
   using BroxEncTest::errors;
   using BroxEncTest::failure;
   using BroxEncTest::print;
+  using BroxEncTest::property;
   using BroxEncTest::st;
 
   void TestBody() override {}
@@ -68,11 +69,6 @@ class Side : public BroxEncTest {
   }
   void steps(int n, Prop_ptr prop = nullptr) {
     brox_simulate(sexp, brox, parse("TRUE"), true, prop, n, BROX_SIMULATE_RANDOM, false);
-  }
-  Prop_ptr property(const char* text) {
-    node_ptr spec = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
-    EXPECT_NE(spec, nullptr) << text;
-    return Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
   }
 };
 
