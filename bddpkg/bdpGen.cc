@@ -445,6 +445,8 @@ int Bdp_PrintMinterm(BdpManager* dd, BdpNode* f) {
 #define BDP_STAB_SIZE 64
 #define BDP_STAB_DIV (1 + (BDP_MODULUS1 - 1) / BDP_STAB_SIZE)
 
+// Process-wide, as the C library's generator: the seed of one manager's
+// reordering is the sequence every later one continues.
 static long bdpRand = 0;
 static long bdpRand2;
 static long shuffleSelect;

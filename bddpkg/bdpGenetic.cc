@@ -11,7 +11,8 @@ namespace {
 
 constexpr double kRandMax = 2147483561.0;
 
-// The state of one run.
+// The state of one run, process-wide scratch: a run ends before the next
+// one starts and nothing is kept between runs.
 int numvars;
 int popsize;
 int* storedd;        // popsize + 2 rows of numvars + 1 ints: an order, then its size

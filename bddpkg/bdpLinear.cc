@@ -223,7 +223,8 @@ int bdpLinearInPlace(BdpManager* dd, int x, int y) {
     return 0;
   }
 
-  // Take the x list apart. Work arrays are reused from call to call.
+  // Take the x list apart. Work arrays are reused from call to call:
+  // process-wide scratch, holding nothing between calls.
   static std::vector<BdpNode*> xnodes;
   static std::vector<BdpNode*> dropped;  // y nodes whose count reached zero
   xnodes.clear();

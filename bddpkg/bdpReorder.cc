@@ -479,7 +479,7 @@ int bdpSwapInPlace(BdpManager* dd, int x, int y) {
   // Work arrays reused from swap to swap, sized for both lists before the
   // node loops, which then store without checks. Growing them is the only
   // allocation before a node changes: a failure leaves both levels as they
-  // were.
+  // were. Process-wide scratch, holding nothing between swaps.
   static std::vector<BdpNode*> xnodeStore, workStore, droppedStore;
   static std::vector<unsigned> xbucketStore;
   try {

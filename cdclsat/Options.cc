@@ -34,6 +34,8 @@ struct OptionListHolder {
 
 }  // namespace
 
+// Process-wide: the registry of the options above, filled as they are
+// constructed.
 vec<Option*>& Option::getOptionList() {
   static OptionListHolder holder;
   if (holder.list == nullptr) holder.list = new vec<Option*>();
@@ -127,6 +129,8 @@ void BoolOption::help(bool verbose) {
 
 static const char* const kCore = "CORE";
 
+// Process-wide: the defaults every new solver reads, set from a command
+// line before any solver is made.
 DoubleOption opt_var_decay(kCore, "var-decay", "The variable activity decay factor", 0.95,
                            DoubleRange(0, false, 1, false));
 DoubleOption opt_clause_decay(kCore, "cla-decay", "The clause activity decay factor", 0.999,

@@ -9,6 +9,7 @@ namespace Cdcl {
 
 static const char* const kSimp = "SIMP";
 
+// Process-wide: the defaults every new solver reads.
 BoolOption opt_use_asymm(kSimp, "asymm", "Shrink clauses by asymmetric branching.", false);
 BoolOption opt_use_rcheck(kSimp, "rcheck", "Check if a clause is already implied. (costly)", false);
 BoolOption opt_use_elim(kSimp, "elim", "Perform variable elimination.", true);

@@ -5,6 +5,7 @@
 namespace quorvex {
 
 namespace {
+// The factories hold no state: one process-wide instance each.
 CdclSatSolverFactory cdcl_core_factory(false);
 CdclSatSolverFactory cdcl_factory(true);
 }  // namespace

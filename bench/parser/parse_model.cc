@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printf("%s: status %d, %d modules, %.3f s\n", path.c_str(), status,
-         llength(Parser_get_parsed_tree()), seconds);
+         llength(Parser_get_parsed_tree(env)), seconds);
   if (generated) unlink(path.c_str());
   Parser_Quit(env);
   WordNumber_quit(env);

@@ -185,6 +185,7 @@ void IC3BroxSolver::ensure_var(const Term_* t) {
   flush_defs();
 }
 
+// The factories hold no state: one process-wide instance each.
 IC3SolverFactory* IC3SolverFactory::get(const std::string& name) {
   static IC3BroxSolverFactory quendle;
   return name == "quendle" ? &quendle : nullptr;

@@ -86,14 +86,15 @@ bool Reader::header() {
   }
   pos_ = 4;
   unsigned* fields[] = {&m_, &i_, &l_, &o_, &n_and_};
-  static const char* names[] = {"maximum variable index", "number of inputs", "number of latches",
-                                "number of outputs", "number of AND gates"};
+  static const char* const names[] = {"maximum variable index", "number of inputs",
+                                      "number of latches", "number of outputs",
+                                      "number of AND gates"};
   for (int k = 0; k < 5; ++k) {
     if (k && !expect(' ')) return false;
     if (!number(*fields[k], names[k])) return false;
   }
   unsigned* extra[] = {&b_, &c_, &j_, &f_};
-  static const char* extra_names[] = {
+  static const char* const extra_names[] = {
       "number of bad state properties", "number of invariant constraints",
       "number of justice properties", "number of fairness constraints"};
   for (int k = 0; k < 4 && peek() == ' '; ++k) {
@@ -143,7 +144,7 @@ bool Reader::body() {
   }
   std::vector<aiger_symbol>* lists[] = {&a_->outputs, &a_->bad, &a_->constraints};
   const unsigned counts[] = {o_, b_, c_};
-  static const char* what[] = {"output literal", "bad state literal", "constraint literal"};
+  static const char* const what[] = {"output literal", "bad state literal", "constraint literal"};
   for (int k = 0; k < 3; ++k)
     for (unsigned n = 0; n < counts[k]; ++n) {
       if (!lit_line(lit, what[k])) return false;

@@ -94,6 +94,7 @@ void Interpolator::do_dump_proof(EqProof* proof, int depth) const {
 }
 
 void Interpolator::debug_dump_interpolation_check(EqProof* proof, const Term_* interpolant) {
+  // Process-wide, so that no dump of the run writes over another.
   static int counter = 1;
   TermSet constraints_of;
   if (auto* neq = dynamic_cast<EqNeq*>(proof)) {

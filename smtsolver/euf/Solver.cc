@@ -36,6 +36,7 @@ constexpr size_t pool_cells(size_t cell) {
 
 }  // namespace
 
+// A process-wide sentinel, never written.
 EqNode EqNode::nil_node(0, nullptr, nullptr, EqNode::CONS);
 
 EqNode::EqNode(int32_t id) : EqNode(id, nullptr, nullptr, TERM) {}
@@ -96,6 +97,7 @@ Solver::~Solver() {
 }
 
 Logger& Solver::log(int32_t level) {
+  // Process-wide: a logger that writes nothing.
   static Logger silent;
   Logger& l = logger != nullptr ? *logger : silent;
   return l("EUF_SOLVER") << loglevel(level) << "EUF_SOLVER - ";

@@ -11,7 +11,8 @@ namespace {
 
 // Working storage of the exact path. The bit-level steps (bit length, bit
 // tests, shifts by computed amounts) are done on GMP integers directly; the
-// scratch values keep their storage between operations.
+// scratch values keep their storage between operations: process-wide
+// scratch, holding nothing between them.
 struct TempNumProvider {
   mpz_class exp1, mant1, exp2, mant2, tmp1, tmp2, tmp3;
   // Owned by the rounding step and the decoder.

@@ -10,8 +10,9 @@
 
 namespace brox {
 
+// Process-wide: a memo of a pure function and scratch numbers, holding
+// nothing of any solver.
 uint64_t gcd_cache[1024][1024];
-
 QNumber::GmpTemporaries QNumber::gmp_tmp;
 
 QNumber::GmpTemporaries::GmpTemporaries() {
@@ -121,6 +122,7 @@ class SpareRationals {
   std::vector<mpq_ptr> spare_;
 };
 
+// A process-wide pool, as the allocator is.
 SpareRationals& spares() {
   static auto* pool = new SpareRationals;
   return *pool;

@@ -5,6 +5,7 @@
 namespace brox {
 namespace swflt {
 
+// Process-wide, as the floating-point environment they stand for.
 int8_t float_exception_flags = 0;
 int8_t float_detect_tininess = float_tininess_after_rounding;
 

@@ -98,7 +98,7 @@ int Equation::guess_basic_var(int limit) {
 namespace {
 
 // The factor of a basis change or a substitution, kept between calls so that
-// a big factor reuses its storage.
+// a big factor reuses its storage: process-wide scratch.
 QNumber& factor_scratch() {
   static QNumber factor;
   return factor;

@@ -253,14 +253,15 @@ bool is_symbol(node_ptr e) {
          (node_get_type(e) == ATOM || node_get_type(e) == DOT || node_get_type(e) == ARRAY);
 }
 
-// The number of the tableau being generated, set by its translator: the
-// session-wide number the generator is given changes from build to build.
-unsigned t2h_tableau_id = 0;
+// The environment's number of the tableau being generated, set by its
+// translator: the session-wide number the generator is given changes from
+// build to build.
+constexpr const char* kTableauId = "tesk_t2h_tableau_id";
 
 node_ptr t2h_ltl2smv(SymbTable_ptr st, unsigned, node_ptr formula) {
   const Ltl2SmvNames names = {"TESK_", nullptr, nullptr};
-  return ltl2smv_core_extended(st, t2h_tableau_id, formula, &names, LTL2SMV_FLAG_MEMSHARING,
-                               nullptr);
+  const auto id = static_cast<unsigned>(KorvuEnv_get_count(node_env_of(st), kTableauId));
+  return ltl2smv_core_extended(st, id, formula, &names, LTL2SMV_FLAG_MEMSHARING, nullptr);
 }
 
 // A formal parameter of the module declared in the scratch table, as the
@@ -397,7 +398,7 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   s.saved = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, ENV_SYMB_TABLE));
   KorvuEnv_set_value(env, ENV_SYMB_TABLE, s.st);
   s.installed = true;
-  t2h_tableau_id = self->formulas++;
+  KorvuEnv_set_count(env, kTableauId, self->formulas++);
   Ltl_spec_to_hierarchy(env, spec, nullptr, t2h_ltl2smv, fresh, s.fh);
   if (opt_verbose_level_gt(node_env_options(env), 4)) {
     Compile_WriteFlattenModel(env, StreamMgr_get_error_stream(node_env_streams(env)), s.st,

@@ -25,6 +25,7 @@
 // Environments whose package holds the log open. A sub-environment's
 // package starts while the main one writes the log: it must not truncate
 // it, and every writer appends, so that no one writes over another's lines.
+// Process-wide, as the log file is.
 static int open_logs = 0;
 
 // The log holds what was written since the first of the open packages

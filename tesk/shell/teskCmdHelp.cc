@@ -339,7 +339,8 @@ std::string help_page(const HelpRow& row) {
   return page;
 }
 
-// The texts live as long as the process: the help table keeps pointers.
+// The texts live as long as the process (process-wide, built once): the
+// help table keeps pointers.
 const std::vector<std::string>& help_pages() {
   static std::vector<std::string> pages;
   if (pages.empty()) {

@@ -21,6 +21,7 @@
 namespace {
 
 // Properties written since the last reset; at 0 the files start anew.
+// Process-wide, as the files of fixed names it counts for are.
 int generated_formulas = 0;
 
 KorvuEnv_ptr env_of_enc(BeEnc_ptr be_enc) {

@@ -68,6 +68,8 @@ static const char* const KORVU_DEFAULT_LIBRARY = "/usr/local/share/korvu";
 #define CORE_INIT_FLAG "_korvu_core_init_"
 #define PREPROCESSORS_LIST "preprocessors_list"
 
+// Process-wide: the program's name, version, prompt and banner, the same
+// for every environment.
 static KorvuCoreData* core_data = nullptr;
 
 KorvuCoreData* korvu_core_data() {

@@ -120,6 +120,20 @@ void* KorvuEnv_remove_value(KorvuEnv_ptr self, const char* key) {
   return previous;
 }
 
+unsigned long KorvuEnv_get_count(KorvuEnv_ptr self, const char* key) {
+  return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(KorvuEnv_get_value(self, key)));
+}
+
+void KorvuEnv_set_count(KorvuEnv_ptr self, const char* key, unsigned long count) {
+  KorvuEnv_set_or_replace_value(self, key, reinterpret_cast<void*>(static_cast<uintptr_t>(count)));
+}
+
+unsigned long KorvuEnv_next_count(KorvuEnv_ptr self, const char* key) {
+  const unsigned long count = KorvuEnv_get_count(self, key);
+  KorvuEnv_set_count(self, key, count + 1);
+  return count;
+}
+
 static intptr_t flag_code(KorvuEnv_ptr self, const char* name) {
   if (self->flags == nullptr) return 0;
   return reinterpret_cast<intptr_t>(find_assoc(self->flags, intern(self, name)));

@@ -63,6 +63,13 @@ bool KorvuEnv_get_flag(KorvuEnv_ptr self, const char* name);
 bool KorvuEnv_has_flag(KorvuEnv_ptr self, const char* name);
 bool KorvuEnv_remove_flag(KorvuEnv_ptr self, const char* name);
 
+// Counters: a number under the key, 0 until first counted, kept in the
+// value slot itself (nothing to free); a counter's key holds nothing else.
+unsigned long KorvuEnv_get_count(KorvuEnv_ptr self, const char* key);
+void KorvuEnv_set_count(KorvuEnv_ptr self, const char* key, unsigned long count);
+// The count before the call, which then adds one.
+unsigned long KorvuEnv_next_count(KorvuEnv_ptr self, const char* key);
+
 // The pointer-keyed assoc table under the key, created (and owned by the
 // environment, which frees it on destruction) on first request.
 hash_ptr KorvuEnv_get_handled_hash_ptr(KorvuEnv_ptr self, const char* key);

@@ -106,7 +106,7 @@ void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
   KorvuEnv_set_or_replace_value(env, MODULE_HASH, new_assoc());
   KorvuEnv_set_or_replace_value(env, DEF_HASH, new_assoc());
   KorvuEnv_set_flag(env, FLATTENER_INITIALIZED, true);
-  for (node_ptr l = Parser_get_parsed_tree(); l != nullptr; l = cdr(l)) {
+  for (node_ptr l = Parser_get_parsed_tree(env); l != nullptr; l = cdr(l)) {
     if (car(l) != nullptr && node_get_type(car(l)) == MODULE)
       CompileFlatten_hash_module(env, car(l));
   }

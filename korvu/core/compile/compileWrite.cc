@@ -25,13 +25,6 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 
-// Occurrences replaced by an already introduced name.
-static int dag_hits = 0;
-
-void compile_reset_dag_hits() {
-  dag_hits = 0;
-}
-
 W compile_writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx) {
   return W{env,
            node_env_node_mgr(env),
@@ -231,7 +224,6 @@ static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, n
   if (defines != nullptr) {
     node_ptr def = static_cast<node_ptr>(find_assoc(defines, e));
     if (def != nullptr) {
-      ++dag_hits;
       setcdr(def, NODE_FROM_INT(NODE_TO_INT(cdr(def)) + 1));
       return caar(def);
     }
@@ -996,13 +988,21 @@ void compile_create_dag_info_from_hierarchy(const W& w) {
   }
 }
 
+// Occurrences replaced by an already introduced name: each define counts
+// the one it was introduced for, then one per hit.
+static long dag_hits(hash_ptr defines) {
+  long hits = 0;
+  for (node_ptr entry : dag_defines_in_order(defines)) hits += NODE_TO_INT(cdr(entry)) - 1;
+  return hits;
+}
+
 void compile_print_dag_statistics(const W& w) {
   StreamMgr_ptr streams = node_env_streams(w.env);
   const std::string stars(80, '*');
   StreamMgr_print_error(streams, "%s\n DAG Statistics:\n", stars.c_str());
   StreamMgr_print_error(streams, "\tNumber of introduced defines: %d\n",
                         w.ctx->dag_defines->num_entries);
-  StreamMgr_print_error(streams, "\tNumber of hits: %d\n", dag_hits);
+  StreamMgr_print_error(streams, "\tNumber of hits: %ld\n", dag_hits(w.ctx->dag_defines));
   StreamMgr_print_error(streams, "%s\n", stars.c_str());
 }
 
@@ -1028,7 +1028,6 @@ static int compile_write_model(KorvuEnv_ptr env, ModelWriterContext* ctx, bool r
   OptsHandler_ptr opts = node_env_options(env);
   const bool dag = opt_is_daggifier_enabled(opts);
   NodeAnonymizerBase_ptr anonymizer = anonymizer_of(w);
-  dag_hits = 0;
   try {
     if (dag) {
       ctx->dag_info = new_assoc();

@@ -187,7 +187,6 @@ int Compile_WriteBoolModel(KorvuEnv_ptr env, FILE* out, BddEnc_ptr enc, NodeList
   W w = compile_writer_of(env, &ctx);
   OptsHandler_ptr opts = node_env_options(env);
   const bool dag = opt_is_daggifier_enabled(opts);
-  compile_reset_dag_hits();
   // On an error the layer stays: the caller's recovery point decides.
   ctx.det_layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
   NodeList_append(layers, reinterpret_cast<node_ptr>(ctx.det_layer));

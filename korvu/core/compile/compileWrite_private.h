@@ -42,7 +42,6 @@ struct CompileWriter {
 using W = CompileWriter;
 
 W compile_writer_of(KorvuEnv_ptr env, ModelWriterContext* ctx);
-void compile_reset_dag_hits();
 
 node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e);
 node_ptr compile_rewrite_expr(const W& w, node_ptr e);

@@ -11,8 +11,9 @@
 #include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/UtilsIO.h"
 
-// The scanner's line counter. Weak, so that a scanner defining the counter
-// itself takes precedence over this one.
+// The scanner's line counter, process-wide as the scanner's own state is.
+// Weak, so that a scanner defining the counter itself takes precedence over
+// this one.
 __attribute__((weak)) int korvu_yylineno = 0;
 
 static int node_hook_kind(node_ptr n) {

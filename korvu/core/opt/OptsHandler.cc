@@ -242,6 +242,7 @@ void OptsHandler_get_enum_option_values(OptsHandler_ptr self, const char* name, 
   *count = n;
 }
 
+// Process-wide: installed once by the node package.
 static OptsHandlerNodeHooks node_hooks;
 
 OptsHandlerNodeHooks* OptsHandler_node_hooks() {

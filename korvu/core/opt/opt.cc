@@ -13,6 +13,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
+// Process-wide: installed once by the packages above the options.
 static OptHooks opt_hooks;
 
 OptHooks* Opt_get_hooks() {

@@ -37,10 +37,10 @@ int Parser_read_psl_from_string(KorvuEnv_ptr env, int argc, const char** argv, n
 int Parser_read_psl_from_file(KorvuEnv_ptr env, const char* filename, node_ptr* res);
 int Parser_read_model(KorvuEnv_ptr env, const char* ifile);
 
-// The tree of the last successful parse (the module list of a model).
-node_ptr Parser_get_parsed_tree();
+// The tree of env's last successful parse (the module list of a model).
+node_ptr Parser_get_parsed_tree(KorvuEnv_ptr env);
 // Forgets that tree, so that a later flattener starts with no modules.
-void Parser_reset_parsed_tree();
+void Parser_reset_parsed_tree(KorvuEnv_ptr env);
 
 // Syntax errors of the last parse of env.
 void parser_add_syntax_error(KorvuEnv_ptr env, const char* filename, int lineno, const char* token,

@@ -15,6 +15,8 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 ParserNamesState* parser_names_state = nullptr;
 int parser_ord_lineno = 1;
 int parser_idlist_lineno = 1;

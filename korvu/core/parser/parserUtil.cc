@@ -31,17 +31,22 @@
 
 extern char** environ;
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 FILE* parser_input_stream = nullptr;
 bool parser_psl_inside_smv = false;
 
 #define PARSER_ERRORS_KEY "parsUtilParsErr"
+// The environment's last parsed tree (not owned: the node manager's).
+#define PARSED_TREE "parser_parsed_tree"
 #define PARSER_ERRORS_REVERSED "parsUtilErrRev"
 
+// Process-wide: installed once by the package that reads models.
 static void (*read_model_hook)(KorvuEnv_ptr env) = nullptr;
 
+// Process-wide, as the parse they feed: the scanner's buffer and the
+// external preprocessors feeding the scanner of a model parse.
 static YY_BUFFER_STATE current_buffer = nullptr;
-
-// The external preprocessors feeding the scanner of a model parse.
 static ParserPreprocessors pp_chain;
 
 static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
@@ -63,6 +68,7 @@ static Logger_ptr env_logger(KorvuEnv_ptr env) {
 // ---------------------------------------------------------------------------
 // Scanner input
 
+// Process-wide, as the parse it feeds.
 static std::string pending_text;
 
 void parser_pending_set(const char* text, size_t length) {
@@ -130,6 +136,7 @@ void Parser_Quit(KorvuEnv_ptr env) {
   parser_free_parsed_syntax_errors(env);
   if (korvu_parser_env == env) korvu_parser_env = nullptr;
   if (psl_parser_env == env) psl_parser_env = nullptr;
+  KorvuEnv_remove_value(env, PARSED_TREE);
   korvu_parsed_tree = nullptr;
   psl_parsed_tree = nullptr;
   psl_property_name = nullptr;
@@ -137,12 +144,12 @@ void Parser_Quit(KorvuEnv_ptr env) {
   psl_yylex_destroy();
 }
 
-node_ptr Parser_get_parsed_tree() {
-  return korvu_parsed_tree;
+node_ptr Parser_get_parsed_tree(KorvuEnv_ptr env) {
+  return static_cast<node_ptr>(KorvuEnv_get_value(env, PARSED_TREE));
 }
 
-void Parser_reset_parsed_tree() {
-  korvu_parsed_tree = nullptr;
+void Parser_reset_parsed_tree(KorvuEnv_ptr env) {
+  KorvuEnv_remove_value(env, PARSED_TREE);
 }
 
 void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env)) {
@@ -238,9 +245,15 @@ static void set_parser_env(KorvuEnv_ptr env) {
   psl_parser_env = env;
 }
 
+// What the grammar left becomes the environment's last parsed tree.
+static void keep_parsed_tree(KorvuEnv_ptr env) {
+  KorvuEnv_set_or_replace_value(env, PARSED_TREE, korvu_parsed_tree);
+}
+
 static void start_parse(KorvuEnv_ptr env, int mode) {
   set_parser_env(env);
   korvu_parsed_tree = nullptr;
+  keep_parsed_tree(env);
   parser_free_parsed_syntax_errors(env);
   korvu_parse_mode = mode;
   pending_text.clear();
@@ -343,6 +356,7 @@ int Parser_ReadSMVFromFile(KorvuEnv_ptr env, const char* filename) {
     result = korvu_yyparse() == 0 ? 0 : 1;
     if (result == 0) korvu_yylineno = 0;
   });
+  keep_parsed_tree(env);
   parser_psl_inside_smv = false;
   if (piped) {
     pp_close();
@@ -363,6 +377,7 @@ static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* 
   int status = 1;
   ParserStackScope stacks;
   const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
+  keep_parsed_tree(env);
   korvu_yy_delete_buffer(buffer);
   if (!completed) ErrorMgr_korvu_exit(errors, 1);
   if (out != nullptr) *out = status == 0 ? korvu_parsed_tree : nullptr;
@@ -422,6 +437,7 @@ static int read_from_file(KorvuEnv_ptr env, const char* filename, int mode, node
     int status = 1;
     ParserStackScope stacks;
     const bool completed = ErrorMgr_protect(errors, [&] { status = korvu_yyparse(); });
+    keep_parsed_tree(env);
     close_stream();
     if (!completed) ErrorMgr_korvu_exit(errors, 1);
     if (out != nullptr) *out = korvu_parsed_tree;

@@ -33,10 +33,13 @@
 #define YYMALLOC parser_stack_alloc
 #define YYFREE parser_stack_free
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 KorvuEnv_ptr korvu_parser_env = nullptr;
 int korvu_parse_mode = PARSER_MODE_MODEL;
 node_ptr korvu_parsed_tree = nullptr;
 
+// Process-wide, as the parse it belongs to.
 static bool time_domain_applied = false;
 
 static NodeMgr_ptr nmgr() { return NODE_MGR(KorvuEnv_get_value(korvu_parser_env, ENV_NODE_MGR)); }
@@ -980,6 +983,7 @@ static node_ptr korvu_make_pred(node_ptr expr, node_ptr name, node_ptr number, i
   return NEWL(PRED, NEWL(EQDEF, name, expr, line), number, line);
 }
 
+// Process-wide: the deprecation is told once a run.
 static bool deprecation_printed = false;
 
 static node_ptr make_case_item(node_ptr cond, node_ptr value, int line) {

@@ -18,6 +18,8 @@ struct Set_TAG {
 // memory. Membership folds then simply do not apply to it.
 static const int64_t SET_RANGE_ENUM_LIMIT = int64_t{1} << 16;
 
+// Process-wide: the shared empty list, kept while any environment has the
+// package started.
 static NodeList_ptr set_empty_list = nullptr;
 static int set_pkg_count = 0;
 

@@ -144,6 +144,7 @@ void word_number_format(std::string& out, WordNumberValue v, int base, bool is_s
     append_digits(out, *v.value, base);
 }
 
+// The text lives in a process-wide buffer until the next call.
 const char* WordNumber_Internal_value_to_based_string(WordNumberValue v, int base, bool is_signed) {
   static std::string buffer;
   word_number_format(buffer, v, base, is_signed);

@@ -55,7 +55,8 @@ const char kWidthOverflow[] = "overflow or underflow in the width specifier of a
 const char kDecimalNoWidth[] = "decimal Word constant without width specifier";
 
 // Failure texts may quote the whole literal, so the buffer grows with it
-// instead of cutting a long literal short.
+// instead of cutting a long literal short. The text lives in a process-wide
+// buffer until the next call.
 const char* literal_error(const char* format, const char* literal) {
   static std::string buffer;
   buffer = format;
@@ -329,7 +330,8 @@ static enum st_retval word_number_mgr_hashTableCleaner(void* /*key*/, void* data
 // Adopts v's value into a new constant, or frees it when the constant
 // already exists (unless it is that constant's own value).
 static WordNumber_ptr word_number_create(WordNumberMgr_ptr self, WordNumberValue v) {
-  // A buffer of its own, so that interning leaves the printer's text alone.
+  // A buffer of its own, so that interning leaves the printer's text alone:
+  // process-wide scratch, holding nothing between calls.
   static std::string text;
   word_number_format(text, v, 16, false);
   string_ptr key = UStringMgr_find_string(self->strings, text.c_str());

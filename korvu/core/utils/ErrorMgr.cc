@@ -23,10 +23,12 @@ constexpr int kColonKind = 158;
 constexpr intptr_t kTagDisabled = 1;
 constexpr intptr_t kTagEnabled = 2;
 
+// Process-wide: installed once by the packages above this one.
 ErrorMgrHooks hooks = {};
 // The line counter used until the scanner installs its own.
 int default_scanner_line = 0;
 
+// Process-wide: set by the signal handler, which can reach no environment.
 volatile sig_atomic_t interrupt_pending = 0;
 }  // namespace
 

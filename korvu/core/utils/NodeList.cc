@@ -27,8 +27,9 @@ typedef struct NodeList_TAG {
 // Up to this length a scan of the cells answers membership.
 static const uint64_t kScanLength = 8;
 
-// The cell pool shared by every list of the process: free cells linked
-// through next, and the blocks they were carved from.
+// The cell pool shared by every list of the process (process-wide, as the
+// allocator is): free cells linked through next, and the blocks they were
+// carved from.
 static const int kCellsPerChunk = 1024;
 static Link* pool = nullptr;
 static Stack_ptr chunks = nullptr;

@@ -7,7 +7,7 @@
 // Cells come from a free list shared by every list of the process, refilled
 // a block at a time: CNF conversion pushes and frees one cell per clause, in
 // batches too large for the allocator's per-size caches. Blocks are kept for
-// reuse.
+// reuse: a process-wide pool, as the allocator is.
 static const int kCellsPerBlock = 1024;
 static Snode* free_cells = nullptr;
 

@@ -12,6 +12,7 @@ namespace {
 // Longest directive copied for the C library's formatter.
 constexpr int kMaxDirective = 31;
 
+// Process-wide: installed once by the node package.
 UtilsIO_sprint_node_fun sprint_node_hook = nullptr;
 UtilsIO_print_node_fun print_node_hook = nullptr;
 }  // namespace

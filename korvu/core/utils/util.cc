@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+// Process-wide, as the allocation wrapper it serves.
 MMoutOfMemoryHook MMoutOfMemory = MMout_of_memory;
 
 // A zero-byte request still yields a usable block, so callers never see the

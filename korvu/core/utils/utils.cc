@@ -77,7 +77,7 @@ void Utils_FreeListOfLists(lsList list) {
 }
 
 void apply_string_macro_expansion(const SubstString* subst, char* text, size_t size) {
-  static char szSubst[256];
+  char szSubst[256];
   const size_t pattern_len = strlen(subst->pattern);
   if (pattern_len == 0) return;
   char* at = strstr(text, subst->pattern);

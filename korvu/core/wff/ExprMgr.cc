@@ -11,6 +11,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr_private.h"
 
+// Process-wide: installed once by the symbol table package.
 static ExprMgrSymbTableHooks expr_st_hooks = {};
 
 ExprMgrSymbTableHooks* ExprMgr_symb_table_hooks() {

@@ -24,6 +24,7 @@ static const int SOURCE_LINE_SIZE = 65536;
 // taking the sixth as leaving.
 static const int MAX_EOF_REMINDERS = 5;
 
+// Process-wide state of the interpreter: how deep sourced scripts nest.
 static int source_depth = 0;
 
 static const char* const H_LINE = "   -h \t\tPrints the command usage.\n";

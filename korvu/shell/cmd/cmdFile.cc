@@ -26,14 +26,15 @@
 
 // One substitution result of at most this many bytes (terminator included);
 // longer results are refused rather than cut, so that a command is never
-// run half substituted.
+// run half substituted. Process-wide scratch of the interpreter.
 static const size_t SUBSTITUTION_BUFFER_SIZE = 65536;
 static char substitution_buffer[SUBSTITUTION_BUFFER_SIZE];
 // A word selected with ":" is cut to 127 characters.
 static const size_t WORD_BUFFER_SIZE = 128;
 
 // Completion state: the command table of the environment that last read a
-// line with the line editor.
+// line with the line editor. Process-wide, as the line editor's callbacks
+// take no data of their own.
 static CmdTable* completion_table = nullptr;
 static size_t completion_index = 0;
 static size_t completion_length = 0;
@@ -341,7 +342,8 @@ static const char* pager_name() {
 
 // A pager that quits early (or could not be started) closes the pipe's
 // reading end: writing on must fail with EPIPE, not kill the tool. SIGPIPE
-// is ignored while any pipe is open and restored when the last one closes.
+// is ignored while any pipe is open and restored when the last one closes:
+// process-wide, as the signal's disposition is.
 static int open_pipes = 0;
 static struct sigaction saved_sigpipe;
 

@@ -873,8 +873,8 @@ std::string help_page(const HelpRow& row) {
   return page;
 }
 
-// The texts live as long as the process, whatever the number of
-// environments and resets.
+// The texts live as long as the process (process-wide, built once),
+// whatever the number of environments and resets.
 const std::vector<std::pair<std::string, std::string>>& builtin_pages() {
   static std::vector<std::pair<std::string, std::string>> pages;
   if (pages.empty()) {

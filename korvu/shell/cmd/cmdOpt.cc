@@ -9,8 +9,10 @@
 #include "korvu/shell/cmd/cmdGetopt.h"
 #include "korvu/shell/cmd/cmdInt.h"
 
+// Process-wide state of the interpreter, as the line editor's history is.
 static FILE* history_file = nullptr;
 
+// Process-wide: installed once by the package that reads models.
 bool (*Cmd_model_is_read)(KorvuEnv_ptr env) = nullptr;
 
 FILE* Cmd_get_history_file() {

@@ -23,6 +23,7 @@ struct ZemoInput {
   ParserPreprocessors chain;
 };
 
+// Process-wide, as the parse it feeds.
 ZemoInput input;
 
 void close_input() {
@@ -84,6 +85,7 @@ int run_parser(KorvuEnv_ptr env, node_ptr* out, void (*close)()) {
   return status;
 }
 
+// Process-wide, as the parse it feeds.
 YY_BUFFER_STATE string_buffer = nullptr;
 
 void close_string() {

@@ -36,6 +36,7 @@
 #define YYMALLOC parser_stack_alloc
 #define YYFREE parser_stack_free
 
+// Process-wide: the one parse that runs at a time, as the scanner's state.
 KorvuEnv_ptr senvil_parser_env = nullptr;
 int senvil_parse_mode = ZEMO_MODE_MODEL;
 node_ptr senvil_parsed_tree = nullptr;

@@ -143,7 +143,7 @@ void prepare(ReqanProxy_ptr self) {
       // analysis runs on them and there is nothing to prepare.
       return;
   }
-  Parser_reset_parsed_tree();
+  Parser_reset_parsed_tree(env);
   CompileFlatten_init_flattener(env);
   self->setup_flags |= REQAN_PROXY_SETUP_PREPARED;
 }

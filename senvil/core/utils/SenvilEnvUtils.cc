@@ -14,7 +14,8 @@
 namespace {
 
 // The hybrid layer comes before the extended checker layer here, and none
-// of the contract tool's packages is started.
+// of the contract tool's packages is started. A process-wide table, never
+// written.
 FP_V_E sub_env_start_up[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
     {Senvil_init, Senvil_quit},

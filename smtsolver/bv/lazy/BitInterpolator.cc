@@ -481,6 +481,7 @@ void write_check(TermManager* manager, const std::string& name, const Term_* sid
 
 void Interpolator::dump_interpolation_problem(itp::TheoryAtomClassifier* classifier,
                                               BvProof* conflict) {
+  // Process-wide, so that no dump of the run writes over another.
   static int counter = 0;
   std::vector<TheoryLit> a;
   std::vector<TheoryLit> b;
@@ -503,6 +504,7 @@ void Interpolator::dump_interpolation_problem(itp::TheoryAtomClassifier* classif
 
 void Interpolator::dump_interpolation_check(itp::TheoryAtomClassifier* classifier,
                                             BvProof* conflict, const Term_* interpolant) {
+  // Process-wide, so that no dump of the run writes over another.
   static int counter = 0;
   std::vector<TheoryLit> a;
   std::vector<TheoryLit> b;

@@ -99,6 +99,8 @@ void Quendle_quit(KorvuEnv_ptr env) {
   brox_enc_reset_det_layers_counter(env);
   KorvuEnv_set_flag(env, kInitialized, false);
   KorvuEnv_set_flag(env, kBuilt, false);
+  // The simulation's layer is committed to the encodings.
+  brox_simulate_quit(env);
   Brox_quit_encodings(env);
   brox_bmc_quit(env);
   OptsHandler_unregister_option(node_env_options(env), BROX_CONSTANT_ARRAY_EXPAND_TYPE);

@@ -53,6 +53,7 @@ void start_parse(KorvuEnv_ptr env, int start_token, node_ptr* tree) {
 // Preprocessors: a chain of processes joined by pipes (no shell, no
 // intermediate file).
 
+// Process-wide, as the parse it feeds.
 ParserPreprocessors pipeline;
 
 void pipeline_close() {

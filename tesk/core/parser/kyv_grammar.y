@@ -30,6 +30,8 @@
 #define YYMALLOC parser_stack_alloc
 #define YYFREE parser_stack_free
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 KorvuEnv_ptr __tesk_parser_env__ = nullptr;
 
 static NodeMgr_ptr nmgr() { return NODE_MGR(KorvuEnv_get_value(__tesk_parser_env__, ENV_NODE_MGR)); }
@@ -726,6 +728,7 @@ static node_ptr parametric_header(node_ptr name, node_ptr guard) {
   return cons_cell(cons_cell(name, guard), nullptr);
 }
 
+// Process-wide: the deprecation is told once a run.
 static bool deprecation_printed = false;
 
 static node_ptr make_case_item(node_ptr cond, node_ptr value, int line) {

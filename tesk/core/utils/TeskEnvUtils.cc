@@ -22,7 +22,8 @@
 #include "tesk/core/parser/TeskParser.h"
 
 // The packages of a sub-environment, started in this order. The safety
-// layer takes its place before the contract package as it is linked in.
+// layer takes its place before the contract package as it is linked in. A
+// process-wide table, never written.
 static FP_V_E tesk_impl_env_funs[][2] = {
     {Tabri_Init, Tabri_Quit},
     {Senvil_init, Senvil_quit},

@@ -20,7 +20,8 @@ struct ResolveSymbol_TAG {
   node_ptr context;
 };
 
-// Stands for "no node": a resolution that failed.
+// Stands for "no node": a resolution that failed. A process-wide sentinel,
+// never written.
 static node_TAG failure_mark_node;
 #define FAILURE_MARK (&failure_mark_node)
 

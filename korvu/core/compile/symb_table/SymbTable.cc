@@ -56,7 +56,9 @@ struct RemoveActionArg {
 };
 
 static void symb_table_finalize(Object_ptr object, void* dummy);
-static unsigned int fresh_symbol_counter = 0;
+// Fresh names are numbered per environment, across all of its symbol
+// tables: copies of a table share nodes and must not meet the same name.
+static const char* const kFreshSymbolCounter = "symb_table_fresh_symbol_counter";
 
 static string_ptr interned_string(const SymbTable_ptr self, const char* name) {
   return UStringMgr_find_string(self->strings, name);
@@ -673,8 +675,8 @@ node_ptr SymbTable_get_fresh_symbol_name(SymbTable_ptr self, const char* tplate)
   const char* prefix = tplate == nullptr ? "__fresh_var_" : tplate;
   std::vector<char> buffer(strlen(prefix) + 16);
   while (true) {
-    const int chars =
-        snprintf(buffer.data(), buffer.size(), "%s%u", prefix, fresh_symbol_counter++);
+    const unsigned long number = KorvuEnv_next_count(node_env_of(self), kFreshSymbolCounter);
+    const int chars = snprintf(buffer.data(), buffer.size(), "%s%lu", prefix, number);
     SNPRINTF_CHECK(chars, buffer.size());
     node_ptr name = SymbTable_get_symbol_from_str(self, buffer.data());
     if (!SymbTable_is_symbol_declared(self, name)) return name;

@@ -5,6 +5,8 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 
+// Process-wide: installed once by the packages above this one, the same
+// for every environment.
 static CompileServices services = {};
 
 CompileServices* Compile_services() {

@@ -17,8 +17,9 @@ struct OrdGroups_TAG {
 };
 
 namespace {
+// Process-wide: the order file reader, installed once by the parser.
 EncOrderFileReader order_file_reader = nullptr;
-}
+}  // namespace
 
 OrdGroups_ptr OrdGroups_create() {
   OrdGroups_ptr self = new OrdGroups_TAG();

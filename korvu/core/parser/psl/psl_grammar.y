@@ -24,6 +24,8 @@
 #define YYMALLOC parser_stack_alloc
 #define YYFREE parser_stack_free
 
+// Process-wide: the one parse that runs at a time, around the generated
+// parser's and scanner's own state (nested reads save and restore it).
 KorvuEnv_ptr psl_parser_env = nullptr;
 node_ptr psl_parsed_tree = nullptr;
 node_ptr psl_property_name = nullptr;
@@ -67,7 +69,8 @@ static PslExpr atom_of(const char* text) { return psl_expr_make_atom(ENV, text);
 // The scanner answers END at every call once its input is used up, while
 // the generator takes only its own end-of-file token for the end: an END
 // thrown away during error recovery would come back forever. After the
-// first END the parser is told that the input has ended.
+// first END the parser is told that the input has ended. Process-wide, as
+// the parse it belongs to.
 static bool psl_end_seen = false;
 static int psl_next_token() {
   if (psl_end_seen) return TKPSL_YYEOF;

@@ -618,7 +618,8 @@ void Prop_set_printer(FILE* file, Prop_ptr self, PropDb_PrintFmt fmt) {
 }
 
 // The checkers are reached through this table, which the checking packages
-// fill when they start: the properties layer sits below them.
+// fill when they start: the properties layer sits below them. Process-wide:
+// the same checkers serve every environment.
 PropCheckers* Prop_checkers() {
   static PropCheckers checkers{};
   return &checkers;

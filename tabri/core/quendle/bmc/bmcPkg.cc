@@ -17,7 +17,7 @@ void brox_bmc_init(KorvuEnv_ptr env) {
 void brox_bmc_quit(KorvuEnv_ptr env) {
   if (!KorvuEnv_get_flag(env, kInitialized)) return;
   brox_bmc_quit_tableau_memoization(env);
-  brox_bmc_gen_seresat_range_memoization_quit();
+  brox_bmc_gen_seresat_range_memoization_quit(env);
   KorvuEnv_set_flag(env, kInitialized, false);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -13,6 +12,7 @@
 #include "korvu/core/parser/psl/pslNode.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -26,10 +26,15 @@ struct Range {
   int max;  // kUnbounded: no maximum
 };
 
-// Keyed by SERE node: the node manager never frees nodes one by one.
-std::unordered_map<node_ptr, Range>& range_memo() {
-  static std::unordered_map<node_ptr, Range> memo;
-  return memo;
+// The environment's memo, SERE node -> TWODOTS(NUMBER min, NUMBER max):
+// the node manager never frees nodes one by one.
+constexpr const char* kRangeMemo = "brox_bmc_sere_range_memo";
+
+node_ptr range_node(KorvuEnv_ptr env, const Range& r) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  return NodeMgr_find_node(nodes, TWODOTS,
+                           NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r.min), nullptr),
+                           NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r.max), nullptr));
 }
 
 ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
@@ -85,9 +90,10 @@ std::optional<Range> combine(int kind, Range l, Range r) {
 }
 
 std::optional<Range> range_of(KorvuEnv_ptr env, node_ptr s) {
-  auto& memo = range_memo();
-  auto it = memo.find(s);
-  if (it != memo.end()) return it->second;
+  hash_ptr memo = KorvuEnv_get_handled_hash_ptr(env, kRangeMemo);
+  if (auto* known = static_cast<node_ptr>(find_assoc(memo, s))) {
+    return Range{node_get_int(car(known)), node_get_int(cdr(known))};
+  }
   std::optional<Range> r;
   bool unhandled_part = false;  // already reported where it was met
   if (is_propositional(s)) {
@@ -118,7 +124,7 @@ std::optional<Range> range_of(KorvuEnv_ptr env, node_ptr s) {
                            "brox_bmc_gen_seresat_range_compute: not handled expression:\n%N\n", s);
     return std::nullopt;
   }
-  memo[s] = *r;
+  insert_assoc(memo, s, range_node(env, *r));
   return r;
 }
 
@@ -212,15 +218,11 @@ struct SereSat {
 
 node_ptr brox_bmc_gen_seresat_range_compute(KorvuEnv_ptr env, node_ptr sere) {
   const std::optional<Range> r = range_of(env, sere);
-  if (!r) return nullptr;
-  NodeMgr_ptr nodes = node_env_node_mgr(env);
-  return NodeMgr_find_node(nodes, TWODOTS,
-                           NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r->min), nullptr),
-                           NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(r->max), nullptr));
+  return r ? range_node(env, *r) : nullptr;
 }
 
-void brox_bmc_gen_seresat_range_memoization_quit() {
-  range_memo().clear();
+void brox_bmc_gen_seresat_range_memoization_quit(KorvuEnv_ptr env) {
+  clear_assoc(KorvuEnv_get_handled_hash_ptr(env, kRangeMemo));
 }
 
 node_ptr Brox_Bmc_Gen_SereSat(KorvuEnv_ptr env, node_ptr sere, int k, int from, int to) {

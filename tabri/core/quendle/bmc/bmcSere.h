@@ -28,7 +28,8 @@ node_ptr Brox_Bmc_Gen_SereSat(KorvuEnv_ptr env, node_ptr sere, int k, int from, 
 // unbounded; null (with a message on the error stream) for an unhandled
 // operator.
 node_ptr brox_bmc_gen_seresat_range_compute(KorvuEnv_ptr env, node_ptr sere);
-void brox_bmc_gen_seresat_range_memoization_quit();
+// Frees the environment's memo.
+void brox_bmc_gen_seresat_range_memoization_quit(KorvuEnv_ptr env);
 
 // The SERE loop on the encoder, bounds 0 .. max_k: 0 when it ran, 1 when a
 // bound's problem cannot be built. A witness makes the property True.

@@ -196,11 +196,11 @@ bool brox_enc_init(BroxEnc_ptr self, BddEnc_ptr enc, bool interpolation,
   brox_config cfg = brox_create_config();
   brox_set_option(cfg, "theory.bv.enabled", "true");
   brox_set_option(cfg, "model_generation", "true");
-  const char* trace = brox_get_tracing_filename();
+  const char* trace = brox_get_tracing_filename(node_env_of(st));
   if (trace != nullptr) {
     brox_set_option(cfg, "debug.api_call_trace", "1");
     brox_set_option(cfg, "debug.api_call_trace_filename", trace);
-    brox_set_tracing_filename(nullptr);
+    brox_set_tracing_filename(node_env_of(st), nullptr);
   }
   brox_set_option(cfg, "theory.la.pure_equality_filtering", "true");
   brox_set_option(cfg, "preprocessor.simplification", "1");

@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* pending_tracing_filename = nullptr;
+// The environment's pending tracing file name (not owned).
+constexpr const char* kTracingFilename = "brox_pending_tracing_filename";
 
 brox_term num(brox_env env, const char* text) {
   return brox_make_number(env, text);
@@ -148,9 +149,9 @@ void brox_print_last_error(FILE* out, brox_env env) {
   fprintf(out, "Quendle error: %s\n", msg == nullptr ? "" : msg);
 }
 
-void brox_set_tracing_filename(const char* name) {
-  pending_tracing_filename = name;
+void brox_set_tracing_filename(KorvuEnv_ptr kenv, const char* name) {
+  KorvuEnv_set_or_replace_value(kenv, kTracingFilename, const_cast<char*>(name));
 }
-const char* brox_get_tracing_filename() {
-  return pending_tracing_filename;
+const char* brox_get_tracing_filename(KorvuEnv_ptr kenv) {
+  return static_cast<const char*>(KorvuEnv_get_value(kenv, kTracingFilename));
 }

@@ -56,9 +56,9 @@ WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text);
 // "Quendle error: <last error>\n" on out.
 void brox_print_last_error(FILE* out, brox_env env);
 
-// The pending API-call tracing file name: not copied, consumed (cleared) by
-// the next encoder created.
-void brox_set_tracing_filename(const char* name);
-const char* brox_get_tracing_filename();
+// The environment's pending API-call tracing file name: not copied, consumed
+// (cleared) by the next encoder created in the environment.
+void brox_set_tracing_filename(KorvuEnv_ptr kenv, const char* name);
+const char* brox_get_tracing_filename(KorvuEnv_ptr kenv);
 
 #endif

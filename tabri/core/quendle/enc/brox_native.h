@@ -1,5 +1,6 @@
 // The reader of terms in the solver's native infix syntax (x + 2 * y <= 3,
-// f(x, y), a iff b ...). Process-wide state: one parse at a time.
+// f(x, y), a iff b ...). The scanner's state (its line count goes on across
+// parses) is process-wide: one parse at a time.
 #ifndef TABRI_CORE_QUENDLE_ENC_BROX_NATIVE_H
 #define TABRI_CORE_QUENDLE_ENC_BROX_NATIVE_H
 
@@ -11,14 +12,11 @@
 // name without one gives the flat interface's error value.
 brox_term brox_from_brox_string(brox_env env, const char* text);
 
-// The parser's state, for the scanner and the grammar.
-extern brox_env brox_cur_env;
-extern brox_term brox_parsed_term;
+// The scanner's line count.
 extern int brox_quendlelineno;
 // Installs a copy of text as the scanner's input; the buffer is released
 // with brox_del_lexer_buffer (null is ignored).
 void* brox_set_lexer_buffer(const char* text);
 void brox_del_lexer_buffer(void* buffer);
-int brox_quendleparse();
 
 #endif

@@ -42,18 +42,35 @@
 
 namespace {
 
-Trace_ptr g_curr_sim_trace = nullptr;
-// The monitored property's tableau, its layer and the encoder the layer
-// was committed to.
-SexpFsm_ptr g_monitor = nullptr;
-SymbLayer_ptr g_sim_layer = nullptr;
-BroxEnc_ptr g_sim_layer_enc = nullptr;
-// Layer numbers of step-by-step and look-ahead simulations.
-int g_layer_counter[2] = {0, 0};
+// The environment's simulation: its current trace (the trace manager's),
+// the monitored property's tableau, its layer and the symbol table holding
+// it, and the layer numbers of step-by-step and look-ahead simulations.
+struct SimulationState {
+  Trace_ptr curr_trace = nullptr;
+  SexpFsm_ptr monitor = nullptr;
+  SymbLayer_ptr layer = nullptr;
+  SymbTable_ptr layer_table = nullptr;
+  int layer_counter[2] = {0, 0};
+};
+constexpr const char* kSimulationState = "brox_simulate_state";
 enum { STEP_BY_STEP = 0, LOOK_AHEAD = 1 };
 
 KorvuEnv_ptr env_of(BroxEnc_ptr enc) {
   return node_env_of(BroxEnc_get_bdd_enc(enc));
+}
+
+SimulationState* find_sim(KorvuEnv_ptr env) {
+  return static_cast<SimulationState*>(KorvuEnv_get_value(env, kSimulationState));
+}
+
+// Made on first use when the package's init has not run.
+SimulationState& sim(KorvuEnv_ptr env) {
+  SimulationState* state = find_sim(env);
+  if (state == nullptr) {
+    state = new SimulationState;
+    KorvuEnv_set_value(env, kSimulationState, state);
+  }
+  return *state;
 }
 SymbTable_ptr st_of(BroxEnc_ptr enc) {
   return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env_of(enc), ENV_SYMB_TABLE));
@@ -220,26 +237,19 @@ void report(KorvuEnv_ptr env, bool extendable, int reached) {
   }
 }
 
-void remove_if_committed(BaseEnc_ptr enc, const char* name) {
-  if (BaseEnc_layer_occurs(enc, name)) BaseEnc_remove_layer(enc, name);
+// Leaving the symbol table, the layer leaves every encoding it was
+// committed to that still exists: an encoder destroyed since (the global one
+// replaced by another) is not reached.
+void remove_sim_layer(SimulationState& state) {
+  if (state.layer == nullptr) return;
+  SymbTable_remove_layer(state.layer_table, state.layer);
+  state.layer = nullptr;
+  state.layer_table = nullptr;
 }
 
-void remove_sim_layer() {
-  if (g_sim_layer == nullptr) return;
-  const std::string name = SymbLayer_get_name(g_sim_layer);
-  SymbTable_ptr st = st_of(g_sim_layer_enc);
-  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(g_sim_layer_enc);
-  remove_if_committed(BASE_ENC(g_sim_layer_enc), name.c_str());
-  remove_if_committed(BASE_ENC(bdd_enc), name.c_str());
-  remove_if_committed(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))), name.c_str());
-  SymbTable_remove_layer(st, g_sim_layer);
-  g_sim_layer = nullptr;
-  g_sim_layer_enc = nullptr;
-}
-
-void destroy_monitor() {
-  if (g_monitor != nullptr) SexpFsm_destroy(g_monitor);
-  g_monitor = nullptr;
+void destroy_monitor(SimulationState& state) {
+  if (state.monitor != nullptr) SexpFsm_destroy(state.monitor);
+  state.monitor = nullptr;
 }
 
 // The formula the monitor checks: X f, so that f is checked from the next
@@ -271,13 +281,14 @@ SexpFsm_ptr tableau_machine(KorvuEnv_ptr env, SymbTable_ptr st, SymbLayer_ptr la
 // every encoding of enc.
 void prepare_monitor(BroxEnc_ptr enc, Prop_ptr prop, int kind) {
   KorvuEnv_ptr env = env_of(enc);
-  remove_sim_layer();
+  SimulationState& state = sim(env);
+  remove_sim_layer(state);
   SymbTable_ptr st = st_of(enc);
-  const std::string name = "BroxSimLayer_" + std::to_string(++g_layer_counter[kind]);
-  g_sim_layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
-  g_sim_layer_enc = enc;
-  destroy_monitor();
-  g_monitor = tableau_machine(env, st, g_sim_layer, monitored_formula(env, prop));
+  const std::string name = "BroxSimLayer_" + std::to_string(++state.layer_counter[kind]);
+  state.layer = SymbTable_create_layer(st, name.c_str(), SYMB_LAYER_POS_DEFAULT);
+  state.layer_table = st;
+  destroy_monitor(state);
+  state.monitor = tableau_machine(env, st, state.layer, monitored_formula(env, prop));
   BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(enc);
   BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))),
                        name.c_str());
@@ -287,32 +298,42 @@ void prepare_monitor(BroxEnc_ptr enc, Prop_ptr prop, int kind) {
 
 // The state with the monitor's initial condition when a property is
 // monitored.
-node_ptr with_monitor_init(ExprMgr_ptr exprs, Prop_ptr prop, node_ptr state) {
-  return prop == nullptr ? state : and_of(exprs, SexpFsm_get_init(g_monitor), state);
+node_ptr with_monitor_init(const SimulationState& sim_state, ExprMgr_ptr exprs, Prop_ptr prop,
+                           node_ptr state) {
+  return prop == nullptr ? state : and_of(exprs, SexpFsm_get_init(sim_state.monitor), state);
+}
+
+// The current simulation trace, or the command fails.
+Trace_ptr trace_to_extend(KorvuEnv_ptr env) {
+  Trace_ptr trace = brox_simulate_get_curr_sim_trace(env);
+  if (trace == nullptr) {
+    ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  return trace;
 }
 
 }  // namespace
 
-void brox_simulate_init(KorvuEnv_ptr) {
-  g_curr_sim_trace = nullptr;
-  g_monitor = nullptr;
-  g_sim_layer = nullptr;
-  g_sim_layer_enc = nullptr;
-  g_layer_counter[STEP_BY_STEP] = g_layer_counter[LOOK_AHEAD] = 0;
+void brox_simulate_init(KorvuEnv_ptr env) {
+  sim(env);
 }
 
-void brox_simulate_quit(KorvuEnv_ptr) {
-  g_curr_sim_trace = nullptr;
-  destroy_monitor();
-  remove_sim_layer();
+void brox_simulate_quit(KorvuEnv_ptr env) {
+  auto* state = static_cast<SimulationState*>(KorvuEnv_remove_value(env, kSimulationState));
+  if (state == nullptr) return;
+  destroy_monitor(*state);
+  remove_sim_layer(*state);
+  delete state;
 }
 
-void brox_simulate_set_curr_sim_trace(Trace_ptr trace) {
-  g_curr_sim_trace = trace;
+void brox_simulate_set_curr_sim_trace(KorvuEnv_ptr env, Trace_ptr trace) {
+  sim(env).curr_trace = trace;
 }
 
-Trace_ptr brox_simulate_get_curr_sim_trace() {
-  return g_curr_sim_trace;
+Trace_ptr brox_simulate_get_curr_sim_trace(KorvuEnv_ptr env) {
+  const SimulationState* state = find_sim(env);
+  return state == nullptr ? nullptr : state->curr_trace;
 }
 
 node_ptr brox_simulate_shift_state_to_next(BroxEnc_ptr enc, node_ptr expr) {
@@ -360,7 +381,8 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
   node_ptr first =
       and_of(exprs, SexpFsm_get_init(fsm), and_of(exprs, SexpFsm_get_invar(fsm), constr));
   BroxEnc_assert_expr(enc, ExprMgr_attime(exprs, first, 0, st_of(enc)));
-  g_curr_sim_trace = nullptr;
+  SimulationState& state = sim(env);
+  state.curr_trace = nullptr;
   if (BroxEnc_solve(enc) != 1) return -1;
   TraceMgr_ptr traces = traces_of(env);
   int index = -1;
@@ -372,7 +394,7 @@ int brox_pick_state_from_constr(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr const
   }
   if (index < 0) return -1;
   TraceMgr_set_current_trace_number(traces, index);
-  g_curr_sim_trace = TraceMgr_get_trace_at_index(traces, index);
+  state.curr_trace = TraceMgr_get_trace_at_index(traces, index);
   return index;
 }
 
@@ -380,13 +402,10 @@ void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool const
                    Prop_ptr prop, int steps, int mode, bool show_all) {
   KorvuEnv_ptr env = env_of(enc);
   ExprMgr_ptr exprs = exprs_of(env);
-  if (g_curr_sim_trace == nullptr) {
-    ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
+  Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, STEP_BY_STEP);
   node_ptr current =
-      with_monitor_init(exprs, prop, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)));
+      with_monitor_init(sim(env), exprs, prop, state_of(trace, Trace_last_iter(trace)));
   node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
   BroxEnc_reset_assertions(enc);
   BroxEnc_assert_expr(enc, ExprMgr_and(exprs, step_constr, transition_relation(fsm, exprs)));
@@ -398,10 +417,10 @@ void brox_simulate(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr, bool const
       return;
     }
     Trace_ptr next = next_step_trace(fsm, enc, mode, show_all, step, steps);
-    Trace_concat(g_curr_sim_trace, &next);
+    Trace_concat(trace, &next);
     BroxEnc_pop_backtrack_point(enc);
     BroxEnc_push_backtrack_point(enc);
-    BroxEnc_assert_expr(enc, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace)));
+    BroxEnc_assert_expr(enc, state_of(trace, Trace_last_iter(trace)));
   }
   report(env, true, steps);
 }
@@ -410,21 +429,17 @@ void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
                               bool constr_is_curr, Prop_ptr prop, int steps) {
   KorvuEnv_ptr env = env_of(enc);
   ExprMgr_ptr exprs = exprs_of(env);
-  if (g_curr_sim_trace == nullptr) {
-    ErrorMgr_error_msg(node_env_error_mgr(env), "No simulation trace to extend\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
+  Trace_ptr trace = trace_to_extend(env);
   if (prop != nullptr) prepare_monitor(enc, prop, LOOK_AHEAD);
+  const SimulationState& state = sim(env);
   node_ptr invar = SexpFsm_get_invar(fsm);
   node_ptr trans = SexpFsm_get_trans(fsm);
-  if (g_monitor != nullptr) {
-    invar = and_of(exprs, invar, SexpFsm_get_invar(g_monitor));
-    trans = and_of(exprs, trans, SexpFsm_get_trans(g_monitor));
+  if (state.monitor != nullptr) {
+    invar = and_of(exprs, invar, SexpFsm_get_invar(state.monitor));
+    trans = and_of(exprs, trans, SexpFsm_get_trans(state.monitor));
   }
   node_ptr first = and_of(
-      exprs,
-      with_monitor_init(exprs, prop, state_of(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace))),
-      invar);
+      exprs, with_monitor_init(state, exprs, prop, state_of(trace, Trace_last_iter(trace))), invar);
   node_ptr step_constr = constraint_over_transition(enc, constr, constr_is_curr);
   node_ptr each = ExprMgr_and(
       exprs, step_constr,
@@ -449,7 +464,7 @@ void brox_simulate_look_ahead(SexpFsm_ptr fsm, BroxEnc_ptr enc, node_ptr constr,
     Trace_ptr ahead =
         Brox_create_trace_from_brox_model(enc, SexpFsm_get_symbols_list(fsm), -1, nullptr, reached);
     BroxEnc_reset_assertions(enc);
-    Trace_concat(g_curr_sim_trace, &ahead);
+    Trace_concat(trace, &ahead);
   }
   report(env, reached == steps, reached);
 }
@@ -510,7 +525,7 @@ int Quendle_simulate_pick_state(KorvuEnv_ptr env, TraceMgr_ptr traces, const cha
   if (label != nullptr) {
     Simulate_get_new_trace_no_from_label(env, traces, label, &index);
     if (index == -1) return 1;
-    g_curr_sim_trace = TraceMgr_get_trace_at_index(traces, index);
+    sim(env).curr_trace = TraceMgr_get_trace_at_index(traces, index);
   } else {
     BroxEnc_ptr enc = Brox_get_brox_encoding(env);
     SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
@@ -587,11 +602,10 @@ int Quendle_simulate_check_feasable_constraints(KorvuEnv_ptr env, NodeList_ptr c
     BroxEnc_ptr enc;
     ~EncScope() { BroxEnc_destroy(enc); }
   } scope{enc};
-  node_ptr state =
-      g_curr_sim_trace == nullptr
-          ? nullptr
-          : TraceUtils_fetch_as_sexp(g_curr_sim_trace, Trace_last_iter(g_curr_sim_trace),
-                                     TRACE_ITER_SF_SYMBOLS);
+  Trace_ptr trace = brox_simulate_get_curr_sim_trace(env);
+  node_ptr state = trace == nullptr ? nullptr
+                                    : TraceUtils_fetch_as_sexp(trace, Trace_last_iter(trace),
+                                                               TRACE_ITER_SF_SYMBOLS);
   NodeList_ptr truths =
       brox_simulate_check_feasible_constraints(scalar_machine(env), enc, constraints, state);
   ExprMgr_ptr exprs = exprs_of(env);

@@ -2,7 +2,8 @@
 // meeting a constraint, then steps whose next state meets a constraint, one
 // at a time (from the solver's model or chosen by the user) or a whole
 // look-ahead at once, and which constraints a state can meet. The
-// simulation state (the current simulation trace) is one per process.
+// simulation state (the current simulation trace, the monitor of a
+// property) is one per environment, made by init and freed by quit.
 //
 // A solver answer other than sat or unsat fails the running command through
 // the error manager; it never ends the program.
@@ -27,8 +28,8 @@ enum { BROX_SIMULATE_RANDOM = 0, BROX_SIMULATE_INTERACTIVE = 2 };
 void brox_simulate_init(KorvuEnv_ptr env);
 void brox_simulate_quit(KorvuEnv_ptr env);
 // The trace is not owned here (the trace manager owns registered ones).
-void brox_simulate_set_curr_sim_trace(Trace_ptr trace);
-Trace_ptr brox_simulate_get_curr_sim_trace();
+void brox_simulate_set_curr_sim_trace(KorvuEnv_ptr env, Trace_ptr trace);
+Trace_ptr brox_simulate_get_curr_sim_trace(KorvuEnv_ptr env);
 
 // expr with every state variable replaced by its next-state copy; ATTIME
 // and NEXT nodes are internal errors.

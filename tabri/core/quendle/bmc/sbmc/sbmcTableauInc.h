@@ -52,10 +52,10 @@ int brox_sbmc_E_state();
 int brox_sbmc_real_k(int k);
 int brox_sbmc_model_k(int t);
 
-// Increments the process-wide run number that prefixes the variables.
+// Increments the environment's run number that prefixes the variables.
 brox_sbmc_state_vars* brox_sbmc_state_vars_create(KorvuEnv_ptr env);
 void brox_sbmc_state_vars_destroy(brox_sbmc_state_vars* record);
-int brox_sbmc_get_unique_id();
+int brox_sbmc_get_unique_id(KorvuEnv_ptr env);
 
 // A Boolean state variable "<run>_<name>" declared in the layer.
 node_ptr brox_sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, const char* name);

@@ -29,9 +29,9 @@
 
 namespace {
 
-// The run number of the engine in this process: it prefixes every
-// variable a run declares, so that runs never share names.
-int unique_id = -1;
+// The environment's count of engine runs: the number of the latest run
+// prefixes every variable it declares, so that runs never share names.
+constexpr const char* kRunCount = "brox_sbmc_run_count";
 
 void append_new(NodeList_ptr to, NodeList_ptr from) {
   for (ListIter_ptr it = NodeList_get_first_iter(from); !ListIter_is_end(it);
@@ -55,12 +55,12 @@ int brox_sbmc_real_k(int k) {
 int brox_sbmc_model_k(int t) {
   return t - 2;
 }
-int brox_sbmc_get_unique_id() {
-  return unique_id;
+int brox_sbmc_get_unique_id(KorvuEnv_ptr env) {
+  return static_cast<int>(KorvuEnv_get_count(env, kRunCount)) - 1;
 }
 
 brox_sbmc_state_vars* brox_sbmc_state_vars_create(KorvuEnv_ptr env) {
-  ++unique_id;
+  KorvuEnv_next_count(env, kRunCount);
   return new brox_sbmc_state_vars{
       env,     NodeList_create(), NodeList_create(), NodeList_create(), NodeList_create(), nullptr,
       nullptr, nullptr,           NodeList_create(), NodeList_create(), NodeList_create()};
@@ -79,7 +79,7 @@ void brox_sbmc_state_vars_destroy(brox_sbmc_state_vars* record) {
 
 node_ptr brox_sbmc_add_new_state_variable(KorvuEnv_ptr env, SymbLayer_ptr layer, const char* name) {
   // Composed as a string: any run number and name length fit.
-  const std::string text = std::to_string(unique_id) + "_" + name;
+  const std::string text = std::to_string(brox_sbmc_get_unique_id(env)) + "_" + name;
   auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   node_ptr atom = NodeMgr_find_node(

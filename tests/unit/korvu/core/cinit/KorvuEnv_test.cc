@@ -124,6 +124,21 @@ TEST_F(EnvTest, FlagsAndValuesAreSeparate) {
   EXPECT_EQ(KorvuEnv_get_value(env, "shared_name"), &a);
 }
 
+TEST_F(EnvTest, CountersStartAtZeroAndAreKeptPerKey) {
+  EXPECT_EQ(KorvuEnv_get_count(env, "runs"), 0u);
+  EXPECT_FALSE(KorvuEnv_has_value(env, "runs"));
+  EXPECT_EQ(KorvuEnv_next_count(env, "runs"), 0u);
+  EXPECT_EQ(KorvuEnv_next_count(env, "runs"), 1u);
+  EXPECT_EQ(KorvuEnv_get_count(env, "runs"), 2u);
+  EXPECT_EQ(KorvuEnv_get_count(env, "names"), 0u);
+  KorvuEnv_set_count(env, "names", 41);
+  EXPECT_EQ(KorvuEnv_next_count(env, "names"), 41u);
+  EXPECT_EQ(KorvuEnv_get_count(env, "names"), 42u);
+  EXPECT_EQ(KorvuEnv_get_count(env, "runs"), 2u);
+  KorvuEnv_set_count(env, "runs", 0);
+  EXPECT_EQ(KorvuEnv_next_count(env, "runs"), 0u);
+}
+
 // The tables are freed by the environment (the sanitizer checks once).
 TEST_F(EnvTest, HandledTablesAreSharedPerKeyAndOwnedByTheEnvironment) {
   hash_ptr t1 = KorvuEnv_get_handled_hash_ptr(env, "my_table");

@@ -170,7 +170,7 @@ TEST_F(CoreTest, ThePreprocessorChainRunsNoShell) {
 
   ASSERT_TRUE(set_pp_list(opts, "m4 m4", env));
   EXPECT_EQ(Parser_ReadSMVFromFile(env, name), 0);
-  EXPECT_NE(Parser_get_parsed_tree(), nullptr);
+  EXPECT_NE(Parser_get_parsed_tree(env), nullptr);
   for (const char* planted : {"pwned", "x", "y"}) EXPECT_NE(access(planted, F_OK), 0) << planted;
   unlink(name);
   ASSERT_EQ(chdir(cwd), 0);

@@ -30,7 +30,7 @@ class CompileHrcTest : public CompileTest {
   HrcNode_ptr build(const char* root = "main") {
     HrcNode_ptr tree = nullptr;
     if (!ErrorMgr_protect(errmgr(), [&] {
-          tree = Compile_hrc_from_parse_tree(env, nmgr(), atom(root), Parser_get_parsed_tree());
+          tree = Compile_hrc_from_parse_tree(env, nmgr(), atom(root), Parser_get_parsed_tree(env));
         })) {
       return nullptr;
     }
@@ -210,7 +210,7 @@ TEST_F(CompileHrcTest, FillingANodeAddsTheSectionsOfABody) {
       parse("MODULE extra\nVAR e : boolean; s : sub;\nINVAR e\nINIT !e\n"
             "MODULE sub\nVAR t : boolean;\n"))
       << errors();
-  node_ptr modules = Parser_get_parsed_tree();
+  node_ptr modules = Parser_get_parsed_tree(env);
   node_ptr extra = nullptr;
   hash_ptr table = new_assoc();
   for (node_ptr l = modules; l != nullptr; l = cdr(l)) {

@@ -101,7 +101,7 @@ TEST_F(CompileTest, WordConstantsAndCasts) {
 
 TEST_F(CompileTest, HashingModulesLeavesTheParseTreeAsRead) {
   ASSERT_TRUE(load("MODULE main\nVAR x : boolean;\nINIT x\nINVAR x | !x\n")) << errors();
-  node_ptr module = car(Parser_get_parsed_tree());
+  node_ptr module = car(Parser_get_parsed_tree(env));
   node_ptr first_section = car(cdr(module));
   CompileFlatten_quit_flattener(env);
   CompileFlatten_init_flattener(env);

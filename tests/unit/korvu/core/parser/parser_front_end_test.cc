@@ -32,7 +32,7 @@ class ParserFrontEndTest : public ParserTestEnv {
 TEST_F(ParserFrontEndTest, ReadsAModelDirectlyFromLineOne) {
   const std::string path = write_file("m.smv", "MODULE main\nVAR x : boolean;\n");
   EXPECT_EQ(read(path), 0);
-  node_ptr module = car(Parser_get_parsed_tree());
+  node_ptr module = car(Parser_get_parsed_tree(env));
   EXPECT_EQ(node_get_lineno(module), 1);
   EXPECT_EQ(node_get_lineno(car(cdr(module))), 2);
 }
@@ -43,7 +43,7 @@ TEST_F(ParserFrontEndTest, PreprocessorChainLeavesNoFileBehind) {
       "m.smv",
       "#define WIDTH 3\nchangequote([,])define([LOW], [0])\nMODULE main\nVAR x : LOW..WIDTH;\n");
   EXPECT_EQ(read(path), 0) << errors();
-  EXPECT_EQ(dump_tree(Parser_get_parsed_tree()),
+  EXPECT_EQ(dump_tree(Parser_get_parsed_tree(env)),
             "CONS(MODULE(MODTYPE(main),CONS(VAR(CONS(COLON(x,TWODOTS(0,3)))))))");
   EXPECT_EQ(scratch_files(), std::vector<std::string>{"m.smv"});
 }
@@ -99,7 +99,7 @@ TEST_F(ParserFrontEndTest, ReadsCommandsAndFormulasFromFiles) {
   EXPECT_EQ(dump_tree(tree), "INIT(AND(a,b))");
   const std::string ltl = write_file("f.ltl", "G (a -> F b)\n");
   ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_ReadLtlExprFromFile(env, ltl.c_str()), 0); }));
-  EXPECT_EQ(dump_tree(Parser_get_parsed_tree()), "G(IMPLIES(a,F(b)))");
+  EXPECT_EQ(dump_tree(Parser_get_parsed_tree(env)), "G(IMPLIES(a,F(b)))");
 }
 
 TEST_F(ParserFrontEndTest, ReadModelPrintsTheLaxModeErrorsInSourceOrder) {

@@ -85,7 +85,7 @@ class ParserTestEnv : public ExprTestEnv {
     int status = 1;
     if (!protect([&] { status = Parser_ReadSMVFromFile(env, path.c_str()); })) return "<error>";
     if (status != 0) return "<fail>";
-    return dump_tree(Parser_get_parsed_tree());
+    return dump_tree(Parser_get_parsed_tree(env));
   }
 
   std::string scratch;

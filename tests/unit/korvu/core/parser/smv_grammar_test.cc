@@ -161,7 +161,7 @@ TEST_F(SmvGrammarTest, RejectedConstructs) {
 
 TEST_F(SmvGrammarTest, NodesCarryTheLineOfTheirToken) {
   ASSERT_NE(model("MODULE main\n\nLTLSPEC\n  a\n  &\n  b;\n"), "<fail>");
-  node_ptr spec = car(cdr(car(Parser_get_parsed_tree())));
+  node_ptr spec = car(cdr(car(Parser_get_parsed_tree(env))));
   EXPECT_EQ(node_get_lineno(spec), 3);
   EXPECT_EQ(node_get_lineno(car(spec)), 5);  // the "&"
   EXPECT_EQ(node_get_lineno(car(car(spec))), 4);
@@ -270,7 +270,7 @@ TEST_F(SmvGrammarTest, LongOperatorChainsAndListsNeedNoDeepRecursion) {
   for (int i = 0; i < 20000; ++i) vars += "v" + std::to_string(i) + " : boolean;\n";
   const std::string path = write_file("long.smv", vars);
   ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_ReadSMVFromFile(env, path.c_str()), 0); }));
-  node_ptr var = car(cdr(car(Parser_get_parsed_tree())));
+  node_ptr var = car(cdr(car(Parser_get_parsed_tree(env))));
   EXPECT_EQ(llength(car(var)), 20000);
 }
 

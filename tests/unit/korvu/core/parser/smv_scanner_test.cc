@@ -97,7 +97,7 @@ TEST_F(SmvScannerTest, ErrorsUnwindWithTheirTexts) {
 TEST_F(SmvScannerTest, LineMarkersOnlyAtTheStartOfALine) {
   // A marker sets the line of what follows it.
   EXPECT_NE(model("MODULE main\n# 40 \"orig.smv\"\nVAR x : boolean;\n"), "<error>");
-  node_ptr body = cdr(car(Parser_get_parsed_tree()));
+  node_ptr body = cdr(car(Parser_get_parsed_tree(env)));
   EXPECT_EQ(node_get_lineno(car(body)), 40);
   // Any other "#" at a line start is an unexpected directive.
   const char* directives[] = {"MODULE main\n#\t1\n", "MODULE main\n#  1\n",
@@ -113,7 +113,7 @@ TEST_F(SmvScannerTest, LineMarkersOnlyAtTheStartOfALine) {
 TEST_F(SmvScannerTest, StringsAndCommentsCountLines) {
   EXPECT_NE(model("MODULE main\nDEFINE s := \"two\nlines\";\n/-- a\nb --/\nINVAR s = s;\n"),
             "<error>");
-  node_ptr body = cdr(car(Parser_get_parsed_tree()));
+  node_ptr body = cdr(car(Parser_get_parsed_tree(env)));
   EXPECT_EQ(node_get_lineno(car(body)), 6);  // INVAR, newest first
 }
 

@@ -58,7 +58,7 @@ class ReqanProxyTest : public CompileTest {
     unlink(templ);
     HrcNode_ptr root = Compile_hrc_from_parse_tree(
         env, static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), cdr(name("main")),
-        Parser_get_parsed_tree());
+        Parser_get_parsed_tree(env));
     tables.push_back(SymbTable_create(env));
     FlatHierarchy_ptr fh = HrcToFlatHierarchy(env, root, tables.back(), nullptr);
     HrcNode_destroy_recur(root);

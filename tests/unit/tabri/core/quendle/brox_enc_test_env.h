@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -32,6 +33,12 @@ class BroxEncTest : public BddFsmTestEnv {
     node_ptr e = Compile_compile_nextwff_from_string(env, st(), text);
     EXPECT_NE(e, nullptr) << text;
     return Compile_FlattenSexp(st(), e, nullptr);
+  }
+  // A new LTL property (the caller's) of the flattened formula text.
+  Prop_ptr property(const char* text) {
+    node_ptr spec = Compile_compile_spec_from_string(env, st(), text, Prop_Ltl);
+    EXPECT_NE(spec, nullptr) << text;
+    return Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
   }
   ExprMgr_ptr exprs() {
     return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));

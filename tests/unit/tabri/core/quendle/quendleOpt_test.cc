@@ -107,10 +107,10 @@ TEST_F(QuendleOptTest, ExponentConstantsAreExact) {
 TEST_F(QuendleOptTest, TracingFileNameGoesToTheNextEncoderOnly) {
   build("MODULE main\nVAR b : boolean;\n");
   const char* name_text = "trace.log";
-  brox_set_tracing_filename(name_text);
-  EXPECT_EQ(brox_get_tracing_filename(), name_text);
+  brox_set_tracing_filename(env, name_text);
+  EXPECT_EQ(brox_get_tracing_filename(env), name_text);
   BroxEnc_ptr first = BroxEnc_create(enc, false);
-  EXPECT_EQ(brox_get_tracing_filename(), nullptr);
+  EXPECT_EQ(brox_get_tracing_filename(env), nullptr);
   BroxEnc_destroy(first);
 }
 

@@ -11,6 +11,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -39,7 +40,7 @@ class QuendleSimulateTest : public BroxEncTest {
   // The values of x along the current simulation trace.
   std::vector<std::string> xs() {
     std::vector<std::string> res;
-    Trace_ptr t = brox_simulate_get_curr_sim_trace();
+    Trace_ptr t = brox_simulate_get_curr_sim_trace(env);
     for (unsigned i = 1; i <= Trace_get_length(t) + 1; ++i) {
       res.push_back(print(Trace_step_get_value(t, Trace_ith_iter(t, i), name("x"))));
     }
@@ -53,12 +54,12 @@ class QuendleSimulateTest : public BroxEncTest {
 TEST_F(QuendleSimulateTest, PicksAnInitialStateMeetingTheConstraint) {
   build(kCounter);
   EXPECT_EQ(pick("x = 5"), -1);
-  EXPECT_EQ(brox_simulate_get_curr_sim_trace(), nullptr);
+  EXPECT_EQ(brox_simulate_get_curr_sim_trace(env), nullptr);
   const int index = pick("x = 2");
   ASSERT_GE(index, 0);
   auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   EXPECT_EQ(TraceMgr_get_current_trace_number(traces), index);
-  EXPECT_EQ(TraceMgr_get_trace_at_index(traces, index), brox_simulate_get_curr_sim_trace());
+  EXPECT_EQ(TraceMgr_get_trace_at_index(traces, index), brox_simulate_get_curr_sim_trace(env));
   EXPECT_EQ(xs(), (std::vector<std::string>{"2"}));
 }
 
@@ -125,9 +126,7 @@ TEST_F(QuendleSimulateTest, FeasibleConstraintsFromInitOrAState) {
 TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
   build(kCounter);
   ASSERT_GE(pick("x = 0"), 0);
-  node_ptr spec = Compile_compile_spec_from_string(env, st(), "G x < 3", Prop_Ltl);
-  ASSERT_NE(spec, nullptr);
-  Prop_ptr prop = Prop_create_partial(env, Compile_FlattenSexp(st(), spec, nullptr), Prop_Ltl);
+  Prop_ptr prop = property("G x < 3");
   clear_errors();
   // The property holds from the next state on: x reaches 2, never 3.
   brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 5);
@@ -144,6 +143,24 @@ TEST_F(QuendleSimulateTest, LookAheadMonitorsAProperty) {
   Prop_destroy(prop);
   brox_simulate_quit(env);
   EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+}
+
+// The encoder the monitor's layer was committed to may be gone (the global
+// one replaced) when the simulation ends: the layer leaves the encodings
+// that remain.
+TEST_F(QuendleSimulateTest, EndingAfterTheEncoderIsGoneRemovesTheLayer) {
+  build(kCounter);
+  ASSERT_GE(pick("x = 0"), 0);
+  Prop_ptr prop = property("G x < 3");
+  brox_simulate_look_ahead(sexp, brox, parse("TRUE"), true, prop, 1);
+  Prop_destroy(prop);
+  ASSERT_TRUE(BaseEnc_layer_occurs(BASE_ENC(enc), "BroxSimLayer_1"));
+  BroxEnc_destroy(brox);
+  brox = nullptr;
+  brox_simulate_quit(env);
+  EXPECT_EQ(SymbTable_get_layer(st(), "BroxSimLayer_1"), nullptr);
+  EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(enc), "BroxSimLayer_1"));
+  EXPECT_FALSE(BaseEnc_layer_occurs(BASE_ENC(bool_enc), "BroxSimLayer_1"));
 }
 
 TEST_F(QuendleSimulateTest, TextEntryPoints) {

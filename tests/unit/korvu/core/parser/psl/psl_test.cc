@@ -188,7 +188,7 @@ TEST_F(PslTest, PropertiesInsideModels) {
       model("MODULE main\nVAR a : boolean;\nPSLSPEC NAME p := always (a -> next a);\nINVAR a;\n"),
       "CONS(MODULE(MODTYPE(main),CONS(INVAR(a),CONS(PSLSPEC(PSL_ALWAYS(IMPLIES(a,PSL_NEXT(a))),p),"
       "CONS(VAR(CONS(COLON(a,BOOLEAN))))))))");
-  node_ptr body = cdr(car(Parser_get_parsed_tree()));
+  node_ptr body = cdr(car(Parser_get_parsed_tree(env)));
   EXPECT_EQ(node_get_lineno(car(body)), 4);
   EXPECT_EQ(node_get_lineno(car(cdr(body))), 3);
   // Lines of PSL errors count from the model line of the property.

@@ -61,7 +61,7 @@ TEST_F(LongNamesTest, SbmcStateVariablesKeepLongNamesWhole) {
   EXPECT_TRUE(SymbTable_is_symbol_state_var(st(), var));
   // The variable is the atom "<run id>_<name>".
   const std::string text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(cdr(var))));
-  EXPECT_EQ(text.size(), std::to_string(brox_sbmc_get_unique_id()).size() + 1 + name.size())
+  EXPECT_EQ(text.size(), std::to_string(brox_sbmc_get_unique_id(env)).size() + 1 + name.size())
       << text.substr(0, 80);
   EXPECT_EQ(text.substr(text.size() - name.size()), name);
   SymbTable_remove_layer(st(), layer);
