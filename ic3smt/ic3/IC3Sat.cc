@@ -275,9 +275,12 @@ int IC3SatLiveHandler::operator()(ProofObligation* o) {
 }
 
 // Without a BMC prover k-liveness never reports a counterexample, so there
-// is no trace to give.
+// is no trace to give; nor is there after a proof, when the BMC prover has
+// found nothing.
 int IC3SatLiveHandler::operator()(CubeList& out) {
-  if (mode() == 2 && bmc != nullptr) return bmc->get_counterexample_trace(out);
+  if (mode() == 2 && bmc != nullptr && !state->cex_trace.empty()) {
+    return bmc->get_counterexample_trace(out);
+  }
   return -2;
 }
 

@@ -97,7 +97,9 @@ class IC3SatLiveHandler : public IC3LiveHandler {
   const Term_* increment();
   void add();
   const Term_* getnext(const Term_* t);
-  void add_new_bad(const Term_* bad);
+  // The bad condition becomes bad; the previous one is switched off for
+  // good.
+  virtual void add_new_bad(const Term_* bad);
 
  protected:
   int32_t mode() const;

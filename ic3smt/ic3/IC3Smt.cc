@@ -31,7 +31,21 @@ void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& 
 
 void IC3SmtInitializer::init(IC3State* s) {
   IC3SatInitializer::init(s);
-  s->model->remove_ites();
+  ModelManager* mm = s->model;
+  mm->remove_ites();
+  const size_t idx = static_cast<size_t>(s->prop_idx);
+  // The counter stays in the model after a run; a later run on the same
+  // model counts on it again rather than failing on a second set-up. The
+  // flag form of k-liveness without k-zeno does not use it, and there it
+  // must not exist: a real state variable that no bad condition bounds
+  // takes a new value in every predecessor, and the core would block
+  // cubes that differ only in it for ever.
+  const LivenessOptions& live = s->options->live;
+  const bool kzeno = mm->get_kzeno_time_var() != nullptr && live.kzeno_enabled;
+  if (mm->properties()[idx].property_kind == Property::LIVENESS &&
+      (kzeno || live.klive_use_counter) && !mm->get_klive_data(idx).initialized) {
+    mm->setup_klive(idx, kzeno, live.kzeno_increment_frequency < 0);
+  }
   atoms.clear();
 }
 
@@ -55,6 +69,22 @@ void IC3SmtInitializer::add_atoms(const Cube& lits) {
   for (TheoryLit l : lits) {
     if (atoms.insert(l.atom()).second) state->solver->ensure_var(l.atom());
   }
+}
+
+void IC3SmtInitializer::add_atoms(const TermList& terms) {
+  TermManager* tm = state->model->get_term_manager();
+  Cube lits;
+  for (const Term_* t : terms) lits.push_back(literal_of(tm, t));
+  add_atoms(lits);
+}
+
+void IC3SmtInitializer::add_formula_atoms(const TermList& formulas) {
+  TermManager* tm = state->model->get_term_manager();
+  hsh::HashSet<const Term_*> seen;
+  TermList found;
+  for (const Term_* f : formulas) collect_atoms(tm, f, seen, found);
+  std::sort(found.begin(), found.end(), term_lt);
+  add_atoms(found);
 }
 
 bool IC3SmtModelExtractor::is_state(const Term_* atom) {
@@ -181,8 +211,113 @@ bool IC3SmtCubeBlocker::operator()(const Cube& cube, int k) {
   return !state->solve(a, false);
 }
 
+void IC3SmtLiveHandler::init(IC3State* s) {
+  IC3SatLiveHandler::init(s);
+  first_bound = true;
+  bound_steps = 0;
+  bound_switch = nullptr;
+  klive = s->model->get_klive_data(static_cast<size_t>(s->prop_idx));
+}
+
+void IC3SmtLiveHandler::operator()() {
+  // The preimage eliminates the next-state copies of every state variable,
+  // the ones made since it was built included.
+  if (model_generalizer != nullptr) model_generalizer->reset();
+  if (mode() != 2) return;
+  if (state->model->get_kzeno_time_var() != nullptr && state->options->live.kzeno_enabled) {
+    increment_kzeno();
+  } else {
+    increment_klive();
+  }
+  last_k = k;
+}
+
+void IC3SmtLiveHandler::increment_klive() {
+  if (!state->options->live.klive_use_counter) {
+    const Term_* flag = increment();
+    add();
+    // The flag is a state variable of its own: cubes must be able to say it.
+    initializer->add_formula_atoms({flag, getnext(flag), sample_def});
+    return;
+  }
+  ++k;
+  TermManager* tm = state->model->get_term_manager();
+  const Term_* c = klive.counter;
+  // The counter is real but a whole number from 0 on every reachable
+  // state. The frames do not know that: the preimages of the bad condition
+  // cover the intervals between whole counts, whose points the core would
+  // block one at a time for ever. Every state that matters is a count up to
+  // K or bad, so the gaps below K are cut away for good; no reachable state
+  // is lost.
+  TermList cuts;
+  if (k == 1) cuts.push_back(tm->make_leq(tm->make_number(0), c));
+  cuts.push_back(
+      tm->make_or(tm->make_leq(c, tm->make_number(k - 1)), tm->make_leq(tm->make_number(k), c)));
+  add_to_trans(cuts);
+  current_property = tm->make_leq(c, tm->make_number(k));
+  add_new_bad(tm->make_not(current_property));
+}
+
+void IC3SmtLiveHandler::add_new_bad(const Term_* bad) {
+  if (bound_switch != nullptr) {
+    bad = state->model->get_term_manager()->make_and(bound_switch, bad);
+  }
+  IC3SatLiveHandler::add_new_bad(bad);
+  initializer->add_formula_atoms({bad});
+}
+
+void IC3SmtLiveHandler::add_to_trans(const TermList& terms) {
+  for (const Term_* t : terms) state->solver->add_formula(t, TheoryLit());
+  initializer->add_formula_atoms(terms);
+}
+
+// f = N >= 0 raises the time bound on every (N + 1)-th step. A bound that
+// is never raised keeps k-zeno sound; it only counts fewer samples.
+void IC3SmtLiveHandler::increment_kzeno() {
+  const int32_t f = state->options->live.kzeno_increment_frequency;
+  const int32_t i = state->options->live.kzeno_increment;
+  if (first_bound) {
+    first_bound = false;
+    multiplier = QNumber(1);
+    current_property = state->model->get_term_manager()->make_not(klive.sample_var);
+    if (f >= 0) raise_bound();
+  } else if (f >= 0) {
+    bool raise = true;
+    if (f != 0) raise = bound_steps++ == f;
+    if (raise) {
+      bound_steps = 0;
+      if (i > 0) {
+        multiplier = multiplier + QNumber(i);
+        raise_bound();
+      }
+    }
+  }
+  increment_klive();
+}
+
+void IC3SmtLiveHandler::raise_bound() {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  const Term_* v = mm->new_state_var("sv");
+  if (bound_switch != nullptr) state->solver->add_formula(tm->make_not(bound_switch), {});
+  const Term_* e = tm->make_equal(klive.bound_var,
+                                  tm->make_times(tm->make_number(multiplier), klive.kzeno_bound));
+  add_to_trans(
+      {tm->make_iff(v, getnext(v)), tm->make_or(tm->make_not(v), tm->make_and(e, getnext(e)))});
+  bound_switch = v;
+}
+
+int IC3SmtLiveHandler::operator()(ProofObligation* o) {
+  if (mode() != 2) return 2;
+  if (check_cex(static_cast<int>(o->length()))) return 1;
+  const int32_t max_k = state->options->live.klive_max_k;
+  if (max_k >= 1 && k >= max_k) throw Prover::error("exceeded maximum K for K-liveness: ", -4);
+  (*this)();
+  return 0;
+}
+
 IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "SMT IC3", false),
+    : IC3CoreProver(model, "SMT IC3", true),
       factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cube_generalizer(options->ic3smt.cubegen_use_itp),
@@ -190,10 +325,14 @@ IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)
       cube_blocker(options->ic3smt.cube_semsub) {
   core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
                                    &model_generalizer, &cube_generalizer, &cex_handler,
-                                   &cube_blocker, nullptr, nullptr, nullptr, &debugger);
+                                   &cube_blocker, &live_handler, nullptr, nullptr, &debugger);
   extractor.initializer = &initializer;
   model_generalizer.initializer = &initializer;
   cube_generalizer.initializer = &initializer;
+  live_handler.cex_handler = &cex_handler;
+  live_handler.model_generalizer = &model_generalizer;
+  live_handler.cube_generalizer = &cube_generalizer;
+  live_handler.initializer = &initializer;
 }
 
 IC3Smt::~IC3Smt() {

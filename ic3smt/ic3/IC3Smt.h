@@ -14,6 +14,8 @@
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
 #include "ic3smt/ic3/SmtPreimage.h"
+#include "ic3smt/model/ModelManager.h"
+#include "smtsolver/foundation/QNumber.h"
 
 namespace brox::ic3 {
 
@@ -24,6 +26,12 @@ class IC3SmtInitializer : public IC3SatInitializer {
   void operator()() override;
   // Inserts and declares the atoms of the literals in the running engine.
   void add_atoms(const Cube& lits);
+  // The same for terms, leading negations stripped.
+  void add_atoms(const TermList& terms);
+  // Every atom of the formulas: a cube over atoms the engine does not know
+  // would say nothing about them, and a bad cube must imply the bad
+  // condition.
+  void add_formula_atoms(const TermList& formulas);
 
   hsh::HashSet<const Term_*> atoms;
 };
@@ -94,6 +102,38 @@ class IC3SmtDebugger : public IC3SatDebugger {
   IC3SolverFactory* get_factory() override { return IC3SolverFactory::get("quendle"); }
 };
 
+// Liveness over SMT theories by k-liveness (or k-zeno when the model has a
+// time variable): the bad condition says that the fairness signal has
+// occurred more than K times, on the counter the model manager set up or on
+// the Boolean handler's absorbing flags; a counterexample of the core that
+// the BMC lasso search does not confirm raises K.
+class IC3SmtLiveHandler : public IC3SatLiveHandler {
+ public:
+  void init(IC3State* s) override;
+  void operator()() override;
+  int operator()(ProofObligation* o) override;
+  using IC3SatLiveHandler::operator();
+  void add_new_bad(const Term_* bad) override;
+  // Permanent, unlabelled clauses of the main solver.
+  void add_to_trans(const TermList& terms);
+  void increment_klive();
+  void increment_kzeno();
+
+  IC3SmtCexHandler* cex_handler = nullptr;
+  IC3SmtModelGeneralizer* model_generalizer = nullptr;
+  IC3SmtCubeGeneralizer* cube_generalizer = nullptr;
+  IC3SmtInitializer* initializer = nullptr;
+
+ private:
+  void raise_bound();
+
+  ModelManager::KLiveData klive;
+  bool first_bound = true;
+  QNumber multiplier;
+  int32_t bound_steps = 0;
+  const Term_* bound_switch = nullptr;
+};
+
 class IC3Smt : public IC3CoreProver {
  public:
   IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options);
@@ -109,6 +149,7 @@ class IC3Smt : public IC3CoreProver {
   IC3SmtCubeGeneralizer cube_generalizer;
   IC3SmtCexHandler cex_handler;
   IC3SmtCubeBlocker cube_blocker;
+  IC3SmtLiveHandler live_handler;
   IC3SmtDebugger debugger;
 };
 

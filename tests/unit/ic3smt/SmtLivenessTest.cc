@@ -1,0 +1,137 @@
+// Liveness in the SMT IC3 prover by k-liveness, on integer systems whose
+// answers are known by construction: a toggle that violates its property
+// infinitely often and a countdown that reaches its property for good.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/ic3/IC3Smt.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+namespace {
+
+class SmtLiveness : public ::testing::Test {
+ protected:
+  SmtLiveness() : solver(config, false), tm(solver.get_term_manager()) {}
+
+  const Term_* num(int n) { return tm->make_number(n); }
+
+  // x' = 1 - x from 0; x = 1 is false at every other step.
+  void toggle() { system(0, tm->make_plus(num(1), tm->make_times(num(-1), x_var())), 1); }
+  // x' = ite(x <= 0, 0, x - 1) from 3: x = 0 from the fourth step on.
+  void countdown() {
+    const Term_* x = x_var();
+    system(3, tm->make_term_ite(tm->make_leq(x, num(0)), num(0), tm->make_plus(x, num(-1))), 0);
+  }
+  const Term_* x_var() {
+    if (x == nullptr) {
+      x = tm->make_constant(tm->make_symbol("x", tm->int_type));
+      xn = tm->make_constant(tm->make_symbol("x'", tm->int_type));
+    }
+    return x;
+  }
+  // A fresh model over x for each case.
+  void system(int start, const Term_* next, int goal) {
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.set_init(tm->make_equal(x, num(start)));
+    ts.set_trans(tm->make_equal(xn, next));
+    ts.add_property(tm->make_equal(x, num(goal)), Property::LIVENESS);
+    mm = std::make_unique<ModelManager>(tm);
+    mm->init(ts);
+    om.update_options(mm->get_features());
+  }
+  // The value of x in a step: 0 or 1, -1 when the step says neither.
+  int x_value(const Cube& step) {
+    for (int v : {0, 1}) {
+      for (TheoryLit l : step) {
+        if (!l.negative() && l.atom() == tm->make_equal(x, num(v))) return v;
+      }
+    }
+    return -1;
+  }
+
+  Configuration config;
+  brox::Environment solver;
+  TermManager* tm;
+  std::unique_ptr<ModelManager> mm;
+  OptionsManager om;
+  Logger logger;
+  const Term_* x = nullptr;
+  const Term_* xn = nullptr;
+};
+
+TEST_F(SmtLiveness, ToggleIsViolatedByALassoThatClosesOnItsLoopBackState) {
+  for (bool counter : {true, false}) {
+    toggle();
+    om.live.klive_use_bmc = true;
+    om.live.klive_use_counter = counter;
+    IC3Smt p(&logger, mm.get(), &om);
+    ASSERT_EQ(p.prove(0), l_False) << counter;
+    CubeList trace;
+    const int loop = p.get_counterexample_trace(trace);
+    ASSERT_GE(loop, 0) << counter;
+    ASSERT_LT(static_cast<size_t>(loop) + 1, trace.size()) << counter;
+    // A real path of the toggle from x = 0 whose last state repeats the
+    // loop-back state, with x = 1 false inside the loop.
+    bool violated_in_loop = false;
+    for (size_t i = 0; i < trace.size(); ++i) {
+      EXPECT_EQ(x_value(trace[i]), static_cast<int>(i % 2)) << counter << " step " << i;
+      if (i >= static_cast<size_t>(loop) && x_value(trace[i]) == 0) violated_in_loop = true;
+    }
+    EXPECT_EQ(x_value(trace.back()), x_value(trace[loop])) << counter;
+    EXPECT_TRUE(violated_in_loop) << counter;
+  }
+}
+
+TEST_F(SmtLiveness, CountdownHoldsWithAndWithoutTheLassoSearch) {
+  for (bool counter : {true, false}) {
+    for (bool bmc : {true, false}) {
+      countdown();
+      om.live.klive_use_bmc = bmc;
+      om.live.klive_use_counter = counter;
+      IC3Smt p(&logger, mm.get(), &om);
+      EXPECT_EQ(p.prove(0), l_True) << counter << bmc;
+      CubeList trace;
+      EXPECT_EQ(p.get_counterexample_trace(trace), -2);
+    }
+  }
+}
+
+TEST_F(SmtLiveness, RefusalsAndTheBoundOnK) {
+  struct Case {
+    int mode;
+    int max_k;
+    const char* message;
+    int code;
+  };
+  // Without the lasso search the toggle's counterexamples are never
+  // confirmed: the run can only end at the bound.
+  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: ", -4},
+                        Case{1, 0, "prover not available: liveness to safety", -1}}) {
+    for (bool counter : {true, false}) {
+      toggle();
+      om.live.mode = c.mode;
+      om.live.klive_max_k = c.max_k;
+      om.live.klive_use_counter = counter;
+      IC3Smt p(&logger, mm.get(), &om);
+      try {
+        p.prove(0);
+        ADD_FAILURE() << c.message;
+      } catch (const Prover::error& e) {
+        EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(e.code(), c.code);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brox::ic3
