@@ -193,6 +193,7 @@ class DpllSolver {
   bool remove_clause(Clause* c, bool retract);
   void unchecked_enqueue(Lit l, Clause* reason);
   bool add_pending_units();
+  void propagate_unit_lemmas(const std::vector<Clause*>& lemmas);
   Clause* propagate();
 
   // --- conflict analysis ------------------------------------------------

@@ -237,6 +237,45 @@ uint32_t DpllSolver::next_theory_lemma(LitVec& lits, bool& first, bool& second) 
   return theory_manager->get_lemma(lits, first, second);
 }
 
+// A lemma unit under the assignment implies its first literal at the level
+// of its latest false literal, the second after sorting: the search goes
+// back to the lowest such level among the batch and assigns the first
+// literals there. Lemmas no longer unit at that level are watched as they
+// are. Going back to level 0 instead would throw away the whole assignment
+// for every lemma, and a transitivity lemma along a long path of
+// equalities would then cost the search that path again each time.
+void DpllSolver::propagate_unit_lemmas(const std::vector<Clause*>& lemmas) {
+  if (lemmas.empty()) return;
+  auto is_unit = [this](const Clause* c) {
+    if (value((*c)[0]) != l_Undef) return false;
+    for (uint32_t k = 1; k < c->size(); ++k) {
+      if (value((*c)[k]) != l_False) return false;
+    }
+    return true;
+  };
+  int32_t target = -1;
+  for (const Clause* c : lemmas) {
+    if (!is_unit(c)) continue;
+    const int32_t l = level[lit_var((*c)[1])];
+    target = target < 0 ? l : std::min(target, l);
+  }
+  if (target < 0) return;
+  // The levels of the backtrack points are not the search's to undo: a
+  // lemma implied below them waits for the pending units.
+  if (target < num_backtrack_points()) {
+    for (Clause* c : lemmas) {
+      if (!is_unit(c)) continue;
+      log(3) << "unit lemma, adding to pending" << endlog;
+      pending_units.push_back(c);
+    }
+    return;
+  }
+  if (target < decision_level()) cancel_until(target);
+  for (Clause* c : lemmas) {
+    if (is_unit(c)) enqueue((*c)[0], c);
+  }
+}
+
 int DpllSolver::add_theory_lemmas() {
   if (theory_manager == nullptr || decision_level() < num_backtrack_points()) return 2;
   int32_t backjump = -1;
@@ -245,6 +284,7 @@ int DpllSolver::add_theory_lemmas() {
   Clause* last_conflicting = nullptr;
   bool any = false;
   LitVec lits;
+  std::vector<Clause*> unit_lemmas;
   while (pending_theory_lemmas()) {
     any = true;
     lits.clear();
@@ -308,10 +348,7 @@ int DpllSolver::add_theory_lemmas() {
     } else {
       bool all_false = true;
       for (size_t k = 1; k < lits.size() && all_false; ++k) all_false = value(lits[k]) == l_False;
-      if (all_false) {
-        log(3) << "unit lemma, adding to pending" << endlog;
-        pending_units.push_back(c);
-      }
+      if (all_false) unit_lemmas.push_back(c);
     }
   }
   int result = any ? 0 : 2;
@@ -345,6 +382,7 @@ int DpllSolver::add_theory_lemmas() {
     }
   }
   if (result != 1 && backjump >= 0 && backjump < decision_level()) cancel_until(backjump);
+  if (result != 1) propagate_unit_lemmas(unit_lemmas);
   const uint64_t n = clauses_.size();
   const uint64_t floor = n < 3000 ? 50000 : 50 * (n / 3);
   if (learnt_limit < floor) learnt_limit = floor;

@@ -270,6 +270,9 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     }
     if (made) {
       if ((info.flags & TheorySolver::LEMMA_INTERNAL_ATOMS) != 0) interface_eq_vars.insert(v);
+      if ((info.flags & TheorySolver::LEMMA_TRUE_FIRST) != 0 && !t.negative()) {
+        dpll->preferred_phase_of(v) = l_True;
+      }
       if (dep != -1) dpll->set_decision_var_dep(v, dep);
       if ((info.flags & TheorySolver::LEMMA_PROBLEM_VARS) != 0 &&
           config->config->model_generation) {

@@ -56,6 +56,7 @@ class TheorySolver {
     LEMMA_ITP_GROUPS = 8,       // new atoms join interpolation groups
     LEMMA_NOT_PERMANENT = 16,   // clears the second flag
     LEMMA_PROBLEM_VARS = 32,    // new atoms' variables are problem variables
+    LEMMA_TRUE_FIRST = 64,      // new atoms the lemma has positive are tried true
   };
 
   struct LemmaInfo {

@@ -48,7 +48,9 @@ TheorySolver::LemmaInfo EufSolverInterface::get_lemma(LitList& out) {
   if (dyn_ack_queue.empty() && pending_dyn_ack_lemma.empty()) {
     LemmaInfo info;
     info.handle = as_handle(make_trans_lemma(out));
-    info.flags = LEMMA_INTERNAL_ATOMS;
+    // Deciding a derived equality true puts the whole path behind it in one
+    // literal: the conflicts beyond it no longer reach back along the path.
+    info.flags = LEMMA_INTERNAL_ATOMS | LEMMA_TRUE_FIRST;
     return info;
   }
   if (!pending_dyn_ack_lemma.empty()) {

@@ -108,8 +108,13 @@ void Solver::backtrack_one(bool keep) {
         if (e->next == e) {
           rep->neq_list = nullptr;
         } else {
-          NeqEntry* pred = e;
-          while (pred->next != e) pred = pred->next;
+          // Undone in reverse order, the list is as the insertion left it:
+          // e right after the head. The walk covers any other shape.
+          NeqEntry* pred = rep->neq_list;
+          if (pred->next != e) {
+            pred = e;
+            while (pred->next != e) pred = pred->next;
+          }
           pred->next = e->next;
           if (rep->neq_list == e) rep->neq_list = e->next;
         }

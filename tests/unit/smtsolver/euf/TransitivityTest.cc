@@ -38,6 +38,7 @@ std::string diamonds(int broken = -1) {
 struct Diamonds : ::testing::TestWithParam<bool> {
   Diamonds() {
     cfg = brox_create_config();
+    brox_set_option(cfg, "model_generation", "true");
     if (GetParam()) brox_set_option(cfg, "proof_generation", "true");
     env = brox_create_env(cfg);
     read(declarations());
@@ -66,6 +67,36 @@ TEST_P(Diamonds, AnswersAreKeptAcrossBacktrackPoints) {
     brox_push_backtrack_point(env);
     ASSERT_EQ(brox_assert_formula(env, read(sat_text)), 0);
     EXPECT_EQ(brox_solve(env), BROX_SAT) << round;
+    brox_pop_backtrack_point(env);
+  }
+}
+
+// With diamond k broken as above, each model must satisfy every diamond, the
+// broken one through its z side, and keep x0 and xn apart: checked on the
+// model's value of each equality.
+TEST_P(Diamonds, ModelsOfOpenDiamondsSatisfyThem) {
+  auto eq = [&](const std::string& a, const std::string& b) {
+    const brox_term e = read("(assert (= " + a + " " + b + "))");
+    return brox_get_model_value(env, e).repr == brox_make_true(env).repr;
+  };
+  for (int k = 0; k < n; ++k) {
+    const std::string b = std::to_string(k);
+    brox_push_backtrack_point(env);
+    ASSERT_EQ(brox_assert_formula(env, read(diamonds(k) + "(assert (not (= x" + b + " y" + b +
+                                            ")))(assert (not (= x0 x" + std::to_string(n) + ")))")),
+              0);
+    ASSERT_EQ(brox_solve(env), BROX_SAT) << k;
+    EXPECT_FALSE(eq("x0", "x" + std::to_string(n))) << k;
+    for (int i = 0; i < n; ++i) {
+      const std::string x = "x" + std::to_string(i);
+      const std::string next = "x" + std::to_string(i + 1);
+      const std::string y = "y" + std::to_string(i);
+      const std::string z = "z" + std::to_string(i);
+      const bool by_y = eq(x, y) && eq(y, next);
+      const bool by_z = eq(x, z) && (i == k || eq(z, next));
+      EXPECT_TRUE(by_y || by_z) << k << " " << i;
+      if (i == k) EXPECT_FALSE(eq(x, y)) << k;
+    }
     brox_pop_backtrack_point(env);
   }
 }
