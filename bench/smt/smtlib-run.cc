@@ -801,6 +801,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_value(const Texts& items) override {
     brox::SmtLib2Parser reader(tm());
+    reader.copy_scope(*this);
     std::ostringstream out;
     out << "(";
     for (size_t i = 0; i < items.size(); ++i) {

@@ -107,6 +107,12 @@ void SmtLib2Parser::check_formula(const Term_* t) {
   }
 }
 
+void SmtLib2Parser::copy_scope(const SmtLib2Parser& other) {
+  term_parser->copy_definitions(*other.term_parser);
+  sort_table = other.sort_table;
+  parametric_sorts = other.parametric_sorts;
+}
+
 void SmtLib2Parser::set_logic(const std::string& name) {
   if (!logic_open) raise(ParserInterface::error("set-logic is invalid at this point"));
   logic_open = false;

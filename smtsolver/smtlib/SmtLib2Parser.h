@@ -142,6 +142,9 @@ class SmtLib2Parser : public SmtLib2AbstractParser, public ParserInterface {
   static void init_builtin_sorts(hsh::HashMap<std::string, const DataType*>& table,
                                  TermManager* mgr);
   SmtLibTermParser* get_term_parser() const { return term_parser; }
+  // Sees other's sorts and definitions: for terms of a running script that a
+  // second reader parses (get-value), since one reader parses at a time.
+  void copy_scope(const SmtLib2Parser& other);
 
   void set_logic(const std::string& name) override;
   void declare_sort(const std::string& name, size_t arity) override;

@@ -186,6 +186,11 @@ void SmtLibTermParser::undefine_binding(const std::string& name) {
   definition_params.erase(name);
 }
 
+void SmtLibTermParser::copy_definitions(const SmtLibTermParser& other) {
+  definitions = other.definitions;
+  definition_params = other.definition_params;
+}
+
 const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType* sort,
                                          const Indices& indices, const TermList& args) {
   if (!indices.empty()) {

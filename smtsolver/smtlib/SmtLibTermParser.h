@@ -63,6 +63,10 @@ class SmtLibTermParser {
   void define_binding(const std::string& name, const Term_* t);
   void define_binding(const std::string& name, const TermList& params, const Term_* t);
   void undefine_binding(const std::string& name);
+  // Takes over other's definitions (define-fun and :named names), replacing
+  // this parser's own: a second reader parsing a term of a running script
+  // must resolve the script's defined names.
+  void copy_definitions(const SmtLibTermParser& other);
 
   const Term_* make_term(const std::string& name, const DataType* sort, const Indices& indices,
                          const TermList& args);

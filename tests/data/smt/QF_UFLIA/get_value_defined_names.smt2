@@ -1,0 +1,18 @@
+; get-value resolves the script's own defined names: constants and functions
+; made by define-fun and names given by :named, in the scope they live in.
+(set-option :produce-models true)
+(set-logic QF_UFLIA)
+(declare-fun x () Int)
+(define-fun y () Int (+ x 1))
+(define-fun twice ((z Int)) Int (* 2 z))
+(assert (! (> x 3) :named big))
+(assert (< x 5))
+(check-sat)
+(get-value (x y (twice y) big))
+(push)
+(define-fun w () Int (+ y 10))
+(check-sat)
+(get-value (w))
+(pop)
+(check-sat)
+(get-value ((twice x)))
