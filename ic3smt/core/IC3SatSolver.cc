@@ -105,10 +105,10 @@ lbool IC3BroxSolver::get_model_value(TheoryLit l) {
   TermManager* tm = model->get_term_manager();
   if (v == l_Undef || tm->is_constant(atom->get_symbol())) return signed_value(v);
   if (PolarityChecker* p = env->polarity()) {
-    const lbool lv = signed_value(v);
+    // A theory atom whose value cannot matter for the clauses it occurs in:
+    // the atom's own value against its polarity, whatever the sign of l.
     const Polarity pol = (*p)(atom);
-    // A theory atom whose value cannot matter for the clauses it occurs in.
-    if ((pol == POL_NEGATIVE && lv == l_True) || (pol == POL_POSITIVE && lv == l_False)) {
+    if ((pol == POL_NEGATIVE && v == l_True) || (pol == POL_POSITIVE && v == l_False)) {
       return l_Undef;
     }
   }

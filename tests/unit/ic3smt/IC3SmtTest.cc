@@ -197,6 +197,29 @@ TEST_F(Smt, DebuggerSolvesOverTheModelsTimedCopies) {
   EXPECT_FALSE(solver->solve({path, four}));
 }
 
+// A theory atom's value counts as irrelevant only when flipping the atom
+// can falsify none of its clauses; the literal's sign must not decide it.
+TEST_F(Smt, ModelValueOfANegatedAtomThatAClauseNeedsIsKept) {
+  IC3State state(1);
+  state.model = &mm;
+  state.options = &om;
+  IC3SmtDebugger debugger;
+  debugger.init(&state);
+  std::unique_ptr<IC3SatSolver> solver(debugger.new_satsolver());
+  const TheoryLit low(tm->make_leq(x, num(3))), high(tm->make_leq(num(8), x));
+  // low occurs only negated, high only positively.
+  const TheoryLit other = solver->new_var();
+  solver->add_clause(~low);
+  solver->add_clause(high, other);
+  solver->add_clause(other);
+  ASSERT_TRUE(solver->solve({}));
+  EXPECT_EQ(solver->get_model_value(~low), l_True);
+  EXPECT_EQ(solver->get_model_value(low), l_False);
+  // Whatever value high took, false is never reported as needed.
+  EXPECT_NE(solver->get_model_value(high), l_False);
+  EXPECT_NE(solver->get_model_value(~high), l_True);
+}
+
 TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
   SmtGeneralizer g(&mm, &om);
   Cube out;
