@@ -267,7 +267,7 @@ int IC3SatLiveHandler::operator()(ProofObligation* o) {
   if (check_cex(static_cast<int>(o->length()))) return 1;
   const int32_t max_k = state->options->live.klive_max_k;
   if (max_k >= 1 && k >= max_k) {
-    throw Prover::error("exceeded maximum K for K-liveness: " + std::to_string(k), -4);
+    throw Prover::error("exceeded maximum K for K-liveness: ", -4);
   }
   increment_klive();
   last_k = k;

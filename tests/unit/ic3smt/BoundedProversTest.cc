@@ -234,7 +234,7 @@ TEST_F(Bounded, KLivenessInIC3WithoutLassoSearchEndsAtItsBound) {
     const char* message;
     int code;
   };
-  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: 3", -4},
+  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: ", -4},
                         Case{1, 0, "prover not available: liveness to safety", -1}}) {
     cycle(true);
     om.live.mode = c.live_mode;
