@@ -113,6 +113,10 @@ brox_term BroxEnc_expr_to_term(BroxEnc_ptr self, node_ptr expr);
 // variable at time 0 and its next at time 1. signed decides how
 // bit-vector constants read. Decodings are memoised for the encoder's life.
 node_ptr BroxEnc_term_to_timed_expr(BroxEnc_ptr self, brox_term term);
+// The theory lemmas the solver stored in its last check ("dpll.store_tlemmas"
+// on), as timed expressions in a CONS list, the solver's last lemma first;
+// null when there is none.
+node_ptr BroxEnc_get_theory_lemmas(BroxEnc_ptr self);
 node_ptr BroxEnc_term_to_timed_expr_with_sign(BroxEnc_ptr self, brox_term term, bool is_signed);
 node_ptr BroxEnc_term_to_untimed_expr(BroxEnc_ptr self, brox_term term);
 node_ptr BroxEnc_term_to_untimed_expr_optimized(BroxEnc_ptr self, brox_term term);

@@ -480,6 +480,18 @@ node_ptr BroxEnc_term_to_timed_expr_with_sign(BroxEnc_ptr self, brox_term term, 
   return logged(self, decode(self, term, is_signed, Mode::timed));
 }
 
+node_ptr BroxEnc_get_theory_lemmas(BroxEnc_ptr self) {
+  brox_term* lemmas = nullptr;
+  const long n = brox_retrieve_theory_lemmas(self->solver_env, &lemmas);
+  node_ptr list = nullptr;
+  NodeMgr_ptr nodes = node_env_node_mgr(brox_enc_env(self));
+  for (long i = 0; i < n; ++i) {
+    list = NodeMgr_find_node(nodes, CONS, BroxEnc_term_to_timed_expr(self, lemmas[i]), list);
+  }
+  if (lemmas != nullptr) brox_free(lemmas);
+  return list;
+}
+
 node_ptr BroxEnc_term_to_untimed_expr(BroxEnc_ptr self, brox_term term) {
   node_ptr timed = decode(self, term, false, Mode::timed);
   return logged(self, ExprMgr_untimed(exprs_of(self), brox_enc_st(self), timed));

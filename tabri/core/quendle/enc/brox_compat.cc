@@ -1,5 +1,7 @@
 #include "tabri/core/quendle/enc/brox_compat.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -130,6 +132,77 @@ brox_term brox_replace_args(brox_env env, brox_term t, brox_term* args) {
 char* brox_term_get_name(brox_env, brox_term t) {
   brox_decl d = brox_term_get_decl(t);
   return BROX_ERROR_DECL(d) ? nullptr : brox_decl_get_name(d);
+}
+
+int brox_term_is_boolean_var(brox_env env, brox_term t) {
+  return BROX_ERROR_TERM(t) ? 0 : brox_term_is_boolean_constant(env, t);
+}
+
+brox_term brox_get_unsat_core_term(brox_env env) {
+  size_t n = 0;
+  brox_term* core = brox_get_unsat_core(env, &n);
+  if (core == nullptr) return brox_term{nullptr};
+  brox_term res = brox_make_true(env);
+  for (size_t i = 0; i < n; ++i) res = brox_make_and(env, res, core[i]);
+  brox_free(core);
+  return res;
+}
+
+long brox_retrieve_theory_lemmas(brox_env env, brox_term** out) {
+  size_t n = 0;
+  brox_term* lemmas = brox_get_theory_lemmas(env, &n);
+  *out = lemmas;
+  return lemmas == nullptr ? -1 : static_cast<long>(n);
+}
+
+namespace {
+
+// Appends the infix text of t; false at the first operator it cannot print.
+bool pretty(brox_env env, brox_term t, std::string& out) {
+  auto args = [&](const char* open, const char* sep, const char* close) {
+    out += open;
+    const size_t n = brox_term_arity(t);
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) out += sep;
+      if (!pretty(env, brox_term_get_arg(t, i), out)) return false;
+    }
+    out += close;
+    return true;
+  };
+  auto owned = [&](char* text) {
+    if (text == nullptr) return false;
+    out += text;
+    brox_free(text);
+    return true;
+  };
+  if (BROX_ERROR_TERM(t)) return false;
+  if (brox_term_is_and(env, t)) return args("(", ") & (", ")");
+  if (brox_term_is_or(env, t)) return args("(", ") | (", ")");
+  if (brox_term_is_not(env, t)) return args("!(", "", ")");
+  if (brox_term_is_iff(env, t)) return args("(", ") <-> (", ")");
+  if (brox_term_is_true(env, t)) return out += "TRUE", true;
+  if (brox_term_is_false(env, t)) return out += "FALSE", true;
+  if (brox_term_is_equal(env, t)) return args("", " = ", "");
+  if (brox_term_is_leq(env, t)) return args("", " <= ", "");
+  if (brox_term_is_plus(env, t)) return args("", " + ", "");
+  if (brox_term_is_times(env, t)) return args("", " * ", "");
+  if (brox_term_is_number(env, t)) return owned(brox_term_repr(t));
+  if (brox_term_is_constant(env, t)) return owned(brox_decl_get_name(brox_term_get_decl(t)));
+  if (brox_term_is_uf(env, t)) {
+    return owned(brox_decl_get_name(brox_term_get_decl(t))) && args("(", ", ", ")");
+  }
+  if (brox_term_is_term_ite(env, t)) return args("ITE(", ", ", ")");
+  return false;
+}
+
+}  // namespace
+
+char* brox_term_pretty_repr(brox_env env, brox_term t) {
+  std::string text;
+  if (!pretty(env, t, text)) return nullptr;
+  char* res = static_cast<char*>(std::malloc(text.size() + 1));
+  if (res != nullptr) std::memcpy(res, text.c_str(), text.size() + 1);
+  return res;
 }
 
 WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text) {

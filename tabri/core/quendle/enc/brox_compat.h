@@ -50,6 +50,20 @@ brox_term brox_replace_args(brox_env env, brox_term t, brox_term* args);
 // The name of t's declaration, to be released with brox_free; null when t
 // has none.
 char* brox_term_get_name(brox_env env, brox_term t);
+// A user-declared constant of the Boolean type.
+int brox_term_is_boolean_var(brox_env env, brox_term t);
+
+// The solver's unsat core as one conjunction (TRUE for an empty core), in
+// the solver's order; the error term when the solver gives no core.
+brox_term brox_get_unsat_core_term(brox_env env);
+// The stored theory lemmas of the last check in *out (release with
+// brox_free) and their count; -1 when the solver gives none.
+long brox_retrieve_theory_lemmas(brox_env env, brox_term** out);
+// A fresh infix text of t (release with brox_free): & | ! <-> = <= + *, ITE,
+// numbers, constants and function applications. Null for a null term or an
+// operator outside that list, so that the caller reports it: an unknown
+// operator in a user's formula must not end the program.
+char* brox_term_pretty_repr(brox_env env, brox_term t);
 
 // The word constant of a solver bit-vector text "value_width".
 WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text);

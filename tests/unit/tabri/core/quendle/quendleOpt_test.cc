@@ -104,6 +104,81 @@ TEST_F(QuendleOptTest, ExponentConstantsAreExact) {
   }
 }
 
+TEST_F(QuendleOptTest, InfixTextOfTermsAndRefusalOfOtherOperators) {
+  build(
+      "MODULE main\nVAR x : integer; y : integer; r : real; b : boolean; c : boolean;\n"
+      "FUN f : integer * integer -> integer;\n");
+  brox_env s = solver();
+  // The solver's normal forms of the expressions, over the time-0 constants.
+  const struct {
+    const char* expr;
+    const char* text;
+  } cases[] = {
+      {"x + 1 <= y", "x__AT0 + -1 * y__AT0 <= -1"},
+      {"b & !c", "(b__AT0) & (!(c__AT0))"},
+      {"b | c", "(b__AT0) | (c__AT0)"},
+      {"b <-> c", "(b__AT0) <-> (c__AT0)"},
+      {"x = 2 * y", "x__AT0 + -2 * y__AT0 = 0"},
+      {"f(x, y) = 0", "f(x__AT0, y__AT0) = 0"},
+      {"(b ? x : y) = 3", "ITE(b__AT0, x__AT0, y__AT0) = 3"},
+      {"TRUE", "TRUE"},
+  };
+  for (const auto& c : cases) {
+    char* text = brox_term_pretty_repr(s, BroxEnc_expr_to_term(brox, parse(c.expr)));
+    EXPECT_STREQ(text, c.text) << c.expr;
+    brox_free(text);
+  }
+  EXPECT_TRUE(brox_term_is_boolean_var(s, BroxEnc_expr_to_term(brox, parse("b"))));
+  EXPECT_FALSE(brox_term_is_boolean_var(s, BroxEnc_expr_to_term(brox, parse("x"))));
+  // An operator outside the printer's list, even deep inside, and no term at
+  // all give no text.
+  brox_term r = BroxEnc_expr_to_term(brox, parse("r"));
+  brox_term fl = brox_make_floor(s, brox_make_plus(s, r, num("1/2")));
+  ASSERT_FALSE(BROX_ERROR_TERM(fl));
+  EXPECT_EQ(brox_term_pretty_repr(s, brox_make_leq(s, fl, num("2"))), nullptr);
+  EXPECT_EQ(brox_term_pretty_repr(s, brox_term{nullptr}), nullptr);
+}
+
+TEST_F(QuendleOptTest, UnsatCoreAsOneTermAndTheoryLemmasAsExpressions) {
+  Quendle_init_opt(env);
+  unset_brox_native_word_support(opts);
+  read("MODULE main\nVAR x : integer; y : integer; b : boolean;\n");
+  ASSERT_FALSE(HasFatalFailure());
+  const char* options[] = {"unsat_core_generation", "1", "dpll.store_tlemmas", "true", nullptr};
+  brox = brox_bmc_new_encoder_ext(enc, false, options);
+  brox_env s = solver();
+  // No check yet: no core.
+  EXPECT_TRUE(BROX_ERROR_TERM(brox_get_unsat_core_term(s)));
+  ASSERT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+  ASSERT_EQ(BroxEnc_assert_expr(brox, parse("x < y & y < x")), 0);
+  ASSERT_EQ(BroxEnc_assert_expr(brox, parse("b")), 0);
+  ASSERT_EQ(BroxEnc_solve(brox), 0);
+  brox_term core = brox_get_unsat_core_term(s);
+  ASSERT_FALSE(BROX_ERROR_TERM(core));
+  brox_term* lemmas = nullptr;
+  const long n = brox_retrieve_theory_lemmas(s, &lemmas);
+  ASSERT_GE(n, 1);
+  // The list holds the decoded lemmas, the solver's last one first.
+  node_ptr list = BroxEnc_get_theory_lemmas(brox);
+  for (long i = n; i-- > 0; list = cdr(list)) {
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(car(list), BroxEnc_term_to_timed_expr(brox, lemmas[i]));
+  }
+  EXPECT_EQ(list, nullptr);
+  ASSERT_EQ(BroxEnc_pop_backtrack_point(brox), 0);
+  // The core alone is unsatisfiable; each lemma is valid: its negation is.
+  auto unsat_alone = [&](brox_term f) {
+    EXPECT_EQ(brox_push_backtrack_point(s), 0);
+    EXPECT_EQ(brox_assert_formula(s, f), 0);
+    const bool unsat = brox_solve(s) == BROX_UNSAT;
+    EXPECT_EQ(brox_pop_backtrack_point(s), 0);
+    return unsat;
+  };
+  EXPECT_TRUE(unsat_alone(core));
+  for (long i = 0; i < n; ++i) EXPECT_TRUE(unsat_alone(brox_make_not(s, lemmas[i]))) << i;
+  brox_free(lemmas);
+}
+
 TEST_F(QuendleOptTest, TracingFileNameGoesToTheNextEncoderOnly) {
   build("MODULE main\nVAR b : boolean;\n");
   const char* name_text = "trace.log";
