@@ -13,7 +13,14 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/fsm/FsmBuilder.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -25,6 +32,7 @@
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/BroxPropRewriter.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcInterpolation.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -32,6 +40,9 @@
 #include "tabri/core/quendle/models/quendleModels.h"
 
 namespace {
+
+constexpr const char* kLtlLayer = "___LTLSPEC_LAYER___";
+constexpr const char* kArtifactsClass = "Artifacts Class";
 
 const char* const kSeparator =
     "======================================================================\n";
@@ -280,7 +291,9 @@ int examine_skeleton(Search* s, const std::vector<node_ptr>& cubes) {
     invariant = nullptr;
     r = fair_reach(s->env, f, from, to, &invariant, s->reach_bound, s->reach_type);
     SexpFsm_destroy(f);
-    if (r == BROX_FAIR_UNDECIDED) all = false;
+    // A check that could not run proves no link: the cycle stays undecided
+    // rather than counting as a fair path.
+    if (r == BROX_FAIR_UNDECIDED || r == BROX_FAIR_ERROR) all = false;
     if (r != BROX_FAIR_NO_PATH) continue;
     if (invariant != nullptr &&
         (s->reach_type == BROX_FAIR_REACH_BDD || inductive(*s, invariant))) {
@@ -313,8 +326,68 @@ node_ptr fair_get_expr_no_loop(BroxEnc_ptr enc, SexpFsm_ptr fsm, int first, int 
   return res;
 }
 
+namespace {
+
+// Reachability over the BDD machine of fsm: the invariant NOT target, and
+// on success the reachable states as the separating invariant.
+int fair_reach_bdd(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target,
+                   node_ptr* out) {
+  ExprMgr_ptr mgr = exprs_of(env);
+  if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
+  *out = nullptr;
+  auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
+  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc);
+  BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
+      builder, bdd_enc, fsm, static_cast<TransType>(get_partition_method(node_env_options(env))));
+  struct FsmScope {
+    BddFsm_ptr fsm;
+    ~FsmScope() { BddFsm_destroy(fsm); }
+  } fsm_scope{bdd};
+  // A state linked to itself must be reached again in at least one step.
+  if (from != nullptr && from == target) {
+    bdd_ptr init = BddFsm_get_init(bdd);
+    bdd_ptr image = BddFsm_get_forward_image(bdd, init);
+    bdd_free(dd, init);
+    if (BddEnc_count_states_of_bdd(bdd_enc, image) == 0) {
+      bdd_free(dd, image);
+      return BROX_FAIR_NO_PATH;
+    }
+    BddFsm_set_init(bdd, image);
+    bdd_free(dd, image);
+  }
+  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(mgr, target), Prop_Invar);
+  struct PropScope {
+    Prop_ptr prop;
+    ~PropScope() { Prop_destroy(prop); }
+  } prop_scope{prop};
+  Prop_set_status(prop, Prop_Unchecked);
+  Prop_set_scalar_sexp_fsm(prop, fsm);
+  Prop_set_bdd_fsm(prop, bdd);
+  // Silent: the search reports its own progress, not each link's verdict.
+  Mc_CheckInvarSilently(env, prop, nullptr);
+  const Prop_Status status = Prop_get_status(prop);
+  Prop_set_bdd_fsm(prop, nullptr);
+  Prop_set_scalar_sexp_fsm(prop, nullptr);
+  if (status == Prop_True) {
+    bdd_ptr reachable = BddFsm_get_reachable_states(bdd);
+    *out = BddEnc_bdd_to_expr(bdd_enc, reachable);
+    bdd_free(dd, reachable);
+    return BROX_FAIR_NO_PATH;
+  }
+  return status == Prop_False ? BROX_FAIR_PATH : BROX_FAIR_UNDECIDED;
+}
+
+}  // namespace
+
 int fair_reach(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
                int reach_bound, int reach_type) {
+  if (reach_type == BROX_FAIR_REACH_BDD) return fair_reach_bdd(env, fsm, from, target, out);
+  return fair_reach_bmc(env, fsm, from, target, out, reach_bound, reach_type);
+}
+
+int fair_reach_bmc(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
+                   int reach_bound, int reach_type) {
   ExprMgr_ptr mgr = exprs_of(env);
   if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
   *out = nullptr;
@@ -432,4 +505,77 @@ int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K,
     }
     return r;
   }
+}
+
+int BroxFair_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int reach_type, int K,
+                         int reach_bound) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return BROX_FAIR_NO_PATH;
+  ExprMgr_ptr mgr = exprs_of(env);
+  BroxEnc_reset_assertions(enc);
+  Prop_compute_ground_sexp_fsm(env, prop);
+  BroxPropRewriter_ptr rewriter = BroxPropRewriter_create(env, prop, 1, 0, enc, nullptr);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  SymbLayer_ptr layer = nullptr;
+  SexpFsm_ptr product = nullptr;
+  // The rewriter, the tableau layer and the product go whether the search
+  // ends normally or by an error: a second check can make the layer again.
+  struct Scope {
+    BroxPropRewriter_ptr rewriter;
+    SymbTable_ptr st;
+    SymbLayer_ptr* layer;
+    SexpFsm_ptr* product;
+    ~Scope() {
+      if (*product != nullptr) SexpFsm_destroy(*product);
+      if (*layer != nullptr) SymbTable_remove_layer(st, *layer);
+      BroxPropRewriter_destroy(rewriter);
+    }
+  } scope{rewriter, st, &layer, &product};
+  Prop_ptr rewritten = Prop_Rewriter_rewrite(PROP_REWRITER(rewriter));
+  node_ptr f = Compile_FlattenSexpExpandDefine(st, Prop_get_expr_core(rewritten), nullptr);
+  node_ptr context = nullptr;
+  if (f != nullptr && node_get_type(f) == CONTEXT) {
+    context = car(f);
+    f = cdr(f);
+  }
+  // A fair path of the machine with the tableau of the negation is a path
+  // violating the formula.
+  f = ExprMgr_not(mgr, f == nullptr ? ExprMgr_true(mgr) : f);
+  layer = SymbTable_create_layer(st, kLtlLayer, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st, kLtlLayer, kArtifactsClass);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  SexpFsm_ptr tableau = nullptr;
+  {
+    struct HierarchyScope {
+      FlatHierarchy_ptr fh;
+      ~HierarchyScope() { FlatHierarchy_destroy(fh); }
+    } fh_scope{fh};
+    Ltl_spec_to_hierarchy(env, f, context, ltl2smv, layer, fh);
+    if (FlatHierarchy_get_spec(fh) != nullptr || FlatHierarchy_get_ltlspec(fh) != nullptr) {
+      ErrorMgr_internal_error(node_env_error_mgr(env),
+                              "Error: the LTL tableau left a specification behind\n");
+    }
+    tableau = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  }
+  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(enc);
+  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))), kLtlLayer);
+  BaseEnc_commit_layer(BASE_ENC(bdd_enc), kLtlLayer);
+  BaseEnc_commit_layer(BASE_ENC(enc), kLtlLayer);
+  product = SexpFsm_copy(Prop_get_scalar_sexp_fsm(rewritten));
+  SexpFsm_apply_synchronous_product(product, tableau);
+  SexpFsm_destroy(tableau);
+  SexpFsm_self_check(product);
+  // Without justice the search answers "fair path" at once, which holds for
+  // the model alone but not for its product with a tableau whose
+  // constraints may leave no infinite path: every state is made fair
+  // instead, so that an infinite path must still be found.
+  FlatHierarchy_ptr product_fh = SexpFsm_get_hierarchy(product);
+  if (FlatHierarchy_get_justice(product_fh) == nullptr) {
+    FlatHierarchy_set_justice(
+        product_fh, NodeMgr_find_node(node_env_node_mgr(env), CONS, ExprMgr_true(mgr), nullptr));
+  }
+  const int r = BroxFair_GenSolve(env, product, enc, K, reach_bound, reach_type);
+  if (r == BROX_FAIR_PATH) Prop_set_status(rewritten, Prop_False);
+  if (r == BROX_FAIR_NO_PATH) Prop_set_status(rewritten, Prop_True);
+  Prop_Rewriter_update_original_property(PROP_REWRITER(rewriter));
+  return r;
 }

@@ -13,6 +13,7 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct Prop_TAG* Prop_ptr;
 
 // Answers of the search and of its reachability checks.
 enum BroxFairStatus {
@@ -37,12 +38,24 @@ enum BroxFairReachType {
 int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K, int reach_bound,
                       int reach_type);
 
+// An unchecked LTL property decided by the search on the product of its
+// machine with the tableau of the negated formula: a fair path there is a
+// counterexample. The property becomes False for BROX_FAIR_PATH, True for
+// BROX_FAIR_NO_PATH and stays Unchecked otherwise; the search's answer is
+// returned. A property already decided is left alone (BROX_FAIR_NO_PATH).
+int BroxFair_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int reach_type, int K,
+                         int reach_bound);
+
 // Is target reachable from from (null: the initial states) in the machine?
 // On BROX_FAIR_NO_PATH *out receives an invariant of the states reachable
 // from from that fails on target, or null. The machine's initial condition
 // becomes from when from is given.
 int fair_reach(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
                int reach_bound, int reach_type);
+// The check by interpolation over the SMT solver (any type but
+// BROX_FAIR_REACH_INTERPOLATION answers undecided).
+int fair_reach_bmc(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
+                   int reach_bound, int reach_type);
 
 // The states at the times first .. last are pairwise distinct (TRUE for
 // fewer than two times).

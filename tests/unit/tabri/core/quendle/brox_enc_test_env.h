@@ -18,6 +18,7 @@ class BroxEncTest : public BddFsmTestEnv {
  protected:
   void TearDown() override {
     if (brox != nullptr) BroxEnc_destroy(brox);
+    brox = nullptr;
     BddFsmTestEnv::TearDown();
   }
 

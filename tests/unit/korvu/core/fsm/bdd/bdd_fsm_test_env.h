@@ -21,14 +21,20 @@
 class BddFsmTestEnv : public CompileTest {
  protected:
   void TearDown() override {
+    // Cleared as released: a test may tear down and set up again.
     for (bdd_ptr b : owned) bdd_free(dd, b);
+    owned.clear();
     for (BddFsm_ptr m : machines) BddFsm_destroy(m);
+    machines.clear();
     if (sexp != nullptr) SexpFsm_destroy(sexp);
+    sexp = nullptr;
     if (builder != nullptr) FsmBuilder_destroy(builder);
+    builder = nullptr;
     if (enc != nullptr) {
       Enc_quit_encodings(env);
       EXPECT_EQ(dd_checkzeroref(dd), 0) << "referenced nodes left";
     }
+    enc = nullptr;
     CompileTest::TearDown();
   }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/ltl/ltl.h"
 #include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcFair.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -119,25 +121,50 @@ const LassoCase kLassoCases[] = {
      "TRANS next(a) = !a & next(b) = (a xor b)\nJUSTICE a & b\nJUSTICE !a & !b\n"},
 };
 
-class FairLassoTest : public InvarTest, public ::testing::WithParamInterface<LassoCase> {};
+// The environment's machine builder, which the BDD reachability checks use.
+class FairTest : public InvarTest {
+ protected:
+  void TearDown() override {
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    own_builder = false;
+    InvarTest::TearDown();
+  }
+  void setup(const std::string& model) {
+    ASSERT_NO_FATAL_FAILURE(InvarTest::setup(model));
+    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
+      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
+      own_builder = true;
+    }
+  }
+  bool own_builder = false;
+};
 
-// The fair-lasso search with interpolation reachability against the BDD
-// machine: a fair path exists exactly when an initial state is fair.
+class FairLassoTest : public FairTest, public ::testing::WithParamInterface<LassoCase> {};
+
+// The fair-lasso search with interpolation and with BDD reachability
+// against the BDD machine: a fair path exists exactly when an initial state
+// is fair.
 TEST_P(FairLassoTest, AgreesWithTheBddMachine) {
-  ASSERT_NO_FATAL_FAILURE(setup(GetParam().model));
-  BddFsm_ptr m = machine();
-  bdd_ptr fair_init = keep(bdd_and(dd, keep(BddFsm_get_fair_states(m)), keep(BddFsm_get_init(m))));
-  const int expected = states(fair_init) > 0 ? BROX_FAIR_PATH : BROX_FAIR_NO_PATH;
-  int answer = BROX_FAIR_ERROR;
-  ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
-    answer = BroxFair_GenSolve(env, sexp, brox, 1, 8, BROX_FAIR_REACH_INTERPOLATION);
-  })) << errors();
-  EXPECT_EQ(answer, expected);
-  const std::string text = take_output();
-  EXPECT_NE(text.find(expected == BROX_FAIR_PATH ? "\nFAIR: fair path exists.\n"
-                                                 : "\nFAIR: fair path does not exists.\n"),
-            std::string::npos)
-      << text;
+  for (int type : {BROX_FAIR_REACH_INTERPOLATION, BROX_FAIR_REACH_BDD}) {
+    SCOPED_TRACE(type);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(setup(GetParam().model));
+    BddFsm_ptr m = machine();
+    bdd_ptr fair_init =
+        keep(bdd_and(dd, keep(BddFsm_get_fair_states(m)), keep(BddFsm_get_init(m))));
+    const int expected = states(fair_init) > 0 ? BROX_FAIR_PATH : BROX_FAIR_NO_PATH;
+    int answer = BROX_FAIR_ERROR;
+    ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+      answer = BroxFair_GenSolve(env, sexp, brox, 1, 8, type);
+    })) << errors();
+    EXPECT_EQ(answer, expected);
+    const std::string text = take_output();
+    EXPECT_NE(text.find(expected == BROX_FAIR_PATH ? "\nFAIR: fair path exists.\n"
+                                                   : "\nFAIR: fair path does not exists.\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FairLassoTest, ::testing::ValuesIn(kLassoCases),
@@ -169,6 +196,72 @@ TEST_F(FairPathTest, FairLassoSearchEdges) {
     answer = BroxFair_GenSolve(env, sexp, brox, 0, 4, BROX_FAIR_REACH_INTERPOLATION);
   }));
   EXPECT_NE(errors().find("window half-width 0 below 1"), std::string::npos) << errors();
+}
+
+// LTL properties decided by the fair-lasso search agree with the BDD LTL
+// checker; BDD reachability always decides these finite models, the
+// interpolation road may leave one undecided but never contradicts.
+TEST_F(FairTest, LtlVerdictsAgreeWithTheBddLtlChecker) {
+  const struct {
+    const char* model;
+    std::vector<const char*> properties;
+  } rows[] = {
+      {kRing,
+       {"G F n = 2", "F G n = 3", "G (n = 1 -> X n = 2)", "G n != 3", "F n = 3",
+        "G (n = 3 -> F n = 0)"}},
+      {"MODULE main\nVAR b : boolean; c : boolean;\nASSIGN init(b) := FALSE;\n"
+       "init(c) := FALSE;\nnext(c) := b;\n",
+       {"G (b -> X c)", "G F b", "F G !c", "G (c -> F b)", "G !c | F b"}},
+      {"MODULE main\nVAR b : boolean; c : boolean;\nASSIGN init(b) := FALSE;\n"
+       "init(c) := FALSE;\nnext(c) := b;\nJUSTICE b\n",
+       {"G F b", "G F c", "F G !c", "G (c -> X b)"}},
+      {"MODULE main\nVAR s : {a, b, c, d};\nIVAR go : boolean;\nASSIGN init(s) := a;\n"
+       "next(s) := case s = a : (go ? b : a); s = b : c; s = c : d; TRUE : c; esac;\n"
+       "JUSTICE s = d\n",
+       {"F s = c", "G F s = c", "G (s = b -> X s = c)", "F G s = a"}},
+  };
+  for (const auto& row : rows) {
+    for (const char* text : row.properties) {
+      SCOPED_TRACE(text);
+      for (int type : {BROX_FAIR_REACH_BDD, BROX_FAIR_REACH_INTERPOLATION}) {
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(setup(row.model));
+        Prop_ptr bdd_prop = property(text);
+        props.push_back(bdd_prop);
+        Prop_set_status(bdd_prop, Prop_Unchecked);
+        Prop_set_scalar_sexp_fsm(bdd_prop, sexp);
+        Prop_set_bdd_fsm(bdd_prop, machine());
+        Ltl_CheckLtlSpec(env, bdd_prop);
+        Prop_set_bdd_fsm(bdd_prop, nullptr);  // the fixture's
+        Prop_set_scalar_sexp_fsm(bdd_prop, nullptr);
+        const Prop_Status expected = Prop_get_status(bdd_prop);
+        ASSERT_TRUE(expected == Prop_True || expected == Prop_False);
+        Prop_ptr p = property(text);
+        props.push_back(p);
+        Prop_set_status(p, Prop_Unchecked);
+        int r = BROX_FAIR_ERROR;
+        ASSERT_TRUE(ErrorMgr_protect(errmgr(), [&] {
+          r = BroxFair_GenSolveLtl(env, brox, p, type, 1, 20);
+        })) << errors();
+        take_output();
+        if (type == BROX_FAIR_REACH_BDD || r != BROX_FAIR_UNDECIDED) {
+          EXPECT_EQ(Prop_get_status(p), expected) << "reachability " << type << " answer " << r;
+          EXPECT_EQ(r, expected == Prop_False ? BROX_FAIR_PATH : BROX_FAIR_NO_PATH);
+        } else {
+          EXPECT_EQ(Prop_get_status(p), Prop_Unchecked);
+        }
+        // The tableau layer left with the check: a second check can make it.
+        EXPECT_FALSE(SymbTable_has_layer(st(), "___LTLSPEC_LAYER___"));
+      }
+    }
+  }
+  // A decided property is left alone.
+  Prop_ptr done = property("G F s = c");
+  props.push_back(done);
+  Prop_set_status(done, Prop_True);
+  EXPECT_EQ(BroxFair_GenSolveLtl(env, brox, done, BROX_FAIR_REACH_BDD, 1, 20), BROX_FAIR_NO_PATH);
+  EXPECT_EQ(Prop_get_status(done), Prop_True);
 }
 
 TEST_F(FairPathTest, PackageStartAndShutDown) {

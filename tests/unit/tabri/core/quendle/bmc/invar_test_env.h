@@ -22,7 +22,9 @@ class InvarTest : public BroxEncTest {
  protected:
   void TearDown() override {
     for (Prop_ptr p : props) Prop_destroy(p);
+    props.clear();
     if (replay != nullptr) BroxEnc_destroy(replay);
+    replay = nullptr;
     KorvuEnv_remove_value(env, ENV_SEXP_FSM);
     BroxEncTest::TearDown();
   }
