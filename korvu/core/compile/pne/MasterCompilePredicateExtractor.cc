@@ -43,44 +43,32 @@ void PredicateExtractorPkg_quit(KorvuEnv_ptr env) {
   PnePkg_destroy_predicate_extractor_walkers_list(env);
 }
 
+constexpr const char* kExtractorListInit =
+    "Initializing the PredicateExtractorCoreWalkers Slist within the given environment...\n";
+
 void PnePkg_init_predicate_extractor_walkers_list(KorvuEnv_ptr env) {
-  if (KorvuEnv_has_value(env, PNE_EXTRACTOR_WALKERS)) return;
-  pne_log(env,
-          "Initializing the PredicateExtractorCoreWalkers Slist within the given "
-          "environment...\n");
-  KorvuEnv_set_value(env, PNE_EXTRACTOR_WALKERS, Slist_create());
+  pne_walkers_init(env, PNE_EXTRACTOR_WALKERS, kExtractorListInit);
 }
 
 void PnePkg_register_predicate_extractor_walker(KorvuEnv_ptr env, PneWalkerEntry* entry) {
-  PnePkg_init_predicate_extractor_walkers_list(env);
-  Slist_push(pne_walkers_list(env, PNE_EXTRACTOR_WALKERS), entry);
-  pne_log(env, "Registering the predicate extractor instance within the given environment...\n");
+  pne_walkers_register(
+      env, PNE_EXTRACTOR_WALKERS, entry, kExtractorListInit,
+      "Registering the predicate extractor instance within the given environment...\n");
 }
 
+// Unlike the normaliser's list, this one frees what it removes.
 bool PnePkg_unregister_predicate_extractor_walker(KorvuEnv_ptr env, const char* name) {
-  pne_log(env, "Removing the predicate extractor instance within the given environment...\n");
-  Slist_ptr list = pne_walkers_list(env, PNE_EXTRACTOR_WALKERS);
-  if (list == nullptr) return false;
-  for (Siter it = Slist_first(list); !Siter_is_end(it); it = Siter_next(it)) {
-    auto* entry = static_cast<PneWalkerEntry*>(Siter_element(it));
-    if (strcmp(entry->name, name) == 0) {
-      Slist_remove(list, entry);
-      FREE(entry);
-      return true;
-    }
-  }
-  return false;
-}
-
-static void pe_free_entry(void* entry) {
+  PneWalkerEntry* entry = pne_walkers_unlink(
+      env, PNE_EXTRACTOR_WALKERS, name,
+      "Removing the predicate extractor instance within the given environment...\n");
+  if (entry == nullptr) return false;
   FREE(entry);
+  return true;
 }
 
 void PnePkg_destroy_predicate_extractor_walkers_list(KorvuEnv_ptr env) {
-  auto* list = static_cast<Slist_ptr>(KorvuEnv_remove_value(env, PNE_EXTRACTOR_WALKERS));
-  if (list == nullptr) return;
-  pne_log(env, "Clearing the Predicate Extractor instance in the given environment...\n");
-  Slist_destroy_and_free_elements(list, pe_free_entry);
+  pne_walkers_destroy(env, PNE_EXTRACTOR_WALKERS,
+                      "Clearing the Predicate Extractor instance in the given environment...\n");
 }
 
 // ---------------------------------------------------------------------------

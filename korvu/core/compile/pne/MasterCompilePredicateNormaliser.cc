@@ -39,40 +39,65 @@ void PredicateNormaliserPkg_quit(KorvuEnv_ptr env) {
   PnePkg_destroy_predicate_normaliser_walkers_list(env);
 }
 
-void PnePkg_init_predicate_normaliser_walkers_list(KorvuEnv_ptr env) {
-  if (KorvuEnv_has_value(env, PNE_NORMALISER_WALKERS)) return;
-  pne_log(env,
-          "Initializing the PredicateNormaliserCoreWalkers Slist within the given "
-          "environment...\n");
-  KorvuEnv_set_value(env, PNE_NORMALISER_WALKERS, Slist_create());
+void pne_walkers_init(KorvuEnv_ptr env, const char* key, const char* msg) {
+  if (KorvuEnv_has_value(env, key)) return;
+  pne_log(env, msg);
+  KorvuEnv_set_value(env, key, Slist_create());
 }
 
-void PnePkg_register_predicate_normaliser_walker(KorvuEnv_ptr env, PneWalkerEntry* entry) {
-  PnePkg_init_predicate_normaliser_walkers_list(env);
-  Slist_push(pne_walkers_list(env, PNE_NORMALISER_WALKERS), entry);
-  pne_log(env, "Registering the predicate normaliser within the given environment...\n");
+void pne_walkers_register(KorvuEnv_ptr env, const char* key, PneWalkerEntry* entry,
+                          const char* init_msg, const char* msg) {
+  pne_walkers_init(env, key, init_msg);
+  Slist_push(pne_walkers_list(env, key), entry);
+  pne_log(env, msg);
 }
 
-bool PnePkg_unregister_predicate_normaliser_walker(KorvuEnv_ptr env, const char* name) {
-  pne_log(env, "Removing the predicate normalise instance within the given environment...\n");
-  Slist_ptr list = pne_walkers_list(env, PNE_NORMALISER_WALKERS);
-  if (list == nullptr) return false;
+PneWalkerEntry* pne_walkers_unlink(KorvuEnv_ptr env, const char* key, const char* name,
+                                   const char* msg) {
+  pne_log(env, msg);
+  Slist_ptr list = pne_walkers_list(env, key);
+  if (list == nullptr) return nullptr;
   for (Siter it = Slist_first(list); !Siter_is_end(it); it = Siter_next(it)) {
     auto* entry = static_cast<PneWalkerEntry*>(Siter_element(it));
-    if (strcmp(entry->name, name) == 0) return Slist_remove(list, entry);
+    if (strcmp(entry->name, name) == 0) return Slist_remove(list, entry) ? entry : nullptr;
   }
-  return false;
+  return nullptr;
 }
 
 static void pne_free_entry(void* entry) {
   FREE(entry);
 }
 
-void PnePkg_destroy_predicate_normaliser_walkers_list(KorvuEnv_ptr env) {
-  auto* list = static_cast<Slist_ptr>(KorvuEnv_remove_value(env, PNE_NORMALISER_WALKERS));
+void pne_walkers_destroy(KorvuEnv_ptr env, const char* key, const char* msg) {
+  auto* list = static_cast<Slist_ptr>(KorvuEnv_remove_value(env, key));
   if (list == nullptr) return;
-  pne_log(env, "Clearing the Predicate instance in the given environment...\n");
+  pne_log(env, msg);
   Slist_destroy_and_free_elements(list, pne_free_entry);
+}
+
+constexpr const char* kNormaliserListInit =
+    "Initializing the PredicateNormaliserCoreWalkers Slist within the given environment...\n";
+
+void PnePkg_init_predicate_normaliser_walkers_list(KorvuEnv_ptr env) {
+  pne_walkers_init(env, PNE_NORMALISER_WALKERS, kNormaliserListInit);
+}
+
+void PnePkg_register_predicate_normaliser_walker(KorvuEnv_ptr env, PneWalkerEntry* entry) {
+  pne_walkers_register(env, PNE_NORMALISER_WALKERS, entry, kNormaliserListInit,
+                       "Registering the predicate normaliser within the given environment...\n");
+}
+
+// The entry stays its registrant's to free.
+bool PnePkg_unregister_predicate_normaliser_walker(KorvuEnv_ptr env, const char* name) {
+  return pne_walkers_unlink(
+             env, PNE_NORMALISER_WALKERS, name,
+             "Removing the predicate normalise instance within the given environment...\n") !=
+         nullptr;
+}
+
+void PnePkg_destroy_predicate_normaliser_walkers_list(KorvuEnv_ptr env) {
+  pne_walkers_destroy(env, PNE_NORMALISER_WALKERS,
+                      "Clearing the Predicate instance in the given environment...\n");
 }
 
 // The first registered walker that handles the expression; none is a fatal

@@ -89,8 +89,18 @@ class PneLineGuard {
   int saved_;
 };
 
-// The walker lists of the package.
+// The walker lists of the package, one per environment key; the log
+// messages are the caller's.
 Slist_ptr pne_walkers_list(KorvuEnv_ptr env, const char* key);
 void pne_log(KorvuEnv_ptr env, const char* msg);
+void pne_walkers_init(KorvuEnv_ptr env, const char* key, const char* msg);
+void pne_walkers_register(KorvuEnv_ptr env, const char* key, PneWalkerEntry* entry,
+                          const char* init_msg, const char* msg);
+// Unlinks the newest entry of that name and returns it (null when there is
+// none); whether it is freed is the caller's choice.
+PneWalkerEntry* pne_walkers_unlink(KorvuEnv_ptr env, const char* key, const char* name,
+                                   const char* msg);
+// Frees the list and every entry still in it.
+void pne_walkers_destroy(KorvuEnv_ptr env, const char* key, const char* msg);
 
 #endif
