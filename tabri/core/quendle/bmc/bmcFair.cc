@@ -328,11 +328,23 @@ node_ptr fair_get_expr_no_loop(BroxEnc_ptr enc, SexpFsm_ptr fsm, int first, int 
 
 namespace {
 
+// The unchecked invariant NOT target over fsm, for one reachability check.
+struct TargetInvariant {
+  TargetInvariant(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr target)
+      : prop(Prop_create_partial(env, ExprMgr_not(exprs_of(env), target), Prop_Invar)) {
+    Prop_set_status(prop, Prop_Unchecked);
+    Prop_set_scalar_sexp_fsm(prop, fsm);
+  }
+  ~TargetInvariant() { Prop_destroy(prop); }
+  TargetInvariant(const TargetInvariant&) = delete;
+  TargetInvariant& operator=(const TargetInvariant&) = delete;
+  Prop_ptr prop;
+};
+
 // Reachability over the BDD machine of fsm: the invariant NOT target, and
 // on success the reachable states as the separating invariant.
 int fair_reach_bdd(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target,
                    node_ptr* out) {
-  ExprMgr_ptr mgr = exprs_of(env);
   if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
   *out = nullptr;
   auto* bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
@@ -356,13 +368,8 @@ int fair_reach_bdd(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr ta
     BddFsm_set_init(bdd, image);
     bdd_free(dd, image);
   }
-  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(mgr, target), Prop_Invar);
-  struct PropScope {
-    Prop_ptr prop;
-    ~PropScope() { Prop_destroy(prop); }
-  } prop_scope{prop};
-  Prop_set_status(prop, Prop_Unchecked);
-  Prop_set_scalar_sexp_fsm(prop, fsm);
+  TargetInvariant invariant(env, fsm, target);
+  Prop_ptr prop = invariant.prop;
   Prop_set_bdd_fsm(prop, bdd);
   // Silent: the search reports its own progress, not each link's verdict.
   Mc_CheckInvarSilently(env, prop, nullptr);
@@ -388,7 +395,6 @@ int fair_reach(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target
 
 int fair_reach_bmc(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr target, node_ptr* out,
                    int reach_bound, int reach_type) {
-  ExprMgr_ptr mgr = exprs_of(env);
   if (from != nullptr) FlatHierarchy_set_init(SexpFsm_get_hierarchy(fsm), from);
   *out = nullptr;
   if (verbose_above(env, 1)) {
@@ -396,13 +402,8 @@ int fair_reach_bmc(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr from, node_ptr ta
     log_expr(env, "\nFAIR: State 2: %N\n", target);
   }
   if (reach_type != BROX_FAIR_REACH_INTERPOLATION) return BROX_FAIR_UNDECIDED;
-  Prop_ptr prop = Prop_create_partial(env, ExprMgr_not(mgr, target), Prop_Invar);
-  struct PropScope {
-    Prop_ptr prop;
-    ~PropScope() { Prop_destroy(prop); }
-  } prop_scope{prop};
-  Prop_set_status(prop, Prop_Unchecked);
-  Prop_set_scalar_sexp_fsm(prop, fsm);
+  TargetInvariant invariant(env, fsm, target);
+  Prop_ptr prop = invariant.prop;
   SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
   std::vector<const char*> options = {
       "model_generation",       "true",  "shallow_incrementality", "false",
