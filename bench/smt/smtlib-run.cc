@@ -529,6 +529,12 @@ class Runner : public brox::SmtLib2Parser {
 
   // The grammar passes true and false as 1 and 0.
   void set_option(const std::string& key, int value) override {
+    // Declarations and definitions that outlive their scope (the solver's
+    // own traces use it).
+    if (key == ":global-declarations" && (value == 0 || value == 1)) {
+      global_declarations = value == 1;
+      return;
+    }
     const StandardOption* option = standard_option(key);
     if (option == nullptr) raise(brox::ParserInterface::error("unsupported option: " + key));
     const char* setting = value == 1 ? option->on : value == 0 ? option->off : nullptr;
@@ -566,19 +572,20 @@ class Runner : public brox::SmtLib2Parser {
   void declare_function(const std::string& name, const brox::DataType* sort) override {
     const bool fresh = tm()->signature->get_symbol(name.c_str()) == nullptr;
     SmtLib2Parser::declare_function(name, sort);
-    if (fresh && !scope_marks.empty()) scoped_names.emplace_back(name, false);
+    if (fresh && scoped_declarations()) scoped_names.emplace_back(name, false);
   }
   void define_function(const std::string& name, const brox::DataType* sort,
                        const Term_* body) override {
     SmtLib2Parser::define_function(name, sort, body);
-    if (!scope_marks.empty()) scoped_names.emplace_back(name, true);
+    if (scoped_declarations()) scoped_names.emplace_back(name, true);
   }
   // Without parameters the reader defines through the form above.
   void define_function(const std::string& name, const brox::TermList& params,
                        const brox::DataType* sort, const Term_* body) override {
     SmtLib2Parser::define_function(name, params, sort, body);
-    if (!params.empty() && !scope_marks.empty()) scoped_names.emplace_back(name, true);
+    if (!params.empty() && scoped_declarations()) scoped_names.emplace_back(name, true);
   }
+  bool scoped_declarations() const { return !global_declarations && !scope_marks.empty(); }
 
   void push(int n) override {
     for (int i = 0; i < n; ++i) {
@@ -876,6 +883,7 @@ class Runner : public brox::SmtLib2Parser {
   }
 
   bool done() const { return exit_flag; }
+  bool global_declarations = false;
   bool check_models = false;
   // check-allsat stops the enumeration after this many models (0: never).
   long allsat_limit = 0;

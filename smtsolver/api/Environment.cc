@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iostream>
 
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
@@ -27,6 +29,7 @@
 #include "smtsolver/preprocessing/RewriteStack.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
 #include "smtsolver/smtlib/ApiTracer.h"
+#include "smtsolver/smtlib/SmtLib2ApiTracer.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
@@ -50,20 +53,27 @@ class TypecheckOff {
 
 }  // namespace
 
-Environment::Environment(const Configuration& config, TermManager* mgr, bool) {
+Environment::Environment(const Configuration& config, TermManager* mgr, bool tracing) {
   term_manager = mgr;
   owns_term_manager = false;
-  construct(config);
+  construct(config, tracing);
 }
 
-Environment::Environment(const Configuration& config, bool) {
+Environment::Environment(const Configuration& config, bool tracing) {
   term_manager = new TermManager();
   owns_term_manager = true;
-  construct(config);
+  try {
+    construct(config, tracing);
+  } catch (...) {
+    // Only the trace file fails construction, before anything else is made.
+    delete term_manager;
+    throw;
+  }
 }
 
-void Environment::construct(const Configuration& config) {
+void Environment::construct(const Configuration& config, bool tracing) {
   config.copy_to(configuration);
+  if (tracing && configuration.api_call_trace != 0) open_trace_stream();
   logger.out = &std::cout;
   if (owns_term_manager) {
     term_simplifier = new StdTermSimplifier(term_manager);
@@ -82,10 +92,45 @@ void Environment::construct(const Configuration& config) {
   }
   if (!any) logger.enable_all_sections(true);
   init();
+  if (trace_stream != nullptr) setup_tracer();
+}
+
+// A trace that was asked for is written or the environment is not made:
+// going on untraced would report a lost trace as success.
+void Environment::open_trace_stream() {
+  if (configuration.api_call_trace == 2) {
+    throw error("API call traces as C programs are not available in this version");
+  }
+  const std::string& name = configuration.api_call_trace_filename;
+  if (name.empty()) {
+    trace_stream = &std::cout;
+    return;
+  }
+  auto* file = new std::ofstream(name, std::ios::out | std::ios::trunc);
+  if (!*file) {
+    delete file;
+    throw error("cannot open the API call trace file `" + name + "' for writing");
+  }
+  trace_stream = file;
+}
+
+void Environment::setup_tracer() {
+  const bool dump = configuration.api_call_trace_dump_config;
+  switch (configuration.api_call_trace) {
+    case 1:
+    case 3:
+      tracer = new SmtLib2ApiTracer(&configuration, term_manager, trace_stream,
+                                    configuration.api_call_trace == 1, dump);
+      break;
+    default:
+      // Other values trace nothing; the file stays, empty.
+      break;
+  }
 }
 
 Environment::~Environment() {
   delete tracer;
+  if (trace_stream != &std::cout) delete trace_stream;
   Environment::do_reset();
   if (owns_term_manager) {
     delete term_manager;

@@ -285,7 +285,10 @@ class Environment {
   bool was_interrupted() const { return interrupted; }
 
  protected:
-  void construct(const Configuration& config);
+  void construct(const Configuration& config, bool tracing);
+  // The trace's stream and the tracer the options ask for.
+  void open_trace_stream();
+  void setup_tracer();
   void do_assert_stack();
   void do_assert_formula(const Term_* formula, bool encode);
   void do_push_backtrack_point();
@@ -357,6 +360,8 @@ class Environment {
   bool interrupted = false;
   // Owned; null when calls are not traced.
   ApiTracer* tracer = nullptr;
+  // The trace's stream: owned unless it is the standard output.
+  std::ostream* trace_stream = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const Environment::outsmt2term& t);
