@@ -52,6 +52,7 @@ class FlowEnvTest : public ZemoEnvTest {
     BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
     BaseEnc_commit_layer(BASE_ENC(bdd), "model");
     brox = BroxEnc_create(bdd, false);
+    BaseEnc_commit_layer(BASE_ENC(brox), "model");
     return brox;
   }
 
