@@ -186,6 +186,21 @@ bool sen_vil_compile_utils_is_linear_comb(KorvuEnv_ptr env, SymbTable_ptr st, no
       }
       return depends_on_no_variable(st, cdr(term)) &&
              sen_vil_compile_utils_is_linear_comb(env, st, car(term));
+    case AND:
+    case OR:
+    case NOT:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+      // Well typed flows never hold one; a model that does is told so.
+      sen_vil_compile_utils_refuse_flow(env, term);
     case SIN_FUN:
     case COS_FUN:
     case TAN_FUN:
@@ -199,6 +214,10 @@ bool sen_vil_compile_utils_is_linear_comb(KorvuEnv_ptr env, SymbTable_ptr st, no
                               "sen_vil_compile_utils_is_linear_comb: unknown node type: %d\n",
                               node_get_type(term));
   }
+}
+
+void sen_vil_compile_utils_refuse_flow(KorvuEnv_ptr env, node_ptr expr) {
+  ErrorMgr_rpterr_node(node_env_error_mgr(env), expr, "Unsupported flow expression: ");
 }
 
 bool sen_vil_compile_utils_has_var_of_type(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr expr,

@@ -28,8 +28,14 @@ Pair_ptr sen_vil_compile_utils_get_flow_var(KorvuEnv_ptr env, SymbTable_ptr st, 
 // TRUE, FALSE, or a relation between two linear terms.
 bool sen_vil_compile_utils_is_pred_linear(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr pred);
 // Sums and differences of linear terms, products and quotients with one
-// side free of variables; transcendental functions never are.
+// side free of variables; transcendental functions never are. A relation
+// or a Boolean connective inside the term is refused as a flow.
 bool sen_vil_compile_utils_is_linear_comb(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr term);
+
+// Fails the command with "Unsupported flow expression: " and the
+// expression: a flow term these utilities and the dynamics cannot read (a
+// disjunction or a comparison inside arithmetic, say).
+[[noreturn]] void sen_vil_compile_utils_refuse_flow(KorvuEnv_ptr env, node_ptr expr);
 
 // Whether some (every) variable the expression depends on has a type that
 // passes the test; symbols that are not variables are ignored.

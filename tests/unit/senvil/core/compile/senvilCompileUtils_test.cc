@@ -102,6 +102,15 @@ TEST_F(CompileUtilsTest, UnknownTermKindsAreInternalErrors) {
       << error;
 }
 
+// A comparison inside a term is not an internal fault but a flow the user
+// wrote: it is refused naming the term.
+TEST_F(CompileUtilsTest, RelationsInsideTermsAreRefused) {
+  node_ptr term = NodeMgr_find_node(nm, TIMES, expr("x < 1"), expr("2"));
+  const std::string error = failure([&] { sen_vil_compile_utils_is_linear_comb(env, st, term); });
+  EXPECT_NE(error.find("Unsupported flow expression: "), std::string::npos) << error;
+  EXPECT_NE(error.find("x < 1"), std::string::npos) << error;
+}
+
 TEST_F(CompileUtilsTest, VariableTypes) {
   node_ptr e = expr("x + y > n");
   EXPECT_TRUE(sen_vil_compile_utils_has_var_of_type(env, st, e, nullptr, SymbType_is_continuous));
