@@ -5,6 +5,8 @@
 #define TESTS_UNIT_SENVIL_CORE_FLOW_ENV_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -64,6 +66,26 @@ class FlowEnvTest : public ZemoEnvTest {
     if (ErrorMgr_protect(node_env_error_mgr(env), work)) return "";
     const std::string text = errors();
     return text.empty() ? "<failed without a message>" : text;
+  }
+
+  // e with the listed names replaced by their values.
+  node_ptr at(node_ptr e, const std::vector<std::pair<node_ptr, node_ptr>>& values) {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    for (const auto& [var, value] : values) {
+      if (e == var) return value;
+    }
+    if (node_get_type(e) == DOT || node_get_type(e) == ATOM) return e;
+    return NodeMgr_find_node(nm, node_get_type(e), at(car(e), values), at(cdr(e), values));
+  }
+  // Whether two constant expressions have the same exact value (reals and
+  // integers alike).
+  bool same_value(node_ptr a, node_ptr b) {
+    BroxEnc_ptr enc = encoder();
+    node_ptr va = BroxEnc_normalize_expr(enc, a);
+    node_ptr vb = BroxEnc_normalize_expr(enc, b);
+    const bool formulas = node_get_type(va) == TRUE || node_get_type(va) == FALSE;
+    return node_get_type(BroxEnc_normalize_expr(
+               enc, NodeMgr_find_node(nm, formulas ? IFF : EQUAL, va, vb))) == TRUE;
   }
 
   node_ptr name(const char* text) {

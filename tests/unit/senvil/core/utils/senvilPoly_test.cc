@@ -25,39 +25,18 @@ class PolyTest : public FlowEnvTest {
   }
   node_ptr num(int n) { return ExprMgr_number(em, n); }
   node_ptr norm(const char* text) { return senvil_poly_normalize(env, expr(text), x); }
-  // The two expressions have the same value at a few points (the
-  // solver's normal form of a constant expression is its exact value;
-  // non-linear equivalence is not something to ask the solver).
+  // The two expressions have the same value at a few points (non-linear
+  // equivalence is not something to ask the solver).
   bool equivalent(node_ptr l, node_ptr r, std::vector<int> points = {-2, 0, 1, 3}) {
-    BroxEnc_ptr enc = encoder();
-    for (int at : points) {
-      hash_ptr values = new_assoc();
-      insert_assoc(values, x, num(at));
-      insert_assoc(values, a, num(2));
-      insert_assoc(values, y, num(5));
-      insert_assoc(values, c, num(7));
-      insert_assoc(values, name("b"), num(-1));
-      node_ptr lv = BroxEnc_normalize_expr(enc, substitute(l, values));
-      node_ptr rv = BroxEnc_normalize_expr(enc, substitute(r, values));
-      free_assoc(values);
-      node_ptr same = BroxEnc_normalize_expr(
-          enc, NodeMgr_find_node(
-                   nm, lv == ExprMgr_true(em) || lv == ExprMgr_false(em) ? IFF : EQUAL, lv, rv));
-      if (node_get_type(same) != TRUE) {
-        ADD_FAILURE() << print(l) << " is " << print(lv) << " but " << print(r) << " is "
-                      << print(rv) << " at x = " << at;
+    for (int p : points) {
+      const std::vector<std::pair<node_ptr, node_ptr>> values{
+          {x, num(p)}, {a, num(2)}, {y, num(5)}, {c, num(7)}, {name("b"), num(-1)}};
+      if (!same_value(at(l, values), at(r, values))) {
+        ADD_FAILURE() << print(l) << " and " << print(r) << " differ at x = " << p;
         return false;
       }
     }
     return true;
-  }
-  node_ptr substitute(node_ptr e, hash_ptr values) {
-    if (e == nullptr || node_is_leaf(e)) return e;
-    auto* v = static_cast<node_ptr>(find_assoc(values, e));
-    if (v != nullptr) return v;
-    if (node_get_type(e) == DOT || node_get_type(e) == ATOM) return e;
-    return NodeMgr_find_node(nm, node_get_type(e), substitute(car(e), values),
-                             substitute(cdr(e), values));
   }
   node_ptr x = nullptr;
   node_ptr a = nullptr;
