@@ -1,6 +1,7 @@
 // zemoread [-c] FILE: reads a zemo model as the hybrid layer does and writes
 // it back on standard output (-c: FILE is a command string, whose body is
-// printed back). zemoread --algebra FILE: see zemoread_modes.h.
+// printed back). zemoread --algebra FILE and zemoread --dynamics FILE: see
+// zemoread_modes.h.
 // Errors are reported as the reader reports them; the exit status is then 1.
 #include <cstdio>
 #include <cstring>
@@ -50,9 +51,10 @@ int read_command(KorvuEnv_ptr env, const char* text) {
 
 int main(int argc, char** argv) {
   const char* mode = argc == 3 ? argv[1] : "";
-  const bool known = strcmp(mode, "-c") == 0 || strcmp(mode, "--algebra") == 0;
+  const bool known =
+      strcmp(mode, "-c") == 0 || strcmp(mode, "--algebra") == 0 || strcmp(mode, "--dynamics") == 0;
   if (argc != 2 && !known) {
-    fprintf(stderr, "usage: zemoread [-c | --algebra] FILE\n");
+    fprintf(stderr, "usage: zemoread [-c | --algebra | --dynamics] FILE\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
@@ -61,8 +63,10 @@ int main(int argc, char** argv) {
     status = read_model(env, argv[1]);
   } else if (strcmp(mode, "-c") == 0) {
     status = read_command(env, argv[2]);
-  } else {
+  } else if (strcmp(mode, "--algebra") == 0) {
     status = zemoread_algebra(env, argv[2]);
+  } else {
+    status = zemoread_dynamics(env, argv[2]);
   }
   fflush(stdout);
   tesk_lib_env_destroy(env);

@@ -9,5 +9,9 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 // rows), each printed in row echelon form with its kernel (when square)
 // and its product with the next matrix (when their shapes agree), exactly.
 int zemoread_algebra(KorvuEnv_ptr env, const char* path);
+// --dynamics FILE: every module's flows through the dynamics handler: the
+// kinds found, whether the module is a linear hybrid automaton, its modes
+// and each mode's polynomial solution.
+int zemoread_dynamics(KorvuEnv_ptr env, const char* path);
 
 #endif
