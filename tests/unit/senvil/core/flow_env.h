@@ -68,6 +68,22 @@ class FlowEnvTest : public ZemoEnvTest {
     return text.empty() ? "<failed without a message>" : text;
   }
 
+  // The solver proves a and b the same for all values of their variables:
+  // equal terms, or equivalent formulas.
+  bool proved_same(node_ptr a, node_ptr b) {
+    BroxEnc_ptr enc = encoder();
+    BroxEnc_push_backtrack_point(enc);
+    const int kind = node_get_type(a);
+    const bool formulas = (kind >= EQUAL && kind <= GE) || kind == AND || kind == OR ||
+                          kind == NOT || kind == IMPLIES || kind == IFF || kind == CASE ||
+                          kind == TRUE || kind == FALSE;
+    BroxEnc_assert_expr(
+        enc, ExprMgr_not(em, formulas ? ExprMgr_iff(em, a, b) : ExprMgr_equal(em, a, b, st)));
+    const int sat = BroxEnc_solve(enc);
+    BroxEnc_pop_backtrack_point(enc);
+    return sat == 0;
+  }
+
   // e with the listed names replaced by their values.
   node_ptr at(node_ptr e, const std::vector<std::pair<node_ptr, node_ptr>>& values) {
     if (e == nullptr || node_is_leaf(e)) return e;

@@ -16,16 +16,6 @@ class DynUtilsTest : public FlowEnvTest {
     y = cont("y");
     r = real("r");
   }
-  bool equivalent(node_ptr a, node_ptr b) {
-    BroxEnc_ptr enc = encoder();
-    BroxEnc_push_backtrack_point(enc);
-    const bool formulas = node_get_type(a) >= EQUAL && node_get_type(a) <= GE;
-    BroxEnc_assert_expr(
-        enc, ExprMgr_not(em, formulas ? ExprMgr_iff(em, a, b) : ExprMgr_equal(em, a, b, st)));
-    const int sat = BroxEnc_solve(enc);
-    BroxEnc_pop_backtrack_point(enc);
-    return sat == 0;
-  }
   // (defined term, right-hand side) or nulls; the pair freed.
   std::pair<node_ptr, node_ptr> definition(Pair_ptr p) {
     if (p == nullptr) return {nullptr, nullptr};
@@ -78,17 +68,17 @@ TEST_F(DynUtilsTest, EquationsDefineDerivatives) {
     }
     ASSERT_NE(term, nullptr) << c.equality;
     EXPECT_EQ(term, expr(c.defined)) << c.equality;
-    EXPECT_TRUE(equivalent(rhs, expr(c.rhs))) << c.equality << " gave " << print(rhs);
+    EXPECT_TRUE(proved_same(rhs, expr(c.rhs))) << c.equality << " gave " << print(rhs);
   }
 }
 
 TEST_F(DynUtilsTest, EqualitiesDefineSolutions) {
   auto [term, rhs] = definition(sen_vil_dyn_utils_build_sol(em, st, expr("next(x) = x + 2")));
   EXPECT_EQ(term, expr("next(x)"));
-  EXPECT_TRUE(equivalent(rhs, expr("x + 2"))) << print(rhs);
+  EXPECT_TRUE(proved_same(rhs, expr("x + 2"))) << print(rhs);
   auto [t2, r2] = definition(sen_vil_dyn_utils_build_sol(em, st, expr("3 * next(y) - y = 6 * r")));
   EXPECT_EQ(t2, expr("next(y)"));
-  EXPECT_TRUE(equivalent(r2, expr("(y + 6 * r) / 3"))) << print(r2);
+  EXPECT_TRUE(proved_same(r2, expr("(y + 6 * r) / 3"))) << print(r2);
   EXPECT_EQ(definition(sen_vil_dyn_utils_build_sol(em, st, expr("x + 2 = 5"))).first, nullptr);
 }
 
@@ -107,13 +97,13 @@ TEST_F(DynUtilsTest, NormalFormsKeepTheMeaning) {
     node_ptr rel = expr(text);
     node_ptr n = sen_vil_dyn_utils_normalize_pred(em, st, rel);
     EXPECT_EQ(cdr(n), ExprMgr_number(em, 0)) << text;
-    EXPECT_TRUE(equivalent(rel, n)) << text << " became " << print(n);
+    EXPECT_TRUE(proved_same(rel, n)) << text << " became " << print(n);
     Pair_ptr parts = sen_vil_dyn_utils_separate(em, st, rel, sen_vil_dyn_utils_term_is_cont_var);
     node_ptr s = static_cast<node_ptr>(Pair_get_first(parts));
     node_ptr rest = static_cast<node_ptr>(Pair_get_second(parts));
     Pair_destroy(parts);
     node_ptr separated = ExprMgr_resolve(em, st, node_get_type(n), s, rest);
-    EXPECT_TRUE(equivalent(rel, separated)) << text << " separated as " << print(separated);
+    EXPECT_TRUE(proved_same(rel, separated)) << text << " separated as " << print(separated);
   }
 }
 
@@ -121,7 +111,7 @@ TEST_F(DynUtilsTest, SplitIntoVariableAndCoefficient) {
   auto [v, c] = definition(sen_vil_dyn_utils_split_constants(em, st, expr("2 * x + x * r - x / 4"),
                                                              sen_vil_dyn_utils_term_is_cont_var));
   EXPECT_EQ(v, x);
-  EXPECT_TRUE(equivalent(c, expr("2 + r - 1 / 4"))) << print(c);
+  EXPECT_TRUE(proved_same(c, expr("2 + r - 1 / 4"))) << print(c);
   EXPECT_EQ(definition(sen_vil_dyn_utils_split_constants(em, st, expr("2 * x + y"),
                                                          sen_vil_dyn_utils_term_is_cont_var))
                 .first,

@@ -29,15 +29,6 @@ class NumbersTest : public FlowEnvTest {
     FREE(den);
     return res;
   }
-  // The solver proves a and b equivalent.
-  bool equivalent(node_ptr a, node_ptr b) {
-    BroxEnc_ptr enc = encoder();
-    BroxEnc_push_backtrack_point(enc);
-    BroxEnc_assert_expr(enc, ExprMgr_not(em, ExprMgr_iff(em, a, b)));
-    const int sat = BroxEnc_solve(enc);
-    BroxEnc_pop_backtrack_point(enc);
-    return sat == 0;
-  }
 };
 
 TEST_F(NumbersTest, FractionsFromTexts) {
@@ -121,7 +112,7 @@ TEST_F(NumbersTest, DivisorsLeaveRelationsWithTheirMeaning) {
     EXPECT_EQ(failure([&] { n = senvil_utils_normalize_denominator(env, enc, e, false); }), "")
         << text;
     bool same = false;
-    EXPECT_EQ(failure([&] { same = equivalent(e, n); }), "") << text;
+    EXPECT_EQ(failure([&] { same = proved_same(e, n); }), "") << text;
     EXPECT_TRUE(same) << text << " became " << print(n);
   }
   node_ptr halved = senvil_utils_normalize_denominator(env, enc, expr("x / 2 < 1"), false);
