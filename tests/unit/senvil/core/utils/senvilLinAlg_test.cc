@@ -72,6 +72,20 @@ TEST_F(LinAlgTest, VectorsStartFromTheZeroFraction) {
   FREE(s);
 }
 
+TEST_F(LinAlgTest, Printing) {
+  node_ptr r0[] = {num(1), num(2)};
+  node_ptr r1[] = {num(3), num(4)};
+  node_ptr* m[] = {r0, r1};
+  FILE* out = tmpfile();
+  sen_vil_lin_alg_print_vector(env, out, "v", r0, 2);
+  sen_vil_lin_alg_print_matrix(env, out, "M", m, 2);
+  rewind(out);
+  std::string text;
+  for (int ch; (ch = fgetc(out)) != EOF;) text.push_back(static_cast<char>(ch));
+  fclose(out);
+  EXPECT_EQ(text, "v\n1 , 2 \nM\n1 , 2 \n3 , 4 \n");
+}
+
 TEST_F(LinAlgTest, ComplexArithmetic) {
   BroxEnc_ptr enc = encoder();
   Pair_ptr a = Pair_create(num(1), num(2));
