@@ -191,9 +191,7 @@ node_ptr solve_row(Solver& s, int r) {
   return s.solution[r];
 }
 
-void print_set(SenvilDynSys_ptr self, MasterPrinter_ptr printer, FILE* out, const char* label,
-               Set_t set) {
-  (void)self;
+void print_set(MasterPrinter_ptr printer, FILE* out, const char* label, Set_t set) {
   fprintf(out, "%s:", label);
   const char* sep = " ";
   for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
@@ -553,14 +551,14 @@ void SenvilDynSys_print(SenvilDynSys_ptr self, MasterPrinter_ptr printer, FILE* 
   fputs("Independent variable: ", out);
   print_node(printer, out, self->ind_var);
   fputc('\n', out);
-  print_set(self, printer, out, "Continuous variables:", self->cont_vars);
+  print_set(printer, out, "Continuous variables:", self->cont_vars);
   fputs("INVARIANT: ", out);
   print_node(printer, out, self->invariant);
   fputc('\n', out);
-  print_set(self, printer, out, "ODEs variables:", self->ode_vars);
+  print_set(printer, out, "ODEs variables:", self->ode_vars);
   fputs("ODEs\n", out);
   print_table(printer, out, self->ode_vars, self->odes);
-  print_set(self, printer, out, "Vars with solution:", self->sol_vars);
+  print_set(printer, out, "Vars with solution:", self->sol_vars);
   fputs("Solutions:\n", out);
   print_table(printer, out, self->sol_vars, self->sols);
   fputs("Relational constraints:\n", out);
