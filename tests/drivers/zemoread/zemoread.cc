@@ -1,6 +1,7 @@
 // zemoread [-c] FILE: reads a zemo model as the hybrid layer does and writes
 // it back on standard output (-c: FILE is a command string, whose body is
-// printed back).
+// printed back). zemoread --algebra FILE and zemoread --dynamics FILE: see
+// zemoread_modes.h.
 // Errors are reported as the reader reports them; the exit status is then 1.
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
 #include "senvil/core/parser/SenvilParser.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/zemoread/zemoread_modes.h"
 
 namespace {
 
@@ -48,13 +50,24 @@ int read_command(KorvuEnv_ptr env, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool command = argc == 3 && strcmp(argv[1], "-c") == 0;
-  if (argc != 2 && !command) {
-    fprintf(stderr, "usage: zemoread [-c] FILE\n");
+  const char* mode = argc == 3 ? argv[1] : "";
+  const bool known =
+      strcmp(mode, "-c") == 0 || strcmp(mode, "--algebra") == 0 || strcmp(mode, "--dynamics") == 0;
+  if (argc != 2 && !known) {
+    fprintf(stderr, "usage: zemoread [-c | --algebra | --dynamics] FILE\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
-  const int status = command ? read_command(env, argv[2]) : read_model(env, argv[1]);
+  int status;
+  if (argc == 2) {
+    status = read_model(env, argv[1]);
+  } else if (strcmp(mode, "-c") == 0) {
+    status = read_command(env, argv[2]);
+  } else if (strcmp(mode, "--algebra") == 0) {
+    status = zemoread_algebra(env, argv[2]);
+  } else {
+    status = zemoread_dynamics(env, argv[2]);
+  }
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return status;
