@@ -1,5 +1,5 @@
 // Requirement analyses over small models whose runs are enumerated
-// independently: every verdict of the BDD, SAT-BMC and SMT-BMC families is checked
+// independently: every verdict of the BDD, SAT-BMC, SMT-BMC and SMT IC3 families is checked
 // against the lassos of the model, and every witness or counterexample is
 // re-executed on the model and evaluated on its own.
 #include <gtest/gtest.h>
@@ -98,6 +98,22 @@ class ReqanTest : public BmcTestEnv {
         return keep(Reqan_check_possibility_brox(env, enc, reqs, extra, options, false));
       case kAssertion:
         return keep(Reqan_check_assertion_brox(env, enc, reqs, extra, options, false));
+    }
+    return nullptr;
+  }
+
+  // SMT IC3 with the options of the requirement-analysis proxy.
+  Prop_ptr ask_ic3(Kind kind, Set_t reqs, Prop_ptr extra) {
+    Quendle_init_opt(env);
+    Ic3BroxOpts options;
+    Ic3_broxic3_opts_init_ltl(&options, env);
+    switch (kind) {
+      case kConsistency:
+        return keep(Reqan_check_consistency_ic3_smt(env, nullptr, reqs, false, options));
+      case kPossibility:
+        return keep(Reqan_check_possibility_ic3_smt(env, nullptr, reqs, extra, false, options));
+      case kAssertion:
+        return keep(Reqan_check_assertion_ic3_smt(env, nullptr, reqs, extra, false, options));
     }
     return nullptr;
   }
@@ -231,6 +247,12 @@ TEST_P(ReqanVerdicts, AgreeWithTheLassosOfTheModelAndWitnessesReplay) {
     EXPECT_EQ(Prop_get_type(by_smt), Prop_Ltl) << where;
     EXPECT_EQ(Prop_get_status(by_smt), Prop_get_status(by_bmc)) << where << " (smt)";
     if (Prop_get_status(by_smt) == Prop_False) check_smt_witness(by_smt, q.w, where + " (smt)");
+
+    // SMT IC3 is complete: the BDD verdict exactly, with a replayable lasso.
+    Prop_ptr by_ic3 = ask_ic3(q.kind, reqs, extra);
+    EXPECT_EQ(Prop_get_type(by_ic3), Prop_Ltl) << where;
+    EXPECT_EQ(Prop_get_status(by_ic3), Prop_get_status(by_bdd)) << where << " (ic3)";
+    if (Prop_get_status(by_ic3) == Prop_False) check_smt_witness(by_ic3, q.w, where + " (ic3)");
     Set_ReleaseSet(reqs);
     output();
   }
