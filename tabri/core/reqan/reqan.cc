@@ -192,16 +192,24 @@ void verify_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOp
   BroxEnc_destroy(own);
 }
 
+// A check the engine could not carry out fails the command: its property
+// would otherwise come back unchecked, which reads as "bound reached".
 void verify_ic3_smt(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& options) {
+  int failed = 0;
   switch (Prop_get_type(prop)) {
     case Prop_Invar:
-      Ic3_smt_check_invar_property(env, prop, &options, nullptr, nullptr);
+      failed = Ic3_smt_check_invar_property(env, prop, &options, nullptr, nullptr);
       break;
     case Prop_Ltl:
-      Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+      failed = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
       break;
     default:
       ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  }
+  if (failed != 0) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the SMT IC3 engine could not check the property\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   Ic3_print_verification_result(env, prop);
 }

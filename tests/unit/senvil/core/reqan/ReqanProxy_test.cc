@@ -173,9 +173,10 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
       {"assertion", "G F a", "G !b", Prop_False, Prop_False},
   };
   // SMT SBMC runs without its completeness check, so it decides what SAT
-  // BMC decides.
-  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_SMT_BMC,
-                            REQAN_PROXY_ALG_SMT_SBMC}) {
+  // BMC decides; SMT IC3 (also the default) is complete, as BDD is.
+  for (ReqanProxyAlg alg :
+       {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_SMT_BMC,
+        REQAN_PROXY_ALG_SMT_SBMC, REQAN_PROXY_ALG_SMT_IC3, REQAN_PROXY_ALG_DEFAULT}) {
     for (const Case& c : cases) {
       const std::string where =
           std::string(c.kind) + " " + c.reqs + " " + ReqanProxyAlg_to_string(alg);
@@ -194,7 +195,9 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
       } else {
         p = ReqanProxy_check_assertion(proxy, reqs, extra, alg, nullptr);
       }
-      const Prop_Status want = alg == REQAN_PROXY_ALG_BDD ? c.bdd : c.bmc;
+      const bool complete = alg == REQAN_PROXY_ALG_BDD || alg == REQAN_PROXY_ALG_SMT_IC3 ||
+                            alg == REQAN_PROXY_ALG_DEFAULT;
+      const Prop_Status want = complete ? c.bdd : c.bmc;
       EXPECT_EQ(Prop_get_status(p), want) << where;
       EXPECT_EQ(TraceMgr_get_size(traces()), before + (want == Prop_False ? 1 : 0)) << where;
       // The verdict holds the proxy's machines: it goes before the reset.
@@ -222,8 +225,8 @@ TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
     const char* message;
   };
   const Case cases[] = {
-      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_IC3,
-       "Error: no requirement analysis for algorithm \"SMT IC3\" on discrete models\n"},
+      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KZENO,
+       "Error: no requirement analysis for algorithm \"KZeno\" on discrete models\n"},
       {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KLIVE,
        "Error: no requirement analysis for algorithm 8 on discrete models\n"},
       {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SMT_BMC,

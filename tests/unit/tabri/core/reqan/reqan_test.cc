@@ -508,4 +508,78 @@ TEST_F(ReqanTest, SmtFamilyDecidesInvariantsOnAnIntegerCounter) {
   SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
 }
 
+// An integer counter from 0 never reaches -1, which no induction depth
+// shows (-k, ..., -1 is a path for every k): SMT IC3 proves it where SMT BMC
+// stays bounded, refutes n < 3 with the three steps to 3 (a run the SMT
+// executor replays), and decides the same questions in LTL.
+TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
+  Quendle_init_opt(env);
+  ASSERT_TRUE(load("MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = n + 1\n"))
+      << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  auto* fsm = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, fsm);
+  set_counter_examples(opts);
+  Set_t none = Set_MakeEmpty();
+  struct Case {
+    const char* assertion;
+    Prop_Type type;
+    bool empty_fsm;
+    Prop_Status ic3;
+    Prop_Status bmc;
+    int trace_length;  // of a counterexample
+  };
+  const Case cases[] = {
+      {"n != -1", Prop_Invar, false, Prop_True, Prop_Unchecked, 0},
+      {"n < 3", Prop_Invar, false, Prop_False, Prop_False, 3},
+      {"n < 3", Prop_Invar, true, Prop_False, Prop_False, 0},  // no INIT: any first state
+      {"G n != -1", Prop_Ltl, false, Prop_True, Prop_Unchecked, 0},
+  };
+  ReqanOptBrox bmc_options;
+  ReqanOptBrox_init(&bmc_options, env);
+  bmc_options.bound = 10;
+  Ic3BroxOpts ic3_options;
+  Ic3_broxic3_opts_init_ltl(&ic3_options, env);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.assertion) + (c.empty_fsm ? " empty" : "");
+    Prop_ptr by_bmc = keep(Reqan_check_assertion_brox(
+        env, nullptr, none, typed(c.assertion, c.type), bmc_options, c.empty_fsm));
+    EXPECT_EQ(Prop_get_status(by_bmc), c.bmc) << where << " (bmc)";
+    Prop_ptr p = keep(Reqan_check_assertion_ic3_smt(env, nullptr, none, typed(c.assertion, c.type),
+                                                    c.empty_fsm, ic3_options));
+    EXPECT_EQ(Prop_get_type(p), c.type) << where;
+    EXPECT_EQ(Prop_get_status(p), c.ic3) << where;
+    if (c.ic3 != Prop_False) continue;
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
+    if (c.empty_fsm) continue;
+    BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(fsm, replay);
+    FILE* sink = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, sink);
+    BaseTraceExecutor_set_error_stream(exec, sink);
+    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
+    fclose(sink);
+    BaseTraceExecutor_destroy(exec);
+    BroxEnc_destroy(replay);
+  }
+  output();
+  // The concrete mode refuses integers: the check fails the command rather
+  // than come back unchecked, which would read as a bound reached.
+  ic3_options.mode = 0;
+  clear_errors();
+  Prop_ptr assertion = typed("n != -1", Prop_Invar);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    keep(Reqan_check_assertion_ic3_smt(env, nullptr, none, assertion, false, ic3_options));
+  }));
+  EXPECT_EQ(errors(),
+            "FSM language is not compatible with expected types: found unexpected Linear Integer "
+            "Arithmetic (LIA)\nError: the SMT IC3 engine could not check the property\n");
+  Set_ReleaseSet(none);
+  for (Prop_ptr p : props) Prop_destroy(p);
+  props.clear();
+  SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+}
+
 }  // namespace
