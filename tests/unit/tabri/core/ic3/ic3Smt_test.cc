@@ -17,6 +17,7 @@
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
+#include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
 
@@ -177,6 +178,25 @@ TEST_F(Ic3SmtTest, DumpedSystemsDecideAsTheModel) {
     OStream_destroy(stream);  // closes the file
   }
   output();
+}
+
+class Ic3PackageTest : public TabriTest {};
+
+TEST_F(Ic3PackageTest, TheLayerRegistersThePortfolioOptionAndTheQuitRemovesIt) {
+  ASSERT_TRUE(OptsHandler_is_option_registered(opts, "ic3.portfolio_exe"));
+  EXPECT_STREQ(OptsHandler_get_string_option_value(opts, "ic3.portfolio_exe"), "");
+  Ic3_quit(env);
+  EXPECT_FALSE(OptsHandler_is_option_registered(opts, "ic3.portfolio_exe"));
+  Ic3_init(env);
+  EXPECT_TRUE(OptsHandler_is_option_registered(opts, "ic3.portfolio_exe"));
+  // The invariant generation package only logs, and only when verbose.
+  log_to_errors();
+  Invgen_reset(env);
+  EXPECT_EQ(errors(), "");
+  set_verbose_level(opts, 1);
+  Invgen_reset(env);
+  EXPECT_EQ(errors(), "Quitting the Invgen package... \nInitializing the Invgen package... \n");
+  set_verbose_level(opts, 0);
 }
 
 }  // namespace
