@@ -15,6 +15,8 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "tabri/core/ic3/ic3Smt.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -26,8 +28,7 @@ class Ic3SmtTest : public BmcTestEnv {
   void SetUp() override {
     BmcTestEnv::SetUp();
     Quendle_init_opt(env);
-    ASSERT_TRUE(load("MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = n + 1\n"))
-        << errors();
+    ASSERT_TRUE(load(model)) << errors();
     ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
     set_counter_examples(opts);
@@ -38,12 +39,13 @@ class Ic3SmtTest : public BmcTestEnv {
     SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
     BmcTestEnv::TearDown();
   }
-  Prop_ptr invar(const char* text) {
-    node_ptr e = Compile_compile_spec_from_string(env, st(), text, Prop_Invar);
+  Prop_ptr typed(const char* text, Prop_Type type) {
+    node_ptr e = Compile_compile_spec_from_string(env, st(), text, type);
     EXPECT_NE(e, nullptr) << text;
-    props.push_back(Prop_create_partial(env, e, Prop_Invar));
+    props.push_back(Prop_create_partial(env, e, type));
     return props.back();
   }
+  Prop_ptr invar(const char* text) { return typed(text, Prop_Invar); }
   // The verdict line without the engine's progress lines.
   std::string verdict(Prop_ptr p) {
     output();
@@ -51,8 +53,18 @@ class Ic3SmtTest : public BmcTestEnv {
     return output();
   }
 
+  const char* model = "MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = n + 1\n";
   Ic3BroxOpts options;
   std::vector<Prop_ptr> props;
+};
+
+class Ic3SmtFairTest : public Ic3SmtTest {
+ protected:
+  Ic3SmtFairTest() {
+    model =
+        "MODULE main\nVAR a : boolean;\n    b : boolean;\n    c : boolean;\n"
+        "JUSTICE a\nJUSTICE b\n";
+  }
 };
 
 int init_itself(brox_ic3*, BroxEnc_ptr, int, void* data) {
@@ -147,6 +159,64 @@ TEST_F(Ic3SmtTest, FailedChecksLeaveTheStatusAndSayWhy) {
   clear_errors();
   EXPECT_EQ(Ic3_print_verification_result(env, props.back()), 1);
   EXPECT_EQ(errors(), "Unsupported property type in Ic3_print_verification_result\n");
+  output();
+}
+
+// The list loops take the unchecked properties in order; LTL ones are
+// checked as invariants where they convert, the others are skipped.
+TEST_F(Ic3SmtTest, PropertyListsCheckWhatTheyCanAndSkipTheRest) {
+  Brox_init_brox_encoding(env);
+  Prop_ptr holds = typed("G n != -1", Prop_Ltl);
+  Prop_ptr fails = typed("n < 3", Prop_Invar);
+  Prop_ptr eventually = typed("F n > 3", Prop_Ltl);
+  Prop_ptr ctl = typed("AG n >= 0", Prop_Ctl);
+  Prop_ptr done = typed("n < 1", Prop_Invar);
+  Prop_set_status(done, Prop_True);  // checked already: left alone
+  NodeList_ptr list = NodeList_create();
+  for (Prop_ptr p : {holds, fails, eventually, ctl, done}) {
+    NodeList_append(list, reinterpret_cast<node_ptr>(p));
+  }
+  clear_errors();
+  EXPECT_EQ(Ic3_smt_check_properties_as_invar(env, list, &options), 0);
+  EXPECT_EQ(Prop_get_status(holds), Prop_True);
+  EXPECT_EQ(Prop_get_status(fails), Prop_False);
+  EXPECT_GT(Prop_get_trace(fails), 0);
+  EXPECT_EQ(Prop_get_status(eventually), Prop_Unchecked);
+  EXPECT_EQ(Prop_get_status(ctl), Prop_Unchecked);
+  EXPECT_EQ(Prop_get_status(done), Prop_True);
+  EXPECT_EQ(errors(),
+            "The property \" F n > 3 \" cannot be converted into INVARSPEC. Skipping it.\n"
+            "The property \"AG n >= 0 \" is neither LTL nor INVARSPEC. Skipping it.\n");
+  NodeList_destroy(list);
+  output();
+  Brox_quit_encodings(env);
+}
+
+// Each fairness constraint wraps the formula built so far, so the last one
+// is outermost; the LTL verdict then counts fair paths only.
+TEST_F(Ic3SmtFairTest, FairnessConstraintsWrapTheFormulaInTheirOrder) {
+  Ic3_broxic3_opts_init_ltl(&options, env);
+  struct Case {
+    const char* formula;
+    Prop_Status status;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"G F a", Prop_True, "(!( G ( F b)) | (!( G ( F a)) |  G ( F a)))"},
+      {"F c", Prop_False, "(!( G ( F b)) | (!( G ( F a)) |  F c))"},
+  };
+  set_verbose_level(opts, 1);
+  for (const Case& c : cases) {
+    Prop_ptr p = typed(c.formula, Prop_Ltl);
+    clear_errors();
+    EXPECT_EQ(Ic3_smt_check_ltl_property(env, p, &options, nullptr, nullptr), 0) << c.formula;
+    EXPECT_EQ(Prop_get_status(p), c.status) << c.formula;
+    const std::string said = errors();
+    EXPECT_NE(said.find(std::string("The new LTL formula is:\n") + c.wrapped + "\n"),
+              std::string::npos)
+        << said;
+  }
+  set_verbose_level(opts, 0);
   output();
 }
 
