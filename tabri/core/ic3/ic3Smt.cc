@@ -670,6 +670,47 @@ void print_prop(KorvuEnv_ptr env, OStream_ptr out, Prop_ptr prop) {
   Prop_print(prop, out, static_cast<PropDb_PrintFmt>(get_prop_print_method(node_env_options(env))));
 }
 
+// Theory check, encoding and options inside an error return point, then
+// the engine, the handling of its answer and the clean-up; 1 when the
+// check did not take place.
+template <typename Encode, typename Handle>
+int check(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup,
+          void* setup_data, Encode encode, Handle handle) {
+  if (!theory_fits(env, prop, opts)) return 1;
+  Ic3Check c;
+  c.env = env;
+  c.prop = prop;
+  bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { encode(c); });
+  int res = 1;
+  if (ok) {
+    const int code = run_engine(c, opts, setup, setup_data, &ok);
+    if (ok) {
+      try {
+        res = handle(c, code);
+      } catch (...) {
+        cleanup(c);
+        throw;
+      }
+    }
+  }
+  cleanup(c);
+  return ok ? res : 1;
+}
+
+using PropertyCheck = int (*)(KorvuEnv_ptr, Prop_ptr, const Ic3BroxOpts*, Ic3SmtSetupCallback,
+                              void*);
+
+int check_unchecked(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts,
+                    PropertyCheck check_one) {
+  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    Prop_ptr prop = prop_at(props, it);
+    if (Prop_get_status(prop) != Prop_Unchecked) continue;
+    if (check_one(env, prop, opts, nullptr, nullptr) != 0) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void Ic3_init(KorvuEnv_ptr env) {
@@ -726,31 +767,18 @@ int Ic3_smt_check_invar_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxO
 int Ic3_smt_check_invar_property_extended(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
                                           Ic3SmtSetupCallback setup, void* setup_data,
                                           Ic3SmtResultCallback result, void* result_data) {
-  if (!theory_fits(env, prop, *opts)) return 1;
-  Ic3Check c;
-  c.env = env;
-  c.prop = prop;
-  bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    encode_invar(c);
-    set_engine_verbosity(c.ic3, *opts);
-    set_number(c.ic3, "ic3core.max_frames", opts->max_frames);
-    set_abstraction_options(c.ic3, *opts);
-  });
-  int res = 1;
-  if (ok) {
-    const int code = run_engine(c, *opts, setup, setup_data, &ok);
-    if (ok) {
-      try {
-        res = result != nullptr ? result(&c.ic3, c.enc, code, result_data)
-                                : handle_result(c, *opts, code, false, c.encoded, nullptr);
-      } catch (...) {
-        cleanup(c);
-        throw;
-      }
-    }
-  }
-  cleanup(c);
-  return ok ? res : 1;
+  return check(
+      env, prop, *opts, setup, setup_data,
+      [&](Ic3Check& c) {
+        encode_invar(c);
+        set_engine_verbosity(c.ic3, *opts);
+        set_number(c.ic3, "ic3core.max_frames", opts->max_frames);
+        set_abstraction_options(c.ic3, *opts);
+      },
+      [&](Ic3Check& c, int code) {
+        return result != nullptr ? result(&c.ic3, c.enc, code, result_data)
+                                 : handle_result(c, *opts, code, false, c.encoded, nullptr);
+      });
 }
 
 int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
@@ -761,49 +789,22 @@ int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpt
 int Ic3_smt_check_ltl_property_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop,
                                               const Ic3BroxOpts* opts, Ic3SmtSetupCallback setup,
                                               void* setup_data, NodeList_ptr diverging) {
-  if (!theory_fits(env, prop, *opts)) return 1;
-  Ic3Check c;
-  c.env = env;
-  c.prop = prop;
-  bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    encode_ltl(c);
-    set_engine_verbosity(c.ic3, *opts);
-    set_ltl_options(c.ic3, *opts);
-  });
-  int res = 1;
-  if (ok) {
-    const int code = run_engine(c, *opts, setup, setup_data, &ok);
-    if (ok) {
-      try {
-        res = handle_result(c, *opts, code, true, prop, diverging);
-      } catch (...) {
-        cleanup(c);
-        throw;
-      }
-    }
-  }
-  cleanup(c);
-  return ok ? res : 1;
+  return check(
+      env, prop, *opts, setup, setup_data,
+      [&](Ic3Check& c) {
+        encode_ltl(c);
+        set_engine_verbosity(c.ic3, *opts);
+        set_ltl_options(c.ic3, *opts);
+      },
+      [&](Ic3Check& c, int code) { return handle_result(c, *opts, code, true, prop, diverging); });
 }
 
 int Ic3_smt_check_invar_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts) {
-  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    Prop_ptr prop = prop_at(props, it);
-    if (Prop_get_status(prop) != Prop_Unchecked) continue;
-    if (Ic3_smt_check_invar_property(env, prop, opts, nullptr, nullptr) != 0) return 1;
-  }
-  return 0;
+  return check_unchecked(env, props, opts, Ic3_smt_check_invar_property);
 }
 
 int Ic3_smt_check_ltl_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts) {
-  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
-       it = ListIter_get_next(it)) {
-    Prop_ptr prop = prop_at(props, it);
-    if (Prop_get_status(prop) != Prop_Unchecked) continue;
-    if (Ic3_smt_check_ltl_property(env, prop, opts, nullptr, nullptr) != 0) return 1;
-  }
-  return 0;
+  return check_unchecked(env, props, opts, Ic3_smt_check_ltl_property);
 }
 
 int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,
