@@ -15,7 +15,9 @@
 // (the SMT IC3 engine in MODE, 1 by default; LTL by k-liveness, or by
 // liveness to safety with -l2s; a K given bounds its frames and k-liveness
 // steps, none by default). K is the maximum bound (10 by default). -dump
-// writes the problems with the template (SMT-LIB 2).
+// writes the problems with the template (SMT-LIB 2); with ic3 it names the
+// file that receives the transition system of the first INVARSPEC (TRUE
+// without one), and nothing is checked.
 //
 // Exit status: 0 when every check ran, 1 when one answered an error or the
 // model could not be built, 2 on a usage error. Algorithms this build does
@@ -34,6 +36,7 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/OStream.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcFair.h"
@@ -79,6 +82,26 @@ struct Ic3Args {
   bool l2s = false;
   int bound = 0;  // 0: none
 };
+
+int dump_ic3(KorvuEnv_ptr env, const char* file) {
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Invar);
+  Prop_ptr first = nullptr;
+  if (NodeList_get_length(props) > 0) {
+    first = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, NodeList_get_first_iter(props)));
+  }
+  NodeList_destroy(props);
+  FILE* f = fopen(file, "w");
+  if (f == nullptr) {
+    fprintf(stderr, "smtcheck: cannot write %s\n", file);
+    return 1;
+  }
+  OStream_ptr out = OStream_create(f);
+  const bool done = ErrorMgr_protect(
+      node_env_error_mgr(env), [&] { Ic3_smt_dump_model(env, first, out, nullptr, nullptr); });
+  OStream_destroy(out);  // closes the file
+  return done ? 0 : 1;
+}
 
 // Every invariant, then every LTL property, with its verdict line.
 int run_ic3(KorvuEnv_ptr env, const Ic3Args& args) {
@@ -211,8 +234,11 @@ int main(int argc, char** argv) {
   int status = 1;
   if (bound_given) ic3.bound = k;
   if (Quendle_go(env, true) == 0) {
-    status =
-        strcmp(chosen->name, "ic3") == 0 ? run_ic3(env, ic3) : run(env, *chosen, k, loop, dump);
+    if (strcmp(chosen->name, "ic3") != 0) {
+      status = run(env, *chosen, k, loop, dump);
+    } else {
+      status = dump != nullptr ? dump_ic3(env, dump) : run_ic3(env, ic3);
+    }
   }
   fflush(stdout);
   tesk_lib_env_destroy(env);
