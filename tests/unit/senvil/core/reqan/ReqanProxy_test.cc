@@ -21,10 +21,9 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
-#include "korvu/core/trace/exec/TraceExecutor.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
-#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -250,15 +249,9 @@ TEST_F(ReqanProxyTest, Ic3DecidesIntegerModelsAndItsWitnessesReplay) {
     if (Prop_get_status(p) == Prop_False) {
       ASSERT_GT(Prop_get_trace(p), 0) << where;
       Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
-      CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(
-          static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
-          Brox_get_brox_encoding(env));
-      FILE* sink = tmpfile();
-      BaseTraceExecutor_set_output_stream(exec, sink);
-      BaseTraceExecutor_set_error_stream(exec, sink);
-      EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
-      fclose(sink);
-      BaseTraceExecutor_destroy(exec);
+      EXPECT_TRUE(smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+                              Brox_get_brox_encoding(env), trace))
+          << where;
       // A lasso: the last state is the state the loop starts from.
       TraceIter loop = nullptr;
       for (TraceIter i = Trace_first_iter(trace); !TraceIter_is_end(i); i = TraceIter_get_next(i)) {

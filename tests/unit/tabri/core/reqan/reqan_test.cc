@@ -18,6 +18,7 @@
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/reqan/reqan.h"
+#include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 
@@ -123,14 +124,9 @@ class ReqanTest : public BmcTestEnv {
     ASSERT_GT(Prop_get_trace(p), 0) << where;
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
     BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
-    CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(
-        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay);
-    FILE* sink = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, sink);
-    BaseTraceExecutor_set_error_stream(exec, sink);
-    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
-    fclose(sink);
-    BaseTraceExecutor_destroy(exec);
+    EXPECT_TRUE(
+        smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay, trace))
+        << where;
     BroxEnc_destroy(replay);
     int loop;
     std::vector<int> loops;
@@ -555,13 +551,7 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
     EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
     if (c.empty_fsm) continue;
     BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
-    CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(fsm, replay);
-    FILE* sink = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, sink);
-    BaseTraceExecutor_set_error_stream(exec, sink);
-    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
-    fclose(sink);
-    BaseTraceExecutor_destroy(exec);
+    EXPECT_TRUE(smt_replays(fsm, replay, trace)) << where;
     BroxEnc_destroy(replay);
   }
   output();
