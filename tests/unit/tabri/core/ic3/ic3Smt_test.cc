@@ -58,6 +58,15 @@ class Ic3SmtTest : public BmcTestEnv {
   std::vector<Prop_ptr> props;
 };
 
+class Ic3SmtFrozenTest : public Ic3SmtTest {
+ protected:
+  Ic3SmtFrozenTest() {
+    model =
+        "MODULE main\nFROZENVAR p : integer; q : boolean;\nVAR x : integer;\nINIT x = p\n"
+        "TRANS next(x) = x\n";
+  }
+};
+
 class Ic3SmtFairTest : public Ic3SmtTest {
  protected:
   Ic3SmtFairTest() {
@@ -247,6 +256,21 @@ TEST_F(Ic3SmtTest, DumpedSystemsDecideAsTheModel) {
     brox_destroy_config(cfg);
     OStream_destroy(stream);  // closes the file
   }
+  output();
+}
+
+// The old dump names the three formulas and each frozen variable.
+TEST_F(Ic3SmtFrozenTest, DeprecatedDumpNamesTheFormulasAndTheParameters) {
+  FILE* file = tmpfile();
+  OStream_ptr stream = OStream_create(file);
+  EXPECT_EQ(Ic3_smt_dump_model_deprecated(env, invar("x = p"), stream), 0);
+  fflush(file);
+  const std::string text = read_all(file);
+  for (const char* name : {"init", "trans", "property", "param1", "param2"}) {
+    EXPECT_NE(text.find(std::string(":named ") + name), std::string::npos) << name << text;
+  }
+  EXPECT_EQ(text.find(":named param3"), std::string::npos) << text;
+  OStream_destroy(stream);
   output();
 }
 
