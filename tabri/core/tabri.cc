@@ -3,6 +3,7 @@
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/hrc/TabriHrc.h"
+#include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/kltl/kltl.h"
 #include "tabri/core/node/tabriNode.h"
 #include "tabri/core/prob/probPkg.h"
@@ -30,10 +31,13 @@ struct Package {
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
     {TabriHrc_init, TabriHrc_quit},
+    {Invgen_init, Invgen_quit},
     // The SMT package, with the walkers of transcendental functions.
     {Quendle_init, Quendle_quit},
     {TabriProbPkg_init, TabriProbPkg_quit},
     {Cores_Init, Cores_Quit},
+    {ICoiMc_init, ICoiMc_quit},
+    {Ic3_init, Ic3_quit},
     {Reqan_init, Reqan_quit},
     {Simp_init, Simp_quit},
     {Sym2ex_init, Sym2ex_quit},

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tesk/core/TeskCmdState.h"
 #include "tesk/core/TeskMessages.h"
@@ -544,9 +545,14 @@ int TeskCmdOpts_precondition_algorithm(TeskCmdOpts_ptr self, TeskSpec_ptr spec, 
   if (algorithm == TESK_ALGO_KZENO && domain == TESK_TIME_DOMAIN_DISCRETE && !has_time_port) {
     mandatory(self, 't', " with kzeno algorithm in discrete time");
   }
-  // The implementation check refuses the SMT engines before it builds a
-  // machine: a machine never meets code 5 here.
-  if (algorithm == TESK_ALGO_IC3 && fsm != nullptr) UTIL_REACHED_INVALID_CODE();
+  if (algorithm == TESK_ALGO_IC3 && fsm != nullptr) {
+    Ic3BroxOpts ic3;
+    Ic3_broxic3_opts_init_ltl(&ic3, self->env);
+    // The check has printed why the machine does not fit.
+    if (!Ic3_smt_check_theory_fsm_constraints(self->env, fsm, &ic3, true)) {
+      Tesk_warning_or_error_message(self->env, 0, "");
+    }
+  }
   if (algorithm == TESK_ALGO_IC3 && spec != nullptr &&
       !TeskSpec_is_language_supported_by_ic3_smt(spec)) {
     Tesk_warning_or_error_message(self->env, 0,

@@ -212,9 +212,8 @@ void set_up_bdd(ReqanProxy_ptr self) {
 
 enum CheckKind { kConsistency, kPossibility, kAssertion };
 
-// The IC3 and K-Zeno families and the timed and hybrid back ends join here
-// as they become part of the system; until then those requests have no
-// analysis.
+// The K-Zeno family and the timed and hybrid back ends join here as they
+// become part of the system; until then those requests have no analysis.
 Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
                   ReqanProxyAlg algorithm) {
   KorvuEnv_ptr env = env_of(self);
@@ -250,6 +249,23 @@ Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_
         case kAssertion:
           return Reqan_check_assertion_brox(env, enc, requirements, property, options,
                                             self->empty_fsm);
+      }
+      break;
+    }
+    case REQAN_PROXY_ALG_DEFAULT:
+    case REQAN_PROXY_ALG_SMT_IC3: {
+      BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+      Ic3BroxOpts options;
+      Ic3_broxic3_opts_init_ltl(&options, env);
+      switch (kind) {
+        case kConsistency:
+          return Reqan_check_consistency_ic3_smt(env, enc, requirements, self->empty_fsm, options);
+        case kPossibility:
+          return Reqan_check_possibility_ic3_smt(env, enc, requirements, property, self->empty_fsm,
+                                                 options);
+        case kAssertion:
+          return Reqan_check_assertion_ic3_smt(env, enc, requirements, property, self->empty_fsm,
+                                               options);
       }
       break;
     }

@@ -192,6 +192,28 @@ void verify_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOp
   BroxEnc_destroy(own);
 }
 
+// A check the engine could not carry out fails the command: its property
+// would otherwise come back unchecked, which reads as "bound reached".
+void verify_ic3_smt(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& options) {
+  int failed = 0;
+  switch (Prop_get_type(prop)) {
+    case Prop_Invar:
+      failed = Ic3_smt_check_invar_property(env, prop, &options, nullptr, nullptr);
+      break;
+    case Prop_Ltl:
+      failed = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  }
+  if (failed != 0) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the SMT IC3 engine could not check the property\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  Ic3_print_verification_result(env, prop);
+}
+
 // Runs the engine over a freshly built property; the property goes with an
 // error, so that nothing is left behind.
 template <typename Check>
@@ -375,6 +397,25 @@ Prop_ptr Reqan_check_assertion_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t req
                                     Prop_ptr assertion, ReqanOptBrox options, bool empty_fsm) {
   return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
              reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_brox(env, enc, p, options); });
+}
+
+Prop_ptr Reqan_check_consistency_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr, Set_t requirements,
+                                         bool empty_fsm, Ic3BroxOpts options) {
+  return run(env, Reqan_get_conjunction(env, requirements), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_ic3_smt(env, p, options); });
+}
+
+Prop_ptr Reqan_check_possibility_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr, Set_t requirements,
+                                         Prop_ptr possibility, bool empty_fsm,
+                                         Ic3BroxOpts options) {
+  return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_ic3_smt(env, p, options); });
+}
+
+Prop_ptr Reqan_check_assertion_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr, Set_t requirements,
+                                       Prop_ptr assertion, bool empty_fsm, Ic3BroxOpts options) {
+  return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
+             reqan_prop_set_empty_fsm_brox, [&](Prop_ptr p) { verify_ic3_smt(env, p, options); });
 }
 
 // Status 5 stands for a check that ended in an error; only the consistency

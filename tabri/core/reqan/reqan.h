@@ -18,6 +18,7 @@
 
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "tabri/core/ic3/ic3Smt.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
@@ -80,6 +81,16 @@ Prop_ptr Reqan_check_possibility_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t r
                                       Prop_ptr possibility, ReqanOptBrox options, bool empty_fsm);
 Prop_ptr Reqan_check_assertion_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
                                     Prop_ptr assertion, ReqanOptBrox options, bool empty_fsm);
+
+// SMT IC3: invariants proved by IC3, LTL by k-liveness (or liveness to
+// safety, as the options say); the verdict line is printed after the
+// check. The encoder is not used: every check makes its own.
+Prop_ptr Reqan_check_consistency_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                         bool empty_fsm, Ic3BroxOpts options);
+Prop_ptr Reqan_check_possibility_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                         Prop_ptr possibility, bool empty_fsm, Ic3BroxOpts options);
+Prop_ptr Reqan_check_assertion_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
+                                       Prop_ptr assertion, bool empty_fsm, Ic3BroxOpts options);
 
 // Give the property an unconstrained model over the environment's
 // variables: a scalar and a BDD machine, a Boolean and a circuit one, or a

@@ -2,7 +2,7 @@
 // model-checking algorithm on each of its properties of the kind the
 // algorithm takes, printing the engines' own lines.
 //
-//   smtcheck [-a ALGORITHM] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv
+//   smtcheck [-a ALGORITHM] [-k K] [-l LOOP] [-dump TEMPLATE] [-m MODE] [-l2s] model.smv
 //
 // ALGORITHM (default classic), on the INVARSPEC properties: classic, een,
 // falsif, falsif-inc, dual, zigzag, itpseq, itp; on the LTLSPEC
@@ -11,8 +11,13 @@
 // witness path matching the SERE); on the model itself: fair (fair paths up
 // to K), lasso (the fair-lasso search with windows of three states and
 // interpolation reachability checks bounded by K; it prints its answer as
-// "fair lasso search: N"). K is the maximum bound (10 by default). -dump
-// writes the problems with the template (SMT-LIB 2).
+// "fair lasso search: N"); on the INVARSPEC and LTLSPEC properties: ic3
+// (the SMT IC3 engine in MODE, 1 by default; LTL by k-liveness, or by
+// liveness to safety with -l2s; a K given bounds its frames and k-liveness
+// steps, none by default). K is the maximum bound (10 by default). -dump
+// writes the problems with the template (SMT-LIB 2); with ic3 it names the
+// file that receives the transition system of the first INVARSPEC (TRUE
+// without one), and nothing is checked.
 //
 // Exit status: 0 when every check ran, 1 when one answered an error or the
 // model could not be built, 2 on a usage error. Algorithms this build does
@@ -31,6 +36,8 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/OStream.h"
+#include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcFair.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -66,12 +73,70 @@ const Algorithm kAlgorithms[] = {
     {"sere", Prop_Psl, 0, false},
     {"fair", Prop_NoType, 0, false},
     {"lasso", Prop_NoType, 0, false},
+    {"ic3", Prop_NoType, 0, false},
 };
+
+// The IC3 options of the command line.
+struct Ic3Args {
+  int mode = 1;
+  bool l2s = false;
+  int bound = 0;  // 0: none
+};
+
+int dump_ic3(KorvuEnv_ptr env, const char* file) {
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Invar);
+  Prop_ptr first = nullptr;
+  if (NodeList_get_length(props) > 0) {
+    first = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, NodeList_get_first_iter(props)));
+  }
+  NodeList_destroy(props);
+  FILE* f = fopen(file, "w");
+  if (f == nullptr) {
+    fprintf(stderr, "smtcheck: cannot write %s\n", file);
+    return 1;
+  }
+  OStream_ptr out = OStream_create(f);
+  const bool done = ErrorMgr_protect(
+      node_env_error_mgr(env), [&] { Ic3_smt_dump_model(env, first, out, nullptr, nullptr); });
+  OStream_destroy(out);  // closes the file
+  return done ? 0 : 1;
+}
+
+// Every invariant, then every LTL property, with its verdict line.
+int run_ic3(KorvuEnv_ptr env, const Ic3Args& args) {
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  int res = 0;
+  for (Prop_Type kind : {Prop_Invar, Prop_Ltl}) {
+    Ic3BroxOpts opts;
+    if (kind == Prop_Invar) {
+      Ic3_broxic3_opts_init_invar(&opts, env);
+    } else {
+      Ic3_broxic3_opts_init_ltl(&opts, env);
+    }
+    opts.mode = static_cast<unsigned char>(args.mode);
+    opts.use_l2s = args.l2s;
+    opts.max_frames = args.bound;
+    opts.klive_max_k = args.bound;
+    NodeList_ptr props = PropDbAccessor_get_props_of_type(db, kind);
+    NODE_LIST_FOREACH(props, it) {
+      auto prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+      const int r = kind == Prop_Invar
+                        ? Ic3_smt_check_invar_property(env, prop, &opts, nullptr, nullptr)
+                        : Ic3_smt_check_ltl_property(env, prop, &opts, nullptr, nullptr);
+      if (r == 0) Ic3_print_verification_result(env, prop);
+      res |= r;
+    }
+    NodeList_destroy(props);
+  }
+  return res == 0 ? 0 : 1;
+}
 
 int usage() {
   fputs(
       "usage: smtcheck [-a classic|een|falsif|falsif-inc|dual|zigzag|itpseq|itp|ltl|sbmc|"
-      "sbmc-complete|sere|fair|lasso] [-k K] [-l LOOP] [-dump TEMPLATE] model.smv\n",
+      "sbmc-complete|sere|fair|lasso|ic3] [-k K] [-l LOOP] [-dump TEMPLATE] [-m MODE] [-l2s] "
+      "model.smv\n",
       stderr);
   return 2;
 }
@@ -134,14 +199,21 @@ int main(int argc, char** argv) {
   const char* loop = "*";
   const char* dump = nullptr;
   const char* model = nullptr;
+  Ic3Args ic3;
+  bool bound_given = false;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     if (strcmp(argv[i], "-a") == 0 && has_value) {
       algorithm = argv[++i];
     } else if (strcmp(argv[i], "-k") == 0 && has_value) {
       k = atoi(argv[++i]);
+      bound_given = true;
     } else if (strcmp(argv[i], "-l") == 0 && has_value) {
       loop = argv[++i];
+    } else if (strcmp(argv[i], "-m") == 0 && has_value) {
+      ic3.mode = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "-l2s") == 0) {
+      ic3.l2s = true;
     } else if (strcmp(argv[i], "-dump") == 0 && has_value) {
       dump = argv[++i];
     } else if (argv[i][0] != '-' && model == nullptr) {
@@ -160,7 +232,14 @@ int main(int argc, char** argv) {
   OptsHandler_ptr opts = node_env_options(env);
   set_input_file(opts, model);
   int status = 1;
-  if (Quendle_go(env, true) == 0) status = run(env, *chosen, k, loop, dump);
+  if (bound_given) ic3.bound = k;
+  if (Quendle_go(env, true) == 0) {
+    if (strcmp(chosen->name, "ic3") != 0) {
+      status = run(env, *chosen, k, loop, dump);
+    } else {
+      status = dump != nullptr ? dump_ic3(env, dump) : run_ic3(env, ic3);
+    }
+  }
   fflush(stdout);
   tesk_lib_env_destroy(env);
   return status;

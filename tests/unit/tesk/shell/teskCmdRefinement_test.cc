@@ -124,9 +124,9 @@ TEST_F(RefinementCmdTest, ContractCheckOnAStoredResultKeepsItsSummary) {
 TEST_F(RefinementCmdTest, FailedSummaryRunGivesTheOutputAndPluginBack) {
   write_file("nested.kyv", kNested);
   const int plugin = default_plugin();
-  // No engine answers ic3 on discrete models: the check fails while
+  // No engine answers kzeno on discrete models: the check fails while
   // silenced.
-  EXPECT_EQ(run("tesk_check_refinement -i nested.kyv -a ic3 -s"), 1);
+  EXPECT_EQ(run("tesk_check_refinement -i nested.kyv -a kzeno -t req -s"), 1);
   EXPECT_EQ(default_plugin(), plugin);
   output();
   ASSERT_EQ(run("echo still here"), 0);

@@ -20,7 +20,10 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "senvil/core/reqan/ReqanProxy.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -173,9 +176,10 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
       {"assertion", "G F a", "G !b", Prop_False, Prop_False},
   };
   // SMT SBMC runs without its completeness check, so it decides what SAT
-  // BMC decides.
-  for (ReqanProxyAlg alg : {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_SMT_BMC,
-                            REQAN_PROXY_ALG_SMT_SBMC}) {
+  // BMC decides; SMT IC3 (also the default) is complete, as BDD is.
+  for (ReqanProxyAlg alg :
+       {REQAN_PROXY_ALG_BDD, REQAN_PROXY_ALG_SAT_BMC, REQAN_PROXY_ALG_SMT_BMC,
+        REQAN_PROXY_ALG_SMT_SBMC, REQAN_PROXY_ALG_SMT_IC3, REQAN_PROXY_ALG_DEFAULT}) {
     for (const Case& c : cases) {
       const std::string where =
           std::string(c.kind) + " " + c.reqs + " " + ReqanProxyAlg_to_string(alg);
@@ -194,7 +198,9 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
       } else {
         p = ReqanProxy_check_assertion(proxy, reqs, extra, alg, nullptr);
       }
-      const Prop_Status want = alg == REQAN_PROXY_ALG_BDD ? c.bdd : c.bmc;
+      const bool complete = alg == REQAN_PROXY_ALG_BDD || alg == REQAN_PROXY_ALG_SMT_IC3 ||
+                            alg == REQAN_PROXY_ALG_DEFAULT;
+      const Prop_Status want = complete ? c.bdd : c.bmc;
       EXPECT_EQ(Prop_get_status(p), want) << where;
       EXPECT_EQ(TraceMgr_get_size(traces()), before + (want == Prop_False ? 1 : 0)) << where;
       // The verdict holds the proxy's machines: it goes before the reset.
@@ -215,6 +221,58 @@ TEST_F(ReqanProxyTest, DiscreteEnginesAnswerTheThreeQuestions) {
   EXPECT_NE(text.find("a = TRUE"), std::string::npos) << text;
 }
 
+// total adds a free x >= 0 at every step: it never goes below 0, which no
+// bound shows, and it passes 2 on a run that then stays put for ever.
+TEST_F(ReqanProxyTest, Ic3DecidesIntegerModelsAndItsWitnessesReplay) {
+  model = flat_model(
+      "MODULE main\nVAR total : integer; x : integer;\nINIT total = 0\n"
+      "TRANS next(total) = total + x\n");
+  proxy =
+      ReqanProxy_create(env, model, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_SMT_LTL, false);
+  ASSERT_EQ(ReqanProxy_set_up(proxy, REQAN_PROXY_SETUP_SMT), 0);
+  Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ltl("G x >= 0")));
+  struct Case {
+    const char* assertion;
+    ReqanProxyAlg alg;
+    Prop_Status status;
+  };
+  const Case cases[] = {
+      {"G total >= 0", REQAN_PROXY_ALG_SMT_IC3, Prop_True},
+      {"G total >= 0", REQAN_PROXY_ALG_SMT_BMC, Prop_Unchecked},
+      {"G total <= 2", REQAN_PROXY_ALG_SMT_IC3, Prop_False},
+      {"G total <= 2", REQAN_PROXY_ALG_SMT_BMC, Prop_False},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.assertion) + " " + ReqanProxyAlg_to_string(c.alg);
+    Prop_ptr p = ReqanProxy_check_assertion(proxy, reqs, ltl(c.assertion), c.alg, nullptr);
+    EXPECT_EQ(Prop_get_status(p), c.status) << where;
+    if (Prop_get_status(p) == Prop_False) {
+      ASSERT_GT(Prop_get_trace(p), 0) << where;
+      Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+      EXPECT_TRUE(smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)),
+                              Brox_get_brox_encoding(env), trace))
+          << where;
+      // A lasso: the last state is the state the loop starts from.
+      TraceIter loop = nullptr;
+      for (TraceIter i = Trace_first_iter(trace); !TraceIter_is_end(i); i = TraceIter_get_next(i)) {
+        if (loop == nullptr && Trace_step_is_loopback(trace, i)) loop = i;
+      }
+      ASSERT_NE(loop, nullptr) << where;
+      NodeList_ptr vars = Trace_get_s_vars(trace);
+      EXPECT_EQ(NodeList_get_length(vars), 2) << where;  // total and x
+      for (ListIter_ptr v = NodeList_get_first_iter(vars); !ListIter_is_end(v);
+           v = ListIter_get_next(v)) {
+        node_ptr var = NodeList_get_elem_at(vars, v);
+        EXPECT_EQ(Trace_step_get_value(trace, loop, var),
+                  Trace_step_get_value(trace, Trace_last_iter(trace), var))
+            << where;
+      }
+    }
+    Prop_destroy(p);
+  }
+  Set_ReleaseSet(reqs);
+}
+
 TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
   struct Case {
     ReqanProxyType type;
@@ -222,8 +280,8 @@ TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
     const char* message;
   };
   const Case cases[] = {
-      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_SMT_IC3,
-       "Error: no requirement analysis for algorithm \"SMT IC3\" on discrete models\n"},
+      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KZENO,
+       "Error: no requirement analysis for algorithm \"KZeno\" on discrete models\n"},
       {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KLIVE,
        "Error: no requirement analysis for algorithm 8 on discrete models\n"},
       {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SMT_BMC,

@@ -1,5 +1,5 @@
 // Requirement analyses over small models whose runs are enumerated
-// independently: every verdict of the BDD, SAT-BMC and SMT-BMC families is checked
+// independently: every verdict of the BDD, SAT-BMC, SMT-BMC and SMT IC3 families is checked
 // against the lassos of the model, and every witness or counterexample is
 // re-executed on the model and evaluated on its own.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/reqan/reqan.h"
+#include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
 
@@ -102,19 +103,30 @@ class ReqanTest : public BmcTestEnv {
     return nullptr;
   }
 
+  // SMT IC3 with the options of the requirement-analysis proxy.
+  Prop_ptr ask_ic3(Kind kind, Set_t reqs, Prop_ptr extra) {
+    Quendle_init_opt(env);
+    Ic3BroxOpts options;
+    Ic3_broxic3_opts_init_ltl(&options, env);
+    switch (kind) {
+      case kConsistency:
+        return keep(Reqan_check_consistency_ic3_smt(env, nullptr, reqs, false, options));
+      case kPossibility:
+        return keep(Reqan_check_possibility_ic3_smt(env, nullptr, reqs, extra, false, options));
+      case kAssertion:
+        return keep(Reqan_check_assertion_ic3_smt(env, nullptr, reqs, extra, false, options));
+    }
+    return nullptr;
+  }
+
   // An SMT witness replays with the SMT executor and satisfies w on a loop.
   void check_smt_witness(Prop_ptr p, const LtlP& w, const std::string& where) {
     ASSERT_GT(Prop_get_trace(p), 0) << where;
     Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
     BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
-    CompleteTraceExecutor_ptr exec = SMTCompleteTraceExecutor_create(
-        static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay);
-    FILE* sink = tmpfile();
-    BaseTraceExecutor_set_output_stream(exec, sink);
-    BaseTraceExecutor_set_error_stream(exec, sink);
-    EXPECT_TRUE(CompleteTraceExecutor_execute(exec, trace, nullptr)) << where;
-    fclose(sink);
-    BaseTraceExecutor_destroy(exec);
+    EXPECT_TRUE(
+        smt_replays(static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), replay, trace))
+        << where;
     BroxEnc_destroy(replay);
     int loop;
     std::vector<int> loops;
@@ -231,6 +243,12 @@ TEST_P(ReqanVerdicts, AgreeWithTheLassosOfTheModelAndWitnessesReplay) {
     EXPECT_EQ(Prop_get_type(by_smt), Prop_Ltl) << where;
     EXPECT_EQ(Prop_get_status(by_smt), Prop_get_status(by_bmc)) << where << " (smt)";
     if (Prop_get_status(by_smt) == Prop_False) check_smt_witness(by_smt, q.w, where + " (smt)");
+
+    // SMT IC3 is complete: the BDD verdict exactly, with a replayable lasso.
+    Prop_ptr by_ic3 = ask_ic3(q.kind, reqs, extra);
+    EXPECT_EQ(Prop_get_type(by_ic3), Prop_Ltl) << where;
+    EXPECT_EQ(Prop_get_status(by_ic3), Prop_get_status(by_bdd)) << where << " (ic3)";
+    if (Prop_get_status(by_ic3) == Prop_False) check_smt_witness(by_ic3, q.w, where + " (ic3)");
     Set_ReleaseSet(reqs);
     output();
   }
@@ -481,6 +499,74 @@ TEST_F(ReqanTest, SmtFamilyDecidesInvariantsOnAnIntegerCounter) {
   EXPECT_EQ(errors(), "SMT model not built. Use the 'go_brox' command.\n");
   EXPECT_EQ(Reqan_common_checks(env, REQAN_ENGINE_SAT, reqs), 1);
   Set_ReleaseSet(reqs);
+  for (Prop_ptr p : props) Prop_destroy(p);
+  props.clear();
+  SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+}
+
+// An integer counter from 0 never reaches -1, which no induction depth
+// shows (-k, ..., -1 is a path for every k): SMT IC3 proves it where SMT BMC
+// stays bounded, refutes n < 3 with the three steps to 3 (a run the SMT
+// executor replays), and decides the same questions in LTL.
+TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
+  Quendle_init_opt(env);
+  ASSERT_TRUE(load("MODULE main\nVAR n : integer;\nINIT n = 0\nTRANS next(n) = n + 1\n"))
+      << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  auto* fsm = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, fsm);
+  set_counter_examples(opts);
+  Set_t none = Set_MakeEmpty();
+  struct Case {
+    const char* assertion;
+    Prop_Type type;
+    bool empty_fsm;
+    Prop_Status ic3;
+    Prop_Status bmc;
+    int trace_length;  // of a counterexample
+  };
+  const Case cases[] = {
+      {"n != -1", Prop_Invar, false, Prop_True, Prop_Unchecked, 0},
+      {"n < 3", Prop_Invar, false, Prop_False, Prop_False, 3},
+      {"n < 3", Prop_Invar, true, Prop_False, Prop_False, 0},  // no INIT: any first state
+      {"G n != -1", Prop_Ltl, false, Prop_True, Prop_Unchecked, 0},
+  };
+  ReqanOptBrox bmc_options;
+  ReqanOptBrox_init(&bmc_options, env);
+  bmc_options.bound = 10;
+  Ic3BroxOpts ic3_options;
+  Ic3_broxic3_opts_init_ltl(&ic3_options, env);
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.assertion) + (c.empty_fsm ? " empty" : "");
+    Prop_ptr by_bmc = keep(Reqan_check_assertion_brox(
+        env, nullptr, none, typed(c.assertion, c.type), bmc_options, c.empty_fsm));
+    EXPECT_EQ(Prop_get_status(by_bmc), c.bmc) << where << " (bmc)";
+    Prop_ptr p = keep(Reqan_check_assertion_ic3_smt(env, nullptr, none, typed(c.assertion, c.type),
+                                                    c.empty_fsm, ic3_options));
+    EXPECT_EQ(Prop_get_type(p), c.type) << where;
+    EXPECT_EQ(Prop_get_status(p), c.ic3) << where;
+    if (c.ic3 != Prop_False) continue;
+    ASSERT_GT(Prop_get_trace(p), 0) << where;
+    Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(p) - 1);
+    EXPECT_EQ(Trace_get_length(trace), static_cast<unsigned>(c.trace_length)) << where;
+    if (c.empty_fsm) continue;
+    BroxEnc_ptr replay = brox_bmc_new_encoder(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)));
+    EXPECT_TRUE(smt_replays(fsm, replay, trace)) << where;
+    BroxEnc_destroy(replay);
+  }
+  output();
+  // The concrete mode refuses integers: the check fails the command rather
+  // than come back unchecked, which would read as a bound reached.
+  ic3_options.mode = 0;
+  clear_errors();
+  Prop_ptr assertion = typed("n != -1", Prop_Invar);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    keep(Reqan_check_assertion_ic3_smt(env, nullptr, none, assertion, false, ic3_options));
+  }));
+  EXPECT_EQ(errors(),
+            "FSM language is not compatible with expected types: found unexpected Linear Integer "
+            "Arithmetic (LIA)\nError: the SMT IC3 engine could not check the property\n");
+  Set_ReleaseSet(none);
   for (Prop_ptr p : props) Prop_destroy(p);
   props.clear();
   SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));

@@ -1,0 +1,2 @@
+tesk_check_refinement -i accumulator.kyv -a bmc
+quit

@@ -1,0 +1,2 @@
+tesk_check_refinement -i accumulator_sub.kyv -a ic3
+quit
