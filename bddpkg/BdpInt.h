@@ -527,6 +527,9 @@ BdpNode* bdpHashTableLookup3(BdpHashTable* hash, BdpNode* f, BdpNode* g, BdpNode
 
 // ---- Reordering (bdpReorder.cc, bdpSift.cc, bdpGroup.cc)
 int bdpSwapInPlace(BdpManager* dd, int x, int y);
+// Whether an automatic reordering with the manager's method is worth its
+// cost at the present number of live nodes (see bdpReorder.cc).
+bool bdpAutoReorderingPays(const BdpManager* dd);
 int bdpNextHigh(BdpManager* dd, int x);
 int bdpNextLow(BdpManager* dd, int x);
 int bdpInitInteract(BdpManager* dd);

@@ -63,6 +63,38 @@ static unsigned bdpNextReorderingAfter(BdpManager* dd, unsigned sizeBefore) {
   return dd->nextReordering + 20;
 }
 
+// The sifting methods move each of up to siftMaxVar variables across all
+// levels: min(vars, siftMaxVar) * vars swaps, up to siftMaxSwap, each of
+// which costs at least a scan of a level's slots however few nodes it holds.
+// On thousands of variables whose diagrams hold a few tens of nodes a level,
+// such a pass costs far more than building the diagrams did and can gain no
+// more than their size, so an automatic one waits until the live nodes are
+// at least an eighth of the swaps it may make. Up to about 180 variables
+// the bound is below the first trigger of 4004 nodes and changes nothing.
+bool bdpAutoReorderingPays(const BdpManager* dd) {
+  switch (dd->autoMethod) {
+    case BDP_REORDER_SIFT:
+    case BDP_REORDER_SIFT_CONVERGE:
+    case BDP_REORDER_SYMM_SIFT:
+    case BDP_REORDER_SYMM_SIFT_CONV:
+    case BDP_REORDER_GROUP_SIFT:
+    case BDP_REORDER_GROUP_SIFT_CONV:
+    case BDP_REORDER_LINEAR:
+    case BDP_REORDER_LINEAR_CONVERGE:
+    case BDP_REORDER_LAZY_SIFT:
+      break;
+    default:
+      return true;
+  }
+  const uint64_t vars = static_cast<uint64_t>(dd->size);
+  const uint64_t sifted =
+      std::min<uint64_t>(vars, static_cast<uint64_t>(std::max(dd->siftMaxVar, 0)));
+  const uint64_t swaps =
+      std::min<uint64_t>(sifted * vars, static_cast<uint64_t>(std::max(dd->siftMaxSwap, 0)));
+  const uint64_t live = dd->keys - (dd->dead & dd->countDead);
+  return live * 8 >= swaps;
+}
+
 int Bdp_ReduceHeap(BdpManager* dd, BdpReorderMethod heuristic, int minsize) {
   if (dd->keys - dd->dead < static_cast<unsigned>(minsize)) return 1;
   if (heuristic == BDP_REORDER_SAME) heuristic = dd->autoMethod;

@@ -542,7 +542,8 @@ BdpNode* bdpUniqueInter(BdpManager* dd, int index, BdpNode* T, BdpNode* E) {
     if (looking->ref == 0) bdpReclaim(dd, looking);
     return looking;
   }
-  if (dd->autodyn && dd->keys - (dd->dead & dd->countDead) >= dd->nextReordering) {
+  if (dd->autodyn && dd->keys - (dd->dead & dd->countDead) >= dd->nextReordering &&
+      bdpAutoReorderingPays(dd)) {
     int before = dd->reorderings;
     int ok = Bdp_ReduceHeap(dd, dd->autoMethod, 10);
     if (ok == 0) {

@@ -58,6 +58,9 @@ struct TeskComponent_TAG {
   hash_ptr sub_types;
   Olist_ptr connections;
   hash_ptr connection_table;
+  // The connections prepared as a substitution, made again when they
+  // change: every proof obligation of the component applies them.
+  TeskNodeSubstitution* connection_substitution;
   hash_ptr refinements;
   // Refined contract name (or parametric header) -> line of its REFINEDBY
   // declaration, for the messages about its refiners.
@@ -175,6 +178,7 @@ static void tesk_component_init(TeskComponent_ptr self, KorvuEnv_ptr env) {
   self->sub_types = small_table();
   self->connections = Olist_create();
   self->connection_table = small_table();
+  self->connection_substitution = nullptr;
   self->refinements = small_table();
   self->refinement_lines = small_table();
   self->validation_props = small_table();
@@ -382,6 +386,9 @@ static void tesk_component_deinit(TeskComponent_ptr self) {
                          self->directions, self->validation_props, self->assertion_table,
                          self->ref_assertion_table, self->refinement_lines}) {
     free_assoc(table);
+  }
+  if (self->connection_substitution != nullptr) {
+    TeskNode_substitution_destroy(self->connection_substitution);
   }
   TeskSymbTable_destroy(self->st);
   OLIST_FOREACH(self->param_connections, it) {
@@ -1215,8 +1222,17 @@ node_ptr TeskComponent_apply_connection(const TeskComponent_ptr self, node_ptr e
     targets.push_back(car(connection));
     sources.push_back(cdr(connection));
   }
-  return TeskNode_substitute_in_order(nodes_of(self), expr, targets.data(), sources.data(),
-                                      targets.size());
+  TeskNodeSubstitution*& plan = self->connection_substitution;
+  if (plan == nullptr ||
+      !TeskNode_substitution_has_pairs(plan, targets.data(), sources.data(), targets.size())) {
+    if (plan != nullptr) {
+      TeskNode_substitution_destroy(plan);
+      plan = nullptr;
+    }
+    plan = TeskNode_substitution_create(nodes_of(self), targets.data(), sources.data(),
+                                        targets.size());
+  }
+  return TeskNode_substitution_apply(plan, expr);
 }
 
 // ---------------------------------------------------------------------------

@@ -121,13 +121,33 @@ bool walks_right(node_ptr n) {
 class OrderedSubstitution {
  public:
   OrderedSubstitution(NodeMgr_ptr nmgr, const node_ptr* olds, const node_ptr* repls, size_t count)
-      : nmgr_(nmgr), repls_(repls) {
+      : nmgr_(nmgr), olds_(olds, olds + count), repls_(repls, repls + count) {
     for (size_t i = 0; i < count; ++i) turns_[olds[i]].push_back(i);
+    one_walk_ = one_walk_suffices();
   }
 
-  bool one_walk_suffices(const node_ptr* olds, size_t count) const {
-    std::unordered_set<node_ptr> ends(repls_, repls_ + count);
-    ends.insert(olds, olds + count);
+  bool same_pairs(const node_ptr* olds, const node_ptr* repls, size_t count) const {
+    return count == olds_.size() && std::equal(olds, olds + count, olds_.begin()) &&
+           std::equal(repls, repls + count, repls_.begin());
+  }
+
+  node_ptr substitute(node_ptr expr) {
+    if (!one_walk_) {
+      for (size_t i = 0; i < olds_.size(); ++i) {
+        expr = TeskNode_substitute(nmgr_, expr, olds_[i], repls_[i]);
+      }
+      return expr;
+    }
+    // Memo entries hold only while the walk's nodes are alive: none is
+    // kept for the next expression.
+    memo_.clear();
+    return apply(expr, 0);
+  }
+
+ private:
+  bool one_walk_suffices() const {
+    std::unordered_set<node_ptr> ends(repls_.begin(), repls_.end());
+    ends.insert(olds_.begin(), olds_.end());
     std::vector<node_ptr> pending;
     std::unordered_set<node_ptr> seen;
     auto push_children = [&](node_ptr n) {
@@ -135,7 +155,7 @@ class OrderedSubstitution {
       if (walks_left(n) && car(n) != nullptr) pending.push_back(car(n));
       if (walks_right(n) && cdr(n) != nullptr) pending.push_back(cdr(n));
     };
-    for (size_t i = 0; i < count; ++i) push_children(olds[i]);
+    for (node_ptr old : olds_) push_children(old);
     while (!pending.empty()) {
       node_ptr n = pending.back();
       pending.pop_back();
@@ -168,7 +188,6 @@ class OrderedSubstitution {
     return result;
   }
 
- private:
   struct Key {
     node_ptr node;
     size_t turn;
@@ -181,19 +200,41 @@ class OrderedSubstitution {
   };
 
   NodeMgr_ptr nmgr_;
-  const node_ptr* repls_;
+  std::vector<node_ptr> olds_;
+  std::vector<node_ptr> repls_;
   std::unordered_map<node_ptr, std::vector<size_t>> turns_;  // ascending
+  bool one_walk_ = false;
   std::unordered_map<Key, node_ptr, KeyHash> memo_;
 };
 
 }  // namespace
 
+struct TeskNodeSubstitution {
+  OrderedSubstitution plan;
+};
+
+TeskNodeSubstitution* TeskNode_substitution_create(NodeMgr_ptr nmgr, const node_ptr* olds,
+                                                   const node_ptr* repls, size_t count) {
+  return new TeskNodeSubstitution{OrderedSubstitution(nmgr, olds, repls, count)};
+}
+
+void TeskNode_substitution_destroy(TeskNodeSubstitution* self) {
+  delete self;
+}
+
+bool TeskNode_substitution_has_pairs(const TeskNodeSubstitution* self, const node_ptr* olds,
+                                     const node_ptr* repls, size_t count) {
+  return self->plan.same_pairs(olds, repls, count);
+}
+
+node_ptr TeskNode_substitution_apply(TeskNodeSubstitution* self, node_ptr expr) {
+  return self->plan.substitute(expr);
+}
+
 node_ptr TeskNode_substitute_in_order(NodeMgr_ptr nmgr, node_ptr expr, const node_ptr* olds,
                                       const node_ptr* repls, size_t count) {
   OrderedSubstitution substitution(nmgr, olds, repls, count);
-  if (substitution.one_walk_suffices(olds, count)) return substitution.apply(expr, 0);
-  for (size_t i = 0; i < count; ++i) expr = TeskNode_substitute(nmgr, expr, olds[i], repls[i]);
-  return expr;
+  return substitution.substitute(expr);
 }
 
 // The kind of the hybrid layer's event type node.

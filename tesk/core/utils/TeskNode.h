@@ -32,6 +32,18 @@ node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node
 // can. The arrays belong to the caller.
 node_ptr TeskNode_substitute_in_order(NodeMgr_ptr nmgr, node_ptr expr, const node_ptr* olds,
                                       const node_ptr* repls, size_t count);
+// The same substitutions prepared once for many expressions: the check
+// whether one walk suffices and the table of turns depend on the pairs
+// alone. Create copies the arrays; the caller owns the result and destroys
+// it with TeskNode_substitution_destroy.
+typedef struct TeskNodeSubstitution TeskNodeSubstitution;
+TeskNodeSubstitution* TeskNode_substitution_create(NodeMgr_ptr nmgr, const node_ptr* olds,
+                                                   const node_ptr* repls, size_t count);
+void TeskNode_substitution_destroy(TeskNodeSubstitution* self);
+// Whether it was made from exactly these pairs, in this order.
+bool TeskNode_substitution_has_pairs(const TeskNodeSubstitution* self, const node_ptr* olds,
+                                     const node_ptr* repls, size_t count);
+node_ptr TeskNode_substitution_apply(TeskNodeSubstitution* self, node_ptr expr);
 
 // Contexts. A name without its innermost context: inst.p gives p,
 // inst.a[2] gives a[2]; a plain name or a leaf is its own; a bit selection

@@ -241,30 +241,66 @@ TEST_F(ReorderTest, BoundVariablesAreNotSifted) {
   expect_clean();
 }
 
-TEST_F(ReorderTest, AutomaticReorderingRetriesInterruptedOperations) {
-  make_manager(12);
-  Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+// Interleaved comparator x_i == x_{i+6} over the first 12 variables, built
+// with automatic reordering by the method from a trigger of 60 nodes: small
+// only when the pairs are close (127 nodes in the initial order).
+BdpNode* build_comparator(BdpManager* dd, BdpReorderMethod method) {
+  Bdp_AutodynEnable(dd, method);
   Bdp_SetNextReordering(dd, 60);
-  // Interleaved comparator x_i == x_{i+6}: small only when pairs are close.
-  BdpNode* f = T();
+  BdpNode* f = Bdp_ReadTrue(dd);
   Bdp_Ref(f);
   for (int i = 0; i < 6; i++) {
-    BdpNode* eq = Bdp_bddXnor(dd, var(i), var(i + 6));
-    ASSERT_NE(eq, nullptr);
+    BdpNode* eq = Bdp_bddXnor(dd, Bdp_bddIthVar(dd, i), Bdp_bddIthVar(dd, i + 6));
+    if (eq == nullptr) return nullptr;
     Bdp_Ref(eq);
     BdpNode* g = Bdp_bddAnd(dd, f, eq);
-    ASSERT_NE(g, nullptr);
+    if (g == nullptr) return nullptr;
     Bdp_Ref(g);
     Bdp_RecursiveDeref(dd, eq);
     Bdp_RecursiveDeref(dd, f);
     f = g;
   }
+  return f;
+}
+
+TEST_F(ReorderTest, AutomaticReorderingRetriesInterruptedOperations) {
+  make_manager(12);
+  BdpNode* f = build_comparator(dd, BDP_REORDER_SIFT);
+  ASSERT_NE(f, nullptr);
   held.push_back(f);
   EXPECT_GT(Bdp_ReadReorderings(dd), 0);
   EXPECT_EQ(Bdp_CountMinterm(dd, f, 12), 64.0);
-  EXPECT_LE(Bdp_DagSize(f), 30);  // 127 nodes in the initial order
+  EXPECT_LE(Bdp_DagSize(f), 30);
   EXPECT_EQ(Bdp_DebugCheck(dd), 0);
   expect_clean();
+}
+
+// A sifting pass over thousands of variables costs far more than diagrams of
+// a few nodes a level can gain: the automatic trigger waits for live nodes in
+// proportion to the swaps the pass may make. Methods that do not sift every
+// variable across all levels keep the usual trigger.
+TEST_F(ReorderTest, AutomaticSiftingWaitsForNodesInProportionToItsSwaps) {
+  struct Case {
+    unsigned vars;
+    BdpReorderMethod method;
+    bool reorders;
+  };
+  const Case cases[] = {
+      {12, BDP_REORDER_SIFT, true},         {12, BDP_REORDER_GROUP_SIFT, true},
+      {2000, BDP_REORDER_SIFT, false},      {2000, BDP_REORDER_GROUP_SIFT, false},
+      {2000, BDP_REORDER_SYMM_SIFT, false}, {2000, BDP_REORDER_LINEAR, false},
+      {2000, BDP_REORDER_WINDOW2, true},    {2000, BDP_REORDER_RANDOM, true},
+  };
+  for (const Case& c : cases) {
+    make_manager(c.vars);
+    BdpNode* f = build_comparator(dd, c.method);
+    ASSERT_NE(f, nullptr) << c.vars << " " << c.method;
+    held.push_back(f);
+    EXPECT_EQ(Bdp_ReadReorderings(dd) > 0, c.reorders) << c.vars << " " << c.method;
+    EXPECT_EQ(Bdp_CountMinterm(dd, f, 12), 64.0) << c.vars << " " << c.method;
+    EXPECT_EQ(Bdp_DebugCheck(dd), 0) << c.vars << " " << c.method;
+    expect_clean();
+  }
 }
 
 }  // namespace

@@ -153,13 +153,31 @@ TEST_F(TeskNodeTest, SubstitutionsInOrderEqualOneAfterTheOther) {
       olds.push_back(pick(names));
       repls.push_back(expr(1));
     }
+    auto one_after_the_other = [&](node_ptr e) {
+      for (size_t i = 0; i < count; ++i) e = TeskNode_substitute(nm(), e, olds[i], repls[i]);
+      return e;
+    };
     node_ptr e = expr(4);
-    node_ptr expected = e;
-    for (size_t i = 0; i < count; ++i)
-      expected = TeskNode_substitute(nm(), expected, olds[i], repls[i]);
+    node_ptr expected = one_after_the_other(e);
     ASSERT_EQ(TeskNode_substitute_in_order(nm(), e, olds.data(), repls.data(), count), expected)
         << "round " << round;
     if (expected != e) ++changed;
+    // A prepared substitution gives the same on every expression it is
+    // applied to, and knows the pairs it was made from.
+    TeskNodeSubstitution* plan =
+        TeskNode_substitution_create(nm(), olds.data(), repls.data(), count);
+    for (node_ptr other : {e, expr(4), e}) {
+      EXPECT_EQ(TeskNode_substitution_apply(plan, other), one_after_the_other(other))
+          << "round " << round;
+    }
+    EXPECT_TRUE(TeskNode_substitution_has_pairs(plan, olds.data(), repls.data(), count));
+    if (count > 0) {
+      EXPECT_FALSE(TeskNode_substitution_has_pairs(plan, olds.data(), repls.data(), count - 1));
+      std::vector<node_ptr> moved(repls);
+      moved[0] = next(moved[0]);
+      EXPECT_FALSE(TeskNode_substitution_has_pairs(plan, olds.data(), moved.data(), count));
+    }
+    TeskNode_substitution_destroy(plan);
   }
   EXPECT_GT(changed, 1000);
 }
