@@ -1,0 +1,142 @@
+#include "tabri/core/time/TimedTrace.h"
+
+#include <cstring>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/trace/plugins/TracePlugin_private.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/utils/UStringMgr.h"
+
+namespace {
+
+struct TimedTraceVarFrame {
+  TraceVarFrame_TAG base;
+  node_ptr time;
+  node_ptr iota;
+  node_ptr delta;
+};
+
+TimedTraceVarFrame* frame(TraceIter step) {
+  return reinterpret_cast<TimedTraceVarFrame*>(step);
+}
+
+void frame_finalize(Object_ptr object, void*) {
+  auto* step = reinterpret_cast<TraceIter>(object);
+  trace_var_frame_deinit(step);
+  FREE(step);
+}
+
+TraceIter frame_create(Trace_ptr self) {
+  TimedTraceVarFrame* f = ALLOC(TimedTraceVarFrame, 1);
+  trace_var_frame_init(&f->base, self);
+  OBJECT(&f->base)->finalize = frame_finalize;
+  f->time = f->iota = f->delta = nullptr;
+  return &f->base;
+}
+
+int time_domain(KorvuEnv_ptr env) {
+  return PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE));
+}
+
+// Transition d (d > 1) leaves step d-1 and enters step d; it enters the
+// loop when step d is the loop start or later.
+void print_timed_transition(TracePlugin_ptr self, int d) {
+  Trace_ptr trace = self->trace;
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  if (time_domain(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  node_ptr delta = TimedTrace_get_delta(trace, p);
+  if (delta == nullptr || timed_trace_util_is_zero(env, delta)) {
+    OStream_printf(out, "-- [ discrete transition ] --\n");
+    return;
+  }
+  bool in_loop = false;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+    if (Trace_step_is_loopback(trace, s)) in_loop = true;
+    if (s == Trace_ith_iter(trace, static_cast<unsigned>(d))) break;
+  }
+  OStream_printf(out, "-- [ time elapse: time = ");
+  if (in_loop) {
+    OStream_printf(out, "diverging");
+  } else {
+    self->print_symbol(self, TimedTrace_get_time(trace, p));
+  }
+  OStream_printf(out, "; delta = ");
+  self->print_symbol(self, delta);
+  OStream_printf(out, " ] --\n");
+}
+
+}  // namespace
+
+Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
+                            NodeList_ptr symbols, bool is_volatile) {
+  Trace_ptr self = new Trace_TAG();
+  trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, is_volatile, false);
+  self->var_frame_create = frame_create;
+  trace_init_initial_frame(self, self->var_frame_create(self));
+  return self;
+}
+
+bool TimedTrace_is_timed(const Trace_ptr trace) {
+  return trace_get_kind(trace) == TRACE_KIND_TIMED;
+}
+
+node_ptr TimedTrace_get_time(const Trace_ptr, const TraceIter step) {
+  return frame(step)->time;
+}
+node_ptr TimedTrace_get_iota(const Trace_ptr, const TraceIter step) {
+  return frame(step)->iota;
+}
+node_ptr TimedTrace_get_delta(const Trace_ptr, const TraceIter step) {
+  return frame(step)->delta;
+}
+void TimedTrace_set_time(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->time = value;
+}
+void TimedTrace_set_iota(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->iota = value;
+}
+void TimedTrace_set_delta(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->delta = value;
+}
+
+bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
+  if (value == nullptr) return false;
+  const int kind = node_get_type(value);
+  if (kind == NUMBER) return node_get_int(value) == 0;
+  if (time_domain(env) != 3) return false;
+  if (kind != NUMBER_FRAC && kind != NUMBER_REAL && kind != NUMBER_EXP) return false;
+  const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(value)));
+  if (kind == NUMBER_FRAC) return strlen(text) > 3 && text[2] == '0' && text[3] == '/';
+  return strcmp(text, "0.0") == 0 || strcmp(text, "0") == 0;
+}
+
+TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
+  TracePlugin_ptr self = TraceExplainer_create(changes_only);
+  self->print_transition = print_timed_transition;
+  return self;
+}
+
+void TimedTracePkg_init(KorvuEnv_ptr env) {
+  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const struct {
+    const char* key;
+    bool changes_only;
+  } explainers[] = {{ENV_TRACE_EXPLAINER_CHANGES_ONLY, true}, {ENV_TRACE_EXPLAINER, false}};
+  for (const auto& e : explainers) {
+    if (!KorvuEnv_has_value(env, e.key)) continue;
+    const int index = PTR_TO_INT(KorvuEnv_get_value(env, e.key)) - 1;
+    TracePlugin_ptr old = TraceMgr_get_plugin_at_index(mgr, index);
+    TraceMgr_set_plugin_at_index(mgr, index, TimedTraceExplainer_create(e.changes_only));
+    Object_destroy(OBJECT(old), nullptr);
+  }
+}
+
+void TimedTracePkg_quit(KorvuEnv_ptr) {}

@@ -1,0 +1,163 @@
+// Test driver: reads an SMV model marked "@TIME_DOMAIN continuous" (or
+// discrete), builds its untimed model and checks its INVARSPEC and LTLSPEC
+// properties there by bounded model checking, printing a verdict line per
+// property; every counterexample is printed as a timed trace, re-executed
+// with the "timed" executor, and executed again with one value changed.
+//
+//   timedsmv [-a bmc|ic3] [-k N] [-w FILE] model.smv
+//
+// -k is the bound (10 by default); -w writes the untimed model with its
+// properties. -a ic3 is refused: the IC3 engines are not reached from the
+// timed package in this build.
+//
+// Exit status: 0 when every check ran, 1 when the model could not be built
+// or a check failed, 2 on a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/TimedTrace.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+int usage() {
+  fputs("usage: timedsmv [-a bmc|ic3] [-k N] [-w FILE] model.smv\n", stderr);
+  return 2;
+}
+
+TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
+  return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+
+// Flips the first Boolean state value of the last step: the trace no
+// longer follows the model.
+bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
+  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  TraceIter last = Trace_last_iter(trace);
+  TraceStepIter values;
+  Trace_step_iter(&values, trace, last, TRACE_ITER_SF_VARS);
+  node_ptr sym, value;
+  while (Trace_step_iter_fetch(&values, &sym, &value)) {
+    if (value == ExprMgr_true(em) || value == ExprMgr_false(em)) {
+      Trace_thaw(trace);
+      Trace_step_put_value(trace, last, sym,
+                           ExprMgr_is_true(em, value) ? ExprMgr_false(em) : ExprMgr_true(em));
+      Trace_freeze(trace);
+      return true;
+    }
+  }
+  return false;
+}
+
+void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  char* text = Prop_get_text(prop);
+  const char* kind = Prop_get_type(prop) == Prop_Invar ? "invariant" : "specification";
+  if (Prop_get_status(prop) == Prop_False) {
+    StreamMgr_print_output(streams, "-- %s %s is false\n", kind, text);
+  } else if (Prop_get_status(prop) == Prop_True) {
+    StreamMgr_print_output(streams, "-- %s %s is true\n", kind, text);
+  } else {
+    StreamMgr_print_output(streams, "-- no counterexample found for %s %s up to %d\n", kind, text,
+                           k);
+  }
+  free(text);
+  if (Prop_get_status(prop) != Prop_False || Prop_get_trace(prop) <= 0) return;
+  TraceMgr_ptr mgr = traces_of(env);
+  const int index = Prop_get_trace(prop) - 1;
+  StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
+  TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
+  FILE* out = StreamMgr_get_output_stream(streams);
+  TracePkg_execute_traces(env, mgr, out, "timed", 0, index + 1);
+  if (change_one_value(env, TraceMgr_get_trace_at_index(mgr, index))) {
+    StreamMgr_print_output(streams, "-- with one value changed:\n");
+    TracePkg_execute_traces(env, mgr, out, "timed", 0, index + 1);
+  }
+}
+
+int check_all(KorvuEnv_ptr env, int k) {
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  int status = 0;
+  for (Prop_Type type : {Prop_Invar, Prop_Ltl}) {
+    NodeList_ptr props = PropDbAccessor_get_props_of_type(db, type);
+    NODE_LIST_FOREACH(props, it) {
+      auto prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+      Olist_ptr one = Olist_create();
+      Olist_append(one, prop);
+      const int res = type == Prop_Invar ? TimePkg_check_invar_properties(env, one, k, false, true)
+                                         : TimePkg_check_ltl_properties(env, one, k, true);
+      Olist_destroy(one);
+      if (res != 0) {
+        status = 1;
+        continue;
+      }
+      report(env, prop, k);
+    }
+    NodeList_destroy(props);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* algorithm = "bmc";
+  int k = 10;
+  const char* untimed = nullptr;
+  const char* model = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (strcmp(argv[i], "-a") == 0 && has_value) {
+      algorithm = argv[++i];
+    } else if (strcmp(argv[i], "-k") == 0 && has_value) {
+      k = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "-w") == 0 && has_value) {
+      untimed = argv[++i];
+    } else if (argv[i][0] != '-' && model == nullptr) {
+      model = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (model == nullptr) return usage();
+  if (strcmp(algorithm, "ic3") == 0) {
+    fputs("timedsmv: IC3 is not available for timed models in this build\n", stderr);
+    return 2;
+  }
+  if (strcmp(algorithm, "bmc") != 0) return usage();
+
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  OptsHandler_ptr opts = node_env_options(env);
+  if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
+    OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
+  }
+  OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
+  set_input_file(opts, model);
+  int status = 1;
+  if (TimePkg_go(env) == 0) {
+    status = 0;
+    if (untimed != nullptr) {
+      FILE* out = fopen(untimed, "w");
+      if (out == nullptr || TimePkg_write_untimed_model(env, out, true) != 0) status = 1;
+      if (out != nullptr) fclose(out);
+    }
+    if (status == 0) status = check_all(env, k);
+  }
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return status;
+}
