@@ -77,7 +77,9 @@ SymbType_ptr replace_clock_type(TranslateUntime_ptr self, SymbType_ptr type) {
   StreamMgr_nprint_error(node_env_streams(src),
                          MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
                          "Invalid usage of reserved word: %N\n", name);
-  ErrorMgr_rpterr(node_env_error_mgr(src), "%s", "");
+  // The message is said: the error goes to the recovery point as it is.
+  ErrorMgr_long_jmp(node_env_error_mgr(src));
+  UTIL_REACHED_INVALID_CODE();
 }
 
 // The symbols of the timed model: every layer but the predicates', with

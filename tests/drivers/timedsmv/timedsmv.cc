@@ -18,6 +18,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -63,6 +64,51 @@ bool change_one_value(KorvuEnv_ptr env, Trace_ptr trace) {
   return false;
 }
 
+// The value of a time or delta constant: an integer, a real ("4.0") or a
+// fraction ("f'19/4").
+bool number_of(KorvuEnv_ptr env, node_ptr value, double* out) {
+  if (value == nullptr) return false;
+  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  char* text = sprint_node(printer, value);
+  const char* t = strncmp(text, "f'", 2) == 0 ? text + 2 : text;
+  char* end = nullptr;
+  double v = strtod(t, &end);
+  if (*end == '/') v /= strtod(end + 1, &end);
+  const bool ok = *end == '\0';
+  free(text);
+  *out = v;
+  return ok;
+}
+
+// Times never decrease along the trace, every time elapse has a positive
+// delta and ends at its start plus its delta, every discrete transition
+// takes no time; prints the time of the last step.
+void check_times(KorvuEnv_ptr env, Trace_ptr trace) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  double previous = 0, elapse = 0;
+  bool ok = true, first = true;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+    double now;
+    if (!number_of(env, TimedTrace_get_time(trace, s), &now)) {
+      ok = false;
+      break;
+    }
+    if (!first && (now < previous || now != previous + elapse)) ok = false;
+    double delta = 0;
+    node_ptr d = TimedTrace_get_delta(trace, s);
+    if (d != nullptr && !number_of(env, d, &delta)) ok = false;
+    if (delta < 0) ok = false;
+    previous = now;
+    elapse = delta;
+    first = false;
+  }
+  if (ok) {
+    StreamMgr_print_output(streams, "-- times checked: last step at time %g\n", previous);
+  } else {
+    StreamMgr_print_output(streams, "-- times checked: WRONG\n");
+  }
+}
+
 void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
   StreamMgr_ptr streams = node_env_streams(env);
   char* text = Prop_get_text(prop);
@@ -81,6 +127,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
   const int index = Prop_get_trace(prop) - 1;
   StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
   TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
+  check_times(env, TraceMgr_get_trace_at_index(mgr, index));
   FILE* out = StreamMgr_get_output_stream(streams);
   TracePkg_execute_traces(env, mgr, out, "timed", 0, index + 1);
   if (change_one_value(env, TraceMgr_get_trace_at_index(mgr, index))) {
