@@ -1,8 +1,10 @@
 #include "tabri/core/time/TimedTrace.h"
 
 #include <cstring>
+#include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/TraceMgr.h"
@@ -38,6 +40,56 @@ TraceIter frame_create(Trace_ptr self) {
   OBJECT(&f->base)->finalize = frame_finalize;
   f->time = f->iota = f->delta = nullptr;
   return &f->base;
+}
+
+std::string printed(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  std::string res = text != nullptr ? text : "";
+  MMfree(text);
+  return res;
+}
+
+// Every step has its time and iota, and a delta unless it ends a trace
+// without loopback; inputs need no value at a step entered by a time
+// elapse. Only the first problem is reported.
+bool timed_trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* report) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
+  const bool loops = Trace_has_loopback(self);
+  bool ok = true;
+  bool timed_in = true;
+  unsigned index = 1;
+  auto problem = [&](const std::string& text) {
+    if (ok && report != nullptr) fputs(text.c_str(), report);
+    ok = false;
+  };
+  for (TraceIter step = Trace_first_iter(self); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step), ++index) {
+    const std::string at = std::to_string(index);
+    const bool last = TraceIter_is_end(TraceIter_get_next(step));
+    if (frame(step)->delta == nullptr && (!last || loops)) {
+      problem("Trace is missing a value for delta at step " + at + "\n");
+    }
+    if (frame(step)->time == nullptr)
+      problem("Trace is missing a value for time at step " + at + "\n");
+    if (frame(step)->iota == nullptr)
+      problem("Trace is missing a value for iota at step " + at + "\n");
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr v = NodeList_get_elem_at(vars, it);
+      const int category = SymbTable_get_symbol_category(Trace_get_symb_table(self), v);
+      if (category == SYMBOL_FUNCTION) continue;
+      const bool input = category == SYMBOL_INPUT_VAR;
+      if (Trace_symbol_in_language(self, v)) {
+        if (!(input && timed_in) && !Trace_symbol_is_assigned(self, step, v)) {
+          problem("Trace is missing a value for variable at step " + at + " : " + printed(env, v) +
+                  "\n");
+        }
+      } else if (!(input && Trace_get_length(self) == 0)) {
+        problem("Variable does not belong to trace language : " + printed(env, v) + "\n");
+      }
+    }
+    timed_in = frame(step)->delta != nullptr && !timed_trace_util_is_zero(env, frame(step)->delta);
+  }
+  return ok;
 }
 
 int time_domain(KorvuEnv_ptr env) {
@@ -80,6 +132,7 @@ Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
   Trace_ptr self = new Trace_TAG();
   trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, is_volatile, false);
   self->var_frame_create = frame_create;
+  self->is_complete_vars = timed_trace_is_complete_vars;
   trace_init_initial_frame(self, self->var_frame_create(self));
   return self;
 }

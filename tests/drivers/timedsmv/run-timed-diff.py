@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The timed verdicts against two independent ones.
 
-For every timed model of tests/data/timedsmv (refusals aside) the untimed
+For every timed model of tests/data/timedsmv (refusals and type errors aside) the untimed
 model the driver writes (-w) is read back by the SMV reader and checked by
 the SMT BMC driver with the same bound: every property must be falsified by
 both or by neither. A model with a copy untimed by hand beside this script's
@@ -58,7 +58,7 @@ def main():
     timedsmv, smtcheck, corebatch = (str(pathlib.Path(a).resolve()) for a in sys.argv[1:4])
     data = pathlib.Path(sys.argv[4]).resolve() / "tests" / "data"
     failures = 0
-    models = sorted(p for p in (data / "timedsmv").glob("*.smv") if not p.name.startswith("refuse"))
+    models = sorted(p for p in (data / "timedsmv").glob("*.smv") if not p.name.startswith(("refuse", "type_")))
     for model in models:
         with tempfile.TemporaryDirectory() as tmp:
             timed = run([timedsmv, "-k", str(BOUND), "-w", "untimed.smv", str(model)], tmp)

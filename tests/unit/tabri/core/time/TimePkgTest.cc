@@ -1,0 +1,148 @@
+// The timed package on small timed models: set-up and its failures, the
+// untimed forms of properties, the monitor layer's lifetime, and the timed
+// executor on a trace it cannot discretise.
+#include <string>
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/utils/Olist.h"
+#include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/TranslateUntime.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class TimePkgTest : public TabriTest {
+ protected:
+  bool timed(const std::string& text) {
+    if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
+      OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
+    }
+    OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
+    return load("@TIME_DOMAIN continuous\nMODULE main\n" + text) &&
+           Compile_create_flat_model(env) == 0;
+  }
+  TranslateUntime_ptr translation() {
+    return KorvuEnv_has_value(env, ENV_TRANSLATE_UNTIME)
+               ? static_cast<TranslateUntime_ptr>(KorvuEnv_get_value(env, ENV_TRANSLATE_UNTIME))
+               : nullptr;
+  }
+  SymbTable_ptr disc_table() {
+    return static_cast<SymbTable_ptr>(
+        KorvuEnv_get_value(translate_untime_get_disc_env(translation()), ENV_SYMB_TABLE));
+  }
+  // The untimed form of a property of the given type, printed.
+  std::string untimed(const char* text, Prop_Type type) {
+    Prop_ptr prop = Prop_create_from_string(env, text, type);
+    SymbTable_ptr st = disc_table();
+    SymbLayer_ptr layer = SymbTable_create_layer(st, "Untime_monitors", SYMB_LAYER_POS_DEFAULT);
+    Prop_ptr res = TranslateBase_trans_property(TRANSLATE_BASE(translation()), prop, layer);
+    std::string printed = print(Prop_get_expr(res));
+    Prop_destroy(res);
+    Prop_destroy(prop);
+    SymbTable_remove_layer(st, layer);
+    return printed;
+  }
+  TraceMgr_ptr traces() {
+    return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  }
+};
+
+constexpr const char* kToggle =
+    "VAR s : boolean; c : clock;\nINIT !s & c = 0\nINVAR !s -> c <= 3\n"
+    "TRANS next(s) = !s & next(c) = 0\n";
+
+TEST_F(TimePkgTest, SetUpTwiceKeepsOnlyTheNewTranslation) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  TranslateUntime_ptr first = translation();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  EXPECT_NE(translation(), first);
+  EXPECT_TRUE(TimePkg_is_ready(env));
+  // The reserved symbols of the untimed model, whatever the model.
+  for (const char* name : {"time", "__delta", "__iota", "__is_timed_trans"}) {
+    EXPECT_TRUE(SymbTable_is_symbol_declared(disc_table(),
+                                             SymbTable_get_symbol_from_str(disc_table(), name)))
+        << name;
+  }
+}
+
+TEST_F(TimePkgTest, FailedSetUpLeavesNoTranslation) {
+  struct Case {
+    const char* model;
+    const char* message;
+  } cases[] = {
+      {"VAR __iota : boolean; c : clock;\n", "Invalid usage of reserved word: __iota\n"},
+      {"VAR b : boolean; c : clock;\nINVAR b -> c != 3\n", "is not a convex formula"},
+  };
+  for (const Case& c : cases) {
+    rebuild();
+    ASSERT_TRUE(timed(c.model)) << errors();
+    EXPECT_EQ(TimePkg_setup_time(env), 1);
+    EXPECT_EQ(translation(), nullptr);
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.model << errors();
+  }
+}
+
+TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Invariants are required at time points only; an LTL property without
+  // timed operators assumes only the alternation of points and intervals.
+  EXPECT_EQ(untimed("s", Prop_Invar), "(!__iota | s)");
+  EXPECT_EQ(untimed("G s", Prop_Ltl),
+            "(!( G (!__is_timed_trans | (__iota xor  X __iota)) &  F ( G TRUE)) |  G s)");
+}
+
+TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
+  ASSERT_TRUE(timed("VAR s : boolean; c : clock;\nINIT !s & c = 0\nTRANS next(c) = 0\n"))
+      << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F [0, 2] !s)", Prop_Ltl);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, prop);
+  for (int round = 0; round < 2; ++round) {
+    Prop_set_status(prop, Prop_Unchecked);
+    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 3, true), 0) << errors();
+    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
+    // A run that stays in s forever, its clock at 0, has no time elapse.
+    EXPECT_EQ(Prop_get_status(prop), Prop_False) << round;
+  }
+  Olist_destroy(props);
+  Prop_destroy(prop);
+}
+
+TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  NodeList_ptr symbols = NodeList_create();
+  Trace_ptr trace = TimedTrace_create(st, "no time", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  Trace_freeze(trace);
+  const int id = TraceMgr_register_trace(traces(), trace);
+  // The completeness test refuses it before any execution ...
+  FILE* result = tmpfile();
+  EXPECT_NE(TracePkg_execute_traces(env, traces(), result, "timed", 0, id + 1), 0);
+  fclose(result);
+  EXPECT_NE(errors().find("Trace is missing a value for time at step 1\n"), std::string::npos)
+      << errors();
+  // ... and the executor itself fails the execution when it cannot make
+  // the untimed trace.
+  BaseTraceExecutor_ptr timed_exec = TraceMgr_get_complete_trace_executor(traces(), "timed");
+  result = tmpfile();
+  BaseTraceExecutor_set_output_stream(timed_exec, result);
+  BaseTraceExecutor_set_error_stream(timed_exec, err);
+  int steps = -1;
+  EXPECT_FALSE(CompleteTraceExecutor_execute(timed_exec, trace, &steps));
+  EXPECT_EQ(read_all(result), "-- Trace could not be completed.\n");
+  BaseTraceExecutor_set_output_stream(timed_exec, nullptr);
+  BaseTraceExecutor_set_error_stream(timed_exec, nullptr);
+  fclose(result);
+}
+
+}  // namespace
