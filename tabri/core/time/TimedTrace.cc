@@ -1,7 +1,9 @@
 #include "tabri/core/time/TimedTrace.h"
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -16,6 +18,18 @@
 #include "korvu/core/utils/UStringMgr.h"
 
 namespace {
+
+// A timed trace: a trace with the symbols that grow without bound along its
+// loop, in the order they were added.
+struct TimedTraceRecord : Trace_TAG {
+  std::vector<node_ptr> diverging;
+};
+
+void timed_trace_finalize(Object_ptr object, void*) {
+  auto* self = static_cast<TimedTraceRecord*>(reinterpret_cast<Trace_ptr>(object));
+  trace_deinit(self);
+  delete self;
+}
 
 struct TimedTraceVarFrame {
   TraceVarFrame_TAG base;
@@ -125,12 +139,33 @@ void print_timed_transition(TracePlugin_ptr self, int d) {
   OStream_printf(out, " ] --\n");
 }
 
+void print_timed_trace_info(TracePlugin_ptr self) {
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->trace));
+  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(self->trace));
+  OStream_printf(out, "Trace Type: %s \n", TraceType_to_string(env, Trace_get_type(self->trace)));
+  if (!TimedTrace_is_timed(self->trace)) return;
+  NodeList_ptr diverging = TimedTrace_get_diverging_symbols(self->trace);
+  if (!NodeList_is_empty(diverging)) {
+    OStream_printf(out, "Infinite Trace diverging symbols: ");
+    bool first = true;
+    NODE_LIST_FOREACH(diverging, it) {
+      if (!first) OStream_printf(out, ", ");
+      self->print_symbol(self, NodeList_get_elem_at(diverging, it));
+      first = false;
+    }
+    OStream_printf(out, "\n");
+  }
+  NodeList_destroy(diverging);
+}
+
 }  // namespace
 
 Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
                             NodeList_ptr symbols, bool is_volatile) {
-  Trace_ptr self = new Trace_TAG();
+  Trace_ptr self = new TimedTraceRecord();
   trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, is_volatile, false);
+  OBJECT(self)->finalize = timed_trace_finalize;
   self->var_frame_create = frame_create;
   self->is_complete_vars = timed_trace_is_complete_vars;
   trace_init_initial_frame(self, self->var_frame_create(self));
@@ -160,6 +195,34 @@ void TimedTrace_set_delta(Trace_ptr, TraceIter step, node_ptr value) {
   frame(step)->delta = value;
 }
 
+void TimedTrace_add_diverging_symbol(Trace_ptr trace, node_ptr symbol) {
+  auto& list = static_cast<TimedTraceRecord*>(trace)->diverging;
+  if (std::find(list.begin(), list.end(), symbol) == list.end()) list.push_back(symbol);
+}
+
+NodeList_ptr TimedTrace_get_diverging_symbols(const Trace_ptr trace) {
+  NodeList_ptr res = NodeList_create();
+  for (node_ptr s : static_cast<TimedTraceRecord*>(trace)->diverging) NodeList_append(res, s);
+  return res;
+}
+
+bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b) {
+  if (!TimedTrace_is_timed(a) || !TimedTrace_is_timed(b) || !Trace_equals(a, b)) return false;
+  if (static_cast<TimedTraceRecord*>(a)->diverging !=
+      static_cast<TimedTraceRecord*>(b)->diverging) {
+    return false;
+  }
+  TraceIter s = Trace_first_iter(a), t = Trace_first_iter(b);
+  for (; !TraceIter_is_end(s) && !TraceIter_is_end(t);
+       s = TraceIter_get_next(s), t = TraceIter_get_next(t)) {
+    if (frame(s)->time != frame(t)->time || frame(s)->iota != frame(t)->iota ||
+        frame(s)->delta != frame(t)->delta) {
+      return false;
+    }
+  }
+  return TraceIter_is_end(s) && TraceIter_is_end(t);
+}
+
 bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
   if (value == nullptr) return false;
   const int kind = node_get_type(value);
@@ -173,6 +236,7 @@ bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
 
 TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
   TracePlugin_ptr self = TraceExplainer_create(changes_only);
+  self->print_trace_info = print_timed_trace_info;
   self->print_transition = print_timed_transition;
   return self;
 }
@@ -181,13 +245,17 @@ void TimedTracePkg_init(KorvuEnv_ptr env) {
   auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const struct {
     const char* key;
-    bool changes_only;
-  } explainers[] = {{ENV_TRACE_EXPLAINER_CHANGES_ONLY, true}, {ENV_TRACE_EXPLAINER, false}};
-  for (const auto& e : explainers) {
-    if (!KorvuEnv_has_value(env, e.key)) continue;
-    const int index = PTR_TO_INT(KorvuEnv_get_value(env, e.key)) - 1;
+    TracePlugin_ptr (*create)(bool);
+    bool flag;
+  } plugins[] = {{ENV_TRACE_EXPLAINER_CHANGES_ONLY, TimedTraceExplainer_create, true},
+                 {ENV_TRACE_EXPLAINER, TimedTraceExplainer_create, false},
+                 {ENV_TRACE_XML_DUMPER, TimedTraceXmlDumper_create, false},
+                 {ENV_TRACE_EMBEDDED_XML_DUMPER, TimedTraceXmlDumper_create, true}};
+  for (const auto& p : plugins) {
+    if (!KorvuEnv_has_value(env, p.key)) continue;
+    const int index = PTR_TO_INT(KorvuEnv_get_value(env, p.key)) - 1;
     TracePlugin_ptr old = TraceMgr_get_plugin_at_index(mgr, index);
-    TraceMgr_set_plugin_at_index(mgr, index, TimedTraceExplainer_create(e.changes_only));
+    TraceMgr_set_plugin_at_index(mgr, index, p.create(p.flag));
     Object_destroy(OBJECT(old), nullptr);
   }
 }

@@ -4,17 +4,21 @@
 // property; every counterexample is printed as a timed trace, re-executed
 // with the "timed" executor, and executed again with one value changed.
 //
-//   timedsmv [-a bmc|ic3] [-k N] [-w FILE] model.smv
+//   timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] model.smv
 //
 // -k is the bound (10 by default); -w writes the untimed model with its
-// properties. -a ic3 is refused: the IC3 engines are not reached from the
-// timed package in this build.
+// properties; -x writes every counterexample as XML (traceN.xml), reads it
+// back and writes it again (traceN.again.xml), saying whether the traces
+// are equal and the files the same; -r reads a timed trace from an XML
+// file instead of checking, and prints it and its XML. -a ic3 is refused: the IC3 engines are not
+// reached from the timed package in this build.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be built
 // or a check failed, 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
@@ -25,6 +29,10 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -36,7 +44,7 @@
 namespace {
 
 int usage() {
-  fputs("usage: timedsmv [-a bmc|ic3] [-k N] [-w FILE] model.smv\n", stderr);
+  fputs("usage: timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] model.smv\n", stderr);
   return 2;
 }
 
@@ -109,7 +117,74 @@ void check_times(KorvuEnv_ptr env, Trace_ptr trace) {
   }
 }
 
-void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
+// Writes the trace as XML into the file (the caller's name; the file is
+// closed here).
+bool write_xml(KorvuEnv_ptr env, Trace_ptr trace, const std::string& path) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  TracePlugin_ptr xml = TimedTraceXmlDumper_create(false);
+  TraceOpt_ptr opts = TraceOpt_create_from_env(env);
+  TraceOpt_set_output_stream(opts, f);
+  TracePlugin_action(xml, trace, opts);
+  TraceOpt_destroy(opts);
+  Object_destroy(OBJECT(xml), nullptr);
+  return true;
+}
+
+std::string contents(const std::string& path) {
+  std::string res;
+  FILE* f = fopen(path.c_str(), "r");
+  if (f == nullptr) return res;
+  for (int c; (c = fgetc(f)) != EOF;) res.push_back(static_cast<char>(c));
+  fclose(f);
+  return res;
+}
+
+// The trace written as XML and read back is the same trace, and written
+// again gives the same bytes.
+void xml_round_trip(KorvuEnv_ptr env, Trace_ptr trace, int number) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  const std::string first = "trace" + std::to_string(number) + ".xml";
+  const std::string second = "trace" + std::to_string(number) + ".again.xml";
+  Trace_ptr read = nullptr;
+  if (write_xml(env, trace, first)) {
+    read = TimedTracePkg_read_trace(Trace_get_symb_table(trace), Trace_get_symbols(trace),
+                                    first.c_str(), true, true);
+  }
+  if (read == nullptr) {
+    StreamMgr_print_output(streams, "-- XML round trip: the trace does not read back\n");
+    return;
+  }
+  const bool equal = TimedTrace_equals(trace, read);
+  // The first file names the registered trace's id, which the trace read
+  // back has not.
+  std::string written = contents(first);
+  const std::string id = " id=\"" + std::to_string(number) + "\"";
+  const size_t at = written.find(id);
+  if (at != std::string::npos) written.erase(at, id.size());
+  const bool same = write_xml(env, read, second) && written == contents(second);
+  StreamMgr_print_output(streams, "-- XML round trip: %s, %s\n",
+                         equal ? "equal traces" : "DIFFERENT traces",
+                         same ? "same bytes" : "DIFFERENT bytes");
+  Trace_destroy(read);
+}
+
+// Reads a timed trace from an XML file, prints it and writes it back as XML
+// on the output.
+int read_trace(KorvuEnv_ptr env, const char* file) {
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  Trace_ptr trace = TimedTracePkg_read_trace(st, SexpFsm_get_symbols_list(fsm), file, true, true);
+  if (trace == nullptr) return 1;
+  TraceMgr_ptr mgr = traces_of(env);
+  const int index = TraceMgr_register_trace(mgr, trace);
+  TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
+  TraceMgr_execute_plugin(mgr, nullptr,
+                          PTR_TO_INT(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER)) - 1, index);
+  return 0;
+}
+
+void report(KorvuEnv_ptr env, Prop_ptr prop, int k, bool xml) {
   StreamMgr_ptr streams = node_env_streams(env);
   char* text = Prop_get_text(prop);
   const char* kind = Prop_get_type(prop) == Prop_Invar ? "invariant" : "specification";
@@ -128,6 +203,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
   StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
   TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
   check_times(env, TraceMgr_get_trace_at_index(mgr, index));
+  if (xml) xml_round_trip(env, TraceMgr_get_trace_at_index(mgr, index), index + 1);
   FILE* out = StreamMgr_get_output_stream(streams);
   TracePkg_execute_traces(env, mgr, out, "timed", 0, index + 1);
   if (change_one_value(env, TraceMgr_get_trace_at_index(mgr, index))) {
@@ -136,7 +212,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k) {
   }
 }
 
-int check_all(KorvuEnv_ptr env, int k) {
+int check_all(KorvuEnv_ptr env, int k, bool xml) {
   auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   int status = 0;
   for (Prop_Type type : {Prop_Invar, Prop_Ltl}) {
@@ -152,7 +228,7 @@ int check_all(KorvuEnv_ptr env, int k) {
         status = 1;
         continue;
       }
-      report(env, prop, k);
+      report(env, prop, k, xml);
     }
     NodeList_destroy(props);
   }
@@ -165,6 +241,8 @@ int main(int argc, char** argv) {
   const char* algorithm = "bmc";
   int k = 10;
   const char* untimed = nullptr;
+  const char* trace_file = nullptr;
+  bool xml = false;
   const char* model = nullptr;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
@@ -174,6 +252,10 @@ int main(int argc, char** argv) {
       k = atoi(argv[++i]);
     } else if (strcmp(argv[i], "-w") == 0 && has_value) {
       untimed = argv[++i];
+    } else if (strcmp(argv[i], "-r") == 0 && has_value) {
+      trace_file = argv[++i];
+    } else if (strcmp(argv[i], "-x") == 0) {
+      xml = true;
     } else if (argv[i][0] != '-' && model == nullptr) {
       model = argv[i];
     } else {
@@ -202,7 +284,11 @@ int main(int argc, char** argv) {
       if (out == nullptr || TimePkg_write_untimed_model(env, out, true) != 0) status = 1;
       if (out != nullptr) fclose(out);
     }
-    if (status == 0) status = check_all(env, k);
+    if (status == 0 && trace_file != nullptr) {
+      status = read_trace(env, trace_file);
+    } else if (status == 0) {
+      status = check_all(env, k, xml);
+    }
   }
   fflush(stdout);
   tesk_lib_env_destroy(env);

@@ -297,7 +297,7 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
         break;
       default:
         if (!self->error && self->invalid_start_tag != nullptr &&
-            self->invalid_start_tag(self, name)) {
+            self->invalid_start_tag(self, name, reinterpret_cast<const char**>(attrs))) {
           return;
         }
         StreamMgr_print_error(node_env_streams(env_of(self)),
@@ -501,6 +501,10 @@ void trace_xml_loader_init(TraceXmlLoader_ptr self, const char* file, bool halt_
   self->invalid_start_tag = nullptr;
   self->invalid_end_tag = nullptr;
   self->factory = Trace_create;
+}
+
+node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value) {
+  return flatten_value(env_of(self), self->trace->st, value);
 }
 
 void trace_xml_loader_deinit(TraceXmlLoader_ptr self) {
