@@ -12,6 +12,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -124,6 +125,10 @@ void commit_layer(KorvuEnv_ptr disc, SymbLayer_ptr layer, bool commit) {
 
 // One property on one translation; non-zero when the engine failed.
 int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k) {
+  if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
+    StreamMgr_print_error(node_env_streams(env), "Invalid property type\n");
+    return 1;
+  }
   KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
   SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(disc, ENV_SYMB_TABLE));
   SymbLayer_ptr layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
@@ -168,14 +173,32 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
   return res;
 }
 
+// Properties without a model of their own are checked on the stored
+// translation; the others on a translation of their own model, after which
+// the stored translation is built again for the environment's model.
 int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k) {
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
-  for (Oiter it = Olist_first(props); !Oiter_is_end(it); it = Oiter_next(it)) {
-    const int res = check_property(env, tr, static_cast<Prop_ptr>(Oiter_element(it)), k);
-    if (res != 0) return res;
+  bool others = false;
+  int res = 0;
+  for (Oiter it = Olist_first(props); !Oiter_is_end(it) && res == 0; it = Oiter_next(it)) {
+    auto* prop = static_cast<Prop_ptr>(Oiter_element(it));
+    SexpFsm_ptr own = Prop_get_scalar_sexp_fsm(prop);
+    if (own == nullptr) {
+      res = check_property(env, tr, prop, k);
+      continue;
+    }
+    others = true;
+    TranslateUntime_ptr mine = TranslateUntime_create(env, SexpFsm_get_hierarchy(own));
+    void* model = nullptr;
+    const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      model = TranslateBase_get_dst_model(TRANSLATE_BASE(mine));
+    });
+    res = done && model != nullptr ? check_property(env, mine, prop, k) : 1;
+    TranslateBase_destroy(TRANSLATE_BASE(mine));
   }
-  return 0;
+  if (others) TimePkg_setup_time(env);
+  return res;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/Olist.h"
 #include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/TimedReqan.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tabri/core/time/TranslateUntime.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -143,6 +144,42 @@ TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
   BaseTraceExecutor_set_output_stream(timed_exec, nullptr);
   BaseTraceExecutor_set_error_stream(timed_exec, nullptr);
   fclose(result);
+}
+
+TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Requirements that can hold together: the built property is false, its
+  // trace a witness; a requirement against the model's invariant is not.
+  Prop_ptr invariant = Prop_create_from_string(env, "!s -> c <= 3", Prop_Invar);
+  Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(invariant));
+  Prop_ptr entailed =
+      TimedReqan_check_assertion(env, Set_MakeEmpty(), invariant, false, false, true, 4);
+  EXPECT_NE(Prop_get_status(entailed), Prop_False) << errors();
+  Prop_ptr consistent = TimedReqan_check_consistency(env, reqs, false, false, true, 4);
+  EXPECT_EQ(Prop_get_status(consistent), Prop_False) << errors();
+  EXPECT_GT(Prop_get_trace(consistent), 0);
+  Prop_destroy(consistent);
+  Prop_destroy(entailed);
+  Set_ReleaseSet(reqs);
+  // CTL requirements stop the analysis; a property of a kind the timed
+  // engines do not take fails the check.
+  Prop_ptr ctl = Prop_create_from_string(env, "AG s", Prop_Ctl);
+  Set_t one = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ctl));
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(
+      errmgr(), [&] { TimedReqan_check_consistency(env, one, false, false, true, 2); }));
+  EXPECT_NE(errors().find("Ctl property not supported in timed verification"), std::string::npos)
+      << errors();
+  Set_ReleaseSet(one);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, ctl);
+  clear_errors();
+  EXPECT_EQ(TimePkg_check_ltl_properties(env, props, 2, true), 1);
+  EXPECT_EQ(errors(), "Invalid property type\n");
+  Olist_destroy(props);
+  Prop_destroy(ctl);
+  Prop_destroy(invariant);
 }
 
 }  // namespace
