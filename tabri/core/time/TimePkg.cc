@@ -33,6 +33,7 @@
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
+#include "tabri/core/quendle/simulate/quendleSimulate.h"
 #include "tabri/core/time/TimedCheckers.h"
 #include "tabri/core/time/TimedTrace.h"
 #include "tabri/core/time/TimedWalkers.h"
@@ -330,4 +331,34 @@ int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool 
     return 1;
   }
   return check_properties(env, props, k);
+}
+
+bool TimePkg_can_simulate(KorvuEnv_ptr env) {
+  return TimePkg_is_ready(env);
+}
+
+int TimePkg_simulate(KorvuEnv_ptr env, const char* constraint, int mode, int steps, bool look_ahead,
+                     bool constr_is_curr, bool verbose, bool print) {
+  TranslateUntime_ptr tr = stored(env);
+  if (tr == nullptr) return 1;
+  KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
+  auto* disc_mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
+  OptsHandler_ptr opts = node_env_options(disc);
+  const int saved = get_verbose_level(opts);
+  if (verbose && saved < 1) set_verbose_level(opts, 1);
+  // The simulation logs its steps on the discrete environment's logger,
+  // which writes where the model's errors go.
+  int res = Quendle_simulate_pick_state(disc, disc_mgr, nullptr, constraint, mode, false, false);
+  if (res == 0) {
+    res = Quendle_simulate(disc, nullptr, constraint, mode, steps, true, look_ahead, constr_is_curr,
+                           false, false);
+  }
+  set_verbose_level(opts, saved);
+  Trace_ptr simulated = brox_simulate_get_curr_sim_trace(disc);
+  if (res != 0 || simulated == nullptr) return 1;
+  Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), simulated);
+  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int index = TraceMgr_register_trace(mgr, timed);
+  if (print) TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr), index);
+  return 0;
 }

@@ -40,4 +40,15 @@ int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, boo
                                    bool bmc);
 int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc);
 
+// Timed simulation over the untimed model: a new simulation trace from an
+// initial state meeting the constraint text (null: TRUE), then up to steps
+// steps whose transitions meet the constraint, random (mode 0) or
+// interactive (mode 2); with verbose each step says "-- Simulated step %d
+// of %d". The simulated trace becomes a timed trace of the model,
+// registered in its trace manager and printed when print. 0, or 1 when a
+// text does not compile or no state meets it.
+int TimePkg_simulate(KorvuEnv_ptr env, const char* constraint, int mode, int steps, bool look_ahead,
+                     bool constr_is_curr, bool verbose, bool print);
+bool TimePkg_can_simulate(KorvuEnv_ptr env);
+
 #endif

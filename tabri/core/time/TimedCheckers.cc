@@ -100,7 +100,7 @@ SymbType_ptr timed_checker_expr_check_expr(CheckerBase_ptr self, node_ptr e, nod
   const int domain = time_domain(env);
   const bool timed_kind = kind == CLOCK || kind == TIME || kind == TIME_UNTIL ||
                           kind == TIME_SINCE || kind == X_TILDE || kind == Y_TILDE ||
-                          (kind == MOD) || (is_timed_temporal(kind) && domain != 1);
+                          ((kind == MOD || is_timed_temporal(kind)) && domain != 1);
   if (!timed_kind) return tabri_check_expr(self, e, context);
   TypeChecker_ptr tc = checker_base_get_type_checker(self);
   node_ptr key = type_checker_key(tc, e, context);

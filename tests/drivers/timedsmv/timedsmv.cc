@@ -4,17 +4,18 @@
 // property; every counterexample is printed as a timed trace, re-executed
 // with the "timed" executor, and executed again with one value changed.
 //
-//   timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] model.smv
+//   timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] [-s N] model.smv
 //
-// -k is the bound (10 by default); -w writes the untimed model with its
-// properties; -x writes every counterexample as XML (traceN.xml), reads it
-// back and writes it again (traceN.again.xml), saying whether the traces
-// are equal and the files the same; -r reads a timed trace from an XML
-// file instead of checking, and prints it and its XML. -a ic3 is refused: the IC3 engines are not
-// reached from the timed package in this build.
+// -s N simulates N random steps from an initial state instead of checking,
+// and replays the simulated trace. -k is the bound (10 by default); -w writes the untimed model
+// with its properties; -x writes every counterexample as XML (traceN.xml), reads it back and writes
+// it again (traceN.again.xml), saying whether the traces are equal and the files the same; -r reads
+// a timed trace from an XML file instead of checking, and prints it and its XML. -a ic3 is refused:
+// the IC3 engines are not reached from the timed package in this build.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be built
 // or a check failed, 2 on a usage error.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,7 @@
 namespace {
 
 int usage() {
-  fputs("usage: timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] model.smv\n", stderr);
+  fputs("usage: timedsmv [-a bmc|ic3] [-k N] [-w FILE] [-x] [-r TRACE] [-s N] model.smv\n", stderr);
   return 2;
 }
 
@@ -101,7 +102,9 @@ void check_times(KorvuEnv_ptr env, Trace_ptr trace) {
       ok = false;
       break;
     }
-    if (!first && (now < previous || now != previous + elapse)) ok = false;
+    // Fractions are read as doubles: sums compare within rounding.
+    if (!first && (now < previous || std::fabs(now - (previous + elapse)) > 1e-9 * (1 + now)))
+      ok = false;
     double delta = 0;
     node_ptr d = TimedTrace_get_delta(trace, s);
     if (d != nullptr && !number_of(env, d, &delta)) ok = false;
@@ -184,6 +187,16 @@ int read_trace(KorvuEnv_ptr env, const char* file) {
   return 0;
 }
 
+// A random simulation of the given number of steps, printed and replayed.
+int simulate_and_replay(KorvuEnv_ptr env, int steps) {
+  if (TimePkg_simulate(env, nullptr, 0, steps, true, false, true, true) != 0) return 1;
+  TraceMgr_ptr mgr = traces_of(env);
+  const int index = TraceMgr_get_size(mgr) - 1;
+  check_times(env, TraceMgr_get_trace_at_index(mgr, index));
+  return TracePkg_execute_traces(env, mgr, StreamMgr_get_output_stream(node_env_streams(env)),
+                                 "timed", 0, index + 1);
+}
+
 void report(KorvuEnv_ptr env, Prop_ptr prop, int k, bool xml) {
   StreamMgr_ptr streams = node_env_streams(env);
   char* text = Prop_get_text(prop);
@@ -243,6 +256,7 @@ int main(int argc, char** argv) {
   const char* untimed = nullptr;
   const char* trace_file = nullptr;
   bool xml = false;
+  int simulate = 0;
   const char* model = nullptr;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
@@ -254,6 +268,8 @@ int main(int argc, char** argv) {
       untimed = argv[++i];
     } else if (strcmp(argv[i], "-r") == 0 && has_value) {
       trace_file = argv[++i];
+    } else if (strcmp(argv[i], "-s") == 0 && has_value) {
+      simulate = atoi(argv[++i]);
     } else if (strcmp(argv[i], "-x") == 0) {
       xml = true;
     } else if (argv[i][0] != '-' && model == nullptr) {
@@ -284,7 +300,9 @@ int main(int argc, char** argv) {
       if (out == nullptr || TimePkg_write_untimed_model(env, out, true) != 0) status = 1;
       if (out != nullptr) fclose(out);
     }
-    if (status == 0 && trace_file != nullptr) {
+    if (status == 0 && simulate > 0) {
+      status = simulate_and_replay(env, simulate);
+    } else if (status == 0 && trace_file != nullptr) {
       status = read_trace(env, trace_file);
     } else if (status == 0) {
       status = check_all(env, k, xml);
