@@ -83,8 +83,10 @@ SymbType_ptr replace_clock_type(TranslateUntime_ptr self, SymbType_ptr type) {
 }
 
 // The symbols of the timed model: every layer but the predicates', with
-// clocks of the inner type. Returns the clock variables.
-std::vector<node_ptr> populate_symbols(TranslateUntime_ptr self) {
+// clocks of the inner type. Returns the clock variables; the variables that
+// may jump on time elapses go to noncontinuous.
+std::vector<node_ptr> populate_symbols(TranslateUntime_ptr self,
+                                       std::vector<node_ptr>* noncontinuous) {
   KorvuEnv_ptr src = translate_untime_src_env(self);
   KorvuEnv_ptr disc = self->disc_env;
   SymbTable_ptr from = translate_untime_src_st(self);
@@ -115,6 +117,9 @@ std::vector<node_ptr> populate_symbols(TranslateUntime_ptr self) {
       SymbType_ptr untimed = type != nullptr ? replace_clock_type(self, type) : nullptr;
       if (untimed == nullptr) {
         E2E_declare_from_symbol(from, sym, to, copy);
+        if (var && SymbTable_is_var_non_continuous(from, sym)) {
+          noncontinuous->push_back(E2E_port_node(src, disc, sym));
+        }
         continue;
       }
       if (SymbTable_is_symbol_frozen_var(from, sym)) UTIL_REACHED_INVALID_CODE();
@@ -158,7 +163,8 @@ void declare_reserved(TranslateUntime_ptr self) {
 
 // The untimed constraints of the model, into the destination hierarchy.
 void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
-                           const std::vector<node_ptr>& clocks) {
+                           const std::vector<node_ptr>& clocks,
+                           const std::vector<node_ptr>& noncontinuous) {
   KorvuEnv_ptr disc = self->disc_env;
   ExprMgr_ptr em = exprs(disc);
   SymbTable_ptr st = translate_untime_disc_st(self);
@@ -185,7 +191,10 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
   SymbTable_gen_iter(st, &iter, STT_STATE_VAR);
   for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     node_ptr v = SymbTable_iter_get_symbol(st, &iter);
-    if (v == iota) continue;
+    if (v == iota ||
+        std::find(noncontinuous.begin(), noncontinuous.end(), v) != noncontinuous.end()) {
+      continue;
+    }
     const bool clock =
         std::find(clocks.begin(), clocks.end(), v) != clocks.end() || v == self->time_var;
     node_ptr value = clock ? ExprMgr_plus(em, v, delta) : v;
@@ -268,14 +277,16 @@ void translate_model(TranslateBase_ptr base) {
                                : SymbTablePkg_real_type(disc);
   log(self, "start untiming\n");
   log(self, "populate destination symbol table\n");
-  std::vector<node_ptr> clocks = populate_symbols(self);
+  std::vector<node_ptr> noncontinuous;
+  std::vector<node_ptr> clocks = populate_symbols(self, &noncontinuous);
+  SymbTable_unmark_all_non_continuous_vars(translate_untime_disc_st(self));
   declare_reserved(self);
   clocks.push_back(self->time_var);
   FlatHierarchy_ptr dst = FlatHierarchy_create(translate_untime_disc_st(self));
   KorvuEnv_set_or_replace_value(disc, ENV_FLAT_HIERARCHY, dst);
   log(self, "translate source into destination constraints\n");
   self->base.dst_model = dst;
-  translate_constraints(self, dst, clocks);
+  translate_constraints(self, dst, clocks, noncontinuous);
   SymbTable_ptr st = translate_untime_disc_st(self);
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_VAR);

@@ -88,6 +88,22 @@ bool has_clock(TranslateUntime_ptr tr, node_ptr e) {
          ((code & BNW_RIGHT) != 0 && has_clock(tr, cdr(e)));
 }
 
+// True when a variable the source expression depends on may jump on time
+// elapses (declared non-continuous).
+bool has_noncontinuous(TranslateUntime_ptr tr, node_ptr e) {
+  if (e == nullptr) return false;
+  SymbTable_ptr st = translate_untime_src_st(tr);
+  Set_t deps = Formula_GetDependencies(st, e, nullptr);
+  bool found = false;
+  for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it) && !found;
+       it = Set_GetNextIter(it)) {
+    auto* v = static_cast<node_ptr>(Set_GetMember(deps, it));
+    found = SymbTable_is_symbol_var(st, v) && SymbTable_is_var_non_continuous(st, v);
+  }
+  Set_ReleaseSet(deps);
+  return found;
+}
+
 node_ptr identifier(TranslateUntime_ptr tr, node_ptr e, const char* prefix, const char* suffix) {
   KorvuEnv_ptr src = translate_untime_src_env(tr);
   char* printed = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)), e);
@@ -282,7 +298,7 @@ struct Build {
     const bool time_left = is_time_like(l), time_right = is_time_like(r);
     if (time_left || time_right) {
       node_ptr other = time_left ? r : l;
-      if (has_clock(w->tr, other)) {
+      if (has_clock(w->tr, other) || has_noncontinuous(w->tr, other)) {
         fail_at(w->tr, n,
                 "Error: `time` can be compared only to expressions that are constant with respect "
                 "to time\n");
@@ -295,7 +311,7 @@ struct Build {
     } else if (is_time_at(l) || is_time_at(r)) {
       node_ptr at = is_time_at(l) ? l : r;
       node_ptr other = at == l ? r : l;
-      if (has_clock(w->tr, other)) {
+      if (has_clock(w->tr, other) || has_noncontinuous(w->tr, other)) {
         fail_at(w->tr, n,
                 "Error: `time_until` and `time_since` can be compared only to expressions that "
                 "are constant with respect to time\n");
@@ -486,12 +502,6 @@ bool is_convex(TranslateUntime_ptr tr, node_ptr e) {
     default:
       return false;
   }
-}
-
-bool has_noncontinuous(TranslateUntime_ptr, node_ptr) {
-  // Non-continuity marks do not reach the flat hierarchy's symbol table in
-  // this version; nothing is non-continuous.
-  return false;
 }
 
 }  // namespace
