@@ -14,18 +14,13 @@
 #include "korvu/core/utils/util.h"
 #include "tabri/core/compile/type_checking/TabriCheckers.h"
 #include "tabri/core/utils/tabriWalkers.h"
+#include "tabri/core/time/timeUtils.h"
 
 namespace {
 
 constexpr int kFirstKind = 100;
 constexpr int kLastKind = 272;
 constexpr int kFirstExprKind = 132;
-
-int time_domain(KorvuEnv_ptr env) {
-  return KorvuEnv_has_value(env, ENV_TIME_DOMAIN_TYPE)
-             ? PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE))
-             : 1;
-}
 
 int operand_violation(SymbType_ptr t) {
   return SymbType_is_back_comp(t) ? TC_VIOLATION_TYPE_BACK_COMP : TC_VIOLATION_TYPE_MANDATORY;
@@ -97,7 +92,7 @@ bool has_clock(node_ptr e) {
 SymbType_ptr timed_checker_expr_check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
   const int kind = node_get_type(e);
   KorvuEnv_ptr env = node_env_of(self);
-  const int domain = time_domain(env);
+  const int domain = time_domain_of(env);
   const bool timed_kind = kind == CLOCK || kind == TIME || kind == TIME_UNTIL ||
                           kind == TIME_SINCE || kind == X_TILDE || kind == Y_TILDE ||
                           ((kind == MOD || is_timed_temporal(kind)) && domain != 1);

@@ -1,4 +1,5 @@
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/timeUtils.h"
 
 #include <cstring>
 #include <algorithm>
@@ -106,16 +107,12 @@ bool timed_trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* repor
   return ok;
 }
 
-int time_domain(KorvuEnv_ptr env) {
-  return PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE));
-}
-
 // Transition d (d > 1) leaves step d-1 and enters step d; it enters the
 // loop when step d is the loop start or later.
 void print_timed_transition(TracePlugin_ptr self, int d) {
   Trace_ptr trace = self->trace;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
-  if (time_domain(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
   TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   node_ptr delta = TimedTrace_get_delta(trace, p);
@@ -227,7 +224,7 @@ bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
   if (value == nullptr) return false;
   const int kind = node_get_type(value);
   if (kind == NUMBER) return node_get_int(value) == 0;
-  if (time_domain(env) != 3) return false;
+  if (time_domain_of(env) != 3) return false;
   if (kind != NUMBER_FRAC && kind != NUMBER_REAL && kind != NUMBER_EXP) return false;
   const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(value)));
   if (kind == NUMBER_FRAC) return strlen(text) > 3 && text[2] == '0' && text[3] == '/';

@@ -19,20 +19,17 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TimedTrace.h"
 
 namespace {
 
 constexpr int kDivergingSection = 9;
 
-int time_domain(KorvuEnv_ptr env) {
-  return PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE));
-}
-
 // The zero of the time domain: 0 in discrete time, 0.0 in continuous time.
 node_ptr clock_zero(KorvuEnv_ptr env) {
   NodeMgr_ptr nodes = node_env_node_mgr(env);
-  if (time_domain(env) == 2) {
+  if (time_domain_of(env) == 2) {
     return ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), 0);
   }
   auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
@@ -79,7 +76,7 @@ void xml_print_trace_info(TracePlugin_ptr self) {
 void xml_print_transition(TracePlugin_ptr self, int d) {
   Trace_ptr trace = self->trace;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
-  if (time_domain(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
   OStream_ptr out = TraceOpt_output_stream(self->opts);
   TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
   TraceIter n = Trace_ith_iter(trace, static_cast<unsigned>(d));
@@ -186,7 +183,7 @@ bool begin_transition(TraceXmlLoader_ptr self, const char** attrs) {
 }
 
 bool tag_begin(TraceXmlLoader_ptr self, const char* name, const char** attrs) {
-  if (time_domain(loader_env(self)) == 1) return false;
+  if (time_domain_of(loader_env(self)) == 1) return false;
   if (strcmp(name, "diverging-symbols") == 0) {
     self->element = kDivergingSection;
     return true;
@@ -209,7 +206,7 @@ bool tag_begin(TraceXmlLoader_ptr self, const char* name, const char** attrs) {
 }
 
 bool tag_end(TraceXmlLoader_ptr self, const char* name) {
-  if (time_domain(loader_env(self)) == 1) return false;
+  if (time_domain_of(loader_env(self)) == 1) return false;
   if (strcmp(name, "transition") == 0) {
     loader_of(self)->transition = -1;
     return true;

@@ -12,6 +12,7 @@
 #include "tabri/core/compile/TabriCompileWalkers.h"
 #include "tabri/core/node/TabriPrinters.h"
 #include "tabri/core/utils/tabriWalkers.h"
+#include "tabri/core/time/timeUtils.h"
 
 namespace {
 
@@ -24,24 +25,6 @@ bool is_time_operator(int kind) {
   return kind == TIME_UNTIL || kind == TIME_SINCE || kind == X_TILDE || kind == Y_TILDE;
 }
 
-int time_domain(KorvuEnv_ptr env) {
-  return KorvuEnv_has_value(env, ENV_TIME_DOMAIN_TYPE)
-             ? PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE))
-             : 1;
-}
-
-// Nodes made while one node is flattened carry that node's line.
-class LineGuard {
- public:
-  explicit LineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~LineGuard() { korvu_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
-
 node_ptr timed_flattener_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
                                  node_ptr e, node_ptr context, int mode) {
   if (e == nullptr) return nullptr;
@@ -49,7 +32,7 @@ node_ptr timed_flattener_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_
   if (!is_time_operator(kind) && kind != TWODOTS && kind != TIME) {
     return tabri_flatten(self, st, def_hash, e, context, mode);
   }
-  LineGuard line(node_get_lineno(e));
+  TimedLineGuard line(node_get_lineno(e));
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(self));
   if (kind == TIME) return NodeMgr_find_node(nodes, TIME, nullptr, nullptr);
   node_ptr left = flattener_base_throw_flatten(self, st, def_hash, car(e), context, mode);
@@ -112,7 +95,7 @@ int timed_print_wff(PrinterBase_ptr self, node_ptr n, int priority) {
     case O: {
       node_ptr range = cdr(n);
       // The upper bound -1 stands for +oo in timed models.
-      const bool open = range != nullptr && time_domain(node_env_of(self)) != 1 &&
+      const bool open = range != nullptr && time_domain_of(node_env_of(self)) != 1 &&
                         cdr(range) != nullptr && node_get_type(cdr(range)) == NUMBER &&
                         node_get_int(cdr(range)) == -1;
       if (!open) return tabri_print_wff(self, n, priority);

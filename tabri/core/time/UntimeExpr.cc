@@ -17,6 +17,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/time/timeUtils.h"
 #include "tabri/core/time/TranslateUntime_private.h"
 
 namespace {
@@ -52,19 +53,6 @@ int get_children_code(node_ptr e) {
       return base_node_walker_get_children_code(e);
   }
 }
-
-// Sets the parser's line for the nodes made and the errors raised while
-// one element is handled.
-class LineGuard {
- public:
-  explicit LineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
-  ~LineGuard() { korvu_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 [[noreturn]] void fail_at(TranslateUntime_ptr tr, node_ptr at, const char* message) {
   KorvuEnv_ptr src = translate_untime_src_env(tr);
@@ -515,7 +503,7 @@ void extract_pure_and_timed_invar(TranslateUntime_ptr self, node_ptr invar,
     extract_pure_and_timed_invar(self, cdr(invar), pure, timed);
     return;
   }
-  LineGuard line(node_get_lineno(invar));
+  TimedLineGuard line(node_get_lineno(invar));
   if (kind == IMPLIES && has_clock(self, invar)) {
     timed->push_back(invar);
   } else {
@@ -527,7 +515,7 @@ node_ptr tabri_check_timedinvar(TranslateUntime_ptr self, const std::vector<node
   node_ptr res = nullptr;
   ExprMgr_ptr em = exprs(translate_untime_src_env(self));
   for (node_ptr e : timed) {
-    LineGuard line(node_get_lineno(e));
+    TimedLineGuard line(node_get_lineno(e));
     if (node_get_type(e) != IMPLIES) {
       fail_at(self, e, "The timed invariant must have an implication as root operator\n");
     }
@@ -555,7 +543,7 @@ node_ptr tabri_check_pureinvar(TranslateUntime_ptr self, const std::vector<node_
   node_ptr res = nullptr;
   ExprMgr_ptr em = exprs(translate_untime_src_env(self));
   for (node_ptr e : pure) {
-    LineGuard line(node_get_lineno(e));
+    TimedLineGuard line(node_get_lineno(e));
     if (has_clock(self, e)) {
       fail_at(self, e,
               "The invariant can not contain `Clock`, syntax allows: `INVAR no_clock_simple_expr` "
