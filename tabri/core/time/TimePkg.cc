@@ -87,21 +87,66 @@ bool timed_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace, 
   return ok;
 }
 
+// A partial timed trace is discretised, completed over the untimed model
+// (restarting from a state of the trace when a step cannot be followed, for
+// the restarting executor) and translated back into a timed trace.
+Trace_ptr timed_execute_partial(const PartialTraceExecutor_ptr self, const Trace_ptr trace,
+                                NodeList_ptr, int* n_steps) {
+  auto* exec = reinterpret_cast<TimedExecutor*>(self);
+  TranslateUntime_ptr tr = exec->translation;
+  FILE* out = self->output != nullptr ? self->output : stdout;
+  FILE* err = self->error != nullptr ? self->error : stderr;
+  if (n_steps != nullptr) *n_steps = 0;
+  Trace_ptr discrete = TranslateUntime_discretize_trace(tr, trace, nullptr, err);
+  if (discrete == nullptr) {
+    fputs("-- Trace could not be completed.\n", out);
+    return nullptr;
+  }
+  KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
+  auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(disc, ENV_SEXP_FSM));
+  PartialTraceExecutor_ptr smt =
+      SMTPartialTraceExecutor_create(fsm, Brox_get_brox_encoding(disc), self->restart);
+  BaseTraceExecutor_set_output_stream(smt, out);
+  BaseTraceExecutor_set_error_stream(smt, err);
+  BaseTraceExecutor_set_verbosity(smt, self->verbosity);
+  Trace_ptr completed =
+      PartialTraceExecutor_execute(smt, discrete, SexpFsm_get_symbols_list(fsm), n_steps);
+  SMTPartialTraceExecutor_destroy(smt);
+  Trace_destroy(discrete);
+  if (completed == nullptr) return nullptr;
+  Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), completed);
+  Trace_destroy(completed);
+  return timed;
+}
+
 void timed_executor_finalize(Object_ptr object, void*) {
   auto* self = reinterpret_cast<BaseTraceExecutor_ptr>(object);
   complete_trace_executor_deinit(self);
   FREE(self);
 }
 
-void register_trace_executors(KorvuEnv_ptr env, TranslateUntime_ptr tr) {
+TimedExecutor* new_executor(KorvuEnv_ptr env, TranslateUntime_ptr tr, bool restart) {
   TimedExecutor* exec = ALLOC(TimedExecutor, 1);
   complete_trace_executor_init(&exec->base, env);
   OBJECT(&exec->base)->finalize = timed_executor_finalize;
   exec->base.execute_complete = timed_execute;
+  exec->base.execute_partial = timed_execute_partial;
+  exec->base.restart = restart;
   exec->translation = tr;
+  return exec;
+}
+
+// Registering under a name replaces the executor registered before.
+void register_trace_executors(KorvuEnv_ptr env, TranslateUntime_ptr tr) {
   auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   TraceMgr_register_complete_trace_executor(mgr, "timed", "Timed SMT complete trace execution",
-                                            &exec->base);
+                                            &new_executor(env, tr, false)->base);
+  TraceMgr_register_partial_trace_executor(mgr, "timed",
+                                           "Timed SMT partial trace execution (no restart)",
+                                           &new_executor(env, tr, false)->base);
+  TraceMgr_register_partial_trace_executor(mgr, "timed_r",
+                                           "Timed SMT partial trace execution (restart)",
+                                           &new_executor(env, tr, true)->base);
 }
 
 // The monitor layer goes to the Boolean, BDD and SMT encodings for the

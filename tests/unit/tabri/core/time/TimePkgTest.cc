@@ -9,6 +9,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/time/TimePkg.h"
 #include "tabri/core/time/TimedReqan.h"
 #include "tabri/core/time/TimedTrace.h"
@@ -144,6 +145,49 @@ TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
   BaseTraceExecutor_set_output_stream(timed_exec, nullptr);
   BaseTraceExecutor_set_error_stream(timed_exec, nullptr);
   fclose(result);
+}
+
+TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Two points one discrete step apart, the clock left out of both: the
+  // toggle resets it, so the completed trace has c = 0 in the second state.
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  node_ptr s = SymbTable_get_symbol_from_str(st, "s");
+  node_ptr c = SymbTable_get_symbol_from_str(st, "c");
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, s);
+  NodeList_append(symbols, c);
+  Trace_ptr partial = TimedTrace_create(st, "partial", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr zero = ExprMgr_number(em, 0);
+  TraceIter first = Trace_first_iter(partial);
+  Trace_step_put_value(partial, first, s, ExprMgr_false(em));
+  TraceIter second = Trace_append_step(partial);
+  Trace_step_put_value(partial, second, s, ExprMgr_true(em));
+  for (TraceIter step : {first, second}) {
+    TimedTrace_set_time(partial, step, zero);
+    TimedTrace_set_iota(partial, step, ExprMgr_true(em));
+  }
+  TimedTrace_set_delta(partial, first, zero);
+  for (const char* name : {"timed", "timed_r"}) {
+    BaseTraceExecutor_ptr exec = TraceMgr_get_partial_trace_executor(traces(), name);
+    ASSERT_NE(exec, nullptr) << name;
+    FILE* result = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, result);
+    NodeList_ptr language = Trace_get_symbols(partial);
+    Trace_ptr done = PartialTraceExecutor_execute(exec, partial, language, nullptr);
+    BaseTraceExecutor_set_output_stream(exec, nullptr);
+    fclose(result);
+    ASSERT_NE(done, nullptr) << name << errors();
+    EXPECT_TRUE(TimedTrace_is_timed(done));
+    TraceIter last = Trace_last_iter(done);
+    EXPECT_EQ(print(Trace_step_get_value(done, last, c)), "0.0") << name;
+    EXPECT_EQ(Trace_step_get_value(done, last, s), ExprMgr_true(em)) << name;
+    Trace_destroy(done);
+  }
+  Trace_destroy(partial);
 }
 
 TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
