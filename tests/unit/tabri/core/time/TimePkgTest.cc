@@ -3,6 +3,7 @@
 // executor on a trace it cannot discretise.
 #include <string>
 
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
@@ -98,6 +99,37 @@ TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
   EXPECT_EQ(untimed("s", Prop_Invar), "(!__iota | s)");
   EXPECT_EQ(untimed("G s", Prop_Ltl),
             "(!( G (!__is_timed_trans | (__iota xor  X __iota)) &  F ( G TRUE)) |  G s)");
+}
+
+TEST_F(TimePkgTest, ConstraintsWithoutTimedQuantities) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto flat = [&](const char* text) {
+    Prop_ptr p = Prop_create_from_string(env, text, Prop_Ltl);
+    node_ptr e = Prop_get_expr(p);
+    if (node_get_type(e) == CONTEXT) e = Compile_FlattenSexp(st, cdr(e), car(e));
+    Prop_destroy(p);
+    return e;
+  };
+  const struct {
+    const char* text;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {"s & c > 1", nullptr},
+      {"time_until(s) < 2", "Constraint cannot contain `time at` operators\n"},
+      {"time > 3", "Constraint cannot contain `time` comparisons\n"},
+  };
+  const int symbols_before = SymbTable_get_symbols_num(disc_table());
+  for (const auto& c : cases) {
+    FILE* said = tmpfile();
+    node_ptr res = TranslateUntime_trans_expression(translation(), flat(c.text), nullptr, said);
+    EXPECT_EQ(res == nullptr, c.refusal != nullptr) << c.text;
+    EXPECT_EQ(read_all(said), c.refusal != nullptr ? c.refusal : "") << c.text;
+    fclose(said);
+  }
+  // Nothing was declared for the refused monitor.
+  EXPECT_EQ(SymbTable_get_symbols_num(disc_table()), symbols_before);
 }
 
 TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
