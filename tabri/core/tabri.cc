@@ -11,6 +11,7 @@
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/simp/simpPkg.h"
+#include "tabri/core/time/TimePkg.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 
 namespace {
@@ -45,6 +46,7 @@ const Package kPackages[] = {
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},
     {TabriNodePkg_init, TabriNodePkg_quit},
+    {TimePkg_init, TimePkg_quit},
 };
 
 }  // namespace

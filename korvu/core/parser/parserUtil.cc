@@ -595,8 +595,10 @@ void set_time_domain(node_ptr atom) {
   } else if (strcmp(text, "continuous") == 0) {
     code = 3;
   } else {
-    korvu_yyerror_lined("Unknown time domain (valid values are: none, discrete, continuous)",
-                        node_get_lineno(atom));
+    // The message names the annotation that was not understood.
+    const std::string message =
+        std::string("Unknown time domain (valid values are: none, discrete, continuous): ") + text;
+    korvu_yyerror_lined(message.c_str(), node_get_lineno(atom));
     ErrorMgr_start_parsing_err(errors);
     ErrorMgr_finish_parsing_err(errors);
   }

@@ -52,6 +52,8 @@ bool is_real_constant(node_ptr e) {
                           node_get_type(e) == NUMBER_EXP);
 }
 
+}  // namespace
+
 // Real constants and +oo depend on nothing; an application on its function
 // and its arguments.
 Set_t tabri_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
@@ -98,6 +100,8 @@ node_ptr tabri_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_ha
   node_ptr right = flattener_base_throw_flatten(self, st, def_hash, cdr(e), context, mode);
   return NodeMgr_new_node(nodes, node_get_type(e), left, right);
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Predicate normaliser

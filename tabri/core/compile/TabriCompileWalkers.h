@@ -5,6 +5,8 @@
 #ifndef TABRI_CORE_COMPILE_TABRI_COMPILE_WALKERS_H
 #define TABRI_CORE_COMPILE_TABRI_COMPILE_WALKERS_H
 
+#include "korvu/core/compile/dependency/DependencyBase.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/NodeWalker.h"
 
 // New walkers, owned by the caller until a master registers them.
@@ -12,6 +14,13 @@ NodeWalker_ptr TabriDependencyCore_create(KorvuEnv_ptr env, const char* name);
 NodeWalker_ptr TabriFlattener_create(KorvuEnv_ptr env, const char* name);
 NodeWalker_ptr TabriPredicateNormaliser_create(KorvuEnv_ptr env, const char* name);
 NodeWalker_ptr TabriPredicateExtractor_create(KorvuEnv_ptr env, const char* name);
+
+// The extended operations, for the walkers that derive from these.
+Set_t tabri_get_dependencies(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
+                             node_ptr context, DependencyFilter filter, bool preserve_time,
+                             int time, hash_ptr hash);
+node_ptr tabri_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash, node_ptr e,
+                       node_ptr context, int mode);
 
 // "Tabri Dependency core" in place of "Dependency core" in the environment's
 // dependency master; quit leaves it there.

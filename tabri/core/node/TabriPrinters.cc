@@ -77,6 +77,8 @@ class Infix {
   PrintFun core_;
 };
 
+}  // namespace
+
 int tabri_print_wff(PrinterBase_ptr self, node_ptr n, int priority) {
   return Infix(self, printer_wff_core_print_node).print(n, priority);
 }
@@ -84,6 +86,8 @@ int tabri_print_wff(PrinterBase_ptr self, node_ptr n, int priority) {
 int tabri_print_iwff(PrinterBase_ptr self, node_ptr n, int priority) {
   return Infix(self, printer_iwff_core_print_node).print(n, priority);
 }
+
+namespace {
 
 class Sexp {
  public:
@@ -177,9 +181,13 @@ class Sexp {
   PrinterBase_ptr p_;
 };
 
+}  // namespace
+
 int tabri_print_sexp(PrinterBase_ptr self, node_ptr n, int) {
   return Sexp(self).print(n);
 }
+
+namespace {
 
 void replace(KorvuEnv_ptr env, const char* key, const char* core, PrinterBase_ptr printer) {
   MasterNodeWalker_ptr master = tabri_master(env, key);

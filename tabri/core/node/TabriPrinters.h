@@ -15,6 +15,11 @@ PrinterBase_ptr TabriPrinterSexp_create(KorvuEnv_ptr env, const char* name);
 // Printer" and "Core Sexp Printer"; an error while doing so quits the
 // core's node package and ends in the fatal exit. Quit removes them and
 // puts nothing back.
+// The extended print operations, for the printers that derive from these.
+int tabri_print_wff(PrinterBase_ptr self, node_ptr n, int priority);
+int tabri_print_iwff(PrinterBase_ptr self, node_ptr n, int priority);
+int tabri_print_sexp(PrinterBase_ptr self, node_ptr n, int priority);
+
 void TabriPrintersPkg_init(KorvuEnv_ptr env);
 void TabriPrintersPkg_quit(KorvuEnv_ptr env);
 

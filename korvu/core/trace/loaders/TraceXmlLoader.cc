@@ -296,8 +296,10 @@ static void tag_begin(void* data, const xmlChar* xname, const xmlChar** attrs) {
         self->element = tag;
         break;
       default:
-        if (!self->error && self->invalid_start_tag != nullptr &&
-            self->invalid_start_tag(self, name)) {
+        // Only the first problem is reported: the load fails already.
+        if (self->error) return;
+        if (self->invalid_start_tag != nullptr &&
+            self->invalid_start_tag(self, name, reinterpret_cast<const char**>(attrs))) {
           return;
         }
         StreamMgr_print_error(node_env_streams(env_of(self)),
@@ -358,9 +360,10 @@ static void tag_end(void* data, const xmlChar* xname) {
         if (!self->error) store_value(self);
         break;
       default:
-        if (!self->error && self->invalid_end_tag != nullptr && self->invalid_end_tag(self, name)) {
-          break;
-        }
+        // The load fails already: the opening tag was reported as invalid,
+        // or an earlier error is pending.
+        if (self->error) break;
+        if (self->invalid_end_tag != nullptr && self->invalid_end_tag(self, name)) break;
         self->error = true;
         ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                                 "trace_xml_loader_tag_end: unknown tag '%s'\n", name);
@@ -501,6 +504,10 @@ void trace_xml_loader_init(TraceXmlLoader_ptr self, const char* file, bool halt_
   self->invalid_start_tag = nullptr;
   self->invalid_end_tag = nullptr;
   self->factory = Trace_create;
+}
+
+node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value) {
+  return flatten_value(env_of(self), self->trace->st, value);
 }
 
 void trace_xml_loader_deinit(TraceXmlLoader_ptr self) {

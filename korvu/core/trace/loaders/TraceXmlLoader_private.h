@@ -34,7 +34,8 @@ struct TraceXmlLoader_TAG {
   std::vector<int> loops;
   std::unordered_set<node_ptr> reported;
   // Subclass hooks for elements this format does not know: true accepts.
-  bool (*invalid_start_tag)(TraceXmlLoader_ptr self, const char* name);
+  // attrs holds name and value pairs, null-terminated (null when none).
+  bool (*invalid_start_tag)(TraceXmlLoader_ptr self, const char* name, const char** attrs);
   bool (*invalid_end_tag)(TraceXmlLoader_ptr self, const char* name);
   TraceXmlFactory factory;
 };
@@ -42,5 +43,8 @@ struct TraceXmlLoader_TAG {
 void trace_xml_loader_init(TraceXmlLoader_ptr self, const char* file, bool halt_if_undef,
                            bool halt_if_wrong_section);
 void trace_xml_loader_deinit(TraceXmlLoader_ptr self);
+// The environment's flattening and normalisation of a value read from the
+// file, for subclasses that read values of their own.
+node_ptr trace_xml_loader_flatten_value(TraceXmlLoader_ptr self, node_ptr value);
 
 #endif

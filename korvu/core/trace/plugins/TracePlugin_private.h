@@ -29,6 +29,8 @@ void trace_plugin_deinit(TracePlugin_ptr self);
 void trace_explainer_init(TracePlugin_ptr self, bool changes_only);
 void trace_table_init(TracePlugin_ptr self, int style);
 void trace_compact_init(TracePlugin_ptr self);
+// The XML header: declaration (unless embedded) and the opening element.
+void trace_xml_dumper_print_trace_info(TracePlugin_ptr self);
 void trace_empty_init(TracePlugin_ptr self);
 
 bool trace_plugin_is_visible_symbol(TracePlugin_ptr self, node_ptr symbol);

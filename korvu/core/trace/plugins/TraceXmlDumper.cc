@@ -61,7 +61,7 @@ static void trace_xml_dumper_print_assignment(TracePlugin_ptr self, node_ptr sym
 
 // The description goes into an attribute: it is escaped like every other
 // attribute value the dumper writes.
-static void trace_xml_dumper_print_trace_info(TracePlugin_ptr self) {
+void trace_xml_dumper_print_trace_info(TracePlugin_ptr self) {
   OStream_ptr out = out_of(self);
   Trace_ptr trace = self->trace;
   if (self->flag == 0) OStream_printf(out, "%s\n", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");

@@ -47,6 +47,8 @@ SymbType_ptr check_at(CheckerBase_ptr self, node_ptr key, node_ptr e, node_ptr c
   return checker_base_manage_violation(self, operand_violation(right), key) ? error : left;
 }
 
+}  // namespace
+
 SymbType_ptr tabri_check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
   const int kind = node_get_type(e);
   switch (kind) {
@@ -162,8 +164,6 @@ node_ptr tabri_find_type_in_expr(TypeInExprBase_ptr self, node_ptr expr, node_pt
   }
   return type_in_expr_core_remember(self, expr, context, found);
 }
-
-}  // namespace
 
 CheckerBase_ptr TabriCheckerExpr_create(KorvuEnv_ptr env) {
   CheckerBase_ptr self = ALLOC(CheckerBase_TAG, 1);

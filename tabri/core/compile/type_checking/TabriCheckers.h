@@ -13,6 +13,13 @@ CheckerBase_ptr TabriCheckerExpr_create(KorvuEnv_ptr env);
 CheckerBase_ptr TabriCheckerStatement_create(KorvuEnv_ptr env);
 TypeInExprBase_ptr TabriTypeInExpr_create(TypeChecker_ptr tc);
 
+// The extended operations, for the walkers that derive from these.
+SymbType_ptr tabri_check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context);
+bool tabri_viol_handler(CheckerBase_ptr self, int code, node_ptr expr);
+void tabri_print_operator(CheckerBase_ptr self, FILE* out, node_ptr expr);
+node_ptr tabri_find_type_in_expr(TypeInExprBase_ptr self, node_ptr expr, node_ptr context,
+                                 SymbType_ptr type);
+
 // Put the extended checkers in place of "Core SMV Type Checker" and
 // "Statements SMV Type Checker" (destroying those when present).
 void TabriCheckerPkg_register_walkers(TypeChecker_ptr tc);

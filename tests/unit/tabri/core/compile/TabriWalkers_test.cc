@@ -12,6 +12,7 @@
 #include "korvu/core/set/Set.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/time/TimePkg.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -203,10 +204,12 @@ TEST_F(TabriWalkersTest, QuitLeavesCheckersAndDependenciesInPlace) {
     const char* core;
     bool kept;
   } cases[] = {
-      {tc, "Tabri expr SMV Type Checker", "Core SMV Type Checker", true},
-      {tc, "Tabri statement SMV Type Checker", "Statements SMV Type Checker", true},
-      {master(ENV_DEPENDENCY), "Tabri Dependency core", "Dependency core", true},
-      {master(ENV_FLATTENER), "Tabri Flattener", "Flattener core", false},
+      // The timed package starts after the extended layer's packages and
+      // puts its walkers, derived from the extended ones, in their places.
+      {tc, "Timed expr SMV Type Checker", "Core SMV Type Checker", true},
+      {tc, "Timed statement SMV Type Checker", "Statements SMV Type Checker", true},
+      {master(ENV_DEPENDENCY), "Timed Dependency core", "Dependency core", true},
+      {master(ENV_FLATTENER), "Timed Flattener", "Flattener core", true},
   };
   for (const auto& c : cases) {
     EXPECT_NE(MasterNodeWalker_get_walker(c.master, c.extended), nullptr) << c.extended;
@@ -217,6 +220,9 @@ TEST_F(TabriWalkersTest, QuitLeavesCheckersAndDependenciesInPlace) {
     EXPECT_EQ(MasterNodeWalker_get_walker(c.master, c.extended) != nullptr, c.kept) << c.extended;
     EXPECT_EQ(MasterNodeWalker_get_walker(c.master, c.core), nullptr) << c.core;
   }
+  // The flattener goes with the package that put it there.
+  TimePkg_quit(env);
+  EXPECT_EQ(MasterNodeWalker_get_walker(master(ENV_FLATTENER), "Timed Flattener"), nullptr);
   // The layer's own tables carry the extended checkers from birth.
   SymbTable_ptr table = TabriSymbTable_create(env);
   EXPECT_NE(MasterNodeWalker_get_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(table)),

@@ -108,24 +108,31 @@ TEST_F(TabriNodeTest, QuitTakesTheExtendedWalkersOut) {
     const char* extended;
     const char* core;
   } cases[] = {
-      {ENV_WFF_PRINTER, "Tabri Printer Wff", "Core Wff Printer"},
       {ENV_IWFF_PRINTER, "Tabri Printer IWff", "Core IWff Printer"},
-      {ENV_SEXP_PRINTER, "Tabri Printer Sexp", "Core Sexp Printer"},
       {ENV_NORMALIZER, "Tabri Normalizer", "Core Normalizer"},
   };
   auto master = [&](const char* key) { return MASTER_NODE_WALKER(KorvuEnv_get_value(env, key)); };
   for (const auto& c : cases) {
     EXPECT_NE(MasterNodeWalker_get_walker(master(c.key), c.extended), nullptr) << c.extended;
   }
+  // The timed package, started last, stands in the extended printers'
+  // places; it prints on after the extended layer has gone.
+  const char* timed[][2] = {{ENV_WFF_PRINTER, "Timed Wff Printer"},
+                            {ENV_SEXP_PRINTER, "Timed Sexp Printer"}};
+  for (const auto& t : timed) {
+    EXPECT_NE(MasterNodeWalker_get_walker(master(t[0]), t[1]), nullptr) << t[1];
+  }
   TabriNodePkg_quit(env);
   for (const auto& c : cases) {
     EXPECT_EQ(MasterNodeWalker_get_walker(master(c.key), c.extended), nullptr) << c.extended;
   }
+  for (const auto& t : timed) {
+    EXPECT_NE(MasterNodeWalker_get_walker(master(t[0]), t[1]), nullptr) << t[1];
+  }
   // The core printers are not put back; the normaliser never left.
   EXPECT_EQ(MasterNodeWalker_get_walker(master(ENV_WFF_PRINTER), "Core Wff Printer"), nullptr);
   EXPECT_NE(MasterNodeWalker_get_walker(master(ENV_NORMALIZER), "Core Normalizer"), nullptr);
-  // Printing needs a printer again for the shut-down's messages.
-  TabriNodePkg_init(env);
+  // The timed printers print the shut-down's messages.
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "tabri/core/time/BaseNodeWalker.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+
+namespace {
+
+constexpr int kFirstKind = 100;
+constexpr size_t kKinds = 173;
+
+// The transcendental functions: one argument, except pow; PI is a leaf.
+constexpr int kSin = 5241, kExp = 5245, kPow = 5246, kAsin = 5247, kSqrt = 5250, kPi = 5251;
+
+struct Entry {
+  node_ptr node;
+  int code;
+  int state;  // 0 no child pushed, 1 the left one, 2 the right one
+};
+
+}  // namespace
+
+void base_node_walker_init(BaseNodeWalker_ptr self, KorvuEnv_ptr env, const char* name) {
+  node_walker_init(NODE_WALKER(self), env, name, kFirstKind, kKinds, false);
+  self->get_children_code = base_node_walker_get_children_code;
+  self->visit = nullptr;
+}
+
+void base_node_walker_deinit(BaseNodeWalker_ptr self) {
+  node_walker_deinit(NODE_WALKER(self));
+}
+
+int base_node_walker_get_children_code(node_ptr node) {
+  if (node == nullptr) return BNW_NO_CHILD;
+  const int kind = node_get_type(node);
+  if ((kind >= kSin && kind <= kExp) || (kind >= kAsin && kind <= kSqrt)) return BNW_LEFT;
+  if (kind == kPow) return BNW_BOTH;
+  if (kind == kPi) return BNW_NO_CHILD;
+  switch (kind) {
+    case TRANS:
+    case INIT:
+    case INVAR:
+    case PRED:
+    case PREDS_LIST:
+    case MIRROR:
+    case EBU:
+    case ABU:
+    case NOT:
+    case EX:
+    case AX:
+    case EF:
+    case AF:
+    case EG:
+    case AG:
+    case BOUNDED_S:
+    case BOUNDED_U:
+    case EBF:
+    case EBG:
+    case ABF:
+    case ABG:
+    case X:
+    case G:
+    case F:
+    case Y:
+    case Z:
+    case H:
+    case O:
+    case UMINUS:
+    case NEXT:
+    case CAST_BOOL:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case WSIZEOF:
+    case CAST_TOINT:
+    case FLOOR:
+    case TYPEOF:
+    case TIME_UNTIL:
+    case TIME_SINCE:
+    case X_TILDE:
+    case Y_TILDE:
+      return BNW_LEFT;
+    case PSYNTH_PROB:
+    case KLTL_PROB:
+    case DEFINE_PROPERTY:
+    case EU:
+    case AU:
+    case EQDEF:
+    case CASE:
+    case COLON:
+    case IFTHENELSE:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case S:
+    case U:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case CONCATENATION:
+    case EXTEND:
+    case WAREAD:
+    case WAWRITE:
+    case WRESIZE:
+    case NFUNCTION:
+    case CONST_ARRAY:
+    case CAST_TO_UNSIGNED_WORD:
+    case AT_NEXT:
+    case AT_LAST:
+      return BNW_BOTH;
+    case FAILURE:
+    case CLOCK:
+    case ARRAY:
+    case TWODOTS:
+    case FALSE:
+    case TRUE:
+    case SELF:
+    case ATOM:
+    case NUMBER:
+    case DOT:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case BIT_SELECTION:
+    case UWCONST:
+    case SWCONST:
+    case COUNT:
+    case ITYPE:
+    case TIME:
+    case PLUS_INFINITY:
+      return BNW_NO_CHILD;
+    case CONTEXT:
+      return car(node) != nullptr ? BNW_BOTH : BNW_RIGHT;
+    case CONS:
+      return cdr(node) != nullptr ? BNW_BOTH : BNW_LEFT;
+    default:
+      printf("unhandled node type: %d", kind);
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+void BaseNodeWalker_walk(BaseNodeWalker_ptr self, node_ptr expr) {
+  if (expr == nullptr) return;
+  std::vector<Entry> stack;
+  stack.push_back({expr, self->get_children_code(expr), 0});
+  auto push = [&](node_ptr child) { stack.push_back({child, self->get_children_code(child), 0}); };
+  while (!stack.empty()) {
+    Entry& top = stack.back();
+    if (top.state == 0) {
+      const int res = self->visit(self, top.node, BNW_BEFORE);
+      if (res == BNW_STOP) return;
+      if (top.code == BNW_NO_CHILD || res == BNW_SKIP) {
+        const int after = res == BNW_SKIP ? BNW_CONTINUE : self->visit(self, top.node, BNW_AFTER);
+        stack.pop_back();
+        if (after == BNW_STOP) return;
+      } else if ((top.code & BNW_LEFT) != 0) {
+        top.state = 1;
+        push(car(top.node));
+      } else {
+        top.state = 2;
+        push(cdr(top.node));
+      }
+    } else if (top.state == 1 && (top.code & BNW_RIGHT) != 0) {
+      top.state = 2;
+      push(cdr(top.node));
+    } else {
+      const int after = self->visit(self, top.node, BNW_AFTER);
+      stack.pop_back();
+      if (after == BNW_STOP) return;
+    }
+  }
+}

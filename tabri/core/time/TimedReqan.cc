@@ -1,0 +1,66 @@
+#include "tabri/core/time/TimedReqan.h"
+
+#include <cstdlib>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/reqan/reqan.h"
+#include "tabri/core/time/TimePkg.h"
+
+namespace {
+
+Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction, bool bmc, int k) {
+  if (empty_fsm) reqan_prop_set_empty_fsm_brox(prop, env);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, prop);
+  const Prop_Type type = Prop_get_type(prop);
+  if (type == Prop_Ltl) {
+    TimePkg_check_ltl_properties(env, props, k, bmc);
+  } else if (type == Prop_Invar) {
+    TimePkg_check_invar_properties(env, props, k, abstraction, bmc);
+  } else {
+    Olist_destroy(props);
+    // The caller never receives the property: it goes before the stop.
+    Prop_destroy(prop);
+    ErrorMgr_internal_error(node_env_error_mgr(env), "%s",
+                            type == Prop_Ctl ? "Ctl property not supported in timed verification"
+                                             : "Invalid property type");
+  }
+  Olist_destroy(props);
+  if (Prop_get_status(prop) == Prop_False) {
+    StreamMgr_ptr streams = node_env_streams(env);
+    char* text = Prop_get_text(prop);
+    StreamMgr_print_output(streams, "-- %s is false\n", text);
+    free(text);
+    if (Prop_get_trace(prop) > 0) {
+      auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+      TraceMgr_execute_plugin(mgr, nullptr, TraceMgr_get_default_plugin(mgr),
+                              Prop_get_trace(prop) - 1);
+    }
+  }
+  return prop;
+}
+
+}  // namespace
+
+Prop_ptr TimedReqan_check_consistency(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm,
+                                      bool abstraction, bool bmc, int k) {
+  return check(env, Reqan_get_conjunction(env, requirements), empty_fsm, abstraction, bmc, k);
+}
+
+Prop_ptr TimedReqan_check_assertion(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                    bool empty_fsm, bool abstraction, bool bmc, int k) {
+  return check(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm, abstraction, bmc,
+               k);
+}
+
+Prop_ptr TimedReqan_check_possibility(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                      bool empty_fsm, bool abstraction, bool bmc, int k) {
+  return check(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm, abstraction,
+               bmc, k);
+}

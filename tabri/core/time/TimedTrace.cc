@@ -1,0 +1,260 @@
+#include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/timeUtils.h"
+
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/trace/plugins/TracePlugin_private.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/utils/UStringMgr.h"
+
+namespace {
+
+// A timed trace: a trace with the symbols that grow without bound along its
+// loop, in the order they were added.
+struct TimedTraceRecord : Trace_TAG {
+  std::vector<node_ptr> diverging;
+};
+
+void timed_trace_finalize(Object_ptr object, void*) {
+  auto* self = static_cast<TimedTraceRecord*>(reinterpret_cast<Trace_ptr>(object));
+  trace_deinit(self);
+  delete self;
+}
+
+struct TimedTraceVarFrame {
+  TraceVarFrame_TAG base;
+  node_ptr time;
+  node_ptr iota;
+  node_ptr delta;
+};
+
+TimedTraceVarFrame* frame(TraceIter step) {
+  return reinterpret_cast<TimedTraceVarFrame*>(step);
+}
+
+void frame_finalize(Object_ptr object, void*) {
+  auto* step = reinterpret_cast<TraceIter>(object);
+  trace_var_frame_deinit(step);
+  FREE(step);
+}
+
+TraceIter frame_create(Trace_ptr self) {
+  TimedTraceVarFrame* f = ALLOC(TimedTraceVarFrame, 1);
+  trace_var_frame_init(&f->base, self);
+  OBJECT(&f->base)->finalize = frame_finalize;
+  f->time = f->iota = f->delta = nullptr;
+  return &f->base;
+}
+
+std::string printed(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), n);
+  std::string res = text != nullptr ? text : "";
+  MMfree(text);
+  return res;
+}
+
+// Every step has its time and iota, and a delta unless it ends a trace
+// without loopback; inputs need no value at a step entered by a time
+// elapse. Only the first problem is reported.
+bool timed_trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* report) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
+  const bool loops = Trace_has_loopback(self);
+  bool ok = true;
+  bool timed_in = true;
+  unsigned index = 1;
+  auto problem = [&](const std::string& text) {
+    if (ok && report != nullptr) fputs(text.c_str(), report);
+    ok = false;
+  };
+  for (TraceIter step = Trace_first_iter(self); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step), ++index) {
+    const std::string at = std::to_string(index);
+    const bool last = TraceIter_is_end(TraceIter_get_next(step));
+    if (frame(step)->delta == nullptr && (!last || loops)) {
+      problem("Trace is missing a value for delta at step " + at + "\n");
+    }
+    if (frame(step)->time == nullptr)
+      problem("Trace is missing a value for time at step " + at + "\n");
+    if (frame(step)->iota == nullptr)
+      problem("Trace is missing a value for iota at step " + at + "\n");
+    NODE_LIST_FOREACH(vars, it) {
+      node_ptr v = NodeList_get_elem_at(vars, it);
+      const int category = SymbTable_get_symbol_category(Trace_get_symb_table(self), v);
+      if (category == SYMBOL_FUNCTION) continue;
+      const bool input = category == SYMBOL_INPUT_VAR;
+      if (Trace_symbol_in_language(self, v)) {
+        if (!(input && timed_in) && !Trace_symbol_is_assigned(self, step, v)) {
+          problem("Trace is missing a value for variable at step " + at + " : " + printed(env, v) +
+                  "\n");
+        }
+      } else if (!(input && Trace_get_length(self) == 0)) {
+        problem("Variable does not belong to trace language : " + printed(env, v) + "\n");
+      }
+    }
+    timed_in = frame(step)->delta != nullptr && !timed_trace_util_is_zero(env, frame(step)->delta);
+  }
+  return ok;
+}
+
+// Transition d (d > 1) leaves step d-1 and enters step d; it enters the
+// loop when step d is the loop start or later.
+void print_timed_transition(TracePlugin_ptr self, int d) {
+  Trace_ptr trace = self->trace;
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  node_ptr delta = TimedTrace_get_delta(trace, p);
+  if (delta == nullptr || timed_trace_util_is_zero(env, delta)) {
+    OStream_printf(out, "-- [ discrete transition ] --\n");
+    return;
+  }
+  bool in_loop = false;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+    if (Trace_step_is_loopback(trace, s)) in_loop = true;
+    if (s == Trace_ith_iter(trace, static_cast<unsigned>(d))) break;
+  }
+  OStream_printf(out, "-- [ time elapse: time = ");
+  if (in_loop) {
+    OStream_printf(out, "diverging");
+  } else {
+    self->print_symbol(self, TimedTrace_get_time(trace, p));
+  }
+  OStream_printf(out, "; delta = ");
+  self->print_symbol(self, delta);
+  OStream_printf(out, " ] --\n");
+}
+
+void print_timed_trace_info(TracePlugin_ptr self) {
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self->trace));
+  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(self->trace));
+  OStream_printf(out, "Trace Type: %s \n", TraceType_to_string(env, Trace_get_type(self->trace)));
+  if (!TimedTrace_is_timed(self->trace)) return;
+  NodeList_ptr diverging = TimedTrace_get_diverging_symbols(self->trace);
+  if (!NodeList_is_empty(diverging)) {
+    OStream_printf(out, "Infinite Trace diverging symbols: ");
+    bool first = true;
+    NODE_LIST_FOREACH(diverging, it) {
+      if (!first) OStream_printf(out, ", ");
+      self->print_symbol(self, NodeList_get_elem_at(diverging, it));
+      first = false;
+    }
+    OStream_printf(out, "\n");
+  }
+  NodeList_destroy(diverging);
+}
+
+}  // namespace
+
+Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
+                            NodeList_ptr symbols, bool is_volatile) {
+  Trace_ptr self = new TimedTraceRecord();
+  trace_init(self, st, TRACE_KIND_TIMED, desc, type, symbols, is_volatile, false);
+  OBJECT(self)->finalize = timed_trace_finalize;
+  self->var_frame_create = frame_create;
+  self->is_complete_vars = timed_trace_is_complete_vars;
+  trace_init_initial_frame(self, self->var_frame_create(self));
+  return self;
+}
+
+bool TimedTrace_is_timed(const Trace_ptr trace) {
+  return trace_get_kind(trace) == TRACE_KIND_TIMED;
+}
+
+node_ptr TimedTrace_get_time(const Trace_ptr, const TraceIter step) {
+  return frame(step)->time;
+}
+node_ptr TimedTrace_get_iota(const Trace_ptr, const TraceIter step) {
+  return frame(step)->iota;
+}
+node_ptr TimedTrace_get_delta(const Trace_ptr, const TraceIter step) {
+  return frame(step)->delta;
+}
+void TimedTrace_set_time(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->time = value;
+}
+void TimedTrace_set_iota(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->iota = value;
+}
+void TimedTrace_set_delta(Trace_ptr, TraceIter step, node_ptr value) {
+  frame(step)->delta = value;
+}
+
+void TimedTrace_add_diverging_symbol(Trace_ptr trace, node_ptr symbol) {
+  auto& list = static_cast<TimedTraceRecord*>(trace)->diverging;
+  if (std::find(list.begin(), list.end(), symbol) == list.end()) list.push_back(symbol);
+}
+
+NodeList_ptr TimedTrace_get_diverging_symbols(const Trace_ptr trace) {
+  NodeList_ptr res = NodeList_create();
+  for (node_ptr s : static_cast<TimedTraceRecord*>(trace)->diverging) NodeList_append(res, s);
+  return res;
+}
+
+bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b) {
+  if (!TimedTrace_is_timed(a) || !TimedTrace_is_timed(b) || !Trace_equals(a, b)) return false;
+  if (static_cast<TimedTraceRecord*>(a)->diverging !=
+      static_cast<TimedTraceRecord*>(b)->diverging) {
+    return false;
+  }
+  TraceIter s = Trace_first_iter(a), t = Trace_first_iter(b);
+  for (; !TraceIter_is_end(s) && !TraceIter_is_end(t);
+       s = TraceIter_get_next(s), t = TraceIter_get_next(t)) {
+    if (frame(s)->time != frame(t)->time || frame(s)->iota != frame(t)->iota ||
+        frame(s)->delta != frame(t)->delta) {
+      return false;
+    }
+  }
+  return TraceIter_is_end(s) && TraceIter_is_end(t);
+}
+
+bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
+  if (value == nullptr) return false;
+  const int kind = node_get_type(value);
+  if (kind == NUMBER) return node_get_int(value) == 0;
+  if (time_domain_of(env) != 3) return false;
+  if (kind != NUMBER_FRAC && kind != NUMBER_REAL && kind != NUMBER_EXP) return false;
+  const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(value)));
+  if (kind == NUMBER_FRAC) return strlen(text) > 3 && text[2] == '0' && text[3] == '/';
+  return strcmp(text, "0.0") == 0 || strcmp(text, "0") == 0;
+}
+
+TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
+  TracePlugin_ptr self = TraceExplainer_create(changes_only);
+  self->print_trace_info = print_timed_trace_info;
+  self->print_transition = print_timed_transition;
+  return self;
+}
+
+void TimedTracePkg_init(KorvuEnv_ptr env) {
+  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const struct {
+    const char* key;
+    TracePlugin_ptr (*create)(bool);
+    bool flag;
+  } plugins[] = {{ENV_TRACE_EXPLAINER_CHANGES_ONLY, TimedTraceExplainer_create, true},
+                 {ENV_TRACE_EXPLAINER, TimedTraceExplainer_create, false},
+                 {ENV_TRACE_XML_DUMPER, TimedTraceXmlDumper_create, false},
+                 {ENV_TRACE_EMBEDDED_XML_DUMPER, TimedTraceXmlDumper_create, true}};
+  for (const auto& p : plugins) {
+    if (!KorvuEnv_has_value(env, p.key)) continue;
+    const int index = PTR_TO_INT(KorvuEnv_get_value(env, p.key)) - 1;
+    TracePlugin_ptr old = TraceMgr_get_plugin_at_index(mgr, index);
+    TraceMgr_set_plugin_at_index(mgr, index, p.create(p.flag));
+    Object_destroy(OBJECT(old), nullptr);
+  }
+}
+
+void TimedTracePkg_quit(KorvuEnv_ptr) {}

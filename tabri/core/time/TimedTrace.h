@@ -1,0 +1,52 @@
+// Timed traces: traces of a timed model (kind 2) whose every step also
+// carries the time at which it is entered, whether it is a time point
+// (iota TRUE) or an open interval (FALSE), and the duration of the
+// transition leaving it (delta). The timed plugins print the transitions
+// between steps: discrete, or a time elapse from its start with its delta.
+#ifndef TABRI_CORE_TIME_TIMED_TRACE_H
+#define TABRI_CORE_TIME_TIMED_TRACE_H
+
+#include "korvu/core/trace/Trace.h"
+
+typedef struct TracePlugin_TAG* TracePlugin_ptr;
+
+enum { TRACE_KIND_TIMED = 2 };
+
+// A new timed trace with one empty step, the caller's (Trace_destroy).
+Trace_ptr TimedTrace_create(SymbTable_ptr st, const char* desc, TraceType type,
+                            NodeList_ptr symbols, bool is_volatile);
+bool TimedTrace_is_timed(const Trace_ptr trace);
+
+// A step's values, null when unset.
+node_ptr TimedTrace_get_time(const Trace_ptr trace, const TraceIter step);
+node_ptr TimedTrace_get_iota(const Trace_ptr trace, const TraceIter step);
+node_ptr TimedTrace_get_delta(const Trace_ptr trace, const TraceIter step);
+void TimedTrace_set_time(Trace_ptr trace, TraceIter step, node_ptr value);
+void TimedTrace_set_iota(Trace_ptr trace, TraceIter step, node_ptr value);
+void TimedTrace_set_delta(Trace_ptr trace, TraceIter step, node_ptr value);
+
+// Symbols that grow without bound along the loop, in order, each once.
+void TimedTrace_add_diverging_symbol(Trace_ptr trace, node_ptr symbol);
+// A new list, the caller's.
+NodeList_ptr TimedTrace_get_diverging_symbols(const Trace_ptr trace);
+// The same steps, values, times, iotas, deltas and diverging symbols.
+bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b);
+
+// The zero of the environment's time domain: 0 in discrete time, a real
+// or fraction constant with the value zero in continuous time.
+bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value);
+
+// The explainer and XML writer with the timed transitions and the
+// diverging symbols.
+TracePlugin_ptr TimedTraceExplainer_create(bool changes_only);
+TracePlugin_ptr TimedTraceXmlDumper_create(bool embedded);
+// A timed trace read from an XML file over the symbols (borrowed), or
+// null with the reasons on the error stream.
+Trace_ptr TimedTracePkg_read_trace(SymbTable_ptr st, NodeList_ptr symbols, const char* file,
+                                   bool halt_if_undef, bool halt_if_wrong_section);
+
+// Puts the timed explainers in place of the trace manager's explainers.
+void TimedTracePkg_init(KorvuEnv_ptr env);
+void TimedTracePkg_quit(KorvuEnv_ptr env);
+
+#endif

@@ -1,0 +1,295 @@
+// Timed traces in the trace XML format: the diverging symbols after the
+// opening element, and a transition element between consecutive nodes
+// (discrete, or a time elapse with its start, end and duration).
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/Trace_private.h"
+#include "korvu/core/trace/loaders/TraceXmlLoader_private.h"
+#include "korvu/core/trace/plugins/TracePlugin_private.h"
+#include "korvu/core/trace/plugins/TraceXmlDumper.h"
+#include "korvu/core/utils/OStream.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/time/timeUtils.h"
+#include "tabri/core/time/TimedTrace.h"
+
+namespace {
+
+constexpr int kDivergingSection = 9;
+
+// The zero of the time domain: 0 in discrete time, 0.0 in continuous time.
+node_ptr clock_zero(KorvuEnv_ptr env) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  if (time_domain_of(env) == 2) {
+    return ExprMgr_number(static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)), 0);
+  }
+  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return NodeMgr_find_node(nodes, NUMBER_REAL,
+                           reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, "0.0")),
+                           nullptr);
+}
+
+// Step d enters the loop when it is the loop start or a later step.
+bool enters_loop(Trace_ptr trace, int d) {
+  int i = 1;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
+       s = TraceIter_get_next(s), ++i) {
+    if (Trace_step_is_loopback(trace, s)) return d >= i;
+  }
+  return false;
+}
+
+// The open interval among the two steps of a transition, if any.
+bool has_interval(KorvuEnv_ptr env, Trace_ptr trace, TraceIter p, TraceIter n) {
+  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr ip = TimedTrace_get_iota(trace, p);
+  if (ip == nullptr) return false;
+  return ExprMgr_is_false(em, ip) || ExprMgr_is_false(em, TimedTrace_get_iota(trace, n));
+}
+
+void xml_print_trace_info(TracePlugin_ptr self) {
+  trace_xml_dumper_print_trace_info(self);
+  if (!TimedTrace_is_timed(self->trace)) return;
+  NodeList_ptr diverging = TimedTrace_get_diverging_symbols(self->trace);
+  if (!NodeList_is_empty(diverging)) {
+    OStream_ptr out = TraceOpt_output_stream(self->opts);
+    OStream_printf(out, "\t<%s>\n", "diverging-symbols");
+    NODE_LIST_FOREACH(diverging, it) {
+      OStream_printf(out, "\t\t<%s>", "diverging-symbol");
+      self->print_symbol(self, NodeList_get_elem_at(diverging, it));
+      OStream_printf(out, "</%s>\n", "diverging-symbol");
+    }
+    OStream_printf(out, "\t</%s>\n", "diverging-symbols");
+  }
+  NodeList_destroy(diverging);
+}
+
+void xml_print_transition(TracePlugin_ptr self, int d) {
+  Trace_ptr trace = self->trace;
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
+  OStream_ptr out = TraceOpt_output_stream(self->opts);
+  TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
+  TraceIter n = Trace_ith_iter(trace, static_cast<unsigned>(d));
+  node_ptr delta = TimedTrace_get_delta(trace, p);
+  if (delta == nullptr || timed_trace_util_is_zero(env, delta)) {
+    OStream_printf(out, "\t<transition id=\"%d\" type=\"discrete\"/>\n", d);
+    return;
+  }
+  OStream_printf(out, "\t<transition id=\"%d\" type=\"timed\" from=\"", d);
+  if (enters_loop(trace, d)) {
+    OStream_printf(out, "time");
+  } else {
+    self->print_symbol(self, TimedTrace_get_time(trace, p));
+  }
+  OStream_printf(out, "\" to=\"");
+  self->print_symbol(self, TimedTrace_get_time(trace, n));
+  OStream_printf(out, "\" delta=\"");
+  self->print_symbol(self, delta);
+  OStream_printf(out, "\">");
+  // No variable of these models is non-continuous: an interval step has
+  // an empty list of them.
+  if (has_interval(env, trace, p, n)) OStream_printf(out, "\n\t\t<noncontinuous_variables/>\n");
+  OStream_printf(out, "\t</transition>\n");
+}
+
+// The loader keeps the time at which the next transition starts and the
+// transition it is in.
+struct TimedTraceXmlLoader : TraceXmlLoader_TAG {
+  node_ptr running_time;
+  int transition;
+  // Transitions whose element lists non-continuous variables: one of their
+  // two steps is an open interval.
+  std::set<int> marked;
+  Trace_ptr (*base_load)(TraceLoader_ptr self, SymbTable_ptr st, NodeList_ptr symbols);
+};
+
+TimedTraceXmlLoader* loader_of(TraceXmlLoader_ptr self) {
+  return static_cast<TimedTraceXmlLoader*>(self);
+}
+
+KorvuEnv_ptr loader_env(TraceXmlLoader_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self->trace));
+}
+
+// An attribute or element text as a flattened, normalised expression; null
+// when it does not parse.
+node_ptr read_value(TraceXmlLoader_ptr self, const char* text) {
+  node_ptr parsed = nullptr;
+  if (Parser_ReadSimpExprFromString(loader_env(self), text, &parsed) != 0 || parsed == nullptr ||
+      node_get_type(parsed) != SIMPWFF || car(parsed) == nullptr) {
+    return nullptr;
+  }
+  node_ptr e = car(parsed);
+  if (node_get_type(e) == CONTEXT) e = cdr(e);
+  return trace_xml_loader_flatten_value(self, e);
+}
+
+bool is_constant(node_ptr v) {
+  const int k = node_get_type(v);
+  return k == NUMBER || k == NUMBER_FRAC || k == NUMBER_REAL || k == NUMBER_EXP;
+}
+
+bool begin_transition(TraceXmlLoader_ptr self, const char** attrs) {
+  TimedTraceXmlLoader* l = loader_of(self);
+  KorvuEnv_ptr env = loader_env(self);
+  node_ptr time = l->running_time;
+  node_ptr delta = clock_zero(env);
+  for (int k = 0; attrs != nullptr && attrs[k] != nullptr; k += 2) {
+    const char* name = attrs[k];
+    const char* value = attrs[k + 1] != nullptr ? attrs[k + 1] : "";
+    if (strncmp(name, "id", 2) == 0) {
+      l->transition = atoi(value);
+    } else if (strncmp(name, "type", 4) == 0) {
+      // A discrete transition takes no time: the running time stays.
+      if (strncmp(value, "discrete", 8) != 0 && strncmp(value, "timed", 5) != 0) return false;
+    } else if (strncmp(name, "from", 4) == 0) {
+      if (strcmp(value, "time") == 0) continue;
+      node_ptr v = read_value(self, value);
+      if (v == nullptr || !is_constant(v)) return false;
+      time = v;
+    } else if (strncmp(name, "to", 2) == 0) {
+      node_ptr v = read_value(self, value);
+      if (v == nullptr) return false;
+      l->running_time = v;
+    } else if (strncmp(name, "delta", 5) == 0) {
+      node_ptr v = read_value(self, value);
+      if (v == nullptr) return false;
+      delta = v;
+    } else {
+      return false;
+    }
+  }
+  const int d = l->transition;
+  if (d > 0 && static_cast<int>(Trace_get_length(self->trace)) + 1 >= d - 1) {
+    TraceIter p = Trace_ith_iter(self->trace, static_cast<unsigned>(d - 1));
+    if (p != nullptr) {
+      ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+      TimedTrace_set_time(self->trace, p, time);
+      TimedTrace_set_delta(self->trace, p, delta);
+      TimedTrace_set_iota(self->trace, p, ExprMgr_true(em));
+    }
+  }
+  return true;
+}
+
+bool tag_begin(TraceXmlLoader_ptr self, const char* name, const char** attrs) {
+  if (time_domain_of(loader_env(self)) == 1) return false;
+  if (strcmp(name, "diverging-symbols") == 0) {
+    self->element = kDivergingSection;
+    return true;
+  }
+  if (strcmp(name, "diverging-symbol") == 0) {
+    self->collecting = true;
+    return self->element == kDivergingSection;
+  }
+  if (strcmp(name, "transition") == 0) return begin_transition(self, attrs);
+  if (strcmp(name, "noncontinuous_variables") == 0) {
+    const int d = loader_of(self)->transition;
+    if (d > 0) loader_of(self)->marked.insert(d);
+    return true;
+  }
+  if (strcmp(name, "noncontinuous") == 0) {
+    self->collecting = true;
+    return true;
+  }
+  return false;
+}
+
+bool tag_end(TraceXmlLoader_ptr self, const char* name) {
+  if (time_domain_of(loader_env(self)) == 1) return false;
+  if (strcmp(name, "transition") == 0) {
+    loader_of(self)->transition = -1;
+    return true;
+  }
+  if (strcmp(name, "noncontinuous_variables") == 0 || strcmp(name, "noncontinuous") == 0) {
+    return true;
+  }
+  if (strcmp(name, "diverging-symbols") == 0) {
+    self->element = -1;
+    return true;
+  }
+  if (strcmp(name, "diverging-symbol") == 0) {
+    if (self->element != kDivergingSection) return false;
+    node_ptr symbol = read_value(self, self->text.c_str());
+    if (symbol != nullptr) TimedTrace_add_diverging_symbol(self->trace, symbol);
+    return true;
+  }
+  return false;
+}
+
+Trace_ptr load(TraceLoader_ptr base, SymbTable_ptr st, NodeList_ptr symbols) {
+  auto* self = reinterpret_cast<TraceXmlLoader_ptr>(base);
+  TimedTraceXmlLoader* l = loader_of(self);
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
+  l->running_time = clock_zero(env);
+  l->transition = -1;
+  l->marked.clear();
+  Trace_ptr trace = l->base_load(base, st, symbols);
+  if (trace == nullptr) return nullptr;
+  TraceIter last = Trace_last_iter(trace);
+  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  TimedTrace_set_time(trace, last, l->running_time);
+  // Runs start at a point; a marked transition out of a point enters an
+  // interval, and every other step is a point.
+  bool point = true;
+  int d = 1;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
+       s = TraceIter_get_next(s), ++d) {
+    if (d > 1) point = !(point && l->marked.count(d) != 0);
+    TimedTrace_set_iota(trace, s, point ? ExprMgr_true(em) : ExprMgr_false(em));
+  }
+  TraceIter loop = nullptr;
+  if (Trace_get_first_loopback_from(trace, &loop) >= 0 && loop != nullptr && loop != last &&
+      TimedTrace_get_delta(trace, last) == nullptr) {
+    TimedTrace_set_delta(trace, last, TimedTrace_get_delta(trace, loop));
+  }
+  return trace;
+}
+
+Trace_ptr timed_factory(SymbTable_ptr st, const char* desc, TraceType type, NodeList_ptr symbols,
+                        bool is_volatile) {
+  return TimedTrace_create(st, desc, type, symbols, is_volatile);
+}
+
+void loader_finalize(Object_ptr object, void*) {
+  auto* self = static_cast<TimedTraceXmlLoader*>(reinterpret_cast<TraceXmlLoader_ptr>(object));
+  trace_xml_loader_deinit(self);
+  delete self;
+}
+
+}  // namespace
+
+TracePlugin_ptr TimedTraceXmlDumper_create(bool embedded) {
+  TracePlugin_ptr self = TraceXmlDumper_create(embedded);
+  self->print_trace_info = xml_print_trace_info;
+  self->print_transition = xml_print_transition;
+  return self;
+}
+
+Trace_ptr TimedTracePkg_read_trace(SymbTable_ptr st, NodeList_ptr symbols, const char* file,
+                                   bool halt_if_undef, bool halt_if_wrong_section) {
+  auto* self = new TimedTraceXmlLoader();
+  trace_xml_loader_init(self, file, halt_if_undef, halt_if_wrong_section);
+  OBJECT(self)->finalize = loader_finalize;
+  self->base_load = TRACE_LOADER(self)->load;
+  TRACE_LOADER(self)->load = load;
+  self->invalid_start_tag = tag_begin;
+  self->invalid_end_tag = tag_end;
+  self->factory = timed_factory;
+  self->running_time = nullptr;
+  self->transition = -1;
+  self->marked.clear();
+  Trace_ptr trace = TraceLoader_load_trace(TRACE_LOADER(self), st, symbols);
+  Object_destroy(OBJECT(self), nullptr);
+  return trace;
+}

@@ -1,0 +1,556 @@
+#include "tabri/core/time/TranslateUntime.h"
+
+#include <string>
+
+#include "korvu/addons_core/addonsCore.h"
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/quendle/quendle.h"
+#include "tabri/core/tabri.h"
+#include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/TranslateUntime_private.h"
+
+namespace {
+
+// The discrete environment runs the core and the extended layer only.
+// A process-wide table, never written.
+FP_V_E disc_env_start_up[][2] = {
+    {AddonsCore_Init, AddonsCore_Quit},
+    {Tabri_Init, Tabri_Quit},
+};
+
+ExprMgr_ptr exprs(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+SymbTable_ptr st_of(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+
+void log(TranslateUntime_ptr self, const char* message) {
+  KorvuEnv_ptr env = translate_untime_src_env(self);
+  if (opt_verbose_level_ge(node_env_options(env), 2)) {
+    Logger_log(node_env_logger(env), "%s: %s\n", "TranslateUntime", message);
+  }
+}
+
+node_ptr var_name(KorvuEnv_ptr env, const char* name) {
+  return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, name));
+}
+
+// The clock type becomes the inner type; arrays of clocks arrays of it.
+SymbType_ptr replace_clock_type(TranslateUntime_ptr self, SymbType_ptr type) {
+  if (SymbType_is_clock(type)) return self->clock_inner_type;
+  if (!SymbType_is_array(type)) return nullptr;
+  SymbType_ptr sub = replace_clock_type(self, SymbType_get_array_subtype(type));
+  if (sub == nullptr) return nullptr;
+  return SymbType_create_array(sub, SymbType_get_array_lower_bound(type),
+                               SymbType_get_array_upper_bound(type));
+}
+
+[[noreturn]] void reserved_word(TranslateUntime_ptr self, node_ptr name) {
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  StreamMgr_nprint_error(node_env_streams(src),
+                         MASTER_PRINTER(KorvuEnv_get_value(src, ENV_WFF_PRINTER)),
+                         "Invalid usage of reserved word: %N\n", name);
+  // The message is said: the error goes to the recovery point as it is.
+  ErrorMgr_long_jmp(node_env_error_mgr(src));
+  UTIL_REACHED_INVALID_CODE();
+}
+
+// The symbols of the timed model: every layer but the predicates', with
+// clocks of the inner type. Returns the clock variables; the variables that
+// may jump on time elapses go to noncontinuous.
+std::vector<node_ptr> populate_symbols(TranslateUntime_ptr self,
+                                       std::vector<node_ptr>* noncontinuous) {
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  KorvuEnv_ptr disc = self->disc_env;
+  SymbTable_ptr from = translate_untime_src_st(self);
+  SymbTable_ptr to = translate_untime_disc_st(self);
+  std::vector<node_ptr> clocks;
+  if (const char* name = SymbTable_get_default_layers_class_name(from)) {
+    SymbTable_set_default_layers_class_name(to, name);
+  }
+  NodeList_ptr layers = SymbTable_get_layers(from);
+  NODE_LIST_FOREACH(layers, it) {
+    auto* layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it));
+    const char* name = SymbLayer_get_name(layer);
+    if (strcmp(name, "____PI___LAYER___") == 0) continue;
+    SymbLayer_ptr copy = SymbTable_get_layer(to, name);
+    if (copy == nullptr) {
+      copy = SymbTable_create_layer(to, name, SymbLayer_get_insert_policy(layer));
+      if (const char* cls = SymbTable_get_class_of_layer(from, name)) {
+        SymbTable_layer_add_to_class(to, name, cls);
+      }
+    }
+    SymbLayerIter iter;
+    SymbLayer_gen_iter(layer, &iter, STT_ALL);
+    for (; !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
+      node_ptr sym = SymbLayer_iter_get_symbol(layer, &iter);
+      const bool var =
+          SymbTable_is_symbol_var(from, sym) || SymbTable_is_symbol_variable_array(from, sym);
+      SymbType_ptr type = var ? SymbTable_get_symbol_type(from, sym) : nullptr;
+      SymbType_ptr untimed = type != nullptr ? replace_clock_type(self, type) : nullptr;
+      if (untimed == nullptr) {
+        E2E_declare_from_symbol(from, sym, to, copy);
+        if (var && SymbTable_is_var_non_continuous(from, sym)) {
+          noncontinuous->push_back(E2E_port_node(src, disc, sym));
+        }
+        continue;
+      }
+      if (SymbTable_is_symbol_frozen_var(from, sym)) UTIL_REACHED_INVALID_CODE();
+      node_ptr name_copy = E2E_port_node(src, disc, sym);
+      if (SymbTable_is_symbol_variable_array(from, sym)) {
+        SymbLayer_declare_variable_array(copy, name_copy, untimed);
+      } else {
+        SymbLayer_declare_state_var(copy, name_copy, untimed);
+        clocks.push_back(name_copy);
+      }
+    }
+  }
+  return clocks;
+}
+
+void declare_reserved(TranslateUntime_ptr self) {
+  KorvuEnv_ptr disc = self->disc_env;
+  SymbLayer_ptr model = SymbTable_get_layer(translate_untime_disc_st(self), MODEL_LAYER_NAME);
+  self->time_var = var_name(disc, "time");
+  self->delta_var = var_name(disc, "__delta");
+  self->is_timed_var = var_name(disc, "__is_timed_trans");
+  self->iota_var = var_name(disc, "__iota");
+  if (!SymbLayer_can_declare_var(model, self->time_var)) reserved_word(self, self->time_var);
+  SymbLayer_declare_state_var(model, self->time_var, self->clock_inner_type);
+  if (!SymbLayer_can_declare_var(model, self->delta_var)) reserved_word(self, self->delta_var);
+  SymbLayer_declare_input_var(model, self->delta_var, self->clock_inner_type);
+  if (!SymbLayer_can_declare_define(model, self->is_timed_var)) {
+    reserved_word(self, self->is_timed_var);
+  }
+  ExprMgr_ptr em = exprs(disc);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  SymbLayer_declare_define(
+      model, self->is_timed_var, nullptr,
+      ExprMgr_notequal(em, self->time_var, ExprMgr_next(em, self->time_var, st), st));
+  if (!SymbLayer_can_declare_var(model, self->iota_var)) reserved_word(self, self->iota_var);
+  SymbLayer_declare_state_var(model, self->iota_var, SymbTablePkg_boolean_type(disc));
+  for (node_ptr s : {self->time_var, self->delta_var, self->is_timed_var, self->iota_var}) {
+    self->reserved->insert(s);
+  }
+}
+
+// The untimed constraints of the model, into the destination hierarchy.
+void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
+                           const std::vector<node_ptr>& clocks,
+                           const std::vector<node_ptr>& noncontinuous) {
+  KorvuEnv_ptr disc = self->disc_env;
+  ExprMgr_ptr em = exprs(disc);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  auto* src_fh = static_cast<FlatHierarchy_ptr>(self->base.src_model);
+  SymbTable_ptr src_st = translate_untime_src_st(self);
+  UntimeWalker w(self, SymbTable_get_layer(st, MODEL_LAYER_NAME));
+  node_ptr iota = self->iota_var, delta = self->delta_var, timed = self->is_timed_var;
+  auto zero = [&] { return ExprMgr_number(em, 0); };
+  auto next = [&](node_ptr e) { return ExprMgr_next(em, e, st); };
+
+  log(self, "translate INIT constraints\n");
+  node_ptr init = w.untime(FlatHierarchy_get_init(src_fh));
+  init = ExprMgr_and_nil(em, init,
+                         ExprMgr_and(em, ExprMgr_equal(em, self->time_var, zero(), st), iota));
+
+  log(self, "translate TRANS constraints\n");
+  node_ptr urgent = w.untime(FlatHierarchy_get_urgent(src_fh));
+  node_ptr trans = w.untime(FlatHierarchy_get_trans(src_fh));
+  node_ptr a1 = urgent != nullptr
+                    ? ExprMgr_implies(em, urgent, ExprMgr_equal(em, delta, zero(), st))
+                    : ExprMgr_true(em);
+  node_ptr frame = nullptr;
+  SymbTableIter iter;
+  SymbTable_gen_iter(st, &iter, STT_STATE_VAR);
+  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    node_ptr v = SymbTable_iter_get_symbol(st, &iter);
+    if (v == iota ||
+        std::find(noncontinuous.begin(), noncontinuous.end(), v) != noncontinuous.end()) {
+      continue;
+    }
+    const bool clock =
+        std::find(clocks.begin(), clocks.end(), v) != clocks.end() || v == self->time_var;
+    node_ptr value = clock ? ExprMgr_plus(em, v, delta) : v;
+    frame = ExprMgr_and_nil(em, frame, ExprMgr_equal(em, next(v), value, st));
+  }
+  node_ptr a2 =
+      ExprMgr_implies(em, timed, ExprMgr_and_nil(em, ExprMgr_gt(em, delta, zero()), frame));
+  node_ptr discrete = ExprMgr_and_nil(
+      em, trans,
+      ExprMgr_and(em, ExprMgr_equal(em, delta, zero(), st), ExprMgr_and(em, iota, next(iota))));
+  node_ptr a3 = ExprMgr_implies(em, ExprMgr_not(em, timed), discrete);
+  node_ptr a4 = ExprMgr_implies(
+      em, ExprMgr_or(em, ExprMgr_not(em, iota), ExprMgr_not(em, next(iota))), timed);
+  node_ptr trans_u = ExprMgr_and(em, ExprMgr_and(em, ExprMgr_and(em, a1, a2), a3), a4);
+
+  log(self, "translate INVAR constraints\n");
+  std::vector<node_ptr> pure, timed_part;
+  extract_pure_and_timed_invar(self, FlatHierarchy_get_invar(src_fh), &pure, &timed_part);
+  node_ptr timed_invar = w.untime(tabri_check_timedinvar(self, timed_part));
+  node_ptr pure_invar = w.untime(tabri_check_pureinvar(self, pure));
+  node_ptr invar = ExprMgr_and_nil(em, pure_invar, timed_invar);
+
+  log(self, "translate ASSIGN constraints\n");
+  NodeMgr_ptr src_nodes = node_env_node_mgr(translate_untime_src_env(self));
+  SymbTableIter vars;
+  SymbTable_gen_iter(src_st, &vars, STT_VAR);
+  for (; !SymbTable_iter_is_end(src_st, &vars); SymbTable_iter_next(src_st, &vars)) {
+    node_ptr v = SymbTable_iter_get_symbol(src_st, &vars);
+    node_ptr vu = w.untime(v);
+    auto assigned = [&](int kind) {
+      node_ptr name = kind == 0 ? v : NodeMgr_find_node(src_nodes, kind, v, nullptr);
+      return FlatHierarchy_lookup_assign(src_fh, name);
+    };
+    auto relation = [&](node_ptr lhs, node_ptr e) {
+      SymbType_ptr t =
+          TypeChecker_get_expression_type(SymbTable_get_type_checker(src_st), e, nullptr);
+      node_ptr eu = w.untime(e);
+      return t != nullptr && SymbType_is_set(t) ? ExprMgr_setin(em, lhs, eu, st)
+                                                : ExprMgr_equal(em, lhs, eu, st);
+    };
+    if (node_ptr e = assigned(SMALLINIT)) init = ExprMgr_and_nil(em, init, relation(vu, e));
+    if (node_ptr e = assigned(0)) invar = ExprMgr_and_nil(em, invar, relation(vu, e));
+    if (node_ptr e = assigned(NEXT)) {
+      trans_u = ExprMgr_and(em, trans_u,
+                            ExprMgr_implies(em, ExprMgr_not(em, timed), relation(next(vu), e)));
+    }
+  }
+  FlatHierarchy_set_init(dst, init);
+  FlatHierarchy_set_trans(dst, trans_u);
+  FlatHierarchy_set_invar(dst, invar);
+  FlatHierarchy_set_justice(dst, w.untime(FlatHierarchy_get_justice(src_fh)));
+  FlatHierarchy_set_compassion(dst, w.untime(FlatHierarchy_get_compassion(src_fh)));
+  self->model_threshold = w.threshold;
+}
+
+void build_encodings(TranslateUntime_ptr self) {
+  KorvuEnv_ptr disc = self->disc_env;
+  cmp_struct_ptr state = Compile_get_state(disc);
+  cmp_struct_set_read_model(state);
+  cmp_struct_set_hrc_built(state);
+  cmp_struct_set_flatten_hrc(state);
+  Compile_register_model_layer_with_traces(disc);
+  if (Quendle_go(disc, true) != 0) {
+    ErrorMgr_internal_error(node_env_error_mgr(translate_untime_src_env(self)),
+                            "failed to create encodings for discretized model");
+  }
+}
+
+void translate_model(TranslateBase_ptr base) {
+  TranslateUntime_ptr self = TRANSLATE_UNTIME(base);
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  if (PTR_TO_INT(KorvuEnv_get_value(src, ENV_TIME_DOMAIN_TYPE)) == 1) return;
+  KorvuEnv_ptr disc = KorvuEnv_create();
+  KorvuCore_init(disc, disc_env_start_up,
+                 static_cast<int>(sizeof(disc_env_start_up) / sizeof(disc_env_start_up[0])));
+  OptsHandler_copy(node_env_options(src), node_env_options(disc));
+  self->disc_env = disc;
+  self->clock_inner_type = PTR_TO_INT(KorvuEnv_get_value(src, ENV_TIME_DOMAIN_TYPE)) == 2
+                               ? SymbTablePkg_integer_type(disc)
+                               : SymbTablePkg_real_type(disc);
+  log(self, "start untiming\n");
+  log(self, "populate destination symbol table\n");
+  std::vector<node_ptr> noncontinuous;
+  std::vector<node_ptr> clocks = populate_symbols(self, &noncontinuous);
+  SymbTable_unmark_all_non_continuous_vars(translate_untime_disc_st(self));
+  declare_reserved(self);
+  clocks.push_back(self->time_var);
+  FlatHierarchy_ptr dst = FlatHierarchy_create(translate_untime_disc_st(self));
+  KorvuEnv_set_or_replace_value(disc, ENV_FLAT_HIERARCHY, dst);
+  log(self, "translate source into destination constraints\n");
+  self->base.dst_model = dst;
+  translate_constraints(self, dst, clocks, noncontinuous);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  SymbTableIter iter;
+  SymbTable_gen_iter(st, &iter, STT_VAR);
+  for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    FlatHierarchy_add_var(dst, SymbTable_iter_get_symbol(st, &iter));
+  }
+  FlatHierarchy_calculate_vars_constraints(dst);
+  build_encodings(self);
+}
+
+// The timed form of an LTL property holds on runs where timed transitions
+// switch between points and intervals, comparisons hold still inside
+// intervals, monitors follow their definitions and the thresholds are
+// eventually passed.
+node_ptr ltl_assumptions(TranslateUntime_ptr self, const UntimeWalker& w) {
+  KorvuEnv_ptr disc = self->disc_env;
+  ExprMgr_ptr em = exprs(disc);
+  SymbTable_ptr st = translate_untime_disc_st(self);
+  NodeMgr_ptr nodes = node_env_node_mgr(disc);
+  auto op = [&](int kind, node_ptr a) { return NodeMgr_find_node(nodes, kind, a, nullptr); };
+  node_ptr iota = self->iota_var;
+  node_ptr monitors = nullptr;
+  for (const auto& [var, constraint] : *w.monitors) {
+    monitors = ExprMgr_and_nil(em, monitors, constraint);
+    self->reserved->insert(var);
+  }
+  node_ptr m = monitors != nullptr ? op(G, monitors) : ExprMgr_true(em);
+  node_ptr p = op(G, ExprMgr_implies(em, self->is_timed_var, ExprMgr_xor(em, iota, op(X, iota))));
+  node_ptr s = nullptr;
+  std::vector<node_ptr> seen;
+  for (const auto& [q, c] : *w.comparisons) {
+    node_ptr le = ExprMgr_le(em, q, c, st);
+    if (std::find(seen.begin(), seen.end(), le) != seen.end()) continue;
+    seen.push_back(le);
+    node_ptr ge = ExprMgr_ge(em, q, c, st);
+    // Inside an interval q <= c carries over to the next point, and q >= c
+    // held at the previous one. The second half is stated forwards (the
+    // engines take future operators only): every run starts at a point, so
+    // !iota -> (q >= c -> Y (q >= c)) is X !iota -> (X (q >= c) -> q >= c).
+    node_ptr carried =
+        op(G, ExprMgr_implies(em, ExprMgr_not(em, iota), ExprMgr_implies(em, le, op(X, le))));
+    node_ptr held = op(
+        G, ExprMgr_implies(em, op(X, ExprMgr_not(em, iota)), ExprMgr_implies(em, op(X, ge), ge)));
+    s = ExprMgr_and_nil(em, s, ExprMgr_and(em, carried, held));
+  }
+  node_ptr h = ExprMgr_and_nil(em, w.threshold, self->model_threshold);
+  node_ptr d = op(F, op(G, h != nullptr ? h : ExprMgr_true(em)));
+  return ExprMgr_and(em, ExprMgr_and(em, m, ExprMgr_and_nil(em, p, s)), d);
+}
+
+Prop_ptr translate_property(TranslateBase_ptr base, Prop_ptr prop, SymbLayer_ptr layer) {
+  TranslateUntime_ptr self = TRANSLATE_UNTIME(base);
+  log(self, "translate properties\n");
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  KorvuEnv_ptr disc = self->disc_env;
+  ExprMgr_ptr em = exprs(disc);
+  node_ptr phi = Prop_get_expr(prop);
+  if (phi != nullptr && node_get_type(phi) == CONTEXT) {
+    phi = Compile_FlattenSexp(translate_untime_src_st(self), cdr(phi), car(phi));
+  }
+  UntimeWalker w(self, layer);
+  node_ptr untimed = w.untime(phi);
+  node_ptr expr = untimed;
+  if (Prop_get_type(prop) == Prop_Ltl) {
+    expr = ExprMgr_implies(em, ltl_assumptions(self, w), untimed);
+  } else if (Prop_get_type(prop) == Prop_Invar) {
+    expr = ExprMgr_implies(em, self->iota_var, untimed);
+  }
+  Prop_ptr res = Prop_create_partial(disc, expr, Prop_get_type(prop));
+  Prop_set_name(res, E2E_port_node(src, disc, Prop_get_name(prop)));
+  return res;
+}
+
+// A counterexample of the untimed model as a timed trace of the model.
+Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
+  TranslateUntime_ptr self = TRANSLATE_UNTIME(base);
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  KorvuEnv_ptr disc = self->disc_env;
+  SymbTable_ptr src_st = translate_untime_src_st(self);
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_ptr from = Trace_get_symbols(trace);
+  NODE_LIST_FOREACH(from, it) {
+    node_ptr sym = NodeList_get_elem_at(from, it);
+    if (translate_untime_is_reserved(self, sym)) continue;
+    node_ptr copy = E2E_port_node(disc, src, sym);
+    if (SymbTable_is_symbol_declared(src_st, copy)) NodeList_append(symbols, copy);
+  }
+  Trace_ptr res =
+      TimedTrace_create(src_st, Trace_get_desc(trace), Trace_get_type(trace), symbols, true);
+  NodeList_destroy(symbols);
+  Trace_freeze(res);
+  TraceIter t = Trace_first_iter(res);
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+    if (s != Trace_first_iter(trace)) t = Trace_append_step(res);
+    node_ptr delta_in = Trace_step_get_value(trace, s, self->delta_var);
+    const bool timed_in = s != Trace_first_iter(trace) && delta_in != nullptr &&
+                          !timed_trace_util_is_zero(src, E2E_port_node(disc, src, delta_in));
+    if (Trace_step_is_loopback(trace, s)) Trace_step_force_loopback(res, t);
+    TimedTrace_set_time(res, t,
+                        E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->time_var)));
+    TimedTrace_set_iota(res, t,
+                        E2E_port_node(disc, src, Trace_step_get_value(trace, s, self->iota_var)));
+    TraceStepIter values;
+    Trace_step_iter(&values, trace, s, TRACE_ITER_SF_VARS);
+    node_ptr sym, value;
+    while (Trace_step_iter_fetch(&values, &sym, &value)) {
+      if (translate_untime_is_reserved(self, sym)) continue;
+      node_ptr copy = E2E_port_node(disc, src, sym);
+      if (Trace_symbol_in_language(res, copy)) {
+        Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
+      }
+    }
+    if (!timed_in) {
+      Trace_step_iter(&values, trace, s, TRACE_ITER_I_VARS);
+      while (Trace_step_iter_fetch(&values, &sym, &value)) {
+        if (translate_untime_is_reserved(self, sym)) continue;
+        node_ptr copy = E2E_port_node(disc, src, sym);
+        if (Trace_symbol_in_language(res, copy)) {
+          Trace_step_put_value(res, t, copy, E2E_port_node(disc, src, value));
+        }
+      }
+    }
+    TraceIter after = TraceIter_get_next(s);
+    if (TraceIter_is_end(after)) {
+      TraceIter loop = nullptr;
+      if (Trace_get_first_loopback_from(trace, &loop) >= 0 && loop != nullptr) after = loop;
+    }
+    if (!TraceIter_is_end(after)) {
+      TimedTrace_set_delta(
+          res, t, E2E_port_node(disc, src, Trace_step_get_value(trace, after, self->delta_var)));
+    }
+  }
+  return res;
+}
+
+void finalize(Object_ptr object, void*) {
+  TranslateUntime_ptr self = TRANSLATE_UNTIME(object);
+  if (self->disc_env != nullptr) {
+    KorvuCore_quit_extended(self->disc_env, true);
+    KorvuEnv_destroy(self->disc_env);
+  }
+  delete self->reserved;
+  tabri_translate_base_deinit(&self->base);
+  FREE(self);
+}
+
+}  // namespace
+
+KorvuEnv_ptr translate_untime_src_env(TranslateUntime_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+
+SymbTable_ptr translate_untime_src_st(TranslateUntime_ptr self) {
+  return FlatHierarchy_get_symb_table(static_cast<FlatHierarchy_ptr>(self->base.src_model));
+}
+
+SymbTable_ptr translate_untime_disc_st(TranslateUntime_ptr self) {
+  return st_of(self->disc_env);
+}
+
+TranslateUntime_ptr TranslateUntime_create(KorvuEnv_ptr env, FlatHierarchy_ptr hierarchy) {
+  TranslateUntime_ptr self = ALLOC(TranslateUntime_TAG, 1);
+  tabri_translate_base_init(&self->base, env, hierarchy);
+  OBJECT(self)->finalize = finalize;
+  OBJECT(self)->copy = nullptr;
+  self->base.translate = translate_model;
+  self->base.trans_property = translate_property;
+  self->base.trans_trace = translate_trace;
+  self->disc_env = nullptr;
+  self->clock_inner_type = nullptr;
+  self->time_var = self->delta_var = self->is_timed_var = self->iota_var = nullptr;
+  self->model_threshold = nullptr;
+  self->reserved = new std::unordered_set<node_ptr>;
+  return self;
+}
+
+KorvuEnv_ptr translate_untime_get_disc_env(TranslateUntime_ptr self) {
+  return self->disc_env;
+}
+node_ptr tabri_translate_untime_get_time_var(TranslateUntime_ptr self) {
+  return self->time_var;
+}
+node_ptr tabri_translate_untime_get_delta_var(TranslateUntime_ptr self) {
+  return self->delta_var;
+}
+node_ptr tabri_translate_untime_get_iota_var(TranslateUntime_ptr self) {
+  return self->iota_var;
+}
+node_ptr tabri_translate_untime_get_is_timed_var(TranslateUntime_ptr self) {
+  return self->is_timed_var;
+}
+
+bool translate_untime_is_reserved(TranslateUntime_ptr self, node_ptr symbol) {
+  return self->reserved->count(symbol) != 0;
+}
+
+node_ptr TranslateUntime_trans_expression(TranslateUntime_ptr self, node_ptr expr,
+                                          SymbLayer_ptr layer, FILE* err) {
+  UntimeWalker w(self, layer);
+  node_ptr res = w.untime(expr);
+  if (layer == nullptr && !w.monitors->empty()) {
+    if (err != nullptr) fputs("Constraint cannot contain `time at` operators\n", err);
+    return nullptr;
+  }
+  if (!w.comparisons->empty()) {
+    if (err != nullptr) fputs("Constraint cannot contain `time` comparisons\n", err);
+    return nullptr;
+  }
+  return res;
+}
+
+Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr timed,
+                                           NodeList_ptr symbols, FILE* err) {
+  KorvuEnv_ptr src = translate_untime_src_env(self);
+  KorvuEnv_ptr disc = self->disc_env;
+  NodeMgr_ptr nodes = node_env_node_mgr(disc);
+  NodeList_ptr language = NodeList_create();
+  for (node_ptr s : {self->time_var, self->iota_var, self->delta_var}) NodeList_append(language, s);
+  NodeList_ptr given = symbols != nullptr ? symbols : Trace_get_symbols(timed);
+  NODE_LIST_FOREACH(given, it) {
+    NodeList_append(language, E2E_port_node(src, disc, NodeList_get_elem_at(given, it)));
+  }
+  Trace_ptr res = Trace_create(translate_untime_disc_st(self), Trace_get_desc(timed),
+                               Trace_get_type(timed), language, true);
+  NodeList_destroy(language);
+  Trace_freeze(res);
+  // Values over the builtin time (in loops) become values over `time`.
+  auto time_value = [&](node_ptr v) -> node_ptr {
+    if (v == nullptr) return nullptr;
+    if (node_get_type(v) == TIME) return self->time_var;
+    if (node_get_type(v) == PLUS || node_get_type(v) == MINUS) {
+      auto operand = [&](node_ptr o) {
+        return node_get_type(o) == TIME ? self->time_var : E2E_port_node(src, disc, o);
+      };
+      return NodeMgr_find_node(nodes, node_get_type(v), operand(car(v)), operand(cdr(v)));
+    }
+    return E2E_port_node(src, disc, v);
+  };
+  TraceIter t = Trace_first_iter(res);
+  TraceIter prev = nullptr;
+  int number = 1;
+  for (TraceIter p = Trace_first_iter(timed); !TraceIter_is_end(p);
+       p = TraceIter_get_next(p), ++number) {
+    if (p != Trace_first_iter(timed)) t = Trace_append_step(res);
+    if (TimedTrace_get_time(timed, p) == nullptr || TimedTrace_get_iota(timed, p) == nullptr) {
+      if (err != nullptr) fprintf(err, "Trace is missing a value for time at step %d\n", number);
+      Trace_destroy(res);
+      return nullptr;
+    }
+    if (Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
+    Trace_step_put_value(res, t, self->iota_var,
+                         E2E_port_node(src, disc, TimedTrace_get_iota(timed, p)));
+    Trace_step_put_value(res, t, self->time_var, time_value(TimedTrace_get_time(timed, p)));
+    if (prev != nullptr && TimedTrace_get_delta(timed, prev) != nullptr) {
+      Trace_step_put_value(res, t, self->delta_var,
+                           E2E_port_node(src, disc, TimedTrace_get_delta(timed, prev)));
+    }
+    TraceStepIter values;
+    Trace_step_iter(&values, timed, p, TRACE_ITER_SF_VARS | TRACE_ITER_I_VARS);
+    node_ptr sym, value;
+    while (Trace_step_iter_fetch(&values, &sym, &value)) {
+      Trace_step_put_value(res, t, E2E_port_node(src, disc, sym), E2E_port_node(src, disc, value));
+    }
+    prev = p;
+  }
+  return res;
+}

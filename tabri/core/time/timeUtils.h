@@ -1,0 +1,30 @@
+// Small helpers of the timed layer.
+#ifndef TABRI_CORE_TIME_TIME_UTILS_H
+#define TABRI_CORE_TIME_TIME_UTILS_H
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/util.h"
+
+// The environment's time domain: 1 untimed (also when unset), 2 discrete,
+// 3 continuous.
+inline int time_domain_of(KorvuEnv_ptr env) {
+  return KorvuEnv_has_value(env, ENV_TIME_DOMAIN_TYPE)
+             ? PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE))
+             : 1;
+}
+
+// Sets the parser's line for the nodes made and the errors raised while one
+// node is handled, restoring it on every exit.
+class TimedLineGuard {
+ public:
+  explicit TimedLineGuard(int line) : saved_(korvu_yylineno) { korvu_yylineno = line; }
+  ~TimedLineGuard() { korvu_yylineno = saved_; }
+  TimedLineGuard(const TimedLineGuard&) = delete;
+  TimedLineGuard& operator=(const TimedLineGuard&) = delete;
+
+ private:
+  int saved_;
+};
+
+#endif

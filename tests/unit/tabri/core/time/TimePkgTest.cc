@@ -1,0 +1,261 @@
+// The timed package on small timed models: set-up and its failures, the
+// untimed forms of properties, the monitor layer's lifetime, and the timed
+// executor on a trace it cannot discretise.
+#include <string>
+
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/TimedReqan.h"
+#include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/TranslateUntime.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class TimePkgTest : public TabriTest {
+ protected:
+  bool timed(const std::string& text) {
+    if (!OptsHandler_is_option_registered(opts, "timed_enabled")) {
+      OptsHandler_register_bool_option(opts, "timed_enabled", true, false);
+    }
+    OptsHandler_set_bool_option_value(opts, "timed_enabled", true);
+    return load("@TIME_DOMAIN continuous\nMODULE main\n" + text) &&
+           Compile_create_flat_model(env) == 0;
+  }
+  TranslateUntime_ptr translation() {
+    return KorvuEnv_has_value(env, ENV_TRANSLATE_UNTIME)
+               ? static_cast<TranslateUntime_ptr>(KorvuEnv_get_value(env, ENV_TRANSLATE_UNTIME))
+               : nullptr;
+  }
+  SymbTable_ptr disc_table() {
+    return static_cast<SymbTable_ptr>(
+        KorvuEnv_get_value(translate_untime_get_disc_env(translation()), ENV_SYMB_TABLE));
+  }
+  // The untimed form of a property of the given type, printed.
+  std::string untimed(const char* text, Prop_Type type) {
+    Prop_ptr prop = Prop_create_from_string(env, text, type);
+    SymbTable_ptr st = disc_table();
+    SymbLayer_ptr layer = SymbTable_create_layer(st, "Untime_monitors", SYMB_LAYER_POS_DEFAULT);
+    Prop_ptr res = TranslateBase_trans_property(TRANSLATE_BASE(translation()), prop, layer);
+    std::string printed = print(Prop_get_expr(res));
+    Prop_destroy(res);
+    Prop_destroy(prop);
+    SymbTable_remove_layer(st, layer);
+    return printed;
+  }
+  TraceMgr_ptr traces() {
+    return static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  }
+};
+
+constexpr const char* kToggle =
+    "VAR s : boolean; c : clock;\nINIT !s & c = 0\nINVAR !s -> c <= 3\n"
+    "TRANS next(s) = !s & next(c) = 0\n";
+
+TEST_F(TimePkgTest, SetUpTwiceKeepsOnlyTheNewTranslation) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  TranslateUntime_ptr first = translation();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  EXPECT_NE(translation(), first);
+  EXPECT_TRUE(TimePkg_is_ready(env));
+  // The reserved symbols of the untimed model, whatever the model.
+  for (const char* name : {"time", "__delta", "__iota", "__is_timed_trans"}) {
+    EXPECT_TRUE(SymbTable_is_symbol_declared(disc_table(),
+                                             SymbTable_get_symbol_from_str(disc_table(), name)))
+        << name;
+  }
+}
+
+TEST_F(TimePkgTest, FailedSetUpLeavesNoTranslation) {
+  struct Case {
+    const char* model;
+    const char* message;
+  } cases[] = {
+      {"VAR __iota : boolean; c : clock;\n", "Invalid usage of reserved word: __iota\n"},
+      {"VAR b : boolean; c : clock;\nINVAR b -> c != 3\n", "is not a convex formula"},
+  };
+  for (const Case& c : cases) {
+    rebuild();
+    ASSERT_TRUE(timed(c.model)) << errors();
+    EXPECT_EQ(TimePkg_setup_time(env), 1);
+    EXPECT_EQ(translation(), nullptr);
+    EXPECT_NE(errors().find(c.message), std::string::npos) << c.model << errors();
+  }
+}
+
+TEST_F(TimePkgTest, PropertiesTakeTheirTimedAssumptions) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Invariants are required at time points only; an LTL property without
+  // timed operators assumes only the alternation of points and intervals.
+  EXPECT_EQ(untimed("s", Prop_Invar), "(!__iota | s)");
+  EXPECT_EQ(untimed("G s", Prop_Ltl),
+            "(!( G (!__is_timed_trans | (__iota xor  X __iota)) &  F ( G TRUE)) |  G s)");
+}
+
+TEST_F(TimePkgTest, ConstraintsWithoutTimedQuantities) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto flat = [&](const char* text) {
+    Prop_ptr p = Prop_create_from_string(env, text, Prop_Ltl);
+    node_ptr e = Prop_get_expr(p);
+    if (node_get_type(e) == CONTEXT) e = Compile_FlattenSexp(st, cdr(e), car(e));
+    Prop_destroy(p);
+    return e;
+  };
+  const struct {
+    const char* text;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {"s & c > 1", nullptr},
+      {"time_until(s) < 2", "Constraint cannot contain `time at` operators\n"},
+      {"time > 3", "Constraint cannot contain `time` comparisons\n"},
+  };
+  const int symbols_before = SymbTable_get_symbols_num(disc_table());
+  for (const auto& c : cases) {
+    FILE* said = tmpfile();
+    node_ptr res = TranslateUntime_trans_expression(translation(), flat(c.text), nullptr, said);
+    EXPECT_EQ(res == nullptr, c.refusal != nullptr) << c.text;
+    EXPECT_EQ(read_all(said), c.refusal != nullptr ? c.refusal : "") << c.text;
+    fclose(said);
+  }
+  // Nothing was declared for the refused monitor.
+  EXPECT_EQ(SymbTable_get_symbols_num(disc_table()), symbols_before);
+}
+
+TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
+  ASSERT_TRUE(timed("VAR s : boolean; c : clock;\nINIT !s & c = 0\nTRANS next(c) = 0\n"))
+      << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  Prop_ptr prop = Prop_create_from_string(env, "G (s -> F [0, 2] !s)", Prop_Ltl);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, prop);
+  for (int round = 0; round < 2; ++round) {
+    Prop_set_status(prop, Prop_Unchecked);
+    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 3, true), 0) << errors();
+    EXPECT_FALSE(SymbTable_has_layer(disc_table(), "Untime_monitors"));
+    // A run that stays in s forever, its clock at 0, has no time elapse.
+    EXPECT_EQ(Prop_get_status(prop), Prop_False) << round;
+  }
+  Olist_destroy(props);
+  Prop_destroy(prop);
+}
+
+TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  NodeList_ptr symbols = NodeList_create();
+  Trace_ptr trace = TimedTrace_create(st, "no time", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  Trace_freeze(trace);
+  const int id = TraceMgr_register_trace(traces(), trace);
+  // The completeness test refuses it before any execution ...
+  FILE* result = tmpfile();
+  EXPECT_NE(TracePkg_execute_traces(env, traces(), result, "timed", 0, id + 1), 0);
+  fclose(result);
+  EXPECT_NE(errors().find("Trace is missing a value for time at step 1\n"), std::string::npos)
+      << errors();
+  // ... and the executor itself fails the execution when it cannot make
+  // the untimed trace.
+  BaseTraceExecutor_ptr timed_exec = TraceMgr_get_complete_trace_executor(traces(), "timed");
+  result = tmpfile();
+  BaseTraceExecutor_set_output_stream(timed_exec, result);
+  BaseTraceExecutor_set_error_stream(timed_exec, err);
+  int steps = -1;
+  EXPECT_FALSE(CompleteTraceExecutor_execute(timed_exec, trace, &steps));
+  EXPECT_EQ(read_all(result), "-- Trace could not be completed.\n");
+  BaseTraceExecutor_set_output_stream(timed_exec, nullptr);
+  BaseTraceExecutor_set_error_stream(timed_exec, nullptr);
+  fclose(result);
+}
+
+TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Two points one discrete step apart, the clock left out of both: the
+  // toggle resets it, so the completed trace has c = 0 in the second state.
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  node_ptr s = SymbTable_get_symbol_from_str(st, "s");
+  node_ptr c = SymbTable_get_symbol_from_str(st, "c");
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_append(symbols, s);
+  NodeList_append(symbols, c);
+  Trace_ptr partial = TimedTrace_create(st, "partial", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  ExprMgr_ptr em = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr zero = ExprMgr_number(em, 0);
+  TraceIter first = Trace_first_iter(partial);
+  Trace_step_put_value(partial, first, s, ExprMgr_false(em));
+  TraceIter second = Trace_append_step(partial);
+  Trace_step_put_value(partial, second, s, ExprMgr_true(em));
+  for (TraceIter step : {first, second}) {
+    TimedTrace_set_time(partial, step, zero);
+    TimedTrace_set_iota(partial, step, ExprMgr_true(em));
+  }
+  TimedTrace_set_delta(partial, first, zero);
+  for (const char* name : {"timed", "timed_r"}) {
+    BaseTraceExecutor_ptr exec = TraceMgr_get_partial_trace_executor(traces(), name);
+    ASSERT_NE(exec, nullptr) << name;
+    FILE* result = tmpfile();
+    BaseTraceExecutor_set_output_stream(exec, result);
+    NodeList_ptr language = Trace_get_symbols(partial);
+    Trace_ptr done = PartialTraceExecutor_execute(exec, partial, language, nullptr);
+    BaseTraceExecutor_set_output_stream(exec, nullptr);
+    fclose(result);
+    ASSERT_NE(done, nullptr) << name << errors();
+    EXPECT_TRUE(TimedTrace_is_timed(done));
+    TraceIter last = Trace_last_iter(done);
+    EXPECT_EQ(print(Trace_step_get_value(done, last, c)), "0.0") << name;
+    EXPECT_EQ(Trace_step_get_value(done, last, s), ExprMgr_true(em)) << name;
+    Trace_destroy(done);
+  }
+  Trace_destroy(partial);
+}
+
+TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  // Requirements that can hold together: the built property is false, its
+  // trace a witness; a requirement against the model's invariant is not.
+  Prop_ptr invariant = Prop_create_from_string(env, "!s -> c <= 3", Prop_Invar);
+  Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(invariant));
+  Prop_ptr entailed =
+      TimedReqan_check_assertion(env, Set_MakeEmpty(), invariant, false, false, true, 4);
+  EXPECT_NE(Prop_get_status(entailed), Prop_False) << errors();
+  Prop_ptr consistent = TimedReqan_check_consistency(env, reqs, false, false, true, 4);
+  EXPECT_EQ(Prop_get_status(consistent), Prop_False) << errors();
+  EXPECT_GT(Prop_get_trace(consistent), 0);
+  Prop_destroy(consistent);
+  Prop_destroy(entailed);
+  Set_ReleaseSet(reqs);
+  // CTL requirements stop the analysis; a property of a kind the timed
+  // engines do not take fails the check.
+  Prop_ptr ctl = Prop_create_from_string(env, "AG s", Prop_Ctl);
+  Set_t one = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(ctl));
+  clear_errors();
+  EXPECT_FALSE(ErrorMgr_protect(
+      errmgr(), [&] { TimedReqan_check_consistency(env, one, false, false, true, 2); }));
+  EXPECT_NE(errors().find("Ctl property not supported in timed verification"), std::string::npos)
+      << errors();
+  Set_ReleaseSet(one);
+  Olist_ptr props = Olist_create();
+  Olist_append(props, ctl);
+  clear_errors();
+  EXPECT_EQ(TimePkg_check_ltl_properties(env, props, 2, true), 1);
+  EXPECT_EQ(errors(), "Invalid property type\n");
+  Olist_destroy(props);
+  Prop_destroy(ctl);
+  Prop_destroy(invariant);
+}
+
+}  // namespace
