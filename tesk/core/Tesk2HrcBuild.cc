@@ -165,7 +165,9 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   node_ptr port = element ? car(target) : target;
   node_ptr instance = car(port);
   node_ptr formal = cdr(port);
-  HrcNode_ptr child = HrcNode_find_hrc_node_by_instance_name(module, instance);
+  // The port's instance is a sub-component of this module: a deeper
+  // instance of the same name must not be taken for it.
+  HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
   Set_t constants = Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
   if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
       node_get_type(expr) != FALSE) {

@@ -383,6 +383,17 @@ HrcNode_ptr HrcNode_find_hrc_node_by_instance_name(const HrcNode_ptr self, node_
   return hrc_find_by_instance(self, hrc_normalize(self, name));
 }
 
+HrcNode_ptr HrcNode_find_child_by_instance_name(const HrcNode_ptr self, node_ptr name) {
+  node_ptr norm = hrc_normalize(self, name);
+  for (Siter it = Slist_first(self->child_hrc_nodes); !Siter_is_end(it); it = Siter_next(it)) {
+    auto* child = HRC_NODE(Siter_element(it));
+    if (child->instance_name != nullptr && hrc_normalize(self, child->instance_name) == norm) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
 static node_ptr hrc_find_pair(const HrcNode_ptr self, Olist_ptr list, node_ptr name) {
   node_ptr norm = hrc_normalize(self, name);
   OLIST_FOREACH(list, it) {

@@ -107,6 +107,9 @@ void HrcNode_unlink_nodes(HrcNode_ptr parent, HrcNode_ptr child);
 HrcNode_ptr HrcNode_find_hrc_node_by_mod_type(const HrcNode_ptr self, const node_ptr type);
 Olist_ptr HrcNode_find_hrc_nodes_by_mod_type(const HrcNode_ptr self, const node_ptr type);
 HrcNode_ptr HrcNode_find_hrc_node_by_instance_name(const HrcNode_ptr self, node_ptr name);
+// Among the node's own children only (a search of the whole subtree may
+// meet a deeper instance of the same name first).
+HrcNode_ptr HrcNode_find_child_by_instance_name(const HrcNode_ptr self, node_ptr name);
 node_ptr HrcNode_find_var(HrcNode_ptr self, node_ptr name, int kind);
 node_ptr HrcNode_find_var_all(HrcNode_ptr self, node_ptr name);
 node_ptr HrcNode_find_formal_parameter(HrcNode_ptr self, node_ptr name);

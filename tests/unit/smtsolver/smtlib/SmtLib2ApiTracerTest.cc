@@ -37,7 +37,9 @@ class TracerTest : public ::testing::Test {
   }
 
   Configuration config;
-  std::string path = ::testing::TempDir() + "tracer_test.smt2";
+  // One file per test: the cases may run side by side.
+  std::string path = ::testing::TempDir() + "tracer_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".smt2";
 };
 
 TEST_F(TracerTest, GlobalModeDefinesEachSubtermOnceAndClosesLeftGroups) {

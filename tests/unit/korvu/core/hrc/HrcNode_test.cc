@@ -78,6 +78,22 @@ TEST_F(HrcNodeTest, SearchesCopiesAndInstanceNames) {
   EXPECT_EQ(Oiter_element(Olist_first(ms)), a);
   Olist_destroy(ms);
   EXPECT_EQ(HrcNode_find_hrc_node_by_instance_name(root, atom("b")), b);
+  EXPECT_EQ(HrcNode_find_child_by_instance_name(root, atom("b")), nullptr);
+  EXPECT_EQ(HrcNode_find_child_by_instance_name(root, atom("a")), a);
+  {
+    // top -> x, then top -> y -> x: the whole-subtree search meets y's x
+    // first (the newest child comes first), the children's search does not.
+    HrcNode_ptr top = module("main", nullptr);
+    HrcNode_ptr x = module("N", "x");
+    HrcNode_ptr y = module("M", "y");
+    HrcNode_ptr deep_x = module("N", "x");
+    HrcNode_link_nodes(top, x);
+    HrcNode_link_nodes(top, y);
+    HrcNode_link_nodes(y, deep_x);
+    EXPECT_EQ(HrcNode_find_hrc_node_by_instance_name(top, atom("x")), deep_x);
+    EXPECT_EQ(HrcNode_find_child_by_instance_name(top, atom("x")), x);
+    HrcNode_destroy_recur(top);
+  }
 
   EXPECT_EQ(HrcNode_get_flattened_instance_name(root), nullptr);
   EXPECT_EQ(print(HrcNode_get_flattened_instance_name(b)), "a.b");
