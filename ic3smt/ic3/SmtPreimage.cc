@@ -5,9 +5,83 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/existelim/ExistElim.h"
+#include "smtsolver/existelim/FMElim.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
+
+namespace {
+
+using existelim::FMElim;
+
+// Projects the first model of the enumeration by Fourier-Motzkin; one model
+// is enough, the projection only has to contain the model's state.
+class ApproxPreimageHook : public AllSatModelFoundHook {
+ public:
+  explicit ApproxPreimageHook(FMElim& fm) : fm(fm) {}
+
+  bool operator()(const std::vector<TheoryLit>& model) const override {
+    ++calls;
+    found = false;
+    if (calls > model_limit) return false;
+    std::vector<existelim::Literal> cube;
+    cube.reserve(model.size());
+    for (TheoryLit l : model) cube.push_back({l.atom(), l.negative()});
+    std::vector<existelim::Literal> projected;
+    try {
+      fm(cube, projected);
+    } catch (const TerminationTest::terminated&) {
+      // The next model passes the limit and ends the enumeration.
+      return true;
+    } catch (const Exception&) {
+      return false;  // refused (a disequality it cannot remove)
+    }
+    result.clear();
+    for (const existelim::Literal& l : projected) result.emplace_back(l.atom, l.negated);
+    found = true;
+    return false;
+  }
+
+  mutable Cube result;
+  mutable bool found = false;
+
+ private:
+  FMElim& fm;
+  mutable uint64_t calls = 0;
+  uint64_t model_limit = 1;
+};
+
+class FMElimTerminationTest : public TerminationTest {
+ public:
+  FMElimTerminationTest(const FMElim& fm, int limit) : fm(fm), limit(limit) {}
+
+  bool operator()() const override {
+    if (fm.get_pivot_count() > static_cast<uint64_t>(std::max(limit, 0))) {
+      fired = true;
+      throw terminated();
+    }
+    return false;
+  }
+
+  mutable bool fired = false;
+
+ private:
+  const FMElim& fm;
+  int limit;
+};
+
+struct Pop {
+  Environment* env;
+  ~Pop() { env->pop_backtrack_point(); }
+};
+
+}  // namespace
 
 SmtPreimage::SmtPreimage(ModelManager* mm, OptionsManager* om)
     : mm(mm), om(om), int_model((mm->get_features() & FEAT_INT) != 0) {}
@@ -56,11 +130,28 @@ void SmtPreimage::get_model_map(hsh::HashMap<const Term_*, const Term_*>& map,
   for (const Term_* v : elim_vars) map[v] = env->get_model_value(v);
 }
 
-// The solver's quantifier elimination (virtual term substitution for
-// integers or when asked, Fourier-Motzkin otherwise) is not part of this
-// build yet: every projection falls back to the concrete state.
-bool SmtPreimage::eliminate(const Term_*, Cube&) {
-  return false;
+void SmtPreimage::collect_vars_in_disequalities(const Cube& lits, TermList& out) {
+  TermManager* tm = mm->get_term_manager();
+  for (TheoryLit l : lits) {
+    const Term_* a = l.atom();
+    if (!l.negative() || !tm->equality_symbol_set.contains(a->get_symbol())) continue;
+    const size_t first = out.size();
+    bool touches_state = false;
+    hsh::HashSet<const Term_*> seen;
+    TermList stack{a};
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (!seen.insert(u).second) continue;
+      if (u->get_arity() == 0) {
+        if (mm->is_inputvar(u) || mm->is_nextstatevar(u)) out.push_back(u);
+        if (mm->is_statevar(u)) touches_state = true;
+        continue;
+      }
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    }
+    if (!touches_state) out.resize(first);
+  }
 }
 
 void SmtPreimage::concrete_state(Cube& out) {
@@ -78,24 +169,98 @@ void SmtPreimage::concrete_state(Cube& out) {
   }
 }
 
+bool SmtPreimage::over_state_vars(const Cube& cube) {
+  return std::all_of(cube.begin(), cube.end(),
+                     [&](TheoryLit l) { return mm->is_state_predicate(l.atom(), false); });
+}
+
+void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const int32_t diseq_mode = om->ic3smt.preimage_diseq_mode;
+  const bool split = diseq_mode == 0;
+  env->assert_formula(
+      tm->make_and(cube2term(p, split), tm->make_and(cube2term(t, split), cube2term(s, split))));
+  if (diseq_mode == 1) {
+    env->check();
+    hsh::HashMap<const Term_*, const Term_*> values;
+    get_model_map(values, false);
+    TermList pinned;
+    collect_vars_in_disequalities(t, pinned);
+    for (const Term_* v : pinned) env->assert_formula(make_value_equal(tm, v, values[v]));
+  }
+  FMElim fm(tm, &env->get_logger(), elim_vars, om->ic3smt.preimage_split_eq);
+  FMElimTerminationTest limit(fm, get_fmelim_pivot_limit());
+  fm.set_termination_test(&limit);
+  if (om->ic3smt.preimage_use_qelim) {
+    ApproxPreimageHook hook(fm);
+    {
+      env->push_backtrack_point();
+      Pop pop{env.get()};
+      try {
+        env->allsat(&hook, {});
+      } catch (const DpllSolver::interrupted&) {
+      }
+    }
+    if (hook.found && over_state_vars(hook.result)) {
+      out = hook.result;
+      return;
+    }
+  }
+  concrete_state(out);
+}
+
+void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const Term_* f =
+      tm->make_and(cube2term(p, false), tm->make_and(cube2term(s, false), cube2term(t, false)));
+  env->assert_formula(f);
+  env->check();
+  hsh::HashMap<const Term_*, const Term_*> values;
+  get_model_map(values, true);
+  const Term_* g = existelim::exist_elim_model(tm, &env->get_logger(), f, elim_vars, values);
+  Cube lits;
+  // A result that is no cube over the state variables would be weakened
+  // by any part of it: the concrete state is the sound answer then.
+  if (!conj2cube(g, lits) || !over_state_vars(lits)) {
+    out.clear();
+    concrete_state(out);
+    return;
+  }
+  out.clear();
+  const bool split = om->ic3smt.preimage_split_eq;
+  for (TheoryLit l : lits) {
+    // An equality as its two bounds, as in the concrete state: the core
+    // can then drop one of them when it generalizes the cube.
+    const Term_* a = l.atom();
+    if (split && !l.negative() && tm->equality_symbol_set.contains(a->get_symbol()) &&
+        a->get_child(0)->get_type() != tm->bool_type) {
+      out.emplace_back(tm->make_leq(a->get_child(0), a->get_child(1)));
+      out.emplace_back(tm->make_leq(a->get_child(1), a->get_child(0)));
+      continue;
+    }
+    out.push_back(l);
+  }
+}
+
 void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   if (!env) initialize();
   out.clear();
   env->push_backtrack_point();
-  struct Pop {
-    Environment* e;
-    ~Pop() { e->pop_backtrack_point(); }
-  } pop{env.get()};
-  TermManager* tm = mm->get_term_manager();
+  Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;
-  const bool split =
-      !(qelim && (om->ic3smt.preimage_use_vts || int_model)) && om->ic3smt.preimage_diseq_mode == 0;
-  const Term_* f =
-      tm->make_and(cube2term(p, split), tm->make_and(cube2term(t, split), cube2term(s, split)));
-  env->assert_formula(f);
-  if (qelim && eliminate(f, out)) return;
-  out.clear();
-  concrete_state(out);
+  try {
+    if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
+      compute_vts(p, t, s, out);
+    } else {
+      compute_fm(p, t, s, out);
+    }
+  } catch (const Exception& e) {
+    // The eliminator refused the step (a term outside its fragment): the
+    // concrete state is always a predecessor.
+    env->get_logger()("IC3") << loglevel(2) << "preimage: " << e.what() << endlog;
+    out.clear();
+    concrete_state(out);
+  }
 }
 
 }  // namespace brox::ic3

@@ -30,7 +30,15 @@ class SmtPreimage {
   SmtPreimage(const SmtPreimage&) = delete;
   SmtPreimage& operator=(const SmtPreimage&) = delete;
 
+  // The output is emptied first. A projection that fails (over its effort
+  // bound, interrupted, or refused by the eliminator) gives the concrete
+  // predecessor state of the model instead.
   void operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+
+  // Fourier-Motzkin on one model of the step, bounded by the pivot limit.
+  void compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+  // Model-based virtual term substitution.
+  void compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out);
 
   // The conjunction of the cube's literals; with split, a negated equality
   // a = b becomes a < b or a > b.
@@ -38,14 +46,16 @@ class SmtPreimage {
   // A conjunction of literals as a cube; false for anything else.
   bool conj2cube(const Term_* t, Cube& out);
   void get_model_map(hsh::HashMap<const Term_*, const Term_*>& map, bool with_state_vars);
+  // The inputs and next-state variables of the negated equalities that
+  // mention a state variable (a variable once per occurrence).
+  void collect_vars_in_disequalities(const Cube& lits, TermList& out);
   int get_fmelim_pivot_limit() const;
 
  private:
   void initialize();
-  // The projection by quantifier elimination; false when it gives none.
-  bool eliminate(const Term_* f, Cube& out);
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
+  bool over_state_vars(const Cube& cube);
 
   Configuration config;
   ModelManager* mm;

@@ -154,26 +154,21 @@ TEST_F(Smt, PreimageWithoutEliminationIsTheConcreteState) {
   Cube expected{TheoryLit(tm->make_leq(x, num(2))), TheoryLit(tm->make_leq(num(2), x)),
                 TheoryLit(tm->make_leq(r, h)), TheoryLit(tm->make_leq(h, r)), TheoryLit(b)};
   std::sort(expected.begin(), expected.end(), cube_lt);
-  for (const char* setting : {"qelim off", "pivot limit 0"}) {
-    OptionsManager o;
-    o.update_options(mm.get_features());
-    if (setting[0] == 'q') {
-      o.ic3smt.preimage_use_qelim = false;
-    } else {
-      o.ic3smt.preimage_qelim_maxpivots = 0;
-    }
-    SmtPreimage pre(&mm, &o);
-    Cube out;
-    pre(p, t, s, out);
-    std::sort(out.begin(), out.end(), cube_lt);
-    EXPECT_EQ(out, expected) << setting;
-    // Calls are independent: nothing stays asserted.
-    Cube again;
-    pre({TheoryLit(tm->make_equal(x, num(7))), TheoryLit(b, true), TheoryLit(tm->make_equal(r, h))},
-        t, {}, again);
-    EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))),
-              again.end());
-  }
+  // (The pivot limit only bounds Fourier-Motzkin, which an integer model
+  // never uses: its case is with the real-valued ones.)
+  OptionsManager o;
+  o.update_options(mm.get_features());
+  o.ic3smt.preimage_use_qelim = false;
+  SmtPreimage pre(&mm, &o);
+  Cube out;
+  pre(p, t, s, out);
+  std::sort(out.begin(), out.end(), cube_lt);
+  EXPECT_EQ(out, expected);
+  // Calls are independent: nothing stays asserted.
+  Cube again;
+  pre({TheoryLit(tm->make_equal(x, num(7))), TheoryLit(b, true), TheoryLit(tm->make_equal(r, h))},
+      t, {}, again);
+  EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))), again.end());
 }
 
 TEST_F(Smt, DebuggerSolvesOverTheModelsTimedCopies) {
