@@ -87,6 +87,60 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
   for (const auto& c : cases) EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
 }
 
+// Two processes of Fischer's protocol with real clocks: a process that
+// requests (l) must set id within a time units, and may enter (h and l)
+// after more than b units if id is still its own. Mutual exclusion holds
+// exactly when a < b. The clocks take any real value, so the predecessors
+// of a bad state are regions: one state at a time never covers them.
+std::string fischer(int a, int b) {
+  std::string decls =
+      "(declare-fun id () Real)(declare-fun id.n () Real)"
+      "(define-fun sid () Real (! id :next id.n))(declare-fun delta () Real)\n";
+  std::string elapse = "(and (>= delta 0) (= id.n id)";
+  std::string steps;
+  auto proc = [](const std::string& text, int i) {
+    std::string out;
+    for (char c : text) out += c == '#' ? std::to_string(i) : std::string(1, c);
+    return out;
+  };
+  for (int i = 1; i <= 2; ++i) {
+    decls += proc(
+        "(declare-fun h# () Bool)(declare-fun h#.n () Bool)(define-fun sh# () Bool (! h# :next "
+        "h#.n))(declare-fun l# () Bool)(declare-fun l#.n () Bool)(define-fun sl# () Bool (! l# "
+        ":next l#.n))(declare-fun x# () Real)(declare-fun x#.n () Real)(define-fun sx# () Real "
+        "(! x# :next x#.n))\n",
+        i);
+    const std::string A = std::to_string(a), B = std::to_string(b);
+    elapse += proc(
+        "(= h#.n h#) (= l#.n l#) (= x#.n (+ x# delta)) (=> (and (not h#) l#) (<= (+ "
+        "x# delta) " +
+            A + "))",
+        i);
+    const int j = 3 - i;
+    steps += proc(
+        "(and (or (and (not h#) (not l#) (= id 0) (not h#.n) l#.n (= x#.n 0) (= id.n id)) "
+        "(and (not h#) l# (<= x# " +
+            A +
+            ") h#.n (not l#.n) (= x#.n 0) (= id.n #)) "
+            "(and h# (not l#) (> x# " +
+            B +
+            ") (= id #) h#.n l#.n (= x#.n x#) (= id.n id)) "
+            "(and h# (not l#) (> x# " +
+            B +
+            ") (not (= id #)) (not h#.n) (not l#.n) (= x#.n 0) "
+            "(= id.n id)) (and h# l# (not h#.n) (not l#.n) (= x#.n x#) (= id.n 0)))",
+        i);
+    steps += proc(" (= h#.n h#) (= l#.n l#) (= x#.n x#))", j);
+  }
+  return vmt(decls, "(and (= id 0) (not h1) (not l1) (= x1 0) (not h2) (not l2) (= x2 0))",
+             "(or " + elapse + ") " + steps + ")", "(not (and h1 l1 h2 l2))");
+}
+
+TEST(IC3Smt, FischerNeedsRegionsOfPredecessors) {
+  EXPECT_EQ(prove_text(fischer(1, 2)), 0);
+  EXPECT_EQ(prove_text(fischer(2, 1)), 1);
+}
+
 // Three relations, one of them recursive, rewritten into one linear
 // relation before mode 0 runs.
 TEST(IC3Smt, HornProblemsOverSeveralRelations) {
