@@ -205,6 +205,9 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
       out = hook.result;
       return;
     }
+    if (limit.fired) {
+      env->get_logger()("IC3") << loglevel(3) << "preimage: pivot limit reached" << endlog;
+    }
   }
   concrete_state(out);
 }

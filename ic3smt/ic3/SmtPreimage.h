@@ -2,9 +2,12 @@
 // over current-state variables: from the predecessor cube p, the other
 // literals t of the same model (every atom that mentions a next-state
 // variable or only inputs) and the successor cube s, the projection of
-// p, t and s onto the state variables. It works in a solver environment of
-// its own, so the IC3 main solver is never disturbed; every call works
-// inside a backtrack point of it. Errors of the solver pass through.
+// p, t and s onto the state variables (the inputs and next-state copies
+// eliminated), or at least the part of it around the model's state. It works
+// in a solver environment of its own, so the IC3 main solver is never
+// disturbed; every call works inside a backtrack point of it. An elimination
+// that fails gives the concrete predecessor state; errors of the solver's
+// own checks pass through.
 #ifndef IC3SMT_IC3_SMTPREIMAGE_H
 #define IC3SMT_IC3_SMTPREIMAGE_H
 
