@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/core/IC3State.h"
@@ -26,13 +28,16 @@ namespace {
 // Mode 0 on a VMT or Horn text through the flat interface, with every
 // witness checked by the engine against the transition relation: 0 holds,
 // 1 violated.
-int prove_text(const std::string& text) {
+int prove_text(const std::string& text,
+               const std::vector<std::pair<const char*, const char*>>& options = {}) {
   brox_config cfg = brox_create_config();
   brox_env env = brox_create_env(cfg);
   brox_ic3 h = brox_create_ic3(env);
   int r = -9;
-  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
-      brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0 && brox_ic3_init(h, 0) == 0) {
+  bool set = brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
+             brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0;
+  for (const auto& [name, value] : options) set = set && brox_ic3_setopt(h, name, value) == 0;
+  if (set && brox_ic3_init(h, 0) == 0) {
     r = brox_ic3_prove(h, 0);
     if (r >= 0) {
       brox_term* w = brox_ic3_witness(h);
@@ -139,6 +144,9 @@ std::string fischer(int a, int b) {
 TEST(IC3Smt, FischerNeedsRegionsOfPredecessors) {
   EXPECT_EQ(prove_text(fischer(1, 2)), 0);
   EXPECT_EQ(prove_text(fischer(2, 1)), 1);
+  // The same verdicts with Fourier-Motzkin projections.
+  EXPECT_EQ(prove_text(fischer(1, 2), {{"ic3smt.preimage_use_vts", "false"}}), 0);
+  EXPECT_EQ(prove_text(fischer(2, 1), {{"ic3smt.preimage_use_vts", "false"}}), 1);
 }
 
 // Three relations, one of them recursive, rewritten into one linear
