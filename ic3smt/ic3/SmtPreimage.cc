@@ -9,9 +9,11 @@
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/existelim/ExistElim.h"
 #include "smtsolver/existelim/FMElim.h"
+#include "smtsolver/existelim/Support.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/la/LinearTerm.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
@@ -212,6 +214,112 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
   concrete_state(out);
 }
 
+// The projection keeps every literal of p, and p holds the value of every
+// state atom the engine knows: cubes would grow with the atoms. A literal
+// whose state variables the cube fixes (v = numeral, or a Boolean v or its
+// negation) holds at those values, since the cube holds in the model, so it
+// adds nothing.
+void SmtPreimage::drop_fixed(Cube& lits) {
+  TermManager* tm = mm->get_term_manager();
+  auto numeral = [&](const Term_* t) {
+    return t->get_arity() == 0 && t->get_type() != tm->bool_type &&
+           !existelim::is_free_constant(tm, t);
+  };
+  hsh::HashSet<const Term_*> fixed;
+  std::vector<bool> defines(lits.size(), false);
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Term_* a = lits[i].atom();
+    if (mm->is_statevar(a)) {
+      fixed.insert(a);
+      defines[i] = true;
+    } else if (!lits[i].negative() && tm->equality_symbol_set.contains(a->get_symbol())) {
+      for (int side = 0; side < 2; ++side) {
+        const Term_* v = a->get_child(side);
+        if (mm->is_statevar(v) && numeral(a->get_child(1 - side))) {
+          fixed.insert(v);
+          defines[i] = true;
+        }
+      }
+    }
+  }
+  if (fixed.empty()) return;
+  auto all_fixed = [&](const Term_* atom) {
+    hsh::HashSet<const Term_*> seen;
+    TermList stack{atom};
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (!seen.insert(u).second) continue;
+      if (u->get_arity() == 0) {
+        if (existelim::is_free_constant(tm, u) && !fixed.contains(u)) return false;
+        continue;
+      }
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    }
+    return true;
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    if (defines[i] || !all_fixed(lits[i].atom())) lits[kept++] = lits[i];
+  }
+  lits.resize(kept);
+}
+
+// Of the bounds on one variable only the tightest upper and lower ones
+// matter; the others are implied (p brings one for every bound atom known).
+void SmtPreimage::keep_tightest_bounds(Cube& lits) {
+  TermManager* tm = mm->get_term_manager();
+  la::LinearTermMapper mapper(tm);
+  struct Bound {
+    size_t index;
+    QNumber value;
+    bool strict;
+  };
+  hsh::HashMap<int, Bound> upper, lower;
+  std::vector<bool> drop(lits.size(), false);
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Term_* a = lits[i].atom();
+    if (a->get_arity() != 2 || tm->equality_symbol_set.contains(a->get_symbol()) ||
+        a->get_child(0)->get_type() == tm->bool_type) {
+      continue;
+    }
+    la::LinearTerm lt;
+    try {
+      lt = mapper.make_linear(a, lits[i].negative());
+    } catch (const Exception&) {
+      continue;
+    }
+    using LT = la::LinearTerm;
+    if (lt.coeffs_.size() != 1 || lt.op_ == LT::NONE || lt.op_ == LT::EQ || lt.op_ == LT::NEQ) {
+      continue;
+    }
+    // coeff·var op k
+    const auto& [var, coeff] = *lt.coeffs_.terms().begin();
+    const bool below = lt.op_ == LT::LT || lt.op_ == LT::LEQ;
+    const bool is_upper = below == (coeff.sign() > 0);
+    const Bound bound{i, lt.constant_ / coeff, lt.op_ == LT::LT || lt.op_ == LT::GT};
+    auto& table = is_upper ? upper : lower;
+    auto it = table.find(var);
+    if (it == table.end()) {
+      table.insert({var, bound});
+      continue;
+    }
+    Bound& old = it->second;
+    const bool tighter = is_upper ? bound.value < old.value : old.value < bound.value;
+    if (tighter || (bound.value == old.value && bound.strict && !old.strict)) {
+      drop[old.index] = true;
+      old = bound;
+    } else {
+      drop[i] = true;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    if (!drop[i]) lits[kept++] = lits[i];
+  }
+  lits.resize(kept);
+}
+
 void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   TermManager* tm = mm->get_term_manager();
   const Term_* f =
@@ -230,6 +338,8 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
     return;
   }
   out.clear();
+  drop_fixed(lits);
+  keep_tightest_bounds(lits);
   const bool split = om->ic3smt.preimage_split_eq;
   for (TheoryLit l : lits) {
     // An equality as its two bounds, as in the concrete state: the core

@@ -59,6 +59,9 @@ class SmtPreimage {
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
   bool over_state_vars(const Cube& cube);
+  // Removes the literals the cube's fixed variables decide.
+  void drop_fixed(Cube& lits);
+  void keep_tightest_bounds(Cube& lits);
 
   Configuration config;
   ModelManager* mm;

@@ -156,6 +156,30 @@ TEST_F(RealStep, PreimageTakesTheStepAndImpliesTheProjection) {
   }
 }
 
+// p holds a literal for every state atom known, bounds that others imply
+// among them: only the tightest ones come back, and nothing of p is lost.
+TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
+  const TheoryLit loose_upper(tm->make_leq(r, num(7)));
+  const TheoryLit loose_lower(tm->make_leq(r, num(0)), true);
+  Cube bounded = p;
+  for (TheoryLit l : {TheoryLit(tm->make_leq(r, num(5))), loose_upper,
+                      TheoryLit(tm->make_leq(r, num(1)), true), loose_lower}) {
+    bounded.push_back(l);
+  }
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  SmtPreimage pre(&mm, &om);
+  Cube out;
+  pre(bounded, t, succ, out);
+  for (TheoryLit l : {loose_upper, loose_lower}) {
+    EXPECT_EQ(std::find(out.begin(), out.end(), l), out.end()) << l.atom()->to_str();
+  }
+  const Term_* cube = conj(out);
+  EXPECT_FALSE(sat(tm->make_and(cube, tm->make_not(conj(bounded)))));
+  EXPECT_TRUE(
+      sat(tm->make_and(cube, tm->make_and(conj(bounded), tm->make_and(conj(t), conj(succ))))));
+}
+
 TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
   OptionsManager om;
   SmtPreimage pre(&mm, &om);
