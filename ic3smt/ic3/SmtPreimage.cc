@@ -78,6 +78,25 @@ class FMElimTerminationTest : public TerminationTest {
   int limit;
 };
 
+// Calls visit on every leaf (a term without arguments) of t, each once,
+// until it answers false; whether it never did.
+template <class Visit>
+bool all_leaves(const Term_* t, Visit visit) {
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() == 0) {
+      if (!visit(u)) return false;
+      continue;
+    }
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return true;
+}
+
 struct Pop {
   Environment* env;
   ~Pop() { env->pop_backtrack_point(); }
@@ -139,19 +158,11 @@ void SmtPreimage::collect_vars_in_disequalities(const Cube& lits, TermList& out)
     if (!l.negative() || !tm->equality_symbol_set.contains(a->get_symbol())) continue;
     const size_t first = out.size();
     bool touches_state = false;
-    hsh::HashSet<const Term_*> seen;
-    TermList stack{a};
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      if (u->get_arity() == 0) {
-        if (mm->is_inputvar(u) || mm->is_nextstatevar(u)) out.push_back(u);
-        if (mm->is_statevar(u)) touches_state = true;
-        continue;
-      }
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-    }
+    all_leaves(a, [&](const Term_* u) {
+      if (mm->is_inputvar(u) || mm->is_nextstatevar(u)) out.push_back(u);
+      if (mm->is_statevar(u)) touches_state = true;
+      return true;
+    });
     if (!touches_state) out.resize(first);
   }
 }
@@ -244,19 +255,9 @@ void SmtPreimage::drop_fixed(Cube& lits) {
   }
   if (fixed.empty()) return;
   auto all_fixed = [&](const Term_* atom) {
-    hsh::HashSet<const Term_*> seen;
-    TermList stack{atom};
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      if (u->get_arity() == 0) {
-        if (existelim::is_free_constant(tm, u) && !fixed.contains(u)) return false;
-        continue;
-      }
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-    }
-    return true;
+    return all_leaves(atom, [&](const Term_* u) {
+      return !existelim::is_free_constant(tm, u) || fixed.contains(u);
+    });
   };
   size_t kept = 0;
   for (size_t i = 0; i < lits.size(); ++i) {
