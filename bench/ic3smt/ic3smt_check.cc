@@ -8,7 +8,7 @@
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
 // the witness.
 //
-//   ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]
+//   ic3smt-check FILE MODE [-v LEVEL] [-o section.name=value ...] [--cert OUT]
 //   ic3smt-check FILE --to-horn | --to-vmt
 //
 // The second form writes the VMT or Horn file's system back, as Horn
@@ -40,7 +40,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: ic3smt-check FILE MODE [-o section.name=value ...] [--cert OUT]\n"
+               "usage: ic3smt-check FILE MODE [-v LEVEL] [-o section.name=value ...] [--cert OUT]\n"
                "       ic3smt-check FILE --to-horn | --to-vmt\n");
   return 1;
 }
@@ -245,6 +245,10 @@ struct Engine {
 int set_options(brox_ic3 h, const std::vector<std::pair<std::string, std::string>>& opts) {
   if (h.repr == nullptr) return fail("cannot create the engine");
   for (const auto& [name, value] : opts) {
+    if (name == "-v") {
+      brox_ic3_set_verbosity(h, std::atoi(value.c_str()));
+      continue;
+    }
     if (brox_ic3_setopt(h, name.c_str(), value.c_str()) != 0) {
       return fail(brox_ic3_last_error_message(h));
     }
@@ -405,6 +409,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--cert" && i + 1 < argc) {
       cert = argv[++i];
+    } else if (arg == "-v" && i + 1 < argc) {
+      opts.emplace_back(arg, argv[++i]);
     } else if (arg == "-o" && i + 1 < argc) {
       const std::string nv = argv[++i];
       const size_t eq = nv.find('=');

@@ -243,17 +243,6 @@ void IC3SmtLiveHandler::increment_klive() {
   ++k;
   TermManager* tm = state->model->get_term_manager();
   const Term_* c = klive.counter;
-  // The counter is real but a whole number from 0 on every reachable
-  // state. The frames do not know that: the preimages of the bad condition
-  // cover the intervals between whole counts, whose points the core would
-  // block one at a time for ever. Every state that matters is a count up to
-  // K or bad, so the gaps below K are cut away for good; no reachable state
-  // is lost.
-  TermList cuts;
-  if (k == 1) cuts.push_back(tm->make_leq(tm->make_number(0), c));
-  cuts.push_back(
-      tm->make_or(tm->make_leq(c, tm->make_number(k - 1)), tm->make_leq(tm->make_number(k), c)));
-  add_to_trans(cuts);
   current_property = tm->make_leq(c, tm->make_number(k));
   add_new_bad(tm->make_not(current_property));
 }

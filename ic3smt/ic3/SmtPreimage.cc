@@ -5,9 +5,104 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/AllSatModelFoundHook.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/existelim/ExistElim.h"
+#include "smtsolver/existelim/FMElim.h"
+#include "smtsolver/existelim/Support.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/la/LinearTerm.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
+
+namespace {
+
+using existelim::FMElim;
+
+// Projects the first model of the enumeration by Fourier-Motzkin; one model
+// is enough, the projection only has to contain the model's state.
+class ApproxPreimageHook : public AllSatModelFoundHook {
+ public:
+  explicit ApproxPreimageHook(FMElim& fm) : fm(fm) {}
+
+  bool operator()(const std::vector<TheoryLit>& model) const override {
+    ++calls;
+    found = false;
+    if (calls > model_limit) return false;
+    std::vector<existelim::Literal> cube;
+    cube.reserve(model.size());
+    for (TheoryLit l : model) cube.push_back({l.atom(), l.negative()});
+    std::vector<existelim::Literal> projected;
+    try {
+      fm(cube, projected);
+    } catch (const TerminationTest::terminated&) {
+      // The next model passes the limit and ends the enumeration.
+      return true;
+    } catch (const Exception&) {
+      return false;  // refused (a disequality it cannot remove)
+    }
+    result.clear();
+    for (const existelim::Literal& l : projected) result.emplace_back(l.atom, l.negated);
+    found = true;
+    return false;
+  }
+
+  mutable Cube result;
+  mutable bool found = false;
+
+ private:
+  FMElim& fm;
+  mutable uint64_t calls = 0;
+  uint64_t model_limit = 1;
+};
+
+class FMElimTerminationTest : public TerminationTest {
+ public:
+  FMElimTerminationTest(const FMElim& fm, int limit) : fm(fm), limit(limit) {}
+
+  bool operator()() const override {
+    if (fm.get_pivot_count() > static_cast<uint64_t>(std::max(limit, 0))) {
+      fired = true;
+      throw terminated();
+    }
+    return false;
+  }
+
+  mutable bool fired = false;
+
+ private:
+  const FMElim& fm;
+  int limit;
+};
+
+// Calls visit on every leaf (a term without arguments) of t, each once,
+// until it answers false; whether it never did.
+template <class Visit>
+bool all_leaves(const Term_* t, Visit visit) {
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() == 0) {
+      if (!visit(u)) return false;
+      continue;
+    }
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return true;
+}
+
+struct Pop {
+  Environment* env;
+  ~Pop() { env->pop_backtrack_point(); }
+};
+
+}  // namespace
 
 SmtPreimage::SmtPreimage(ModelManager* mm, OptionsManager* om)
     : mm(mm), om(om), int_model((mm->get_features() & FEAT_INT) != 0) {}
@@ -56,11 +151,20 @@ void SmtPreimage::get_model_map(hsh::HashMap<const Term_*, const Term_*>& map,
   for (const Term_* v : elim_vars) map[v] = env->get_model_value(v);
 }
 
-// The solver's quantifier elimination (virtual term substitution for
-// integers or when asked, Fourier-Motzkin otherwise) is not part of this
-// build yet: every projection falls back to the concrete state.
-bool SmtPreimage::eliminate(const Term_*, Cube&) {
-  return false;
+void SmtPreimage::collect_vars_in_disequalities(const Cube& lits, TermList& out) {
+  TermManager* tm = mm->get_term_manager();
+  for (TheoryLit l : lits) {
+    const Term_* a = l.atom();
+    if (!l.negative() || !tm->equality_symbol_set.contains(a->get_symbol())) continue;
+    const size_t first = out.size();
+    bool touches_state = false;
+    all_leaves(a, [&](const Term_* u) {
+      if (mm->is_inputvar(u) || mm->is_nextstatevar(u)) out.push_back(u);
+      if (mm->is_statevar(u)) touches_state = true;
+      return true;
+    });
+    if (!touches_state) out.resize(first);
+  }
 }
 
 void SmtPreimage::concrete_state(Cube& out) {
@@ -78,24 +182,199 @@ void SmtPreimage::concrete_state(Cube& out) {
   }
 }
 
+bool SmtPreimage::over_state_vars(const Cube& cube) {
+  return std::all_of(cube.begin(), cube.end(),
+                     [&](TheoryLit l) { return mm->is_state_predicate(l.atom(), false); });
+}
+
+void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const int32_t diseq_mode = om->ic3smt.preimage_diseq_mode;
+  const bool split = diseq_mode == 0;
+  env->assert_formula(
+      tm->make_and(cube2term(p, split), tm->make_and(cube2term(t, split), cube2term(s, split))));
+  if (diseq_mode == 1) {
+    env->check();
+    hsh::HashMap<const Term_*, const Term_*> values;
+    get_model_map(values, false);
+    TermList pinned;
+    collect_vars_in_disequalities(t, pinned);
+    for (const Term_* v : pinned) env->assert_formula(make_value_equal(tm, v, values[v]));
+  }
+  FMElim fm(tm, &env->get_logger(), elim_vars, om->ic3smt.preimage_split_eq);
+  FMElimTerminationTest limit(fm, get_fmelim_pivot_limit());
+  fm.set_termination_test(&limit);
+  if (om->ic3smt.preimage_use_qelim) {
+    ApproxPreimageHook hook(fm);
+    {
+      env->push_backtrack_point();
+      Pop pop{env.get()};
+      try {
+        env->allsat(&hook, {});
+      } catch (const DpllSolver::interrupted&) {
+      }
+    }
+    if (hook.found && over_state_vars(hook.result)) {
+      out = hook.result;
+      return;
+    }
+    if (limit.fired) {
+      env->get_logger()("IC3") << loglevel(3) << "preimage: pivot limit reached" << endlog;
+    }
+  }
+  concrete_state(out);
+}
+
+// The projection keeps every literal of p, and p holds the value of every
+// state atom the engine knows: cubes would grow with the atoms. A literal
+// whose state variables the cube fixes (v = numeral, or a Boolean v or its
+// negation) holds at those values, since the cube holds in the model, so it
+// adds nothing.
+void SmtPreimage::drop_fixed(Cube& lits) {
+  TermManager* tm = mm->get_term_manager();
+  auto numeral = [&](const Term_* t) {
+    return t->get_arity() == 0 && t->get_type() != tm->bool_type &&
+           !existelim::is_free_constant(tm, t);
+  };
+  hsh::HashSet<const Term_*> fixed;
+  std::vector<bool> defines(lits.size(), false);
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Term_* a = lits[i].atom();
+    if (mm->is_statevar(a)) {
+      fixed.insert(a);
+      defines[i] = true;
+    } else if (!lits[i].negative() && tm->equality_symbol_set.contains(a->get_symbol())) {
+      for (int side = 0; side < 2; ++side) {
+        const Term_* v = a->get_child(side);
+        if (mm->is_statevar(v) && numeral(a->get_child(1 - side))) {
+          fixed.insert(v);
+          defines[i] = true;
+        }
+      }
+    }
+  }
+  if (fixed.empty()) return;
+  auto all_fixed = [&](const Term_* atom) {
+    return all_leaves(atom, [&](const Term_* u) {
+      return !existelim::is_free_constant(tm, u) || fixed.contains(u);
+    });
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    if (defines[i] || !all_fixed(lits[i].atom())) lits[kept++] = lits[i];
+  }
+  lits.resize(kept);
+}
+
+// Of the bounds on one variable only the tightest upper and lower ones
+// matter; the others are implied (p brings one for every bound atom known).
+void SmtPreimage::keep_tightest_bounds(Cube& lits) {
+  TermManager* tm = mm->get_term_manager();
+  la::LinearTermMapper mapper(tm);
+  struct Bound {
+    size_t index;
+    QNumber value;
+    bool strict;
+  };
+  hsh::HashMap<int, Bound> upper, lower;
+  std::vector<bool> drop(lits.size(), false);
+  for (size_t i = 0; i < lits.size(); ++i) {
+    const Term_* a = lits[i].atom();
+    if (a->get_arity() != 2 || tm->equality_symbol_set.contains(a->get_symbol()) ||
+        a->get_child(0)->get_type() == tm->bool_type) {
+      continue;
+    }
+    la::LinearTerm lt;
+    try {
+      lt = mapper.make_linear(a, lits[i].negative());
+    } catch (const Exception&) {
+      continue;
+    }
+    using LT = la::LinearTerm;
+    if (lt.coeffs_.size() != 1 || lt.op_ == LT::NONE || lt.op_ == LT::EQ || lt.op_ == LT::NEQ) {
+      continue;
+    }
+    // coeff·var op k
+    const auto& [var, coeff] = *lt.coeffs_.terms().begin();
+    const bool below = lt.op_ == LT::LT || lt.op_ == LT::LEQ;
+    const bool is_upper = below == (coeff.sign() > 0);
+    const Bound bound{i, lt.constant_ / coeff, lt.op_ == LT::LT || lt.op_ == LT::GT};
+    auto& table = is_upper ? upper : lower;
+    auto it = table.find(var);
+    if (it == table.end()) {
+      table.insert({var, bound});
+      continue;
+    }
+    Bound& old = it->second;
+    const bool tighter = is_upper ? bound.value < old.value : old.value < bound.value;
+    if (tighter || (bound.value == old.value && bound.strict && !old.strict)) {
+      drop[old.index] = true;
+      old = bound;
+    } else {
+      drop[i] = true;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < lits.size(); ++i) {
+    if (!drop[i]) lits[kept++] = lits[i];
+  }
+  lits.resize(kept);
+}
+
+void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const Term_* f =
+      tm->make_and(cube2term(p, false), tm->make_and(cube2term(s, false), cube2term(t, false)));
+  env->assert_formula(f);
+  env->check();
+  hsh::HashMap<const Term_*, const Term_*> values;
+  get_model_map(values, true);
+  const Term_* g = existelim::exist_elim_model(tm, &env->get_logger(), f, elim_vars, values);
+  Cube lits;
+  // A result that is no cube over the state variables would be weakened
+  // by any part of it: the concrete state is the sound answer then.
+  if (!conj2cube(g, lits) || !over_state_vars(lits)) {
+    out.clear();
+    concrete_state(out);
+    return;
+  }
+  out.clear();
+  drop_fixed(lits);
+  keep_tightest_bounds(lits);
+  const bool split = om->ic3smt.preimage_split_eq;
+  for (TheoryLit l : lits) {
+    // An equality as its two bounds, as in the concrete state: the core
+    // can then drop one of them when it generalizes the cube.
+    const Term_* a = l.atom();
+    if (split && !l.negative() && tm->equality_symbol_set.contains(a->get_symbol()) &&
+        a->get_child(0)->get_type() != tm->bool_type) {
+      out.emplace_back(tm->make_leq(a->get_child(0), a->get_child(1)));
+      out.emplace_back(tm->make_leq(a->get_child(1), a->get_child(0)));
+      continue;
+    }
+    out.push_back(l);
+  }
+}
+
 void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
   if (!env) initialize();
   out.clear();
   env->push_backtrack_point();
-  struct Pop {
-    Environment* e;
-    ~Pop() { e->pop_backtrack_point(); }
-  } pop{env.get()};
-  TermManager* tm = mm->get_term_manager();
+  Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;
-  const bool split =
-      !(qelim && (om->ic3smt.preimage_use_vts || int_model)) && om->ic3smt.preimage_diseq_mode == 0;
-  const Term_* f =
-      tm->make_and(cube2term(p, split), tm->make_and(cube2term(t, split), cube2term(s, split)));
-  env->assert_formula(f);
-  if (qelim && eliminate(f, out)) return;
-  out.clear();
-  concrete_state(out);
+  try {
+    if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
+      compute_vts(p, t, s, out);
+    } else {
+      compute_fm(p, t, s, out);
+    }
+  } catch (const Exception& e) {
+    // The eliminator refused the step (a term outside its fragment): the
+    // concrete state is always a predecessor.
+    env->get_logger()("IC3") << loglevel(2) << "preimage: " << e.what() << endlog;
+    out.clear();
+    concrete_state(out);
+  }
 }
 
 }  // namespace brox::ic3

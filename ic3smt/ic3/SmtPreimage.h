@@ -2,9 +2,12 @@
 // over current-state variables: from the predecessor cube p, the other
 // literals t of the same model (every atom that mentions a next-state
 // variable or only inputs) and the successor cube s, the projection of
-// p, t and s onto the state variables. It works in a solver environment of
-// its own, so the IC3 main solver is never disturbed; every call works
-// inside a backtrack point of it. Errors of the solver pass through.
+// p, t and s onto the state variables (the inputs and next-state copies
+// eliminated), or at least the part of it around the model's state. It works
+// in a solver environment of its own, so the IC3 main solver is never
+// disturbed; every call works inside a backtrack point of it. An elimination
+// that fails gives the concrete predecessor state; errors of the solver's
+// own checks pass through.
 #ifndef IC3SMT_IC3_SMTPREIMAGE_H
 #define IC3SMT_IC3_SMTPREIMAGE_H
 
@@ -30,7 +33,15 @@ class SmtPreimage {
   SmtPreimage(const SmtPreimage&) = delete;
   SmtPreimage& operator=(const SmtPreimage&) = delete;
 
+  // The output is emptied first. A projection that fails (over its effort
+  // bound, interrupted, or refused by the eliminator) gives the concrete
+  // predecessor state of the model instead.
   void operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+
+  // Fourier-Motzkin on one model of the step, bounded by the pivot limit.
+  void compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+  // Model-based virtual term substitution.
+  void compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out);
 
   // The conjunction of the cube's literals; with split, a negated equality
   // a = b becomes a < b or a > b.
@@ -38,14 +49,19 @@ class SmtPreimage {
   // A conjunction of literals as a cube; false for anything else.
   bool conj2cube(const Term_* t, Cube& out);
   void get_model_map(hsh::HashMap<const Term_*, const Term_*>& map, bool with_state_vars);
+  // The inputs and next-state variables of the negated equalities that
+  // mention a state variable (a variable once per occurrence).
+  void collect_vars_in_disequalities(const Cube& lits, TermList& out);
   int get_fmelim_pivot_limit() const;
 
  private:
   void initialize();
-  // The projection by quantifier elimination; false when it gives none.
-  bool eliminate(const Term_* f, Cube& out);
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
+  bool over_state_vars(const Cube& cube);
+  // Removes the literals the cube's fixed variables decide.
+  void drop_fixed(Cube& lits);
+  void keep_tightest_bounds(Cube& lits);
 
   Configuration config;
   ModelManager* mm;

@@ -6,6 +6,7 @@
 
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -34,13 +35,14 @@ FMElim::Constraint FMElim::from_linear(const la::LinearTerm& lt) const {
   c.k = lt.constant_ * sign;
   c.strict = lt.op_ == LT::LT || lt.op_ == LT::GT;
   c.equality = lt.op_ == LT::EQ;
+  c.disequality = lt.op_ == LT::NEQ;
   return c;
 }
 
-void FMElim::substitute(Constraint& c, int var, const Constraint& def) {
+bool FMElim::substitute(Constraint& c, int var, const Constraint& def) {
   // def: coeff_var·var + rest = k, so var = (k - rest) / coeff_var.
   auto it = c.coeffs.find(var);
-  if (it == c.coeffs.end()) return;
+  if (it == c.coeffs.end()) return false;
   const QNumber factor = it->second / def.coeffs.at(var);
   c.coeffs.erase(it);
   for (const auto& [v, a] : def.coeffs) {
@@ -50,6 +52,12 @@ void FMElim::substitute(Constraint& c, int var, const Constraint& def) {
     if (slot.sign() == 0) c.coeffs.erase(v);
   }
   c.k -= factor * def.k;
+  return true;
+}
+
+void FMElim::count_pivot() {
+  ++pivot_count;
+  if (termination_test != nullptr) (*termination_test)();
 }
 
 FMElim::Constraint FMElim::combine(const Constraint& upper, const Constraint& lower, int var) {
@@ -98,7 +106,9 @@ void FMElim::output(const Constraint& c, std::vector<Literal>& out) {
     lhs = mgr->make_plus(lhs, a == QNumber(1) ? t : mgr->make_times(mgr->make_number(a), t));
   }
   const Term_* rhs = mgr->make_number(c.k);
-  if (c.equality) {
+  if (c.disequality) {
+    out.push_back({mgr->make_equal(lhs, rhs), true});
+  } else if (c.equality) {
     if (split_equalities) {
       out.push_back({mgr->make_leq(lhs, rhs), false});
       out.push_back({mgr->make_leq(rhs, lhs), false});
@@ -114,8 +124,11 @@ void FMElim::output(const Constraint& c, std::vector<Literal>& out) {
 
 void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& out) {
   out.clear();
+  pivot_count = 0;
   std::vector<Constraint> equalities;
   std::vector<Constraint> inequalities;
+  // Kept only when the equalities substitute their variables away.
+  std::vector<Constraint> disequalities;
   for (const Literal& l : cube) {
     if (l.atom->get_arity() == 0) {
       if (!elim_terms.contains(l.atom)) out.push_back(l);
@@ -128,7 +141,8 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
       continue;
     }
     if (lt.op_ == la::LinearTerm::NEQ) {
-      throw Exception("Fourier-Motzkin projection of a disequality over a variable to eliminate");
+      disequalities.push_back(std::move(c));
+      continue;
     }
     (c.equality ? equalities : inequalities).push_back(std::move(c));
   }
@@ -153,8 +167,20 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
       if (!eq.coeffs.empty()) output(eq, out);
       continue;
     }
-    for (size_t j = i + 1; j < equalities.size(); ++j) substitute(equalities[j], pivot, eq);
-    for (Constraint& c : inequalities) substitute(c, pivot, eq);
+    for (size_t j = i + 1; j < equalities.size(); ++j) {
+      if (substitute(equalities[j], pivot, eq)) count_pivot();
+    }
+    for (std::vector<Constraint>* list : {&inequalities, &disequalities}) {
+      for (Constraint& c : *list) {
+        if (substitute(c, pivot, eq)) count_pivot();
+      }
+    }
+  }
+  for (const Constraint& c : disequalities) {
+    if (has_elim_var(c)) {
+      throw Exception("Fourier-Motzkin projection of a disequality over a variable to eliminate");
+    }
+    if (!c.coeffs.empty()) output(c, out);
   }
   std::vector<Constraint> live;
   std::map<std::string, size_t> index;
@@ -195,7 +221,10 @@ void FMElim::operator()(const std::vector<Literal>& cube, std::vector<Literal>& 
       }
     }
     for (const Constraint* u : uppers) {
-      for (const Constraint* l : lowers) add_inequality(next, next_index, combine(*u, *l, best));
+      for (const Constraint* l : lowers) {
+        add_inequality(next, next_index, combine(*u, *l, best));
+        count_pivot();
+      }
     }
     live = std::move(next);
     index = std::move(next_index);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/core/IC3State.h"
@@ -26,13 +28,16 @@ namespace {
 // Mode 0 on a VMT or Horn text through the flat interface, with every
 // witness checked by the engine against the transition relation: 0 holds,
 // 1 violated.
-int prove_text(const std::string& text) {
+int prove_text(const std::string& text,
+               const std::vector<std::pair<const char*, const char*>>& options = {}) {
   brox_config cfg = brox_create_config();
   brox_env env = brox_create_env(cfg);
   brox_ic3 h = brox_create_ic3(env);
   int r = -9;
-  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
-      brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0 && brox_ic3_init(h, 0) == 0) {
+  bool set = brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
+             brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0;
+  for (const auto& [name, value] : options) set = set && brox_ic3_setopt(h, name, value) == 0;
+  if (set && brox_ic3_init(h, 0) == 0) {
     r = brox_ic3_prove(h, 0);
     if (r >= 0) {
       brox_term* w = brox_ic3_witness(h);
@@ -85,6 +90,63 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
       {vmt(kInt, "(>= x 0)", "(= x.n x)", "(not (= x 3))"), 1},
   };
   for (const auto& c : cases) EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
+}
+
+// Two processes of Fischer's protocol with real clocks: a process that
+// requests (l) must set id within a time units, and may enter (h and l)
+// after more than b units if id is still its own. Mutual exclusion holds
+// exactly when a < b. The clocks take any real value, so the predecessors
+// of a bad state are regions: one state at a time never covers them.
+std::string fischer(int a, int b) {
+  std::string decls =
+      "(declare-fun id () Real)(declare-fun id.n () Real)"
+      "(define-fun sid () Real (! id :next id.n))(declare-fun delta () Real)\n";
+  std::string elapse = "(and (>= delta 0) (= id.n id)";
+  std::string steps;
+  auto proc = [](const std::string& text, int i) {
+    std::string out;
+    for (char c : text) out += c == '#' ? std::to_string(i) : std::string(1, c);
+    return out;
+  };
+  for (int i = 1; i <= 2; ++i) {
+    decls += proc(
+        "(declare-fun h# () Bool)(declare-fun h#.n () Bool)(define-fun sh# () Bool (! h# :next "
+        "h#.n))(declare-fun l# () Bool)(declare-fun l#.n () Bool)(define-fun sl# () Bool (! l# "
+        ":next l#.n))(declare-fun x# () Real)(declare-fun x#.n () Real)(define-fun sx# () Real "
+        "(! x# :next x#.n))\n",
+        i);
+    const std::string A = std::to_string(a), B = std::to_string(b);
+    elapse += proc(
+        "(= h#.n h#) (= l#.n l#) (= x#.n (+ x# delta)) (=> (and (not h#) l#) (<= (+ "
+        "x# delta) " +
+            A + "))",
+        i);
+    const int j = 3 - i;
+    steps += proc(
+        "(and (or (and (not h#) (not l#) (= id 0) (not h#.n) l#.n (= x#.n 0) (= id.n id)) "
+        "(and (not h#) l# (<= x# " +
+            A +
+            ") h#.n (not l#.n) (= x#.n 0) (= id.n #)) "
+            "(and h# (not l#) (> x# " +
+            B +
+            ") (= id #) h#.n l#.n (= x#.n x#) (= id.n id)) "
+            "(and h# (not l#) (> x# " +
+            B +
+            ") (not (= id #)) (not h#.n) (not l#.n) (= x#.n 0) "
+            "(= id.n id)) (and h# l# (not h#.n) (not l#.n) (= x#.n x#) (= id.n 0)))",
+        i);
+    steps += proc(" (= h#.n h#) (= l#.n l#) (= x#.n x#))", j);
+  }
+  return vmt(decls, "(and (= id 0) (not h1) (not l1) (= x1 0) (not h2) (not l2) (= x2 0))",
+             "(or " + elapse + ") " + steps + ")", "(not (and h1 l1 h2 l2))");
+}
+
+TEST(IC3Smt, FischerNeedsRegionsOfPredecessors) {
+  EXPECT_EQ(prove_text(fischer(1, 2)), 0);
+  EXPECT_EQ(prove_text(fischer(2, 1)), 1);
+  // The same verdicts with Fourier-Motzkin projections.
+  EXPECT_EQ(prove_text(fischer(1, 2), {{"ic3smt.preimage_use_vts", "false"}}), 0);
+  EXPECT_EQ(prove_text(fischer(2, 1), {{"ic3smt.preimage_use_vts", "false"}}), 1);
 }
 
 // Three relations, one of them recursive, rewritten into one linear
@@ -154,26 +216,21 @@ TEST_F(Smt, PreimageWithoutEliminationIsTheConcreteState) {
   Cube expected{TheoryLit(tm->make_leq(x, num(2))), TheoryLit(tm->make_leq(num(2), x)),
                 TheoryLit(tm->make_leq(r, h)), TheoryLit(tm->make_leq(h, r)), TheoryLit(b)};
   std::sort(expected.begin(), expected.end(), cube_lt);
-  for (const char* setting : {"qelim off", "pivot limit 0"}) {
-    OptionsManager o;
-    o.update_options(mm.get_features());
-    if (setting[0] == 'q') {
-      o.ic3smt.preimage_use_qelim = false;
-    } else {
-      o.ic3smt.preimage_qelim_maxpivots = 0;
-    }
-    SmtPreimage pre(&mm, &o);
-    Cube out;
-    pre(p, t, s, out);
-    std::sort(out.begin(), out.end(), cube_lt);
-    EXPECT_EQ(out, expected) << setting;
-    // Calls are independent: nothing stays asserted.
-    Cube again;
-    pre({TheoryLit(tm->make_equal(x, num(7))), TheoryLit(b, true), TheoryLit(tm->make_equal(r, h))},
-        t, {}, again);
-    EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))),
-              again.end());
-  }
+  // (The pivot limit only bounds Fourier-Motzkin, which an integer model
+  // never uses: its case is with the real-valued ones.)
+  OptionsManager o;
+  o.update_options(mm.get_features());
+  o.ic3smt.preimage_use_qelim = false;
+  SmtPreimage pre(&mm, &o);
+  Cube out;
+  pre(p, t, s, out);
+  std::sort(out.begin(), out.end(), cube_lt);
+  EXPECT_EQ(out, expected);
+  // Calls are independent: nothing stays asserted.
+  Cube again;
+  pre({TheoryLit(tm->make_equal(x, num(7))), TheoryLit(b, true), TheoryLit(tm->make_equal(r, h))},
+      t, {}, again);
+  EXPECT_NE(std::find(again.begin(), again.end(), TheoryLit(tm->make_leq(x, num(7)))), again.end());
 }
 
 TEST_F(Smt, DebuggerSolvesOverTheModelsTimedCopies) {

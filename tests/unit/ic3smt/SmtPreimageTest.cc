@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/ic3/SmtPreimage.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/existelim/ExistElim.h"
+#include "smtsolver/terms/SmtLibTermPrinter.h"
+#include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/Z3Oracle.h"
+
+namespace brox::ic3 {
+namespace {
+
+// A clocked system over the reals: r grows by a step d in [0, 1], q falls
+// by it, and while b holds q' must differ from r. The step taken below goes
+// from a state with b, with d in [0, 1] and q' != r, into r' >= 2, q' <= 0.
+class RealStep : public ::testing::Test {
+ protected:
+  RealStep() : solver(config, false), tm(solver.get_term_manager()), mm(tm) {
+    r = var("r", tm->rat_type);
+    q = var("q", tm->rat_type);
+    b = var("b", tm->bool_type);
+    d = var("d", tm->rat_type);
+    rn = var("r.n", tm->rat_type);
+    qn = var("q.n", tm->rat_type);
+    bn = var("b.n", tm->bool_type);
+    const Term_* step_in = tm->make_and(tm->make_leq(num(0), d), tm->make_leq(d, num(1)));
+    const Term_* moves =
+        tm->make_and(tm->make_equal(rn, tm->make_plus(r, d)),
+                     tm->make_equal(qn, tm->make_plus(q, tm->make_times(num(-1), d))));
+    const Term_* apart = tm->make_or(tm->make_not(b), tm->make_not(tm->make_equal(qn, r)));
+    trans = tm->make_and(tm->make_and(step_in, moves), tm->make_and(apart, tm->make_iff(bn, b)));
+    TransitionSystem ts(tm);
+    ts.add_state_var(r, rn);
+    ts.add_state_var(q, qn);
+    ts.add_state_var(b, bn);
+    ts.set_init(tm->make_and(tm->make_equal(r, num(0)), tm->make_equal(q, num(0))));
+    ts.set_trans(trans);
+    ts.add_property(tm->make_leq(q, num(1)), Property::INVARIANT);
+    mm.init(ts);
+    // The cubes the model extractor gives for that step: state atoms in p,
+    // the others in t.
+    p = {TheoryLit(b)};
+    t = {TheoryLit(tm->make_leq(num(0), d)),
+         TheoryLit(tm->make_leq(d, num(1))),
+         TheoryLit(tm->make_equal(rn, tm->make_plus(r, d))),
+         TheoryLit(tm->make_equal(qn, tm->make_plus(q, tm->make_times(num(-1), d)))),
+         TheoryLit(tm->make_equal(qn, r), true),
+         TheoryLit(bn)};
+    succ = {TheoryLit(tm->make_leq(num(2), rn)), TheoryLit(tm->make_leq(qn, num(0)))};
+  }
+  const Term_* var(const char* name, const DataType* sort) {
+    return tm->make_constant(tm->make_symbol(name, sort));
+  }
+  const Term_* num(int n) { return tm->make_number(n); }
+  const Term_* conj(const Cube& c) {
+    const Term_* f = tm->true_term;
+    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
+    return f;
+  }
+  bool sat(const Term_* f) {
+    Configuration c;
+    Environment e(c, tm, false);
+    e.assert_formula(f);
+    return e.check() == 1;
+  }
+  // Whether the cube allows one value of r and q only.
+  bool one_state(const Term_* cube) {
+    Configuration c;
+    c.model_generation = true;
+    Environment e(c, tm, false);
+    e.assert_formula(cube);
+    if (e.check() != 1) return false;
+    const Term_* other = tm->make_or(tm->make_not(tm->make_equal(r, e.get_model_value(r))),
+                                     tm->make_not(tm->make_equal(q, e.get_model_value(q))));
+    return !sat(tm->make_and(cube, other));
+  }
+  std::string smt2(const Term_* f) {
+    SmtLib2TermPrinter printer(tm, nullptr, "", "", false);
+    std::ostringstream out;
+    printer.print_atom(out, f, false);
+    return out.str();
+  }
+
+  Configuration config;
+  Environment solver;
+  TermManager* tm;
+  ModelManager mm;
+  const Term_ *r, *q, *b, *d, *rn, *qn, *bn, *trans;
+  Cube p, t, succ;
+};
+
+// Every setting gives a cube over the state variables that shares a state
+// with the step taken and whose states all reach the successor cube
+// (checked against the global elimination of the transition, and against
+// z3's quantifiers when it is installed); the eliminating ones give more
+// than one state, the others one state's values, two bounds per real.
+TEST_F(RealStep, PreimageTakesTheStepAndImpliesTheProjection) {
+  enum Shape { REGION, POINT, EITHER };
+  const struct {
+    const char* name;
+    bool qelim, vts;
+    int diseq_mode, pivots;
+    Shape shape;
+  } cases[] = {
+      {"virtual term substitution", true, true, 0, 1000, REGION},
+      {"Fourier-Motzkin, split disequalities", true, false, 0, 1000, REGION},
+      {"Fourier-Motzkin, pinned disequalities", true, false, 1, 1000, REGION},
+      {"Fourier-Motzkin, disequalities left to it", true, false, 2, 1000, EITHER},
+      {"pivot limit 0", true, false, 0, 0, POINT},
+      {"no elimination", false, true, 0, 1000, POINT},
+  };
+  const TermList hidden{d, rn, qn, bn};
+  const Term_* reach = tm->make_and(trans, conj(succ));
+  const Term_* projection =
+      existelim::exist_elim(tm, nullptr, reach, hidden, existelim::FOURIER_MOTZKIN, {});
+  const Term_* step = tm->make_and(conj(p), tm->make_and(conj(t), conj(succ)));
+  for (const auto& c : cases) {
+    OptionsManager om;
+    om.update_options(mm.get_features());
+    om.ic3smt.preimage_use_qelim = c.qelim;
+    om.ic3smt.preimage_use_vts = c.vts;
+    om.ic3smt.preimage_diseq_mode = c.diseq_mode;
+    om.ic3smt.preimage_qelim_maxpivots = c.pivots;
+    SmtPreimage pre(&mm, &om);
+    Cube out;
+    pre(p, t, succ, out);
+    for (TheoryLit l : out) EXPECT_TRUE(mm.is_state_predicate(l.atom(), false)) << c.name;
+    const Term_* cube = conj(out);
+    EXPECT_TRUE(sat(tm->make_and(cube, step))) << c.name;
+    EXPECT_FALSE(sat(tm->make_and(cube, tm->make_not(projection)))) << c.name;
+    if (c.shape == POINT) {
+      EXPECT_TRUE(one_state(cube)) << c.name;
+      EXPECT_EQ(out.size(), 5u) << c.name;
+    } else if (c.shape == REGION) {
+      EXPECT_FALSE(one_state(cube)) << c.name;
+    }
+    // The same call again: nothing of the first one stayed asserted.
+    Cube again;
+    pre(p, t, succ, again);
+    std::sort(out.begin(), out.end(), cube_lt);
+    std::sort(again.begin(), again.end(), cube_lt);
+    EXPECT_EQ(again, out) << c.name;
+    if (!testing::have_z3()) continue;
+    const std::string query =
+        "(declare-fun r () Real)\n(declare-fun q () Real)\n(declare-fun b () Bool)\n(assert " +
+        smt2(cube) + ")\n(assert (not (exists ((d Real) (r.n Real) (q.n Real) (b.n Bool)) " +
+        smt2(reach) + ")))\n(check-sat)\n";
+    EXPECT_EQ(testing::z3_answer(query), "unsat\n") << c.name << "\n" << query;
+  }
+}
+
+// p holds a literal for every state atom known, bounds that others imply
+// among them: only the tightest ones come back, and nothing of p is lost.
+TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
+  const TheoryLit loose_upper(tm->make_leq(r, num(7)));
+  const TheoryLit loose_lower(tm->make_leq(r, num(0)), true);
+  Cube bounded = p;
+  for (TheoryLit l : {TheoryLit(tm->make_leq(r, num(5))), loose_upper,
+                      TheoryLit(tm->make_leq(r, num(1)), true), loose_lower}) {
+    bounded.push_back(l);
+  }
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  SmtPreimage pre(&mm, &om);
+  Cube out;
+  pre(bounded, t, succ, out);
+  for (TheoryLit l : {loose_upper, loose_lower}) {
+    EXPECT_EQ(std::find(out.begin(), out.end(), l), out.end()) << l.atom()->to_str();
+  }
+  const Term_* cube = conj(out);
+  EXPECT_FALSE(sat(tm->make_and(cube, tm->make_not(conj(bounded)))));
+  EXPECT_TRUE(
+      sat(tm->make_and(cube, tm->make_and(conj(bounded), tm->make_and(conj(t), conj(succ))))));
+}
+
+TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
+  OptionsManager om;
+  SmtPreimage pre(&mm, &om);
+  const struct {
+    Cube lits;
+    TermList expected;
+  } cases[] = {
+      // Next-state and input leaves of a negated equality with a state
+      // variable, each occurrence.
+      {{TheoryLit(tm->make_equal(qn, tm->make_plus(r, d)), true)}, {qn, d}},
+      {{TheoryLit(tm->make_equal(qn, r), true), TheoryLit(tm->make_equal(qn, q), true)}, {qn, qn}},
+      // None without a state variable, and none from a positive equality or
+      // another atom.
+      {{TheoryLit(tm->make_equal(qn, d), true)}, {}},
+      {{TheoryLit(tm->make_equal(qn, r))}, {}},
+      {{TheoryLit(tm->make_leq(qn, r), true)}, {}},
+      {{TheoryLit(tm->make_equal(qn, d), true), TheoryLit(tm->make_equal(rn, q), true)}, {rn}},
+  };
+  for (const auto& c : cases) {
+    TermList got;
+    pre.collect_vars_in_disequalities(c.lits, got);
+    std::sort(got.begin(), got.end(), term_lt);
+    TermList expected = c.expected;
+    std::sort(expected.begin(), expected.end(), term_lt);
+    EXPECT_EQ(got, expected) << c.lits.front().atom()->to_str();
+  }
+}
+
+// Over the integers the projection needs what Fourier-Motzkin cannot say:
+// exactly the even x have a successor x' with 2·x' = x. Virtual term
+// substitution is used even when Fourier-Motzkin is asked for.
+TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
+  Configuration config;
+  Environment solver(config, false);
+  TermManager* tm = solver.get_term_manager();
+  auto var = [&](const char* name) {
+    return tm->make_constant(tm->make_symbol(name, tm->int_type));
+  };
+  const Term_* x = var("x");
+  const Term_* xn = var("x.n");
+  TransitionSystem ts(tm);
+  ts.add_state_var(x, xn);
+  const Term_* halve = tm->make_equal(tm->make_times(tm->make_number(2), xn), x);
+  ts.set_init(tm->make_equal(x, tm->make_number(4)));
+  ts.set_trans(halve);
+  ts.add_property(tm->make_leq(tm->make_number(0), x), Property::INVARIANT);
+  ModelManager mm(tm);
+  mm.init(ts);
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  om.ic3smt.preimage_use_vts = false;
+  om.ic3smt.preimage_qelim_maxpivots = 0;
+  SmtPreimage pre(&mm, &om);
+  Cube out;
+  pre({TheoryLit(tm->make_leq(tm->make_number(0), x))}, {TheoryLit(halve)},
+      {TheoryLit(tm->make_leq(xn, tm->make_number(2)))}, out);
+  Cube cube_lits = out;
+  const Term_* cube = tm->true_term;
+  for (TheoryLit l : cube_lits) cube = tm->make_and(cube, lit_term(tm, l));
+  auto holds_at = [&](int v) {
+    Configuration c;
+    Environment e(c, tm, false);
+    e.assert_formula(tm->make_and(cube, tm->make_equal(x, tm->make_number(v))));
+    return e.check() == 1;
+  };
+  // The step's predecessor was some even x in [0, 4]; 0, 2 and 4 all
+  // qualify, odd numbers and numbers above 4 never.
+  int inside = 0;
+  for (int v = -2; v <= 7; ++v) {
+    const bool ok = holds_at(v);
+    if (ok) ++inside;
+    if (v < 0 || v > 4 || v % 2 != 0) {
+      EXPECT_FALSE(ok) << v;
+    }
+  }
+  EXPECT_GE(inside, 2);
+}
+
+}  // namespace
+}  // namespace brox::ic3
