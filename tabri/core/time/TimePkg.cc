@@ -1,5 +1,7 @@
 #include "tabri/core/time/TimePkg.h"
 
+#include "tabri/core/ic3/ic3Smt.h"
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/bmc/bmcUtils.h"
@@ -169,8 +171,20 @@ void commit_layer(KorvuEnv_ptr disc, SymbLayer_ptr layer, bool commit) {
   }
 }
 
+// The untimed property by SMT IC3 (invariants, and LTL by k-liveness); no
+// bound on frames or k, so a verdict is a proof or a counterexample.
+int check_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
+  Ic3BroxOpts o{};
+  if (Prop_get_type(untimed) == Prop_Invar) {
+    Ic3_broxic3_opts_init_invar(&o, disc);
+    return Ic3_smt_check_invar_property(disc, untimed, &o, nullptr, nullptr);
+  }
+  Ic3_broxic3_opts_init_ltl(&o, disc);
+  return Ic3_smt_check_ltl_property(disc, untimed, &o, nullptr, nullptr);
+}
+
 // One property on one translation; non-zero when the engine failed.
-int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k) {
+int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k, bool bmc) {
   if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
     StreamMgr_print_error(node_env_streams(env), "Invalid property type\n");
     return 1;
@@ -192,7 +206,9 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     StreamMgr_ptr streams = node_env_streams(disc);
     FILE* shown = StreamMgr_reset_output_stream(streams);
     OptsHandler_register_bool_option(opts, BROX_BMC_SHOW_TRACE_OPTION, false, false);
-    if (Prop_get_type(prop) == Prop_Invar) {
+    if (!bmc) {
+      res = check_by_ic3(disc, untimed);
+    } else if (Prop_get_type(prop) == Prop_Invar) {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
     } else {
@@ -222,7 +238,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
 // Properties without a model of their own are checked on the stored
 // translation; the others on a translation of their own model, after which
 // the stored translation is built again for the environment's model.
-int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k) {
+int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
   bool others = false;
@@ -231,7 +247,7 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k) {
     auto* prop = static_cast<Prop_ptr>(Oiter_element(it));
     SexpFsm_ptr own = Prop_get_scalar_sexp_fsm(prop);
     if (own == nullptr) {
-      res = check_property(env, tr, prop, k);
+      res = check_property(env, tr, prop, k, bmc);
       continue;
     }
     others = true;
@@ -240,7 +256,7 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k) {
     const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
       model = TranslateBase_get_dst_model(TRANSLATE_BASE(mine));
     });
-    res = done && model != nullptr ? check_property(env, mine, prop, k) : 1;
+    res = done && model != nullptr ? check_property(env, mine, prop, k, bmc) : 1;
     TranslateBase_destroy(TRANSLATE_BASE(mine));
   }
   if (others) TimePkg_setup_time(env);
@@ -360,22 +376,16 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
 
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
                                    bool bmc) {
-  if (abstraction || !bmc) {
+  if (abstraction) {
     StreamMgr_print_error(node_env_streams(env),
-                          "Error: timed invariants are checked by bounded model checking only\n");
+                          "Error: timed invariants are not checked with abstraction\n");
     return 1;
   }
-  return check_properties(env, props, k);
+  return check_properties(env, props, k, bmc);
 }
 
 int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
-  if (!bmc) {
-    StreamMgr_print_error(
-        node_env_streams(env),
-        "Error: timed LTL properties are checked by bounded model checking only\n");
-    return 1;
-  }
-  return check_properties(env, props, k);
+  return check_properties(env, props, k, bmc);
 }
 
 bool TimePkg_can_simulate(KorvuEnv_ptr env) {

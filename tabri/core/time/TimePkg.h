@@ -32,8 +32,9 @@ bool TimePkg_is_ready(KorvuEnv_ptr env);
 int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_properties);
 
 // Each property (an Olist of Prop, borrowed) is checked on the stored
-// translation up to bound k: invariants by BMC (bmc must be set: the IC3
-// engines are not reached from here), LTL properties by BMC over lassos.
+// translation: with bmc up to bound k, invariants by BMC and LTL
+// properties by BMC over lassos; without it by SMT IC3 (k-liveness for
+// LTL), unbounded.
 // Status, number and trace land in the given properties. The abstraction
 // flag is refused.
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,

@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -271,6 +272,9 @@ void translate_model(TranslateBase_ptr base) {
   KorvuCore_init(disc, disc_env_start_up,
                  static_cast<int>(sizeof(disc_env_start_up) / sizeof(disc_env_start_up[0])));
   OptsHandler_copy(node_env_options(src), node_env_options(disc));
+  // Empty module tables: the LTL tableau of an engine on the untimed model
+  // (SMT IC3's live signal) declares its module there.
+  CompileFlatten_init_flattener(disc);
   self->disc_env = disc;
   self->clock_inner_type = PTR_TO_INT(KorvuEnv_get_value(src, ENV_TIME_DOMAIN_TYPE)) == 2
                                ? SymbTablePkg_integer_type(disc)

@@ -10,8 +10,8 @@
 // and replays the simulated trace. -k is the bound (10 by default); -w writes the untimed model
 // with its properties; -x writes every counterexample as XML (traceN.xml), reads it back and writes
 // it again (traceN.again.xml), saying whether the traces are equal and the files the same; -r reads
-// a timed trace from an XML file instead of checking, and prints it and its XML. -a ic3 is refused:
-// the IC3 engines are not reached from the timed package in this build.
+// a timed trace from an XML file instead of checking, and prints it and its XML. -a ic3 checks
+// by SMT IC3 (LTL by k-liveness), without a bound.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be built
 // or a check failed, 2 on a usage error.
@@ -225,7 +225,7 @@ void report(KorvuEnv_ptr env, Prop_ptr prop, int k, bool xml) {
   }
 }
 
-int check_all(KorvuEnv_ptr env, int k, bool xml) {
+int check_all(KorvuEnv_ptr env, int k, bool bmc, bool xml) {
   auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
   int status = 0;
   for (Prop_Type type : {Prop_Invar, Prop_Ltl}) {
@@ -234,8 +234,8 @@ int check_all(KorvuEnv_ptr env, int k, bool xml) {
       auto prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
       Olist_ptr one = Olist_create();
       Olist_append(one, prop);
-      const int res = type == Prop_Invar ? TimePkg_check_invar_properties(env, one, k, false, true)
-                                         : TimePkg_check_ltl_properties(env, one, k, true);
+      const int res = type == Prop_Invar ? TimePkg_check_invar_properties(env, one, k, false, bmc)
+                                         : TimePkg_check_ltl_properties(env, one, k, bmc);
       Olist_destroy(one);
       if (res != 0) {
         status = 1;
@@ -279,11 +279,8 @@ int main(int argc, char** argv) {
     }
   }
   if (model == nullptr) return usage();
-  if (strcmp(algorithm, "ic3") == 0) {
-    fputs("timedsmv: IC3 is not available for timed models in this build\n", stderr);
-    return 2;
-  }
-  if (strcmp(algorithm, "bmc") != 0) return usage();
+  const bool bmc = strcmp(algorithm, "bmc") == 0;
+  if (!bmc && strcmp(algorithm, "ic3") != 0) return usage();
 
   KorvuEnv_ptr env = tesk_lib_env_create();
   OptsHandler_ptr opts = node_env_options(env);
@@ -305,7 +302,7 @@ int main(int argc, char** argv) {
     } else if (status == 0 && trace_file != nullptr) {
       status = read_trace(env, trace_file);
     } else if (status == 0) {
-      status = check_all(env, k, xml);
+      status = check_all(env, k, bmc, xml);
     }
   }
   fflush(stdout);
