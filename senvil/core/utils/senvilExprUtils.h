@@ -1,0 +1,33 @@
+// Rewritings of process formulas used by the hybrid networks and
+// translations: variables of one process put at explicit times, shifted
+// time indices, leaf substitution, implication chains distributed over a
+// conjunction, membership as a disjunction and inlining. Results belong to
+// the node manager; arguments stay the caller's.
+#ifndef SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
+#define SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/assoc.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
+
+// The names of the context (normalised prefix of a DOT) at the time;
+// next(e) shifts e one step later.
+node_ptr sen_vil_utils_expr_attime_context(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
+                                           int time);
+// FALSE or-ed with (expr = v) for each member v, built without the table.
+node_ptr sen_vil_utils_gen_disj_eq_var(KorvuEnv_ptr env, node_ptr expr, Set_t values);
+// a1 -> (a2 -> ... -> c) becomes the conjunction of (a1 & a2 & ... -> g)
+// over the conjuncts g of c; anything else is returned unchanged.
+node_ptr sen_vil_utils_push_implications(KorvuEnv_ptr env, node_ptr formula);
+// The time map's keys and values are times plus one (no entry is zero):
+// x at t becomes x at v-1 when key t+1 maps to v > 0.
+node_ptr senvil_utils_retime_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr time_map);
+// Leaves (and DOT, ARRAY and whole ATTIME nodes) replaced by their entry.
+node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr replacements);
+// The symbol table's inliner, without a fixpoint limit.
+node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
+
+#endif
