@@ -1,6 +1,8 @@
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <unordered_set>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -81,6 +83,16 @@ void finalize(Object_ptr object, void*) {
   FREE(self);
 }
 
+// The child list holds the newest child first.
+std::vector<HrcNode_ptr> children_in_text_order(HrcNode_ptr node) {
+  std::vector<HrcNode_ptr> out;
+  Slist_ptr children = HrcNode_get_child_hrc_nodes(node);
+  for (Siter i = Slist_first(children); !Siter_is_end(i); i = Siter_next(i))
+    out.push_back(static_cast<HrcNode_ptr>(Siter_element(i)));
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 bool is_process(HrcNode_ptr node) {
   HrcNode_ptr parent = HrcNode_get_parent(node);
   return parent != nullptr && HrcNode_get_parent(parent) == nullptr;
@@ -112,9 +124,10 @@ std::unordered_set<node_ptr> reserved_names(KorvuEnv_ptr env, HrcNode_ptr node, 
   return out;
 }
 
-void check_name(KorvuEnv_ptr env, const std::unordered_set<node_ptr>& reserved, node_ptr name) {
+void check_name(KorvuEnv_ptr env, const std::unordered_set<node_ptr>& reserved, node_ptr name,
+                node_ptr where) {
   if (reserved.count(norm(env, name)) == 0) return;
-  if (node_get_lineno(name) > 0) korvu_yylineno = node_get_lineno(name);
+  if (where != nullptr && node_get_lineno(where) > 0) korvu_yylineno = node_get_lineno(where);
   ErrorMgr_error_redefining(node_env_error_mgr(env), name);
 }
 
@@ -122,15 +135,19 @@ void check_pairs(KorvuEnv_ptr env, const std::unordered_set<node_ptr>& reserved,
                  node_ptr context, bool enum_values) {
   for (Oiter i = pairs; !Oiter_is_end(i); i = Oiter_next(i)) {
     auto* pair = static_cast<node_ptr>(Oiter_element(i));
-    check_name(env, reserved, concat(env, context, car(pair)));
+    check_name(env, reserved, concat(env, context, car(pair)), nullptr);
     node_ptr type = cdr(pair);
     if (!enum_values || type == nullptr || node_get_type(type) != SCALAR) continue;
-    for (node_ptr l = car(type); l != nullptr; l = cdr(l)) check_name(env, reserved, car(l));
+    for (node_ptr l = car(type); l != nullptr; l = cdr(l))
+      check_name(env, reserved, car(l), nullptr);
   }
 }
 
 void check_reserved(KorvuEnv_ptr env, HrcNode_ptr node, node_ptr context) {
   const std::unordered_set<node_ptr> reserved = reserved_names(env, node, context);
+  // Declaration pairs keep no line of their own: a clash is reported at
+  // its module's.
+  if (HrcNode_get_lineno(node) > 0) korvu_yylineno = HrcNode_get_lineno(node);
   check_pairs(env, reserved, HrcNode_get_formal_parameters_iter(node), context, false);
   check_pairs(env, reserved, HrcNode_get_state_variables_iter(node), context, true);
   check_pairs(env, reserved, HrcNode_get_frozen_variables_iter(node), context, true);
@@ -138,7 +155,7 @@ void check_reserved(KorvuEnv_ptr env, HrcNode_ptr node, node_ptr context) {
   check_pairs(env, reserved, HrcNode_get_frozen_functions_iter(node), context, false);
   check_pairs(env, reserved, HrcNode_get_defines_iter(node), context, false);
   for (Oiter i = HrcNode_get_constants_iter(node); !Oiter_is_end(i); i = Oiter_next(i))
-    check_name(env, reserved, static_cast<node_ptr>(Oiter_element(i)));
+    check_name(env, reserved, static_cast<node_ptr>(Oiter_element(i)), nullptr);
 }
 
 // The event variable of a process: an input variable over its EVENT names,
@@ -183,15 +200,8 @@ void populate(SenvilHrcFlattener_ptr self, HrcNode_ptr node, node_ptr context) {
                     "process");
     }
   }
-  Slist_ptr children = HrcNode_get_child_hrc_nodes(node);
-  // The child list holds the newest child first; declarations follow the
-  // order of the text.
-  Slist_ptr ordered = Slist_copy_reversed(children);
-  for (Siter i = Slist_first(ordered); !Siter_is_end(i); i = Siter_next(i)) {
-    auto* child = static_cast<HrcNode_ptr>(Siter_element(i));
+  for (HrcNode_ptr child : children_in_text_order(node))
     populate(self, child, concat(env, context, HrcNode_get_instance_name(child)));
-  }
-  Slist_destroy(ordered);
 }
 
 struct Build {
@@ -199,6 +209,7 @@ struct Build {
   KorvuEnv_ptr env;
   node_ptr process_name = nullptr;
   SenvilHrcNode_ptr acc = nullptr;
+  std::vector<std::pair<node_ptr, int>> sync_lines;
 
   node_ptr flat(node_ptr e, node_ptr context) {
     return e == nullptr ? nullptr : Compile_FlattenSexp(self->st, e, context);
@@ -250,8 +261,13 @@ struct Build {
       SenvilHrcNode_set_event_var(acc,
                                   NodeMgr_find_node(nm, EVENT, copy_list(nm, car(event)), nullptr));
     }
-    exprs_of(SenvilHrcNode_get_sync_exprs_iter(node),
-             [&](node_ptr e) { SenvilHrcNode_add_sync_expr(acc, e); });
+    for (Oiter it = SenvilHrcNode_get_sync_exprs_iter(node); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      auto* sync = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr flat_sync = flat(sync, context);
+      sync_lines.emplace_back(flat_sync, node_get_lineno(sync));
+      SenvilHrcNode_add_sync_expr(acc, flat_sync);
+    }
     add_props(HrcNode_get_invar_properties_iter(from), INVARSPEC, context);
     add_props(HrcNode_get_ctl_properties_iter(from), SPEC, context);
     add_props(HrcNode_get_ltl_properties_iter(from), LTLSPEC, context);
@@ -416,11 +432,7 @@ struct Build {
   void visit(HrcNode_ptr node, node_ptr context) {
     if (SenvilHrcNode_is_hybrid(node)) flatten_node(SENVIL_HRC_NODE(node), context);
     const bool root = HrcNode_get_parent(node) == nullptr;
-    Slist_ptr children = HrcNode_get_child_hrc_nodes(node);
-    // The child list holds the newest child first: reversed, the text order.
-    Slist_ptr ordered = Slist_copy_reversed(children);
-    for (Siter i = Slist_first(ordered); !Siter_is_end(i); i = Siter_next(i)) {
-      auto* child = static_cast<HrcNode_ptr>(Siter_element(i));
+    for (HrcNode_ptr child : children_in_text_order(node)) {
       node_ptr child_context = concat(env, context, HrcNode_get_instance_name(child));
       if (root) {
         finish_process();
@@ -429,7 +441,18 @@ struct Build {
       }
       visit(child, child_context);
     }
-    Slist_destroy(ordered);
+  }
+
+  // Synchronisations name processes of the network; the check comes once
+  // all are known, at the line of the synchronisation.
+  void check_sync_processes() {
+    for (const auto& [sync, line] : sync_lines)
+      for (node_ptr name : {senvil_expr_sync_get_p1_name(sync), senvil_expr_sync_get_p2_name(sync)})
+        if (SenvilNetwork_find_process_by_name(self->network, name) == nullptr) {
+          if (line > 0) korvu_yylineno = line;
+          ErrorMgr_rpterr(node_env_error_mgr(env), "process \"%s\" is not a process of the network",
+                          sprint_text(env, name).c_str());
+        }
   }
 };
 
@@ -467,11 +490,13 @@ void SenvilHrcFlattener_build_network(SenvilHrcFlattener_ptr self) {
                       : SENVIL_NETWORK(SenvilNetworkHybridAsync_create(env, event_symbol));
   if (self->props != nullptr) Olist_destroy(self->props);
   self->props = Olist_create();
-  Build build{self, env};
+  Build build{self, env, nullptr, nullptr, {}};
   build.acc = SenvilHrcNode_create(env);
   try {
     build.visit(HRC_NODE(self->root), nullptr);
     build.finish_process();
+    build.check_sync_processes();
+    SenvilNetworkAsync_update_matrix(SENVIL_NETWORK_ASYNC(self->network));
   } catch (...) {
     // A model error leaves nothing half-built behind.
     if (build.acc != nullptr) build.free_accumulated();
@@ -479,7 +504,6 @@ void SenvilHrcFlattener_build_network(SenvilHrcFlattener_ptr self) {
     self->network = nullptr;
     throw;
   }
-  SenvilNetworkAsync_update_matrix(SENVIL_NETWORK_ASYNC(self->network));
 }
 
 SenvilNetwork_ptr SenvilHrcFlattener_get_network(SenvilHrcFlattener_ptr self) {
