@@ -11,6 +11,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/compile/SenvilCompiler.h"
+#include "senvil/core/compile/type_checking/CheckerSenvil.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/senvil.h"
@@ -149,6 +150,7 @@ void SenvilCompile_init(KorvuEnv_ptr env) {
   const bool registered = ErrorMgr_protect(errors, [&] {
     tabri_register(tabri_master(env, ENV_FLATTENER), FlattenerSenvil_create(env));
     tabri_register(tabri_master(env, ENV_DEPENDENCY), DependencySenvil_create(env));
+    tabri_register(tabri_type_checker(env), NODE_WALKER(CheckerSenvil_create(env)));
   });
   if (!registered) {
     node_pkg_quit(env);
@@ -167,6 +169,7 @@ void SenvilCompile_quit(KorvuEnv_ptr env) {
         KorvuEnv_remove_value(env, SENVIL_ENV_COMPILE_STRUCT)));
   tabri_unregister(tabri_master(env, ENV_FLATTENER), kFlattenerName);
   tabri_unregister(tabri_master(env, ENV_DEPENDENCY), kDependencyName);
+  tabri_unregister(tabri_type_checker(env), SENVIL_CHECKER_NAME);
 }
 
 SenvilCompileStruct_ptr SenvilCompile_get_compile_struct(KorvuEnv_ptr env) {
@@ -200,6 +203,8 @@ int SenvilCompileModel(KorvuEnv_ptr env, SenvilCompileStruct_ptr record, bool di
   const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     SenvilCompiler_construct_hierarchy(compiler);
     SenvilCompiler_populate_symbol_table(compiler);
+    if (!SenvilCompiler_type_check(compiler))
+      ErrorMgr_error_type_system_violation(node_env_error_mgr(env));
     SenvilCompiler_create_network(compiler);
     net = SenvilCompiler_get_network(compiler);
     SenvilCompiler_fill_prop_db(compiler);

@@ -11,6 +11,7 @@
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "senvil/core/compile/SenvilModelCheck.h"
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -107,6 +108,10 @@ bool SenvilCompiler_populate_symbol_table(SenvilCompiler_ptr self) {
   declare_constant(st, model, sen_vil_utils_get_stutter_event_value(env));
   self->flattener = SenvilHrcFlattener_create(env, self->discrete, self->root, st, model);
   return SenvilHrcFlattener_populate_symbol_table(self->flattener);
+}
+
+bool SenvilCompiler_type_check(SenvilCompiler_ptr self) {
+  return senvil_model_is_well_formed(env_of(self), self->root, self->discrete);
 }
 
 void SenvilCompiler_create_network(SenvilCompiler_ptr self) {

@@ -2,6 +2,10 @@
 // model stored in the environment, and the reset after a model error.
 #include "senvil/core/compile/SenvilCompile.h"
 
+#include <string>
+
+#include "korvu/core/cinit/KorvuCore.h"
+
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
@@ -16,7 +20,10 @@ class SenvilCompileTest : public ZemoEnvTest {
   int read(const std::string& text) {
     const std::string path = write_file("m.zemo", text);
     set_input_file(opts, path.c_str());
-    return SenvilParseFile(env, record(), path.c_str());
+    int status = 1;
+    ErrorMgr_protect(node_env_error_mgr(env),
+                     [&] { status = SenvilParseFile(env, record(), path.c_str()); });
+    return status;
   }
   int compile() {
     int status = 1;
@@ -54,6 +61,70 @@ TEST_F(SenvilCompileTest, AModelErrorResetsTheEnvironment) {
   // A good model reads and compiles in the fresh environment.
   ASSERT_EQ(read(kModel), 0) << errors();
   EXPECT_EQ(compile(), 0) << errors();
+}
+
+// A process p of module M with continuous x, Boolean b, integer n and
+// input i, and the sections given.
+std::string process_model(const std::string& sections, const std::string& main = "") {
+  return "MODULE main\nVAR\n  p : M;\n  q : M;\n" + main +
+         "MODULE M\nVAR\n  x : continuous;\n  b : boolean;\n  n : 0..3;\nIVAR\n  i : boolean;\n"
+         "EVENT go, halt;\n" +
+         sections;
+}
+
+TEST_F(SenvilCompileTest, ChecksReportTheirMessages) {
+  struct Case {
+    const char* sections;
+    const char* main;
+    const char* message;  // null: the model is well formed
+  } cases[] = {
+      {"FLOW der(x) = 1\nINVAR x >= 0 & n != 2\n", "", nullptr},
+      {"FLOW der(x) != 1\n", "", "Non-convex expression found in DER formula.\n"},
+      {"FLOW der(x) = b\n", "", "DER expression is not numeric!\n"},
+      {"FLOW b -> der(x) = 1\n", "", nullptr},
+      {"FLOW x > 0 -> der(x) = 1\n", "",
+       "Unexpected continuous variable in the left-hand side of a FLOW formula.\n"},
+      {"DEFINE\n  rate := der(x) = 0;\nINIT rate\n", "",
+       "Unexpected DER operator in a state formula!\n"},
+      {"INIT i\n", "", "Unexpected input variable in a state formula!\n"},
+      {"INVAR x > 0 & !(x = 1)\n", "", "The invariant condition is not a convex formula.\n"},
+      {"INVAR x > 0 & !(x < 1)\n", "", "The invariant condition is not a convex formula.\n"},
+      {"URGENT x > 1\n", "", "Unexpected continuous variable in a URGENT formula.\n"},
+      {"", "SYNC p, q EVENTS go, stop;\n", "type of SYNC synchronization.\nFirst event type : "},
+      {"", "WEAK p, q CAN_DO (go, halt, n, b);\n", "type of CAN_DO expression: \n"},
+      {"", "SYNC p, r EVENTS go, go;\n", "process \"r\" is not a process of the network"},
+      {"", "FLOW TRUE\n", "Error, found FLOW declarations in the main node.\n"},
+      {"", "VAR\n  t : continuous;\n",
+       "Error, found the declaration of a continuous variable in the main node."},
+      {"SYNC p, q EVENTS go, go;\n", "",
+       "Error, found an SYNC or WEAK declaration in the definition of a process."},
+      {"", "SYNC p, q EVENTS go, halt;\nWEAK p, q CAN_DO (halt, go, b, !b);\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sections) + c.main);
+    ASSERT_EQ(read(process_model(c.sections, c.main)), 0) << errors();
+    const int status = compile();
+    const std::string text = errors();
+    if (c.message == nullptr) {
+      EXPECT_EQ(status, 0) << text;
+      // Start again from an empty environment for the next case.
+      KorvuCore_reset(env);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(text.find(c.message), std::string::npos) << text;
+      EXPECT_NE(text.find("m.zemo"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(SenvilCompileTest, TheConvexityCheckAloneCanBeTurnedOff) {
+  OptsHandler_register_user_option(opts, "_senvil_disable_conv_check", "1");
+  ASSERT_EQ(read(process_model("INVAR x > 0 & !(x = 1)\n")), 0);
+  EXPECT_EQ(compile(), 0) << errors();
+  KorvuCore_reset(env);
+  ASSERT_EQ(read(process_model("DEFINE\n  rate := der(x) = 0;\nINIT rate\n")), 0);
+  EXPECT_EQ(compile(), 1);
+  EXPECT_NE(errors().find("Unexpected DER operator in a state formula!"), std::string::npos);
 }
 
 TEST_F(SenvilCompileTest, StepMessagesAndBounds) {
