@@ -77,9 +77,33 @@ void SenvilCompiler_destroy(SenvilCompiler_ptr self) {
   Object_destroy(OBJECT(self), nullptr);
 }
 
+namespace {
+
+// The first node of the kind in the tree, depth first.
+node_ptr find_kind(node_ptr tree, int kind) {
+  if (tree == nullptr || node_is_leaf(tree) || node_get_type(tree) == ATOM ||
+      node_get_type(tree) == BIT)
+    return nullptr;
+  if (node_get_type(tree) == kind) return tree;
+  node_ptr found = find_kind(car(tree), kind);
+  return found != nullptr ? found : find_kind(cdr(tree), kind);
+}
+
+}  // namespace
+
 void SenvilCompiler_construct_hierarchy(SenvilCompiler_ptr self) {
-  self->root = SenvilHrc_from_parse_tree(env_of(self), self->parse_tree);
-  HrcNode_set_symbol_table(HRC_NODE(self->root), symbols(env_of(self)));
+  KorvuEnv_ptr env = env_of(self);
+  self->root = SenvilHrc_from_parse_tree(env, self->parse_tree);
+  HrcNode_set_symbol_table(HRC_NODE(self->root), symbols(env));
+  // The hierarchy builder leaves processes and ISA declarations out and
+  // marks the hierarchy; a hybrid model has no meaning for them.
+  if (HrcNode_get_undef(HRC_NODE(self->root)) != static_cast<void*>(NODE_NO_VALUE)) return;
+  SenvilHrcNode_destroy_recur(self->root);
+  self->root = nullptr;
+  node_ptr process = find_kind(self->parse_tree, PROCESS);
+  fail_at(env, process != nullptr ? process : find_kind(self->parse_tree, ISA),
+          process != nullptr ? "Processes are not supported in hybrid models!"
+                             : "ISA declarations are not supported!");
 }
 
 SenvilHrcNode_ptr SenvilCompiler_get_hrc_node(SenvilCompiler_ptr self) {
