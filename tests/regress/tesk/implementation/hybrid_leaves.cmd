@@ -1,0 +1,4 @@
+# In hybrid time a leaf implemented in zemo is compiled, checked against
+# its component and embedded with its input as a formal parameter; a file
+# that does not read, does not type-check or lacks a port fails the
+# command (the commands are read from standard input).
