@@ -227,10 +227,11 @@ void relate_conditions(VariableClasses& classes, node_ptr c1, node_ptr c2) {
 }
 
 void add_transitivity(SenvilNetworkMatrix_ptr self, int i, int lo, int hi) {
-  // The closure may add to these cells' neighbours but never to row i.
-  const std::vector<Entry*> entries = cell(self, i, lo)->entries;
-  Cell* other = cell(self, i, hi);
-  for (Entry* e1 : entries) {
+  // Insertions go to cells (lo, hi) and (hi, lo): by index, since with a
+  // diagonal cell the one read may be among them.
+  for (size_t n = 0; n < cell(self, i, lo)->entries.size(); ++n) {
+    Entry* e1 = cell(self, i, lo)->entries[n];
+    Cell* other = cell(self, i, hi);
     Entry* e2 = other->find(e1->event);
     if (e2 == nullptr) continue;
     const bool strong = e1->strong && e2->strong;
@@ -306,12 +307,22 @@ void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
   self->cells.assign(static_cast<size_t>(number) * number, nullptr);
   for (Oiter i = Olist_first(syncs); !Oiter_is_end(i); i = Oiter_next(i))
     add_sync(self, static_cast<node_ptr>(Oiter_element(i)));
+  // Closure through each process i in turn, over the pairs of its
+  // neighbours only: the cells filled for i never involve i, so the
+  // neighbours gathered first are those the full scan of j and k would meet.
   const int n = self->n;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < n; ++k)
-        if (j != k && cell(self, j, i) != nullptr && cell(self, i, k) != nullptr)
-          add_transitivity(self, i, std::min(j, k), std::max(j, k));
+  std::vector<int> into, out;
+  for (int i = 0; i < n; ++i) {
+    into.clear();
+    out.clear();
+    for (int j = 0; j < n; ++j) {
+      if (cell(self, j, i) != nullptr) into.push_back(j);
+      if (cell(self, i, j) != nullptr) out.push_back(j);
+    }
+    for (int j : into)
+      for (int k : out)
+        if (j != k) add_transitivity(self, i, std::min(j, k), std::max(j, k));
+  }
 }
 
 void senvil_network_matrix_finalize(Object_ptr object, void*) {
