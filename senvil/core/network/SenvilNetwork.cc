@@ -134,11 +134,16 @@ bool passes(const SenvilNetworkProcess_TAG* p, int filter) {
   UTIL_REACHED_INVALID_CODE();
 }
 
-Oiter seek_process(Oiter i, int filter) {
-  while (!Oiter_is_end(i) &&
-         !passes(static_cast<SenvilNetworkProcess_ptr>(Oiter_element(i)), filter))
+// The first position at or after i whose element passes the filter.
+template <typename Element>
+Oiter seek(Oiter i, int filter, bool (*pass)(Element, int)) {
+  while (!Oiter_is_end(i) && !pass(static_cast<Element>(Oiter_element(i)), filter))
     i = Oiter_next(i);
   return i;
+}
+
+Oiter seek_process(Oiter i, int filter) {
+  return seek<const SenvilNetworkProcess_TAG*>(i, filter, passes);
 }
 
 bool sync_passes(node_ptr sync, int filter) {
@@ -149,9 +154,7 @@ bool sync_passes(node_ptr sync, int filter) {
 }
 
 Oiter seek_sync(Oiter i, int filter) {
-  while (!Oiter_is_end(i) && !sync_passes(static_cast<node_ptr>(Oiter_element(i)), filter))
-    i = Oiter_next(i);
-  return i;
+  return seek<node_ptr>(i, filter, sync_passes);
 }
 
 template <typename Net>
