@@ -7,6 +7,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 
 #include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "senvil/core/utils/senvilCmdUtils.h"
@@ -25,10 +26,10 @@ class SenvilCompileTest : public ZemoEnvTest {
                      [&] { status = SenvilParseFile(env, record(), path.c_str()); });
     return status;
   }
-  int compile() {
+  int compile(bool discrete = false) {
     int status = 1;
     EXPECT_TRUE(ErrorMgr_protect(node_env_error_mgr(env),
-                                 [&] { status = SenvilCompileModel(env, record(), false); }));
+                                 [&] { status = SenvilCompileModel(env, record(), discrete); }));
     return status;
   }
 };
@@ -114,6 +115,37 @@ TEST_F(SenvilCompileTest, ChecksReportTheirMessages) {
       EXPECT_NE(text.find(c.message), std::string::npos) << text;
       EXPECT_NE(text.find("m.zemo"), std::string::npos) << text;
     }
+  }
+}
+
+TEST_F(SenvilCompileTest, TheDiscreteSemanticsRefusesContinuousParts) {
+  const char* discrete =
+      "MODULE main\nVAR\n  p : M;\n  q : M;\nSYNC p, q EVENTS go, go;\n"
+      "MODULE M\nVAR\n  n : 0..3;\nEVENT go, halt;\nTRANS next(n) = n\n";
+  ASSERT_EQ(read(discrete), 0);
+  ASSERT_EQ(compile(true), 0) << errors();
+  EXPECT_EQ(SenvilGetModelType(env), SENVIL_MODEL_DISCRETE);
+  EXPECT_EQ(SenvilCompileStruct_get_status(record()), 5u);
+  // p.go with q.go, p.halt and q.halt: the joint events of the network.
+  Olist_ptr joint =
+      SenvilNetworkDiscAsync_get_disj_events(SENVIL_NETWORK_DISC_ASYNC(SenvilGetModel(env)));
+  EXPECT_EQ(Olist_get_size(joint), 3);
+  sen_vil_utils_destroy_sync_vector(joint);
+  KorvuCore_reset(env);
+  struct Case {
+    const char* sections;
+    const char* message;
+  } cases[] = {
+      {"FLOW der(x) = 1\n", "Error, found unexpected FLOW declaration!\n"},
+      {"",
+       "Error, found the declaration of a continuous variable.\nContinuous variables cannot "
+       "be used when using the discrete semantic.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    ASSERT_EQ(read(process_model(c.sections)), 0) << errors();
+    EXPECT_EQ(compile(true), 1);
+    EXPECT_NE(errors().find(c.message), std::string::npos);
   }
 }
 
