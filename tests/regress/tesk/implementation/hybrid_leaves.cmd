@@ -4,3 +4,4 @@
 # command (the commands are read from standard input).
 # A single leaf's check reads its zemo implementation and checks it against
 # the component before the engines, which hybrid time lacks, are refused.
+# Under an asynchronous composition the embedded zemo leaf stutters.
