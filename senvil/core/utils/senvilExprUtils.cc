@@ -3,6 +3,9 @@
 #include <unordered_map>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/sexp/SexpInliner.h"
@@ -178,6 +181,65 @@ node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr rep
   if (expr == nullptr || replacements == nullptr || !has_entries(replacements)) return expr;
   ReplaceWalk walk{env, replacements, {}};
   return walk.walk(expr);
+}
+
+node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_ptr var) {
+  KorvuEnv_ptr env = node_env_of(st);
+  ExprMgr_ptr em = exprs(env);
+  SymbType_ptr type = SymbTable_is_symbol_variable_array(st, type_name)
+                          ? SymbTable_get_variable_array_type(st, type_name)
+                          : SymbTable_get_var_type(st, type_name);
+  switch (type == nullptr ? SYMB_TYPE_NONE : SymbType_get_tag(type)) {
+    case SYMB_TYPE_BOOLEAN:
+      return ExprMgr_iff(em, ExprMgr_next(em, var, st), var);
+    case SYMB_TYPE_ENUM:
+    case SYMB_TYPE_SIGNED_WORD:
+    case SYMB_TYPE_UNSIGNED_WORD:
+    case SYMB_TYPE_INTEGER:
+    case SYMB_TYPE_CONTINUOUS:
+    case SYMB_TYPE_INTARRAY:
+    case SYMB_TYPE_WORDARRAY:
+    case SYMB_TYPE_REAL:
+      return ExprMgr_equal(em, ExprMgr_next(em, var, st), var, nullptr);
+    case SYMB_TYPE_ARRAY: {
+      node_ptr out = nullptr;
+      NodeMgr_ptr nm = node_env_node_mgr(env);
+      const int low = SymbType_get_array_lower_bound(type);
+      const int high = SymbType_get_array_upper_bound(type);
+      for (int i = low; i <= high; ++i) {
+        node_ptr index = ExprMgr_number(em, i);
+        node_ptr fc =
+            sen_vil_utils_create_fc_rec(st, NodeMgr_find_node(nm, ARRAY, type_name, index),
+                                        NodeMgr_find_node(nm, ARRAY, var, index));
+        out = out == nullptr ? fc : ExprMgr_and(em, fc, out);
+      }
+      return out;
+    }
+    default:
+      // A variable of a type without a frame condition is the model's
+      // fault: the command fails naming it.
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), type_name,
+                           "sen_vil_utils_create_fc: unmanged var type: ");
+  }
+}
+
+node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, SymbTable_ptr st) {
+  node_ptr name = qualify ? CompileFlatten_concat_contexts(node_env_of(st), context, var) : var;
+  return sen_vil_utils_create_fc_rec(st, name, var);
+}
+
+node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
+                                          Set_t vars, node_ptr guard) {
+  KorvuEnv_ptr env = node_env_of(st);
+  ExprMgr_ptr em = exprs(env);
+  node_ptr out = ExprMgr_true(em);
+  for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr fc = sen_vil_utils_create_fc(static_cast<node_ptr>(Set_GetMember(vars, i)), context,
+                                          qualify, st);
+    if (fc != nullptr) out = ExprMgr_and(em, fc, out);
+  }
+  if (guard == nullptr || ExprMgr_is_true(em, out)) return out;
+  return NodeMgr_find_node(node_env_node_mgr(env), IMPLIES, guard, out);
 }
 
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {

@@ -27,6 +27,17 @@ node_ptr sen_vil_utils_push_implications(KorvuEnv_ptr env, node_ptr formula);
 node_ptr senvil_utils_retime_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr time_map);
 // Leaves (and DOT, ARRAY and whole ATTIME nodes) replaced by their entry.
 node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr replacements);
+// Frame conditions: next(x) = x, next(b) <-> b for a Boolean, the
+// conjunction over the elements of an array (null for an empty range). The
+// type is that of the name (the variable qualified by the context when
+// qualify is set); the formula is over the unqualified variable. A type
+// with no frame condition is a model error naming the variable.
+node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_ptr var);
+node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, SymbTable_ptr st);
+// TRUE for no variable; guard -> conjunction when a guard is given and the
+// conjunction is not TRUE.
+node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
+                                          Set_t vars, node_ptr guard);
 // The symbol table's inliner, without a fixpoint limit.
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
 

@@ -4,6 +4,7 @@
 
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tests/unit/senvil/core/network/network_env.h"
@@ -61,6 +62,33 @@ TEST_F(SenvilExprUtilsTest, MembershipIsADisjunction) {
   Set_t one = Set_MakeSingleton(a);
   EXPECT_EQ(sen_vil_utils_gen_disj_eq_var(env, x, one), ExprMgr_equal(em, x, a, nullptr));
   Set_ReleaseSet(one);
+}
+
+TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = atom("b"), a = atom("a"), c = atom("clk");
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  // The layer owns each declaration's type.
+  auto integer = [&] { return SymbType_create(env, SYMB_TYPE_INTEGER, nullptr); };
+  SymbLayer_declare_variable_array(layer, a, SymbType_create_array(integer(), 0, 1));
+  node_ptr a0 = node(ARRAY, a, ExprMgr_number(em, 0)), a1 = node(ARRAY, a, ExprMgr_number(em, 1));
+  SymbLayer_declare_state_var(layer, a0, integer());
+  SymbLayer_declare_state_var(layer, a1, integer());
+  SymbLayer_declare_state_var(layer, c, SymbType_create(env, SYMB_TYPE_CLOCK, nullptr));
+  EXPECT_EQ(printed(sen_vil_utils_create_fc(b, nullptr, false, st)), "(next(b) <-> b)");
+  EXPECT_EQ(printed(sen_vil_utils_create_fc(a, nullptr, false, st)),
+            "(next(a[1]) = a[1] & next(a[0]) = a[0])");
+  EXPECT_EQ(sen_vil_utils_create_fc_from_set(nullptr, false, st, Set_MakeEmpty(), atom("g")),
+            ExprMgr_true(em));
+  Set_t one = Set_MakeSingleton(b);
+  EXPECT_EQ(printed(sen_vil_utils_create_fc_from_set(nullptr, false, st, one, atom("g"))),
+            "(g -> (next(b) <-> b))");
+  Set_ReleaseSet(one);
+  // A clock has no frame condition: the command fails naming it.
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { sen_vil_utils_create_fc(c, nullptr, false, st); }));
+  EXPECT_NE(errors().find("sen_vil_utils_create_fc: unmanged var type: clk"), std::string::npos);
 }
 
 TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
