@@ -6,6 +6,11 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "senvil/core/compile/SenvilCompiler.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/senvil.h"
@@ -157,6 +162,29 @@ TEST_F(SenvilCompileTest, TheConvexityCheckAloneCanBeTurnedOff) {
   ASSERT_EQ(read(process_model("DEFINE\n  rate := der(x) = 0;\nINIT rate\n")), 0);
   EXPECT_EQ(compile(), 1);
   EXPECT_NE(errors().find("Unexpected DER operator in a state formula!"), std::string::npos);
+}
+
+// The zemo language has no CTL properties; a hierarchy built by another
+// layer may carry one.
+TEST_F(SenvilCompileTest, PropertiesOfOtherKindsAreRefused) {
+  ASSERT_EQ(read(kModel), 0);
+  auto* tree = static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE));
+  SenvilCompiler_ptr compiler = SenvilCompiler_create(env, false, tree);
+  const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    SenvilCompiler_construct_hierarchy(compiler);
+    HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
+    node_ptr x = CompileFlatten_concat_contexts(env, sym_intern(env, "p"), sym_intern(env, "x"));
+    HrcNode_add_ctl_property_expr(root,
+                                  NodeMgr_find_node(node_env_node_mgr(env), SPEC, x, nullptr));
+    SenvilCompiler_populate_symbol_table(compiler);
+    ASSERT_TRUE(SenvilCompiler_type_check(compiler));
+    SenvilCompiler_create_network(compiler);
+    SenvilNetwork_destroy(SenvilCompiler_get_network(compiler));
+    SenvilCompiler_fill_prop_db(compiler);
+  });
+  SenvilCompiler_destroy(compiler);
+  EXPECT_FALSE(done);
+  EXPECT_NE(errors().find("Unsupported property type!"), std::string::npos);
 }
 
 TEST_F(SenvilCompileTest, StepMessagesAndBounds) {
