@@ -78,9 +78,9 @@ node_ptr flatten_senvil(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr defs,
           condition);
     }
     case DER:
-      return NodeMgr_new_node(node_env_node_mgr(env), DER,
-                              flattener_base_throw_flatten(self, st, defs, car(e), context, mode),
-                              nullptr);
+      return NodeMgr_find_node(node_env_node_mgr(env), DER,
+                               flattener_base_throw_flatten(self, st, defs, car(e), context, mode),
+                               nullptr);
     case EVENTS:
     case CONDITION:
     case CAN_DO:
@@ -108,10 +108,10 @@ Set_t dependencies_senvil(DependencyBase_ptr self, SymbTable_ptr st, node_ptr e,
   }
   Set_t out = dependency_base_throw_get_dependencies(self, st, car(e), context, filter,
                                                      preserve_time, time, memo);
+  // The memo keeps a frozen copy of its own.
   Tuple5 key;
   formula_dependency_mk_hash_key(e, context, filter, preserve_time, time, &key);
-  formula_dependency_insert_hash(memo, &key,
-                                 Set_IsEmpty(out) ? DEPENDENCY_EMPTY_MARK : Set_Copy(out));
+  formula_dependency_insert_hash(memo, &key, Set_IsEmpty(out) ? DEPENDENCY_EMPTY_MARK : out);
   return out;
 }
 
