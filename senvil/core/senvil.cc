@@ -7,6 +7,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/hreltl/HreltlPkg.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/parser/SenvilParser.h"
@@ -55,6 +56,7 @@ void Senvil_init(KorvuEnv_ptr env) {
   SenvilParser_init(env);
   SenvilHrc_init(env);
   SenvilProp_init(env);
+  SenvilCompile_init(env);
   Hreltl_Init(env);
   Mv_init(env);
   Senvil_init_opt(env);
@@ -65,6 +67,7 @@ void Senvil_quit(KorvuEnv_ptr env) {
   for (const WalkerSlot& w : kWalkers) tabri_unregister(tabri_master(env, w.master), w.name);
   Mv_quit(env);
   Hreltl_Quit(env);
+  SenvilCompile_quit(env);
   SenvilProp_quit(env);
   SenvilHrc_quit(env);
   SenvilParser_quit(env);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -31,7 +32,10 @@
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/senvil.h"
+#include "senvil/core/utils/SenvilCompileStruct.h"
 #include "tesk/core/Tesk2Hrc_private.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskAsync.h"
@@ -724,6 +728,67 @@ HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   return module;
 }
 
+// What reading a zemo implementation leaves in the environment: the parse
+// tree, and the layers its compilation declares in the symbol table, which
+// a second implementation would declare again.
+struct ZemoScratch {
+  KorvuEnv_ptr env;
+  SymbTable_ptr st;
+  SenvilCompileStruct_ptr record = SenvilCompileStruct_create();
+  SenvilCompiler_ptr compiler = nullptr;
+  HrcNode_ptr root = nullptr;
+  HrcNode_ptr module = nullptr;
+  std::vector<std::string> new_layers;
+  ZemoScratch(KorvuEnv_ptr e, SymbTable_ptr table) : env(e), st(table) {
+    for (const char* layer : {"model", "senvil_reserved_symbols_layer"})
+      if (SymbTable_get_layer(st, layer) == nullptr) new_layers.emplace_back(layer);
+  }
+  ~ZemoScratch() {
+    reset_input_file(node_env_options(env));
+    if (root != nullptr) HrcNode_destroy_recur(root);
+    if (module != nullptr) HrcNode_destroy_recur(module);
+    if (compiler != nullptr) SenvilCompiler_destroy(compiler);
+    SenvilCompileStruct_destroy(record);
+    if (KorvuEnv_has_value(env, SENVIL_PARSE_TREE)) KorvuEnv_remove_value(env, SENVIL_PARSE_TREE);
+    for (const std::string& name : new_layers)
+      if (SymbLayer_ptr layer = SymbTable_get_layer(st, name.c_str()))
+        SymbTable_remove_layer(st, layer);
+  }
+};
+
+// The module of a leaf's zemo implementation (hybrid time), compiled and
+// checked against the leaf; its inputs become formal parameters.
+HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = t2h_env(self);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  node_ptr name = TeskComponent_get_name(component);
+  auto* file = static_cast<string_ptr>(remove_assoc(self->component2impl, name));
+  t2h_debug(self, "Trying to get component %N", name);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ZemoScratch s{env, st};
+  const char* path = UStringMgr_get_string_text(file);
+  set_input_file(node_env_options(env), path);
+  const bool read = ErrorMgr_protect(errors, [&] {
+    if (SenvilParseFile(env, s.record, path) != 0) ErrorMgr_korvu_exit(errors, 1);
+    s.compiler = SenvilCompiler_create(
+        env, false, static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE)));
+    SenvilCompiler_construct_hierarchy(s.compiler);
+    SenvilCompiler_populate_symbol_table(s.compiler);
+    if (!SenvilCompiler_type_check(s.compiler)) ErrorMgr_error_type_system_violation(errors);
+    s.root = HrcNode_recursive_copy(HRC_NODE(SenvilCompiler_get_hrc_node(s.compiler)));
+    HrcNode_set_symbol_table(s.root, st);
+    TeskComponent_check_implementation_compatibility(component, s.root);
+    HrcNode_set_symbol_table(s.root, nullptr);
+    s.module = tesk2hrc_extract_from_environment(self, component, s.root);
+    s.root = nullptr;
+    t2h_convert_inputs_into_formal_params(self, component, s.module);
+  });
+  if (!read) ErrorMgr_korvu_exit(errors, 1);
+  HrcNode_ptr module = s.module;
+  s.module = nullptr;
+  return module;
+}
+
 }  // namespace
 
 HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
@@ -742,8 +807,10 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       const bool implemented =
           self->component2impl != nullptr &&
           find_assoc(self->component2impl, TeskComponent_get_name(component)) != nullptr;
-      module =
-          implemented ? tesk2hrc_smv2hrc(self, component) : tesk2hrc_component2hrc(self, component);
+      const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+      module = !implemented ? tesk2hrc_component2hrc(self, component)
+               : hybrid     ? tesk2hrc_zemo2hrc(self, component)
+                            : tesk2hrc_smv2hrc(self, component);
       StreamMgr_dec_indent_size(streams);
       return module;
     }

@@ -25,6 +25,9 @@
 #include "tabri/core/compile/TabriCompile.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskImplementation.h"
+
+#include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/senvil.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSpecTraces.h"
@@ -155,12 +158,9 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
 }
 
 int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file) {
-  // Hybrid implementations are zemo models, read by the hybrid layer's
-  // reader, which this version does not have.
+  // Hybrid implementations are zemo models, read by the hybrid layer.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: zemo implementations in hybrid time are not available yet\n");
-    return 1;
+    return SenvilParseFile(env, SenvilCompile_get_compile_struct(env), file);
   }
   const int read = Parser_read_model(env, file);
   if (read != 0) return read;
@@ -171,6 +171,11 @@ int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char*
 }
 
 int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm) {
+  // The engines of hybrid implementations (their translation into discrete
+  // models) are not in this version.
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    TeskImplementation_refuse(env, algorithm, "");
+  }
   return TeskImplementation_build_smv_model(env, const_cast<char*>(file), algorithm);
 }
 

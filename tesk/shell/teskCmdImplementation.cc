@@ -24,6 +24,9 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "senvil/core/compile/SenvilCompiler.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/RefinementChecker.h"
@@ -110,6 +113,30 @@ struct LeafRun {
   }
 };
 
+// A zemo implementation is read and its hierarchy checked against the
+// component; the checks themselves, which need the hybrid translations,
+// are then refused.
+void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component, const char* file,
+                                int algorithm) {
+  set_input_file(node_env_options(sub), file);
+  if (TeskImplementation_compile_flatten_input_model(sub, file) != 0)
+    ErrorMgr_korvu_exit(errors_of(sub), 1);
+  SenvilCompiler_ptr compiler = SenvilCompiler_create(
+      sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, SENVIL_PARSE_TREE)));
+  const bool compatible = ErrorMgr_protect(errors_of(sub), [&] {
+    SenvilCompiler_construct_hierarchy(compiler);
+    // The check resolves the implementation's names: they are declared.
+    SenvilCompiler_populate_symbol_table(compiler);
+    HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
+    HrcNode_set_symbol_table(root,
+                             static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE)));
+    TeskComponent_check_implementation_compatibility(component, root);
+  });
+  SenvilCompiler_destroy(compiler);
+  if (!compatible) ErrorMgr_korvu_exit(errors_of(sub), 1);
+  TeskImplementation_refuse(sub, algorithm, "");
+}
+
 }  // namespace
 
 void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -163,6 +190,10 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
   run.start();
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
+    if (TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID) {
+      check_hybrid_compatibility(run.sub, component, impl_file, algorithm);
+      return;
+    }
     run.read(impl_file, algorithm);
     const int used =
         TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));

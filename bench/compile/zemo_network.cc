@@ -1,0 +1,112 @@
+// Compilation of hybrid process networks against their size.
+//
+//   zemo-network [-print] [N]...
+//
+// For each N (default 10 20 50 100 200) it writes a zemo model of a ring of
+// N processes, each with a continuous clock and a flow, where process i
+// strongly synchronises its event tick with that of process i+1 (and the
+// last with the first). The closure of the synchronisation matrix pairs
+// every two processes, so the matrix ends with N * (N - 1) entries and the
+// tick group with one vector. It prints the CPU seconds of reading, of
+// compiling (flattening, checks, network and matrix), of the vectors of the
+// tick group and of the matrix picture, and the compile time per N^2
+// entry, which must stay flat (at most quadratic growth). -print writes
+// the model of the first N to standard output and stops.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/Tuples.h"
+#include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/network/SenvilNetworkMatrix.h"
+#include "senvil/core/senvil.h"
+#include "senvil/core/utils/senvilFlagsUtils.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+std::string ring(int n) {
+  std::string text = "MODULE main\nVAR\n";
+  for (int i = 0; i < n; ++i) text += "  p" + std::to_string(i) + " : Clock;\n";
+  for (int i = 0; i < n; ++i)
+    text += "SYNC p" + std::to_string(i) + ", p" + std::to_string((i + 1) % n) +
+            " EVENTS tick, tick;\n";
+  return text +
+         "MODULE Clock\nVAR\n  c : continuous;\n  on : boolean;\nEVENT tick, idle;\n"
+         "INIT c = 0\nINVAR c <= 10\nFLOW der(c) = 1\nTRANS next(on) = !on\n";
+}
+
+double cpu_seconds() {
+  return static_cast<double>(clock()) / CLOCKS_PER_SEC;
+}
+
+void run(int n) {
+  char path[] = "/tmp/zemo-network-XXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = ring(n);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    perror("zemo-network");
+    exit(1);
+  }
+  close(fd);
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  const double t0 = cpu_seconds();
+  if (SenvilParseFile(env, SenvilCompile_get_compile_struct(env), path) != 0) exit(1);
+  const double t1 = cpu_seconds();
+  if (SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), false) != 0) exit(1);
+  const double t2 = cpu_seconds();
+  SenvilNetworkAsync_ptr net = SENVIL_NETWORK_ASYNC(SenvilGetModel(env));
+  SenvilNetworkMatrix_ptr matrix = SenvilNetworkAsync_get_matrix(net);
+  Olist_ptr group = Olist_create();
+  node_ptr tick = sym_intern(env, "tick");
+  for (int i = 0; i < n; ++i)
+    Olist_append(group, Pair_create(sym_intern(env, ("p" + std::to_string(i)).c_str()), tick));
+  Olist_ptr vectors = SenvilNetworkMatrix_get_sync_vectors(matrix, group);
+  const int count = Olist_get_size(vectors);
+  sen_vil_utils_destroy_sync_vector(vectors);
+  sen_vil_utils_destroy_sync_vector([&] {
+    Olist_ptr outer = Olist_create();
+    Olist_append(outer, group);
+    return outer;
+  }());
+  const double t3 = cpu_seconds();
+  FILE* sink = fopen("/dev/null", "w");
+  SenvilNetworkMatrix_dump(matrix, sink);
+  fclose(sink);
+  const double t4 = cpu_seconds();
+  printf("%5d  read %8.3f  compile %8.3f  vectors %8.3f (%d)  dump %8.3f  compile/N^2 %10.3g\n", n,
+         t1 - t0, t2 - t1, t3 - t2, count, t4 - t3, (t2 - t1) / (static_cast<double>(n) * n));
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  unlink(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  bool print = false;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-print") == 0)
+      print = true;
+    else
+      sizes.push_back(atoi(argv[i]));
+  }
+  if (sizes.empty()) sizes = {10, 20, 50, 100, 200};
+  if (print) {
+    fputs(ring(sizes.front()).c_str(), stdout);
+    return 0;
+  }
+  for (int n : sizes) run(n);
+  return 0;
+}

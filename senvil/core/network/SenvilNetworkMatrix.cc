@@ -1,0 +1,637 @@
+#include "senvil/core/network/SenvilNetworkMatrix.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/parser/SenvilNodeKinds.h"
+#include "senvil/core/utils/SenvilExpr.h"
+#include "senvil/core/utils/senvilExprUtils.h"
+#include "senvil/core/utils/senvilUtils.h"
+
+namespace {
+
+struct Entry {
+  node_ptr event;
+  node_ptr partner;
+  node_ptr conditions;  // CONS list of condition elements
+  bool strong;
+  node_ptr guard;
+};
+
+// Entries in insertion order, which is the order every walk over a cell
+// follows, so that dumps and vectors do not depend on addresses.
+struct Cell {
+  std::vector<Entry*> entries;
+  std::unordered_map<node_ptr, Entry*> by_event;
+
+  Entry* find(node_ptr event) const {
+    auto hit = by_event.find(event);
+    return hit == by_event.end() ? nullptr : hit->second;
+  }
+};
+
+}  // namespace
+
+struct SenvilNetworkMatrix_TAG {
+  EnvObject_TAG parent;
+  std::vector<Cell*> cells;  // n * n, row-major; null when empty
+  int n;
+  std::unordered_map<node_ptr, int> number_of;  // name -> number from 1
+  std::vector<node_ptr> name_of;                // number - 1 -> name
+  std::vector<node_ptr> own_pairs;              // pair nodes built here
+};
+
+namespace {
+
+KorvuEnv_ptr env_of(SenvilNetworkMatrix_ptr self) {
+  return EnvObject_get_environment(ENV_OBJECT(self));
+}
+
+NodeMgr_ptr nodes(SenvilNetworkMatrix_ptr self) {
+  return node_env_node_mgr(env_of(self));
+}
+
+ExprMgr_ptr exprs(SenvilNetworkMatrix_ptr self) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+}
+
+MasterPrinter_ptr printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+node_ptr norm(SenvilNetworkMatrix_ptr self, node_ptr n) {
+  auto* normalizer =
+      static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env_of(self), ENV_NORMALIZER));
+  return MasterNormalizer_normalize_node(normalizer, n);
+}
+
+std::string text_of(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(printer(env), n);
+  std::string s = text;
+  FREE(text);
+  return s;
+}
+
+Cell*& cell(SenvilNetworkMatrix_ptr self, int row, int column) {
+  return self->cells[static_cast<size_t>(row) * self->n + column];
+}
+
+// Process names are compared as top-level contexts, so that a name written
+// as an atom and the flattened instance name agree.
+node_ptr process_key(SenvilNetworkMatrix_ptr self, node_ptr name) {
+  return name == nullptr ? nullptr : CompileFlatten_concat_contexts(env_of(self), nullptr, name);
+}
+
+// The row of a process name, or -1.
+int index_of(SenvilNetworkMatrix_ptr self, node_ptr name) {
+  auto hit = self->number_of.find(process_key(self, name));
+  return hit == self->number_of.end() ? -1 : hit->second - 1;
+}
+
+// A name outside the matrix is a model error: the unnamed main process and
+// misspelt instances never take part in synchronisations.
+int require_index(SenvilNetworkMatrix_ptr self, node_ptr name, node_ptr where) {
+  const int i = index_of(self, name);
+  if (i >= 0) return i;
+  KorvuEnv_ptr env = env_of(self);
+  const std::string shown = name == nullptr ? "main" : text_of(env, name);
+  ErrorMgr_rpterr_node(node_env_error_mgr(env), where,
+                       "process \"%s\" is not a process of the network", shown.c_str());
+}
+
+Entry* lookup(SenvilNetworkMatrix_ptr self, node_ptr p1, node_ptr event, node_ptr p2) {
+  const int i = require_index(self, p1, p1), j = require_index(self, p2, p2);
+  Cell* c = cell(self, i, j);
+  return c == nullptr ? nullptr : c->find(norm(self, event));
+}
+
+node_ptr new_pair(SenvilNetworkMatrix_ptr self, node_ptr a, node_ptr b) {
+  node_ptr pair = NodeMgr_new_node(nodes(self), CONS, a, b);
+  self->own_pairs.push_back(pair);
+  return pair;
+}
+
+node_ptr cons(SenvilNetworkMatrix_ptr self, node_ptr element, node_ptr rest) {
+  return NodeMgr_new_node(nodes(self), CONS, element, rest);
+}
+
+// Every element is read as the pair of its children.
+node_ptr left_of(node_ptr element) {
+  return car(element);
+}
+node_ptr right_of(node_ptr element) {
+  return cdr(element);
+}
+
+bool new_edge(SenvilNetworkMatrix_ptr self, int row, int column, node_ptr event, node_ptr partner,
+              node_ptr conditions, bool strong, node_ptr guard) {
+  Cell*& c = cell(self, row, column);
+  if (c == nullptr) c = new Cell();
+  if (c->find(event) != nullptr) return false;
+  auto* entry = new Entry{event, partner, conditions, strong, guard};
+  c->entries.push_back(entry);
+  c->by_event.emplace(event, entry);
+  KorvuEnv_ptr env = env_of(self);
+  if (opt_verbose_level_gt(node_env_options(env), 5))
+    Logger_nlog(node_env_logger(env), printer(env), "Adding %d %N-> %d %N\n", row, event, column,
+                partner);
+  return true;
+}
+
+void free_list_cells(SenvilNetworkMatrix_ptr self, node_ptr list) {
+  while (list != nullptr) {
+    node_ptr rest = cdr(list);
+    NodeMgr_free_node(nodes(self), list);
+    list = rest;
+  }
+}
+
+void clear(SenvilNetworkMatrix_ptr self) {
+  for (Cell* c : self->cells) {
+    if (c == nullptr) continue;
+    for (Entry* e : c->entries) {
+      free_list_cells(self, e->conditions);
+      delete e;
+    }
+    delete c;
+  }
+  for (node_ptr pair : self->own_pairs) NodeMgr_free_node(nodes(self), pair);
+  self->own_pairs.clear();
+  self->cells.clear();
+  self->number_of.clear();
+  self->name_of.clear();
+  self->n = 0;
+}
+
+[[noreturn]] void duplicate_insertion(SenvilNetworkMatrix_ptr self, int p, int q, node_ptr e1,
+                                      node_ptr e2) {
+  KorvuEnv_ptr env = env_of(self);
+  if (opt_verbose_level_gt(node_env_options(env), 5))
+    SenvilNetworkMatrix_dump(self, Logger_get_stream(node_env_logger(env)));
+  StreamMgr_nprint_error(node_env_streams(env), printer(env),
+                         "Duplicate insertion in matrix indexes.\n (p1,p2): (%N, %N) EVENT {%N, "
+                         "%N}\n",
+                         self->name_of[p], self->name_of[q], e1, e2);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// Equalities between the partners' variables, joined through the shared
+// event's conditions: classes in creation order, members in joining order.
+struct VariableClasses {
+  std::vector<std::vector<node_ptr>> classes;
+  std::unordered_map<node_ptr, size_t> class_of;
+
+  void relate(node_ptr x, node_ptr y) {
+    auto cx = class_of.find(x), cy = class_of.find(y);
+    if (cx == class_of.end() && cy == class_of.end()) {
+      class_of[x] = class_of[y] = classes.size();
+      classes.push_back({x, y});
+    } else if (cx == class_of.end()) {
+      join(x, cy->second);
+    } else if (cy == class_of.end()) {
+      join(y, cx->second);
+    } else if (cx->second != cy->second) {
+      size_t keep = cx->second, gone = cy->second;
+      if (classes[gone].size() > classes[keep].size()) std::swap(keep, gone);
+      for (node_ptr member : classes[gone]) join(member, keep);
+      classes[gone].clear();
+    }
+  }
+  void join(node_ptr x, size_t c) {
+    class_of[x] = c;
+    classes[c].push_back(x);
+  }
+};
+
+void relate_conditions(VariableClasses& classes, node_ptr c1, node_ptr c2) {
+  node_ptr l1 = left_of(c1), r1 = right_of(c1), l2 = left_of(c2), r2 = right_of(c2);
+  if (l1 == l2)
+    classes.relate(r1, r2);
+  else if (l1 == r2)
+    classes.relate(r1, l2);
+  else if (r1 == l2)
+    classes.relate(l1, r2);
+  else if (r1 == r2)
+    classes.relate(l1, l2);
+}
+
+void add_transitivity(SenvilNetworkMatrix_ptr self, int i, int lo, int hi) {
+  // Insertions go to cells (lo, hi) and (hi, lo): by index, since with a
+  // diagonal cell the one read may be among them.
+  for (size_t n = 0; n < cell(self, i, lo)->entries.size(); ++n) {
+    Entry* e1 = cell(self, i, lo)->entries[n];
+    Cell* other = cell(self, i, hi);
+    Entry* e2 = other->find(e1->event);
+    if (e2 == nullptr) continue;
+    const bool strong = e1->strong && e2->strong;
+    VariableClasses classes;
+    for (node_ptr a = e1->conditions; a != nullptr; a = cdr(a))
+      for (node_ptr b = e2->conditions; b != nullptr; b = cdr(b))
+        relate_conditions(classes, car(a), car(b));
+    node_ptr l1 = nullptr, l2 = nullptr;
+    for (const auto& members : classes.classes)
+      for (size_t m = 1; m < members.size(); ++m) {
+        l1 = cons(self, new_pair(self, members[m], members[m - 1]), l1);
+        l2 = cons(self, new_pair(self, members[m], members[m - 1]), l2);
+      }
+    if (!new_edge(self, lo, hi, e1->partner, e2->partner, l1, strong, nullptr))
+      free_list_cells(self, l1);
+    if (!new_edge(self, hi, lo, e2->partner, e1->partner, l2, strong, nullptr))
+      free_list_cells(self, l2);
+  }
+}
+
+void add_sync(SenvilNetworkMatrix_ptr self, node_ptr sync) {
+  const int p = require_index(self, senvil_expr_sync_get_p1_name(sync), sync);
+  const int q = require_index(self, senvil_expr_sync_get_p2_name(sync), sync);
+  node_ptr e1, e2, g1 = nullptr, g2 = nullptr;
+  bool strong;
+  switch (node_get_type(sync)) {
+    case WEAK: {
+      node_ptr can_do = senvil_expr_weak_sync_get_can_do(sync);
+      e1 = norm(self, senvil_expr_can_do_get_e1(can_do));
+      e2 = norm(self, senvil_expr_can_do_get_e2(can_do));
+      g1 = senvil_expr_can_do_get_guard1(can_do);
+      g2 = senvil_expr_can_do_get_guard2(can_do);
+      strong = false;
+      break;
+    }
+    case SYNC:
+      e1 = norm(self, senvil_expr_strong_sync_get_p1_event(sync));
+      e2 = norm(self, senvil_expr_strong_sync_get_p2_event(sync));
+      strong = true;
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
+                              "Unknown type of syncronization: %d!\n", node_get_type(sync));
+  }
+  node_ptr c = senvil_expr_sync_get_condition(sync);
+  node_ptr forward = nullptr, backward = nullptr;
+  if (c != nullptr && node_get_type(c) == CONS) {
+    forward = cons(self, new_pair(self, car(c), cdr(c)), cons(self, c, nullptr));
+    backward = cons(self, new_pair(self, cdr(c), car(c)), cons(self, c, nullptr));
+  } else if (c != nullptr) {
+    forward = cons(self, c, nullptr);
+    backward = cons(self, c, nullptr);
+  }
+  if (!new_edge(self, p, q, e1, e2, forward, strong, g1)) {
+    free_list_cells(self, forward);
+    free_list_cells(self, backward);
+    duplicate_insertion(self, p, q, e1, e2);
+  }
+  if (!new_edge(self, q, p, e2, e1, backward, strong, g2)) {
+    free_list_cells(self, backward);
+    duplicate_insertion(self, q, p, e2, e1);
+  }
+}
+
+void build(SenvilNetworkMatrix_ptr self, Olist_ptr syncs, Olist_ptr names) {
+  int number = 0;
+  for (Oiter i = Olist_first(names); !Oiter_is_end(i); i = Oiter_next(i)) {
+    node_ptr name = process_key(self, static_cast<node_ptr>(Oiter_element(i)));
+    self->number_of[name] = ++number;
+    self->name_of.push_back(name);
+  }
+  self->n = number;
+  self->cells.assign(static_cast<size_t>(number) * number, nullptr);
+  for (Oiter i = Olist_first(syncs); !Oiter_is_end(i); i = Oiter_next(i))
+    add_sync(self, static_cast<node_ptr>(Oiter_element(i)));
+  // Closure through each process i in turn, over the pairs of its
+  // neighbours only: the cells filled for i never involve i, so the
+  // neighbours gathered first are those the full scan of j and k would meet.
+  const int n = self->n;
+  std::vector<int> into, out;
+  for (int i = 0; i < n; ++i) {
+    into.clear();
+    out.clear();
+    for (int j = 0; j < n; ++j) {
+      if (cell(self, j, i) != nullptr) into.push_back(j);
+      if (cell(self, i, j) != nullptr) out.push_back(j);
+    }
+    for (int j : into)
+      for (int k : out)
+        if (j != k) add_transitivity(self, i, std::min(j, k), std::max(j, k));
+  }
+}
+
+void senvil_network_matrix_finalize(Object_ptr object, void*) {
+  SenvilNetworkMatrix_ptr self = SENVIL_NETWORK_MATRIX(object);
+  clear(self);
+  env_object_deinit(ENV_OBJECT(self));
+  delete self;
+}
+
+void add_events(Set_t* out, Cell* c) {
+  if (c == nullptr) return;
+  for (Entry* e : c->entries) *out = Set_AddMember(*out, e->event);
+}
+
+}  // namespace
+
+SenvilNetworkMatrix_ptr SenvilNetworkMatrix_create(KorvuEnv_ptr env, Olist_ptr syncs,
+                                                   Olist_ptr process_names) {
+  auto* self = new SenvilNetworkMatrix_TAG();
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = senvil_network_matrix_finalize;
+  try {
+    build(self, syncs, process_names);
+  } catch (...) {
+    SenvilNetworkMatrix_destroy(self);
+    throw;
+  }
+  return self;
+}
+
+void SenvilNetworkMatrix_update(SenvilNetworkMatrix_ptr self, Olist_ptr syncs,
+                                Olist_ptr process_names) {
+  clear(self);
+  try {
+    build(self, syncs, process_names);
+  } catch (...) {
+    clear(self);  // an empty matrix rather than a half-built one
+    throw;
+  }
+}
+
+void SenvilNetworkMatrix_destroy(SenvilNetworkMatrix_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+bool SenvilNetworkMatrix_has_process(SenvilNetworkMatrix_ptr self, node_ptr name) {
+  return index_of(self, name) >= 0;
+}
+
+node_ptr SenvilNetworkMatrix_lookup_shared_event(SenvilNetworkMatrix_ptr self, node_ptr p1,
+                                                 node_ptr event, node_ptr p2) {
+  Entry* e = lookup(self, p1, event, p2);
+  return e == nullptr ? nullptr : e->partner;
+}
+
+bool SenvilNetworkMatrix_sync_involves_weak(SenvilNetworkMatrix_ptr self, node_ptr p1,
+                                            node_ptr event, node_ptr p2) {
+  Entry* e = lookup(self, p1, event, p2);
+  return e != nullptr && !e->strong;
+}
+
+Set_t SenvilNetworkMatrix_get_shared_events(SenvilNetworkMatrix_ptr self, node_ptr p1,
+                                            node_ptr p2) {
+  Set_t out = Set_MakeEmpty();
+  add_events(&out, cell(self, require_index(self, p1, p1), require_index(self, p2, p2)));
+  return out;
+}
+
+Set_t SenvilNetworkMatrix_get_shared_alphabet(SenvilNetworkMatrix_ptr self, node_ptr p1,
+                                              node_ptr p2) {
+  return SenvilNetworkMatrix_get_shared_events(self, p1, p2);
+}
+
+Set_t SenvilNetworkMatrix_get_shared_vars(SenvilNetworkMatrix_ptr self, node_ptr p1, node_ptr p2) {
+  Set_t out = Set_MakeEmpty();
+  Cell* c = cell(self, require_index(self, p1, p1), require_index(self, p2, p2));
+  if (c == nullptr) return out;
+  for (Entry* e : c->entries)
+    for (node_ptr l = e->conditions; l != nullptr; l = cdr(l)) out = Set_AddMember(out, car(l));
+  return out;
+}
+
+bool SenvilNetworkMatrix_is_event_shared(SenvilNetworkMatrix_ptr self, node_ptr p, node_ptr event) {
+  const int i = require_index(self, p, p);
+  node_ptr e = norm(self, event);
+  for (int j = 0; j < self->n; ++j) {
+    Cell* c = cell(self, i, j);
+    if (j != i && c != nullptr && c->find(e) != nullptr) return true;
+  }
+  return false;
+}
+
+Set_t SenvilNetworkMatrix_lookup_connected_process(SenvilNetworkMatrix_ptr self, node_ptr p) {
+  const int i = require_index(self, p, p);
+  node_ptr timed = sen_vil_utils_get_time_event_value(env_of(self));
+  Set_t out = Set_MakeEmpty();
+  for (int j = 0; j < self->n; ++j) {
+    Cell* c = cell(self, i, j);
+    if (j == i || c == nullptr) continue;
+    for (Entry* e : c->entries)
+      if (e->event != timed) {
+        out = Set_AddMember(out, self->name_of[j]);
+        break;
+      }
+  }
+  return out;
+}
+
+node_ptr SenvilNetworkMatrix_get_shared_vars_eq(SenvilNetworkMatrix_ptr self, node_ptr p1,
+                                                node_ptr event, int time1, node_ptr p2, int time2) {
+  ExprMgr_ptr em = exprs(self);
+  KorvuEnv_ptr env = env_of(self);
+  node_ptr out = ExprMgr_true(em);
+  Entry* e = lookup(self, p1, event, p2);
+  if (e == nullptr) return out;
+  for (node_ptr l = e->conditions; l != nullptr; l = cdr(l)) {
+    node_ptr element = car(l);
+    node_ptr eq = node_get_type(element) == CONS
+                      ? ExprMgr_equal(em, left_of(element), right_of(element), nullptr)
+                      : element;
+    eq = sen_vil_utils_expr_attime_context(env, eq, process_key(self, p1), time1);
+    eq = sen_vil_utils_expr_attime_context(env, eq, process_key(self, p2), time2);
+    out = ExprMgr_and(em, out, eq);
+  }
+  return out;
+}
+
+Olist_ptr SenvilNetworkMatrix_convert_to_list(SenvilNetworkMatrix_ptr self) {
+  Olist_ptr out = Olist_create();
+  for (int i = 0; i < self->n; ++i)
+    for (int j = 0; j < self->n; ++j) {
+      Cell* c = cell(self, i, j);
+      if (i == j || c == nullptr) continue;
+      for (Entry* e : c->entries) {
+        auto* record = ALLOC(SenvilNetworkMatrixRecord, 1);
+        *record = {self->name_of[i], self->name_of[j], e->event, e->partner, e->conditions};
+        Olist_append(out, record);
+      }
+    }
+  return out;
+}
+
+namespace {
+
+struct Member {
+  node_ptr process;
+  node_ptr event;
+};
+
+struct VectorWalk {
+  SenvilNetworkMatrix_ptr matrix;
+  node_ptr stutter;
+  Olist_ptr out;
+
+  Entry* entry(const Member& a, node_ptr event, const Member& b) {
+    Cell* c = cell(matrix, index_of(matrix, a.process), index_of(matrix, b.process));
+    return c == nullptr ? nullptr : c->find(event);
+  }
+
+  // The entry of the stuttering side s that would take part in b's event:
+  // the one under s's own event when it names b's event as partner, else
+  // the first whose partner is b's event (a stuttering process taken from
+  // the decided ones no longer knows its event).
+  Entry* joining_entry(const Member& s, const Member& b) {
+    Cell* c = cell(matrix, index_of(matrix, s.process), index_of(matrix, b.process));
+    if (c == nullptr) return nullptr;
+    Entry* own = c->find(s.event);
+    if (own != nullptr && own->partner == b.event) return own;
+    for (Entry* e : c->entries)
+      if (e->partner == b.event) return e;
+    return nullptr;
+  }
+
+  static bool weak_guard(Entry* e) { return e != nullptr && !e->strong && e->guard != nullptr; }
+
+  node_ptr condition(node_ptr guard, const Member& m, node_ptr value) {
+    ExprMgr_ptr em = exprs(matrix);
+    node_ptr ev = sen_vil_utils_get_event_var(env_of(matrix), m.process);
+    return ExprMgr_and(em, guard, ExprMgr_equal(em, ev, value, nullptr));
+  }
+
+  void step(const std::vector<Member>& remaining, const std::vector<Member>& decided,
+            bool look_for_strong) {
+    if (remaining.empty()) return;
+    std::vector<Member> rest = remaining;
+    std::vector<Member> moving_group;
+    bool next_flag = false;
+    if (look_for_strong) {
+      for (size_t a = 0; a < rest.size() && moving_group.empty(); ++a) {
+        std::vector<size_t> partners;
+        for (size_t b = 0; b < rest.size(); ++b) {
+          Entry* e = b == a ? nullptr : entry(rest[a], rest[a].event, rest[b]);
+          if (e != nullptr && e->strong) partners.push_back(b);
+        }
+        if (partners.empty()) continue;
+        moving_group.push_back(rest[a]);
+        for (size_t b : partners) moving_group.push_back(rest[b]);
+        partners.push_back(a);
+        std::sort(partners.rbegin(), partners.rend());
+        for (size_t b : partners) rest.erase(rest.begin() + static_cast<long>(b));
+        next_flag = true;
+      }
+    }
+    if (moving_group.empty()) {
+      moving_group.push_back(rest.front());
+      rest.erase(rest.begin());
+    }
+    std::vector<Member> moving = moving_group, stuttering = rest;
+    for (const Member& d : decided) (d.event == stutter ? stuttering : moving).push_back(d);
+    emit(moving, stuttering);
+    std::vector<Member> moved = moving_group, stayed;
+    moved.insert(moved.end(), decided.begin(), decided.end());
+    for (const Member& m : moving_group) stayed.push_back({m.process, stutter});
+    stayed.insert(stayed.end(), decided.begin(), decided.end());
+    step(rest, moved, next_flag);
+    step(rest, stayed, next_flag);
+  }
+
+  void emit(const std::vector<Member>& moving, const std::vector<Member>& stuttering) {
+    ExprMgr_ptr em = exprs(matrix);
+    Olist_ptr vector = Olist_create();
+    for (const Member& a : moving) {
+      node_ptr guard = ExprMgr_true(em);
+      for (const Member& b : moving) {
+        if (&a == &b) continue;
+        Entry* e = entry(a, a.event, b);
+        if (weak_guard(e)) guard = ExprMgr_and(em, guard, e->guard);
+      }
+      Olist_append(vector, Pair_create(a.process, condition(guard, a, a.event)));
+    }
+    for (const Member& s : stuttering) {
+      node_ptr guard = ExprMgr_true(em);
+      for (const Member& b : moving) {
+        if (b.process == s.process) continue;
+        Entry* e = joining_entry(s, b);
+        if (weak_guard(e)) guard = ExprMgr_and(em, guard, ExprMgr_not(em, e->guard));
+      }
+      Olist_append(vector, Pair_create(s.process, condition(guard, s, stutter)));
+    }
+    Olist_append(out, vector);
+  }
+};
+
+}  // namespace
+
+Olist_ptr SenvilNetworkMatrix_get_sync_vectors(SenvilNetworkMatrix_ptr self, Olist_ptr group) {
+  VectorWalk walk{self, sen_vil_utils_get_stutter_event_value(env_of(self)), Olist_create()};
+  std::vector<Member> members;
+  for (Oiter i = Olist_first(group); !Oiter_is_end(i); i = Oiter_next(i)) {
+    auto* pair = static_cast<Pair_ptr>(Oiter_element(i));
+    auto* process = static_cast<node_ptr>(Pair_get_first(pair));
+    require_index(self, process, process);
+    members.push_back(
+        {process_key(self, process), norm(self, static_cast<node_ptr>(Pair_get_second(pair)))});
+  }
+  walk.step(members, {}, true);
+  return walk.out;
+}
+
+void SenvilNetworkMatrix_dump(SenvilNetworkMatrix_ptr self, FILE* stream) {
+  MasterPrinter_ptr wff = printer(env_of(self));
+  fprintf(stream, "graph {\n  center = true;\n  edge [fontname=\"Courier\", fontsize=10];\n");
+  for (int i = 0; i < self->n; ++i) {
+    fprintf(stream, "node%d [shape = circle] [label = \"", i + 1);
+    print_node(wff, stream, self->name_of[i]);
+    fprintf(stream, "\"]\n");
+  }
+  for (int i = 0; i < self->n; ++i)
+    for (int j = i; j < self->n; ++j) {
+      Cell* c = cell(self, i, j);
+      if (c == nullptr || c->entries.empty()) continue;
+      fprintf(stream, "\"node%d\" -- \"node%d\" [label = \"", i + 1, j + 1);
+      const char* separator = "";
+      for (Entry* e : c->entries) {
+        fputs(separator, stream);
+        separator = ", ";
+        print_node(wff, stream, e->event);
+        fputs("_", stream);
+        print_node(wff, stream, e->partner);
+        if (e->conditions != nullptr) {
+          fputs("_[", stream);
+          for (node_ptr l = e->conditions; l != nullptr; l = cdr(l)) {
+            if (l != e->conditions) fputs("::", stream);
+            fputs("(", stream);
+            print_node(wff, stream, left_of(car(l)));
+            fputs(",", stream);
+            print_node(wff, stream, right_of(car(l)));
+            fputs(")", stream);
+          }
+          fputs("]", stream);
+        }
+      }
+      Entry* last = c->entries.back();
+      if (last->strong) {
+        fputs("_sync", stream);
+      } else {
+        fputs("_weak", stream);
+        if (last->guard != nullptr) {
+          Cell* back = cell(self, j, i);
+          Entry* reverse = back == nullptr ? nullptr : back->find(last->partner);
+          fputs("_(", stream);
+          print_node(wff, stream, last->guard);
+          fputs(",", stream);
+          if (reverse != nullptr && reverse->guard != nullptr)
+            print_node(wff, stream, reverse->guard);
+          fputs(")", stream);
+        }
+      }
+      fputs("\"]\n", stream);
+    }
+  fputs("}\n", stream);
+}

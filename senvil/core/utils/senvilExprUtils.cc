@@ -1,0 +1,252 @@
+#include "senvil/core/utils/senvilExprUtils.h"
+
+#include <unordered_map>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/sexp/SexpInliner.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/utils/SenvilExpr.h"
+
+namespace {
+
+ExprMgr_ptr exprs(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+node_ptr norm(KorvuEnv_ptr env, node_ptr n) {
+  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  return MasterNormalizer_normalize_node(normalizer, n);
+}
+
+node_ptr rebuild(KorvuEnv_ptr env, node_ptr n, node_ptr left, node_ptr right) {
+  return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(n), left, right);
+}
+
+// Names, constants and failures: no walk descends into them.
+bool is_basic_leaf(int kind) {
+  switch (kind) {
+    case ATOM:
+    case BIT:
+    case TRUE:
+    case FALSE:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case WORDARRAY_TYPE:
+    case UWCONST:
+    case SWCONST:
+    case FAILURE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct AttimeWalk {
+  KorvuEnv_ptr env;
+  node_ptr context;  // normalised
+
+  node_ptr walk(node_ptr e, int time) {
+    if (e == nullptr || is_basic_leaf(node_get_type(e))) return e;
+    switch (node_get_type(e)) {
+      case DOT:
+        if (norm(env, car(e)) != context) return e;
+        return ExprMgr_attime(exprs(env), e, time, nullptr);
+      case NEXT: {
+        node_ptr inner = walk(car(e), time + 1);
+        if (inner != nullptr && node_get_type(inner) == ATTIME) return inner;
+        return rebuild(env, e, inner, nullptr);
+      }
+      case ARRAY: {
+        node_ptr array = walk(car(e), time);
+        if (array != nullptr && node_get_type(array) == ATTIME)
+          return ExprMgr_attime(exprs(env), e, time, nullptr);
+        return e;
+      }
+      default:
+        return rebuild(env, e, walk(car(e), time), walk(cdr(e), time));
+    }
+  }
+};
+
+struct RetimeWalk {
+  KorvuEnv_ptr env;
+  hash_ptr time_map;
+  std::unordered_map<node_ptr, node_ptr> memo;
+
+  node_ptr walk(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    const int kind = node_get_type(e);
+    if (is_basic_leaf(kind) || kind == DOT || kind == ARRAY) return e;
+    auto hit = memo.find(e);
+    if (hit != memo.end()) return hit->second;
+    node_ptr out;
+    if (kind == ATTIME) {
+      ExprMgr_ptr em = exprs(env);
+      const intptr_t key = ExprMgr_attime_get_time(em, e) + 1;
+      const intptr_t value =
+          reinterpret_cast<intptr_t>(find_assoc(time_map, reinterpret_cast<void*>(key)));
+      out = value > 0 ? ExprMgr_attime(em, ExprMgr_attime_get_untimed(em, e),
+                                       static_cast<int>(value - 1), nullptr)
+                      : e;
+    } else {
+      out = rebuild(env, e, walk(car(e)), walk(cdr(e)));
+    }
+    memo.emplace(e, out);
+    return out;
+  }
+};
+
+struct ReplaceWalk {
+  KorvuEnv_ptr env;
+  hash_ptr replacements;
+  std::unordered_map<node_ptr, node_ptr> memo;
+
+  node_ptr walk(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    const int kind = node_get_type(e);
+    if (is_basic_leaf(kind) || kind == DOT || kind == ARRAY || kind == ATTIME) {
+      auto* to = static_cast<node_ptr>(find_assoc(replacements, e));
+      return to != nullptr ? to : e;
+    }
+    auto hit = memo.find(e);
+    if (hit != memo.end()) return hit->second;
+    node_ptr out = rebuild(env, e, walk(car(e)), walk(cdr(e)));
+    memo.emplace(e, out);
+    return out;
+  }
+};
+
+bool has_entries(hash_ptr table) {
+  bool any = false;
+  assoc_foreach(
+      table, [](void*, void*, void* arg) -> enum st_retval {
+        *static_cast<bool*>(arg) = true;
+        return ST_STOP;
+      },
+      &any);
+  return any;
+}
+
+}  // namespace
+
+node_ptr sen_vil_utils_expr_attime_context(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
+                                           int time) {
+  AttimeWalk walk{env, norm(env, context)};
+  return walk.walk(expr, time);
+}
+
+node_ptr sen_vil_utils_gen_disj_eq_var(KorvuEnv_ptr env, node_ptr expr, Set_t values) {
+  ExprMgr_ptr em = exprs(env);
+  node_ptr out = ExprMgr_false(em);
+  for (Set_Iterator_t i = Set_GetFirstIter(values); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr value = static_cast<node_ptr>(Set_GetMember(values, i));
+    out = ExprMgr_or(em, out, ExprMgr_equal(em, expr, value, nullptr));
+  }
+  return out;
+}
+
+node_ptr sen_vil_utils_push_implications(KorvuEnv_ptr env, node_ptr formula) {
+  if (formula == nullptr || node_get_type(formula) != IMPLIES) return formula;
+  ExprMgr_ptr em = exprs(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  node_ptr premise = ExprMgr_true(em);
+  node_ptr consequent = formula;
+  for (; node_get_type(consequent) == IMPLIES; consequent = cdr(consequent))
+    premise = ExprMgr_and(em, premise, car(consequent));
+  node_ptr out = nullptr;
+  SenvilExprIter_ptr it = SenvilExprIter_create(consequent);
+  for (; !SenvilExprIter_is_empty(it); SenvilExprIter_next(it)) {
+    node_ptr one = NodeMgr_find_node(nm, IMPLIES, premise, SenvilExprIter_get_expr(it));
+    out = out == nullptr ? one : ExprMgr_and(em, out, one);
+  }
+  SenvilExprIter_destroy(it);
+  return out != nullptr ? out : ExprMgr_true(em);
+}
+
+node_ptr senvil_utils_retime_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr time_map) {
+  RetimeWalk walk{env, time_map, {}};
+  return walk.walk(expr);
+}
+
+node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr replacements) {
+  if (expr == nullptr || replacements == nullptr || !has_entries(replacements)) return expr;
+  ReplaceWalk walk{env, replacements, {}};
+  return walk.walk(expr);
+}
+
+node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_ptr var) {
+  KorvuEnv_ptr env = node_env_of(st);
+  ExprMgr_ptr em = exprs(env);
+  SymbType_ptr type = SymbTable_is_symbol_variable_array(st, type_name)
+                          ? SymbTable_get_variable_array_type(st, type_name)
+                          : SymbTable_get_var_type(st, type_name);
+  switch (type == nullptr ? SYMB_TYPE_NONE : SymbType_get_tag(type)) {
+    case SYMB_TYPE_BOOLEAN:
+      return ExprMgr_iff(em, ExprMgr_next(em, var, st), var);
+    case SYMB_TYPE_ENUM:
+    case SYMB_TYPE_SIGNED_WORD:
+    case SYMB_TYPE_UNSIGNED_WORD:
+    case SYMB_TYPE_INTEGER:
+    case SYMB_TYPE_CONTINUOUS:
+    case SYMB_TYPE_INTARRAY:
+    case SYMB_TYPE_WORDARRAY:
+    case SYMB_TYPE_REAL:
+      return ExprMgr_equal(em, ExprMgr_next(em, var, st), var, nullptr);
+    case SYMB_TYPE_ARRAY: {
+      node_ptr out = nullptr;
+      NodeMgr_ptr nm = node_env_node_mgr(env);
+      const int low = SymbType_get_array_lower_bound(type);
+      const int high = SymbType_get_array_upper_bound(type);
+      for (int i = low; i <= high; ++i) {
+        node_ptr index = ExprMgr_number(em, i);
+        node_ptr fc =
+            sen_vil_utils_create_fc_rec(st, NodeMgr_find_node(nm, ARRAY, type_name, index),
+                                        NodeMgr_find_node(nm, ARRAY, var, index));
+        out = out == nullptr ? fc : ExprMgr_and(em, fc, out);
+      }
+      return out;
+    }
+    default:
+      // A variable of a type without a frame condition is the model's
+      // fault: the command fails naming it.
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), type_name,
+                           "sen_vil_utils_create_fc: unmanged var type: ");
+  }
+}
+
+node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, SymbTable_ptr st) {
+  node_ptr name = qualify ? CompileFlatten_concat_contexts(node_env_of(st), context, var) : var;
+  return sen_vil_utils_create_fc_rec(st, name, var);
+}
+
+node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
+                                          Set_t vars, node_ptr guard) {
+  KorvuEnv_ptr env = node_env_of(st);
+  ExprMgr_ptr em = exprs(env);
+  node_ptr out = ExprMgr_true(em);
+  for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr fc = sen_vil_utils_create_fc(static_cast<node_ptr>(Set_GetMember(vars, i)), context,
+                                          qualify, st);
+    if (fc != nullptr) out = ExprMgr_and(em, fc, out);
+  }
+  if (guard == nullptr || ExprMgr_is_true(em, out)) return out;
+  return NodeMgr_find_node(node_env_node_mgr(env), IMPLIES, guard, out);
+}
+
+node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {
+  SexpInliner_ptr inliner = SexpInliner_create(st, 0);
+  InlineRes_ptr res = SexpInliner_inline(inliner, expr, nullptr);
+  node_ptr out = InlineRes_get_result(res);
+  InlineRes_destroy(res);
+  SexpInliner_destroy(inliner);
+  return out;
+}

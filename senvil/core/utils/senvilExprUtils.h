@@ -1,0 +1,44 @@
+// Rewritings of process formulas used by the hybrid networks and
+// translations: variables of one process put at explicit times, shifted
+// time indices, leaf substitution, implication chains distributed over a
+// conjunction, membership as a disjunction and inlining. Results belong to
+// the node manager; arguments stay the caller's.
+#ifndef SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
+#define SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/assoc.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
+
+// The names of the context (normalised prefix of a DOT) at the time;
+// next(e) shifts e one step later.
+node_ptr sen_vil_utils_expr_attime_context(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
+                                           int time);
+// FALSE or-ed with (expr = v) for each member v, built without the table.
+node_ptr sen_vil_utils_gen_disj_eq_var(KorvuEnv_ptr env, node_ptr expr, Set_t values);
+// a1 -> (a2 -> ... -> c) becomes the conjunction of (a1 & a2 & ... -> g)
+// over the conjuncts g of c; anything else is returned unchanged.
+node_ptr sen_vil_utils_push_implications(KorvuEnv_ptr env, node_ptr formula);
+// The time map's keys and values are times plus one (no entry is zero):
+// x at t becomes x at v-1 when key t+1 maps to v > 0.
+node_ptr senvil_utils_retime_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr time_map);
+// Leaves (and DOT, ARRAY and whole ATTIME nodes) replaced by their entry.
+node_ptr senvil_utils_replace_expr(KorvuEnv_ptr env, node_ptr expr, hash_ptr replacements);
+// Frame conditions: next(x) = x, next(b) <-> b for a Boolean, the
+// conjunction over the elements of an array (null for an empty range). The
+// type is that of the name (the variable qualified by the context when
+// qualify is set); the formula is over the unqualified variable. A type
+// with no frame condition is a model error naming the variable.
+node_ptr sen_vil_utils_create_fc_rec(SymbTable_ptr st, node_ptr type_name, node_ptr var);
+node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, SymbTable_ptr st);
+// TRUE for no variable; guard -> conjunction when a guard is given and the
+// conjunction is not TRUE.
+node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
+                                          Set_t vars, node_ptr guard);
+// The symbol table's inliner, without a fixpoint limit.
+node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
+
+#endif

@@ -1,0 +1,7 @@
+# In hybrid time a leaf implemented in zemo is compiled, checked against
+# its component and embedded with its input as a formal parameter; a file
+# that does not read, does not type-check or lacks a port fails the
+# command (the commands are read from standard input).
+# A single leaf's check reads its zemo implementation and checks it against
+# the component before the engines, which hybrid time lacks, are refused.
+# Under an asynchronous composition the embedded zemo leaf stutters.

@@ -1,0 +1,290 @@
+// The synchronisation matrix: entries, transitive closure, conditions,
+// vectors (the known cases and a brute-force enumeration over random
+// networks), the Graphviz picture and the model errors.
+#include "senvil/core/network/SenvilNetworkMatrix.h"
+
+#include <algorithm>
+#include <random>
+
+#include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/utils/senvilUtils.h"
+#include "tests/unit/senvil/core/network/network_env.h"
+
+namespace {
+
+class SenvilNetworkMatrixTest : public NetworkEnvTest {
+ protected:
+  void TearDown() override {
+    if (matrix != nullptr) SenvilNetworkMatrix_destroy(matrix);
+    NetworkEnvTest::TearDown();
+  }
+  // Whether the matrix was built; a model error fails the command.
+  bool build(const std::vector<node_ptr>& syncs, const std::vector<std::string>& names) {
+    Olist_ptr s = Olist_create(), n = Olist_create();
+    for (node_ptr sync : syncs) Olist_append(s, sync);
+    for (const std::string& name : names) Olist_append(n, atom(name));
+    const bool built = ErrorMgr_protect(node_env_error_mgr(env),
+                                        [&] { matrix = SenvilNetworkMatrix_create(env, s, n); });
+    Olist_destroy(s);
+    Olist_destroy(n);
+    return built;
+  }
+  node_ptr partner(const std::string& p, const std::string& e, const std::string& q) {
+    return SenvilNetworkMatrix_lookup_shared_event(matrix, atom(p), atom(e), atom(q));
+  }
+  bool is_weak(const std::string& p, const std::string& e, const std::string& q) {
+    return SenvilNetworkMatrix_sync_involves_weak(matrix, atom(p), atom(e), atom(q));
+  }
+  std::string dump() {
+    FILE* f = tmpfile();
+    SenvilNetworkMatrix_dump(matrix, f);
+    rewind(f);
+    std::string text;
+    for (int c; (c = fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    fclose(f);
+    return text;
+  }
+  std::vector<Vector> vectors(const std::vector<std::pair<std::string, std::string>>& group) {
+    Olist_ptr g = Olist_create();
+    for (const auto& [p, e] : group) Olist_append(g, Pair_create(atom(p), atom(e)));
+    Olist_ptr out = SenvilNetworkMatrix_get_sync_vectors(matrix, g);
+    for (Oiter i = Olist_first(g); !Oiter_is_end(i); i = Oiter_next(i))
+      Pair_destroy(static_cast<Pair_ptr>(Oiter_element(i)));
+    Olist_destroy(g);
+    return read_vectors(out);
+  }
+  // The conditions of the entry as printed pairs.
+  std::vector<std::string> conditions(const std::string& p, const std::string& e,
+                                      const std::string& q) {
+    std::vector<std::string> out;
+    Olist_ptr records = SenvilNetworkMatrix_convert_to_list(matrix);
+    for (Oiter i = Olist_first(records); !Oiter_is_end(i); i = Oiter_next(i)) {
+      auto* r = static_cast<SenvilNetworkMatrixRecord*>(Oiter_element(i));
+      if (r->row_process == proc(p) && r->column_process == proc(q) && r->event == atom(e))
+        for (node_ptr l = r->conditions; l != nullptr; l = cdr(l))
+          out.push_back(printed(car(car(l))) + "=" + printed(cdr(car(l))));
+      FREE(r);
+    }
+    Olist_destroy(records);
+    return out;
+  }
+
+  SenvilNetworkMatrix_ptr matrix = nullptr;
+};
+
+TEST_F(SenvilNetworkMatrixTest, WithoutSynchronisationsOnlyNodesAreDrawn) {
+  build({}, {"P", "Q"});
+  EXPECT_EQ(partner("P", "a", "Q"), nullptr);
+  EXPECT_FALSE(SenvilNetworkMatrix_is_event_shared(matrix, atom("P"), atom("a")));
+  EXPECT_EQ(dump(),
+            "graph {\n  center = true;\n  edge [fontname=\"Courier\", fontsize=10];\n"
+            "node1 [shape = circle] [label = \"P\"]\n"
+            "node2 [shape = circle] [label = \"Q\"]\n}\n");
+}
+
+TEST_F(SenvilNetworkMatrixTest, ClosureDerivesEntriesBetweenPartners) {
+  struct Case {
+    bool second_weak;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_weak);
+    node_ptr second = c.second_weak ? weak("P", "e", atom("g1"), "R", "b", atom("g2"))
+                                    : strong("P", "e", "R", "b");
+    build({strong("P", "e", "Q", "a"), second}, {"P", "Q", "R"});
+    EXPECT_EQ(partner("Q", "a", "R"), atom("b"));
+    EXPECT_EQ(partner("R", "b", "Q"), atom("a"));
+    EXPECT_EQ(is_weak("Q", "a", "R"), c.second_weak);
+    EXPECT_EQ(is_weak("R", "b", "Q"), c.second_weak);
+    EXPECT_TRUE(SenvilNetworkMatrix_is_event_shared(matrix, atom("Q"), atom("a")));
+    Set_t connected = SenvilNetworkMatrix_lookup_connected_process(matrix, atom("Q"));
+    EXPECT_EQ(Set_GiveCardinality(connected), 2);
+    Set_ReleaseSet(connected);
+    SenvilNetworkMatrix_destroy(matrix);
+    matrix = nullptr;
+  }
+}
+
+TEST_F(SenvilNetworkMatrixTest, ClosureJoinsTheConditionsThroughTheSharedVariable) {
+  node_ptr px = dot("P", "x");
+  build({strong("P", "e", "Q", "a", pair(px, dot("Q", "y"))),
+         strong("P", "e", "R", "b", pair(px, dot("R", "z")))},
+        {"P", "Q", "R"});
+  std::vector<std::string> qr = conditions("Q", "a", "R");
+  ASSERT_EQ(qr.size(), 1u);
+  EXPECT_TRUE(qr[0] == "R.z=Q.y" || qr[0] == "Q.y=R.z") << qr[0];
+  EXPECT_EQ(conditions("R", "b", "Q").size(), 1u);
+  // The equality placed at two times, each side in its own process.
+  node_ptr eq =
+      SenvilNetworkMatrix_get_shared_vars_eq(matrix, atom("P"), atom("e"), 0, atom("Q"), 1);
+  EXPECT_EQ(printed(eq), "@0{P.x} = @1{Q.y}");
+  SenvilNetworkMatrix_destroy(matrix);
+  matrix = nullptr;
+  build({strong("P", "e", "Q", "a", pair(dot("P", "u"), dot("Q", "y"))),
+         strong("P", "e", "R", "b", pair(px, dot("R", "z")))},
+        {"P", "Q", "R"});
+  EXPECT_TRUE(conditions("Q", "a", "R").empty());
+}
+
+TEST_F(SenvilNetworkMatrixTest, VectorCountsFollowTheStrongGroups) {
+  node_ptr g = atom("g");
+  struct Case {
+    bool strong_pq;
+    size_t vectors;
+  } cases[] = {{false, 7}, {true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strong_pq);
+    node_ptr pq = c.strong_pq ? strong("P", "e", "Q", "a") : weak("P", "e", g, "Q", "a", g);
+    build({pq, weak("P", "e", g, "R", "b", g)}, {"P", "Q", "R"});
+    std::vector<Vector> got = vectors({{"P", "e"}, {"Q", "a"}, {"R", "b"}});
+    EXPECT_EQ(got.size(), c.vectors);
+    std::set<Vector> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), got.size());
+    node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
+    for (const Vector& v : got) {
+      bool all_stutter = true;
+      for (const auto& [p, conjuncts] : v) all_stutter &= conjuncts.count(event_is(p, stutter)) > 0;
+      EXPECT_FALSE(all_stutter);
+      if (c.strong_pq) {  // P and Q move together or not at all
+        EXPECT_EQ(v.at(proc("P")).count(event_is(proc("P"), stutter)),
+                  v.at(proc("Q")).count(event_is(proc("Q"), stutter)));
+      }
+    }
+    SenvilNetworkMatrix_destroy(matrix);
+    matrix = nullptr;
+  }
+}
+
+TEST_F(SenvilNetworkMatrixTest, WeakGuardsLandInTheMovingAndStutteringSides) {
+  node_ptr gp = atom("gp"), gq = atom("gq");
+  build({weak("P", "e", gp, "Q", "e", gq)}, {"P", "Q"});
+  std::vector<Vector> got = vectors({{"P", "e"}, {"Q", "e"}});
+  node_ptr e = atom("e"), stutter = sen_vil_utils_get_stutter_event_value(env);
+  node_ptr P = proc("P"), Q = proc("Q");
+  std::set<Vector> want = {
+      {{P, {gp, event_is(P, e)}}, {Q, {gq, event_is(Q, e)}}},
+      {{P, {event_is(P, e)}}, {Q, {ExprMgr_not(em, gq), event_is(Q, stutter)}}},
+      {{Q, {event_is(Q, e)}}, {P, {ExprMgr_not(em, gp), event_is(P, stutter)}}},
+  };
+  EXPECT_EQ(std::set<Vector>(got.begin(), got.end()), want);
+  EXPECT_EQ(got.size(), 3u);
+}
+
+TEST_F(SenvilNetworkMatrixTest, DumpWritesEveryEntryAndOneSuffix) {
+  build({strong("P", "a", "Q", "b", pair(dot("P", "x"), dot("Q", "y"))),
+         weak("P", "c", atom("g1"), "Q", "d", atom("g2"))},
+        {"P", "Q"});
+  EXPECT_EQ(dump(),
+            "graph {\n  center = true;\n  edge [fontname=\"Courier\", fontsize=10];\n"
+            "node1 [shape = circle] [label = \"P\"]\n"
+            "node2 [shape = circle] [label = \"Q\"]\n"
+            "\"node1\" -- \"node2\" [label = \"a_b_[(P.x,Q.y)::(P.x,Q.y)], "
+            "c_d_weak_(g1,g2)\"]\n}\n");
+}
+
+TEST_F(SenvilNetworkMatrixTest, ModelErrorsFailTheCommand) {
+  EXPECT_FALSE(build({strong("P", "a", "Q", "b"), strong("P", "a", "Q", "c")}, {"P", "Q"}));
+  EXPECT_EQ(errors(), "Duplicate insertion in matrix indexes.\n (p1,p2): (P, Q) EVENT {a, c}\n");
+  EXPECT_FALSE(build({strong("P", "a", "Z", "b")}, {"P", "Q"}));
+  EXPECT_NE(errors().find("process \"Z\" is not a process of the network"), std::string::npos);
+}
+
+// Random networks whose events synchronise in stars: a centre event with
+// strong or weak edges to one event of each other member. The closure then
+// pairs every two members (strong when both edges are), and the vectors of
+// each group are every non-empty choice of moving groups, with the guards
+// the edges give: what the enumeration below builds without the matrix.
+TEST_F(SenvilNetworkMatrixTest, VectorsMatchABruteForceEnumeration) {
+  std::mt19937 rng(20261219);
+  node_ptr stutter = sen_vil_utils_get_stutter_event_value(env);
+  for (int round = 0; round < 60; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("p" + std::to_string(i));
+    struct Member {
+      int process;
+      node_ptr event;
+      bool strong;     // edge to the centre (the centre: unused)
+      node_ptr guard;  // member's side of a weak edge
+      node_ptr centre_guard;
+    };
+    std::vector<std::vector<Member>> actions;
+    std::vector<node_ptr> syncs;
+    std::vector<int> next_event(n, 0);
+    int guards = 0;
+    const int count = 1 + static_cast<int>(rng() % 3);
+    for (int a = 0; a < count; ++a) {
+      std::vector<int> procs(n);
+      for (int i = 0; i < n; ++i) procs[i] = i;
+      std::shuffle(procs.begin(), procs.end(), rng);
+      procs.resize(2 + rng() % (n - 1));
+      std::vector<Member> members;
+      for (int p : procs)
+        members.push_back(
+            {p, atom("e" + std::to_string(next_event[p]++)), false, nullptr, nullptr});
+      for (size_t m = 1; m < members.size(); ++m) {
+        Member& c = members[0];
+        Member& j = members[m];
+        j.strong = rng() % 2 == 0;
+        if (j.strong) {
+          syncs.push_back(senvil_expr_sync(env, atom(names[c.process]), atom(names[j.process]),
+                                           c.event, j.event, nullptr));
+        } else {
+          j.centre_guard = atom("g" + std::to_string(guards++));
+          j.guard = atom("g" + std::to_string(guards++));
+          node_ptr can_do = senvil_expr_can_do_elem(env, c.event, j.event, j.centre_guard, j.guard);
+          syncs.push_back(senvil_expr_weak_sync(env, atom(names[c.process]), atom(names[j.process]),
+                                                can_do, nullptr));
+        }
+      }
+      actions.push_back(members);
+    }
+    std::shuffle(syncs.begin(), syncs.end(), rng);
+    build(syncs, names);
+    for (const std::vector<Member>& action : actions) {
+      // The strong group: the centre and its strong members, when any.
+      std::vector<std::vector<size_t>> groups;
+      std::vector<size_t> strong_group = {0};
+      for (size_t m = 1; m < action.size(); ++m)
+        (action[m].strong ? strong_group : groups.emplace_back()).push_back(m);
+      if (strong_group.size() > 1)
+        groups.push_back(strong_group);
+      else
+        groups.push_back({0});
+      std::set<Vector> want;
+      for (unsigned mask = 1; mask < (1u << groups.size()); ++mask) {
+        std::vector<bool> moves(action.size(), false);
+        for (size_t g = 0; g < groups.size(); ++g)
+          if (mask & (1u << g))
+            for (size_t m : groups[g]) moves[m] = true;
+        Vector v;
+        for (size_t m = 0; m < action.size(); ++m) {
+          node_ptr p = proc(names[action[m].process]);
+          std::set<node_ptr>& conj = v[p];
+          conj.insert(event_is(p, moves[m] ? action[m].event : stutter));
+          // Only the centre's weak edges carry guards.
+          for (size_t k = 0; k < action.size(); ++k) {
+            if (k == m || !moves[k]) continue;
+            const Member& edge = action[m == 0 ? k : m];
+            if ((m != 0 && k != 0) || edge.strong) continue;
+            node_ptr g = m == 0 ? edge.centre_guard : edge.guard;
+            conj.insert(moves[m] ? g : ExprMgr_not(em, g));
+          }
+        }
+        want.insert(v);
+      }
+      for (size_t first = 0; first < action.size(); ++first) {
+        std::vector<std::pair<std::string, std::string>> group = {
+            {names[action[first].process], printed(action[first].event)}};
+        for (size_t m = 0; m < action.size(); ++m)
+          if (m != first) group.push_back({names[action[m].process], printed(action[m].event)});
+        std::vector<Vector> got = vectors(group);
+        ASSERT_EQ(got.size(), want.size()) << "round " << round;
+        ASSERT_EQ(std::set<Vector>(got.begin(), got.end()), want) << "round " << round;
+      }
+    }
+    SenvilNetworkMatrix_destroy(matrix);
+    matrix = nullptr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The expression rewritings of process formulas and the flags and
+// vector lists of the hybrid translations.
+#include "senvil/core/utils/senvilExprUtils.h"
+
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/utils/senvilFlagsUtils.h"
+#include "tests/unit/senvil/core/network/network_env.h"
+
+namespace {
+
+class SenvilExprUtilsTest : public NetworkEnvTest {
+ protected:
+  node_ptr node(int kind, node_ptr l, node_ptr r) {
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
+  }
+  node_ptr at(node_ptr e, int t) { return ExprMgr_attime(em, e, t, nullptr); }
+};
+
+TEST_F(SenvilExprUtilsTest, ContextVariablesGoToExplicitTimes) {
+  node_ptr px = dot("p", "x"), py = dot("p", "y"), qz = dot("q", "z");
+  node_ptr e = node(PLUS, px, node(PLUS, ExprMgr_next(em, py, nullptr), qz));
+  EXPECT_EQ(sen_vil_utils_expr_attime_context(env, e, proc("p"), 0),
+            node(PLUS, at(px, 0), node(PLUS, at(py, 1), qz)));
+}
+
+TEST_F(SenvilExprUtilsTest, RetimingMovesOnlyMappedTimes) {
+  node_ptr x = atom("x");
+  hash_ptr map = new_assoc();
+  insert_assoc(map, reinterpret_cast<void*>(1), reinterpret_cast<void*>(4));  // 0 -> 3
+  node_ptr e = node(AND, at(x, 0), at(x, 1));
+  EXPECT_EQ(senvil_utils_retime_expr(env, e, map), node(AND, at(x, 3), at(x, 1)));
+  EXPECT_EQ(senvil_utils_retime_expr(env, nullptr, map), nullptr);
+  free_assoc(map);
+}
+
+TEST_F(SenvilExprUtilsTest, ReplacementSubstitutesLeavesAndKeepsTheRest) {
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c");
+  hash_ptr map = new_assoc();
+  node_ptr e = node(AND, a, node(OR, b, a));
+  EXPECT_EQ(senvil_utils_replace_expr(env, e, map), e);
+  insert_assoc(map, a, c);
+  EXPECT_EQ(senvil_utils_replace_expr(env, e, map), node(AND, c, node(OR, b, c)));
+  free_assoc(map);
+}
+
+TEST_F(SenvilExprUtilsTest, ImplicationChainsAreDistributed) {
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c"), d = atom("d");
+  node_ptr premise = ExprMgr_and(em, a, b);
+  node_ptr chain = node(IMPLIES, a, node(IMPLIES, b, node(AND, c, d)));
+  EXPECT_EQ(sen_vil_utils_push_implications(env, chain),
+            ExprMgr_and(em, node(IMPLIES, premise, c), node(IMPLIES, premise, d)));
+  node_ptr plain = node(AND, c, d);
+  EXPECT_EQ(sen_vil_utils_push_implications(env, plain), plain);
+}
+
+TEST_F(SenvilExprUtilsTest, MembershipIsADisjunction) {
+  node_ptr x = atom("x"), a = atom("a");
+  EXPECT_EQ(sen_vil_utils_gen_disj_eq_var(env, x, Set_MakeEmpty()), ExprMgr_false(em));
+  Set_t one = Set_MakeSingleton(a);
+  EXPECT_EQ(sen_vil_utils_gen_disj_eq_var(env, x, one), ExprMgr_equal(em, x, a, nullptr));
+  Set_ReleaseSet(one);
+}
+
+TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = atom("b"), a = atom("a"), c = atom("clk");
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  // The layer owns each declaration's type.
+  auto integer = [&] { return SymbType_create(env, SYMB_TYPE_INTEGER, nullptr); };
+  SymbLayer_declare_variable_array(layer, a, SymbType_create_array(integer(), 0, 1));
+  node_ptr a0 = node(ARRAY, a, ExprMgr_number(em, 0)), a1 = node(ARRAY, a, ExprMgr_number(em, 1));
+  SymbLayer_declare_state_var(layer, a0, integer());
+  SymbLayer_declare_state_var(layer, a1, integer());
+  SymbLayer_declare_state_var(layer, c, SymbType_create(env, SYMB_TYPE_CLOCK, nullptr));
+  EXPECT_EQ(printed(sen_vil_utils_create_fc(b, nullptr, false, st)), "(next(b) <-> b)");
+  EXPECT_EQ(printed(sen_vil_utils_create_fc(a, nullptr, false, st)),
+            "(next(a[1]) = a[1] & next(a[0]) = a[0])");
+  EXPECT_EQ(sen_vil_utils_create_fc_from_set(nullptr, false, st, Set_MakeEmpty(), atom("g")),
+            ExprMgr_true(em));
+  Set_t one = Set_MakeSingleton(b);
+  EXPECT_EQ(printed(sen_vil_utils_create_fc_from_set(nullptr, false, st, one, atom("g"))),
+            "(g -> (next(b) <-> b))");
+  Set_ReleaseSet(one);
+  // A clock has no frame condition: the command fails naming it.
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { sen_vil_utils_create_fc(c, nullptr, false, st); }));
+  EXPECT_NE(errors().find("sen_vil_utils_create_fc: unmanged var type: clk"), std::string::npos);
+}
+
+TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "flags", SYMB_LAYER_POS_DEFAULT);
+  node_ptr f = sen_vil_flags_utils_declare_flag_with_name(st, layer, "f", IVAR);
+  node_ptr f1 = sen_vil_flags_utils_declare_flag_with_name(st, layer, "f", FROZENVAR);
+  EXPECT_EQ(printed(f), "f");
+  EXPECT_EQ(printed(f1), "f1");
+  EXPECT_TRUE(SymbTable_is_symbol_input_var(st, f));
+  EXPECT_TRUE(SymbTable_is_symbol_frozen_var(st, f1));
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c");
+  hash_ptr flags = new_assoc();
+  sen_vil_flags_utils_declare_flag_for_conjunction(st, layer, node(AND, node(AND, a, b), c), flags,
+                                                   "g", VAR);
+  EXPECT_EQ(printed(static_cast<node_ptr>(find_assoc(flags, a))), "g");
+  EXPECT_EQ(printed(static_cast<node_ptr>(find_assoc(flags, b))), "g1");
+  EXPECT_EQ(printed(static_cast<node_ptr>(find_assoc(flags, c))), "g2");
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, static_cast<node_ptr>(find_assoc(flags, c))));
+  free_assoc(flags);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    sen_vil_flags_utils_declare_flag_with_name(st, layer, "h", DEFINE);
+  }));
+  EXPECT_NE(errors().find("sen_vil_flags_utils_declare_flag_with_name: " + std::to_string(DEFINE) +
+                          " is not a correct variable type"),
+            std::string::npos);
+}
+
+TEST_F(SenvilExprUtilsTest, CopiedVectorsOutliveTheirCopies) {
+  node_ptr p = atom("p"), c = atom("c");
+  Olist_ptr vectors = Olist_create(), vector = Olist_create();
+  Olist_append(vector, Pair_create(p, c));
+  Olist_append(vectors, vector);
+  Olist_ptr copy = sen_vil_utils_copy_sync_vector(vectors);
+  sen_vil_utils_destroy_sync_vector(copy);
+  sen_vil_utils_destroy_sync_vector(nullptr);
+  std::vector<Vector> read = read_vectors(vectors);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].at(p), std::set<node_ptr>{c});
+}
+
+}  // namespace
