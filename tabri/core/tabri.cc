@@ -8,6 +8,7 @@
 #include "tabri/core/node/tabriNode.h"
 #include "tabri/core/prob/probPkg.h"
 #include "tabri/core/psynth/param/param.h"
+#include "tabri/core/qe/qe.h"
 #include "tabri/core/quendle/quendle.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/simp/simpPkg.h"
@@ -39,6 +40,7 @@ const Package kPackages[] = {
     {Cores_Init, Cores_Quit},
     {ICoiMc_init, ICoiMc_quit},
     {Ic3_init, Ic3_quit},
+    {Qe_init, Qe_quit},
     {Reqan_init, Reqan_quit},
     {Simp_init, Simp_quit},
     {Sym2ex_init, Sym2ex_quit},
