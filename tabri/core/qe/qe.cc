@@ -23,6 +23,7 @@
 #include "tabri/core/qe/ParserAprob.h"
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
+#include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/utils/tabriLog.h"
 #include "tabri/core/utils/tabriWalkers.h"
 
@@ -187,13 +188,11 @@ void extract_free_variables(KorvuEnv_ptr env, node_ptr e, Set_t* acc) {
       case FAILURE:
         return;
       case QE_EXISTS: {
-        Set_t body = Set_MakeEmpty();
-        extract_free_variables(env, cdr(e), &body);
-        Set_t bound = Set_Make(car(e));
-        body = Set_Difference(body, bound);
-        *acc = Set_Union(*acc, body);
-        Set_ReleaseSet(bound);
-        Set_ReleaseSet(body);
+        OwnedSet body(Set_MakeEmpty());
+        extract_free_variables(env, cdr(e), &body.set);
+        OwnedSet bound(Set_Make(car(e)));
+        body.set = Set_Difference(body.set, bound.set);
+        *acc = Set_Union(*acc, body.set);
         return;
       }
       default:
@@ -299,14 +298,18 @@ QeOptions* Qe_get_opts(QeOptions* out, OptsHandler_ptr opts) {
 // ---- elimination
 
 node_ptr Qe_quantifier_elimination(KorvuEnv_ptr env, node_ptr formula, QeOptions opts) {
+  // The hybrid and solver engines take one quantifier at the top; a formula
+  // without one is the same problem with nothing quantified.
+  if (opts.engine != QE_ENGINE_STRUCTURAL && node_get_type(formula) != QE_EXISTS) {
+    formula = NodeMgr_find_node(node_env_node_mgr(env), QE_EXISTS, nullptr, formula);
+  }
   switch (opts.engine) {
     case QE_ENGINE_HYBRID: {
-      Set_t free = qe_get_free_variables(env, formula);
-      bdd_ptr b = Qe_Hybrid_allsmt(opts.hybrid, env, free, cdr(formula));
+      OwnedSet free(qe_get_free_variables(env, formula));
+      bdd_ptr b = Qe_Hybrid_allsmt(opts.hybrid, env, free.set, cdr(formula));
       BddEnc_ptr enc = bdd_encoder(env);
       node_ptr result = BddEnc_bdd_to_expr(enc, b);
       bdd_free(BddEnc_get_dd_manager(enc), b);
-      Set_ReleaseSet(free);
       return result;
     }
     case QE_ENGINE_BROX:

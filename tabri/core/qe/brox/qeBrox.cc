@@ -15,6 +15,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/qe/qe.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
+#include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/qe/utils/qeTimers.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/models/quendleModels.h"
@@ -139,12 +140,6 @@ node_ptr eliminate(QeBroxOptions opts, KorvuEnv_ptr env, BroxEnc_ptr enc, node_p
   }
   qe_error_unsupported(env, "Qe_Brox_quantifier_elimination", opts.algorithm);
 }
-
-// A set released when its holder leaves scope, also when an error unwinds.
-struct OwnedSet {
-  Set_t set;
-  ~OwnedSet() { Set_ReleaseSet(set); }
-};
 
 // Runs work with a fresh encoder that is destroyed whatever happens.
 template <typename Work>

@@ -13,6 +13,7 @@
 #include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/structural/structuralInt.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
+#include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 
 namespace {
@@ -113,13 +114,10 @@ node_ptr compute_abstraction(StructuralContext* ctx, StructuralElimEnv* env, Set
   }
   if (StructuralContext_get_option_brox_exist_elim(ctx)) {
     node_ptr f = StructuralElimEnv_get_asserted_conjunction(env);
-    Set_t vars = Set_Copy(StructuralContext_occurring(ctx, f));
-    vars = Set_Intersection(vars, q);
-    node_ptr r = ctx->assume_untimed
-                     ? Qe_Brox_untimed_exist_elim(ctx->brox_enc, f, vars, ctx->options.brox)
-                     : Qe_Brox_timed_exist_elim(ctx->brox_enc, f, vars, ctx->options.brox);
-    Set_ReleaseSet(vars);
-    return r;
+    OwnedSet vars(Set_Intersection(Set_Copy(StructuralContext_occurring(ctx, f)), q));
+    return ctx->assume_untimed
+               ? Qe_Brox_untimed_exist_elim(ctx->brox_enc, f, vars.set, ctx->options.brox)
+               : Qe_Brox_timed_exist_elim(ctx->brox_enc, f, vars.set, ctx->options.brox);
   }
   node_ptr r = ctx->assume_untimed ? Qe_Brox_untimed_allsmt(ctx->brox_enc, kept)
                                    : Qe_Brox_timed_allsmt(ctx->brox_enc, kept);
@@ -137,8 +135,17 @@ node_ptr memoised(StructuralContext* ctx, node_ptr key, node_ptr result) {
 
 // ---- main recursion
 
+node_ptr eliminate_recur(StructuralContext* ctx, node_ptr q);
+
 node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
   node_ptr body = cdr(q);
+  // Quantifiers left inside the body go first: the core engines take
+  // quantifier-free formulas only.
+  if (!ExprIsQuantifierFree(body)) {
+    node_ptr inner = eliminate_recur(ctx, body);
+    body = _expr_remove_bdd_leaves(ctx, inner);
+    Structural_expr_free(ctx, inner);
+  }
   auto hit = ctx->results.find(body);
   if (hit != ctx->results.end()) {
     if (verbose_ge(ctx, 2)) {
@@ -149,14 +156,14 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
     ++ctx->memo_hits;
     return Structural_expr_dup(ctx, hit->second);
   }
-  Set_t bound = structural_bound_vars(car(q));
+  OwnedSet owned_bound(structural_bound_vars(car(q)));
+  Set_t bound = owned_bound.set;
   StructuralElimEnv env = make_env(ctx);
   node_ptr result;
   if (!ctx->options.analyze_conjuncts) {
     StructuralElimEnv_assert(&env, for_assertion(ctx, body));
-    Set_t kept = kept_vars(ctx, body, bound);
-    result = compute_abstraction(ctx, &env, kept, bound);
-    Set_ReleaseSet(kept);
+    OwnedSet kept(kept_vars(ctx, body, bound));
+    result = compute_abstraction(ctx, &env, kept.set, bound);
   } else {
     std::vector<node_ptr> parts = Structural_Add_indep_conjs(ctx, bound, body);
     if (verbose_ge(ctx, 1)) {
@@ -174,7 +181,7 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
     }
     while (!clusters.empty()) {
       node_ptr c = remove_easiest(ctx, clusters);
-      Set_t kept = kept_vars(ctx, c, bound);
+      OwnedSet kept(kept_vars(ctx, c, bound));
       if (!preassert) {
         if (incremental) {
           StructuralElimEnv_push(&env);
@@ -183,8 +190,7 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
         }
       }
       StructuralElimEnv_assert(&env, for_assertion(ctx, c));
-      node_ptr b = compute_abstraction(ctx, &env, kept, bound);
-      Set_ReleaseSet(kept);
+      node_ptr b = compute_abstraction(ctx, &env, kept.set, bound);
       if (!preassert && !clusters.empty()) {
         if (incremental) {
           StructuralElimEnv_push(&env);
@@ -200,7 +206,6 @@ node_ptr eliminate_problem(StructuralContext* ctx, node_ptr q) {
     }
   }
   if (env.use_solver) BroxEnc_reset_assertions(ctx->brox_enc);
-  Set_ReleaseSet(bound);
   return memoised(ctx, body, result);
 }
 
@@ -239,14 +244,20 @@ node_ptr ll_recur(StructuralContext* ctx, node_ptr q) {
   node_ptr result;
   switch (node_get_type(q)) {
     case QE_EXISTS: {
-      Set_t bound = structural_bound_vars(car(q));
+      // Quantifiers left inside the body go first: the core engines take
+      // quantifier-free formulas only.
+      node_ptr body = cdr(q);
+      if (!ExprIsQuantifierFree(body)) {
+        node_ptr inner = ll_recur(ctx, body);
+        body = _expr_remove_bdd_leaves(ctx, inner);
+        Structural_expr_free(ctx, inner);
+      }
+      OwnedSet bound(structural_bound_vars(car(q)));
       StructuralElimEnv_push(&env);
-      StructuralElimEnv_assert(&env, for_assertion(ctx, cdr(q)));
-      Set_t kept = kept_vars(ctx, cdr(q), bound);
-      result = compute_abstraction(ctx, &env, kept, bound);
+      StructuralElimEnv_assert(&env, for_assertion(ctx, body));
+      OwnedSet kept(kept_vars(ctx, body, bound.set));
+      result = compute_abstraction(ctx, &env, kept.set, bound.set);
       StructuralElimEnv_pop(&env);
-      Set_ReleaseSet(kept);
-      Set_ReleaseSet(bound);
       break;
     }
     case OR: {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,24 @@ node_ptr decode_application(BroxEnc_ptr self, brox_term term, bool is_signed, Mo
   }
   if (brox_term_is_floor(env, term) == 1)
     return ExprMgr_simplify_floor(exprs, st, sub(0, is_signed));
+  // a = b modulo k, which eliminating integer variables yields, as
+  // (a - b) mod k = 0: divisibility does not depend on how mod rounds.
+  {
+    mpz_t modulus;
+    mpz_init(modulus);
+    const bool congruence = brox_term_is_int_modular_congruence(env, term, modulus) == 1;
+    if (congruence) {
+      std::string digits(mpz_sizeinbase(modulus, 10) + 2, '\0');
+      mpz_get_str(digits.data(), 10, modulus);
+      digits.resize(strlen(digits.c_str()));
+      node_ptr k = integer_number(self, digits);
+      mpz_clear(modulus);
+      both(false, &l, &r);
+      return ExprMgr_equal(exprs, ExprMgr_mod(exprs, ExprMgr_minus(exprs, l, r), k),
+                           integer_number(self, "0"), st);
+    }
+    mpz_clear(modulus);
+  }
   // The translation makes these of toint: without them a decoded toint
   // would be a dead end.
   const bool from_signed = brox_term_is_int_from_sbv(env, term) == 1;
