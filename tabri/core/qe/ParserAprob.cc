@@ -26,8 +26,8 @@ int run_parser(KorvuEnv_ptr env, node_ptr* problem, YY_BUFFER_STATE buffer) {
   bool completed = false;
   {
     ParserStackScope stacks;
-    completed = ErrorMgr_protect(node_env_error_mgr(env),
-                                 [&] { status = aprob_yyparse() == 0 ? 0 : 1; });
+    completed =
+        ErrorMgr_protect(node_env_error_mgr(env), [&] { status = aprob_yyparse() == 0 ? 0 : 1; });
   }
   aprob_yy_delete_buffer(buffer);
   parser_aprob_reset_global_parser();
@@ -62,13 +62,25 @@ node_ptr aprob_make_abstraction_problem(NodeMgr_ptr nodes, node_ptr vars, node_p
                       NodeMgr_cons(nodes, preds, NodeMgr_cons(nodes, mirrors, formula)));
 }
 
-node_ptr aprob_get_vars(node_ptr problem) { return car(problem); }
-node_ptr aprob_get_preds(node_ptr problem) { return car(cdr(problem)); }
-node_ptr aprob_get_mirrors(node_ptr problem) { return car(cdr(cdr(problem))); }
-node_ptr aprob_get_problem(node_ptr problem) { return cdr(cdr(cdr(problem))); }
+node_ptr aprob_get_vars(node_ptr problem) {
+  return car(problem);
+}
+node_ptr aprob_get_preds(node_ptr problem) {
+  return car(cdr(problem));
+}
+node_ptr aprob_get_mirrors(node_ptr problem) {
+  return car(cdr(cdr(problem)));
+}
+node_ptr aprob_get_problem(node_ptr problem) {
+  return cdr(cdr(cdr(problem)));
+}
 
-void parser_aprob_set_global_parser(node_ptr* slot) { aprob_parser_result = slot; }
-void parser_aprob_reset_global_parser() { aprob_parser_result = nullptr; }
+void parser_aprob_set_global_parser(node_ptr* slot) {
+  aprob_parser_result = slot;
+}
+void parser_aprob_reset_global_parser() {
+  aprob_parser_result = nullptr;
+}
 void parser_aprob_set_global_parser_result(node_ptr problem) {
   if (aprob_parser_result != nullptr) *aprob_parser_result = problem;
 }
@@ -91,6 +103,6 @@ node_ptr korvu_make_pred(node_ptr expr, node_ptr name, int line) {
     name = NodeMgr_find_node(nodes, DOT, nullptr, atom);
   }
   node_ptr zero = NodeMgr_new_lined_node(nodes, NUMBER, NODE_FROM_INT(0), nullptr, line);
-  return NodeMgr_new_lined_node(
-      nodes, PRED, NodeMgr_new_lined_node(nodes, EQDEF, name, expr, line), zero, line);
+  return NodeMgr_new_lined_node(nodes, PRED, NodeMgr_new_lined_node(nodes, EQDEF, name, expr, line),
+                                zero, line);
 }

@@ -229,8 +229,8 @@ node_ptr prepare_formula(KorvuEnv_ptr env, node_ptr formula) {
 }
 
 bool needs_bdd_encodings(const QeOptions& opts) {
-  return opts.engine == QE_ENGINE_HYBRID ||
-         (opts.engine == QE_ENGINE_STRUCTURAL && opts.structural.core_engine == QE_STRUCTURAL_HYBRID);
+  return opts.engine == QE_ENGINE_HYBRID || (opts.engine == QE_ENGINE_STRUCTURAL &&
+                                             opts.structural.core_engine == QE_STRUCTURAL_HYBRID);
 }
 
 }  // namespace
@@ -370,9 +370,8 @@ node_ptr Qe_go(KorvuEnv_ptr env, FILE* in, QeOptions opts) {
     BaseEnc_commit_layer(BASE_ENC(bdd_encoder(env)), QE_PROBLEM_LAYER);
   }
   node_ptr result = nullptr;
-  const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    result = Qe_quantifier_elimination(env, formula, opts);
-  });
+  const bool completed = ErrorMgr_protect(
+      node_env_error_mgr(env), [&] { result = Qe_quantifier_elimination(env, formula, opts); });
   if (own_encodings) Enc_quit_encodings(env);
   if (!completed) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;

@@ -30,8 +30,7 @@ const Choice kEngines[] = {
 const Choice kAlgorithms[] = {{"fm", QE_BROX_FM}, {"lw", QE_BROX_LW}, {"allsmt", QE_BROX_ALLSMT}};
 
 int usage() {
-  fputs("usage: qecheck FILE [-e hybrid|brox|structural] [-L LETTERS] [-a fm|lw|allsmt]\n",
-        stderr);
+  fputs("usage: qecheck FILE [-e hybrid|brox|structural] [-L LETTERS] [-a fm|lw|allsmt]\n", stderr);
   return 2;
 }
 

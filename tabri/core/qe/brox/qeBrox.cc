@@ -28,7 +28,9 @@ const char kToplevel[] = "qe.brox.toplevel_propagation_enabled";
 const char kBoolSimp[] = "qe.brox.boolean_simplifications_enabled";
 const char kRedundant[] = "qe.brox.remove_redundant_constraints_enabled";
 
-KorvuEnv_ptr env_of_enc(BroxEnc_ptr enc) { return node_env_of(BroxEnc_get_bdd_enc(enc)); }
+KorvuEnv_ptr env_of_enc(BroxEnc_ptr enc) {
+  return node_env_of(BroxEnc_get_bdd_enc(enc));
+}
 
 ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -117,8 +119,7 @@ brox_term exist_elim(BroxEnc_ptr enc, node_ptr formula, Set_t vars, QeBroxOption
   brox_exist_elim_options o{opts.toplevel_propagation ? 1 : 0, opts.boolean_simplifications ? 1 : 0,
                             opts.remove_redundant_constraints ? 1 : 0};
   brox_env solver = BroxEnc_get_environment(enc);
-  brox_term result =
-      brox_exist_elim(solver, term, terms.data(), terms.size(), opts.algorithm, o);
+  brox_term result = brox_exist_elim(solver, term, terms.data(), terms.size(), opts.algorithm, o);
   if (result.repr == nullptr) {
     const char* message = brox_last_error_message(solver);
     StreamMgr_print_error(node_env_streams(env), "Error: quantifier elimination failed: %s\n",
@@ -128,8 +129,8 @@ brox_term exist_elim(BroxEnc_ptr enc, node_ptr formula, Set_t vars, QeBroxOption
   return result;
 }
 
-node_ptr eliminate(QeBroxOptions opts, KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr body,
-                   Set_t vars, Set_t free, bool timed) {
+node_ptr eliminate(QeBroxOptions opts, KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr body, Set_t vars,
+                   Set_t free, bool timed) {
   if (opts.algorithm == QE_BROX_ALLSMT) {
     BroxEnc_assert_expr(enc, body);
     return timed ? Qe_Brox_timed_allsmt(enc, free) : Qe_Brox_untimed_allsmt(enc, free);
@@ -201,7 +202,9 @@ QeBroxOptions Qe_Brox_get_opts(OptsHandler_ptr opts) {
           OptsHandler_get_bool_option_value(opts, kRedundant)};
 }
 
-QeBroxOptions Qe_Brox_get_default(OptsHandler_ptr) { return {QE_BROX_ALLSMT, false, false, false}; }
+QeBroxOptions Qe_Brox_get_default(OptsHandler_ptr) {
+  return {QE_BROX_ALLSMT, false, false, false};
+}
 
 void qe_brox_init_opts(OptsHandler_ptr opts) {
   static const Opts_EnumRec algorithms[] = {
@@ -218,9 +221,13 @@ void qe_brox_quit_opts(OptsHandler_ptr opts) {
   }
 }
 
-void qe_brox_init_benchmark(KorvuEnv_ptr env) { Qe_utils_init_mtimer(env, kCubeTimer); }
+void qe_brox_init_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_init_mtimer(env, kCubeTimer);
+}
 
-void qe_brox_quit_benchmark(KorvuEnv_ptr env) { Qe_utils_quit_mtimer(env, kCubeTimer); }
+void qe_brox_quit_benchmark(KorvuEnv_ptr env) {
+  Qe_utils_quit_mtimer(env, kCubeTimer);
+}
 
 void Qe_Brox_print_benchmark(KorvuEnv_ptr env, FILE* out) {
   Qe_utils_print_mtimer(env, kCubeTimer, out);

@@ -34,10 +34,14 @@ struct Walk {
 
 Walk make_walk(ExprMgr_ptr src_exprs, SymbTable_ptr src_st, ExprMgr_ptr dst_exprs,
                SymbTable_ptr dst_st, QeHybridAtomCallback atom, void* data) {
-  return {src_exprs, src_st,
-          dst_exprs, dst_st,
-          atom,      data,
-          ExprMgr_get_node_manager(src_exprs), ExprMgr_get_node_manager(dst_exprs)};
+  return {src_exprs,
+          src_st,
+          dst_exprs,
+          dst_st,
+          atom,
+          data,
+          ExprMgr_get_node_manager(src_exprs),
+          ExprMgr_get_node_manager(dst_exprs)};
 }
 
 // The FAILURE at the end of a case list, rebuilt in the target environment.
@@ -90,7 +94,9 @@ node_ptr ordered_equal(const Walk& w, node_ptr a, node_ptr b) {
   return w.src(EQUAL, a, b);
 }
 
-node_ptr callback(const Walk& w, node_ptr atom) { return w.atom(atom, w.data); }
+node_ptr callback(const Walk& w, node_ptr atom) {
+  return w.atom(atom, w.data);
+}
 
 node_ptr equalities(const Walk& w, node_ptr left, node_ptr right, bool next) {
   node_ptr l = normal_input_term(w, left, next);
@@ -178,8 +184,8 @@ node_ptr abstract_formula(const Walk& w, node_ptr e, bool next) {
     case CASE:
     case IFTHENELSE: {
       node_ptr rest = cdr(e);
-      node_ptr r = node_get_type(rest) == FAILURE ? copy_failure(w, rest)
-                                                  : abstract_formula(w, rest, next);
+      node_ptr r =
+          node_get_type(rest) == FAILURE ? copy_failure(w, rest) : abstract_formula(w, rest, next);
       return ExprMgr_ite(w.dst_exprs, abstract_formula(w, car(car(e)), next),
                          abstract_formula(w, cdr(car(e)), next), r, w.dst_st);
     }
@@ -219,8 +225,7 @@ node_ptr refine_formula(const Walk& w, node_ptr e) {
     case CASE:
     case IFTHENELSE: {
       node_ptr rest = cdr(e);
-      node_ptr r =
-          node_get_type(rest) == FAILURE ? copy_failure(w, rest) : refine_formula(w, rest);
+      node_ptr r = node_get_type(rest) == FAILURE ? copy_failure(w, rest) : refine_formula(w, rest);
       return ExprMgr_ite(w.dst_exprs, refine_formula(w, car(car(e))),
                          refine_formula(w, cdr(car(e))), r, w.dst_st);
     }

@@ -57,8 +57,7 @@ node_ptr predicate_to_bool(node_ptr p, void* data) {
   char name[sizeof(kPrefix) + 16];
   snprintf(name, sizeof(name), "%s%010d", kPrefix, BiMap_size(c->atoms));
   NodeMgr_ptr nodes = node_env_node_mgr(c->env);
-  UStringMgr_ptr strings =
-      static_cast<UStringMgr_ptr>(KorvuEnv_get_value(c->env, ENV_STRING_MGR));
+  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(c->env, ENV_STRING_MGR));
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name)), nullptr);
   node_ptr var = NodeMgr_find_node(nodes, DOT, nullptr, atom);
@@ -466,8 +465,8 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, nod
   SymbTable_ptr st = symb_table(env);
   TCCBroxEnc_ptr tcc = TCCBroxEnc_create(bdd_enc, false);
   qe_commit_language(env, BASE_ENC(tcc));
-  Context c{env, kept, new_assoc(), tcc, BiMap_create(),
-            SymbTable_create_layer(st, kLayer, SYMB_LAYER_POS_DEFAULT)};
+  Context c{env, kept,           new_assoc(),
+            tcc, BiMap_create(), SymbTable_create_layer(st, kLayer, SYMB_LAYER_POS_DEFAULT)};
   bdd_ptr result = nullptr;
   const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);
@@ -490,10 +489,9 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, nod
             Qe_Hybrid_refinement(abstracted, exprs, st, exprs, st, bool_to_predicate, &c);
         brox_tcc_assert_formula(TCCBroxEnc_get_tcc_environment(tcc),
                                 TCCBroxEnc_expr_to_term(tcc, refined));
-        result = Qe_Hybrid_BddListThAbstract_backjumping(parts, bdd_enc, tcc, is_important_var,
-                                                         boolean_atom,
-                                                         backjumping_var_to_constraint,
-                                                         opts.dagostino, &c);
+        result = Qe_Hybrid_BddListThAbstract_backjumping(
+            parts, bdd_enc, tcc, is_important_var, boolean_atom, backjumping_var_to_constraint,
+            opts.dagostino, &c);
       } else {
         add_constraints(&c);
         result = Qe_Hybrid_BddListThAbstract(parts, bdd_enc, tcc, is_important_var, boolean_atom,
@@ -509,7 +507,8 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, nod
     }
   });
   TCCBroxEnc_destroy(tcc);
-  if (BaseEnc_layer_occurs(BASE_ENC(bdd_enc), kLayer)) BaseEnc_remove_layer(BASE_ENC(bdd_enc), kLayer);
+  if (BaseEnc_layer_occurs(BASE_ENC(bdd_enc), kLayer))
+    BaseEnc_remove_layer(BASE_ENC(bdd_enc), kLayer);
   if (BaseEnc_layer_occurs(bool_enc, kLayer)) BaseEnc_remove_layer(bool_enc, kLayer);
   SymbTable_remove_layer(st, c.layer);
   BiMap_destroy(c.atoms);

@@ -69,8 +69,7 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 typedef node_ptr (*QeHybridAtomCallback)(node_ptr atom, void* data);
 node_ptr Qe_Hybrid_boolean_abstraction(node_ptr formula, ExprMgr_ptr src_exprs,
                                        SymbTable_ptr src_st, ExprMgr_ptr dst_exprs,
-                                       SymbTable_ptr dst_st, QeHybridAtomCallback atom,
-                                       void* data);
+                                       SymbTable_ptr dst_st, QeHybridAtomCallback atom, void* data);
 node_ptr Qe_Hybrid_refinement(node_ptr formula, ExprMgr_ptr src_exprs, SymbTable_ptr src_st,
                               ExprMgr_ptr dst_exprs, SymbTable_ptr dst_st,
                               QeHybridAtomCallback atom, void* data);

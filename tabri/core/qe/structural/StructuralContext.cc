@@ -24,7 +24,9 @@ ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 }
 
-DDMgr_ptr dd_of(StructuralContext* ctx) { return BddEnc_get_dd_manager(ctx->bdd_enc); }
+DDMgr_ptr dd_of(StructuralContext* ctx) {
+  return BddEnc_get_dd_manager(ctx->bdd_enc);
+}
 
 bool is_number(int kind) {
   switch (kind) {
@@ -84,7 +86,9 @@ void StructuralContext_destroy(StructuralContext* self) {
   delete self;
 }
 
-KorvuEnv_ptr StructuralContext_env(StructuralContext* self) { return node_env_of(self->bdd_enc); }
+KorvuEnv_ptr StructuralContext_env(StructuralContext* self) {
+  return node_env_of(self->bdd_enc);
+}
 
 SymbTable_ptr StructuralContext_get_symb_table(StructuralContext* self) {
   return static_cast<SymbTable_ptr>(
@@ -299,8 +303,9 @@ node_ptr reduce(StructuralContext* ctx, node_ptr e) {
     if (it != memo.end()) return it->second;
     node_ptr r;
     if (node_is_terminal(n)) {
-      r = node_get_type(n) == FAILURE ? n
-                                      : MasterCompilePredicateNormaliser_normalise_expr(pn, n, true);
+      r = node_get_type(n) == FAILURE
+              ? n
+              : MasterCompilePredicateNormaliser_normalise_expr(pn, n, true);
     } else if (node_get_type(n) == QE_EXISTS) {
       r = NodeMgr_find_node(node_env_node_mgr(env), QE_EXISTS, car(n), walk(cdr(n)));
     } else {

@@ -18,22 +18,25 @@
 
 namespace {
 
-KorvuEnv_ptr env_of(StructuralContext* ctx) { return StructuralContext_env(ctx); }
+KorvuEnv_ptr env_of(StructuralContext* ctx) {
+  return StructuralContext_env(ctx);
+}
 ExprMgr_ptr exprs_of(StructuralContext* ctx) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(ctx), ENV_EXPR_MANAGER));
 }
-DDMgr_ptr dd_of(StructuralContext* ctx) { return BddEnc_get_dd_manager(ctx->bdd_enc); }
+DDMgr_ptr dd_of(StructuralContext* ctx) {
+  return BddEnc_get_dd_manager(ctx->bdd_enc);
+}
 
 bool verbose_ge(StructuralContext* ctx, int level) {
   return opt_verbose_level_ge(node_env_options(env_of(ctx)), level);
 }
 
-void trace(StructuralContext* ctx, const char* function, int line, const char* text,
-           node_ptr e) {
+void trace(StructuralContext* ctx, const char* function, int line, const char* text, node_ptr e) {
   StreamMgr_nprint_output(node_env_streams(env_of(ctx)),
                           MASTER_PRINTER(KorvuEnv_get_value(env_of(ctx), ENV_WFF_PRINTER)),
-                          "%s/%s/%d: %s%N\n", "tabri/core/qe/structural/structuralElim",
-                          function, line, text, e);
+                          "%s/%s/%d: %s%N\n", "tabri/core/qe/structural/structuralElim", function,
+                          line, text, e);
 }
 
 bool is_bdd_leaf(node_ptr e, bool value, DDMgr_ptr dd) {
@@ -101,8 +104,7 @@ Set_t kept_vars(StructuralContext* ctx, node_ptr e, Set_t q) {
   return Set_Difference(k, q);
 }
 
-node_ptr compute_abstraction(StructuralContext* ctx, StructuralElimEnv* env, Set_t kept,
-                             Set_t q) {
+node_ptr compute_abstraction(StructuralContext* ctx, StructuralElimEnv* env, Set_t kept, Set_t q) {
   KorvuEnv_ptr kenv = env_of(ctx);
   if (StructuralContext_get_option_hybrid(ctx)) {
     node_ptr f = for_assertion(ctx, StructuralElimEnv_get_asserted_conjunction(env));
@@ -330,11 +332,14 @@ auto run(KorvuEnv_ptr env, node_ptr problem, QeStructuralOptions opts, Finish fi
 
 node_ptr Structural_EliminateQuantifiers(StructuralContext* ctx, node_ptr formula) {
   node_ptr f = reduce(ctx, StructuralContext_next_to_leaves(ctx, formula, false));
-  if (verbose_ge(ctx, 2)) trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "Reduced problem: ", f);
+  if (verbose_ge(ctx, 2))
+    trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "Reduced problem: ", f);
   f = Structural_Simplify(ctx, f);
-  if (verbose_ge(ctx, 2)) trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "Simplified problem: ", f);
+  if (verbose_ge(ctx, 2))
+    trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "Simplified problem: ", f);
   f = structuralWff2Nnf(ctx, f);
-  if (verbose_ge(ctx, 2)) trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "NNF problem: ", f);
+  if (verbose_ge(ctx, 2))
+    trace(ctx, "Structural_EliminateQuantifiers", __LINE__, "NNF problem: ", f);
   return eliminate_recur(ctx, f);
 }
 
@@ -352,9 +357,8 @@ bdd_ptr Qe_Structural_allsmt(KorvuEnv_ptr env, Set_t kept, node_ptr formula,
                              QeStructuralOptions opts) {
   Set_t hidden = qe_get_variables(env, formula);
   hidden = Set_Difference(hidden, kept);
-  node_ptr problem =
-      NodeMgr_find_node(node_env_node_mgr(env), QE_EXISTS,
-                        set2node(node_env_node_mgr(env), hidden), formula);
+  node_ptr problem = NodeMgr_find_node(node_env_node_mgr(env), QE_EXISTS,
+                                       set2node(node_env_node_mgr(env), hidden), formula);
   Set_ReleaseSet(hidden);
   return run(env, problem, opts,
              [](StructuralContext* ctx, node_ptr r) { return _expr_to_bdd(ctx, r); });

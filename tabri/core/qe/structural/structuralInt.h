@@ -25,9 +25,9 @@ struct StructuralContext {
   bool assume_untimed;
   QeStructuralOptions options;
   BddEnc_ptr bdd_enc;
-  std::vector<const char*> layer_names;  // not owned: the symbol table's
-  BroxEnc_ptr brox_enc;                  // owned
-  std::unordered_map<node_ptr, Set_t> occurring;  // frozen sets, owned
+  std::vector<const char*> layer_names;            // not owned: the symbol table's
+  BroxEnc_ptr brox_enc;                            // owned
+  std::unordered_map<node_ptr, Set_t> occurring;   // frozen sets, owned
   std::unordered_map<node_ptr, node_ptr> results;  // eliminated sub-problems
   std::unordered_map<node_ptr, bool> simplified;
   int memo_hits = 0;

@@ -46,10 +46,14 @@ struct Letter {
 };
 
 const Letter kLetters[] = {
-    {'A', &QeStructuralOptions::analyze_conjuncts}, {'P', &QeStructuralOptions::preassert_conjuncts},
-    {'I', &QeStructuralOptions::incrementality},    {'L', &QeStructuralOptions::inlining},
-    {'B', &QeStructuralOptions::generate_bdds},     {'D', &QeStructuralOptions::dnf},
-    {'G', &QeStructuralOptions::dagostino},         {'C', &QeStructuralOptions::assert_conjuncts},
+    {'A', &QeStructuralOptions::analyze_conjuncts},
+    {'P', &QeStructuralOptions::preassert_conjuncts},
+    {'I', &QeStructuralOptions::incrementality},
+    {'L', &QeStructuralOptions::inlining},
+    {'B', &QeStructuralOptions::generate_bdds},
+    {'D', &QeStructuralOptions::dnf},
+    {'G', &QeStructuralOptions::dagostino},
+    {'C', &QeStructuralOptions::assert_conjuncts},
 };
 
 }  // namespace
@@ -92,8 +96,7 @@ void qe_structural_init_opts(OptsHandler_ptr opts) {
   if (!OptsHandler_register_enum_option(opts, kCore, "hybrid", cores, 2, true)) return;
   for (const Switch& s : kSwitches) {
     if (!OptsHandler_register_bool_option(opts, s.name, s.value, true)) return;
-    if (s.name == kInlining &&
-        !OptsHandler_register_int_option(opts, kInliningValue, 0, true)) {
+    if (s.name == kInlining && !OptsHandler_register_int_option(opts, kInliningValue, 0, true)) {
       return;
     }
   }

@@ -25,12 +25,18 @@ namespace {
 
 using NodeMap = std::unordered_map<node_ptr, node_ptr>;
 
-KorvuEnv_ptr env_of(StructuralContext* ctx) { return StructuralContext_env(ctx); }
+KorvuEnv_ptr env_of(StructuralContext* ctx) {
+  return StructuralContext_env(ctx);
+}
 ExprMgr_ptr exprs_of(StructuralContext* ctx) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(ctx), ENV_EXPR_MANAGER));
 }
-NodeMgr_ptr nodes_of(StructuralContext* ctx) { return node_env_node_mgr(env_of(ctx)); }
-SymbTable_ptr st_of(StructuralContext* ctx) { return StructuralContext_get_symb_table(ctx); }
+NodeMgr_ptr nodes_of(StructuralContext* ctx) {
+  return node_env_node_mgr(env_of(ctx));
+}
+SymbTable_ptr st_of(StructuralContext* ctx) {
+  return StructuralContext_get_symb_table(ctx);
+}
 
 node_ptr resolve(StructuralContext* ctx, int kind, node_ptr l, node_ptr r) {
   return ExprMgr_resolve(exprs_of(ctx), st_of(ctx), kind, l, r);
@@ -164,18 +170,18 @@ node_ptr find_substitutable_subexprs(StructuralContext* ctx, Set_t q, node_ptr e
   if ((kind == EQUAL && positive) || kind == IFF) {
     node_ptr l = car(e);
     node_ptr r = cdr(e);
-    if (node_ptr s = consider_subexpr_substitution(ctx, q, l, positive ? r : ExprMgr_not(exprs, r),
-                                                   map)) {
+    if (node_ptr s =
+            consider_subexpr_substitution(ctx, q, l, positive ? r : ExprMgr_not(exprs, r), map)) {
       return NodeMgr_find_node(nodes_of(ctx), kind, s, keep(ctx, r));
     }
-    if (node_ptr s = consider_subexpr_substitution(ctx, q, r, positive ? l : ExprMgr_not(exprs, l),
-                                                   map)) {
+    if (node_ptr s =
+            consider_subexpr_substitution(ctx, q, r, positive ? l : ExprMgr_not(exprs, l), map)) {
       return NodeMgr_find_node(nodes_of(ctx), kind, keep(ctx, l), s);
     }
     return nullptr;
   }
-  return consider_subexpr_substitution(
-      ctx, q, e, positive ? ExprMgr_true(exprs) : ExprMgr_false(exprs), map);
+  return consider_subexpr_substitution(ctx, q, e,
+                                       positive ? ExprMgr_true(exprs) : ExprMgr_false(exprs), map);
 }
 
 // ---- negation normal form
@@ -219,8 +225,8 @@ node_ptr expand_case(StructuralContext* ctx, node_ptr e) {
 node_ptr mk_nnf(StructuralContext* ctx, hash_ptr memo, node_ptr e, bool positive) {
   KorvuEnv_ptr env = env_of(ctx);
   NodeMgr_ptr nodes = nodes_of(ctx);
-  node_ptr key = NodeMgr_find_node(nodes, CONS, e, positive ? Wff_make_truth(nodes)
-                                                            : Wff_make_falsity(nodes));
+  node_ptr key =
+      NodeMgr_find_node(nodes, CONS, e, positive ? Wff_make_truth(nodes) : Wff_make_falsity(nodes));
   if (auto* hit = static_cast<node_ptr>(find_assoc(memo, key))) return hit;
   auto rec = [&](node_ptr x, bool p) { return mk_nnf(ctx, memo, x, p); };
   auto neg = [&](node_ptr x) { return positive ? x : Wff_make_not(nodes, x); };
@@ -391,7 +397,8 @@ node_ptr inline_recur(StructuralContext* ctx, node_ptr e) {
       auto d = definitions.find(v);
       if (d == definitions.end() || !done.insert(v).second) continue;
       kept = ExprMgr_and(exprs, kept, d->second);
-      Set_t deps = Formula_GetDependenciesByType(st, d->second, nullptr, DEPENDENCY_FILTER_ALL_VARS, true);
+      Set_t deps =
+          Formula_GetDependenciesByType(st, d->second, nullptr, DEPENDENCY_FILTER_ALL_VARS, true);
       for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it);
            it = Set_GetNextIter(it)) {
         node_ptr dep = static_cast<node_ptr>(Set_GetMember(deps, it));
@@ -400,10 +407,9 @@ node_ptr inline_recur(StructuralContext* ctx, node_ptr e) {
       Set_ReleaseSet(deps);
     }
     Set_ReleaseSet(bound);
-    result = exists_over(
-        ctx, car(e),
-        ExprMgr_and(exprs, InlineRes_get_inlined_expr(res),
-                    ExprMgr_and(exprs, InlineRes_get_invariant_expr(res), kept)));
+    result = exists_over(ctx, car(e),
+                         ExprMgr_and(exprs, InlineRes_get_inlined_expr(res),
+                                     ExprMgr_and(exprs, InlineRes_get_invariant_expr(res), kept)));
     InlineRes_destroy(res);
   }
   SexpInliner_destroy(inliner);

@@ -32,8 +32,9 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
         result = SymbTablePkg_boolean_type(env);
       } else {
         const bool error = checker_base_manage_violation(
-            self, TC_VIOLATION_TYPE_MANDATORY, context != nullptr ? NodeMgr_find_node(
-                node_env_node_mgr(env), CONTEXT, context, e) : e);
+            self, TC_VIOLATION_TYPE_MANDATORY,
+            context != nullptr ? NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, context, e)
+                               : e);
         result = error ? SymbTablePkg_error_type(env) : SymbTablePkg_boolean_type(env);
       }
       break;
@@ -82,7 +83,9 @@ void checker_finalize(Object_ptr object, void*) {
 
 // ---- printer
 
-int text(PrinterBase_ptr p, const char* s) { return printer_base_print_string(p, s); }
+int text(PrinterBase_ptr p, const char* s) {
+  return printer_base_print_string(p, s);
+}
 
 // The leaf's text has no length limit: a handle prints as wide as the
 // platform makes it.
@@ -174,7 +177,9 @@ void checker_aprob_init(CheckerAprob_ptr self, KorvuEnv_ptr env, const char* nam
   self->__parent__.viol_handler = viol_handler;
 }
 
-void checker_aprob_deinit(CheckerAprob_ptr self) { checker_base_deinit(&self->__parent__); }
+void checker_aprob_deinit(CheckerAprob_ptr self) {
+  checker_base_deinit(&self->__parent__);
+}
 
 void printer_aprob_init(PrinterAprob_ptr self, KorvuEnv_ptr env, DDMgr_ptr dd, const char* name,
                         int low, size_t num) {
@@ -184,7 +189,9 @@ void printer_aprob_init(PrinterAprob_ptr self, KorvuEnv_ptr env, DDMgr_ptr dd, c
   self->dd = dd;
 }
 
-void printer_aprob_deinit(PrinterAprob_ptr self) { printer_base_deinit(&self->__parent__); }
+void printer_aprob_deinit(PrinterAprob_ptr self) {
+  printer_base_deinit(&self->__parent__);
+}
 
 void normalizer_aprob_init(NormalizerAprob_ptr self, KorvuEnv_ptr env, const char* name, int low,
                            size_t num) {
@@ -204,7 +211,9 @@ void flattener_aprob_init(FlattenerAprob_ptr self, KorvuEnv_ptr env, const char*
   self->__parent__.flatten = flatten;
 }
 
-void flattener_aprob_deinit(FlattenerAprob_ptr self) { flattener_base_deinit(&self->__parent__); }
+void flattener_aprob_deinit(FlattenerAprob_ptr self) {
+  flattener_base_deinit(&self->__parent__);
+}
 
 CheckerAprob_ptr CheckerAprob_create(KorvuEnv_ptr env, const char* name) {
   auto* self = ALLOC(CheckerAprob_TAG, 1);

@@ -123,10 +123,18 @@ void BddArray_insert(BddArray_ptr self, bdd_ptr b) {
   self->index = std::min(self->index, bdd_index(self->dd, b));
 }
 
-int BddArray_level(BddArray_ptr self) { return self->level; }
-int BddArray_index(BddArray_ptr self) { return self->index; }
-int BddArray_get_size(BddArray_ptr self) { return static_cast<int>(self->elements.size()); }
-DDMgr_ptr BddArray_get_dd(BddArray_ptr self) { return self->dd; }
+int BddArray_level(BddArray_ptr self) {
+  return self->level;
+}
+int BddArray_index(BddArray_ptr self) {
+  return self->index;
+}
+int BddArray_get_size(BddArray_ptr self) {
+  return static_cast<int>(self->elements.size());
+}
+DDMgr_ptr BddArray_get_dd(BddArray_ptr self) {
+  return self->dd;
+}
 
 bdd_ptr BddArray_get_element_at_index(BddArray_ptr self, int i) {
   return self->elements.at(static_cast<size_t>(i));
@@ -239,7 +247,9 @@ BddArrayStack_ptr BddArrayStack_create(DDMgr_ptr dd, int depth, int slots) {
   return self;
 }
 
-void BddArrayStack_push(BddArrayStack_ptr self) { ++self->top; }
+void BddArrayStack_push(BddArrayStack_ptr self) {
+  ++self->top;
+}
 
 BddArray_ptr BddArrayStack_top(BddArrayStack_ptr self) {
   return self->pool.at(static_cast<size_t>(self->top));

@@ -17,7 +17,12 @@ typedef struct BddArray_TAG* BddArray_ptr;
 typedef struct BddArrayStack_TAG* BddArrayStack_ptr;
 typedef struct BddEnc_TAG* BddEnc_ptr;
 
-enum BddArrayValue { BDD_ARRAY_BOTH = 0, BDD_ARRAY_TRUE = 1, BDD_ARRAY_FALSE = 2, BDD_ARRAY_FREE = 3 };
+enum BddArrayValue {
+  BDD_ARRAY_BOTH = 0,
+  BDD_ARRAY_TRUE = 1,
+  BDD_ARRAY_FALSE = 2,
+  BDD_ARRAY_FREE = 3
+};
 
 BddArray_ptr BddArray_create(DDMgr_ptr dd, int slots);
 void BddArray_destroy(BddArray_ptr self);
@@ -49,9 +54,15 @@ BddArray_ptr BddArray_apply_threshold(BddArray_ptr self, int threshold);
 BddArray_ptr BddArray_create_from_expr(BddEnc_ptr enc, node_ptr expr);
 void BddArray_sort_by_level(BddArray_ptr self);
 
-inline int BddArray_gen_iter(BddArray_ptr) { return 0; }
-inline bool BddArray_iter_is_end(BddArray_ptr self, int i) { return i >= BddArray_get_size(self); }
-inline int BddArray_iter_next(int i) { return i + 1; }
+inline int BddArray_gen_iter(BddArray_ptr) {
+  return 0;
+}
+inline bool BddArray_iter_is_end(BddArray_ptr self, int i) {
+  return i >= BddArray_get_size(self);
+}
+inline int BddArray_iter_next(int i) {
+  return i + 1;
+}
 inline bdd_ptr BddArray_iter_get_element(BddArray_ptr self, int i) {
   return BddArray_get_element_at_index(self, i);
 }

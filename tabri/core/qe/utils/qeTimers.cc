@@ -77,7 +77,8 @@ void Qe_utils_reset_mtimer(KorvuEnv_ptr env, const char* name) {
 
 void Qe_utils_print_mtimer(KorvuEnv_ptr env, const char* name, FILE* out) {
   auto* t = lookup<QeMultiTimer>(env, name);
-  fprintf(out, "MTIMER %s # tot # %ld ms\n", name, static_cast<long>(TimerBench_get_time(t->timer)));
+  fprintf(out, "MTIMER %s # tot # %ld ms\n", name,
+          static_cast<long>(TimerBench_get_time(t->timer)));
   print_laps(out, name, t->laps);
 }
 

@@ -112,12 +112,9 @@ TEST_F(QeTest, BddArrayCheapTestsAndCofactors) {
     int value_of_x;
   };
   const Case cases[] = {
-      {{x, nx}, true, BDD_ARRAY_BOTH},
-      {{xy, x}, false, BDD_ARRAY_TRUE},
-      {{x}, false, BDD_ARRAY_TRUE},
-      {{nx}, false, BDD_ARRAY_FALSE},
-      {{y}, false, BDD_ARRAY_FREE},
-      {{}, false, BDD_ARRAY_FREE},
+      {{x, nx}, true, BDD_ARRAY_BOTH},     {{xy, x}, false, BDD_ARRAY_TRUE},
+      {{x}, false, BDD_ARRAY_TRUE},        {{nx}, false, BDD_ARRAY_FALSE},
+      {{y}, false, BDD_ARRAY_FREE},        {{}, false, BDD_ARRAY_FREE},
       {{one, zero}, true, BDD_ARRAY_FREE},
   };
   for (const Case& c : cases) {
@@ -163,8 +160,8 @@ TEST_F(QeTest, StructuralLetters) {
   EXPECT_EQ(o.core_engine, QE_STRUCTURAL_HYBRID);
   EXPECT_TRUE(o.low_level);
   Qe_Structural_read_opts(&o, "ACEGLP");
-  EXPECT_TRUE(o.analyze_conjuncts && o.assert_conjuncts && o.preassert_conjuncts &&
-              o.inlining && o.dagostino);
+  EXPECT_TRUE(o.analyze_conjuncts && o.assert_conjuncts && o.preassert_conjuncts && o.inlining &&
+              o.dagostino);
   EXPECT_EQ(o.core_engine, QE_STRUCTURAL_BROX);
   EXPECT_EQ(o.brox.algorithm, QE_BROX_LW);
   EXPECT_TRUE(o.brox.toplevel_propagation && o.brox.boolean_simplifications);
