@@ -60,17 +60,12 @@ bool leaf_is_variable(KorvuEnv_ptr env, node_ptr leaf) {
       return true;
     case FALSE:
     case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
       return false;
     case ATOM:
     case DOT:
       return SymbTable_is_symbol_var(symb_table(env), leaf);
     default:
+      if (qe_kind_is_number(node_get_type(leaf))) return false;
       qe_error_unsupported(env, "leaf_is_variable", node_get_type(leaf));
   }
 }
@@ -86,15 +81,9 @@ bool is_leaf(int kind) {
     case ATOM:
     case FALSE:
     case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
       return true;
     default:
-      return false;
+      return qe_kind_is_number(kind);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/qe/hybrid/qeHybrid.h"
 #include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/qeKinds.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
 
 namespace {
@@ -71,18 +72,12 @@ node_ptr normal_input_term(const Walk& w, node_ptr e, bool next) {
       }
       if (SymbTable_is_symbol_function(w.src_st, e)) return e;
       w.unsupported("normal_input_term", e);
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return e;
     case NEXT:
       return normal_input_term(w, car(e), true);
     case SMALLINIT:
       return normal_input_term(w, car(e), false);
     default:
+      if (qe_kind_is_number(node_get_type(e))) return e;
       return w.src(node_get_type(e), normal_input_term(w, car(e), next),
                    normal_input_term(w, cdr(e), next));
   }

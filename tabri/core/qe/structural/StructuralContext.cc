@@ -28,34 +28,6 @@ DDMgr_ptr dd_of(StructuralContext* ctx) {
   return BddEnc_get_dd_manager(ctx->bdd_enc);
 }
 
-bool is_number(int kind) {
-  switch (kind) {
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_bounded_ctl(int kind) {
-  switch (kind) {
-    case EBU:
-    case ABU:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 // ---- context
@@ -146,7 +118,8 @@ node_ptr StructuralContext_next_to_leaves(StructuralContext* self, node_ptr e, b
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = StructuralContext_env(self);
   const int kind = node_get_type(e);
-  if (kind == FAILURE || kind == FALSE || kind == TRUE || is_number(kind) || kind == QE_BDD) {
+  if (kind == FAILURE || kind == FALSE || kind == TRUE || qe_kind_is_number(kind) ||
+      kind == QE_BDD) {
     return e;
   }
   switch (kind) {
@@ -218,7 +191,7 @@ bool node_is_terminal(node_ptr e) {
     case BIT:
       return true;
     default:
-      return is_number(node_get_type(e));
+      return qe_kind_is_number(node_get_type(e));
   }
 }
 
@@ -234,7 +207,7 @@ node_ptr Structural_expr_dup(StructuralContext* ctx, node_ptr e) {
     return Structural_bdd_leaf(ctx, bdd_dup(reinterpret_cast<bdd_ptr>(car(e))));
   }
   KorvuEnv_ptr env = StructuralContext_env(ctx);
-  if (is_bounded_ctl(kind)) {
+  if (qe_kind_is_bounded_ctl(kind)) {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, Structural_expr_dup(ctx, car(e)),
                              cdr(e));
   }

@@ -42,20 +42,6 @@ node_ptr resolve(StructuralContext* ctx, int kind, node_ptr l, node_ptr r) {
   return ExprMgr_resolve(exprs_of(ctx), st_of(ctx), kind, l, r);
 }
 
-bool is_number_kind(int kind) {
-  switch (kind) {
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool mentions_any(StructuralContext* ctx, node_ptr e, Set_t vars) {
   return Set_Intersects(StructuralContext_occurring(ctx, e), vars);
 }
@@ -114,8 +100,7 @@ node_ptr substitute_recur(StructuralContext* ctx, node_ptr e, NodeMap& map) {
   node_ptr r;
   if (node_is_terminal(e) || kind == QE_BDD) {
     r = e;
-  } else if (kind == EBU || kind == ABU || kind == EBF || kind == EBG || kind == ABF ||
-             kind == ABG) {
+  } else if (qe_kind_is_bounded_ctl(kind)) {
     r = NodeMgr_find_node(nodes_of(ctx), kind, substitute_recur(ctx, car(e), map), cdr(e));
   } else if (kind == QE_EXISTS) {
     r = NodeMgr_find_node(nodes_of(ctx), kind, car(e), substitute_recur(ctx, cdr(e), map));
@@ -124,7 +109,7 @@ node_ptr substitute_recur(StructuralContext* ctx, node_ptr e, NodeMap& map) {
     const int rk = r != nullptr ? node_get_type(r) : -1;
     if ((rk == EQDEF || rk == EQUAL || rk == NOTEQUAL || rk == LT || rk == GT || rk == LE ||
          rk == GE) &&
-        is_number_kind(node_get_type(car(r))) && is_number_kind(node_get_type(cdr(r)))) {
+        qe_kind_is_number(node_get_type(car(r))) && qe_kind_is_number(node_get_type(cdr(r)))) {
       r = BroxEnc_normalize_expr(ctx->brox_enc, r);
     }
   }
@@ -526,7 +511,7 @@ node_ptr Structural_Simplify(StructuralContext* ctx, node_ptr e) {
   if (e == nullptr || node_is_terminal(e) || node_get_type(e) == QE_BDD) return e;
   const int kind = node_get_type(e);
   if (kind != QE_EXISTS) {
-    if (kind == EBU || kind == ABU || kind == EBF || kind == EBG || kind == ABF || kind == ABG) {
+    if (qe_kind_is_bounded_ctl(kind)) {
       return NodeMgr_find_node(nodes_of(ctx), kind, Structural_Simplify(ctx, car(e)), cdr(e));
     }
     return resolve(ctx, kind, Structural_Simplify(ctx, car(e)), Structural_Simplify(ctx, cdr(e)));
