@@ -2,17 +2,22 @@
 // its ABSTRACT formula and prints the quantifier-free result on one line.
 //
 //   qecheck FILE [-e hybrid|brox|structural] [-L LETTERS] [-a fm|lw|allsmt]
+//           [-o OPTION=VALUE]...
 //
-// The engine defaults to the "qe.engine" option (hybrid); LETTERS set the
-// structural engine's switches; -a chooses the SMT-solver engine's
-// algorithm. Exit status: 0 with a result, 1 when the problem was refused
+// The engine defaults to the "qe.engine" option (hybrid); -o sets options
+// (the engines' own among them) before the record is read from them;
+// LETTERS set the structural engine's switches; -a chooses the SMT-solver
+// engine's algorithm. Exit status: 0 with a result, 1 when the problem was refused
 // or the elimination failed, 2 on a usage error.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/qe/qe.h"
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
   const char* engine = nullptr;
   const char* letters = nullptr;
   const char* algorithm = nullptr;
+  std::vector<std::string> settings;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     if (strcmp(argv[i], "-e") == 0 && has_value) {
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
       letters = argv[++i];
     } else if (strcmp(argv[i], "-a") == 0 && has_value) {
       algorithm = argv[++i];
+    } else if (strcmp(argv[i], "-o") == 0 && has_value && strchr(argv[i + 1], '=') != nullptr) {
+      settings.push_back(argv[++i]);
     } else if (argv[i][0] != '-' && file == nullptr) {
       file = argv[i];
     } else {
@@ -73,6 +81,16 @@ int main(int argc, char** argv) {
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
   set_input_file(node_env_options(env), file);
+  for (const std::string& s : settings) {
+    const size_t eq = s.find('=');
+    if (!OptsHandler_set_option_value(node_env_options(env), s.substr(0, eq).c_str(),
+                                      s.substr(eq + 1).c_str())) {
+      fprintf(stderr, "qecheck: cannot set %s\n", s.c_str());
+      fclose(in);
+      tesk_lib_env_destroy(env);
+      return 2;
+    }
+  }
   QeOptions opts;
   Qe_get_opts(&opts, node_env_options(env));
   if (engine != nullptr) opts.engine = code_of(kEngines, engine);

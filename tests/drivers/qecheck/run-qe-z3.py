@@ -24,8 +24,14 @@ import tempfile
 # Engines for problems whose free variables are all Boolean, and for those
 # with free real or integer variables (the hybrid core keeps Boolean
 # variables only, and enumeration projects on Boolean atoms only).
+HYBRID = ["-e", "hybrid", "-o", "qe.hybrid.partitioning_enabled=1"]
 BOOLEAN_ENGINES = [
     ["-e", "hybrid"],
+    HYBRID,
+    HYBRID + ["-o", "qe.hybrid.dagostino_enabled=1"],
+    HYBRID + ["-o", "qe.hybrid.threshold_enabled=1", "-o", "qe.hybrid.threshold_value=4"],
+    HYBRID + ["-o", "qe.hybrid.backjumping_enabled=1"],
+    HYBRID + ["-o", "qe.hybrid.backjumping_enabled=1", "-o", "qe.hybrid.dagostino_enabled=1"],
     ["-e", "brox"],
     ["-e", "brox", "-a", "lw"],
     ["-e", "structural"],
