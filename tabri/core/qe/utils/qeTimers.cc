@@ -1,12 +1,15 @@
 #include "tabri/core/qe/utils/qeTimers.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/TimerBench.h"
+#include "korvu/core/utils/utils.h"
 
 namespace {
 
@@ -134,4 +137,34 @@ void Qe_utils_print_timer(KorvuEnv_ptr env, const char* name, FILE* out) {
   fprintf(out, "%s # %ld \n", base,
           static_cast<long>(
               TimerBench_get_time(static_cast<TimerBench_ptr>(KorvuEnv_get_value(env, name)))));
+}
+
+int Qe_utils_cmd_benchmark(void (*printer)(KorvuEnv_ptr env, FILE* out), KorvuEnv_ptr env, int argc,
+                           char** argv) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  const char* name = argc > 0 ? argv[0] : "";
+  std::string path;
+  const char* mode = nullptr;
+  UtilsGetopt state;
+  Utils_getopt_init(&state);
+  for (int c; (c = Utils_getopt(&state, argc, argv, "w:a:e:")) != -1;) {
+    if ((c != 'w' && c != 'a') || mode != nullptr) {
+      StreamMgr_print_error(streams, "Bad usage of %s.\n", name);
+      return 1;
+    }
+    path = state.optarg;
+    mode = c == 'w' ? "w" : "a";
+  }
+  printer(env, StreamMgr_get_output_stream(streams));
+  if (mode == nullptr) return 0;
+  // The file was expected to open; a command reports it rather than
+  // handing the printer no stream.
+  FILE* out = fopen(path.c_str(), mode);
+  if (out == nullptr) {
+    StreamMgr_print_error(streams, "Cannot open file %s.\n", path.c_str());
+    return 1;
+  }
+  printer(env, out);
+  fclose(out);
+  return 0;
 }

@@ -31,4 +31,12 @@ void Qe_utils_reset_timer(KorvuEnv_ptr env, const char* name);
 // "<model file base name> # <total> \n".
 void Qe_utils_print_timer(KorvuEnv_ptr env, const char* name, FILE* out);
 
+// The argument handling of a benchmark-printing command: "-w FILE" or
+// "-a FILE" names a file to write or append to. The printer runs on the
+// output stream and, with a file, on the file. 0, or 1 after "Bad usage of
+// %s." for a second file option or any other option; a file that cannot
+// be opened is reported and gives 1.
+int Qe_utils_cmd_benchmark(void (*printer)(KorvuEnv_ptr env, FILE* out), KorvuEnv_ptr env, int argc,
+                           char** argv);
+
 #endif

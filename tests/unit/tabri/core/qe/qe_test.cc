@@ -2,8 +2,11 @@
 // engine's letters and the benchmark timers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -213,6 +216,45 @@ TEST_F(QeTest, MultiLapTimerPrintsItsLaps) {
   EXPECT_EQ(count("MTIMER t # lap 2 # "), 0u);
   EXPECT_EQ(count("MTIMER s.1 # lap 2 # "), 1u);
   EXPECT_EQ(text.rfind("MTIMER t # tot # ", 0), 0u);
+}
+
+void print_mark(KorvuEnv_ptr, FILE* out) {
+  fputs("mark\n", out);
+}
+
+TEST_F(QeTest, BenchmarkCommandArguments) {
+  char path[] = "/tmp/qe_bench_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* file;  // the file's text afterwards
+    bool bad_usage;
+  };
+  const Case cases[] = {
+      {{"bench"}, 0, "", false},
+      {{"bench", "-w", path}, 0, "mark\n", false},
+      {{"bench", "-a", path}, 0, "mark\nmark\n", false},
+      {{"bench", "-w", path, "-a", path}, 1, "mark\nmark\n", true},
+      {{"bench", "-e", "x"}, 1, "mark\nmark\n", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) argv.push_back(a.data());
+    EXPECT_EQ(Qe_utils_cmd_benchmark(print_mark, env, static_cast<int>(argv.size()), argv.data()),
+              c.status);
+    FILE* f = fopen(path, "r");
+    EXPECT_EQ(read(f), c.file);
+    fclose(f);
+    const std::string errors = read(err);
+    EXPECT_EQ(errors.find("Bad usage of bench.") != std::string::npos, c.bad_usage);
+    ASSERT_EQ(ftruncate(fileno(err), 0), 0);
+    rewind(err);
+  }
+  unlink(path);
 }
 
 }  // namespace
