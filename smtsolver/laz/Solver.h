@@ -152,6 +152,9 @@ class Solver {
   int internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit);
   int internal_bb_init(const hsh::HashSet<TheoryLit>& lits);
   void internal_bb_deinit();
+  // Bounds keeping the search to one period of the directions along which
+  // its constraints' forms are invariant (without proofs only).
+  void internal_bb_add_windows();
   void internal_bb_push_cube_constraints(const la::LinearTerm& t, bool integer);
   bool internal_bb_model_is_integral();
   bool internal_bb_branch(bool try_cut);
@@ -186,6 +189,16 @@ class Solver {
   void redundant_pass(bool concrete);
   bool provider_value(int v, bool abstract, QNumber* out);
   void record_equality_conflict();
+  // False, with the conflict set, when the stack's integer inequalities
+  // bound one form from both sides inconsistently, counting the equalities
+  // that forms bounded to one number make.
+  bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped);
+  // w (integer coefficients, a constant) read as "w <= 0" (upper) or
+  // "w >= 0" as a bound on the form a·x, a the terms divided by their gcd
+  // with its first coefficient positive: a·x <= bound when is_upper, a·x >=
+  // bound otherwise. False without variables.
+  static bool integer_form_bound(const Equation& w, bool upper, Equation* form, QNumber* bound,
+                                 bool* is_upper);
   bool diophantine_value(int var, bool abstract, QNumber* out_real);
   bool diophantine_model_holds();
   bool diophantine_values_hold();
@@ -242,6 +255,7 @@ class Solver {
   std::vector<BBFrame> bb_frames;
   hsh::HashMap<int, BBVarScore> bb_var_scores;
   std::vector<int> bb_created_constraints;
+  hsh::HashSet<int> bb_windows;
   la::ConstraintMapper* bb_constraint_mapper = nullptr;
   la::Solver* bb_solver = nullptr;
   std::vector<int> bb_simplified_constraints;

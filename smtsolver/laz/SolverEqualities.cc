@@ -167,6 +167,11 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   }
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
   simplex_->set_deduction_level(deduction);
+  if (result == l_Undef && complete && !proof_generation && should_use_laz_equality_elimination() &&
+      !check_pinned_forms(stack, skipped)) {
+    ++num_tightening_conflicts;
+    result = l_False;
+  }
   // The search copies the asserted constraints with their tightened
   // counterparts itself, so it runs once the tightened ones are popped.
   if (result == l_Undef && complete && config_->laz_internal_branch_and_bound) {
@@ -184,6 +189,144 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     }
   }
   return result;
+}
+
+namespace {
+
+// One side of an integer bound on a linear form, with the asserted
+// constraints it follows from.
+struct FormSide {
+  bool set = false;
+  QNumber bound;
+  std::vector<int> premises;
+};
+
+struct FormBounds {
+  FormSide lower;
+  FormSide upper;
+};
+
+void append_unique(std::vector<int>& out, const std::vector<int>& in) {
+  for (int c : in) {
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  }
+}
+
+}  // namespace
+
+bool Solver::integer_form_bound(const Equation& w, bool upper, Equation* form, QNumber* bound,
+                                bool* is_upper) {
+  QNumber g(0);
+  for (const la::Equation::VarCoeff& t : w.terms()) {
+    if (!t.coeff.is_zero()) g = gcd(g, t.coeff);
+  }
+  if (g.is_zero()) return false;
+  const bool flip = w.terms().front().coeff.sign() < 0;
+  if (flip) g = g.neg();
+  for (const la::Equation::VarCoeff& t : w.terms()) {
+    if (!t.coeff.is_zero()) form->add_var(t.coeff / g, t.var);
+  }
+  const QNumber k = w.get_const().neg() / g;
+  *is_upper = upper != flip;
+  if (*is_upper) {
+    *bound = k.floor();
+  } else {
+    *bound = k.is_integer() ? k : k.floor() + 1;
+  }
+  return true;
+}
+
+bool Solver::check_pinned_forms(const std::vector<int>& stack,
+                                const hsh::HashSet<TheoryLit>& skipped) {
+  // A form bounded above and below by the same number is an equality that
+  // no asserted atom states: a congruence written as two bounds (the floor
+  // encoding's k <= m·q - d <= k) left the equalities' system without it,
+  // and branching on the unbounded variables of an integer-infeasible strip
+  // never ended. Such equalities join the system for the length of this
+  // call, the inequalities are rewritten with them again, and a form whose
+  // bounds cross is a conflict.
+  std::vector<int> pinned_ids;
+  hsh::HashMap<int, std::vector<int>> pinned_premises;
+  auto expand = [&](const std::vector<int>& ids, std::vector<int>& out) {
+    for (int id : ids) {
+      auto it = pinned_premises.find(id);
+      if (it != pinned_premises.end()) {
+        append_unique(out, it->second);
+      } else {
+        append_unique(out, {id});
+      }
+    }
+  };
+  bool ok = true;
+  for (bool grew = true; grew && ok;) {
+    grew = false;
+    hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
+    for (int c : stack) {
+      if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
+      const la::LinearTerm& t = linear_term(c);
+      if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) continue;
+      Equation* ec = get_equation(c);
+      if (ec == nullptr || !constr_is_int(c)) continue;
+      Equation w;
+      std::vector<int> premises;
+      auto cached = substituted_constraints.find(c);
+      if (!pinned_ids.empty()) {
+        std::vector<int> ids;
+        elimination_system.apply_substitution(*ec, &w, &ids, nullptr, nullptr);
+        expand(ids, premises);
+        append_unique(premises, {c});
+      } else if (cached == substituted_constraints.end()) {
+        w = *ec;
+        premises.push_back(c);
+      } else {
+        if (cached->second == 0) continue;
+        const la::LinearTerm& tight = linear_term(cached->second);
+        w = tight.coeffs_;
+        w.add_const(tight.constant_.neg());
+        premises = tightening_premises[cached->second];
+      }
+      Equation form;
+      QNumber bound;
+      bool upper = false;
+      if (!integer_form_bound(w, t.op_ == la::LinearTerm::LEQ, &form, &bound, &upper)) continue;
+      FormBounds& b = forms[form];
+      FormSide& side = upper ? b.upper : b.lower;
+      if (side.set && (upper ? !(bound < side.bound) : !(side.bound < bound))) continue;
+      side.set = true;
+      side.bound = bound;
+      side.premises = std::move(premises);
+    }
+    for (auto& [form, b] : forms) {
+      if (!b.lower.set || !b.upper.set || b.lower.bound < b.upper.bound) continue;
+      std::vector<int> premises = b.lower.premises;
+      append_unique(premises, b.upper.premises);
+      if (b.upper.bound < b.lower.bound) {
+        conflict = std::move(premises);
+        ok = false;
+        break;
+      }
+      Equation e = form;
+      e.add_const(b.lower.bound.neg());
+      const int n = mapper_->new_constraint();
+      pinned_ids.push_back(n);
+      pinned_premises[n] = std::move(premises);
+      log(4) << "pinned form: " << e << endlog;
+      grew = true;
+      if (!elimination_system.add_equation(n, e)) {
+        std::vector<int> ids;
+        elimination_system.get_unsat_proof(&ids, nullptr);
+        conflict.clear();
+        expand(ids, conflict);
+        ok = false;
+        break;
+      }
+    }
+  }
+  for (size_t i = pinned_ids.size(); i-- > 0;) {
+    elimination_system.pop_equation();
+    mapper_->free_constraint(pinned_ids[i]);
+  }
+  return ok;
 }
 
 }  // namespace brox::laz

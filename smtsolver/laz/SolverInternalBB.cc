@@ -195,6 +195,8 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     }
   }
 
+  if (!proof_generation) internal_bb_add_windows();
+
   bool ok = true;
   for (int c : bb_simplified_constraints) ok = bb_solver->push_constraint(c) && ok;
   if (ok) ok = bb_solver->check(false);
@@ -206,6 +208,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     conflict.clear();
     std::vector<int> sources;
     for (int id : core) {
+      if (bb_windows.contains(id)) continue;
       auto prem = tightening_premises.find(id);
       if (prem != tightening_premises.end() && id != 0) {
         sources.insert(sources.end(), prem->second.begin(), prem->second.end());
@@ -229,6 +232,84 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   return result;
 }
 
+void Solver::internal_bb_add_windows() {
+  // Let v be an integer direction along which every form of the search's
+  // constraints keeps its value: integer solutions moved by multiples of v
+  // stay solutions, of every subset of the constraints too, so the search
+  // may keep a variable that v moves within one period, and a conflict
+  // under that window holds without it. The directions come from the forms
+  // in reduced row echelon form: a variable without a pivot row moves by
+  // one, each pivot by minus its coefficient of it. Without the windows,
+  // branching walked along such a direction (the strips a congruence
+  // written as two bounds makes) and never ended.
+  std::vector<Equation> rows;
+  hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> forms;
+  for (int c : bb_simplified_constraints) {
+    Equation r(linear_term(c).coeffs_);
+    if (r.empty()) continue;
+    r.mult(r.terms().front().coeff.inv());
+    if (forms.insert(r).second) rows.push_back(std::move(r));
+  }
+  // Their number bounds the cost, which grows with its square.
+  constexpr size_t max_rows = 400;
+  if (rows.size() > max_rows) return;
+  std::vector<Equation> pivot_rows;
+  std::vector<int> pivot_var;
+  hsh::HashMap<int, size_t> pivot_of;
+  std::vector<int> vars;
+  hsh::HashSet<int> seen;
+  for (Equation& r : rows) {
+    for (const la::Equation::VarCoeff& t : r.terms()) {
+      if (seen.insert(t.var).second) vars.push_back(t.var);
+    }
+    for (bool reduced = false; !reduced;) {
+      reduced = true;
+      for (const la::Equation::VarCoeff& t : r.terms()) {
+        auto it = pivot_of.find(t.var);
+        if (it == pivot_of.end()) continue;
+        const QNumber k = t.coeff.neg();
+        r.comb_with(pivot_rows[it->second], k);
+        reduced = false;
+        break;
+      }
+    }
+    if (r.empty()) continue;
+    const int p = r.terms().front().var;
+    r.mult(r.terms().front().coeff.inv());
+    for (Equation& q : pivot_rows) {
+      const QNumber k = q.coeff(p).neg();
+      if (!k.is_zero()) q.comb_with(r, k);
+    }
+    pivot_of[p] = pivot_rows.size();
+    pivot_rows.push_back(std::move(r));
+    pivot_var.push_back(p);
+  }
+  auto add_bound = [&](int f, int32_t op, const QNumber& k) {
+    la::LinearTerm bound;
+    bound.coeffs_.add_var(QNumber(1), f);
+    bound.op_ = op;
+    bound.constant_ = k;
+    const int id = new_bb_constraint(bound, true);
+    bb_windows.insert(id);
+    bb_simplified_constraints.push_back(id);
+  };
+  for (int f : vars) {
+    if (pivot_of.contains(f)) continue;
+    if (!is_int_var(f) && !elimination_system.is_artificial_var(f, false)) continue;
+    // f moves by the period, which makes every pivot's move integral.
+    QNumber period(1);
+    for (const Equation& q : pivot_rows) {
+      const QNumber& k = q.coeff(f);
+      if (!k.is_zero()) period = lcm(period, k.get_den());
+    }
+    la::DNumber value;
+    const QNumber low = simplex_->get_abstract_value(f, value) ? value.floor() : QNumber(0);
+    add_bound(f, la::LinearTerm::GEQ, low);
+    add_bound(f, la::LinearTerm::LEQ, low + period - QNumber(1));
+    log(4) << "internal BB: window of " << period << " on var " << f << endlog;
+  }
+}
+
 void Solver::internal_bb_deinit() {
   for (size_t i = bb_created_constraints.size(); i-- > 0;) {
     const int id = bb_created_constraints[i];
@@ -238,6 +319,7 @@ void Solver::internal_bb_deinit() {
     tightening_premises.erase(id);
   }
   bb_created_constraints.clear();
+  bb_windows.clear();
   bb_frames.clear();
   for (auto& entry : bb_attached_proofs) proof::unref(entry.second);
   bb_attached_proofs.clear();
@@ -468,7 +550,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& lits, uint32_t limit) {
       log(4) << "internal BB: final conflict!" << endlog;
       conflict.clear();
       for (int w : done.conflict_set) {
-        if (w == a || w == b) continue;
+        if (w == a || w == b || bb_windows.contains(w)) continue;
         log(4) << " BB: constr: " << w << endlog;
         auto prem = tightening_premises.find(w);
         if (prem != tightening_premises.end()) {

@@ -39,6 +39,8 @@ struct Case {
   bool sat;
   // The statistic (name suffix) that must be non-zero, or null.
   const char* counted;
+  // Branching alone may never end: run with equality elimination only.
+  bool needs_elimination = false;
 };
 
 std::map<std::string, std::string> stats_by_suffix(const brox::Environment& env) {
@@ -48,6 +50,18 @@ std::map<std::string, std::string> stats_by_suffix(const brox::Environment& env)
     if (name.rfind(":la-", 0) == 0 && dash != std::string::npos) out[name.substr(dash + 1)] = value;
   }
   return out;
+}
+
+// lx <= 3x - y <= ux and lz <= 3z - y <= uz, and extra when not null.
+std::vector<const Term_*> strips(const Vars& v, std::pair<int, int> on_x, std::pair<int, int> on_z,
+                                 const Term_* extra) {
+  std::vector<const Term_*> a;
+  for (const auto& [form, range] : {std::pair{v.lin(3, -1, 0), on_x}, {v.lin(0, -1, 3), on_z}}) {
+    a.push_back(v.m->make_leq(v.n(range.first), form));
+    a.push_back(v.m->make_leq(form, v.n(range.second)));
+  }
+  if (extra != nullptr) a.push_back(extra);
+  return a;
 }
 
 TEST(IntegerSolverTest, CasesAcrossOptions) {
@@ -102,6 +116,30 @@ TEST(IntegerSolverTest, CasesAcrossOptions) {
          return a;
        },
        false, nullptr},
+      // Strips k1 <= 3x - y <= k2 leave y some residues mod 3 and are
+      // unbounded along x + 1, y + 3, z + 1: branching alone can walk that
+      // way for ever; the bounds that pin a form, or keep the search to one
+      // period of that direction, end it.
+      {"3x - y pinned to 3 by two bounds against 1 <= 3z - y <= 2",
+       [](const Vars& v) {
+         return strips(v, {3, 3}, {1, 2}, nullptr);
+       },
+       false, nullptr, true},
+      {"3x - y pinned to 3 by two bounds with 0 <= 3z - y <= 2",
+       [](const Vars& v) {
+         return strips(v, {3, 3}, {0, 2}, nullptr);
+       },
+       true, nullptr, true},
+      {"residues of 1 <= 3x - y <= 2 and 2 <= 3z - y <= 3 meet where x = z, x - z >= 1",
+       [](const Vars& v) {
+         return strips(v, {1, 2}, {2, 3}, v.m->make_leq(v.n(1), v.lin(1, 0, -1)));
+       },
+       false, nullptr, true},
+      {"residues of 1 <= 3x - y <= 2 and 2 <= 3z - y <= 3 meet, z <= -40",
+       [](const Vars& v) {
+         return strips(v, {1, 2}, {2, 3}, v.m->make_leq(v.z, v.n(-40)));
+       },
+       true, nullptr, true},
   };
   struct Options {
     bool elimination;
@@ -116,6 +154,7 @@ TEST(IntegerSolverTest, CasesAcrossOptions) {
   };
   for (const Options& o : settings) {
     for (const Case& c : cases) {
+      if (c.needs_elimination && !o.elimination) continue;
       SCOPED_TRACE(std::string(c.name) + " elimination " + std::to_string(o.elimination) +
                    " cuts " + std::to_string(o.cuts) + " internal " + std::to_string(o.internal) +
                    " limit " + std::to_string(o.limit) + " cube " + std::to_string(o.cube));
@@ -255,6 +294,9 @@ TEST(IntegerSolverTrace, LemmaLinesAtLevelFourCandidateEquationsAtThree) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cuts);
     auto options = [&](brox::Configuration& cfg) {
+      // Elimination would read the equality written as two bounds and
+      // refute the problem before the lemmas traced here.
+      cfg.theory.la.laz_equality_elimination = false;
       cfg.theory.la.laz_internal_branch_and_bound = false;
       cfg.theory.la.laz_cuts_from_proofs_mode = c.cuts;
     };
