@@ -138,7 +138,7 @@ void SmtLib2ApiTracer::do_print_new_declarations(const Term_* t) {
 void SmtLib2ApiTracer::do_print_formula(const Term_* t) {
   pending.clear();
   const auto free_vars = manager->get_free_variable_map(t);
-  auto vars_of = [&free_vars](const Term_* u) {
+  auto vars_of = [&free_vars](const Term_* u) -> const std::vector<const Symbol*>& {
     static const std::vector<const Symbol*> none;
     auto it = free_vars.find(u);
     return it != free_vars.end() ? it->second : none;

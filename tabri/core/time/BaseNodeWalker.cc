@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 
@@ -38,7 +39,7 @@ int base_node_walker_get_children_code(node_ptr node) {
   const int kind = node_get_type(node);
   if ((kind >= kSin && kind <= kExp) || (kind >= kAsin && kind <= kSqrt)) return BNW_LEFT;
   if (kind == kPow) return BNW_BOTH;
-  if (kind == kPi) return BNW_NO_CHILD;
+  if (kind == kPi || parser_is_formula_leaf(kind)) return BNW_NO_CHILD;
   switch (kind) {
     case TRANS:
     case INIT:
@@ -128,25 +129,10 @@ int base_node_walker_get_children_code(node_ptr node) {
     case AT_NEXT:
     case AT_LAST:
       return BNW_BOTH;
-    case FAILURE:
+    // Leaves beyond the readers' common ones (checked before the switch).
     case CLOCK:
-    case ARRAY:
-    case TWODOTS:
-    case FALSE:
-    case TRUE:
-    case SELF:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case BIT_SELECTION:
     case UWCONST:
     case SWCONST:
-    case COUNT:
     case ITYPE:
     case TIME:
     case PLUS_INFINITY:
