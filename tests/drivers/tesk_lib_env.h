@@ -1,6 +1,10 @@
 // An environment with the contract tool's packages and none of its
 // commands, for the programs that call the library directly: the
-// satisfiability driver and the check-loop benchmark.
+// satisfiability driver and the check-loop benchmark. It takes the
+// program's start-up settings that change what a model means: the hybrid
+// layer's stutter event is "__senvil_stutter__", so a system the program
+// writes (whose asynchronous leaves take a parameter named "stutter") reads
+// back here as it does in the program.
 #ifndef TESTS_DRIVERS_TESK_LIB_ENV_H
 #define TESTS_DRIVERS_TESK_LIB_ENV_H
 
@@ -8,6 +12,7 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "senvil/core/senvil.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/tabri.h"
 #include "tesk/core/TeskPkg.h"
 
@@ -22,6 +27,7 @@ inline KorvuEnv_ptr tesk_lib_env_create() {
   KorvuCore_init_data();
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, start_up, sizeof(start_up) / sizeof(start_up[0]));
+  sen_vil_utils_set_stutter_event_value(env, "__senvil_stutter__");
   return env;
 }
 
