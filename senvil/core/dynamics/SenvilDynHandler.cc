@@ -16,6 +16,7 @@
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/node/NodeWalker_private.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject_private.h"
@@ -59,6 +60,10 @@ ExprMgr_ptr exprs(SenvilDynHandler_ptr self) {
 }
 MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
   return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+MasterNormalizer_ptr normalizer(KorvuEnv_ptr env) {
+  return static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
 }
 
 void free_modes(SenvilDynHandler_ptr self) {
@@ -111,7 +116,9 @@ std::vector<std::pair<node_ptr, node_ptr>> constraints(KorvuEnv_ptr env, ExprMgr
       sen_vil_compile_utils_refuse_flow(env, c);
     }
     if (node_get_type(c) == IMPLIES) {
-      out.emplace_back(car(c), cdr(c));
+      // Shared, so that a mode's condition built from flag literals drops
+      // a literal met twice (m and !(!m) both give the shared m).
+      out.emplace_back(MasterNormalizer_normalize_node(normalizer(env), car(c)), cdr(c));
     } else {
       out.emplace_back(ExprMgr_true(em), c);
     }
