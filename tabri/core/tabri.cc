@@ -1,5 +1,6 @@
 #include "tabri/core/tabri.h"
 
+#include "tabri/core/aig/aig.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/hrc/TabriHrc.h"
@@ -32,6 +33,7 @@ struct Package {
 
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
+    {Aig_init, Aig_quit},
     {TabriHrc_init, TabriHrc_quit},
     {Invgen_init, Invgen_quit},
     // The SMT package, with the walkers of transcendental functions.

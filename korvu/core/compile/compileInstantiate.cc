@@ -103,8 +103,12 @@ void CompileFlatten_init_flattener(KorvuEnv_ptr env) {
   }
   // Initialised before the modules are hashed: a module declared twice
   // stops the hashing, and quitting must still free what was made.
-  KorvuEnv_set_or_replace_value(env, MODULE_HASH, new_assoc());
-  KorvuEnv_set_or_replace_value(env, DEF_HASH, new_assoc());
+  // A second initialisation starts the tables again (the old ones are
+  // freed, not lost).
+  for (const char* key : {MODULE_HASH, DEF_HASH}) {
+    auto* old = static_cast<hash_ptr>(KorvuEnv_set_or_replace_value(env, key, new_assoc()));
+    if (old != nullptr) free_assoc(old);
+  }
   KorvuEnv_set_flag(env, FLATTENER_INITIALIZED, true);
   for (node_ptr l = Parser_get_parsed_tree(env); l != nullptr; l = cdr(l)) {
     if (car(l) != nullptr && node_get_type(car(l)) == MODULE)

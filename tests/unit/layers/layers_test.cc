@@ -55,9 +55,11 @@ const std::map<std::string, std::set<std::string>> kBelow = {
 };
 
 // The flat interfaces of the solvers, open to every model layer. The SMT
-// solver's is the api/ directory.
+// solver's is the api/ directory; the Boolean IC3 library's takes its
+// problem as an AIGER circuit, whose record and files are part of it.
 bool is_flat_interface(const std::string& header) {
   return header == "cdclsat/CdclSat.h" || header == "quorvex/quorvex.h" ||
+         header == "quorvex/aiger/Aiger.h" ||
          header.rfind("smtsolver/api/", 0) == 0 || header == "ic3smt/ic3smt.h";
 }
 

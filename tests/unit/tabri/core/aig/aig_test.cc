@@ -1,0 +1,284 @@
+// AIGER circuits read into the flat model: names, properties, both latch
+// representations, monitor-latch recognition, and verdicts of the BDD
+// checker on the converted model against an explicit run of the circuit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "quorvex/aiger/Aiger.h"
+#include "tabri/core/aig/aig.h"
+#include "tabri/core/aig/aig2smv.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class AigTest : public TabriTest {
+ protected:
+  // Reads an ASCII AIGER text as a file; the result of Aig_read_aig.
+  int read(const std::string& text, bool relational = false, bool recognition = false) {
+    FILE* f = tmpfile();
+    fputs(text.c_str(), f);
+    rewind(f);
+    const int r = Aig_read_aig(env, f, "circuit.aag", relational, recognition);
+    fclose(f);
+    return r;
+  }
+  PropDbAccessor_ptr db() {
+    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  }
+  // "name: formula" of every property, in database order.
+  std::vector<std::string> properties() {
+    std::vector<std::string> res;
+    for (int i = 0; i < size(); ++i) {
+      Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
+      res.push_back(print(Prop_get_name(p)) + ": " + print(Prop_get_expr(p)));
+    }
+    return res;
+  }
+  int size() {
+    return ProblemDb_get_size(
+        ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
+  }
+  Aig2Smv_ptr converter() {
+    return static_cast<Aig2Smv_ptr>(KorvuEnv_get_value(env, AIG_CONVERTER_KEY));
+  }
+  // The BDD verdict of every property, true when it holds.
+  std::vector<bool> verdicts() {
+    EXPECT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    EXPECT_EQ(Compile_build_model(env, -1), 0) << errors();
+    std::vector<bool> res;
+    for (int i = 0; i < size(); ++i) {
+      Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
+      Prop_verify(p);
+      res.push_back(Prop_get_status(p) == Prop_True);
+    }
+    return res;
+  }
+};
+
+TEST_F(AigTest, NamesAndPropertiesFollowTheFile) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> properties;
+    const char* said;  // on the output stream, or null
+  };
+  const Case cases[] = {
+      // One output and nothing else: it is the bad property.
+      {"aag 1 1 0 1 0\n2\n2\n",
+       {"AIGER_ALWAYS: !_aiger_o0__"},
+       "AIG input file cotains 1 output\nWe consider it as a bad property.\n"},
+      // Three bads: numbered from the last; listed in file order.
+      {"aag 1 1 0 0 0 3\n2\n2\n3\n0\nb0 b0\nb1 b1\nb2 b2\n",
+       {"AIGER_ALWAYS_2: !b0", "AIGER_ALWAYS_1: !b1", "AIGER_ALWAYS_0: !b2"},
+       nullptr},
+      // Bads and outputs: the outputs are ignored.
+      {"aag 1 1 0 1 0 1\n2\n2\n3\n",
+       {"AIGER_ALWAYS_0: !_aiger_o0__"},
+       "AIG input file cotains 1 bads 0 justice constraints, 0 fairness constraints, and 1 "
+       "outputs.\nWe ignore the outputs as properties, and we consider only bds, justice, and "
+       "fairness as properties\n"},
+      // Justice over two literals: NOT (G F a AND G F b).
+      {"aag 2 2 0 0 0 0 0 1\n2\n4\n2\n2\n5\n",
+       {"AIGER_JUSTICE_0: !( G ( F _aiger_j_0_0__) &  G ( F _aiger_j_0_1__))"},
+       nullptr},
+      // Unnamed elements get generated names; a named input keeps its own.
+      {"aag 3 2 0 1 1\n2\n4\n6\n6 2 5\ni1 go\n", {"AIGER_ALWAYS: !_aiger_o0__"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    rebuild();
+    ASSERT_EQ(read(c.text), 0) << c.text << errors();
+    EXPECT_EQ(properties(), c.properties) << c.text;
+    if (c.said != nullptr) EXPECT_EQ(read_all(out), c.said) << c.text;
+  }
+  // The last case: a gate's definition over the named input.
+  EXPECT_EQ(print(Aig2Smv_expand_defines(converter(), name("_aiger_o0__"))), "(_aiger_i0__ & !go)");
+  EXPECT_EQ(print(Aig2Smv_get_symbol(converter(), 1)), "TRUE");
+  EXPECT_EQ(print(Aig2Smv_get_symbol(converter(), 5)), "!go");
+}
+
+TEST_F(AigTest, LatchesAsAssignmentsOrConstraints) {
+  // l0 reset 0, l1 uninitialised (reset = itself), l2 reset 1.
+  const char* text = "aag 4 1 3 0 0 1\n2\n4 2 0\n6 4 6\n8 9 1\n4\n";
+  ASSERT_EQ(read(text), 0) << errors();
+  const std::string functional = write_flat();
+  EXPECT_NE(functional.find("init(_aiger_l0__) := FALSE"), std::string::npos) << functional;
+  EXPECT_EQ(functional.find("init(_aiger_l1__)"), std::string::npos) << functional;
+  EXPECT_NE(functional.find("next(_aiger_l2__) := !_aiger_l2__"), std::string::npos) << functional;
+  EXPECT_TRUE(Aig2Smv_is_sequential(converter()));
+  rebuild();
+  ASSERT_EQ(read(text, true), 0) << errors();
+  EXPECT_EQ(print(Aig2Smv_get_init(converter())), "(_aiger_l2__ & !_aiger_l0__)");
+}
+
+TEST_F(AigTest, MonitorLatchesAreRecognisedAndRemoved) {
+  // i0 is delayed by l0 (the model's real input); l1 is the initialisation
+  // latch (next TRUE), l2 the valid latch: next l2 = (l1 ? l2 & l0 : !l0).
+  // The output is l2 & l0.
+  const std::string gates = "10\n10 8 4\n12 6 10\n14 7 5\n16 13 15\n";
+  ASSERT_EQ(read("aag 8 1 3 1 4\n2\n4 2 0\n6 1 0\n8 17 0\n" + gates, false, true), 0) << errors();
+  const std::string said = read_all(out);
+  for (const char* line :
+       {"[MVR] \"next(_aiger_l0__) := _aiger_i0__\" -> Non determinism pattern recognized\n",
+        "[MVR] \"next(_aiger_l1__) := TRUE\" -> Aiger initialized pattern recognized\n",
+        "[MVR] Using \"_aiger_l1__\" as initialization variable\n",
+        "[MVR] Using \"_aiger_l2__\" as model valid variable\n",
+        "[MVR] Cleanup: Removing unused input variables\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << said;
+  }
+  // The monitors and the delayed input are gone; init and trans are the
+  // valid latch's two branches, the output its value once valid.
+  for (const char* gone : {"_aiger_l1__", "_aiger_l2__", "_aiger_i0__"}) {
+    EXPECT_FALSE(SymbTable_is_symbol_declared(st(), name(gone))) << gone;
+  }
+  EXPECT_EQ(print(Aig2Smv_get_init(converter())), "!_aiger_l0__");
+  EXPECT_EQ(print(Aig2Smv_get_trans(converter())), "_aiger_l0__");
+  EXPECT_EQ(properties(), (std::vector<std::string>{"AIGER_ALWAYS: !_aiger_l0__"}));
+  // An invariant constraint in the file stops the recognition.
+  rebuild();
+  ASSERT_EQ(
+      read("aag 8 1 3 1 4 0 1\n2\n4 2 0\n6 1 0\n8 17 0\n10\n4\n" + gates.substr(3), false, true), 0)
+      << errors();
+  EXPECT_NE(read_all(out).find("[MVR] Cannot apply Monitor Variables Recognition\n"),
+            std::string::npos);
+  EXPECT_TRUE(SymbTable_is_symbol_declared(st(), name("_aiger_l1__")));
+}
+
+TEST_F(AigTest, BadInputFailsAndLeavesNothing) {
+  EXPECT_EQ(read("aag 1 1 0 0\n"), 1);
+  EXPECT_NE(errors().find("ERROR: "), std::string::npos);
+  EXPECT_EQ(KorvuEnv_get_value(env, AIG_CONVERTER_KEY), nullptr);
+  // Two bads of one name: the second definition fails in the layer.
+  clear_errors();
+  EXPECT_EQ(read("aag 1 1 0 0 0 2\n2\n2\n3\nb0 p\nb1 p\n"), 1);
+  EXPECT_EQ(KorvuEnv_get_value(env, AIG_CONVERTER_KEY), nullptr);
+  EXPECT_EQ(SymbTable_get_layer(st(), "model"), nullptr);
+  EXPECT_EQ(size(), 0);
+  // The same environment still reads a good file.
+  EXPECT_EQ(read("aag 1 1 0 1 0\n2\n2\n"), 0) << errors();
+}
+
+// Random circuits: the BDD verdict of each bad property on the converted
+// model (both representations) is the one an explicit exploration of the
+// circuit's states gives.
+struct Circuit {
+  unsigned inputs, latches;
+  std::vector<quorvex::aiger_and> ands;
+  std::vector<unsigned> next, reset, bads;
+};
+
+std::string to_aag(const Circuit& c) {
+  const unsigned maxvar = c.inputs + c.latches + static_cast<unsigned>(c.ands.size());
+  std::string s = "aag " + std::to_string(maxvar) + " " + std::to_string(c.inputs) + " " +
+                  std::to_string(c.latches) + " 0 " + std::to_string(c.ands.size()) + " " +
+                  std::to_string(c.bads.size()) + "\n";
+  for (unsigned i = 0; i < c.inputs; ++i) s += std::to_string(2 * (i + 1)) + "\n";
+  for (unsigned l = 0; l < c.latches; ++l) {
+    s += std::to_string(2 * (c.inputs + l + 1)) + " " + std::to_string(c.next[l]) + " " +
+         std::to_string(c.reset[l]) + "\n";
+  }
+  for (unsigned b : c.bads) s += std::to_string(b) + "\n";
+  for (const auto& g : c.ands) {
+    s += std::to_string(g.lhs) + " " + std::to_string(g.rhs0) + " " + std::to_string(g.rhs1) + "\n";
+  }
+  return s;
+}
+
+// Values of every variable for a state and an input valuation.
+std::vector<bool> evaluate(const Circuit& c, unsigned state, unsigned in) {
+  std::vector<bool> v(1 + c.inputs + c.latches + c.ands.size(), false);
+  for (unsigned i = 0; i < c.inputs; ++i) v[1 + i] = ((in >> i) & 1U) != 0;
+  for (unsigned l = 0; l < c.latches; ++l) v[1 + c.inputs + l] = ((state >> l) & 1U) != 0;
+  auto lit = [&](unsigned x) { return v[x / 2] != ((x & 1U) != 0); };
+  for (const auto& g : c.ands) v[g.lhs / 2] = lit(g.rhs0) && lit(g.rhs1);
+  return v;
+}
+
+std::vector<bool> explicit_verdicts(const Circuit& c) {
+  auto lit_of = [](const std::vector<bool>& v, unsigned x) { return v[x / 2] != ((x & 1U) != 0); };
+  std::set<unsigned> reached, frontier;
+  // Initial states: reset 0 or 1, or either value for an uninitialised latch.
+  frontier.insert(0);
+  for (unsigned l = 0; l < c.latches; ++l) {
+    std::set<unsigned> grown;
+    for (unsigned s : frontier) {
+      const unsigned latch_lit = 2 * (c.inputs + l + 1);
+      if (c.reset[l] == 1 || c.reset[l] == latch_lit) grown.insert(s | (1U << l));
+      if (c.reset[l] != 1) grown.insert(s);
+    }
+    frontier = grown;
+  }
+  while (!frontier.empty()) {
+    std::set<unsigned> next_frontier;
+    for (unsigned s : frontier) {
+      if (!reached.insert(s).second) continue;
+      for (unsigned in = 0; in < (1U << c.inputs); ++in) {
+        const std::vector<bool> v = evaluate(c, s, in);
+        unsigned t = 0;
+        for (unsigned l = 0; l < c.latches; ++l) {
+          if (lit_of(v, c.next[l])) t |= 1U << l;
+        }
+        if (!reached.contains(t)) next_frontier.insert(t);
+      }
+    }
+    frontier = next_frontier;
+  }
+  std::vector<bool> holds(c.bads.size(), true);
+  for (unsigned s : reached) {
+    for (unsigned in = 0; in < (1U << c.inputs); ++in) {
+      const std::vector<bool> v = evaluate(c, s, in);
+      for (size_t b = 0; b < c.bads.size(); ++b) {
+        if (lit_of(v, c.bads[b])) holds[b] = false;
+      }
+    }
+  }
+  return holds;
+}
+
+TEST_F(AigTest, RandomCircuitsKeepTheirVerdicts) {
+  std::mt19937 rng(7);
+  int violated = 0, total = 0;
+  for (int round = 0; round < 40; ++round) {
+    Circuit c;
+    c.inputs = 1 + rng() % 2;
+    c.latches = 1 + rng() % 3;
+    const unsigned gates = 1 + rng() % 4;
+    unsigned var = c.inputs + c.latches;
+    for (unsigned g = 0; g < gates; ++g) {
+      auto operand = [&] { return 2 * (1 + rng() % var) + (rng() % 2); };
+      const unsigned a = operand(), b = operand();
+      ++var;
+      c.ands.push_back({2 * var, std::max(a, b), std::min(a, b)});
+    }
+    auto any_lit = [&] { return 2 * (1 + rng() % var) + (rng() % 2); };
+    for (unsigned l = 0; l < c.latches; ++l) {
+      c.next.push_back(any_lit());
+      const unsigned r = rng() % 3;
+      c.reset.push_back(r == 2 ? 2 * (c.inputs + l + 1) : r);
+    }
+    c.bads = {any_lit(), any_lit()};
+    const std::vector<bool> expected = explicit_verdicts(c);
+    // The database lists bads in file order.
+    for (const bool relational : {false, true}) {
+      rebuild();
+      const std::string text = to_aag(c);
+      ASSERT_EQ(read(text, relational), 0) << text << errors();
+      EXPECT_EQ(verdicts(), expected) << text << (relational ? "relational" : "functional");
+    }
+    for (bool h : expected) violated += h ? 0 : 1;
+    total += static_cast<int>(expected.size());
+  }
+  // Both verdicts occur.
+  EXPECT_GT(violated, 0);
+  EXPECT_LT(violated, total);
+}
+
+}  // namespace
