@@ -17,6 +17,10 @@
 #include "quorvex/aiger/Aiger.h"
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/aig/aig2smv.h"
+#include "tabri/core/aig/smv2aig.h"
+#include "quorvex/quorvex.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -282,3 +286,94 @@ TEST_F(AigTest, RandomCircuitsKeepTheirVerdicts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random model over Boolean, enumerated and range variables, with an
+// input, and its invariant and LTL properties.
+std::string random_model(std::mt19937& rng) {
+  const char* atoms[] = {"a", "!a", "b", "s = idle", "s = busy", "n = 0", "n < 2", "i", "a xor b"};
+  auto atom = [&] { return std::string(atoms[rng() % 9]); };
+  auto nonin = [&] {
+    std::string x = atom();
+    return x == "i" ? std::string("b") : x;
+  };
+  std::string m =
+      "MODULE main\nIVAR i : boolean;\nVAR a : boolean; b : boolean; s : {idle, busy, done};\n"
+      "n : 0..3;\nASSIGN\n";
+  m += "init(a) := " + std::string(rng() % 2 ? "TRUE" : "FALSE") + ";\n";
+  m += "next(a) := case " + atom() + " : " + nonin() + "; TRUE : !a; esac;\n";
+  m += "next(b) := " + atom() + ";\n";
+  m += "init(s) := idle;\nnext(s) := case s = idle & " + atom() + " : busy; s = busy & " +
+       atom() + " : done; s = done : {idle, done}; TRUE : s; esac;\n";
+  m += "init(n) := 0;\nnext(n) := case (" + nonin() + ") & n < 3 : n + 1; " + atom() +
+       " : 0; TRUE : n; esac;\n";
+  if (rng() % 2) m += "FAIRNESS " + nonin() + ";\n";
+  m += "INVARSPEC " + atom() + " | " + atom() + ";\n";
+  m += "INVARSPEC !(" + nonin() + " & " + nonin() + ");\n";
+  const char* shapes[] = {"G F (%s)", "F G (%s)", "G ((%s) -> F (%s))", "F (%s)", "G (%s)"};
+  for (int k = 0; k < 2; ++k) {
+    std::string f = shapes[rng() % 5];
+    for (size_t at; (at = f.find("%s")) != std::string::npos;) f.replace(at, 2, nonin());
+    m += "LTLSPEC " + f + ";\n";
+  }
+  return m;
+}
+
+}  // namespace
+
+// A model and each property written as a circuit and read back: every
+// verdict of the BDD checker is the original model's; invariants also
+// get it from the Boolean IC3 engine on the circuit.
+TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {
+  std::mt19937 rng(11);
+  int circuits = 0;
+  int held[2] = {0, 0};  // invariants, LTL
+  for (int round = 0; round < 25; ++round) {
+    rebuild();
+    const std::string model = random_model(rng);
+    ASSERT_TRUE(load(model)) << model << errors();
+    const std::vector<bool> expected = verdicts();
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    std::vector<std::string> texts;
+    std::vector<bool> is_invar;
+    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    for (int i = 0; i < size(); ++i) {
+      Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
+      Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);
+      Smv2Aig_set_property(conv, p);
+      std::string text;
+      ASSERT_TRUE(quorvex::aiger_write_to_string(Smv2Aig_get_aiger_manager(conv),
+                                                 quorvex::aiger_ascii_mode, text));
+      // The two monitor latches come first.
+      EXPECT_EQ(print(Smv2Aig_lit_to_var(conv, 2, false)), "__aig_initialized__");
+      EXPECT_EQ(Smv2Aig_var_to_lit(conv, name("__aig_model_valid__")), 4U);
+      if (Prop_get_type(p) == Prop_Invar) {
+        quorvex_handle* h = quorvex_new();
+        ASSERT_EQ(quorvex_init(h, Smv2Aig_get_aiger_manager(conv)), 0);
+        const int r = quorvex_prove(h, 0);
+        quorvex_delete(h);
+        EXPECT_EQ(r, expected[i] ? 0 : 1) << model << print(Prop_get_expr(p)) << "\n" << text;
+      }
+      Smv2Aig_destroy(conv);
+      texts.push_back(text);
+      is_invar.push_back(Prop_get_type(p) == Prop_Invar);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      rebuild();
+      ASSERT_EQ(read(texts[i]), 0) << texts[i] << errors();
+      const std::vector<bool> back = verdicts();
+      ASSERT_EQ(back.size(), 1U) << texts[i];
+      EXPECT_EQ(back[0], expected[i]) << model << "property " << i << "\n" << texts[i];
+      ++circuits;
+      held[is_invar[i] ? 0 : 1] += expected[i] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(circuits, 25 * 4);
+  // Each kind both holds and fails somewhere.
+  for (int k : held) {
+    EXPECT_GT(k, 0);
+    EXPECT_LT(k, 50);
+  }
+}

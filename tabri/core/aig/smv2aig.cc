@@ -1,0 +1,633 @@
+#include "tabri/core/aig/smv2aig.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/ltl/ltl2smv.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/Tuples.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/rewriters/MasterWffRewriter.h"
+#include "quorvex/aiger/Aiger.h"
+#include "tabri/core/aig/aig2smv.h"
+
+struct Smv2Aig_TAG {
+  EnvObject_TAG parent;
+  BoolSexpFsm_ptr fsm;  // the copy
+  BddEnc_ptr enc;
+  SymbTable_ptr st;
+  FlatHierarchy_ptr hierarchy;  // the copy's
+  quorvex::aiger* aiger;
+  std::unordered_map<node_ptr, unsigned> lits;       // expression (or next(e)) -> literal
+  std::unordered_map<unsigned, node_ptr> lit_to_var;  // even literal -> variable
+  std::unordered_map<unsigned, node_ptr> position;   // position key -> variable
+  std::unordered_map<node_ptr, node_ptr> next_value;  // latch -> its next value
+  std::unordered_map<node_ptr, node_ptr> next_input;  // state variable -> input choosing it
+  std::vector<node_ptr> worklist;
+  std::unordered_set<node_ptr> inputs;
+  std::unordered_set<node_ptr> prop_deps;
+  node_ptr initialized;
+  node_ptr valid;
+  SymbLayer_ptr layer;
+  std::vector<node_ptr> signals;
+  bool property_set;
+  bool converted;
+  bool from_aiger;
+  unsigned next_literal;
+  unsigned num_inputs_added;
+  unsigned num_latches_added;
+};
+
+namespace {
+
+KorvuEnv_ptr env_of(Smv2Aig_ptr self) {
+  return node_env_of(self);
+}
+NodeMgr_ptr nodes(Smv2Aig_ptr self) {
+  return node_env_node_mgr(env_of(self));
+}
+ExprMgr_ptr exprs(Smv2Aig_ptr self) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
+}
+MasterPrinter_ptr printer(Smv2Aig_ptr self) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));
+}
+SexpFsm_ptr sexp(BoolSexpFsm_ptr fsm) {
+  return fsm;
+}
+BoolEnc_ptr bool_enc(Smv2Aig_ptr self) {
+  return BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(self->enc));
+}
+[[noreturn]] void internal(Smv2Aig_ptr self, const char* what, node_ptr e) {
+  ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "%s (kind %d)", what,
+                          e == nullptr ? -1 : node_get_type(e));
+}
+
+void remove_layer(Smv2Aig_ptr self) {
+  const char* name = SymbLayer_get_name(self->layer);
+  BoolEnc_ptr be = bool_enc(self);
+  if (BaseEnc_layer_occurs(BASE_ENC(self->enc), name)) {
+    BaseEnc_remove_layer(BASE_ENC(self->enc), name);
+  }
+  if (BaseEnc_layer_occurs(BASE_ENC(be), name)) BaseEnc_remove_layer(BASE_ENC(be), name);
+  SymbTable_remove_layer(self->st, self->layer);
+}
+
+void smv2aig_finalize(Object_ptr object, void*) {
+  auto* self = reinterpret_cast<Smv2Aig_ptr>(object);
+  quorvex::aiger_reset(self->aiger);
+  remove_layer(self);
+  BoolSexpFsm_destroy(self->fsm);
+  env_object_deinit(ENV_OBJECT(self));
+  delete self;
+}
+
+// The scalar variable of a bit; the variable itself otherwise.
+node_ptr scalar_of(Smv2Aig_ptr self, node_ptr var) {
+  BoolEnc_ptr be = bool_enc(self);
+  return BoolEnc_is_var_bit(be, var) ? BoolEnc_get_scalar_var_from_bit(be, var) : var;
+}
+
+bool is_variable(Smv2Aig_ptr self, node_ptr e) {
+  const int kind = node_get_type(e);
+  if (kind != DOT && kind != BIT && kind != ARRAY && kind != ATOM) return false;
+  return SymbTable_is_symbol_var(self->st, e) || self->inputs.contains(e) ||
+         e == self->initialized || e == self->valid;
+}
+
+std::string printed(Smv2Aig_ptr self, node_ptr e) {
+  char* text = sprint_node(printer(self), e);
+  std::string s = text;
+  MMfree(text);
+  return s;
+}
+
+unsigned fresh_literal(Smv2Aig_ptr self) {
+  const unsigned lit = self->next_literal;
+  self->next_literal += 2;
+  return lit;
+}
+
+unsigned and_gate(Smv2Aig_ptr self, unsigned lhs, unsigned a, unsigned b) {
+  quorvex::aiger_add_and(self->aiger, lhs, a, b);
+  return lhs;
+}
+
+unsigned expr_to_aig(Smv2Aig_ptr self, node_ptr e, bool in_next);
+
+// A variable: an input, or a latch over its next value.
+unsigned var_to_aig(Smv2Aig_ptr self, node_ptr v, bool in_next) {
+  NodeMgr_ptr nmgr = nodes(self);
+  const unsigned lit = fresh_literal(self);
+  const std::string name = printed(self, v);
+  self->lits[v] = lit;
+  self->lit_to_var[lit] = v;
+  if (self->inputs.contains(v)) {
+    quorvex::aiger_add_input(self->aiger, lit, name.c_str());
+    ++self->num_inputs_added;
+    self->position[self->num_inputs_added] = v;
+    return lit;
+  }
+  auto next = self->next_value.find(v);
+  if (next == self->next_value.end()) internal(self, "smv2aig: a latch without a next value", v);
+  const unsigned next_lit = expr_to_aig(self, next->second, false);
+  quorvex::aiger_add_latch(self->aiger, lit, next_lit, name.c_str());
+  // A frozen variable keeps an undetermined initial value.
+  if (SymbTable_is_symbol_frozen_var(self->st, scalar_of(self, v))) {
+    quorvex::aiger_add_reset(self->aiger, lit, lit);
+  }
+  self->lits[NodeMgr_find_node(nmgr, NEXT, v, nullptr)] = next_lit;
+  ++self->num_latches_added;
+  self->position[self->num_latches_added + static_cast<unsigned>(self->inputs.size())] = v;
+  return in_next ? next_lit : lit;
+}
+
+unsigned expr_to_aig(Smv2Aig_ptr self, node_ptr e, bool in_next) {
+  NodeMgr_ptr nmgr = nodes(self);
+  if (e == nullptr) return 0;
+  node_ptr key = in_next ? NodeMgr_find_node(nmgr, NEXT, e, nullptr) : e;
+  auto hit = self->lits.find(key);
+  if (hit != self->lits.end()) return hit->second;
+  if (is_variable(self, e)) {
+    if (!self->lits.contains(e)) var_to_aig(self, e, false);
+    hit = self->lits.find(key);
+    // An input under next is itself.
+    return hit != self->lits.end() ? hit->second : self->lits.at(e);
+  }
+  unsigned r = 0;
+  switch (node_get_type(e)) {
+    case TRUE:
+      return 1;
+    case FALSE:
+    case FAILURE:
+      return 0;
+    case CONTEXT:
+      return expr_to_aig(self, cdr(e), in_next);
+    case AND: {
+      const unsigned g = fresh_literal(self);
+      r = and_gate(self, g, expr_to_aig(self, car(e), in_next), expr_to_aig(self, cdr(e), in_next));
+      break;
+    }
+    case NOT:
+      r = expr_to_aig(self, car(e), in_next) ^ 1U;
+      break;
+    case OR: {
+      const unsigned g = fresh_literal(self);
+      r = and_gate(self, g, expr_to_aig(self, car(e), in_next) ^ 1U,
+                   expr_to_aig(self, cdr(e), in_next) ^ 1U) ^
+          1U;
+      break;
+    }
+    case IMPLIES: {
+      const unsigned g = fresh_literal(self);
+      r = and_gate(self, g, expr_to_aig(self, car(e), in_next),
+                   expr_to_aig(self, cdr(e), in_next) ^ 1U) ^
+          1U;
+      break;
+    }
+    case IFF:
+    case XNOR:
+    case XOR: {
+      const unsigned g1 = fresh_literal(self), g2 = fresh_literal(self);
+      const unsigned a = expr_to_aig(self, car(e), in_next);
+      const unsigned b = expr_to_aig(self, cdr(e), in_next);
+      and_gate(self, g1, a, b ^ 1U);
+      and_gate(self, g2, b, a ^ 1U);
+      r = and_gate(self, fresh_literal(self), g1 ^ 1U, g2 ^ 1U);
+      if (node_get_type(e) == XOR) r ^= 1U;
+      break;
+    }
+    case CASE:
+    case IFTHENELSE: {
+      // (c : t ; rest): NOT (NOT (c AND t) AND NOT (NOT c AND rest)).
+      const unsigned g1 = fresh_literal(self), g2 = fresh_literal(self);
+      const unsigned c = expr_to_aig(self, car(car(e)), in_next);
+      and_gate(self, g1, c, expr_to_aig(self, cdr(car(e)), in_next));
+      and_gate(self, g2, c ^ 1U, expr_to_aig(self, cdr(e), in_next));
+      r = and_gate(self, fresh_literal(self), g1 ^ 1U, g2 ^ 1U) ^ 1U;
+      break;
+    }
+    case NEXT:
+      r = expr_to_aig(self, car(e), true);
+      break;
+    default:
+      internal(self, "smv2aig: unexpected expression", e);
+  }
+  self->lits[key] = r;
+  return r;
+}
+
+// Variables of e, judged on their scalar variables, with whether each
+// occurs under next.
+void collect(Smv2Aig_ptr self, node_ptr e, std::unordered_set<node_ptr>& out) {
+  Set_t deps = Formula_GetDependencies(self->st, e, nullptr);
+  for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    out.insert(scalar_of(self, static_cast<node_ptr>(Set_GetMember(deps, it))));
+  }
+  Set_ReleaseSet(deps);
+}
+
+// e with every variable that has a next-value input replaced by it: all
+// of them in I, only those under next in T (next itself disappears).
+node_ptr sub_var_with_input(Smv2Aig_ptr self, node_ptr e, bool in_i, bool below_next,
+                            std::unordered_map<node_ptr, node_ptr>& memo) {
+  if (e == nullptr) return nullptr;
+  const int kind = node_get_type(e);
+  if (kind == TRUE || kind == FALSE || kind == FAILURE) return e;
+  if (kind == NUMBER || kind == NUMBER_UNSIGNED_WORD || kind == NUMBER_SIGNED_WORD ||
+      kind == NUMBER_REAL || kind == NUMBER_FRAC || kind == NUMBER_EXP) {
+    internal(self, "smv2aig: a constant that is not Boolean", e);
+  }
+  if (is_variable(self, e)) {
+    if (!in_i && !below_next) return e;
+    auto in = self->next_input.find(e);
+    return in != self->next_input.end() ? in->second : e;
+  }
+  node_ptr key = below_next ? NodeMgr_find_node(nodes(self), NEXT, e, nullptr) : e;
+  auto hit = memo.find(key);
+  if (hit != memo.end()) return hit->second;
+  node_ptr r;
+  if (kind == NEXT) {
+    r = sub_var_with_input(self, car(e), in_i, true, memo);
+  } else {
+    r = NodeMgr_find_node(nodes(self), kind, sub_var_with_input(self, car(e), in_i, below_next, memo),
+                          sub_var_with_input(self, cdr(e), in_i, below_next, memo));
+  }
+  memo[key] = r;
+  return r;
+}
+
+// The Boolean-typed variables, in the order the circuit declares them.
+std::vector<node_ptr> model_variables(Smv2Aig_ptr self) {
+  std::vector<node_ptr> vars;
+  std::unordered_set<node_ptr> seen;
+  BoolEnc_ptr be = bool_enc(self);
+  auto add_layer = [&](SymbLayer_ptr layer) {
+    if (layer == nullptr) return;
+    SymbLayerIter iter;
+    for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+         SymbLayer_iter_next(layer, &iter)) {
+      node_ptr v = SymbLayer_iter_get_symbol(layer, &iter);
+      if (SymbType_is_boolean(SymbTable_get_var_type(self->st, v)) && seen.insert(v).second) {
+        vars.push_back(v);
+      }
+    }
+  };
+  auto add_class = [&](const char* cls) {
+    array_t* names = SymbTable_get_class_layer_names(self->st, cls);
+    if (names == nullptr) return;
+    for (int i = 0; i < array_n(names); ++i) {
+      const char* name = array_fetch(const char*, names, i);
+      add_layer(SymbTable_get_layer(self->st, name));
+      const std::string bool_name = BoolEnc_scalar_layer_to_bool_layer(be, name);
+      SymbLayer_ptr bool_layer = SymbTable_get_layer(self->st, bool_name.c_str());
+      if (bool_layer != nullptr && BaseEnc_layer_occurs(BASE_ENC(be), bool_name.c_str())) {
+        add_layer(bool_layer);
+      }
+    }
+  };
+  add_class(nullptr);
+  if (SymbTable_layer_class_exists(self->st, ARTIFACTS_LAYERS_CLASS)) {
+    add_class(ARTIFACTS_LAYERS_CLASS);
+  }
+  add_layer(self->layer);
+  return vars;
+}
+
+void do_conversion(Smv2Aig_ptr self) {
+  if (self->converted) return;
+  ExprMgr_ptr em = exprs(self);
+  NodeMgr_ptr nmgr = nodes(self);
+  if (!self->property_set) {
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
+                            "smv2aig: the property must be set before the conversion");
+  }
+  node_ptr invar = FlatHierarchy_get_invar(self->hierarchy);
+  node_ptr init = ExprMgr_and_nil(em, invar, FlatHierarchy_get_init(self->hierarchy));
+  node_ptr trans = ExprMgr_and_nil(em, invar, FlatHierarchy_get_trans(self->hierarchy));
+  if (invar != nullptr) trans = ExprMgr_and(em, ExprMgr_next(em, invar, self->st), trans);
+  if (init == nullptr) init = ExprMgr_true(em);
+  if (trans == nullptr) trans = ExprMgr_true(em);
+  std::unordered_set<node_ptr> deps = self->prop_deps;
+  collect(self, init, deps);
+  collect(self, trans, deps);
+
+  self->worklist.push_back(self->initialized);
+  self->next_value[self->initialized] = ExprMgr_true(em);
+  self->worklist.push_back(self->valid);
+  self->next_value[self->valid] = ExprMgr_false(em);  // set below
+
+  for (node_ptr v : model_variables(self)) {
+    node_ptr scalar = scalar_of(self, v);
+    if (SymbTable_is_symbol_frozen_var(self->st, scalar)) {
+      self->next_value[v] = v;
+    } else if (SymbTable_is_symbol_input_var(self->st, scalar)) {
+      self->inputs.insert(v);
+      continue;
+    } else if (deps.contains(scalar)) {
+      node_ptr in = NodeMgr_find_node(
+          nmgr, DOT, nullptr, sym_intern(env_of(self), ("__aig_next_" + printed(self, v)).c_str()));
+      self->next_input[v] = in;
+      self->inputs.insert(in);
+      self->next_value[v] = in;
+    } else {
+      self->next_value[v] = ExprMgr_false(em);
+    }
+    self->worklist.push_back(v);
+  }
+  std::unordered_map<node_ptr, node_ptr> memo_i, memo_t;
+  node_ptr i_sub = sub_var_with_input(self, init, true, false, memo_i);
+  node_ptr t_sub = sub_var_with_input(self, trans, false, false, memo_t);
+  self->next_value[self->valid] =
+      ExprMgr_ite(em, ExprMgr_not(em, self->initialized), i_sub,
+                  ExprMgr_and(em, self->valid, t_sub), self->st);
+  for (node_ptr v : self->worklist) {
+    if (!self->lits.contains(v)) var_to_aig(self, v, false);
+  }
+  std::vector<unsigned> signal_lits;
+  for (node_ptr s : self->signals) signal_lits.push_back(expr_to_aig(self, s, false));
+  if (signal_lits.size() == 1) {
+    quorvex::aiger_add_bad(self->aiger, signal_lits.front(), nullptr);
+  } else {
+    quorvex::aiger_add_justice(self->aiger, static_cast<unsigned>(signal_lits.size()),
+                               signal_lits.data(), nullptr);
+  }
+  self->aiger->maxvar = self->next_literal / 2 - 1;
+  if (const char* message = quorvex::aiger_check(self->aiger)) {
+    ErrorMgr_internal_error(node_env_error_mgr(env_of(self)), "Aiger reported an error: '%s'\n",
+                            message);
+  }
+  self->converted = true;
+}
+
+// The tableau of the negated LTL property, into the converter's layer,
+// its constraints conjoined with the model's; the signals of the one
+// justice property.
+void set_ltl(Smv2Aig_ptr self, node_ptr f, node_ptr& init, node_ptr& trans, node_ptr& invar) {
+  KorvuEnv_ptr env = env_of(self);
+  ExprMgr_ptr em = exprs(self);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(self->st);
+  BoolSexpFsm_ptr tableau = nullptr;
+  try {
+    MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
+    try {
+      Pair_ptr rewritten = MasterWffRewriter_rewrite_formula(
+          rw, self->st, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT, self->layer,
+          fh, f, LTLSPEC, true, false);
+      f = static_cast<node_ptr>(Pair_get_first(rewritten));
+      Pair_destroy(rewritten);
+    } catch (...) {
+      MasterWffRewriter_destroy(rw);
+      throw;
+    }
+    MasterWffRewriter_destroy(rw);
+    node_ptr context = nullptr;
+    if (f != nullptr && node_get_type(f) == CONTEXT) {
+      context = car(f);
+      f = cdr(f);
+    }
+    Ltl_spec_to_hierarchy(env, ExprMgr_not(em, f), context, ltl2smv, self->layer, fh);
+    const char* name = SymbLayer_get_name(self->layer);
+    BoolEnc_ptr be = bool_enc(self);
+    if (!BaseEnc_layer_occurs(BASE_ENC(be), name)) BaseEnc_commit_layer(BASE_ENC(be), name);
+    if (!BaseEnc_layer_occurs(BASE_ENC(self->enc), name)) {
+      BaseEnc_commit_layer(BASE_ENC(self->enc), name);
+    }
+    tableau = BoolSexpFsm_create(fh, FlatHierarchy_get_vars(fh), self->enc, self->layer);
+  } catch (...) {
+    FlatHierarchy_destroy(fh);
+    throw;
+  }
+  init = ExprMgr_and_nil(em, SexpFsm_get_init(sexp(tableau)), init);
+  trans = ExprMgr_and_nil(em, SexpFsm_get_trans(sexp(tableau)), trans);
+  invar = ExprMgr_and_nil(em, SexpFsm_get_invar(sexp(tableau)), invar);
+  // Prepended: TRUE, valid, the model's conditions last first, then the
+  // tableau's last first.
+  std::vector<node_ptr> signals;
+  for (node_ptr j = SexpFsm_get_justice(sexp(tableau)); j != nullptr; j = cdr(j)) {
+    signals.insert(signals.begin(), ExprMgr_and(em, car(j), self->valid));
+  }
+  for (node_ptr j = SexpFsm_get_justice(sexp(self->fsm)); j != nullptr; j = cdr(j)) {
+    signals.insert(signals.begin(), ExprMgr_and(em, car(j), self->valid));
+  }
+  signals.insert(signals.begin(), self->valid);
+  signals.insert(signals.begin(), ExprMgr_true(em));
+  self->signals = signals;
+  BoolSexpFsm_destroy(tableau);
+  FlatHierarchy_destroy(fh);
+}
+
+}  // namespace
+
+Smv2Aig_ptr Smv2Aig_create(BddEnc_ptr enc, BoolSexpFsm_ptr fsm) {
+  auto* self = new Smv2Aig_TAG();
+  KorvuEnv_ptr env = node_env_of(enc);
+  env_object_init(ENV_OBJECT(self), env);
+  OBJECT(self)->finalize = smv2aig_finalize;
+  self->fsm = BoolSexpFsm_copy(fsm);
+  self->enc = enc;
+  self->st = SexpFsm_get_symb_table(sexp(self->fsm));
+  self->hierarchy = SexpFsm_get_hierarchy(sexp(self->fsm));
+  self->layer = SymbTable_create_layer(self->st, nullptr, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(self->st, SymbLayer_get_name(self->layer), ARTIFACTS_LAYERS_CLASS);
+  self->aiger = quorvex::aiger_init();
+  NodeMgr_ptr nmgr = nodes(self);
+  self->initialized =
+      NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "__aig_initialized__"));
+  self->valid = NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "__aig_model_valid__"));
+  self->property_set = false;
+  self->converted = false;
+  self->from_aiger = false;
+  self->next_literal = 2;
+  self->num_inputs_added = 0;
+  self->num_latches_added = 0;
+  return self;
+}
+
+void Smv2Aig_destroy(Smv2Aig_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+void Smv2Aig_set_property(Smv2Aig_ptr self, Prop_ptr prop) {
+  KorvuEnv_ptr env = env_of(self);
+  ExprMgr_ptr em = exprs(self);
+  NodeMgr_ptr nmgr = nodes(self);
+  if (self->property_set) {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "smv2aig: the property is already set");
+  }
+  const Prop_Type type = Prop_get_type(prop);
+  if (type != Prop_Invar && type != Prop_Ltl) {
+    ErrorMgr_rpterr(node_env_error_mgr(env),
+                    "only invariant and LTL properties can be written as AIGER circuits");
+  }
+  node_ptr init = SexpFsm_get_init(sexp(self->fsm));
+  node_ptr trans = SexpFsm_get_trans(sexp(self->fsm));
+  node_ptr invar = SexpFsm_get_invar(sexp(self->fsm));
+  node_ptr p = Compile_FlattenSexp(self->st, Prop_get_expr_core(prop), nullptr);
+  collect(self, p, self->prop_deps);
+
+  if (type == Prop_Invar) {
+    Set_t deps = Formula_GetDependencies(self->st, p, nullptr);
+    bool needs_monitor = false;
+    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      needs_monitor |= SymbTable_is_symbol_input_var(
+          self->st, scalar_of(self, static_cast<node_ptr>(Set_GetMember(deps, it))));
+    }
+    Set_ReleaseSet(deps);
+    std::unordered_map<node_ptr, node_ptr> probe;
+    std::vector<node_ptr> stack{p};
+    while (!stack.empty() && !needs_monitor) {
+      node_ptr e = stack.back();
+      stack.pop_back();
+      if (e == nullptr || !probe.emplace(e, e).second) continue;
+      if (node_get_type(e) == NEXT) needs_monitor = true;
+      if (node_get_type(e) != DOT && node_get_type(e) != ATOM && node_get_type(e) != NUMBER) {
+        stack.push_back(car(e));
+        stack.push_back(cdr(e));
+      }
+    }
+    node_ptr checked;
+    if (needs_monitor) {
+      // A monitor m holds, one step later, what p said of a step and its
+      // inputs: init m, next(m) = p; the circuit checks m.
+      node_ptr m = SymbTable_get_fresh_symbol_name(self->st, "aig_invar_monitor_var");
+      SymbLayer_declare_state_var(self->layer, m, SymbTablePkg_boolean_type(env));
+      const char* name = SymbLayer_get_name(self->layer);
+      BoolEnc_ptr be = bool_enc(self);
+      if (!BaseEnc_layer_occurs(BASE_ENC(be), name)) BaseEnc_commit_layer(BASE_ENC(be), name);
+      if (!BaseEnc_layer_occurs(BASE_ENC(self->enc), name)) {
+        BaseEnc_commit_layer(BASE_ENC(self->enc), name);
+      }
+      init = ExprMgr_and(em, init, m);
+      trans = ExprMgr_and(em, trans,
+                          Compile_expr2bexpr(self->enc, self->layer,
+                                             ExprMgr_iff(em, ExprMgr_next(em, m, self->st), p)));
+      FlatHierarchy_add_var(self->hierarchy, m);
+      checked = m;
+    } else {
+      checked = Compile_expr2bexpr(self->enc, self->layer, p);
+    }
+    self->signals = {ExprMgr_not(em, ExprMgr_implies(em, self->valid, checked))};
+  } else {
+    // The tableau is made of the scalar formula; its machine is Boolean.
+    set_ltl(self, NodeMgr_find_node(nmgr, CONTEXT, nullptr, p), init, trans, invar);
+  }
+  FlatHierarchy_set_init(self->hierarchy, init);
+  FlatHierarchy_set_trans(self->hierarchy, trans);
+  FlatHierarchy_set_invar(self->hierarchy, invar);
+  self->property_set = true;
+}
+
+quorvex::aiger* Smv2Aig_get_aiger_manager(Smv2Aig_ptr self) {
+  do_conversion(self);
+  return self->aiger;
+}
+
+bool Smv2Aig_dump(Smv2Aig_ptr self, FILE* out, bool binary) {
+  do_conversion(self);
+  return quorvex::aiger_write_to_file(self->aiger,
+                                      binary ? quorvex::aiger_binary_mode : quorvex::aiger_ascii_mode,
+                                      out);
+}
+
+node_ptr Smv2Aig_lit_to_var_internal(Smv2Aig_ptr self, unsigned literal, bool) {
+  do_conversion(self);
+  auto it = self->lit_to_var.find(literal & ~1U);
+  return it == self->lit_to_var.end() ? nullptr : it->second;
+}
+
+node_ptr Smv2Aig_lit_to_var(Smv2Aig_ptr self, unsigned literal, bool reencoded) {
+  node_ptr v = Smv2Aig_lit_to_var_internal(self, literal, reencoded);
+  if (v == nullptr) printf("Error: %u (%d)", literal, reencoded ? 1 : 0);
+  return v;
+}
+
+unsigned Smv2Aig_var_to_lit(Smv2Aig_ptr self, node_ptr expr) {
+  do_conversion(self);
+  auto it = self->lits.find(expr);
+  return it == self->lits.end() ? 0 : it->second;
+}
+
+bool Smv2Aig_is_variable_aux(Smv2Aig_ptr self, node_ptr var) {
+  return SymbLayer_is_symbol_in_layer(self->layer, var);
+}
+
+NodeList_ptr Smv2Aig_write_aig(Smv2Aig_ptr self, bool binary, const char* name,
+                               const char* directory, const char* prefix, NodeList_ptr props) {
+  KorvuEnv_ptr env = env_of(self);
+  StreamMgr_ptr streams = node_env_streams(env);
+  const std::string dir = directory != nullptr ? directory : ".";
+  const char* ext = binary ? "aig" : "aag";
+  NodeList_ptr written = NodeList_create();
+  auto write = [&](Smv2Aig_ptr conv, const std::string& path) {
+    FILE* f = fopen(path.c_str(), "w");
+    if (f == nullptr) {
+      StreamMgr_print_error(streams, "File %s cannot be opened for writing\n", path.c_str());
+      return false;
+    }
+    const bool ok = Smv2Aig_dump(conv, f, binary);
+    const bool closed = fclose(f) == 0;
+    if (!ok || !closed) {
+      StreamMgr_print_error(streams, "File %s cannot be written\n", path.c_str());
+      return false;
+    }
+    NodeList_append(written, reinterpret_cast<node_ptr>(util_strsav(path.c_str())));
+    return true;
+  };
+  if (name != nullptr) {
+    write(self, dir + "/" + name + "." + ext);
+    return written;
+  }
+  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  int counter = 0;
+  for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+    Smv2Aig_ptr conv = Smv2Aig_create(self->enc, fsm);
+    try {
+      Smv2Aig_set_property(conv, prop);
+      const std::string path = dir + "/" + (prefix != nullptr ? prefix : "") + "_" +
+                               (Prop_get_type(prop) == Prop_Invar ? "invar" : "ltl") + "_" +
+                               std::to_string(counter) + "." + ext;
+      if (write(conv, path)) ++counter;
+    } catch (...) {
+      Smv2Aig_destroy(conv);
+      throw;
+    }
+    Smv2Aig_destroy(conv);
+  }
+  return written;
+}
+
+bool Smv2Aig_is_from_aiger(Smv2Aig_ptr self) {
+  return self->from_aiger;
+}
