@@ -11,7 +11,12 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "quorvex/aiger/Aiger.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/NodeList.h"
 #include "tabri/core/aig/aig2smv.h"
+#include "tabri/core/aig/smv2aig.h"
 
 namespace {
 
@@ -74,4 +79,34 @@ int Aig_read_aig(KorvuEnv_ptr env, FILE* in, const char* file_name, bool relatio
   KorvuEnv_set_value(env, AIG_CONVERTER_KEY, converter);
   set_input_file(node_env_options(env), file_name);
   return 0;
+}
+
+NodeList_ptr Aig_write_aig(KorvuEnv_ptr env, bool binary, const char* name, const char* directory,
+                           const char* prefix, NodeList_ptr props) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  if (enc == nullptr || fsm == nullptr) {
+    StreamMgr_print_error(streams, "The boolean model must be built before.\n");
+    return nullptr;
+  }
+  // A named file is one circuit, of one property.
+  if (name != nullptr && (props == nullptr || NodeList_get_length(props) != 1)) {
+    StreamMgr_print_error(streams, "A named AIGER file takes exactly one property.\n");
+    return nullptr;
+  }
+  Smv2Aig_ptr converter = Smv2Aig_create(enc, fsm);
+  NodeList_ptr written = nullptr;
+  try {
+    if (name != nullptr) {
+      Smv2Aig_set_property(converter, reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(
+                                          props, NodeList_get_first_iter(props))));
+    }
+    written = Smv2Aig_write_aig(converter, binary, name, directory, prefix, props);
+  } catch (...) {
+    Smv2Aig_destroy(converter);
+    throw;
+  }
+  Smv2Aig_destroy(converter);
+  return written;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
 
 void Aig_init(KorvuEnv_ptr env);
 // Also destroys the environment's converter of the last file read.
@@ -20,5 +21,12 @@ void Aig_quit(KorvuEnv_ptr env);
 // environment.
 int Aig_read_aig(KorvuEnv_ptr env, FILE* in, const char* file_name, bool relational,
                  bool recognition);
+
+// Writes AIGER files of the environment's Boolean model (see
+// Smv2Aig_write_aig): one per property of the list, or, with a name, the
+// one property the list must then hold. The paths written (the caller's
+// list of new strings), or null when nothing could be tried.
+NodeList_ptr Aig_write_aig(KorvuEnv_ptr env, bool binary, const char* name, const char* directory,
+                           const char* prefix, NodeList_ptr props);
 
 #endif

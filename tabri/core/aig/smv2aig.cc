@@ -29,7 +29,9 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -47,9 +49,9 @@ struct Smv2Aig_TAG {
   SymbTable_ptr st;
   FlatHierarchy_ptr hierarchy;  // the copy's
   quorvex::aiger* aiger;
-  std::unordered_map<node_ptr, unsigned> lits;       // expression (or next(e)) -> literal
+  std::unordered_map<node_ptr, unsigned> lits;        // expression (or next(e)) -> literal
   std::unordered_map<unsigned, node_ptr> lit_to_var;  // even literal -> variable
-  std::unordered_map<unsigned, node_ptr> position;   // position key -> variable
+  std::unordered_map<unsigned, node_ptr> position;    // position key -> variable
   std::unordered_map<node_ptr, node_ptr> next_value;  // latch -> its next value
   std::unordered_map<node_ptr, node_ptr> next_input;  // state variable -> input choosing it
   std::vector<node_ptr> worklist;
@@ -279,7 +281,8 @@ node_ptr sub_var_with_input(Smv2Aig_ptr self, node_ptr e, bool in_i, bool below_
   if (kind == NEXT) {
     r = sub_var_with_input(self, car(e), in_i, true, memo);
   } else {
-    r = NodeMgr_find_node(nodes(self), kind, sub_var_with_input(self, car(e), in_i, below_next, memo),
+    r = NodeMgr_find_node(nodes(self), kind,
+                          sub_var_with_input(self, car(e), in_i, below_next, memo),
                           sub_var_with_input(self, cdr(e), in_i, below_next, memo));
   }
   memo[key] = r;
@@ -323,6 +326,9 @@ std::vector<node_ptr> model_variables(Smv2Aig_ptr self) {
   return vars;
 }
 
+void finish(Smv2Aig_ptr self);
+void copy_circuit(Smv2Aig_ptr self);
+
 void do_conversion(Smv2Aig_ptr self) {
   if (self->converted) return;
   ExprMgr_ptr em = exprs(self);
@@ -330,6 +336,11 @@ void do_conversion(Smv2Aig_ptr self) {
   if (!self->property_set) {
     ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
                             "smv2aig: the property must be set before the conversion");
+  }
+  if (self->from_aiger) {
+    copy_circuit(self);
+    finish(self);
+    return;
   }
   node_ptr invar = FlatHierarchy_get_invar(self->hierarchy);
   node_ptr init = ExprMgr_and_nil(em, invar, FlatHierarchy_get_init(self->hierarchy));
@@ -367,12 +378,17 @@ void do_conversion(Smv2Aig_ptr self) {
   std::unordered_map<node_ptr, node_ptr> memo_i, memo_t;
   node_ptr i_sub = sub_var_with_input(self, init, true, false, memo_i);
   node_ptr t_sub = sub_var_with_input(self, trans, false, false, memo_t);
-  self->next_value[self->valid] =
-      ExprMgr_ite(em, ExprMgr_not(em, self->initialized), i_sub,
-                  ExprMgr_and(em, self->valid, t_sub), self->st);
+  self->next_value[self->valid] = ExprMgr_ite(em, ExprMgr_not(em, self->initialized), i_sub,
+                                              ExprMgr_and(em, self->valid, t_sub), self->st);
   for (node_ptr v : self->worklist) {
     if (!self->lits.contains(v)) var_to_aig(self, v, false);
   }
+  finish(self);
+}
+
+// The signals as the bad property or the one justice property; the
+// consistency check.
+void finish(Smv2Aig_ptr self) {
   std::vector<unsigned> signal_lits;
   for (node_ptr s : self->signals) signal_lits.push_back(expr_to_aig(self, s, false));
   if (signal_lits.size() == 1) {
@@ -446,6 +462,124 @@ void set_ltl(Smv2Aig_ptr self, node_ptr f, node_ptr& init, node_ptr& trans, node
   FlatHierarchy_destroy(fh);
 }
 
+// Only Boolean connectives over the circuit's own symbols and the
+// definitions its reader made.
+bool over_circuit(Smv2Aig_ptr self, Aig2Smv_ptr reader, node_ptr e,
+                  const std::unordered_set<node_ptr>& symbols, std::unordered_set<node_ptr>& seen) {
+  if (e == nullptr || !seen.insert(e).second) return true;
+  switch (node_get_type(e)) {
+    case TRUE:
+    case FALSE:
+      return true;
+    case CASE:
+    case IFTHENELSE:
+    case COLON:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case NOT:
+      return over_circuit(self, reader, car(e), symbols, seen) &&
+             over_circuit(self, reader, cdr(e), symbols, seen);
+    case DOT:
+      if (symbols.contains(e)) return true;
+      return Aig2Smv_expand_defines(reader, e) != e;
+    default:
+      return false;
+  }
+}
+
+// The x of NOT (G F x1 AND ... AND G F xk), left to right; false for any
+// other shape.
+bool justice_operands(node_ptr e, std::vector<node_ptr>& out) {
+  if (e == nullptr) return false;
+  if (node_get_type(e) == AND) {
+    return justice_operands(car(e), out) && justice_operands(cdr(e), out);
+  }
+  if (node_get_type(e) == G && car(e) != nullptr && node_get_type(car(e)) == F) {
+    out.push_back(car(car(e)));
+    return true;
+  }
+  return false;
+}
+
+// A model read from an AIGER file, with a property over that circuit, is
+// written over the file's own literals.
+bool fast_path(Smv2Aig_ptr self, Prop_Type type, node_ptr p) {
+  KorvuEnv_ptr env = env_of(self);
+  if (!KorvuEnv_has_value(env, AIG_CONVERTER_KEY)) return false;
+  auto* reader = static_cast<Aig2Smv_ptr>(KorvuEnv_get_value(env, AIG_CONVERTER_KEY));
+  const quorvex::aiger* a = Aig2Smv_get_aiger(reader);
+  std::unordered_set<node_ptr> symbols;
+  for (const auto* section : {&a->inputs, &a->latches, &a->outputs}) {
+    for (const quorvex::aiger_symbol& x : *section) {
+      symbols.insert(Aig2Smv_get_symbol(reader, x.lit & ~1U));
+    }
+  }
+  for (const quorvex::aiger_and& g : a->ands) symbols.insert(Aig2Smv_get_symbol(reader, g.lhs));
+  if (p != nullptr && node_get_type(p) == CONTEXT) p = cdr(p);
+  std::vector<node_ptr> taken;
+  if (type == Prop_Invar) {
+    taken.push_back(p);
+  } else if (p == nullptr || node_get_type(p) != NOT || !justice_operands(car(p), taken)) {
+    return false;
+  }
+  std::unordered_set<node_ptr> seen;
+  for (node_ptr x : taken) {
+    if (!over_circuit(self, reader, x, symbols, seen)) return false;
+  }
+  ExprMgr_ptr em = exprs(self);
+  if (type == Prop_Invar) {
+    self->signals = {ExprMgr_not(em, Aig2Smv_expand_defines(reader, p))};
+  } else {
+    self->signals = {ExprMgr_true(em)};
+    for (node_ptr x : taken) self->signals.push_back(Aig2Smv_expand_defines(reader, x));
+  }
+  self->from_aiger = true;
+  return true;
+}
+
+// The read circuit copied with its literals; the signals go on top.
+void copy_circuit(Smv2Aig_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  if (opt_verbose_level_gt(node_env_options(env), 0)) {
+    Logger_log(node_env_logger(env), "smv2aig: using fast conversion from the input aiger\n");
+  }
+  auto* reader = static_cast<Aig2Smv_ptr>(KorvuEnv_get_value(env, AIG_CONVERTER_KEY));
+  const quorvex::aiger* a = Aig2Smv_get_aiger(reader);
+  for (const quorvex::aiger_symbol& in : a->inputs) {
+    node_ptr v = Aig2Smv_get_symbol(reader, in.lit);
+    quorvex::aiger_add_input(self->aiger, in.lit, nullptr);
+    self->inputs.insert(v);
+    self->lits[v] = in.lit;
+    self->lit_to_var[in.lit] = v;
+    self->position[++self->num_inputs_added] = v;
+  }
+  for (const quorvex::aiger_symbol& l : a->latches) {
+    node_ptr v = Aig2Smv_get_symbol(reader, l.lit);
+    quorvex::aiger_add_latch(self->aiger, l.lit, l.next, nullptr);
+    quorvex::aiger_add_reset(self->aiger, l.lit, l.reset);
+    self->lits[v] = l.lit;
+    self->lit_to_var[l.lit] = v;
+    self->position[++self->num_latches_added + static_cast<unsigned>(a->inputs.size())] = v;
+  }
+  for (const quorvex::aiger_symbol& c : a->constraints) {
+    quorvex::aiger_add_constraint(self->aiger, c.lit, nullptr);
+  }
+  for (const quorvex::aiger_symbol& f : a->fairness) {
+    quorvex::aiger_add_fairness(self->aiger, f.lit, nullptr);
+  }
+  for (const quorvex::aiger_and& g : a->ands) {
+    quorvex::aiger_add_and(self->aiger, g.lhs, g.rhs0, g.rhs1);
+    self->lits[Aig2Smv_get_symbol(reader, g.lhs)] = g.lhs;
+  }
+  for (const quorvex::aiger_symbol& o : a->outputs) {
+    self->lits[Aig2Smv_get_symbol(reader, o.lit)] = o.lit;
+  }
+  self->next_literal = 2 * a->maxvar + 2;
+}
 }  // namespace
 
 Smv2Aig_ptr Smv2Aig_create(BddEnc_ptr enc, BoolSexpFsm_ptr fsm) {
@@ -461,8 +595,7 @@ Smv2Aig_ptr Smv2Aig_create(BddEnc_ptr enc, BoolSexpFsm_ptr fsm) {
   SymbTable_layer_add_to_class(self->st, SymbLayer_get_name(self->layer), ARTIFACTS_LAYERS_CLASS);
   self->aiger = quorvex::aiger_init();
   NodeMgr_ptr nmgr = nodes(self);
-  self->initialized =
-      NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "__aig_initialized__"));
+  self->initialized = NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "__aig_initialized__"));
   self->valid = NodeMgr_find_node(nmgr, DOT, nullptr, sym_intern(env, "__aig_model_valid__"));
   self->property_set = false;
   self->converted = false;
@@ -493,6 +626,10 @@ void Smv2Aig_set_property(Smv2Aig_ptr self, Prop_ptr prop) {
   node_ptr trans = SexpFsm_get_trans(sexp(self->fsm));
   node_ptr invar = SexpFsm_get_invar(sexp(self->fsm));
   node_ptr p = Compile_FlattenSexp(self->st, Prop_get_expr_core(prop), nullptr);
+  if (fast_path(self, type, p)) {
+    self->property_set = true;
+    return;
+  }
   collect(self, p, self->prop_deps);
 
   if (type == Prop_Invar) {
@@ -554,9 +691,8 @@ quorvex::aiger* Smv2Aig_get_aiger_manager(Smv2Aig_ptr self) {
 
 bool Smv2Aig_dump(Smv2Aig_ptr self, FILE* out, bool binary) {
   do_conversion(self);
-  return quorvex::aiger_write_to_file(self->aiger,
-                                      binary ? quorvex::aiger_binary_mode : quorvex::aiger_ascii_mode,
-                                      out);
+  return quorvex::aiger_write_to_file(
+      self->aiger, binary ? quorvex::aiger_binary_mode : quorvex::aiger_ascii_mode, out);
 }
 
 node_ptr Smv2Aig_lit_to_var_internal(Smv2Aig_ptr self, unsigned literal, bool) {

@@ -277,6 +277,29 @@ TEST_F(AigTest, RandomCircuitsKeepTheirVerdicts) {
       ASSERT_EQ(read(text, relational), 0) << text << errors();
       EXPECT_EQ(verdicts(), expected) << text << (relational ? "relational" : "functional");
     }
+    // Written back, each bad keeps the file's own circuit and literals and
+    // the Boolean IC3 engine's verdict is the explicit one.
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    for (int i = 0; i < size(); ++i) {
+      Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);
+      Smv2Aig_set_property(conv, PropDbAccessor_get_prop_at_index(db(), i));
+      quorvex::aiger* back = Smv2Aig_get_aiger_manager(conv);
+      EXPECT_TRUE(Smv2Aig_is_from_aiger(conv));
+      ASSERT_GE(back->ands.size(), c.ands.size());
+      for (size_t g = 0; g < c.ands.size(); ++g) {
+        EXPECT_EQ(back->ands[g].lhs, c.ands[g].lhs);
+        EXPECT_EQ(back->ands[g].rhs0, c.ands[g].rhs0);
+      }
+      ASSERT_EQ(back->latches.size(), c.latches);
+      for (unsigned l = 0; l < c.latches; ++l) EXPECT_EQ(back->latches[l].next, c.next[l]);
+      quorvex_handle* h = quorvex_new();
+      ASSERT_EQ(quorvex_init(h, back), 0);
+      EXPECT_EQ(quorvex_prove(h, 0), expected[i] ? 0 : 1) << to_aag(c) << "bad " << i;
+      quorvex_delete(h);
+      Smv2Aig_destroy(conv);
+    }
     for (bool h : expected) violated += h ? 0 : 1;
     total += static_cast<int>(expected.size());
   }
@@ -304,8 +327,8 @@ std::string random_model(std::mt19937& rng) {
   m += "init(a) := " + std::string(rng() % 2 ? "TRUE" : "FALSE") + ";\n";
   m += "next(a) := case " + atom() + " : " + nonin() + "; TRUE : !a; esac;\n";
   m += "next(b) := " + atom() + ";\n";
-  m += "init(s) := idle;\nnext(s) := case s = idle & " + atom() + " : busy; s = busy & " +
-       atom() + " : done; s = done : {idle, done}; TRUE : s; esac;\n";
+  m += "init(s) := idle;\nnext(s) := case s = idle & " + atom() + " : busy; s = busy & " + atom() +
+       " : done; s = done : {idle, done}; TRUE : s; esac;\n";
   m += "init(n) := 0;\nnext(n) := case (" + nonin() + ") & n < 3 : n + 1; " + atom() +
        " : 0; TRUE : n; esac;\n";
   if (rng() % 2) m += "FAIRNESS " + nonin() + ";\n";
@@ -376,4 +399,73 @@ TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {
     EXPECT_GT(k, 0);
     EXPECT_LT(k, 50);
   }
+}
+
+TEST_F(AigTest, CircuitsOfInputInvariantsUnusedLatchesAndFiles) {
+  ASSERT_TRUE(
+      load("MODULE main\nIVAR i : boolean;\nVAR x : boolean; u : boolean;\n"
+           "ASSIGN init(x) := FALSE; next(x) := i;\n"
+           "INVARSPEC x | i;\nLTLSPEC G F x;\n"))
+      << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+  ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+  auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  Prop_ptr invar = PropDbAccessor_get_prop_at_index(db(), 1);
+  ASSERT_EQ(Prop_get_type(invar), Prop_Invar);
+  Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);
+  Smv2Aig_set_property(conv, invar);
+  const quorvex::aiger* a = Smv2Aig_get_aiger_manager(conv);
+  // The invariant over an input is checked one step later through a monitor.
+  bool monitor = false, unused_is_false = false;
+  for (const quorvex::aiger_symbol& l : a->latches) {
+    monitor |= l.name.rfind("aig_invar_monitor_var", 0) == 0 &&
+               Smv2Aig_is_variable_aux(conv, Smv2Aig_lit_to_var(conv, l.lit, false));
+    unused_is_false |= l.name == "u" && l.next == 0;
+  }
+  EXPECT_TRUE(monitor);
+  EXPECT_TRUE(unused_is_false);
+  EXPECT_FALSE(Smv2Aig_is_variable_aux(conv, name("x")));
+  EXPECT_EQ(a->bad.size(), 1U);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Smv2Aig_lit_to_var(conv, 999, false), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: 999 (0)");
+  Smv2Aig_destroy(conv);
+
+  // One file per property, the counter counting files written.
+  char dir[] = "/tmp/aig_writeXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  NodeList_ptr props = NodeList_create();
+  for (int i = 0; i < 2; ++i) {
+    NodeList_append(props, reinterpret_cast<node_ptr>(PropDbAccessor_get_prop_at_index(db(), i)));
+  }
+  auto paths = [](NodeList_ptr written) {
+    std::vector<std::string> res;
+    for (ListIter_ptr it = NodeList_get_first_iter(written); !ListIter_is_end(it);
+         it = ListIter_get_next(it)) {
+      char* p = reinterpret_cast<char*>(NodeList_get_elem_at(written, it));
+      res.push_back(p);
+      MMfree(p);
+    }
+    NodeList_destroy(written);
+    return res;
+  };
+  const std::string d = dir;
+  EXPECT_EQ(paths(Aig_write_aig(env, false, nullptr, dir, "m", props)),
+            (std::vector<std::string>{d + "/m_ltl_0.aag", d + "/m_invar_1.aag"}));
+  for (const char* f : {"/m_ltl_0.aag", "/m_invar_1.aag"}) {
+    quorvex::aiger* back = quorvex::aiger_init();
+    EXPECT_EQ(quorvex::aiger_open_and_read_from_file(back, (d + f).c_str()), nullptr) << f;
+    quorvex::aiger_reset(back);
+    std::remove((d + f).c_str());
+  }
+  clear_errors();
+  EXPECT_TRUE(paths(Aig_write_aig(env, false, nullptr, "/nonexistent/dir", "m", props)).empty());
+  EXPECT_NE(errors().find("File /nonexistent/dir/m_ltl_0.aag cannot be opened for writing\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(Aig_write_aig(env, false, "one", dir, nullptr, props), nullptr);
+  NodeList_destroy(props);
+  rmdir(dir);
 }
