@@ -162,7 +162,8 @@ void classify_latch(Aig2Smv_ptr self, Recognition& r, node_ptr cur, node_ptr nex
 }
 
 // The expansion of an expression with identifiers substituted, rebuilt
-// with the simplifying constructors.
+// with the simplifying constructors (the plain expansion substitutes
+// nothing).
 node_ptr sub_and_simp(Aig2Smv_ptr self, node_ptr e, const std::map<node_ptr, node_ptr>& subst,
                       std::unordered_map<node_ptr, node_ptr>& memo) {
   if (e == nullptr) return nullptr;
@@ -394,40 +395,10 @@ void process(Aig2Smv_ptr self) {
   self->processed = true;
 }
 
+// The expansion keeps its memo for the converter's life.
 node_ptr expand(Aig2Smv_ptr self, node_ptr e) {
-  if (e == nullptr) return nullptr;
-  auto hit = self->expanded.find(e);
-  if (hit != self->expanded.end()) return hit->second;
-  ExprMgr_ptr em = exprs(self);
-  node_ptr r = nullptr;
-  switch (node_get_type(e)) {
-    case AND:
-      r = ExprMgr_and(em, expand(self, car(e)), expand(self, cdr(e)));
-      break;
-    case NOT:
-      r = ExprMgr_not(em, expand(self, car(e)));
-      break;
-    case EQUAL:
-      r = ExprMgr_equal(em, expand(self, car(e)), expand(self, cdr(e)), self->symb_table);
-      break;
-    case NEXT:
-      r = ExprMgr_next(em, expand(self, car(e)), self->symb_table);
-      break;
-    case DOT: {
-      auto def = self->defines.find(e);
-      r = def != self->defines.end() ? expand(self, def->second) : e;
-      break;
-    }
-    case FALSE:
-    case TRUE:
-      r = e;
-      break;
-    default:
-      ErrorMgr_internal_error(node_env_error_mgr(env_of(self)),
-                              "unexpected expression kind %d in an AIGER model", node_get_type(e));
-  }
-  self->expanded.emplace(e, r);
-  return r;
+  static const std::map<node_ptr, node_ptr> no_substitution;
+  return sub_and_simp(self, e, no_substitution, self->expanded);
 }
 
 // A property (formula in the empty context . name) in front of a list.
