@@ -1,0 +1,250 @@
+// The Boolean IC3 bridge: the option words each record sends, and verdicts
+// and counterexamples on models whose BDD verdicts are known.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/exec/TraceExecutor.h"
+#include "tabri/core/ic3/ic3Quorvex.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+using Words = std::vector<std::pair<std::string, std::string>>;
+
+class Ic3QuorvexTest : public TabriTest {
+ protected:
+  PropDbAccessor_ptr db() {
+    return static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  }
+  int size() {
+    return ProblemDb_get_size(
+        ProblemDbAccessor_get_db(reinterpret_cast<ProblemDbAccessor_ptr>(db())));
+  }
+  BddEnc_ptr enc() { return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
+  void build() {
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+  }
+  // The BDD verdicts, then every status reset for the bridge.
+  std::vector<Prop_Status> bdd_verdicts() {
+    std::vector<Prop_Status> res;
+    for (int i = 0; i < size(); ++i) {
+      Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
+      Prop_verify(p);
+      res.push_back(Prop_get_status(p));
+      Prop_set_status(p, Prop_Unchecked);
+      Prop_set_trace(p, 0);
+    }
+    return res;
+  }
+  // The trace is a run of the model (completed by the BDD executor); for
+  // an invariant its last state breaks the property; a liveness trace
+  // closes a loop.
+  void expect_counterexample(Prop_ptr p, Trace_ptr trace, const std::string& where) {
+    ASSERT_NE(trace, nullptr) << where;
+    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+    PartialTraceExecutor_ptr exec = BDDPartialTraceExecutor_create(fsm, enc());
+    int steps = 0;
+    NodeList_ptr language = NodeList_create();
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st(), &it, STT_VAR); !SymbTable_iter_is_end(st(), &it);
+         SymbTable_iter_next(st(), &it)) {
+      NodeList_append(language, SymbTable_iter_get_symbol(st(), &it));
+    }
+    Trace_ptr run = PartialTraceExecutor_execute(exec, trace, language, &steps);
+    NodeList_destroy(language);
+    BDDPartialTraceExecutor_destroy(exec);
+    ASSERT_NE(run, nullptr) << where << errors();
+    if (Prop_get_type(p) == Prop_Invar) {
+      DDMgr_ptr dd = BddEnc_get_dd_manager(enc());
+      bdd_ptr state = TraceUtils_fetch_as_bdd(run, Trace_last_iter(run), TRACE_ITER_SF_VARS, enc());
+      bdd_ptr holds = BddEnc_expr_to_bdd(enc(), Prop_get_expr_core(p), nullptr);
+      bdd_ptr both = bdd_and(dd, state, holds);
+      EXPECT_TRUE(bdd_is_false(dd, both)) << where;
+      for (bdd_ptr b : {state, holds, both}) bdd_free(dd, b);
+    } else {
+      // The last state repeats an earlier one.
+      bool repeats = false;
+      node_ptr last = TraceUtils_fetch_as_big_and(run, Trace_last_iter(run), TRACE_ITER_SF_VARS);
+      for (TraceIter it = Trace_first_iter(run); it != Trace_last_iter(run);
+           it = TraceIter_get_next(it)) {
+        repeats |= TraceUtils_fetch_as_big_and(run, it, TRACE_ITER_SF_VARS) == last;
+      }
+      EXPECT_TRUE(repeats) << where;
+    }
+    Trace_destroy(run);
+  }
+};
+
+TEST_F(Ic3QuorvexTest, OptionWordsFollowTheRecord) {
+  Ic3QuorvexOpts ltl, invar;
+  Ic3_quorvex_opts_init_ltl(&ltl, env);
+  Ic3_quorvex_opts_init_invar(&invar, env);
+  EXPECT_EQ(Ic3_quorvex_option_words(&ltl), (Words{{"-u", "4"},
+                                                   {"-p", "1"},
+                                                   {"-a", "ic3"},
+                                                   {"-e", "3"},
+                                                   {"-L", "1"},
+                                                   {"-E", "3000"},
+                                                   {"-m", "1"},
+                                                   {"-v", "0"}}));
+  EXPECT_EQ(
+      Ic3_quorvex_option_words(&invar),
+      (Words{{"-u", "4"}, {"-p", "1"}, {"-d", "2"}, {"-a", "ic3"}, {"-m", "1"}, {"-v", "0"}}));
+  struct Case {
+    void (*change)(Ic3QuorvexOpts*);
+    Words words;
+  };
+  const Case cases[] = {
+      {[](Ic3QuorvexOpts* o) { o->use_abstraction = true; },
+       {{"-u", "4"},
+        {"-p", "1"},
+        {"-d", "2"},
+        {"-a", "aic3"},
+        {"-z", "1"},
+        {"-m", "1"},
+        {"-v", "0"}}},
+      // An explicit algorithm wins over the abstraction, without "-z".
+      {[](Ic3QuorvexOpts* o) {
+         o->use_abstraction = true;
+         o->algorithm = "bmc";
+       },
+       {{"-u", "4"}, {"-p", "1"}, {"-d", "2"}, {"-a", "bmc"}, {"-m", "1"}, {"-v", "0"}}},
+      {[](Ic3QuorvexOpts* o) {
+         o->verbosity = 3;
+         o->preprocess_level = 0;
+         o->mic_ctg = true;
+         o->max_depth = 7;
+         o->klive_max = 9;
+       },
+       {{"-u", "4"},
+        {"-a", "ic3"},
+        {"-g", "1"},
+        {"-D", "0"},
+        {"-I", "1"},
+        {"-X", "0"},
+        {"-m", "1"},
+        {"-v", "2"},
+        {"-k", "7"},
+        {"-ic3-klive-max", "9"}}},
+  };
+  for (const Case& c : cases) {
+    Ic3QuorvexOpts o = invar;
+    c.change(&o);
+    EXPECT_EQ(Ic3_quorvex_option_words(&o), c.words);
+  }
+  ltl.use_l2s = true;
+  EXPECT_EQ(Ic3_quorvex_option_words(&ltl)[2],
+            (std::pair<std::string, std::string>{"-a", "l2s-ic3"}));
+}
+
+// Random models: the bridge's verdict is the BDD checker's, and each
+// counterexample is a run that breaks the property.
+TEST_F(Ic3QuorvexTest, VerdictsAndTracesAgreeWithTheBddChecker) {
+  std::mt19937 rng(5);
+  const char* atoms[] = {"a", "!a", "b", "s = idle", "s = busy", "n = 0", "n < 2", "a xor b"};
+  auto atom = [&] { return std::string("(") + atoms[rng() % 8] + ")"; };
+  int violated = 0, total = 0;
+  for (int round = 0; round < 12; ++round) {
+    rebuild();
+    std::string m =
+        "MODULE main\nIVAR i : boolean;\nVAR a : boolean; b : boolean; s : {idle, busy, done};\n"
+        "n : 0..3;\nASSIGN\ninit(a) := FALSE;\n";
+    m += "next(a) := case " + atom() + " & i : " + atom() + "; TRUE : !a; esac;\n";
+    m += "next(b) := " + atom() + " xor i;\n";
+    m += "init(s) := idle;\nnext(s) := case s = idle & " + atom() + " : busy; s = busy & " +
+         atom() + " : done; s = done : {idle, done}; TRUE : s; esac;\n";
+    m += "init(n) := 0;\nnext(n) := case " + atom() + " & n < 3 : n + 1; " + atom() +
+         " : 0; TRUE : n; esac;\n";
+    m += "INVARSPEC " + atom() + " | " + atom() + ";\nINVARSPEC !(" + atom() + " & s = done);\n";
+    m += "LTLSPEC G F " + atom() + ";\nLTLSPEC F G " + atom() + ";\n";
+    ASSERT_TRUE(load(m)) << m << errors();
+    build();
+    const std::vector<Prop_Status> expected = bdd_verdicts();
+    for (int i = 0; i < size(); ++i) {
+      Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
+      Ic3QuorvexOpts opts;
+      if (Prop_get_type(p) == Prop_Invar) {
+        Ic3_quorvex_opts_init_invar(&opts, env);
+      } else {
+        Ic3_quorvex_opts_init_ltl(&opts, env);
+      }
+      Trace_ptr trace = Prop_get_type(p) == Prop_Invar
+                            ? Ic3_aiger_check_invar_property_lib(env, p, &opts, enc())
+                            : Ic3_aiger_check_ltl_property_lib(env, p, &opts, enc());
+      const std::string where = m + "property " + std::to_string(i);
+      EXPECT_EQ(Prop_get_status(p), expected[i]) << where << read_all(out);
+      if (expected[i] == Prop_False) {
+        expect_counterexample(p, trace, where);
+        ++violated;
+      }
+      ++total;
+    }
+  }
+  EXPECT_GT(violated, 0);
+  EXPECT_LT(violated, total);
+}
+
+TEST_F(Ic3QuorvexTest, ResultsWithoutTracesAndLists) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR x : 0..3;\nASSIGN init(x) := 0;\n"
+           "next(x) := case x < 3 : x + 1; TRUE : x; esac;\n"
+           "INVARSPEC x < 3;\nINVARSPEC x < 4;\nLTLSPEC F G x = 3;\nCTLSPEC AG x < 4;\n"))
+      << errors();
+  build();
+  Ic3QuorvexOpts opts;
+  Ic3_quorvex_opts_init_invar(&opts, env);
+  opts.compute_cex = false;
+  // The database lists CTL, LTL, then invariants.
+  Prop_ptr violated = PropDbAccessor_get_prop_at_index(db(), 2);
+  ASSERT_EQ(Prop_get_type(violated), Prop_Invar);
+  EXPECT_EQ(Ic3_aiger_check_invar_property_lib(env, violated, &opts, enc()), nullptr);
+  EXPECT_EQ(Prop_get_status(violated), Prop_False);
+  EXPECT_EQ(Prop_get_trace(violated), 0);
+  // A result callback takes over: no status, no trace.
+  Prop_set_status(violated, Prop_Unchecked);
+  int seen = -9;
+  auto result = [](Smv2Aig_ptr, quorvex_handle**, int code, void* data) {
+    *static_cast<int*>(data) = code;
+    return 0;
+  };
+  EXPECT_EQ(Ic3_aiger_check_invar_property_lib_extended(env, violated, &opts, enc(), nullptr,
+                                                        nullptr, result, &seen),
+            nullptr);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(Prop_get_status(violated), Prop_Unchecked);
+  // The lists take every unchecked property; as invariants, the CTL one
+  // is refused by name and the LTL one goes through its rewriting.
+  NodeList_ptr props = NodeList_create();
+  for (int i = 0; i < size(); ++i) {
+    NodeList_append(props, reinterpret_cast<node_ptr>(PropDbAccessor_get_prop_at_index(db(), i)));
+  }
+  clear_errors();
+  EXPECT_EQ(Ic3_check_properties_as_invar_lib(env, props, &opts, enc()), 0);
+  EXPECT_NE(errors().find("The property \"AG x < 4\" is neither LTL nor INVARSPEC. Skipping it.\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 2)), Prop_False);
+  EXPECT_EQ(Prop_get_status(PropDbAccessor_get_prop_at_index(db(), 3)), Prop_True);
+  Prop_ptr ltl = PropDbAccessor_get_prop_at_index(db(), 1);
+  Prop_set_status(ltl, Prop_Unchecked);
+  EXPECT_EQ(Ic3_aiger_check_ltl_properties_lib(env, props, &opts, enc()), 0);
+  EXPECT_EQ(Prop_get_status(ltl), Prop_True);
+  NodeList_destroy(props);
+}
+
+}  // namespace
