@@ -24,6 +24,7 @@
 #include "quorvex/aiger/Aiger.h"
 #include "quorvex/quorvex.h"
 #include "tabri/core/aig/smv2aig.h"
+#include "tabri/core/ic3/ic3Portfolio.h"
 
 namespace {
 
@@ -320,8 +321,18 @@ Trace_ptr ic3_aiger_create_trace(KorvuEnv_ptr env, const int* witness, const Ic3
 
 namespace {
 
+// One property by the library in process or by the portfolio program.
+void check_one(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* opts, BddEnc_ptr enc,
+               bool portfolio) {
+  if (portfolio) {
+    Ic3_aiger_check_property_portfolio(env, prop, opts, enc);
+  } else {
+    check_property(env, prop, opts, enc, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
 int check_list(KorvuEnv_ptr env, NodeList_ptr props, const Ic3QuorvexOpts* opts, BddEnc_ptr enc,
-               bool as_invar) {
+               bool as_invar, bool portfolio) {
   StreamMgr_ptr streams = node_env_streams(env);
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
@@ -342,7 +353,7 @@ int check_list(KorvuEnv_ptr env, NodeList_ptr props, const Ic3QuorvexOpts* opts,
       // property: a record of the other kind would check the wrong one.
       Ic3QuorvexOpts o = *opts;
       o.is_liveness = type == Prop_Ltl;
-      check_property(env, prop, &o, enc, nullptr, nullptr, nullptr, nullptr);
+      check_one(env, prop, &o, enc, portfolio);
       continue;
     }
     Prop_compute_ground_be_fsm(env, prop);
@@ -352,7 +363,7 @@ int check_list(KorvuEnv_ptr env, NodeList_ptr props, const Ic3QuorvexOpts* opts,
       if (Prop_get_type(rewritten) == Prop_Invar) {
         Ic3QuorvexOpts o = *opts;
         o.is_liveness = false;
-        check_property(env, rewritten, &o, enc, nullptr, nullptr, nullptr, nullptr);
+        check_one(env, rewritten, &o, enc, portfolio);
       } else {
         StreamMgr_nprint_error(
             streams, printer,
@@ -374,15 +385,30 @@ int check_list(KorvuEnv_ptr env, NodeList_ptr props, const Ic3QuorvexOpts* opts,
 
 int Ic3_aiger_check_invar_properties_lib(KorvuEnv_ptr env, NodeList_ptr props,
                                          const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
-  return check_list(env, props, opts, enc, false);
+  return check_list(env, props, opts, enc, false, false);
 }
 
 int Ic3_aiger_check_ltl_properties_lib(KorvuEnv_ptr env, NodeList_ptr props,
                                        const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
-  return check_list(env, props, opts, enc, false);
+  return check_list(env, props, opts, enc, false, false);
 }
 
 int Ic3_check_properties_as_invar_lib(KorvuEnv_ptr env, NodeList_ptr props,
                                       const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
-  return check_list(env, props, opts, enc, true);
+  return check_list(env, props, opts, enc, true, false);
+}
+
+int Ic3_aiger_check_invar_properties_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                               const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
+  return check_list(env, props, opts, enc, false, true);
+}
+
+int Ic3_aiger_check_ltl_properties_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                             const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
+  return check_list(env, props, opts, enc, false, true);
+}
+
+int Ic3_check_properties_as_invar_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                            const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
+  return check_list(env, props, opts, enc, true, true);
 }

@@ -76,6 +76,13 @@ int Ic3_aiger_check_ltl_properties_lib(KorvuEnv_ptr env, NodeList_ptr props,
 // they can be; 0.
 int Ic3_check_properties_as_invar_lib(KorvuEnv_ptr env, NodeList_ptr props,
                                       const Ic3QuorvexOpts* opts, BddEnc_ptr enc);
+// The same three through the portfolio program.
+int Ic3_aiger_check_invar_properties_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                               const Ic3QuorvexOpts* opts, BddEnc_ptr enc);
+int Ic3_aiger_check_ltl_properties_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                             const Ic3QuorvexOpts* opts, BddEnc_ptr enc);
+int Ic3_check_properties_as_invar_portfolio(KorvuEnv_ptr env, NodeList_ptr props,
+                                            const Ic3QuorvexOpts* opts, BddEnc_ptr enc);
 
 // A new, unregistered trace of a literal witness.
 Trace_ptr ic3_aiger_create_trace(KorvuEnv_ptr env, const int* witness, const Ic3QuorvexOpts* opts,

@@ -17,7 +17,13 @@
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
+#include "tabri/core/aig/smv2aig.h"
+#include "tabri/core/ic3/ic3Portfolio.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fstream>
 #include "unit/tabri/core/tabri_test_env.h"
 
 namespace {
@@ -245,6 +251,133 @@ TEST_F(Ic3QuorvexTest, ResultsWithoutTracesAndLists) {
   EXPECT_EQ(Ic3_aiger_check_ltl_properties_lib(env, props, &opts, enc()), 0);
   EXPECT_EQ(Prop_get_status(ltl), Prop_True);
   NodeList_destroy(props);
+}
+
+TEST(Ic3PortfolioParts, BoundsPrintOnceAndLinesGrow) {
+  Ic3ParBoundMap map = ic3_par_boundmap_create();
+  std::vector<bool> printed;
+  for (const auto& [engine, bound] : std::vector<std::pair<const char*, int>>{
+           {"ic3", 3}, {"ic3", 3}, {"ic3", 2}, {"ic3", 4}, {"bmc", 0}, {"bmc", 0}}) {
+    printed.push_back(ic3_par_boundmap_update(map, engine, bound));
+  }
+  EXPECT_EQ(printed, (std::vector<bool>{true, false, false, true, true, true}));
+  ic3_par_boundmap_destroy(map);
+  FILE* f = tmpfile();
+  const std::string longline(1000, 'x');
+  fprintf(f, "%s\nend", longline.c_str());
+  rewind(f);
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  ASSERT_TRUE(ic3_par_getline(f, &buffer, &capacity));
+  EXPECT_EQ(std::string(buffer), longline);
+  ASSERT_TRUE(ic3_par_getline(f, &buffer, &capacity));
+  EXPECT_EQ(std::string(buffer), "end");
+  EXPECT_FALSE(ic3_par_getline(f, &buffer, &capacity));
+  free(buffer);
+  fclose(f);
+}
+
+class Ic3PortfolioTest : public Ic3QuorvexTest {
+ protected:
+  void SetUp() override {
+    Ic3QuorvexTest::SetUp();
+    char templ[] = "/tmp/portfolioXXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+  }
+  void TearDown() override {
+    std::remove((dir + "/child").c_str());
+    rmdir(dir.c_str());
+    Ic3QuorvexTest::TearDown();
+  }
+  // A child that reads the circuit and answers with the script's lines.
+  void child(const std::string& body) {
+    const std::string path = dir + "/child";
+    std::ofstream(path) << "#!/bin/sh\ncat > /dev/null\n" << body;
+    chmod(path.c_str(), 0755);
+    OptsHandler_set_option_value(opts, "ic3.portfolio_exe", path.c_str());
+  }
+  // The check under a recovery point; false when it ended in an error.
+  bool run(Prop_ptr p, const Ic3QuorvexOpts& o, Trace_ptr* trace) {
+    *trace = nullptr;
+    return ErrorMgr_protect(
+        errmgr(), [&] { *trace = Ic3_aiger_check_property_portfolio(env, p, &o, enc()); });
+  }
+  std::string dir;
+};
+
+TEST_F(Ic3PortfolioTest, VerdictsTracesAndFailuresOfTheChild) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR x : boolean;\nASSIGN init(x) := FALSE; next(x) := !x;\n"
+           "INVARSPEC !x;\n"))
+      << errors();
+  build();
+  Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), 0);
+  Ic3QuorvexOpts o;
+  Ic3_quorvex_opts_init_invar(&o, env);
+  Trace_ptr trace = nullptr;
+  // The default program is the empty path.
+  EXPECT_FALSE(run(p, o, &trace));
+  EXPECT_NE(errors().find("quorvex portfolio executable '' not found\n"), std::string::npos)
+      << errors();
+
+  // The literals of x and of the input choosing its next value.
+  auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  Smv2Aig_ptr conv = Smv2Aig_create(enc(), fsm);
+  Smv2Aig_set_property(conv, p);
+  const unsigned x = Smv2Aig_var_to_lit(conv, name("x"));
+  const unsigned nx = Smv2Aig_var_to_lit(conv, name("__aig_next_x"));
+  Smv2Aig_destroy(conv);
+  ASSERT_NE(x, 0U);
+  ASSERT_NE(nx, 0U);
+  // Set-up step, x = FALSE, x = TRUE.
+  const std::string witness = "3 5 " + std::to_string(x + 1) + " " + std::to_string(nx + 1) +
+                              " 0 2 4 " + std::to_string(x + 1) + " " + std::to_string(nx) +
+                              " 0 2 4 " + std::to_string(x) + " 0 0\n";
+  const std::string engine(90, 'w');
+  child("printf 'u 3 ic3\\nu 3 ic3\\nu 2 ic3\\nu 0 bmc\\nu 0 bmc\\n. " + engine +
+        "\\n' >&2\nprintf '1\\n" + witness.substr(0, witness.size() - 1) + "\\n'\n");
+  read_all(out);
+  ASSERT_TRUE(run(p, o, &trace)) << errors();
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  const std::string said = read_all(out);
+  EXPECT_NE(said.find("-- engine ic3 reached bound 3\n-- engine bmc reached bound 0\n-- engine bmc "
+                      "reached bound 0\n-- solution found by engine " +
+                      engine + "\n"),
+            std::string::npos)
+      << said;
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(std::string(Trace_get_desc(trace)), std::string(80, 'W') + " counterexample");
+  EXPECT_EQ(Trace_get_length(trace), 1U);
+  expect_counterexample(p, trace, "portfolio");
+
+  struct Case {
+    std::string body;
+    const char* error;  // null: the check ends normally
+    Prop_Status status;
+  };
+  const Case cases[] = {
+      {"printf '. e\\n' >&2\nprintf '0\\n'\n", nullptr, Prop_True},
+      {"printf '. e\\n' >&2\nprintf '1\\n'\n", nullptr, Prop_False},
+      {"exit 3\n", "error 3 while executing quorvex\n", Prop_Unchecked},
+      {"printf 'e x oops\\n' >&2\n", "error -1 while executing quorvex\n", Prop_Unchecked},
+      {"printf 'u x ic3\\n' >&2\n", "error -1 while executing quorvex\n", Prop_Unchecked},
+      {"printf '. e\\n' >&2\nprintf 'yes\\n'\n", "error -1 while executing quorvex\n",
+       Prop_Unchecked},
+      {"printf '. e\\n' >&2\nprintf '1 2 0'\n", "error -1 while executing quorvex\n",
+       Prop_Unchecked},
+  };
+  for (const Case& c : cases) {
+    Prop_set_status(p, Prop_Unchecked);
+    Prop_set_trace(p, 0);
+    child(c.body);
+    clear_errors();
+    EXPECT_EQ(run(p, o, &trace), c.error == nullptr) << c.body << errors();
+    if (c.error != nullptr)
+      EXPECT_NE(errors().find(c.error), std::string::npos) << c.body << errors();
+    EXPECT_EQ(Prop_get_status(p), c.status) << c.body;
+    EXPECT_EQ(trace, nullptr) << c.body;
+  }
 }
 
 }  // namespace

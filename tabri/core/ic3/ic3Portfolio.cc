@@ -1,0 +1,274 @@
+#include "tabri/core/ic3/ic3Portfolio.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
+#include "quorvex/aiger/Aiger.h"
+#include "smtsolver/api/quendle.h"
+#include "tabri/core/aig/smv2aig.h"
+
+namespace {
+
+constexpr size_t kEngineNameMax = 80;
+
+struct PortfolioCtx {
+  KorvuEnv_ptr env = nullptr;
+  Smv2Aig_ptr converter = nullptr;
+  int verdict = -1;
+  Ic3ParBoundMap bounds = nullptr;
+  std::vector<int> witness;  // ends with two 0 when complete
+  bool has_witness = false;
+  std::string engine;
+};
+
+void say(KorvuEnv_ptr env, const char* fmt, const char* name, int value, bool with_value) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (with_value) {
+    StreamMgr_print_output(streams, fmt, name, value);
+  } else {
+    StreamMgr_print_output(streams, fmt, name);
+  }
+  fflush(StreamMgr_get_output_stream(streams));
+}
+
+int skip_blanks(FILE* f) {
+  int c;
+  do {
+    c = fgetc(f);
+  } while (c != EOF && isspace(c));
+  return c;
+}
+
+// The progress channel: true once a solution is announced, false at end
+// of file without one; -1 (through *failed) on a malformed message.
+bool read_progress(PortfolioCtx& ctx, FILE* err, bool* failed) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  bool solution = false;
+  *failed = false;
+  for (;;) {
+    const int kind = fgetc(err);
+    if (kind == EOF) break;
+    if (kind == 'u') {
+      int bound = 0;
+      if (fscanf(err, "%d", &bound) != 1) {
+        *failed = true;
+        break;
+      }
+      const int c = skip_blanks(err);
+      if (c == EOF) {
+        *failed = true;
+        break;
+      }
+      ungetc(c, err);
+      if (!ic3_par_getline(err, &line, &capacity)) {
+        *failed = true;
+        break;
+      }
+      if (ic3_par_boundmap_update(ctx.bounds, line, bound)) {
+        say(ctx.env, "-- engine %s reached bound %d\n", line, bound, true);
+      }
+    } else if (kind == '.') {
+      if (fgetc(err) == EOF || !ic3_par_getline(err, &line, &capacity)) {
+        *failed = true;
+        break;
+      }
+      say(ctx.env, "-- solution found by engine %s\n", line, 0, false);
+      ctx.engine = std::string(line).substr(0, kEngineNameMax);
+      solution = true;
+      break;
+    } else {
+      // Engine errors ('e') belong to the SMT flavour: here, like any other
+      // message, they break the exchange.
+      *failed = true;
+      break;
+    }
+  }
+  free(line);
+  return solution;
+}
+
+// The result channel: 1 after the verdict (and witness), -1 on failure.
+int read_result(PortfolioCtx& ctx, FILE* out, bool live) {
+  if (fscanf(out, "%d", &ctx.verdict) != 1) {
+    ctx.verdict = -1;
+    return -1;
+  }
+  if (ctx.verdict != 1) return 1;
+  std::vector<int> w;
+  w.reserve(8);
+  unsigned number = 0;
+  bool previous_zero = false;
+  bool first = true;
+  for (;;) {
+    if (fscanf(out, "%u", &number) != 1) {
+      // Nothing at all: a verdict without witness; cut short: a failure.
+      return w.empty() ? 1 : -1;
+    }
+    w.push_back(static_cast<int>(number));
+    // The loop-back index of a live witness is no literal.
+    if (live && first) {
+      first = false;
+      continue;
+    }
+    first = false;
+    if (number == 0) {
+      if (previous_zero) break;
+      previous_zero = true;
+    } else {
+      previous_zero = false;
+    }
+  }
+  ctx.witness = std::move(w);
+  ctx.has_witness = true;
+  return 1;
+}
+
+struct ReaderData {
+  PortfolioCtx* ctx;
+  bool live;
+};
+
+int communicate(int in_fd, int out_fd, int err_fd, void* data) {
+  auto* rd = static_cast<ReaderData*>(data);
+  PortfolioCtx& ctx = *rd->ctx;
+  FILE* in = fdopen(in_fd, "wb");
+  FILE* err = in != nullptr ? fdopen(err_fd, "r") : nullptr;
+  FILE* out = err != nullptr ? fdopen(out_fd, "r") : nullptr;
+  if (out == nullptr) {
+    if (in != nullptr)
+      fclose(in);
+    else
+      close(in_fd);
+    if (err != nullptr)
+      fclose(err);
+    else
+      close(err_fd);
+    close(out_fd);
+    return -1;
+  }
+  const bool written = Smv2Aig_dump(ctx.converter, in, false);
+  const bool closed = fclose(in) == 0;
+  int result = -1;
+  if (written && closed) {
+    bool failed = false;
+    const bool solution = read_progress(ctx, err, &failed);
+    fclose(err);
+    err = nullptr;
+    result = failed ? -1 : solution ? read_result(ctx, out, rd->live) : 0;
+  }
+  if (err != nullptr) fclose(err);
+  fclose(out);
+  ctx.bounds->clear();
+  return result;
+}
+
+}  // namespace
+
+Ic3ParBoundMap ic3_par_boundmap_create() {
+  return new std::map<std::string, int>();
+}
+
+bool ic3_par_boundmap_update(Ic3ParBoundMap map, const char* engine, int bound) {
+  auto it = map->find(engine);
+  const int old = it == map->end() ? 0 : it->second;
+  if (old != 0 && old >= bound) return false;
+  (*map)[engine] = bound;
+  return true;
+}
+
+void ic3_par_boundmap_destroy(Ic3ParBoundMap map) {
+  delete map;
+}
+
+bool ic3_par_getline(FILE* in, char** buffer, size_t* capacity) {
+  if (*buffer == nullptr || *capacity == 0) {
+    *capacity = 64;
+    *buffer = static_cast<char*>(realloc(*buffer, *capacity));
+  }
+  size_t n = 0;
+  int c = fgetc(in);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = fgetc(in)) {
+    if (n + 1 >= *capacity) {
+      *capacity *= 2;
+      *buffer = static_cast<char*>(realloc(*buffer, *capacity));
+    }
+    (*buffer)[n++] = static_cast<char>(c);
+  }
+  (*buffer)[n] = '\0';
+  return true;
+}
+
+Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
+                                             const Ic3QuorvexOpts* opts, BddEnc_ptr enc) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  Prop_compute_ground_be_fsm(env, prop);
+  BoolSexpFsm_ptr fsm = Prop_get_bool_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+  if (fsm == nullptr) ErrorMgr_rpterr(errors, "The boolean model must be built before.");
+  PortfolioCtx ctx;
+  ctx.env = env;
+  ctx.converter = Smv2Aig_create(enc, fsm);
+  ctx.bounds = ic3_par_boundmap_create();
+  auto cleanup = [&] {
+    ic3_par_boundmap_destroy(ctx.bounds);
+    Smv2Aig_destroy(ctx.converter);
+  };
+  Trace_ptr trace = nullptr;
+  try {
+    Smv2Aig_set_property(ctx.converter, prop);
+    // The handler's own text.
+    const char* exe =
+        OptsHandler_get_string_option_value(node_env_options(env), "ic3.portfolio_exe");
+    const std::string path = exe != nullptr ? exe : "";
+    const bool set = exe != nullptr;
+    if (!set) ErrorMgr_rpterr(errors, "quorvex portfolio executable not set\n");
+    if (access(path.c_str(), X_OK) != 0) {
+      ErrorMgr_rpterr(errors, "quorvex portfolio executable '%s' not found\n", path.c_str());
+    }
+    const bool live = opts->is_liveness;
+    std::string w0 = path, w1 = "--sat", w2 = "-c", w3 = live ? "live" : "single";
+    char* argv[] = {w0.data(), w1.data(), w2.data(), w3.data(), nullptr};
+    ReaderData rd{&ctx, live};
+    const int r = brox_subprocess_popen(path.c_str(), argv, communicate, &rd, 7, nullptr);
+    if (r != 1) ErrorMgr_rpterr(errors, "error %d while executing quorvex\n", r);
+    if (ctx.verdict == 0) {
+      Prop_set_status(prop, Prop_True);
+    } else if (ctx.verdict == 1) {
+      Prop_set_status(prop, Prop_False);
+      if (opts->compute_cex && ctx.has_witness) {
+        ctx.witness.push_back(0);  // a guard: the reader stops at two 0
+        trace = ic3_aiger_create_trace(
+            env, ctx.witness.data(), opts,
+            quorvex::aiger_is_reencoded(Smv2Aig_get_aiger_manager(ctx.converter)),
+            BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)), ctx.converter);
+        std::string name = ctx.engine;
+        for (char& ch : name) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+        Trace_set_desc(trace, (name + " counterexample").c_str());
+        auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        Prop_set_trace(prop, TraceMgr_register_trace(traces, trace) + 1);
+      }
+    }
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+  return trace;
+}

@@ -1,0 +1,44 @@
+// A check handed to an external portfolio program that races engines and
+// reports the first answer. The program (option "ic3.portfolio_exe") runs
+// as a child: the problem goes to its standard input, progress comes on
+// its standard error, the verdict and witness on its standard output.
+//
+// Command line: PROGRAM --sat -c live|single. The child reads its whole
+// input before it writes. Progress messages: "u BOUND ENGINE" (a bound
+// reached), ". ENGINE" (a solution: the result follows on standard
+// output). Result: a verdict (0 holds, 1 violated), then for 1 the witness
+// as unsigned AIGER literals, 0 ending a step and a second 0 the witness;
+// a "live" witness starts with its loop-back step.
+#ifndef TABRI_CORE_IC3_IC3_PORTFOLIO_H
+#define TABRI_CORE_IC3_IC3_PORTFOLIO_H
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/ic3/ic3Quorvex.h"
+
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct Trace_TAG* Trace_ptr;
+
+// The last bound reported per engine.
+typedef std::map<std::string, int>* Ic3ParBoundMap;
+Ic3ParBoundMap ic3_par_boundmap_create();
+// True when the bound is to be printed: the engine's first report, a
+// report of 0, or a bound above the last one.
+bool ic3_par_boundmap_update(Ic3ParBoundMap map, const char* engine, int bound);
+void ic3_par_boundmap_destroy(Ic3ParBoundMap map);
+
+// One line without its newline into a buffer that doubles as needed;
+// false at end of file.
+bool ic3_par_getline(FILE* in, char** buffer, size_t* capacity);
+
+// The Boolean flavour: the property's circuit to the portfolio. The
+// registered counterexample trace, or null. Reads compute_cex and
+// is_liveness of the record. Errors (no program, a program that fails or
+// breaks the protocol) end the command through the error manager.
+Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
+                                             const Ic3QuorvexOpts* opts, BddEnc_ptr enc);
+
+#endif
