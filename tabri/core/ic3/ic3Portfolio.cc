@@ -36,9 +36,12 @@ struct PortfolioCtx {
   std::string engine;
 };
 
-void say(KorvuEnv_ptr env, const char* fmt, const char* name, int value, bool with_value) {
+void say(KorvuEnv_ptr env, const char* fmt, const char* name, int value, bool with_value,
+         const char* text = nullptr) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (with_value) {
+  if (text != nullptr) {
+    StreamMgr_print_output(streams, fmt, name, text);
+  } else if (with_value) {
     StreamMgr_print_output(streams, fmt, name, value);
   } else {
     StreamMgr_print_output(streams, fmt, name);
@@ -52,55 +55,6 @@ int skip_blanks(FILE* f) {
     c = fgetc(f);
   } while (c != EOF && isspace(c));
   return c;
-}
-
-// The progress channel: true once a solution is announced, false at end
-// of file without one; -1 (through *failed) on a malformed message.
-bool read_progress(PortfolioCtx& ctx, FILE* err, bool* failed) {
-  char* line = nullptr;
-  size_t capacity = 0;
-  bool solution = false;
-  *failed = false;
-  for (;;) {
-    const int kind = fgetc(err);
-    if (kind == EOF) break;
-    if (kind == 'u') {
-      int bound = 0;
-      if (fscanf(err, "%d", &bound) != 1) {
-        *failed = true;
-        break;
-      }
-      const int c = skip_blanks(err);
-      if (c == EOF) {
-        *failed = true;
-        break;
-      }
-      ungetc(c, err);
-      if (!ic3_par_getline(err, &line, &capacity)) {
-        *failed = true;
-        break;
-      }
-      if (ic3_par_boundmap_update(ctx.bounds, line, bound)) {
-        say(ctx.env, "-- engine %s reached bound %d\n", line, bound, true);
-      }
-    } else if (kind == '.') {
-      if (fgetc(err) == EOF || !ic3_par_getline(err, &line, &capacity)) {
-        *failed = true;
-        break;
-      }
-      say(ctx.env, "-- solution found by engine %s\n", line, 0, false);
-      ctx.engine = std::string(line).substr(0, kEngineNameMax);
-      solution = true;
-      break;
-    } else {
-      // Engine errors ('e') belong to the SMT flavour: here, like any other
-      // message, they break the exchange.
-      *failed = true;
-      break;
-    }
-  }
-  free(line);
-  return solution;
 }
 
 // The result channel: 1 after the verdict (and witness), -1 on failure.
@@ -166,11 +120,10 @@ int communicate(int in_fd, int out_fd, int err_fd, void* data) {
   const bool closed = fclose(in) == 0;
   int result = -1;
   if (written && closed) {
-    bool failed = false;
-    const bool solution = read_progress(ctx, err, &failed);
+    const int progress = ic3_par_read_progress(ctx.env, err, ctx.bounds, false, &ctx.engine);
     fclose(err);
     err = nullptr;
-    result = failed ? -1 : solution ? read_result(ctx, out, rd->live) : 0;
+    result = progress == 1 ? read_result(ctx, out, rd->live) : progress;
   }
   if (err != nullptr) fclose(err);
   fclose(out);
@@ -179,6 +132,82 @@ int communicate(int in_fd, int out_fd, int err_fd, void* data) {
 }
 
 }  // namespace
+
+int ic3_par_read_progress(KorvuEnv_ptr env, FILE* err, Ic3ParBoundMap bounds, bool engine_errors,
+                          std::string* engine) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  int result = 0;
+  for (;;) {
+    const int kind = fgetc(err);
+    if (kind == EOF) break;
+    if (kind == 'u') {
+      int bound = 0;
+      int c = EOF;
+      if (fscanf(err, "%d", &bound) != 1 || (c = skip_blanks(err)) == EOF) {
+        result = -1;
+        break;
+      }
+      ungetc(c, err);
+      if (!ic3_par_getline(err, &line, &capacity)) {
+        result = -1;
+        break;
+      }
+      if (ic3_par_boundmap_update(bounds, line, bound)) {
+        say(env, "-- engine %s reached bound %d\n", line, bound, true);
+      }
+    } else if (kind == 'e' && engine_errors) {
+      if (fgetc(err) == EOF || !ic3_par_getline(err, &line, &capacity)) {
+        result = -1;
+        break;
+      }
+      char* blank = strchr(line, ' ');
+      const char* message = "";
+      if (blank != nullptr) {
+        *blank = '\0';
+        message = blank + 1;
+      }
+      if (strcmp(message, "error computing counterexample trace") == 0) {
+        say(env, "-- engine %s could not compute a counterexample trace\n", line, 0, false);
+        continue;
+      }
+      say(env, "-- engine %s internal error: %s\n", line, 0, false, message);
+      result = -1;
+      break;
+    } else if (kind == '.') {
+      if (fgetc(err) == EOF || !ic3_par_getline(err, &line, &capacity)) {
+        result = -1;
+        break;
+      }
+      say(env, "-- solution found by engine %s\n", line, 0, false);
+      *engine = std::string(line).substr(0, kEngineNameMax);
+      result = 1;
+      break;
+    } else {
+      result = -1;
+      break;
+    }
+  }
+  free(line);
+  return result;
+}
+
+std::string ic3_par_program(KorvuEnv_ptr env, const char* who) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  // The handler's own text.
+  const char* exe = OptsHandler_get_string_option_value(node_env_options(env), "ic3.portfolio_exe");
+  if (exe == nullptr) ErrorMgr_rpterr(errors, "%s portfolio executable not set\n", who);
+  if (access(exe, X_OK) != 0) {
+    ErrorMgr_rpterr(errors, "%s portfolio executable '%s' not found\n", who, exe);
+  }
+  return exe;
+}
+
+std::string ic3_par_trace_description(const std::string& engine) {
+  std::string name = engine.substr(0, kEngineNameMax);
+  for (char& ch : name) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  return name + " counterexample";
+}
 
 Ic3ParBoundMap ic3_par_boundmap_create() {
   return new std::map<std::string, int>();
@@ -233,15 +262,7 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
   Trace_ptr trace = nullptr;
   try {
     Smv2Aig_set_property(ctx.converter, prop);
-    // The handler's own text.
-    const char* exe =
-        OptsHandler_get_string_option_value(node_env_options(env), "ic3.portfolio_exe");
-    const std::string path = exe != nullptr ? exe : "";
-    const bool set = exe != nullptr;
-    if (!set) ErrorMgr_rpterr(errors, "quorvex portfolio executable not set\n");
-    if (access(path.c_str(), X_OK) != 0) {
-      ErrorMgr_rpterr(errors, "quorvex portfolio executable '%s' not found\n", path.c_str());
-    }
+    const std::string path = ic3_par_program(env, "quorvex");
     const bool live = opts->is_liveness;
     std::string w0 = path, w1 = "--sat", w2 = "-c", w3 = live ? "live" : "single";
     char* argv[] = {w0.data(), w1.data(), w2.data(), w3.data(), nullptr};
@@ -258,9 +279,7 @@ Trace_ptr Ic3_aiger_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop,
             env, ctx.witness.data(), opts,
             quorvex::aiger_is_reencoded(Smv2Aig_get_aiger_manager(ctx.converter)),
             BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(enc)), ctx.converter);
-        std::string name = ctx.engine;
-        for (char& ch : name) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-        Trace_set_desc(trace, (name + " counterexample").c_str());
+        Trace_set_desc(trace, ic3_par_trace_description(ctx.engine).c_str());
         auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
         Prop_set_trace(prop, TraceMgr_register_trace(traces, trace) + 1);
       }

@@ -3,12 +3,14 @@
 // as a child: the problem goes to its standard input, progress comes on
 // its standard error, the verdict and witness on its standard output.
 //
-// Command line: PROGRAM --sat -c live|single. The child reads its whole
+// Command line: PROGRAM --sat|--smt -c live|single. The child reads its whole
 // input before it writes. Progress messages: "u BOUND ENGINE" (a bound
 // reached), ". ENGINE" (a solution: the result follows on standard
-// output). Result: a verdict (0 holds, 1 violated), then for 1 the witness
-// as unsigned AIGER literals, 0 ending a step and a second 0 the witness;
-// a "live" witness starts with its loop-back step.
+// output), and for the SMT flavour "e ENGINE MESSAGE". Result: a verdict
+// (0 holds, 1 violated), then for 1 the witness: Boolean, unsigned AIGER
+// literals, 0 ending a step and a second 0 the witness (a "live" witness
+// starts with its loop-back step); SMT, one term per line, ";" ending a
+// step and a second ";" the witness.
 #ifndef TABRI_CORE_IC3_IC3_PORTFOLIO_H
 #define TABRI_CORE_IC3_IC3_PORTFOLIO_H
 
@@ -33,6 +35,19 @@ void ic3_par_boundmap_destroy(Ic3ParBoundMap map);
 // One line without its newline into a buffer that doubles as needed;
 // false at end of file.
 bool ic3_par_getline(FILE* in, char** buffer, size_t* capacity);
+
+// The progress channel: 1 once a solution is announced (its engine's name,
+// cut to 80 characters, in *engine), 0 at end of file without one, -1 on a
+// malformed message. Engine errors ("e ENGINE MESSAGE") are the SMT
+// flavour's: taken when engine_errors is set (an engine that could not
+// compute its trace goes on, any other error fails), refused otherwise.
+int ic3_par_read_progress(KorvuEnv_ptr env, FILE* err, Ic3ParBoundMap bounds, bool engine_errors,
+                          std::string* engine);
+// The program of "ic3.portfolio_exe"; an error naming the flavour (who)
+// when it is not set or not executable.
+std::string ic3_par_program(KorvuEnv_ptr env, const char* who);
+// "NAME counterexample", the name in upper case.
+std::string ic3_par_trace_description(const std::string& engine);
 
 // The Boolean flavour: the property's circuit to the portfolio. The
 // registered counterexample trace, or null. Reads compute_cex and

@@ -1,5 +1,7 @@
 #include "tabri/core/ic3/ic3Smt.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +41,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/rewriters/MasterWffRewriter.h"
 #include "tabri/core/compile/TabriCompile.h"
+#include "tabri/core/ic3/ic3Portfolio.h"
 #include "tabri/core/quendle/bmc/BroxPropRewriter.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -700,6 +703,11 @@ int check(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupC
 using PropertyCheck = int (*)(KorvuEnv_ptr, Prop_ptr, const Ic3BroxOpts*, Ic3SmtSetupCallback,
                               void*);
 
+int check_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts, Ic3SmtSetupCallback,
+                    void*) {
+  return Ic3_smt_check_property_portfolio(env, prop, opts);
+}
+
 int check_unchecked(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts,
                     PropertyCheck check_one) {
   for (ListIter_ptr it = NodeList_get_first_iter(props); !ListIter_is_end(it);
@@ -709,6 +717,103 @@ int check_unchecked(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opt
     if (check_one(env, prop, opts, nullptr, nullptr) != 0) return 1;
   }
   return 0;
+}
+
+// A portfolio check of the SMT flavour: the check's own encoding, the
+// child's verdict and witness terms.
+struct SmtPortfolio {
+  Ic3Check c;
+  Ic3ParBoundMap bounds = nullptr;
+  int verdict = -1;
+  std::vector<brox_term> witness;  // a null after each step and after the last
+  bool has_witness = false;
+  std::string engine;
+};
+
+// Verdict and witness lines: 1 once read, -1 on failure.
+int read_smt_result(SmtPortfolio& p, FILE* out) {
+  if (fscanf(out, "%d", &p.verdict) != 1) {
+    p.verdict = -1;
+    return -1;
+  }
+  if (p.verdict != 1) return 1;
+  // The rest of the verdict's line.
+  for (int ch = fgetc(out); ch != EOF && ch != '\n'; ch = fgetc(out)) {
+  }
+  brox_env solver = BroxEnc_get_environment(p.c.enc);
+  char* line = nullptr;
+  size_t capacity = 0;
+  std::vector<brox_term> w;
+  bool previous_end = false;
+  int result = 1;
+  for (;;) {
+    if (!ic3_par_getline(out, &line, &capacity)) {
+      // Nothing at all: no witness; cut short: a failure.
+      result = w.empty() ? 1 : -1;
+      w.clear();
+      break;
+    }
+    if (line[0] == ';') {
+      w.push_back(brox_term{nullptr});
+      if (previous_end) {
+        p.witness = std::move(w);
+        p.has_witness = true;
+        break;
+      }
+      previous_end = true;
+      continue;
+    }
+    previous_end = false;
+    brox_term t = brox_from_string(solver, line);
+    if (BROX_ERROR_TERM(t)) {
+      result = -1;
+      break;
+    }
+    w.push_back(t);
+  }
+  free(line);
+  return result;
+}
+
+int smt_communicate(int in_fd, int out_fd, int err_fd, void* data) {
+  auto* p = static_cast<SmtPortfolio*>(data);
+  FILE* in = fdopen(in_fd, "wb");
+  FILE* err = in != nullptr ? fdopen(err_fd, "r") : nullptr;
+  FILE* out = err != nullptr ? fdopen(out_fd, "r") : nullptr;
+  if (out == nullptr) {
+    if (in != nullptr)
+      fclose(in);
+    else
+      close(in_fd);
+    if (err != nullptr)
+      fclose(err);
+    else
+      close(err_fd);
+    close(out_fd);
+    return -1;
+  }
+  int result = -1;
+  bool written = ErrorMgr_protect(node_env_error_mgr(p->c.env), [&] {
+    Prop_compute_ground_sexp_fsm(p->c.env, p->c.prop);
+    if (Prop_get_type(p->c.prop) == Prop_Invar) {
+      encode_invar(p->c);
+    } else {
+      encode_ltl(p->c);
+    }
+    brox_ic3_to_smtlib2_file(p->c.ic3, in);
+    brox_destroy_ic3(p->c.ic3);
+    p->c.ic3.repr = nullptr;
+  });
+  written = fclose(in) == 0 && written;
+  if (written) {
+    const int progress = ic3_par_read_progress(p->c.env, err, p->bounds, true, &p->engine);
+    fclose(err);
+    err = nullptr;
+    result = progress == 1 ? read_smt_result(*p, out) : progress;
+  }
+  if (err != nullptr) fclose(err);
+  fclose(out);
+  return result;
 }
 
 }  // namespace
@@ -799,12 +904,60 @@ int Ic3_smt_check_ltl_property_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop,
       [&](Ic3Check& c, int code) { return handle_result(c, *opts, code, true, prop, diverging); });
 }
 
+int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  // Only invariants and LTL properties have a transition system to send.
+  if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
+    ErrorMgr_rpterr(errors, "only invariant and LTL properties can be checked by the portfolio\n");
+  }
+  const std::string path = ic3_par_program(env, "brox_ic3");
+  const bool ltl = Prop_get_type(prop) == Prop_Ltl;
+  SmtPortfolio p;
+  p.c.env = env;
+  p.c.prop = prop;
+  p.bounds = ic3_par_boundmap_create();
+  auto finish = [&] {
+    ic3_par_boundmap_destroy(p.bounds);
+    // The live signal's verdict is the property's.
+    if (ltl && p.c.encoded != nullptr) {
+      Prop_set_status(prop, Prop_get_status(p.c.encoded));
+      Prop_set_trace(prop, Prop_get_trace(p.c.encoded));
+    }
+    cleanup(p.c);
+  };
+  try {
+    std::string w0 = path, w1 = "--smt", w2 = "-c", w3 = ltl ? "live" : "single";
+    char* argv[] = {w0.data(), w1.data(), w2.data(), w3.data(), nullptr};
+    const int r = brox_subprocess_popen(path.c_str(), argv, smt_communicate, &p, 7, nullptr);
+    if (r != 1) ErrorMgr_rpterr(errors, "error %d while executing brox_ic3\n", r);
+    if (p.verdict == 0) {
+      Prop_set_status(p.c.encoded, Prop_True);
+    } else if (p.verdict == 1) {
+      Prop_set_status(p.c.encoded, Prop_False);
+      if (opts->compute_cex && p.has_witness) {
+        p.witness.push_back(brox_term{nullptr});
+        Trace_ptr trace = create_trace(env, p.witness.data(), p.c.enc, -1);
+        Trace_set_desc(trace, ic3_par_trace_description(p.engine).c_str());
+        TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        Prop_set_trace(p.c.encoded, TraceMgr_register_trace(traces, trace) + 1);
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return 0;
+}
+
 int Ic3_smt_check_invar_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts) {
-  return check_unchecked(env, props, opts, Ic3_smt_check_invar_property);
+  return check_unchecked(env, props, opts,
+                         opts->use_portfolio ? check_portfolio : Ic3_smt_check_invar_property);
 }
 
 int Ic3_smt_check_ltl_properties(KorvuEnv_ptr env, NodeList_ptr props, const Ic3BroxOpts* opts) {
-  return check_unchecked(env, props, opts, Ic3_smt_check_ltl_property);
+  return check_unchecked(env, props, opts,
+                         opts->use_portfolio ? check_portfolio : Ic3_smt_check_ltl_property);
 }
 
 int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,

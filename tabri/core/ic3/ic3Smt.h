@@ -73,6 +73,11 @@ int Ic3_smt_check_invar_property_extended(KorvuEnv_ptr env, Prop_ptr prop, const
                                           Ic3SmtResultCallback result, void* result_data);
 int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
                                Ic3SmtSetupCallback setup, void* setup_data);
+// The property handed to the portfolio program (see ic3Portfolio.h); 0.
+// Only compute_cex of the record is read. Errors (no program, a program
+// that fails or breaks the protocol) end the command through the error
+// manager.
+int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts);
 // diverging (the caller's, or null) gains the variables that diverge along a
 // liveness counterexample, each once.
 int Ic3_smt_check_ltl_property_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop,

@@ -5,6 +5,9 @@
 // the model does.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +16,8 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/OStream.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "korvu/core/utils/NodeList.h"
@@ -291,6 +296,100 @@ TEST_F(Ic3PackageTest, TheLayerRegistersThePortfolioOptionAndTheQuitRemovesIt) {
   Invgen_reset(env);
   EXPECT_EQ(errors(), "Quitting the Invgen package... \nInitializing the Invgen package... \n");
   set_verbose_level(opts, 0);
+}
+
+// The SMT flavour of the portfolio: the child reads the transition system
+// and answers; its witness terms become the trace.
+TEST_F(Ic3SmtTest, PortfolioChildAnswersWithTerms) {
+  Ic3_init(env);  // the program's option
+  char templ[] = "/tmp/smtportfolioXXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  const std::string child = dir + "/child";
+  auto write_child = [&](const std::string& body) {
+    FILE* f = fopen(child.c_str(), "w");
+    fprintf(f, "#!/bin/sh\ncat > %s/problem\n%s", dir.c_str(), body.c_str());
+    fclose(f);
+    chmod(child.c_str(), 0755);
+    OptsHandler_set_option_value(opts, "ic3.portfolio_exe", child.c_str());
+  };
+  auto run = [&](Prop_ptr p) {
+    return ErrorMgr_protect(errmgr(), [&] { Ic3_smt_check_property_portfolio(env, p, &options); });
+  };
+  // The state variable's name in the transition system.
+  FILE* file = tmpfile();
+  OStream_ptr stream = OStream_create(file);
+  Ic3_smt_dump_model(env, invar("n < 3"), stream, nullptr, nullptr);
+  rewind(file);
+  std::string dump;
+  for (int ch; (ch = fgetc(file)) != EOF;) dump += static_cast<char>(ch);
+  OStream_destroy(stream);
+  const size_t at = dump.find("(declare-fun ");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string n = dump.substr(at + 13, dump.find(' ', at + 13) - at - 13);
+
+  write_child(
+      "printf 'u 1 ic3\\ne bmc error computing counterexample trace\\n. bmc\\n' >&2\n"
+      "printf '1\\n(= " +
+      n + " 0)\\n;\\n(= " + n + " 1)\\n;\\n(= " + n + " 2)\\n;\\n(= " + n + " 3)\\n;\\n;\\n'\n");
+  Prop_ptr p = invar("n < 3");
+  output();
+  ASSERT_TRUE(run(p)) << errors();
+  const std::string said = output();
+  EXPECT_NE(said.find("-- engine ic3 reached bound 1\n-- engine bmc could not compute a "
+                      "counterexample trace\n-- solution found by engine bmc\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(Prop_get_status(p), Prop_False);
+  ASSERT_GT(Prop_get_trace(p), 0);
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  Trace_ptr trace = TraceMgr_get_trace_at_index(traces, Prop_get_trace(p) - 1);
+  EXPECT_STREQ(Trace_get_desc(trace), "BMC counterexample");
+  EXPECT_EQ(Trace_get_length(trace), 3U);
+  // The child was sent the same transition system as the dump.
+  FILE* sent = fopen((dir + "/problem").c_str(), "r");
+  ASSERT_NE(sent, nullptr);
+  std::string problem;
+  for (int ch; (ch = fgetc(sent)) != EOF;) problem += static_cast<char>(ch);
+  fclose(sent);
+  EXPECT_EQ(problem, dump);
+
+  struct Case {
+    const char* body;
+    const char* error;  // null: no error
+    Prop_Status status;
+  };
+  const Case cases[] = {
+      {"printf '. e\\n' >&2\nprintf '0\\n'\n", nullptr, Prop_True},
+      {"printf 'e bmc out of memory\\n' >&2\n", "error -1 while executing brox_ic3\n",
+       Prop_Unchecked},
+      {"printf '. e\\n' >&2\nprintf '1\\n(= nowhere 0)\\n'\n",
+       "error -1 while executing brox_ic3\n", Prop_Unchecked},
+      {"exit 3\n", "error 3 while executing brox_ic3\n", Prop_Unchecked},
+  };
+  for (const Case& c : cases) {
+    Prop_ptr q = invar("n < 3");
+    write_child(c.body);
+    errors();
+    clear_errors();
+    output();
+    EXPECT_EQ(run(q), c.error == nullptr) << c.body;
+    if (c.error != nullptr) {
+      EXPECT_NE(errors().find(c.error), std::string::npos) << errors();
+    }
+    EXPECT_EQ(Prop_get_status(q), c.status) << c.body;
+    if (std::string(c.body).find("out of memory") != std::string::npos) {
+      EXPECT_NE(output().find("-- engine bmc internal error: out of memory\n"), std::string::npos);
+    }
+  }
+  std::remove((dir + "/problem").c_str());
+  std::remove(child.c_str());
+  rmdir(dir.c_str());
+  OptsHandler_set_option_value(opts, "ic3.portfolio_exe", "");
+  clear_errors();
+  EXPECT_FALSE(run(invar("n < 3")));
+  EXPECT_NE(errors().find("brox_ic3 portfolio executable '' not found\n"), std::string::npos);
+  Ic3_quit(env);
 }
 
 }  // namespace
