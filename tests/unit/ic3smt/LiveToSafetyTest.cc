@@ -200,6 +200,31 @@ TEST_F(LiveToSafety, VerdictsOfTheFamiliesAndTheirLassos) {
   }
 }
 
+// Every way of refining gives the known verdict: without prefix
+// refinement, without eager ranking, without templates, without the
+// k-liveness bound, with one simple lasso per ranking step.
+TEST_F(LiveToSafety, RefinementOptionsKeepTheVerdicts) {
+  struct Setting {
+    const char* name;
+    void (*apply)(LivenessOptions&);
+  };
+  const Setting settings[] = {
+      {"no prefix", [](LivenessOptions& o) { o.l2s_max_unroll = 0; }},
+      {"lazy ranking", [](LivenessOptions& o) { o.l2s_eager_refine = false; }},
+      {"no templates", [](LivenessOptions& o) { o.l2s_refine_ranktemplates = false; }},
+      {"no k-liveness", [](LivenessOptions& o) { o.l2s_use_klive = false; }},
+      {"one lasso", [](LivenessOptions& o) { o.l2s_max_lassos = 1; }},
+  };
+  for (const Setting& s : settings) {
+    for (const Family& f : kFamilies) {
+      load(f);
+      s.apply(om->live);
+      IC3Smt p(&logger, mm.get(), om.get());
+      EXPECT_EQ(p.prove(0), f.holds ? l_True : l_False) << s.name << " " << f.name;
+    }
+  }
+}
+
 // The countdown from an unbounded start has no bound on its violations:
 // k-liveness can only stop at its limit, while the ranking relation proves
 // it; without ranking and with a bounded BMC the refinement fails.
