@@ -9,22 +9,35 @@
 
 namespace brox::ic3 {
 
-void get_predicates(TermManager* tm, const Term_* f, TermSet& out, bool with_bool_vars) {
+namespace {
+
+// Every distinct subterm of f once, parents first; visit answers whether to
+// go below the term.
+template <class Visit>
+void walk_dag(const Term_* f, Visit&& visit) {
   TermSet seen;
   TermList stack{f};
   while (!stack.empty()) {
     const Term_* t = stack.back();
     stack.pop_back();
-    if (!seen.insert(t).second) continue;
+    if (!seen.insert(t).second || !visit(t)) continue;
     for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
-    if (t->get_type() != tm->bool_type) continue;
+  }
+}
+
+}  // namespace
+
+void get_predicates(TermManager* tm, const Term_* f, TermSet& out, bool with_bool_vars) {
+  walk_dag(f, [&](const Term_* t) {
+    if (t->get_type() != tm->bool_type) return true;
     const Symbol* s = t->get_symbol();
     if (s == tm->and_symbol || s == tm->or_symbol || s == tm->not_symbol || s == tm->iff_symbol ||
         s == tm->true_symbol || s == tm->false_symbol) {
-      continue;
+      return true;
     }
     if (t->get_arity() > 0 || with_bool_vars) out.insert(t);
-  }
+    return true;
+  });
 }
 
 TermList sorted_terms(const TermSet& set) {
@@ -61,21 +74,14 @@ LiveEncoder::LiveEncoder(Logger* logger, ModelManager* model, OptionsManager* op
 
 QNumber LiveEncoder::update_delta(const QNumber& d, const Term_* f) {
   QNumber out = d;
-  TermSet seen;
-  TermList stack{f};
-  while (!stack.empty()) {
-    const Term_* t = stack.back();
-    stack.pop_back();
-    if (!seen.insert(t).second) continue;
+  walk_dag(f, [&](const Term_* t) {
     auto num = tm->number_values.find(t->get_symbol());
-    if (num != tm->number_values.end()) {
-      QNumber a = num->second;
-      if (a < QNumber(0)) a = QNumber(0) - a;
-      if (a != QNumber(0) && a < out) out = a;
-      continue;
-    }
-    for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
-  }
+    if (num == tm->number_values.end()) return true;
+    QNumber a = num->second;
+    if (a < QNumber(0)) a = QNumber(0) - a;
+    if (a != QNumber(0) && a < out) out = a;
+    return false;
+  });
   return out * QNumber(1, 10);
 }
 

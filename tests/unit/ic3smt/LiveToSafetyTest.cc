@@ -52,27 +52,21 @@ const Term_* minus(TermManager* tm, const Term_* a, int k) {
   return tm->make_plus(a, tm->make_number(-k));
 }
 
+// x' = x - 1 while x > 0, from any start; x <= 0 from some step on.
+void countdown(TermManager* tm, const Term_* x, const Term_* xn, const Term_*& init,
+               const Term_*& trans, const Term_*& prop) {
+  init = tm->true_term;
+  const Term_* pos = tm->make_not(tm->make_leq(x, tm->make_number(0)));
+  trans = tm->make_equal(xn, tm->make_term_ite(pos, minus(tm, x, 1), x));
+  prop = tm->make_leq(x, tm->make_number(0));
+}
+
 const Family kFamilies[] = {
-    // From any start x falls to 0 and stays: only a ranking function shows
-    // that x <= 0 holds from some step on.
-    {"countdown-int", false, true,
-     [](TermManager* tm, const Term_* x, const Term_* xn, const Term_*& init, const Term_*& trans,
-        const Term_*& prop) {
-       init = tm->true_term;
-       const Term_* pos = tm->make_not(tm->make_leq(x, tm->make_number(0)));
-       trans = tm->make_equal(xn, tm->make_term_ite(pos, minus(tm, x, 1), x));
-       prop = tm->make_leq(x, tm->make_number(0));
-     },
-     "true", "(= %n (ite (> %c 0) (- %c 1) %c))", "(<= %c 0)"},
-    {"countdown-real", true, true,
-     [](TermManager* tm, const Term_* x, const Term_* xn, const Term_*& init, const Term_*& trans,
-        const Term_*& prop) {
-       init = tm->true_term;
-       const Term_* pos = tm->make_not(tm->make_leq(x, tm->make_number(0)));
-       trans = tm->make_equal(xn, tm->make_term_ite(pos, minus(tm, x, 1), x));
-       prop = tm->make_leq(x, tm->make_number(0));
-     },
-     "true", "(= %n (ite (> %c 0.0) (- %c 1.0) %c))", "(<= %c 0.0)"},
+    // Only a ranking function shows that the countdowns hold.
+    {"countdown-int", false, true, countdown, "true", "(= %n (ite (> %c 0) (- %c 1) %c))",
+     "(<= %c 0)"},
+    {"countdown-real", true, true, countdown, "true", "(= %n (ite (> %c 0.0) (- %c 1.0) %c))",
+     "(<= %c 0.0)"},
     // A counter that must reach its bound 5 and then stays there.
     {"counter-to-bound", false, true,
      [](TermManager* tm, const Term_* x, const Term_* xn, const Term_*& init, const Term_*& trans,
