@@ -116,6 +116,15 @@ int LiveRefiner::refine(const CubeList& trace, const TermSet& preds, const RankR
     log("IC3") << loglevel(4) << "abstract live cex state " << i << ": " << outlits{tm, lasso[i]}
                << endlog;
   }
+  for (const auto& [title, seq] : {std::pair{"abstract fariness sequence: ", &fairness},
+                                   std::pair{"abstract saved sequence: ", &saved_seq},
+                                   std::pair{"abstract ranked sequence: ", &ranked_seq}}) {
+    TermList terms;
+    for (TheoryLit l : *seq) {
+      if (l.atom() != nullptr) terms.push_back(lit_term(tm, l));
+    }
+    log("IC3") << loglevel(4) << title << outtermlist(tm, &terms) << endlog;
+  }
   auto is_true = [](TheoryLit l, const Term_* atom) {
     return atom != nullptr && l.atom() == atom && !l.negative();
   };
