@@ -13,6 +13,13 @@ counters (x = y; unsafe: one resets a step early), a bounded buffer
 protocol over real clocks (mutual exclusion; unsafe: the waiting delay not
 above the request delay). OUTDIR/MANIFEST lists "name verdict" lines, the
 verdict known by construction.
+
+Liveness families, VMT only (":live-property", violated by a run on which
+the property is false infinitely often), listed in OUTDIR/LIVE-MANIFEST: a
+counter that must reach its bound N and stays there (holds), N countdowns
+x > 0 with x' = x - 1 from any start, over Int and over Real, that need a
+ranking function (holds), and N processes of which the scheduler may starve
+the last (violated by a lasso).
 """
 import os
 import sys
@@ -27,6 +34,7 @@ class System:
         self.init = "true"
         self.trans = "true"
         self.prop = "true"
+        self.live = False
 
     def var(self, name, sort):
         self.vars.append((name, sort))
@@ -66,7 +74,8 @@ def write_vmt(s, path):
             f.write("(define-fun sv%d () %s (! %s :next %s))\n" % (i, sort, v, nx(v)))
         f.write("(define-fun init () Bool (! %s :init true))\n" % s.init)
         f.write("(define-fun trans () Bool (! %s :trans true))\n" % s.trans)
-        f.write("(define-fun prop () Bool (! %s :invar-property 0))\n" % s.prop)
+        kind = "live-property" if s.live else "invar-property"
+        f.write("(define-fun prop () Bool (! %s :%s 0))\n" % (s.prop, kind))
         f.write("(assert true)\n")
 
 
@@ -190,6 +199,37 @@ def fischer(n, safe):
     return s
 
 
+def live_counter(n):
+    s = System("live-counter-%d" % n, "holds")
+    s.live = True
+    x = s.var("x", "Int")
+    s.init = "(= %s 0)" % x
+    s.trans = "(= %s (ite (< %s %d) (+ %s 1) %s))" % (nx(x), x, n, x, x)
+    s.prop = "(= %s %d)" % (x, n)
+    return s
+
+
+def live_countdown(n, sort):
+    s = System("live-countdown-%s-%d" % (sort.lower(), n), "holds")
+    s.live = True
+    xs = [s.var("x%d" % i, sort) for i in range(n)]
+    zero = "0.0" if sort == "Real" else "0"
+    one = "1.0" if sort == "Real" else "1"
+    s.trans = conj("(= %s (ite (> %s %s) (- %s %s) %s))" % (nx(x), x, zero, x, one, x) for x in xs)
+    s.prop = conj("(<= %s %s)" % (x, zero) for x in xs)
+    return s
+
+
+def live_starving(n):
+    s = System("live-starving-%d" % n, "violated")
+    s.live = True
+    turn = s.var("turn", "Int")
+    s.init = "(= %s 0)" % turn
+    s.trans = "(and (<= 0 %s) (< %s %d))" % (nx(turn), nx(turn), n)
+    s.prop = "(= %s %d)" % (turn, n - 1)
+    return s
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -209,6 +249,14 @@ def main():
         for s in systems:
             write_vmt(s, os.path.join(out, s.name + ".vmt"))
             write_horn(s, os.path.join(out, s.name + ".smt2"))
+            m.write("%s %s\n" % (s.name, s.known))
+    live = []
+    for n in sizes:
+        live += [live_counter(n), live_countdown(max(1, n // 4), "Int"),
+                 live_countdown(max(1, n // 4), "Real"), live_starving(n)]
+    with open(os.path.join(out, "LIVE-MANIFEST"), "w") as m:
+        for s in live:
+            write_vmt(s, os.path.join(out, s.name + ".vmt"))
             m.write("%s %s\n" % (s.name, s.known))
 
 

@@ -1,10 +1,9 @@
-// Proves the first safety property of an AIGER file, a VMT file (.vmt) or a
-// Horn problem (.smt2) with the SMT IC3 engine, through the flat interface
-// only. VMT and Horn files are read by the engine; an AIGER file is built
-// term by term: a Boolean
-// state variable per latch and per input (an input's next copy is free, so
-// a property may read the inputs of its step), the AND gates as formulas,
-// the invariant constraints in every state, and "not bad" as the property.
+// Proves the first safety property of an AIGER file (or its one justice
+// literal when it has no safety property), a VMT file (.vmt) or a Horn
+// problem (.smt2) with the SMT IC3 engine, through the flat interface only. VMT and Horn files are
+// read by the engine; an AIGER file is built term by term: a Boolean state variable per latch and
+// per input (an input's next copy is free, so a property may read the inputs of its step), the AND
+// gates as formulas, the invariant constraints in every state, and "not bad" as the property.
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
 // the witness.
 //
@@ -427,7 +426,14 @@ int main(int argc, char** argv) {
   if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
     return fail(std::string(file) + ": " + err);
   }
-  if (a->bad.empty() && a->outputs.empty()) return fail(std::string(file) + ": no safety property");
+  // A justice property of one literal and no fairness constraint is a
+  // liveness property: violated by a run on which the literal holds
+  // infinitely often.
+  const bool live = a->bad.empty() && a->outputs.empty() && a->justice.size() == 1 &&
+                    a->justice[0].lits.size() == 1 && a->fairness.empty();
+  if (a->bad.empty() && a->outputs.empty() && !live) {
+    return fail(std::string(file) + ": no safety property");
+  }
 
   Engine engine;
   const brox_env env = engine.env;
@@ -467,7 +473,9 @@ int main(int argc, char** argv) {
     trans = brox_make_and(env, trans, e.lit(c.lit));
     e.var_term = saved;
   }
-  const unsigned bad = a->bad.empty() ? a->outputs[0].lit : a->bad[0].lit;
+  const unsigned bad = live             ? a->justice[0].lits[0]
+                       : a->bad.empty() ? a->outputs[0].lit
+                                        : a->bad[0].lit;
   const brox_term prop = brox_make_not(env, e.lit(bad));
   for (size_t i = 0; i < e.cur.size(); ++i) {
     if (brox_ic3_add_state_var(h, e.cur[i], e.next[i]) != 0) {
@@ -475,7 +483,8 @@ int main(int argc, char** argv) {
     }
   }
   if (brox_ic3_set_init(h, init) != 0 || brox_ic3_set_trans(h, trans) != 0 ||
-      brox_ic3_add_invar_property(h, prop) != 0 || brox_ic3_init(h, static_cast<int>(mode)) != 0) {
+      brox_ic3_add_property(h, prop, live ? 2 : 1) < 0 ||
+      brox_ic3_init(h, static_cast<int>(mode)) != 0) {
     return fail(brox_ic3_last_error_message(h));
   }
   int r = 0;

@@ -21,13 +21,19 @@ std::string next_name(const std::string& value) {
 }
 
 // Checks each :next where it is written, so that its errors carry the line:
-// the name must be a symbol of the annotated term's sort, or a new one.
+// the name must be a symbol of the annotated term's sort, or a new one. A
+// property must be a formula.
 class VmtReader : public Smt2HornParser {
  public:
   using Smt2HornParser::Smt2HornParser;
   void annotate_term(const Term_* t, const Attributes& attributes) override {
     for (const auto& [key, value] : attributes) {
-      if (key != ":next" || is_horn()) continue;
+      if (is_horn()) continue;
+      if ((key == ":invar-property" || key == ":live-property") &&
+          t->get_type() != mgr->bool_type) {
+        raise(Exception("non-Boolean term annotated with " + key));
+      }
+      if (key != ":next") continue;
       const std::string name = next_name(value);
       if (name.empty()) raise(Exception("Empty name for symbol"));
       const Symbol* s = mgr->signature->get_symbol(name.c_str());

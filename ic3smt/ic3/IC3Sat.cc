@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
+#include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/provers/BmcProver.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
+
+namespace {
+
+// An option set for the span of one construction, restored on every way
+// out.
+struct OptionOverride {
+  OptionOverride(bool& option, bool value) : option(option), saved(option) { option = value; }
+  ~OptionOverride() { option = saved; }
+  OptionOverride(const OptionOverride&) = delete;
+  OptionOverride& operator=(const OptionOverride&) = delete;
+  bool& option;
+  bool saved;
+};
+
+}  // namespace
 
 void IC3SatInitializer::operator()() {
   delete state->solver;
@@ -187,20 +203,18 @@ void IC3SatLiveHandler::init(IC3State* s) {
   k = 0;
   current_property = s->model->properties()[s->prop_idx].formula;
   if (mode() == 1) {
-    // Liveness to safety needs the liveness encoder, which this build lacks.
-    throw Prover::error("prover not available: liveness to safety", -1);
+    // Ranking functions need numbers: a Boolean model has none, and the
+    // Boolean prover could not hold the ranking mode's counter.
+    bool& ranking = s->options->live.l2s_use_ranking;
+    const OptionOverride keep(ranking, ranking && !s->model->is_all_bool());
+    encoder =
+        std::make_unique<LiveEncoder>(s->logger, s->model, s->options, current_property, false);
   }
   if (mode() == 2 && s->options->live.klive_use_bmc) {
     bmc.reset();
     // The BMC prover searches lassos: its own k-liveness mode is off while
-    // it is set up, and the option is restored on every way out.
-    bool& use_klive = s->options->bmc.use_kliveness;
-    struct Restore {
-      bool& option;
-      bool saved;
-      ~Restore() { option = saved; }
-    } restore{use_klive, use_klive};
-    use_klive = false;
+    // it is set up.
+    const OptionOverride lasso(s->options->bmc.use_kliveness, false);
     bmc = std::make_unique<BmcProver>(s->logger, s->model, s->options);
     bmc->initialize(s->prop_idx);
   }
@@ -211,7 +225,45 @@ void IC3SatLiveHandler::get_counterexample_diverging_vars(TermList& out) {
 }
 
 void IC3SatLiveHandler::operator()() {
+  if (mode() == 1) {
+    encoder->encode({}, {});
+    add_encoding();
+  }
   if (mode() == 2) increment_klive();
+}
+
+void IC3SatLiveHandler::add_encoding() {
+  state->solver->add_formula(encoder->get_init(), state->init_label);
+  state->solver->add_formula(encoder->get_trans(), state->trans_label);
+  add_new_bad(state->model->get_term_manager()->make_not(encoder->get_prop()));
+}
+
+int IC3SatLiveHandler::lasso_trace(CubeList& out) {
+  const CubeList& chain = state->cex_trace;
+  if (chain.empty()) return -2;
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  std::unique_ptr<IC3SatSolver> solver(
+      IC3SolverFactory::get(state->options)->new_satsolver(mm, state->options, true, true));
+  Unroller u(mm);
+  solver->add_formula(u.at_time(tm->make_and(mm->init(), encoder->get_init()), 0), {});
+  const Term_* trans = tm->make_and(mm->trans(), encoder->get_trans());
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const int t = static_cast<int>(i);
+    for (TheoryLit l : chain[i]) solver->add_formula(u.at_time(lit_term(tm, l), t), {});
+    if (i + 1 < chain.size()) solver->add_formula(u.at_time(trans, t), {});
+  }
+  if (!solver->solve({})) return -2;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    Cube& step = out.emplace_back();
+    for (const TermList* vars : {&mm->statevars(), &mm->inputs()}) {
+      for (const Term_* v : *vars) {
+        const lbool value = solver->get_model_value(TheoryLit(u.at_time(v, static_cast<int>(i))));
+        if (value != l_Undef) step.emplace_back(v, value == l_False);
+      }
+    }
+  }
+  return encoder->get_loop_index(out, {});
 }
 
 const Term_* IC3SatLiveHandler::getnext(const Term_* t) {
@@ -263,6 +315,8 @@ bool IC3SatLiveHandler::check_cex(int depth) {
 }
 
 int IC3SatLiveHandler::operator()(ProofObligation* o) {
+  // Every state variable is a loop predicate: the lasso is real.
+  if (mode() == 1) return 1;
   if (mode() != 2) return 2;
   if (check_cex(static_cast<int>(o->length()))) return 1;
   const int32_t max_k = state->options->live.klive_max_k;
@@ -278,6 +332,7 @@ int IC3SatLiveHandler::operator()(ProofObligation* o) {
 // is no trace to give; nor is there after a proof, when the BMC prover has
 // found nothing.
 int IC3SatLiveHandler::operator()(CubeList& out) {
+  if (mode() == 1) return lasso_trace(out);
   if (mode() == 2 && bmc != nullptr && !state->cex_trace.empty()) {
     return bmc->get_counterexample_trace(out);
   }

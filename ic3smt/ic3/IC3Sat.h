@@ -73,12 +73,15 @@ class IC3SatCubeBlocker : public IC3CubeBlocker {
 // Hooks for self-checks of the core: a fresh solver over the model, timed
 // copies of terms, the model's formulas. Valid after init.
 class BmcProver;
+class LiveEncoder;
 
 // Liveness for the IC3 core (a path violates property p when p is false
-// infinitely often) by k-liveness: the bad condition says that p has been
-// false more than K times; K grows by one with each counterexample the core
-// reports, until the core proves the property or, with
+// infinitely often). Mode 2, k-liveness: the bad condition says that p has
+// been false more than K times; K grows by one with each counterexample the
+// core reports, until the core proves the property or, with
 // "live.klive_use_bmc", a BMC lasso search finds a real counterexample.
+// Mode 1, liveness to safety: the property is encoded once over the Boolean
+// state variables, so every counterexample of the encoding is a real lasso.
 class IC3SatLiveHandler : public IC3LiveHandler {
  public:
   IC3SatLiveHandler();
@@ -103,11 +106,18 @@ class IC3SatLiveHandler : public IC3LiveHandler {
 
  protected:
   int32_t mode() const;
+  // The encoder's formulas join the main solver under the labels and its
+  // property becomes the bad condition.
+  void add_encoding();
+  // The counterexample of the encoding as full states, the last closing
+  // the loop; its loop-back step.
+  int lasso_trace(CubeList& out);
 
   int32_t last_k = 0;
   int32_t k = 0;
   const Term_* current_property = nullptr;
   std::unique_ptr<BmcProver> bmc;
+  std::unique_ptr<LiveEncoder> encoder;
   // The variable and next-state definition of the latest increment.
   const Term_* sample = nullptr;
   const Term_* sample_def = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ic3smt/live/LiveRefiner.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/foundation/Logger.h"
@@ -37,12 +38,12 @@ void IC3SmtInitializer::init(IC3State* s) {
   // The counter stays in the model after a run; a later run on the same
   // model counts on it again rather than failing on a second set-up. The
   // flag form of k-liveness without k-zeno does not use it, and there it
-  // must not exist: a real state variable that no bad condition bounds
+  // must not exist, nor in liveness to safety: a real state variable that no bad condition bounds
   // takes a new value in every predecessor, and the core would block
   // cubes that differ only in it for ever.
   const LivenessOptions& live = s->options->live;
   const bool kzeno = mm->get_kzeno_time_var() != nullptr && live.kzeno_enabled;
-  if (mm->properties()[idx].property_kind == Property::LIVENESS &&
+  if (mm->properties()[idx].property_kind == Property::LIVENESS && live.mode == 2 &&
       (kzeno || live.klive_use_counter) && !mm->get_klive_data(idx).initialized) {
     mm->setup_klive(idx, kzeno, live.kzeno_increment_frequency < 0);
   }
@@ -211,18 +212,43 @@ bool IC3SmtCubeBlocker::operator()(const Cube& cube, int k) {
   return !state->solve(a, false);
 }
 
+IC3SmtLiveHandler::IC3SmtLiveHandler() = default;
+
+IC3SmtLiveHandler::~IC3SmtLiveHandler() = default;
+
 void IC3SmtLiveHandler::init(IC3State* s) {
   IC3SatLiveHandler::init(s);
   first_bound = true;
   bound_steps = 0;
   bound_switch = nullptr;
   klive = s->model->get_klive_data(static_cast<size_t>(s->prop_idx));
+  refiner.reset();
+  if (mode() == 1) {
+    refiner = std::make_unique<LiveRefiner>(s->logger, s->model, s->options, encoder.get(),
+                                            current_property, false);
+  }
+}
+
+void IC3SmtLiveHandler::encode_l2s() {
+  encoder->encode(predicates, ranking_relations);
+  add_encoding();
+  if (cube_generalizer != nullptr && cube_generalizer->generalizer != nullptr) {
+    cube_generalizer->generalizer->add_constraints(encoder->get_init(), encoder->get_trans());
+  }
+  initializer->add_formula_atoms({encoder->get_init(), encoder->get_trans(), encoder->get_prop()});
 }
 
 void IC3SmtLiveHandler::operator()() {
   // The preimage eliminates the next-state copies of every state variable,
   // the ones made since it was built included.
   if (model_generalizer != nullptr) model_generalizer->reset();
+  if (mode() == 1) {
+    TermManager* tm = state->model->get_term_manager();
+    get_predicates(tm, state->model->init(), predicates, false);
+    get_predicates(tm, current_property, predicates, false);
+    encode_l2s();
+    return;
+  }
   if (mode() != 2) return;
   if (state->model->get_kzeno_time_var() != nullptr && state->options->live.kzeno_enabled) {
     increment_kzeno();
@@ -297,12 +323,33 @@ void IC3SmtLiveHandler::raise_bound() {
 }
 
 int IC3SmtLiveHandler::operator()(ProofObligation* o) {
+  if (mode() == 1) {
+    CubeList trace;
+    for (ProofObligation* p = o; p != nullptr; p = p->next) trace.push_back(*p->cube);
+    const int r = refiner->refine(trace, predicates, ranking_relations);
+    if (r != 0) return r;
+    // The core calls this between begin_perm_clauses and end_perm_clauses:
+    // the temporary group is already closed, and what follows stays.
+    const TermList& fresh = refiner->get_new_preds();
+    for (const Term_* q : fresh) predicates.insert(q);
+    initializer->add_atoms(fresh);
+    const RankRelList& rels = refiner->get_new_rels();
+    ranking_relations.insert(ranking_relations.end(), rels.begin(), rels.end());
+    encode_l2s();
+    return 0;
+  }
   if (mode() != 2) return 2;
   if (check_cex(static_cast<int>(o->length()))) return 1;
   const int32_t max_k = state->options->live.klive_max_k;
   if (max_k >= 1 && k >= max_k) throw Prover::error("exceeded maximum K for K-liveness: ", -4);
   (*this)();
   return 0;
+}
+
+int IC3SmtLiveHandler::operator()(CubeList& out) {
+  // After a proof there is no lasso, whatever the BMC prover last saw.
+  if (mode() == 1) return state->cex_trace.empty() ? -2 : refiner->counterexample(out);
+  return IC3SatLiveHandler::operator()(out);
 }
 
 IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)

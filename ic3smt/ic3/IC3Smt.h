@@ -14,10 +14,13 @@
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
 #include "ic3smt/ic3/SmtPreimage.h"
+#include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/foundation/QNumber.h"
 
 namespace brox::ic3 {
+
+class LiveRefiner;
 
 class IC3SmtInitializer : public IC3SatInitializer {
  public:
@@ -102,22 +105,29 @@ class IC3SmtDebugger : public IC3SatDebugger {
   IC3SolverFactory* get_factory() override { return IC3SolverFactory::get("quendle"); }
 };
 
-// Liveness over SMT theories by k-liveness (or k-zeno when the model has a
-// time variable): the bad condition says that the fairness signal has
+// Liveness over SMT theories. Mode 2, k-liveness (or k-zeno when the model
+// has a time variable): the bad condition says that the fairness signal has
 // occurred more than K times, on the counter the model manager set up or on
 // the Boolean handler's absorbing flags; a counterexample of the core that
-// the BMC lasso search does not confirm raises K.
+// the BMC lasso search does not confirm raises K. Mode 1, liveness to
+// safety: a counterexample of the encoding goes to the liveness refiner,
+// which confirms it or strengthens the encoding with predicates, ranking
+// relations or a larger k-liveness bound, and the property is encoded anew.
 class IC3SmtLiveHandler : public IC3SatLiveHandler {
  public:
+  IC3SmtLiveHandler();
+  ~IC3SmtLiveHandler() override;
   void init(IC3State* s) override;
   void operator()() override;
   int operator()(ProofObligation* o) override;
   using IC3SatLiveHandler::operator();
+  int operator()(CubeList& out) override;
   void add_new_bad(const Term_* bad) override;
   // Permanent, unlabelled clauses of the main solver.
   void add_to_trans(const TermList& terms);
   void increment_klive();
   void increment_kzeno();
+  void encode_l2s();
 
   IC3SmtCexHandler* cex_handler = nullptr;
   IC3SmtModelGeneralizer* model_generalizer = nullptr;
@@ -132,6 +142,9 @@ class IC3SmtLiveHandler : public IC3SatLiveHandler {
   QNumber multiplier;
   int32_t bound_steps = 0;
   const Term_* bound_switch = nullptr;
+  std::unique_ptr<LiveRefiner> refiner;
+  RankRelList ranking_relations;
+  TermSet predicates;
 };
 
 class IC3Smt : public IC3CoreProver {

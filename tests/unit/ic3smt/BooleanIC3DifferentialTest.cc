@@ -318,43 +318,47 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
   EXPECT_GT(holds, 0);
 }
 
-// Liveness by k-liveness with the BMC lasso search: the property is false
-// infinitely often exactly when a reachable violating state lies on a
-// cycle; every lasso is replayed, closes on its loop-back state and
-// violates the property inside the loop.
+// Liveness by k-liveness with the BMC lasso search and by liveness to
+// safety: the property is false infinitely often exactly when a reachable
+// violating state lies on a cycle; every lasso is replayed, closes on its
+// loop-back state and violates the property inside the loop.
 TEST_P(Differential, LivenessVerdictsAndLassosAgreeWithEnumeration) {
-  std::mt19937 rng(GetParam() + 100);
-  int violated = 0, holds = 0;
-  for (int round = 0; round < 25; ++round) {
-    const System sys = random_system(rng);
-    Loaded l(sys, 2);
-    ASSERT_EQ(brox_ic3_setopt(l.h, "live.klive_use_bmc", "true"), 0);
-    ASSERT_EQ(brox_ic3_init(l.h, 0), 0);
-    const int r = brox_ic3_prove(l.h, 0);
-    ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(l.h);
-    EXPECT_EQ(r == 1, sys.live_violated()) << "seed " << GetParam() << " round " << round;
-    if (r != 1) {
-      ++holds;
-      continue;
+  for (const char* mode : {"2", "1"}) {
+    std::mt19937 rng(GetParam() + 100);
+    int violated = 0, holds = 0;
+    for (int round = 0; round < 25; ++round) {
+      const System sys = random_system(rng);
+      Loaded l(sys, 2);
+      ASSERT_EQ(brox_ic3_setopt(l.h, "live.mode", mode), 0);
+      ASSERT_EQ(brox_ic3_setopt(l.h, "live.klive_use_bmc", "true"), 0);
+      ASSERT_EQ(brox_ic3_init(l.h, 0), 0);
+      const int r = brox_ic3_prove(l.h, 0);
+      ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(l.h);
+      EXPECT_EQ(r == 1, sys.live_violated())
+          << "mode " << mode << " seed " << GetParam() << " round " << round;
+      if (r != 1) {
+        ++holds;
+        continue;
+      }
+      ++violated;
+      const Rows rows = l.witness_rows();
+      const int loop = brox_ic3_witness_loopback(l.h);
+      ASSERT_GE(loop, 0);
+      ASSERT_LT(static_cast<size_t>(loop), rows.size());
+      const unsigned last = replay(sys, rows);
+      unsigned at_loop, in, mask;
+      state_of(sys, rows[loop], at_loop, in, mask);
+      EXPECT_EQ(last, at_loop);
+      bool bad_in_loop = false;
+      for (size_t i = loop; i < rows.size(); ++i) {
+        state_of(sys, rows[i], at_loop, in, mask);
+        bad_in_loop = bad_in_loop || !sys.good(at_loop);
+      }
+      EXPECT_TRUE(bad_in_loop);
     }
-    ++violated;
-    const Rows rows = l.witness_rows();
-    const int loop = brox_ic3_witness_loopback(l.h);
-    ASSERT_GE(loop, 0);
-    ASSERT_LT(static_cast<size_t>(loop), rows.size());
-    const unsigned last = replay(sys, rows);
-    unsigned at_loop, in, mask;
-    state_of(sys, rows[loop], at_loop, in, mask);
-    EXPECT_EQ(last, at_loop);
-    bool bad_in_loop = false;
-    for (size_t i = loop; i < rows.size(); ++i) {
-      state_of(sys, rows[i], at_loop, in, mask);
-      bad_in_loop = bad_in_loop || !sys.good(at_loop);
-    }
-    EXPECT_TRUE(bad_in_loop);
+    EXPECT_GT(violated, 0);
+    EXPECT_GT(holds, 0);
   }
-  EXPECT_GT(violated, 0);
-  EXPECT_GT(holds, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Differential, ::testing::Values(1u, 2u, 3u, 4u));

@@ -227,19 +227,24 @@ TEST_F(Bounded, KInductionNeedsSimplePaths) {
 
 TEST_F(Bounded, KLivenessInIC3WithoutLassoSearchEndsAtItsBound) {
   // The cycle violates s infinitely often: without the BMC lasso search the
-  // run can only end at the K limit, after the third counterexample.
+  // run can only end at the K limit, after the third counterexample, while
+  // liveness to safety finds the lasso.
   struct Case {
     int live_mode;
     int max_k;
-    const char* message;
+    const char* message;  // null: violated
     int code;
   };
-  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: ", -4},
-                        Case{1, 0, "prover not available: liveness to safety", -1}}) {
+  for (const Case& c :
+       {Case{2, 3, "exceeded maximum K for K-liveness: ", -4}, Case{1, 0, nullptr, 0}}) {
     cycle(true);
     om.live.mode = c.live_mode;
     om.live.klive_max_k = c.max_k;
     std::unique_ptr<Prover> p(new_ic3_prover(&logger, &mm, &om, ProverMode::CONCRETE));
+    if (c.message == nullptr) {
+      EXPECT_EQ(p->prove(0), l_False);
+      continue;
+    }
     try {
       p->prove(0);
       ADD_FAILURE() << c.message;

@@ -89,6 +89,12 @@ TEST(OptionsManager, SettingByNameWinsOverTextAndLaterTextOverEarlier) {
 TEST(OptionsManager, SetOptionRefusesUnknownSectionsAndBadValuesAtOnce) {
   OptionsManager om;
   EXPECT_THROW(om.set_option("ic3core", "max_frames", "-5"), Exception);
+  try {
+    om.set_option("live", "klive_max_k", "-1");
+    ADD_FAILURE() << "negative klive_max_k accepted";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("klive_max_k"), std::string::npos) << e.what();
+  }
   EXPECT_THROW(om.set_option("ic3core", "no_such_option", "1"), Exception);
   for (const char* section : {"", "nosuch", "quendle-nosuch"}) {
     try {

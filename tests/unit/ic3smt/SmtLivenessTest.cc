@@ -114,8 +114,7 @@ TEST_F(SmtLiveness, RefusalsAndTheBoundOnK) {
   };
   // Without the lasso search the toggle's counterexamples are never
   // confirmed: the run can only end at the bound.
-  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: ", -4},
-                        Case{1, 0, "prover not available: liveness to safety", -1}}) {
+  for (const Case& c : {Case{2, 3, "exceeded maximum K for K-liveness: ", -4}}) {
     for (bool counter : {true, false}) {
       toggle();
       om.live.mode = c.mode;
