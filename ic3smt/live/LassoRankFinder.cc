@@ -13,7 +13,7 @@ namespace brox::ic3 {
 
 namespace {
 
-const char* kFarkas = "[assert_farkas:";
+constexpr const char* kFarkas = "[assert_farkas:";
 
 }  // namespace
 
