@@ -1,0 +1,27 @@
+// The satisfiability check of HRELTL specifications: does some behaviour
+// satisfy every property of the object? The check works on a copy: it
+// rewrites the event clocks, discretizes, compiles the discrete model with
+// an LTL tableau of the properties over the SMT encoding and runs the
+// chosen engine. The verdict is the environment's status (Hreltl_get_status):
+// 1 unknown, 2 no witness up to the bound, 3 satisfiable (with BMC the
+// witness is the last trace of the trace manager), 4 unsatisfiable, 5 not
+// checked (the properties are TRUE and the check was not forced).
+#ifndef SENVIL_CORE_HRELTL_HRELTL_SAT_H
+#define SENVIL_CORE_HRELTL_HRELTL_SAT_H
+
+#include "korvu/core/node/node.h"
+#include "senvil/core/hreltl/Hreltl.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
+
+// algorithm: BMC, FAIR_BMC, UNDEFINED (as BMC) or IC3; any other value is
+// reported and gives status 1. preferred_vars: a list (CONS cells) of
+// expressions the solver decides first in the bounded search, or null. The
+// bound is the BMC length option. Returns 0; errors inside the check end
+// through the error manager after the environment is put back.
+int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
+                                int algorithm, node_ptr preferred_vars, bool force);
+
+
+#endif

@@ -1,0 +1,134 @@
+// Test driver: reads an HRELTL specification in the reader's syntax,
+// prints its fragment, then either writes it back with the HRELTL writer
+// or asks whether it is satisfiable.
+//
+//   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [--write] FILE
+//
+// -k: the bound (10 by default); -m: search only the bound; -f: check
+// even when the properties are TRUE; -q: quiet result lines; -r: check
+// twice in a row in the same environment (the verdicts must agree).
+// Prints "fragment: " and the fragment's name, then "status N" after each
+// check (the witness before it when there is one).
+//
+// Exit status: 0 when the check ran, 1 when reading or checking failed, 2
+// on a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/hrc/dumpers/HrcDumper.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlDiscretizer.h"
+#include "senvil/core/hreltl/HreltlSat.h"
+#include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+int usage() {
+  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [--write] FILE\n",
+        stderr);
+  return 2;
+}
+
+struct Args {
+  int algorithm = HRELTL_SAT_BMC;
+  int bound = 10;
+  bool only_max = false;
+  bool force = false;
+  bool quiet = false;
+  bool twice = false;
+  bool write = false;
+  const char* file = nullptr;
+};
+
+int algorithm_of(const char* name) {
+  if (strcmp(name, "bmc") == 0) return HRELTL_SAT_BMC;
+  if (strcmp(name, "fair_bmc") == 0) return HRELTL_SAT_FAIR_BMC;
+  if (strcmp(name, "ic3") == 0) return HRELTL_SAT_IC3;
+  return -1;
+}
+
+int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  Hreltl_ptr spec = nullptr;
+  int result = 1;
+  const bool completed = ErrorMgr_protect(errors, [&] {
+    if (Hreltl_parser_read_from_string(env, text.c_str()) != 0) return;
+    spec = Hreltl_compile(env, Hreltl_parsed_tree());
+    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    HrcNode_set_symbol_table(HRC_NODE(spec), st);
+    hreltl_declare_symbols(HRC_NODE(spec), st, false);
+    StreamMgr_print_output(streams, "fragment: %s\n",
+                           Hreltl_fragment_to_string(hreltl_decide_fragment(spec)));
+    if (a.write) {
+      HrcDumper_ptr dumper = HrcDumperHreltl_create(env, StreamMgr_get_output_stream(streams));
+      HreltlHrc_DumpModel(spec, dumper);
+      HrcDumper_destroy(dumper);
+      result = 0;
+      return;
+    }
+    set_bmc_pb_length(node_env_options(env), a.bound);
+    for (int round = 0; round < (a.twice ? 2 : 1); ++round) {
+      hreltl_check_satisfiability(env, spec, a.only_max, a.quiet, a.algorithm, nullptr, a.force);
+      StreamMgr_print_output(streams, "status %d\n", Hreltl_get_status(spec));
+    }
+    result = 0;
+  });
+  if (spec != nullptr) Hreltl_destroy(spec);
+  return completed ? result : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (strcmp(argv[i], "-a") == 0 && has_value) {
+      a.algorithm = algorithm_of(argv[++i]);
+      if (a.algorithm < 0) {
+        fprintf(stderr, "hreltlsat: unknown algorithm \"%s\"\n", argv[i]);
+        return usage();
+      }
+    } else if (strcmp(argv[i], "-k") == 0 && has_value) {
+      a.bound = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "-m") == 0) {
+      a.only_max = true;
+    } else if (strcmp(argv[i], "-f") == 0) {
+      a.force = true;
+    } else if (strcmp(argv[i], "-q") == 0) {
+      a.quiet = true;
+    } else if (strcmp(argv[i], "-r") == 0) {
+      a.twice = true;
+    } else if (strcmp(argv[i], "--write") == 0) {
+      a.write = true;
+    } else if (argv[i][0] != '-' && a.file == nullptr) {
+      a.file = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (a.file == nullptr) return usage();
+  std::ifstream in(a.file);
+  if (!in) {
+    fprintf(stderr, "hreltlsat: cannot read %s\n", a.file);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  const int status = run(env, a, text.str());
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return status;
+}
