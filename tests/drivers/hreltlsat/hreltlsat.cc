@@ -2,11 +2,12 @@
 // prints its fragment, then either writes it back with the HRELTL writer
 // or asks whether it is satisfiable.
 //
-//   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [--write] FILE
+//   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE
 //
 // -k: the bound (10 by default); -m: search only the bound; -f: check
 // even when the properties are TRUE; -q: quiet result lines; -r: check
-// twice in a row in the same environment (the verdicts must agree).
+// twice in a row in the same environment (the verdicts must agree); -v:
+// the verbosity of the check. Properties must be well typed.
 // Prints "fragment: " and the fragment's name, then "status N" after each
 // check (the witness before it when there is one).
 //
@@ -21,7 +22,11 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/dumpers/HrcDumper.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -34,7 +39,7 @@
 namespace {
 
 int usage() {
-  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [--write] FILE\n",
+  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE\n",
         stderr);
   return 2;
 }
@@ -47,6 +52,7 @@ struct Args {
   bool quiet = false;
   bool twice = false;
   bool write = false;
+  int verbosity = 0;
   const char* file = nullptr;
 };
 
@@ -55,6 +61,18 @@ int algorithm_of(const char* name) {
   if (strcmp(name, "fair_bmc") == 0) return HRELTL_SAT_FAIR_BMC;
   if (strcmp(name, "ic3") == 0) return HRELTL_SAT_IC3;
   return -1;
+}
+
+// Every property must be a well-typed Boolean formula (the type checker
+// reports the first violation).
+bool well_typed(Hreltl_ptr spec, SymbTable_ptr st) {
+  TypeChecker_ptr tc = SymbTable_get_type_checker(st);
+  for (Oiter it = Hreltl_get_hreltl_properties_iter(spec); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr formula = car(static_cast<node_ptr>(Oiter_element(it)));
+    if (formula == nullptr) continue;
+    if (!SymbType_is_boolean(TypeChecker_get_expression_type(tc, formula, nullptr))) return false;
+  }
+  return true;
 }
 
 int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
@@ -68,20 +86,28 @@ int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
     auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
     HrcNode_set_symbol_table(HRC_NODE(spec), st);
     hreltl_declare_symbols(HRC_NODE(spec), st, false);
+    if (!well_typed(spec, st)) return;
     StreamMgr_print_output(streams, "fragment: %s\n",
                            Hreltl_fragment_to_string(hreltl_decide_fragment(spec)));
     if (a.write) {
       HrcDumper_ptr dumper = HrcDumperHreltl_create(env, StreamMgr_get_output_stream(streams));
-      HreltlHrc_DumpModel(spec, dumper);
+      try {
+        HreltlHrc_DumpModel(spec, dumper);
+      } catch (...) {
+        HrcDumper_destroy(dumper);
+        throw;
+      }
       HrcDumper_destroy(dumper);
       result = 0;
       return;
     }
     set_bmc_pb_length(node_env_options(env), a.bound);
+    set_verbose_level(node_env_options(env), a.verbosity);
     for (int round = 0; round < (a.twice ? 2 : 1); ++round) {
       hreltl_check_satisfiability(env, spec, a.only_max, a.quiet, a.algorithm, nullptr, a.force);
       StreamMgr_print_output(streams, "status %d\n", Hreltl_get_status(spec));
     }
+    set_verbose_level(node_env_options(env), 0);
     result = 0;
   });
   if (spec != nullptr) Hreltl_destroy(spec);
@@ -110,6 +136,8 @@ int main(int argc, char** argv) {
       a.quiet = true;
     } else if (strcmp(argv[i], "-r") == 0) {
       a.twice = true;
+    } else if (strcmp(argv[i], "-v") == 0 && has_value) {
+      a.verbosity = atoi(argv[++i]);
     } else if (strcmp(argv[i], "--write") == 0) {
       a.write = true;
     } else if (argv[i][0] != '-' && a.file == nullptr) {

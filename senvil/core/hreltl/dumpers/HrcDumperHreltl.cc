@@ -28,6 +28,12 @@ void hreltl_var_type(HrcDumper_ptr self, node_ptr type) {
     hrc_dumper_text(self, "event");
     return;
   }
+  // Hybrid obligations declare continuous variables, which the discrete
+  // writers do not know.
+  if (type != nullptr && node_get_type(type) == CONTINUOUS) {
+    hrc_dumper_text(self, "continuous");
+    return;
+  }
   tabri_hrc_dumper_smv_dump_var_type(self, type);
 }
 
