@@ -1,5 +1,6 @@
 #include "senvil/core/hreltl/HreltlSat.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
@@ -32,6 +33,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
@@ -301,6 +303,156 @@ int run_ic3(Check& c, node_ptr formula) {
   return status;
 }
 
+// ---------------------------------------------------------------------------
+// Quadratic constraints
+
+bool is_numeric_constant(node_ptr e) {
+  while (e != nullptr && node_get_type(e) == UMINUS) e = car(e);
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  return kind == NUMBER || kind == NUMBER_FRAC || kind == NUMBER_REAL || kind == NUMBER_EXP;
+}
+
+bool is_product(node_ptr e) {
+  return e != nullptr && node_get_type(e) == TIMES && !is_numeric_constant(car(e)) &&
+         !is_numeric_constant(cdr(e));
+}
+
+bool is_leaf_kind(int kind) {
+  switch (kind) {
+    case FAILURE:
+    case ARRAY:
+    case FALSE:
+    case TRUE:
+    case ATOM:
+    case NUMBER:
+    case DOT:
+    case BIT:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_relation_kind(int kind) {
+  return kind >= EQUAL && kind <= GE;
+}
+
+// The constants compared with var in expr, in the order found, each once.
+void split_constants(node_ptr var, node_ptr expr, std::vector<node_ptr>* found) {
+  for (; expr != nullptr && !is_leaf_kind(node_get_type(expr)); expr = cdr(expr)) {
+    if (is_relation_kind(node_get_type(expr))) {
+      node_ptr c = nullptr;
+      if (car(expr) == var && is_numeric_constant(cdr(expr))) c = cdr(expr);
+      if (cdr(expr) == var && is_numeric_constant(car(expr))) c = car(expr);
+      if (c != nullptr && std::find(found->begin(), found->end(), c) == found->end()) {
+        found->push_back(c);
+      }
+    }
+    split_constants(var, car(expr), found);
+  }
+}
+
+// Whether a conjunct of expanded bounds b above zero (b > c with c >= 0,
+// or b >= c with c > 0, c a number).
+bool known_positive(node_ptr b, node_ptr expanded) {
+  if (expanded == nullptr) return false;
+  const int kind = node_get_type(expanded);
+  if (kind == AND) return known_positive(b, car(expanded)) || known_positive(b, cdr(expanded));
+  if ((kind != GT && kind != GE) || car(expanded) != b || cdr(expanded) == nullptr ||
+      node_get_type(cdr(expanded)) != NUMBER) {
+    return false;
+  }
+  const int c = node_get_int(cdr(expanded));
+  return kind == GT ? c >= 0 : c > 0;
+}
+
+struct Quadratic {
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+  node_ptr expanded;
+
+  node_ptr piecewise(int rel, node_ptr a, node_ptr b, node_ptr other) const {
+    std::vector<node_ptr> constants;
+    split_constants(node_get_type(a) == NEXT ? car(a) : a, expanded,
+                    &constants);
+    split_constants(other, expanded, &constants);
+    int at = rel;  // the relation when a equals the split constant
+    switch (rel) {
+      case EQUAL:
+      case LE:
+        break;
+      case LT:
+      case GT:
+        at = LT;
+        break;
+      case GE:
+        at = LE;
+        break;
+      default:
+        UTIL_REACHED_INVALID_CODE();
+    }
+    node_ptr result = ExprMgr_true(exprs);
+    for (node_ptr c : constants) {
+      node_ptr cb = ExprMgr_times(exprs, c, b);
+      node_ptr below = ExprMgr_implies(exprs, NodeMgr_find_node(nmgr, LT, a, c),
+                                       NodeMgr_find_node(nmgr, LT, other, cb));
+      node_ptr equal = ExprMgr_implies(exprs, NodeMgr_find_node(nmgr, EQUAL, a, c),
+                                       NodeMgr_find_node(nmgr, at, other, cb));
+      node_ptr piece = ExprMgr_and(exprs, below, equal);
+      if (rel == EQUAL) {
+        piece = ExprMgr_and(exprs, piece,
+                            ExprMgr_implies(exprs, NodeMgr_find_node(nmgr, GT, a, c),
+                                            NodeMgr_find_node(nmgr, GT, other, cb)));
+      }
+      result = ExprMgr_and(exprs, piece, result);
+    }
+    return result;
+  }
+
+  node_ptr rewrite(node_ptr e) const {
+    if (e == nullptr || is_leaf_kind(node_get_type(e))) return e;
+    const int kind = node_get_type(e);
+    if ((kind == EQUAL || kind == LT || kind == GT || kind == LE || kind == GE) &&
+        car(e) != nullptr && cdr(e) != nullptr) {
+      node_ptr l = car(e);
+      node_ptr r = cdr(e);
+      if ((kind == EQUAL || kind == GT || kind == GE) && is_product(l) &&
+          node_get_type(r) != TIMES) {
+        // a * b REL r read as r REL' a * b.
+        const int moved = kind == GT ? LT : kind == GE ? LE : EQUAL;
+        if (known_positive(cdr(l), expanded)) return piecewise(moved, car(l), cdr(l), r);
+        return e;
+      }
+      if ((kind == EQUAL || kind == LT || kind == LE) && node_get_type(l) != TIMES &&
+          is_product(r)) {
+        if (known_positive(cdr(r), expanded)) return piecewise(kind, car(r), cdr(r), l);
+        return e;
+      }
+    }
+    node_ptr l = rewrite(car(e));
+    node_ptr r = rewrite(cdr(e));
+    if (l == car(e) && r == cdr(e)) return e;
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+};
+
+}  // namespace
+
+node_ptr hreltl_remove_quadratic_constraints(KorvuEnv_ptr env, node_ptr expr, node_ptr expanded) {
+  if (expr == nullptr) return nullptr;
+  auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  const Quadratic q{env, node_env_node_mgr(env), exprs_of(env),
+                    MasterNormalizer_normalize_node(normalizer, expanded)};
+  return q.rewrite(MasterNormalizer_normalize_node(normalizer, expr));
+}
+
+namespace {
+
 int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algorithm,
           node_ptr preferred, int bound) {
   KorvuEnv_ptr env = c.env;
@@ -350,8 +502,12 @@ int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algori
   c.rewriter = BroxPropRewriter_create(env, c.prop, 1, 0, enc, nullptr);
   Prop_ptr rewritten = Prop_Rewriter_rewrite(PROP_REWRITER(c.rewriter));
   c.product = build_product(c, rewritten, enc);
-  // Without justice every state is fair: an infinite path is still needed.
   FlatHierarchy_ptr product_fh = SexpFsm_get_hierarchy(c.product);
+  node_ptr trans = FlatHierarchy_get_trans(product_fh);
+  FlatHierarchy_set_trans(
+      product_fh, hreltl_remove_quadratic_constraints(
+                      env, trans, Compile_FlattenSexpExpandDefine(c.st, trans, nullptr)));
+  // Without justice every state is fair: an infinite path is still needed.
   if (FlatHierarchy_get_justice(product_fh) == nullptr) {
     FlatHierarchy_set_justice(product_fh, NodeMgr_find_node(nmgr, CONS, ExprMgr_true(exprs), nullptr));
   }

@@ -23,5 +23,13 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
                                 int algorithm, node_ptr preferred_vars, bool force);
 
+// The transition relation with the quadratic constraints a * b REL other
+// (neither factor a constant) made piecewise linear over the constants
+// that a (or other) is compared with in expanded, the same relation with
+// its defines expanded. The piecewise form only follows from the product
+// when b is positive, so a constraint is replaced only when expanded
+// bounds b above zero; every other one stays for the solver's non-linear
+// arithmetic. Null gives null.
+node_ptr hreltl_remove_quadratic_constraints(KorvuEnv_ptr env, node_ptr expr, node_ptr expanded);
 
 #endif

@@ -20,6 +20,7 @@
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
+#include "senvil/core/hreltl/HreltlSat.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
@@ -379,6 +380,41 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
                   "delta_time))"));
   EXPECT_TRUE(has("(\"next(y) = y + 1\" <-> next(y) = y + 1)"));
   HrcNode_destroy(r);
+}
+
+TEST_F(HreltlSpecTest, QuadraticConstraintsBecomePiecewiseOnlyForAPositiveFactor) {
+  node_ptr x = atom("x");
+  node_ptr y = atom("y");
+  node_ptr z = atom("z");
+  node_ptr product = node(EQUAL, y, node(TIMES, x, z));
+  node_ptr compared = node(AND, node(LT, x, num(0)), node(GT, x, num(5)));
+  node_ptr positive = node(GT, z, num(0));
+  const struct {
+    const char* what;
+    node_ptr expr;
+    node_ptr expanded;
+    const char* result;  // null: unchanged
+  } cases[] = {
+      {"positive factor, x compared with 0 and 5", product,
+       node(AND, positive, node(AND, product, compared)),
+       "((((!(x < 5) | y < 5 * z) & (!(x = 5) | y = 5 * z)) & (!(x > 5) | y > 5 * z)) & "
+       "(((!(x < 0) | y < 0) & (!(x = 0) | y = 0)) & (!(x > 0) | y > 0)))"},
+      {"positive factor, no constant", product, node(AND, positive, product), "TRUE"},
+      // x = 0, z = -1 would violate x < 5 -> y < 5 * z: the product stays.
+      {"factor of unknown sign", product, node(AND, product, compared), nullptr},
+      {"a constant factor", node(GE, node(TIMES, x, num(2)), y), positive, nullptr},
+      {"constants only", node(EQUAL, node(TIMES, num(2), node(UMINUS, num(3))), y), positive,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    node_ptr result = hreltl_remove_quadratic_constraints(env, c.expr, c.expanded);
+    if (c.result == nullptr) {
+      EXPECT_EQ(result, c.expr) << c.what;
+    } else {
+      EXPECT_EQ(print(result), c.result) << c.what;
+    }
+  }
+  EXPECT_EQ(hreltl_remove_quadratic_constraints(env, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
