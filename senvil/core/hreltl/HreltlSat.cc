@@ -131,41 +131,19 @@ struct Check {
   }
 
   void set_up_encodings() {
-    OptsHandler_ptr opts = node_env_options(env);
-    Enc_init_bool_encoding(env);
-    set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
-    Enc_init_bdd_encoding(env, get_input_order_file(opts));
-    Brox_init_brox_encoding(env);
-    TraceMgr_register_evaluator(traces_of(env),
-                                BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
+    hreltl_set_up_encodings(env);
     encodings = true;
   }
 
   void commit_all_layers() {
     NodeList_ptr layers = SymbTable_get_layers(st);
     NODE_LIST_FOREACH(layers, it) {
-      auto layer = reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it));
-      const char* name = SymbLayer_get_name(layer);
-      for (const char* key : {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER}) {
-        auto* enc = BASE_ENC(KorvuEnv_get_value(env, key));
-        if (!BaseEnc_layer_occurs(enc, name)) BaseEnc_commit_layer(enc, name);
-      }
+      hreltl_commit_layer_named(
+          env, SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
     }
   }
 
-  void release_encodings() {
-    // The evaluator reads the encoder: it must not outlive it.
-    TraceMgr_register_evaluator(traces_of(env), BaseEvaluator_create());
-    Brox_quit_encodings(env);
-    if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
-      BddEnc_destroy(BDD_ENC(KorvuEnv_remove_value(env, ENV_BDD_ENCODER)));
-    }
-    if (KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) {
-      BoolEnc_destroy(BOOL_ENC(KorvuEnv_remove_value(env, ENV_BOOL_ENCODER)));
-    }
-    Dd_quit(env);
-    Dd_init(env);
-  }
+  void release_encodings() { hreltl_release_encodings(env); }
 };
 
 // The product of the rewritten property's machine with the LTL tableau
@@ -442,6 +420,46 @@ struct Quadratic {
 };
 
 }  // namespace
+
+const char* const kEncodings[] = {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER};
+
+void hreltl_commit_layer_named(KorvuEnv_ptr env, const char* layer) {
+  for (const char* key : kEncodings) {
+    auto* enc = BASE_ENC(KorvuEnv_get_value(env, key));
+    if (!BaseEnc_layer_occurs(enc, layer)) BaseEnc_commit_layer(enc, layer);
+  }
+}
+
+void hreltl_remove_layer_named(KorvuEnv_ptr env, const char* layer) {
+  for (int i = 2; i >= 0; --i) {
+    auto* enc = BASE_ENC(KorvuEnv_get_value(env, kEncodings[i]));
+    if (BaseEnc_layer_occurs(enc, layer)) BaseEnc_remove_layer(enc, layer);
+  }
+}
+
+void hreltl_set_up_encodings(KorvuEnv_ptr env) {
+  OptsHandler_ptr opts = node_env_options(env);
+  Enc_init_bool_encoding(env);
+  set_bdd_static_order_heuristics(opts, BDD_STATIC_ORDER_HEURISTICS_NONE);
+  Enc_init_bdd_encoding(env, get_input_order_file(opts));
+  Brox_init_brox_encoding(env);
+  TraceMgr_register_evaluator(traces_of(env),
+                              BASE_EVALUATOR(BroxEvaluator_create(Brox_get_brox_encoding(env))));
+}
+
+void hreltl_release_encodings(KorvuEnv_ptr env) {
+  // The evaluator reads the encoder: it must not outlive it.
+  TraceMgr_register_evaluator(traces_of(env), BaseEvaluator_create());
+  Brox_quit_encodings(env);
+  if (KorvuEnv_has_value(env, ENV_BDD_ENCODER)) {
+    BddEnc_destroy(BDD_ENC(KorvuEnv_remove_value(env, ENV_BDD_ENCODER)));
+  }
+  if (KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) {
+    BoolEnc_destroy(BOOL_ENC(KorvuEnv_remove_value(env, ENV_BOOL_ENCODER)));
+  }
+  Dd_quit(env);
+  Dd_init(env);
+}
 
 node_ptr hreltl_remove_quadratic_constraints(KorvuEnv_ptr env, node_ptr expr, node_ptr expanded) {
   if (expr == nullptr) return nullptr;

@@ -23,6 +23,18 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
                                 int algorithm, node_ptr preferred_vars, bool force);
 
+// The layer committed to the environment's Boolean, BDD and SMT encodings
+// (in this order; a layer already there is skipped), and removed from them
+// in the reverse order.
+void hreltl_commit_layer_named(KorvuEnv_ptr env, const char* layer);
+void hreltl_remove_layer_named(KorvuEnv_ptr env, const char* layer);
+
+// The environment's Boolean, BDD and SMT encodings with the SMT trace
+// evaluator, as a check installs them, and their release (which also
+// restarts the decision-diagram package).
+void hreltl_set_up_encodings(KorvuEnv_ptr env);
+void hreltl_release_encodings(KorvuEnv_ptr env);
+
 // The transition relation with the quadratic constraints a * b REL other
 // (neither factor a constant) made piecewise linear over the constants
 // that a (or other) is compared with in expanded, the same relation with

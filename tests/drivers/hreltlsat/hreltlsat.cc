@@ -3,11 +3,19 @@
 // or asks whether it is satisfiable.
 //
 //   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE
+//   hreltlsat --allsat FILE
 //
 // -k: the bound (10 by default); -m: search only the bound; -f: check
 // even when the properties are TRUE; -q: quiet result lines; -r: check
 // twice in a row in the same environment (the verdicts must agree); -v:
 // the verbosity of the check. Properties must be well typed.
+//
+// --allsat abstracts the theory predicates of the properties into Boolean
+// variables and prints "groups N" (predicate groups sharing no variable),
+// one line "pred NAME PREDICATE" per predicate, and, when there are at most
+// 12 predicates, one line "allows BITS 0|1" per assignment of their
+// variables (bit i the i-th predicate) saying whether the all-SAT
+// constraint admits it.
 // Prints "fragment: " and the fragment's name, then "status N" after each
 // check (the witness before it when there is one).
 //
@@ -17,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -26,20 +35,25 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/dumpers/HrcDumper.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/hreltl/BroxLtlSat.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlSat.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
 
 int usage() {
-  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE\n",
+  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE\n"
+        "       hreltlsat --allsat FILE\n",
         stderr);
   return 2;
 }
@@ -52,6 +66,7 @@ struct Args {
   bool quiet = false;
   bool twice = false;
   bool write = false;
+  bool allsat = false;
   int verbosity = 0;
   const char* file = nullptr;
 };
@@ -73,6 +88,64 @@ bool well_typed(Hreltl_ptr spec, SymbTable_ptr st) {
     if (!SymbType_is_boolean(TypeChecker_get_expression_type(tc, formula, nullptr))) return false;
   }
   return true;
+}
+
+// The value of a Boolean combination of predicate variables under the
+// assignment.
+bool holds(node_ptr e, const std::map<node_ptr, bool>& assignment) {
+  switch (node_get_type(e)) {
+    case TRUE:
+      return true;
+    case FALSE:
+      return false;
+    case NOT:
+      return !holds(car(e), assignment);
+    case AND:
+      return holds(car(e), assignment) && holds(cdr(e), assignment);
+    case OR:
+      return holds(car(e), assignment) || holds(cdr(e), assignment);
+    case IMPLIES:
+      return !holds(car(e), assignment) || holds(cdr(e), assignment);
+    case IFF:
+      return holds(car(e), assignment) == holds(cdr(e), assignment);
+    default:
+      return assignment.at(e);
+  }
+}
+
+void print_allsat(KorvuEnv_ptr env, Hreltl_ptr spec) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  MasterPrinter_ptr printer = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  hreltl_set_up_encodings(env);
+  hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
+  BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), layer);
+  for (Oiter it = Hreltl_get_hreltl_properties_iter(spec); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr flat = Compile_FlattenSexp(st, car(static_cast<node_ptr>(Oiter_element(it))), nullptr);
+    BroxLtlSat_translator_smt_to_bool(env, t, flat, nullptr);
+  }
+  StreamMgr_print_output(streams, "groups %zu\n", BroxLtlSat_translator_get_groups(t).size());
+  const auto& var_pred = BroxLtlSat_translator_get_var_pred(t);
+  for (const auto& [var, pred] : var_pred) {
+    StreamMgr_nprint_output(streams, printer, "pred %N %N\n", var, pred);
+  }
+  node_ptr allowed = car(BroxLtlSat_translator_get_allsat_expression(env, t, nullptr));
+  const size_t n = var_pred.size();
+  for (unsigned long bits = 0; n <= 12 && bits < (1ul << n); ++bits) {
+    std::map<node_ptr, bool> assignment;
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+      const bool value = ((bits >> i) & 1) != 0;
+      assignment[var_pred[i].first] = value;
+      text += value ? '1' : '0';
+    }
+    StreamMgr_print_output(streams, "allows %s %d\n", text.c_str(), holds(allowed, assignment));
+  }
+  BroxLtlSat_translator_destroy(t);
+  hreltl_remove_layer_named(env, "__HRELTL_SMT_TRANSLATE__");
+  SymbTable_remove_layer(st, layer);
+  hreltl_release_encodings(env);
 }
 
 int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
@@ -98,6 +171,11 @@ int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
         throw;
       }
       HrcDumper_destroy(dumper);
+      result = 0;
+      return;
+    }
+    if (a.allsat) {
+      print_allsat(env, spec);
       result = 0;
       return;
     }
@@ -138,6 +216,8 @@ int main(int argc, char** argv) {
       a.twice = true;
     } else if (strcmp(argv[i], "-v") == 0 && has_value) {
       a.verbosity = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--allsat") == 0) {
+      a.allsat = true;
     } else if (strcmp(argv[i], "--write") == 0) {
       a.write = true;
     } else if (argv[i][0] != '-' && a.file == nullptr) {
