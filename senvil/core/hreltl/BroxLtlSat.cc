@@ -95,6 +95,13 @@ struct Replacer {
     return SymbType_is_boolean(TypeChecker_get_expression_type(tc, e, nullptr));
   }
 
+  // The left child first: replacing declares variables in order.
+  node_ptr both(int kind, node_ptr e) const {
+    node_ptr l = replace(car(e));
+    node_ptr r = replace(cdr(e));
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
+  }
+
   node_ptr replace(node_ptr e) const {
     if (e == nullptr) return nullptr;
     NodeMgr_ptr nmgr = node_env_node_mgr(env);
@@ -108,7 +115,7 @@ struct Replacer {
       case U:
       case S:
       case V:
-        return NodeMgr_find_node(nmgr, kind, replace(car(e)), replace(cdr(e)));
+        return both(kind, e);
       case NOT:
       case X:
       case G:
@@ -124,9 +131,7 @@ struct Replacer {
       case GT:
       case LE:
       case GE:
-        if (is_boolean(car(e)) && is_boolean(cdr(e))) {
-          return NodeMgr_find_node(nmgr, kind, replace(car(e)), replace(cdr(e)));
-        }
+        if (is_boolean(car(e)) && is_boolean(cdr(e))) return both(kind, e);
         return BroxLtlSat_translator_get_var(env, self, e);
       default:
         return e;

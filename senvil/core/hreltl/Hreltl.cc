@@ -275,6 +275,10 @@ bool Hreltl_is_temporal_op(node_ptr expr) {
 }
 
 bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
+  return hreltl_module_is_next_present(HRC_NODE(self), expr);
+}
+
+bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
   if (expr == nullptr) return false;
   switch (node_get_type(expr)) {
     case NEXT:
@@ -282,7 +286,7 @@ bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
     case ATOM:
     case ARRAY:
     case DOT:
-      return HrcNode_find_var(HRC_NODE(self), expr, IVAR) != nullptr;
+      return HrcNode_find_var(module, expr, IVAR) != nullptr;
     case EQUAL:
     case NOTEQUAL:
     case LT:
@@ -296,7 +300,8 @@ bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
     case CASE:
     case COLON:
     case IFTHENELSE:
-      return hreltl_is_next_present(self, car(expr)) || hreltl_is_next_present(self, cdr(expr));
+      return hreltl_module_is_next_present(module, car(expr)) ||
+             hreltl_module_is_next_present(module, cdr(expr));
     default:
       return false;
   }

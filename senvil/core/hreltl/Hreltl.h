@@ -112,6 +112,8 @@ bool Hreltl_isCorrectExp(node_ptr expr, int permissions);
 // Whether a term or predicate reads a next value or an input variable of
 // self (connectives and temporal operators are not looked into).
 bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr);
+// The same test against the input variables of any module.
+bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr);
 bool hreltl_utils_contains_event_clock(node_ptr expr);
 bool Hreltl_is_temporal_op(node_ptr expr);
 

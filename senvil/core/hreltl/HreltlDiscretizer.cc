@@ -173,9 +173,11 @@ struct Builder {
       case PLUS:
       case MINUS:
       case TIMES:
-      case DIVIDE:
-        result = n(node_get_type(e), term(car(e)), term(cdr(e)));
+      case DIVIDE: {
+        node_ptr l = term(car(e));
+        result = n(node_get_type(e), l, term(cdr(e)));
         break;
+      }
       case NEXT:
         result = n(NEXT, term(car(e)));
         break;
@@ -190,7 +192,8 @@ struct Builder {
 
   node_ptr relation(node_ptr e) {
     log("hreltl_discretizer_translate_recur", "Input predicate\n%N\n", e);
-    node_ptr p = n(node_get_type(e), term(car(e)), term(cdr(e)));
+    node_ptr a = term(car(e));
+    node_ptr p = n(node_get_type(e), a, term(cdr(e)));
     const bool next_present = hreltl_is_next_present(self->hreltl, p);
     if (has_derivative(p)) {
       node_ptr q = flow_to_trans(p);
@@ -228,9 +231,12 @@ struct Builder {
       case V:
       case 7007:
       case 7008:
-      case HRELTLSPEC:
-        result = n(kind, formula(car(e)), formula(cdr(e)));
+      case HRELTLSPEC: {
+        // The left child first: translating records predicates in order.
+        node_ptr l = formula(car(e));
+        result = n(kind, l, formula(cdr(e)));
         break;
+      }
       case NOT:
       case G:
       case F:
@@ -404,9 +410,14 @@ HrcNode_ptr Builder::discretize() {
 }  // namespace
 
 FlatHierarchy_ptr hreltl_declare_symbols(HrcNode_ptr module, SymbTable_ptr st, bool whole) {
-  SymbLayer_ptr layer = SymbTable_has_layer(st, HRELTL_PROBLEM_LAYER)
-                            ? SymbTable_get_layer(st, HRELTL_PROBLEM_LAYER)
-                            : SymbTable_create_layer(st, HRELTL_PROBLEM_LAYER, SYMB_LAYER_POS_DEFAULT);
+  return hreltl_declare_symbols_in_layer(module, st, HRELTL_PROBLEM_LAYER, whole);
+}
+
+FlatHierarchy_ptr hreltl_declare_symbols_in_layer(HrcNode_ptr module, SymbTable_ptr st,
+                                                  const char* layer_name, bool whole) {
+  SymbLayer_ptr layer = SymbTable_has_layer(st, layer_name)
+                            ? SymbTable_get_layer(st, layer_name)
+                            : SymbTable_create_layer(st, layer_name, SYMB_LAYER_POS_DEFAULT);
   HrcFlattener_ptr flattener = HrcFlattener_create(node_env_of(module), module, st, layer);
   HrcFlattener_allow_symb_table_update(flattener);
   FlatHierarchy_ptr fh = nullptr;

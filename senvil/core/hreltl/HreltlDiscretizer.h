@@ -34,5 +34,8 @@ typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
 // missing; symbols already there are updated). With whole, also flattens
 // the module and returns its flat hierarchy (the caller's), else null.
 FlatHierarchy_ptr hreltl_declare_symbols(HrcNode_ptr module, SymbTable_ptr st, bool whole);
+// The same in the named layer.
+FlatHierarchy_ptr hreltl_declare_symbols_in_layer(HrcNode_ptr module, SymbTable_ptr st,
+                                                  const char* layer_name, bool whole);
 
 #endif

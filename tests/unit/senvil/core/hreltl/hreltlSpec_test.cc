@@ -10,6 +10,8 @@
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -19,13 +21,16 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
+#include "senvil/core/hreltl/BroxLtlSat.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
+#include "senvil/core/hreltl/HreltlPreLtl.h"
 #include "senvil/core/hreltl/HreltlSat.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "senvil/core/senvil.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/tabri.h"
 
 namespace {
@@ -108,6 +113,11 @@ class HreltlSpecTest : public ::testing::Test {
     return text;
   }
 
+
+ public:
+  std::string print_public(node_ptr n) { return print(n); }
+
+ protected:
   KorvuEnv_ptr env = nullptr;
   FILE* err = nullptr;
   std::vector<Hreltl_ptr> specs;
@@ -415,6 +425,95 @@ TEST_F(HreltlSpecTest, QuadraticConstraintsBecomePiecewiseOnlyForAPositiveFactor
     }
   }
   EXPECT_EQ(hreltl_remove_quadratic_constraints(env, nullptr, nullptr), nullptr);
+}
+
+std::vector<std::string> printed_list(HreltlSpecTest* t, Oiter it, bool spec) {
+  std::vector<std::string> out;
+  for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto e = static_cast<node_ptr>(Oiter_element(it));
+    out.push_back(t->print_public(spec ? car(e) : e));
+  }
+  return out;
+}
+
+TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
+  HrcNode_ptr m = Hreltl_ltl_hreltl_to_hrc_node(
+      compile("VAR b : boolean; x : real; y : integer;\nIVAR i : integer;\n"
+              "DEFINE nb := next (b); ny := next (y) = 1;\nCONSTRAINT G (X b)"));
+  node_ptr step = hreltl_step_var(env);
+  node_ptr p = atom("p");
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(X, p), false), node(AND, node(X, p), step));
+  node_ptr next_pred = node(EQUAL, node(NEXT, atom("x")), atom("y"));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, next_pred, false), node(AND, next_pred, step));
+  node_ptr plain = node(GT, atom("y"), num(0));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, plain, false), plain);
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(EQUAL, atom("i"), num(1)), false),
+            node(AND, node(EQUAL, atom("i"), num(1)), step));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(HRELTL_STEP, nullptr), false), step);
+
+  EXPECT_FALSE(hreltl_utils_can_rewrite_next_to_X(m, node(NEXT, atom("y"))));
+  EXPECT_TRUE(hreltl_utils_can_rewrite_next_to_X(m, node(NEXT, atom("b"))));
+  EXPECT_TRUE(hreltl_utils_can_rewrite_next_to_X(m, node(AND, atom("nb"), atom("b"))));
+  EXPECT_FALSE(hreltl_utils_can_rewrite_next_to_X(m, node(OR, atom("ny"), atom("b"))));
+
+  hreltl_preltl_add_progress_constraint(m);
+  const std::vector<std::string> ltl = printed_list(this, HrcNode_get_ltl_properties_iter(m), true);
+  ASSERT_EQ(ltl.size(), 5u);
+  EXPECT_EQ(ltl[0], " G ( X b & step)");
+  EXPECT_EQ(ltl[1], " G ( F !step)");
+  // The reader lists declarations last first.
+  EXPECT_EQ(ltl[2], " G (!step -> y = next(y))");
+  EXPECT_EQ(ltl[3], " G (!step -> x = next(x))");
+  node_ptr framed_b = Compile_Util_symbol_from_expr(
+      env, node(EQUAL, atom("b"), node(NEXT, atom("b"))), "", "");
+  EXPECT_EQ(ltl[4], " G (!step -> " + print(framed_b) + ")");
+  ASSERT_NE(HrcNode_find_var(m, framed_b, IVAR), nullptr);
+  EXPECT_EQ(printed_list(this, HrcNode_get_trans_exprs_iter(m), false),
+            (std::vector<std::string>{"(" + print(framed_b) + " <-> b = next(b))"}));
+  EXPECT_NE(HrcNode_find_var(m, step, VAR), nullptr);
+  HrcNode_destroy(m);
+
+  HrcNode_ptr arrays = Hreltl_ltl_hreltl_to_hrc_node(compile("VAR a : array 0..1 of boolean;"));
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { hreltl_preltl_add_progress_constraint(arrays); }));
+  EXPECT_NE(errors().find("array state variable not supported"), std::string::npos);
+  HrcNode_destroy(arrays);
+}
+
+TEST_F(HreltlSpecTest, TheoryPredicatesBecomeBooleanVariables) {
+  Hreltl_ptr h = compile("VAR b : boolean; c : boolean; x : integer; y : integer;\n");
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  hreltl_set_up_encodings(env);
+  hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
+  BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), layer);
+  EXPECT_EQ(print(BroxLtlSat_translator_get_allsat_expression(env, t, nullptr)), "TRUE");
+  auto flat = [&](node_ptr e) { return Compile_FlattenSexp(st, e, nullptr); };
+  node_ptr booleans = flat(node(G, node(EQUAL, atom("b"), atom("c"))));
+  EXPECT_EQ(print(BroxLtlSat_translator_smt_to_bool(env, t, booleans, HRC_NODE(h))),
+            print(booleans));
+  EXPECT_TRUE(BroxLtlSat_translator_get_var_pred(t).empty());
+  node_ptr positive = flat(node(GT, atom("x"), num(0)));
+  node_ptr below = flat(node(LT, atom("x"), num(5)));
+  node_ptr one = flat(node(EQUAL, atom("y"), num(1)));
+  node_ptr f = BroxLtlSat_translator_smt_to_bool(
+      env, t, node(AND, node(G, node(OR, positive, below)), node(F, node(AND, positive, one))),
+      HRC_NODE(h));
+  node_ptr zed = node(Z, flat(node(GT, atom("y"), num(2))));
+  EXPECT_EQ(BroxLtlSat_translator_smt_to_bool(env, t, zed, HRC_NODE(h)), zed);
+  ASSERT_EQ(BroxLtlSat_translator_get_var_pred(t).size(), 3u);  // x > 0 once
+  node_ptr v_pos = BroxLtlSat_translator_get_var(env, t, positive);
+  EXPECT_EQ(BroxLtlSat_translator_get_pred(t, v_pos), positive);
+  EXPECT_EQ(print(v_pos), "\"__x > 0__\"");
+  EXPECT_NE(print(f).find("\"__x > 0__\""), std::string::npos);
+  const auto groups = BroxLtlSat_translator_get_groups(t);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0], (std::vector<node_ptr>{positive, below}));
+  EXPECT_EQ(groups[1], (std::vector<node_ptr>{one}));
+  BroxLtlSat_translator_destroy(t);
+  hreltl_remove_layer_named(env, "__HRELTL_SMT_TRANSLATE__");
+  SymbTable_remove_layer(st, layer);
+  hreltl_release_encodings(env);
 }
 
 }  // namespace
