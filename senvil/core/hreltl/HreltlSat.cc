@@ -1,6 +1,7 @@
 #include "senvil/core/hreltl/HreltlSat.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
@@ -43,7 +44,9 @@
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/bmc/BroxPropRewriter.h"
+#include "tabri/core/quendle/bmc/bmcDump.h"
 #include "tabri/core/quendle/bmc/bmcFair.h"
+#include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/quendle/bmc/bmcGen.h"
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
@@ -54,6 +57,7 @@ namespace {
 
 const char* const kDuringCheck = "ehreltlduringchecksatisfiability";
 const char* const kTableauLayer = "___HRELTL_SAT_TABLEAU_LAYER__";
+const char* const kDumpFile = "hreltl_sat_dump_file";
 
 ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
   return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
@@ -212,6 +216,11 @@ int bounded_search(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int bound
     }
     if (verbose(env, 0)) {
       StreamMgr_print_output(streams, "-- Considering path of length = %d (over %d)\n", k, bound);
+    }
+    if (KorvuEnv_has_value(env, kDumpFile)) {
+      brox_bmc_dump_to_file(enc, problem,
+                            static_cast<std::string*>(KorvuEnv_get_value(env, kDumpFile))->c_str(),
+                            BROX_DUMP_SMTLIB2);
     }
     BroxEnc_reset_assertions(enc);
     BroxEnc_assert_expr(enc, problem);
@@ -420,6 +429,13 @@ struct Quadratic {
 };
 
 }  // namespace
+
+void hreltl_sat_set_dump_file(KorvuEnv_ptr env, const char* path) {
+  if (KorvuEnv_has_value(env, kDumpFile)) {
+    delete static_cast<std::string*>(KorvuEnv_remove_value(env, kDumpFile));
+  }
+  if (path != nullptr) KorvuEnv_set_value(env, kDumpFile, new std::string(path));
+}
 
 const char* const kEncodings[] = {ENV_BOOL_ENCODER, ENV_BDD_ENCODER, ENV_BROX_ENCODER};
 

@@ -23,6 +23,11 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
                                 int algorithm, node_ptr preferred_vars, bool force);
 
+// With a path set, the bounded search also writes each problem it solves
+// to the file as SMT-LIB 2 (the last one stays), for comparisons with other
+// solvers; null stops it. The path is copied.
+void hreltl_sat_set_dump_file(KorvuEnv_ptr env, const char* path);
+
 // The layer committed to the environment's Boolean, BDD and SMT encodings
 // (in this order; a layer already there is skipped), and removed from them
 // in the reverse order.

@@ -2,13 +2,14 @@
 // prints its fragment, then either writes it back with the HRELTL writer
 // or asks whether it is satisfiable.
 //
-//   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE
+//   hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--dump SMT2] [--write] FILE
 //   hreltlsat --allsat FILE
 //
 // -k: the bound (10 by default); -m: search only the bound; -f: check
 // even when the properties are TRUE; -q: quiet result lines; -r: check
 // twice in a row in the same environment (the verdicts must agree); -v:
-// the verbosity of the check. Properties must be well typed.
+// the verbosity of the check; --dump: write each bounded problem solved to
+// the file as SMT-LIB 2 (the last stays). Properties must be well typed.
 //
 // --allsat abstracts the theory predicates of the properties into Boolean
 // variables and prints "groups N" (predicate groups sharing no variable),
@@ -52,7 +53,7 @@
 namespace {
 
 int usage() {
-  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--write] FILE\n"
+  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--dump SMT2] [--write] FILE\n"
         "       hreltlsat --allsat FILE\n",
         stderr);
   return 2;
@@ -67,6 +68,7 @@ struct Args {
   bool twice = false;
   bool write = false;
   bool allsat = false;
+  const char* dump = nullptr;
   int verbosity = 0;
   const char* file = nullptr;
 };
@@ -181,11 +183,13 @@ int run(KorvuEnv_ptr env, const Args& a, const std::string& text) {
     }
     set_bmc_pb_length(node_env_options(env), a.bound);
     set_verbose_level(node_env_options(env), a.verbosity);
+    hreltl_sat_set_dump_file(env, a.dump);
     for (int round = 0; round < (a.twice ? 2 : 1); ++round) {
       hreltl_check_satisfiability(env, spec, a.only_max, a.quiet, a.algorithm, nullptr, a.force);
       StreamMgr_print_output(streams, "status %d\n", Hreltl_get_status(spec));
     }
     set_verbose_level(node_env_options(env), 0);
+    hreltl_sat_set_dump_file(env, nullptr);
     result = 0;
   });
   if (spec != nullptr) Hreltl_destroy(spec);
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
       a.twice = true;
     } else if (strcmp(argv[i], "-v") == 0 && has_value) {
       a.verbosity = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--dump") == 0 && has_value) {
+      a.dump = argv[++i];
     } else if (strcmp(argv[i], "--allsat") == 0) {
       a.allsat = true;
     } else if (strcmp(argv[i], "--write") == 0) {
