@@ -167,10 +167,12 @@ node_ptr BroxLtlSat_translator_get_var(KorvuEnv_ptr env, BroxLtlSat_ptr self, no
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
   node_ptr atom = NodeMgr_find_node(
-      nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())), nullptr);
+      nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
+      nullptr);
   node_ptr var = NodeMgr_find_node(nmgr, DOT, nullptr, atom);
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  if (SymbTable_is_symbol_declared(st, var)) var = SymbTable_get_fresh_symbol_name(st, name.c_str());
+  if (SymbTable_is_symbol_declared(st, var))
+    var = SymbTable_get_fresh_symbol_name(st, name.c_str());
   SymbLayer_declare_state_var(self->layer, var, SymbTablePkg_boolean_type(env));
   self->pred_to_var[predicate] = var;
   self->var_to_pred[var] = predicate;
@@ -225,8 +227,8 @@ std::vector<std::vector<node_ptr>> BroxLtlSat_translator_get_groups(const BroxLt
     Cluster merged;
     std::vector<Cluster> kept;
     for (Cluster& c : clusters) {
-      const bool meets = std::any_of(c.vars.begin(), c.vars.end(),
-                                     [&](node_ptr v) { return vars.count(v) != 0; });
+      const bool meets =
+          std::any_of(c.vars.begin(), c.vars.end(), [&](node_ptr v) { return vars.count(v) != 0; });
       if (!meets) {
         kept.push_back(std::move(c));
         continue;
@@ -259,7 +261,8 @@ node_ptr BroxLtlSat_translator_get_allsat_expression(KorvuEnv_ptr env, BroxLtlSa
         NodeList_append(vars, var);
       }
       BroxEnc_reset_assertions(enc);
-      if (assumption != nullptr) BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, assumption, 0));
+      if (assumption != nullptr)
+        BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, assumption, 0));
       BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, constraint, 0));
       node_ptr models = Brox_get_all_models_as_expr(enc, vars, 0);
       NodeList_destroy(vars);
@@ -286,7 +289,8 @@ node_ptr BroxLtlSat_get_ltl_no_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr f
     throw;
   }
   remove(enc, SymbLayer_get_name(layer));
-  SymbTable_remove_layer(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)), layer);
+  SymbTable_remove_layer(static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)),
+                         layer);
   BroxLtlSat_translator_destroy(t);
   return result;
 }

@@ -379,8 +379,8 @@ void compile_var(Hreltl_ptr self, node_ptr list, int section) {
         // An event is true exactly in the steps it occurs: a Boolean input.
         if (type != nullptr && node_get_type(type) == HRELTL_EVENT) {
           HrcNode_add_input_variable(
-              HRC_NODE(self),
-              NodeMgr_new_node(nmgr, CONS, name, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+              HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, name,
+                                               NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
         } else {
           HrcNode_add_state_variable(HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, name, type));
         }

@@ -42,9 +42,9 @@ KorvuEnv_ptr env_of(HreltlDiscretizer_ptr self) {
 
 node_ptr text_atom(KorvuEnv_ptr env, const std::string& text) {
   auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
-  return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
-                           reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
-                           nullptr);
+  return NodeMgr_find_node(
+      node_env_node_mgr(env), ATOM,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
 }
 
 std::string printed(KorvuEnv_ptr env, node_ptr e) {
@@ -373,10 +373,9 @@ HrcNode_ptr Builder::discretize() {
         r, n(IMPLIES, n(AND, n(NOT, self->time_point), positive), n(IMPLIES, eq, n(NEXT, eq))));
     HrcNode_add_trans_expr(
         r, n(IMPLIES, n(AND, self->time_point, positive), n(IMPLIES, n(NEXT, eq), eq)));
-    HrcNode_add_trans_expr(
-        r, n(IMPLIES, positive,
-             n(AND, n(IMPLIES, named(LT), n(NEXT, named(LE))),
-               n(IMPLIES, named(GT), n(NEXT, named(GE))))));
+    HrcNode_add_trans_expr(r, n(IMPLIES, positive,
+                                n(AND, n(IMPLIES, named(LT), n(NEXT, named(LE))),
+                                  n(IMPLIES, named(GT), n(NEXT, named(GE))))));
   }
   for (node_ptr p : self->flow_preds) {
     node_ptr name = pred_name(env, p);

@@ -61,7 +61,8 @@ node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr
       Olist_append(node_get_type(left) == HRELTL_TIME_UNTIL ? until_ops : since_ops, car(left));
     }
     auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-    node_ptr right = hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
+    node_ptr right =
+        hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
     node_ptr compared = NodeMgr_find_node(nmgr, kind, clock, right);
     node_ptr started = NodeMgr_find_node(nmgr, GE, clock, ExprMgr_number(exprs, 0));
     return NodeMgr_find_node(nmgr, AND, compared, started);
@@ -125,11 +126,13 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
     const Monitor m{nmgr, static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))};
     OLIST_FOREACH(until_ops, it) {
       auto p = static_cast<node_ptr>(Oiter_element(it));
-      Olist_append(properties, m.until(Compile_Util_symbol_from_expr(env, p, "\"time until (", ")\""), p));
+      Olist_append(properties,
+                   m.until(Compile_Util_symbol_from_expr(env, p, "\"time until (", ")\""), p));
     }
     OLIST_FOREACH(since_ops, it) {
       auto p = static_cast<node_ptr>(Oiter_element(it));
-      Olist_append(properties, m.since(Compile_Util_symbol_from_expr(env, p, "\"time since (", ")\""), p));
+      Olist_append(properties,
+                   m.since(Compile_Util_symbol_from_expr(env, p, "\"time since (", ")\""), p));
     }
   }
   Olist_destroy(until_ops);

@@ -71,7 +71,9 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (is_constant_or_symbol(kind)) return e;
   switch (kind) {
     case X:
-      return ExprMgr_and(exprs_of(env), NodeMgr_find_node(nmgr, X, mark(module, car(e), in_predicate), nullptr), step);
+      return ExprMgr_and(exprs_of(env),
+                         NodeMgr_find_node(nmgr, X, mark(module, car(e), in_predicate), nullptr),
+                         step);
     case Y:
       return NodeMgr_find_node(
           nmgr, Y, NodeMgr_find_node(nmgr, AND, step, mark(module, car(e), in_predicate)), nullptr);
@@ -81,7 +83,8 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
     case GT:
     case LE:
     case GE: {
-      node_ptr p = NodeMgr_find_node(nmgr, kind, mark(module, car(e), true), mark(module, cdr(e), true));
+      node_ptr p =
+          NodeMgr_find_node(nmgr, kind, mark(module, car(e), true), mark(module, cdr(e), true));
       return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
     }
     case NEXT:
@@ -142,11 +145,13 @@ HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module) {
   }
   HrcNode_replace_ltl_properties(module, properties);
   node_ptr not_step = NodeMgr_find_node(nmgr, NOT, step, nullptr);
-  node_ptr progress = NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, F, not_step, nullptr), nullptr);
+  node_ptr progress =
+      NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, F, not_step, nullptr), nullptr);
   log3(env, routine, "LTL progress constraint:\n%N\n", progress);
   HrcNode_add_ltl_property_expr(module, NodeMgr_new_node(nmgr, LTLSPEC, progress, nullptr));
   std::vector<node_ptr> state_vars;
-  OLIST_FOREACH(module->state_variables, it) state_vars.push_back(static_cast<node_ptr>(Oiter_element(it)));
+  OLIST_FOREACH(module->state_variables, it)
+  state_vars.push_back(static_cast<node_ptr>(Oiter_element(it)));
   for (node_ptr pair : state_vars) {
     node_ptr v = car(pair);
     node_ptr type = cdr(pair);
@@ -163,12 +168,14 @@ HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module) {
       HrcNode_add_trans_expr(module, NodeMgr_find_node(nmgr, IFF, n, c));
       c = n;
     }
-    node_ptr frame = NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, IMPLIES, not_step, c), nullptr);
+    node_ptr frame =
+        NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, IMPLIES, not_step, c), nullptr);
     log3(env, routine, "Frame condition during continuous evolution:\n%N\n", frame);
     HrcNode_add_ltl_property_expr(module, NodeMgr_new_node(nmgr, LTLSPEC, frame, nullptr));
   }
-  HrcNode_add_state_variable(module, NodeMgr_new_node(nmgr, CONS, step,
-                                                      NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+  HrcNode_add_state_variable(
+      module,
+      NodeMgr_new_node(nmgr, CONS, step, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
   return module;
 }
 
@@ -320,7 +327,8 @@ HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr m) {
   BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), translate);
   HrcNode_ptr r = HrcNode_create(env);
   auto boolean = [&](node_ptr e) {
-    return BroxLtlSat_translator_smt_to_bool(env, t, Compile_FlattenSexpExpandDefine(st, e, nullptr), m);
+    return BroxLtlSat_translator_smt_to_bool(env, t,
+                                             Compile_FlattenSexpExpandDefine(st, e, nullptr), m);
   };
   OLIST_FOREACH(m->ltl_properties, it) {
     auto p = static_cast<node_ptr>(Oiter_element(it));

@@ -143,7 +143,8 @@ struct Check {
     NodeList_ptr layers = SymbTable_get_layers(st);
     NODE_LIST_FOREACH(layers, it) {
       hreltl_commit_layer_named(
-          env, SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
+          env,
+          SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
     }
   }
 
@@ -365,8 +366,7 @@ struct Quadratic {
 
   node_ptr piecewise(int rel, node_ptr a, node_ptr b, node_ptr other) const {
     std::vector<node_ptr> constants;
-    split_constants(node_get_type(a) == NEXT ? car(a) : a, expanded,
-                    &constants);
+    split_constants(node_get_type(a) == NEXT ? car(a) : a, expanded, &constants);
     split_constants(other, expanded, &constants);
     int at = rel;  // the relation when a equals the split constant
     switch (rel) {
@@ -538,15 +538,17 @@ int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algori
   c.product = build_product(c, rewritten, enc);
   FlatHierarchy_ptr product_fh = SexpFsm_get_hierarchy(c.product);
   node_ptr trans = FlatHierarchy_get_trans(product_fh);
-  FlatHierarchy_set_trans(
-      product_fh, hreltl_remove_quadratic_constraints(
-                      env, trans, Compile_FlattenSexpExpandDefine(c.st, trans, nullptr)));
+  FlatHierarchy_set_trans(product_fh,
+                          hreltl_remove_quadratic_constraints(
+                              env, trans, Compile_FlattenSexpExpandDefine(c.st, trans, nullptr)));
   // Without justice every state is fair: an infinite path is still needed.
   if (FlatHierarchy_get_justice(product_fh) == nullptr) {
-    FlatHierarchy_set_justice(product_fh, NodeMgr_find_node(nmgr, CONS, ExprMgr_true(exprs), nullptr));
+    FlatHierarchy_set_justice(product_fh,
+                              NodeMgr_find_node(nmgr, CONS, ExprMgr_true(exprs), nullptr));
   }
   if (verbose(env, 2)) {
-    Logger_log(node_env_logger(env), "%s: \nThe hreltl specification has been compiled into a system.\n",
+    Logger_log(node_env_logger(env),
+               "%s: \nThe hreltl specification has been compiled into a system.\n",
                "hreltl_check_satisfiability");
   }
   if (algorithm == HRELTL_SAT_FAIR_BMC) {

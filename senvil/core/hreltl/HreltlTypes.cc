@@ -152,8 +152,10 @@ node_ptr HreltlNodeSymbType_continuous2real(NodeMgr_ptr nmgr, node_ptr type) {
     case ARRAY_TYPE:
     case NFUNCTION_TYPE:
     case INTARRAY_TYPE: {
-      node_ptr l = car(type) != nullptr ? HreltlNodeSymbType_continuous2real(nmgr, car(type)) : nullptr;
-      node_ptr r = cdr(type) != nullptr ? HreltlNodeSymbType_continuous2real(nmgr, cdr(type)) : nullptr;
+      node_ptr l =
+          car(type) != nullptr ? HreltlNodeSymbType_continuous2real(nmgr, car(type)) : nullptr;
+      node_ptr r =
+          cdr(type) != nullptr ? HreltlNodeSymbType_continuous2real(nmgr, cdr(type)) : nullptr;
       if (l == car(type) && r == cdr(type)) return type;
       return NodeMgr_find_node(nmgr, node_get_type(type), l, r);
     }

@@ -53,9 +53,11 @@
 namespace {
 
 int usage() {
-  fputs("usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--dump SMT2] [--write] FILE\n"
-        "       hreltlsat --allsat FILE\n",
-        stderr);
+  fputs(
+      "usage: hreltlsat [-a bmc|fair_bmc|ic3] [-k N] [-m] [-f] [-q] [-r] [-v N] [--dump SMT2] "
+      "[--write] FILE\n"
+      "       hreltlsat --allsat FILE\n",
+      stderr);
   return 2;
 }
 
@@ -121,7 +123,8 @@ void print_allsat(KorvuEnv_ptr env, Hreltl_ptr spec) {
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   hreltl_set_up_encodings(env);
   hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
-  SymbLayer_ptr layer = SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer_ptr layer =
+      SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
   BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), layer);
   for (Oiter it = Hreltl_get_hreltl_properties_iter(spec); !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr flat = Compile_FlattenSexp(st, car(static_cast<node_ptr>(Oiter_element(it))), nullptr);

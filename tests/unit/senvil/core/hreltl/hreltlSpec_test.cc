@@ -55,7 +55,9 @@ class HreltlSpecTest : public ::testing::Test {
     KorvuEnv_destroy(env);
   }
   NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
-  ExprMgr_ptr exprs() { return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER)); }
+  ExprMgr_ptr exprs() {
+    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  }
   node_ptr atom(const char* text) { return sym_intern(env, text); }
   node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr(), kind, l, r);
@@ -112,7 +114,6 @@ class HreltlSpecTest : public ::testing::Test {
     HrcDumper_destroy(dumper);
     return text;
   }
-
 
  public:
   std::string print_public(node_ptr n) { return print(n); }
@@ -302,10 +303,10 @@ TEST_F(HreltlSpecTest, TypeOperations) {
 TEST_F(HreltlSpecTest, WriterText) {
   Hreltl_ptr h = Hreltl_create(env);
   specs.push_back(h);
-  HrcNode_add_state_variable(HRC_NODE(h), NodeMgr_new_node(nmgr(), CONS, atom("b"),
-                                                           node(BOOLEAN, nullptr)));
-  HrcNode_add_input_variable(HRC_NODE(h), NodeMgr_new_node(nmgr(), CONS, atom("e"),
-                                                           Hreltl_find_event_type(nmgr())));
+  HrcNode_add_state_variable(HRC_NODE(h),
+                             NodeMgr_new_node(nmgr(), CONS, atom("b"), node(BOOLEAN, nullptr)));
+  HrcNode_add_input_variable(
+      HRC_NODE(h), NodeMgr_new_node(nmgr(), CONS, atom("e"), Hreltl_find_event_type(nmgr())));
   Hreltl_add_hreltl_property_expr(h, node(HRELTLSPEC, node(G, atom("b"))));
   EXPECT_EQ(written(h), "VAR\nb : boolean;\n\nIVAR\ne : event;\n\nCONSTRAINT  G b;\n\n");
   Hreltl_ptr named = Hreltl_create(env);
@@ -315,7 +316,8 @@ TEST_F(HreltlSpecTest, WriterText) {
 }
 
 TEST_F(HreltlSpecTest, EventClocksBecomeClockVariablesWithMonitors) {
-  Hreltl_ptr h = compile("VAR p : boolean;\nCONSTRAINT time_until (p) <= 5\nCONSTRAINT F time_until (p) > 1");
+  Hreltl_ptr h =
+      compile("VAR p : boolean;\nCONSTRAINT time_until (p) <= 5\nCONSTRAINT F time_until (p) > 1");
   node_ptr clock = atom("\"time until (p)\"");
   hreltl_rewrite_event_clock_operators(h, true);
   const std::vector<node_ptr> ps = properties(h);
@@ -360,8 +362,8 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
   HrcNode_ptr r = HreltlDiscretizer_discretize(d);
   HreltlDiscretizer_destroy(d);
   EXPECT_EQ(cdr(HrcNode_find_var(r, atom("x"), VAR)), node(REAL, nullptr));
-  for (const char* name : {"\"x = 3\"", "\"x < 3\"", "\"x != 3\"", "\"x >= 3\"", "\"x <= 3\"",
-                           "\"x > 3\""}) {
+  for (const char* name :
+       {"\"x = 3\"", "\"x < 3\"", "\"x != 3\"", "\"x >= 3\"", "\"x <= 3\"", "\"x > 3\""}) {
     EXPECT_NE(HrcNode_find_define(r, atom(name)), nullptr) << name;
   }
   node_ptr flow = atom("\"next(x) - x <= 2 * delta_time\"");
@@ -386,8 +388,9 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
   EXPECT_TRUE(has("(\"delta_time>0\" -> next(y) = y)"));
   EXPECT_FALSE(has("(\"delta_time>0\" -> next(x) = x)"));
   EXPECT_TRUE(has("((!time_point & \"delta_time>0\") -> (\"x = 3\" -> next(\"x = 3\")))"));
-  EXPECT_TRUE(has("(\"delta_time>0\" -> (\"next(x) - x <= 2 * delta_time\" <-> next(x) - x <= 2 * "
-                  "delta_time))"));
+  EXPECT_TRUE(
+      has("(\"delta_time>0\" -> (\"next(x) - x <= 2 * delta_time\" <-> next(x) - x <= 2 * "
+          "delta_time))"));
   EXPECT_TRUE(has("(\"next(y) = y + 1\" <-> next(y) = y + 1)"));
   HrcNode_destroy(r);
 }
@@ -464,8 +467,8 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   // The reader lists declarations last first.
   EXPECT_EQ(ltl[2], " G (!step -> y = next(y))");
   EXPECT_EQ(ltl[3], " G (!step -> x = next(x))");
-  node_ptr framed_b = Compile_Util_symbol_from_expr(
-      env, node(EQUAL, atom("b"), node(NEXT, atom("b"))), "", "");
+  node_ptr framed_b =
+      Compile_Util_symbol_from_expr(env, node(EQUAL, atom("b"), node(NEXT, atom("b"))), "", "");
   EXPECT_EQ(ltl[4], " G (!step -> " + print(framed_b) + ")");
   ASSERT_NE(HrcNode_find_var(m, framed_b, IVAR), nullptr);
   EXPECT_EQ(printed_list(this, HrcNode_get_trans_exprs_iter(m), false),
@@ -485,7 +488,8 @@ TEST_F(HreltlSpecTest, TheoryPredicatesBecomeBooleanVariables) {
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   hreltl_set_up_encodings(env);
   hreltl_commit_layer_named(env, HRELTL_PROBLEM_LAYER);
-  SymbLayer_ptr layer = SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer_ptr layer =
+      SymbTable_create_layer(st, "__HRELTL_SMT_TRANSLATE__", SYMB_LAYER_POS_DEFAULT);
   BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), layer);
   EXPECT_EQ(print(BroxLtlSat_translator_get_allsat_expression(env, t, nullptr)), "TRUE");
   auto flat = [&](node_ptr e) { return Compile_FlattenSexp(st, e, nullptr); };
