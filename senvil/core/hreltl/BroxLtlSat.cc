@@ -21,6 +21,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/models/quendleModels.h"
@@ -59,21 +60,6 @@ void remove(BroxEnc_ptr enc, const char* layer) {
   }
 }
 
-bool is_constant_leaf(int kind) {
-  switch (kind) {
-    case TRUE:
-    case FALSE:
-    case NUMBER:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case FAILURE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void variables_of(node_ptr e, std::set<node_ptr>* vars) {
   if (e == nullptr) return;
   const int kind = node_get_type(e);
@@ -81,7 +67,7 @@ void variables_of(node_ptr e, std::set<node_ptr>* vars) {
     vars->insert(e);
     return;
   }
-  if (is_constant_leaf(kind)) return;
+  if (hreltl_is_constant(kind)) return;
   variables_of(car(e), vars);
   variables_of(cdr(e), vars);
 }
@@ -125,16 +111,10 @@ struct Replacer {
       case O:
       case NEXT:
         return NodeMgr_find_node(nmgr, kind, replace(car(e)), nullptr);
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE:
+      default:
+        if (!hreltl_is_relation(kind)) return e;
         if (is_boolean(car(e)) && is_boolean(cdr(e))) return both(kind, e);
         return BroxLtlSat_translator_get_var(env, self, e);
-      default:
-        return e;
     }
   }
 };

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/hreltl/parser/hreltlInt.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -190,28 +191,11 @@ const char* HreltlSatAlgorithm_to_string(int algorithm) {
 
 bool hreltl_utils_contains_event_clock(node_ptr expr) {
   while (expr != nullptr) {
-    switch (node_get_type(expr)) {
-      case HRELTL_TIME_UNTIL:
-      case HRELTL_TIME_SINCE:
-        return true;
-      case ATOM:
-      case DOT:
-      case BIT:
-      case NEXT:
-      case NUMBER:
-      case NUMBER_UNSIGNED_WORD:
-      case NUMBER_SIGNED_WORD:
-      case NUMBER_FRAC:
-      case NUMBER_REAL:
-      case NUMBER_EXP:
-      case TRUE:
-      case FALSE:
-      case FAILURE:
-        return false;
-      default:
-        if (hreltl_utils_contains_event_clock(car(expr))) return true;
-        expr = cdr(expr);
-    }
+    const int kind = node_get_type(expr);
+    if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) return true;
+    if (hreltl_is_name(kind) || kind == NEXT || hreltl_is_constant(kind)) return false;
+    if (hreltl_utils_contains_event_clock(car(expr))) return true;
+    expr = cdr(expr);
   }
   return false;
 }
@@ -280,31 +264,16 @@ bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
 
 bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
   if (expr == nullptr) return false;
-  switch (node_get_type(expr)) {
-    case NEXT:
-      return true;
-    case ATOM:
-    case ARRAY:
-    case DOT:
-      return HrcNode_find_var(module, expr, IVAR) != nullptr;
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case CASE:
-    case COLON:
-    case IFTHENELSE:
-      return hreltl_module_is_next_present(module, car(expr)) ||
-             hreltl_module_is_next_present(module, cdr(expr));
-    default:
-      return false;
+  const int kind = node_get_type(expr);
+  if (kind == NEXT) return true;
+  if (kind == ATOM || kind == ARRAY || kind == DOT) {
+    return HrcNode_find_var(module, expr, IVAR) != nullptr;
   }
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+    return hreltl_module_is_next_present(module, car(expr)) ||
+           hreltl_module_is_next_present(module, cdr(expr));
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 
@@ -65,10 +66,6 @@ node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
   return text_atom(env, name + "\"");
 }
 
-bool is_relation(int kind) {
-  return kind >= EQUAL && kind <= GE;
-}
-
 bool is_leaf(int kind) {
   switch (kind) {
     case ATOM:
@@ -87,27 +84,12 @@ bool is_leaf(int kind) {
 
 bool has_derivative(node_ptr e) {
   if (e == nullptr) return false;
-  switch (node_get_type(e)) {
-    case HRELTL_DER:
-    case DER:
-      return true;
-    case CASE:
-    case COLON:
-    case IFTHENELSE:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-      return has_derivative(car(e)) || has_derivative(cdr(e));
-    default:
-      return false;
+  const int kind = node_get_type(e);
+  if (kind == HRELTL_DER || kind == DER) return true;
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+    return has_derivative(car(e)) || has_derivative(cdr(e));
   }
+  return false;
 }
 
 struct Builder {
@@ -163,7 +145,7 @@ struct Builder {
     switch (node_get_type(e)) {
       case COLON: {
         node_ptr condition = term(car(e));
-        if (condition != nullptr && is_relation(node_get_type(condition))) {
+        if (condition != nullptr && hreltl_is_relation(node_get_type(condition))) {
           self->plain_preds.insert(self->plain_preds.begin(), condition);
         }
         result = n(COLON, condition, term(cdr(e)));
@@ -265,14 +247,6 @@ struct Builder {
       case HRELTL_CONSTRAINT:
         result = n(HRELTLSPEC, formula(car(e)));
         break;
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE:
-        result = relation(e);
-        break;
       case HRELTL_TIME_UNTIL:
         // Event clocks are rewritten before discretizing; one left here is
         // a specification this translation does not support.
@@ -281,6 +255,7 @@ struct Builder {
       case VAR:
         UTIL_REACHED_INVALID_CODE();
       default:
+        if (hreltl_is_relation(kind)) result = relation(e);
         break;
     }
     self->formula_memo[e] = result;

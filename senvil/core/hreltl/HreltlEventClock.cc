@@ -11,14 +11,11 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 
 namespace {
-
-bool is_relation(int kind) {
-  return kind >= EQUAL && kind <= GE;
-}
 
 node_ptr clock_of(KorvuEnv_ptr env, node_ptr clock_op) {
   const bool until = node_get_type(clock_op) == HRELTL_TIME_UNTIL;
@@ -34,25 +31,9 @@ node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr
   KorvuEnv_ptr env = node_env_of(self);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   const int kind = node_get_type(expr);
-  switch (kind) {
-    case ATOM:
-    case DOT:
-    case BIT:
-    case FAILURE:
-    case FALSE:
-    case TRUE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return expr;
-    default:
-      break;
-  }
+  if (hreltl_is_name(kind) || hreltl_is_constant(kind)) return expr;
   node_ptr left = car(expr);
-  if (is_relation(kind) && left != nullptr &&
+  if (hreltl_is_relation(kind) && left != nullptr &&
       (node_get_type(left) == HRELTL_TIME_UNTIL || node_get_type(left) == HRELTL_TIME_SINCE)) {
     node_ptr clock = clock_of(env, left);
     if (HrcNode_find_var_all(HRC_NODE(self), clock) == nullptr) {

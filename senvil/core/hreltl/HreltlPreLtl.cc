@@ -21,6 +21,7 @@
 #include "senvil/core/hreltl/HreltlDiscretizer.h"
 #include "senvil/core/hreltl/HreltlSat.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 
@@ -41,34 +42,13 @@ void log3(KorvuEnv_ptr env, const char* routine, const char* format, node_ptr e)
   Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, e);
 }
 
-bool is_constant_or_symbol(int kind) {
-  switch (kind) {
-    case TRUE:
-    case FALSE:
-    case NUMBER:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case FAILURE:
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const int kind = node_get_type(e);
-  if (is_constant_or_symbol(kind)) return e;
+  if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
   switch (kind) {
     case X:
       return ExprMgr_and(exprs_of(env),
@@ -92,6 +72,11 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
     case HRELTL_STEP:
       return step;
     default: {
+      if (hreltl_is_relation(kind)) {
+        node_ptr a = mark(module, car(e), true);
+        node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, cdr(e), true));
+        return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+      }
       node_ptr l = mark(module, car(e), in_predicate);
       node_ptr r = mark(module, cdr(e), in_predicate);
       if (l == car(e) && r == cdr(e)) return e;
@@ -183,32 +168,19 @@ bool hreltl_utils_can_rewrite_next_to_X(HrcNode_ptr module, node_ptr e) {
   SymbTable_ptr st = HrcNode_get_symbol_table(module);
   while (e != nullptr) {
     const int kind = node_get_type(e);
-    switch (kind) {
-      case ATOM:
-      case DOT:
-      case BIT: {
-        node_ptr name = Compile_FlattenSexp(st, e, nullptr);
-        if (!SymbTable_is_symbol_define(st, name)) return true;
-        e = SymbTable_get_define_flatten_body(st, name);
-        continue;
-      }
-      case NEXT:
-        return SymbType_is_boolean(
-            TypeChecker_get_expression_type(SymbTable_get_type_checker(st), car(e), nullptr));
-      case TRUE:
-      case FALSE:
-      case NUMBER:
-      case NUMBER_FRAC:
-      case NUMBER_REAL:
-      case NUMBER_EXP:
-      case NUMBER_UNSIGNED_WORD:
-      case NUMBER_SIGNED_WORD:
-      case FAILURE:
-        return true;
-      default:
-        if (!hreltl_utils_can_rewrite_next_to_X(module, car(e))) return false;
-        e = cdr(e);
+    if (hreltl_is_name(kind)) {
+      node_ptr name = Compile_FlattenSexp(st, e, nullptr);
+      if (!SymbTable_is_symbol_define(st, name)) return true;
+      e = SymbTable_get_define_flatten_body(st, name);
+      continue;
     }
+    if (kind == NEXT) {
+      return SymbType_is_boolean(
+          TypeChecker_get_expression_type(SymbTable_get_type_checker(st), car(e), nullptr));
+    }
+    if (hreltl_is_constant(kind)) return true;
+    if (!hreltl_utils_can_rewrite_next_to_X(module, car(e))) return false;
+    e = cdr(e);
   }
   return true;
 }
@@ -264,25 +236,11 @@ HrcNode_ptr hreltl_get_smtltl_subset(HrcNode_ptr module, bool without_trans) {
 
 Set_t hreltl_collect_possible_vars_from_expr_rec(node_ptr e, Set_t set) {
   if (e == nullptr) return set;
-  switch (node_get_type(e)) {
-    case ATOM:
-    case DOT:
-    case BIT:
-      return Set_AddMember(set, e);
-    case TRUE:
-    case FALSE:
-    case NUMBER:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case FAILURE:
-      return set;
-    default:
-      return hreltl_collect_possible_vars_from_expr_rec(
-          cdr(e), hreltl_collect_possible_vars_from_expr_rec(car(e), set));
-  }
+  const int kind = node_get_type(e);
+  if (hreltl_is_name(kind)) return Set_AddMember(set, e);
+  if (hreltl_is_constant(kind)) return set;
+  return hreltl_collect_possible_vars_from_expr_rec(
+      cdr(e), hreltl_collect_possible_vars_from_expr_rec(car(e), set));
 }
 
 void hreltl_commit_layer(KorvuEnv_ptr env, SymbLayer_ptr layer) {

@@ -40,6 +40,7 @@
 #include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/hreltl/Hreltl_private.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "smtsolver/api/quendle.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -307,32 +308,13 @@ bool is_product(node_ptr e) {
 }
 
 bool is_leaf_kind(int kind) {
-  switch (kind) {
-    case FAILURE:
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case BIT:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_relation_kind(int kind) {
-  return kind >= EQUAL && kind <= GE;
+  return hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY;
 }
 
 // The constants compared with var in expr, in the order found, each once.
 void split_constants(node_ptr var, node_ptr expr, std::vector<node_ptr>* found) {
   for (; expr != nullptr && !is_leaf_kind(node_get_type(expr)); expr = cdr(expr)) {
-    if (is_relation_kind(node_get_type(expr))) {
+    if (hreltl_is_relation(node_get_type(expr))) {
       node_ptr c = nullptr;
       if (car(expr) == var && is_numeric_constant(cdr(expr))) c = cdr(expr);
       if (cdr(expr) == var && is_numeric_constant(car(expr))) c = car(expr);
