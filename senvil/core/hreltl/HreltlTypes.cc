@@ -20,6 +20,22 @@ int kind_of(node_ptr n) {
   return n == nullptr ? 0 : node_get_type(n);
 }
 
+// Boolean, enumeration, range, word, integer and real types.
+bool is_plain_type(int kind) {
+  switch (kind) {
+    case BOOLEAN:
+    case SCALAR:
+    case TWODOTS:
+    case UNSIGNED_WORD:
+    case SIGNED_WORD:
+    case INT:
+    case REAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 node_ptr Hreltl_find_event_type(NodeMgr_ptr nmgr) {
@@ -113,17 +129,10 @@ node_ptr Hreltl_canonize_type(KorvuEnv_ptr env, node_ptr type) {
 }
 
 bool HreltlNodeSymbType_contains_continuous(NodeMgr_ptr nmgr, node_ptr type) {
+  if (is_plain_type(kind_of(type))) return false;
   switch (kind_of(type)) {
     case CONTINUOUS:
       return true;
-    case BOOLEAN:
-    case SCALAR:
-    case TWODOTS:
-    case UNSIGNED_WORD:
-    case SIGNED_WORD:
-    case INT:
-    case REAL:
-      return false;
     case ARRAY_TYPE:
     case NFUNCTION_TYPE:
     case INTARRAY_TYPE:
@@ -137,16 +146,10 @@ bool HreltlNodeSymbType_contains_continuous(NodeMgr_ptr nmgr, node_ptr type) {
 }
 
 node_ptr HreltlNodeSymbType_continuous2real(NodeMgr_ptr nmgr, node_ptr type) {
+  if (is_plain_type(kind_of(type))) return type;
   switch (kind_of(type)) {
     case CONTINUOUS:
       return leaf(nmgr, REAL);
-    case BOOLEAN:
-    case SCALAR:
-    case TWODOTS:
-    case UNSIGNED_WORD:
-    case SIGNED_WORD:
-    case INT:
-    case REAL:
     case HRELTL_EVENT:
       return type;
     case ARRAY_TYPE:
@@ -169,15 +172,9 @@ node_ptr HreltlNodeSymbType_continuous2real(NodeMgr_ptr nmgr, node_ptr type) {
 }
 
 bool HreltlNodeSymbType_is_boolean(NodeMgr_ptr nmgr, node_ptr type) {
+  if (kind_of(type) == BOOLEAN) return true;
+  if (is_plain_type(kind_of(type))) return false;
   switch (kind_of(type)) {
-    case BOOLEAN:
-      return true;
-    case SCALAR:
-    case TWODOTS:
-    case UNSIGNED_WORD:
-    case SIGNED_WORD:
-    case INT:
-    case REAL:
     case CONTINUOUS:
       return false;
     case ARRAY_TYPE:
