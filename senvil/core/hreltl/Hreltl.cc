@@ -21,6 +21,8 @@
 #include "senvil/core/hreltl/parser/hreltlInt.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
+#include "senvil/core/parser/SenvilParser.h"
+#include "senvil/core/prop/SenvilProp.h"
 
 namespace {
 
@@ -311,6 +313,24 @@ int Hreltl_parser_read_from_string(KorvuEnv_ptr env, const char* text) {
   }
   restore();
   return status;
+}
+
+int Hreltl_parse_prop_str_opt(KorvuEnv_ptr env, const char* text) {
+  node_ptr tree = nullptr;
+  int status = 1;
+  // A reader error in batch mode ends the parse through the error manager:
+  // here it is a text that does not read.
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    status = SenvilParser_ReadCmdFromString(env, text, "HRELTLWFF ", ";\n", &tree);
+  });
+  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
+  if (status != 0 || tree == nullptr || car(tree) == nullptr || db == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "Parsing error: expected an \"%s\" expression.\n",
+                          "HRELTLSPEC");
+    return -1;
+  }
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  return PropDbAccessor_prop_create_and_add(db, st, car(tree), Prop_NoType);
 }
 
 namespace {

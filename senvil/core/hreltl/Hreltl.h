@@ -101,6 +101,12 @@ const char* HreltlSatAlgorithm_to_string(int algorithm);
 // (Hreltl_parsed_tree). Scanner errors end through the error manager.
 int Hreltl_parser_read_from_string(KorvuEnv_ptr env, const char* text);
 node_ptr Hreltl_parsed_tree();
+// Reads text with the zemo command reader as an HRELTL formula and adds it
+// to the environment's property database (type checked there, which
+// reports ill-typed formulas); the new property's index, or -1 with
+// "Parsing error: expected an "HRELTLSPEC" expression." when the text
+// does not read.
+int Hreltl_parse_prop_str_opt(KorvuEnv_ptr env, const char* text);
 // A new object built from a parse tree of the reader; unexpected nodes and
 // redeclared variables are internal errors.
 Hreltl_ptr Hreltl_compile(KorvuEnv_ptr env, node_ptr tree);

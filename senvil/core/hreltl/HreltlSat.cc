@@ -152,40 +152,6 @@ struct Check {
   void release_encodings() { hreltl_release_encodings(env); }
 };
 
-// The product of the rewritten property's machine with the LTL tableau
-// of its formula: a fair path of the product is a behaviour satisfying it.
-SexpFsm_ptr build_product(Check& c, Prop_ptr rewritten, BroxEnc_ptr enc) {
-  KorvuEnv_ptr env = c.env;
-  node_ptr f = Compile_FlattenSexpExpandDefine(c.st, Prop_get_expr_core(rewritten), nullptr);
-  node_ptr context = nullptr;
-  if (f != nullptr && node_get_type(f) == CONTEXT) {
-    context = car(f);
-    f = cdr(f);
-  }
-  if (f == nullptr) f = ExprMgr_true(exprs_of(env));
-  SymbLayer_ptr layer = SymbTable_create_layer(c.st, kTableauLayer, SYMB_LAYER_POS_DEFAULT);
-  c.tableau_layer = true;
-  FlatHierarchy_ptr fh = FlatHierarchy_create(c.st);
-  SexpFsm_ptr tableau = nullptr;
-  try {
-    Ltl_spec_to_hierarchy(env, f, context, ltl2smv, layer, fh);
-    tableau = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
-  } catch (...) {
-    FlatHierarchy_destroy(fh);
-    throw;
-  }
-  FlatHierarchy_destroy(fh);
-  BddEnc_ptr bdd_enc = BroxEnc_get_bdd_enc(enc);
-  BaseEnc_commit_layer(BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd_enc))),
-                       kTableauLayer);
-  BaseEnc_commit_layer(BASE_ENC(bdd_enc), kTableauLayer);
-  BaseEnc_commit_layer(BASE_ENC(enc), kTableauLayer);
-  SexpFsm_ptr product = SexpFsm_copy(Prop_get_scalar_sexp_fsm(rewritten));
-  SexpFsm_apply_synchronous_product(product, tableau);
-  SexpFsm_destroy(tableau);
-  return product;
-}
-
 void add_preferred(KorvuEnv_ptr env, SymbTable_ptr st, BroxEnc_ptr enc, node_ptr preferred, int k) {
   if (preferred == nullptr || BroxEnc_get_max_time(enc) < 0) return;
   for (int i = 0; i <= k; ++i) {
@@ -250,10 +216,7 @@ int bounded_search(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int bound
       StreamMgr_print_output(streams, "-- the model has a fair path of length %d (over %d)\n", k,
                              bound);
     }
-    if (!quiet) {
-      StreamMgr_print_output(streams, "-- as demonstrated by the following execution sequence\n");
-    }
-    if (index >= 0) TraceMgr_execute_plugin(traces, nullptr, -1, index);
+    if (index >= 0) Hreltl_Sat_print_trace(env, index, quiet);
     status = HRELTL_STATUS_SAT;
     break;
   }
@@ -412,6 +375,39 @@ struct Quadratic {
 
 }  // namespace
 
+SexpFsm_ptr Hreltl_Sat_build_product_sexp_fsm(HrcNode_ptr module, SexpFsm_ptr model,
+                                              SymbLayer_ptr layer, node_ptr formula) {
+  KorvuEnv_ptr env = node_env_of(module);
+  node_ptr context = nullptr;
+  if (formula != nullptr && node_get_type(formula) == CONTEXT) {
+    context = car(formula);
+    formula = cdr(formula);
+  }
+  if (formula == nullptr) formula = ExprMgr_true(exprs_of(env));
+  FlatHierarchy_ptr fh = FlatHierarchy_create(HrcNode_get_symbol_table(module));
+  SexpFsm_ptr tableau = nullptr;
+  try {
+    Ltl_spec_to_hierarchy(env, formula, context, ltl2smv, layer, fh);
+    tableau = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
+  } catch (...) {
+    FlatHierarchy_destroy(fh);
+    throw;
+  }
+  FlatHierarchy_destroy(fh);
+  SexpFsm_ptr product = SexpFsm_copy(model);
+  SexpFsm_apply_synchronous_product(product, tableau);
+  SexpFsm_destroy(tableau);
+  return product;
+}
+
+int Hreltl_Sat_print_trace(KorvuEnv_ptr env, int trace, bool quiet) {
+  if (!quiet) {
+    StreamMgr_print_output(node_env_streams(env),
+                           "-- as demonstrated by the following execution sequence\n");
+  }
+  return TraceMgr_execute_plugin(traces_of(env), nullptr, -1, trace);
+}
+
 void hreltl_sat_set_dump_file(KorvuEnv_ptr env, const char* path) {
   if (KorvuEnv_has_value(env, kDumpFile)) {
     delete static_cast<std::string*>(KorvuEnv_remove_value(env, kDumpFile));
@@ -517,7 +513,12 @@ int check(Check& c, Hreltl_ptr self, bool only_max_bound, bool quiet, int algori
   Prop_set_scalar_sexp_fsm(c.prop, c.model);
   c.rewriter = BroxPropRewriter_create(env, c.prop, 1, 0, enc, nullptr);
   Prop_ptr rewritten = Prop_Rewriter_rewrite(PROP_REWRITER(c.rewriter));
-  c.product = build_product(c, rewritten, enc);
+  node_ptr f = Compile_FlattenSexpExpandDefine(c.st, Prop_get_expr_core(rewritten), nullptr);
+  SymbLayer_ptr layer = SymbTable_create_layer(c.st, kTableauLayer, SYMB_LAYER_POS_DEFAULT);
+  c.tableau_layer = true;
+  c.product =
+      Hreltl_Sat_build_product_sexp_fsm(c.module, Prop_get_scalar_sexp_fsm(rewritten), layer, f);
+  hreltl_commit_layer_named(env, kTableauLayer);
   FlatHierarchy_ptr product_fh = SexpFsm_get_hierarchy(c.product);
   node_ptr trans = FlatHierarchy_get_trans(product_fh);
   FlatHierarchy_set_trans(product_fh,

@@ -14,6 +14,8 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
+typedef struct HrcNode_TAG* HrcNode_ptr;
 
 // algorithm: BMC, FAIR_BMC, UNDEFINED (as BMC) or IC3; any other value is
 // reported and gives status 1. preferred_vars: a list (CONS cells) of
@@ -22,6 +24,18 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 // through the error manager after the environment is put back.
 int hreltl_check_satisfiability(KorvuEnv_ptr env, Hreltl_ptr self, bool only_max_bound, bool quiet,
                                 int algorithm, node_ptr preferred_vars, bool force);
+
+// The synchronous product of the model with the machine of the LTL
+// tableau of formula (flat, possibly in a context), whose variables are
+// declared in layer of the module's symbol table: its fair paths are the
+// model's behaviours satisfying formula. New, the caller's; the layer is
+// the caller's to commit to the encodings.
+SexpFsm_ptr Hreltl_Sat_build_product_sexp_fsm(HrcNode_ptr module, SexpFsm_ptr model,
+                                              SymbLayer_ptr layer, node_ptr formula);
+// Prints the trace with the default plugin, after the line "-- as
+// demonstrated by the following execution sequence" unless quiet; the
+// trace manager's answer.
+int Hreltl_Sat_print_trace(KorvuEnv_ptr env, int trace, bool quiet);
 
 // With a path set, the bounded search also writes each problem it solves
 // to the file as SMT-LIB 2 (the last one stays), for comparisons with other

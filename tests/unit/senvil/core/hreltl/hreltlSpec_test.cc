@@ -520,4 +520,14 @@ TEST_F(HreltlSpecTest, TheoryPredicatesBecomeBooleanVariables) {
   hreltl_release_encodings(env);
 }
 
+TEST_F(HreltlSpecTest, PropertyTextJoinsTheDatabase) {
+  compile("VAR b : boolean;");
+  EXPECT_EQ(Hreltl_parse_prop_str_opt(env, "G b"), 0);
+  EXPECT_EQ(Hreltl_parse_prop_str_opt(env, "F b"), 1);
+  errors();
+  EXPECT_EQ(Hreltl_parse_prop_str_opt(env, "G ("), -1);
+  EXPECT_NE(errors().find("Parsing error: expected an \"HRELTLSPEC\" expression.\n"),
+            std::string::npos);
+}
+
 }  // namespace
