@@ -137,6 +137,14 @@ struct Builder {
     return NodeMgr_new_node(nmgr, kind, l, r);
   }
 
+  // Event clocks are rewritten before discretizing; one left here is a
+  // specification this translation does not support, not a reason to
+  // stop the program.
+  [[noreturn]] void unsupported_event_clock(node_ptr e) const {
+    ErrorMgr_rpterr_node(node_env_error_mgr(env), e,
+                         "event-clock operator not supported in this translation: ");
+  }
+
   node_ptr term(node_ptr e) {
     if (e == nullptr) return nullptr;
     auto memo = self->term_memo.find(e);
@@ -163,6 +171,9 @@ struct Builder {
       case NEXT:
         result = n(NEXT, term(car(e)));
         break;
+      case HRELTL_TIME_UNTIL:
+      case HRELTL_TIME_SINCE:
+        unsupported_event_clock(e);
       default:
         break;
     }
@@ -248,10 +259,7 @@ struct Builder {
         result = n(HRELTLSPEC, formula(car(e)));
         break;
       case HRELTL_TIME_UNTIL:
-        // Event clocks are rewritten before discretizing; one left here is
-        // a specification this translation does not support.
-        ErrorMgr_rpterr_node(node_env_error_mgr(env), e,
-                             "event-clock operator not supported in this translation: ");
+        unsupported_event_clock(e);
       case VAR:
         UTIL_REACHED_INVALID_CODE();
       default:

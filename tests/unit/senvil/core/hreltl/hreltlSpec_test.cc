@@ -393,6 +393,15 @@ TEST_F(HreltlSpecTest, DiscretizerNamesPredicatesAndFramesDiscreteVariables) {
           "delta_time))"));
   EXPECT_TRUE(has("(\"next(y) = y + 1\" <-> next(y) = y + 1)"));
   HrcNode_destroy(r);
+
+  // Without the event-clock rewriting the clocks cannot be discretized:
+  // the translation fails, the program goes on.
+  Hreltl_ptr clocks = compile("VAR q : boolean; x : continuous;\nCONSTRAINT time_until (q) < 2");
+  d = HreltlDiscretizer_create(clocks);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] { HreltlDiscretizer_discretize(d); }));
+  HreltlDiscretizer_destroy(d);
+  EXPECT_NE(errors().find("event-clock operator not supported in this translation"),
+            std::string::npos);
 }
 
 TEST_F(HreltlSpecTest, QuadraticConstraintsBecomePiecewiseOnlyForAPositiveFactor) {
