@@ -109,11 +109,15 @@ struct Check {
     if (model_fh != nullptr) FlatHierarchy_destroy(model_fh);
     if (module != nullptr) HrcNode_destroy(module);
     if (discretizer != nullptr) HreltlDiscretizer_destroy(discretizer);
-    if (encodings) release_encodings();
-    if (flattener) CompileFlatten_quit_flattener(env);
-    if (tableau_layer && SymbTable_has_layer(st, kTableauLayer)) {
-      SymbTable_remove_layer(st, SymbTable_get_layer(st, kTableauLayer));
+    const bool layer = tableau_layer && SymbTable_has_layer(st, kTableauLayer);
+    if (encodings) {
+      release_encodings();
+    } else if (layer && KorvuEnv_has_value(env, ENV_BROX_ENCODER)) {
+      // Encodings the check did not make outlive it: the layer leaves them.
+      hreltl_remove_layer_named(env, kTableauLayer);
     }
+    if (layer) SymbTable_remove_layer(st, SymbTable_get_layer(st, kTableauLayer));
+    if (flattener) CompileFlatten_quit_flattener(env);
     if (KorvuEnv_has_value(env, kDuringCheck)) KorvuEnv_remove_value(env, kDuringCheck);
     if (copy != nullptr) Hreltl_destroy(copy);
   }
