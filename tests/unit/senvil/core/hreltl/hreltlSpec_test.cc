@@ -14,7 +14,9 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -537,6 +539,31 @@ TEST_F(HreltlSpecTest, PropertyTextJoinsTheDatabase) {
   EXPECT_EQ(Hreltl_parse_prop_str_opt(env, "G ("), -1);
   EXPECT_NE(errors().find("Parsing error: expected an \"HRELTLSPEC\" expression.\n"),
             std::string::npos);
+}
+
+TEST_F(HreltlSpecTest, PreferredVariablesAreDecidedFirstAtEveryStep) {
+  Hreltl_ptr h = compile("VAR b : boolean; c : boolean;\nCONSTRAINT G F b & G (b -> c)");
+  hreltl_decide_fragment(h);
+  FILE* out = tmpfile();
+  FILE* saved = StreamMgr_reset_output_stream(node_env_streams(env));
+  StreamMgr_set_output_stream(node_env_streams(env), out);
+  set_bmc_pb_length(node_env_options(env), 2);
+  set_verbose_level(node_env_options(env), 2);
+  hreltl_check_satisfiability(env, h, true, true, HRELTL_SAT_BMC,
+                              NodeMgr_cons(nmgr(), atom("c"), nullptr), false);
+  set_verbose_level(node_env_options(env), 0);
+  fflush(out);
+  rewind(out);
+  std::string text;
+  for (int ch; (ch = fgetc(out)) != EOF;) text += static_cast<char>(ch);
+  StreamMgr_set_output_stream(node_env_streams(env), saved);  // closes out
+  errors();
+  EXPECT_EQ(Hreltl_get_status(h), HRELTL_STATUS_SAT);
+  for (int k = 0; k <= 2; ++k) {
+    EXPECT_NE(text.find("Adding preferred variable c at k=" + std::to_string(k) + "\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 }  // namespace
