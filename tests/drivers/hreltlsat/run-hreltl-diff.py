@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Random HRELTL specifications without continuous variables, checked by
-every engine of hreltlsat: the bounded search, the fair-lasso search and
+"""Hybrid specifications of known verdict, then random HRELTL
+specifications without continuous variables, checked by every engine of
+hreltlsat: the bounded search, the fair-lasso search and
 IC3 must agree (IC3 may answer unsatisfiable only where the bounded search
 finds no witness at bound 20), and a Boolean specification f is
 satisfiable exactly when the core's batch run finds LTLSPEC !f false on a
@@ -16,6 +17,19 @@ import sys
 import tempfile
 
 BOOLS = ["a", "b", "c"]
+
+# Hybrid and event-clock specifications whose verdict is known by
+# construction: (declarations, formula, satisfiable).
+KNOWN = [
+    ("x : continuous;", "x = 0 & G (der(x) = 1) & F (x >= 5)", True),
+    ("x : continuous;", "x = 0 & G (der(x) = 1) & G (x <= 3) & F (x > 4)", False),
+    ("x : continuous; y : continuous;",
+     "x = 0 & y = 0 & G (der(x) = 1 & der(y) = 2) & F (y >= 2 * x + 1)", True),
+    ("x : continuous;", "x = 0 & G (der(x) = -1) & G (x >= 0) & F (x < 0)", False),
+    ("p : boolean;", "G F p & G (time_until (p) <= 2)", True),
+    # At the time p holds the time until p is 0.
+    ("p : boolean;", "G (time_until (p) >= 1) & F p", False),
+]
 
 
 def boolean(rng, depth):
@@ -64,6 +78,13 @@ def main():
     satisfiable = 0
     with tempfile.TemporaryDirectory() as workdir:
         spec = os.path.join(workdir, "spec.hreltl")
+        for decl, formula, sat in KNOWN:
+            with open(spec, "w") as f:
+                f.write(f"VAR {decl}\nCONSTRAINT {formula}\n")
+            got = [status(driver, ["-a", a, "-k", "12"], spec) for a in ("bmc", "fair_bmc", "ic3")]
+            if got != ([3, 3, 3] if sat else [2, 4, 4]):
+                failures += 1
+                print(f"WRONG: {formula}: bmc, fair_bmc, ic3 answer {got}, satisfiable {sat}")
         for n in range(cases):
             is_boolean = n % 3 != 2
             formula = boolean(rng, 3) if is_boolean else integer(rng)
