@@ -154,6 +154,15 @@ TEST_F(HreltlTest, EveryKindHasItsFormulaAndSexpText) {
     EXPECT_EQ(print(n), k.infix) << k.kind;
     EXPECT_EQ(print(n, ENV_SEXP_PRINTER), k.sexp) << k.kind;
   }
+  // The numbers of the range without a printed form.
+  for (int kind : {7000, 7005, 7006, 7007, 7008, 7010, 7011}) {
+    EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                  [&] { print(node(kind, nullptr), ENV_SEXP_PRINTER); }));
+    EXPECT_NE(errors().find("senvil_hreltl_sexp_printer_print_node: unsupported type = " +
+                            std::to_string(kind)),
+              std::string::npos)
+        << kind;
+  }
 }
 
 TEST_F(HreltlTest, TypesOfHreltlOperators) {

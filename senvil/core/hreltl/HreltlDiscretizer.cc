@@ -1,0 +1,467 @@
+#include "senvil/core/hreltl/HreltlDiscretizer.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hreltl/Hreltl_private.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "senvil/core/parser/SenvilNodeKinds.h"
+
+struct HreltlDiscretizer_TAG {
+  Hreltl_ptr hreltl;
+  HrcNode_ptr result;
+  std::vector<node_ptr> frame_vars;  // (name, type) declarations, newest first
+  node_ptr delta_time;
+  node_ptr delta_zero;
+  node_ptr delta_positive;
+  node_ptr time_point;
+  std::vector<node_ptr> plain_preds, next_preds, flow_preds;  // newest first
+  std::unordered_map<node_ptr, node_ptr> formula_memo, term_memo;
+};
+
+namespace {
+
+KorvuEnv_ptr env_of(HreltlDiscretizer_ptr self) {
+  return node_env_of(self->hreltl);
+}
+
+node_ptr text_atom(KorvuEnv_ptr env, const std::string& text) {
+  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return NodeMgr_find_node(
+      node_env_node_mgr(env), ATOM,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
+}
+
+std::string printed(KorvuEnv_ptr env, node_ptr e) {
+  char* text = sprint_node(MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), e);
+  std::string result = text != nullptr ? text : "";
+  MMfree(text);
+  return result;
+}
+
+// The same predicate always gets the same name: its printed form without
+// quotes and newlines, in double quotes.
+node_ptr pred_name(KorvuEnv_ptr env, node_ptr pred) {
+  std::string name = "\"";
+  for (char c : printed(env, pred)) {
+    if (c == '"') continue;
+    name += c == '\n' ? ' ' : c;
+  }
+  return text_atom(env, name + "\"");
+}
+
+bool is_leaf(int kind) {
+  switch (kind) {
+    case ATOM:
+    case ARRAY:
+    case NUMBER:
+    case DOT:
+    case BIT:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_derivative(node_ptr e) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == HRELTL_DER || kind == DER) return true;
+  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+    return has_derivative(car(e)) || has_derivative(cdr(e));
+  }
+  return false;
+}
+
+struct Builder {
+  HreltlDiscretizer_ptr self;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+
+  node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+  node_ptr boolean() const { return n(BOOLEAN, nullptr); }
+
+  void log(const char* routine, const char* format, node_ptr e) const {
+    if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
+    Logger_ptr logger = node_env_logger(env);
+    Logger_log(logger, "%s: ", routine);
+    Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, e);
+  }
+
+  SymbType_ptr type_of(node_ptr e) const {
+    SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
+    return TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
+  }
+
+  bool is_boolean_input(node_ptr name) const {
+    node_ptr pair = HrcNode_find_var(self->result, name, IVAR);
+    return pair != nullptr && cdr(pair) != nullptr && node_get_type(cdr(pair)) == BOOLEAN;
+  }
+
+  node_ptr flow_to_trans(node_ptr e) const {
+    if (e == nullptr) return nullptr;
+    const int kind = node_get_type(e);
+    if (kind == HRELTL_DER || kind == DER) {
+      node_ptr x = car(e);
+      return NodeMgr_new_node(nmgr, MINUS, NodeMgr_new_node(nmgr, NEXT, x, nullptr), x);
+    }
+    if (is_leaf(kind)) return ExprMgr_times(exprs, e, self->delta_time);
+    if (kind == FAILURE || kind == FALSE || kind == TRUE) return nullptr;
+    node_ptr l = flow_to_trans(car(e));
+    node_ptr r = flow_to_trans(cdr(e));
+    if ((car(e) != nullptr && l == nullptr) || (cdr(e) != nullptr && r == nullptr)) {
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), e, "not allowed in predicate on derivative\n");
+    }
+    return NodeMgr_new_node(nmgr, kind, l, r);
+  }
+
+  // Event clocks are rewritten before discretizing; one left here is a
+  // specification this translation does not support, not a reason to
+  // stop the program.
+  [[noreturn]] void unsupported_event_clock(node_ptr e) const {
+    ErrorMgr_rpterr_node(node_env_error_mgr(env), e,
+                         "event-clock operator not supported in this translation: ");
+  }
+
+  node_ptr term(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    auto memo = self->term_memo.find(e);
+    if (memo != self->term_memo.end()) return memo->second;
+    node_ptr result = e;
+    switch (node_get_type(e)) {
+      case COLON: {
+        node_ptr condition = term(car(e));
+        if (condition != nullptr && hreltl_is_relation(node_get_type(condition))) {
+          self->plain_preds.insert(self->plain_preds.begin(), condition);
+        }
+        result = n(COLON, condition, term(cdr(e)));
+        break;
+      }
+      case IFTHENELSE:
+      case PLUS:
+      case MINUS:
+      case TIMES:
+      case DIVIDE: {
+        node_ptr l = term(car(e));
+        result = n(node_get_type(e), l, term(cdr(e)));
+        break;
+      }
+      case NEXT:
+        result = n(NEXT, term(car(e)));
+        break;
+      case HRELTL_TIME_UNTIL:
+      case HRELTL_TIME_SINCE:
+        unsupported_event_clock(e);
+      default:
+        break;
+    }
+    self->term_memo[e] = result;
+    return result;
+  }
+
+  node_ptr in_discrete_step(node_ptr e) const { return n(AND, self->delta_zero, e); }
+
+  node_ptr relation(node_ptr e) {
+    log("hreltl_discretizer_translate_recur", "Input predicate\n%N\n", e);
+    node_ptr a = term(car(e));
+    node_ptr p = n(node_get_type(e), a, term(cdr(e)));
+    const bool next_present = hreltl_is_next_present(self->hreltl, p);
+    if (has_derivative(p)) {
+      node_ptr q = flow_to_trans(p);
+      self->flow_preds.insert(self->flow_preds.begin(), q);
+      node_ptr name = pred_name(env, q);
+      return next_present ? in_discrete_step(name) : name;
+    }
+    if (next_present) {
+      self->next_preds.insert(self->next_preds.begin(), p);
+      log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", p);
+      return in_discrete_step(pred_name(env, p));
+    }
+    self->plain_preds.insert(self->plain_preds.begin(), p);
+    return pred_name(env, p);
+  }
+
+  node_ptr formula(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    auto memo = self->formula_memo.find(e);
+    if (memo != self->formula_memo.end()) return memo->second;
+    node_ptr result = e;
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case CONTEXT:
+      case CONS:
+      case COLON:
+      case IFTHENELSE:
+      case IMPLIES:
+      case IFF:
+      case OR:
+      case AND:
+      case S:
+      case U:
+      case T:
+      case V:
+      case 7007:
+      case 7008:
+      case HRELTLSPEC: {
+        // The left child first: translating records predicates in order.
+        node_ptr l = formula(car(e));
+        result = n(kind, l, formula(cdr(e)));
+        break;
+      }
+      case NOT:
+      case G:
+      case F:
+      case H:
+      case O:
+        result = n(kind, formula(car(e)));
+        break;
+      case X:
+        result = in_discrete_step(n(X, formula(car(e))));
+        break;
+      case Y:
+        result = n(Y, in_discrete_step(formula(car(e))));
+        break;
+      case ATOM:
+      case ARRAY:
+      case DOT:
+        if (is_boolean_input(e)) result = in_discrete_step(e);
+        break;
+      case NEXT:
+        result = SymbType_is_boolean(type_of(car(e))) ? in_discrete_step(n(X, formula(car(e))))
+                                                      : formula(car(e));
+        break;
+      case HRELTL_STEP:
+        result = self->delta_zero;
+        break;
+      case HRELTL_CONSTRAINT:
+        result = n(HRELTLSPEC, formula(car(e)));
+        break;
+      case HRELTL_TIME_UNTIL:
+        unsupported_event_clock(e);
+      case VAR:
+        UTIL_REACHED_INVALID_CODE();
+      default:
+        if (hreltl_is_relation(kind)) result = relation(e);
+        break;
+    }
+    self->formula_memo[e] = result;
+    return result;
+  }
+
+  node_ptr frame(node_ptr v, node_ptr type) const {
+    if (type != nullptr && (node_get_type(type) == ARRAY || node_get_type(type) == ARRAY_TYPE) &&
+        car(type) != nullptr && node_get_type(car(type)) == TWODOTS) {
+      const int lo = node_get_int(car(car(type)));
+      const int hi = node_get_int(cdr(car(type)));
+      node_ptr all = ExprMgr_true(exprs);
+      for (int i = lo; i <= hi; ++i) {
+        all = ExprMgr_and(exprs, all, frame(n(ARRAY, v, ExprMgr_number(exprs, i)), cdr(type)));
+      }
+      return all;
+    }
+    return n(EQUAL, n(NEXT, v), v);
+  }
+
+  void populate_source() const {
+    HrcNode_ptr source = HRC_NODE(self->hreltl);
+    hreltl_declare_symbols(source, HrcNode_get_symbol_table(source), false);
+  }
+
+  HrcNode_ptr discretize();
+};
+
+HrcNode_ptr Builder::discretize() {
+  HrcNode_ptr source = HRC_NODE(self->hreltl);
+  HrcNode_ptr r = HrcNode_create(env);
+  self->result = r;
+  populate_source();
+  OLIST_FOREACH(source->state_variables, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    if (HreltlNodeSymbType_contains_continuous(nmgr, cdr(pair))) {
+      HrcNode_add_state_variable(
+          r, NodeMgr_new_node(nmgr, CONS, car(pair),
+                              HreltlNodeSymbType_continuous2real(nmgr, cdr(pair))));
+    } else {
+      HrcNode_add_state_variable(r, NodeMgr_new_node(nmgr, CONS, car(pair), cdr(pair)));
+      self->frame_vars.insert(self->frame_vars.begin(), pair);
+    }
+  }
+  OLIST_FOREACH(source->input_variables, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_input_variable(
+        r, NodeMgr_new_node(nmgr, CONS, car(pair),
+                            HreltlNodeSymbType_continuous2real(nmgr, cdr(pair))));
+  }
+  OLIST_FOREACH(source->frozen_variables, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_frozen_variable(r, NodeMgr_new_node(nmgr, CONS, car(pair), cdr(pair)));
+  }
+  OLIST_FOREACH(source->defines, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, car(pair), formula(cdr(pair))));
+  }
+  OLIST_FOREACH(self->hreltl->hreltl_properties, it) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_ltl_property_expr(r, NodeMgr_new_node(nmgr, LTLSPEC, formula(car(p)), cdr(p)));
+  }
+  HrcNode_add_state_variable(r, NodeMgr_new_node(nmgr, CONS, self->time_point, boolean()));
+  for (node_ptr p : self->next_preds) {
+    node_ptr name = pred_name(env, p);
+    if (HrcNode_find_var(r, name, VAR) != nullptr) continue;
+    HrcNode_add_state_variable(r, NodeMgr_new_node(nmgr, CONS, name, boolean()));
+    node_ptr trans = n(IFF, name, p);
+    HrcNode_add_trans_expr(r, trans);
+    log("hreltl_discretizer_translate", "Adding TRANS var <-> expr with expr is\n%N\n", p);
+  }
+  for (node_ptr p : self->plain_preds) {
+    node_ptr a = car(p);
+    node_ptr b = cdr(p);
+    if (!SymbType_is_continuous(type_of(a)) && !SymbType_is_continuous(type_of(b))) {
+      node_ptr name = pred_name(env, p);
+      if (HrcNode_find_define(r, name) == nullptr) {
+        HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, name, p));
+      }
+      continue;
+    }
+    auto named = [&](int kind) { return pred_name(env, n(kind, a, b)); };
+    if (HrcNode_find_define(r, named(EQUAL)) != nullptr) continue;
+    for (int kind : {EQUAL, LT, NOTEQUAL, GE, LE, GT}) {
+      HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, named(kind), n(kind, a, b)));
+    }
+    node_ptr eq = named(EQUAL);
+    node_ptr positive = self->delta_positive;
+    HrcNode_add_trans_expr(
+        r, n(IMPLIES, n(AND, n(NOT, self->time_point), positive), n(IMPLIES, eq, n(NEXT, eq))));
+    HrcNode_add_trans_expr(
+        r, n(IMPLIES, n(AND, self->time_point, positive), n(IMPLIES, n(NEXT, eq), eq)));
+    HrcNode_add_trans_expr(r, n(IMPLIES, positive,
+                                n(AND, n(IMPLIES, named(LT), n(NEXT, named(LE))),
+                                  n(IMPLIES, named(GT), n(NEXT, named(GE))))));
+  }
+  for (node_ptr p : self->flow_preds) {
+    node_ptr name = pred_name(env, p);
+    if (HrcNode_find_var(r, name, VAR) != nullptr) continue;
+    HrcNode_add_state_variable(r, NodeMgr_new_node(nmgr, CONS, name, boolean()));
+    HrcNode_add_trans_expr(r, n(IMPLIES, self->delta_positive, n(IFF, name, p)));
+    log("hreltl_discretizer_translate", "Adding TRANS delta>0 -> (var <-> expr) with expr is\n%N\n",
+        p);
+  }
+  HrcNode_add_input_variable(r, NodeMgr_new_node(nmgr, CONS, self->delta_time, n(REAL, nullptr)));
+  HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, self->delta_zero,
+                                         n(EQUAL, self->delta_time, ExprMgr_number(exprs, 0))));
+  HrcNode_add_define(r, NodeMgr_new_node(nmgr, CONS, self->delta_positive,
+                                         n(GT, self->delta_time, ExprMgr_number(exprs, 0))));
+  node_ptr tp = self->time_point;
+  HrcNode_add_init_expr(r, tp);
+  node_ptr point_to_point = n(AND, tp, n(AND, self->delta_zero, n(NEXT, tp)));
+  node_ptr point_to_interval = n(AND, tp, n(AND, self->delta_positive, n(NEXT, n(NOT, tp))));
+  node_ptr interval_to_point = n(AND, n(NOT, tp), n(AND, self->delta_positive, n(NEXT, tp)));
+  HrcNode_add_trans_expr(r, n(OR, point_to_point, n(OR, point_to_interval, interval_to_point)));
+  HrcNode_add_justice_expr(r, self->delta_positive);
+  for (node_ptr decl : self->frame_vars) {
+    node_ptr frame_condition = n(IMPLIES, self->delta_positive, frame(car(decl), cdr(decl)));
+    HrcNode_add_trans_expr(r, frame_condition);
+    log("hreltl_discretizer_translate", "Adding TRANS with frame condition\n%N\n", frame_condition);
+  }
+  self->result = nullptr;
+  return r;
+}
+
+}  // namespace
+
+FlatHierarchy_ptr hreltl_declare_symbols(HrcNode_ptr module, SymbTable_ptr st, bool whole) {
+  return hreltl_declare_symbols_in_layer(module, st, HRELTL_PROBLEM_LAYER, whole);
+}
+
+FlatHierarchy_ptr hreltl_declare_symbols_in_layer(HrcNode_ptr module, SymbTable_ptr st,
+                                                  const char* layer_name, bool whole) {
+  SymbLayer_ptr layer = SymbTable_has_layer(st, layer_name)
+                            ? SymbTable_get_layer(st, layer_name)
+                            : SymbTable_create_layer(st, layer_name, SYMB_LAYER_POS_DEFAULT);
+  HrcFlattener_ptr flattener = HrcFlattener_create(node_env_of(module), module, st, layer);
+  HrcFlattener_allow_symb_table_update(flattener);
+  FlatHierarchy_ptr fh = nullptr;
+  try {
+    if (whole) {
+      HrcFlattener_flatten_hierarchy(flattener);
+      fh = HrcFlattener_get_flat_hierarchy(flattener);
+    } else {
+      HrcFlattener_populate_symbol_table(flattener);
+    }
+  } catch (...) {
+    HrcFlattener_destroy(flattener);
+    throw;
+  }
+  HrcFlattener_destroy(flattener);
+  return fh;
+}
+
+HreltlDiscretizer_ptr HreltlDiscretizer_create(Hreltl_ptr hreltl) {
+  auto* self = new HreltlDiscretizer_TAG();
+  self->hreltl = hreltl;
+  KorvuEnv_ptr env = node_env_of(hreltl);
+  self->delta_time = text_atom(env, "delta_time");
+  const std::string delta = printed(env, self->delta_time);
+  self->delta_zero = text_atom(env, "\"" + delta + "=0\"");
+  self->delta_positive = text_atom(env, "\"" + delta + ">0\"");
+  self->time_point = text_atom(env, "time_point");
+  return self;
+}
+
+void HreltlDiscretizer_destroy(HreltlDiscretizer_ptr self) {
+  delete self;
+}
+
+void HreltlDiscretizer_set_delta_time(HreltlDiscretizer_ptr self, node_ptr identifier) {
+  self->delta_time = identifier;
+}
+
+void HreltlDiscretizer_set_time_point(HreltlDiscretizer_ptr self, node_ptr identifier) {
+  self->time_point = identifier;
+}
+
+HrcNode_ptr HreltlDiscretizer_discretize(HreltlDiscretizer_ptr self) {
+  switch (Hreltl_get_language_fragment(self->hreltl)) {
+    case HRELTL_FRAGMENT_LTL:
+    case HRELTL_FRAGMENT_LTL_SMT:
+      return Hreltl_ltl_hreltl_to_hrc_node(self->hreltl);
+    case HRELTL_FRAGMENT_TIME_UNTIL:
+    case HRELTL_FRAGMENT_HRELTL:
+    case HRELTL_FRAGMENT_UNDECIDED:
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  KorvuEnv_ptr env = env_of(self);
+  Builder b{self, env, node_env_node_mgr(env),
+            static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))};
+  try {
+    return b.discretize();
+  } catch (...) {
+    if (self->result != nullptr) HrcNode_destroy(self->result);
+    self->result = nullptr;
+    throw;
+  }
+}

@@ -1,0 +1,137 @@
+#include "senvil/core/hreltl/HreltlEventClock.h"
+
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hreltl/Hreltl_private.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "senvil/core/parser/SenvilNodeKinds.h"
+
+namespace {
+
+node_ptr clock_of(KorvuEnv_ptr env, node_ptr clock_op) {
+  const bool until = node_get_type(clock_op) == HRELTL_TIME_UNTIL;
+  return Compile_Util_symbol_from_expr(env, car(clock_op),
+                                       until ? "\"time until (" : "\"time since (", ")\"");
+}
+
+}  // namespace
+
+node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr,
+                                                  Olist_ptr until_ops, Olist_ptr since_ops) {
+  if (expr == nullptr) return nullptr;
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  const int kind = node_get_type(expr);
+  if (hreltl_is_name(kind) || hreltl_is_constant(kind)) return expr;
+  node_ptr left = car(expr);
+  if (hreltl_is_relation(kind) && left != nullptr &&
+      (node_get_type(left) == HRELTL_TIME_UNTIL || node_get_type(left) == HRELTL_TIME_SINCE)) {
+    node_ptr clock = clock_of(env, left);
+    if (HrcNode_find_var_all(HRC_NODE(self), clock) == nullptr) {
+      HrcNode_add_state_variable(
+          HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, clock, Hreltl_find_continuous_type(nmgr)));
+      Olist_append(node_get_type(left) == HRELTL_TIME_UNTIL ? until_ops : since_ops, car(left));
+    }
+    auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    node_ptr right =
+        hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
+    node_ptr compared = NodeMgr_find_node(nmgr, kind, clock, right);
+    node_ptr started = NodeMgr_find_node(nmgr, GE, clock, ExprMgr_number(exprs, 0));
+    return NodeMgr_find_node(nmgr, AND, compared, started);
+  }
+  node_ptr l = hreltl_rewrite_event_clock_operators_rec(self, left, until_ops, since_ops);
+  node_ptr r = hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
+  if (l == left && r == cdr(expr)) return expr;
+  return NodeMgr_find_node(nmgr, kind, l, r);
+}
+
+namespace {
+
+struct Monitor {
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+  node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
+    return NodeMgr_new_node(nmgr, kind, l, r);
+  }
+  node_ptr num(int v) const { return ExprMgr_number(exprs, v); }
+
+  // (c < 0 -> c = -1) & ((c >= 0 -> der(c) = rate) & ((on_p) & (next(c) != c -> p)))
+  node_ptr body(node_ptr c, node_ptr p, int rate, node_ptr on_p) const {
+    node_ptr negative = n(IMPLIES, n(LT, c, num(0)), n(EQUAL, c, num(-1)));
+    node_ptr flowing = n(IMPLIES, n(GE, c, num(0)), n(EQUAL, n(HRELTL_DER, c), num(rate)));
+    node_ptr jumps = n(IMPLIES, n(NOTEQUAL, n(NEXT, c), c), p);
+    return n(AND, negative, n(AND, flowing, n(AND, on_p, jumps)));
+  }
+  node_ptr until(node_ptr c, node_ptr p) const {
+    return n(HRELTLSPEC, n(G, body(c, p, -1, n(IMPLIES, p, n(EQUAL, c, num(0))))));
+  }
+  node_ptr since(node_ptr c, node_ptr p) const {
+    node_ptr reset = n(IMPLIES, p, n(EQUAL, n(NEXT, c), num(0)));
+    return n(HRELTLSPEC, n(AND, n(EQUAL, c, num(-1)), n(G, body(c, p, 1, reset))));
+  }
+};
+
+void log_formula(KorvuEnv_ptr env, const char* format, node_ptr formula) {
+  OptsHandler_ptr opts = node_env_options(env);
+  if (!opt_verbose_level_gt(opts, 2)) return;
+  Logger_ptr logger = node_env_logger(env);
+  Logger_log(logger, "%s: ", "hreltl_rewrite_event_clock_operators");
+  Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, formula);
+}
+
+}  // namespace
+
+Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monitors) {
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  Olist_ptr until_ops = Olist_create();
+  Olist_ptr since_ops = Olist_create();
+  Olist_ptr properties = Olist_create();
+  OLIST_FOREACH(self->hreltl_properties, it) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    log_formula(env, "Input LTL: %N\n", car(p));
+    node_ptr rewritten = hreltl_rewrite_event_clock_operators_rec(self, p, until_ops, since_ops);
+    log_formula(env, "Output LTL: %N\n", car(rewritten));
+    Olist_append(properties, rewritten);
+  }
+  if (add_monitors) {
+    const Monitor m{nmgr, static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER))};
+    OLIST_FOREACH(until_ops, it) {
+      auto p = static_cast<node_ptr>(Oiter_element(it));
+      Olist_append(properties,
+                   m.until(Compile_Util_symbol_from_expr(env, p, "\"time until (", ")\""), p));
+    }
+    OLIST_FOREACH(since_ops, it) {
+      auto p = static_cast<node_ptr>(Oiter_element(it));
+      Olist_append(properties,
+                   m.since(Compile_Util_symbol_from_expr(env, p, "\"time since (", ")\""), p));
+    }
+  }
+  Olist_destroy(until_ops);
+  Olist_destroy(since_ops);
+  Olist_destroy(self->hreltl_properties);
+  self->hreltl_properties = properties;
+
+  std::vector<node_ptr> events;
+  OLIST_FOREACH(HRC_NODE(self)->state_variables, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    if (cdr(pair) != nullptr && node_get_type(cdr(pair)) == HRELTL_EVENT) events.push_back(pair);
+  }
+  for (node_ptr pair : events) {
+    node_ptr name = car(pair);
+    HrcNode_remove_state_variable(HRC_NODE(self), pair);
+    HrcNode_add_input_variable(
+        HRC_NODE(self),
+        NodeMgr_new_node(nmgr, CONS, name, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+  }
+  return self;
+}

@@ -1,0 +1,366 @@
+#include "senvil/core/hreltl/HreltlPreLtl.h"
+
+#include <vector>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/hrc/HrcNode_private.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/BroxLtlSat.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlDiscretizer.h"
+#include "senvil/core/hreltl/HreltlSat.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hreltl/hreltlKinds.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+
+namespace {
+
+const char* const kTranslateLayer = "__HRELTL_SMT_TRANSLATE__";
+const char* const kModelLayer = "model";
+const char* const kVarsLayer = "___HRELTL__VARS__LAYER___";
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+void log3(KorvuEnv_ptr env, const char* routine, const char* format, node_ptr e) {
+  if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
+  Logger_ptr logger = node_env_logger(env);
+  if (routine != nullptr) Logger_log(logger, "%s: ", routine);
+  Logger_nlog(logger, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), format, e);
+}
+
+node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
+  if (e == nullptr) return nullptr;
+  KorvuEnv_ptr env = node_env_of(module);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr step = hreltl_step_var(env);
+  const int kind = node_get_type(e);
+  if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
+  switch (kind) {
+    case X:
+      return ExprMgr_and(exprs_of(env),
+                         NodeMgr_find_node(nmgr, X, mark(module, car(e), in_predicate), nullptr),
+                         step);
+    case Y:
+      return NodeMgr_find_node(
+          nmgr, Y, NodeMgr_find_node(nmgr, AND, step, mark(module, car(e), in_predicate)), nullptr);
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE: {
+      node_ptr p =
+          NodeMgr_find_node(nmgr, kind, mark(module, car(e), true), mark(module, cdr(e), true));
+      return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+    }
+    case NEXT:
+      return in_predicate ? e : NodeMgr_find_node(nmgr, AND, e, step);
+    case HRELTL_STEP:
+      return step;
+    default: {
+      if (hreltl_is_relation(kind)) {
+        node_ptr a = mark(module, car(e), true);
+        node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, cdr(e), true));
+        return hreltl_module_is_next_present(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+      }
+      node_ptr l = mark(module, car(e), in_predicate);
+      node_ptr r = mark(module, cdr(e), in_predicate);
+      if (l == car(e) && r == cdr(e)) return e;
+      return NodeMgr_find_node(nmgr, kind, l, r);
+    }
+  }
+}
+
+}  // namespace
+
+node_ptr hreltl_step_var(KorvuEnv_ptr env) {
+  return sym_intern(env, "step");
+}
+
+node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in_predicate) {
+  KorvuEnv_ptr env = node_env_of(module);
+  Logger_ptr logger = node_env_logger(env);
+  Logger_inc_indent_size(logger);
+  log3(env, "hreltl_add_step_to_next_pred", "Input:\n%N\n", expr);
+  node_ptr result = mark(module, expr, in_predicate);
+  if (opt_verbose_level_gt(node_env_options(env), 2)) {
+    if (result == expr) {
+      Logger_log(logger, "Output: same as input\n");
+    } else {
+      log3(env, nullptr, "Output:\n%N\n", result);
+    }
+  }
+  Logger_dec_indent_size(logger);
+  return result;
+}
+
+HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module) {
+  KorvuEnv_ptr env = node_env_of(module);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  node_ptr step = hreltl_step_var(env);
+  const char* routine = "hreltl_preltl_add_progress_constraint";
+  OLIST_FOREACH(module->defines, it) {
+    auto pair = static_cast<node_ptr>(Oiter_element(it));
+    log3(env, routine, "Define symbol:\n%N\n", car(pair));
+    log3(env, nullptr, "Input definition:\n%N\n", cdr(pair));
+    setcdr(pair, hreltl_add_step_to_next_pred(module, cdr(pair), false));
+    log3(env, nullptr, "Output definition:\n%N\n", cdr(pair));
+  }
+  Olist_ptr properties = Olist_create();
+  OLIST_FOREACH(module->ltl_properties, it) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    log3(env, routine, "Input LTL:\n%N\n", car(p));
+    node_ptr marked = hreltl_add_step_to_next_pred(module, car(p), false);
+    log3(env, routine, "Output LTL:\n%N\n", marked);
+    Olist_append(properties, NodeMgr_new_node(nmgr, LTLSPEC, marked, cdr(p)));
+  }
+  HrcNode_replace_ltl_properties(module, properties);
+  node_ptr not_step = NodeMgr_find_node(nmgr, NOT, step, nullptr);
+  node_ptr progress =
+      NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, F, not_step, nullptr), nullptr);
+  log3(env, routine, "LTL progress constraint:\n%N\n", progress);
+  HrcNode_add_ltl_property_expr(module, NodeMgr_new_node(nmgr, LTLSPEC, progress, nullptr));
+  std::vector<node_ptr> state_vars;
+  OLIST_FOREACH(module->state_variables, it)
+  state_vars.push_back(static_cast<node_ptr>(Oiter_element(it)));
+  for (node_ptr pair : state_vars) {
+    node_ptr v = car(pair);
+    node_ptr type = cdr(pair);
+    if (type != nullptr && (node_get_type(type) == ARRAY || node_get_type(type) == ARRAY_TYPE)) {
+      // Non-steps would have to keep every element; refused rather than
+      // left unconstrained.
+      ErrorMgr_rpterr_node(node_env_error_mgr(env), v,
+                           "array state variable not supported in the progress constraint: ");
+    }
+    node_ptr c = NodeMgr_find_node(nmgr, EQUAL, v, NodeMgr_find_node(nmgr, NEXT, v, nullptr));
+    if (type != nullptr && node_get_type(type) == BOOLEAN) {
+      node_ptr n = Compile_Util_symbol_from_expr(env, c, "", "");
+      HrcNode_add_input_variable(module, NodeMgr_new_node(nmgr, CONS, n, type));
+      HrcNode_add_trans_expr(module, NodeMgr_find_node(nmgr, IFF, n, c));
+      c = n;
+    }
+    node_ptr frame =
+        NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, IMPLIES, not_step, c), nullptr);
+    log3(env, routine, "Frame condition during continuous evolution:\n%N\n", frame);
+    HrcNode_add_ltl_property_expr(module, NodeMgr_new_node(nmgr, LTLSPEC, frame, nullptr));
+  }
+  HrcNode_add_state_variable(
+      module,
+      NodeMgr_new_node(nmgr, CONS, step, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+  return module;
+}
+
+bool hreltl_utils_can_rewrite_next_to_X(HrcNode_ptr module, node_ptr e) {
+  SymbTable_ptr st = HrcNode_get_symbol_table(module);
+  while (e != nullptr) {
+    const int kind = node_get_type(e);
+    if (hreltl_is_name(kind)) {
+      node_ptr name = Compile_FlattenSexp(st, e, nullptr);
+      if (!SymbTable_is_symbol_define(st, name)) return true;
+      e = SymbTable_get_define_flatten_body(st, name);
+      continue;
+    }
+    if (kind == NEXT) {
+      return SymbType_is_boolean(
+          TypeChecker_get_expression_type(SymbTable_get_type_checker(st), car(e), nullptr));
+    }
+    if (hreltl_is_constant(kind)) return true;
+    if (!hreltl_utils_can_rewrite_next_to_X(module, car(e))) return false;
+    e = cdr(e);
+  }
+  return true;
+}
+
+HrcNode_ptr hreltl_get_smtltl_subset(HrcNode_ptr module, bool without_trans) {
+  KorvuEnv_ptr env = node_env_of(module);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  HrcNode_ptr r = HrcNode_create(env);
+  HrcNode_set_symbol_table(r, HrcNode_get_symbol_table(module));
+  OLIST_FOREACH(module->ltl_properties, it) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    if (hreltl_utils_can_rewrite_next_to_X(module, car(p))) {
+      HrcNode_add_ltl_property_expr(r, NodeMgr_new_node(nmgr, LTLSPEC, car(p), cdr(p)));
+    }
+  }
+  struct Section {
+    Olist_ptr from;
+    void (*add)(HrcNode_ptr, node_ptr);
+    bool wanted;
+  };
+  const Section sections[] = {
+      {module->trans_exprs, HrcNode_add_trans_expr, !without_trans},
+      {module->init_exprs, HrcNode_add_init_expr, true},
+      {module->invar_exprs, HrcNode_add_invar_expr, true},
+      {module->justice_exprs, HrcNode_add_justice_expr, true},
+  };
+  for (const Section& s : sections) {
+    if (!s.wanted) continue;
+    OLIST_FOREACH(s.from, it) {
+      auto e = static_cast<node_ptr>(Oiter_element(it));
+      if (hreltl_utils_can_rewrite_next_to_X(module, e)) s.add(r, e);
+    }
+  }
+  struct Pairs {
+    Olist_ptr from;
+    void (*add)(HrcNode_ptr, node_ptr);
+  };
+  const Pairs pairs[] = {
+      {module->state_variables, HrcNode_add_state_variable},
+      {module->input_variables, HrcNode_add_input_variable},
+      {module->frozen_variables, HrcNode_add_frozen_variable},
+      {module->defines, HrcNode_add_define},
+  };
+  for (const Pairs& p : pairs) {
+    OLIST_FOREACH(p.from, it) {
+      auto e = static_cast<node_ptr>(Oiter_element(it));
+      p.add(r, NodeMgr_new_node(nmgr, CONS, car(e), cdr(e)));
+    }
+  }
+  HrcNode_destroy(module);
+  return r;
+}
+
+Set_t hreltl_collect_possible_vars_from_expr_rec(node_ptr e, Set_t set) {
+  if (e == nullptr) return set;
+  const int kind = node_get_type(e);
+  if (hreltl_is_name(kind)) return Set_AddMember(set, e);
+  if (hreltl_is_constant(kind)) return set;
+  return hreltl_collect_possible_vars_from_expr_rec(
+      cdr(e), hreltl_collect_possible_vars_from_expr_rec(car(e), set));
+}
+
+void hreltl_commit_layer(KorvuEnv_ptr env, SymbLayer_ptr layer) {
+  hreltl_commit_layer_named(env, SymbLayer_get_name(layer));
+}
+
+void hreltl_remove_layer(KorvuEnv_ptr env, SymbLayer_ptr layer) {
+  hreltl_remove_layer_named(env, SymbLayer_get_name(layer));
+}
+
+namespace {
+
+SymbLayer_ptr layer_of(SymbTable_ptr st, const char* name, bool* created) {
+  *created = !SymbTable_has_layer(st, name);
+  return *created ? SymbTable_create_layer(st, name, SYMB_LAYER_POS_DEFAULT)
+                  : SymbTable_get_layer(st, name);
+}
+
+void drop_layer(KorvuEnv_ptr env, SymbTable_ptr st, const char* name) {
+  if (!SymbTable_has_layer(st, name)) return;
+  hreltl_remove_layer_named(env, name);
+  SymbTable_remove_layer(st, SymbTable_get_layer(st, name));
+}
+
+}  // namespace
+
+HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(HrcNode_ptr m) {
+  KorvuEnv_ptr env = node_env_of(m);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  bool created_translate = false;
+  bool created_model = false;
+  bool created_vars = false;
+  SymbLayer_ptr translate = layer_of(st, kTranslateLayer, &created_translate);
+  layer_of(st, kModelLayer, &created_model);
+  drop_layer(env, st, HRELTL_PROBLEM_LAYER);
+  layer_of(st, kVarsLayer, &created_vars);
+  HrcNode_set_symbol_table(m, st);
+  hreltl_declare_symbols_in_layer(m, st, kVarsLayer, false);
+  hreltl_commit_layer_named(env, kModelLayer);
+  hreltl_commit_layer_named(env, kVarsLayer);
+  BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), translate);
+  HrcNode_ptr r = HrcNode_create(env);
+  auto boolean = [&](node_ptr e) {
+    return BroxLtlSat_translator_smt_to_bool(env, t,
+                                             Compile_FlattenSexpExpandDefine(st, e, nullptr), m);
+  };
+  OLIST_FOREACH(m->ltl_properties, it) {
+    auto p = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_ltl_property_expr(r, NodeMgr_new_node(nmgr, LTLSPEC, boolean(car(p)), nullptr));
+  }
+  struct Section {
+    Olist_ptr from;
+    void (*add)(HrcNode_ptr, node_ptr);
+  };
+  const Section sections[] = {{m->trans_exprs, HrcNode_add_trans_expr},
+                              {m->invar_exprs, HrcNode_add_invar_expr},
+                              {m->init_exprs, HrcNode_add_init_expr},
+                              {m->justice_exprs, HrcNode_add_justice_expr}};
+  for (const Section& s : sections) {
+    OLIST_FOREACH(s.from, it) s.add(r, boolean(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  // The flattened names of the module's variables, by section.
+  Set_t inputs = Set_MakeEmpty();
+  Set_t frozen = Set_MakeEmpty();
+  Set_t all = Set_MakeEmpty();
+  struct Vars {
+    Olist_ptr from;
+    void (*add)(HrcNode_ptr, node_ptr);
+    Set_t* kind;
+  };
+  Set_t states = Set_MakeEmpty();
+  const Vars vars[] = {{m->state_variables, HrcNode_add_state_variable, &states},
+                       {m->input_variables, HrcNode_add_input_variable, &inputs},
+                       {m->frozen_variables, HrcNode_add_frozen_variable, &frozen}};
+  for (const Vars& v : vars) {
+    OLIST_FOREACH(v.from, it) {
+      auto pair = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr flat = Compile_FlattenSexp(st, car(pair), nullptr);
+      *v.kind = Set_AddMember(*v.kind, flat);
+      all = Set_AddMember(all, flat);
+      if (HreltlNodeSymbType_is_boolean(nmgr, cdr(pair))) {
+        v.add(r, NodeMgr_new_node(nmgr, CONS, flat, cdr(pair)));
+      }
+    }
+  }
+  node_ptr boolean_type = NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+  for (const auto& [var, pred] : BroxLtlSat_translator_get_var_pred(t)) {
+    Set_t leaves = hreltl_collect_possible_vars_from_expr_rec(pred, Set_MakeEmpty());
+    bool meets_inputs = false;
+    bool all_frozen = true;
+    for (Set_Iterator_t i = Set_GetFirstIter(leaves); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+      node_ptr leaf = Set_GetMember(leaves, i);
+      if (!Set_IsMember(all, leaf)) continue;
+      meets_inputs = meets_inputs || Set_IsMember(inputs, leaf);
+      all_frozen = all_frozen && Set_IsMember(frozen, leaf);
+    }
+    Set_ReleaseSet(leaves);
+    node_ptr decl = NodeMgr_new_node(nmgr, CONS, var, boolean_type);
+    if (meets_inputs) {
+      HrcNode_add_input_variable(r, decl);
+    } else if (all_frozen) {
+      HrcNode_add_frozen_variable(r, decl);
+    } else {
+      HrcNode_add_state_variable(r, decl);
+    }
+  }
+  Set_ReleaseSet(states);
+  Set_ReleaseSet(inputs);
+  Set_ReleaseSet(frozen);
+  Set_ReleaseSet(all);
+  HrcNode_add_ltl_property_expr(
+      r, NodeMgr_new_node(nmgr, LTLSPEC,
+                          BroxLtlSat_translator_get_allsat_expression(env, t, nullptr), nullptr));
+  drop_layer(env, st, kTranslateLayer);
+  drop_layer(env, st, kVarsLayer);
+  if (created_model) drop_layer(env, st, kModelLayer);
+  HrcNode_set_symbol_table(r, st);
+  hreltl_declare_symbols(r, st, false);
+  HrcNode_destroy(m);
+  BroxLtlSat_translator_destroy(t);
+  return r;
+}
