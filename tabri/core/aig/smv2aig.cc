@@ -1,5 +1,7 @@
 #include "tabri/core/aig/smv2aig.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +31,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject_private.h"
 #include "korvu/core/utils/Logger.h"
@@ -326,6 +329,281 @@ std::vector<node_ptr> model_variables(Smv2Aig_ptr self) {
   return vars;
 }
 
+// Next-state assignments found in the transition relation (option
+// "smv2aig_new_encoding"): a latch whose next value is a function of the
+// others needs no input choosing it.
+struct Assignment {
+  node_ptr var;
+  node_ptr init;  // TRUE or FALSE
+  node_ptr fn;
+  std::unordered_set<node_ptr> support;  // variables under next in fn
+};
+
+// The variables occurring under next in e; false when e has a node the
+// walk does not know (the support is then not computable).
+bool next_support(Smv2Aig_ptr self, node_ptr e, bool below, std::unordered_set<node_ptr>& out) {
+  if (e == nullptr) return true;
+  if (is_variable(self, e)) {
+    if (below) out.insert(e);
+    return true;
+  }
+  switch (node_get_type(e)) {
+    case TRUE:
+    case FALSE:
+    case FAILURE:
+      return true;
+    case NEXT:
+      return next_support(self, car(e), true, out);
+    case NOT:
+    case CASE:
+    case COLON:
+    case IFTHENELSE:
+    case AND:
+    case OR:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+      return next_support(self, car(e), below, out) && next_support(self, cdr(e), below, out);
+    default:
+      return false;
+  }
+}
+
+// y is a syntactic negation of z.
+bool negates(node_ptr y, node_ptr z) {
+  if (y == nullptr || z == nullptr) return false;
+  if (node_get_type(y) == NOT && car(y) == z) return true;
+  if (node_get_type(z) == NOT && car(z) == y) return true;
+  const int ky = node_get_type(y), kz = node_get_type(z);
+  if ((ky == AND && kz == OR) || (ky == OR && kz == AND)) {
+    auto single = [](node_ptr a, node_ptr b) {
+      return (node_get_type(a) == NOT && car(a) == b) || (node_get_type(b) == NOT && car(b) == a);
+    };
+    return (single(car(y), car(z)) && single(cdr(y), cdr(z))) ||
+           (single(car(y), cdr(z)) && single(cdr(y), car(z)));
+  }
+  return false;
+}
+
+// The variable and next function of an assignment conjunct.
+bool match_assignment(Smv2Aig_ptr self, node_ptr c, node_ptr* var, node_ptr* fn) {
+  ExprMgr_ptr em = exprs(self);
+  auto next_var = [&](node_ptr n) -> node_ptr {
+    return n != nullptr && node_get_type(n) == NEXT && is_variable(self, car(n)) ? car(n) : nullptr;
+  };
+  const int kind = node_get_type(c);
+  if (node_ptr v = next_var(c)) {
+    *var = v;
+    *fn = ExprMgr_true(em);
+    return true;
+  }
+  if (kind == NOT && next_var(car(c)) != nullptr) {
+    *var = next_var(car(c));
+    *fn = ExprMgr_false(em);
+    return true;
+  }
+  if (kind == IFF || kind == XOR) {
+    for (int side = 0; side < 2; ++side) {
+      node_ptr n = side == 0 ? car(c) : cdr(c);
+      node_ptr other = side == 0 ? cdr(c) : car(c);
+      if (node_ptr v = next_var(n)) {
+        *var = v;
+        *fn = kind == IFF ? other : ExprMgr_not(em, other);
+        return true;
+      }
+    }
+    return false;
+  }
+  // (n & e) | (n' & e') and (n | e) & (n' | e').
+  const int inner = kind == OR ? AND : kind == AND ? OR : -1;
+  if (inner < 0 || node_get_type(car(c)) != inner || node_get_type(cdr(c)) != inner) return false;
+  for (node_ptr first : {car(c), cdr(c)}) {
+    node_ptr second = first == car(c) ? cdr(c) : car(c);
+    for (int side = 0; side < 2; ++side) {
+      node_ptr n = side == 0 ? car(first) : cdr(first);
+      node_ptr e = side == 0 ? cdr(first) : car(first);
+      node_ptr v = next_var(n);
+      if (v == nullptr) continue;
+      const bool rest = (negates(car(second), n) && negates(cdr(second), e)) ||
+                        (negates(cdr(second), n) && negates(car(second), e));
+      if (!rest) continue;
+      *var = v;
+      *fn = kind == OR ? e : ExprMgr_not(em, e);
+      return true;
+    }
+  }
+  return false;
+}
+
+void conjuncts_of(node_ptr e, std::vector<node_ptr>& out) {
+  std::vector<node_ptr> stack{e};
+  while (!stack.empty()) {
+    node_ptr x = stack.back();
+    stack.pop_back();
+    if (x == nullptr) continue;
+    if (node_get_type(x) == AND) {
+      stack.push_back(cdr(x));
+      stack.push_back(car(x));
+    } else {
+      out.push_back(x);
+    }
+  }
+}
+
+// e with next(x) replaced by the next function of each assigned x, and
+// (in I) each assigned x by its initial constant.
+node_ptr inline_assignments(Smv2Aig_ptr self, node_ptr e,
+                            const std::unordered_map<node_ptr, node_ptr>& next_fn,
+                            const std::unordered_map<node_ptr, node_ptr>& current,
+                            std::unordered_map<node_ptr, node_ptr>& memo) {
+  if (e == nullptr) return nullptr;
+  auto hit = memo.find(e);
+  if (hit != memo.end()) return hit->second;
+  node_ptr r = e;
+  if (is_variable(self, e)) {
+    auto c = current.find(e);
+    if (c != current.end()) r = c->second;
+  } else if (node_get_type(e) == NEXT && is_variable(self, car(e)) && next_fn.contains(car(e))) {
+    r = next_fn.at(car(e));
+  } else if (node_get_type(e) != TRUE && node_get_type(e) != FALSE && node_get_type(e) != FAILURE &&
+             node_get_type(e) != ATOM && node_get_type(e) != NUMBER) {
+    node_ptr l = inline_assignments(self, car(e), next_fn, current, memo);
+    node_ptr rr = inline_assignments(self, cdr(e), next_fn, current, memo);
+    if (l != car(e) || rr != cdr(e)) r = NodeMgr_find_node(nodes(self), node_get_type(e), l, rr);
+  }
+  memo.emplace(e, r);
+  return r;
+}
+
+// Finds the assignments, leaves them out of T and inlines them; the table
+// of the assigned variables' initial constants and next functions.
+std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> detect_assignments(Smv2Aig_ptr self,
+                                                                               node_ptr* init,
+                                                                               node_ptr* trans) {
+  ExprMgr_ptr em = exprs(self);
+  std::unordered_map<node_ptr, node_ptr> initial;
+  std::vector<node_ptr> parts;
+  conjuncts_of(*init, parts);
+  for (node_ptr c : parts) {
+    if (is_variable(self, c)) initial.emplace(c, ExprMgr_true(em));
+    if (node_get_type(c) == NOT && is_variable(self, car(c))) {
+      initial.emplace(car(c), ExprMgr_false(em));
+    }
+  }
+  parts.clear();
+  conjuncts_of(*trans, parts);
+  std::vector<Assignment> table;
+  std::unordered_set<node_ptr> taken;
+  std::unordered_set<node_ptr> accepted;
+  for (node_ptr c : parts) {
+    node_ptr var = nullptr, fn = nullptr;
+    if (!match_assignment(self, c, &var, &fn)) continue;
+    if (!initial.contains(var) || taken.contains(var)) continue;
+    Assignment a{var, initial.at(var), fn, {}};
+    if (!next_support(self, fn, false, a.support) || a.support.contains(var)) continue;
+    taken.insert(var);
+    accepted.insert(c);
+    table.push_back(std::move(a));
+  }
+  // Cycles through the next functions: the smallest name of a cycle goes
+  // back to plain constraints, until none is left.
+  std::vector<node_ptr> restored_i, restored_t;
+  for (;;) {
+    std::unordered_map<node_ptr, size_t> index;
+    for (size_t i = 0; i < table.size(); ++i) index[table[i].var] = i;
+    std::vector<int> state(table.size(), 0);
+    std::vector<size_t> path;
+    std::vector<size_t> cycle;
+    std::function<bool(size_t)> visit = [&](size_t i) {
+      state[i] = 1;
+      path.push_back(i);
+      for (node_ptr y : table[i].support) {
+        auto j = index.find(y);
+        if (j == index.end()) continue;
+        if (state[j->second] == 1) {
+          auto from = std::find(path.begin(), path.end(), j->second);
+          cycle.assign(from, path.end());
+          return true;
+        }
+        if (state[j->second] == 0 && visit(j->second)) return true;
+      }
+      path.pop_back();
+      state[i] = 2;
+      return false;
+    };
+    bool found = false;
+    for (size_t i = 0; i < table.size() && !found; ++i) {
+      if (state[i] == 0) found = visit(i);
+    }
+    if (!found) break;
+    size_t smallest = cycle.front();
+    for (size_t i : cycle) {
+      if (printed(self, table[i].var) < printed(self, table[smallest].var)) smallest = i;
+    }
+    restored_i.push_back(ExprMgr_iff(em, table[smallest].var, table[smallest].init));
+    restored_t.push_back(
+        ExprMgr_iff(em, ExprMgr_next(em, table[smallest].var, self->st), table[smallest].fn));
+    table.erase(table.begin() + static_cast<long>(smallest));
+  }
+  // Each next function over the others' ones, dependencies first (names in
+  // byte order among them).
+  std::unordered_map<node_ptr, size_t> index;
+  for (size_t i = 0; i < table.size(); ++i) index[table[i].var] = i;
+  std::unordered_set<node_ptr> placed;
+  std::vector<size_t> order;
+  std::vector<size_t> stack;
+  for (size_t i = table.size(); i-- > 0;) stack.push_back(i);
+  while (!stack.empty()) {
+    const size_t top = stack.back();
+    if (placed.contains(table[top].var)) {
+      stack.pop_back();
+      continue;
+    }
+    std::vector<size_t> pending;
+    for (node_ptr y : table[top].support) {
+      auto j = index.find(y);
+      if (j != index.end() && !placed.contains(y)) pending.push_back(j->second);
+    }
+    if (pending.empty()) {
+      stack.pop_back();
+      placed.insert(table[top].var);
+      order.push_back(top);
+      continue;
+    }
+    std::sort(pending.begin(), pending.end(), [&](size_t a, size_t b) {
+      return printed(self, table[a].var) > printed(self, table[b].var);
+    });
+    for (size_t j : pending) stack.push_back(j);
+  }
+  std::unordered_map<node_ptr, node_ptr> next_fn;
+  const std::unordered_map<node_ptr, node_ptr> none;
+  for (size_t i : order) {
+    std::unordered_map<node_ptr, node_ptr> memo;
+    table[i].fn = inline_assignments(self, table[i].fn, next_fn, none, memo);
+    next_fn[table[i].var] = table[i].fn;
+  }
+  // T without the assignments (those turned back into constraints come
+  // back whole), over the assigned functions; I over the constants.
+  node_ptr t = ExprMgr_true(em);
+  std::unordered_map<node_ptr, node_ptr> memo_t;
+  for (node_ptr c : parts) {
+    if (!accepted.contains(c))
+      t = ExprMgr_and(em, t, inline_assignments(self, c, next_fn, none, memo_t));
+  }
+  for (node_ptr r : restored_t)
+    t = ExprMgr_and(em, t, inline_assignments(self, r, next_fn, none, memo_t));
+  node_ptr i = *init;
+  for (node_ptr r : restored_i) i = ExprMgr_and(em, i, r);
+  std::unordered_map<node_ptr, node_ptr> constants, memo_i;
+  for (const Assignment& a : table) constants[a.var] = a.init;
+  *init = inline_assignments(self, i, {}, constants, memo_i);
+  *trans = t;
+  std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> result;
+  for (const Assignment& a : table) result[a.var] = {a.init, a.fn};
+  return result;
+}
+
 void finish(Smv2Aig_ptr self);
 void copy_circuit(Smv2Aig_ptr self);
 
@@ -348,9 +626,14 @@ void do_conversion(Smv2Aig_ptr self) {
   if (invar != nullptr) trans = ExprMgr_and(em, ExprMgr_next(em, invar, self->st), trans);
   if (init == nullptr) init = ExprMgr_true(em);
   if (trans == nullptr) trans = ExprMgr_true(em);
+  std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> assigned;
+  if (OptsHandler_get_bool_option_value(node_env_options(env_of(self)), AIG_NEW_ENCODING_OPTION)) {
+    assigned = detect_assignments(self, &init, &trans);
+  }
   std::unordered_set<node_ptr> deps = self->prop_deps;
   collect(self, init, deps);
   collect(self, trans, deps);
+  for (const auto& [v, a] : assigned) collect(self, a.second, deps);
 
   self->worklist.push_back(self->initialized);
   self->next_value[self->initialized] = ExprMgr_true(em);
@@ -364,6 +647,10 @@ void do_conversion(Smv2Aig_ptr self) {
     } else if (SymbTable_is_symbol_input_var(self->st, scalar)) {
       self->inputs.insert(v);
       continue;
+    } else if (auto a = assigned.find(v); a != assigned.end()) {
+      // Its first value is its initial constant, then its function.
+      self->next_value[v] = ExprMgr_ite(em, ExprMgr_not(em, self->initialized), a->second.first,
+                                        a->second.second, self->st);
     } else if (deps.contains(scalar)) {
       node_ptr in = NodeMgr_find_node(
           nmgr, DOT, nullptr, sym_intern(env_of(self), ("__aig_next_" + printed(self, v)).c_str()));

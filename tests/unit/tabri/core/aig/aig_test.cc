@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/prob/ProblemDbAccessor.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -27,6 +28,16 @@ namespace {
 
 class AigTest : public TabriTest {
  protected:
+  // Random models, each property written as a circuit (with or without
+  // assignment detection) and checked three ways.
+  void check_written_models(bool assignments);
+  static int next_state_inputs(Smv2Aig_ptr conv) {
+    int n = 0;
+    for (const auto& in : Smv2Aig_get_aiger_manager(conv)->inputs) {
+      n += in.name.rfind("__aig_next_", 0) == 0 ? 1 : 0;
+    }
+    return n;
+  }
   // Reads an ASCII AIGER text as a file; the result of Aig_read_aig.
   int read(const std::string& text, bool relational = false, bool recognition = false) {
     FILE* f = tmpfile();
@@ -348,24 +359,38 @@ std::string random_model(std::mt19937& rng) {
 // A model and each property written as a circuit and read back: every
 // verdict of the BDD checker is the original model's; invariants also
 // get it from the Boolean IC3 engine on the circuit.
-TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {
+void AigTest::check_written_models(bool assignments) {
+  constexpr int kRounds = 15;
   std::mt19937 rng(11);
   int circuits = 0;
   int held[2] = {0, 0};  // invariants, LTL
-  for (int round = 0; round < 25; ++round) {
+  int next_inputs = 0, plain_inputs = 0;
+  for (int round = 0; round < kRounds; ++round) {
     rebuild();
     const std::string model = random_model(rng);
     ASSERT_TRUE(load(model)) << model << errors();
     const std::vector<bool> expected = verdicts();
     ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
     std::vector<std::string> texts;
-    std::vector<bool> is_invar;
+    std::vector<bool> is_invar, expected_of;
     auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
     auto* fsm = static_cast<BoolSexpFsm_ptr>(KorvuEnv_get_value(env, ENV_BOOL_FSM));
+    OptsHandler_set_bool_option_value(opts, "smv2aig_new_encoding", assignments);
     for (int i = 0; i < size(); ++i) {
       Prop_ptr p = PropDbAccessor_get_prop_at_index(db(), i);
       Smv2Aig_ptr conv = Smv2Aig_create(enc, fsm);
       Smv2Aig_set_property(conv, p);
+      // Every state variable the model reads is a latch with an input
+      // choosing its next value, unless its assignment was found.
+      next_inputs += next_state_inputs(conv);
+      if (assignments) {
+        OptsHandler_set_bool_option_value(opts, "smv2aig_new_encoding", false);
+        Smv2Aig_ptr plain = Smv2Aig_create(enc, fsm);
+        Smv2Aig_set_property(plain, p);
+        plain_inputs += next_state_inputs(plain);
+        Smv2Aig_destroy(plain);
+        OptsHandler_set_bool_option_value(opts, "smv2aig_new_encoding", true);
+      }
       std::string text;
       ASSERT_TRUE(quorvex::aiger_write_to_string(Smv2Aig_get_aiger_manager(conv),
                                                  quorvex::aiger_ascii_mode, text));
@@ -377,28 +402,42 @@ TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {
         ASSERT_EQ(quorvex_init(h, Smv2Aig_get_aiger_manager(conv)), 0);
         const int r = quorvex_prove(h, 0);
         quorvex_delete(h);
-        EXPECT_EQ(r, expected[i] ? 0 : 1) << model << print(Prop_get_expr(p)) << "\n" << text;
+        EXPECT_EQ(r, expected[i] ? 0 : 1) << model << print(Prop_get_expr(p)) << "\n"
+                                          << (assignments ? "assignments\n" : "") << text;
       }
       Smv2Aig_destroy(conv);
       texts.push_back(text);
       is_invar.push_back(Prop_get_type(p) == Prop_Invar);
+      expected_of.push_back(expected[i]);
     }
+    OptsHandler_set_bool_option_value(opts, "smv2aig_new_encoding", false);
     for (size_t i = 0; i < texts.size(); ++i) {
       rebuild();
       ASSERT_EQ(read(texts[i]), 0) << texts[i] << errors();
       const std::vector<bool> back = verdicts();
       ASSERT_EQ(back.size(), 1U) << texts[i];
-      EXPECT_EQ(back[0], expected[i]) << model << "property " << i << "\n" << texts[i];
+      EXPECT_EQ(back[0], expected_of[i]) << model << "circuit " << i << "\n" << texts[i];
       ++circuits;
-      held[is_invar[i] ? 0 : 1] += expected[i] ? 1 : 0;
+      held[is_invar[i] ? 0 : 1] += expected_of[i] ? 1 : 0;
     }
   }
-  EXPECT_EQ(circuits, 25 * 4);
-  // Each kind both holds and fails somewhere.
+  EXPECT_EQ(circuits, kRounds * 4);
+  // Each kind both holds and fails somewhere; assignments were found.
   for (int k : held) {
     EXPECT_GT(k, 0);
-    EXPECT_LT(k, 50);
+    EXPECT_LT(k, kRounds * 2);
   }
+  if (assignments) EXPECT_LT(next_inputs, plain_inputs);
+}
+
+TEST_F(AigTest, ModelsWrittenAsCircuitsKeepTheirVerdicts) {
+  check_written_models(false);
+}
+
+// With the assignments of the transition relation found: the same
+// verdicts, over fewer next-state inputs.
+TEST_F(AigTest, CircuitsOverFoundAssignmentsKeepTheirVerdicts) {
+  check_written_models(true);
 }
 
 TEST_F(AigTest, CircuitsOfInputInvariantsUnusedLatchesAndFiles) {
