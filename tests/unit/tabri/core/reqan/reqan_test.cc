@@ -632,4 +632,21 @@ TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRuns) {
   Brox_quit_encodings(env);
 }
 
+TEST_F(ReqanTest, ZenoOptionsStartUnboundedAndPrintEveryField) {
+  HasdelZenoOpts options;
+  HasdelZenoOpts_init(&options, env);
+  options.time_var = name("t");
+  FILE* f = tmpfile();
+  HasdelZenoOpts_print(f, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), options);
+  fflush(f);
+  rewind(f);
+  std::string text;
+  for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+  fclose(f);
+  EXPECT_EQ(text,
+            "HasdelZenoOpts instance:\ncompute_cex: false\nverbosity: 0\nbmc_max_k: -1\n"
+            "\nHasdelZenoCallbackParam:\ntime_var: t\nk_zeno_factor_var: NULL\nkzeno_bound: NULL"
+            "\nbmc_lockstep: false\nk_zeno_max_k: -1\n");
+}
+
 }  // namespace
