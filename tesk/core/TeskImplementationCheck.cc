@@ -22,7 +22,17 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/Olist.h"
 #include "tabri/core/compile/TabriCompile.h"
+#include "tabri/core/hasdel/hasdel.h"
+#include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/exec/BroxEvaluator.h"
+#include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/quendle.h"
+#include "tabri/core/time/TimePkg.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskImplementation.h"
 
@@ -74,6 +84,20 @@ bool finite_state(KorvuEnv_ptr env) {
                                                  kFiniteFragment) == 0;
 }
 
+// What auto stands for on the implementation: IC3 in timed time; in
+// discrete time BDDs over a finite-state model, else IC3 when the engine
+// takes the model's constraints, else BMC.
+int default_algorithm(KorvuEnv_ptr env) {
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) return TESK_ALGO_IC3;
+  if (finite_state(env)) return TESK_ALGO_BDD;
+  Ic3BroxOpts options;
+  Ic3_broxic3_opts_init_ltl(&options, env);
+  return Ic3_smt_check_theory_fsm_constraints(env, TeskImplementation_get_sexp_fsm(env), &options,
+                                              false)
+             ? TESK_ALGO_IC3
+             : TESK_ALGO_BMC;
+}
+
 // The contract's formula may only name what the component declares; the
 // check waits until the warnings about it are resolved.
 bool formula_is_checkable(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -105,12 +129,36 @@ struct SilencedOutput {
   ~SilencedOutput() { StreamMgr_set_output_stream(streams, saved); }
 };
 
+// The engine that failed, named in the error a failed verification gives.
+const char* failure_text(int domain, int algorithm) {
+  if (domain == TESK_TIME_DOMAIN_TIMED) {
+    return "Error: something went wrong during tesk_check_implementation with timed domain\n";
+  }
+  switch (algorithm) {
+    case TESK_ALGO_IC3:
+      return "\nError: something went wrong during the kliveness check\n";
+    case TESK_ALGO_KZENO:
+      return "Error: something went wrong during the kzeno check\n";
+    default:
+      return "Error: something went wrong during tesk_check_implementation with bmc algorithm\n";
+  }
+}
+
 // 0 when the engine ran (its verdict in the property).
-int verify(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
+int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
+  KorvuEnv_ptr env = node_env_of(spec);
   OptsHandler_ptr opts = node_env_options(env);
   SilencedOutput silenced(node_env_streams(env));
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    const int res = TimePkg_check_ltl_properties(env, props, k, algorithm == TESK_ALGO_BMC);
+    Olist_destroy(props);
+    return res;
+  }
   switch (algorithm) {
     case TESK_ALGO_BMC: {
+      if (!finite_state(env)) return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
       int outcome = BMC_OUTCOME_SUCCESS;
       const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
       if (outcome != BMC_OUTCOME_SUCCESS) return 1;
@@ -121,9 +169,44 @@ int verify(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
       PropDbAccessor_verify_prop_at_index(props, Prop_get_index(prop));
       return 0;
     }
+    case TESK_ALGO_IC3: {
+      Ic3BroxOpts options;
+      Ic3_broxic3_opts_init_ltl(&options, env);
+      options.max_frames = k;
+      options.klive_max_k = l;
+      return Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+    }
+    case TESK_ALGO_KZENO: {
+      HasdelZenoOpts options;
+      HasdelZenoOpts_init(&options, env);
+      node_ptr port = TeskSpec_get_time_port(spec);
+      auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+      if (port != nullptr) options.time_var = Compile_FlattenSexp(table, port, nullptr);
+      options.bmc_max_k = k;
+      options.k_zeno_max_k = l;
+      return hasdel_check_ltl_property_kzeno(env, prop, nullptr, options);
+    }
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+// The SMT encoding of the model, with the evaluator and trace executors
+// that read it.
+int build_smt_model(KorvuEnv_ptr env) {
+  if (const int code = Quendle_compile_encode_variables(env); code != 0) return code;
+  BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+  SexpFsm_ptr fsm = TeskImplementation_get_sexp_fsm(env);
+  auto* traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  TraceMgr_register_evaluator(traces, BASE_EVALUATOR(BroxEvaluator_create(enc)));
+  TraceMgr_register_complete_trace_executor(traces, "smt", "SMT complete trace execution",
+                                            SMTCompleteTraceExecutor_create(fsm, enc));
+  TraceMgr_register_partial_trace_executor(traces, "smt",
+                                           "SMT partial trace execution (no restart)",
+                                           SMTPartialTraceExecutor_create(fsm, enc, false));
+  TraceMgr_register_partial_trace_executor(traces, "smt_r", "SMT partial trace execution (restart)",
+                                           SMTPartialTraceExecutor_create(fsm, enc, true));
+  return 0;
 }
 
 // The model's property definitions, which the core's type check of the
@@ -181,24 +264,27 @@ int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int
 
 int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void*, int algorithm) {
   const int domain = TeskTimeDomain_get_time_domain(env);
-  // Timed models are untimed first, and the SMT engines need the SMT
-  // encoding of models: neither is in this version.
-  if (domain != TESK_TIME_DOMAIN_DISCRETE || algorithm == TESK_ALGO_IC3 ||
-      algorithm == TESK_ALGO_KZENO) {
-    TeskImplementation_refuse(env, algorithm, "");
+  if (domain == TESK_TIME_DOMAIN_TIMED) {
+    if (const int code = Compile_create_flat_model(env); code != 0) return code;
+    return TimePkg_setup_time(env);
   }
   if (const int code = Compile_create_flat_model(env); code != 0) return code;
   if (const int code = Compile_encode_variables(env, nullptr, false); code != 0) return code;
-  if (!finite_state(env)) {
-    TeskImplementation_refuse(env, algorithm, " for implementations beyond finite state");
+  const bool finite = finite_state(env);
+  if (!finite || algorithm == TESK_ALGO_IC3 || algorithm == TESK_ALGO_KZENO) {
+    if (const int code = build_smt_model(env); code != 0) return code;
   }
   switch (algorithm) {
     case TESK_ALGO_BDD:
     case TESK_ALGO_AUTO:
-      return Compile_build_model(env, -1);
+      return finite ? Compile_build_model(env, -1) : 0;
     case TESK_ALGO_BMC:
+      if (!finite) return 0;
       if (const int code = Compile_create_boolean_model(env); code != 0) return code;
       return Bmc_Pkg_bmc_setup(env, false);
+    case TESK_ALGO_IC3:
+    case TESK_ALGO_KZENO:
+      return 0;
     default:
       ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected algorithm\n");
   }
@@ -211,7 +297,7 @@ SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env) {
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        TeskContract_ptr contract,
                                        CheckImplementationDumper_ptr dumper, int algorithm, int k,
-                                       int) {
+                                       int l) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (!formula_is_checkable(spec, component, contract)) return;
   auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
@@ -221,12 +307,10 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
   PropDbAccessor_add(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)), prop);
   CheckImplementationDumper_print_checking(dumper, contract, component);
 
-  // Only finite-state models reach this point (the build refuses others).
-  if (algorithm == TESK_ALGO_AUTO) algorithm = TESK_ALGO_BDD;
-  if (verify(env, prop, algorithm, k) != 0) {
-    Tesk_warning_or_error_message(
-        env, 0,
-        "Error: something went wrong during tesk_check_implementation with bmc algorithm\n");
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (algorithm == TESK_ALGO_AUTO) algorithm = default_algorithm(env);
+  if (verify(spec, prop, algorithm, k, l) != 0) {
+    Tesk_warning_or_error_message(env, 0, "%s", failure_text(domain, algorithm));
   }
   CheckImplementationDumper_print_counterexample(dumper, prop);
   if (opt_counter_examples(node_env_options(env)) && Prop_get_status(prop) == Prop_False) {

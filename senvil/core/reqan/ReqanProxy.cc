@@ -34,6 +34,8 @@
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/exec/BroxEvaluator.h"
 #include "tabri/core/reqan/reqan.h"
+#include "tabri/core/time/TimePkg.h"
+#include "tabri/core/time/TimedReqan.h"
 
 struct ReqanProxy_TAG {
   EnvObject_TAG parent;
@@ -212,11 +214,46 @@ void set_up_bdd(ReqanProxy_ptr self) {
 
 enum CheckKind { kConsistency, kPossibility, kAssertion };
 
-// The K-Zeno family and the timed and hybrid back ends join here as they
-// become part of the system; until then those requests have no analysis.
-Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
-                  ReqanProxyAlg algorithm) {
+// Timed models are checked on their untimed model: SMT IC3 (k-zeno for LTL)
+// for the default and IC3 requests, SMT BMC for both BMC requests.
+Prop_ptr dispatch_timed(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
+                        ReqanProxyAlg algorithm) {
   KorvuEnv_ptr env = env_of(self);
+  bool bmc = false;
+  switch (algorithm) {
+    case REQAN_PROXY_ALG_DEFAULT:
+    case REQAN_PROXY_ALG_SMT_IC3:
+      break;
+    case REQAN_PROXY_ALG_SMT_BMC:
+    case REQAN_PROXY_ALG_SMT_SBMC:
+      bmc = true;
+      break;
+    default:
+      no_analysis(self, algorithm);
+  }
+  // Without BMC the timed package proves by SMT IC3 on the concrete model.
+  const int bound = get_bmc_pb_length(node_env_options(env));
+  switch (kind) {
+    case kConsistency:
+      return TimedReqan_check_consistency(env, requirements, self->empty_fsm, false, bmc, bound);
+    case kPossibility:
+      return TimedReqan_check_possibility(env, requirements, property, self->empty_fsm, false, bmc,
+                                          bound);
+    case kAssertion:
+      return TimedReqan_check_assertion(env, requirements, property, self->empty_fsm, false, bmc,
+                                        bound);
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
+// The hybrid back end joins here once it is part of the system; until then
+// hybrid requests have no analysis.
+Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
+                  ReqanProxyAlg algorithm, const HasdelZenoOpts* kzeno_opts) {
+  KorvuEnv_ptr env = env_of(self);
+  if (self->type == REQAN_PROXY_TYPE_TIMED) {
+    return dispatch_timed(self, kind, requirements, property, algorithm);
+  }
   if (self->type != REQAN_PROXY_TYPE_DISCRETE) no_analysis(self, algorithm);
   OptsHandler_ptr opts = node_env_options(env);
   switch (algorithm) {
@@ -269,6 +306,26 @@ Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_
       }
       break;
     }
+    case REQAN_PROXY_ALG_KZENO: {
+      HasdelZenoOpts options;
+      if (kzeno_opts != nullptr) {
+        options = *kzeno_opts;
+      } else {
+        HasdelZenoOpts_init(&options, env);
+      }
+      switch (kind) {
+        case kConsistency:
+          return Reqan_check_consistency_kzeno(env, requirements, self->empty_fsm, nullptr,
+                                               options);
+        case kPossibility:
+          return Reqan_check_possibility_kzeno(env, requirements, property, self->empty_fsm,
+                                               nullptr, options);
+        case kAssertion:
+          return Reqan_check_assertion_kzeno(env, requirements, property, self->empty_fsm, nullptr,
+                                             options);
+      }
+      break;
+    }
     case REQAN_PROXY_ALG_BDD:
       switch (kind) {
         case kConsistency:
@@ -314,9 +371,8 @@ int ReqanProxy_set_up(ReqanProxy_ptr self, int flag) {
   if ((self->setup_flags & flag) != 0) return 0;
   switch (self->type) {
     case REQAN_PROXY_TYPE_TIMED:
-      // Timed models are set up by the timed package, which is not part of
-      // the system yet.
-      return 1;
+      // The untimed model is built again for every engine family asked for.
+      return TimePkg_setup_time(env_of(self));
     case REQAN_PROXY_TYPE_HYBRID:
       return 0;
     case REQAN_PROXY_TYPE_DISCRETE:
@@ -391,18 +447,18 @@ int ReqanProxy_reset(ReqanProxy_ptr self) {
 }
 
 Prop_ptr ReqanProxy_check_consistency(ReqanProxy_ptr self, Set_t requirements,
-                                      ReqanProxyAlg algorithm, HasdelZenoOpts*) {
-  return dispatch(self, kConsistency, requirements, nullptr, algorithm);
+                                      ReqanProxyAlg algorithm, HasdelZenoOpts* kzeno_opts) {
+  return dispatch(self, kConsistency, requirements, nullptr, algorithm, kzeno_opts);
 }
 
 Prop_ptr ReqanProxy_check_possibility(ReqanProxy_ptr self, Set_t requirements, Prop_ptr possibility,
-                                      ReqanProxyAlg algorithm, HasdelZenoOpts*) {
-  return dispatch(self, kPossibility, requirements, possibility, algorithm);
+                                      ReqanProxyAlg algorithm, HasdelZenoOpts* kzeno_opts) {
+  return dispatch(self, kPossibility, requirements, possibility, algorithm, kzeno_opts);
 }
 
 Prop_ptr ReqanProxy_check_assertion(ReqanProxy_ptr self, Set_t requirements, Prop_ptr assertion,
-                                    ReqanProxyAlg algorithm, HasdelZenoOpts*) {
-  return dispatch(self, kAssertion, requirements, assertion, algorithm);
+                                    ReqanProxyAlg algorithm, HasdelZenoOpts* kzeno_opts) {
+  return dispatch(self, kAssertion, requirements, assertion, algorithm, kzeno_opts);
 }
 
 SymbTable_ptr ReqanProxy_get_symb_table(const ReqanProxy_ptr self) {

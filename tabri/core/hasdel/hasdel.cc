@@ -1,9 +1,293 @@
 #include "tabri/core/hasdel/hasdel.h"
 
+#include <string>
+#include <vector>
+
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/symb_table.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/base/BoolEncClient.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/set/Set.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/compile/TabriCompile.h"
+#include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+
+namespace {
+
+constexpr const char* kKzenoLayer = "_kzeno_layer_";
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+// What the engine set-up callback needs; lives on the check's stack.
+struct HasdelZenoCallbackParam {
+  node_ptr time_var;
+  node_ptr factor_var;
+  node_ptr max_constraint;
+  bool bmc_lockstep;
+  int k_zeno_max_k;
+  bool use_bmc_prover;
+  int bmc_max_k;
+  int ic3_mode;  // implicit abstraction over Boolean models, else concrete
+};
+
+struct DivergingParam {
+  HasdelZenoCallbackParam* param;
+  hash_ptr diverging;
+};
+
+// Numeric constants (and, unless numbers_only, frozen variables) of an
+// expression, walked as a cons structure.
+void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only) {
+  while (e != nullptr) {
+    switch (node_get_type(e)) {
+      case NUMBER:
+      case NUMBER_FRAC:
+      case NUMBER_REAL:
+      case NUMBER_EXP:
+        *set = Set_AddMember(*set, reinterpret_cast<Set_Element_t>(e));
+        return;
+      case ATOM:
+      case DOT:
+      case ARRAY:
+      case BIT:
+        if (!numbers_only && SymbTable_is_symbol_frozen_var(st, e)) {
+          *set = Set_AddMember(*set, reinterpret_cast<Set_Element_t>(e));
+        }
+        return;
+      case FAILURE:
+      case FALSE:
+      case TRUE:
+      case NUMBER_UNSIGNED_WORD:
+      case NUMBER_SIGNED_WORD:
+      case UWCONST:
+      case SWCONST:
+        return;
+      default:
+        collect_consts(st, car(e), set, numbers_only);
+        e = cdr(e);
+    }
+  }
+}
+
+// For every candidate c_i: (c_i >= every other candidate) -> c_i = factor.
+// Integer comparisons fold, so over integer constants this is the single
+// equality of the largest one with the factor; other forms are handed to
+// the solver, whose simplified form comes back.
+node_ptr max_constraint(KorvuEnv_ptr env, BroxEnc_ptr enc, SymbTable_ptr st,
+                        const std::vector<node_ptr>& consts, node_ptr factor) {
+  ExprMgr_ptr em = exprs_of(env);
+  if (consts.size() == 1) return ExprMgr_equal(em, consts[0], factor, st);
+  node_ptr res = ExprMgr_true(em);
+  for (size_t i = 0; i < consts.size(); ++i) {
+    node_ptr greatest = ExprMgr_true(em);
+    for (size_t j = 0; j < consts.size(); ++j) {
+      if (j != i) greatest = ExprMgr_and(em, greatest, ExprMgr_ge(em, consts[i], consts[j], st));
+    }
+    res = ExprMgr_and(em, res,
+                      ExprMgr_implies(em, greatest, ExprMgr_equal(em, consts[i], factor, st)));
+  }
+  if (node_get_type(res) == EQUAL) return res;
+  brox_term term = BroxEnc_expr_to_term(enc, BroxBmc_untimed_expr_to_time(em, res, 0));
+  return BroxEnc_term_to_untimed_expr(enc, term);
+}
+
+node_ptr bound_of(node_ptr constraint, node_ptr factor) {
+  if (node_get_type(constraint) != EQUAL) return constraint;
+  return car(constraint) == factor ? cdr(constraint) : car(constraint);
+}
+
+std::vector<node_ptr> bound_candidates(KorvuEnv_ptr env, Prop_ptr prop, SymbTable_ptr st,
+                                       bool numbers_only) {
+  SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
+  Set_t set = Set_MakeEmpty();
+  collect_consts(st, SexpFsm_get_init(fsm), &set, numbers_only);
+  collect_consts(st, SexpFsm_get_invar(fsm), &set, numbers_only);
+  collect_consts(st, SexpFsm_get_trans(fsm), &set, numbers_only);
+  collect_consts(st, Prop_get_expr(prop), &set, numbers_only);
+  std::vector<node_ptr> consts;
+  for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    consts.push_back(reinterpret_cast<node_ptr>(Set_GetMember(set, it)));
+  }
+  Set_ReleaseSet(set);
+  consts.push_back(NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(1), nullptr));
+  return consts;
+}
+
+// The engine has implicit abstraction over Boolean models only; over
+// theories the concrete engine decides the same properties.
+int ic3_mode(KorvuEnv_ptr env, Prop_ptr prop) {
+  SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
+  return Tabri_compile_check_theory_fsm_constraints(env, fsm, TABRI_THEORY_BOOLEAN) == 0 ? 1 : 0;
+}
+
+void set_engine_number(brox_ic3 ic3, const char* name, int value) {
+  brox_ic3_setopt(ic3, name, std::to_string(value).c_str());
+}
+
+int kzeno_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data) {
+  auto* p = static_cast<HasdelZenoCallbackParam*>(data);
+  brox_env benv = BroxEnc_get_environment(enc);
+  const bool has_time =
+      p->time_var != nullptr &&
+      brox_ic3_set_kzeno_time_var(*ic3, BroxEnc_term_from_timed_var(enc, p->time_var, 0)) == 0;
+  if (has_time) {
+    int res = brox_ic3_set_kzeno_bound(*ic3, prop_idx,
+                                       BroxEnc_term_from_timed_var(enc, p->factor_var, 0));
+    if (res != 0) return res;
+    KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
+    ExprMgr_ptr em = exprs_of(env);
+    brox_term now =
+        BroxEnc_expr_to_term(enc, BroxBmc_untimed_expr_to_time(em, p->max_constraint, 0));
+    brox_term next =
+        BroxEnc_expr_to_term(enc, BroxBmc_untimed_expr_to_time(em, p->max_constraint, 1));
+    res = brox_ic3_set_init(*ic3, brox_make_and(benv, brox_ic3_get_init(*ic3), now));
+    if (res != 0) return res;
+    res = brox_ic3_set_trans(
+        *ic3, brox_make_and(benv, brox_make_and(benv, brox_ic3_get_trans(*ic3), now), next));
+    if (res != 0) return res;
+  }
+  brox_ic3_setopt(*ic3, "live.klive_use_bmc", p->bmc_lockstep ? "true" : "false");
+  if (p->k_zeno_max_k >= 0) set_engine_number(*ic3, "live.klive_max_k", p->k_zeno_max_k);
+  if (p->bmc_max_k > 0) set_engine_number(*ic3, "bmc.max_k", p->bmc_max_k);
+  const int res = brox_ic3_init(*ic3, p->use_bmc_prover ? 4 : p->ic3_mode);
+  // 255 tells the bridge the engine is initialised already.
+  return res != 0 ? res : 255;
+}
+
+enum st_retval add_diverging(void* key, void* value, void* data) {
+  auto* ctx = static_cast<std::pair<brox_ic3*, BroxEnc_ptr>*>(data);
+  auto* conditions = static_cast<NodeList_ptr>(value);
+  std::vector<brox_term> preds;
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(ctx->second));
+  NODE_LIST_FOREACH(conditions, it) {
+    preds.push_back(BroxEnc_expr_to_term(
+        ctx->second,
+        BroxBmc_untimed_expr_to_time(exprs_of(env), NodeList_get_elem_at(conditions, it), 0)));
+  }
+  brox_ic3_add_diverging_var(
+      *ctx->first, BroxEnc_term_from_timed_var(ctx->second, static_cast<node_ptr>(key), 0),
+      static_cast<unsigned>(preds.size()), preds.data());
+  return ST_CONTINUE;
+}
+
+int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_idx, void* data) {
+  auto* d = static_cast<DivergingParam*>(data);
+  if (d->diverging != nullptr) {
+    std::pair<brox_ic3*, BroxEnc_ptr> ctx{ic3, enc};
+    st_foreach(d->diverging, add_diverging, &ctx);
+  }
+  return kzeno_init_callback(ic3, enc, prop_idx, d->param);
+}
+
+// The encodings the factor layer goes to, in commit order.
+std::vector<BaseEnc_ptr> encodings(BroxEnc_ptr enc) {
+  BddEnc_ptr bdd = BroxEnc_get_bdd_enc(enc);
+  return {BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd))), BASE_ENC(bdd), BASE_ENC(enc)};
+}
+
+template <typename Run>
+int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& opts,
+                bool numbers_only, Run run) {
+  Ic3BroxOpts ic3{};
+  Ic3_broxic3_opts_init_ltl(&ic3, env);
+  ic3.compute_cex = opts.compute_cex;
+  ic3.verbosity = opts.verbosity;
+  ic3.max_frames = 0;
+  BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, kKzenoLayer, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st, kKzenoLayer, ARTIFACTS_LAYERS_CLASS);
+  node_ptr factor = SymbTable_get_fresh_symbol_name(st, "factor");
+  SymbLayer_declare_state_var(layer, factor, SymbTablePkg_real_type(env));
+  const std::vector<BaseEnc_ptr> encs = encodings(enc);
+  for (BaseEnc_ptr e : encs) BaseEnc_commit_layer(e, kKzenoLayer);
+  int res = 1;
+  const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    node_ptr constraint =
+        max_constraint(env, enc, st, bound_candidates(env, prop, st, numbers_only), factor);
+    if (bound != nullptr) *bound = bound_of(constraint, factor);
+    HasdelZenoCallbackParam param{opts.time_var,     factor,
+                                  constraint,        opts.bmc_lockstep,
+                                  opts.k_zeno_max_k, opts.use_bmc_prover,
+                                  opts.bmc_max_k,    ic3_mode(env, prop)};
+    res = run(&ic3, &param);
+  });
+  for (auto e = encs.rbegin(); e != encs.rend(); ++e) BaseEnc_remove_layer(*e, kKzenoLayer);
+  SymbTable_remove_layer(st, layer);
+  return ran ? res : 1;
+}
+
+}  // namespace
+
+void HasdelZenoOpts_init(HasdelZenoOpts* opts, KorvuEnv_ptr) {
+  opts->compute_cex = false;
+  opts->verbosity = 0;
+  opts->bmc_max_k = -1;
+  opts->use_bmc_prover = false;
+  opts->time_var = nullptr;
+  opts->k_zeno_factor_var = nullptr;
+  opts->kzeno_bound = nullptr;
+  opts->bmc_lockstep = false;
+  opts->k_zeno_max_k = -1;
+}
+
+void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts opts) {
+  auto node = [&](node_ptr n) {
+    if (n == nullptr) {
+      fprintf(file, "NULL");
+    } else {
+      print_node(printer, file, n);
+    }
+  };
+  fprintf(file, "HasdelZenoOpts instance:\n");
+  fprintf(file, "compute_cex: %s\n", opts.compute_cex ? "true" : "false");
+  fprintf(file, "verbosity: %d\n", opts.verbosity);
+  fprintf(file, "bmc_max_k: %d\n", opts.bmc_max_k);
+  fprintf(file, "\nHasdelZenoCallbackParam:\n");
+  fprintf(file, "time_var: ");
+  node(opts.time_var);
+  fprintf(file, "\nk_zeno_factor_var: ");
+  node(opts.k_zeno_factor_var);
+  fprintf(file, "\nkzeno_bound: ");
+  node(opts.kzeno_bound);
+  fprintf(file, "\nbmc_lockstep: %s\n", opts.bmc_lockstep ? "true" : "false");
+  fprintf(file, "k_zeno_max_k: %d\n", opts.k_zeno_max_k);
+}
+
+int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                    HasdelZenoOpts opts) {
+  return kzeno_check(
+      env, prop, bound, opts, true, [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
+        return Ic3_smt_check_ltl_property(env, prop, ic3, kzeno_init_callback, param);
+      });
+}
+
+int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                                   hash_ptr diverging, NodeList_ptr out,
+                                                   HasdelZenoOpts opts) {
+  return kzeno_check(env, prop, bound, opts, false,
+                     [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
+                       DivergingParam data{param, diverging};
+                       return Ic3_smt_check_ltl_property_diverging_vars(
+                           env, prop, ic3, kzeno_diverging_vars_init_callback, &data, out);
+                     });
+}
 
 bool hasdel_check_time_var(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name) {
   if (SymbTable_is_symbol_state_var(st, name)) return true;

@@ -1,10 +1,54 @@
-// Analyses of timed and hybrid models encoded for the SMT engines. For now
-// the check the contract tool's commands make of a time variable.
+// Analyses of timed and hybrid models encoded for the SMT engines (the
+// environment's SMT encoder exists): the k-zeno check of an LTL property,
+// which proves it on the time-divergent paths only, and the check the
+// contract tool's commands make of a time variable.
+//
+// The checks keep no state: the layer a check adds to the symbol table and
+// the encodings is removed before it returns, also when the engine failed.
 #ifndef TABRI_CORE_HASDEL_HASDEL_H
 #define TABRI_CORE_HASDEL_HASDEL_H
 
+#include <cstdio>
+
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
+
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct st_table* hash_ptr;
+
+// The options of every check, passed by value.
+struct HasdelZenoOpts {
+  bool compute_cex;            // ask the engine for a counterexample trace
+  int verbosity;               // engine verbosity (one less when positive)
+  int bmc_max_k;               // "bmc.max_k" when positive
+  bool use_bmc_prover;         // engine in BMC mode instead of IC3
+  node_ptr time_var;           // flattened time variable, or null: plain k-liveness
+  node_ptr k_zeno_factor_var;  // printed only
+  node_ptr kzeno_bound;        // printed only
+  bool bmc_lockstep;           // "live.klive_use_bmc"
+  int k_zeno_max_k;            // "live.klive_max_k" when not negative (0: no limit)
+};
+
+void HasdelZenoOpts_init(HasdelZenoOpts* opts, KorvuEnv_ptr env);
+void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts opts);
+
+// The LTL property (its own machine, or the environment's) on the paths on
+// which the time variable diverges: a fresh real "factor" fixed to the
+// largest numeric constant of the model and the property (at least 1) is
+// the engine's progress bound. 0 when the check ran (status and trace set
+// on the property), non-zero when the engine failed. With bound, the bound
+// expression is stored there.
+int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                    HasdelZenoOpts opts);
+// The same, the engine told which variables may diverge along a lasso
+// (diverging maps a variable name to a NodeList of conditions on it) and
+// also counting frozen variables as bound candidates; the variables that
+// diverge in the counterexample are appended to out, each once.
+int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                                   hash_ptr diverging, NodeList_ptr out,
+                                                   HasdelZenoOpts opts);
 
 // True when the flattened name is a declared state variable of the table;
 // otherwise says why on the error stream and returns false.

@@ -1,5 +1,7 @@
 #include "tabri/core/reqan/reqan.h"
 
+#include "tabri/core/hasdel/hasdel.h"
+
 #include <cstring>
 #include <vector>
 
@@ -212,6 +214,25 @@ void verify_ic3_smt(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& options)
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   Ic3_print_verification_result(env, prop);
+}
+
+// Like the SMT IC3 family, a k-zeno check that could not run fails the
+// command rather than come back unchecked.
+void verify_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& options) {
+  switch (Prop_get_type(prop)) {
+    case Prop_Invar:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "%s",
+                              "Invar property not supported by kzeno algorithm\n");
+    case Prop_Ltl:
+      break;
+    default:
+      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  }
+  if (hasdel_check_ltl_property_kzeno(env, prop, bound, options) != 0) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the k-zeno engine could not check the property\n");
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
 }
 
 // Runs the engine over a freshly built property; the property goes with an
@@ -527,4 +548,29 @@ int Reqan_common_checks(KorvuEnv_ptr env, ReqanEngine engine, Set_t requirements
     return 1;
   }
   return 0;
+}
+
+void reqan_prop_set_empty_fsm_kzeno(Prop_ptr prop, KorvuEnv_ptr env) {
+  reqan_prop_set_empty_fsm_brox(prop, env);
+}
+
+Prop_ptr Reqan_check_consistency_kzeno(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm,
+                                       node_ptr* bound, HasdelZenoOpts options) {
+  return run(env, Reqan_get_conjunction(env, requirements), empty_fsm,
+             reqan_prop_set_empty_fsm_kzeno,
+             [&](Prop_ptr p) { verify_kzeno(env, p, bound, options); });
+}
+
+Prop_ptr Reqan_check_possibility_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                       bool empty_fsm, node_ptr* bound, HasdelZenoOpts options) {
+  return run(env, Reqan_get_possibility(env, requirements, possibility), empty_fsm,
+             reqan_prop_set_empty_fsm_kzeno,
+             [&](Prop_ptr p) { verify_kzeno(env, p, bound, options); });
+}
+
+Prop_ptr Reqan_check_assertion_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                     bool empty_fsm, node_ptr* bound, HasdelZenoOpts options) {
+  return run(env, Reqan_get_assertion(env, requirements, assertion), empty_fsm,
+             reqan_prop_set_empty_fsm_kzeno,
+             [&](Prop_ptr p) { verify_kzeno(env, p, bound, options); });
 }

@@ -19,6 +19,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/set/Set.h"
 #include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/hasdel/hasdel.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BroxEnc_TAG* BroxEnc_ptr;
@@ -92,12 +93,23 @@ Prop_ptr Reqan_check_possibility_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_
 Prop_ptr Reqan_check_assertion_ic3_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, Set_t requirements,
                                        Prop_ptr assertion, bool empty_fsm, Ic3BroxOpts options);
 
+// K-Zeno: LTL properties proved on the runs on which the options' time
+// variable diverges (plain k-liveness without one); invariants and other
+// types stop the program. With bound, the progress bound is stored there.
+Prop_ptr Reqan_check_consistency_kzeno(KorvuEnv_ptr env, Set_t requirements, bool empty_fsm,
+                                       node_ptr* bound, HasdelZenoOpts options);
+Prop_ptr Reqan_check_possibility_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_ptr possibility,
+                                       bool empty_fsm, node_ptr* bound, HasdelZenoOpts options);
+Prop_ptr Reqan_check_assertion_kzeno(KorvuEnv_ptr env, Set_t requirements, Prop_ptr assertion,
+                                     bool empty_fsm, node_ptr* bound, HasdelZenoOpts options);
+
 // Give the property an unconstrained model over the environment's
 // variables: a scalar and a BDD machine, a Boolean and a circuit one, or a
 // scalar one only (all the SMT engines read).
 void reqan_prop_set_empty_fsm_bdd(Prop_ptr prop, KorvuEnv_ptr env);
 void reqan_prop_set_empty_fsm_sbmc(Prop_ptr prop, KorvuEnv_ptr env);
 void reqan_prop_set_empty_fsm_brox(Prop_ptr prop, KorvuEnv_ptr env);
+void reqan_prop_set_empty_fsm_kzeno(Prop_ptr prop, KorvuEnv_ptr env);
 
 // Verdict lines on the output stream; 1 for the consistency report of an
 // errored property (status 5), else 0.

@@ -378,8 +378,10 @@ Trace_ptr translate_trace(TranslateBase_ptr base, Trace_ptr trace) {
     node_ptr copy = E2E_port_node(disc, src, sym);
     if (SymbTable_is_symbol_declared(src_st, copy)) NodeList_append(symbols, copy);
   }
+  // The trace keeps a symbol table of its own: it outlives the timed model
+  // when that model was built for one check only.
   Trace_ptr res =
-      TimedTrace_create(src_st, Trace_get_desc(trace), Trace_get_type(trace), symbols, true);
+      TimedTrace_create(src_st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   NodeList_destroy(symbols);
   Trace_freeze(res);
   TraceIter t = Trace_first_iter(res);

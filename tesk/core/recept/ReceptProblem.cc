@@ -26,6 +26,19 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/utils/NodeList.h"
+#include "tabri/core/ic3/ic3Smt.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/quendleOpt.h"
+
+#include <utility>
+#include <vector>
 
 struct ReceptProblem_TAG {
   int kind;
@@ -161,17 +174,103 @@ node_ptr no_transition_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   return result;
 }
 
+bool is_uncontrollable(const ReceptProblem_ptr self, node_ptr var) {
+  return NodeList_belongs_to(self->uncontrollables, var);
+}
+
+// not (exists vars. formula), the variables eliminated by the SMT solver
+// over an encoder of its own; a variable at time 1 is the next copy.
+node_ptr no_answer_smt(KorvuEnv_ptr env, node_ptr formula,
+                       const std::vector<std::pair<node_ptr, int>>& vars) {
+  ExprMgr_ptr e = exprs(env);
+  if (vars.empty()) return ExprMgr_not(e, formula);
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc(env));
+  node_ptr result = nullptr;
+  const char* failure = nullptr;
+  try {
+    BroxEnc_allocates_vars_upto_time(enc, 1);
+    brox_term f = BroxEnc_expr_to_term(enc, BroxBmc_untimed_expr_to_time(e, formula, 0));
+    std::vector<brox_term> terms;
+    for (const auto& [var, time] : vars)
+      terms.push_back(BroxEnc_term_from_timed_var(enc, var, time));
+    brox_env benv = BroxEnc_get_environment(enc);
+    brox_term eliminated = brox_exist_elim(benv, f, terms.data(), terms.size(), 1, {1, 1, 1});
+    if (BROX_ERROR_TERM(eliminated)) {
+      failure = brox_last_error_message(benv);
+    } else {
+      result = ExprMgr_not(e, BroxEnc_term_to_untimed_expr_optimized(enc, eliminated));
+    }
+  } catch (...) {
+    BroxEnc_destroy(enc);
+    throw;
+  }
+  if (result == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "Error: quantifier elimination failed: %s\n",
+                          failure != nullptr ? failure : "");
+    BroxEnc_destroy(enc);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  BroxEnc_destroy(enc);
+  return result;
+}
+
+std::vector<node_ptr> variables_of(KorvuEnv_ptr env, node_ptr formula) {
+  SymbTable_ptr st = table(env);
+  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
+  std::vector<node_ptr> vars;
+  for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+    node_ptr v = Set_GetMember(deps, it);
+    if (SymbTable_is_symbol_var(st, v)) vars.push_back(v);
+  }
+  Set_ReleaseSet(deps);
+  return vars;
+}
+
+// Infinite-state machines: the uncontrollable values with no initial
+// state, and the states and next uncontrollable values with no transition.
+node_ptr no_initial_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  node_ptr f = and_of(env, {remove_eqdef(env, SexpFsm_get_init(self->fsm)),
+                            remove_eqdef(env, SexpFsm_get_invar(self->fsm))});
+  std::vector<std::pair<node_ptr, int>> vars;
+  for (node_ptr v : variables_of(env, f)) {
+    if (!is_uncontrollable(self, v)) vars.emplace_back(v, 0);
+  }
+  return no_answer_smt(env, f, vars);
+}
+
+node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
+  ExprMgr_ptr e = exprs(env);
+  SymbTable_ptr st = table(env);
+  node_ptr invar = remove_eqdef(env, SexpFsm_get_invar(self->fsm));
+  node_ptr f = and_of(
+      env, {remove_eqdef(env, SexpFsm_get_trans(self->fsm)), invar, ExprMgr_next(e, invar, st)});
+  std::vector<std::pair<node_ptr, int>> vars;
+  for (node_ptr v : variables_of(env, f)) {
+    if (is_uncontrollable(self, v)) continue;
+    const bool now = SymbTable_is_symbol_input_var(st, v) || SymbTable_is_symbol_frozen_var(st, v);
+    vars.emplace_back(v, now ? 0 : 1);
+  }
+  return no_answer_smt(env, f, vars);
+}
+
+// SMT IC3 when the engine takes the machine, else SMT BMC up to 10 steps
+// over every loopback.
+void check_smt(KorvuEnv_ptr env, Prop_ptr prop) {
+  Ic3BroxOpts options;
+  Ic3_broxic3_opts_init_ltl(&options, env);
+  if (Ic3_smt_check_theory_fsm_constraints(env, Prop_get_scalar_sexp_fsm(prop), &options, false)) {
+    Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+  } else {
+    Quendle_bmc_check_ltl(env, prop, 10, Bmc_Utils_GetAllLoopbacks(), 0, false, BROX_DUMP_SMTLIB2,
+                          nullptr);
+  }
+}
+
 }  // namespace
 
 ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr fsm, node_ptr sink,
                                         NodeList_ptr uncontrollables) {
   if (kind == RECEPT_KIND_AUTO) kind = infinite_state(fsm) ? RECEPT_KIND_SMT : RECEPT_KIND_BDD;
-  if (kind != RECEPT_KIND_BDD) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "Error: the receptiveness check of infinite-state implementations is "
-                          "not available yet\n");
-    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-  }
   if (sink == nullptr) {
     SymbTable_ptr st = table(env);
     SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT);
@@ -180,10 +279,16 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
     BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)),
                          SymbLayer_get_name(layer));
     BaseEnc_commit_layer(BASE_ENC(bdd_enc(env)), SymbLayer_get_name(layer));
+    if (KorvuEnv_has_value(env, ENV_BROX_ENCODER)) {
+      BaseEnc_commit_layer(BASE_ENC(Brox_get_brox_encoding(env)), SymbLayer_get_name(layer));
+    }
   }
-  BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
-      builder(env), bdd_enc(env), fsm,
-      static_cast<TransType>(get_partition_method(node_env_options(env))));
+  BddFsm_ptr bdd_fsm = nullptr;
+  if (kind == RECEPT_KIND_BDD) {
+    bdd_fsm = FsmBuilder_create_bdd_fsm(
+        builder(env), bdd_enc(env), fsm,
+        static_cast<TransType>(get_partition_method(node_env_options(env))));
+  }
   ReceptProblem_ptr self = new ReceptProblem_TAG();
   self->kind = kind;
   self->fsm = fsm;
@@ -193,7 +298,9 @@ ReceptProblem_ptr Recept_problem_create(KorvuEnv_ptr env, int kind, SexpFsm_ptr 
   Set_t set = Set_MakeEmpty();
   set = Set_AddMembersFromList(set, uncontrollables);
   self->uncontrollables_cube =
-      BddEnc_get_vars_cube(bdd_enc(env), set, VFT_CURRENT | VFT_INPUT | VFT_FROZEN);
+      kind == RECEPT_KIND_BDD
+          ? BddEnc_get_vars_cube(bdd_enc(env), set, VFT_CURRENT | VFT_INPUT | VFT_FROZEN)
+          : nullptr;
   Set_ReleaseSet(set);
   self->solver_qe = false;
   return self;
@@ -227,12 +334,16 @@ SexpFsm_ptr Recept_build_total_fsm(KorvuEnv_ptr env, ReceptProblem_ptr self) {
   node_ptr not_s = ExprMgr_not(e, s);
   node_ptr not_next_s = ExprMgr_not(e, next_s);
 
-  node_ptr total_init = ExprMgr_or(e, and_of(env, {init, invar, not_s}),
-                                   ExprMgr_and(e, no_initial_answer(env, self), s));
+  const bool smt = self->kind != RECEPT_KIND_BDD;
+  node_ptr total_init = ExprMgr_or(
+      e, and_of(env, {init, invar, not_s}),
+      ExprMgr_and(e, smt ? no_initial_answer_smt(env, self) : no_initial_answer(env, self), s));
   node_ptr normal =
       and_of(env, {trans, invar, ExprMgr_next(e, invar, st), input, not_s, not_next_s});
-  node_ptr total_trans = ExprMgr_or(e, ExprMgr_or(e, normal, ExprMgr_and(e, s, next_s)),
-                                    and_of(env, {no_transition_answer(env, self), not_s, next_s}));
+  node_ptr total_trans = ExprMgr_or(
+      e, ExprMgr_or(e, normal, ExprMgr_and(e, s, next_s)),
+      and_of(env, {smt ? no_transition_answer_smt(env, self) : no_transition_answer(env, self),
+                   not_s, next_s}));
 
   FlatHierarchy_ptr fh = FlatHierarchy_create_from_members(st, total_init, nullptr, total_trans,
                                                            nullptr, SexpFsm_get_justice(self->fsm),
@@ -258,11 +369,13 @@ Prop_ptr Recept_build_receptiveness_test(KorvuEnv_ptr env, ReceptProblem_ptr sel
       NodeMgr_find_node(node_env_node_mgr(env), G, ExprMgr_not(e, self->sink), nullptr);
   Prop_ptr prop = Prop_create_partial(env, ExprMgr_implies(e, assumption, never_sink), Prop_Ltl);
   Prop_set_scalar_sexp_fsm(prop, total);
-  BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
-      builder(env), bdd_enc(env), total,
-      static_cast<TransType>(get_partition_method(node_env_options(env))));
-  Prop_set_bdd_fsm(prop, bdd);
-  BddFsm_destroy(bdd);
+  if (self->kind == RECEPT_KIND_BDD) {
+    BddFsm_ptr bdd = FsmBuilder_create_bdd_fsm(
+        builder(env), bdd_enc(env), total,
+        static_cast<TransType>(get_partition_method(node_env_options(env))));
+    Prop_set_bdd_fsm(prop, bdd);
+    BddFsm_destroy(bdd);
+  }
   if (own) SexpFsm_destroy(total);
   return prop;
 }
@@ -272,7 +385,11 @@ int Recept_test_receptiveness(KorvuEnv_ptr env, ReceptProblem_ptr self, SexpFsm_
   Prop_ptr prop = Recept_build_receptiveness_test(env, self, total, assumption);
   int status = 0;
   try {
-    Ltl_CheckLtlSpec(env, prop);
+    if (self->kind == RECEPT_KIND_BDD) {
+      Ltl_CheckLtlSpec(env, prop);
+    } else {
+      check_smt(env, prop);
+    }
   } catch (...) {
     Prop_destroy(prop);
     throw;

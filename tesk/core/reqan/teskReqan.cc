@@ -1,9 +1,12 @@
 #include "tesk/core/reqan/teskReqan.h"
 
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "tabri/core/hasdel/hasdel.h"
+#include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
 
@@ -28,13 +31,46 @@ Engine choose_engine(TeskSpec_ptr spec, int algorithm) {
     case TESK_ALGO_IC3:
       return {REQAN_PROXY_SETUP_SMT, REQAN_PROXY_ALG_SMT_IC3};
     case TESK_ALGO_KZENO:
-      // The K-Zeno options (the specification's time port as time
-      // variable) are filled once the K-Zeno engine is part of the system;
-      // until then the proxy refuses the request.
       return {REQAN_PROXY_SETUP_SMT, REQAN_PROXY_ALG_KZENO};
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+// The time port as a name of the proxy's model: as it resolves there, or,
+// when it does not, its last name in the component's module instance.
+node_ptr time_variable(ReqanProxy_ptr proxy, TeskSpec_ptr spec, TeskComponent_ptr component) {
+  node_ptr port = TeskSpec_get_time_port(spec);
+  if (port == nullptr) return nullptr;
+  KorvuEnv_ptr env = node_env_of(spec);
+  SymbTable_ptr st = ReqanProxy_get_symb_table(proxy);
+  ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, port, nullptr);
+  node_ptr name = ResolveSymbol_resolve(rs, st, port, nullptr);
+  if (!ResolveSymbol_is_error(rs)) return name;
+  node_ptr last = node_get_type(port) == DOT ? cdr(port) : port;
+  node_ptr context = NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                                       TeskImplementation_get_module_instance_name(env, component));
+  rs = SymbTable_resolve_symbol(st, last, context);
+  return ResolveSymbol_resolve(rs, st, last, context);
+}
+
+HasdelZenoOpts kzeno_options(ReqanProxy_ptr proxy, TeskSpec_ptr spec, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  HasdelZenoOpts options;
+  HasdelZenoOpts_init(&options, env);
+  options.time_var = time_variable(proxy, spec, component);
+  options.bmc_max_k = 0;
+  options.k_zeno_max_k = 0;
+  // k-liveness alone only proves: without BMC alongside, an obligation that
+  // does not hold would be searched for ever.
+  options.bmc_lockstep = true;
+  OptsHandler_ptr opts = node_env_options(env);
+  if (opt_verbose_level_gt(opts, 1)) {
+    Logger_ptr logger = tesk_logger(env);
+    Logger_log(logger, "%s", "KZeno options:\n");
+    HasdelZenoOpts_print(Logger_get_stream(logger), tesk_printer(env), options);
+  }
+  return options;
 }
 
 void log_check(KorvuEnv_ptr env, ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra,
@@ -62,10 +98,15 @@ void log_check(KorvuEnv_ptr env, ReqanProxy_ptr proxy, Set_t props, Prop_ptr ext
 }  // namespace
 
 Prop_ptr tesk_reqan_check(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int algorithm,
-                          HasdelZenoOpts* kzeno_opts, TeskSpec_ptr spec, TeskComponent_ptr,
-                          TeskReqanKind kind) {
+                          HasdelZenoOpts* kzeno_opts, TeskSpec_ptr spec,
+                          TeskComponent_ptr component, TeskReqanKind kind) {
   KorvuEnv_ptr env = node_env_of(spec);
   const Engine engine = choose_engine(spec, algorithm);
+  HasdelZenoOpts own;
+  if (engine.algorithm == REQAN_PROXY_ALG_KZENO) {
+    own = kzeno_options(proxy, spec, component);
+    kzeno_opts = &own;
+  }
   ReqanProxy_set_up(proxy, engine.setup);
   log_check(env, proxy, props, extra, engine.algorithm, kind);
   switch (kind) {

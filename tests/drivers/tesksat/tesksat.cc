@@ -1,14 +1,15 @@
 // Test driver: asks whether an LTL formula over a component of a kyv
 // specification is satisfiable, as every contract check does.
 //
-//   tesksat [-old] spec.kyv component algorithm kind formula
+//   tesksat [-old] [-timed] spec.kyv component algorithm kind formula
 //   tesksat -dump [-old] [-fair] [-map file] spec.kyv component kind
 //   tesksat [-old] -table spec.kyv table [repeat]
 //
 // algorithm: bmc, bdd, auto, ic3 or kzeno; kind: refinement, architecture or
 // interface. formula is in the model language, over the component's names.
 // -old sets "tesk_old_smv_format", -fair "tesk_async_fairness"; the time
-// domain is discrete.
+// domain is discrete, or timed with -timed (whose witnesses are printed
+// with their time elapses and not replayed).
 //
 // The first form prints the answer (2 unsatisfiable up to the bound,
 // 3 satisfiable, 4 unsatisfiable); after 3 it prints the witness, a lasso,
@@ -67,7 +68,7 @@ namespace {
 
 int usage() {
   fprintf(stderr,
-          "usage: tesksat [-old] spec.kyv component algorithm kind formula\n"
+          "usage: tesksat [-old] [-timed] spec.kyv component algorithm kind formula\n"
           "       tesksat -dump [-old] [-fair] [-map file] spec.kyv component kind\n"
           "       tesksat [-old] -table spec.kyv table [repeat]\n");
   return 2;
@@ -174,6 +175,10 @@ class Session {
     return executed;
   }
 
+  bool timed() const {
+    return OptsHandler_get_bool_option_value(node_env_options(env_), TESK_TIMED);
+  }
+
   Trace_ptr last_trace() const {
     TraceMgr_ptr traces = traces_of(env_);
     return TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
@@ -213,7 +218,9 @@ int run_one(Session& s, const std::string& component_name, const std::string& al
   if (answer != TESK_SAT_SAT) return 0;
   TraceMgr_execute_plugin(traces_of(s.env()), nullptr, -1, -1);
   fflush(stdout);
-  if (problem == TESK_SAT_WHOLE_ARCHITECTURE) return 0;
+  // A timed witness is replayed over the untimed model, which is gone with
+  // the check.
+  if (problem == TESK_SAT_WHOLE_ARCHITECTURE || s.timed()) return 0;
   if (!s.replay(component, formula, s.last_trace())) return 1;
   printf("replayed\n");
   return 0;
@@ -337,13 +344,15 @@ int table(Session& s, const char* path, int repeat) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool old_format = false, fair = false, dumping = false, tabling = false;
+  bool old_format = false, fair = false, dumping = false, tabling = false, timed = false;
   std::string map;
   while (!args.empty() && args[0][0] == '-') {
     if (args[0] == "-old") {
       old_format = true;
     } else if (args[0] == "-fair") {
       fair = true;
+    } else if (args[0] == "-timed") {
+      timed = true;
     } else if (args[0] == "-dump") {
       dumping = true;
     } else if (args[0] == "-table") {
@@ -361,6 +370,10 @@ int main(int argc, char** argv) {
   Session s;
   s.set(TESK_OLD_SMV_FORMAT, old_format);
   s.set(TESK_ASYNC_FAIRNESS, fair);
+  if (timed) {
+    s.set(TESK_DISCRETE_TIME, false);
+    s.set(TESK_TIMED, true);
+  }
   if (!s.load(args[0].c_str())) return 1;
   if (dumping) return dump(s, args[1], args[2], map);
   if (tabling) return table(s, args[1].c_str(), args.size() == 3 ? std::stoi(args[2]) : 1);

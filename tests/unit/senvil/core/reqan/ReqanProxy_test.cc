@@ -280,12 +280,12 @@ TEST_F(ReqanProxyTest, RequestsWithoutAnAnalysisFailNamingAlgorithmAndTime) {
     const char* message;
   };
   const Case cases[] = {
-      {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KZENO,
-       "Error: no requirement analysis for algorithm \"KZeno\" on discrete models\n"},
       {REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_ALG_KLIVE,
        "Error: no requirement analysis for algorithm 8 on discrete models\n"},
-      {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SMT_BMC,
-       "Error: no requirement analysis for algorithm \"SMT BMC\" on timed models\n"},
+      {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_KZENO,
+       "Error: no requirement analysis for algorithm \"KZeno\" on timed models\n"},
+      {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_SAT_BMC,
+       "Error: no requirement analysis for algorithm \"SAT BMC\" on timed models\n"},
       {REQAN_PROXY_TYPE_TIMED, REQAN_PROXY_ALG_BDD,
        "Error: no requirement analysis for algorithm \"BDD\" on timed models\n"},
   };

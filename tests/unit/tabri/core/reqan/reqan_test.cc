@@ -15,7 +15,9 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
+#include "tabri/core/quendle/quendle.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "tabri/core/reqan/reqan.h"
 #include "unit/tabri/core/quendle/smt_replay_test.h"
@@ -570,6 +572,81 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
   for (Prop_ptr p : props) Prop_destroy(p);
   props.clear();
   SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+}
+
+// Time t may stall (next(t) >= t) and x turns on for good once t >= 3.
+// On Zeno runs t stays at 0 and x never comes: plain k-liveness refutes
+// F x with such a lasso, while k-zeno over t proves it, since on every run
+// on which t diverges it passes 3. G !x fails on a time-divergent run.
+TEST_F(ReqanTest, KzenoFamilyCountsOnlyTimeDivergentRuns) {
+  Quendle_init_opt(env);
+  ASSERT_TRUE(
+      load("MODULE main\nVAR t : real; x : boolean;\nINIT t = 0 & !x\n"
+           "TRANS next(t) >= t & next(x) = (x | t >= 3)\n"))
+      << errors();
+  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+  ASSERT_EQ(Quendle_compile_encode_variables(env), 0) << errors();
+  KorvuEnv_set_value(env, ENV_SEXP_FSM, SexpFsm_create(fh(), FlatHierarchy_get_vars(fh())));
+  Set_t none = Set_MakeEmpty();
+  struct Case {
+    const char* assertion;
+    bool time_var;
+    Prop_Status status;
+  };
+  const Case cases[] = {
+      {"F x", true, Prop_True},
+      {"F x", false, Prop_False},
+      {"G !x", true, Prop_False},
+  };
+  SymbTable_ptr table = st();
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.assertion) + (c.time_var ? " over t" : "");
+    HasdelZenoOpts options;
+    HasdelZenoOpts_init(&options, env);
+    options.bmc_lockstep = true;
+    if (c.time_var) options.time_var = name("t");
+    node_ptr bound = nullptr;
+    Prop_ptr p = keep(Reqan_check_assertion_kzeno(env, none, typed(c.assertion, Prop_Ltl), false,
+                                                  &bound, options));
+    EXPECT_EQ(Prop_get_status(p), c.status) << where;
+    // The largest constant of the model and the property is 3.
+    ASSERT_NE(bound, nullptr) << where;
+    EXPECT_EQ(node_get_type(bound), NUMBER) << where;
+    EXPECT_EQ(node_get_int(bound), 3) << where;
+    EXPECT_EQ(SymbTable_get_layer(table, "_kzeno_layer_"), nullptr) << where;
+  }
+  output();
+  clear_errors();
+  HasdelZenoOpts options;
+  HasdelZenoOpts_init(&options, env);
+  Prop_ptr invariant = typed("x | !x", Prop_Invar);
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    keep(Reqan_check_assertion_kzeno(env, none, invariant, false, nullptr, options));
+  }));
+  EXPECT_NE(errors().find("Invar property not supported by kzeno algorithm\n"), std::string::npos)
+      << errors();
+  Set_ReleaseSet(none);
+  for (Prop_ptr p : props) Prop_destroy(p);
+  props.clear();
+  SexpFsm_destroy(static_cast<SexpFsm_ptr>(KorvuEnv_remove_value(env, ENV_SEXP_FSM)));
+  Brox_quit_encodings(env);
+}
+
+TEST_F(ReqanTest, ZenoOptionsStartUnboundedAndPrintEveryField) {
+  HasdelZenoOpts options;
+  HasdelZenoOpts_init(&options, env);
+  options.time_var = name("t");
+  FILE* f = tmpfile();
+  HasdelZenoOpts_print(f, MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), options);
+  fflush(f);
+  rewind(f);
+  std::string text;
+  for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+  fclose(f);
+  EXPECT_EQ(text,
+            "HasdelZenoOpts instance:\ncompute_cex: false\nverbosity: 0\nbmc_max_k: -1\n"
+            "\nHasdelZenoCallbackParam:\ntime_var: t\nk_zeno_factor_var: NULL\nkzeno_bound: NULL"
+            "\nbmc_lockstep: false\nk_zeno_max_k: -1\n");
 }
 
 }  // namespace

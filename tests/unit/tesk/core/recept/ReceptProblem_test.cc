@@ -9,6 +9,9 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/quendle/quendle.h"
+#include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 
 namespace {
@@ -76,23 +79,31 @@ struct Machine {
 
 class ReceptProblemTest : public CompileTest {
  protected:
-  int test(const Machine& m, bool only_true) {
-    if (!load(m.smv())) return -1;
+  // The status of the test on the model, or -1 when it could not run. The
+  // SMT kind also needs the model's SMT encoding.
+  int test(const std::string& smv, const char* input, int kind, node_ptr assumption_of_input) {
+    if (!load(smv)) return -1;
     if (Compile_encode_variables(env, nullptr, false) != 0) return -1;
     if (Compile_create_flat_model(env) != 0) return -1;
-    NodeList_ptr inputs = NodeList_create_from_element(name("x"));
+    Quendle_init_opt(env);
+    if (Quendle_compile_encode_variables(env) != 0) return -1;
+    NodeList_ptr inputs = NodeList_create_from_element(name(input));
     auto* fsm = static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
     int status = -1;
     ReceptProblem_ptr problem = nullptr;
     const bool done = ErrorMgr_protect(errmgr(), [&] {
-      problem = Recept_problem_create(env, RECEPT_KIND_AUTO, fsm, nullptr, inputs);
-      node_ptr assumption =
-          only_true ? NodeMgr_find_node(node_env_node_mgr(env), G, name("x"), nullptr) : nullptr;
-      status = Recept_test_receptiveness(env, problem, nullptr, assumption);
+      problem = Recept_problem_create(env, kind, fsm, nullptr, inputs);
+      status = Recept_test_receptiveness(env, problem, nullptr, assumption_of_input);
     });
     if (problem != nullptr) Recept_problem_destroy(env, problem);
     NodeList_destroy(inputs);
+    Brox_quit_encodings(env);
     return done ? status : -1;
+  }
+  int test(const Machine& m, bool only_true, int kind) {
+    node_ptr assumption =
+        only_true ? NodeMgr_find_node(node_env_node_mgr(env), G, name("x"), nullptr) : nullptr;
+    return test(m.smv(), "x", kind, assumption);
   }
 };
 
@@ -114,9 +125,12 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
       SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
       const bool expected = m.receptive(only_true);
       (expected ? receptive : not_receptive) += 1;
-      EXPECT_EQ(test(m, only_true), expected ? 2 : 3) << errors();
-      TearDown();
-      SetUp();
+      // BDD quantification and the SMT solver's elimination agree.
+      for (int kind : {RECEPT_KIND_AUTO, RECEPT_KIND_SMT}) {
+        EXPECT_EQ(test(m, only_true, kind), expected ? 2 : 3) << kind << " " << errors();
+        TearDown();
+        SetUp();
+      }
     }
   }
   // The table must exercise both verdicts.
@@ -124,20 +138,22 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
   EXPECT_GT(not_receptive, 8);
 }
 
-TEST_F(ReceptProblemTest, InfiniteStateMachinesAreRefused) {
-  ASSERT_TRUE(load("MODULE main\nVAR n : integer; x : boolean;\n")) << errors();
-  ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0);
-  ASSERT_EQ(Compile_create_flat_model(env), 0);
-  NodeList_ptr inputs = NodeList_create_from_element(name("x"));
-  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
-    Recept_problem_create(env, RECEPT_KIND_AUTO,
-                          static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM)), nullptr,
-                          inputs);
-  }));
-  NodeList_destroy(inputs);
-  EXPECT_EQ(errors(),
-            "Error: the receptiveness check of infinite-state implementations is not available "
-            "yet\n");
+// The counter refuses a negative input x: receptive when the environment
+// promises x >= 0, not otherwise. An integer makes the problem SMT's.
+TEST_F(ReceptProblemTest, InfiniteStateMachinesEliminateBySmt) {
+  const std::string smv =
+      "MODULE main\nVAR n : integer; x : integer;\nINIT n = 0\nTRANS next(n) = n + x\n"
+      "INVAR x >= 0\n";
+  EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, nullptr), 3) << errors();
+  TearDown();
+  SetUp();
+  node_ptr promise = NodeMgr_find_node(
+      node_env_node_mgr(env), G,
+      NodeMgr_find_node(
+          node_env_node_mgr(env), GE, name("x"),
+          NodeMgr_find_node(node_env_node_mgr(env), NUMBER, NODE_FROM_INT(0), nullptr)),
+      nullptr);
+  EXPECT_EQ(test(smv, "x", RECEPT_KIND_AUTO, promise), 2) << errors();
 }
 
 }  // namespace

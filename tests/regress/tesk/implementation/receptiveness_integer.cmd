@@ -1,0 +1,5 @@
+# The adder takes any integer input; picky_int.smv refuses negative ones,
+# which contract any allows and contract sum rules out.
+tesk_check_receptiveness -i counter.kyv -I adder_int.smv -c Adder
+tesk_check_receptiveness -I picky_int.smv -c Adder
+quit

@@ -1,0 +1,10 @@
+# Timed leaves: the default engine proves what bmc bounds; a relay that
+# never answers is refuted by both; bdd is refused in timed time.
+set on_failure_script_quits 1
+tesk_check_implementation -i relay_timed.kyv -I relay_timed.smv -c Relay
+tesk_check_implementation -I relay_timed.smv -c Relay -a bmc
+tesk_check_implementation -I late_timed.smv -c Relay
+tesk_check_implementation -I late_timed.smv -c Relay -a bmc
+tesk_check_implementation -I relay_timed.smv -c Relay -a bdd
+echo not reached
+quit

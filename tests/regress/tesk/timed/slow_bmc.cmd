@@ -1,0 +1,2 @@
+tesk_check_refinement -i relay_slow.kyv -a bmc
+quit
