@@ -18,6 +18,7 @@
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilAsync2Sync.h"
+#include "senvil/core/translate/SenvilHyb2Disc.h"
 #include "senvil/core/translate/SenvilNet2Mono.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
@@ -110,6 +111,12 @@ void SenvilTranslate_quit(KorvuEnv_ptr env) {
     drop(env, key);
 }
 
+bool SenvilTranslate_has_hyb2disc(KorvuEnv_ptr env) {
+  return stored(env, SENVIL_TRANSLATE_HYB2DISC) != nullptr;
+}
+SenvilHyb2Disc_ptr SenvilTranslate_get_hyb2disc(KorvuEnv_ptr env) {
+  return SENVIL_HYB2DISC(stored(env, SENVIL_TRANSLATE_HYB2DISC));
+}
 bool SenvilTranslate_has_async2sync(KorvuEnv_ptr env) {
   return stored(env, SENVIL_TRANSLATE_ASYNC2SYNC) != nullptr;
 }
@@ -142,6 +149,29 @@ SenvilNetworkDiscAsync_ptr sen_vil_translate_get_async_disc_net(KorvuEnv_ptr env
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+int SenvilTranslate_discretize(KorvuEnv_ptr env, int untime_mode, bool avoid_cons_timed,
+                               bool add_time_var, bool merge_time_vars, bool invar_add_lemmas,
+                               bool use_rel_abs, int rel_abs_l, int rel_abs_m, int rel_abs_n,
+                               bool rel_abs_num_sound) {
+  if (!may_run(env, SENVIL_STEP_HYBRID_NET, SENVIL_STEP_ASYNC_DISC_NET)) return 1;
+  SenvilNetwork_ptr net = SenvilGetModel(env);
+  if (untime_mode == SENVIL_LOCAL_TIME && SenvilNetwork_has_shared_behaviors(net)) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "Cannot use local-time semantic when the model contains shared "
+                          "constraints!\n");
+    return 1;
+  }
+  SenvilHyb2DiscOpt_ptr options = SenvilHyb2DiscOpt_create(
+      untime_mode, avoid_cons_timed, add_time_var, merge_time_vars, invar_add_lemmas, use_rel_abs,
+      rel_abs_l, rel_abs_m, rel_abs_n, rel_abs_num_sound);
+  SenvilHyb2Disc_ptr t = SenvilHyb2Disc_create(env, SENVIL_NETWORK_HYBRID_ASYNC(net), options);
+  SenvilHyb2DiscOpt_destroy(options);
+  if (!run_step(env, true, SENVIL_TRANSLATE_BASE(t))) return 1;
+  KorvuEnv_set_value(env, SENVIL_TRANSLATE_HYB2DISC, t);
+  add_status(env, SENVIL_STEP_ASYNC_DISC_NET);
+  return 0;
 }
 
 int SenvilTranslate_async2sync(KorvuEnv_ptr env, bool step_semantics, bool avoid_stuttering) {

@@ -3,6 +3,7 @@
 // monolithic transition system for the engines. Each step runs once, is
 // recorded in the compile record's status bits, and its translation is kept
 // in the calling environment until SenvilTranslate_quit:
+//   2  -> discretize (sets 4)
 //   4  -> async2sync (sets 16), or async2stutter (sets nothing)
 //   16 -> net2mono (sets 32; installs the machine for the SMT engines)
 // A discrete model is compiled with bit 4 set already.
@@ -18,6 +19,7 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct PropDbAccessor_TAG* PropDbAccessor_ptr;
 typedef struct SenvilTranslateBase_TAG* SenvilTranslateBase_ptr;
 typedef struct SenvilTranslateComp_TAG* SenvilTranslateComp_ptr;
+typedef struct SenvilHyb2Disc_TAG* SenvilHyb2Disc_ptr;
 typedef struct SenvilAsync2Sync_TAG* SenvilAsync2Sync_ptr;
 typedef struct SenvilAsync2Stutter_TAG* SenvilAsync2Stutter_ptr;
 typedef struct SenvilNet2Mono_TAG* SenvilNet2Mono_ptr;
@@ -40,14 +42,22 @@ void SenvilTranslate_init(KorvuEnv_ptr env);
 // Destroys the stored translations, last step first.
 void SenvilTranslate_quit(KorvuEnv_ptr env);
 
+bool SenvilTranslate_has_hyb2disc(KorvuEnv_ptr env);
 bool SenvilTranslate_has_async2sync(KorvuEnv_ptr env);
 bool SenvilTranslate_has_async2stutter(KorvuEnv_ptr env);
 bool SenvilTranslate_has_net2mono(KorvuEnv_ptr env);
 // The stored translations, the environment's; null when absent.
+SenvilHyb2Disc_ptr SenvilTranslate_get_hyb2disc(KorvuEnv_ptr env);
 SenvilAsync2Sync_ptr SenvilTranslate_get_async2sync(KorvuEnv_ptr env);
 SenvilAsync2Stutter_ptr SenvilTranslate_get_async2stutter(KorvuEnv_ptr env);
 SenvilNet2Mono_ptr SenvilTranslate_get_net2mono(KorvuEnv_ptr env);
 
+// The ten values are the discretisation's options, in their order
+// (SenvilHyb2DiscOpt_create).
+int SenvilTranslate_discretize(KorvuEnv_ptr env, int untime_mode, bool avoid_cons_timed,
+                               bool add_time_var, bool merge_time_vars, bool invar_add_lemmas,
+                               bool use_rel_abs, int rel_abs_l, int rel_abs_m, int rel_abs_n,
+                               bool rel_abs_num_sound);
 int SenvilTranslate_async2sync(KorvuEnv_ptr env, bool step_semantics, bool avoid_stuttering);
 int SenvilTranslate_async2stutter(KorvuEnv_ptr env);
 int SenvilTranslate_net2mono(KorvuEnv_ptr env, bool disj_partitioning);

@@ -39,20 +39,34 @@
 #include "senvil/core/senvil.h"
 #include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
+#include "senvil/core/translate/SenvilTranslateOpt.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
 
+// Time semantics of the discretisation.
+struct Semantics {
+  const char* name;
+  int untime_mode;
+  bool merge_time_vars;
+};
+const Semantics kSemantics[] = {
+    {"global", SENVIL_GLOBAL_TIME, false},
+    {"local", SENVIL_LOCAL_TIME, false},
+    {"merged", SENVIL_GLOBAL_TIME, true},
+};
+
 struct Args {
   const char* algorithm = "bmc";
   int bound = 10;
+  const Semantics* semantics = &kSemantics[0];
   const char* model = nullptr;
 };
 
 int usage() {
-  fputs("usage: hybridcheck [-a bmc|bdd] [-k N] model.zemo\n", stderr);
+  fputs("usage: hybridcheck [-a bmc|bdd] [-k N] [-t global|local|merged] model.zemo\n", stderr);
   return 2;
 }
 
@@ -103,12 +117,13 @@ int run(KorvuEnv_ptr env, const Args& args) {
   set_input_file(node_env_options(env), args.model);
   SenvilCompileStruct_ptr record = SenvilCompile_get_compile_struct(env);
   if (SenvilParseFile(env, record, args.model) != 0) return 1;
-  if (has_continuous(static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE)))) {
-    StreamMgr_print_error(node_env_streams(env),
-                          "hybridcheck: models with continuous variables are not handled\n");
+  const bool hybrid =
+      has_continuous(static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE)));
+  if (SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), !hybrid) != 0) return 1;
+  if (hybrid &&
+      SenvilTranslate_discretize(env, args.semantics->untime_mode, false, false,
+                                 args.semantics->merge_time_vars, false, false, 0, 0, 0, true) != 0)
     return 1;
-  }
-  if (SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), true) != 0) return 1;
   if (SenvilTranslate_async2sync(env, false, true) != 0) return 1;
   if (SenvilTranslate_net2mono(env, false) != 0) return 1;
   SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);
@@ -155,6 +170,12 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "-a") == 0 && i + 1 < argc) {
       args.algorithm = argv[++i];
       if (strcmp(args.algorithm, "bmc") != 0 && strcmp(args.algorithm, "bdd") != 0) return usage();
+    } else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
+      const char* name = argv[++i];
+      args.semantics = nullptr;
+      for (const Semantics& s : kSemantics)
+        if (strcmp(s.name, name) == 0) args.semantics = &s;
+      if (args.semantics == nullptr) return usage();
     } else if (strcmp(argv[i], "-k") == 0 && i + 1 < argc) {
       args.bound = atoi(argv[++i]);
     } else if (argv[i][0] == '-' || args.model != nullptr) {
