@@ -208,6 +208,15 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
   return excluded;
 }
 
+// The source declares each process's time and delta in its reserved layer,
+// which is not copied: the symbols made here in their place are their
+// images, so that traces and properties naming them carry across.
+void record_reserved(SenvilTranslateBase_ptr self, node_ptr dst_symbol) {
+  node_ptr source = E2E_port_node(self->dst_env, self->src_env, dst_symbol);
+  if (SymbTable_is_symbol_declared(table(self->src_env), source))
+    SenvilTranslateMap_add_symb_bijection(self->map, source, dst_symbol);
+}
+
 // Steps 5 to 7: time, delta and event-is-timed symbols.
 void declare_time(SenvilHyb2Disc_ptr h) {
   SenvilTranslateBase_ptr self = SENVIL_TRANSLATE_BASE(h);
@@ -222,6 +231,7 @@ void declare_time(SenvilHyb2Disc_ptr h) {
     }
     for (node_ptr p : processes) {
       node_ptr t = sen_vil_utils_get_time_var(dst, p);
+      record_reserved(self, t);
       if (merged(self)) {
         say(self, "declaring local time define ", t);
         declare_define(self, t, global_time);
@@ -255,6 +265,7 @@ void declare_time(SenvilHyb2Disc_ptr h) {
   }
   for (node_ptr p : processes) {
     node_ptr d = sen_vil_utils_get_delta_var(dst, p);
+    record_reserved(self, d);
     if (time_wanted(self)) {
       say(self, "declaring local delta define ", d);
       declare_define(self, d, next_minus(self, sen_vil_utils_get_time_var(dst, p)));

@@ -37,9 +37,11 @@
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
+#include "senvil/core/translate/SenvilMcWrapper.h"
 #include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
+#include "senvil/core/translate/senvilTraceUtils.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
 #include "tests/drivers/tesk_lib_env.h"
@@ -79,38 +81,37 @@ bool has_continuous(node_ptr tree) {
   return has_continuous(car(tree)) || has_continuous(cdr(tree));
 }
 
-void print_verdict(KorvuEnv_ptr env, Prop_ptr prop, Prop_Status status) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  const char* verdict = status == Prop_True    ? "is true"
-                        : status == Prop_False ? "is false"
-                                               : "is unknown";
-  StreamMgr_nprint_output(node_env_streams(env), printer, "-- specification %N %s\n",
-                          Prop_get_expr_core(prop), verdict);
-}
-
-// The engine's own output is discarded: only the verdict line is printed,
-// in the source environment.
-int check_in_destination(KorvuEnv_ptr dst, SexpFsm_ptr fsm, Prop_ptr prop, const Args& args) {
-  Prop_set_scalar_sexp_fsm(prop, fsm);
+// Discrete models have no time to keep from being Zeno: their properties
+// go straight to SMT bounded model checking on the monolithic model, with
+// the engine's own output discarded.
+int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound) {
+  KorvuEnv_ptr src = SenvilTranslateBase_get_src_env(chain);
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(chain);
+  Prop_ptr image = SenvilTranslateBase_trans_prop(chain, prop);
+  Prop_set_scalar_sexp_fsm(image,
+                           static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(chain)));
   StreamMgr_ptr streams = node_env_streams(dst);
   FILE* saved = StreamMgr_reset_output_stream(streams);
-  int res = 0;
-  const bool done = ErrorMgr_protect(node_env_error_mgr(dst), [&] {
-    if (strcmp(args.algorithm, "bdd") == 0) {
-      auto* builder = static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(dst, ENV_FSM_BUILDER));
-      auto* bdd = static_cast<BddEnc_ptr>(KorvuEnv_get_value(dst, ENV_BDD_ENCODER));
-      BddFsm_ptr bdd_fsm = FsmBuilder_create_bdd_fsm(
-          builder, bdd, fsm, static_cast<TransType>(get_partition_method(node_env_options(dst))));
-      Prop_set_bdd_fsm(prop, bdd_fsm);
-      BddFsm_destroy(bdd_fsm);
-      Ltl_CheckLtlSpec(dst, prop);
-    } else {
-      res = Quendle_bmc_check_ltl(dst, prop, args.bound, Bmc_Utils_GetAllLoopbacks(), -1, false, 0,
-                                  nullptr);
-    }
+  int res = 1;
+  ErrorMgr_protect(node_env_error_mgr(dst), [&] {
+    res = Quendle_bmc_check_ltl(dst, image, bound, Bmc_Utils_GetAllLoopbacks(), -1, false, 0,
+                                nullptr);
   });
   StreamMgr_set_output_stream(streams, saved);
-  return done ? res : 1;
+  if (res != 0) return 1;
+  sen_vil_trace_utils_env_copy_trace(src, dst, SenvilTranslateBase_get_map(chain), prop, image,
+                                     false);
+  sen_vil_utils_print_mc_result(src, prop, bound);
+  return 0;
+}
+
+// The wrapper of the algorithm, or null when the algorithm has none for
+// the model.
+SenvilMcWrapper_ptr wrapper_for(SenvilTranslateComp_ptr chain, const Args& args, int model_type) {
+  if (strcmp(args.algorithm, "bdd") == 0)
+    return SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create(chain, model_type));
+  if (model_type == SENVIL_MODEL_DISCRETE) return nullptr;
+  return SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create(chain, model_type, args.bound, SENVIL_LTL_BMC));
 }
 
 int run(KorvuEnv_ptr env, const Args& args) {
@@ -127,18 +128,13 @@ int run(KorvuEnv_ptr env, const Args& args) {
   if (SenvilTranslate_async2sync(env, false, true) != 0) return 1;
   if (SenvilTranslate_net2mono(env, false) != 0) return 1;
   SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);
-  SenvilTranslateBase_ptr translation = SENVIL_TRANSLATE_BASE(chain);
-  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(translation);
-  auto* fsm = static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(translation));
-  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
-  // The tableau of the BDD check is flattened and built in the destination
-  // environment, which has no model text of its own.
-  const bool own_flattener = !KorvuEnv_get_flag(dst, "flattener_initialized");
-  if (own_flattener) CompileFlatten_init_flattener(dst);
-  if (!KorvuEnv_has_value(dst, ENV_FLAT_HIERARCHY))
-    KorvuEnv_set_value(dst, ENV_FLAT_HIERARCHY, FlatHierarchy_create(SexpFsm_get_symb_table(fsm)));
+  const int model_type = SenvilGetModelType(env);
+  SenvilMcWrapper_ptr wrapper = wrapper_for(chain, args, model_type);
   int status = 0;
+  if (wrapper != nullptr && !SenvilMcWrapper_is_initialized(wrapper)) status = 1;
+  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
   for (Prop_Type type : {Prop_Ltl, static_cast<Prop_Type>(SENVIL_PROP_HRELTL)}) {
+    if (status != 0) break;
     NodeList_ptr props = PropDbAccessor_get_props_of_type(db, type);
     NODE_LIST_FOREACH(props, it) {
       auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
@@ -146,18 +142,15 @@ int run(KorvuEnv_ptr env, const Args& args) {
         StreamMgr_print_error(node_env_streams(env),
                               "hybridcheck: HRELTL specifications are not handled\n");
         status = 1;
-        continue;
+      } else if (wrapper == nullptr) {
+        status |= bmc_discrete(SENVIL_TRANSLATE_BASE(chain), prop, args.bound);
+      } else {
+        status |= SenvilMcWrapper_call_mc(wrapper, prop);
       }
-      Prop_ptr image = SenvilTranslateBase_trans_prop(translation, prop);
-      if (check_in_destination(dst, fsm, image, args) != 0) {
-        status = 1;
-        continue;
-      }
-      print_verdict(env, prop, Prop_get_status(image));
     }
     NodeList_destroy(props);
   }
-  if (own_flattener) CompileFlatten_quit_flattener(dst);
+  if (wrapper != nullptr) SenvilMcWrapper_destroy(wrapper);
   SenvilTranslateComp_destroy(chain);
   return status;
 }

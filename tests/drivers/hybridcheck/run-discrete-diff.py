@@ -15,7 +15,7 @@ import re
 import subprocess
 import sys
 
-VERDICT = re.compile(r"^-- specification .* is (true|false|unknown)\s*$")
+VERDICT = re.compile(r"^-- (?:LTL )?specification .* is (true|false|unknown)\b")
 
 
 def verdicts(cmd):
