@@ -32,18 +32,37 @@ void print_trace(KorvuEnv_ptr env, int index) {
   TraceMgr_execute_plugin(traces(env), nullptr, -1, index);
 }
 
+// The symbol of the trace's language that carries the image's values: the
+// image itself, or the variable a chain of defines renames (a process's
+// delta defined as the global one, say); null when there is none.
+node_ptr carrier(SymbTable_ptr st, Trace_ptr trace, node_ptr image) {
+  // Traces hold the values of variables: a define renaming another symbol
+  // is followed to it.
+  for (int hops = 0; image != nullptr && hops < 8 && SymbTable_is_symbol_define(st, image);
+       ++hops) {
+    node_ptr body = SymbTable_get_define_flatten_body(st, image);
+    if (node_get_type(body) != ATOM && node_get_type(body) != DOT) break;
+    image = body;
+  }
+  return image != nullptr && Trace_symbol_in_language(trace, image) ? image : nullptr;
+}
+
 }  // namespace
 
 Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
                                   Trace_ptr trace) {
   SymbTable_ptr st = table(src);
+  SymbTable_ptr dst_st = Trace_get_symb_table(trace);
   NodeList_ptr symbols = NodeList_create();
+  NodeList_ptr carriers = NodeList_create();
   SymbTableIter it;
   for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
        SymbTable_iter_next(st, &it)) {
     node_ptr s = SymbTable_iter_get_symbol(st, &it);
-    node_ptr image = SenvilTranslateMap_get_dst_symbol(map, s);
-    if (image != nullptr && Trace_symbol_in_language(trace, image)) NodeList_append(symbols, s);
+    node_ptr via = carrier(dst_st, trace, SenvilTranslateMap_get_dst_symbol(map, s));
+    if (via == nullptr) continue;
+    NodeList_append(symbols, s);
+    NodeList_append(carriers, via);
   }
   Trace_ptr out = Trace_create(st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
   TraceIter target = nullptr;
@@ -51,15 +70,17 @@ Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTran
        step = TraceIter_get_next(step)) {
     target = target == nullptr ? Trace_first_iter(out) : TraceIter_get_next(target);
     if (TraceIter_is_end(target)) target = Trace_append_step(out);
+    ListIter_ptr c = NodeList_get_first_iter(carriers);
     NODE_LIST_FOREACH(symbols, s) {
-      node_ptr symbol = NodeList_get_elem_at(symbols, s);
-      node_ptr value =
-          Trace_step_get_value(trace, step, SenvilTranslateMap_get_dst_symbol(map, symbol));
+      node_ptr value = Trace_step_get_value(trace, step, NodeList_get_elem_at(carriers, c));
       if (value != nullptr)
-        Trace_step_put_value(out, target, symbol, E2E_port_node(dst, src, value));
+        Trace_step_put_value(out, target, NodeList_get_elem_at(symbols, s),
+                             E2E_port_node(dst, src, value));
+      c = ListIter_get_next(c);
     }
     if (Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(out, target);
   }
+  NodeList_destroy(carriers);
   NodeList_destroy(symbols);
   return out;
 }
