@@ -13,6 +13,7 @@
 #include "senvil/core/parser/SenvilParser.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvilOpt.h"
+#include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "senvil/core/utils/SenvilWalkers.h"
@@ -59,6 +60,7 @@ void Senvil_init(KorvuEnv_ptr env) {
   SenvilProp_init(env);
   SenvilCompile_init(env);
   SenvilTranslate_init(env);
+  SenvilLtl_init(env);
   Hreltl_Init(env);
   Mv_init(env);
   Senvil_init_opt(env);
@@ -69,6 +71,7 @@ void Senvil_quit(KorvuEnv_ptr env) {
   for (const WalkerSlot& w : kWalkers) tabri_unregister(tabri_master(env, w.master), w.name);
   Mv_quit(env);
   Hreltl_Quit(env);
+  SenvilLtl_quit(env);
   SenvilTranslate_quit(env);
   SenvilCompile_quit(env);
   SenvilProp_quit(env);

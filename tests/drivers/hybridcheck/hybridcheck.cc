@@ -13,6 +13,7 @@
 //
 // Exit status: 0 when every check ran, 1 when the model could not be read,
 // compiled or translated or a check failed, 2 on a usage error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,13 @@
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
+#include "senvil/core/translate/SenvilKZeno.h"
+#include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilMcWrapper.h"
 #include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
@@ -64,11 +68,15 @@ struct Args {
   const char* algorithm = "bmc";
   int bound = 10;
   const Semantics* semantics = &kSemantics[0];
+  const char* write = nullptr;
   const char* model = nullptr;
 };
 
 int usage() {
-  fputs("usage: hybridcheck [-a bmc|bdd] [-k N] [-t global|local|merged] model.zemo\n", stderr);
+  fputs(
+      "usage: hybridcheck [-a bmc|bdd|kzeno] [-k N] [-t global|local|merged] [-w FILE] "
+      "model.zemo\n",
+      stderr);
   return 2;
 }
 
@@ -105,9 +113,32 @@ int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound) {
   return 0;
 }
 
+// The k-zeno problem of the first LTL property (TRUE without one) written
+// on the file; 1 with the system's reason when it cannot be written.
+int write_transition_system(KorvuEnv_ptr env, SenvilKZenoWrap_ptr wrapper, const Args& args) {
+  FILE* file = fopen(args.write, "w");
+  if (file == nullptr) {
+    fprintf(stderr, "hybridcheck: cannot write %s: %s\n", args.write, strerror(errno));
+    return 1;
+  }
+  NodeList_ptr props = PropDbAccessor_get_props_of_type(SenvilProp_get_db_accessor(env), Prop_Ltl);
+  Prop_ptr first =
+      NodeList_get_length(props) == 0
+          ? nullptr
+          : reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, NodeList_get_first_iter(props)));
+  NodeList_destroy(props);
+  OStream_ptr out = OStream_create(file);
+  const bool written = SenvilKZenoWrap_write_vmt(wrapper, first, out);
+  OStream_destroy(out);  // closes the file
+  return written ? 0 : 1;
+}
+
 // The wrapper of the algorithm, or null when the algorithm has none for
 // the model.
 SenvilMcWrapper_ptr wrapper_for(SenvilTranslateComp_ptr chain, const Args& args, int model_type) {
+  if (strcmp(args.algorithm, "kzeno") == 0)
+    return SENVIL_MC_WRAPPER(SenvilKZenoWrap_create(chain, model_type, SENVIL_BOUNDS_ONE, true,
+                                                    true, args.bound, args.bound, 0, 1));
   if (strcmp(args.algorithm, "bdd") == 0)
     return SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create(chain, model_type));
   if (model_type == SENVIL_MODEL_DISCRETE) return nullptr;
@@ -121,8 +152,11 @@ int run(KorvuEnv_ptr env, const Args& args) {
   const bool hybrid =
       has_continuous(static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE)));
   if (SenvilCompileModel(env, SenvilCompile_get_compile_struct(env), !hybrid) != 0) return 1;
+  // The k-zeno check counts time on an explicit clock, which bounded model
+  // checking does without.
+  const bool clock = strcmp(args.algorithm, "kzeno") == 0 && args.semantics->merge_time_vars;
   if (hybrid &&
-      SenvilTranslate_discretize(env, args.semantics->untime_mode, false, false,
+      SenvilTranslate_discretize(env, args.semantics->untime_mode, false, clock,
                                  args.semantics->merge_time_vars, false, false, 0, 0, 0, true) != 0)
     return 1;
   if (SenvilTranslate_async2sync(env, false, true) != 0) return 1;
@@ -132,6 +166,8 @@ int run(KorvuEnv_ptr env, const Args& args) {
   SenvilMcWrapper_ptr wrapper = wrapper_for(chain, args, model_type);
   int status = 0;
   if (wrapper != nullptr && !SenvilMcWrapper_is_initialized(wrapper)) status = 1;
+  if (status == 0 && args.write != nullptr)
+    status = write_transition_system(env, reinterpret_cast<SenvilKZenoWrap_ptr>(wrapper), args);
   PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
   for (Prop_Type type : {Prop_Ltl, static_cast<Prop_Type>(SENVIL_PROP_HRELTL)}) {
     if (status != 0) break;
@@ -162,7 +198,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-a") == 0 && i + 1 < argc) {
       args.algorithm = argv[++i];
-      if (strcmp(args.algorithm, "bmc") != 0 && strcmp(args.algorithm, "bdd") != 0) return usage();
+      if (strcmp(args.algorithm, "bmc") != 0 && strcmp(args.algorithm, "bdd") != 0 &&
+          strcmp(args.algorithm, "kzeno") != 0)
+        return usage();
+    } else if (strcmp(argv[i], "-w") == 0 && i + 1 < argc) {
+      args.write = argv[++i];
     } else if (strcmp(argv[i], "-t") == 0 && i + 1 < argc) {
       const char* name = argv[++i];
       args.semantics = nullptr;
@@ -177,7 +217,8 @@ int main(int argc, char** argv) {
       args.model = argv[i];
     }
   }
-  if (args.model == nullptr) return usage();
+  if (args.model == nullptr || (args.write != nullptr && strcmp(args.algorithm, "kzeno") != 0))
+    return usage();
   KorvuEnv_ptr env = tesk_lib_env_create();
   int status = 1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] { status = run(env, args); });
