@@ -26,6 +26,7 @@
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilAsync2Sync_TAG {
   SenvilTranslateBase_TAG parent;
@@ -36,14 +37,6 @@ struct SenvilAsync2Stutter_TAG {
 };
 
 namespace {
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 SenvilNetworkAsync_ptr src_net(SenvilTranslateBase_ptr self) {
   return SENVIL_NETWORK_ASYNC(self->src_model);

@@ -39,6 +39,7 @@
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilHyb2Disc_TAG {
   SenvilTranslateBase_TAG parent;
@@ -53,12 +54,6 @@ constexpr const char* kName = "SenvilHyb2Disc";
 constexpr const char* kReservedLayer = "senvil_reserved_symbols_layer";
 constexpr const char* kPiLayer = "____PI___LAYER___";
 
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 UStringMgr_ptr strings_of(KorvuEnv_ptr env) {
   return static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
 }
@@ -67,10 +62,6 @@ node_ptr atom(KorvuEnv_ptr env, const char* text) {
   return NodeMgr_find_node(node_env_node_mgr(env), ATOM,
                            NODE_PTR(UStringMgr_find_string(strings_of(env), text)), nullptr);
 }
-MasterPrinter_ptr printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 SenvilHyb2DiscOpt_ptr opts(SenvilTranslateBase_ptr self) {
   return SENVIL_HYB2DISC_OPT(self->options);
 }

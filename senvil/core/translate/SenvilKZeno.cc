@@ -29,6 +29,7 @@
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilKZeno_TAG {
   EnvObject_TAG parent;
@@ -66,13 +67,6 @@ struct CallbackData {
 KorvuEnv_ptr env_of(void* object) {
   return EnvObject_get_environment(ENV_OBJECT(object));
 }
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
 // factor equals the largest candidate.
 node_ptr max_bound(SenvilKZeno_ptr self) {
   KorvuEnv_ptr env = env_of(self);

@@ -26,6 +26,7 @@
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilNumbers.h"
 #include "senvil/core/utils/senvilUtils.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilLtlBounds_TAG {
   EnvObject_TAG parent;
@@ -39,16 +40,6 @@ constexpr const char* kLtlInit = "env_senvil_is_ltl_init";
 KorvuEnv_ptr env_of(SenvilLtlBounds_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-MasterPrinter_ptr printer(KorvuEnv_ptr env) {
-  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-}
-
 bool is_identifier(int kind) {
   return kind == ATOM || kind == DOT || kind == BIT || kind == ARRAY;
 }

@@ -18,6 +18,7 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilNet2Mono_TAG {
   SenvilTranslateBase_TAG parent;
@@ -25,14 +26,6 @@ struct SenvilNet2Mono_TAG {
 };
 
 namespace {
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 node_ptr or_true(KorvuEnv_ptr env, node_ptr e) {
   return e == nullptr ? ExprMgr_true(exprs(env)) : e;

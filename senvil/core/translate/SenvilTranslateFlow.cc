@@ -15,6 +15,7 @@
 #include "senvil/core/utils/SenvilExpr.h"
 #include "senvil/core/utils/senvilPoly.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 struct SenvilTranslateLHAFlow_TAG {
   SenvilTranslateFlowBase_TAG parent;
@@ -26,14 +27,6 @@ struct SenvilTranslatePolyFlow_TAG {
 };
 
 namespace {
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 [[noreturn]] void pure_virtual(SenvilTranslateFlowBase_ptr self) {
   ErrorMgr_internal_error(node_env_error_mgr(self->src_env),
@@ -58,22 +51,6 @@ void finalize(Object_ptr object, void*) {
 
 bool is_relation(int kind) {
   return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE || kind == GE;
-}
-
-// a REL b as b REL' a.
-int mirrored(int kind) {
-  switch (kind) {
-    case LT:
-      return GT;
-    case GT:
-      return LT;
-    case LE:
-      return GE;
-    case GE:
-      return LE;
-    default:
-      return kind;
-  }
 }
 
 bool is_leaf_kind(int kind) {
@@ -118,7 +95,7 @@ node_ptr lha_discretize_expr(SenvilTranslateFlowBase_ptr self, node_ptr expr) {
     node_ptr normal = sen_vil_dyn_utils_normalize_pred(exprs(src), table(src), expr);
     int sense = node_is_leaf(normal) ? kind : node_get_type(normal);
     if (!node_is_leaf(normal) && ExprMgr_is_number(exprs(src), car(normal), 0))
-      sense = mirrored(sense);
+      sense = sen_vil_dyn_utils_turned_around(sense);
     Pair_ptr sides =
         sen_vil_dyn_utils_separate(exprs(src), table(src), normal, sen_vil_dyn_utils_term_is_der);
     node_ptr derivatives = E2E_port_node(src, dst, static_cast<node_ptr>(Pair_get_first(sides)));

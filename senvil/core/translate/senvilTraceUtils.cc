@@ -15,12 +15,9 @@
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 namespace {
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
 
 TraceMgr_ptr traces(KorvuEnv_ptr env) {
   return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));

@@ -22,16 +22,9 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
 
 namespace {
-
-SymbTable_ptr table(KorvuEnv_ptr env) {
-  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-}
-
-ExprMgr_ptr exprs(KorvuEnv_ptr env) {
-  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
 
 node_ptr port(KorvuEnv_ptr src, KorvuEnv_ptr dst, node_ptr e) {
   return E2E_port_node(src, dst, e);
