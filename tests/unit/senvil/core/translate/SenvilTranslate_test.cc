@@ -21,12 +21,17 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/opt/OptsHandler.h"
 #include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilHyb2Disc.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
 
 namespace {
@@ -133,6 +138,67 @@ TEST_F(SenvilTranslateTest, AFailedDiscretisationStoresNothing) {
     EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
     EXPECT_EQ(status() & 4u, 0u);
   }
+}
+
+TEST_F(SenvilTranslateTest, APolynomialFlowRefusesADisjunctionInItsInvariant) {
+  // With the convexity check off the invariant reaches the discretisation.
+  OptsHandler_register_bool_option(opts, "_senvil_disable_conv_check", true, false);
+  ASSERT_TRUE(compile(R"(MODULE main
+VAR t : M;
+MODULE M
+VAR
+  x : continuous;
+  y : continuous;
+INVAR x <= 3 | y <= 4
+FLOW der(x) = 1 & der(y) = x
+)",
+                      false))
+      << errors();
+  errors();
+  EXPECT_EQ(discretize(SENVIL_GLOBAL_TIME), 1);
+  EXPECT_NE(errors().find("Unsupported model: a disjunction in the invariant of a polynomial flow"),
+            std::string::npos);
+  EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
+}
+
+TEST_F(SenvilTranslateTest, TheStutteringTranslationKeepsTheNetworkAsynchronous) {
+  ASSERT_TRUE(compile(R"(MODULE main
+VAR
+  a : M;
+  b : M;
+SYNC a, b EVENTS go, go;
+MODULE M
+VAR n : boolean;
+EVENT go, wait;
+TRANS EVENT = go -> next(n) = !n
+)",
+                      true))
+      << errors();
+  SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2stutter(env);
+  ASSERT_NE(chain, nullptr) << errors();
+  SenvilTranslateBase_ptr base = SENVIL_TRANSLATE_BASE(chain);
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(base);
+  auto* net = SENVIL_NETWORK_ASYNC(SenvilTranslateBase_get_dst_model(base));
+  int syncs = 0;
+  for (SenvilSyncIter it = SenvilSyncIter_get_first(net, SENVIL_SYNC_ALL);
+       !SenvilSyncIter_is_end(it); it = SenvilSyncIter_get_next(it))
+    ++syncs;
+  EXPECT_EQ(syncs, 1);
+  // Every alphabet gains the stutter value.
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(dst, ENV_SYMB_TABLE));
+  node_ptr stutter = sen_vil_utils_get_stutter_event_value(dst);
+  for (SenvilNetworkIter p = SenvilNetworkIter_get_first(SENVIL_NETWORK(net), SENVIL_NET_NAMED);
+       !SenvilNetworkIter_is_end(p); p = SenvilNetworkIter_get_next(p)) {
+    node_ptr event = SenvilNetworkAsync_get_proc_event_var(net, SenvilNetworkIter_get_proc(p));
+    bool found = false;
+    for (node_ptr v = SymbType_get_enum_type_values(SymbTable_get_var_type(st, event));
+         v != nullptr; v = cdr(v))
+      found |= car(v) == stutter;
+    EXPECT_TRUE(found);
+  }
+  // Not a pipeline step: no status bit.
+  EXPECT_EQ(status() & 16u, 0u);
+  SenvilTranslateComp_destroy(chain);
 }
 
 TEST_F(SenvilTranslateTest, LocalTimeIsRefusedWithSharedConstraints) {
