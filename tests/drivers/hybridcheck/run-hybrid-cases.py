@@ -38,6 +38,8 @@ CASES = [
      "This algorithm only works if the input model is continuous.\n", 1, {}, set()),
     ("tank.zemo", ["-a", "kzeno", "-t", "merged", "-w", "/nonexistent/dir/tank.smt2"], [],
      "cannot write /nonexistent/dir/tank.smt2: No such file or directory", 1, {}, set()),
+    ("tank_hreltl.zemo", ["-k", "12"], ["false"], "HRELTL specifications are not handled", 1,
+     {"t": 5}, TANK_NAMES),
     ("tank.zemo", ["-t", "local"], [],
      "LTL properties are not supported when using the local-time semantic.", 1, {}, set()),
     ("tank.zemo", ["-a", "bdd"], [], "Impossible to build a BDD FSM with infinite precision", 1,
