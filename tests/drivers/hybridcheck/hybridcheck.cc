@@ -1,18 +1,23 @@
 // Test driver: reads and compiles a zemo model, runs the hybrid translation
-// pipeline on it and checks its LTLSPECs on the monolithic model, printing
-// one verdict line per property ("-- specification P is true", "... is
-// false", or "... is unknown" when bounded model checking found no
-// counterexample up to the bound).
+// pipeline on it (discretisation for models with continuous variables,
+// asynchronous to synchronous with stutter avoidance, network to
+// monolithic) and checks its LTLSPECs through the model-checking wrappers,
+// printing each verdict line and counterexample in the zemo model's names.
 //
-//   hybridcheck [-a bmc|bdd] [-k N] model.zemo
+//   hybridcheck [-a bmc|sbmc|bdd|kzeno] [-k N] [-t global|local|merged] [-w FILE] model.zemo
 //
-// bdd is the BDD tableau check, bmc (the default) SMT bounded model
-// checking of every length up to N (10 by default). HRELTL specifications
-// are refused with a message. Models with continuous variables are refused
-// as well: their discretisation is not part of this build.
+// bmc (the default) is SMT bounded model checking of every length up to N
+// (10 by default), sbmc its incremental SBMC form, bdd the BDD tableau check
+// (models without continuous variables), kzeno the k-zeno check with N as
+// its frame and k-liveness bound. -t is the time semantics of the
+// discretisation (global by default; merged: one time and one delta for all
+// processes, with kzeno an explicit clock). -w (with kzeno) writes the
+// k-zeno transition system of the first LTLSPEC on FILE instead of
+// checking. HRELTL specifications are refused with a message.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be read,
-// compiled or translated or a check failed, 2 on a usage error.
+// compiled or translated, a check failed or was refused, 2 on a usage
+// error.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +53,7 @@
 #include "senvil/core/translate/senvilTraceUtils.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tests/drivers/tesk_lib_env.h"
 
 namespace {
@@ -74,7 +80,7 @@ struct Args {
 
 int usage() {
   fputs(
-      "usage: hybridcheck [-a bmc|bdd|kzeno] [-k N] [-t global|local|merged] [-w FILE] "
+      "usage: hybridcheck [-a bmc|sbmc|bdd|kzeno] [-k N] [-t global|local|merged] [-w FILE] "
       "model.zemo\n",
       stderr);
   return 2;
@@ -92,7 +98,7 @@ bool has_continuous(node_ptr tree) {
 // Discrete models have no time to keep from being Zeno: their properties
 // go straight to SMT bounded model checking on the monolithic model, with
 // the engine's own output discarded.
-int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound) {
+int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound, bool sbmc) {
   KorvuEnv_ptr src = SenvilTranslateBase_get_src_env(chain);
   KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(chain);
   Prop_ptr image = SenvilTranslateBase_trans_prop(chain, prop);
@@ -102,8 +108,9 @@ int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound) {
   FILE* saved = StreamMgr_reset_output_stream(streams);
   int res = 1;
   ErrorMgr_protect(node_env_error_mgr(dst), [&] {
-    res = Quendle_bmc_check_ltl(dst, image, bound, Bmc_Utils_GetAllLoopbacks(), -1, false, 0,
-                                nullptr);
+    res = sbmc ? Quendle_sbmc_check_zigzag_inc(dst, image, bound, true, false)
+               : Quendle_bmc_check_ltl(dst, image, bound, Bmc_Utils_GetAllLoopbacks(), -1, false, 0,
+                                       nullptr);
   });
   StreamMgr_set_output_stream(streams, saved);
   if (res != 0) return 1;
@@ -142,7 +149,9 @@ SenvilMcWrapper_ptr wrapper_for(SenvilTranslateComp_ptr chain, const Args& args,
   if (strcmp(args.algorithm, "bdd") == 0)
     return SENVIL_MC_WRAPPER(SenvilLtlBddWrap_create(chain, model_type));
   if (model_type == SENVIL_MODEL_DISCRETE) return nullptr;
-  return SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create(chain, model_type, args.bound, SENVIL_LTL_BMC));
+  return SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create(
+      chain, model_type, args.bound,
+      strcmp(args.algorithm, "sbmc") == 0 ? SENVIL_LTL_SBMC : SENVIL_LTL_BMC));
 }
 
 int run(KorvuEnv_ptr env, const Args& args) {
@@ -179,7 +188,8 @@ int run(KorvuEnv_ptr env, const Args& args) {
                               "hybridcheck: HRELTL specifications are not handled\n");
         status = 1;
       } else if (wrapper == nullptr) {
-        status |= bmc_discrete(SENVIL_TRANSLATE_BASE(chain), prop, args.bound);
+        status |= bmc_discrete(SENVIL_TRANSLATE_BASE(chain), prop, args.bound,
+                               strcmp(args.algorithm, "sbmc") == 0);
       } else {
         status |= SenvilMcWrapper_call_mc(wrapper, prop);
       }
@@ -198,8 +208,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-a") == 0 && i + 1 < argc) {
       args.algorithm = argv[++i];
-      if (strcmp(args.algorithm, "bmc") != 0 && strcmp(args.algorithm, "bdd") != 0 &&
-          strcmp(args.algorithm, "kzeno") != 0)
+      if (strcmp(args.algorithm, "bmc") != 0 && strcmp(args.algorithm, "sbmc") != 0 &&
+          strcmp(args.algorithm, "bdd") != 0 && strcmp(args.algorithm, "kzeno") != 0)
         return usage();
     } else if (strcmp(argv[i], "-w") == 0 && i + 1 < argc) {
       args.write = argv[++i];

@@ -6,7 +6,7 @@
 Every CASE_DIR/name.zemo has a twin name.smv written for the core with the
 same properties. The core's batch run on the twin gives the verdicts; the
 zemo model through the pipeline must give the same with the BDD check, and
-with bounded model checking the same false verdicts, every true one staying
+with bounded model checking (plain and SBMC) the same false verdicts, every true one staying
 unknown (no counterexample exists to find).
 """
 import glob
@@ -35,7 +35,7 @@ def main():
         name = os.path.basename(zemo)[:-5]
         expected = verdicts([corebatch, zemo[:-5] + ".smv"])
         bdd = verdicts([hybridcheck, "-a", "bdd", zemo])
-        bmc = verdicts([hybridcheck, "-a", "bmc", "-k", "8", zemo])
+        bounded = {a: verdicts([hybridcheck, "-a", a, "-k", "8", zemo]) for a in ("bmc", "sbmc")}
         wanted_bmc = ["false" if v == "false" else "unknown" for v in expected]
         if not expected or "true" not in expected or "false" not in expected:
             print(f"{name}: a case needs true and false properties: {expected}")
@@ -43,9 +43,10 @@ def main():
         if bdd != expected:
             print(f"{name}: bdd {bdd}, core {expected}")
             failed = True
-        if bmc != wanted_bmc:
-            print(f"{name}: bmc {bmc}, expected {wanted_bmc}")
-            failed = True
+        for algorithm, found in bounded.items():
+            if found != wanted_bmc:
+                print(f"{name}: {algorithm} {found}, expected {wanted_bmc}")
+                failed = True
     sys.exit(1 if failed else 0)
 
 

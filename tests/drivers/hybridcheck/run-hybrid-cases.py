@@ -20,6 +20,7 @@ TANK_NAMES = {"t.x", "t.up", "t.delta", "t.EVENT"}
 TWO_NAMES = {f"{p}.{v}" for p in "ab" for v in ("x", "up", "delta", "EVENT")}
 CASES = [
     ("tank.zemo", ["-k", "12"], ["unknown", "false"], "", 0, {"t": 5}, TANK_NAMES),
+    ("tank.zemo", ["-a", "sbmc", "-k", "12"], ["unknown", "false"], "", 0, {"t": 5}, TANK_NAMES),
     ("tank.zemo", ["-t", "merged", "-k", "12"], ["unknown", "false"], "", 0, {"t": 5},
      TANK_NAMES | {"delta"}),
     ("two_tanks.zemo", ["-t", "global", "-k", "10"], ["unknown", "false", "unknown"], "", 0,
