@@ -13,6 +13,8 @@
 #include "senvil/core/parser/SenvilParser.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvilOpt.h"
+#include "senvil/core/translate/SenvilLtlBounds.h"
+#include "senvil/core/translate/SenvilTranslate.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "senvil/core/utils/SenvilWalkers.h"
 #include "tabri/core/utils/tabriWalkers.h"
@@ -57,6 +59,8 @@ void Senvil_init(KorvuEnv_ptr env) {
   SenvilHrc_init(env);
   SenvilProp_init(env);
   SenvilCompile_init(env);
+  SenvilTranslate_init(env);
+  SenvilLtl_init(env);
   Hreltl_Init(env);
   Mv_init(env);
   Senvil_init_opt(env);
@@ -67,6 +71,8 @@ void Senvil_quit(KorvuEnv_ptr env) {
   for (const WalkerSlot& w : kWalkers) tabri_unregister(tabri_master(env, w.master), w.name);
   Mv_quit(env);
   Hreltl_Quit(env);
+  SenvilLtl_quit(env);
+  SenvilTranslate_quit(env);
   SenvilCompile_quit(env);
   SenvilProp_quit(env);
   SenvilHrc_quit(env);

@@ -190,21 +190,6 @@ std::optional<mpq_class> constant_value(KorvuEnv_ptr env, node_ptr e) {
   }
 }
 
-int turned_around(int relation) {
-  switch (relation) {
-    case LT:
-      return GT;
-    case GT:
-      return LT;
-    case LE:
-      return GE;
-    case GE:
-      return LE;
-    default:
-      return relation;
-  }
-}
-
 // The coefficient of a product, counting its variable terms in exponents;
 // null when the product is not a coefficient times variable terms.
 node_ptr atom_coefficient(ExprMgr_ptr em, SymbTable_ptr st, node_ptr t, SenvilTermTest test,
@@ -303,8 +288,23 @@ node_ptr sen_vil_dyn_utils_normalize_pred(ExprMgr_ptr em, SymbTable_ptr st, node
   // relation around.
   int kind = node_get_type(relation);
   auto den = constant_value(node_env_of(em), sen_vil_dyn_utils_prod(em, st, ld, rd));
-  if (den && sgn(*den) < 0) kind = turned_around(kind);
+  if (den && sgn(*den) < 0) kind = sen_vil_dyn_utils_turned_around(kind);
   return resolve(em, st, kind, sum, ExprMgr_number(em, 0));
+}
+
+int sen_vil_dyn_utils_turned_around(int relation) {
+  switch (relation) {
+    case LT:
+      return GT;
+    case GT:
+      return LT;
+    case LE:
+      return GE;
+    case GE:
+      return LE;
+    default:
+      return relation;
+  }
 }
 
 Pair_ptr sen_vil_dyn_utils_separate(ExprMgr_ptr em, SymbTable_ptr st, node_ptr relation,

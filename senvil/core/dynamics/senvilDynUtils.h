@@ -36,6 +36,8 @@ node_ptr sen_vil_dyn_utils_apply_addends(ExprMgr_ptr em, SymbTable_ptr st, int k
 // REL(l, r) as REL(sum, 0), denominators multiplied out; a negative
 // constant denominator turns the relation around, as it must.
 node_ptr sen_vil_dyn_utils_normalize_pred(ExprMgr_ptr em, SymbTable_ptr st, node_ptr relation);
+// The relation read the other way round: a < b as b > a.
+int sen_vil_dyn_utils_turned_around(int relation);
 // (S, R) with the relation equivalent to S REL R, S the addends passing
 // the test.
 Pair_ptr sen_vil_dyn_utils_separate(ExprMgr_ptr em, SymbTable_ptr st, node_ptr relation,

@@ -1,0 +1,158 @@
+#include "senvil/core/translate/senvilTraceUtils.h"
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/prop/SenvilProp.h"
+#include "senvil/core/translate/SenvilTranslateMap.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
+
+namespace {
+
+TraceMgr_ptr traces(KorvuEnv_ptr env) {
+  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+}
+
+void print_trace(KorvuEnv_ptr env, int index) {
+  StreamMgr_print_output(node_env_streams(env),
+                         "-- as demonstrated by the following execution sequence\n");
+  TraceMgr_execute_plugin(traces(env), nullptr, -1, index);
+}
+
+// The symbol of the trace's language that carries the image's values: the
+// image itself, or the variable a chain of defines renames (a process's
+// delta defined as the global one, say); null when there is none.
+node_ptr carrier(SymbTable_ptr st, Trace_ptr trace, node_ptr image) {
+  // Traces hold the values of variables: a define renaming another symbol
+  // is followed to it.
+  for (int hops = 0; image != nullptr && hops < 8 && SymbTable_is_symbol_define(st, image);
+       ++hops) {
+    node_ptr body = SymbTable_get_define_flatten_body(st, image);
+    if (node_get_type(body) != ATOM && node_get_type(body) != DOT) break;
+    image = body;
+  }
+  return image != nullptr && Trace_symbol_in_language(trace, image) ? image : nullptr;
+}
+
+}  // namespace
+
+Trace_ptr sen_vil_trace_utils_map(KorvuEnv_ptr src, KorvuEnv_ptr dst, SenvilTranslateMap_ptr map,
+                                  Trace_ptr trace) {
+  SymbTable_ptr st = table(src);
+  SymbTable_ptr dst_st = Trace_get_symb_table(trace);
+  NodeList_ptr symbols = NodeList_create();
+  NodeList_ptr carriers = NodeList_create();
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    node_ptr s = SymbTable_iter_get_symbol(st, &it);
+    node_ptr via = carrier(dst_st, trace, SenvilTranslateMap_get_dst_symbol(map, s));
+    if (via == nullptr) continue;
+    NodeList_append(symbols, s);
+    NodeList_append(carriers, via);
+  }
+  Trace_ptr out = Trace_create(st, Trace_get_desc(trace), Trace_get_type(trace), symbols, false);
+  TraceIter target = nullptr;
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step)) {
+    target = target == nullptr ? Trace_first_iter(out) : TraceIter_get_next(target);
+    if (TraceIter_is_end(target)) target = Trace_append_step(out);
+    ListIter_ptr c = NodeList_get_first_iter(carriers);
+    NODE_LIST_FOREACH(symbols, s) {
+      node_ptr value = Trace_step_get_value(trace, step, NodeList_get_elem_at(carriers, c));
+      if (value != nullptr)
+        Trace_step_put_value(out, target, NodeList_get_elem_at(symbols, s),
+                             E2E_port_node(dst, src, value));
+      c = ListIter_get_next(c);
+    }
+    if (Trace_step_is_loopback(trace, step)) Trace_step_force_loopback(out, target);
+  }
+  NodeList_destroy(carriers);
+  NodeList_destroy(symbols);
+  return out;
+}
+
+void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
+                                        SenvilTranslateMap_ptr map, Prop_ptr src_prop,
+                                        Prop_ptr dst_prop, bool abstract) {
+  Prop_Status status = Prop_get_status(dst_prop);
+  if (status == Prop_False && abstract) status = Prop_Unchecked;
+  Prop_set_status(src_prop, status);
+  const int index = Prop_get_trace(dst_prop);
+  if (index <= 0) return;
+  Trace_ptr trace = TraceMgr_get_trace_at_index(traces(dst), index - 1);
+  if (trace == nullptr) {
+    Prop_set_trace(src_prop, 0);
+    return;
+  }
+  Trace_ptr mapped = sen_vil_trace_utils_map(src, dst, map, trace);
+  Prop_set_trace(src_prop, TraceMgr_register_trace(traces(src), mapped) + 1);
+}
+
+void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  OStream_ptr out = StreamMgr_get_output_ostream(streams);
+  const int method = get_prop_print_method(node_env_options(env));
+  StreamMgr_print_output(streams, "-- ");
+  switch (Prop_get_type(prop)) {
+    case Prop_Ltl:
+      print_ltlspec(out, prop, method);
+      break;
+    case Prop_Invar:
+      print_invar(out, prop, method);
+      break;
+    default:
+      StreamMgr_print_output(streams, "HRELTL specification ");
+      StreamMgr_nprint_output(
+          streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
+          Prop_get_expr_core(prop));
+      break;
+  }
+  const int trace = Prop_get_trace(prop);
+  const bool show = opt_counter_examples(node_env_options(env));
+  if (show) {
+    NodeList_ptr layers = SymbTable_get_layers(table(env));
+    for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
+         it = ListIter_get_next(it))
+      TraceMgr_register_layer(
+          traces(env),
+          SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
+  }
+  switch (Prop_get_status(prop)) {
+    case Prop_True:
+      StreamMgr_print_output(streams, " is true\n");
+      break;
+    case Prop_False:
+      if (trace <= 0) {
+        StreamMgr_print_output(streams, " is false.\nThere are no available counter-examples\n");
+        break;
+      }
+      StreamMgr_print_output(streams, " is false, a counter-example of size %d exists\n",
+                             Trace_get_length(TraceMgr_get_trace_at_index(traces(env), trace - 1)));
+      if (show) print_trace(env, trace - 1);
+      break;
+    default:
+      if (trace <= 0) {
+        StreamMgr_print_output(
+            streams, " is unknown\n--  no proof or counter-example found with bound %d\n", bound);
+        break;
+      }
+      StreamMgr_print_output(streams,
+                             " is unknown, but a CANDIDATE counter-example of size %d exists \n",
+                             Trace_get_length(TraceMgr_get_trace_at_index(traces(env), trace - 1)));
+      StreamMgr_print_output(streams, "CANDIDATE counter-example (it may be spurious!)\n");
+      if (show) TraceMgr_execute_plugin(traces(env), nullptr, -1, trace - 1);
+      break;
+  }
+  StreamMgr_flush_streams(streams);
+}
