@@ -501,6 +501,10 @@ class Runner : public brox::SmtLib2Parser {
     quantifier_free = name.rfind("QF_", 0) == 0;
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
     nonlinear = nonlinear_logic(name);
+    // A linear logic refuses products of unknowns, so the non-linear solver
+    // would only walk every atom it is told for nothing: quadratic on deep
+    // terms such as long if-then-else chains.
+    if (!nonlinear) set_option(":config", "theory.na.enabled=false");
     if (arithmetic_only(name) && !env->get_configuration().theory.la.detect_euf_fragment) {
       set_option(":config", "theory.euf.enabled=false");
     }

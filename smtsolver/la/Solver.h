@@ -44,6 +44,9 @@ struct RangeConstraint {
   uint8_t inactive : 1 = 1;
   uint8_t never_deducible : 1 = 0;
   uint8_t implied : 1 = 0;
+  // Where the constraint was last queued as implied: finding its reason
+  // needs no walk back over every implication queued since.
+  uint64_t implied_at = 0;
 };
 
 class VariableBounds {

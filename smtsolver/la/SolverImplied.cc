@@ -37,6 +37,8 @@ bool RangeConstraint::can_deduce(const RangeConstraint& o, int restriction) cons
 }
 
 Solver::ImplInfo& Solver::queue_implied(int d) {
+  auto it = constraints_.find(d);
+  if (it != constraints_.end()) it->second.implied_at = num_implied_;
   if (num_implied_ < implied_.size()) {
     auto& slot = implied_[num_implied_];
     slot.first = d;
@@ -230,7 +232,19 @@ int Solver::get_next_implied() {
   return implied_[num_reported_++].first;
 }
 
+// The slot a constraint was last queued at holds its latest implication
+// whenever the slot is still in use and still names it: a later one would
+// have moved the mark, and a slot below the count was written after every
+// implication above it.
 bool Solver::get_explanation(int c, std::vector<int>& out) {
+  auto it = constraints_.find(c);
+  if (it != constraints_.end()) {
+    const uint64_t at = it->second.implied_at;
+    if (at < num_implied_ && implied_[at].first == c) {
+      out = implied_[at].second.reason;
+      return true;
+    }
+  }
   for (uint64_t i = num_implied_; i-- > 0;) {
     if (implied_[i].first != c) continue;
     out = implied_[i].second.reason;

@@ -50,16 +50,25 @@ void VarSet::drop_dead() {
 }
 
 // Merged from the back in place, as the rows are: the storage grows only past
-// its capacity.
+// its capacity. Each element is looked up by binary search, erased slots are
+// revived in place, and the merge moves only the tail behind the smallest new
+// element: adding a row or two to a long column (a variable that a long chain
+// of rows shares) costs no walk over the whole column.
 void VarSet::insert(const VarSet& other) {
   if (&other == this || other.empty()) return;
-  drop_dead();
   size_t added = 0;
-  auto a = flags_.begin();
   for (VarFlag f : other.flags_) {
     if ((f & 1) != 0) continue;
-    while (a != flags_.end() && *a < f) ++a;
-    if (a == flags_.end() || *a != f) ++added;
+    const size_t i = lower(f >> 1);
+    if (i < flags_.size() && (flags_[i] >> 1) == (f >> 1)) {
+      // Present, or erased and kept in place: revive it.
+      if ((flags_[i] & 1) != 0) {
+        flags_[i] &= ~1;
+        ++size_;
+      }
+      continue;
+    }
+    ++added;
   }
   if (added == 0) return;
   std::ptrdiff_t i = static_cast<std::ptrdiff_t>(flags_.size()) - 1;
@@ -71,15 +80,17 @@ void VarSet::insert(const VarSet& other) {
     const VarFlag f = other.flags_[static_cast<size_t>(j)];
     if ((f & 1) != 0) {
       --j;
-    } else if (i >= 0 && flags_[static_cast<size_t>(i)] > f) {
+    } else if (i >= 0 && (flags_[static_cast<size_t>(i)] >> 1) > (f >> 1)) {
       flags_[static_cast<size_t>(--w)] = flags_[static_cast<size_t>(i--)];
+    } else if (i >= 0 && (flags_[static_cast<size_t>(i)] >> 1) == (f >> 1)) {
+      // Present: kept or revived above.
+      --j;
     } else {
-      if (i >= 0 && flags_[static_cast<size_t>(i)] == f) --i;
       flags_[static_cast<size_t>(--w)] = f;
       --j;
     }
   }
-  size_ = flags_.size();
+  size_ += added;
 }
 
 }  // namespace brox::la

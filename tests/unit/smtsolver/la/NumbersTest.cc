@@ -162,6 +162,15 @@ TEST(VarContainersTest, VarSetLazyErase) {
   a.insert(b);
   EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{1, 2, 4, 6}));
   EXPECT_EQ(a.slots(), 4u);
+  // A union revives an erased slot in place instead of adding one.
+  VarSet c, d;
+  for (int v : {1, 2, 3, 4}) c.insert(v);
+  c.erase(3);
+  for (int v : {0, 3}) d.insert(v);
+  c.insert(d);
+  EXPECT_EQ(std::vector<int>(c.begin(), c.end()), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(c.slots(), 5u);
+  EXPECT_EQ(c.size(), 5u);
 }
 
 TEST(VarContainersTest, VarMapGrowthAndSparseErase) {
