@@ -1,17 +1,30 @@
-// The continued-fraction approximator and the multiplication lemmas, each
-// against values known by construction: the lemmas of a product under a
-// given model, read as clauses of literals whose truth the model decides.
+// The continued-fraction approximator, the multiplication lemmas and those of
+// exp and pi, each against values known by construction: the lemmas of a
+// product or an exp term under a given model, read as clauses of literals
+// whose truth the model decides, and every lemma of exp checked true at
+// points where exp is known to lie in a narrow enclosure.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/na/ExpAxioms.h"
+#include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/MultAxioms.h"
+#include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/PiAxioms.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 
 namespace {
 
@@ -212,6 +225,254 @@ TEST(PowerSeriesApproximator, KnownEnclosures) {
   EXPECT_THROW(p.maclaurin_sin_bounds(-4, 0), brox::na::PowerSeriesApproximator::error);
   const Bounds s3 = p.maclaurin_sin_bounds(QNumber(314, 100), 2);
   EXPECT_TRUE(s3.first < QNumber(16, 10000) && QNumber(15, 10000) < s3.second);
+}
+
+}  // namespace
+
+namespace {
+
+using Bounds = brox::na::PowerSeriesApproximator::Bounds;
+
+// exp(x) for a rational variable x, with its lemma generators.
+struct ExpFixture : Fixture {
+  ExpFixture() : exp_axioms(&m, &model, &approx), pi_axioms(&m, &model) {
+    p = m.make_exp(x);
+    pi = m.make_pi();
+  }
+  // Every clause holds wherever exp(x) lies in its enclosure at precision
+  // 12, for x on a grid over [-3, 3].
+  void expect_valid(const brox::na::LemmaList& lemmas) {
+    brox::na::PowerSeriesApproximator series(approx);
+    for (int k = -12; k <= 12; ++k) {
+      const QNumber vx(k, 4);
+      const Bounds e = series.maclaurin_exp_bounds(vx, 12);
+      for (const QNumber& vp : {e.first, e.second}) {
+        model.values = {{x, vx}, {p, vp}};
+        for (const auto& c : lemmas) EXPECT_EQ(value(c), Truth::TRUE) << "x = " << vx;
+      }
+    }
+  }
+  brox::na::RationalApproximator approx;
+  brox::na::ExpAxioms exp_axioms;
+  brox::na::PiAxioms pi_axioms;
+  const Term_* p;
+  const Term_* pi;
+};
+
+TEST(ExpAxioms, InitialLemmasCutTheModel) {
+  const struct {
+    int64_t x;
+    bool has_value;
+    int64_t p;
+    uint64_t emitted;
+  } cases[] = {
+      {0, true, 2, 2},   // exp 0 = 1 and exp 0 <= 0 + 1
+      {1, true, 2, 1},   // exp x > x + 1 for x != 0
+      {0, true, -1, 3},  // exp x > 0, exp 0 = 1, x >= 0 gives exp x >= 1
+      {0, false, 0, 3},  // exp x > 0 needs a value: the other three
+      {0, true, 1, 0},
+  };
+  for (const auto& c : cases) {
+    ExpFixture f;
+    f.model.values = {{f.x, c.x}};
+    if (c.has_value) f.model.values[f.p] = c.p;
+    brox::na::LemmaList out;
+    brox::na::ProofList proofs;
+    EXPECT_EQ(f.exp_axioms.make_initial_lemma(f.p, out, &proofs), c.emitted) << c.x << " " << c.p;
+    ASSERT_EQ(proofs.size(), out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NE(f.value(out[i]), Truth::TRUE);
+      auto* lemma = static_cast<brox::na::NaProof*>(proofs[i]);
+      EXPECT_STREQ(lemma->get_external_name(), "na-exp");
+      EXPECT_EQ(lemma->clause, out[i]);
+      brox::proof::unref(proofs[i]);
+    }
+    EXPECT_EQ(f.exp_axioms.get_stats()[0].second, std::to_string(c.emitted));
+    f.expect_valid(out);
+  }
+}
+
+TEST(ExpAxioms, TangentsBelowAndSecantsAboveTheCurve) {
+  ExpFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  brox::na::LemmaList out;
+  // At 0 the tangent x + 1 touches the curve: a non-strict lemma.
+  f.model.values = {{f.x, 1}, {f.p, 1}};
+  ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 0, {1, 1}, {1, 1}, 3, out, nullptr), 1u);
+  ASSERT_EQ(out.back().size(), 1u);
+  EXPECT_FALSE(out.back()[0].negative());
+  // At 1 the line 2x + 1/2 from the coarse enclosures, strictly below.
+  f.model.values = {{f.x, 1}, {f.p, 2}};
+  ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 1, series.maclaurin_exp_bounds(1, 0),
+                                            series.maclaurin_exp_der_bounds(1, 0), 0, out, nullptr),
+            1u);
+  EXPECT_TRUE(out.back()[0].negative());
+  EXPECT_EQ(f.value(out.back()), Truth::FALSE);
+  // Exact and shortened lines, under a model far below the curve.
+  for (const QNumber c : {QNumber(1, 3), QNumber(-7, 5), QNumber(5, 2)}) {
+    for (int precision : {0, 1, 3}) {
+      const Bounds e = series.maclaurin_exp_bounds(c, 2);
+      f.model.values = {{f.x, c}, {f.p, -1}};
+      EXPECT_EQ(f.exp_axioms.make_tangent_lemma(f.p, c, e, series.maclaurin_exp_der_bounds(c, 2),
+                                                precision, out, nullptr),
+                1u)
+          << c << " " << precision;
+    }
+  }
+  // A model on the line does not violate it: nothing.
+  f.model.values = {{f.x, 1}, {f.p, 3}};
+  EXPECT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 1, series.maclaurin_exp_bounds(1, 0),
+                                            series.maclaurin_exp_der_bounds(1, 0), 0, out, nullptr),
+            0u);
+  const size_t tangents = out.size();
+  // Secants with an open end at 0, where exp meets its enclosure's upper
+  // end 1, and closed ends elsewhere.
+  f.model.values = {{f.x, QNumber(-1, 2)}, {f.p, 1}};
+  ASSERT_EQ(f.exp_axioms.make_secant_lemma(f.p, -1, series.maclaurin_exp_bounds(-1, 2), 0, {1, 1},
+                                           0, out, nullptr),
+            1u);
+  EXPECT_TRUE(out.back()[0].negative());
+  EXPECT_FALSE(out.back()[1].negative());
+  f.model.values = {{f.x, 1}, {f.p, 5}};
+  ASSERT_EQ(f.exp_axioms.make_secant_lemma(f.p, 0, {1, 1}, 2, series.maclaurin_exp_bounds(2, 2), 2,
+                                           out, nullptr),
+            1u);
+  EXPECT_FALSE(out.back()[0].negative());
+  EXPECT_TRUE(out.back()[1].negative());
+  const auto stats = f.exp_axioms.get_stats();
+  EXPECT_EQ(stats[1].second, std::to_string(tangents));
+  EXPECT_EQ(stats[2].second, "2");
+  f.expect_valid(out);
+}
+
+TEST(ExpAxioms, LinesBelowTheCurve) {
+  ExpFixture f;
+  const struct {
+    QNumber a;
+    QNumber b;
+    bool below;
+  } cases[] = {
+      {0, 5, false},
+      {-1, 0, false},
+      {1, 1, false},  // touches at 0
+      {2, 0, true},
+      {3, 0, false},
+      {1, -1, true},
+      {QNumber(27, 10), 0, true},
+      {QNumber(272, 100), 0, false},  // e < 2.72: crosses
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.exp_axioms.no_exp_intersection(c.a, c.b), c.below) << c.a << " " << c.b;
+  }
+}
+
+TEST(ExpAxioms, MonotonicityAndFilter) {
+  ExpFixture f;
+  const Term_* y = f.y;
+  const Term_* q = f.m.make_exp(y);
+  f.model.values = {{f.x, 1}, {y, 0}, {f.p, 1}, {q, 2}};
+  brox::na::LemmaList out;
+  // x >= y but exp x < exp y: the second row only.
+  EXPECT_EQ(f.exp_axioms.make_monotonicity_lemma(f.p, q, out, nullptr), 1u);
+  EXPECT_EQ(f.value(out[0]), Truth::FALSE);
+  EXPECT_EQ(f.exp_axioms.get_stats()[3].second, "1");
+  struct Veto : brox::na::AxiomsFilter {
+    bool filter(const Term_*) override { return true; }
+    bool filter(const Term_*, const Term_*) override { return true; }
+    bool filter(const Term_*, const Term_*, const Term_*) override { return true; }
+    const brox::Symbol* get_shift_symbol() override { return nullptr; }
+  } veto;
+  f.exp_axioms.set_axioms_filter(&veto);
+  f.pi_axioms.set_axioms_filter(&veto);
+  f.model.values = {{f.x, 0}, {f.p, 2}, {f.pi, 0}};
+  EXPECT_EQ(f.exp_axioms.make_initial_lemma(f.p, out, nullptr), 0u);
+  EXPECT_EQ(f.exp_axioms.make_monotonicity_lemma(f.p, q, out, nullptr), 0u);
+  EXPECT_EQ(f.pi_axioms.make_bounds(f.pi, {3, 4}, out, nullptr), 0u);
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_EQ(f.exp_axioms.get_stats()[0].second, "0");
+}
+
+TEST(PiAxioms, BoundsOnlyWhereTheModelLeavesThem) {
+  const struct {
+    bool has_value;
+    QNumber pi;
+    uint64_t emitted;
+  } cases[] = {
+      {true, 3, 1}, {true, QNumber(22, 7), 0}, {true, 4, 1}, {true, 5, 1}, {false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ExpFixture f;
+    if (c.has_value) f.model.values = {{f.pi, c.pi}};
+    brox::na::LemmaList out;
+    brox::na::ProofList proofs;
+    EXPECT_EQ(f.pi_axioms.make_bounds(f.pi, {3, 4}, out, &proofs), c.emitted) << c.pi;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(f.value(out[i]), Truth::FALSE);
+      EXPECT_STREQ(static_cast<brox::na::NaProof*>(proofs[i])->get_external_name(), "na-pi-bound");
+      brox::proof::unref(proofs[i]);
+    }
+    // Both lemmas hold for pi itself.
+    f.model.values = {{f.pi, QNumber(314159, 100000)}};
+    for (const auto& clause : out) EXPECT_EQ(f.value(clause), Truth::TRUE);
+    EXPECT_EQ(f.pi_axioms.get_stats()[0],
+              (std::pair<std::string, std::string>{"trans_pi_num_bound_lemmas",
+                                                   std::to_string(c.emitted)}));
+  }
+}
+
+TEST(NaInterpolator, OneSidedLemmasOnly) {
+  brox::Configuration config;
+  brox::TermManager m;
+  brox::DpllSolver dpll{&config.dpll, &m};
+  struct Classifier : brox::itp::AtomClassifier {
+    explicit Classifier(brox::DpllSolver* d) { dpll = d; }
+  } classifier{&dpll};
+  brox::itp::TheoryAtomClassifier sides{&classifier};
+  auto var = [&](const char* name) { return m.make_constant(m.make_symbol(name, m.rat_type)); };
+  const Term_* zero = m.make_number(0);
+  const Term_* a = m.make_leq(var("a"), zero);
+  const Term_* b = m.make_leq(var("b"), zero);
+  const Term_* c = m.make_leq(var("c"), zero);
+  const Term_* u = m.make_leq(var("u"), zero);
+  sides.add_A_atom(a);
+  sides.add_B_atom(b);
+  sides.add_A_atom(c);
+  sides.add_B_atom(c);
+  brox::na::Interpolator itp(&m);
+  using L = brox::TheoryLit;
+  const struct {
+    std::vector<L> lemma;
+    const Term_* interpolant;  // null: uncolourable
+  } cases[] = {
+      {{L(a, false)}, m.false_term},
+      {{L(c, true)}, m.false_term},
+      {{L(b, false)}, m.true_term},
+      {{L(a, false), L(c, true)}, m.false_term},
+      {{L(c, false), L(b, true)}, m.true_term},
+      {{L(u, false)}, nullptr},
+      {{L(a, false), L(b, true), L(u, false)}, nullptr},
+  };
+  for (const auto& k : cases) {
+    if (k.interpolant != nullptr) {
+      EXPECT_EQ(itp.get_trivial_interpolant(&sides, k.lemma), k.interpolant);
+      continue;
+    }
+    try {
+      itp.get_trivial_interpolant(&sides, k.lemma);
+      ADD_FAILURE() << "no error";
+    } catch (const brox::Exception& e) {
+      // Every literal, with its sign, also those after the clash.
+      std::string expected = "uncolorable NA lemma: [ ";
+      for (const L& l : k.lemma) {
+        std::ostringstream atom;
+        atom << brox::outterm(&m, l.atom());
+        expected += l.negative() ? "(not " + atom.str() + ") " : atom.str() + " ";
+      }
+      EXPECT_EQ(std::string(e.what()), expected + "]");
+    }
+  }
+  brox::na::ExpLemma proof({L(b, false)});
+  EXPECT_EQ(itp.get_interpolant(&sides, &proof), m.true_term);
 }
 
 }  // namespace
