@@ -1,8 +1,8 @@
 // The continued-fraction approximator, the multiplication lemmas and those of
-// exp and pi, each against values known by construction: the lemmas of a
+// exp, sin and pi, each against values known by construction: the lemmas of a
 // product or an exp term under a given model, read as clauses of literals
-// whose truth the model decides, and every lemma of exp checked true at
-// points where exp is known to lie in a narrow enclosure.
+// whose truth the model decides, and every lemma of exp and sin checked true
+// at points where the function is known to lie in a narrow enclosure.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,6 +18,7 @@
 #include "smtsolver/na/MultAxioms.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/PiAxioms.h"
+#include "smtsolver/na/SinAxioms.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
@@ -473,6 +474,165 @@ TEST(NaInterpolator, OneSidedLemmasOnly) {
   }
   brox::na::ExpLemma proof({L(b, false)});
   EXPECT_EQ(itp.get_interpolant(&sides, &proof), m.true_term);
+}
+
+}  // namespace
+
+namespace {
+
+// sin(s) for a shift term s = .{sin.shift}(t), and sin(t).
+struct SinFixture : Fixture {
+  SinFixture()
+      : shift(m.make_symbol(".{sin.shift}", m.get_function_type({m.rat_type}, m.rat_type))),
+        axioms(&m, &model, &approx, shift, m.pi_symbol) {
+    t = x;
+    s = m.make_term(shift, {t});
+    p = m.make_sin(t);
+    q = m.make_sin(s);
+    pi = m.make_pi();
+  }
+  // Every clause holds for s on a grid over (-pi, pi), sin(s) at either end
+  // of its enclosure at precision 12 and pi at either end of its own.
+  void expect_valid(const brox::na::LemmaList& lemmas) {
+    brox::na::PowerSeriesApproximator series(approx);
+    const Bounds pis = series.machin_pi_bounds(12);
+    for (int k = -25; k <= 25; ++k) {
+      const QNumber vs(k, 8);
+      const Bounds e = series.maclaurin_sin_bounds(vs, 12);
+      for (const QNumber& vq : {e.first, e.second}) {
+        for (const QNumber& vpi : {pis.first, pis.second}) {
+          model.values = {{s, vs}, {q, vq}, {pi, vpi}};
+          for (const auto& c : lemmas) EXPECT_EQ(value(c), Truth::TRUE) << "s = " << vs;
+        }
+      }
+    }
+  }
+  const brox::Symbol* shift;
+  brox::na::RationalApproximator approx;
+  brox::na::SinAxioms axioms;
+  const Term_* t;
+  const Term_* s;
+  const Term_* p;
+  const Term_* q;
+  const Term_* pi;
+};
+
+TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
+  SinFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  brox::na::LemmaList out;
+  // Models that each break some rows of the period's shape.
+  const struct {
+    QNumber s;
+    QNumber sin;
+    uint64_t emitted;
+  } shapes[] = {
+      {1, -1, 3},              // the signs on (0, pi), sin s = -1 only at -pi/2
+      {-1, 1, 3},              // the mirror image
+      {0, QNumber(1, 2), 4},   // sin 0 = 0, at most s, 1/2 only at pi/6, 5pi/6
+      {QNumber(1, 2), 1, 3},   // below s, 1 only at pi/2
+      {QNumber(7, 2), -1, 2},  // beyond pi the guarded rows stay quiet
+      {QNumber(1, 2), QNumber(1, 4), 0},
+  };
+  for (const auto& c : shapes) {
+    f.model.values = {{f.s, c.s}, {f.q, c.sin}, {f.pi, QNumber(22, 7)}};
+    brox::na::LemmaList rows;
+    EXPECT_EQ(f.axioms.make_shift_initial_lemma(f.q, rows, nullptr), c.emitted) << c.s;
+    for (const auto& clause : rows) EXPECT_NE(f.value(clause), Truth::TRUE);
+    out.insert(out.end(), rows.begin(), rows.end());
+  }
+  // A plain sine is no shift term.
+  EXPECT_EQ(f.axioms.make_shift_initial_lemma(f.p, out, nullptr), 0u);
+  // Monotonicity on each monotone stretch.
+  const Term_* b = f.m.make_term(f.shift, {f.y});
+  const Term_* sb = f.m.make_sin(b);
+  const struct {
+    QNumber a;
+    QNumber b;
+    QNumber sin_a;
+    QNumber sin_b;
+    uint64_t emitted;
+  } pairs[] = {
+      {0, 1, QNumber(1, 2), QNumber(1, 4), 1},
+      {-3, -2, -1, QNumber(-1, 2), 1},
+      {2, 3, 0, QNumber(1, 2), 1},
+      {-1, 2, 0, 0, 0},
+  };
+  for (const auto& c : pairs) {
+    f.model.values = {{f.s, c.a}, {b, c.b}, {f.q, c.sin_a}, {sb, c.sin_b}, {f.pi, QNumber(22, 7)}};
+    brox::na::LemmaList rows;
+    EXPECT_EQ(f.axioms.make_monotonicity_lemma(f.q, sb, rows, nullptr), c.emitted) << c.a;
+    for (const auto& clause : rows) EXPECT_EQ(f.value(clause), Truth::FALSE);
+  }
+  // Tangents above the concave half and below the convex one, and the five
+  // lines at 0, under models far off the curve.
+  for (const QNumber c : {QNumber(1), QNumber(5, 2), QNumber(-1), QNumber(-5, 2), QNumber(0)}) {
+    for (int precision : {0, 3}) {
+      const bool above = QNumber(0) < c;
+      f.model.values = {{f.s, c}, {f.q, above ? 2 : -2}, {f.pi, QNumber(22, 7)}};
+      const uint64_t k = f.axioms.make_tangent_lemma(f.q, c, series.maclaurin_sin_bounds(c, 4),
+                                                     series.maclaurin_sin_der_bounds(c, 4),
+                                                     precision, out, nullptr);
+      EXPECT_GE(k, 1u) << c << " " << precision;
+    }
+  }
+  // Secants below the concave half and above the convex one; none across 0
+  // or between equal points.
+  const struct {
+    QNumber a;
+    QNumber b;
+    QNumber at;
+    QNumber sin;
+    uint64_t emitted;
+  } secants[] = {
+      {0, 1, QNumber(1, 2), 0, 1}, {1, QNumber(3), 2, 0, 1}, {-2, QNumber(-1, 2), -1, 0, 1},
+      {-3, 0, -1, 0, 1},           {-1, 1, 0, 0, 0},         {1, 1, 1, 0, 0},
+  };
+  for (const auto& c : secants) {
+    f.model.values = {{f.s, c.at}, {f.q, c.sin}, {f.pi, QNumber(22, 7)}};
+    EXPECT_EQ(f.axioms.make_secant_lemma(f.q, c.a, series.maclaurin_sin_bounds(c.a, 4), c.b,
+                                         series.maclaurin_sin_bounds(c.b, 4), 3, out, nullptr),
+              c.emitted)
+        << c.a << " " << c.b;
+  }
+  f.expect_valid(out);
+  const auto stats = f.axioms.get_stats();
+  ASSERT_EQ(stats.size(), 7u);
+  EXPECT_EQ(stats[1].first, "trans_sin_num_shift_initial_lemmas");
+  EXPECT_EQ(stats[6].second, "4");
+}
+
+TEST(SinAxioms, ShiftTiesATermToItsPeriod) {
+  SinFixture f;
+  brox::na::LemmaList out;
+  const QNumber pi(22, 7);
+  // Shift lemmas for the periods n = -1, 0, 1 and the invariant lemmas, all
+  // true once s is t reduced into [-pi, pi) with that value of pi.
+  f.model.values = {{f.t, 7}, {f.s, 7}, {f.p, 0}, {f.q, 1}, {f.pi, pi}};
+  EXPECT_EQ(f.axioms.make_shift_invariant_lemma(f.p, f.q, out, nullptr), 2u);  // s < pi, p = q
+  for (int n = -1; n <= 1; ++n) {
+    const QNumber t = QNumber(2 * n) * pi + QNumber(1, 3);
+    f.model.values = {{f.t, t}, {f.s, t}, {f.pi, pi}};
+    EXPECT_EQ(f.axioms.make_shift_lemma(f.p, f.q, n, out, nullptr), n == 0 ? 0u : 1u) << n;
+  }
+  // s at pi itself is left to the other lemmas.
+  f.model.values = {{f.s, pi}, {f.t, pi}, {f.p, 0}, {f.q, 0}, {f.pi, pi}};
+  EXPECT_EQ(f.axioms.make_shift_invariant_lemma(f.p, f.q, out, nullptr), 0u);
+  for (int k = -60; k <= 60; ++k) {
+    const QNumber t(k, 6);
+    QNumber s = t;
+    while (!(s < pi)) s -= QNumber(2) * pi;
+    while (s < pi.neg()) s += QNumber(2) * pi;
+    f.model.values = {{f.t, t}, {f.s, s}, {f.p, 0}, {f.q, 0}, {f.pi, pi}};
+    for (const auto& c : out) EXPECT_EQ(f.value(c), Truth::TRUE) << "t = " << t;
+  }
+  // Range and value at 0 of a plain sine; the odd symmetry needs a value
+  // of sin(-t).
+  f.model.values = {{f.t, 0}, {f.p, 2}};
+  brox::na::LemmaList initial;
+  EXPECT_EQ(f.axioms.make_initial_lemma(f.p, initial, nullptr), 2u);
+  EXPECT_EQ(f.axioms.get_stats()[0].second, "2");
+  EXPECT_EQ(f.axioms.get_stats()[3].second, "2");
 }
 
 }  // namespace
