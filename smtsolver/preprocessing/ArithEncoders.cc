@@ -143,7 +143,7 @@ bool FloorEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constr
                               EncSet& added) {
   const Term_* x = t->get_child(0);
   QNumber m;
-  if (!integral_multiplier(mgr, x, &m)) {
+  if (!remainders || !integral_multiplier(mgr, x, &m)) {
     constraints.push_back(mgr->make_leq(t, x));
     constraints.push_back(mgr->make_not(mgr->make_leq(mgr->make_plus(t, mgr->make_number(1)), x)));
     return true;

@@ -229,9 +229,16 @@ TEST_F(EncoderTest, FloorOfIntegersAsRemainder) {
     TermList constraints;
     ConstraintEncoder::TermSet added;
     EXPECT_TRUE(floor(&tm, t, constraints, added));
+    // Without remainders (under interpolation) every floor is two bounds.
+    brox::FloorEncoder bounds_only(false);
+    TermList bounds;
+    ConstraintEncoder::TermSet none;
+    EXPECT_TRUE(bounds_only(&tm, t, bounds, none));
+    EXPECT_EQ(bounds.size(), 2u) << c.floor;
+    EXPECT_TRUE(none.empty()) << c.floor;
     if (c.multiplier == 0) {
+      EXPECT_EQ(constraints, bounds) << c.floor;
       EXPECT_TRUE(added.empty()) << c.floor;
-      EXPECT_EQ(constraints.size(), 2u) << c.floor;
       continue;
     }
     ASSERT_EQ(added.size(), 1u) << c.floor;
