@@ -23,6 +23,17 @@ const Term_* AxiomsProvider::make_neg(const Term_* t) {
   return manager->make_times(manager->make_number(-1), t);
 }
 
+const Term_* AxiomsProvider::number(const QNumber& q) {
+  return manager->make_number(q);
+}
+
+const Term_* AxiomsProvider::make_secant(const Term_* x, const QNumber& a, const QNumber& fa,
+                                         const QNumber& b, const QNumber& fb) {
+  const QNumber k = (fb - fa) / (b - a);
+  const QNumber r = fa - k * a;
+  return manager->make_plus(manager->make_times(number(k), x), number(r));
+}
+
 TheoryLit make_literal(TermManager* m, const Term_* t) {
   bool negative = false;
   while (m->get_tag(t->get_symbol()) == SymbolTag::NOT) {

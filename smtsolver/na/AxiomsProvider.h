@@ -82,6 +82,20 @@ class AxiomsProvider {
     return true;
   }
   bool fold(const Clause& lits, Clause& folded) const;
+  // Appends the clause when `pass`, counting it: the number appended.
+  template <class Kind>
+  uint64_t emit_if(bool pass, const Clause& lits, LemmaList& out, ProofList* proofs,
+                   uint64_t& counter) {
+    if (!pass || !append<Kind>(lits, out, proofs)) return 0;
+    ++counter;
+    return 1;
+  }
+  // The literal of a unit clause under the definite test: false in the model.
+  bool definite_test(TheoryLit l) { return value(l) == Truth::FALSE; }
+  // k·x + r, the line through (a, fa) and (b, fb), a != b; exact.
+  const Term_* make_secant(const Term_* x, const QNumber& a, const QNumber& fa, const QNumber& b,
+                           const QNumber& fb);
+  const Term_* number(const QNumber& q);
 
   TermManager* manager;
   ModelEvaluator* evaluator;

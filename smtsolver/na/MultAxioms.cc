@@ -21,14 +21,6 @@ bool MultAxioms::is_number(const Term_* t) const {
   return manager->number_values.contains(t->get_symbol());
 }
 
-template <class Kind>
-uint64_t MultAxioms::emit_if(bool pass, const Clause& lits, LemmaList& out, ProofList* proofs,
-                             uint64_t& counter) {
-  if (!pass || !append<Kind>(lits, out, proofs)) return 0;
-  ++counter;
-  return 1;
-}
-
 uint64_t MultAxioms::make_initial_axioms(bool eager, const Term_* t, LemmaList& out,
                                          ProofList* proofs) {
   if (filter != nullptr && filter->filter(t)) return 0;

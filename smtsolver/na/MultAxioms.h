@@ -50,9 +50,6 @@ class MultAxioms : public AxiomsProvider {
   bool is_number(const Term_* t) const;
   // (t = u) under the definite test.
   uint64_t sign_equality(const Term_* t, const Term_* u, LemmaList& out, ProofList* proofs);
-  template <class Kind>
-  uint64_t emit_if(bool pass, const Clause& lits, LemmaList& out, ProofList* proofs,
-                   uint64_t& counter);
 
   uint64_t num_zero_lemmas = 0;
   uint64_t num_sign_lemmas = 0;

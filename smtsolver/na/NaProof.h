@@ -34,6 +34,9 @@ BROX_NA_LEMMA_KIND(MulMonotonicityLemma, "na-mul-monotonicity");
 BROX_NA_LEMMA_KIND(MulBoundLemma, "na-mul-bound");
 // Division lemmas tie a quotient to the product of divisor and quotient.
 BROX_NA_LEMMA_KIND(DivLemma, "na-div");
+BROX_NA_LEMMA_KIND(ExpLemma, "na-exp");
+BROX_NA_LEMMA_KIND(PiBoundsLemma, "na-pi-bound");
+BROX_NA_LEMMA_KIND(SinLemma, "na-sin");
 
 #undef BROX_NA_LEMMA_KIND
 

@@ -11,6 +11,8 @@ namespace brox {
 
 namespace {
 
+constexpr int max_remainder_cases = 64;
+
 using termsimpl::is_numeral;
 using termsimpl::numeral_value;
 
@@ -49,6 +51,76 @@ bool collect_leaves(TermManager* mgr, const Term_* ite,
   return true;
 }
 
+struct LinearForm {
+  hsh::HashMap<const Term_*, QNumber> coeffs;
+  QNumber constant;
+  void add(const LinearForm& f, const QNumber& k) {
+    for (const auto& [leaf, c] : f.coeffs) coeffs[leaf] += k * c;
+    constant += k * f.constant;
+  }
+};
+
+// x as a linear combination of integer terms, or false when some leaf is
+// not an integer. Forms are built once per subterm.
+bool integer_linear_form(TermManager* mgr, const Term_* x, LinearForm* form) {
+  hsh::HashMap<const Term_*, LinearForm> forms;
+  auto scale_of = [&](const Term_* u, const Term_** v) -> const Term_* {
+    if (mgr->get_tag(u->get_symbol()) != SymbolTag::TIMES || u->get_arity() != 2) return nullptr;
+    const Term_* c = u->get_child(0);
+    *v = u->get_child(1);
+    if (!is_numeral(mgr, c)) std::swap(c, *v);
+    return is_numeral(mgr, c) ? c : nullptr;
+  };
+  std::vector<std::pair<const Term_*, bool>> stack{{x, false}};
+  while (!stack.empty()) {
+    auto [u, expanded] = stack.back();
+    if (forms.contains(u)) {
+      stack.pop_back();
+      continue;
+    }
+    const Term_* v = nullptr;
+    const Term_* c = scale_of(u, &v);
+    const bool sum = mgr->get_tag(u->get_symbol()) == SymbolTag::PLUS;
+    LinearForm f;
+    if (is_numeral(mgr, u)) {
+      f.constant = numeral_value(mgr, u);
+    } else if (!sum && c == nullptr) {
+      if (u->get_type() != mgr->int_type) return false;
+      f.coeffs[u] = QNumber(1);
+    } else if (!expanded) {
+      stack.back().second = true;
+      if (c != nullptr) {
+        stack.emplace_back(v, false);
+      } else {
+        for (uint64_t i = 0; i < u->get_arity(); ++i) stack.emplace_back(u->get_child(i), false);
+      }
+      continue;
+    } else if (c != nullptr) {
+      f.add(forms.find(v)->second, numeral_value(mgr, c));
+    } else {
+      for (uint64_t i = 0; i < u->get_arity(); ++i) {
+        f.add(forms.find(u->get_child(i))->second, QNumber(1));
+      }
+    }
+    forms.insert({u, std::move(f)});
+    stack.pop_back();
+  }
+  *form = std::move(forms.find(x)->second);
+  return true;
+}
+
+// When x is a linear combination of integer terms with rational
+// coefficients: true, with m the least positive integer that makes m·x an
+// integer for all values of the terms, the lcm of the coefficients'
+// denominators (the constant's too).
+bool integral_multiplier(TermManager* mgr, const Term_* x, QNumber* m) {
+  LinearForm form;
+  if (!integer_linear_form(mgr, x, &form)) return false;
+  *m = form.constant.get_den();
+  for (const auto& entry : form.coeffs) *m = lcm(*m, entry.second.get_den());
+  return true;
+}
+
 }  // namespace
 
 bool IntModCongrEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constraints,
@@ -67,10 +139,38 @@ bool IntModCongrEncoder::operator()(TermManager* mgr, const Term_* t, TermList& 
   return true;
 }
 
-bool FloorEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet&) {
+bool FloorEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constraints,
+                              EncSet& added) {
   const Term_* x = t->get_child(0);
-  constraints.push_back(mgr->make_leq(t, x));
-  constraints.push_back(mgr->make_not(mgr->make_leq(mgr->make_plus(t, mgr->make_number(1)), x)));
+  QNumber m;
+  if (!remainders || !integral_multiplier(mgr, x, &m)) {
+    constraints.push_back(mgr->make_leq(t, x));
+    constraints.push_back(mgr->make_not(mgr->make_leq(mgr->make_plus(t, mgr->make_number(1)), x)));
+    return true;
+  }
+  // m·x is an integer, so t <= x < t + 1 is m·x = m·t + r with an integer
+  // remainder 0 <= r < m. Written as two bounds, the floors of a congruence
+  // are strips along which branching can walk for ever when their residues
+  // leave no integer point. A small remainder also gets its cases: each
+  // fixes the floor by an equality, and the Diophantine system refutes
+  // equalities whose residues clash.
+  if (m == QNumber(1)) {
+    constraints.push_back(mgr->make_equal(t, x));
+    return true;
+  }
+  const Term_* r = int_constant(mgr, ".floor_rem_" + std::to_string(t->get_id()), added);
+  const Term_* mt = mgr->make_times(mgr->make_number(m), t);
+  constraints.push_back(
+      mgr->make_equal(mgr->make_times(mgr->make_number(m), x), mgr->make_plus(mt, r)));
+  constraints.push_back(mgr->make_leq(mgr->make_number(0), r));
+  constraints.push_back(mgr->make_leq(r, mgr->make_number(m - 1)));
+  if (!(QNumber(max_remainder_cases) < m)) {
+    const Term_* cases = mgr->false_term;
+    for (QNumber k(0); k < m; k += QNumber(1)) {
+      cases = mgr->make_or(cases, mgr->make_equal(r, mgr->make_number(k)));
+    }
+    constraints.push_back(cases);
+  }
   return true;
 }
 

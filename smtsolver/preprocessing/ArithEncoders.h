@@ -18,10 +18,17 @@ class IntModCongrEncoder : public EncFun {
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
 };
 
+// t <= x < t + 1 for t = floor(x); with `remainders`, where m·x is an
+// integer for some integer m, m·x = m·t + r with a fresh integer remainder
+// 0 <= r < m instead.
 class FloorEncoder : public EncFun {
  public:
+  explicit FloorEncoder(bool remainders = true) : remainders(remainders) {}
   SymbolTag::tag get_tag() const override { return SymbolTag::FLOOR; }
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
+
+ private:
+  bool remainders;
 };
 
 class TimesIteEncoder : public EncFun {

@@ -51,7 +51,7 @@ ConstraintEncoder::ConstraintEncoder(TermManager* mgr, config cfg, RewriteStack*
                                      cfg.ite_simplification);
     add_encoder(ite_encoder);
     add_encoder(new IntModCongrEncoder());
-    add_encoder(new FloorEncoder());
+    add_encoder(new FloorEncoder(cfg.floor_remainders));
     if (cfg.times_zero_line) {
       auto* chain = new chain_enc(SymbolTag::TIMES);
       add_encoder(chain);

@@ -40,6 +40,9 @@ class ConstraintEncoder {
     bool bv_div_by_zero_uf = false;
     bool fp_minmax_zero_uf = false;
     bool times_zero_line = false;
+    // Floors of integers as an equality with a fresh remainder; off where
+    // an interpolant must not name such a constant.
+    bool floor_remainders = true;
   };
 
   using TermSet = hsh::HashSet<const Term_*>;

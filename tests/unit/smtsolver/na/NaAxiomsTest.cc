@@ -1,17 +1,31 @@
-// The continued-fraction approximator and the multiplication lemmas, each
-// against values known by construction: the lemmas of a product under a
-// given model, read as clauses of literals whose truth the model decides.
+// The continued-fraction approximator, the multiplication lemmas and those of
+// exp, sin and pi, each against values known by construction: the lemmas of a
+// product or an exp term under a given model, read as clauses of literals
+// whose truth the model decides, and every lemma of exp and sin checked true
+// at points where the function is known to lie in a narrow enclosure.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/na/ExpAxioms.h"
+#include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/MultAxioms.h"
+#include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/PiAxioms.h"
+#include "smtsolver/na/SinAxioms.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/SymbolTag.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 
 namespace {
 
@@ -212,6 +226,413 @@ TEST(PowerSeriesApproximator, KnownEnclosures) {
   EXPECT_THROW(p.maclaurin_sin_bounds(-4, 0), brox::na::PowerSeriesApproximator::error);
   const Bounds s3 = p.maclaurin_sin_bounds(QNumber(314, 100), 2);
   EXPECT_TRUE(s3.first < QNumber(16, 10000) && QNumber(15, 10000) < s3.second);
+}
+
+}  // namespace
+
+namespace {
+
+using Bounds = brox::na::PowerSeriesApproximator::Bounds;
+
+// exp(x) for a rational variable x, with its lemma generators.
+struct ExpFixture : Fixture {
+  ExpFixture() : exp_axioms(&m, &model, &approx), pi_axioms(&m, &model) {
+    p = m.make_exp(x);
+    pi = m.make_pi();
+  }
+  // Every clause holds wherever exp(x) lies in its enclosure at precision
+  // 12, for x on a grid over [-3, 3].
+  void expect_valid(const brox::na::LemmaList& lemmas) {
+    brox::na::PowerSeriesApproximator series(approx);
+    for (int k = -12; k <= 12; ++k) {
+      const QNumber vx(k, 4);
+      const Bounds e = series.maclaurin_exp_bounds(vx, 12);
+      for (const QNumber& vp : {e.first, e.second}) {
+        model.values = {{x, vx}, {p, vp}};
+        for (const auto& c : lemmas) EXPECT_EQ(value(c), Truth::TRUE) << "x = " << vx;
+      }
+    }
+  }
+  brox::na::RationalApproximator approx;
+  brox::na::ExpAxioms exp_axioms;
+  brox::na::PiAxioms pi_axioms;
+  const Term_* p;
+  const Term_* pi;
+};
+
+TEST(ExpAxioms, InitialLemmasCutTheModel) {
+  const struct {
+    int64_t x;
+    bool has_value;
+    int64_t p;
+    uint64_t emitted;
+  } cases[] = {
+      {0, true, 2, 2},   // exp 0 = 1 and exp 0 <= 0 + 1
+      {1, true, 2, 1},   // exp x > x + 1 for x != 0
+      {0, true, -1, 3},  // exp x > 0, exp 0 = 1, x >= 0 gives exp x >= 1
+      {0, false, 0, 3},  // exp x > 0 needs a value: the other three
+      {0, true, 1, 0},
+  };
+  for (const auto& c : cases) {
+    ExpFixture f;
+    f.model.values = {{f.x, c.x}};
+    if (c.has_value) f.model.values[f.p] = c.p;
+    brox::na::LemmaList out;
+    brox::na::ProofList proofs;
+    EXPECT_EQ(f.exp_axioms.make_initial_lemma(f.p, out, &proofs), c.emitted) << c.x << " " << c.p;
+    ASSERT_EQ(proofs.size(), out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NE(f.value(out[i]), Truth::TRUE);
+      auto* lemma = static_cast<brox::na::NaProof*>(proofs[i]);
+      EXPECT_STREQ(lemma->get_external_name(), "na-exp");
+      EXPECT_EQ(lemma->clause, out[i]);
+      brox::proof::unref(proofs[i]);
+    }
+    EXPECT_EQ(f.exp_axioms.get_stats()[0].second, std::to_string(c.emitted));
+    f.expect_valid(out);
+  }
+}
+
+TEST(ExpAxioms, TangentsBelowAndSecantsAboveTheCurve) {
+  ExpFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  brox::na::LemmaList out;
+  // At 0 the tangent x + 1 touches the curve: a non-strict lemma.
+  f.model.values = {{f.x, 1}, {f.p, 1}};
+  ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 0, {1, 1}, {1, 1}, 3, out, nullptr), 1u);
+  ASSERT_EQ(out.back().size(), 1u);
+  EXPECT_FALSE(out.back()[0].negative());
+  // At 1 the line 2x + 1/2 from the coarse enclosures, strictly below.
+  f.model.values = {{f.x, 1}, {f.p, 2}};
+  ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 1, series.maclaurin_exp_bounds(1, 0),
+                                            series.maclaurin_exp_der_bounds(1, 0), 0, out, nullptr),
+            1u);
+  EXPECT_TRUE(out.back()[0].negative());
+  EXPECT_EQ(f.value(out.back()), Truth::FALSE);
+  // Exact and shortened lines, under a model far below the curve.
+  for (const QNumber c : {QNumber(1, 3), QNumber(-7, 5), QNumber(5, 2)}) {
+    for (int precision : {0, 1, 3}) {
+      const Bounds e = series.maclaurin_exp_bounds(c, 2);
+      f.model.values = {{f.x, c}, {f.p, -1}};
+      EXPECT_EQ(f.exp_axioms.make_tangent_lemma(f.p, c, e, series.maclaurin_exp_der_bounds(c, 2),
+                                                precision, out, nullptr),
+                1u)
+          << c << " " << precision;
+    }
+  }
+  // A model on the line does not violate it: nothing.
+  f.model.values = {{f.x, 1}, {f.p, 3}};
+  EXPECT_EQ(f.exp_axioms.make_tangent_lemma(f.p, 1, series.maclaurin_exp_bounds(1, 0),
+                                            series.maclaurin_exp_der_bounds(1, 0), 0, out, nullptr),
+            0u);
+  const size_t tangents = out.size();
+  // Secants with an open end at 0, where exp meets its enclosure's upper
+  // end 1, and closed ends elsewhere.
+  f.model.values = {{f.x, QNumber(-1, 2)}, {f.p, 1}};
+  ASSERT_EQ(f.exp_axioms.make_secant_lemma(f.p, -1, series.maclaurin_exp_bounds(-1, 2), 0, {1, 1},
+                                           0, out, nullptr),
+            1u);
+  EXPECT_TRUE(out.back()[0].negative());
+  EXPECT_FALSE(out.back()[1].negative());
+  f.model.values = {{f.x, 1}, {f.p, 5}};
+  ASSERT_EQ(f.exp_axioms.make_secant_lemma(f.p, 0, {1, 1}, 2, series.maclaurin_exp_bounds(2, 2), 2,
+                                           out, nullptr),
+            1u);
+  EXPECT_FALSE(out.back()[0].negative());
+  EXPECT_TRUE(out.back()[1].negative());
+  const auto stats = f.exp_axioms.get_stats();
+  EXPECT_EQ(stats[1].second, std::to_string(tangents));
+  EXPECT_EQ(stats[2].second, "2");
+  f.expect_valid(out);
+}
+
+TEST(ExpAxioms, LinesBelowTheCurve) {
+  ExpFixture f;
+  const struct {
+    QNumber a;
+    QNumber b;
+    bool below;
+  } cases[] = {
+      {0, 5, false},
+      {-1, 0, false},
+      {1, 1, false},  // touches at 0
+      {2, 0, true},
+      {3, 0, false},
+      {1, -1, true},
+      {QNumber(27, 10), 0, true},
+      {QNumber(272, 100), 0, false},  // e < 2.72: crosses
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.exp_axioms.no_exp_intersection(c.a, c.b), c.below) << c.a << " " << c.b;
+  }
+}
+
+TEST(ExpAxioms, MonotonicityAndFilter) {
+  ExpFixture f;
+  const Term_* y = f.y;
+  const Term_* q = f.m.make_exp(y);
+  f.model.values = {{f.x, 1}, {y, 0}, {f.p, 1}, {q, 2}};
+  brox::na::LemmaList out;
+  // x >= y but exp x < exp y: the second row only.
+  EXPECT_EQ(f.exp_axioms.make_monotonicity_lemma(f.p, q, out, nullptr), 1u);
+  EXPECT_EQ(f.value(out[0]), Truth::FALSE);
+  EXPECT_EQ(f.exp_axioms.get_stats()[3].second, "1");
+  struct Veto : brox::na::AxiomsFilter {
+    bool filter(const Term_*) override { return true; }
+    bool filter(const Term_*, const Term_*) override { return true; }
+    bool filter(const Term_*, const Term_*, const Term_*) override { return true; }
+    const brox::Symbol* get_shift_symbol() override { return nullptr; }
+  } veto;
+  f.exp_axioms.set_axioms_filter(&veto);
+  f.pi_axioms.set_axioms_filter(&veto);
+  f.model.values = {{f.x, 0}, {f.p, 2}, {f.pi, 0}};
+  EXPECT_EQ(f.exp_axioms.make_initial_lemma(f.p, out, nullptr), 0u);
+  EXPECT_EQ(f.exp_axioms.make_monotonicity_lemma(f.p, q, out, nullptr), 0u);
+  EXPECT_EQ(f.pi_axioms.make_bounds(f.pi, {3, 4}, out, nullptr), 0u);
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_EQ(f.exp_axioms.get_stats()[0].second, "0");
+}
+
+TEST(PiAxioms, BoundsOnlyWhereTheModelLeavesThem) {
+  const struct {
+    bool has_value;
+    QNumber pi;
+    uint64_t emitted;
+  } cases[] = {
+      {true, 3, 1}, {true, QNumber(22, 7), 0}, {true, 4, 1}, {true, 5, 1}, {false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ExpFixture f;
+    if (c.has_value) f.model.values = {{f.pi, c.pi}};
+    brox::na::LemmaList out;
+    brox::na::ProofList proofs;
+    EXPECT_EQ(f.pi_axioms.make_bounds(f.pi, {3, 4}, out, &proofs), c.emitted) << c.pi;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(f.value(out[i]), Truth::FALSE);
+      EXPECT_STREQ(static_cast<brox::na::NaProof*>(proofs[i])->get_external_name(), "na-pi-bound");
+      brox::proof::unref(proofs[i]);
+    }
+    // Both lemmas hold for pi itself.
+    f.model.values = {{f.pi, QNumber(314159, 100000)}};
+    for (const auto& clause : out) EXPECT_EQ(f.value(clause), Truth::TRUE);
+    EXPECT_EQ(f.pi_axioms.get_stats()[0],
+              (std::pair<std::string, std::string>{"trans_pi_num_bound_lemmas",
+                                                   std::to_string(c.emitted)}));
+  }
+}
+
+TEST(NaInterpolator, OneSidedLemmasOnly) {
+  brox::Configuration config;
+  brox::TermManager m;
+  brox::DpllSolver dpll{&config.dpll, &m};
+  struct Classifier : brox::itp::AtomClassifier {
+    explicit Classifier(brox::DpllSolver* d) { dpll = d; }
+  } classifier{&dpll};
+  brox::itp::TheoryAtomClassifier sides{&classifier};
+  auto var = [&](const char* name) { return m.make_constant(m.make_symbol(name, m.rat_type)); };
+  const Term_* zero = m.make_number(0);
+  const Term_* a = m.make_leq(var("a"), zero);
+  const Term_* b = m.make_leq(var("b"), zero);
+  const Term_* c = m.make_leq(var("c"), zero);
+  const Term_* u = m.make_leq(var("u"), zero);
+  sides.add_A_atom(a);
+  sides.add_B_atom(b);
+  sides.add_A_atom(c);
+  sides.add_B_atom(c);
+  brox::na::Interpolator itp(&m);
+  using L = brox::TheoryLit;
+  const struct {
+    std::vector<L> lemma;
+    const Term_* interpolant;  // null: uncolourable
+  } cases[] = {
+      {{L(a, false)}, m.false_term},
+      {{L(c, true)}, m.false_term},
+      {{L(b, false)}, m.true_term},
+      {{L(a, false), L(c, true)}, m.false_term},
+      {{L(c, false), L(b, true)}, m.true_term},
+      {{L(u, false)}, nullptr},
+      {{L(a, false), L(b, true), L(u, false)}, nullptr},
+  };
+  for (const auto& k : cases) {
+    if (k.interpolant != nullptr) {
+      EXPECT_EQ(itp.get_trivial_interpolant(&sides, k.lemma), k.interpolant);
+      continue;
+    }
+    try {
+      itp.get_trivial_interpolant(&sides, k.lemma);
+      ADD_FAILURE() << "no error";
+    } catch (const brox::Exception& e) {
+      // Every literal, with its sign, also those after the clash.
+      std::string expected = "uncolorable NA lemma: [ ";
+      for (const L& l : k.lemma) {
+        std::ostringstream atom;
+        atom << brox::outterm(&m, l.atom());
+        expected += l.negative() ? "(not " + atom.str() + ") " : atom.str() + " ";
+      }
+      EXPECT_EQ(std::string(e.what()), expected + "]");
+    }
+  }
+  brox::na::ExpLemma proof({L(b, false)});
+  EXPECT_EQ(itp.get_interpolant(&sides, &proof), m.true_term);
+}
+
+}  // namespace
+
+namespace {
+
+// sin(s) for a shift term s = .{sin.shift}(t), and sin(t).
+struct SinFixture : Fixture {
+  SinFixture()
+      : shift(m.make_symbol(".{sin.shift}", m.get_function_type({m.rat_type}, m.rat_type))),
+        axioms(&m, &model, &approx, shift, m.pi_symbol) {
+    t = x;
+    s = m.make_term(shift, {t});
+    p = m.make_sin(t);
+    q = m.make_sin(s);
+    pi = m.make_pi();
+  }
+  // Every clause holds for s on a grid over (-pi, pi), sin(s) at either end
+  // of its enclosure at precision 12 and pi at either end of its own.
+  void expect_valid(const brox::na::LemmaList& lemmas) {
+    brox::na::PowerSeriesApproximator series(approx);
+    const Bounds pis = series.machin_pi_bounds(12);
+    for (int k = -25; k <= 25; ++k) {
+      const QNumber vs(k, 8);
+      const Bounds e = series.maclaurin_sin_bounds(vs, 12);
+      for (const QNumber& vq : {e.first, e.second}) {
+        for (const QNumber& vpi : {pis.first, pis.second}) {
+          model.values = {{s, vs}, {q, vq}, {pi, vpi}};
+          for (const auto& c : lemmas) EXPECT_EQ(value(c), Truth::TRUE) << "s = " << vs;
+        }
+      }
+    }
+  }
+  const brox::Symbol* shift;
+  brox::na::RationalApproximator approx;
+  brox::na::SinAxioms axioms;
+  const Term_* t;
+  const Term_* s;
+  const Term_* p;
+  const Term_* q;
+  const Term_* pi;
+};
+
+TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
+  SinFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  brox::na::LemmaList out;
+  // Models that each break some rows of the period's shape.
+  const struct {
+    QNumber s;
+    QNumber sin;
+    uint64_t emitted;
+  } shapes[] = {
+      {1, -1, 3},              // the signs on (0, pi), sin s = -1 only at -pi/2
+      {-1, 1, 3},              // the mirror image
+      {0, QNumber(1, 2), 4},   // sin 0 = 0, at most s, 1/2 only at pi/6, 5pi/6
+      {QNumber(1, 2), 1, 3},   // below s, 1 only at pi/2
+      {QNumber(7, 2), -1, 2},  // beyond pi the guarded rows stay quiet
+      {QNumber(1, 2), QNumber(1, 4), 0},
+  };
+  for (const auto& c : shapes) {
+    f.model.values = {{f.s, c.s}, {f.q, c.sin}, {f.pi, QNumber(22, 7)}};
+    brox::na::LemmaList rows;
+    EXPECT_EQ(f.axioms.make_shift_initial_lemma(f.q, rows, nullptr), c.emitted) << c.s;
+    for (const auto& clause : rows) EXPECT_NE(f.value(clause), Truth::TRUE);
+    out.insert(out.end(), rows.begin(), rows.end());
+  }
+  // A plain sine is no shift term.
+  EXPECT_EQ(f.axioms.make_shift_initial_lemma(f.p, out, nullptr), 0u);
+  // Monotonicity on each monotone stretch.
+  const Term_* b = f.m.make_term(f.shift, {f.y});
+  const Term_* sb = f.m.make_sin(b);
+  const struct {
+    QNumber a;
+    QNumber b;
+    QNumber sin_a;
+    QNumber sin_b;
+    uint64_t emitted;
+  } pairs[] = {
+      {0, 1, QNumber(1, 2), QNumber(1, 4), 1},
+      {-3, -2, -1, QNumber(-1, 2), 1},
+      {2, 3, 0, QNumber(1, 2), 1},
+      {-1, 2, 0, 0, 0},
+  };
+  for (const auto& c : pairs) {
+    f.model.values = {{f.s, c.a}, {b, c.b}, {f.q, c.sin_a}, {sb, c.sin_b}, {f.pi, QNumber(22, 7)}};
+    brox::na::LemmaList rows;
+    EXPECT_EQ(f.axioms.make_monotonicity_lemma(f.q, sb, rows, nullptr), c.emitted) << c.a;
+    for (const auto& clause : rows) EXPECT_EQ(f.value(clause), Truth::FALSE);
+  }
+  // Tangents above the concave half and below the convex one, and the five
+  // lines at 0, under models far off the curve.
+  for (const QNumber c : {QNumber(1), QNumber(5, 2), QNumber(-1), QNumber(-5, 2), QNumber(0)}) {
+    for (int precision : {0, 3}) {
+      const bool above = QNumber(0) < c;
+      f.model.values = {{f.s, c}, {f.q, above ? 2 : -2}, {f.pi, QNumber(22, 7)}};
+      const uint64_t k = f.axioms.make_tangent_lemma(f.q, c, series.maclaurin_sin_bounds(c, 4),
+                                                     series.maclaurin_sin_der_bounds(c, 4),
+                                                     precision, out, nullptr);
+      EXPECT_GE(k, 1u) << c << " " << precision;
+    }
+  }
+  // Secants below the concave half and above the convex one; none across 0
+  // or between equal points.
+  const struct {
+    QNumber a;
+    QNumber b;
+    QNumber at;
+    QNumber sin;
+    uint64_t emitted;
+  } secants[] = {
+      {0, 1, QNumber(1, 2), 0, 1}, {1, QNumber(3), 2, 0, 1}, {-2, QNumber(-1, 2), -1, 0, 1},
+      {-3, 0, -1, 0, 1},           {-1, 1, 0, 0, 0},         {1, 1, 1, 0, 0},
+  };
+  for (const auto& c : secants) {
+    f.model.values = {{f.s, c.at}, {f.q, c.sin}, {f.pi, QNumber(22, 7)}};
+    EXPECT_EQ(f.axioms.make_secant_lemma(f.q, c.a, series.maclaurin_sin_bounds(c.a, 4), c.b,
+                                         series.maclaurin_sin_bounds(c.b, 4), 3, out, nullptr),
+              c.emitted)
+        << c.a << " " << c.b;
+  }
+  f.expect_valid(out);
+  const auto stats = f.axioms.get_stats();
+  ASSERT_EQ(stats.size(), 7u);
+  EXPECT_EQ(stats[1].first, "trans_sin_num_shift_initial_lemmas");
+  EXPECT_EQ(stats[6].second, "4");
+}
+
+TEST(SinAxioms, ShiftTiesATermToItsPeriod) {
+  SinFixture f;
+  brox::na::LemmaList out;
+  const QNumber pi(22, 7);
+  // Shift lemmas for the periods n = -1, 0, 1 and the invariant lemmas, all
+  // true once s is t reduced into [-pi, pi) with that value of pi.
+  f.model.values = {{f.t, 7}, {f.s, 7}, {f.p, 0}, {f.q, 1}, {f.pi, pi}};
+  EXPECT_EQ(f.axioms.make_shift_invariant_lemma(f.p, f.q, out, nullptr), 2u);  // s < pi, p = q
+  for (int n = -1; n <= 1; ++n) {
+    const QNumber t = QNumber(2 * n) * pi + QNumber(1, 3);
+    f.model.values = {{f.t, t}, {f.s, t}, {f.pi, pi}};
+    EXPECT_EQ(f.axioms.make_shift_lemma(f.p, f.q, n, out, nullptr), n == 0 ? 0u : 1u) << n;
+  }
+  // s at pi itself is left to the other lemmas.
+  f.model.values = {{f.s, pi}, {f.t, pi}, {f.p, 0}, {f.q, 0}, {f.pi, pi}};
+  EXPECT_EQ(f.axioms.make_shift_invariant_lemma(f.p, f.q, out, nullptr), 0u);
+  for (int k = -60; k <= 60; ++k) {
+    const QNumber t(k, 6);
+    QNumber s = t;
+    while (!(s < pi)) s -= QNumber(2) * pi;
+    while (s < pi.neg()) s += QNumber(2) * pi;
+    f.model.values = {{f.t, t}, {f.s, s}, {f.p, 0}, {f.q, 0}, {f.pi, pi}};
+    for (const auto& c : out) EXPECT_EQ(f.value(c), Truth::TRUE) << "t = " << t;
+  }
+  // Range and value at 0 of a plain sine; the odd symmetry needs a value
+  // of sin(-t).
+  f.model.values = {{f.t, 0}, {f.p, 2}};
+  brox::na::LemmaList initial;
+  EXPECT_EQ(f.axioms.make_initial_lemma(f.p, initial, nullptr), 2u);
+  EXPECT_EQ(f.axioms.get_stats()[0].second, "2");
+  EXPECT_EQ(f.axioms.get_stats()[3].second, "2");
 }
 
 }  // namespace

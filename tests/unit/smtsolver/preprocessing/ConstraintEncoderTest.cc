@@ -200,6 +200,75 @@ TEST_F(EncoderTest, ArithmeticDefinitions) {
   EXPECT_TRUE(eliminable);
 }
 
+// A floor of integers with rational coefficients is m·a = m·t + r with a
+// fresh remainder 0 <= r < m: checked by evaluation, the constraints must
+// hold for the true floor with its remainder and for no other value.
+TEST_F(EncoderTest, FloorOfIntegersAsRemainder) {
+  struct Case {
+    const char* floor;
+    int64_t multiplier;  // m, 0 when the argument is not over integers
+  };
+  const Case cases[] = {
+      {"(div (- (* 4 x) 4) 6)", 3},
+      {"(div (+ x (* 2 y)) 9)", 9},
+      {"(to_int (+ (* (/ 1 2) (to_real x)) (* (/ 1 3) (to_real y))))", 6},
+      {"(to_int (+ (* (/ 1 2) (to_real x)) (/ 3 4)))", 4},
+      {"(to_int (* (/ 1 2) (+ (to_real x) r)))", 0},
+  };
+  const Term_* x = con("x");
+  const Term_* y = con("y");
+  auto value = [&](const Term_* t, const TermList& from, const TermList& to) {
+    const Term_* v = tm.substitute(t, from, to);
+    EXPECT_TRUE(tm.number_values.contains(v->get_symbol())) << text(v);
+    return tm.number_values.find(v->get_symbol())->second;
+  };
+  for (const Case& c : cases) {
+    const Term_* t = term(c.floor);
+    ASSERT_EQ(tm.get_tag(t->get_symbol()), brox::SymbolTag::FLOOR) << c.floor;
+    brox::FloorEncoder floor;
+    TermList constraints;
+    ConstraintEncoder::TermSet added;
+    EXPECT_TRUE(floor(&tm, t, constraints, added));
+    // Without remainders (under interpolation) every floor is two bounds.
+    brox::FloorEncoder bounds_only(false);
+    TermList bounds;
+    ConstraintEncoder::TermSet none;
+    EXPECT_TRUE(bounds_only(&tm, t, bounds, none));
+    EXPECT_EQ(bounds.size(), 2u) << c.floor;
+    EXPECT_TRUE(none.empty()) << c.floor;
+    if (c.multiplier == 0) {
+      EXPECT_EQ(constraints, bounds) << c.floor;
+      EXPECT_TRUE(added.empty()) << c.floor;
+      continue;
+    }
+    ASSERT_EQ(added.size(), 1u) << c.floor;
+    const Term_* rem = *added.begin();
+    // The cases of the remainder stand in the constraints when m is small.
+    EXPECT_EQ(constraints.size(), 4u) << c.floor;
+    const Term_* all = tm.true_term;
+    for (const Term_* k : constraints) all = tm.make_and(all, k);
+    for (int64_t vx = -7; vx <= 7; ++vx) {
+      for (int64_t vy = -2; vy <= 2; ++vy) {
+        const TermList from{x, y};
+        const TermList to{tm.make_number(vx), tm.make_number(vy)};
+        const brox::QNumber f = value(t->get_child(0), from, to).floor();
+        for (int64_t dt = -1; dt <= 1; ++dt) {
+          int satisfied = 0;
+          for (int64_t vr = -1; vr <= c.multiplier; ++vr) {
+            const Term_* e =
+                tm.substitute(all, {x, y, t, rem},
+                              {tm.make_number(vx), tm.make_number(vy),
+                               tm.make_number(f + brox::QNumber(dt)), tm.make_number(vr)});
+            ASSERT_TRUE(e == tm.true_term || e == tm.false_term) << text(e);
+            satisfied += e == tm.true_term;
+          }
+          EXPECT_EQ(satisfied, dt == 0 ? 1 : 0) << c.floor << " x=" << vx << " y=" << vy;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(EncoderTest, TermIteSimplification) {
   brox::TermIteEncoder simplifier(&tm, false, 0, true);
   struct Case {

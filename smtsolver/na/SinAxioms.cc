@@ -1,0 +1,211 @@
+#include "smtsolver/na/SinAxioms.h"
+
+#include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/RationalApproximator.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::na {
+
+std::vector<std::pair<std::string, std::string>> SinAxioms::get_stats() const {
+  return {{"trans_sin_num_initial_lemmas", std::to_string(num_initial_lemmas)},
+          {"trans_sin_num_shift_initial_lemmas", std::to_string(num_shift_initial_lemmas)},
+          {"trans_sin_num_shift_invariant_lemmas", std::to_string(num_shift_invariant_lemmas)},
+          {"trans_sin_num_shift_lemmas", std::to_string(num_shift_lemmas)},
+          {"trans_sin_num_monotonicity_lemmas", std::to_string(num_monotonicity_lemmas)},
+          {"trans_sin_num_tangent_lemmas", std::to_string(num_tangent_lemmas)},
+          {"trans_sin_num_secant_lemmas", std::to_string(num_secant_lemmas)}};
+}
+
+uint64_t SinAxioms::emit(bool pass, const Clause& lits, LemmaList& out, ProofList* proofs,
+                         uint64_t& counter) {
+  return emit_if<SinLemma>(pass, lits, out, proofs, counter);
+}
+
+const Term_* SinAxioms::pi() {
+  return manager->make_constant(pi_symbol);
+}
+
+const Term_* SinAxioms::pi_times(const QNumber& k) {
+  return manager->make_times(pi(), number(k));
+}
+
+uint64_t SinAxioms::make_initial_lemma(const Term_* p, LemmaList& out, ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p)) return 0;
+  const Term_* t = p->get_child(0);
+  const Term_* minus_one = number(-1);
+  const Term_* mirrored = manager->make_term(p->get_symbol(), {manager->make_times(minus_one, t)});
+  const TheoryLit upper = leq(p, number(1));
+  const TheoryLit lower = leq(minus_one, p);
+  const TheoryLit odd = eq(p, manager->make_times(minus_one, mirrored));
+  const Clause at_zero{~eq(t, number(0)), eq(p, number(0))};
+  uint64_t& c = num_initial_lemmas;
+  uint64_t n = emit(definite_test(upper), {upper}, out, proofs, c);
+  n += emit(definite_test(lower), {lower}, out, proofs, c);
+  n += emit(default_test(at_zero), at_zero, out, proofs, c);
+  n += emit(definite_test(odd), {odd}, out, proofs, c);
+  return n;
+}
+
+uint64_t SinAxioms::make_shift_invariant_lemma(const Term_* p, const Term_* q, LemmaList& out,
+                                               ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p, q)) return 0;
+  const Term_* t = p->get_child(0);
+  const Term_* s = q->get_child(0);
+  const Term_* minus_pi = manager->make_times(number(-1), pi());
+  uint64_t& c = num_shift_invariant_lemmas;
+  const TheoryLit from = leq(minus_pi, s);
+  const TheoryLit below = ~leq(pi(), s);
+  const TheoryLit same = eq(p, q);
+  const Clause inside{~leq(minus_pi, t), leq(pi(), t), eq(t, s)};
+  uint64_t n = emit(default_test({from}), {from}, out, proofs, c);
+  n += emit(value(leq(s, pi())) != Truth::TRUE, {below}, out, proofs, c);
+  n += emit(default_test({same}), {same}, out, proofs, c);
+  n += emit(default_test(inside), inside, out, proofs, c);
+  return n;
+}
+
+uint64_t SinAxioms::make_shift_lemma(const Term_* p, const Term_* q, const QNumber& n,
+                                     LemmaList& out, ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p, q)) return 0;
+  const Term_* t = p->get_child(0);
+  const Term_* s = q->get_child(0);
+  const QNumber two_n = QNumber(2) * n;
+  const Term_* lo = manager->make_times(number(two_n - QNumber(1)), pi());
+  const Term_* hi = manager->make_times(number(two_n + QNumber(1)), pi());
+  const Term_* d = manager->make_plus(t, manager->make_times(number(two_n.neg()), pi()));
+  const Clause lits{~leq(lo, t), leq(hi, t), eq(s, d)};
+  return emit(default_test(lits), lits, out, proofs, num_shift_lemmas);
+}
+
+uint64_t SinAxioms::make_shift_initial_lemma(const Term_* p, LemmaList& out, ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p)) return 0;
+  const Term_* s = p->get_child(0);
+  if (s->get_symbol() != shift_symbol) return 0;
+  const Term_* y = p;
+  const Term_* zero = number(0);
+  const Term_* minus_pi = manager->make_times(number(-1), pi());
+  const Term_* minus_s = manager->make_times(number(-1), s);
+  // Rows 1 and 10 leave out the upper end of the period: a model with
+  // s >= pi satisfies them anyway.
+  const TheoryLit beyond = leq(pi(), s);
+  auto guarded = [&](Clause lits) {
+    lits.push_back(beyond);
+    return default_test(lits);
+  };
+  const Clause rows[] = {
+      {leq(s, zero), ~leq(y, zero)},
+      {leq(y, zero), ~leq(s, zero)},
+      {leq(s, minus_pi), leq(zero, s), ~leq(zero, y)},
+      {leq(zero, y), ~leq(s, minus_pi)},
+      {leq(zero, y), ~leq(zero, s)},
+      {leq(s, zero), ~leq(s, y)},
+      {leq(s, y), ~leq(s, zero)},
+      {leq(zero, s), ~leq(y, s)},
+      {leq(y, s), ~leq(zero, s)},
+      {~leq(manager->make_plus(minus_s, pi()), y)},
+      {leq(s, minus_pi), ~leq(y, manager->make_plus(minus_s, minus_pi))},
+      {leq(y, manager->make_plus(minus_s, minus_pi)), ~leq(s, minus_pi)},
+      {~eq(y, zero), eq(s, zero), eq(s, minus_pi)},
+      {~eq(s, zero), eq(y, zero)},
+      {~eq(s, minus_pi), eq(y, zero)},
+      {~eq(y, number(1)), eq(s, pi_times(QNumber(1, 2)))},
+      {~eq(s, pi_times(QNumber(1, 2))), eq(y, number(1))},
+      {~eq(y, number(-1)), eq(s, manager->make_times(minus_pi, number(QNumber(1, 2))))},
+      {~eq(s, manager->make_times(minus_pi, number(QNumber(1, 2)))), eq(y, number(-1))},
+      {~eq(y, number(QNumber(1, 2))), eq(s, pi_times(QNumber(1, 6))),
+       eq(s, pi_times(QNumber(5, 6)))},
+      {~eq(s, pi_times(QNumber(1, 6))), eq(y, number(QNumber(1, 2)))},
+      {~eq(s, pi_times(QNumber(5, 6))), eq(y, number(QNumber(1, 2)))},
+      {~eq(y, number(QNumber(-1, 2))), eq(s, pi_times(QNumber(-1, 6))),
+       eq(s, pi_times(QNumber(-5, 6)))},
+      {~eq(s, pi_times(QNumber(-1, 6))), eq(y, number(QNumber(-1, 2)))},
+      {~eq(s, pi_times(QNumber(-5, 6))), eq(y, number(QNumber(-1, 2)))},
+  };
+  uint64_t n = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const bool pass = i == 0 || i == 9 ? guarded(rows[i]) : default_test(rows[i]);
+    n += emit(pass, rows[i], out, proofs, num_shift_initial_lemmas);
+  }
+  return n;
+}
+
+uint64_t SinAxioms::make_monotonicity_lemma(const Term_* p1, const Term_* p2, LemmaList& out,
+                                            ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p1, p2)) return 0;
+  const Term_* a = p1->get_child(0);
+  const Term_* b = p2->get_child(0);
+  const Term_* minus_pi = pi_times(-1);
+  const Term_* half = pi_times(QNumber(1, 2));
+  const Term_* minus_half = pi_times(QNumber(-1, 2));
+  const Clause rows[] = {
+      {~leq(minus_half, a), leq(b, a), ~leq(b, half), ~leq(p2, p1)},
+      {~leq(minus_pi, a), leq(b, a), ~leq(b, minus_half), ~leq(p1, p2)},
+      {~leq(half, a), leq(b, a), ~leq(p1, p2)},
+  };
+  uint64_t n = 0;
+  for (const Clause& row : rows) {
+    n += emit(default_test(row), row, out, proofs, num_monotonicity_lemmas);
+  }
+  return n;
+}
+
+uint64_t SinAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const Bounds& sin_c,
+                                       const Bounds& cos_c, int precision, LemmaList& out,
+                                       ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p)) return 0;
+  const Term_* x = p->get_child(0);
+  const Term_* zero = number(0);
+  uint64_t& count = num_tangent_lemmas;
+  if (c.is_zero()) {
+    const Clause rows[] = {
+        {~eq(x, zero), eq(p, zero)}, {leq(x, zero), ~leq(x, p)}, {leq(x, p), ~leq(x, zero)},
+        {leq(zero, x), ~leq(p, x)},  {leq(p, x), ~leq(zero, x)},
+    };
+    uint64_t n = 0;
+    for (const Clause& row : rows) n += emit(default_test(row), row, out, proofs, count);
+    return n;
+  }
+  // Above sine on the concave half (c > 0), below it on the convex one.
+  const bool above = QNumber(0) < c;
+  QNumber m = cos_c.second;
+  QNumber q = (above ? sin_c.second : sin_c.first) - m * c;
+  if (precision != 0) {
+    const auto order = static_cast<unsigned>(precision);
+    q = approximator->approx(q, order, above ? 1 : -1);
+    m = approximator->approx(m, order, m.sign());
+  }
+  const Term_* line = manager->make_plus(manager->make_times(number(m), x), number(q));
+  const TheoryLit bound = above ? ~leq(line, p) : ~leq(p, line);
+  Clause lits;
+  if (!(m < QNumber(0))) lits.push_back(above ? leq(x, zero) : leq(zero, x));
+  lits.push_back(bound);
+  return emit(default_test(lits), lits, out, proofs, count);
+}
+
+uint64_t SinAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a,
+                                      const QNumber& b, const Bounds& at_b, int precision,
+                                      LemmaList& out, ProofList* proofs) {
+  if (filter != nullptr && filter->filter(p)) return 0;
+  if (a == b) return 0;
+  const QNumber& lo = a < b ? a : b;
+  const QNumber& hi = a < b ? b : a;
+  const bool concave = !(a < QNumber(0)) && !(b < QNumber(0));
+  const bool convex = !(QNumber(0) < a) && !(QNumber(0) < b);
+  if (!concave && !convex) return 0;
+  // The chord lies below sine on [0, pi] and above it on [-pi, 0].
+  QNumber fa = concave ? at_a.first : at_a.second;
+  QNumber fb = concave ? at_b.first : at_b.second;
+  if (precision != 0) {
+    fa = approximator->approx(fa, static_cast<unsigned>(precision), concave ? -1 : 1);
+    fb = approximator->approx(fb, static_cast<unsigned>(precision), concave ? -1 : 1);
+  }
+  const Term_* x = p->get_child(0);
+  const Term_* secant = make_secant(x, a, fa, b, fb);
+  const Term_* zero = number(0);
+  const Clause lits{lo.is_zero() ? leq(x, zero) : ~leq(number(lo), x),
+                    hi.is_zero() ? leq(zero, x) : ~leq(x, number(hi)),
+                    concave ? ~leq(p, secant) : ~leq(secant, p)};
+  return emit(default_test(lits), lits, out, proofs, num_secant_lemmas);
+}
+
+}  // namespace brox::na
