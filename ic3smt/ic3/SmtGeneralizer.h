@@ -26,7 +26,7 @@ class OptionsManager;
 class SmtGeneralizer {
  public:
   SmtGeneralizer(ModelManager* mm, OptionsManager* om);
-  ~SmtGeneralizer();
+  virtual ~SmtGeneralizer();
   SmtGeneralizer(const SmtGeneralizer&) = delete;
   SmtGeneralizer& operator=(const SmtGeneralizer&) = delete;
 
