@@ -8,6 +8,7 @@
 #include "ic3smt/options/OptionsManager.h"
 #include "ic3smt/param/IC3SmtParam.h"
 #include "ic3smt/provers/BmcProver.h"
+#include "ic3smt/provers/CTIGAR.h"
 #include "ic3smt/provers/KInductionProver.h"
 
 namespace brox::ic3 {
@@ -72,7 +73,7 @@ Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int
       return new BmcProver(logger, mm, om);
     case ProverMode::CTIGAR:
       if ((f & FEAT_NA) != 0 || pure_bool) return concrete(logger, mm, om);
-      unavailable("CTIGAR");
+      return new CTIGAR(logger, mm, om);
     case ProverMode::KIND:
       return new KInductionProver(logger, mm, om);
     default:

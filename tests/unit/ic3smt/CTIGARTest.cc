@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <memory>
+#include <sstream>
+
+#include "ic3smt/core/Prover.h"
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/horn/SmtModelParser.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/WitnessChecker.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
+#include "ic3smt/core/IC3SatSolver.h"
+
+namespace brox::ic3 {
+namespace {
+
+struct Outcome {
+  int verdict;  // 0 holds, 1 violated, 2 unknown
+  std::vector<std::string> stat_names;
+  std::string error;
+  std::map<std::string, std::string> stats;
+};
+
+// A VMT text through the engine's classes in the given mode. The raw
+// witness is checked against the model the prover ran on (CTIGAR brings it
+// into functional form): an invariant must be inductive and imply the
+// property, a trace must replay.
+Outcome run(const std::string& text, int mode,
+            const std::vector<std::pair<const char*, const char*>>& options = {}) {
+  Configuration config;
+  brox::Environment solver(config, false);
+  TermManager* tm = solver.get_term_manager();
+  Logger logger;
+  OptionsManager om;
+  ModelManager mm(tm);
+  Outcome out{-9, {}, ""};
+  try {
+    SmtModelParser parser(logger, tm, om);
+    std::istringstream in(text);
+    parser.parse(in);
+    TransitionSystem ts(tm);
+    for (const auto& [c, n] : parser.statevars) ts.add_state_var(c, n);
+    ts.set_init(parser.init);
+    ts.set_trans(parser.trans);
+    for (const Property& p : parser.properties) ts.add_property(p.formula, p.property_kind);
+    mm.init(ts);
+    for (const auto& [name, value] : options) {
+      const std::string n = name;
+      om.set_option(n.substr(0, n.find('.')), n.substr(n.find('.') + 1), value);
+    }
+    om.update_options(mm.get_features());
+    std::unique_ptr<Prover> prover(new_ic3_prover(&logger, &mm, &om, mode));
+    const lbool r = prover->prove(0);
+    out.verdict = r == l_True ? 0 : r == l_False ? 1 : 2;
+    WitnessChecker checker(&mm, IC3SolverFactory::get(&om));
+    CubeList w;
+    if (r == l_True) {
+      EXPECT_TRUE(prover->get_final_invariant(w));
+      EXPECT_TRUE(checker.check_safe(0, w)) << text;
+    } else if (r == l_False) {
+      EXPECT_EQ(prover->get_counterexample_trace(w), -1);
+      EXPECT_TRUE(checker.check_unsafe(0, w)) << text;
+    }
+    for (const auto& [name, value] : prover->get_stats()) {
+      out.stat_names.push_back(name);
+      out.stats[name] = value;
+    }
+  } catch (const Prover::error& e) {
+    out.verdict = e.code();
+    out.error = e.what();
+  }
+  return out;
+}
+
+std::string vmt(const std::string& decls, const std::string& init, const std::string& trans,
+                const std::string& prop, const char* kind = ":invar-property") {
+  return decls + "(define-fun i () Bool (! " + init + " :init true))\n(define-fun t () Bool (! " +
+         trans + " :trans true))\n(define-fun p () Bool (! " + prop + " " + kind +
+         " 0))\n(assert true)\n";
+}
+
+const char* kInt =
+    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n";
+const char* kReal =
+    "(declare-fun r () Real)(declare-fun r.n () Real)(define-fun s0 () Real (! r :next r.n))\n";
+const char* kTwo =
+    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
+    "(declare-fun y () Int)(declare-fun y.n () Int)(define-fun s1 () Int (! y :next y.n))\n"
+    "(declare-fun up () Bool)\n";
+
+struct Case {
+  std::string text;
+  int verdict;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all{
+      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 6)"), 0},
+      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 5)"), 1},
+      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 7))"), 0},
+      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 8))"), 1},
+      {vmt(kTwo, "(and (= x 0) (= y 0))",
+           "(and (= x.n (ite up (+ x 1) x)) (= y.n (ite up (+ y 1) y)))", "(= x y)"),
+       0},
+      {vmt(kTwo, "(and (= x 0) (= y 0))", "(and (= x.n (ite up (+ x 1) x)) (= y.n (+ y 1)))",
+           "(= x y)"),
+       1},
+      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(<= r (/ 5 2))"), 0},
+      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(< r 2)"), 1},
+      {vmt(kInt, "(>= x 0)", "(= x.n x)", "(not (= x 3))"), 1},
+  };
+  return all;
+}
+
+// Every case decided as IC3 on the concrete model decides it (its verdict
+// known by construction), in the default set-up and in the corners of the
+// options: refinement of consecution failures never, or at the first one;
+// no lifting; every refinement step along a spurious trace.
+TEST(CTIGAR, DecidesLikeConcreteIC3) {
+  const std::vector<std::vector<std::pair<const char*, const char*>>> setups{
+      {},
+      {{"ctigar.refine_caf_threshold", "0"}},
+      {{"ctigar.refine_caf_threshold", "1"}},
+      {{"ctigar.use_lifting", "false"}},
+      {{"ctigar.refine_max_steps", "0"}, {"ctigar.refine_add_extra_preds", "false"}},
+  };
+  unsigned long refinements = 0;
+  for (const Case& c : cases()) {
+    ASSERT_EQ(run(c.text, 0).verdict, c.verdict) << c.text;
+    for (const auto& setup : setups) {
+      Outcome o = run(c.text, 5, setup);
+      EXPECT_EQ(o.verdict, c.verdict) << c.text << o.error;
+      refinements += std::stoul(o.stats["num_refinements"]);
+    }
+  }
+  // The initial predicates alone do not decide the counters: the
+  // refinements ran.
+  EXPECT_NE(refinements, 0u);
+}
+
+TEST(CTIGAR, StatisticsFollowTheCoresAndLivenessIsRefused) {
+  const Outcome o = run(cases()[0].text, 5);
+  ASSERT_EQ(o.verdict, 0);
+  const std::vector<std::string> tail{"num_predicates",
+                                      "num_refinements",
+                                      "refinement_time",
+                                      "num_lifting_abstraction_successes",
+                                      "num_lifting_abstraction_failures",
+                                      "num_consecution_abstraction_failures"};
+  ASSERT_GE(o.stat_names.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(o.stat_names.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                                     o.stat_names.end()),
+            tail);
+  const Outcome live = run(vmt(kInt, "(= x 0)", "(= x.n (+ x 1))", "(> x 3)", ":live-property"), 5);
+  EXPECT_EQ(live.verdict, -1);
+  EXPECT_EQ(live.error, "liveness not yet supported by CTIGAR");
+}
+
+}  // namespace
+}  // namespace brox::ic3
