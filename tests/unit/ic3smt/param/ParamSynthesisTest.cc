@@ -309,6 +309,27 @@ TEST_F(Param, RefusalsOfParameterSortsAndModels) {
   }
 }
 
+// A ":param" annotation whose value is not "true" is disregarded with a
+// warning: the variable stays an ordinary state variable.
+TEST_F(Param, ParamAnnotationNotTrueOnlyWarns) {
+  std::string text = vmt(kChain);
+  const std::string annotation = "(! a :param true)";
+  text.replace(text.find(annotation), annotation.size(), "(! a :param false)");
+  Logger logger;
+  std::ostringstream log;
+  logger.out = &log;
+  logger.verbosity = 2;
+  logger.enable_section("IC3");
+  OptionsManager om;
+  SmtModelParser parser(logger, tm, om);
+  std::istringstream in(text);
+  parser.parse(in);
+  EXPECT_NE(log.str().find("WARNING: ignoring :param annotation with value false"),
+            std::string::npos);
+  ASSERT_EQ(parser.params.size(), 2u);
+  for (const Term_* p : parser.params) EXPECT_NE(p->to_shallow_str(), "a");
+}
+
 // Records the bad regions it is told and answers false once it has seen
 // `stop_after` of them.
 struct Recorder : Prover::ParamRegionCallback {
