@@ -10,26 +10,6 @@
 
 namespace brox::ic3 {
 
-namespace {
-
-// Every atom of t: Boolean-valued subterms that are no connective.
-void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
-                   TermList& out) {
-  TermList stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (is_atom(tm, u)) {
-      out.push_back(u);
-      continue;
-    }
-    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-  }
-}
-
-}  // namespace
-
 void IC3SmtInitializer::init(IC3State* s) {
   IC3SatInitializer::init(s);
   ModelManager* mm = s->model;

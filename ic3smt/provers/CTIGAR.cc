@@ -13,23 +13,6 @@ namespace brox::ic3 {
 
 namespace {
 
-// The atoms of t in depth-first order, each once, Boolean variables
-// included.
-void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
-                   TermList& out) {
-  TermList stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (is_atom(tm, u)) {
-      out.push_back(u);
-      continue;
-    }
-    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
-  }
-}
-
 Cube primed_of(ModelManager* mm, const Cube& c) {
   Cube out;
   for (TheoryLit l : c) out.emplace_back(mm->next(l.atom()), l.negative());

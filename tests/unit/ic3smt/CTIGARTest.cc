@@ -18,6 +18,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "ic3smt/core/IC3SatSolver.h"
+#include "tests/unit/ic3smt/ArithSystems.h"
 
 namespace brox::ic3 {
 namespace {
@@ -80,45 +81,7 @@ Outcome run(const std::string& text, int mode,
   return out;
 }
 
-std::string vmt(const std::string& decls, const std::string& init, const std::string& trans,
-                const std::string& prop, const char* kind = ":invar-property") {
-  return decls + "(define-fun i () Bool (! " + init + " :init true))\n(define-fun t () Bool (! " +
-         trans + " :trans true))\n(define-fun p () Bool (! " + prop + " " + kind +
-         " 0))\n(assert true)\n";
-}
-
-const char* kInt =
-    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n";
-const char* kReal =
-    "(declare-fun r () Real)(declare-fun r.n () Real)(define-fun s0 () Real (! r :next r.n))\n";
-const char* kTwo =
-    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
-    "(declare-fun y () Int)(declare-fun y.n () Int)(define-fun s1 () Int (! y :next y.n))\n"
-    "(declare-fun up () Bool)\n";
-
-struct Case {
-  std::string text;
-  int verdict;
-};
-
-const std::vector<Case>& cases() {
-  static const std::vector<Case> all{
-      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 6)"), 0},
-      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 5)"), 1},
-      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 7))"), 0},
-      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 8))"), 1},
-      {vmt(kTwo, "(and (= x 0) (= y 0))",
-           "(and (= x.n (ite up (+ x 1) x)) (= y.n (ite up (+ y 1) y)))", "(= x y)"),
-       0},
-      {vmt(kTwo, "(and (= x 0) (= y 0))", "(and (= x.n (ite up (+ x 1) x)) (= y.n (+ y 1)))",
-           "(= x y)"),
-       1},
-      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(<= r (/ 5 2))"), 0},
-      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(< r 2)"), 1},
-      {vmt(kInt, "(>= x 0)", "(= x.n x)", "(not (= x 3))"), 1},
-  };
-  return all;
-}
+using testing::vmt;
 
 // Every case decided as IC3 on the concrete model decides it (its verdict
 // known by construction), in the default set-up and in the corners of the
@@ -133,7 +96,7 @@ TEST(CTIGAR, DecidesLikeConcreteIC3) {
       {{"ctigar.refine_max_steps", "0"}, {"ctigar.refine_add_extra_preds", "false"}},
   };
   unsigned long refinements = 0;
-  for (const Case& c : cases()) {
+  for (const auto& c : testing::arithmetic_cases()) {
     ASSERT_EQ(run(c.text, 0).verdict, c.verdict) << c.text;
     for (const auto& setup : setups) {
       Outcome o = run(c.text, 5, setup);
@@ -147,7 +110,7 @@ TEST(CTIGAR, DecidesLikeConcreteIC3) {
 }
 
 TEST(CTIGAR, StatisticsFollowTheCoresAndLivenessIsRefused) {
-  const Outcome o = run(cases()[0].text, 5);
+  const Outcome o = run(testing::arithmetic_cases()[0].text, 5);
   ASSERT_EQ(o.verdict, 0);
   const std::vector<std::string> tail{"num_predicates",
                                       "num_refinements",
@@ -159,7 +122,8 @@ TEST(CTIGAR, StatisticsFollowTheCoresAndLivenessIsRefused) {
   EXPECT_EQ(std::vector<std::string>(o.stat_names.end() - static_cast<std::ptrdiff_t>(tail.size()),
                                      o.stat_names.end()),
             tail);
-  const Outcome live = run(vmt(kInt, "(= x 0)", "(= x.n (+ x 1))", "(> x 3)", ":live-property"), 5);
+  const Outcome live =
+      run(vmt(testing::kInt, "(= x 0)", "(= x.n (+ x 1))", "(> x 3)", ":live-property"), 5);
   EXPECT_EQ(live.verdict, -1);
   EXPECT_EQ(live.error, "liveness not yet supported by CTIGAR");
 }

@@ -5,24 +5,12 @@
 #include "ic3smt/param/CardManager.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/param/BoolEval.h"
 
 namespace brox::ic3 {
 namespace {
 
-bool eval(TermManager* tm, const Term_* t, const hsh::HashMap<const Term_*, bool>& v) {
-  const Symbol* s = t->get_symbol();
-  if (s == tm->true_symbol) return true;
-  if (s == tm->false_symbol) return false;
-  if (s == tm->not_symbol) return !eval(tm, t->get_child(0), v);
-  if (s == tm->and_symbol || s == tm->or_symbol) {
-    const bool is_and = s == tm->and_symbol;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) {
-      if (eval(tm, t->get_child(i), v) != is_and) return !is_and;
-    }
-    return is_and;
-  }
-  return v.find(t)->second;
-}
+using testing::eval;
 
 class Card : public ::testing::Test {
  protected:

@@ -19,30 +19,13 @@
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 #include "tests/unit/ic3smt/Z3Oracle.h"
+#include "tests/unit/ic3smt/param/BoolEval.h"
 
 namespace brox::ic3 {
 namespace {
 
-using Valuation = hsh::HashMap<const Term_*, bool>;
-
-// The truth value of a Boolean combination of the valued variables.
-bool eval(TermManager* tm, const Term_* t, const Valuation& v) {
-  const Symbol* s = t->get_symbol();
-  if (s == tm->true_symbol) return true;
-  if (s == tm->false_symbol) return false;
-  if (s == tm->not_symbol) return !eval(tm, t->get_child(0), v);
-  if (s == tm->and_symbol || s == tm->or_symbol) {
-    const bool is_and = s == tm->and_symbol;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) {
-      if (eval(tm, t->get_child(i), v) != is_and) return !is_and;
-    }
-    return is_and;
-  }
-  if (s == tm->iff_symbol) return eval(tm, t->get_child(0), v) == eval(tm, t->get_child(1), v);
-  auto it = v.find(t);
-  if (it == v.end()) ADD_FAILURE() << "no value for " << t->to_shallow_str();
-  return it != v.end() && it->second;
-}
+using testing::eval;
+using testing::Valuation;
 
 // One state variable of the given sort per name, frozen when it is a
 // parameter; the names refer to them in the formulas.
