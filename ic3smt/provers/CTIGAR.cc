@@ -195,15 +195,7 @@ bool CTIGARCexHandler::refine_step(const Cube* concrete, int k, TermList& preds,
     SmtGeneralizer& g;
     ~End() { g.end_compute(); }
   } end{g};
-  if (k == 1) {
-    g.add_init();
-  } else {
-    for (size_t j = static_cast<size_t>(std::max(k - 1, 0)); j < state->frames.size(); ++j) {
-      for (const FrameCube& fc : state->frames[j]) {
-        if (fc.active) g.add_frame_cube(fc.cube);
-      }
-    }
-  }
+  add_previous_frame(g, *state, k);
   if (concrete == nullptr) return false;
   g.add_frame_cube(*concrete);
   const Term_* itp = g.interpolant(*concrete);
