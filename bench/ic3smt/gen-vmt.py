@@ -20,6 +20,18 @@ counter that must reach its bound N and stays there (holds), N countdowns
 x > 0 with x' = x - 1 from any start, over Int and over Real, that need a
 ranking function (holds), and N processes of which the scheduler may starve
 the last (violated by a lasso).
+
+Parametric families (":param", frozen state variables; with the parameters
+free each instance is violated): a token ring of N stations whose token
+passes to station i only where the Boolean parameter e<i> enables it (safe,
+the last station never holding the token, exactly when some e<i> is off), a
+real bounded buffer whose push and pop guards are Boolean parameters (safe
+exactly when both are on), and a real counter starting anywhere up to N
+that grows by a real step p (safe exactly when p <= 0). OUTDIR/PARAMS lists
+"name n region" lines: the number of parameters and the good region as a
+Python expression over them; for each Boolean instance, NAME.fix-B.vmt is
+the system with the parameters fixed to the bits of B (parameter i to bit
+i).
 """
 import os
 import sys
@@ -35,6 +47,11 @@ class System:
         self.trans = "true"
         self.prop = "true"
         self.live = False
+        self.params = []  # (name, sort), also state variables
+
+    def param(self, name, sort):
+        self.params.append((name, sort))
+        return self.var(name, sort)
 
     def var(self, name, sort):
         self.vars.append((name, sort))
@@ -72,11 +89,17 @@ def write_vmt(s, path):
             f.write("(declare-fun %s () %s)\n" % (v, sort))
         for i, (v, sort) in enumerate(s.vars):
             f.write("(define-fun sv%d () %s (! %s :next %s))\n" % (i, sort, v, nx(v)))
+        for i, (p, sort) in enumerate(s.params):
+            f.write("(define-fun par%d () %s (! %s :param true))\n" % (i, sort, p))
         f.write("(define-fun init () Bool (! %s :init true))\n" % s.init)
-        f.write("(define-fun trans () Bool (! %s :trans true))\n" % s.trans)
+        f.write("(define-fun trans () Bool (! %s :trans true))\n" % frozen_trans(s))
         kind = "live-property" if s.live else "invar-property"
         f.write("(define-fun prop () Bool (! %s :%s 0))\n" % (s.prop, kind))
         f.write("(assert true)\n")
+
+
+def frozen_trans(s):
+    return conj([s.trans] + ["(= %s %s)" % (nx(p), p) for p, _ in s.params])
 
 
 def subst(text, mapping):
@@ -114,7 +137,7 @@ def write_horn(s, path):
         f.write("(declare-fun inv (%s) Bool)\n" % " ".join(sorts))
         f.write("(assert (forall (%s) (=> %s %s)))\n" % (cur_decl, subst(s.init, c), inv_c))
         f.write("(assert (forall (%s %s %s) (=> (and %s %s) %s)))\n"
-                % (cur_decl, next_decl, in_decl, inv_c, subst(s.trans, both), inv_n))
+                % (cur_decl, next_decl, in_decl, inv_c, subst(frozen_trans(s), both), inv_n))
         f.write("(assert (forall (%s) (=> (and %s (not %s)) false)))\n"
                 % (cur_decl, inv_c, subst(s.prop, c)))
         f.write("(check-sat)\n")
@@ -230,6 +253,51 @@ def live_starving(n):
     return s
 
 
+def token_ring(n):
+    s = System("ring-param-%d" % n, "violated")
+    t = [s.var("t%d" % i, "Bool") for i in range(n)]
+    e = [None] + [s.param("e%d" % i, "Bool") for i in range(1, n)]
+    s.init = conj([t[0]] + ["(not %s)" % v for v in t[1:]])
+    steps = ["(= %s (and %s (not %s)))" % (nx(t[0]), t[0], e[1])]
+    for i in range(1, n):
+        stay = "(and %s (not %s))" % (t[i], e[i + 1]) if i + 1 < n else t[i]
+        steps.append("(= %s (or (and %s %s) %s))" % (nx(t[i]), t[i - 1], e[i], stay))
+    s.trans = conj(steps)
+    s.prop = "(not %s)" % t[n - 1]
+    return s, "not (%s)" % " and ".join(e[1:])
+
+
+def param_buffer(n):
+    s = System("buffer-param-%d" % n, "violated")
+    c = s.var("c", "Real")
+    push, pop = s.inp("put", "Bool"), s.inp("take", "Bool")
+    gp, gt = s.param("gp", "Bool"), s.param("gt", "Bool")
+    s.init = "(= %s 0)" % c
+    s.trans = ("(ite (and %s (or (not %s) (< %s %d))) (= %s (+ %s 1)) "
+               "(ite (and %s (or (not %s) (> %s 0))) (= %s (- %s 1)) (= %s %s)))"
+               % (push, gp, c, n, nx(c), c, pop, gt, c, nx(c), c, nx(c), c))
+    s.prop = "(and (<= 0 %s) (<= %s %d))" % (c, c, n)
+    return s, "gp and gt"
+
+
+def real_step(n):
+    s = System("step-param-%d" % n, "violated")
+    x = s.var("x", "Real")
+    p = s.param("p", "Real")
+    s.init = "(and (<= 0 %s) (<= %s %d))" % (x, x, n)
+    s.trans = "(= %s (+ %s %s))" % (nx(x), x, p)
+    s.prop = "(<= %s %d)" % (x, n)
+    return s, "p <= 0"
+
+
+def fixed(s, bits):
+    f = System("%s.fix-%d" % (s.name, bits), "")
+    f.vars, f.inputs, f.trans, f.prop = s.vars, s.inputs, frozen_trans(s), s.prop
+    values = ["%s" % p if (bits >> i) & 1 else "(not %s)" % p for i, (p, _) in enumerate(s.params)]
+    f.init = conj([s.init] + values)
+    return f
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -245,6 +313,9 @@ def main():
     for n in (2, 3, 4):
         for safe in (True, False):
             systems.append(fischer(n, safe))
+    params = [token_ring(n) for n in sorted(set([3, 5] + [min(n, 9) for n in sizes]))]
+    params += [param_buffer(n) for n in sizes] + [real_step(n) for n in sizes]
+    systems += [p for p, _ in params]
     with open(os.path.join(out, "MANIFEST"), "w") as m:
         for s in systems:
             write_vmt(s, os.path.join(out, s.name + ".vmt"))
@@ -258,6 +329,12 @@ def main():
         for s in live:
             write_vmt(s, os.path.join(out, s.name + ".vmt"))
             m.write("%s %s\n" % (s.name, s.known))
+    with open(os.path.join(out, "PARAMS"), "w") as m:
+        for s, region in params:
+            m.write("%s %d %s\n" % (s.name, len(s.params), region))
+            if all(sort == "Bool" for _, sort in s.params):
+                for bits in range(1 << len(s.params)):
+                    write_vmt(fixed(s, bits), os.path.join(out, "%s.fix-%d.vmt" % (s.name, bits)))
 
 
 if __name__ == "__main__":

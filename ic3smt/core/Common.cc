@@ -81,4 +81,19 @@ bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
   return true;
 }
 
+void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
+                   TermList& out) {
+  TermList stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (is_atom(tm, u)) {
+      out.push_back(u);
+      continue;
+    }
+    for (uint64_t i = u->get_arity(); i-- > 0;) stack.push_back(u->get_child(i));
+  }
+}
+
 }  // namespace brox::ic3

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/terms/TermBank.h"
 
 namespace brox {
@@ -44,6 +45,10 @@ const Term_* make_value_equal(TermManager* tm, const Term_* a, const Term_* b);
 // A Boolean-valued term that is no connective (true, false, and, or, not,
 // iff): a Boolean variable or a theory atom.
 bool is_atom(TermManager* tm, const Term_* t);
+// Appends every atom of t not in seen, in depth-first order (Boolean
+// variables included); seen receives every subterm visited.
+void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
+                   TermList& out);
 // The literals of a conjunction, each atom first passed through `map` when
 // one is given; false (the output then partial) when t is no conjunction of
 // literals.

@@ -47,6 +47,8 @@ class IC3Core {
   virtual std::string cube2str(const Cube& cube) const;
 
   const IC3State& get_state() const { return state; }
+  // Adds another run's counters into this one's.
+  void update_stats(const IC3Core& other) { state.update_stats(other.state); }
   size_t num_frames() const { return state.frames.size(); }
 
  private:

@@ -173,8 +173,12 @@ class IC3ProofObligationManager : public IC3Module {
  public:
   virtual ProofObligation* operator()(const Cube* cube, int frame, int depth,
                                       ProofObligation* next) = 0;
-  virtual int operator()(ProofObligation* o, int frame, const Cube& state_cube, const Cube& inputs,
-                         const Cube& primed) = 0;
+  // Called when o's cube has a predecessor in frame - 1: 1 to go on with
+  // the predecessor (which the manager may replace, with its inputs and
+  // successor), 0 when o counts as blocked at frame with the cube left in
+  // state_cube.
+  virtual int operator()(ProofObligation* o, int frame, Cube& state_cube, Cube& inputs,
+                         Cube& primed) = 0;
   virtual void operator()(ProofObligation* o, int frame) = 0;
 };
 

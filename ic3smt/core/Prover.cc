@@ -1,9 +1,14 @@
 #include "ic3smt/core/Prover.h"
 
+#include <memory>
+
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/param/IC3SmtParam.h"
 #include "ic3smt/provers/BmcProver.h"
+#include "ic3smt/provers/CTIGAR.h"
 #include "ic3smt/provers/KInductionProver.h"
 
 namespace brox::ic3 {
@@ -25,6 +30,29 @@ Prover* concrete(Logger* logger, ModelManager* mm, OptionsManager* om) {
   return new IC3Smt(logger, mm, om);
 }
 
+// Without implicit abstraction in this build, a model that is not pure
+// Boolean gets the concrete parametric engine when its features allow it,
+// under the abstraction's rule that parameters are Boolean.
+Prover* abstract_param(Logger* logger, ModelManager* mm, OptionsManager* om) {
+  const uint32_t f = mm->get_features();
+  if (f != FEAT_BOOL) {
+    if ((f & (FEAT_UF | FEAT_BV | FEAT_ARR | FEAT_INT)) != 0) {
+      unavailable("parameter synthesis with implicit abstraction");
+    }
+    auto p = std::make_unique<IC3SmtParam>(logger, mm, om, l_Undef, -1);
+    p->set_bool_params_only(true);
+    return p.release();
+  }
+  bool& itp = om->ic3smt.cubegen_use_itp;
+  struct Restore {
+    bool& option;
+    bool saved;
+    ~Restore() { option = saved; }
+  } restore{itp, itp};
+  itp = false;
+  return new IC3SmtParam(logger, mm, om, l_Undef, -1);
+}
+
 }  // namespace
 
 Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int mode) {
@@ -38,14 +66,14 @@ Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int
       if ((f & (FEAT_UF | FEAT_BV | FEAT_ARR | FEAT_INT)) != 0) {
         throw Exception("model features incompatible with parameter synthesis");
       }
-      unavailable("parameter synthesis");
+      return new IC3SmtParam(logger, mm, om, l_Undef, -1);
     case ProverMode::ABSTRACT_PARAM:
-      unavailable("parameter synthesis with implicit abstraction");
+      return abstract_param(logger, mm, om);
     case ProverMode::BMC:
       return new BmcProver(logger, mm, om);
     case ProverMode::CTIGAR:
       if ((f & FEAT_NA) != 0 || pure_bool) return concrete(logger, mm, om);
-      unavailable("CTIGAR");
+      return new CTIGAR(logger, mm, om);
     case ProverMode::KIND:
       return new KInductionProver(logger, mm, om);
     default:

@@ -10,26 +10,6 @@
 
 namespace brox::ic3 {
 
-namespace {
-
-// Every atom of t: Boolean-valued subterms that are no connective.
-void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
-                   TermList& out) {
-  TermList stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (is_atom(tm, u)) {
-      out.push_back(u);
-      continue;
-    }
-    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-  }
-}
-
-}  // namespace
-
 void IC3SmtInitializer::init(IC3State* s) {
   IC3SatInitializer::init(s);
   ModelManager* mm = s->model;
@@ -140,6 +120,18 @@ void IC3SmtCubeGeneralizer::init(IC3State* s) {
   if (enabled) generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
 }
 
+void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
+  if (k == 1) {
+    g.add_init();
+    return;
+  }
+  for (size_t i = k > 1 ? static_cast<size_t>(k - 1) : s.frames.size(); i < s.frames.size(); ++i) {
+    for (const FrameCube& fc : s.frames[i]) {
+      if (fc.active) g.add_frame_cube(fc.cube);
+    }
+  }
+}
+
 void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   if (!enabled || state->model->get_features() == FEAT_BOOL) return;
   TimeAccumulator timer(generalization_time);
@@ -149,15 +141,7 @@ void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
     SmtGeneralizer& g;
     ~End() { g.end_compute(); }
   } end{g};
-  if (k == 1) {
-    g.add_init();
-  } else if (k > 1) {
-    for (size_t i = static_cast<size_t>(k - 1); i < state->frames.size(); ++i) {
-      for (const FrameCube& fc : state->frames[i]) {
-        if (fc.active) g.add_frame_cube(fc.cube);
-      }
-    }
-  }
+  add_previous_frame(g, *state, k);
   Cube candidate;
   if (!g.compute(cube, candidate) || state->is_initial(candidate)) return;
   ++num_generalizations;

@@ -62,6 +62,11 @@ class IC3SmtModelGeneralizer : public IC3SatModelGeneralizer {
   IC3SmtInitializer* initializer = nullptr;
 };
 
+// Frame k - 1 of a relative-induction query into the generaliser's
+// computation: the initial states for k = 1, every active cube of the
+// frames from k - 1 on for k > 1, nothing below.
+void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k);
+
 class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
  public:
   explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}

@@ -56,18 +56,20 @@ const Term_* SmtGeneralizer::cube2term(const Cube& cube, bool negate, bool next)
 
 bool SmtGeneralizer::compute(const Cube& cube, Cube& out) {
   if (!om->ic3smt.cubegen_use_itp || cube.empty()) return false;
+  const Term_* itp = interpolant(cube);
+  return itp != nullptr && term2cube(itp, true, out);
+}
+
+const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
   const int group = env->new_interpolation_group();
   env->set_interpolation_group(group);
   env->assert_formula(cube2term(cube, false, true));
-  if (env->check() != 0) return false;
-  const Term_* itp = nullptr;
+  if (env->check() != 0) return nullptr;
   try {
-    itp = env->get_interpolant({group});
+    return env->get_interpolant({group});
   } catch (const Exception&) {
-    return false;
+    return nullptr;
   }
-  if (itp == nullptr) return false;
-  return term2cube(itp, true, out);
 }
 
 bool SmtGeneralizer::term2cube(const Term_* t, bool to_current, Cube& out) {

@@ -26,7 +26,7 @@ class OptionsManager;
 class SmtGeneralizer {
  public:
   SmtGeneralizer(ModelManager* mm, OptionsManager* om);
-  ~SmtGeneralizer();
+  virtual ~SmtGeneralizer();
   SmtGeneralizer(const SmtGeneralizer&) = delete;
   SmtGeneralizer& operator=(const SmtGeneralizer&) = delete;
 
@@ -36,6 +36,10 @@ class SmtGeneralizer {
   void add_frame_cube(const Cube& cube);
   // True when the output holds a generalization of the cube.
   bool compute(const Cube& cube, Cube& out);
+  // An interpolant over next-state variables implied by the next-state copy
+  // of the cube and unreachable from the frame added; null when the cube is
+  // reachable or no interpolant comes.
+  const Term_* interpolant(const Cube& cube);
   void end_compute();
 
   const Term_* cube2term(const Cube& cube, bool negate, bool next);

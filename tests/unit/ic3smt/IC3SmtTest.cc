@@ -20,6 +20,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/ic3smt/ArithSystems.h"
 #include "tests/unit/ic3smt/Z3Oracle.h"
 
 namespace brox::ic3 {
@@ -52,44 +53,12 @@ int prove_text(const std::string& text,
   return r;
 }
 
-std::string vmt(const std::string& decls, const std::string& init, const std::string& trans,
-                const std::string& prop) {
-  return decls + "(define-fun i () Bool (! " + init + " :init true))\n(define-fun t () Bool (! " +
-         trans + " :trans true))\n(define-fun p () Bool (! " + prop +
-         " :invar-property 0))\n(assert true)\n";
-}
-
-const char* kInt =
-    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n";
-const char* kReal =
-    "(declare-fun r () Real)(declare-fun r.n () Real)(define-fun s0 () Real (! r :next r.n))\n";
-const char* kTwo =
-    "(declare-fun x () Int)(declare-fun x.n () Int)(define-fun s0 () Int (! x :next x.n))\n"
-    "(declare-fun y () Int)(declare-fun y.n () Int)(define-fun s1 () Int (! y :next y.n))\n"
-    "(declare-fun up () Bool)\n";
+using testing::vmt;
 
 TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
-  const struct {
-    std::string text;
-    int verdict;
-  } cases[] = {
-      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 6)"), 0},
-      {vmt(kInt, "(= x 0)", "(= x.n (ite (< x 6) (+ x 1) 0))", "(<= x 5)"), 1},
-      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 7))"), 0},
-      {vmt(kInt, "(= x 0)", "(= x.n (+ x 2))", "(not (= x 8))"), 1},
-      // An input chooses the step; y follows x.
-      {vmt(kTwo, "(and (= x 0) (= y 0))",
-           "(and (= x.n (ite up (+ x 1) x)) (= y.n (ite up (+ y 1) y)))", "(= x y)"),
-       0},
-      {vmt(kTwo, "(and (= x 0) (= y 0))", "(and (= x.n (ite up (+ x 1) x)) (= y.n (+ y 1)))",
-           "(= x y)"),
-       1},
-      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(<= r (/ 5 2))"), 0},
-      {vmt(kReal, "(= r 0)", "(= r.n (ite (< r 2) (+ r (/ 1 2)) 0))", "(< r 2)"), 1},
-      // A violation in the initial states.
-      {vmt(kInt, "(>= x 0)", "(= x.n x)", "(not (= x 3))"), 1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
+  for (const auto& c : testing::arithmetic_cases()) {
+    EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
+  }
 }
 
 // Two processes of Fischer's protocol with real clocks: a process that

@@ -1,0 +1,310 @@
+#include "ic3smt/param/IC3SmtParam.h"
+
+#include <utility>
+
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/param/CardManager.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::ic3 {
+
+void SmtParamGeneralizer::block_param_region(const Term_* c) {
+  add_constraints(mm->get_term_manager()->true_term, c);
+}
+
+void IC3SmtParamCubeGeneralizer::init(IC3State* s) {
+  IC3SmtCubeGeneralizer::init(s);
+  param_generalizer = nullptr;
+  if (!enabled) return;
+  auto g = std::make_unique<SmtParamGeneralizer>(s->model, s->options);
+  param_generalizer = g.get();
+  generalizer = std::move(g);
+}
+
+void IC3SmtParamCubeGeneralizer::block_param_region(const Term_* c) {
+  if (param_generalizer != nullptr) param_generalizer->block_param_region(c);
+}
+
+void ParamCexHandler::init(IC3State* s) {
+  IC3Module::init(s);
+  ModelManager* mm = s->model;
+  if (bool_params_only) {
+    for (const Term_* p : mm->parameters()) {
+      if (p->get_type() != mm->get_term_manager()->bool_type) {
+        throw Exception("Only Boolean parameters allowed with implicit abstraction");
+      }
+    }
+  }
+  extractor = std::make_unique<ParamRegionExtractor>(mm, s->options);
+  extractor->initialize(mm->properties()[static_cast<size_t>(s->prop_idx)].formula,
+                        mm->parameters());
+}
+
+bool ParamCexHandler::operator()(ProofObligationQueue& queue) {
+  ProofObligation* o = queue.top();
+  if (!block_bad_parameter_region(o)) return true;
+  const IC3SmtParamOptions& opts = state->options->ic3param;
+  // With Boolean parameters a trace's region is its first cube's, which is
+  // blocked already: the callback would hear of it twice.
+  if (opts.param_blk_ptrace && !extractor->is_bool_params() &&
+      num_bad_param_regions + 1 > state->frames.size()) {
+    block_bad_parameter_trace(o);
+  }
+  if (opts.param_blk_preg_qflush) {
+    queue.clear();
+  } else {
+    queue.pop();
+  }
+  return false;
+}
+
+void ParamCexHandler::get_trace(const ProofObligation* o, CubeList& out) {
+  for (; o != nullptr; o = o->next) out.push_back(*o->cube);
+}
+
+bool ParamCexHandler::block(const Term_* c) {
+  TermManager* tm = state->model->get_term_manager();
+  if (region_callback != nullptr && !(*region_callback)(tm->make_not(c))) throw interrupted();
+  do_add_region(c);
+  blocked_regions.push_back(c);
+  std::vector<TheoryLit> a{~state->bad_label, ~state->trans_label};
+  for (TheoryLit l : state->frame_labels) a.push_back(~l);
+  a.push_back(state->init_label);
+  return state->solve(a, true);
+}
+
+bool ParamCexHandler::block_bad_parameter_region(ProofObligation* o) {
+  TimeAccumulator timer(block_param_region_time);
+  ++num_bad_param_regions;
+  CubeList trace;
+  get_trace(o, trace);
+  const Term_* c = extractor->extract_region(trace, true);
+  TermManager* tm = state->model->get_term_manager();
+  if (c == tm->false_term) return false;
+  (*state->logger)("IC3") << loglevel(3) << "blocked bad region: " << outterm(tm, c) << endlog;
+  return block(c);
+}
+
+bool ParamCexHandler::block_bad_parameter_trace(ProofObligation* o) {
+  TimeAccumulator timer(block_param_trace_time);
+  ++num_bad_param_traces;
+  CubeList trace;
+  get_trace(o, trace);
+  const Term_* c = extractor->extract_region(trace, false);
+  if (c == nullptr) return true;
+  return block(c);
+}
+
+void ParamCexHandler::do_add_region(const Term_* c) {
+  if (c == state->model->get_term_manager()->true_term) return;
+  IC3SatSolver* solver = state->solver;
+  solver->begin_perm_clauses();
+  solver->add_formula(c, TheoryLit());
+  solver->end_perm_clauses();
+  if (atom_sink != nullptr) atom_sink->add_formula_atoms({c});
+  if (cube_generalizer != nullptr) cube_generalizer->block_param_region(c);
+}
+
+void ParamCexHandler::add_pending_blocked_regions() {
+  for (const Term_* c : blocked_regions) do_add_region(c);
+}
+
+const Term_* ParamCexHandler::get_param_region() {
+  TimeAccumulator timer(param_region_minimization_time);
+  return extractor->get_region(false);
+}
+
+void IC3SmtParamCexHandler::init(IC3State* s) {
+  IC3SmtCexHandler::init(s);
+  param.init(s);
+}
+
+void IC3SmtParamInitializer::operator()() {
+  IC3SmtInitializer::operator()();
+  if (state->options->ic3param.param_monotonic) {
+    for (const Term_* p : state->model->parameters()) {
+      state->solver->ensure_var(p);
+      state->solver->add_preferred_for_branching(TheoryLit(p));
+    }
+  }
+  cex_handler->param.add_pending_blocked_regions();
+}
+
+void IC3SmtParamProgressPrinter::operator()(Logger& logger) {
+  if (cex_handler == nullptr) return;
+  const ParamCexHandler& h = cex_handler->param;
+  logger << " [" << h.num_bad_param_regions;
+  if (state->options->ic3param.param_blk_ptrace) logger << "/" << h.num_bad_param_traces;
+  if (bound >= 0) logger << "<" << bound << ">";
+  logger << "]" << flushlog;
+}
+
+IC3SmtParam::IC3SmtParam(Logger* logger, ModelManager* model, OptionsManager* options,
+                         lbool layered_arg, int atmost_arg)
+    : factory(IC3SolverFactory::get(options)),
+      initializer(factory),
+      cube_generalizer(options->ic3smt.cubegen_use_itp),
+      cex_handler(factory),
+      cube_blocker(options->ic3smt.cube_semsub),
+      logger(logger),
+      model(model),
+      options(options) {
+  const IC3SmtParamOptions& p = options->ic3param;
+  if (layered_arg == l_Undef) {
+    layered = p.param_monotonic_layering && p.param_monotonic;
+    atmost = p.param_monotonic_atmost;
+  } else {
+    layered = layered_arg == l_True;
+    atmost = atmost_arg;
+  }
+  core = std::make_unique<IC3Core>(logger, model, options, &initializer, &extractor,
+                                   &model_generalizer, &cube_generalizer, &cex_handler,
+                                   &cube_blocker, nullptr, nullptr, &progress_printer, nullptr);
+  extractor.initializer = &initializer;
+  model_generalizer.initializer = &initializer;
+  cube_generalizer.initializer = &initializer;
+  initializer.cex_handler = &cex_handler;
+  cex_handler.param.cube_generalizer = &cube_generalizer;
+  cex_handler.param.atom_sink = &initializer;
+  progress_printer.cex_handler = &cex_handler;
+  progress_printer.bound = atmost;
+}
+
+IC3SmtParam::~IC3SmtParam() {
+  core.reset();
+}
+
+lbool IC3SmtParam::prove(int prop_idx) {
+  if (model->properties()[static_cast<size_t>(prop_idx)].property_kind == Property::LIVENESS) {
+    throw Prover::error("liveness checking is not available in parameter synthesis", -1);
+  }
+  if (layered) {
+    LayeredParamSolver search(logger, model, options, this);
+    lbool r;
+    try {
+      r = search.do_prove(prop_idx, atmost, cex_handler.param.region_callback);
+    } catch (const ParamCexHandler::interrupted&) {
+      return l_Undef;
+    }
+    if (r == l_True) cex_handler.layered_region = search.get_region();
+    return r;
+  }
+  Property& prop = model->properties()[static_cast<size_t>(prop_idx)];
+  const Term_* f = prop.formula;
+  struct Restore {
+    Property& prop;
+    const Term_* f;
+    ~Restore() { prop.formula = f; }
+  } restore{prop, f};
+  if (options->ic3param.param_monotonic && atmost >= 0) {
+    TermManager* tm = model->get_term_manager();
+    CardManager card(tm, model->parameters(), true);
+    prop.formula = tm->make_or(tm->make_not(card.make_atmost(static_cast<unsigned>(atmost))), f);
+  }
+  return core->prove(prop_idx);
+}
+
+int IC3SmtParam::get_counterexample_trace(CubeList& out) {
+  if (layered) return -2;
+  return core->get_counterexample_trace(out);
+}
+
+bool IC3SmtParam::get_final_invariant(CubeList& out) {
+  const Term_* r = cex_handler.layered_region;
+  if (r == nullptr && cex_handler.param.extractor != nullptr)
+    r = cex_handler.param.get_param_region();
+  out.clear();
+  if (r == nullptr) return false;
+  out.push_back({TheoryLit(r)});
+  return true;
+}
+
+bool IC3SmtParam::set_param_region_callback(ParamRegionCallback* cb) {
+  cex_handler.param.region_callback = cb;
+  return true;
+}
+
+StatList IC3SmtParam::get_stats() {
+  StatList out = core->get_stats();
+  add_stat(out, "num_smt_generalizations", cube_generalizer.num_generalizations);
+  add_stat(out, "smt_generalization_time", cube_generalizer.generalization_time);
+  add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
+  add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);
+  const ParamCexHandler& h = cex_handler.param;
+  add_stat(out, "num_bad_param_regions", h.num_bad_param_regions);
+  add_stat(out, "num_bad_param_traces", h.num_bad_param_traces);
+  add_stat(out, "block_param_region_time", h.block_param_region_time);
+  add_stat(out, "block_param_trace_time", h.block_param_trace_time);
+  add_stat(out, "param_region_minimization_time", h.param_region_minimization_time);
+  return out;
+}
+
+IC3SmtParamLearntInfo* IC3SmtParam::get_param_learnt_info() {
+  auto info = std::make_unique<IC3SmtParamLearntInfo>();
+  if (!core->get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
+  }
+  info->regions = cex_handler.param.blocked_regions;
+  return info.release();
+}
+
+void IC3SmtParam::set_param_learnt_info(IC3SmtParamLearntInfo* info) {
+  core->set_initial_clauses(&info->clauses);
+  cex_handler.param.blocked_regions = info->regions;
+}
+
+void IC3SmtParam::update_stats(const IC3SmtParam& other) {
+  core->update_stats(*other.core);
+  cube_generalizer.num_generalizations += other.cube_generalizer.num_generalizations;
+  cube_generalizer.generalization_time += other.cube_generalizer.generalization_time;
+  model_generalizer.num_preimages += other.model_generalizer.num_preimages;
+  model_generalizer.preimage_time += other.model_generalizer.preimage_time;
+  ParamCexHandler& h = cex_handler.param;
+  const ParamCexHandler& o = other.cex_handler.param;
+  h.num_bad_param_regions += o.num_bad_param_regions;
+  h.num_bad_param_traces += o.num_bad_param_traces;
+  h.block_param_region_time += o.block_param_region_time;
+  h.block_param_trace_time += o.block_param_trace_time;
+  h.param_region_minimization_time += o.param_region_minimization_time;
+}
+
+lbool LayeredParamSolver::do_prove(int prop_idx, int bound, Prover::ParamRegionCallback* cb) {
+  int k = bound <= 0 ? 0 : 1;
+  TermManager* tm = model->get_term_manager();
+  const Term_* f = model->properties()[static_cast<size_t>(prop_idx)].formula;
+  region = tm->true_term;
+  std::unique_ptr<IC3SmtParamLearntInfo> info;
+  for (;;) {
+    IC3SmtParam layer(logger, model, options, l_False, k);
+    layer.set_param_region_callback(cb);
+    if (info) {
+      layer.set_param_learnt_info(info.get());
+      info.reset();
+    }
+    const lbool r = layer.prove(prop_idx);
+    owner->update_stats(layer);
+    if (r != l_True) return r;
+    info.reset(layer.get_param_learnt_info());
+    if (cb != nullptr && !(*cb)(k)) return l_Undef;
+    if (k == bound) break;
+    std::unique_ptr<IC3SatSolver> solver(
+        IC3SolverFactory::get(options)->new_satsolver(model, options, false, false));
+    for (const Clause& c : info->clauses) {
+      const Term_* d = tm->false_term;
+      for (TheoryLit l : c) d = tm->make_or(d, lit_term(tm, l));
+      solver->add_formula(d, TheoryLit());
+    }
+    for (const Term_* c : info->regions) solver->add_formula(c, TheoryLit());
+    solver->add_formula(tm->make_not(f), TheoryLit());
+    if (!solver->solve({})) break;
+    ++k;
+  }
+  for (const Term_* c : info->regions) region = tm->make_and(region, c);
+  return l_True;
+}
+
+}  // namespace brox::ic3

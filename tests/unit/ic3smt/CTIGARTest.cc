@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <memory>
+#include <sstream>
+
+#include "ic3smt/core/Prover.h"
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/horn/SmtModelParser.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/WitnessChecker.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
+#include "ic3smt/core/IC3SatSolver.h"
+#include "tests/unit/ic3smt/ArithSystems.h"
+
+namespace brox::ic3 {
+namespace {
+
+struct Outcome {
+  int verdict;  // 0 holds, 1 violated, 2 unknown
+  std::vector<std::string> stat_names;
+  std::string error;
+  std::map<std::string, std::string> stats;
+};
+
+// A VMT text through the engine's classes in the given mode. The raw
+// witness is checked against the model the prover ran on (CTIGAR brings it
+// into functional form): an invariant must be inductive and imply the
+// property, a trace must replay.
+Outcome run(const std::string& text, int mode,
+            const std::vector<std::pair<const char*, const char*>>& options = {}) {
+  Configuration config;
+  brox::Environment solver(config, false);
+  TermManager* tm = solver.get_term_manager();
+  Logger logger;
+  OptionsManager om;
+  ModelManager mm(tm);
+  Outcome out{-9, {}, ""};
+  try {
+    SmtModelParser parser(logger, tm, om);
+    std::istringstream in(text);
+    parser.parse(in);
+    TransitionSystem ts(tm);
+    for (const auto& [c, n] : parser.statevars) ts.add_state_var(c, n);
+    ts.set_init(parser.init);
+    ts.set_trans(parser.trans);
+    for (const Property& p : parser.properties) ts.add_property(p.formula, p.property_kind);
+    mm.init(ts);
+    for (const auto& [name, value] : options) {
+      const std::string n = name;
+      om.set_option(n.substr(0, n.find('.')), n.substr(n.find('.') + 1), value);
+    }
+    om.update_options(mm.get_features());
+    std::unique_ptr<Prover> prover(new_ic3_prover(&logger, &mm, &om, mode));
+    const lbool r = prover->prove(0);
+    out.verdict = r == l_True ? 0 : r == l_False ? 1 : 2;
+    WitnessChecker checker(&mm, IC3SolverFactory::get(&om));
+    CubeList w;
+    if (r == l_True) {
+      EXPECT_TRUE(prover->get_final_invariant(w));
+      EXPECT_TRUE(checker.check_safe(0, w)) << text;
+    } else if (r == l_False) {
+      EXPECT_EQ(prover->get_counterexample_trace(w), -1);
+      EXPECT_TRUE(checker.check_unsafe(0, w)) << text;
+    }
+    for (const auto& [name, value] : prover->get_stats()) {
+      out.stat_names.push_back(name);
+      out.stats[name] = value;
+    }
+  } catch (const Prover::error& e) {
+    out.verdict = e.code();
+    out.error = e.what();
+  }
+  return out;
+}
+
+using testing::vmt;
+
+// Every case decided as IC3 on the concrete model decides it (its verdict
+// known by construction), in the default set-up and in the corners of the
+// options: refinement of consecution failures never, or at the first one;
+// no lifting; every refinement step along a spurious trace.
+TEST(CTIGAR, DecidesLikeConcreteIC3) {
+  const std::vector<std::vector<std::pair<const char*, const char*>>> setups{
+      {},
+      {{"ctigar.refine_caf_threshold", "0"}},
+      {{"ctigar.refine_caf_threshold", "1"}},
+      {{"ctigar.use_lifting", "false"}},
+      {{"ctigar.refine_max_steps", "0"}, {"ctigar.refine_add_extra_preds", "false"}},
+  };
+  unsigned long refinements = 0;
+  for (const auto& c : testing::arithmetic_cases()) {
+    ASSERT_EQ(run(c.text, 0).verdict, c.verdict) << c.text;
+    for (const auto& setup : setups) {
+      Outcome o = run(c.text, 5, setup);
+      EXPECT_EQ(o.verdict, c.verdict) << c.text << o.error;
+      refinements += std::stoul(o.stats["num_refinements"]);
+    }
+  }
+  // The initial predicates alone do not decide the counters: the
+  // refinements ran.
+  EXPECT_NE(refinements, 0u);
+}
+
+TEST(CTIGAR, StatisticsFollowTheCoresAndLivenessIsRefused) {
+  const Outcome o = run(testing::arithmetic_cases()[0].text, 5);
+  ASSERT_EQ(o.verdict, 0);
+  const std::vector<std::string> tail{"num_predicates",
+                                      "num_refinements",
+                                      "refinement_time",
+                                      "num_lifting_abstraction_successes",
+                                      "num_lifting_abstraction_failures",
+                                      "num_consecution_abstraction_failures"};
+  ASSERT_GE(o.stat_names.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(o.stat_names.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                                     o.stat_names.end()),
+            tail);
+  const Outcome live =
+      run(vmt(testing::kInt, "(= x 0)", "(= x.n (+ x 1))", "(> x 3)", ":live-property"), 5);
+  EXPECT_EQ(live.verdict, -1);
+  EXPECT_EQ(live.error, "liveness not yet supported by CTIGAR");
+}
+
+}  // namespace
+}  // namespace brox::ic3
