@@ -101,21 +101,8 @@ struct ReaderData {
 int communicate(int in_fd, int out_fd, int err_fd, void* data) {
   auto* rd = static_cast<ReaderData*>(data);
   PortfolioCtx& ctx = *rd->ctx;
-  FILE* in = fdopen(in_fd, "wb");
-  FILE* err = in != nullptr ? fdopen(err_fd, "r") : nullptr;
-  FILE* out = err != nullptr ? fdopen(out_fd, "r") : nullptr;
-  if (out == nullptr) {
-    if (in != nullptr)
-      fclose(in);
-    else
-      close(in_fd);
-    if (err != nullptr)
-      fclose(err);
-    else
-      close(err_fd);
-    close(out_fd);
-    return -1;
-  }
+  FILE *in, *out, *err;
+  if (!ic3_par_open_streams(in_fd, out_fd, err_fd, &in, &out, &err)) return -1;
   const bool written = Smv2Aig_dump(ctx.converter, in, false);
   const bool closed = fclose(in) == 0;
   int result = -1;
@@ -132,6 +119,37 @@ int communicate(int in_fd, int out_fd, int err_fd, void* data) {
 }
 
 }  // namespace
+
+bool ic3_par_open_streams(int in_fd, int out_fd, int err_fd, FILE** in, FILE** out, FILE** err) {
+  *in = fdopen(in_fd, "wb");
+  *err = *in != nullptr ? fdopen(err_fd, "r") : nullptr;
+  *out = *err != nullptr ? fdopen(out_fd, "r") : nullptr;
+  if (*out != nullptr) return true;
+  if (*in != nullptr) {
+    fclose(*in);
+  } else {
+    close(in_fd);
+  }
+  if (*err != nullptr) {
+    fclose(*err);
+  } else {
+    close(err_fd);
+  }
+  close(out_fd);
+  return false;
+}
+
+void ic3_print_statistics(KorvuEnv_ptr env, char** stats, void (*release)(void*)) {
+  if (stats == nullptr) return;
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_output(streams, "IC3 statistics:\n");
+  for (char** p = stats; p[0] != nullptr && p[1] != nullptr; p += 2) {
+    StreamMgr_print_output(streams, "%s = %s\n", p[0], p[1]);
+  }
+  for (char** p = stats; *p != nullptr; ++p) release(*p);
+  release(stats);
+  fflush(StreamMgr_get_output_stream(streams));
+}
 
 int ic3_par_read_progress(KorvuEnv_ptr env, FILE* err, Ic3ParBoundMap bounds, bool engine_errors,
                           std::string* engine) {

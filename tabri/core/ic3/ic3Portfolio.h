@@ -36,6 +36,14 @@ void ic3_par_boundmap_destroy(Ic3ParBoundMap map);
 // false at end of file.
 bool ic3_par_getline(FILE* in, char** buffer, size_t* capacity);
 
+// The parent's ends of the child's pipes as streams; false (every end
+// closed) when one cannot be opened.
+bool ic3_par_open_streams(int in_fd, int out_fd, int err_fd, FILE** in, FILE** out, FILE** err);
+// "IC3 statistics:" and a "NAME = VALUE" line per pair of a null-ended
+// array; each string and the array are released with the engine's own
+// function. Shared by the IC3 bridges.
+void ic3_print_statistics(KorvuEnv_ptr env, char** stats, void (*release)(void*));
+
 // The progress channel: 1 once a solution is announced (its engine's name,
 // cut to 80 characters, in *engine), 0 at end of file without one, -1 on a
 // malformed message. Engine errors ("e ENGINE MESSAGE") are the SMT

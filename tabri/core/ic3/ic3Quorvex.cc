@@ -39,19 +39,6 @@ int search_bound(int bound, void* user) {
   return 0;
 }
 
-void print_statistics(KorvuEnv_ptr env, quorvex_handle* h) {
-  char** stats = quorvex_stats(h);
-  if (stats == nullptr) return;
-  StreamMgr_ptr streams = node_env_streams(env);
-  StreamMgr_print_output(streams, "IC3 statistics:\n");
-  for (char** p = stats; p[0] != nullptr && p[1] != nullptr; p += 2) {
-    StreamMgr_print_output(streams, "%s = %s\n", p[0], p[1]);
-  }
-  for (char** p = stats; *p != nullptr; ++p) quorvex_free(*p);
-  quorvex_free(stats);
-  fflush(StreamMgr_get_output_stream(streams));
-}
-
 // The steps of a literal witness (literal 1 marks an empty step); the
 // loop-back index first for a liveness witness.
 std::vector<std::vector<unsigned>> witness_steps(const int* w, bool liveness, int* loopback) {
@@ -108,7 +95,7 @@ Trace_ptr check_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3QuorvexOpts* 
     }
     quorvex_set_search_bound_callback(h, search_bound, env);
     const int code = quorvex_prove(h, 0);
-    if (opts->verbosity > 0) print_statistics(env, h);
+    if (opts->verbosity > 0) ic3_print_statistics(env, quorvex_stats(h), quorvex_free);
     if (result != nullptr) {
       result(converter, &h, code, result_data);
       cleanup();

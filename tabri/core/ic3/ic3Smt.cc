@@ -209,17 +209,7 @@ void set_abstraction_options(brox_ic3 ic3, const Ic3BroxOpts& opts) {
 }
 
 void print_stats(KorvuEnv_ptr env, brox_ic3 ic3, int verbosity) {
-  if (verbosity <= 0) return;
-  char** stats = brox_ic3_stats(ic3);
-  if (stats == nullptr) return;
-  StreamMgr_ptr streams = streams_of(env);
-  StreamMgr_print_output(streams, "IC3 statistics:\n");
-  for (char** p = stats; p[0] != nullptr && p[1] != nullptr; p += 2) {
-    StreamMgr_print_output(streams, "%s = %s\n", p[0], p[1]);
-  }
-  for (char** p = stats; *p != nullptr; ++p) free(*p);
-  free(stats);
-  fflush(StreamMgr_get_output_stream(streams));
+  if (verbosity > 0) ic3_print_statistics(env, brox_ic3_stats(ic3), free);
 }
 
 // ---- counterexample traces ----
@@ -777,21 +767,8 @@ int read_smt_result(SmtPortfolio& p, FILE* out) {
 
 int smt_communicate(int in_fd, int out_fd, int err_fd, void* data) {
   auto* p = static_cast<SmtPortfolio*>(data);
-  FILE* in = fdopen(in_fd, "wb");
-  FILE* err = in != nullptr ? fdopen(err_fd, "r") : nullptr;
-  FILE* out = err != nullptr ? fdopen(out_fd, "r") : nullptr;
-  if (out == nullptr) {
-    if (in != nullptr)
-      fclose(in);
-    else
-      close(in_fd);
-    if (err != nullptr)
-      fclose(err);
-    else
-      close(err_fd);
-    close(out_fd);
-    return -1;
-  }
+  FILE *in, *out, *err;
+  if (!ic3_par_open_streams(in_fd, out_fd, err_fd, &in, &out, &err)) return -1;
   int result = -1;
   bool written = ErrorMgr_protect(node_env_error_mgr(p->c.env), [&] {
     Prop_compute_ground_sexp_fsm(p->c.env, p->c.prop);
