@@ -7,8 +7,11 @@
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
 // the witness.
 //
-//   ic3smt-check FILE MODE [-v LEVEL] [-o section.name=value ...] [--cert OUT]
+//   ic3smt-check FILE MODE [-abs] [-v LEVEL] [-o section.name=value ...] [--cert OUT]
 //   ic3smt-check FILE --to-horn | --to-vmt
+//
+// -abs runs IC3 with implicit predicate abstraction on the model itself,
+// an engine no mode creates (the mode still sets up the options).
 //
 // The second form writes the VMT or Horn file's system back, as Horn
 // clauses or as VMT text, on standard output.
@@ -29,6 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "ic3smt/abstraction/IC3SmtAbs.h"
+#include "ic3smt/api/ic3smt_testing.h"
+#include "ic3smt/env/Environment.h"
 #include "ic3smt/ic3smt.h"
 #include "quorvex/aiger/Aiger.h"
 #include "smtsolver/api/quendle.h"
@@ -38,9 +44,11 @@ using quorvex::aiger;
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: ic3smt-check FILE MODE [-v LEVEL] [-o section.name=value ...] [--cert OUT]\n"
-               "       ic3smt-check FILE --to-horn | --to-vmt\n");
+  std::fprintf(
+      stderr,
+      "usage: ic3smt-check FILE MODE [-abs] [-v LEVEL] [-o section.name=value ...] [--cert "
+      "OUT]\n"
+      "       ic3smt-check FILE --to-horn | --to-vmt\n");
   return 1;
 }
 
@@ -255,13 +263,27 @@ int set_options(brox_ic3 h, const std::vector<std::pair<std::string, std::string
   return 0;
 }
 
+// Initialises the engine for the mode; with abs, every prove runs IC3 with
+// implicit abstraction.
+int init_engine(brox_ic3 h, long mode, bool abs) {
+  if (brox_ic3_init(h, static_cast<int>(mode)) != 0) return fail(brox_ic3_last_error_message(h));
+  if (abs) {
+    brox_ic3_environment(h)->get_state()->prover_maker =
+        [](brox::Logger* l, brox::ic3::ModelManager* m,
+           brox::ic3::OptionsManager* o) -> brox::ic3::Prover* {
+      return new brox::ic3::IC3SmtAbs(l, m, o);
+    };
+  }
+  return 0;
+}
+
 brox_term conj_term(brox_env env, const std::vector<brox_term>& lits, bool clause) {
   brox_term acc = clause ? brox_make_false(env) : brox_make_true(env);
   for (brox_term l : lits) acc = clause ? brox_make_or(env, acc, l) : brox_make_and(env, acc, l);
   return acc;
 }
 
-int run_smt(const char* file, long mode,
+int run_smt(const char* file, long mode, bool abs,
             const std::vector<std::pair<std::string, std::string>>& opts, const char* cert) {
   Engine engine;
   const brox_env env = engine.env;
@@ -273,7 +295,7 @@ int run_smt(const char* file, long mode,
   std::fclose(f);
   if (read != 0) return fail(std::string(file) + ": " + brox_ic3_last_error_message(h));
   if (brox_ic3_num_properties(h) <= 0) return fail(std::string(file) + ": no property");
-  if (brox_ic3_init(h, static_cast<int>(mode)) != 0) return fail(brox_ic3_last_error_message(h));
+  if (const int status = init_engine(h, mode, abs)) return status;
   int r = 0;
   std::vector<std::vector<brox_term>> rows;
   if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;
@@ -404,9 +426,12 @@ int main(int argc, char** argv) {
   if (*argv[2] == '\0' || *end != '\0') return usage();
   std::vector<std::pair<std::string, std::string>> opts;
   const char* cert = nullptr;
+  bool abs = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--cert" && i + 1 < argc) {
+    if (arg == "-abs") {
+      abs = true;
+    } else if (arg == "--cert" && i + 1 < argc) {
       cert = argv[++i];
     } else if (arg == "-v" && i + 1 < argc) {
       opts.emplace_back(arg, argv[++i]);
@@ -419,7 +444,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (ends_with(file, ".vmt") || ends_with(file, ".smt2")) return run_smt(file, mode, opts, cert);
+  if (ends_with(file, ".vmt") || ends_with(file, ".smt2"))
+    return run_smt(file, mode, abs, opts, cert);
   const std::unique_ptr<aiger, void (*)(aiger*)> circuit(quorvex::aiger_init(),
                                                          quorvex::aiger_reset);
   aiger* a = circuit.get();
@@ -483,10 +509,10 @@ int main(int argc, char** argv) {
     }
   }
   if (brox_ic3_set_init(h, init) != 0 || brox_ic3_set_trans(h, trans) != 0 ||
-      brox_ic3_add_property(h, prop, live ? 2 : 1) < 0 ||
-      brox_ic3_init(h, static_cast<int>(mode)) != 0) {
+      brox_ic3_add_property(h, prop, live ? 2 : 1) < 0) {
     return fail(brox_ic3_last_error_message(h));
   }
+  if (const int status = init_engine(h, mode, abs)) return status;
   int r = 0;
   std::vector<std::vector<brox_term>> rows;
   if (const int status = prove_first(h, r, rows); status != 0) return status == 2 ? 0 : status;

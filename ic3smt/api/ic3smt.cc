@@ -1,5 +1,7 @@
 #include "ic3smt/ic3smt.h"
 
+#include "ic3smt/api/ic3smt_testing.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -431,3 +433,7 @@ int brox_ic3_to_smtlib2_horn_file(brox_ic3 ic3, FILE* f) {
 }
 
 }  // extern "C"
+
+brox::ic3::Environment* brox_ic3_environment(brox_ic3 ic3) {
+  return ic3.repr == nullptr ? nullptr : H(ic3)->env.get();
+}

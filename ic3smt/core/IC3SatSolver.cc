@@ -1,5 +1,6 @@
 #include "ic3smt/core/IC3SatSolver.h"
 
+#include "ic3smt/abstraction/SmtItpAbsRefiner.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
@@ -193,6 +194,10 @@ IC3SolverFactory* IC3SolverFactory::get(const std::string& name) {
 
 IC3SolverFactory* IC3SolverFactory::get(const OptionsManager* opts) {
   return get(opts->ic3core.solver);
+}
+
+SmtAbsRefiner* IC3SolverFactory::new_absrefiner(SmtAbstractor* abstractor, OptionsManager* opts) {
+  return new SmtItpAbsRefiner(abstractor, opts);
 }
 
 std::vector<std::string> IC3SolverFactory::get_names() {

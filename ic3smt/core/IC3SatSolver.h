@@ -121,6 +121,8 @@ class IC3SolverFactory {
   virtual IC3SatSolver* new_satsolver(ModelManager* model, OptionsManager* opts,
                                       bool use_ic3_section, bool need_model) = 0;
   virtual const IC3SatSolverOptions& get_solveropts(OptionsManager* opts) = 0;
+  // Owned by the caller; the abstractor and the options are borrowed.
+  virtual SmtAbsRefiner* new_absrefiner(SmtAbstractor* abstractor, OptionsManager* opts);
 
   // Null for a name no backend has.
   static IC3SolverFactory* get(const std::string& name);

@@ -229,7 +229,8 @@ void ProverState::reset() {
     learnt.reset(prover->get_learnt_info());
     prover.reset();
   }
-  prover.reset(new_ic3_prover(&logger, &mm, &om, mode));
+  prover.reset(prover_maker != nullptr ? prover_maker(&logger, &mm, &om)
+                                       : new_ic3_prover(&logger, &mm, &om, mode));
   status = l_Undef;
   prop_idx = -1;
   witness.clear();

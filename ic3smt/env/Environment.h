@@ -52,6 +52,9 @@ struct ProverState {
   uint64_t last_mem = 0;
   const Prover::SearchBoundCallback* search_bound_cb = nullptr;
   Prover::ParamRegionCallback* param_region_cb = nullptr;
+  // Tests and the benchmark driver only: builds the prover in place of the
+  // mode's engine (the owner takes the result).
+  Prover* (*prover_maker)(Logger*, ModelManager*, OptionsManager*) = nullptr;
 };
 
 class Environment {

@@ -1,0 +1,74 @@
+#include "ic3smt/abstraction/IC3SmtAbs.h"
+
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/foundation/Logger.h"
+
+namespace brox::ic3 {
+
+void IC3SmtAbsProgressPrinter::operator()(Logger& logger) {
+  if (cex_handler == nullptr || initializer == nullptr) return;
+  logger << " {" << initializer->num_predicates << "|" << cex_handler->num_refinements << "}"
+         << flushlog;
+}
+
+IC3SmtAbs::IC3SmtAbs(Logger* logger, ModelManager* model, OptionsManager* options)
+    : IC3CoreProver(model, "IC3 with implicit abstraction", true),
+      options(options),
+      factory(IC3SolverFactory::get(options)),
+      initializer(factory),
+      cex_handler(IC3SolverFactory::get(options)),
+      cube_blocker(options->ic3smt.cube_semsub) {
+  core = std::make_unique<IC3Core>(
+      logger, model, options, &initializer, &extractor, &model_generalizer, &cube_generalizer,
+      &cex_handler, &cube_blocker, &live_handler, nullptr, &progress_printer, &debugger);
+  extractor.initializer = &initializer;
+  cex_handler.initializer = &initializer;
+  live_handler.initializer = &initializer;
+  progress_printer.initializer = &initializer;
+  debugger.initializer = &initializer;
+  progress_printer.cex_handler = &cex_handler;
+}
+
+IC3SmtAbs::~IC3SmtAbs() {
+  core.reset();
+}
+
+int IC3SmtAbs::get_counterexample_trace(CubeList& out) {
+  out.clear();
+  return core->get_counterexample_trace(out);
+}
+
+StatList IC3SmtAbs::get_stats() {
+  StatList s = core->get_stats();
+  add_stat(s, "num_predicates", initializer.num_predicates);
+  add_stat(s, "num_refinements", cex_handler.num_refinements);
+  add_stat(s, "refinement_time", cex_handler.refinement_time);
+  const IC3State& st = core->get_state();
+  if (st.prop_idx >= 0 && model->properties()[st.prop_idx].property_kind == Property::LIVENESS) {
+    add_stat(s, "num_liveness_refinements", live_handler.num_live_refinements);
+    add_stat(s, "liveness_refinement_time", live_handler.live_refinement_time);
+    if (options->live.mode == 2) {
+      s.emplace_back("liveness_klive_reached_k", std::to_string(live_handler.reached_k()));
+    }
+  }
+  return s;
+}
+
+Prover::LearntInfo* IC3SmtAbs::get_learnt_info() {
+  auto info = std::make_unique<IC3SmtAbsLearntInfo>();
+  if (!core->get_final_invariant(info->clauses)) {
+    info->clauses.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
+  }
+  if (SmtAbsRefiner* r = initializer.get_refiner()) info->predicates = r->get_all_predicates();
+  return info.release();
+}
+
+void IC3SmtAbs::set_learnt_info(LearntInfo* info) {
+  auto* abs = dynamic_cast<IC3SmtAbsLearntInfo*>(info);
+  if (abs == nullptr) return;
+  core->set_initial_clauses(&abs->clauses);
+  initializer.set_initial_predicates(abs->predicates);
+}
+
+}  // namespace brox::ic3

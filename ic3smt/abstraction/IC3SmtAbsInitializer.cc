@@ -1,0 +1,118 @@
+#include "ic3smt/abstraction/IC3SmtAbsInitializer.h"
+
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::ic3 {
+
+// The refiner borrows the abstractor: it goes first.
+IC3SmtAbsInitializer::~IC3SmtAbsInitializer() {
+  refiner.reset();
+  abstractor.reset();
+}
+
+bool IC3SmtAbsInitializer::is_liveness() const {
+  return state->model->properties()[state->prop_idx].property_kind == Property::LIVENESS;
+}
+
+void IC3SmtAbsInitializer::init(IC3State* s) {
+  IC3SatInitializer::init(s);
+  ModelManager* mm = s->model;
+  TermManager* tm = mm->get_term_manager();
+  OptionsManager* om = s->options;
+  Logger& log = *s->logger;
+  const size_t idx = static_cast<size_t>(s->prop_idx);
+  log("IC3") << loglevel(4) << "initializing IC3-ABS" << endlog;
+  // A negative bound, taken unsigned, is never exceeded.
+  const uint64_t m = static_cast<uint64_t>(static_cast<int64_t>(om->ic3abs.max_init_preds));
+  const bool simple = om->ic3abs.make_simple_property, reset = om->ic3abs.add_initial_reset;
+  if (m > 0 || simple || reset) {
+    uint64_t init_atoms = 0, prop_atoms = 0;
+    if (m != 0) {
+      init_atoms = SmtAbsRefiner::count_atoms(mm, mm->init());
+      prop_atoms = SmtAbsRefiner::count_atoms(mm, mm->properties()[idx].formula);
+    }
+    if (simple || init_atoms + prop_atoms > m) {
+      log("IC3") << loglevel(4) << "converting the property "
+                 << "to a single Bool var" << endlog;
+      mm->make_simple_property(idx);
+    }
+    if (reset || init_atoms > m) {
+      log("IC3") << loglevel(4) << "adding initial reset" << endlog;
+      mm->add_initial_reset();
+    }
+  }
+  const bool bool_vars = om->ic3abs.abstract_bool_vars;
+  refiner.reset();
+  abstractor = std::make_unique<SmtAbstractor>(mm, bool_vars);
+  if (is_liveness()) {
+    log("IC3") << loglevel(4) << "the property is a liveness one" << endlog;
+    if (om->live.mode == 1) {
+      log("IC3") << loglevel(4) << "using abstract liveness-to-safety" << endlog;
+      throw Prover::error("prover not available: liveness to safety", -1);
+    }
+    const bool kz = mm->get_kzeno_time_var() != nullptr && om->live.kzeno_enabled;
+    log("IC3") << loglevel(4) << "using k-" << (kz ? "zeno" : "liveness") << endlog;
+    if (kz) throw Prover::error("prover not available: k-zeno with implicit abstraction", -1);
+    // The counter stays in the model after a run; a later run counts on it
+    // again.
+    if (!mm->get_klive_data(idx).initialized) {
+      mm->setup_klive(idx, kz, om->live.kzeno_increment_frequency < 0);
+    }
+    const ModelManager::KLiveData d = mm->get_klive_data(idx);
+    auto show = [&](const Term_* t) { return outterm(tm, t != nullptr ? t : tm->true_term); };
+    log("IC3") << loglevel(4) << "k_var = " << show(d.counter) << ", t_var = " << show(d.time_copy)
+               << ", b_var = " << show(d.bound_var) << ", bound = " << show(d.kzeno_bound)
+               << ", bad = " << show(d.sample_var) << ", tflag = " << show(d.time_set) << endlog;
+  }
+  refiner.reset(factory->new_absrefiner(abstractor.get(), om));
+  refiner->abstract_bool_vars = bool_vars;
+  refiner->initialize(mm->properties()[idx].formula);
+  refiner->add_initial_predicates(initial_preds);
+  initial_preds.clear();
+}
+
+void IC3SmtAbsInitializer::do_initialize() {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  IC3SatSolver* s = state->solver;
+  s->add_formula(mm->init(), state->init_label);
+  s->add_formula(abstractor->abstract(mm->trans()), state->trans_label);
+  s->add_formula(tm->make_not(mm->properties()[state->prop_idx].formula), state->bad_label);
+  add_abstraction_predicates(s, state->trans_label, refiner->get_initial_predicates());
+}
+
+void IC3SmtAbsInitializer::add_abstraction_predicates(IC3SatSolver* s, TheoryLit label,
+                                                      const TermList& list) {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  for (const Term_* p : list) {
+    if (!preds.insert(p).second) continue;
+    ++num_predicates;
+    (*state->logger)("IC3") << loglevel(4) << "adding predicate " << preds.size() << ": "
+                            << outterm(tm, p) << endlog;
+    if (p->get_arity() > 0) {
+      const Term_* l = s->new_var().atom();
+      pred_labels[p] = l;
+      label_preds[l] = p;
+      s->add_formula(tm->make_iff(l, p), TheoryLit());
+      s->ensure_var(p);
+    } else {
+      pred_labels[p] = p;
+      label_preds[p] = p;
+    }
+    const Term_* n = mm->next(p);
+    s->add_formula(make_value_equal(tm, n, abstractor->abstract(n)), label);
+    if (n->get_type() == tm->bool_type) s->ensure_var(n);
+  }
+}
+
+const Term_* IC3SmtAbsInitializer::to_label(const Term_* t) const {
+  const auto it = pred_labels.find(t);
+  return it != pred_labels.end() ? it->second : t;
+}
+
+}  // namespace brox::ic3

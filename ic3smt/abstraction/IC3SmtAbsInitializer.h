@@ -1,0 +1,54 @@
+// The initializer of IC3 with implicit predicate abstraction (IC3-ABS): it
+// prepares the model when asked (the property made one Boolean state
+// variable, an initial reset added), owns the abstractor and the
+// abstraction refiner, sets up k-liveness for a liveness property, loads the
+// IC3 solver with the exact initial states and bad states, the abstract
+// transition relation and the predicates, and keeps the predicate tables
+// the other IC3-ABS modules read. Every predicate reaches the IC3 solver
+// through add_abstraction_predicates. Errors of the model, the refiner and
+// the solver pass through.
+#ifndef IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
+#define IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
+
+#include <cstdint>
+#include <memory>
+
+#include "ic3smt/abstraction/SmtAbsRefiner.h"
+#include "ic3smt/abstraction/SmtAbstractor.h"
+#include "ic3smt/ic3/IC3Sat.h"
+
+namespace brox::ic3 {
+
+class IC3SmtAbsInitializer : public IC3SatInitializer {
+ public:
+  explicit IC3SmtAbsInitializer(IC3SolverFactory* factory) : IC3SatInitializer(factory, false) {}
+  ~IC3SmtAbsInitializer() override;
+
+  void init(IC3State* s) override;
+  void do_initialize() override;
+  // Adds the predicates the solver does not have yet, each with its label
+  // and, under `label`, next(p) <-> abstract(next(p)).
+  void add_abstraction_predicates(IC3SatSolver* solver, TheoryLit label, const TermList& preds);
+  // The label of a predicate; the term itself when it has none.
+  const Term_* to_label(const Term_* t) const;
+  // Swaps the argument with the predicates handed to the next run.
+  void set_initial_predicates(TermList& preds) { initial_preds.swap(preds); }
+
+  SmtAbstractor* get_abstractor() const { return abstractor.get(); }
+  SmtAbsRefiner* get_refiner() const { return refiner.get(); }
+  bool is_liveness() const;
+
+  uint32_t num_predicates = 0;
+  TermSet preds;
+  hsh::HashMap<const Term_*, const Term_*> pred_labels;
+  hsh::HashMap<const Term_*, const Term_*> label_preds;
+
+ private:
+  std::unique_ptr<SmtAbstractor> abstractor;
+  std::unique_ptr<SmtAbsRefiner> refiner;
+  TermList initial_preds;
+};
+
+}  // namespace brox::ic3
+
+#endif

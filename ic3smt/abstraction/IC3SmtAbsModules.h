@@ -1,0 +1,87 @@
+// The IC3-ABS modules besides the initializer: states read as cubes over
+// the predicates, bad cubes generalised and predecessors kept as they are,
+// abstract counterexamples refined by interpolation, k-liveness steps whose
+// counter bounds become predicates, and the debugging view of the abstract
+// model. Each borrows the prover's initializer, set after the core is
+// built, and reaches the abstractor, the refiner and the tables through it.
+#ifndef IC3SMT_ABSTRACTION_IC3SMTABSMODULES_H
+#define IC3SMT_ABSTRACTION_IC3SMTABSMODULES_H
+
+#include <cstdint>
+#include <memory>
+
+#include "ic3smt/abstraction/IC3SmtAbsInitializer.h"
+#include "ic3smt/ic3/IC3Smt.h"
+#include "ic3smt/model/ModelManager.h"
+
+namespace brox::ic3 {
+
+class IC3SmtAbsModelExtractor : public IC3ModelExtractor {
+ public:
+  bool operator()(int frame, Cube& state_cube, Cube& inputs) override;
+  void extract_preds(int frame, Cube& state_cube, Cube& inputs);
+
+  IC3SmtAbsInitializer* initializer = nullptr;
+};
+
+class IC3SmtAbsModelGeneralizer : public IC3SatModelGeneralizer {
+ public:
+  void operator()(int frame, const Cube& state_cube, const Cube& inputs, const Cube* successor,
+                  Cube& out) override;
+};
+
+class IC3SmtAbsCexHandler : public IC3SmtCexHandler {
+ public:
+  using IC3SmtCexHandler::IC3SmtCexHandler;
+  // True when the counterexample is real; after a refinement the queue is
+  // emptied and IC3 goes on.
+  bool operator()(ProofObligationQueue& queue) override;
+  // The refiner's concrete trace: -2 when there is none.
+  int operator()(CubeList& out) override;
+  virtual bool refine_abstraction(ProofObligation* o);
+
+  uint32_t num_refinements = 0;
+  double refinement_time = 0;
+  IC3SmtAbsInitializer* initializer = nullptr;
+  CubeList abstract_trace;
+};
+
+// k-liveness on the counter the model sets up: the bound k_var <= K of each
+// step is a predicate, so that cubes can tell the counts apart.
+class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
+ public:
+  void init(IC3State* s) override;
+  void operator()() override;
+  // 0 refined, 1 real counterexample, 2 cannot decide.
+  int operator()(ProofObligation* o) override;
+  using IC3SatLiveHandler::operator();
+  void handle_klive();
+  int32_t reached_k() const { return last_k; }
+
+  uint32_t num_live_refinements = 0;
+  double live_refinement_time = 0;
+  IC3SmtAbsInitializer* initializer = nullptr;
+
+ private:
+  ModelManager::KLiveData klive;
+};
+
+class IC3SmtAbsDebugger : public IC3Debugger {
+ public:
+  void init(IC3State* s) override;
+  // Owned by the caller.
+  IC3SatSolver* new_satsolver();
+  const Term_* at_time(const Term_* t, int step);
+  const Term_* get_init() const;
+  // The abstract transition relation with every predicate equivalence.
+  const Term_* get_trans() const;
+
+  IC3SmtAbsInitializer* initializer = nullptr;
+
+ private:
+  std::unique_ptr<Unroller> unroller;
+};
+
+}  // namespace brox::ic3
+
+#endif

@@ -1,0 +1,229 @@
+#include "ic3smt/abstraction/SmtItpAbsRefiner.h"
+
+#include <algorithm>
+
+#include "ic3smt/abstraction/SmtAbstractor.h"
+#include "ic3smt/core/Prover.h"
+#include "ic3smt/core/Unroller.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+
+namespace {
+
+void copy_config(OptionsManager* options, OptionsManager::QuendleMode mode, Configuration& out) {
+  options->quendleopts(mode).config.copy_to(out);
+  out.model_generation = true;
+}
+
+}  // namespace
+
+bool SmtItpAbsRefiner::is_application(const Term_* t) const {
+  return t->get_arity() > 0 && tm->is_uninterpreted_function(t->get_symbol());
+}
+
+SmtItpAbsRefiner::SmtItpAbsRefiner(SmtAbstractor* abstractor, OptionsManager* options)
+    : SmtAbsRefiner(abstractor, options),
+      minimizer(abstractor->get_model(), options, abstractor, unroller.get()) {
+  copy_config(options, OptionsManager::ITP, itp_config);
+}
+
+SmtItpAbsRefiner::~SmtItpAbsRefiner() = default;
+
+bool SmtItpAbsRefiner::refine(const CubeList& trace) {
+  try {
+    return do_refine(trace);
+  } catch (const Prover::error&) {
+    throw;
+  } catch (const Exception& e) {
+    throw Prover::error(std::string("refinement failure: ") + e.what(), -5);
+  }
+}
+
+void SmtItpAbsRefiner::assert_in(int group, const Term_* f) {
+  itp_env->set_interpolation_group(group);
+  itp_env->assert_formula(f);
+}
+
+int SmtItpAbsRefiner::check() {
+  return itp_env->check();
+}
+
+const Term_* SmtItpAbsRefiner::cube2term(const Cube& cube, int k) {
+  const Term_* r = tm->true_term;
+  for (TheoryLit l : cube) {
+    const Term_* a = k >= 0 ? unroller->at_time(l.atom(), k) : l.atom();
+    r = tm->make_and(r, l.negative() ? tm->make_not(a) : a);
+  }
+  return r;
+}
+
+void SmtItpAbsRefiner::add_trace_elem(const CubeList& trace, int k, int last_group) {
+  const int n = static_cast<int>(trace.size());
+  if (k == n - 1) {
+    assert_in(last_group, cube2term(trace[k], k));
+  } else if (options->ic3abs.refine_consider_trace) {
+    assert_in(itp_groups[k], cube2term(trace[k], k));
+  }
+}
+
+void SmtItpAbsRefiner::add_concrete_step(int k) {
+  if (k == 0) assert_in(itp_groups[0], unroller->at_time(init, 0));
+  assert_in(itp_groups[k], unroller->at_time(trans, k));
+}
+
+void SmtItpAbsRefiner::create_concrete_bmc_path(int m) {
+  for (int k = 0; k < m; ++k) add_concrete_step(k);
+}
+
+bool SmtItpAbsRefiner::do_refine(const CubeList& trace) {
+  const int n = static_cast<int>(trace.size());
+  itp_env = std::make_unique<Environment>(itp_config, tm, false);
+  itp_groups.clear();
+  int g = itp_env->new_interpolation_group();
+  for (int i = 1; i < n; ++i) {
+    itp_groups.push_back(g);
+    g = itp_env->new_interpolation_group();
+  }
+  const int last = g;
+  int answer = -1;
+  bool checked = false;
+  if (n == 1) {
+    add_trace_elem(trace, 0, last);
+    assert_in(last, unroller->at_time(init, 0));
+  } else {
+    switch (options->ic3abs.refinement_mode) {
+      case 1:
+        add_concrete_step(0);
+        add_trace_elem(trace, 0, last);
+        for (int k = 1; k <= n - 2 && !checked; ++k) {
+          add_trace_elem(trace, k, last);
+          if (check() == 0) {
+            answer = 0;
+            checked = true;
+          } else {
+            add_concrete_step(k);
+          }
+        }
+        if (!checked) add_trace_elem(trace, n - 1, last);
+        break;
+      case 2:
+        add_trace_elem(trace, n - 1, last);
+        add_concrete_step(n - 2);
+        for (int k = n - 3; k >= 0 && !checked; --k) {
+          add_trace_elem(trace, k + 1, last);
+          if (check() == 0) {
+            answer = 0;
+            checked = true;
+          } else {
+            add_concrete_step(k);
+          }
+        }
+        if (!checked) add_trace_elem(trace, 0, last);
+        break;
+      default:
+        for (int k = 0; k < n; ++k) add_trace_elem(trace, k, last);
+        create_concrete_bmc_path(n - 1);
+        break;
+    }
+  }
+  if (!checked) answer = check();
+  if (answer != 0) {
+    build_cex_trace(n);
+    return false;
+  }
+  extract_new_predicates(n - 1);
+  minimize_new_predicates(trace);
+  add_new_predicates();
+  return true;
+}
+
+const Term_* SmtItpAbsRefiner::get_interpolant(const std::vector<int>& a_groups) {
+  try {
+    return itp_env->get_interpolant(a_groups);
+  } catch (const Exception& e) {
+    throw Prover::error(std::string("refinement failure: ") + e.what(), -5);
+  }
+}
+
+const Term_* SmtItpAbsRefiner::get_model_value(const Term_* t) {
+  try {
+    return itp_env->get_model_value(t);
+  } catch (const Exception& e) {
+    throw Prover::error(std::string("refinement failure: ") + e.what(), -5);
+  }
+}
+
+void SmtItpAbsRefiner::extract_new_predicates(int m) {
+  candidates.clear();
+  std::vector<int> a_groups;
+  for (int i = 0; i < m; ++i) {
+    a_groups.push_back(itp_groups[i]);
+    const Term_* itp = unroller->untime(get_interpolant(a_groups));
+    collect_atoms(tm, itp, abstract_bool_vars, candidates);
+  }
+  new_predicates.clear();
+  take_new_candidates();
+}
+
+void SmtItpAbsRefiner::minimize_new_predicates(const CubeList& trace) {
+  if (options->ic3abs.refine_minimize_preds &&
+      !minimizer(trace, trans, predicate_eqs, new_predicates)) {
+    throw Prover::error("refinement failure (predicates do not block the cex)", -5);
+  }
+  if (new_predicates.empty())
+    throw Prover::error("refinement failure (no new predicate found)", -5);
+}
+
+void SmtItpAbsRefiner::build_cex_trace(int n) {
+  cex_trace.clear();
+  try {
+    itp_env->get_model_value(tm->true_term);
+  } catch (const Exception&) {
+    // No model, as after an undecided answer: the same assertions again, in
+    // the main configuration, which answers with a model or not at all.
+    std::vector<const Term_*> asserted;
+    itp_env->get_asserted_formulas(asserted);
+    Configuration main_config;
+    copy_config(options, OptionsManager::SOLVER, main_config);
+    itp_env = std::make_unique<Environment>(main_config, tm, false);
+    itp_groups.clear();
+    for (const Term_* f : asserted) itp_env->assert_formula(f);
+    if (itp_env->check() != 1) throw Prover::error("refinement failure", -5);
+  }
+  TermList init_ufs, trans_ufs;
+  model->get_init_uninterpreted_functions(init_ufs);
+  model->get_trans_uninterpreted_functions(trans_ufs, true);
+  std::erase_if(trans_ufs, [&](const Term_* a) {
+    return std::binary_search(init_ufs.begin(), init_ufs.end(), a, term_lt);
+  });
+  for (int k = 0; k < n; ++k) {
+    Cube& step = cex_trace.emplace_back();
+    add_to_cex(model->statevars(), step, k);
+    add_to_cex(model->inputs(), step, k);
+    if (k == 0) add_to_cex(init_ufs, step, k);
+    add_to_cex(trans_ufs, step, k);
+  }
+}
+
+void SmtItpAbsRefiner::add_to_cex(const TermList& terms, Cube& step, int k) {
+  for (const Term_* v : terms) {
+    const Term_* val = get_model_value(unroller->at_time(v, k));
+    const Term_* shown = is_application(v) ? eval_in_model(v, k) : v;
+    step.push_back(literal_of(tm, make_value_equal(tm, shown, val)));
+  }
+}
+
+const Term_* SmtItpAbsRefiner::eval_in_model(const Term_* v, int k) {
+  if (!is_application(v)) {
+    return get_model_value(unroller->at_time(v, k));
+  }
+  TermList args;
+  for (uint64_t i = 0; i < v->get_arity(); ++i) args.push_back(eval_in_model(v->get_child(i), k));
+  return tm->make_term(v->get_symbol(), args);
+}
+
+}  // namespace brox::ic3

@@ -1,0 +1,54 @@
+// Refinement of the implicit predicate abstraction by interpolation. An
+// abstract counterexample s_0 ... s_(n-1) is checked by unrolling the
+// concrete model along it, one interpolation group per step (monolithic,
+// incremental forward or backward, "ic3abs.refinement_mode"). A satisfiable
+// unrolling is a real counterexample, read from the model; an unsatisfiable
+// one gives interpolants whose atoms, untimed, are the new predicates
+// (optionally minimised). Every failure is a Prover::error with code -5
+// and a message beginning "refinement failure".
+#ifndef IC3SMT_ABSTRACTION_SMTITPABSREFINER_H
+#define IC3SMT_ABSTRACTION_SMTITPABSREFINER_H
+
+#include <memory>
+#include <vector>
+
+#include "ic3smt/abstraction/PredRefMinimizer.h"
+#include "ic3smt/abstraction/SmtAbsRefiner.h"
+#include "smtsolver/foundation/Configuration.h"
+
+namespace brox::ic3 {
+
+class SmtItpAbsRefiner : public SmtAbsRefiner {
+ public:
+  // Both borrowed.
+  SmtItpAbsRefiner(SmtAbstractor* abstractor, OptionsManager* options);
+  ~SmtItpAbsRefiner() override;
+
+  bool refine(const CubeList& trace) override;
+
+ private:
+  bool do_refine(const CubeList& trace);
+  void add_trace_elem(const CubeList& trace, int k, int last_group);
+  void add_concrete_step(int k);
+  void create_concrete_bmc_path(int m);
+  void extract_new_predicates(int m);
+  void minimize_new_predicates(const CubeList& trace);
+  void build_cex_trace(int n);
+  void add_to_cex(const TermList& terms, Cube& step, int k);
+  const Term_* eval_in_model(const Term_* t, int k);
+  bool is_application(const Term_* t) const;
+  const Term_* cube2term(const Cube& cube, int k);
+  const Term_* get_interpolant(const std::vector<int>& a_groups);
+  const Term_* get_model_value(const Term_* t);
+  void assert_in(int group, const Term_* f);
+  int check();
+
+  Configuration itp_config;
+  std::unique_ptr<Environment> itp_env;
+  PredRefMinimizer minimizer;
+  std::vector<int> itp_groups;
+};
+
+}  // namespace brox::ic3
+
+#endif

@@ -1,0 +1,514 @@
+// The implicit predicate abstraction of the SMT IC3 engine: the abstractor,
+// the refinement by interpolation and its minimiser, IC3 over predicates
+// and k-induction over the abstraction, on small integer and real systems
+// whose answers are known by construction. Every proof and trace is
+// checked by the witness checker on the concrete model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ic3smt/abstraction/IC3SmtAbs.h"
+#include "ic3smt/abstraction/PredRefMinimizer.h"
+#include "ic3smt/abstraction/SmtAbstractor.h"
+#include "ic3smt/abstraction/SmtItpAbsRefiner.h"
+#include "ic3smt/core/Unroller.h"
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/ic3/IC3Smt.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "ic3smt/provers/KInductionProver.h"
+#include "ic3smt/provers/WitnessChecker.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::ic3 {
+namespace {
+
+class Abstraction : public ::testing::Test {
+ protected:
+  Abstraction() : solver(config, false), tm(solver.get_term_manager()) {
+    x = var("x", tm->int_type);
+    xn = var("x'", tm->int_type);
+    y = var("y", tm->int_type);
+    yn = var("y'", tm->int_type);
+    b = var("b", tm->bool_type);
+    bn = var("b'", tm->bool_type);
+    r = var("r", tm->rat_type);
+    rn = var("r'", tm->rat_type);
+    in = var("in", tm->int_type);
+    up = var("up", tm->bool_type);
+  }
+
+  const Term_* var(const std::string& name, const DataType* sort) {
+    return tm->make_constant(tm->make_symbol(name, sort));
+  }
+  const Term_* num(int n) { return tm->make_number(n); }
+  const Term_* plus(const Term_* a, int n) { return tm->make_plus(a, num(n)); }
+  const Term_* eq(const Term_* a, const Term_* c) { return tm->make_equal(a, c); }
+  const Term_* eq(const Term_* a, int n) { return eq(a, num(n)); }
+  const Term_* leq(const Term_* a, int n) { return tm->make_leq(a, num(n)); }
+  const Term_* lt(const Term_* a, int n) { return tm->make_not(tm->make_leq(num(n), a)); }
+  const Term_* land(const Term_* a, const Term_* c) { return tm->make_and(a, c); }
+
+  // A fresh model over the state variables each call; the options follow
+  // its features.
+  void load(const TermList& vars, const Term_* init, const Term_* trans, const Term_* prop,
+            Property::kind kind = Property::INVARIANT) {
+    TransitionSystem ts(tm);
+    for (const Term_* v : vars) ts.add_state_var(v, next_of(v));
+    ts.set_init(init);
+    ts.set_trans(trans);
+    ts.add_property(prop, kind);
+    mm = std::make_unique<ModelManager>(tm);
+    mm->init(ts);
+    om = std::make_unique<OptionsManager>();
+    om->update_options(mm->get_features());
+  }
+  const Term_* next_of(const Term_* v) {
+    if (v == x) return xn;
+    if (v == y) return yn;
+    if (v == b) return bn;
+    return rn;
+  }
+  // x' = x + 2 from 0: x is even, never 1.
+  void stepper() { load({x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 1))); }
+
+  // The prover's answer, its witness checked on the concrete model.
+  lbool checked(Prover& p) {
+    const lbool v = p.prove(0);
+    WitnessChecker wc(mm.get(), IC3SolverFactory::get(om.get()));
+    if (v == l_True) {
+      CubeList inv;
+      EXPECT_TRUE(p.get_final_invariant(inv));
+      EXPECT_TRUE(wc.check_safe(0, inv)) << "invariant";
+    } else if (v == l_False) {
+      CubeList trace;
+      EXPECT_EQ(p.get_counterexample_trace(trace), -1);
+      EXPECT_TRUE(wc.check_unsafe(0, trace)) << "trace";
+    }
+    return v;
+  }
+
+  Configuration config;
+  brox::Environment solver;
+  TermManager* tm;
+  std::unique_ptr<ModelManager> mm;
+  std::unique_ptr<OptionsManager> om;
+  Logger logger;
+  const Term_ *x, *xn, *y, *yn, *b, *bn, *r, *rn, *in, *up;
+};
+
+// The constants a term mentions.
+TermList constants_of(TermManager* tm, const Term_* t) {
+  TermList out, stack{t};
+  hsh::HashSet<const Term_*> seen;
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() == 0 && tm->is_constant(u->get_symbol())) out.push_back(u);
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return out;
+}
+
+bool mentions(const TermList& l, const Term_* t) {
+  return std::find(l.begin(), l.end(), t) != l.end();
+}
+
+TEST_F(Abstraction, AbstractorReplacesNextStateVariablesOnly) {
+  for (bool bool_vars : {true, false}) {
+    const Term_* trans = land(eq(xn, tm->make_plus(x, in)), tm->make_iff(bn, tm->make_not(b)));
+    load({x, b}, land(eq(x, 0), b), trans, leq(x, 5));
+    SmtAbstractor a(mm.get(), bool_vars);
+    EXPECT_FALSE(a.is_abstract_var(x)) << bool_vars;
+    EXPECT_EQ(a.abstract(mm->init()), mm->init()) << bool_vars;
+    const TermList vars = constants_of(tm, a.abstract(mm->trans()));
+    const Term_* ax = a.get_abstract_var(xn);
+    EXPECT_EQ(std::string(ax->get_symbol()->get_name()), ".anextx");
+    EXPECT_EQ(ax->get_type(), tm->int_type);
+    EXPECT_TRUE(a.is_abstract_var(ax));
+    EXPECT_FALSE(a.is_abstract_var(xn));
+    EXPECT_EQ(a.abstract(xn), ax) << "one variable for every request";
+    EXPECT_TRUE(mentions(vars, ax) && mentions(vars, x) && mentions(vars, in) && mentions(vars, b));
+    EXPECT_FALSE(mentions(vars, xn)) << bool_vars;
+    EXPECT_EQ(mentions(vars, bn), !bool_vars);
+    EXPECT_EQ(mentions(vars, var(".anextb", tm->bool_type)), bool_vars);
+  }
+}
+
+TEST_F(Abstraction, AbstractorRefusesANameTakenByTheModel) {
+  const Term_* taken = var(".anextx", tm->int_type);
+  load({x}, eq(x, 0), eq(xn, tm->make_plus(x, taken)), leq(x, 5));
+  SmtAbstractor a(mm.get(), true);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      a.abstract(mm->trans());
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "aux var clashing with model var");
+    }
+  }
+}
+
+TEST_F(Abstraction, InitialPredicatesAreTheAtomsOfPropertyAndInitialStates) {
+  for (bool bool_vars : {true, false}) {
+    const Term_* a = leq(x, 3);
+    load({x, b}, land(eq(x, 0), a), eq(xn, plus(x, 1)), tm->make_or(a, b));
+    SmtAbstractor abstractor(mm.get(), true);
+    SmtAbsRefiner refiner(&abstractor, om.get());
+    refiner.abstract_bool_vars = bool_vars;
+    refiner.initialize(mm->properties()[0].formula);
+    const TermList preds = refiner.get_initial_predicates();
+    // x <= 3 once, x = 0, and b only when Boolean variables count.
+    EXPECT_EQ(preds.size(), bool_vars ? 3u : 2u);
+    EXPECT_TRUE(mentions(preds, a));
+    EXPECT_EQ(mentions(preds, b), bool_vars);
+    for (size_t i = 1; i < preds.size(); ++i) EXPECT_LT(preds[i - 1]->get_id(), preds[i]->get_id());
+    EXPECT_EQ(refiner.get_all_predicates(), preds);
+    EXPECT_EQ(&refiner.get_initial_predicates(), &refiner.get_new_predicates()) << "computed once";
+    CubeList none;
+    EXPECT_EQ(refiner.get_counterexample_trace(none), -2);
+    try {
+      refiner.refine({{}});
+      ADD_FAILURE() << "the base refiner refined";
+    } catch (const Prover::error& e) {
+      EXPECT_EQ(e.code(), -5);
+      EXPECT_STREQ(e.what(), "refinement failure: ");
+    }
+    refiner.set_predicates({});
+    EXPECT_EQ(refiner.get_predicate_eqs(), tm->true_term);
+  }
+  load({x, b}, eq(x, 0), eq(xn, x), leq(x, 3));
+  const Term_* a = tm->make_not(tm->make_leq(x, y));
+  EXPECT_EQ(SmtAbsRefiner::count_atoms(mm.get(), land(a, tm->make_or(a, b))), 2u);
+}
+
+// The trace x = 0, then x = 3 of the stepper is spurious (x' = x + 2), and
+// the initial predicate x = 1 does not rule it out.
+TEST_F(Abstraction, InterpolationRefinementBlocksASpuriousTraceInEveryMode) {
+  for (int mode : {0, 1, 2}) {
+    for (bool consider_trace : {true, false}) {
+      stepper();
+      om->ic3abs.refinement_mode = mode;
+      om->ic3abs.refine_consider_trace = consider_trace;
+      SmtAbstractor a(mm.get(), true);
+      SmtItpAbsRefiner refiner(&a, om.get());
+      refiner.initialize(mm->properties()[0].formula);
+      refiner.get_initial_predicates();
+      const CubeList trace{{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 3))}};
+      // Abstractly feasible with the initial predicates, blocked with the
+      // new ones: the unrolling of the abstraction along the trace.
+      auto feasible = [&] {
+        std::unique_ptr<IC3SatSolver> s(
+            IC3SolverFactory::get(om.get())->new_satsolver(mm.get(), om.get(), false, false));
+        Unroller u(mm.get());
+        for (int k = 0; k < 2; ++k) {
+          for (TheoryLit l : trace[k]) s->add_formula(u.at_time(lit_term(tm, l), k), {});
+        }
+        s->add_formula(u.at_time(a.abstract(mm->trans()), 0), {});
+        s->add_formula(u.at_time(refiner.get_predicate_eqs(), 0), {});
+        return s->solve({});
+      };
+      EXPECT_TRUE(feasible()) << mode << consider_trace;
+      const size_t before = refiner.get_all_predicates().size();
+      ASSERT_TRUE(refiner.refine(trace)) << mode << consider_trace;
+      EXPECT_FALSE(refiner.get_new_predicates().empty());
+      EXPECT_EQ(refiner.get_all_predicates().size(), before + refiner.get_new_predicates().size());
+      EXPECT_FALSE(feasible()) << mode << consider_trace;
+      CubeList none;
+      EXPECT_EQ(refiner.get_counterexample_trace(none), -2);
+    }
+  }
+}
+
+TEST_F(Abstraction, RealTracesAndRefinementFailures) {
+  stepper();
+  SmtAbstractor a(mm.get(), true);
+  SmtItpAbsRefiner refiner(&a, om.get());
+  refiner.initialize(mm->properties()[0].formula);
+  refiner.get_initial_predicates();
+  // Consistent with the initial states, and x = 2 reached: real, one
+  // literal per state variable at each step.
+  const CubeList real{{TheoryLit(leq(x, 0))}, {TheoryLit(eq(x, 2))}};
+  EXPECT_FALSE(refiner.refine(real));
+  CubeList cex;
+  ASSERT_EQ(refiner.get_counterexample_trace(cex), -1);
+  ASSERT_EQ(cex.size(), 2u);
+  EXPECT_EQ(cex[0], Cube{literal_of(tm, eq(x, 0))});
+  EXPECT_EQ(cex[1], Cube{literal_of(tm, eq(x, 2))});
+  EXPECT_FALSE(refiner.refine({{TheoryLit(eq(x, 0))}}));
+  EXPECT_TRUE(refiner.debug_check_concrete_bug(real));
+  EXPECT_FALSE(refiner.debug_check_concrete_bug({{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 1))}}));
+  struct Case {
+    CubeList trace;
+    bool minimize;
+    const char* message;
+  };
+  const CubeList spurious{{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 3))}};
+  ASSERT_TRUE(refiner.refine(spurious));
+  // The trace again: every atom of the interpolants is known by now.
+  const Case cases[] = {
+      {spurious, true, "refinement failure (no new predicate found)"},
+      {spurious, false, "refinement failure (no new predicate found)"},
+      // A first state outside the initial states: nothing to interpolate,
+      // and the known predicates do not rule the state out.
+      {{{TheoryLit(eq(x, 5))}}, true, "refinement failure (predicates do not block the cex)"},
+      {{{TheoryLit(eq(x, 5))}}, false, "refinement failure (no new predicate found)"},
+  };
+  for (const Case& c : cases) {
+    om->ic3abs.refine_minimize_preds = c.minimize;
+    const size_t before = refiner.get_all_predicates().size();
+    try {
+      refiner.refine(c.trace);
+      ADD_FAILURE() << c.message;
+    } catch (const Prover::error& e) {
+      EXPECT_EQ(e.code(), -5);
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(refiner.get_all_predicates().size(), before) << "a failure adds nothing";
+  }
+}
+
+TEST_F(Abstraction, MinimiserKeepsTheCandidatesTheTraceNeeds) {
+  stepper();
+  SmtAbstractor a(mm.get(), true);
+  Unroller u(mm.get());
+  PredRefMinimizer minimize(mm.get(), om.get(), &a, &u);
+  const CubeList spurious{{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 1))}};
+  const Term_* needed = eq(x, 1);
+  const Term_* loose = leq(x, 100);
+  const Term_* looser = tm->make_not(leq(x, -5));
+  struct Case {
+    int maxiter;
+    TermSet known;
+    TermList candidates;
+    CubeList trace;
+    bool result;
+    TermList left;
+  };
+  TermSet with_needed;
+  with_needed.insert(needed);
+  const Case cases[] = {
+      {1, {}, {loose, needed, looser}, spurious, true, {needed}},
+      // The known predicates rule the trace out already: all remain.
+      {1, with_needed, {loose, looser}, spurious, true, {loose, looser}},
+      {1, {}, {}, spurious, false, {}},
+      {1, with_needed, {}, spurious, true, {}},
+      {1, {}, {loose, looser}, spurious, false, {loose, looser}},
+      // No check at all.
+      {0, {}, {loose, looser}, spurious, true, {loose, looser}},
+      // One step: only its cube, not the initial states.
+      {1, {}, {}, {{TheoryLit(eq(x, 1))}}, false, {}},
+      {-1, {}, {loose, needed}, spurious, true, {needed}},
+  };
+  for (const Case& c : cases) {
+    om->ic3abs.refine_minimize_preds_maxiter = c.maxiter;
+    om->ic3abs.refine_minimize_preds_maxfail = c.maxiter < 0 ? -1 : 1;
+    TermList cands = c.candidates;
+    EXPECT_EQ(minimize(spurious == c.trace ? spurious : c.trace, mm->trans(), c.known, cands),
+              c.result)
+        << c.maxiter << " " << c.candidates.size();
+    EXPECT_EQ(cands, c.left) << c.maxiter << " " << c.candidates.size();
+  }
+}
+
+// Integer and real systems whose verdicts hold by construction.
+struct Verdict {
+  const char* name;
+  int verdict;  // 0 holds, 1 violated
+};
+
+TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
+  const Term_* cycle = tm->make_term_ite(lt(x, 6), plus(x, 1), num(0));
+  const Term_* half = tm->make_divide(num(1), num(2));
+  const Term_* rcycle = tm->make_term_ite(tm->make_not(tm->make_leq(tm->make_number(2), r)),
+                                          tm->make_plus(r, half), tm->make_number(0));
+  const Term_* five_halves = tm->make_divide(num(5), num(2));
+  const Term_* follow = land(eq(xn, tm->make_term_ite(up, plus(x, 1), x)),
+                             eq(yn, tm->make_term_ite(up, plus(y, 1), y)));
+  const Term_* drift = land(eq(xn, tm->make_term_ite(up, plus(x, 1), x)), eq(yn, plus(y, 1)));
+  struct Case {
+    Verdict v;
+    TermList vars;
+    const Term_* init;
+    const Term_* trans;
+    const Term_* prop;
+  };
+  const Case cases[] = {
+      {{"cycle to 6", 0}, {x}, eq(x, 0), eq(xn, cycle), leq(x, 6)},
+      {{"cycle past 5", 1}, {x}, eq(x, 0), eq(xn, cycle), leq(x, 5)},
+      {{"even never 7", 0}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 7))},
+      {{"even reaches 8", 1}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 8))},
+      {{"y follows x", 0}, {x, y}, land(eq(x, 0), eq(y, 0)), follow, eq(x, y)},
+      {{"y drifts", 1}, {x, y}, land(eq(x, 0), eq(y, 0)), drift, eq(x, y)},
+      {{"halves to 5/2", 0},
+       {r},
+       eq(r, tm->make_number(0)),
+       eq(rn, rcycle),
+       tm->make_leq(r, five_halves)},
+      {{"halves reach 2", 1},
+       {r},
+       eq(r, tm->make_number(0)),
+       eq(rn, rcycle),
+       tm->make_not(tm->make_leq(tm->make_number(2), r))},
+      {{"initial violation", 1}, {x}, tm->make_not(leq(x, -1)), eq(xn, x), tm->make_not(eq(x, 3))},
+  };
+  for (const Case& c : cases) {
+    load(c.vars, c.init, c.trans, c.prop);
+    IC3SmtAbs abs(&logger, mm.get(), om.get());
+    const lbool expected = c.v.verdict == 0 ? l_True : l_False;
+    EXPECT_EQ(checked(abs), expected) << c.v.name;
+    const StatList stats = abs.get_stats();
+    load(c.vars, c.init, c.trans, c.prop);
+    IC3Smt concrete(&logger, mm.get(), om.get());
+    EXPECT_EQ(checked(concrete), expected) << c.v.name;
+    // The core's figures, then the abstraction's three.
+    ASSERT_GE(stats.size(), 3u);
+    const size_t n = stats.size();
+    EXPECT_EQ(stats[n - 4].first, "prove_time") << c.v.name;
+    EXPECT_EQ(stats[n - 3].first, "num_predicates");
+    EXPECT_EQ(stats[n - 2].first, "num_refinements");
+    EXPECT_EQ(stats[n - 1].first, "refinement_time");
+  }
+}
+
+TEST_F(Abstraction, LearntPredicatesSeedTheNextRun) {
+  stepper();
+  IC3SmtAbs first(&logger, mm.get(), om.get());
+  ASSERT_EQ(checked(first), l_True);
+  std::unique_ptr<Prover::LearntInfo> info(first.get_learnt_info());
+  auto* abs = dynamic_cast<IC3SmtAbsLearntInfo*>(info.get());
+  ASSERT_NE(abs, nullptr);
+  EXPECT_FALSE(abs->predicates.empty());
+  EXPECT_FALSE(abs->clauses.empty());
+  IC3SmtAbs second(&logger, mm.get(), om.get());
+  second.set_learnt_info(info.get());
+  ASSERT_EQ(checked(second), l_True);
+  StatList stats = second.get_stats();
+  EXPECT_EQ(stats.back().first, "refinement_time");
+  EXPECT_EQ(stats[stats.size() - 2].second, "0") << "nothing left to refine";
+}
+
+TEST_F(Abstraction, InitialModelChangesFollowTheAtomCounts) {
+  // Four atoms in the initial states, two in the property.
+  const Term_* init = land(land(eq(x, 0), eq(y, 0)), land(leq(x, 9), leq(y, 9)));
+  const Term_* prop = land(leq(x, 20), leq(y, 20));
+  struct Case {
+    int max_init_preds;
+    bool simple, reset;
+    const char* log;
+  };
+  const Case cases[] = {
+      {0, false, false, ""},
+      {5, false, false, "converting the property to a single Bool var\n"},
+      {3, false, false, "converting the property to a single Bool var\nadding initial reset\n"},
+      {-1, false, true, "adding initial reset\n"},
+      {0, true, false, "converting the property to a single Bool var\n"},
+  };
+  for (const Case& c : cases) {
+    load({x, y}, init, land(eq(xn, x), eq(yn, y)), prop);
+    om->ic3abs.max_init_preds = c.max_init_preds;
+    om->ic3abs.make_simple_property = c.simple;
+    om->ic3abs.add_initial_reset = c.reset;
+    std::ostringstream out;
+    Logger log;
+    log.out = &out;
+    log.verbosity = 4;
+    log.enable_section("IC3");
+    IC3SmtAbs abs(&log, mm.get(), om.get());
+    EXPECT_EQ(abs.prove(0), l_True) << c.max_init_preds;
+    std::string changes;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("converting", 0) == 0 || line.rfind("adding initial", 0) == 0) {
+        changes += line + "\n";
+      }
+    }
+    EXPECT_EQ(changes, c.log) << c.max_init_preds;
+  }
+}
+
+TEST_F(Abstraction, KLivenessOverPredicates) {
+  // x' = ite(x <= 0, 0, x - 1) from 3: x = 0 for good; x' = 1 - x toggles.
+  const Term_* down = tm->make_term_ite(leq(x, 0), num(0), plus(x, -1));
+  const Term_* toggle = tm->make_plus(num(1), tm->make_times(num(-1), x));
+  load({x}, eq(x, 3), eq(xn, down), eq(x, 0), Property::LIVENESS);
+  IC3SmtAbs holds(&logger, mm.get(), om.get());
+  EXPECT_EQ(holds.prove(0), l_True);
+  const StatList stats = holds.get_stats();
+  ASSERT_GE(stats.size(), 3u);
+  const size_t n = stats.size();
+  EXPECT_EQ(stats[n - 3].first, "num_liveness_refinements");
+  EXPECT_EQ(stats[n - 2].first, "liveness_refinement_time");
+  EXPECT_EQ(stats[n - 1].first, "liveness_klive_reached_k");
+  EXPECT_EQ(stats[n - 4].first, "refinement_time");
+
+  load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.klive_max_k = 3;
+  IC3SmtAbs bounded(&logger, mm.get(), om.get());
+  try {
+    bounded.prove(0);
+    ADD_FAILURE() << "no bound";
+  } catch (const Prover::error& e) {
+    EXPECT_EQ(e.code(), -4);
+    EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
+  }
+  const StatList at_bound = bounded.get_stats();
+  EXPECT_EQ(at_bound.back().second, "3");
+
+  load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.klive_use_bmc = true;
+  IC3SmtAbs lasso(&logger, mm.get(), om.get());
+  EXPECT_EQ(lasso.prove(0), l_False);
+  CubeList trace;
+  EXPECT_GE(lasso.get_counterexample_trace(trace), 0);
+}
+
+TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
+  const Term_* two = land(eq(xn, plus(x, 1)), eq(yn, plus(y, 1)));
+  const Term_* lag =
+      land(eq(xn, plus(x, 1)), eq(yn, tm->make_term_ite(leq(x, 2), plus(y, 1), num(0))));
+  struct Case {
+    Verdict v;
+    TermList vars;
+    const Term_* init;
+    const Term_* trans;
+    const Term_* prop;
+  };
+  const Case cases[] = {
+      {{"two counters", 0}, {x, y}, land(eq(x, 0), eq(y, 0)), two, eq(x, y)},
+      {{"one resets", 1}, {x, y}, land(eq(x, 0), eq(y, 0)), lag, eq(x, y)},
+      {{"even reaches 8", 1}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 8))},
+      {{"initial violation", 1}, {x}, tm->make_not(leq(x, -1)), eq(xn, x), tm->make_not(eq(x, 3))},
+  };
+  for (const Case& c : cases) {
+    load(c.vars, c.init, c.trans, c.prop);
+    om->kind.use_abstraction = true;
+    om->kind.max_k = 20;
+    KInductionProver p(&logger, mm.get(), om.get());
+    const lbool v = p.prove(0);
+    EXPECT_EQ(v, c.v.verdict == 0 ? l_True : l_False) << c.v.name;
+    if (v == l_False) {
+      CubeList trace;
+      EXPECT_EQ(p.get_counterexample_trace(trace), -1) << c.v.name;
+      WitnessChecker wc(mm.get(), IC3SolverFactory::get(om.get()));
+      EXPECT_TRUE(wc.check_unsafe(0, trace)) << c.v.name;
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, value] : p.get_stats()) names.push_back(name);
+    const std::vector<std::string> expected{"reached_k",       "num_simple_path_constraints",
+                                            "num_refinements", "num_predicates",
+                                            "solve_init_time", "solve_step_time",
+                                            "refinement_time", "prove_time"};
+    EXPECT_EQ(names, expected) << c.v.name;
+  }
+}
+
+}  // namespace
+}  // namespace brox::ic3
