@@ -46,6 +46,11 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
     }
   }
   const bool bool_vars = om->ic3abs.abstract_bool_vars;
+  // A run starts on a fresh IC3 solver, which has none of the predicates.
+  num_predicates = 0;
+  preds.clear();
+  pred_labels.clear();
+  label_preds.clear();
   refiner.reset();
   abstractor = std::make_unique<SmtAbstractor>(mm, bool_vars);
   if (is_liveness()) {

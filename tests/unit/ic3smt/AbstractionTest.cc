@@ -390,6 +390,7 @@ TEST_F(Abstraction, LearntPredicatesSeedTheNextRun) {
   IC3SmtAbs second(&logger, mm.get(), om.get());
   second.set_learnt_info(info.get());
   ASSERT_EQ(checked(second), l_True);
+  EXPECT_EQ(checked(first), l_True) << "a second run of the same prover";
   StatList stats = second.get_stats();
   EXPECT_EQ(stats.back().first, "refinement_time");
   EXPECT_EQ(stats[stats.size() - 2].second, "0") << "nothing left to refine";
@@ -461,6 +462,18 @@ TEST_F(Abstraction, KLivenessOverPredicates) {
   }
   const StatList at_bound = bounded.get_stats();
   EXPECT_EQ(at_bound.back().second, "3");
+
+  // Without liveness support the first abstract lasso ends the run.
+  load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
+  om->live.mode = 0;
+  IC3SmtAbs unsupported(&logger, mm.get(), om.get());
+  try {
+    unsupported.prove(0);
+    ADD_FAILURE() << "no failure";
+  } catch (const Prover::error& e) {
+    EXPECT_EQ(e.code(), -5);
+    EXPECT_STREQ(e.what(), "live refinement failure");
+  }
 
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
   om->live.klive_use_bmc = true;

@@ -1,5 +1,6 @@
-// Boolean IC3 through the flat interface against explicit-state search on
-// random small systems: the verdict must match; every trace is replayed on
+// Boolean IC3, and IC3 with implicit abstraction over the same systems,
+// through the flat interface against explicit-state search on random small
+// systems: the verdict must match; every trace is replayed on
 // the system (initial state, each step a successor under the step's inputs,
 // the last state bad) and every invariant is checked by enumeration
 // (initiation, consecution, safety). Witnesses name only the caller's
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ic3smt/abstraction/IC3SmtAbs.h"
+#include "ic3smt/api/ic3smt_testing.h"
+#include "ic3smt/env/Environment.h"
 #include "ic3smt/ic3smt.h"
 #include "smtsolver/api/quendle.h"
 
@@ -275,16 +279,26 @@ class Differential : public ::testing::TestWithParam<unsigned> {};
 TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
   std::mt19937 rng(GetParam());
   int violated = 0, holds = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 80; ++round) {
     const System sys = random_system(rng);
     Loaded l(sys, 1);
     brox_ic3 h = l.h;
     ASSERT_EQ(brox_ic3_setopt(h, "ic3core.debug_check_witness", "true"), 0);
     ASSERT_EQ(brox_ic3_init(h, 0), 0);
+    // Every other round on predicates: the Boolean variables.
+    const bool abs = round % 2 == 1;
+    if (abs) {
+      brox_ic3_environment(h)->get_state()->prover_maker =
+          [](brox::Logger* log, brox::ic3::ModelManager* m,
+             brox::ic3::OptionsManager* o) -> brox::ic3::Prover* {
+        return new brox::ic3::IC3SmtAbs(log, m, o);
+      };
+    }
     const int r = brox_ic3_prove(h, 0);
     ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(h);
     const bool expect_violated = sys.violated();
-    EXPECT_EQ(r == 1, expect_violated) << "seed " << GetParam() << " round " << round;
+    EXPECT_EQ(r == 1, expect_violated)
+        << "seed " << GetParam() << " round " << round << " abs " << abs;
     const Rows rows = l.witness_rows();
     if (r == 1) {
       ++violated;
