@@ -56,19 +56,16 @@ StatList IC3SmtAbs::get_stats() {
 
 Prover::LearntInfo* IC3SmtAbs::get_learnt_info() {
   auto info = std::make_unique<IC3SmtAbsLearntInfo>();
-  if (!core->get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
-  }
+  get_learnt_clauses(info->clauses);
   if (SmtAbsRefiner* r = initializer.get_refiner()) info->predicates = r->get_all_predicates();
   return info.release();
 }
 
 void IC3SmtAbs::set_learnt_info(LearntInfo* info) {
-  auto* abs = dynamic_cast<IC3SmtAbsLearntInfo*>(info);
-  if (abs == nullptr) return;
-  core->set_initial_clauses(&abs->clauses);
-  initializer.set_initial_predicates(abs->predicates);
+  IC3CoreProver::set_learnt_info(info);
+  if (auto* abs = dynamic_cast<IC3SmtAbsLearntInfo*>(info)) {
+    initializer.set_initial_predicates(abs->predicates);
+  }
 }
 
 }  // namespace brox::ic3

@@ -106,23 +106,6 @@ int IC3SmtAbsLiveHandler::operator()(ProofObligation* o) {
   return 0;
 }
 
-void IC3SmtAbsDebugger::init(IC3State* s) {
-  IC3Module::init(s);
-  unroller = std::make_unique<Unroller>(s->model);
-}
-
-IC3SatSolver* IC3SmtAbsDebugger::new_satsolver() {
-  return IC3SolverFactory::get("quendle")->new_satsolver(state->model, state->options, true, false);
-}
-
-const Term_* IC3SmtAbsDebugger::at_time(const Term_* t, int step) {
-  return unroller->at_time(t, step);
-}
-
-const Term_* IC3SmtAbsDebugger::get_init() const {
-  return state->model->init();
-}
-
 const Term_* IC3SmtAbsDebugger::get_trans() const {
   ModelManager* mm = state->model;
   TermManager* tm = mm->get_term_manager();

@@ -66,20 +66,14 @@ class IC3SmtAbsLiveHandler : public IC3SatLiveHandler {
   ModelManager::KLiveData klive;
 };
 
-class IC3SmtAbsDebugger : public IC3Debugger {
+// The solver's own backend, whatever backend the frames run on.
+class IC3SmtAbsDebugger : public IC3SatDebugger {
  public:
-  void init(IC3State* s) override;
-  // Owned by the caller.
-  IC3SatSolver* new_satsolver();
-  const Term_* at_time(const Term_* t, int step);
-  const Term_* get_init() const;
+  IC3SolverFactory* get_factory() override { return IC3SolverFactory::get("quendle"); }
   // The abstract transition relation with every predicate equivalence.
-  const Term_* get_trans() const;
+  const Term_* get_trans() const override;
 
   IC3SmtAbsInitializer* initializer = nullptr;
-
- private:
-  std::unique_ptr<Unroller> unroller;
 };
 
 }  // namespace brox::ic3

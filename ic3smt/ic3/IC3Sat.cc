@@ -388,11 +388,15 @@ lbool IC3CoreProver::prove(int prop_idx) {
 
 Prover::LearntInfo* IC3CoreProver::get_learnt_info() {
   auto info = std::make_unique<IC3SatLearntInfo>();
-  if (!core->get_final_invariant(info->clauses)) {
-    info->clauses.clear();
-    if (core->num_frames() > 0) core->get_all_clauses(info->clauses, core->num_frames() - 1);
-  }
+  get_learnt_clauses(info->clauses);
   return info.release();
+}
+
+void IC3CoreProver::get_learnt_clauses(CubeList& out) {
+  if (!core->get_final_invariant(out)) {
+    out.clear();
+    if (core->num_frames() > 0) core->get_all_clauses(out, core->num_frames() - 1);
+  }
 }
 
 void IC3CoreProver::set_learnt_info(LearntInfo* info) {

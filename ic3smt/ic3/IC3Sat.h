@@ -130,7 +130,7 @@ class IC3SatDebugger : public IC3Debugger {
   IC3SatSolver* new_satsolver();
   const Term_* at_time(const Term_* t, int step);
   const Term_* get_init() const;
-  const Term_* get_trans() const;
+  virtual const Term_* get_trans() const;
   // The backend the options name.
   virtual IC3SolverFactory* get_factory();
 
@@ -162,6 +162,7 @@ class IC3CoreProver : public Prover {
  protected:
   IC3CoreProver(ModelManager* model, const char* name, bool live_supported)
       : model(model), name(name), live_supported(live_supported) {}
+  void get_learnt_clauses(CubeList& out);
 
   ModelManager* model;
   const char* name;

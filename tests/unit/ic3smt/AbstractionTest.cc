@@ -117,6 +117,18 @@ TermList constants_of(TermManager* tm, const Term_* t) {
   return out;
 }
 
+// The call fails with the engine's error of that code and message.
+template <class F>
+void expect_error(F call, int code, const char* message) {
+  try {
+    call();
+    ADD_FAILURE() << "no error: " << message;
+  } catch (const Prover::error& e) {
+    EXPECT_EQ(e.code(), code);
+    EXPECT_STREQ(e.what(), message);
+  }
+}
+
 bool mentions(const TermList& l, const Term_* t) {
   return std::find(l.begin(), l.end(), t) != l.end();
 }
@@ -174,13 +186,7 @@ TEST_F(Abstraction, InitialPredicatesAreTheAtomsOfPropertyAndInitialStates) {
     EXPECT_EQ(&refiner.get_initial_predicates(), &refiner.get_new_predicates()) << "computed once";
     CubeList none;
     EXPECT_EQ(refiner.get_counterexample_trace(none), -2);
-    try {
-      refiner.refine({{}});
-      ADD_FAILURE() << "the base refiner refined";
-    } catch (const Prover::error& e) {
-      EXPECT_EQ(e.code(), -5);
-      EXPECT_STREQ(e.what(), "refinement failure: ");
-    }
+    expect_error([&] { refiner.refine({{}}); }, -5, "refinement failure: ");
     refiner.set_predicates({});
     EXPECT_EQ(refiner.get_predicate_eqs(), tm->true_term);
   }
@@ -264,13 +270,7 @@ TEST_F(Abstraction, RealTracesAndRefinementFailures) {
   for (const Case& c : cases) {
     om->ic3abs.refine_minimize_preds = c.minimize;
     const size_t before = refiner.get_all_predicates().size();
-    try {
-      refiner.refine(c.trace);
-      ADD_FAILURE() << c.message;
-    } catch (const Prover::error& e) {
-      EXPECT_EQ(e.code(), -5);
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    expect_error([&] { refiner.refine(c.trace); }, -5, c.message);
     EXPECT_EQ(refiner.get_all_predicates().size(), before) << "a failure adds nothing";
   }
 }
@@ -323,6 +323,13 @@ struct Verdict {
   const char* name;
   int verdict;  // 0 holds, 1 violated
 };
+struct SystemCase {
+  Verdict v;
+  TermList vars;
+  const Term_* init;
+  const Term_* trans;
+  const Term_* prop;
+};
 
 TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
   const Term_* cycle = tm->make_term_ite(lt(x, 6), plus(x, 1), num(0));
@@ -333,14 +340,7 @@ TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
   const Term_* follow = land(eq(xn, tm->make_term_ite(up, plus(x, 1), x)),
                              eq(yn, tm->make_term_ite(up, plus(y, 1), y)));
   const Term_* drift = land(eq(xn, tm->make_term_ite(up, plus(x, 1), x)), eq(yn, plus(y, 1)));
-  struct Case {
-    Verdict v;
-    TermList vars;
-    const Term_* init;
-    const Term_* trans;
-    const Term_* prop;
-  };
-  const Case cases[] = {
+  const SystemCase cases[] = {
       {{"cycle to 6", 0}, {x}, eq(x, 0), eq(xn, cycle), leq(x, 6)},
       {{"cycle past 5", 1}, {x}, eq(x, 0), eq(xn, cycle), leq(x, 5)},
       {{"even never 7", 0}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 7))},
@@ -359,7 +359,7 @@ TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
        tm->make_not(tm->make_leq(tm->make_number(2), r))},
       {{"initial violation", 1}, {x}, tm->make_not(leq(x, -1)), eq(xn, x), tm->make_not(eq(x, 3))},
   };
-  for (const Case& c : cases) {
+  for (const SystemCase& c : cases) {
     load(c.vars, c.init, c.trans, c.prop);
     IC3SmtAbs abs(&logger, mm.get(), om.get());
     const lbool expected = c.v.verdict == 0 ? l_True : l_False;
@@ -453,13 +453,7 @@ TEST_F(Abstraction, KLivenessOverPredicates) {
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
   om->live.klive_max_k = 3;
   IC3SmtAbs bounded(&logger, mm.get(), om.get());
-  try {
-    bounded.prove(0);
-    ADD_FAILURE() << "no bound";
-  } catch (const Prover::error& e) {
-    EXPECT_EQ(e.code(), -4);
-    EXPECT_STREQ(e.what(), "exceeded maximum K for K-liveness: ");
-  }
+  expect_error([&] { bounded.prove(0); }, -4, "exceeded maximum K for K-liveness: ");
   const StatList at_bound = bounded.get_stats();
   EXPECT_EQ(at_bound.back().second, "3");
 
@@ -467,13 +461,7 @@ TEST_F(Abstraction, KLivenessOverPredicates) {
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
   om->live.mode = 0;
   IC3SmtAbs unsupported(&logger, mm.get(), om.get());
-  try {
-    unsupported.prove(0);
-    ADD_FAILURE() << "no failure";
-  } catch (const Prover::error& e) {
-    EXPECT_EQ(e.code(), -5);
-    EXPECT_STREQ(e.what(), "live refinement failure");
-  }
+  expect_error([&] { unsupported.prove(0); }, -5, "live refinement failure");
 
   load({x}, eq(x, 0), eq(xn, toggle), eq(x, 1), Property::LIVENESS);
   om->live.klive_use_bmc = true;
@@ -487,20 +475,13 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
   const Term_* two = land(eq(xn, plus(x, 1)), eq(yn, plus(y, 1)));
   const Term_* lag =
       land(eq(xn, plus(x, 1)), eq(yn, tm->make_term_ite(leq(x, 2), plus(y, 1), num(0))));
-  struct Case {
-    Verdict v;
-    TermList vars;
-    const Term_* init;
-    const Term_* trans;
-    const Term_* prop;
-  };
-  const Case cases[] = {
+  const SystemCase cases[] = {
       {{"two counters", 0}, {x, y}, land(eq(x, 0), eq(y, 0)), two, eq(x, y)},
       {{"one resets", 1}, {x, y}, land(eq(x, 0), eq(y, 0)), lag, eq(x, y)},
       {{"even reaches 8", 1}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 8))},
       {{"initial violation", 1}, {x}, tm->make_not(leq(x, -1)), eq(xn, x), tm->make_not(eq(x, 3))},
   };
-  for (const Case& c : cases) {
+  for (const SystemCase& c : cases) {
     load(c.vars, c.init, c.trans, c.prop);
     om->kind.use_abstraction = true;
     om->kind.max_k = 20;
