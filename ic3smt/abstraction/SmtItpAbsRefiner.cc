@@ -1,6 +1,7 @@
 #include "ic3smt/abstraction/SmtItpAbsRefiner.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/core/Prover.h"
@@ -224,6 +225,100 @@ const Term_* SmtItpAbsRefiner::eval_in_model(const Term_* v, int k) {
   TermList args;
   for (uint64_t i = 0; i < v->get_arity(); ++i) args.push_back(eval_in_model(v->get_child(i), k));
   return tm->make_term(v->get_symbol(), args);
+}
+
+bool SmtItpAbsRefiner::debug_check_abstraction(const CubeList& trace) {
+  Configuration config;
+  options->quendleopts(OptionsManager::SOLVER).config.copy_to(config);
+  Environment env(config, false);
+  TermManager* own = env.get_term_manager();
+  auto copy = [&](const Term_* t) { return own->copy_term(tm, t); };
+  const int n = static_cast<int>(trace.size());
+  env.push_backtrack_point();
+  env.assert_formula(copy(cube2term(trace[0], 0)));
+  env.assert_formula(copy(tm->make_not(unroller->at_time(init, 0))));
+  const bool outside = env.check() != 0;
+  env.pop_backtrack_point();
+  if (outside) return false;
+  env.assert_formula(copy(cube2term(trace[n - 1], n - 1)));
+  std::vector<TheoryLit> labels;
+  bool sat = true;
+  for (int k = n - 2; k >= 0 && sat; --k) {
+    env.assert_formula(copy(unroller->at_time(abstract_trans, k)));
+    env.assert_formula(copy(cube2term(trace[k], k)));
+    for (size_t i = 0; i < all_predicates.size(); ++i) {
+      const std::string name = ".pred." + std::to_string(i) + "." + std::to_string(k);
+      const Term_* label = own->make_constant(env.declare_function(name, own->bool_type));
+      const Term_* eq = unroller->at_time(predicate_equivalence(abstractor, all_predicates[i]), k);
+      env.assert_formula(own->make_or(own->make_not(label), copy(eq)));
+      labels.emplace_back(label);
+    }
+    sat = env.check_with_assumptions(labels) != 0;
+    if (sat) continue;
+    for (TheoryLit l : env.get_unsat_assumptions()) {
+      const std::string name = l.atom()->get_symbol()->get_name();
+      std::cout << (l.negative() ? "(not " + name + ")" : name) << "\n";
+    }
+  }
+  return sat;
+}
+
+namespace {
+
+// A configuration that records every solver call into the file.
+void recording(Configuration& config, const std::string& filename) {
+  config.api_call_trace = 1;
+  config.api_call_trace_filename = filename;
+  config.api_call_trace_dump_config = false;
+}
+
+}  // namespace
+
+// c_k[k] and T[k], with I[0] at the first step.
+const Term_* SmtItpAbsRefiner::step_formula(const CubeList& trace, size_t k) {
+  const int step = static_cast<int>(k);
+  const Term_* f = cube2term(trace[k], step);
+  if (k == 0) f = tm->make_and(f, unroller->at_time(init, 0));
+  return tm->make_and(f, unroller->at_time(trans, step));
+}
+
+void SmtItpAbsRefiner::debug_dump_interpolants(const CubeList& trace, const TermList& interpolants,
+                                               const std::string& filename) {
+  Configuration config;
+  recording(config, filename);
+  Environment env(config, tm, true);
+  const int n = static_cast<int>(trace.size());
+  TermList elems;
+  for (size_t i = 0; i < interpolants.size(); ++i) elems.push_back(step_formula(trace, i));
+  elems.push_back(cube2term(trace[n - 1], n - 1));
+  for (size_t j = 0; j < interpolants.size(); ++j) {
+    const Term_* a = tm->true_term;
+    const Term_* b = tm->true_term;
+    for (size_t i = 0; i <= j; ++i) a = tm->make_and(a, elems[i]);
+    for (size_t i = j + 1; i < elems.size(); ++i) b = tm->make_and(b, elems[i]);
+    const Term_* itp = interpolants[j];
+    env.push_backtrack_point();
+    env.assert_formula(tm->make_or(tm->make_and(a, tm->make_not(itp)), tm->make_and(itp, b)));
+    env.check();
+    env.pop_backtrack_point();
+  }
+}
+
+void SmtItpAbsRefiner::debug_dump_interpolation(const CubeList& trace,
+                                                const std::string& filename) {
+  Configuration config;
+  recording(config, filename);
+  config.interpolation = true;
+  config.preprocessor.toplevel_propagation = false;
+  Environment env(config, tm, true);
+  const int n = static_cast<int>(trace.size());
+  for (int k = 0; k < n - 1; ++k) {
+    env.set_interpolation_group(env.new_interpolation_group());
+    env.assert_formula(step_formula(trace, k));
+  }
+  env.set_interpolation_group(env.new_interpolation_group());
+  env.assert_formula(cube2term(trace[n - 1], n - 1));
+  env.check();
 }
 
 }  // namespace brox::ic3

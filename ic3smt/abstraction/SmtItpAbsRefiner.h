@@ -10,6 +10,7 @@
 #define IC3SMT_ABSTRACTION_SMTITPABSREFINER_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ic3smt/abstraction/PredRefMinimizer.h"
@@ -26,6 +27,16 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
 
   bool refine(const CubeList& trace) override;
 
+  // Diagnostics no step of the engine calls. The first tells whether the
+  // trace is a path of the abstract model from the initial states, in a
+  // solver of its own (the labels of the predicates an unsatisfiable check
+  // needed go to standard output); the others record the refinement
+  // queries, as SMT-LIB 2 solver calls, into the named file.
+  bool debug_check_abstraction(const CubeList& trace);
+  void debug_dump_interpolants(const CubeList& trace, const TermList& interpolants,
+                               const std::string& filename);
+  void debug_dump_interpolation(const CubeList& trace, const std::string& filename);
+
  private:
   bool do_refine(const CubeList& trace);
   void add_trace_elem(const CubeList& trace, int k, int last_group);
@@ -37,6 +48,7 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
   void add_to_cex(const TermList& terms, Cube& step, int k);
   const Term_* eval_in_model(const Term_* t, int k);
   bool is_application(const Term_* t) const;
+  const Term_* step_formula(const CubeList& trace, size_t k);
   const Term_* cube2term(const Cube& cube, int k);
   const Term_* get_interpolant(const std::vector<int>& a_groups);
   const Term_* get_model_value(const Term_* t);

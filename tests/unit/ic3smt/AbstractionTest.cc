@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -231,6 +234,28 @@ TEST_F(Abstraction, InterpolationRefinementBlocksASpuriousTraceInEveryMode) {
       EXPECT_EQ(refiner.get_counterexample_trace(none), -2);
     }
   }
+}
+
+TEST_F(Abstraction, DiagnosticsSeeTheAbstractPathAndRecordTheQueries) {
+  stepper();
+  SmtAbstractor a(mm.get(), true);
+  SmtItpAbsRefiner refiner(&a, om.get());
+  refiner.initialize(mm->properties()[0].formula);
+  refiner.get_initial_predicates();
+  const CubeList spurious{{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 3))}};
+  EXPECT_TRUE(refiner.debug_check_abstraction(spurious));
+  EXPECT_FALSE(refiner.debug_check_abstraction({{TheoryLit(eq(x, 5))}, {TheoryLit(eq(x, 7))}}));
+  const std::string path = ::testing::TempDir() + "abs-interpolation.smt2";
+  std::remove(path.c_str());
+  refiner.debug_dump_interpolation(spurious, path);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("(check-sat)"), std::string::npos) << text;
+  std::remove(path.c_str());
+  ASSERT_TRUE(refiner.refine(spurious));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(refiner.debug_check_abstraction(spurious));
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find(".pred."), std::string::npos);
 }
 
 TEST_F(Abstraction, RealTracesAndRefinementFailures) {
