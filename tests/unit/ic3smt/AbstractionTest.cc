@@ -527,6 +527,15 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
                                             "refinement_time", "prove_time"};
     EXPECT_EQ(names, expected) << c.v.name;
   }
+  // A purely Boolean model is never abstracted.
+  load({b}, b, tm->make_iff(bn, b), b);
+  om->kind.use_abstraction = true;
+  KInductionProver p(&logger, mm.get(), om.get());
+  EXPECT_EQ(p.prove(0), l_True);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : p.get_stats()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"reached_k", "num_simple_path_constraints",
+                                             "solve_init_time", "solve_step_time", "prove_time"}));
 }
 
 }  // namespace
