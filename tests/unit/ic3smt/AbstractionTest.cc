@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -505,7 +506,16 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
       {{"one resets", 1}, {x, y}, land(eq(x, 0), eq(y, 0)), lag, eq(x, y)},
       {{"even reaches 8", 1}, {x}, eq(x, 0), eq(xn, plus(x, 2)), tm->make_not(eq(x, 8))},
       {{"initial violation", 1}, {x}, tm->make_not(leq(x, -1)), eq(xn, x), tm->make_not(eq(x, 3))},
+      {{"real steps stay below 5/2", 0},
+       {r},
+       eq(r, tm->make_number(0)),
+       eq(rn, tm->make_term_ite(tm->make_not(tm->make_leq(tm->make_number(2), r)),
+                                tm->make_plus(r, tm->make_divide(num(1), num(2))), num(0))),
+       tm->make_leq(r, tm->make_divide(num(5), num(2)))},
   };
+  // The depth of each violation, by construction.
+  const std::map<std::string, size_t> depth{
+      {"one resets", 4}, {"even reaches 8", 4}, {"initial violation", 0}};
   for (const SystemCase& c : cases) {
     load(c.vars, c.init, c.trans, c.prop);
     om->kind.use_abstraction = true;
@@ -516,6 +526,7 @@ TEST_F(Abstraction, KInductionRefinesItsAbstraction) {
     if (v == l_False) {
       CubeList trace;
       EXPECT_EQ(p.get_counterexample_trace(trace), -1) << c.v.name;
+      EXPECT_EQ(trace.size(), depth.at(c.v.name) + 1) << c.v.name;
       WitnessChecker wc(mm.get(), IC3SolverFactory::get(om.get()));
       EXPECT_TRUE(wc.check_unsafe(0, trace)) << c.v.name;
     }
