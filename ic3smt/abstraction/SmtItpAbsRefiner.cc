@@ -133,7 +133,7 @@ bool SmtItpAbsRefiner::do_refine(const CubeList& trace) {
   }
   if (!checked) answer = check();
   if (answer != 0) {
-    build_cex_trace(n);
+    build_cex_trace(n, answer == 1);
     return false;
   }
   extract_new_predicates(n - 1);
@@ -179,13 +179,21 @@ void SmtItpAbsRefiner::minimize_new_predicates(const CubeList& trace) {
     throw Prover::error("refinement failure (no new predicate found)", -5);
 }
 
-void SmtItpAbsRefiner::build_cex_trace(int n) {
+void SmtItpAbsRefiner::build_cex_trace(int n, bool satisfiable) {
   cex_trace.clear();
-  try {
-    itp_env->get_model_value(tm->true_term);
-  } catch (const Exception&) {
-    // No model, as after an undecided answer: the same assertions again, in
-    // the main configuration, which answers with a model or not at all.
+  // An undecided answer may leave a stale model behind: a trace is read
+  // only from a satisfiable check.
+  bool have_model = satisfiable;
+  if (have_model) {
+    try {
+      itp_env->get_model_value(tm->true_term);
+    } catch (const Exception&) {
+      have_model = false;
+    }
+  }
+  if (!have_model) {
+    // The same assertions again, in the main configuration, which answers
+    // with a model or not at all.
     std::vector<const Term_*> asserted;
     itp_env->get_asserted_formulas(asserted);
     Configuration main_config;

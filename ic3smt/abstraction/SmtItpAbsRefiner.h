@@ -44,7 +44,7 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
   void create_concrete_bmc_path(int m);
   void extract_new_predicates(int m);
   void minimize_new_predicates(const CubeList& trace);
-  void build_cex_trace(int n);
+  void build_cex_trace(int n, bool satisfiable);
   void add_to_cex(const TermList& terms, Cube& step, int k);
   const Term_* eval_in_model(const Term_* t, int k);
   bool is_application(const Term_* t) const;
