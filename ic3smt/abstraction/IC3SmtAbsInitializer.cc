@@ -73,6 +73,16 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
                << ", b_var = " << show(d.bound_var) << ", bound = " << show(d.kzeno_bound)
                << ", bad = " << show(d.sample_var) << ", tflag = " << show(d.time_set) << endlog;
   }
+  // The counter of k-liveness and the initial reset bring arithmetic into
+  // a model that may have had none, and the solvers configured for a purely
+  // Boolean one leave theory atoms unchecked in their models.
+  const uint32_t used =
+      mm->get_features() | mm->extract_features(mm->init()) | mm->extract_features(mm->trans());
+  if (used != mm->get_features()) {
+    for (int mode = 0; mode < OptionsManager::kNumModes; ++mode) {
+      om->update_brox_options(static_cast<OptionsManager::QuendleMode>(mode), used);
+    }
+  }
   refiner.reset(factory->new_absrefiner(abstractor.get(), om));
   refiner->abstract_bool_vars = bool_vars;
   refiner->initialize(mm->properties()[idx].formula);

@@ -274,6 +274,15 @@ unsigned replay(const System& sys, const Rows& rows) {
   return s;
 }
 
+// The handle's proves run IC3 with implicit abstraction.
+void use_abstraction(brox_ic3 h) {
+  brox_ic3_environment(h)->get_state()->prover_maker =
+      [](brox::Logger* log, brox::ic3::ModelManager* m,
+         brox::ic3::OptionsManager* o) -> brox::ic3::Prover* {
+    return new brox::ic3::IC3SmtAbs(log, m, o);
+  };
+}
+
 class Differential : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
@@ -287,13 +296,7 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
     ASSERT_EQ(brox_ic3_init(h, 0), 0);
     // Every other round on predicates: the Boolean variables.
     const bool abs = round % 2 == 1;
-    if (abs) {
-      brox_ic3_environment(h)->get_state()->prover_maker =
-          [](brox::Logger* log, brox::ic3::ModelManager* m,
-             brox::ic3::OptionsManager* o) -> brox::ic3::Prover* {
-        return new brox::ic3::IC3SmtAbs(log, m, o);
-      };
-    }
+    if (abs) use_abstraction(h);
     const int r = brox_ic3_prove(h, 0);
     ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(h);
     const bool expect_violated = sys.violated();
@@ -332,24 +335,28 @@ TEST_P(Differential, VerdictsAndWitnessesAgreeWithEnumeration) {
   EXPECT_GT(holds, 0);
 }
 
-// Liveness by k-liveness with the BMC lasso search and by liveness to
+// Liveness by k-liveness with the BMC lasso search (there every other
+// system on predicates, the counter's bounds among them) and by liveness to
 // safety: the property is false infinitely often exactly when a reachable
 // violating state lies on a cycle; every lasso is replayed, closes on its
 // loop-back state and violates the property inside the loop.
 TEST_P(Differential, LivenessVerdictsAndLassosAgreeWithEnumeration) {
   for (const char* mode : {"2", "1"}) {
+    const bool klive = std::string(mode) == "2";
     std::mt19937 rng(GetParam() + 100);
     int violated = 0, holds = 0;
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < (klive ? 50 : 25); ++round) {
       const System sys = random_system(rng);
       Loaded l(sys, 2);
       ASSERT_EQ(brox_ic3_setopt(l.h, "live.mode", mode), 0);
       ASSERT_EQ(brox_ic3_setopt(l.h, "live.klive_use_bmc", "true"), 0);
       ASSERT_EQ(brox_ic3_init(l.h, 0), 0);
+      const bool abs = klive && round % 2 == 1;
+      if (abs) use_abstraction(l.h);
       const int r = brox_ic3_prove(l.h, 0);
       ASSERT_TRUE(r == 0 || r == 1) << brox_ic3_last_error_message(l.h);
       EXPECT_EQ(r == 1, sys.live_violated())
-          << "mode " << mode << " seed " << GetParam() << " round " << round;
+          << "mode " << mode << " seed " << GetParam() << " round " << round << " abs " << abs;
       if (r != 1) {
         ++holds;
         continue;
