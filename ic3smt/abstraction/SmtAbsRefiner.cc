@@ -6,6 +6,7 @@
 #include "ic3smt/core/IC3SatSolver.h"
 #include "ic3smt/core/Prover.h"
 #include "ic3smt/core/Unroller.h"
+#include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
@@ -14,28 +15,19 @@ namespace brox::ic3 {
 
 namespace {
 
-struct AtomCollector {
+// Counts the distinct atoms of a term, not entering them.
+struct AtomCounter {
   TermManager* tm;
-  bool bool_vars;
-  bool enter_atoms;
-  TermSet* out;
   uint32_t count = 0;
 
   VisitResult visit(const Term_* t, bool preorder) {
     if (!preorder || !is_atom(tm, t)) return PROCEED;
-    if (t->get_arity() == 0 && !bool_vars) return PROCEED;
-    if (out != nullptr) out->insert(t);
     ++count;
-    return enter_atoms ? PROCEED : SKIP;
+    return SKIP;
   }
 };
 
 }  // namespace
-
-void collect_atoms(TermManager* tm, const Term_* t, bool bool_vars, TermSet& out) {
-  AtomCollector c{tm, bool_vars, true, &out};
-  TermVisitor<AtomCollector>(c, true).visit(t, true);
-}
 
 const Term_* predicate_equivalence(SmtAbstractor* abstractor, const Term_* p) {
   ModelManager* mm = abstractor->get_model();
@@ -83,8 +75,8 @@ const TermList& SmtAbsRefiner::get_initial_predicates() {
   if (initial_done) return new_predicates;
   initial_done = true;
   candidates.clear();
-  collect_atoms(tm, property, abstract_bool_vars, candidates);
-  collect_atoms(tm, init, abstract_bool_vars, candidates);
+  get_predicates(tm, property, candidates, abstract_bool_vars);
+  get_predicates(tm, init, candidates, abstract_bool_vars);
   new_predicates.clear();
   take_new_candidates();
   if (read_initial_predicates(new_predicates)) {
@@ -149,8 +141,8 @@ bool SmtAbsRefiner::debug_check_concrete_bug(const CubeList& trace) {
 }
 
 uint32_t SmtAbsRefiner::count_atoms(ModelManager* model, const Term_* t) {
-  AtomCollector c{model->get_term_manager(), true, false, nullptr};
-  TermVisitor<AtomCollector>(c, true).visit(t, true);
+  AtomCounter c{model->get_term_manager()};
+  TermVisitor<AtomCounter>(c, true).visit(t, true);
   return c.count;
 }
 

@@ -25,10 +25,6 @@ class Unroller;
 
 using TermSet = hsh::HashSet<const Term_*>;
 
-// Every Boolean-valued subterm of t that is no connective and either an
-// application or, with bool_vars, a Boolean variable; the arguments of
-// atoms are searched too.
-void collect_atoms(TermManager* tm, const Term_* t, bool bool_vars, TermSet& out);
 // next(p) <-> abstract(next(p)), an equality for a non-Boolean p.
 const Term_* predicate_equivalence(SmtAbstractor* abstractor, const Term_* p);
 

@@ -6,6 +6,7 @@
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/core/Prover.h"
 #include "ic3smt/core/Unroller.h"
+#include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
@@ -164,7 +165,7 @@ void SmtItpAbsRefiner::extract_new_predicates(int m) {
   for (int i = 0; i < m; ++i) {
     a_groups.push_back(itp_groups[i]);
     const Term_* itp = unroller->untime(get_interpolant(a_groups));
-    collect_atoms(tm, itp, abstract_bool_vars, candidates);
+    get_predicates(tm, itp, candidates, abstract_bool_vars);
   }
   new_predicates.clear();
   take_new_candidates();
