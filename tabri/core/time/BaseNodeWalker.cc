@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/parser/formulaLeaves.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -142,16 +144,25 @@ int base_node_walker_get_children_code(node_ptr node) {
     case CONS:
       return cdr(node) != nullptr ? BNW_BOTH : BNW_LEFT;
     default:
-      printf("unhandled node type: %d", kind);
-      UTIL_REACHED_INVALID_CODE();
+      // A kind added to the readers later fails the command, not the
+      // program.
+      return BNW_UNKNOWN;
   }
 }
 
 void BaseNodeWalker_walk(BaseNodeWalker_ptr self, node_ptr expr) {
   if (expr == nullptr) return;
+  auto code_of = [self](node_ptr n) {
+    const int code = self->get_children_code(n);
+    if (code == BNW_UNKNOWN) {
+      ErrorMgr_rpterr(node_env_error_mgr(node_env_of(self)), "unhandled node type: %d\n",
+                      node_get_type(n));
+    }
+    return code;
+  };
   std::vector<Entry> stack;
-  stack.push_back({expr, self->get_children_code(expr), 0});
-  auto push = [&](node_ptr child) { stack.push_back({child, self->get_children_code(child), 0}); };
+  stack.push_back({expr, code_of(expr), 0});
+  auto push = [&](node_ptr child) { stack.push_back({child, code_of(child), 0}); };
   while (!stack.empty()) {
     Entry& top = stack.back();
     if (top.state == 0) {

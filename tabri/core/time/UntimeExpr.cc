@@ -66,6 +66,7 @@ bool has_clock(TranslateUntime_ptr tr, node_ptr e) {
   if (is_time_at(e)) return true;
   SymbTable_ptr st = translate_untime_src_st(tr);
   TypeChecker_ptr tc = SymbTable_get_type_checker(st);
+  if (get_children_code(e) == BNW_UNKNOWN) fail_at(tr, e, "unhandled node type in a timed model");
   if (get_children_code(e) == BNW_NO_CHILD || node_get_type(e) == TIME) {
     if (node_get_type(e) == TWODOTS || node_get_type(e) == PLUS_INFINITY) return false;
     SymbType_ptr t = TypeChecker_get_expression_type(tc, e, nullptr);
@@ -407,6 +408,7 @@ struct Build {
     }
     if (is_comparison(kind)) return comparison(n);
     const int code = get_children_code(n);
+    if (code == BNW_UNKNOWN) fail_at(w->tr, n, "unhandled node type in a timed model");
     if (code == BNW_NO_CHILD) return port(n);
     node_ptr l = (code & BNW_LEFT) != 0 ? memo(car(n)) : port(car(n));
     node_ptr r = (code & BNW_RIGHT) != 0 ? memo(cdr(n)) : port(cdr(n));
@@ -417,6 +419,7 @@ struct Build {
 void check_children(UntimeWalker* w, node_ptr n) {
   const int kind = node_get_type(n);
   const int code = get_children_code(n);
+  if (code == BNW_UNKNOWN) fail_at(w->tr, n, "unhandled node type in a timed model");
   auto check = [&](node_ptr child) {
     if (child == nullptr) return;
     if (kind != TIME && !is_at(n) && is_time_like(child)) {

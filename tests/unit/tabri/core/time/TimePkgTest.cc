@@ -11,6 +11,8 @@
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "tabri/core/time/BaseNodeWalker.h"
 #include "tabri/core/time/TimePkg.h"
 #include "tabri/core/time/TimedReqan.h"
 #include "tabri/core/time/TimedTrace.h"
@@ -256,6 +258,34 @@ TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
   Olist_destroy(props);
   Prop_destroy(ctl);
   Prop_destroy(invariant);
+}
+
+// A node kind the timed walkers do not know fails the command by name
+// instead of ending the program.
+struct CountingWalker {
+  BaseNodeWalker_TAG base;
+  int visits = 0;
+};
+
+int count_visit(BaseNodeWalker_ptr self, node_ptr, int phase) {
+  if (phase == BNW_BEFORE) ++reinterpret_cast<CountingWalker*>(self)->visits;
+  return BNW_CONTINUE;
+}
+
+TEST_F(TimePkgTest, UnknownNodeKindsFailTheWalk) {
+  CountingWalker w;
+  base_node_walker_init(&w.base, env, "counting walker");
+  w.base.visit = count_visit;
+  node_ptr x = name("x");
+  node_ptr odd = node(AND, x, node(9999, x, nullptr));
+  const bool done = ErrorMgr_protect(errmgr(), [&] { BaseNodeWalker_walk(&w.base, odd); });
+  EXPECT_FALSE(done);
+  EXPECT_NE(errors().find("unhandled node type: 9999"), std::string::npos) << errors();
+  EXPECT_EQ(w.visits, 2);  // the AND and its left operand
+  w.visits = 0;
+  EXPECT_TRUE(ErrorMgr_protect(errmgr(), [&] { BaseNodeWalker_walk(&w.base, node(AND, x, x)); }));
+  EXPECT_EQ(w.visits, 3);
+  base_node_walker_deinit(&w.base);
 }
 
 }  // namespace
