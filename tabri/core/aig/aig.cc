@@ -47,7 +47,9 @@ int Aig_read_aig(KorvuEnv_ptr env, FILE* in, const char* file_name, bool relatio
   }
   quorvex::aiger* circuit = quorvex::aiger_init();
   if (const char* error = quorvex::aiger_read_from_file(circuit, in)) {
-    StreamMgr_print_error(streams, "ERROR: %s\n", error);
+    // The reader's message names the line; the file is named here.
+    StreamMgr_print_error(streams, "ERROR: %s: %s\n", file_name != nullptr ? file_name : "",
+                          error);
     quorvex::aiger_reset(circuit);
     return 1;
   }

@@ -169,7 +169,7 @@ TEST_F(AigTest, MonitorLatchesAreRecognisedAndRemoved) {
 
 TEST_F(AigTest, BadInputFailsAndLeavesNothing) {
   EXPECT_EQ(read("aag 1 1 0 0\n"), 1);
-  EXPECT_NE(errors().find("ERROR: "), std::string::npos);
+  EXPECT_NE(errors().find("ERROR: circuit.aag: line "), std::string::npos) << errors();
   EXPECT_EQ(KorvuEnv_get_value(env, AIG_CONVERTER_KEY), nullptr);
   // Two bads of one name: the second definition fails in the layer.
   clear_errors();

@@ -20,6 +20,7 @@
 #include "tabri/core/aig/smv2aig.h"
 #include "tabri/core/ic3/ic3Portfolio.h"
 #include "tabri/core/ic3/ic3Quorvex.h"
+#include "tabri/core/ic3/ic3Smt.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,18 @@ TEST_F(Ic3QuorvexTest, VerdictsAndTracesAgreeWithTheBddChecker) {
         ++violated;
       }
       ++total;
+      // The SMT IC3 bridge on the same property agrees.
+      Prop_set_status(p, Prop_Unchecked);
+      Prop_set_trace(p, 0);
+      Ic3BroxOpts smt;
+      if (Prop_get_type(p) == Prop_Invar) {
+        Ic3_broxic3_opts_init_invar(&smt, env);
+        EXPECT_EQ(Ic3_smt_check_invar_property(env, p, &smt, nullptr, nullptr), 0) << where;
+      } else {
+        Ic3_broxic3_opts_init_ltl(&smt, env);
+        EXPECT_EQ(Ic3_smt_check_ltl_property(env, p, &smt, nullptr, nullptr), 0) << where;
+      }
+      EXPECT_EQ(Prop_get_status(p), expected[i]) << where << "(SMT bridge)" << read_all(out);
     }
   }
   EXPECT_GT(violated, 0);
