@@ -18,6 +18,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/translate/SenvilHreltl2Ltl.h"
 #include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilMcWrapper_private.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
@@ -207,14 +208,16 @@ void SenvilKZeno_write_vmt(SenvilKZeno_ptr self, Prop_ptr prop, OStream_ptr out)
   Ic3_smt_dump_model(env, prop, out, callback, &data);
 }
 
-SenvilKZenoWrap_ptr SenvilKZenoWrap_create(SenvilTranslateComp_ptr composition, int model_type,
-                                           int bound_mode, bool counterexample, bool klive_use_bmc,
-                                           int max_frames, int klive_max_k, int verbosity,
-                                           unsigned char ic3_mode) {
+namespace {
+
+SenvilKZenoWrap_ptr kzeno_wrap_create(SenvilTranslateBase_ptr translation,
+                                      SenvilTranslateComp_ptr composition, int model_type,
+                                      int bound_mode, bool counterexample, bool klive_use_bmc,
+                                      int max_frames, int klive_max_k, int verbosity,
+                                      unsigned char ic3_mode) {
   SenvilKZenoWrap_ptr self = ALLOC(SenvilKZenoWrap_TAG, 1);
   SenvilMcWrapper_ptr base = SENVIL_MC_WRAPPER(self);
-  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self),
-                            SENVIL_TRANSLATE_BASE(composition), model_type);
+  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self), translation, model_type);
   self->checker = nullptr;
   self->owns_flattener = false;
   self->counterexample = counterexample;
@@ -251,7 +254,7 @@ SenvilKZenoWrap_ptr SenvilKZenoWrap_create(SenvilTranslateComp_ptr composition, 
            "\"-d\" in senvil_untime_network).\n");
   if (!base->initialized) return self;
   KorvuEnv_ptr src = SenvilTranslateBase_get_src_env(first);
-  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(SENVIL_TRANSLATE_BASE(composition));
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(translation);
   if (!KorvuEnv_get_flag(dst, "flattener_initialized")) {
     CompileFlatten_init_flattener(dst);
     self->owns_flattener = true;
@@ -276,6 +279,27 @@ SenvilKZenoWrap_ptr SenvilKZenoWrap_create(SenvilTranslateComp_ptr composition, 
   Olist_destroy(ported);
   base->call_mc_dst = wrap_call_mc_dst;
   return self;
+}
+
+}  // namespace
+
+SenvilKZenoWrap_ptr SenvilKZenoWrap_create(SenvilTranslateComp_ptr composition, int model_type,
+                                           int bound_mode, bool counterexample, bool klive_use_bmc,
+                                           int max_frames, int klive_max_k, int verbosity,
+                                           unsigned char ic3_mode) {
+  return kzeno_wrap_create(SENVIL_TRANSLATE_BASE(composition), composition, model_type, bound_mode,
+                           counterexample, klive_use_bmc, max_frames, klive_max_k, verbosity,
+                           ic3_mode);
+}
+
+SenvilKZenoWrap_ptr SenvilKZenoWrap_create_from_hreltl(SenvilHreltl2Ltl_ptr translation,
+                                                       int model_type, int bound_mode,
+                                                       bool counterexample, bool klive_use_bmc,
+                                                       int max_frames, int klive_max_k,
+                                                       int verbosity, unsigned char ic3_mode) {
+  return kzeno_wrap_create(
+      SENVIL_TRANSLATE_BASE(translation), SenvilHreltl2Ltl_get_trans_comp(translation), model_type,
+      bound_mode, counterexample, klive_use_bmc, max_frames, klive_max_k, verbosity, ic3_mode);
 }
 
 void SenvilKZenoWrap_destroy(SenvilKZenoWrap_ptr self) {

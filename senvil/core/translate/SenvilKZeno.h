@@ -21,6 +21,7 @@ typedef struct OStream_TAG* OStream_ptr;
 typedef struct SenvilKZeno_TAG* SenvilKZeno_ptr;
 typedef struct SenvilKZenoWrap_TAG* SenvilKZenoWrap_ptr;
 typedef struct SenvilTranslateComp_TAG* SenvilTranslateComp_ptr;
+typedef struct SenvilHreltl2Ltl_TAG* SenvilHreltl2Ltl_ptr;
 
 // The composition (discretisation, asynchronous-to-synchronous, network to
 // monolithic) is both the translation and the list of translations. Set-up
@@ -29,6 +30,12 @@ SenvilKZenoWrap_ptr SenvilKZenoWrap_create(SenvilTranslateComp_ptr composition, 
                                            int bound_mode, bool counterexample, bool klive_use_bmc,
                                            int max_frames, int klive_max_k, int verbosity,
                                            unsigned char ic3_mode);
+// Over an HRELTL-to-LTL translation: its composition gives the options.
+SenvilKZenoWrap_ptr SenvilKZenoWrap_create_from_hreltl(SenvilHreltl2Ltl_ptr translation,
+                                                       int model_type, int bound_mode,
+                                                       bool counterexample, bool klive_use_bmc,
+                                                       int max_frames, int klive_max_k,
+                                                       int verbosity, unsigned char ic3_mode);
 void SenvilKZenoWrap_destroy(SenvilKZenoWrap_ptr self);
 // Writes the k-zeno problem of the source property; false when it could
 // not be written (the reason has been reported).

@@ -19,6 +19,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/translate/SenvilHreltl2Ltl.h"
 #include "senvil/core/translate/SenvilMcWrapper_private.h"
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
@@ -303,12 +304,14 @@ void SenvilMcWrapMono_destroy(SenvilMcWrapMono_ptr self) {
   Object_destroy(OBJECT(self), nullptr);
 }
 
-SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create(SenvilTranslateComp_ptr composition, int model_type,
-                                             int bound, int mode) {
+namespace {
+
+SenvilLtlBmcWrap_ptr bmc_wrap_create(SenvilTranslateBase_ptr translation,
+                                     SenvilTranslateComp_ptr composition, int model_type, int bound,
+                                     int mode) {
   SenvilLtlBmcWrap_ptr self = ALLOC(SenvilLtlBmcWrap_TAG, 1);
   SenvilMcWrapper_ptr base = SENVIL_MC_WRAPPER(self);
-  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self),
-                            SENVIL_TRANSLATE_BASE(composition), model_type);
+  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self), translation, model_type);
   self->product = nullptr;
   self->first = first_of(composition);
   self->bound = bound;
@@ -329,6 +332,19 @@ SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create(SenvilTranslateComp_ptr composition
   OBJECT(self)->finalize = bmc_finalize;
   base->call_mc_dst = bmc_call_mc_dst;
   return self;
+}
+
+}  // namespace
+
+SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create(SenvilTranslateComp_ptr composition, int model_type,
+                                             int bound, int mode) {
+  return bmc_wrap_create(SENVIL_TRANSLATE_BASE(composition), composition, model_type, bound, mode);
+}
+
+SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create_from_hreltl(SenvilHreltl2Ltl_ptr translation,
+                                                         int model_type, int bound, int mode) {
+  return bmc_wrap_create(SENVIL_TRANSLATE_BASE(translation),
+                         SenvilHreltl2Ltl_get_trans_comp(translation), model_type, bound, mode);
 }
 
 void SenvilLtlBmcWrap_destroy(SenvilLtlBmcWrap_ptr self) {

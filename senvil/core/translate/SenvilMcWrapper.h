@@ -25,6 +25,7 @@ typedef struct SenvilLtlBmcWrap_TAG* SenvilLtlBmcWrap_ptr;
 typedef struct SenvilLtlBddWrap_TAG* SenvilLtlBddWrap_ptr;
 typedef struct SenvilTranslateBase_TAG* SenvilTranslateBase_ptr;
 typedef struct SenvilTranslateComp_TAG* SenvilTranslateComp_ptr;
+typedef struct SenvilHreltl2Ltl_TAG* SenvilHreltl2Ltl_ptr;
 
 #define SENVIL_MC_WRAPPER(x) (reinterpret_cast<SenvilMcWrapper_ptr>(x))
 
@@ -46,6 +47,9 @@ void SenvilMcWrapMono_destroy(SenvilMcWrapMono_ptr self);
 // its first member must be the discretisation.
 SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create(SenvilTranslateComp_ptr composition, int model_type,
                                              int bound, int mode);
+// Over an HRELTL-to-LTL translation: its composition gives the options.
+SenvilLtlBmcWrap_ptr SenvilLtlBmcWrap_create_from_hreltl(SenvilHreltl2Ltl_ptr translation,
+                                                         int model_type, int bound, int mode);
 void SenvilLtlBmcWrap_destroy(SenvilLtlBmcWrap_ptr self);
 
 // Over a composition whose destination has no continuous variable.

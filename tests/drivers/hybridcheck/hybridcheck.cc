@@ -13,7 +13,7 @@
 // discretisation (global by default; merged: one time and one delta for all
 // processes, with kzeno an explicit clock). -w (with kzeno) writes the
 // k-zeno transition system of the first LTLSPEC on FILE instead of
-// checking. HRELTL specifications are refused with a message.
+// checking. HRELTL specifications are checked with bmc, sbmc and kzeno.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be read,
 // compiled or translated, a check failed or was refused, 2 on a usage
@@ -44,6 +44,7 @@
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
+#include "senvil/core/translate/SenvilHreltl2Ltl.h"
 #include "senvil/core/translate/SenvilKZeno.h"
 #include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilMcWrapper.h"
@@ -154,6 +155,28 @@ SenvilMcWrapper_ptr wrapper_for(SenvilTranslateComp_ptr chain, const Args& args,
       strcmp(args.algorithm, "sbmc") == 0 ? SENVIL_LTL_SBMC : SENVIL_LTL_BMC));
 }
 
+// HRELTL properties go through the HRELTL wrapper: k-zeno, SMT BMC or
+// SBMC on the model in product with the property's discretization.
+int check_hreltl(KorvuEnv_ptr env, SenvilTranslateComp_ptr chain, Prop_ptr prop, const Args& args,
+                 int model_type) {
+  int algorithm = SENVIL_HRELTL_BMC;
+  if (strcmp(args.algorithm, "kzeno") == 0) algorithm = SENVIL_HRELTL_KZENO;
+  if (strcmp(args.algorithm, "sbmc") == 0) algorithm = SENVIL_HRELTL_SBMC;
+  if (strcmp(args.algorithm, "bdd") == 0) {
+    StreamMgr_print_error(node_env_streams(env),
+                          "hybridcheck: HRELTL specifications are checked with bmc, sbmc or "
+                          "kzeno\n");
+    return 1;
+  }
+  SenvilHreltlWrapAlgOpts opts{SENVIL_BOUNDS_ONE, args.bound, args.bound};
+  SenvilHreltlWrap_ptr wrapper = SenvilHreltlWrap_create(chain, model_type, algorithm, &opts);
+  int status = SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))
+                   ? SenvilMcWrapper_call_mc(SENVIL_MC_WRAPPER(wrapper), prop)
+                   : 1;
+  SenvilHreltlWrap_destroy(wrapper);
+  return status;
+}
+
 int run(KorvuEnv_ptr env, const Args& args) {
   set_input_file(node_env_options(env), args.model);
   SenvilCompileStruct_ptr record = SenvilCompile_get_compile_struct(env);
@@ -184,9 +207,7 @@ int run(KorvuEnv_ptr env, const Args& args) {
     NODE_LIST_FOREACH(props, it) {
       auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
       if (type != Prop_Ltl) {
-        StreamMgr_print_error(node_env_streams(env),
-                              "hybridcheck: HRELTL specifications are not handled\n");
-        status = 1;
+        status |= check_hreltl(env, chain, prop, args, model_type);
       } else if (wrapper == nullptr) {
         status |= bmc_discrete(SENVIL_TRANSLATE_BASE(chain), prop, args.bound,
                                strcmp(args.algorithm, "sbmc") == 0);

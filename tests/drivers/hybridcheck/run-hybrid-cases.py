@@ -39,8 +39,19 @@ CASES = [
      "This algorithm only works if the input model is continuous.\n", 1, {}, set()),
     ("tank.zemo", ["-a", "kzeno", "-t", "merged", "-w", "/nonexistent/dir/tank.smt2"], [],
      "cannot write /nonexistent/dir/tank.smt2: No such file or directory", 1, {}, set()),
-    ("tank_hreltl.zemo", ["-k", "12"], ["false"], "HRELTL specifications are not handled", 1,
-     {"t": 5}, TANK_NAMES),
+    ("tank_hreltl.zemo", ["-k", "12"], ["false", "unknown", "false"], "", 0, {"t": 5},
+     TANK_NAMES),
+    ("tank_hreltl.zemo", ["-a", "sbmc", "-t", "merged", "-k", "12"], ["false", "unknown", "false"],
+     "", 0, {"t": 5}, TANK_NAMES | {"delta"}),
+    ("tank_hreltl.zemo", ["-a", "kzeno", "-t", "merged", "-k", "20"], ["false", "true", "false"],
+     "", 0, {}, TANK_NAMES | {"t.time"}),
+    ("tank_der.zemo", ["-t", "merged", "-k", "12"], ["false"], "", 0, {}, TANK_NAMES | {"delta"}),
+    ("tank_der.zemo", ["-a", "kzeno", "-t", "merged", "-k", "20"], ["false"], "", 0, {},
+     TANK_NAMES | {"t.time"}),
+    ("tank_der.zemo", ["-a", "kzeno", "-t", "local"], [],
+     "KZeno check cannot be applied when using local-time semantic.\n", 1, {}, set()),
+    ("tank_der.zemo", ["-a", "bdd"], [], "HRELTL specifications are checked with bmc, sbmc or kzeno",
+     1, {}, set()),
     ("tank.zemo", ["-t", "local"], [],
      "LTL properties are not supported when using the local-time semantic.", 1, {}, set()),
     ("tank.zemo", ["-a", "bdd"], [], "Impossible to build a BDD FSM with infinite precision", 1,
@@ -52,7 +63,7 @@ CASES = [
      set()),
 ]
 
-VERDICT = re.compile(r"^-- LTL specification .* is (true|false|unknown)\b")
+VERDICT = re.compile(r"^-- (?:LTL|HRELTL) specification .* is (true|false|unknown)\b")
 VALUE = re.compile(r"^\s+([\w.\[\]]+) = (.*)$")
 
 
@@ -95,7 +106,7 @@ def main():
                 print(f"{what}: names outside the model: {sorted(strange)}")
                 failed = True
             for process, least in elapsed.items():
-                total = sum(Fraction(v) for n, v in values if n in (f"{process}.delta", "delta"))
+                total = sum(Fraction(v.removeprefix("f'")) for n, v in values if n in (f"{process}.delta", "delta"))
                 if total < least:
                     print(f"{what}: {process} lets {total} elapse, less than {least}")
                     failed = True

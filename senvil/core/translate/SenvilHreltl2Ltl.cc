@@ -1,0 +1,418 @@
+#include "senvil/core/translate/SenvilHreltl2Ltl.h"
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/array.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlDiscretizer.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
+#include "senvil/core/hreltl/HreltlSat.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
+#include "senvil/core/network/SenvilNetwork.h"
+#include "senvil/core/prop/SenvilProp.h"
+#include "senvil/core/translate/SenvilKZeno.h"
+#include "senvil/core/translate/SenvilMcWrapper_private.h"
+#include "senvil/core/translate/SenvilTranslate.h"
+#include "senvil/core/translate/SenvilTranslateBase_private.h"
+#include "senvil/core/translate/SenvilTranslateMap.h"
+#include "senvil/core/translate/senvilTranslateEnv.h"
+#include "senvil/core/translate/senvilTranslateUtils.h"
+#include "senvil/core/utils/SenvilEnvUtils.h"
+#include "senvil/core/utils/senvilUtils.h"
+#include "tabri/core/abstraction/utils/e2e.h"
+
+struct SenvilHreltl2Ltl_TAG {
+  SenvilTranslateBase_TAG parent;
+  SenvilTranslateComp_ptr trans_comp;  // not owned
+  bool used;
+};
+
+struct SenvilHreltlWrap_TAG {
+  SenvilMcWrapMono_TAG parent;
+  int algorithm;
+  SenvilHreltlWrapAlgOpts alg_opts;
+};
+
+namespace {
+
+SenvilTranslateBase_ptr base_of(SenvilHreltl2Ltl_ptr self) {
+  return SENVIL_TRANSLATE_BASE(self);
+}
+
+// The first process of the network that has a name: it carries the timed
+// event.
+node_ptr first_named_process(SenvilNetwork_ptr net) {
+  for (SenvilNetworkIter it = SenvilNetworkIter_get_first(net, SENVIL_NET_ALL);
+       !SenvilNetworkIter_is_end(it); it = SenvilNetworkIter_get_next(it)) {
+    node_ptr name = SenvilNetworkProcess_get_name(SenvilNetworkIter_get_proc(it));
+    if (name != nullptr) return name;
+  }
+  return nullptr;
+}
+
+// The time variables of the network's processes, which the property must
+// not see: time is what the discretization of the property measures.
+Set_t time_vars(KorvuEnv_ptr env, SenvilNetwork_ptr net) {
+  Set_t out = Set_MakeEmpty();
+  for (SenvilNetworkIter it = SenvilNetworkIter_get_first(net, SENVIL_NET_ALL);
+       !SenvilNetworkIter_is_end(it); it = SenvilNetworkIter_get_next(it))
+    out =
+        Set_AddMember(out, sen_vil_utils_get_time_var(
+                               env, SenvilNetworkProcess_get_name(SenvilNetworkIter_get_proc(it))));
+  return out;
+}
+
+node_ptr typed(NodeMgr_ptr nm, node_ptr name, SymbType_ptr type) {
+  return NodeMgr_new_node(nm, CONS, name, SymbType_to_node(type, nm));
+}
+
+// Declares in the specification every model symbol of the source (ported
+// into the auxiliary environment) but the time variables, recording the
+// pairs in aux_map.
+void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, Set_t skip,
+                           SenvilTranslateMap_ptr aux_map) {
+  SymbTable_ptr sst = table(src);
+  SymbTable_ptr ast = table(aux);
+  NodeMgr_ptr nm = node_env_node_mgr(aux);
+  HrcNode_ptr module = HRC_NODE(spec);
+  sen_vil_translate_utils_copy_symbols(src, aux, aux_map, skip);
+  array_t* layers = SymbTable_get_class_layer_names(sst, MODEL_LAYERS_CLASS);
+  for (int i = 0; i < array_n(layers); ++i) {
+    SymbLayer_ptr layer = SymbTable_get_layer(sst, array_fetch(const char*, layers, i));
+    SymbLayerIter it;
+    for (SymbLayer_gen_iter(
+             layer, &it, STT_CONSTANT | STT_VAR | STT_DEFINE | STT_FUNCTION | STT_VARIABLE_ARRAY);
+         !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
+      node_ptr symbol = SymbLayer_iter_get_symbol(layer, &it);
+      if (Set_IsMember(skip, symbol)) continue;
+      node_ptr name = SenvilTranslateMap_get_dst_symbol(aux_map, symbol);
+      if (SymbTable_is_symbol_constant(ast, name)) continue;
+      if (SymbTable_is_symbol_state_var(ast, name)) {
+        HrcNode_add_state_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
+      } else if (SymbTable_is_symbol_input_var(ast, name)) {
+        HrcNode_add_input_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
+      } else if (SymbTable_is_symbol_frozen_var(ast, name)) {
+        HrcNode_add_frozen_variable(module, typed(nm, name, SymbTable_get_var_type(ast, name)));
+      } else if (SymbTable_is_symbol_variable_array(ast, name)) {
+        HrcNode_add_state_variable(module,
+                                   typed(nm, name, SymbTable_get_variable_array_type(ast, name)));
+      } else if (SymbTable_is_symbol_function(ast, name)) {
+        HrcNode_add_frozen_function(module,
+                                    typed(nm, name, SymbTable_get_function_type(ast, name)));
+      } else if (SymbTable_is_symbol_define(ast, name)) {
+        HrcNode_add_define(
+            module, NodeMgr_new_node(nm, CONS, name, SymbTable_get_define_flatten_body(ast, name)));
+      } else {
+        UTIL_REACHED_INVALID_CODE();
+      }
+    }
+  }
+}
+
+// The layer of the destination that receives a symbol the discretization
+// introduced: one of the same name as the auxiliary one.
+SymbLayer_ptr dst_layer(SymbTable_ptr ast, SymbTable_ptr dst, const char* name) {
+  if (SymbTable_has_layer(dst, name)) return SymbTable_get_layer(dst, name);
+  SymbLayer_ptr from = SymbTable_get_layer(ast, name);
+  SymbLayer_ptr layer = SymbTable_create_layer(dst, name, SymbLayer_get_insert_policy(from));
+  const char* cls = SymbTable_get_class_of_layer(ast, name);
+  if (cls != nullptr && !SymbTable_layer_class_exists(dst, cls)) {
+    SymbTable_create_layer_class(dst, cls);
+    SymbTable_layer_add_to_class(dst, name, cls);
+  }
+  return layer;
+}
+
+// Auxiliary to destination: source symbols go to the translation's image
+// of them, the discretization's own symbols are declared in the
+// destination.
+void map_aux_symbols(SenvilHreltl2Ltl_ptr self, KorvuEnv_ptr aux, SenvilTranslateMap_ptr aux_map,
+                     SenvilTranslateMap_ptr to_dst) {
+  SenvilTranslateBase_ptr base = base_of(self);
+  SymbTable_ptr ast = table(aux);
+  SymbTable_ptr dst = table(base->dst_env);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(ast, &it, STT_VAR | STT_DEFINE | STT_FUNCTION);
+       !SymbTable_iter_is_end(ast, &it); SymbTable_iter_next(ast, &it)) {
+    node_ptr symbol = SymbTable_iter_get_symbol(ast, &it);
+    node_ptr source = SenvilTranslateMap_get_src_symbol(aux_map, symbol);
+    if (source != nullptr) {
+      node_ptr image = SenvilTranslateMap_get_dst_symbol(base->map, source);
+      if (image != nullptr) SenvilTranslateMap_add_symb_bijection(to_dst, symbol, image);
+      continue;
+    }
+    SymbLayer_ptr layer = SymbTable_symbol_get_layer(ast, symbol);
+    node_ptr ported = E2E_port_node(aux, base->dst_env, symbol);
+    if (!SymbTable_is_symbol_declared(dst, ported))
+      E2E_declare_from_symbol(ast, symbol, dst, dst_layer(ast, dst, SymbLayer_get_name(layer)));
+    SenvilTranslateMap_add_symb_bijection(to_dst, symbol, ported);
+  }
+}
+
+// time_point is the destination's. Steps that are not timed are exactly the steps from a time point
+// to a time point.
+void sync_time_points(SenvilHreltl2Ltl_ptr self, node_ptr time_point) {
+  SenvilTranslateBase_ptr base = base_of(self);
+  KorvuEnv_ptr src = base->src_env;
+  KorvuEnv_ptr dst = base->dst_env;
+  auto* net = SENVIL_NETWORK(base->src_model);
+  node_ptr name = first_named_process(net);
+  node_ptr timed = sen_vil_utils_get_time_event_value(src);
+  if (name == nullptr)
+    ErrorMgr_rpterr(node_env_error_mgr(src),
+                    "The network has no named process to take the timed event: the HRELTL "
+                    "property cannot be translated.\n");
+  ExprMgr_ptr sem = exprs(src);
+  node_ptr event = sen_vil_utils_get_event_var_from_symbol(
+      src, name, SenvilNetworkAsync_get_event_symbol(SENVIL_NETWORK_ASYNC(net)));
+  node_ptr e = SenvilTranslateMap_trans_expr(base->map, src, dst,
+                                             ExprMgr_equal(sem, event, timed, table(src)));
+  ExprMgr_ptr em = exprs(dst);
+  SymbTable_ptr st = table(dst);
+  node_ptr tp = time_point;
+  node_ptr both = ExprMgr_and(em, tp, ExprMgr_next(em, tp, st));
+  node_ptr untimed = ExprMgr_not(em, e);
+  auto* model = static_cast<SexpFsm_ptr>(base->dst_model);
+  FlatHierarchy_ptr h = FlatHierarchy_create(st);
+  FlatHierarchy_add_init(h, tp);
+  FlatHierarchy_add_trans(h, ExprMgr_and(em, ExprMgr_iff(em, untimed, both),
+                                         ExprMgr_implies(em, untimed, ExprMgr_next(em, tp, st))));
+  SexpFsm_ptr constraint = SexpFsm_create(h, SexpFsm_get_vars(model));
+  FlatHierarchy_destroy(h);
+  SexpFsm_apply_synchronous_product(model, constraint);
+  SexpFsm_destroy(constraint);
+}
+
+// What one translation builds in the auxiliary environment, released on
+// every way out.
+struct AuxState {
+  KorvuEnv_ptr env = nullptr;
+  cmp_struct_ptr cmps = nullptr;
+  SenvilTranslateMap_ptr from_src = SenvilTranslateMap_create();
+  SenvilTranslateMap_ptr to_dst = SenvilTranslateMap_create();
+  Hreltl_ptr spec = nullptr;
+  HreltlDiscretizer_ptr discretizer = nullptr;
+  HrcNode_ptr module = nullptr;
+  FlatHierarchy_ptr flat = nullptr;
+  SexpFsm_ptr fsm = nullptr;
+  Set_t skip = nullptr;
+
+  ~AuxState() {
+    if (fsm != nullptr) SexpFsm_destroy(fsm);
+    if (flat != nullptr) FlatHierarchy_destroy(flat);
+    if (module != nullptr) HrcNode_destroy(module);
+    if (discretizer != nullptr) HreltlDiscretizer_destroy(discretizer);
+    if (spec != nullptr) Hreltl_destroy(spec);
+    if (skip != nullptr) Set_ReleaseSet(skip);
+    SenvilTranslateMap_destroy(to_dst);
+    SenvilTranslateMap_destroy(from_src);
+    if (env != nullptr) sen_vil_env_utils_destroy(env, cmps);
+  }
+};
+
+Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
+  auto* self = SENVIL_HRELTL2LTL(base);
+  Prop_ptr known = senvil_translate_base_known_prop(base, prop);
+  if (known != nullptr) return known;
+  KorvuEnv_ptr src = base->src_env;
+  KorvuEnv_ptr dst = base->dst_env;
+  if (self->used)
+    ErrorMgr_internal_error(node_env_error_mgr(src),
+                            "A single instance of SenvilHreltl2Ltl cannot be used to translate "
+                            "more than one hreltl property!");
+  AuxState aux;
+  aux.env = sen_vil_env_utils_create(src, &aux.cmps);
+  NodeMgr_ptr anm = node_env_node_mgr(aux.env);
+  ExprMgr_ptr aem = exprs(aux.env);
+  node_ptr negated =
+      ExprMgr_not(exprs(src), Compile_FlattenSexp(table(src), Prop_get_expr_core(prop), nullptr));
+  aux.skip = time_vars(src, SENVIL_NETWORK(base->src_model));
+  aux.spec = Hreltl_compile(
+      aux.env,
+      NodeMgr_new_node(anm, HRELTL_CONSTRAINT, E2E_port_node(src, aux.env, negated), nullptr));
+  declare_model_symbols(src, aux.env, aux.spec, aux.skip, aux.from_src);
+  SymbTable_ptr ast = table(aux.env);
+  HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
+  node_ptr delta = sen_vil_utils_get_delta_var(aux.env, nullptr);
+  node_ptr time_point = NodeMgr_find_node(
+      anm, ATOM,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(
+          static_cast<UStringMgr_ptr>(KorvuEnv_get_value(aux.env, ENV_STRING_MGR)), "time_point")),
+      nullptr);
+  hreltl_rewrite_event_clock_operators(aux.spec, true);
+  aux.discretizer = HreltlDiscretizer_create(aux.spec);
+  HreltlDiscretizer_set_time_point(aux.discretizer, time_point);
+  HreltlDiscretizer_set_delta_time(aux.discretizer, delta);
+  aux.module = HreltlDiscretizer_discretize(aux.discretizer);
+  HreltlDiscretizer_destroy(aux.discretizer);
+  aux.discretizer = nullptr;
+  HrcNode_set_symbol_table(aux.module, ast);
+  aux.flat = hreltl_declare_symbols(aux.module, ast, true);
+  map_aux_symbols(self, aux.env, aux.from_src, aux.to_dst);
+  node_ptr formula = ExprMgr_true(aem);
+  for (Oiter it = HrcNode_get_ltl_properties_iter(aux.module); !Oiter_is_end(it);
+       it = Oiter_next(it))
+    formula = ExprMgr_and(aem, formula, car(static_cast<node_ptr>(Oiter_element(it))));
+  node_ptr ltl = SenvilTranslateMap_trans_expr(aux.to_dst, aux.env, dst, formula);
+  aux.fsm = SexpFsm_create(aux.flat, FlatHierarchy_get_vars(aux.flat));
+  SexpFsm_ptr copy = sen_vil_translate_utils_copy_fsm(
+      aux.env, dst, aux.fsm, nullptr, SexpFsm_get_vars(aux.fsm), nullptr, ExprMgr_true(exprs(dst)));
+  SexpFsm_apply_synchronous_product(static_cast<SexpFsm_ptr>(base->dst_model), copy);
+  SexpFsm_destroy(copy);
+  sync_time_points(self, E2E_port_node(aux.env, dst, time_point));
+  Prop_ptr out = SenvilProp_create_partial(dst, ExprMgr_not(exprs(dst), ltl), Prop_Ltl);
+  SenvilTranslateMap_add_prop_bijection(base->map, prop, out);
+  self->used = true;
+  return out;
+}
+
+bool is_dst_abstract(SenvilTranslateBase_ptr base) {
+  return SenvilTranslateBase_is_dst_abstract(
+      SENVIL_TRANSLATE_BASE(SENVIL_HRELTL2LTL(base)->trans_comp));
+}
+
+void finalize(Object_ptr object, void*) {
+  auto* base = SENVIL_TRANSLATE_BASE(object);
+  // The machine the SMT engines were given is the translation's.
+  if (KorvuEnv_has_value(base->dst_env, ENV_SEXP_FSM))
+    KorvuEnv_remove_value(base->dst_env, ENV_SEXP_FSM);
+  senvil_translate_base_deinit(base);
+  FREE(object);
+}
+
+}  // namespace
+
+SenvilHreltl2Ltl_ptr SenvilHreltl2Ltl_create(SenvilTranslateComp_ptr composition) {
+  SenvilHreltl2Ltl_ptr self = ALLOC(SenvilHreltl2Ltl_TAG, 1);
+  SenvilTranslateBase_ptr base = base_of(self);
+  auto* comp = SENVIL_TRANSLATE_BASE(composition);
+  senvil_translate_base_init(base, SenvilTranslateBase_get_src_env(comp),
+                             SenvilTranslateBase_get_src_model(comp), nullptr, true);
+  OBJECT(self)->finalize = finalize;
+  self->trans_comp = composition;
+  self->used = false;
+  KorvuEnv_ptr from = SenvilTranslateBase_get_dst_env(comp);
+  SenvilTranslateMap_ptr copied = SenvilTranslateMap_create();
+  sen_vil_translate_utils_copy_symbols(from, base->dst_env, copied, nullptr);
+  auto* model = static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(comp));
+  base->dst_model =
+      sen_vil_translate_utils_copy_fsm(from, base->dst_env, model, nullptr, SexpFsm_get_vars(model),
+                                       nullptr, ExprMgr_true(exprs(base->dst_env)));
+  // Symbols only: the composition's properties belong to its members.
+  SenvilTranslateMap_ptr comp_map = SenvilTranslateBase_get_map(comp);
+  SenvilTranslateCompMap_update(SENVIL_TRANSLATE_COMP_MAP(comp_map));
+  Vector_ptr symbols = SenvilTranslateMap_get_obj_vec(comp_map, SENVIL_MAP_SYMBOL, false);
+  for (uint64_t i = 0; i < symbols->size; ++i) {
+    auto* s = static_cast<node_ptr>(symbols->data[i]);
+    node_ptr mid = SenvilTranslateMap_get_dst_symbol(comp_map, s);
+    node_ptr image = mid == nullptr ? nullptr : SenvilTranslateMap_get_dst_symbol(copied, mid);
+    if (image != nullptr) SenvilTranslateMap_add_symb_bijection(base->map, s, image);
+  }
+  Vector_destroy(symbols);
+  SenvilTranslateMap_destroy(copied);
+  base->trans_prop = trans_prop;
+  base->is_dst_abstract = is_dst_abstract;
+  return self;
+}
+
+void SenvilHreltl2Ltl_destroy(SenvilHreltl2Ltl_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
+
+SenvilTranslateComp_ptr SenvilHreltl2Ltl_get_trans_comp(SenvilHreltl2Ltl_ptr self) {
+  return self->trans_comp;
+}
+
+// ---- the HRELTL wrapper
+
+namespace {
+
+int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
+  if (Prop_get_status(prop) != Prop_Unchecked) return 0;
+  auto* self = reinterpret_cast<SenvilHreltlWrap_ptr>(base);
+  const SenvilHreltlWrapAlgOpts& o = self->alg_opts;
+  SenvilHreltl2Ltl_ptr q = SenvilHreltl2Ltl_create(SENVIL_TRANSLATE_COMP(base->translation));
+  SenvilTranslateBase_ptr qb = SENVIL_TRANSLATE_BASE(q);
+  SenvilMcWrapper_ptr inner = nullptr;
+  KorvuEnv_ptr dst = SenvilTranslateBase_get_dst_env(qb);
+  int res = 1;
+  auto release = [&] {
+    if (KorvuEnv_has_value(dst, ENV_BROX_ENCODER))
+      hreltl_remove_layer_named(dst, HRELTL_PROBLEM_LAYER);
+    if (inner != nullptr) SenvilMcWrapper_destroy(inner);
+    SenvilHreltl2Ltl_destroy(q);
+  };
+  try {
+    SenvilTranslateBase_trans_prop(qb, prop);
+    if (SenvilTranslate_go_brox(dst, SenvilTranslateBase_get_dst_cmps(qb),
+                                static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(qb))) !=
+        0) {
+      StreamMgr_print_error(node_env_streams(EnvObject_get_environment(ENV_OBJECT(base))),
+                            "The translated HRELTL problem could not be encoded.\n");
+      release();
+      return 1;
+    }
+    hreltl_commit_layer_named(dst, HRELTL_PROBLEM_LAYER);
+    switch (self->algorithm) {
+      case SENVIL_HRELTL_KZENO:
+        inner = SENVIL_MC_WRAPPER(SenvilKZenoWrap_create_from_hreltl(
+            q, base->model_type, o.kzeno_bound_mode, true, true, o.bound, o.klive_max_k, 0, 1));
+        break;
+      case SENVIL_HRELTL_BMC:
+      case SENVIL_HRELTL_SBMC:
+        inner = SENVIL_MC_WRAPPER(SenvilLtlBmcWrap_create_from_hreltl(
+            q, base->model_type, o.bound,
+            self->algorithm == SENVIL_HRELTL_BMC ? SENVIL_LTL_BMC : SENVIL_LTL_SBMC));
+        break;
+      default:
+        UTIL_REACHED_INVALID_CODE();
+    }
+    // A wrapper whose set-up failed has said why; running it would end in
+    // an internal error.
+    if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return res;
+}
+
+}  // namespace
+
+void SenvilHreltlWrapAlgOpts_init(SenvilHreltlWrapAlgOpts* self) {
+  *self = SenvilHreltlWrapAlgOpts{0, 0, 0};
+}
+
+SenvilHreltlWrap_ptr SenvilHreltlWrap_create(SenvilTranslateComp_ptr composition, int model_type,
+                                             int algorithm, const SenvilHreltlWrapAlgOpts* opts) {
+  SenvilHreltlWrap_ptr self = ALLOC(SenvilHreltlWrap_TAG, 1);
+  SenvilMcWrapper_ptr base = SENVIL_MC_WRAPPER(self);
+  sen_vil_mc_wrap_mono_init(reinterpret_cast<SenvilMcWrapMono_ptr>(self),
+                            SENVIL_TRANSLATE_BASE(composition), model_type);
+  self->algorithm = algorithm;
+  if (opts == nullptr)
+    SenvilHreltlWrapAlgOpts_init(&self->alg_opts);
+  else
+    self->alg_opts = *opts;
+  base->call_mc = wrap_call_mc;
+  return self;
+}
+
+void SenvilHreltlWrap_destroy(SenvilHreltlWrap_ptr self) {
+  Object_destroy(OBJECT(self), nullptr);
+}
