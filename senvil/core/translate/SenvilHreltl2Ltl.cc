@@ -172,10 +172,11 @@ void sync_time_points(SenvilHreltl2Ltl_ptr self, node_ptr time_point) {
   auto* net = SENVIL_NETWORK(base->src_model);
   node_ptr name = first_named_process(net);
   node_ptr timed = sen_vil_utils_get_time_event_value(src);
-  if (name == nullptr)
-    ErrorMgr_rpterr(node_env_error_mgr(src),
-                    "The network has no named process to take the timed event: the HRELTL "
-                    "property cannot be translated.\n");
+  if (name == nullptr) {
+    StreamMgr_nprint_error(node_env_streams(src), printer(src),
+                           "The network has no named process to take the timed event %N: ", timed);
+    ErrorMgr_rpterr(node_env_error_mgr(src), "the HRELTL property cannot be translated.\n");
+  }
   ExprMgr_ptr sem = exprs(src);
   node_ptr event = sen_vil_utils_get_event_var_from_symbol(
       src, name, SenvilNetworkAsync_get_event_symbol(SENVIL_NETWORK_ASYNC(net)));
