@@ -249,6 +249,11 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   SymbTable_ptr ast = table(aux.env);
   HrcNode_set_symbol_table(HRC_NODE(aux.spec), ast);
   node_ptr delta = sen_vil_utils_get_delta_var(aux.env, nullptr);
+  // The property's steps last what the network's steps last: without one
+  // delta shared by all processes its durations would be free.
+  if (!SymbTable_is_symbol_declared(table(dst), E2E_port_node(aux.env, dst, delta)))
+    ErrorMgr_rpterr(node_env_error_mgr(src),
+                    "HRELTL properties can be checked only when the time variables are merged.\n");
   node_ptr time_point = NodeMgr_find_node(
       anm, ATOM,
       reinterpret_cast<node_ptr>(UStringMgr_find_string(

@@ -170,9 +170,10 @@ int check_hreltl(KorvuEnv_ptr env, SenvilTranslateComp_ptr chain, Prop_ptr prop,
   }
   SenvilHreltlWrapAlgOpts opts{SENVIL_BOUNDS_ONE, args.bound, args.bound};
   SenvilHreltlWrap_ptr wrapper = SenvilHreltlWrap_create(chain, model_type, algorithm, &opts);
-  int status = SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))
-                   ? SenvilMcWrapper_call_mc(SENVIL_MC_WRAPPER(wrapper), prop)
-                   : 1;
+  int status = 1;
+  if (SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper)))
+    ErrorMgr_protect(node_env_error_mgr(env),
+                     [&] { status = SenvilMcWrapper_call_mc(SENVIL_MC_WRAPPER(wrapper), prop); });
   SenvilHreltlWrap_destroy(wrapper);
   return status;
 }
