@@ -13,7 +13,8 @@
 // discretisation (global by default; merged: one time and one delta for all
 // processes, with kzeno an explicit clock). -w (with kzeno) writes the
 // k-zeno transition system of the first LTLSPEC on FILE instead of
-// checking. HRELTL specifications are checked with bmc, sbmc and kzeno.
+// checking. HRELTL specifications are checked with bmc, sbmc and kzeno,
+// with merged time variables.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be read,
 // compiled or translated, a check failed or was refused, 2 on a usage
