@@ -3,6 +3,7 @@
 #include "tabri/core/aig/aig.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
+#include "tabri/core/ctp/ctp.h"
 #include "tabri/core/hrc/TabriHrc.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/kltl/kltl.h"
@@ -47,6 +48,7 @@ const Package kPackages[] = {
     {Simp_init, Simp_quit},
     {Sym2ex_init, Sym2ex_quit},
     {Trace_Executor_init, Trace_Executor_quit},
+    {Ctp_init, Ctp_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},
     {TabriNodePkg_init, TabriNodePkg_quit},

@@ -1,0 +1,146 @@
+// Test driver of trace property sets: reads a finite model, has the BDD
+// checker find counterexamples to its LTL properties (written as XML to
+// <prefix>N.xml, N the trace's number), then relates the model's
+// invariants to all those traces and prints the report.
+//
+//   ctpcheck [-smt] [-k KIND] [-twice] model.smv prefix
+//
+//   -smt    checks with the SMT encoder instead of the SAT solver
+//   -k      the report kind (1 by property, 2 by trace, 3 XML; default 2)
+//   -twice  runs a second time with the same lists
+//
+// On standard output, after the LTL verdicts: "-- relation", the index of
+// each invariant ("invariant N", in the model's order), then per run the
+// report and the run's result ("result N") on a line of its own. Exit status 0 when the run ended,
+// 1 when the model does not read, a trace cannot be written or the run failed, 2 on a bad command
+// line.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/ctp/ctp.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+struct Args {
+  bool use_smt = false;
+  bool twice = false;
+  int kind = CTP_REPORT_BY_TRACE;
+  const char* model = nullptr;
+  const char* prefix = nullptr;
+};
+
+bool parse_args(int argc, char** argv, Args* a) {
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (strcmp(argv[i], "-smt") == 0) {
+      a->use_smt = true;
+    } else if (strcmp(argv[i], "-twice") == 0) {
+      a->twice = true;
+    } else if (strcmp(argv[i], "-k") == 0 && i + 1 < argc) {
+      a->kind = atoi(argv[++i]);
+    } else {
+      return false;
+    }
+  }
+  if (argc - i != 2) return false;
+  a->model = argv[i];
+  a->prefix = argv[i + 1];
+  return true;
+}
+
+// Writes every trace of the manager as XML; false when a file cannot be
+// written.
+bool write_traces(KorvuEnv_ptr env, const std::string& prefix) {
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int xml =
+      static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER))) -
+      1;
+  const int count = TraceMgr_get_size(traces);
+  for (int n = 1; n <= count; ++n) {
+    const std::string name = prefix + std::to_string(n) + ".xml";
+    FILE* f = fopen(name.c_str(), "w");
+    if (f == nullptr) {
+      fprintf(stderr, "cannot write %s\n", name.c_str());
+      return false;
+    }
+    TraceOpt_ptr opts = TraceOpt_create_from_env(env);
+    TraceOpt_set_output_stream(opts, f);
+    const int shown = TraceMgr_show_traces(traces, xml, false, n, opts, count, 0, 0);
+    TraceOpt_destroy(opts);
+    fclose(f);
+    if (shown != 0) return false;
+  }
+  return true;
+}
+
+int relate(KorvuEnv_ptr env, const Args& a) {
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_verify_all_type(db, Prop_Ltl);
+  if (!write_traces(env, a.prefix)) return 1;
+  Olist_ptr props = Olist_create();
+  NodeList_ptr invars = PropDbAccessor_get_props_of_type(db, Prop_Invar);
+  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  // Showing traces leaves the output indented, as after the core's checks.
+  StreamMgr_reset_indent_size(streams);
+  StreamMgr_print_output(streams, "-- relation\n");
+  NODE_LIST_FOREACH(invars, it) {
+    auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invars, it));
+    StreamMgr_print_output(streams, "invariant %d\n", Prop_get_index(p));
+    Olist_append(props, p);
+  }
+  NodeList_destroy(invars);
+  Olist_ptr traces = Olist_create();
+  auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  for (int i = 0; i < TraceMgr_get_size(mgr); ++i) {
+    Olist_append(traces, TraceMgr_get_trace_at_index(mgr, i));
+  }
+  for (int run = 0; run < (a.twice ? 2 : 1); ++run) {
+    const int result = Ctp_run(env, streams, props, traces, a.use_smt, a.kind);
+    StreamMgr_print_output(streams, "\nresult %d\n", result);
+  }
+  Olist_destroy(traces);
+  Olist_destroy(props);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  if (!parse_args(argc, argv, &a)) {
+    fprintf(stderr, "usage: ctpcheck [-smt] [-k KIND] [-twice] model.smv prefix\n");
+    return 2;
+  }
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), a.model);
+  int status = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    if (Parser_ReadSMVFromFile(env, a.model) != 0) return;
+    cmp_struct_set_read_model(Compile_get_state(env));
+    if (CompileFlatten_flatten_smv(env, false) != 0) return;
+    if (Compile_encode_variables(env, nullptr, false) != 0) return;
+    if (Compile_build_model(env, -1) != 0) return;
+    status = relate(env, a);
+  });
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return ok ? status : 1;
+}
