@@ -1,5 +1,7 @@
 #include "tabri/core/ctp/ctp.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "korvu/core/be/be.h"
@@ -12,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -84,6 +87,19 @@ ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
   return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+}
+
+// Fails the running command (status 1) with the message on the error
+// stream; the check's solver state is given back as the stack unwinds.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fail_check(KorvuEnv_ptr env,
+                                                                   const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(StreamMgr_get_error_stream(
+               static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER))),
+           fmt, args);
+  va_end(args);
+  ErrorMgr_korvu_exit(errors_of(env), 1);
 }
 
 void commit_all_layers(BaseEnc_ptr enc, SymbTable_ptr st) {
@@ -269,11 +285,10 @@ bool ctp_step_violates(KorvuEnv_ptr env, bool use_smt, int answer) {
   }
   // An answer that is neither: the check cannot tell, so it fails rather
   // than count the property as holding.
-  StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
-                        use_smt ? "Unexpected result from Quendle (%d)\n"
-                                : "Unexpected result from SAT_SOLVER (%d)\n",
-                        answer);
-  ErrorMgr_korvu_exit(errors_of(env), 1);
+  fail_check(env,
+             use_smt ? "Unexpected result from Quendle (%d)\n"
+                     : "Unexpected result from SAT_SOLVER (%d)\n",
+             answer);
 }
 
 bool ctp_check_invar_on_trace(CtpState_ptr s, Prop_ptr property, Trace_ptr trace) {
@@ -293,8 +308,16 @@ bool ctp_check_invar_on_trace(CtpState_ptr s, Prop_ptr property, Trace_ptr trace
 
   node_ptr negated = brox_bmc_make_nnf(
       s->symb_table, ExprMgr_not(mgr, Prop_get_flattened_expr(property, s->symb_table)));
+  // The transition relation holds assignments (next(x) := e), which the
+  // normal form does not take: the solvers read it as it is, the SAT
+  // solver in its Boolean form, whose choices of non-deterministic values
+  // live in a layer of the table that the circuit encoding has committed.
   if (rewrite) {
-    negated = ExprMgr_and(mgr, negated, brox_bmc_make_nnf(s->symb_table, SexpFsm_get_trans(fsm)));
+    SexpFsm_ptr boolean = SEXP_FSM(Prop_get_bool_sexp_fsm(property));
+    if (!s->use_smt && boolean == nullptr) {
+      fail_check(env, "The boolean model must be built before checking transitions with SAT\n");
+    }
+    negated = ExprMgr_and(mgr, negated, SexpFsm_get_trans(s->use_smt ? fsm : boolean));
   }
   if (s->use_smt) {
     if (BroxEnc_assert_expr(s->smt_enc, negated) < 0) ctp_step_violates(env, true, -1);
@@ -302,18 +325,25 @@ bool ctp_check_invar_on_trace(CtpState_ptr s, Prop_ptr property, Trace_ptr trace
     add_clauses(s, negated, SatSolver_get_permanent_group(SAT_SOLVER(s->sat_solver)));
   }
 
-  // Without rewriting every state is checked on its own; with rewriting
-  // every transition, as a state and its successor.
-  constexpr TraceIteratorType kAllVars = TRACE_ITER_S_VARS | TRACE_ITER_I_VARS | TRACE_ITER_F_VARS;
-  const TraceIteratorType mask = rewrite ? (TRACE_ITER_S_VARS | TRACE_ITER_I_VARS) : kAllVars;
+  // Without rewriting every state is checked on its own. With rewriting
+  // every transition: the state, the inputs that lead out of it (a trace
+  // keeps them with the state they lead to) and, as next values, the
+  // successor's state and frozen variables. Inputs have no next value.
+  constexpr TraceIteratorType kStateVars = TRACE_ITER_S_VARS | TRACE_ITER_F_VARS;
   auto same = [](node_ptr atom) { return atom; };
   auto next = [&](node_ptr atom) { return ExprMgr_next(mgr, atom, s->symb_table); };
   for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
        step = TraceIter_get_next(step)) {
-    TraceIter following = TraceIter_get_next(step);
-    if (rewrite && TraceIter_is_end(following)) break;
-    node_ptr constraint = step_values(s, trace, step, mask, ExprMgr_true(mgr), same);
-    if (rewrite) constraint = step_values(s, trace, following, kAllVars, constraint, next);
+    node_ptr constraint = ExprMgr_true(mgr);
+    if (!rewrite) {
+      constraint = step_values(s, trace, step, kStateVars | TRACE_ITER_I_VARS, constraint, same);
+    } else {
+      TraceIter following = TraceIter_get_next(step);
+      if (TraceIter_is_end(following)) break;
+      constraint = step_values(s, trace, step, kStateVars, constraint, same);
+      constraint = step_values(s, trace, following, TRACE_ITER_I_VARS, constraint, same);
+      constraint = step_values(s, trace, following, kStateVars, constraint, next);
+    }
     if (step_violates(s, constraint)) return false;
   }
   return true;

@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     if (CompileFlatten_flatten_smv(env, false) != 0) return;
     if (Compile_encode_variables(env, nullptr, false) != 0) return;
     if (Compile_build_model(env, -1) != 0) return;
+    // What a user builds before checking with the SAT solver.
+    if (!a.use_smt && Compile_create_boolean_model(env) != 0) return;
     status = relate(env, a);
   });
   fflush(stdout);
