@@ -53,33 +53,32 @@ struct CtpState_TAG {
 namespace {
 
 // Key functions of the two tables: properties by their index in the
-// property database, traces by their number in the trace manager.
-int ordered(int a, int b) {
+// property database, traces by their number in the trace manager. Two
+// keys are equal when they are the same object or have the same number.
+template <typename T, int (*Number)(T)>
+int number_of(const void* key) {
+  return Number(static_cast<T>(const_cast<void*>(key)));
+}
+
+template <typename T, int (*Number)(T)>
+int compare_by_number(const void* a, const void* b) {
   if (a == b) return 0;
-  return a < b ? -1 : 1;
+  const int na = number_of<T, Number>(a);
+  const int nb = number_of<T, Number>(b);
+  if (na == nb) return 0;
+  return na < nb ? -1 : 1;
 }
 
-int prop_compare(const void* a, const void* b) {
-  if (a == b) return 0;
-  return ordered(Prop_get_index(static_cast<Prop_ptr>(const_cast<void*>(a))),
-                 Prop_get_index(static_cast<Prop_ptr>(const_cast<void*>(b))));
+template <typename T, int (*Number)(T)>
+int hash_by_number(const void* key, int modulus) {
+  const int n = number_of<T, Number>(key);
+  return ((n % modulus) + modulus) % modulus;
 }
 
-int prop_hash(const void* key, int modulus) {
-  const int index = Prop_get_index(static_cast<Prop_ptr>(const_cast<void*>(key)));
-  return ((index % modulus) + modulus) % modulus;
-}
-
-int trace_compare(const void* a, const void* b) {
-  if (a == b) return 0;
-  return ordered(Trace_get_id(static_cast<Trace_ptr>(const_cast<void*>(a))),
-                 Trace_get_id(static_cast<Trace_ptr>(const_cast<void*>(b))));
-}
-
-int trace_hash(const void* key, int modulus) {
-  const int id = Trace_get_id(static_cast<Trace_ptr>(const_cast<void*>(key)));
-  return ((id % modulus) + modulus) % modulus;
-}
+constexpr auto prop_compare = compare_by_number<Prop_ptr, Prop_get_index>;
+constexpr auto prop_hash = hash_by_number<Prop_ptr, Prop_get_index>;
+constexpr auto trace_compare = compare_by_number<Trace_ptr, Trace_get_id>;
+constexpr auto trace_hash = hash_by_number<Trace_ptr, Trace_get_id>;
 
 ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
   return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));

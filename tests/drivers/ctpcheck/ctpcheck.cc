@@ -15,7 +15,6 @@
 // 1 when the model does not read, a trace cannot be written or the run failed, 2 on a bad command
 // line.
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +28,13 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/trace/TraceMgr.h"
-#include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/ctp/ctp.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/trace_files.h"
 
 namespace {
 
@@ -66,35 +65,10 @@ bool parse_args(int argc, char** argv, Args* a) {
   return true;
 }
 
-// Writes every trace of the manager as XML; false when a file cannot be
-// written.
-bool write_traces(KorvuEnv_ptr env, const std::string& prefix) {
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  const int xml =
-      static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER))) -
-      1;
-  const int count = TraceMgr_get_size(traces);
-  for (int n = 1; n <= count; ++n) {
-    const std::string name = prefix + std::to_string(n) + ".xml";
-    FILE* f = fopen(name.c_str(), "w");
-    if (f == nullptr) {
-      fprintf(stderr, "cannot write %s\n", name.c_str());
-      return false;
-    }
-    TraceOpt_ptr opts = TraceOpt_create_from_env(env);
-    TraceOpt_set_output_stream(opts, f);
-    const int shown = TraceMgr_show_traces(traces, xml, false, n, opts, count, 0, 0);
-    TraceOpt_destroy(opts);
-    fclose(f);
-    if (shown != 0) return false;
-  }
-  return true;
-}
-
 int relate(KorvuEnv_ptr env, const Args& a) {
   auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
   PropDbAccessor_verify_all_type(db, Prop_Ltl);
-  if (!write_traces(env, a.prefix)) return 1;
+  if (!write_xml_traces(env, a.prefix)) return 1;
   Olist_ptr props = Olist_create();
   NodeList_ptr invars = PropDbAccessor_get_props_of_type(db, Prop_Invar);
   auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

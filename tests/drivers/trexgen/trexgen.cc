@@ -9,7 +9,6 @@
 // was written, 1 when the model does not read, flatten or encode or a file
 // cannot be written.
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,11 +19,10 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropDbAccessor.h"
-#include "korvu/core/trace/TraceMgr.h"
-#include "korvu/core/trace/TraceOpt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "tabri/core/trace_executor/TraceExecutor.h"
 #include "tests/drivers/tesk_lib_env.h"
+#include "tests/drivers/trace_files.h"
 
 namespace {
 
@@ -32,26 +30,7 @@ namespace {
 int write_ltl_traces(KorvuEnv_ptr env, const std::string& prefix) {
   auto* props = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
   PropDbAccessor_verify_all_type(props, Prop_Ltl);
-  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-  const int xml =
-      static_cast<int>(reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, ENV_TRACE_XML_DUMPER))) -
-      1;
-  const int count = TraceMgr_get_size(traces);
-  for (int n = 1; n <= count; ++n) {
-    const std::string name = prefix + std::to_string(n) + ".xml";
-    FILE* f = fopen(name.c_str(), "w");
-    if (f == nullptr) {
-      fprintf(stderr, "cannot write %s\n", name.c_str());
-      return 1;
-    }
-    TraceOpt_ptr opts = TraceOpt_create_from_env(env);
-    TraceOpt_set_output_stream(opts, f);
-    const int shown = TraceMgr_show_traces(traces, xml, false, n, opts, count, 0, 0);
-    TraceOpt_destroy(opts);
-    fclose(f);
-    if (shown != 0) return 1;
-  }
-  return 0;
+  return write_xml_traces(env, prefix) ? 0 : 1;
 }
 
 }  // namespace
