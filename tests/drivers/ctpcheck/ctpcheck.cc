@@ -3,11 +3,12 @@
 // <prefix>N.xml, N the trace's number), then relates the model's
 // invariants to all those traces and prints the report.
 //
-//   ctpcheck [-smt] [-k KIND] [-twice] model.smv prefix
+//   ctpcheck [-smt] [-k KIND] [-twice] [-no-boolean] model.smv prefix
 //
 //   -smt    checks with the SMT encoder instead of the SAT solver
 //   -k      the report kind (1 by property, 2 by trace, 3 XML; default 2)
 //   -twice  runs a second time with the same lists
+//   -no-boolean  leaves the Boolean model unbuilt (it is built for SAT)
 //
 // On standard output, after the LTL verdicts: "-- relation", the index of
 // each invariant ("invariant N", in the model's order), then per run the
@@ -41,6 +42,7 @@ namespace {
 struct Args {
   bool use_smt = false;
   bool twice = false;
+  bool boolean_model = true;
   int kind = CTP_REPORT_BY_TRACE;
   const char* model = nullptr;
   const char* prefix = nullptr;
@@ -53,6 +55,8 @@ bool parse_args(int argc, char** argv, Args* a) {
       a->use_smt = true;
     } else if (strcmp(argv[i], "-twice") == 0) {
       a->twice = true;
+    } else if (strcmp(argv[i], "-no-boolean") == 0) {
+      a->boolean_model = false;
     } else if (strcmp(argv[i], "-k") == 0 && i + 1 < argc) {
       a->kind = atoi(argv[++i]);
     } else {
@@ -65,11 +69,20 @@ bool parse_args(int argc, char** argv, Args* a) {
   return true;
 }
 
+// A list of the driver's that outlives a failed run.
+struct OwnedList {
+  Olist_ptr list = Olist_create();
+  OwnedList() = default;
+  OwnedList(const OwnedList&) = delete;
+  OwnedList& operator=(const OwnedList&) = delete;
+  ~OwnedList() { Olist_destroy(list); }
+};
+
 int relate(KorvuEnv_ptr env, const Args& a) {
   auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
   PropDbAccessor_verify_all_type(db, Prop_Ltl);
   if (!write_xml_traces(env, a.prefix)) return 1;
-  Olist_ptr props = Olist_create();
+  OwnedList props;
   NodeList_ptr invars = PropDbAccessor_get_props_of_type(db, Prop_Invar);
   auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
   // Showing traces leaves the output indented, as after the core's checks.
@@ -78,20 +91,18 @@ int relate(KorvuEnv_ptr env, const Args& a) {
   NODE_LIST_FOREACH(invars, it) {
     auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(invars, it));
     StreamMgr_print_output(streams, "invariant %d\n", Prop_get_index(p));
-    Olist_append(props, p);
+    Olist_append(props.list, p);
   }
   NodeList_destroy(invars);
-  Olist_ptr traces = Olist_create();
+  OwnedList traces;
   auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   for (int i = 0; i < TraceMgr_get_size(mgr); ++i) {
-    Olist_append(traces, TraceMgr_get_trace_at_index(mgr, i));
+    Olist_append(traces.list, TraceMgr_get_trace_at_index(mgr, i));
   }
   for (int run = 0; run < (a.twice ? 2 : 1); ++run) {
-    const int result = Ctp_run(env, streams, props, traces, a.use_smt, a.kind);
+    const int result = Ctp_run(env, streams, props.list, traces.list, a.use_smt, a.kind);
     StreamMgr_print_output(streams, "\nresult %d\n", result);
   }
-  Olist_destroy(traces);
-  Olist_destroy(props);
   return 0;
 }
 
@@ -100,7 +111,7 @@ int relate(KorvuEnv_ptr env, const Args& a) {
 int main(int argc, char** argv) {
   Args a;
   if (!parse_args(argc, argv, &a)) {
-    fprintf(stderr, "usage: ctpcheck [-smt] [-k KIND] [-twice] model.smv prefix\n");
+    fprintf(stderr, "usage: ctpcheck [-smt] [-k KIND] [-twice] [-no-boolean] model.smv prefix\n");
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
@@ -113,7 +124,7 @@ int main(int argc, char** argv) {
     if (Compile_encode_variables(env, nullptr, false) != 0) return;
     if (Compile_build_model(env, -1) != 0) return;
     // What a user builds before checking with the SAT solver.
-    if (!a.use_smt && Compile_create_boolean_model(env) != 0) return;
+    if (!a.use_smt && a.boolean_model && Compile_create_boolean_model(env) != 0) return;
     status = relate(env, a);
   });
   fflush(stdout);

@@ -8,7 +8,8 @@ to them. Each trace is then replayed by a model of its own whose variables
 take the trace's values state by state (a step counter selects them), with
 the same invariants, and the core's batch run decides each one: "Trace T
 falsifies Property P" must be printed exactly for the invariants the
-replay finds false. The SAT and SMT checks must agree; the by-property
+replay finds false. The SAT and SMT checks must agree (SAT refuses to
+check transitions without the Boolean model); the by-property
 and XML reports must give the same pairs (the XML read back, with the
 names of the named invariants); a second run with the same lists skips
 the computation and repeats the report.
@@ -182,6 +183,12 @@ def one_model(ctpcheck, corebatch, rng, work):
             failures.append(f"XML node of property {p}: {ET.tostring(node)}")
     if sorted(xml_pairs) != sorted(got):
         failures.append(f"XML: {xml_report}")
+    # Transitions are checked by SAT on the Boolean model only: without it
+    # the run fails, and says why.
+    res = run([ctpcheck, "-no-boolean", "m.smv", "t"], work)
+    message = "The boolean model must be built before checking transitions with SAT\n"
+    if res.returncode != 1 or message not in res.stderr or "\nresult" in res.stdout:
+        failures.append(f"without the Boolean model: {res.returncode}\n{res.stderr[-2000:]}")
     for f in failures:
         print(f"{f}\n{text}")
     return len(failures), len(want)
