@@ -122,7 +122,7 @@ std::string refusal(const std::string& component, const std::string& header) {
 // instances of its own, so it stands on the environment.
 const std::vector<std::vector<std::string>> kSmtPackages = {
     {"foundation"}, {"terms"},  {"operations"}, {"preprocessing"},
-    {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv", "na"},
+    {"dpll"},       {"proofs"}, {"opt"},        {"euf", "la", "laz", "dl", "arr", "bv", "na", "fp"},
     {"smtlib"},     {"api"},    {"existelim"},
 };
 
