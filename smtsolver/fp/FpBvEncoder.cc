@@ -1,0 +1,452 @@
+#include "smtsolver/fp/FpBvEncoder.h"
+
+#include "smtsolver/foundation/BVNumber.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::fp {
+
+FpBvEncoder::FpBvEncoder(TermManager* source, TermManager* target,
+                         Configuration::Theory::Fp* config)
+    : source_manager(source), target_manager(target), active_logger(new Logger), fp_config(config) {
+  const std::pair<SymbolTag::tag, Encoder> ops[] = {
+      {SymbolTag::EQ, &FpBvEncoder::encode_equality},
+      {SymbolTag::FP_EQ, &FpBvEncoder::encode_fp_equal},
+      {SymbolTag::FP_LT, &FpBvEncoder::encode_lt},
+      {SymbolTag::FP_LE, &FpBvEncoder::encode_le},
+      {SymbolTag::FP_NEG, &FpBvEncoder::encode_neg},
+      {SymbolTag::FP_ABS, &FpBvEncoder::encode_abs},
+      {SymbolTag::FP_MIN, &FpBvEncoder::encode_min},
+      {SymbolTag::FP_MAX, &FpBvEncoder::encode_max},
+      {SymbolTag::FP_FROM_IEEEBV, &FpBvEncoder::encode_from_ieeebv},
+      {SymbolTag::FP_ISNAN, &FpBvEncoder::encode_isnan},
+      {SymbolTag::FP_ISINF, &FpBvEncoder::encode_isinf},
+      {SymbolTag::FP_ISZERO, &FpBvEncoder::encode_iszero},
+      {SymbolTag::FP_ISSUBNORMAL, &FpBvEncoder::encode_issubnormal},
+      {SymbolTag::FP_ISNORMAL, &FpBvEncoder::encode_isnormal},
+      {SymbolTag::FP_ISNEG, &FpBvEncoder::encode_isneg},
+      {SymbolTag::FP_ISPOS, &FpBvEncoder::encode_ispos},
+  };
+  for (const auto& [tag, member] : ops) op_table[tag] = member;
+  rne_bv = target->make_bv_number(0, 2);
+  rtz_bv = target->make_bv_number(1, 2);
+  rtp_bv = target->make_bv_number(2, 2);
+  rtn_bv = target->make_bv_number(3, 2);
+  encoding_cache[source->make_fprounding_even()] = rne_bv;
+  encoding_cache[source->make_fprounding_zero()] = rtz_bv;
+  encoding_cache[source->make_fprounding_plus_inf()] = rtp_bv;
+  encoding_cache[source->make_fprounding_minus_inf()] = rtn_bv;
+}
+
+FpBvEncoder::~FpBvEncoder() {
+  if (logger_owned) delete active_logger;
+}
+
+void FpBvEncoder::set_logger(Logger* l) {
+  if (logger_owned) delete active_logger;
+  active_logger = l;
+  logger_owned = false;
+}
+
+// ---- traversal ----
+
+const Term_* FpBvEncoder::get_bv_encoding(const Term_* t, TermList* constraints) {
+  side_constraints.clear();
+  ite_abstractions.clear();
+  visit_stack.clear();
+  visit_stack.push_back(t);
+  encode_trail.push_back(t);
+  while (!visit_stack.empty()) {
+    const Term_* u = visit_stack.back();
+    if (encoding_cache.contains(u)) {
+      visit_stack.pop_back();
+      continue;
+    }
+    const SymbolTag::tag tag = source_manager->get_tag(u->get_symbol());
+    if (u->get_arity() > 0 && tag != SymbolTag::UNKNOWN && tag != SymbolTag::ITE &&
+        tag != SymbolTag::ARRAY_READ) {
+      bool pushed = false;
+      for (uint64_t i = 0; i < u->get_arity(); ++i) {
+        if (encoding_cache.contains(u->get_child(i))) continue;
+        visit_stack.push_back(u->get_child(i));
+        pushed = true;
+      }
+      if (pushed) continue;
+    }
+    visit_stack.pop_back();
+    encoding_cache[u] = encode_node(u);
+    if (u != t) encode_trail.push_back(u);
+  }
+  constraints->swap(side_constraints);
+  return enc(t);
+}
+
+const Term_* FpBvEncoder::encode_node(const Term_* u) {
+  const SymbolTag::tag tag = source_manager->get_tag(u->get_symbol());
+  if (auto op = op_table.find(tag); op != op_table.end()) return (this->*(op->second))(u);
+  const DataType* sort = u->get_type();
+  if (sort == source_manager->get_fprounding_type()) return encode_rounding(u);
+  if (source_manager->get_fp_format(sort) == nullptr) return encode_bv_constant(u);
+  if (source_manager->number_values.contains(u->get_symbol())) return encode_number(u);
+  return encode_constant(u);
+}
+
+bool FpBvEncoder::get_new_bv_terms(TermList& out) {
+  if (new_bv_sources.empty()) return false;
+  out = std::move(new_bv_sources);
+  new_bv_sources.clear();
+  return true;
+}
+
+const Term_* FpBvEncoder::get_cached(const Term_* t) const {
+  auto it = encoding_cache.find(t);
+  return it == encoding_cache.end() ? nullptr : it->second;
+}
+
+void FpBvEncoder::retract_upto(const Term_* t) {
+  while (!encode_trail.empty()) {
+    const Term_* u = encode_trail.back();
+    encode_trail.pop_back();
+    encoding_cache.erase(u);
+    if (u == t) return;
+  }
+}
+
+const Term_* FpBvEncoder::enc(const Term_* source) const {
+  return encoding_cache.find(source)->second;
+}
+
+const FpBvEncoder::Format& FpBvEncoder::format_of(const Term_* source_fp_term) const {
+  return *source_manager->get_fp_format(source_fp_term->get_type());
+}
+
+// ---- leaves ----
+
+const Term_* FpBvEncoder::fresh(const char* prefix, uint32_t& counter, const DataType* sort) {
+  name_buffer.str("");
+  name_buffer << "." << prefix << counter++;
+  return target_manager->make_constant(target_manager->make_unique_symbol(name_buffer.str(), sort));
+}
+
+const Term_* FpBvEncoder::encode_rounding(const Term_* t) {
+  const Symbol* s = t->get_symbol();
+  if (source_manager->is_fprounding_even(s)) return rne_bv;
+  if (source_manager->is_fprounding_zero(s)) return rtz_bv;
+  if (source_manager->is_fprounding_plus_inf(s)) return rtp_bv;
+  if (source_manager->is_fprounding_minus_inf(s)) return rtn_bv;
+  return fresh("fp.r", rounding_counter, target_manager->get_bv_type(2));
+}
+
+const Term_* FpBvEncoder::encode_bv_constant(const Term_* t) {
+  const uint64_t w = source_manager->get_width_from_type(t->get_type()->get_component(1));
+  if (auto v = source_manager->number_values.find(t->get_symbol());
+      v != source_manager->number_values.end()) {
+    return target_manager->make_bv_number(v->second, w);
+  }
+  new_bv_sources.push_back(t);
+  return fresh("fp.bv", fresh_counter, target_manager->get_bv_type(w));
+}
+
+// SMT-LIB has one NaN: a numeral with any NaN pattern encodes to the
+// canonical one, so that equality of encodings stays the identity.
+const Term_* FpBvEncoder::encode_number(const Term_* t) {
+  const Format& f = format_of(t);
+  const QNumber& bits = source_manager->number_values.find(t->get_symbol())->second;
+  if (IEEEFloat::from_bits(bits, f).is_nan()) return nan_literal(f);
+  return target_manager->make_bv_number(bits, 1 + f.exp_width + f.mant_width);
+}
+
+const Term_* FpBvEncoder::nan_literal(const Format& f) {
+  IEEEFloat nan(f, IEEEFloat::ROUND_NEAREST_EVEN);
+  nan.self_nan();
+  return target_manager->make_bv_number(nan.get_bits(), 1 + f.exp_width + f.mant_width);
+}
+
+const Term_* FpBvEncoder::encode_constant(const Term_* t) {
+  const Format& f = format_of(t);
+  TermManager* tm = target_manager;
+  const Term_* v = fresh("fp.f", fresh_counter, tm->get_bv_type(1 + f.exp_width + f.mant_width));
+  side_constraints.push_back(
+      tm->make_or(tm->make_not(bit_true(enc_is_nan(v, f))), tm->make_equal(v, nan_literal(f))));
+  return v;
+}
+
+// ---- helpers ----
+
+const Term_* FpBvEncoder::bit_true(const Term_* bit) {
+  return target_manager->make_equal(bit, target_manager->make_bv_number(1, 1));
+}
+
+const Term_* FpBvEncoder::is_zero(const Term_* x, const Format& f) {
+  const uint64_t n = f.exp_width + f.mant_width;
+  return target_manager->make_equal(target_manager->make_bv_extract(n - 1, 0, x),
+                                    target_manager->make_bv_number(0, n));
+}
+
+// sel ? a : b bit by bit, with sel one bit; builds no fresh variable.
+const Term_* FpBvEncoder::mux(const Term_* sel, const Term_* a, const Term_* b) {
+  TermManager* tm = target_manager;
+  const uint64_t w = tm->get_width_from_type(a->get_type()->get_component(1));
+  const Term_* s = w == 1 ? sel : tm->make_bv_sign_extend(w - 1, sel);
+  return tm->make_bv_and(tm->make_bv_or(tm->make_bv_not(s), a), tm->make_bv_or(s, b));
+}
+
+// The exponent field is all ones (1 bit) and the fraction is zero (1 bit).
+std::pair<const Term_*, const Term_*> FpBvEncoder::special_parts(const Term_* x, const Format& f) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  const Term_* exp_ones = tm->make_bv_comp(tm->make_bv_extract(e + m - 1, m, x),
+                                           tm->make_bv_not(tm->make_bv_number(0, e)));
+  const Term_* frac_zero =
+      tm->make_bv_comp(tm->make_bv_extract(m - 1, 0, x), tm->make_bv_number(0, m));
+  return {exp_ones, frac_zero};
+}
+
+const Term_* FpBvEncoder::enc_is_nan(const Term_* x, const Format& f) {
+  auto [exp_ones, frac_zero] = special_parts(x, f);
+  return target_manager->make_bv_and(exp_ones, target_manager->make_bv_not(frac_zero));
+}
+
+const Term_* FpBvEncoder::enc_is_inf(const Term_* x, const Format& f) {
+  auto [exp_ones, frac_zero] = special_parts(x, f);
+  return target_manager->make_bv_and(exp_ones, frac_zero);
+}
+
+const Term_* FpBvEncoder::enc_get_exponent(const Term_* x, const Format& f, bool unbiased) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  const Term_* field = tm->make_bv_extract(e + m - 1, m, x);
+  if (!unbiased) return field;
+  QNumber bias;
+  BVNumber::pow2(e - 1, bias);
+  bias -= 1;
+  const Term_* adjust =
+      tm->make_bv_zero_extend(e - 1, tm->make_bv_comp(field, tm->make_bv_number(0, e)));
+  return tm->make_bv_add(tm->make_bv_sub(field, tm->make_bv_number(bias, e)), adjust);
+}
+
+// ---- if-then-else abstraction ----
+
+const Term_* FpBvEncoder::enc_make_term_ite(const Term_* c, const Term_* a, const Term_* b) {
+  return enc_make_term_cond({c, target_manager->true_term}, {a, b});
+}
+
+const Term_* FpBvEncoder::enc_make_term_cond(const TermList& conds, const TermList& values) {
+  TermManager* tm = target_manager;
+  const size_t n = values.size();
+  const Term_* term = values[n - 1];
+  for (size_t i = n - 1; i-- > 0;) term = tm->make_term_ite(conds[i], values[i], term);
+  if (!tm->is_term_ite(term->get_symbol())) return term;
+  if (auto it = ite_abstractions.find(term); it != ite_abstractions.end()) return it->second;
+  const Term_* k = fresh("fp.i", ite_counter, term->get_type());
+  ite_abstractions[term] = k;
+  const Term_* prefix = tm->true_term;
+  for (size_t i = 0; i < n; ++i) {
+    const Term_* guard = tm->make_and(prefix, conds[i]);
+    side_constraints.push_back(tm->make_or(tm->make_not(guard), tm->make_equal(k, values[i])));
+    prefix = tm->make_and(prefix, tm->make_not(conds[i]));
+  }
+  return k;
+}
+
+void FpBvEncoder::debug_track_term(const Term_* t, const char* name) {
+  if (!tracking_enabled) return;
+  TermManager* tm = target_manager;
+  const Term_* k = tm->make_constant(tm->make_unique_symbol(name, t->get_type()));
+  side_constraints.push_back(t->get_type() == tm->bool_type ? tm->make_iff(t, k)
+                                                            : tm->make_equal(t, k));
+}
+
+// ---- equality and comparisons ----
+
+const Term_* FpBvEncoder::encode_equality(const Term_* t) {
+  return target_manager->make_equal(enc(t->get_child(0)), enc(t->get_child(1)));
+}
+
+const Term_* FpBvEncoder::enc_fp_comparison(const Term_* t, FpComp c) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t->get_child(0));
+  const uint64_t top = f.exp_width + f.mant_width;
+  const Term_* x = enc(t->get_child(0));
+  const Term_* y = enc(t->get_child(1));
+  const Term_* nan = bit_true(tm->make_bv_or(enc_is_nan(x, f), enc_is_nan(y, f)));
+  const Term_* zeros = tm->make_and(is_zero(x, f), is_zero(y, f));
+  const Term_* same = tm->make_equal(x, y);
+  const Term_* sx = bit_true(tm->make_bv_extract(top, top, x));
+  const Term_* sy = bit_true(tm->make_bv_extract(top, top, y));
+  const Term_* below = tm->make_bv_ult(x, y);
+  // Same signs: the patterns order the magnitudes, reversed for negatives;
+  // different signs: the negative one is smaller.
+  const Term_* signs_agree = tm->make_iff(sx, sy);
+  const Term_* core = tm->make_or(tm->make_and(signs_agree, tm->make_not(tm->make_iff(sx, below))),
+                                  tm->make_and(tm->make_not(signs_agree), sx));
+  const Term_* not_nan = tm->make_not(nan);
+  switch (c) {
+    case COMP_EQ:
+      return tm->make_and(not_nan, tm->make_or(same, zeros));
+    case COMP_LE:
+      return tm->make_and(not_nan, tm->make_or(core, tm->make_or(zeros, same)));
+    case COMP_LT:
+      break;
+  }
+  return tm->make_and(tm->make_and(not_nan, tm->make_not(zeros)),
+                      tm->make_and(tm->make_not(same), core));
+}
+
+const Term_* FpBvEncoder::encode_fp_equal(const Term_* t) {
+  return enc_fp_comparison(t, COMP_EQ);
+}
+const Term_* FpBvEncoder::encode_lt(const Term_* t) {
+  return enc_fp_comparison(t, COMP_LT);
+}
+const Term_* FpBvEncoder::encode_le(const Term_* t) {
+  return enc_fp_comparison(t, COMP_LE);
+}
+
+// ---- sign operators and classification ----
+
+const Term_* FpBvEncoder::encode_neg(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t top = f.exp_width + f.mant_width;
+  const Term_* x = enc(t->get_child(0));
+  const Term_* sign =
+      tm->make_bv_or(tm->make_bv_not(tm->make_bv_extract(top, top, x)), enc_is_nan(x, f));
+  return tm->make_bv_concat(sign, tm->make_bv_extract(top - 1, 0, x));
+}
+
+const Term_* FpBvEncoder::encode_abs(const Term_* t) {
+  const Format& f = format_of(t);
+  const uint64_t top = f.exp_width + f.mant_width;
+  const Term_* x = enc(t->get_child(0));
+  return target_manager->make_bv_concat(enc_is_nan(x, f),
+                                        target_manager->make_bv_extract(top - 1, 0, x));
+}
+
+const Term_* FpBvEncoder::encode_isnan(const Term_* t) {
+  return bit_true(enc_is_nan(enc(t->get_child(0)), format_of(t->get_child(0))));
+}
+
+const Term_* FpBvEncoder::encode_isinf(const Term_* t) {
+  return bit_true(enc_is_inf(enc(t->get_child(0)), format_of(t->get_child(0))));
+}
+
+const Term_* FpBvEncoder::encode_iszero(const Term_* t) {
+  return is_zero(enc(t->get_child(0)), format_of(t->get_child(0)));
+}
+
+const Term_* FpBvEncoder::encode_issubnormal(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t->get_child(0));
+  const Term_* x = enc(t->get_child(0));
+  const Term_* exp_zero =
+      tm->make_equal(enc_get_exponent(x, f, false), tm->make_bv_number(0, f.exp_width));
+  return tm->make_and(exp_zero, tm->make_not(is_zero(x, f)));
+}
+
+const Term_* FpBvEncoder::encode_isnormal(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t->get_child(0));
+  const Term_* x = enc(t->get_child(0));
+  debug_track_term(x, "isnormal_input");
+  const Term_* field = enc_get_exponent(x, f, false);
+  debug_track_term(field, "isnormal_exp");
+  const Term_* zero = tm->make_bv_number(0, f.exp_width);
+  const Term_* nonzero = tm->make_not(tm->make_equal(field, zero));
+  debug_track_term(nonzero, "isnormal_exp_nonzero");
+  const Term_* special = tm->make_equal(field, tm->make_bv_not(zero));
+  debug_track_term(special, "isnormal_exp_special");
+  const Term_* result = tm->make_and(nonzero, tm->make_not(special));
+  debug_track_term(result, "isnormal_result");
+  return result;
+}
+
+// Not NaN and the sign bit has the given value.
+const Term_* FpBvEncoder::signed_not_nan(const Term_* t, bool negative) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t->get_child(0));
+  const uint64_t top = f.exp_width + f.mant_width;
+  const Term_* x = enc(t->get_child(0));
+  const Term_* sign = bit_true(tm->make_bv_extract(top, top, x));
+  return tm->make_and(tm->make_not(bit_true(enc_is_nan(x, f))),
+                      negative ? sign : tm->make_not(sign));
+}
+
+const Term_* FpBvEncoder::encode_isneg(const Term_* t) {
+  return signed_not_nan(t, true);
+}
+const Term_* FpBvEncoder::encode_ispos(const Term_* t) {
+  return signed_not_nan(t, false);
+}
+
+// ---- minimum and maximum ----
+
+const Term_* FpBvEncoder::source_lt(const Term_* p, const Term_* q) {
+  const Term_* lt = source_manager->make_fp_lt(p, q);
+  if (const Term_* cached = get_cached(lt)) return cached;
+  if (lt == source_manager->true_term) return target_manager->true_term;
+  if (lt == source_manager->false_term) return target_manager->false_term;
+  return enc_fp_comparison(lt, COMP_LT);
+}
+
+const Term_* FpBvEncoder::enc_min_max(const Term_* t, bool is_max) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t top = f.exp_width + f.mant_width;
+  const Term_* a = t->get_child(0);
+  const Term_* b = t->get_child(1);
+  const Term_* x = enc(a);
+  const Term_* y = enc(b);
+  const Term_* one = tm->make_bv_number(1, 1);
+  const Term_* zero = tm->make_bv_number(0, 1);
+  const Term_* x_first = is_max ? source_lt(b, a) : source_lt(a, b);
+  const Term_* y_first = is_max ? source_lt(a, b) : source_lt(b, a);
+  const Term_* pick_x = tm->make_bv_or(enc_make_term_ite(x_first, one, zero), enc_is_nan(y, f));
+  const Term_* pick_y = tm->make_bv_or(enc_make_term_ite(y_first, one, zero), enc_is_nan(x, f));
+  const Term_* sx = tm->make_bv_extract(top, top, x);
+  const int mode = fp_config == nullptr ? 0 : fp_config->minmax_zero_mode;
+  const Term_* zeros;
+  switch (mode) {
+    case 0:
+      zeros = is_max ? mux(sx, y, x) : mux(sx, x, y);
+      break;
+    case 1:
+      zeros = mux(sx, y, x);
+      break;
+    case 2:
+      zeros = x;
+      break;
+    case 3:
+      zeros = y;
+      break;
+    case 4:
+      zeros = encode_constant(t);
+      break;
+    default:
+      throw error("unknown semantics for fp.min/fp.max");
+  }
+  return mux(tm->make_bv_comp(x, y), x, mux(pick_x, x, mux(pick_y, y, zeros)));
+}
+
+const Term_* FpBvEncoder::encode_min(const Term_* t) {
+  return enc_min_max(t, false);
+}
+const Term_* FpBvEncoder::encode_max(const Term_* t) {
+  return enc_min_max(t, true);
+}
+
+// ---- reinterpretation ----
+
+const Term_* FpBvEncoder::encode_from_ieeebv(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const Term_* b = enc(t->get_child(0));
+  const Term_* r = encode_constant(t);
+  const Term_* n = bit_true(enc_is_nan(b, f));
+  side_constraints.push_back(
+      tm->make_and(tm->make_or(tm->make_not(n), tm->make_equal(r, nan_literal(f))),
+                   tm->make_or(n, tm->make_equal(r, b))));
+  return r;
+}
+
+}  // namespace brox::fp
