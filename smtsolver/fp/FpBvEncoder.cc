@@ -1,5 +1,7 @@
 #include "smtsolver/fp/FpBvEncoder.h"
 
+#include <algorithm>
+
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
@@ -447,6 +449,294 @@ const Term_* FpBvEncoder::encode_from_ieeebv(const Term_* t) {
       tm->make_and(tm->make_or(tm->make_not(n), tm->make_equal(r, nan_literal(f))),
                    tm->make_or(n, tm->make_equal(r, b))));
   return r;
+}
+
+// ---- rounding and packing ----
+
+uint64_t FpBvEncoder::width(const Term_* bv) const {
+  return target_manager->get_width_from_type(bv->get_type()->get_component(1));
+}
+
+const Term_* FpBvEncoder::sext(const Term_* bv, uint64_t amount) {
+  return amount == 0 ? bv : target_manager->make_bv_sign_extend(amount, bv);
+}
+
+const Term_* FpBvEncoder::zext(const Term_* bv, uint64_t amount) {
+  return amount == 0 ? bv : target_manager->make_bv_zero_extend(amount, bv);
+}
+
+// The w-bit two's complement pattern of value.
+const Term_* FpBvEncoder::literal(const QNumber& value, uint64_t w) {
+  if (value >= 0) return target_manager->make_bv_number(value, w);
+  QNumber modulus;
+  BVNumber::pow2(w, modulus);
+  return target_manager->make_bv_number(modulus + value, w);
+}
+
+// 1 exactly when some bit of bv is set.
+const Term_* FpBvEncoder::nonzero(const Term_* bv) {
+  return target_manager->make_bv_not(
+      target_manager->make_bv_comp(bv, target_manager->make_bv_number(0, width(bv))));
+}
+
+const Term_* FpBvEncoder::track(const Term_* t, const char* name) {
+  debug_track_term(t, name);
+  return t;
+}
+
+namespace {
+
+uint64_t bit_count(uint64_t n) {
+  uint64_t k = 0;
+  for (; n != 0; n >>= 1) ++k;
+  return k;
+}
+
+QNumber bias_of(const IEEEFloat::format& f) {
+  QNumber b;
+  BVNumber::pow2(f.exp_width - 1, b);
+  return b - 1;
+}
+
+}  // namespace
+
+const Term_* FpBvEncoder::enc_do_rounding(const Term_* rm, const Format& f, const Term_* nan,
+                                          const Term_* inf, const Term_* sign,
+                                          const Term_* exponent, const Term_* significand,
+                                          unsigned limit, bool wide) {
+  const uint64_t k = std::max(bit_count(f.mant_width), f.exp_width);
+  if (width(exponent) < k + 1) exponent = sext(exponent, k + 1 - width(exponent));
+  enc_normalization_shift(f, exponent, significand, limit, wide);
+  enc_denormalization_shift(f, exponent, significand);
+  const Term_* correction = nullptr;
+  enc_round_mantissa(rm, f, sign, exponent, significand, correction, wide);
+  enc_round_exponent(f, nan, significand, exponent, inf, correction);
+  if (correction != nullptr) track(correction, "round_correction_bit");
+  return track(enc_pack_and_bias(f, nan, inf, sign, exponent, significand, correction),
+               "round_ret");
+}
+
+void FpBvEncoder::enc_normalization_shift(const Format& f, const Term_*& exponent,
+                                          const Term_*& significand, unsigned limit, bool wide) {
+  if (wide) exponent = sext(exponent, 1);
+  if (target_manager->number_values.contains(significand->get_symbol())) {
+    enc_normalization_shift_const(f, exponent, significand, limit);
+  } else if (limit != 0) {
+    enc_normalization_shift_linear(f, exponent, significand, limit);
+  } else {
+    enc_normalization_shift_log(f, exponent, significand);
+  }
+}
+
+void FpBvEncoder::enc_normalization_shift_const(const Format&, const Term_*& exponent,
+                                                const Term_*& significand, unsigned limit) {
+  TermManager* tm = target_manager;
+  const uint64_t w = width(significand);
+  const uint64_t ew = width(exponent);
+  const uint64_t places = limit != 0 ? std::min<uint64_t>(limit, w) : w;
+  const QNumber& value = tm->number_values.find(significand->get_symbol())->second;
+  for (uint64_t i = 0; i < places; ++i) {
+    QNumber top;
+    BVNumber::pow2(w - 1 - i, top);
+    if (value < top) continue;
+    significand = tm->make_bv_lshl(significand, tm->make_bv_number(QNumber(int64_t(i)), w));
+    exponent = tm->make_bv_add(exponent, literal(QNumber(-int64_t(i)), ew));
+    return;
+  }
+}
+
+void FpBvEncoder::enc_normalization_shift_linear(const Format&, const Term_*& exponent,
+                                                 const Term_*& significand, unsigned limit) {
+  TermManager* tm = target_manager;
+  const uint64_t w = width(significand);
+  const uint64_t ew = width(exponent);
+  const uint64_t places = std::min<uint64_t>(limit, w);
+  const Term_* amount = tm->make_bv_number(0, ew);
+  for (uint64_t j = 0; j < places; ++j) {
+    // The top j+1 bits are j zeros and a one.
+    const Term_* top = tm->make_bv_extract(w - 1, w - 1 - j, significand);
+    const Term_* hit = tm->make_bv_comp(top, tm->make_bv_number(1, j + 1));
+    amount = tm->make_bv_or(
+        amount, tm->make_bv_and(tm->make_bv_number(QNumber(int64_t(j)), ew), sext(hit, ew - 1)));
+  }
+  significand = track(tm->make_bv_lshl(significand, zext(amount, w - ew)), "norm_shift_mant");
+  exponent = track(tm->make_bv_sub(exponent, amount), "norm_shift_exp");
+}
+
+void FpBvEncoder::enc_normalization_shift_log(const Format&, const Term_*& exponent,
+                                              const Term_*& significand) {
+  TermManager* tm = target_manager;
+  const uint64_t w = width(significand);
+  const uint64_t ew = width(exponent);
+  const uint64_t k = bit_count(w);
+  const uint64_t big = uint64_t(1) << k;
+  track(significand, "enc_norm_log_mant");
+  const Term_* x = zext(significand, big - w);
+  const Term_* acc = tm->make_bv_number(0, big);
+  for (uint64_t j = k; j-- > 0;) {
+    QNumber low, high;
+    BVNumber::pow2(uint64_t(1) << j, low);
+    BVNumber::pow2(uint64_t(1) << (j + 1), high);
+    const Term_* mask = literal(high - low, big);
+    const Term_* hit = nonzero(tm->make_bv_and(x, mask));
+    const Term_* step =
+        tm->make_bv_and(tm->make_bv_number(QNumber(int64_t(1) << j), big), sext(hit, big - 1));
+    x = tm->make_bv_lshr(x, step);
+    acc = tm->make_bv_or(acc, step);
+  }
+  const Term_* shift = track(tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(w - 1)), big), acc),
+                             "enc_norm_log_shift");
+  significand = track(tm->make_bv_lshl(significand, tm->make_bv_extract(w - 1, 0, shift)),
+                      "enc_norm_log_final_mant");
+  const Term_* lowered = ew <= big ? tm->make_bv_extract(ew - 1, 0, shift) : zext(shift, ew - big);
+  exponent = track(tm->make_bv_sub(exponent, lowered), "enc_norm_log_final_exp");
+}
+
+void FpBvEncoder::enc_denormalization_shift(const Format& f, const Term_*& exponent,
+                                            const Term_*& significand) {
+  TermManager* tm = target_manager;
+  const uint64_t w = width(significand);
+  const uint64_t ew = width(exponent);
+  const QNumber bias = bias_of(f);
+  const Term_* emin = track(literal(QNumber(1) - bias, ew), "denorm_shift_smallexp");
+  const Term_* distance = track(tm->make_bv_sub(emin, exponent), "denorm_shift_distance");
+  const Term_* denormal = track(tm->make_bv_slt(exponent, emin), "denorm_shift_denormal");
+  exponent = enc_make_term_ite(denormal, literal(QNumber(0) - bias, ew), exponent);
+  if (w > ew) distance = zext(distance, w - ew);
+  const Term_* limit = tm->make_bv_number(QNumber(int64_t(w - 1)), std::max(w, ew));
+  const Term_* rshift = enc_make_term_ite(tm->make_bv_ult(distance, limit), distance, limit);
+  if (w < ew) rshift = tm->make_bv_extract(w - 1, 0, rshift);
+  track(rshift, "denorm_shift_rshift");
+  const Term_* shifted =
+      enc_make_term_ite(denormal, tm->make_bv_lshr(significand, rshift), significand);
+  const Term_* lost = track(tm->make_bv_xor(tm->make_bv_lshl(shifted, rshift), significand),
+                            "denorm_shift_shifted");
+  const Term_* sticky = track(tm->make_bv_and(enc_make_term_ite(denormal, tm->make_bv_number(1, 1),
+                                                                tm->make_bv_number(0, 1)),
+                                              nonzero(lost)),
+                              "denorm_shift_shifted_nonzero");
+  significand = track(tm->make_bv_concat(shifted, sticky), "denorm_shift_out_mant");
+  track(exponent, "denorm_shift_out_exp");
+}
+
+void FpBvEncoder::enc_round_mantissa(const Term_* rm, const Format& f, const Term_* sign,
+                                     const Term_*& exponent, const Term_*& significand,
+                                     const Term_*& correction, bool wide) {
+  TermManager* tm = target_manager;
+  const uint64_t m = f.mant_width;
+  const uint64_t b = m + 1;
+  const uint64_t w = width(significand);
+  track(significand, "round_mant_before");
+  track(rm, "round_rounding");
+  if (w == b) return;
+  if (w < b) {
+    significand = tm->make_bv_concat(significand, tm->make_bv_number(0, b - w));
+    return;
+  }
+  const uint64_t d = w - b;
+  const Term_* sticky =
+      d >= 2 ? nonzero(track(tm->make_bv_extract(d - 2, 0, significand), "round_mant_lastbits"))
+             : tm->make_bv_number(0, 1);
+  track(sticky, "round_sticky_bit");
+  const Term_* r = track(tm->make_bv_extract(d - 1, d - 1, significand), "round_rounding_bit");
+  const Term_* kept = track(tm->make_bv_extract(w - 1, d, significand), "round_mant_after_chop");
+  const Term_* l = track(tm->make_bv_extract(0, 0, kept), "round_rounding_least");
+  const Term_* not_sign = tm->make_bv_not(sign);
+  const Term_* r_or_sticky = tm->make_bv_or(r, sticky);
+  const Term_* rows[4][2] = {
+      {tm->make_bv_and(r, tm->make_bv_or(l, sticky)), tm->make_bv_number(0, 1)},
+      {tm->make_bv_number(0, 1), tm->make_bv_number(1, 1)},
+      {tm->make_bv_and(not_sign, r_or_sticky), sign},
+      {tm->make_bv_and(sign, r_or_sticky), not_sign},
+  };
+  const Term_* modes[4] = {rne_bv, rtz_bv, rtp_bv, rtn_bv};
+  const Term_* increment = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    if (rm != modes[i]) continue;
+    increment = rows[i][0];
+    correction = rows[i][1];
+  }
+  if (increment == nullptr) {
+    increment = rows[3][0];
+    correction = rows[3][1];
+    for (int i = 3; i-- > 0;) {
+      const Term_* is_mode = tm->make_equal(rm, modes[i]);
+      increment = enc_make_term_ite(is_mode, rows[i][0], increment);
+      correction = enc_make_term_ite(is_mode, rows[i][1], correction);
+    }
+  }
+  track(increment, "round_increment");
+  track(correction, "out_correction_bit");
+  const Term_* sum = track(tm->make_bv_add(zext(kept, 1), zext(increment, m + 1)),
+                           "mant_round_before_integer_part");
+  const Term_* overflow = track(tm->make_bv_extract(m + 1, m + 1, sum), "round_overflow");
+  if (wide) exponent = sext(exponent, 1);
+  exponent =
+      track(tm->make_bv_add(exponent, zext(overflow, width(exponent) - 1)), "exp_round_mant");
+  const Term_* integer =
+      track(nonzero(tm->make_bv_extract(m + 1, m, sum)), "round_mant_integer_part");
+  significand =
+      track(tm->make_bv_concat(integer, tm->make_bv_extract(m - 1, 0, sum)), "mant_round_mant");
+}
+
+void FpBvEncoder::enc_round_exponent(const Format& f, const Term_* nan, const Term_* significand,
+                                     const Term_*& exponent, const Term_*& inf,
+                                     const Term_*& correction) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width;
+  const uint64_t ew = width(exponent);
+  if (ew == e) return;
+  QNumber max;
+  BVNumber::pow2(e - 1, max);
+  const Term_* max_exp = track(tm->make_bv_number(max, ew), "exp_max_exp");
+  track(exponent, "exp_old_exp");
+  const Term_* large = tm->make_and(
+      tm->make_not(tm->make_bv_slt(exponent, max_exp)),
+      tm->make_not(tm->make_equal(significand, tm->make_bv_number(0, width(significand)))));
+  const Term_* too_large =
+      track(enc_make_term_ite(large, tm->make_bv_number(1, 1), tm->make_bv_number(0, 1)),
+            "exp_exponent_too_large");
+  if (correction != nullptr) {
+    const Term_* keep = tm->make_bv_and(tm->make_bv_not(tm->make_bv_or(nan, inf)), too_large);
+    correction = track(tm->make_bv_and(correction, keep), "exp_out_correction_bit");
+  }
+  inf = tm->make_bv_or(inf, too_large);
+  exponent = track(tm->make_bv_extract(e - 1, 0, exponent), "exp_round_exp");
+}
+
+const Term_* FpBvEncoder::enc_pack_and_bias(const Format& f, const Term_* nan, const Term_* inf,
+                                            const Term_* sign, const Term_* exponent,
+                                            const Term_* significand, const Term_* correction) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  track(nan, "pack_nan");
+  track(inf, "pack_inf");
+  const Term_* biased =
+      track(tm->make_bv_add(exponent, tm->make_bv_number(bias_of(f), e)), "biased_exp");
+  track(significand, "pack_input_mant");
+  const Term_* hidden = tm->make_bv_extract(m, m, significand);
+  const Term_* denormal = track(sext(tm->make_bv_not(hidden), e - 1), "pack_denormal");
+  const Term_* field = tm->make_bv_and(tm->make_bv_not(denormal), biased);
+  const Term_* field_zero = tm->make_bv_comp(field, tm->make_bv_number(0, e));
+  const Term_* exp_field = tm->make_bv_concat(
+      tm->make_bv_extract(e - 1, 1, field),
+      tm->make_bv_or(tm->make_bv_extract(0, 0, field), tm->make_bv_and(field_zero, hidden)));
+  const Term_* special = tm->make_bv_or(nan, inf);
+  const Term_* sign_bit = track(tm->make_bv_or(nan, sign), "pack_res_sign");
+  const Term_* low = tm->make_bv_or(
+      nan, tm->make_bv_and(tm->make_bv_not(inf), tm->make_bv_extract(0, 0, significand)));
+  const Term_* fraction =
+      m == 1 ? low
+             : tm->make_bv_concat(tm->make_bv_and(sext(tm->make_bv_not(special), m - 2),
+                                                  tm->make_bv_extract(m - 1, 1, significand)),
+                                  low);
+  track(fraction, "pack_res_mant");
+  const Term_* exp_out = track(tm->make_bv_or(sext(special, e - 1), exp_field), "pack_res_exp");
+  const Term_* packed = tm->make_bv_concat(exp_out, fraction);
+  if (correction != nullptr && correction != tm->make_bv_number(0, 1)) {
+    packed = tm->make_bv_sub(packed, zext(correction, e + m - 1));
+  }
+  return tm->make_bv_concat(sign_bit, packed);
 }
 
 }  // namespace brox::fp

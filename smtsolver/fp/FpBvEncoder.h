@@ -100,6 +100,34 @@ class FpBvEncoder {
   const Term_* enc_make_term_cond(const TermList& conds, const TermList& values);
   void debug_track_term(const Term_* t, const char* name);
 
+  // Rounding of an unrounded result: nan and inf flags, sign (1-bit
+  // vectors), unbiased exponent E (two's complement, any width) and
+  // significand M whose top bit weighs 2^E. limit bounds the normalizing
+  // shift (0: none, division gives 2); wide is set for a conversion to a
+  // narrower format.
+  const Term_* enc_do_rounding(const Term_* rm, const Format& f, const Term_* nan, const Term_* inf,
+                               const Term_* sign, const Term_* exponent, const Term_* significand,
+                               unsigned limit, bool wide);
+  void enc_normalization_shift(const Format& f, const Term_*& exponent, const Term_*& significand,
+                               unsigned limit, bool wide);
+  void enc_normalization_shift_const(const Format& f, const Term_*& exponent,
+                                     const Term_*& significand, unsigned limit);
+  void enc_normalization_shift_linear(const Format& f, const Term_*& exponent,
+                                      const Term_*& significand, unsigned limit);
+  void enc_normalization_shift_log(const Format& f, const Term_*& exponent,
+                                   const Term_*& significand);
+  void enc_denormalization_shift(const Format& f, const Term_*& exponent,
+                                 const Term_*& significand);
+  void enc_round_mantissa(const Term_* rm, const Format& f, const Term_* sign,
+                          const Term_*& exponent, const Term_*& significand,
+                          const Term_*& correction, bool wide);
+  void enc_round_exponent(const Format& f, const Term_* nan, const Term_* significand,
+                          const Term_*& exponent, const Term_*& inf, const Term_*& correction);
+  // E has e bits and M m+1 bits; correction may be null.
+  const Term_* enc_pack_and_bias(const Format& f, const Term_* nan, const Term_* inf,
+                                 const Term_* sign, const Term_* exponent, const Term_* significand,
+                                 const Term_* correction);
+
  private:
   using Encoder = const Term_* (FpBvEncoder::*)(const Term_*);
 
@@ -115,6 +143,12 @@ class FpBvEncoder {
   const Term_* source_lt(const Term_* p, const Term_* q);
   const Term_* enc_min_max(const Term_* t, bool is_max);
   const Term_* signed_not_nan(const Term_* t, bool negative);
+  uint64_t width(const Term_* bv) const;
+  const Term_* sext(const Term_* bv, uint64_t amount);
+  const Term_* zext(const Term_* bv, uint64_t amount);
+  const Term_* literal(const QNumber& value, uint64_t w);
+  const Term_* nonzero(const Term_* bv);
+  const Term_* track(const Term_* t, const char* name);
 
  public:
   TermManager* source_manager;

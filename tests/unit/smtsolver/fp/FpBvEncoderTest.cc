@@ -225,3 +225,115 @@ TEST_F(FpBvEncoderTest, LeavesTrailAndNewBitVectorTerms) {
 }
 
 }  // namespace
+
+namespace {
+
+using brox::IEEEFloat;
+
+// The exactly rounded pattern of (-1)^sign * mant * 2^exp2 in the small
+// format, or of the special value the flags ask for.
+std::string exact_rounding(bool sign, uint32_t mant, int exp2, IEEEFloat::rounding_mode mode) {
+  if (mant == 0) return sign ? "64" : "0";
+  QNumber value(mant);
+  value = exp2 >= 0 ? value * QNumber(int64_t(1) << exp2) : value / QNumber(int64_t(1) << -exp2);
+  if (sign) value = QNumber(0) - value;
+  return IEEEFloat::from_number(value, {kE, kM}, mode).get_bits().to_str();
+}
+
+struct RoundingTest : FpBvEncoderTest {
+  const Term_* one_bit(bool b) { return target.make_bv_number(b ? 1 : 0, 1); }
+  // A 6-bit two's complement exponent.
+  const Term_* exponent(int e) { return target.make_bv_number((e + 64) % 64, 6); }
+  const Term_* modes[4] = {target.make_bv_number(0, 2), target.make_bv_number(1, 2),
+                           target.make_bv_number(2, 2), target.make_bv_number(3, 2)};
+  // The literal the rounding folds to once the fresh if-then-else variables
+  // are resolved through their defining side constraints.
+  std::string resolve(const Term_* r, TermList side) {
+    for (int round = 0; round < 64; ++round) {
+      if (target.number_values.contains(r->get_symbol())) {
+        return target.number_values.find(r->get_symbol())->second.to_str();
+      }
+      TermList from, to;
+      for (const Term_*& c : side) {
+        if (target.get_tag(c->get_symbol()) != brox::SymbolTag::EQ) continue;
+        const Term_* k = c->get_child(0);
+        const Term_* v = c->get_child(1);
+        if (!target.number_values.contains(v->get_symbol())) std::swap(k, v);
+        if (!target.number_values.contains(v->get_symbol())) continue;
+        from.push_back(k);
+        to.push_back(v);
+      }
+      if (from.empty()) return "unresolved " + r->to_str();
+      r = target.substitute(r, from, to);
+      for (const Term_*& c : side) c = target.substitute(c, from, to);
+    }
+    return "unresolved";
+  }
+};
+
+// Every sign, 7-bit significand, exponent and mode of literal inputs.
+TEST_F(RoundingTest, LiteralInputsRoundExactly) {
+  for (int mode = 0; mode < 4; ++mode) {
+    for (int sign = 0; sign < 2; ++sign) {
+      for (uint32_t mant = 0; mant < 128; ++mant) {
+        for (int exp = -10; exp <= 6; ++exp) {
+          SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(sign) + " " +
+                       std::to_string(mant) + " " + std::to_string(exp));
+          const Term_* r = encoder->enc_do_rounding(modes[mode], {kE, kM}, one_bit(false),
+                                                    one_bit(false), one_bit(sign), exponent(exp),
+                                                    target.make_bv_number(mant, 7), 0, false);
+          ASSERT_TRUE(target.number_values.contains(r->get_symbol())) << r->to_str();
+          EXPECT_EQ(target.number_values.find(r->get_symbol())->second.to_str(),
+                    exact_rounding(sign, mant, exp - 6, IEEEFloat::rounding_mode(mode)));
+        }
+      }
+    }
+  }
+}
+
+// Symbolic significands take the shifting circuits (logarithmic and, for a
+// limit, linear); the result with the significand fixed is the same.
+TEST_F(RoundingTest, SymbolicSignificandRoundsExactly) {
+  const Term_* m = target.make_constant(target.make_symbol("m", target.get_bv_type(7)));
+  const Term_* rm = target.make_constant(target.make_symbol("rm", target.get_bv_type(2)));
+  for (unsigned limit : {0u, 2u}) {
+    for (int mode = 0; mode < 4; ++mode) {
+      for (uint32_t mant = limit == 0 ? 0 : 32; mant < 128; mant += limit == 0 ? 3 : 2) {
+        for (int exp : {-9, -3, 0, 4}) {
+          SCOPED_TRACE(std::to_string(limit) + " " + std::to_string(mode) + " " +
+                       std::to_string(mant) + " " + std::to_string(exp));
+          TermList side;
+          encoder->get_bv_encoding(source.make_fprounding_even(), &side);  // resets the call
+          const Term_* r =
+              encoder->enc_do_rounding(rm, {kE, kM}, one_bit(false), one_bit(false),
+                                       one_bit(mode == 3), exponent(exp), m, limit, false);
+          side = encoder->side_constraints;
+          TermList from{m, rm}, to{target.make_bv_number(mant, 7), modes[mode]};
+          for (const Term_*& c : side) c = target.substitute(c, from, to);
+          EXPECT_EQ(resolve(target.substitute(r, from, to), side),
+                    exact_rounding(mode == 3, mant, exp - 6, IEEEFloat::rounding_mode(mode)));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(RoundingTest, SpecialFlagsOverrideTheValue) {
+  const Term_* m = target.make_bv_number(100, 7);
+  const Term_* e = exponent(2);
+  const struct {
+    bool nan, inf, sign;
+    uint32_t bits;
+  } rows[] = {{true, true, false, kNan},
+              {true, false, false, kNan},
+              {false, true, true, 0x78},
+              {false, true, false, 0x38}};
+  for (const auto& row : rows) {
+    const Term_* r = encoder->enc_do_rounding(modes[1], {kE, kM}, one_bit(row.nan),
+                                              one_bit(row.inf), one_bit(row.sign), e, m, 0, false);
+    EXPECT_EQ(target.number_values.find(r->get_symbol())->second.to_str(),
+              std::to_string(row.bits));
+  }
+}
+
+}  // namespace
