@@ -28,6 +28,14 @@ FpBvEncoder::FpBvEncoder(TermManager* source, TermManager* target,
       {SymbolTag::FP_ISNORMAL, &FpBvEncoder::encode_isnormal},
       {SymbolTag::FP_ISNEG, &FpBvEncoder::encode_isneg},
       {SymbolTag::FP_ISPOS, &FpBvEncoder::encode_ispos},
+      {SymbolTag::FP_ADD, &FpBvEncoder::encode_add},
+      {SymbolTag::FP_SUB, &FpBvEncoder::encode_sub},
+      {SymbolTag::FP_MUL, &FpBvEncoder::encode_mul},
+      {SymbolTag::FP_DIV, &FpBvEncoder::encode_div},
+      {SymbolTag::FP_SQRT, &FpBvEncoder::encode_sqrt},
+      {SymbolTag::FP_CAST, &FpBvEncoder::encode_cast},
+      {SymbolTag::FP_FROM_SBV, &FpBvEncoder::encode_from_sbv},
+      {SymbolTag::FP_FROM_UBV, &FpBvEncoder::encode_from_ubv},
   };
   for (const auto& [tag, member] : ops) op_table[tag] = member;
   rne_bv = target->make_bv_number(0, 2);
@@ -506,6 +514,15 @@ const Term_* FpBvEncoder::enc_do_rounding(const Term_* rm, const Format& f, cons
                                           unsigned limit, bool wide) {
   const uint64_t k = std::max(bit_count(f.mant_width), f.exp_width);
   if (width(exponent) < k + 1) exponent = sext(exponent, k + 1 - width(exponent));
+  // The subnormal shift stops at width-1 places and leaves the top bit of a
+  // tiny value in the lowest position; with at least two bits below the
+  // rounding position that bit can only count as sticky. Low zero bits keep
+  // the value, so narrow significands (a conversion that narrows the
+  // exponent only) are padded.
+  if (width(significand) < f.mant_width + 3) {
+    significand = target_manager->make_bv_concat(
+        significand, target_manager->make_bv_number(0, f.mant_width + 3 - width(significand)));
+  }
   enc_normalization_shift(f, exponent, significand, limit, wide);
   enc_denormalization_shift(f, exponent, significand);
   const Term_* correction = nullptr;
@@ -737,6 +754,278 @@ const Term_* FpBvEncoder::enc_pack_and_bias(const Format& f, const Term_* nan, c
     packed = tm->make_bv_sub(packed, zext(correction, e + m - 1));
   }
   return tm->make_bv_concat(sign_bit, packed);
+}
+
+// ---- arithmetic ----
+
+const Term_* FpBvEncoder::sign_of(const Term_* x, const Format& f) {
+  const uint64_t top = f.exp_width + f.mant_width;
+  return target_manager->make_bv_extract(top, top, x);
+}
+
+// concat(hidden bit, fraction): the hidden bit is set for normal values.
+const Term_* FpBvEncoder::significand_of(const Term_* x, const Format& f) {
+  TermManager* tm = target_manager;
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  const Term_* field = enc_get_exponent(x, f, false);
+  const Term_* zero = tm->make_bv_number(0, e);
+  const Term_* hidden =
+      tm->make_bv_and(tm->make_bv_not(tm->make_bv_comp(field, zero)),
+                      tm->make_bv_not(tm->make_bv_comp(field, tm->make_bv_not(zero))));
+  return tm->make_bv_concat(hidden, tm->make_bv_extract(m - 1, 0, x));
+}
+
+const Term_* FpBvEncoder::zero_bit(const Term_* x, const Format& f) {
+  const uint64_t n = f.exp_width + f.mant_width;
+  return target_manager->make_bv_comp(target_manager->make_bv_extract(n - 1, 0, x),
+                                      target_manager->make_bv_number(0, n));
+}
+
+const Term_* FpBvEncoder::enc_add_sub_res_zero_sign(const Term_* rm, const Format& f, bool subtract,
+                                                    const Term_* x, const Term_* y) {
+  TermManager* tm = target_manager;
+  const Term_* sx = sign_of(x, f);
+  const Term_* sy = sign_of(y, f);
+  const Term_* rtn = tm->make_bv_comp(rm, rtn_bv);
+  const Term_* sy_eff = subtract ? tm->make_bv_not(sy) : sy;
+  // Both operands zero: toward -infinity the result is +0 only for two
+  // positive zeros (after negating a subtrahend), otherwise -0 only for two
+  // negative ones.
+  const Term_* both_zero_sign = mux(rtn, tm->make_bv_or(sx, sy_eff), tm->make_bv_and(sx, sy_eff));
+  const Term_* both_zero = tm->make_bv_and(zero_bit(x, f), zero_bit(y, f));
+  return mux(both_zero, both_zero_sign, rtn);
+}
+
+const Term_* FpBvEncoder::enc_add_sub(const Term_* t, bool subtract) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t e = f.exp_width, m = f.mant_width, top = e + m;
+  const Term_* rm = track(enc(t->get_child(0)), "add_sub_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "add_sub_arg1");
+  const Term_* y = track(enc(t->get_child(2)), "add_sub_arg2");
+  const Term_* z = enc_add_sub_res_zero_sign(rm, f, subtract, x, y);
+  if (subtract) {
+    y = tm->make_bv_concat(tm->make_bv_not(sign_of(y, f)), tm->make_bv_extract(top - 1, 0, y));
+  }
+  track(enc_get_exponent(x, f, false), "add_exp1_biased");
+  track(enc_get_exponent(y, f, false), "add_exp2_biased");
+  const Term_* e1 = track(enc_get_exponent(x, f, true), "add_exp1");
+  const Term_* e2 = track(enc_get_exponent(y, f, true), "add_exp2");
+  const Term_* m1 = track(significand_of(x, f), "add_mant1");
+  const Term_* m2 = track(significand_of(y, f), "add_mant2");
+  const Term_* sx = sign_of(x, f);
+  const Term_* sy = sign_of(y, f);
+  const Term_* same = track(tm->make_bv_comp(sx, sy), "add_samesign");
+  const Term_* ge = tm->make_bv_sle(e2, e1);
+  const Term_* big_exp = track(enc_make_term_ite(ge, e1, e2), "add_exp_bigger");
+  const Term_* dist = enc_make_term_ite(ge, tm->make_bv_sub(e1, e2), tm->make_bv_sub(e2, e1));
+  const Term_* big = enc_make_term_ite(ge, m1, m2);
+  const Term_* small = enc_make_term_ite(ge, m2, m1);
+  const Term_* wide_dist = zext(dist, m + 1 - e);
+  const Term_* cap = tm->make_bv_number(QNumber(int64_t(m + 3)), m + 1);
+  const Term_* distance =
+      track(enc_make_term_ite(tm->make_bv_ult(wide_dist, cap), wide_dist, cap), "add_distance");
+  const Term_* sticky =
+      track(nonzero(tm->make_bv_lshl(small, tm->make_bv_sub(cap, distance))), "add_sticky_bit");
+  const Term_* a = tm->make_bv_concat(big, tm->make_bv_number(0, 3));
+  const Term_* b = tm->make_bv_concat(
+      tm->make_bv_lshr(tm->make_bv_concat(small, tm->make_bv_number(0, 2)), zext(distance, 2)),
+      sticky);
+  const Term_* a_ext = track(zext(a, 2), "add_mant1_ext");
+  const Term_* b_ext = track(zext(b, 2), "add_mant2_ext");
+  const Term_* sum = track(enc_make_term_ite(bit_true(same), tm->make_bv_add(a_ext, b_ext),
+                                             tm->make_bv_sub(a_ext, b_ext)),
+                           "add_addres");
+  const Term_* negative = track(tm->make_bv_extract(m + 5, m + 5, sum), "add_mant_res_sign");
+  const Term_* magnitude =
+      track(enc_make_term_ite(tm->make_not(bit_true(negative)), sum, tm->make_bv_neg(sum)),
+            "add_mant_res");
+  const Term_* exponent =
+      track(tm->make_bv_add(sext(big_exp, 1), tm->make_bv_number(2, e + 1)), "add_res_exp");
+  const Term_* ix = enc_is_inf(x, f);
+  const Term_* iy = enc_is_inf(y, f);
+  const Term_* nan =
+      track(tm->make_bv_or(tm->make_bv_and(tm->make_bv_and(ix, iy), tm->make_bv_not(same)),
+                           tm->make_bv_or(enc_is_nan(x, f), enc_is_nan(y, f))),
+            "add_nan");
+  const Term_* inf =
+      track(tm->make_bv_and(tm->make_bv_not(nan), tm->make_bv_or(ix, iy)), "add_inf");
+  const Term_* finite_sign =
+      track(tm->make_bv_xor(enc_make_term_ite(ge, sx, sy), negative), "add_add_sub_sign");
+  const Term_* sign =
+      enc_make_term_ite(bit_true(inf), enc_make_term_ite(bit_true(ix), sx, sy), finite_sign);
+  const Term_* r = enc_do_rounding(rm, f, nan, inf, sign, exponent, magnitude, 0, false);
+  const Term_* magnitude_bits = track(tm->make_bv_extract(top - 1, 0, r), "add_absres");
+  const Term_* zero = tm->make_bv_concat(z, tm->make_bv_number(0, top));
+  return track(
+      enc_make_term_cond(
+          {tm->make_equal(magnitude_bits, tm->make_bv_number(0, top)), tm->true_term}, {zero, r}),
+      "add_sub_result");
+}
+
+const Term_* FpBvEncoder::encode_add(const Term_* t) {
+  return enc_add_sub(t, false);
+}
+const Term_* FpBvEncoder::encode_sub(const Term_* t) {
+  return enc_add_sub(t, true);
+}
+
+const Term_* FpBvEncoder::encode_mul(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t m = f.mant_width;
+  const Term_* rm = track(enc(t->get_child(0)), "mul_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "mul_arg1");
+  const Term_* y = track(enc(t->get_child(2)), "mul_arg2");
+  const Term_* product =
+      track(tm->make_bv_mul(zext(significand_of(x, f), m + 1), zext(significand_of(y, f), m + 1)),
+            "mul_mant");
+  const Term_* exponent =
+      track(tm->make_bv_add(tm->make_bv_add(sext(enc_get_exponent(x, f, true), 2),
+                                            sext(enc_get_exponent(y, f, true), 2)),
+                            tm->make_bv_number(1, f.exp_width + 2)),
+            "mul_exp");
+  const Term_ *ix = enc_is_inf(x, f), *iy = enc_is_inf(y, f);
+  const Term_ *zx = zero_bit(x, f), *zy = zero_bit(y, f);
+  const Term_* nan =
+      tm->make_bv_or(tm->make_bv_or(enc_is_nan(x, f), enc_is_nan(y, f)),
+                     tm->make_bv_or(tm->make_bv_and(zx, iy), tm->make_bv_and(ix, zy)));
+  const Term_* sign = tm->make_bv_xor(sign_of(x, f), sign_of(y, f));
+  return track(
+      enc_do_rounding(rm, f, nan, tm->make_bv_or(ix, iy), sign, exponent, product, 0, false),
+      "mul_result");
+}
+
+const Term_* FpBvEncoder::encode_div(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  const Term_* rm = track(enc(t->get_child(0)), "div_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "div_arg1");
+  const Term_* y = track(enc(t->get_child(2)), "div_arg2");
+  const Term_* e1 = sext(enc_get_exponent(x, f, true), 2);
+  const Term_* e2 = sext(enc_get_exponent(y, f, true), 2);
+  const Term_* m1 = significand_of(x, f);
+  const Term_* m2 = significand_of(y, f);
+  enc_normalization_shift(f, e1, m1, 0, false);
+  enc_normalization_shift(f, e2, m2, 0, false);
+  const Term_* num = track(tm->make_bv_concat(m1, tm->make_bv_number(0, m + 4)), "div_mant1_pad");
+  const Term_* den = track(zext(m2, m + 4), "div_mant2_pad");
+  const Term_* quotient = track(tm->make_bv_udiv(num, den), "div_div");
+  const Term_* rest = track(tm->make_bv_urem(num, den), "div_rem");
+  const Term_* mant =
+      track(tm->make_bv_concat(tm->make_bv_extract(m + 4, 0, quotient), nonzero(rest)), "div_mant");
+  const Term_* exponent = track(tm->make_bv_sub(e1, e2), "div_exp");
+  const Term_* sign = track(tm->make_bv_xor(sign_of(x, f), sign_of(y, f)), "div_sign");
+  const Term_ *ix = enc_is_inf(x, f), *iy = enc_is_inf(y, f);
+  const Term_ *zx = zero_bit(x, f), *zy = zero_bit(y, f);
+  const Term_* nan =
+      track(tm->make_bv_or(tm->make_bv_or(enc_is_nan(x, f), enc_is_nan(y, f)),
+                           tm->make_bv_or(tm->make_bv_and(zx, zy), tm->make_bv_and(ix, iy))),
+            "div_nan");
+  const Term_* not_nan = tm->make_bv_not(nan);
+  const Term_* inf =
+      track(tm->make_bv_and(not_nan, tm->make_bv_or(tm->make_bv_and(tm->make_bv_not(zx), zy), ix)),
+            "div_inf");
+  const Term_* r = enc_do_rounding(rm, f, nan, inf, sign, exponent, mant, 2, false);
+  const Term_* zero_cond =
+      track(tm->make_bv_and(not_nan, tm->make_bv_or(tm->make_bv_and(tm->make_bv_not(inf), iy),
+                                                    tm->make_bv_and(zx, tm->make_bv_not(zy)))),
+            "div_zero_cond");
+  const Term_* cleared = mux(zero_cond, tm->make_bv_number(0, e + m + 1), r);
+  return track(tm->make_bv_or(cleared, tm->make_bv_concat(tm->make_bv_and(not_nan, sign),
+                                                          tm->make_bv_number(0, e + m))),
+               "div_result");
+}
+
+const Term_* FpBvEncoder::encode_sqrt(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t e = f.exp_width, m = f.mant_width, w = m + 5;
+  const Term_* rm = track(enc(t->get_child(0)), "sqrt_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "sqrt_arg1");
+  const Term_* exponent = sext(enc_get_exponent(x, f, true), 2);
+  const Term_* mant = significand_of(x, f);
+  enc_normalization_shift(f, exponent, mant, 0, false);
+  const Term_* odd = track(tm->make_bv_extract(0, 0, exponent), "sqrt_exp_odd_bit");
+  const Term_* half = track(
+      tm->make_bv_sdiv(tm->make_bv_sub(exponent, zext(odd, e + 1)), tm->make_bv_number(2, e + 2)),
+      "sqrt_exp_divided");
+  const Term_* radicand =
+      track(tm->make_bv_lshl(zext(mant, 4), zext(odd, w - 1)), "sqrt_mant_shifted");
+  QNumber first;
+  BVNumber::pow2(m + 2, first);
+  const Term_* q = track(tm->make_bv_number(first, w), "sqrt_q0");
+  const Term_* two = tm->make_bv_number(2, w);
+  const Term_* r = track(tm->make_bv_sub(tm->make_bv_lshl(radicand, two), q), "sqrt_r0");
+  for (uint64_t i = 1; i <= m + 2; ++i) {
+    QNumber bit_value;
+    BVNumber::pow2(m + 2 - i, bit_value);
+    const Term_* bit = tm->make_bv_number(bit_value, w);
+    const Term_* ri = track(tm->make_bv_mul(r, two), "sqrt_ri");
+    const Term_* qi = track(tm->make_bv_mul(q, two), "sqrt_qi");
+    const Term_* trial = track(tm->make_bv_sub(ri, tm->make_bv_add(qi, bit)), "sqrt_t");
+    const Term_* negative = bit_true(track(tm->make_bv_extract(w - 1, w - 1, trial), "sqrt_t_neg"));
+    q = track(enc_make_term_ite(negative, q, tm->make_bv_add(q, bit)), "sqrt_q_new");
+    r = track(enc_make_term_ite(negative, ri, trial), "sqrt_r_new");
+  }
+  const Term_* root = track(tm->make_bv_concat(q, nonzero(r)), "sqrt_mant_result");
+  const Term_* root_exp =
+      track(tm->make_bv_add(half, tm->make_bv_number(2, e + 2)), "sqrt_exp_result");
+  const Term_* s = sign_of(x, f);
+  const Term_* rounded = enc_do_rounding(rm, f, tm->make_bv_or(enc_is_nan(x, f), s),
+                                         tm->make_bv_and(enc_is_inf(x, f), tm->make_bv_not(s)), s,
+                                         root_exp, root, 0, false);
+  return track(mux(zero_bit(x, f), x, rounded), "sqrt_result");
+}
+
+const Term_* FpBvEncoder::encode_cast(const Term_* t) {
+  const Format& to = format_of(t);
+  const Format& from = format_of(t->get_child(1));
+  const Term_* rm = track(enc(t->get_child(0)), "cast_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "cast_arg1");
+  if (from.exp_width == to.exp_width && from.mant_width == to.mant_width) return x;
+  const Term_* exponent = track(enc_get_exponent(x, from, true), "cast_exp1");
+  const Term_* s = track(sign_of(x, from), "cast_sign1");
+  const Term_* mant = track(significand_of(x, from), "cast_mant1");
+  const Term_* inf = track(enc_is_inf(x, from), "cast_inf1");
+  const Term_* nan = track(enc_is_nan(x, from), "cast_nan1");
+  if (to.exp_width < from.exp_width || to.mant_width < from.mant_width) {
+    return track(enc_do_rounding(rm, to, nan, inf, s, exponent, mant, 0, true), "cast_result");
+  }
+  if (to.mant_width > from.mant_width) {
+    mant = track(target_manager->make_bv_concat(
+                     mant, target_manager->make_bv_number(0, to.mant_width - from.mant_width)),
+                 "cast_mant_padded");
+  }
+  if (to.exp_width > from.exp_width) {
+    exponent = track(sext(exponent, to.exp_width - from.exp_width), "cast_exp_padded");
+    enc_normalization_shift(to, exponent, mant, 0, false);
+  }
+  return track(enc_pack_and_bias(to, nan, inf, s, exponent, mant, nullptr), "cast_result");
+}
+
+const Term_* FpBvEncoder::encode_from_bv(const Term_* t, bool is_signed) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const Term_* rm = enc(t->get_child(0));
+  const Term_* v = enc(t->get_child(1));
+  const uint64_t w = width(v);
+  const Term_* zero = tm->make_bv_number(0, 1);
+  const Term_* s = is_signed ? tm->make_bv_extract(w - 1, w - 1, v) : zero;
+  const Term_* magnitude =
+      is_signed ? enc_make_term_ite(tm->make_not(bit_true(s)), v, tm->make_bv_neg(v)) : v;
+  // One bit beyond the sign, so that rounding up past w-1 cannot wrap.
+  const Term_* exponent =
+      tm->make_bv_number(QNumber(int64_t(w - 1)), std::max<uint64_t>(1, bit_count(w - 1)) + 2);
+  return enc_do_rounding(rm, f, zero, zero, s, exponent, magnitude, 0, false);
+}
+
+const Term_* FpBvEncoder::encode_from_sbv(const Term_* t) {
+  return encode_from_bv(t, true);
+}
+const Term_* FpBvEncoder::encode_from_ubv(const Term_* t) {
+  return encode_from_bv(t, false);
 }
 
 }  // namespace brox::fp

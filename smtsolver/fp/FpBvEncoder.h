@@ -84,6 +84,18 @@ class FpBvEncoder {
   const Term_* encode_isnormal(const Term_* t);
   const Term_* encode_isneg(const Term_* t);
   const Term_* encode_ispos(const Term_* t);
+  const Term_* encode_add(const Term_* t);
+  const Term_* encode_sub(const Term_* t);
+  const Term_* encode_mul(const Term_* t);
+  const Term_* encode_div(const Term_* t);
+  const Term_* encode_sqrt(const Term_* t);
+  const Term_* encode_cast(const Term_* t);
+  const Term_* encode_from_sbv(const Term_* t);
+  const Term_* encode_from_ubv(const Term_* t);
+  const Term_* enc_add_sub(const Term_* t, bool subtract);
+  // The sign of a zero sum or difference of x and y (y not yet negated).
+  const Term_* enc_add_sub_res_zero_sign(const Term_* rm, const Format& f, bool subtract,
+                                         const Term_* x, const Term_* y);
 
   // Leaves.
   const Term_* encode_rounding(const Term_* t);
@@ -149,6 +161,10 @@ class FpBvEncoder {
   const Term_* literal(const QNumber& value, uint64_t w);
   const Term_* nonzero(const Term_* bv);
   const Term_* track(const Term_* t, const char* name);
+  const Term_* sign_of(const Term_* x, const Format& f);
+  const Term_* significand_of(const Term_* x, const Format& f);
+  const Term_* zero_bit(const Term_* x, const Format& f);
+  const Term_* encode_from_bv(const Term_* t, bool is_signed);
 
  public:
   TermManager* source_manager;

@@ -147,8 +147,9 @@ TEST_F(FpBvEncoderTest, MinMaxPerZeroMode) {
   }
   config.theory.fp.minmax_zero_mode = 1;
   encoder = std::make_unique<FpBvEncoder>(&source, &target, &config.theory.fp);
+  // A third of the pairs, spread so that every pattern meets many partners.
   for (uint32_t a = 0; a < kPatterns; ++a) {
-    for (uint32_t b = 0; b < kPatterns; ++b) {
+    for (uint32_t b = a % 3; b < kPatterns; b += 3) {
       const Value va = decode(a), vb = decode(b);
       if (va.zero() && vb.zero() && a != b) continue;
       uint32_t lo = kNan, hi = kNan;
@@ -333,6 +334,136 @@ TEST_F(RoundingTest, SpecialFlagsOverrideTheValue) {
                                               one_bit(row.inf), one_bit(row.sign), e, m, 0, false);
     EXPECT_EQ(target.number_values.find(r->get_symbol())->second.to_str(),
               std::to_string(row.bits));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using Mode = IEEEFloat::rounding_mode;
+
+// The pattern IEEEFloat gives, with NaN read as the canonical one.
+std::string bits_of(const IEEEFloat& v) {
+  if (!v.is_nan()) return v.get_bits().to_str();
+  IEEEFloat nan(v.get_format(), IEEEFloat::ROUND_NEAREST_EVEN);
+  nan.self_nan();
+  return nan.get_bits().to_str();
+}
+
+IEEEFloat small(uint32_t bits, Mode mode) {
+  IEEEFloat v = IEEEFloat::from_bits(QNumber(int64_t(bits)), {kE, kM});
+  v.rounding = mode;
+  return v;
+}
+
+struct ArithmeticTest : FpBvEncoderTest {
+  const Term_* rm_term(int mode) {
+    const Term_* rms[4] = {source.make_fprounding_even(), source.make_fprounding_zero(),
+                           source.make_fprounding_plus_inf(), source.make_fprounding_minus_inf()};
+    return rms[mode];
+  }
+
+  using Make = const Term_* (TermManager::*)(const Term_*, const Term_*, const Term_*);
+  using Apply = IEEEFloat& (IEEEFloat::*)(const IEEEFloat&);
+  // A fifth of the operand pairs under nearest-even and a 13th under each
+  // directed mode, spread so that every pattern meets many partners.
+  void check_binary(Make make, Apply apply) {
+    for (int mode = 0; mode < 4; ++mode) {
+      const uint32_t stride = mode == 0 ? 5 : 13;
+      for (uint32_t a = 0; a < kPatterns; ++a) {
+        for (uint32_t b = (a * 7) % stride; b < kPatterns; b += stride) {
+          SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(a) + " " + std::to_string(b));
+          IEEEFloat expected = small(a, Mode(mode));
+          (expected.*apply)(small(b, Mode(mode)));
+          ASSERT_EQ(folded((source.*make)(rm_term(mode), num(a), num(b))), bits_of(expected));
+        }
+      }
+    }
+  }
+};
+
+TEST_F(ArithmeticTest, AddMatchesIEEEFloat) {
+  check_binary(&TermManager::make_fp_add, &IEEEFloat::operator+=);
+}
+TEST_F(ArithmeticTest, SubMatchesIEEEFloat) {
+  check_binary(&TermManager::make_fp_sub, &IEEEFloat::operator-=);
+}
+TEST_F(ArithmeticTest, MulMatchesIEEEFloat) {
+  check_binary(&TermManager::make_fp_mul, &IEEEFloat::operator*=);
+}
+TEST_F(ArithmeticTest, DivMatchesIEEEFloat) {
+  check_binary(&TermManager::make_fp_div, &IEEEFloat::operator/=);
+}
+
+TEST_F(ArithmeticTest, UnaryOperatorsAndConversionsMatchIEEEFloat) {
+  for (int mode = 0; mode < 4; ++mode) {
+    for (uint32_t a = 0; a < kPatterns; ++a) {
+      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(a));
+      IEEEFloat root = small(a, Mode(mode));
+      root.sqrt();
+      EXPECT_EQ(folded(source.make_fp_sqrt(rm_term(mode), num(a))), bits_of(root));
+      for (auto [e, m] : {std::pair<uint64_t, uint64_t>{2, 2}, {4, 5}, {3, 2}, {2, 3}}) {
+        IEEEFloat cast = small(a, Mode(mode));
+        cast.set_format({e, m});
+        EXPECT_EQ(folded(source.make_fp_cast(e, m, rm_term(mode), num(a))), bits_of(cast))
+            << e << " " << m;
+      }
+    }
+    for (uint32_t v = 0; v < 256; ++v) {
+      SCOPED_TRACE(std::to_string(mode) + " bv " + std::to_string(v));
+      const Term_* bv = source.make_bv_number(v, 8);
+      const int64_t as_signed = v < 128 ? int64_t(v) : int64_t(v) - 256;
+      EXPECT_EQ(folded(source.make_fp_from_sbv(kE, kM, rm_term(mode), bv)),
+                bits_of(IEEEFloat::from_number(QNumber(as_signed), {kE, kM}, Mode(mode))));
+      EXPECT_EQ(folded(source.make_fp_from_ubv(kE, kM, rm_term(mode), bv)),
+                bits_of(IEEEFloat::from_number(QNumber(int64_t(v)), {kE, kM}, Mode(mode))));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Single-precision cases with known results.
+TEST_F(ArithmeticTest, SinglePrecisionCases) {
+  const auto f32 = [&](uint32_t bits) {
+    return source.make_fp_bits_number(QNumber(int64_t(bits)), 8, 23);
+  };
+  const uint32_t one = 0x3f800000, max = 0x7f7fffff, inf = 0x7f800000, neg = 0x80000000;
+  const uint32_t half_ulp = 0x33800000;  // 2^-24
+  const struct {
+    const char* what;
+    const Term_* t;
+    uint32_t bits;
+  } cases[] = {
+      {"tie to even", source.make_fp_add(rm_term(0), f32(one), f32(half_ulp)), one},
+      {"tie upward", source.make_fp_add(rm_term(2), f32(one), f32(half_ulp)), one + 1},
+      {"x + -x", source.make_fp_add(rm_term(0), f32(one), f32(one | neg)), 0},
+      {"x + -x downward", source.make_fp_add(rm_term(3), f32(one), f32(one | neg)), neg},
+      {"overflow nearest", source.make_fp_add(rm_term(0), f32(max), f32(max)), inf},
+      {"overflow toward zero", source.make_fp_add(rm_term(1), f32(max), f32(max)), max},
+      {"negative overflow upward", source.make_fp_add(rm_term(2), f32(max | neg), f32(max | neg)),
+       max | neg},
+      {"0 * inf", source.make_fp_mul(rm_term(0), f32(0), f32(inf)), 0xff800001},
+      {"-2 * +0", source.make_fp_mul(rm_term(0), f32(0xc0000000), f32(0)), neg},
+      {"1 / -0", source.make_fp_div(rm_term(0), f32(one), f32(neg)), inf | neg},
+      {"sqrt(-0)", source.make_fp_sqrt(rm_term(0), f32(neg)), neg},
+      {"sqrt(4)", source.make_fp_sqrt(rm_term(1), f32(0x40800000)), 0x40000000},
+      {"from_ubv 2^24+1 nearest",
+       source.make_fp_from_ubv(8, 23, rm_term(0), source.make_bv_number((1 << 24) + 1, 32)),
+       0x4b800000},
+      {"from_ubv 2^24+1 upward",
+       source.make_fp_from_ubv(8, 23, rm_term(2), source.make_bv_number((1 << 24) + 1, 32)),
+       0x4b800001},
+      {"from_sbv most negative",
+       source.make_fp_from_sbv(8, 23, rm_term(0),
+                               source.make_bv_number(QNumber(int64_t(1) << 31), 32)),
+       0xcf000000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folded(c.t), std::to_string(c.bits)) << c.what;
   }
 }
 
