@@ -34,6 +34,7 @@ FpBvEncoder::FpBvEncoder(TermManager* source, TermManager* target,
       {SymbolTag::FP_DIV, &FpBvEncoder::encode_div},
       {SymbolTag::FP_SQRT, &FpBvEncoder::encode_sqrt},
       {SymbolTag::FP_CAST, &FpBvEncoder::encode_cast},
+      {SymbolTag::FP_ROUND_TO_INT, &FpBvEncoder::encode_round_to_int},
       {SymbolTag::FP_FROM_SBV, &FpBvEncoder::encode_from_sbv},
       {SymbolTag::FP_FROM_UBV, &FpBvEncoder::encode_from_ubv},
   };
@@ -508,10 +509,21 @@ QNumber bias_of(const IEEEFloat::format& f) {
 
 }  // namespace
 
+// Rounding packs the fraction as its top m-1 bits and its lowest bit, and
+// addition and rounding to an integral value count exponent distances in
+// m+1 bits: formats outside that are refused rather than encoded wrongly.
+void FpBvEncoder::check_format(const Format& f, bool exponent_within_significand) const {
+  const bool too_small = f.exp_width < 2 || f.mant_width < 2;
+  if (!too_small && !(exponent_within_significand && f.exp_width > f.mant_width + 1)) return;
+  throw error("unsupported floating-point format for this operation: (_ FloatingPoint " +
+              std::to_string(f.exp_width) + " " + std::to_string(f.mant_width + 1) + ")");
+}
+
 const Term_* FpBvEncoder::enc_do_rounding(const Term_* rm, const Format& f, const Term_* nan,
                                           const Term_* inf, const Term_* sign,
                                           const Term_* exponent, const Term_* significand,
                                           unsigned limit, bool wide) {
+  check_format(f, false);
   const uint64_t k = std::max(bit_count(f.mant_width), f.exp_width);
   if (width(exponent) < k + 1) exponent = sext(exponent, k + 1 - width(exponent));
   // The subnormal shift stops at width-1 places and leaves the top bit of a
@@ -800,6 +812,7 @@ const Term_* FpBvEncoder::enc_add_sub(const Term_* t, bool subtract) {
   TermManager* tm = target_manager;
   const Format& f = format_of(t);
   const uint64_t e = f.exp_width, m = f.mant_width, top = e + m;
+  check_format(f, true);
   const Term_* rm = track(enc(t->get_child(0)), "add_sub_arg0");
   const Term_* x = track(enc(t->get_child(1)), "add_sub_arg1");
   const Term_* y = track(enc(t->get_child(2)), "add_sub_arg2");
@@ -985,6 +998,7 @@ const Term_* FpBvEncoder::encode_cast(const Term_* t) {
   const Term_* rm = track(enc(t->get_child(0)), "cast_arg0");
   const Term_* x = track(enc(t->get_child(1)), "cast_arg1");
   if (from.exp_width == to.exp_width && from.mant_width == to.mant_width) return x;
+  check_format(to, false);
   const Term_* exponent = track(enc_get_exponent(x, from, true), "cast_exp1");
   const Term_* s = track(sign_of(x, from), "cast_sign1");
   const Term_* mant = track(significand_of(x, from), "cast_mant1");
@@ -1026,6 +1040,82 @@ const Term_* FpBvEncoder::encode_from_sbv(const Term_* t) {
 }
 const Term_* FpBvEncoder::encode_from_ubv(const Term_* t) {
   return encode_from_bv(t, false);
+}
+
+const Term_* FpBvEncoder::encode_round_to_int(const Term_* t) {
+  TermManager* tm = target_manager;
+  const Format& f = format_of(t);
+  const uint64_t e = f.exp_width, m = f.mant_width;
+  check_format(f, true);
+  const Term_* rm = track(enc(t->get_child(0)), "round_to_int_arg0");
+  const Term_* x = track(enc(t->get_child(1)), "round_to_int_arg1");
+  const Term_* exponent = track(enc_get_exponent(x, f, true), "round_to_int_exp1");
+  const Term_* s = track(sign_of(x, f), "round_to_int_sign1");
+  const Term_* mant = track(significand_of(x, f), "round_to_int_mant1");
+  const Term_* inf = track(enc_is_inf(x, f), "round_to_int_inf1");
+  const Term_* nan = track(enc_is_nan(x, f), "round_to_int_nan1");
+  const Term_* one = tm->make_bv_number(1, 1);
+  const Term_* zero_bit = tm->make_bv_number(0, 1);
+  // The number of fraction positions of the significand; negative when x is
+  // integral already.
+  const Term_* dist = track(
+      tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(m)), m + 1), sext(exponent, m + 1 - e)),
+      "round_to_int_distance");
+  const Term_* integral = track(tm->make_bv_extract(m, m, dist), "round_to_int_neg_distance");
+  const Term_* unit =
+      track(tm->make_bv_lshl(tm->make_bv_number(1, m + 1), dist), "round_to_int_one");
+  const Term_* mask =
+      track(tm->make_bv_sub(unit, tm->make_bv_number(1, m + 1)), "round_to_int_mask");
+  const Term_* truncated = track(mux(integral, mant, tm->make_bv_and(mant, tm->make_bv_not(mask))),
+                                 "round_to_int_zmant");
+  const Term_* need =
+      track(tm->make_bv_not(tm->make_bv_comp(mant, truncated)), "round_to_int_need_rounding");
+  const Term_* sum = tm->make_bv_add(zext(truncated, 1), zext(unit, 1));
+  const Term_* carry =
+      track(tm->make_bv_extract(m + 1, m + 1, sum), "round_to_int_zmant_1_overflow");
+  const Term_* tiny =
+      track(tm->make_bv_comp(unit, tm->make_bv_number(0, m + 1)), "round_to_int_mant_too_small");
+  QNumber top;
+  BVNumber::pow2(m, top);
+  const Term_* unit_one = tm->make_bv_number(top, m + 1);  // the significand of 1.0
+  const Term_* away =
+      track(mux(tm->make_bv_or(tiny, carry), unit_one, tm->make_bv_extract(m, 0, sum)),
+            "round_to_int_zmant_1");
+  const Term_* down =
+      track(tm->make_bv_sub(zext(mant, 1), zext(truncated, 1)), "round_to_int_dist_down");
+  const Term_* up_dist = track(tm->make_bv_sub(sum, zext(mant, 1)), "round_to_int_dist_up");
+  const Term_* tie = track(tm->make_equal(down, up_dist), "round_to_int_tie");
+  const Term_* nearest_up = track(tm->make_bv_ult(up_dist, down), "round_to_int_nearest_up");
+  const Term_* even =
+      track(tm->make_equal(tm->make_bv_and(truncated, unit), tm->make_bv_number(0, m + 1)),
+            "round_to_int_zmant_even");
+  // Above one half and below one: the only tiny magnitudes that round up.
+  const Term_* over_half = tm->make_and(
+      tm->make_equal(exponent, literal(QNumber(-1), e)),
+      tm->make_not(tm->make_equal(tm->make_bv_extract(m - 1, 0, x), tm->make_bv_number(0, m))));
+  const Term_* is_tiny = bit_true(tiny);
+  const TermList ne_conds{is_tiny, tm->make_and(tie, even), tie, nearest_up, tm->true_term};
+  const Term_* ne_value = enc_make_term_cond(
+      ne_conds, {enc_make_term_ite(over_half, away, truncated), truncated, away, away, truncated});
+  const Term_* ne_up = enc_make_term_cond(
+      ne_conds, {enc_make_term_ite(over_half, one, zero_bit), zero_bit, one, one, zero_bit});
+  const TermList mode_conds{tm->make_equal(rm, rne_bv), tm->make_equal(rm, rtz_bv),
+                            tm->make_equal(rm, rtp_bv), tm->true_term};
+  const Term_* negative = bit_true(s);
+  const Term_* magnitude = enc_make_term_cond(
+      mode_conds, {ne_value, truncated, enc_make_term_ite(negative, truncated, away),
+                   enc_make_term_ite(negative, away, truncated)});
+  const Term_* rounds_up =
+      track(enc_make_term_cond(mode_conds, {ne_up, zero_bit, tm->make_bv_not(s), s}),
+            "round_to_int_is_rounding_up");
+  const Term_* significand = track(mux(need, magnitude, mant), "round_to_int_res_mant");
+  const Term_* incr = track(zext(tm->make_bv_and(tm->make_bv_and(carry, need), rounds_up), e - 1),
+                            "round_to_int_exp_incr");
+  const Term_* to_one = bit_true(tm->make_bv_and(tm->make_bv_and(need, tiny), rounds_up));
+  const Term_* exp_out =
+      enc_make_term_ite(to_one, tm->make_bv_number(0, e), tm->make_bv_add(exponent, incr));
+  return track(enc_pack_and_bias(f, nan, inf, s, exp_out, significand, nullptr),
+               "round_to_int_result");
 }
 
 }  // namespace brox::fp

@@ -90,6 +90,7 @@ class FpBvEncoder {
   const Term_* encode_div(const Term_* t);
   const Term_* encode_sqrt(const Term_* t);
   const Term_* encode_cast(const Term_* t);
+  const Term_* encode_round_to_int(const Term_* t);
   const Term_* encode_from_sbv(const Term_* t);
   const Term_* encode_from_ubv(const Term_* t);
   const Term_* enc_add_sub(const Term_* t, bool subtract);
@@ -165,6 +166,7 @@ class FpBvEncoder {
   const Term_* significand_of(const Term_* x, const Format& f);
   const Term_* zero_bit(const Term_* x, const Format& f);
   const Term_* encode_from_bv(const Term_* t, bool is_signed);
+  void check_format(const Format& f, bool exponent_within_significand) const;
 
  public:
   TermManager* source_manager;

@@ -468,3 +468,56 @@ TEST_F(ArithmeticTest, SinglePrecisionCases) {
 }
 
 }  // namespace
+
+namespace {
+
+// roundToIntegral on every pattern and mode, against integer arithmetic on
+// the value in units of the smallest subnormal (1/32).
+TEST_F(ArithmeticTest, RoundToIntegralOnEveryPattern) {
+  for (int mode = 0; mode < 4; ++mode) {
+    for (uint32_t a = 0; a < kPatterns; ++a) {
+      const Value v = decode(a);
+      std::string expected;
+      if (v.nan || v.inf) {
+        expected = v.nan ? std::to_string(kNan) : std::to_string(a);
+      } else {
+        const uint32_t frac = a & 7, exp = (a >> 3) & 7;
+        const int64_t units = exp == 0 ? frac : int64_t(8 + frac) << (exp - 1);
+        const int64_t below = units / 32, rest = units % 32;
+        int64_t n = below;
+        const bool up = v.neg ? mode == 3 : mode == 2;
+        if (rest != 0 && (mode == 0 ? (rest > 16 || (rest == 16 && below % 2 == 1)) : up)) ++n;
+        expected = n == 0 ? (v.neg ? "64" : "0")
+                          : bits_of(IEEEFloat::from_number(QNumber(v.neg ? -n : n), {kE, kM},
+                                                           IEEEFloat::ROUND_NEAREST_EVEN));
+      }
+      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(a));
+      EXPECT_EQ(folded(source.make_fp_round_to_int(rm_term(mode), num(a))), expected);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArithmeticTest, FormatsTheCircuitsCannotBuildAreRefused) {
+  // (_ FloatingPoint 5 3): the exponent is wider than the significand.
+  const QNumber pattern(int64_t(0x3e));  // 1.5 * 2^0
+  const Term_* wide = source.make_fp_bits_number(pattern, 5, 2);
+  TermList side;
+  try {
+    encoder->get_bv_encoding(source.make_fp_add(rm_term(0), wide, wide), &side);
+    FAIL() << "no error";
+  } catch (const FpBvEncoder::error& e) {
+    EXPECT_STREQ(e.what(),
+                 "unsupported floating-point format for this operation: (_ FloatingPoint 5 3)");
+  }
+  // Multiplication builds there; it is the same format.
+  IEEEFloat square = IEEEFloat::from_bits(pattern, {5, 2});
+  square.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
+  square *= IEEEFloat::from_bits(pattern, {5, 2});
+  EXPECT_EQ(folded(source.make_fp_mul(rm_term(0), wide, wide)), bits_of(square));
+}
+
+}  // namespace
