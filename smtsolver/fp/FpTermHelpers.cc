@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermVisitor.h"
 
@@ -24,20 +25,24 @@ bool is_numeral(const TermManager* mgr, const Term_* t) {
   return t->get_arity() == 0 && mgr->number_values.contains(t->get_symbol());
 }
 
-// Restores the manager's simplification switch on every exit.
-class SimplifyOn {
- public:
-  explicit SimplifyOn(TermManager* mgr) : mgr(mgr), saved(mgr->simplify_enabled) {
-    mgr->simplify_enabled = true;
+// The floating-point comparisons and classification predicates.
+bool is_fp_predicate(SymbolTag::tag tag) {
+  switch (tag) {
+    case SymbolTag::FP_EQ:
+    case SymbolTag::FP_LT:
+    case SymbolTag::FP_LE:
+    case SymbolTag::FP_ISNAN:
+    case SymbolTag::FP_ISINF:
+    case SymbolTag::FP_ISZERO:
+    case SymbolTag::FP_ISSUBNORMAL:
+    case SymbolTag::FP_ISNORMAL:
+    case SymbolTag::FP_ISNEG:
+    case SymbolTag::FP_ISPOS:
+      return true;
+    default:
+      return false;
   }
-  ~SimplifyOn() { mgr->simplify_enabled = saved; }
-  SimplifyOn(const SimplifyOn&) = delete;
-  SimplifyOn& operator=(const SimplifyOn&) = delete;
-
- private:
-  TermManager* mgr;
-  bool saved;
-};
+}
 
 struct Evaluator {
   TermManager* mgr;
@@ -85,25 +90,11 @@ struct Evaluator {
 }  // namespace
 
 bool should_handle(TermManager* mgr, const Term_* t) {
-  switch (tag_of(mgr, t)) {
-    case SymbolTag::FP_EQ:
-    case SymbolTag::FP_LT:
-    case SymbolTag::FP_LE:
-    case SymbolTag::FP_ISNAN:
-    case SymbolTag::FP_ISINF:
-    case SymbolTag::FP_ISZERO:
-    case SymbolTag::FP_ISSUBNORMAL:
-    case SymbolTag::FP_ISNORMAL:
-    case SymbolTag::FP_ISNEG:
-    case SymbolTag::FP_ISPOS:
-      return true;
-    case SymbolTag::EQ: {
-      const Term_* a = t->get_child(0);
-      return has_fp_sort(mgr, a) || has_rounding_sort(mgr, a);
-    }
-    default:
-      return false;
-  }
+  const SymbolTag::tag tag = tag_of(mgr, t);
+  if (is_fp_predicate(tag)) return true;
+  if (tag != SymbolTag::EQ) return false;
+  const Term_* a = t->get_child(0);
+  return has_fp_sort(mgr, a) || has_rounding_sort(mgr, a);
 }
 
 bool is_terminal(TermManager* mgr, const Term_* t) {
@@ -127,10 +118,9 @@ bool is_concrete_rounding(TermManager* mgr, const Term_* t) {
 }
 
 bool is_alien(TermManager* mgr, const Term_* t) {
-  switch (tag_of(mgr, t)) {
-    case SymbolTag::FP_EQ:
-    case SymbolTag::FP_LT:
-    case SymbolTag::FP_LE:
+  const SymbolTag::tag tag = tag_of(mgr, t);
+  if (is_fp_predicate(tag)) return false;
+  switch (tag) {
     case SymbolTag::FP_NEG:
     case SymbolTag::FP_ADD:
     case SymbolTag::FP_SUB:
@@ -144,13 +134,6 @@ bool is_alien(TermManager* mgr, const Term_* t) {
     case SymbolTag::FP_ROUND_TO_INT:
     case SymbolTag::FP_FROM_SBV:
     case SymbolTag::FP_FROM_UBV:
-    case SymbolTag::FP_ISNAN:
-    case SymbolTag::FP_ISINF:
-    case SymbolTag::FP_ISZERO:
-    case SymbolTag::FP_ISSUBNORMAL:
-    case SymbolTag::FP_ISNORMAL:
-    case SymbolTag::FP_ISNEG:
-    case SymbolTag::FP_ISPOS:
     case SymbolTag::FP_FROM_IEEEBV:
       return false;
     case SymbolTag::EQ:
@@ -166,7 +149,7 @@ bool is_alien(TermManager* mgr, const Term_* t) {
 }
 
 const Term_* evaluate_with_model(TermManager* mgr, const FpAssignment& assignment, const Term_* t) {
-  SimplifyOn simplify(mgr);
+  SimplifyAs simplify(mgr, true);
   Evaluator evaluator{mgr, assignment, {}};
   TermVisitor<Evaluator> visitor(evaluator, true);
   visitor.visit(t, true);

@@ -1,6 +1,6 @@
-// Switches the term manager's on-the-fly simplification off until the
-// scope ends, also when an exception passes: for terms needed exactly as
-// written.
+// Sets the term manager's on-the-fly simplification until the scope ends,
+// also when an exception passes. NoSimplify turns it off, for terms needed
+// exactly as written.
 #ifndef SMTSOLVER_TERMS_NOSIMPLIFY_H
 #define SMTSOLVER_TERMS_NOSIMPLIFY_H
 
@@ -8,18 +8,23 @@
 
 namespace brox {
 
-class NoSimplify {
+class SimplifyAs {
  public:
-  explicit NoSimplify(TermManager* m) : m(m), saved(m->simplify_enabled) {
-    m->simplify_enabled = false;
+  SimplifyAs(TermManager* m, bool enabled) : m(m), saved(m->simplify_enabled) {
+    m->simplify_enabled = enabled;
   }
-  ~NoSimplify() { m->simplify_enabled = saved; }
-  NoSimplify(const NoSimplify&) = delete;
-  NoSimplify& operator=(const NoSimplify&) = delete;
+  ~SimplifyAs() { m->simplify_enabled = saved; }
+  SimplifyAs(const SimplifyAs&) = delete;
+  SimplifyAs& operator=(const SimplifyAs&) = delete;
 
  private:
   TermManager* m;
   bool saved;
+};
+
+class NoSimplify : public SimplifyAs {
+ public:
+  explicit NoSimplify(TermManager* m) : SimplifyAs(m, false) {}
 };
 
 }  // namespace brox
