@@ -141,6 +141,7 @@ TEST_F(SetterFixture, RangeChecksStopTheUpdate) {
       {"dpll.preprocessor.elimination_phase", "0",
        "invalid value for option dpll.preprocessor.elimination_phase: "
        "dpll.preprocessor.elimination_phase, value: 0"},
+      {"theory.fp.mode", "3", "invalid value for option theory.fp.mode: theory.fp.mode, value: 3"},
       {"dpll.branching_random_frequency", "1", ""},
   };
   for (const Case& c : cases) {
@@ -157,6 +158,9 @@ TEST_F(SetterFixture, RangeChecksStopTheUpdate) {
     EXPECT_EQ(error, c.error) << c.name;
   }
   EXPECT_THROW(setter.set_option("verbosity", "-1", 0), OptionParser::error);
+  // A negative engine number would leave the floating-point front without
+  // an engine.
+  EXPECT_THROW(setter.set_option("theory.fp.mode", "-1", 0), OptionParser::error);
   EXPECT_THROW(setter.set_option("dpll.restart_geometric_factor", "-2.0", 0), OptionParser::error);
   try {
     setter.set_option("dpll.restart", "3", 0);
