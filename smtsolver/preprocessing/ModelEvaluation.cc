@@ -21,13 +21,24 @@ namespace brox {
 
 namespace {
 
+// The cells of an array value are ordered by their index's symbol, then by
+// the index term itself (terms of one symbol, such as divisions by zero).
+bool cell_lt(const std::pair<const Term_*, const Term_*>& p,
+             const std::pair<const Term_*, const Term_*>& q) {
+  const uint64_t ps = p.first->get_symbol()->get_id();
+  const uint64_t qs = q.first->get_symbol()->get_id();
+  if (ps != qs) return ps < qs;
+  return p.first->get_id() < q.first->get_id();
+}
+
 // Decides the operators whose value the model fixes beyond the standard
 // simplifier: division by zero, min and max of zeros, equality of abstract
 // constants; installed for the time of one evaluation.
 class ModelTermSimplifier : public TermSimplifier {
  public:
-  ModelTermSimplifier(TermManager* mgr, Configuration::Theory* settings)
-      : mgr(mgr), settings(settings), previous(mgr->simplifier) {
+  ModelTermSimplifier(TermManager* mgr, Configuration::Theory* settings,
+                      hsh::HashSet<const Term_*>* canonical)
+      : mgr(mgr), settings(settings), canonical(canonical), previous(mgr->simplifier) {
     mgr->simplifier = this;
   }
   ~ModelTermSimplifier() override { mgr->simplifier = previous; }
@@ -92,11 +103,55 @@ class ModelTermSimplifier : public TermSimplifier {
   // A write of a value into an array value: a write that changes no cell,
   // or that other writes order differently, names the same array.
   const Term_* write_of_values(const Symbol* s, const TermList& a) {
-    if (!mgr->is_array_write(s) || !termsimpl::is_value(mgr, a[0], true) ||
-        !termsimpl::is_value(mgr, a[1], true) || !termsimpl::is_value(mgr, a[2], true)) {
+    if (!mgr->is_array_write(s)) return nullptr;
+    // A write over an array already canonical takes its place in the chain
+    // without the chain being checked and sorted again.
+    if (canonical->contains(a[0])) {
+      const bool known = canonical->contains(a[2]);
+      if (!termsimpl::is_value(mgr, a[1], true) ||
+          !(known || termsimpl::is_value(mgr, a[2], true))) {
+        return nullptr;
+      }
+      if (!known && termsimpl::is_array_sort(mgr, a[2]->get_type())) {
+        return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical);
+      }
+      return insert_cell(s, a[0], a[1], a[2]);
+    }
+    if (!termsimpl::is_value(mgr, a[0], true) || !termsimpl::is_value(mgr, a[1], true) ||
+        !termsimpl::is_value(mgr, a[2], true)) {
       return nullptr;
     }
-    return canonical_array_value(mgr, mgr->do_make_term(s, a));
+    return canonical_array_value(mgr, mgr->do_make_term(s, a), canonical);
+  }
+
+  // The canonical array `base` with the cell at `index` set to `element`
+  // (itself canonical): the writes ordered before the index are rebuilt over
+  // the rest of the chain, the old write at the index dropped, and the new
+  // one left out where it gives the constant's own element. Every write
+  // built heads a canonical chain and is recorded as one.
+  const Term_* insert_cell(const Symbol* write, const Term_* base, const Term_* index,
+                           const Term_* element) {
+    above.clear();
+    const Term_* t = base;
+    for (; mgr->is_array_write(t->get_symbol()) &&
+           cell_lt({t->get_child(1), nullptr}, {index, nullptr});
+         t = t->get_child(0)) {
+      above.push_back(t);
+    }
+    if (mgr->is_array_write(t->get_symbol()) && t->get_child(1) == index) t = t->get_child(0);
+    const Term_* bottom = t;
+    while (mgr->is_array_write(bottom->get_symbol())) bottom = bottom->get_child(0);
+    const Term_* result = t;
+    if (element != bottom->get_child(0)) {
+      result = mgr->do_make_term(write, TermList{t, index, element});
+      canonical->insert(result);
+    }
+    for (size_t k = above.size(); k-- > 0;) {
+      const Term_* w = above[k];
+      result = mgr->do_make_term(write, TermList{result, w->get_child(1), w->get_child(2)});
+      canonical->insert(result);
+    }
+    return result;
   }
 
   const Term_* minmax_of_zeros(SymbolTag::tag tag, const TermList& a) {
@@ -127,7 +182,9 @@ class ModelTermSimplifier : public TermSimplifier {
 
   TermManager* mgr;
   Configuration::Theory* settings;
+  hsh::HashSet<const Term_*>* canonical;
   TermSimplifier* previous;
+  TermList above;
 };
 
 // The symbol of an abstract constant "@m" of the sort, skipping names used
@@ -141,24 +198,17 @@ const Symbol* get_abstract(TermManager* mgr, const DataType* sort, int32_t& m) {
   }
 }
 
-// The cells of an array value are ordered by their index's symbol, then by
-// the index term itself (terms of one symbol, such as divisions by zero).
-bool cell_lt(const std::pair<const Term_*, const Term_*>& p,
-             const std::pair<const Term_*, const Term_*>& q) {
-  const uint64_t ps = p.first->get_symbol()->get_id();
-  const uint64_t qs = q.first->get_symbol()->get_id();
-  if (ps != qs) return ps < qs;
-  return p.first->get_id() < q.first->get_id();
-}
-
 }  // namespace
 
-const Term_* canonical_array_value(TermManager* mgr, const Term_* value) {
+const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
+                                   hsh::HashSet<const Term_*>* canonical) {
+  if (canonical != nullptr && canonical->contains(value)) return value;
   if (!termsimpl::is_array_sort(mgr, value->get_type()) || !termsimpl::is_value(mgr, value, true)) {
     return value;
   }
-  auto canonical_element = [mgr](const Term_* e) {
-    return termsimpl::is_array_sort(mgr, e->get_type()) ? canonical_array_value(mgr, e) : e;
+  auto canonical_element = [mgr, canonical](const Term_* e) {
+    return termsimpl::is_array_sort(mgr, e->get_type()) ? canonical_array_value(mgr, e, canonical)
+                                                        : e;
   };
   std::vector<std::pair<const Term_*, const Term_*>> cells;
   hsh::HashSet<const Term_*> written;
@@ -176,8 +226,12 @@ const Term_* canonical_array_value(TermManager* mgr, const Term_* value) {
       element == t->get_child(0) ? t : mgr->do_make_term(t->get_symbol(), TermList{element});
   std::erase_if(cells, [element](const auto& cell) { return cell.second == element; });
   std::sort(cells.begin(), cells.end(), cell_lt);
+  // Every write of a canonical chain heads a canonical chain itself: all are
+  // recorded, so that a suffix met on its own is known at once.
+  if (canonical != nullptr) canonical->insert(result);
   for (size_t k = cells.size(); k-- > 0;) {
     result = mgr->do_make_term(write, TermList{result, cells[k].first, cells[k].second});
+    if (canonical != nullptr) canonical->insert(result);
   }
   return result;
 }
@@ -194,8 +248,24 @@ const Term_* ModelStore::anchor(const Term_* u) {
 }
 
 const Term_* ModelStore::get_normalized(const Term_* t, bool normalize) {
-  ModelTermSimplifier scope(manager, theory != nullptr ? theory->get_config() : nullptr);
-  norm_cache.clear();
+  // The values found by earlier calls stand while no class has merged with
+  // another outside this evaluation and the simplifier is the same.
+  if (!norm_cache_valid || norm_simplifier != manager->simplifier ||
+      norm_simplify_enabled != manager->simplify_enabled) {
+    norm_cache.clear();
+    norm_simplifier = manager->simplifier;
+    norm_simplify_enabled = manager->simplify_enabled;
+    norm_cache_valid = true;
+  }
+  ModelTermSimplifier scope(manager, theory != nullptr ? theory->get_config() : nullptr,
+                            &canonical_arrays);
+  // Each merge made below joins a term to the value just found for it, so
+  // the values found so far stay right.
+  struct Normalizing {
+    explicit Normalizing(bool& flag) : flag(flag) { flag = true; }
+    ~Normalizing() { flag = false; }
+    bool& flag;
+  } normalizing_scope(normalizing);
   worklist.clear();
   if (normalize && normalizer != nullptr) t = (*normalizer)(t);
   norm_cache[manager->true_term] = manager->true_term;
@@ -242,6 +312,7 @@ const Term_* ModelStore::get_normalized(const Term_* t, bool normalize) {
 }
 
 bool ModelStore::add_model_constraint(const Term_* atom, bool positive) {
+  if (!normalizing) norm_cache_valid = false;
   if (engine->find_node(atom) == nullptr) engine->tell_atom(atom);
   engine->push_constraint(atom, positive);
   if (!engine->check()) throw error("Invalid model");
@@ -250,6 +321,7 @@ bool ModelStore::add_model_constraint(const Term_* atom, bool positive) {
 
 bool ModelStore::unmergeable_terms(const Term_* a, const Term_* b) {
   const Term_* e = make_interface_equality(manager, a, b);
+  norm_cache_valid = false;
   engine->push_checkpoint();
   if (engine->find_node(e) == nullptr) engine->tell_atom(e);
   engine->push_constraint(e, true);
@@ -319,23 +391,23 @@ const Term_* ModelStore::assign_free_constants(const Term_* t, int32_t* counter)
     } else {
       const Term_* v = get_normalized(k, false);
       if (is_good_model_value(v)) {
-        values[k] = v;
+        set_value(k, v);
       } else if (!values.contains(v)) {
         const Term_* d = default_value(k->get_type());
-        values[v] = d;
-        values[k] = d;
+        set_value(v, d);
+        set_value(k, d);
       }
     }
   }
   const Term_* v =
       get_normalized(engine->find_node(t) != nullptr ? engine->get_representative(t) : t, false);
   if (is_good_model_value(v)) {
-    values[t] = v;
+    set_value(t, v);
     return v;
   }
   const Term_* d = default_value(t->get_type());
-  values[v] = d;
-  values[t] = d;
+  set_value(v, d);
+  set_value(t, d);
   add_model_constraint(make_interface_equality(manager, t, d), true);
   return d;
 }

@@ -54,6 +54,16 @@ bool ModelRootSelector::occurs(const Term_* p, const Term_* q, uint8_t& cell) {
   return answer;
 }
 
+bool ModelRootSelector::is_value(const Term_* t) {
+  // Sorting the classes asks about the same terms again and again, and an
+  // array value is a whole chain of writes to walk.
+  auto hit = values.find(t);
+  if (hit != values.end()) return hit->second;
+  const bool v = termsimpl::is_value(mgr, t, true);
+  values.insert({t, v});
+  return v;
+}
+
 uint64_t ModelRootSelector::weight(const Term_* t) {
   auto hit = weights.find(t);
   if (hit != weights.end()) return hit->second;
@@ -97,8 +107,8 @@ bool ModelRootSelector::is_smaller(const Term_* p, const Term_* q) {
     }
     return is_smaller(a, b);
   }
-  const bool vp = termsimpl::is_value(mgr, p, true);
-  const bool vq = termsimpl::is_value(mgr, q, true);
+  const bool vp = is_value(p);
+  const bool vq = is_value(q);
   if (vp != vq) return vp;
   if (vp) return p->get_id() < q->get_id();
   uint8_t p_in_q = 2;

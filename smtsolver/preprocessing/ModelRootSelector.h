@@ -30,6 +30,8 @@ class ModelRootSelector : public euf::EqRootSelector {
   // answer of an earlier call (2: not asked yet).
   bool occurs(const Term_* p, const Term_* q, uint8_t& cell);
   uint64_t weight(const Term_* t);
+  // termsimpl::is_value, remembered per term.
+  bool is_value(const Term_* t);
   TermManager* get_manager() const { return mgr; }
 
  private:
@@ -40,6 +42,7 @@ class ModelRootSelector : public euf::EqRootSelector {
   euf::Solver* engine;
   std::vector<const Term_*> stack;
   hsh::HashMap<const Term_*, uint64_t> weights;
+  hsh::HashMap<const Term_*, bool> values;
   hsh::HashSet<const Term_*> visited;
 };
 

@@ -72,7 +72,12 @@ Logger& ModelStore::log(int32_t level) {
 }
 
 bool ModelStore::is_good_model_value(const Term_* t) const {
-  return termsimpl::is_value(manager, t, true);
+  return canonical_arrays.contains(t) || termsimpl::is_value(manager, t, true);
+}
+
+void ModelStore::check_engine() {
+  norm_cache_valid = false;
+  if (!engine->check()) throw error("Invalid model");
 }
 
 bool ModelStore::is_bool_constant(const Term_* t) const {
@@ -156,7 +161,7 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
     const Term_* vd = get_normalized(d, false);
     if (s->get_type() == manager->bool_type) {
       if (manager->is_constant(s->get_symbol())) {
-        values[s] = is_good_model_value(vd) ? vd : assign_free_constants(vd, &counter);
+        set_value(s, is_good_model_value(vd) ? vd : assign_free_constants(vd, &counter));
       } else {
         log(4) << "REWRITE: " << s << " --> " << vd << endlog;
         if (engine->find_node(s) == nullptr) engine->tell_atom(s);
@@ -213,13 +218,13 @@ void ModelStore::compute_full() {
   } else {
     for (const ModelData& rec : rewrite_records) sources.insert(rec.first);
   }
-  if (!engine->check()) throw error("Invalid model");
+  check_engine();
   std::sort(formula_terminals.begin(), formula_terminals.end(), lt);
   for (const Term_* t : formula_terminals) {
     const Term_* v = get_normalized(t, false);
     if (is_bool_constant(t)) {
       if (!values.contains(t) && !is_good_model_value(v)) {
-        values[t] = assign_free_constants(v, &counter);
+        set_value(t, assign_free_constants(v, &counter));
       }
     } else if (engine->find_node(t) == nullptr) {
       engine->tell_atom(t);
@@ -254,7 +259,7 @@ void ModelStore::compute_full() {
     add_model_constraint(
         make_interface_equality(manager, d.first, normalized_array_value(d.second)), d.flag);
   }
-  if (!engine->check()) throw error("Invalid model");
+  check_engine();
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
   for (const Term_* r : reps) {
@@ -301,7 +306,7 @@ void ModelStore::anchor_cells(const Term_* array_value) {
 // of an array of arrays) would then stand for its read rather than for the
 // value the theory gave, and take the default of its sort.
 const Term_* ModelStore::normalized_array_value(const Term_* array_value) {
-  return canonical_array_value(manager, normalized_cells(array_value));
+  return canonical_array_value(manager, normalized_cells(array_value), &canonical_arrays);
 }
 
 const Term_* ModelStore::normalized_cells(const Term_* array_value) {
@@ -347,7 +352,7 @@ const Term_* ModelStore::get_value(const Term_* t) {
       v = a;
     }
   }
-  values[t] = v;
+  set_value(t, v);
   return v;
 }
 

@@ -46,7 +46,10 @@ class ModelRootSelector;
 // id, as the array models order them; elements that are arrays in theirs.
 // Two equal array values are then one term, as other values are, which the
 // congruence over the function tables of the model relies on.
-const Term_* canonical_array_value(TermManager* mgr, const Term_* value);
+// With `canonical`, the canonical array values met are recorded there and
+// known ones returned at once.
+const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
+                                   hsh::HashSet<const Term_*>* canonical = nullptr);
 
 class ModelStore {
  public:
@@ -118,7 +121,7 @@ class ModelStore {
   const Term_* make_number(const QNumber& q, const DataType* sort);
 
   // Value calculators record the values of Boolean witnesses here.
-  void set_model_value(const Term_* t, const Term_* v) { values[t] = v; }
+  void set_model_value(const Term_* t, const Term_* v) { set_value(t, v); }
 
   TermManager* get_manager() const { return manager; }
   euf::Solver* get_engine() const { return engine; }
@@ -129,6 +132,14 @@ class ModelStore {
                          bool with_reads = false);
   bool is_terminal(const Term_* t, bool with_ite) const;
   const Term_* anchor(const Term_* u);
+  // The value of a Boolean constant is read by the evaluation: setting one
+  // voids the values it found.
+  void set_value(const Term_* t, const Term_* v) {
+    values[t] = v;
+    if (is_bool_constant(t)) norm_cache_valid = false;
+  }
+  // Runs the engine over what was told to it, which may merge classes.
+  void check_engine();
   void anchor_cells(const Term_* array_value);
   const Term_* normalized_array_value(const Term_* array_value);
   // Whether every member of the class of `rep` is the source of a rewrite step.
@@ -163,7 +174,16 @@ class ModelStore {
   std::vector<ModelData> rewrite_records;
   TermList worklist;
   TermList args;
+  // Values found by `get_normalized`, by class representative, kept across
+  // calls while valid; made under this simplifier and switch.
   hsh::HashMap<const Term_*, const Term_*> norm_cache;
+  bool norm_cache_valid = false;
+  bool normalizing = false;
+  const TermSimplifier* norm_simplifier = nullptr;
+  bool norm_simplify_enabled = false;
+  // Array values already in canonical form, so that a write over one is
+  // placed into its chain instead of the whole chain being rebuilt.
+  hsh::HashSet<const Term_*> canonical_arrays;
   // Free coding's value calculators, by the operator of the replaced term.
   std::vector<std::pair<SymbolTag::tag, std::unique_ptr<adhoccalculator::AdHocCalculator>>>
       calculators;

@@ -46,7 +46,7 @@ void ModelStore::compute() {
     const Term_* a = dpll->proxy_term(i);
     const Term_* v = b == l_True ? manager->true_term : manager->false_term;
     const bool constant = manager->is_constant(a->get_symbol());
-    if (theory == nullptr || constant) values[a] = v;
+    if (theory == nullptr || constant) set_value(a, v);
     log(4) << "DPLL MODEL: " << a << " " << v << endlog;
     if (theory == nullptr) continue;
     if (!constant && polarity != nullptr) {
@@ -59,7 +59,7 @@ void ModelStore::compute() {
   for (const Term_* x : theory_terminals) {
     const Term_* y = theory->get_model_value(x);
     model_data.push_back({x, y, true});
-    if (manager->is_constant(x->get_symbol()) && is_good_model_value(y)) values[x] = y;
+    if (manager->is_constant(x->get_symbol()) && is_good_model_value(y)) set_value(x, y);
   }
   if (rewrites != nullptr) {
     for (auto it = rewrites->begin(); it != rewrites->end(); ++it) {

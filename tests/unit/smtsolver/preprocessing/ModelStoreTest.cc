@@ -158,6 +158,63 @@ TEST_F(ModelStoreTest, EqualArrayValuesHaveOneCanonicalForm) {
   EXPECT_EQ(brox::canonical_array_value(&tm, open), open);
 }
 
+// Evaluated bottom-up, each write of a chain lands on the array value the
+// writes below it gave: writes in any order, overwrites and writes of the
+// constant's element give the one canonical form.
+TEST_F(ModelStoreTest, WriteChainsInAnyOrderEvaluateToOneForm) {
+  read("(declare-fun m () (Array Int Int))");
+  tm.simplify_enabled = false;
+  const std::string c = "((as const (Array Int Int)) 0)";
+  auto chain = [&c](std::initializer_list<std::pair<int, int>> cells) {
+    std::string t = c;
+    for (auto [i, v] : cells) {
+      t = "(store " + t + " " + std::to_string(i) + " " + std::to_string(v) + ")";
+    }
+    return t;
+  };
+  struct Case {
+    std::string chain;
+    int array;  // chains of one number denote one array
+  };
+  const Case cases[] = {
+      {chain({{1, 5}, {2, 6}, {3, 7}, {4, 8}}), 0},
+      {chain({{4, 8}, {3, 7}, {2, 6}, {1, 5}}), 0},
+      {chain({{3, 7}, {1, 5}, {4, 8}, {2, 6}}), 0},
+      {chain({{2, 9}, {4, 8}, {1, 5}, {3, 7}, {2, 6}}), 0},
+      {chain({{4, 8}, {5, 1}, {3, 7}, {2, 6}, {5, 0}, {1, 5}}), 0},
+      {chain({{6, 0}, {1, 5}, {2, 6}, {3, 7}, {4, 8}}), 0},
+      {chain({{1, 5}, {2, 6}, {3, 7}}), 1},
+      {chain({{3, 7}, {2, 6}, {4, 8}, {1, 5}, {4, 0}}), 1},
+      {chain({{4, 8}, {2, 6}, {3, 7}, {1, 5}, {2, 5}}), 2},
+  };
+  std::vector<const Term_*> parsed;
+  for (const Case& k : cases) parsed.push_back(term(k.chain));
+  std::vector<const Term_*> forms;
+  tm.simplify_enabled = true;
+  for (const Term_* t : parsed) {
+    // A store of its own: a class would name an equal chain met earlier.
+    ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
+    store.test_init_aux_structures();
+    forms.push_back(store.get_normalized(t, false));
+  }
+  tm.simplify_enabled = false;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    // The form is the one an array value made canonical on its own has.
+    EXPECT_EQ(forms[i], brox::canonical_array_value(&tm, parsed[i]))
+        << cases[i].chain << ": " << text(forms[i]);
+    for (size_t j = 0; j < i; ++j) {
+      EXPECT_EQ(forms[i] == forms[j], cases[i].array == cases[j].array)
+          << cases[i].chain << " / " << cases[j].chain;
+    }
+  }
+  // Three cells and a constant: three writes, whatever the order of writing.
+  int writes = 0;
+  for (const Term_* t = forms[6]; tm.is_array_write(t->get_symbol()); t = t->get_child(0)) {
+    ++writes;
+  }
+  EXPECT_EQ(writes, 3);
+}
+
 TEST_F(ModelStoreTest, FreeConstantsTakeTheirSortsDefault) {
   ModelStore store(&tm, nullptr, nullptr, nullptr, &theory, nullptr, nullptr);
   store.test_init_aux_structures();
