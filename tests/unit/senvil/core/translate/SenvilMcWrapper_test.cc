@@ -17,21 +17,11 @@
 #include "senvil/core/translate/SenvilTranslateBase.h"
 #include "senvil/core/translate/SenvilTranslateOpt.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
+#include "tests/unit/senvil/core/translate/tank_model.h"
 
 namespace {
 
-const char* const kTank = R"(MODULE main
-VAR t : Tank;
-INVARSPEC t.x <= 10
-MODULE Tank
-VAR
-  x : continuous;
-  up : boolean;
-INIT x = 0 & up
-INVAR x >= 0 & x <= 10
-FLOW (up -> der(x) = 1) & (!up -> der(x) = -1)
-TRANS next(x) = x
-)";
+const std::string kTank = tank_model("INVARSPEC t.x <= 10\n", true, false);
 
 class SenvilMcWrapperTest : public ZemoEnvTest {
  protected:

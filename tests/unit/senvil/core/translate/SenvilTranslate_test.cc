@@ -33,22 +33,12 @@
 #include "senvil/core/utils/SenvilCompileStruct.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "tests/unit/senvil/core/parser/zemo_env.h"
+#include "tests/unit/senvil/core/translate/tank_model.h"
 
 namespace {
 
-const char* const kTank = R"(MODULE main
-VAR
-  t : Tank;
-LTLSPEC G (t.x <= 10)
-HRELTLSPEC G (t.x <= 10)
-MODULE Tank
-VAR
-  x : continuous;
-  up : boolean;
-INIT x = 0 & up
-FLOW (up -> der(x) = 1) & (!up -> der(x) = -1)
-TRANS next(x) = x
-)";
+const std::string kTank =
+    tank_model("LTLSPEC G (t.x <= 10)\nHRELTLSPEC G (t.x <= 10)\n", false, false);
 
 class SenvilTranslateTest : public ZemoEnvTest {
  protected:
