@@ -337,6 +337,7 @@ struct Assignment {
   node_ptr init;  // TRUE or FALSE
   node_ptr fn;
   std::unordered_set<node_ptr> support;  // variables under next in fn
+  std::string name;                      // printed once, for the name orders
 };
 
 // The variables occurring under next in e; false when e has a node the
@@ -500,7 +501,7 @@ std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> detect_assignments(S
     node_ptr var = nullptr, fn = nullptr;
     if (!match_assignment(self, c, &var, &fn)) continue;
     if (!initial.contains(var) || taken.contains(var)) continue;
-    Assignment a{var, initial.at(var), fn, {}};
+    Assignment a{var, initial.at(var), fn, {}, printed(self, var)};
     if (!next_support(self, fn, false, a.support) || a.support.contains(var)) continue;
     taken.insert(var);
     accepted.insert(c);
@@ -539,7 +540,7 @@ std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> detect_assignments(S
     if (!found) break;
     size_t smallest = cycle.front();
     for (size_t i : cycle) {
-      if (printed(self, table[i].var) < printed(self, table[smallest].var)) smallest = i;
+      if (table[i].name < table[smallest].name) smallest = i;
     }
     restored_i.push_back(ExprMgr_iff(em, table[smallest].var, table[smallest].init));
     restored_t.push_back(
@@ -571,9 +572,8 @@ std::unordered_map<node_ptr, std::pair<node_ptr, node_ptr>> detect_assignments(S
       order.push_back(top);
       continue;
     }
-    std::sort(pending.begin(), pending.end(), [&](size_t a, size_t b) {
-      return printed(self, table[a].var) > printed(self, table[b].var);
-    });
+    std::sort(pending.begin(), pending.end(),
+              [&](size_t a, size_t b) { return table[a].name > table[b].name; });
     for (size_t j : pending) stack.push_back(j);
   }
   std::unordered_map<node_ptr, node_ptr> next_fn;
@@ -920,25 +920,8 @@ void Smv2Aig_set_property(Smv2Aig_ptr self, Prop_ptr prop) {
   collect(self, p, self->prop_deps);
 
   if (type == Prop_Invar) {
-    Set_t deps = Formula_GetDependencies(self->st, p, nullptr);
-    bool needs_monitor = false;
-    for (Set_Iterator_t it = Set_GetFirstIter(deps); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
-      needs_monitor |= SymbTable_is_symbol_input_var(
-          self->st, scalar_of(self, static_cast<node_ptr>(Set_GetMember(deps, it))));
-    }
-    Set_ReleaseSet(deps);
-    std::unordered_map<node_ptr, node_ptr> probe;
-    std::vector<node_ptr> stack{p};
-    while (!stack.empty() && !needs_monitor) {
-      node_ptr e = stack.back();
-      stack.pop_back();
-      if (e == nullptr || !probe.emplace(e, e).second) continue;
-      if (node_get_type(e) == NEXT) needs_monitor = true;
-      if (node_get_type(e) != DOT && node_get_type(e) != ATOM && node_get_type(e) != NUMBER) {
-        stack.push_back(car(e));
-        stack.push_back(cdr(e));
-      }
-    }
+    // Inputs or next values: the property is checked through a monitor.
+    const bool needs_monitor = Prop_needs_rewriting(self->st, prop);
     node_ptr checked;
     if (needs_monitor) {
       // A monitor m holds, one step later, what p said of a step and its
