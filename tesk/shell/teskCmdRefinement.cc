@@ -1,14 +1,12 @@
 // tesk_check_refinement and tesk_print_proof_obligations: the refinement
 // checker in the user's hands. A whole-tree result is kept in the command
 // state until reset, and later runs without -C print it again.
-#include <cstdint>
 #include <cstring>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
-#include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "tesk/core/CheckRefinementResult.h"
@@ -19,7 +17,6 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/TeskOutputMgr.h"
-#include "tesk/core/trace/TraceTeskXml.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -28,34 +25,19 @@ TeskCmdState_ptr cmd_state(KorvuEnv_ptr env) {
   return TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY));
 }
 
-TraceMgr_ptr traces_of(KorvuEnv_ptr env) {
-  return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
-}
-
 // What one run of tesk_check_refinement holds: the run makes the writer
-// and the result of every check, and whatever is left when the run fails is
-// released here.
+// and the result of every check and releases whatever is left, however the
+// run ends; a writer released before its end gives the trace plugins back.
 struct RefinementRun {
   KorvuEnv_ptr env;
   TeskOutputMgr_ptr manager = nullptr;
   CheckRefinementDumper_ptr dumper = nullptr;
   CheckRefinementResult_ptr owned_result = nullptr;
   RefinementChecker_ptr checker = nullptr;
-  int saved_plugin;
 
-  explicit RefinementRun(KorvuEnv_ptr e)
-      : env(e), saved_plugin(TraceMgr_get_default_plugin(traces_of(e))) {}
-
-  // A failed run never reached its writer's end: the trace plugins it chose
-  // are given back, so that no plugin keeps the freed XML writer.
-  void abandon() {
-    StreamMgr_set_indent_size(node_env_streams(env), 0);
-    const intptr_t xml =
-        reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, TESK_TRACE_XML_PLUGIN_KEY));
-    if (xml > 0)
-      TraceTeskXml_set_writer(TraceMgr_get_plugin_at_index(traces_of(env), xml - 1), nullptr);
-    TraceMgr_set_default_plugin(traces_of(env), saved_plugin);
-  }
+  explicit RefinementRun(KorvuEnv_ptr e) : env(e) {}
+  RefinementRun(const RefinementRun&) = delete;
+  RefinementRun& operator=(const RefinementRun&) = delete;
 
   ~RefinementRun() {
     if (checker != nullptr) RefinementChecker_destroy(checker);
@@ -78,26 +60,25 @@ struct Settings {
   int algorithm;
 };
 
-// The checker writes through the run's writer; the run holds it before the
-// -j warning can end the command.
+// A component's own problem declares only its direct subcomponents, so
+// leaf contracts further down cannot be checked there: without -w the check
+// goes on with the direct subcontracts (the same ones when the refinement
+// has one level). Said before any writer begins, since it can end the
+// command.
+void warn_leaf_without_crosslevel(KorvuEnv_ptr env, const Settings& s) {
+  if (!s.leaf || s.crosslevel) return;
+  Tesk_warning_or_error_message(env, 1, "Warning: option -j requires option -w to be effective.\n");
+}
+
+// The checker writes through the run's writer.
 void configured_checker(RefinementRun& run, TeskSpec_ptr spec, const Settings& s) {
-  KorvuEnv_ptr env = run.env;
   RefinementChecker_ptr checker = run.checker = RefinementChecker_create(spec);
   RefinementChecker_set_algorithm(checker, s.algorithm);
   RefinementChecker_set_bound(checker, s.bound);
   RefinementChecker_set_manager(checker, run.manager);
   RefinementChecker_set_dumper(checker, run.dumper);
   if (s.crosslevel) RefinementChecker_set_crosslevel(checker);
-  if (s.leaf && !s.crosslevel) {
-    // A component's own problem declares only its direct subcomponents, so
-    // leaf contracts further down cannot be checked there: without -w the
-    // check goes on with the direct subcontracts (the same ones when the
-    // refinement has one level).
-    Tesk_warning_or_error_message(env, 1,
-                                  "Warning: option -j requires option -w to be effective.\n");
-  } else if (s.leaf) {
-    RefinementChecker_set_leaf_subcontracts(checker);
-  }
+  if (s.leaf && s.crosslevel) RefinementChecker_set_leaf_subcontracts(checker);
   if (s.summarize) RefinementChecker_set_summarize(checker);
 }
 
@@ -109,10 +90,14 @@ void start_summary(CheckRefinementResult_ptr result) {
   }
 }
 
-// The run's writer, over the result the check records into.
-void make_writer(RefinementRun& run, CheckRefinementResult_ptr result) {
+// The run's writer over the result the check records into, begun, and the
+// checker that writes through it.
+void start_check(RefinementRun& run, TeskSpec_ptr spec, const Settings& s,
+                 CheckRefinementResult_ptr result) {
   run.dumper = CheckRefinementDumper_create(run.env, run.manager, result);
   start_summary(result);
+  CheckRefinementDumper_begin(run.dumper);
+  configured_checker(run, spec, s);
 }
 
 // A new result, released with the run unless the run keeps it.
@@ -142,11 +127,10 @@ void warn_reprint(KorvuEnv_ptr env, OptsHandler_ptr h, const Settings& s) {
       "-w and -j are not applied (reset to check again).\n");
 }
 
-void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun& run) {
+// The letters' values, once their preconditions hold.
+Settings read_settings(TeskCmdOpts_ptr opts, int argc, char** argv) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
-  StreamMgr_ptr streams = node_env_streams(env);
-  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(errors, 1);
+  if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   TeskCmdOpts_precondition_output_fileformat(opts);
   TeskCmdOpts_precondition_bound(opts);
   TeskCmdOpts_precondition_fileformat(opts);
@@ -161,28 +145,41 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
   s.crosslevel = OptsHandler_get_bool_option_value(h, "w");
   s.leaf = OptsHandler_get_bool_option_value(h, "j");
   s.single = OptsHandler_get_bool_option_value(h, "O");
+  return s;
+}
 
+// The component named with -c, the system component without it.
+TeskComponent_ptr checked_component(KorvuEnv_ptr env, TeskSpec_ptr spec, const Settings& s) {
+  if (s.component == nullptr) return TeskSpec_get_system_component(spec);
+  TeskComponent_ptr component = TeskSpec_get_component(spec, sym_intern(env, s.component));
+  if (component != nullptr) return component;
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: the specified component %s does not belong to the tesk "
+                        "specification.\n",
+                        s.component);
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+// The component's contract named with -C, null without it.
+TeskContract_ptr checked_contract(KorvuEnv_ptr env, TeskComponent_ptr component,
+                                  const Settings& s) {
+  if (s.contract == nullptr) return nullptr;
+  TeskContract_ptr contract = TeskComponent_get_contract(component, sym_intern(env, s.contract));
+  if (contract != nullptr) return contract;
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: the specified contract %s does not belong to component '%s'\n",
+                        s.contract, s.component != nullptr ? s.component : "system");
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
+void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun& run) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  Settings s = read_settings(opts, argc, argv);
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
-  TeskComponent_ptr component = TeskSpec_get_system_component(spec);
-  if (s.component != nullptr) {
-    component = TeskSpec_get_component(spec, sym_intern(env, s.component));
-    if (component == nullptr) {
-      StreamMgr_print_error(
-          streams, "Error: the specified component %s does not belong to the tesk specification.\n",
-          s.component);
-      ErrorMgr_korvu_exit(errors, 1);
-    }
-  }
-  TeskContract_ptr contract = nullptr;
-  if (s.contract != nullptr) {
-    contract = TeskComponent_get_contract(component, sym_intern(env, s.contract));
-    if (contract == nullptr) {
-      StreamMgr_print_error(streams,
-                            "Error: the specified contract %s does not belong to component '%s'\n",
-                            s.contract, s.component != nullptr ? s.component : "system");
-      ErrorMgr_korvu_exit(errors, 1);
-    }
-  }
+  TeskComponent_ptr component = checked_component(env, spec, s);
+  TeskContract_ptr contract = checked_contract(env, component, s);
   s.algorithm = TeskCmdOpts_precondition_algorithm(opts, spec, nullptr);
   if (tesk_cmd_parse_and_set_time_port(env, spec, h) != 0) ErrorMgr_korvu_exit(errors, 1);
 
@@ -210,22 +207,16 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
     Tesk_warning_or_error_message(
         env, 0, "Error: the input model does not contain any contract refinement\n");
   }
+  warn_leaf_without_crosslevel(env, s);
   if (contract != nullptr) {
-    CheckRefinementResult_ptr result = TeskCmdState_get_refinement(state);
-    make_writer(run, stored && result != nullptr ? result : new_result(run, spec));
-    CheckRefinementDumper_begin(run.dumper);
-    configured_checker(run, spec, s);
+    // A contract's verdicts go into the stored result when there is one.
+    start_check(run, spec, s, stored ? TeskCmdState_get_refinement(state) : new_result(run, spec));
     RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
   } else if (s.single) {
-    make_writer(run, new_result(run, spec));
-    CheckRefinementDumper_begin(run.dumper);
-    configured_checker(run, spec, s);
+    start_check(run, spec, s, new_result(run, spec));
     RefinementChecker_check_component_single(run.checker, component_name);
   } else {
-    // The -j warning can end a tree check before its writer begins.
-    make_writer(run, new_result(run, spec));
-    configured_checker(run, spec, s);
-    CheckRefinementDumper_begin(run.dumper);
+    start_check(run, spec, s, new_result(run, spec));
     RefinementChecker_check_component_tree(run.checker, component_name);
     keep_result(run, state);
   }
@@ -242,7 +233,6 @@ int Tesk_Cmd_tesk_check_refinement(KorvuEnv_ptr env, int argc, char** argv) {
     RefinementRun run(env);
     done =
         ErrorMgr_protect(node_env_error_mgr(env), [&] { check_refinement(opts, argc, argv, run); });
-    if (!done) run.abandon();
   }
   TeskCmdOpts_destroy(opts);
   return done ? 0 : 1;

@@ -156,6 +156,8 @@ void check_refinement_dumper_init(CheckRefinementDumper_ptr self, KorvuEnv_ptr e
 }
 
 void check_refinement_dumper_deinit(CheckRefinementDumper_ptr self) {
+  // A run that a failure cut short leaves no indentation behind.
+  if (TeskCheckDumper_has_begun(base(self))) StreamMgr_set_indent_size(streams_of(self), 0);
   self->result = nullptr;
   tesk_check_dumper_deinit(base(self));
 }

@@ -17,7 +17,8 @@ typedef struct CheckRefinementDumper_TAG* CheckRefinementDumper_ptr;
 
 #define CHECK_REFINEMENT_DUMPER(x) (reinterpret_cast<CheckRefinementDumper_ptr>(x))
 
-// The result is read, not owned.
+// The result is read, not owned. Destroyed between begin and end, the
+// writer also takes the text's indentation back to none.
 CheckRefinementDumper_ptr CheckRefinementDumper_create(KorvuEnv_ptr env, TeskOutputMgr_ptr out,
                                                        CheckRefinementResult_ptr result);
 void CheckRefinementDumper_destroy(CheckRefinementDumper_ptr self);

@@ -15,7 +15,6 @@
 
 struct CheckValidationPropDumper_TAG {
   TeskCheckDumper_TAG parent;
-  bool begun;
   bool unsat_cores;
   bool whole_arch;
   bool unsat_cores_open;
@@ -140,7 +139,6 @@ CheckValidationPropDumper_ptr CheckValidationPropDumper_create(KorvuEnv_ptr env,
   // Takes the writer back from the XML plugin in every XML run, the whole
   // architecture included: begin lent it, and it dies with the document.
   base(self)->restore_trace_plugins = tesk_check_dumper_restore_tesk_plugins;
-  self->begun = false;
   self->unsat_cores = unsat_cores;
   self->whole_arch = whole_arch;
   self->unsat_cores_open = false;
@@ -155,16 +153,14 @@ void CheckValidationPropDumper_destroy(CheckValidationPropDumper_ptr self) {
 
 void CheckValidationPropDumper_begin(CheckValidationPropDumper_ptr self) {
   TeskCheckDumper_begin(base(self), "tesk_check_validation_prop", nullptr);
-  self->begun = true;
 }
 
 void CheckValidationPropDumper_end(CheckValidationPropDumper_ptr self) {
   TeskCheckDumper_end(base(self));
-  self->begun = false;
 }
 
 bool CheckValidationPropDumper_has_begun(const CheckValidationPropDumper_ptr self) {
-  return self->begun;
+  return TeskCheckDumper_has_begun(base(self));
 }
 
 void CheckValidationPropDumper_set_comp_consistency_check(CheckValidationPropDumper_ptr self) {

@@ -45,6 +45,7 @@ TracePlugin_ptr xml_plugin(const TeskCheckDumper_ptr self) {
 void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutputMgr_ptr out) {
   self->saved_default_plugin = -1;
   self->open_elements = 0;
+  self->begun = false;
   self->env = env;
   self->out = out;
   self->begin_action = base_begin_action;
@@ -53,7 +54,11 @@ void tesk_check_dumper_init(TeskCheckDumper_ptr self, KorvuEnv_ptr env, TeskOutp
   self->restore_trace_plugins = base_restore_trace_plugins;
 }
 
+// A run that a failure cut short gives back the trace plugins it chose, so
+// that no plugin keeps the document's writer once the document is gone.
 void tesk_check_dumper_deinit(TeskCheckDumper_ptr self) {
+  if (self->begun) self->restore_trace_plugins(self);
+  self->begun = false;
   self->saved_default_plugin = -1;
   self->env = nullptr;
   self->out = nullptr;
@@ -149,6 +154,7 @@ void tesk_check_dumper_flush_open_element(TeskCheckDumper_ptr self) {
 
 void TeskCheckDumper_begin(TeskCheckDumper_ptr self, const char* check_type, void* arg) {
   self->saved_default_plugin = TraceMgr_get_default_plugin(traces_of(self));
+  self->begun = true;
   if (tesk_check_dumper_is_xml(self)) {
     xmlTextWriterPtr w = tesk_check_dumper_writer(self);
     xmlTextWriterStartElement(w, x("TeskResult"));
@@ -171,6 +177,11 @@ void TeskCheckDumper_end(TeskCheckDumper_ptr self) {
     if (tesk_check_dumper_is_text(self)) self->end_action(self);
   }
   self->restore_trace_plugins(self);
+  self->begun = false;
+}
+
+bool TeskCheckDumper_has_begun(const TeskCheckDumper_ptr self) {
+  return self->begun;
 }
 
 KorvuEnv_ptr TeskCheckDumper_get_env(const TeskCheckDumper_ptr self) {

@@ -19,6 +19,9 @@ void TeskCheckDumper_begin(TeskCheckDumper_ptr self, const char* check_type, voi
 // Ends a run: closes what begin opened (XML), runs the end action (text
 // formats) and restores the default trace plugin.
 void TeskCheckDumper_end(TeskCheckDumper_ptr self);
+// Begun and not ended yet. A writer destroyed in that state (its run ended
+// by a failure) restores the trace plugins as end would, and writes nothing.
+bool TeskCheckDumper_has_begun(const TeskCheckDumper_ptr self);
 KorvuEnv_ptr TeskCheckDumper_get_env(const TeskCheckDumper_ptr self);
 // The run's format shows text (formats 1 and 2).
 bool TeskCheckDumper_prints_text(const TeskCheckDumper_ptr self);

@@ -14,6 +14,7 @@ typedef struct TracePlugin_TAG* TracePlugin_ptr;
 struct TeskCheckDumper_TAG {
   int saved_default_plugin;  // -1: none remembered
   int open_elements;         // closed by the base end
+  bool begun;                // between begin and end
   KorvuEnv_ptr env;
   TeskOutputMgr_ptr out;  // not owned
 

@@ -1,8 +1,12 @@
 // tesk_check_refinement end to end inside one environment: the result
 // document, the stored result, and what a failed run gives back.
+#include <cstdint>
+
 #include "korvu/core/trace/TraceMgr.h"
 #include "shell_test_env.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskPkg.h"
+#include "tesk/core/trace/TraceTeskXml.h"
 #include "unit/tesk/core/dumpers/dumpers_test_env.h"
 
 namespace {
@@ -131,6 +135,43 @@ TEST_F(RefinementCmdTest, FailedSummaryRunGivesTheOutputAndPluginBack) {
   output();
   ASSERT_EQ(run("echo still here"), 0);
   EXPECT_EQ(output(), "still here \n");
+  EXPECT_FALSE(TeskCmdState_is_refinement_checked(state()));
+}
+
+// The relay with a Boolean port tm in each component: the k-zeno engine
+// accepts it as the time port and then cannot check the obligations.
+std::string relay_with_boolean_clock() {
+  std::string spec = relay_spec("always (i & o)");
+  auto insert_after = [&](const std::string& at, const std::string& line) {
+    for (size_t pos = spec.find(at); pos != std::string::npos; pos = spec.find(at, pos + 1)) {
+      spec.insert(pos + at.size(), line);
+    }
+  };
+  insert_after("  INTERFACE\n", "    INPUT PORT tm: boolean;\n");
+  insert_after("    SUB r : Relay;\n", "    CONNECTION r.tm := tm;\n");
+  return spec;
+}
+
+// A check that fails after its document began, in each walk: the XML
+// plugin keeps no writer of the document the run leaves, and the default
+// plugin is the one before the run.
+TEST_F(RefinementCmdTest, RunFailedInItsDocumentGivesTheXmlPluginsWriterBack) {
+  write_file("clock.kyv", relay_with_boolean_clock());
+  TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  const int xml = static_cast<int>(
+      reinterpret_cast<intptr_t>(KorvuEnv_get_value(env, TESK_TRACE_XML_PLUGIN_KEY)));
+  const int plugin = default_plugin();
+  ASSERT_EQ(run("tesk_check_syntax -i clock.kyv"), 0) << errors();
+  for (const char* walk : {"", " -O", " -C c"}) {
+    SCOPED_TRACE(walk);
+    EXPECT_EQ(run(std::string("tesk_check_refinement -a kzeno -t tm -f xml -o res.xml") + walk), 1);
+    EXPECT_NE(errors().find("Error: the k-zeno engine could not check the property"),
+              std::string::npos);
+    EXPECT_NE(read_file("res.xml").find("<CheckResult proofType=\"implementation\""),
+              std::string::npos);
+    EXPECT_EQ(default_plugin(), plugin);
+    EXPECT_EQ(TraceTeskXml_get_writer(TraceMgr_get_plugin_at_index(traces, xml - 1)), nullptr);
+  }
   EXPECT_FALSE(TeskCmdState_is_refinement_checked(state()));
 }
 

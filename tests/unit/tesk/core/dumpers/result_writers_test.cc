@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
 
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -12,7 +15,9 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskSpecProps.h"
+#include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
+#include "tesk/core/dumpers/CheckRefinementDumper.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 #include "tesk/core/dumpers/TightenContractRefinemDumper.h"
 #include "tesk/core/prop/TeskProp.h"
@@ -437,6 +442,59 @@ TEST_F(ResultWriterTest, TighteningWriterEachFormat) {
     EXPECT_EQ(document_of("t.xml"), c.document);
     if (!c.document.empty()) expect_valid(env, "t.xml");
   }
+}
+
+// A run that a failure ends never reaches its writer's end: releasing the
+// writer then gives back the plugins its begin chose, so that no plugin
+// keeps the writer of a document that dies with its output manager, and
+// the refinement writer leaves no indentation behind.
+TEST_F(ResultWriterTest, WriterReleasedBeforeItsEndGivesThePluginsBack) {
+  CheckRefinementResult_ptr result = CheckRefinementResult_create(spec);
+  StreamMgr_ptr streams = node_env_streams(env);
+  // Each writer begun, then released; the refinement writer indents a
+  // component's lines first.
+  const std::function<void(TeskOutputMgr_ptr, const std::function<void()>&)> writers[] = {
+      [&](TeskOutputMgr_ptr out, const std::function<void()>& cut) {
+        CheckImplementationDumper_ptr w = CheckImplementationDumper_create(env, out);
+        CheckImplementationDumper_begin(w, sym_intern(env, "Leaf"));
+        cut();
+        CheckImplementationDumper_destroy(w);
+      },
+      [&](TeskOutputMgr_ptr out, const std::function<void()>& cut) {
+        CheckValidationPropDumper_ptr w = CheckValidationPropDumper_create(env, out, false, false);
+        CheckValidationPropDumper_begin(w);
+        cut();
+        CheckValidationPropDumper_destroy(w);
+      },
+      [&](TeskOutputMgr_ptr out, const std::function<void()>& cut) {
+        CheckRefinementDumper_ptr w = CheckRefinementDumper_create(env, out, result);
+        CheckRefinementDumper_begin(w);
+        CheckRefinementDumper_print_component(w, leaf);
+        cut();
+        CheckRefinementDumper_destroy(w);
+      },
+  };
+  for (int format : {TESK_OUTPUT_FORMAT_TEXT, TESK_OUTPUT_FORMAT_XML}) {
+    for (size_t i = 0; i < std::size(writers); ++i) {
+      SCOPED_TRACE(std::to_string(format) + " writer " + std::to_string(i));
+      TeskOutputMgr_ptr out = TeskOutputMgr_create(env, format);
+      TeskOutputMgr_set_output_filename(out, "cut.xml");
+      TeskOutputMgr_begin(out);
+      writers[i](out, [&] {
+        // The run is under way: in XML the document's writer is lent.
+        if (format == TESK_OUTPUT_FORMAT_XML) {
+          EXPECT_NE(TraceTeskXml_get_writer(
+                        TraceMgr_get_plugin_at_index(traces, plugin(TESK_TRACE_XML_PLUGIN_KEY))),
+                    nullptr);
+        }
+      });
+      expect_plugins_restored();
+      EXPECT_EQ(StreamMgr_get_indent_size(streams), 0);
+      TeskOutputMgr_destroy(out);
+    }
+  }
+  output();
+  CheckRefinementResult_destroy(result);
 }
 
 }  // namespace
