@@ -353,10 +353,7 @@ int tesk_cmd_tesk_check_validation_prop(KorvuEnv_ptr env, int argc, char** argv)
     }
   });
   if (arch != nullptr) HrcNode_destroy_recur(arch);
-  // The writer gives the trace plugins back also after an error.
-  if (writer != nullptr && CheckValidationPropDumper_has_begun(writer)) {
-    CheckValidationPropDumper_end(writer);
-  }
+  // Released before its end, the writer gives the trace plugins back.
   if (writer != nullptr) CheckValidationPropDumper_destroy(writer);
   if (out != nullptr) {
     if (done) TeskOutputMgr_end(out);
