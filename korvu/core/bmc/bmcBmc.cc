@@ -16,6 +16,7 @@
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/Trace.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kNoSolver = -2;
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 void log_at(KorvuEnv_ptr env, int above, const char* fmt, int value) {

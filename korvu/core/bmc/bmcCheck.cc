@@ -15,6 +15,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
@@ -34,7 +35,7 @@
 namespace {
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
   return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));

@@ -33,7 +33,7 @@ KorvuEnv_ptr env_of(BeEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(enc))));
 }
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 Logger_ptr logger_of(KorvuEnv_ptr env) {
   return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));

@@ -11,6 +11,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
@@ -33,7 +34,7 @@ struct IncSolver {
 
   IncSolver(KorvuEnv_ptr e, BeFsm_ptr fsm) : env(e), enc(BeFsm_get_be_encoding(fsm)) {
     be = BeEnc_get_be_manager(enc);
-    auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    auto opts = node_env_options(env);
     cnf_alg = get_rbc2cnf_algorithm(opts);
     solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
     if (solver == nullptr) {
@@ -121,7 +122,7 @@ be_ptr prop_at(BeEnc_ptr enc, be_ptr pb, int t) {
 // The progress messages of the invariant algorithms (verbose level 1).
 template <typename... Args>
 void progress(KorvuEnv_ptr env, const char* fmt, Args... args) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 1, fmt, args...);
 }
 

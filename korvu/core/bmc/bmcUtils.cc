@@ -247,7 +247,7 @@ node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_pt
   }
   kept = reverse(kept);
 
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (!offending.empty() && opt_verbose_level_gt(opts, 0)) {
     std::string positions;
     for (size_t i = 0; i < offending.size(); ++i) {

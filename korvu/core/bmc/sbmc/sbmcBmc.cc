@@ -64,7 +64,7 @@ int Sbmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob,
     return 1;
   }
   if (inc_sat) return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   const int result = Bmc_SBMCGenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
                                          dump_prob ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
                                          get_bmc_dimacs_filename(opts));

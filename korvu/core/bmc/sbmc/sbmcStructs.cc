@@ -31,7 +31,7 @@ void store_id(KorvuEnv_ptr env, int id) {
 }
 
 void log_if(KorvuEnv_ptr env, const char* text) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 1)) return;
   Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
 }

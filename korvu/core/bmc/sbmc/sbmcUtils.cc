@@ -169,7 +169,7 @@ void sbmc_print_Gvarmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr var, node_ptr 
 }
 
 node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (opt_verbose_level_ge(opts, 5)) {
     Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
