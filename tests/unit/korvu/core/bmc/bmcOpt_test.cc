@@ -14,11 +14,7 @@ using opt_table_walk::Table;
 const RowAccessors accessors[] = OPT_WALK_ACCESSORS(BMC_OPTIONS);
 
 Table bmc_table() {
-  Table table{};
-  table.rows = Bmc_opt_rows(&table.count);
-  table.accessors = accessors;
-  table.accessor_count = OPT_COUNT_OF(accessors);
-  table.register_options = Bmc_init_opt;
+  Table table = opt_table_walk::table_of(Bmc_opt_rows, accessors, Bmc_init_opt);
   // Values the checks accept: a loopback that fits the default bound, and
   // the algorithms after the defaults.
   table.other_values = {

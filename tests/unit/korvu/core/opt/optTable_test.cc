@@ -14,10 +14,7 @@ using opt_table_walk::Table;
 const RowAccessors accessors[] = OPT_WALK_ACCESSORS(KORVU_CORE_OPTIONS);
 
 Table core_table() {
-  Table table{};
-  table.rows = Opt_core_rows(&table.count);
-  table.accessors = accessors;
-  table.accessor_count = OPT_COUNT_OF(accessors);
+  Table table = opt_table_walk::table_of(Opt_core_rows, accessors);
   // The locked option, the retired one, the trace plugin without a trace
   // manager, and a preprocessor list naming no preprocessor refuse any set
   // through the handler here; the retired one refuses a reset too.

@@ -64,6 +64,18 @@ struct Table {
   std::map<std::string, std::string> other_values;
 };
 
+// A table's rows, as its package hands them out, with their accessors.
+template <size_t N>
+Table table_of(const OptRow* (*rows_of)(int* count), const RowAccessors (&accessors)[N],
+               void (*register_options)(KorvuEnv_ptr env) = nullptr) {
+  Table table{};
+  table.rows = rows_of(&table.count);
+  table.accessors = accessors;
+  table.accessor_count = static_cast<int>(N);
+  table.register_options = register_options;
+  return table;
+}
+
 // The core's options with no layer hooks installed, so that no trigger
 // reaches past the options package.
 class Environment {

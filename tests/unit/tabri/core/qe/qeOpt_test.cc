@@ -18,12 +18,8 @@ using opt_table_walk::Table;
 const RowAccessors accessors[] = OPT_WALK_ACCESSORS(QE_OPTIONS);
 
 Table qe_table() {
-  Table table{};
-  table.rows = Qe_opt_rows(&table.count);
-  table.accessors = accessors;
-  table.accessor_count = OPT_COUNT_OF(accessors);
-  table.register_options = [](KorvuEnv_ptr env) { qe_init_opts(node_env_options(env)); };
-  return table;
+  return opt_table_walk::table_of(Qe_opt_rows, accessors,
+                                  [](KorvuEnv_ptr env) { qe_init_opts(node_env_options(env)); });
 }
 
 void expect_same(const QeBroxOptions& a, const QeBroxOptions& b) {
