@@ -38,7 +38,7 @@ struct IncSolver {
     cnf_alg = get_rbc2cnf_algorithm(opts);
     solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
     if (solver == nullptr) {
-      StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+      StreamMgr_print_error(node_env_streams(env),
                             "Incremental sat solver '%s' is not available.\n",
                             get_sat_solver(opts));
     }
@@ -123,7 +123,7 @@ be_ptr prop_at(BeEnc_ptr enc, be_ptr pb, int t) {
 template <typename... Args>
 void progress(KorvuEnv_ptr env, const char* fmt, Args... args) {
   auto opts = node_env_options(env);
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 1, fmt, args...);
+  Logger_vlog(node_env_logger(env), opts, 1, fmt, args...);
 }
 
 void found(const BmcIncInvarHooks* hooks, SatSolver_ptr solver, int k, int* violation_k) {
@@ -261,7 +261,7 @@ int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
   // Walking the transitions backward leaves the inputs of each step free,
   // which the closure does not account for.
   if (BeEnc_get_input_vars_num(enc) > 0) {
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+    StreamMgr_print_error(node_env_streams(env),
                           "Dual algorithm with backward closure strategy\ncan not be used when the "
                           "model being checked\ncontains input variables. Use forward strategy\n"
                           "instead.\n");

@@ -143,7 +143,7 @@ namespace {
 void log_verbose(KorvuEnv_ptr env, const char* text) {
   auto opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 0)) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
+  Logger_log(node_env_logger(env), "%s", text);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_pt
       if (i > 0) positions += ", ";
       positions += std::to_string(offending[i]);
     }
-    Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+    Logger_ptr logger = node_env_logger(env);
     if (offending.size() == 1) {
       Logger_log(logger,
                  "Warning!\n  One offending fairness formula contains one or more temporal "

@@ -327,10 +327,10 @@ static OptsHandler_ptr parser_opts() {
   return node_env_options(aprob_parser_env);
 }
 static ErrorMgr_ptr parser_errors() {
-  return ERROR_MGR(KorvuEnv_get_value(aprob_parser_env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(aprob_parser_env);
 }
 static StreamMgr_ptr parser_streams() {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(aprob_parser_env, ENV_STREAM_MANAGER));
+  return node_env_streams(aprob_parser_env);
 }
 
 void aprob_yyerror(const char* message) {

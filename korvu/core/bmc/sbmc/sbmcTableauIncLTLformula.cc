@@ -32,7 +32,7 @@ bool verbose(KorvuEnv_ptr env, int level) {
 }
 
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 void log_node(BeEnc_ptr be_enc, node_ptr n, unsigned i) {
