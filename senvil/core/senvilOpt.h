@@ -22,6 +22,9 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 
 OPT_TABLE_DECLARE(SENVIL_OPTIONS)
 
+// The rows of the table, for walks over every option of the layer.
+const OptRow* Senvil_opt_rows(int* count);
+
 // Registers the options once per environment; later calls change nothing,
 // so the values a user gave survive a restart of the layer. Returns 0.
 int Senvil_init_opt(KorvuEnv_ptr env);

@@ -4,22 +4,34 @@
 
 #include <cstdio>
 
-typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
-typedef struct OptsHandler_TAG* OptsHandler_ptr;
+#include "korvu/core/opt/OptTable.h"
 
-#define BMC_MODE "bmc_mode"
-#define BMC_DIMACS_FILENAME "bmc_dimacs_filename"
-#define BMC_INVAR_DIMACS_FILENAME "bmc_invar_dimacs_filename"
-#define BMC_PB_LENGTH "bmc_length"
-#define BMC_PB_LOOP "bmc_loopback"
-#define BMC_INVAR_ALG "bmc_invar_alg"
-#define BMC_INC_INVAR_ALG "bmc_inc_invar_alg"
-#define BMC_OPTIMIZED_TABLEAU "bmc_optimized_tableau"
-#define BMC_FORCE_PLTL_TABLEAU "bmc_force_pltl_tableau"
-#define BMC_SBMC_IL_OPT "bmc_sbmc_il_opt"
-#define BMC_SBMC_GF_FG_OPT "bmc_sbmc_gf_fg_opt"
-#define BMC_SBMC_CACHE_OPT "bmc_sbmc_cache_opt"
-#define BMC_OPT_INITIALIZED "__bmc_opt_initialized__"
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+
+// The package's options, in registration order (see
+// korvu/core/opt/OptTable.h for the columns). The loopback's default is
+// bmcUtils.h's text for every loopback.
+// clang-format off
+#define BMC_OPTIONS(X) \
+  X(BOOL, BMC_MODE, "bmc_mode", false, false, NONE, NONE, NONE, set_bmc_mode, unset_bmc_mode, NONE, opt_bmc_mode) \
+  X(TEXT, BMC_DIMACS_FILENAME, "bmc_dimacs_filename", "@f_k@k_l@l_n@n", true, NONE, NONE, NONE, set_bmc_dimacs_filename, NONE, NONE, get_bmc_dimacs_filename) \
+  X(TEXT, BMC_INVAR_DIMACS_FILENAME, "bmc_invar_dimacs_filename", "@f_invar_n@n", true, NONE, NONE, NONE, set_bmc_invar_dimacs_filename, NONE, NONE, get_bmc_invar_dimacs_filename) \
+  X(INT, BMC_PB_LENGTH, "bmc_length", 10, true, NONE, length_check, NONE, set_bmc_pb_length, NONE, NONE, get_bmc_pb_length) \
+  X(TEXT, BMC_PB_LOOP, "bmc_loopback", BMC_ALL_LOOPBACKS_STRING, true, NONE, loop_check, NONE, set_bmc_pb_loop, NONE, NONE, get_bmc_pb_loop) \
+  X(TEXT, BMC_INVAR_ALG, "bmc_invar_alg", "classic", true, NONE, invar_alg_check, NONE, set_bmc_invar_alg, NONE, NONE, get_bmc_invar_alg) \
+  X(TEXT, BMC_INC_INVAR_ALG, "bmc_inc_invar_alg", "dual", true, NONE, inc_invar_alg_check, NONE, set_bmc_inc_invar_alg, NONE, NONE, get_bmc_inc_invar_alg) \
+  X(BOOL, BMC_OPTIMIZED_TABLEAU, "bmc_optimized_tableau", true, true, NONE, NONE, NONE, set_bmc_optimized_tableau, unset_bmc_optimized_tableau, NONE, opt_bmc_optimized_tableau) \
+  X(BOOL, BMC_FORCE_PLTL_TABLEAU, "bmc_force_pltl_tableau", false, true, NONE, NONE, NONE, set_bmc_force_pltl_tableau, unset_bmc_force_pltl_tableau, NONE, opt_bmc_force_pltl_tableau) \
+  X(BOOL, BMC_SBMC_IL_OPT, "bmc_sbmc_il_opt", true, false, NONE, NONE, NONE, set_bmc_sbmc_il_opt, unset_bmc_sbmc_il_opt, NONE, opt_bmc_sbmc_il_opt) \
+  X(BOOL, BMC_SBMC_GF_FG_OPT, "bmc_sbmc_gf_fg_opt", true, true, NONE, NONE, NONE, set_bmc_sbmc_gf_fg_opt, unset_bmc_sbmc_gf_fg_opt, NONE, opt_bmc_sbmc_gf_fg_opt) \
+  X(BOOL, BMC_SBMC_CACHE_OPT, "bmc_sbmc_cache_opt", true, false, NONE, NONE, NONE, set_bmc_sbmc_cache, unset_bmc_sbmc_cache, NONE, opt_bmc_sbmc_cache) \
+  X(BOOL, BMC_OPT_INITIALIZED, "__bmc_opt_initialized__", true, false, NONE, NONE, NONE, NONE, NONE, NONE, NONE)
+// clang-format on
+
+OPT_TABLE_DECLARE(BMC_OPTIONS)
+
+// The rows of the table, for walks over every option of the package.
+const OptRow* Bmc_opt_rows(int* count);
 
 void Bmc_init_opt(KorvuEnv_ptr env);
 
@@ -32,36 +44,5 @@ void Bmc_Pkg_build_master_be_fsm(KorvuEnv_ptr env);
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced);
 // 0 when BMC can run; else 1 after the message on stream (may be null).
 int Bmc_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced);
-
-bool opt_bmc_mode(OptsHandler_ptr opts);
-bool set_bmc_mode(OptsHandler_ptr opts);
-bool unset_bmc_mode(OptsHandler_ptr opts);
-const char* get_bmc_dimacs_filename(OptsHandler_ptr opts);
-bool set_bmc_dimacs_filename(OptsHandler_ptr opts, const char* value);
-const char* get_bmc_invar_dimacs_filename(OptsHandler_ptr opts);
-bool set_bmc_invar_dimacs_filename(OptsHandler_ptr opts, const char* value);
-int get_bmc_pb_length(OptsHandler_ptr opts);
-bool set_bmc_pb_length(OptsHandler_ptr opts, int k);
-const char* get_bmc_pb_loop(OptsHandler_ptr opts);
-bool set_bmc_pb_loop(OptsHandler_ptr opts, const char* loop);
-const char* get_bmc_invar_alg(OptsHandler_ptr opts);
-bool set_bmc_invar_alg(OptsHandler_ptr opts, const char* value);
-const char* get_bmc_inc_invar_alg(OptsHandler_ptr opts);
-bool set_bmc_inc_invar_alg(OptsHandler_ptr opts, const char* value);
-bool opt_bmc_optimized_tableau(OptsHandler_ptr opts);
-bool set_bmc_optimized_tableau(OptsHandler_ptr opts);
-bool unset_bmc_optimized_tableau(OptsHandler_ptr opts);
-bool opt_bmc_force_pltl_tableau(OptsHandler_ptr opts);
-bool set_bmc_force_pltl_tableau(OptsHandler_ptr opts);
-bool unset_bmc_force_pltl_tableau(OptsHandler_ptr opts);
-bool opt_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts);
-bool set_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts);
-bool unset_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts);
-bool opt_bmc_sbmc_il_opt(OptsHandler_ptr opts);
-bool set_bmc_sbmc_il_opt(OptsHandler_ptr opts);
-bool unset_bmc_sbmc_il_opt(OptsHandler_ptr opts);
-bool opt_bmc_sbmc_cache(OptsHandler_ptr opts);
-bool set_bmc_sbmc_cache(OptsHandler_ptr opts);
-bool unset_bmc_sbmc_cache(OptsHandler_ptr opts);
 
 #endif

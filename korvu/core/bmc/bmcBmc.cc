@@ -16,6 +16,7 @@
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/trace/Trace.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -31,12 +32,12 @@ namespace {
 constexpr int kNoSolver = -2;
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 void log_at(KorvuEnv_ptr env, int above, const char* fmt, int value) {
   if (!opt_verbose_level_gt(opts_of(env), above)) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), fmt, value);
+  Logger_log(node_env_logger(env), fmt, value);
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ int solve_with(KorvuEnv_ptr env, BeFsm_ptr be_fsm, be_ptr problem,
   OptsHandler_ptr opts = opts_of(env);
   SatSolver_ptr solver = Sat_CreateNonIncSolver(env, get_sat_solver(opts));
   if (solver == nullptr) {
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+    StreamMgr_print_error(node_env_streams(env),
                           "Non-incremental sat solver '%s' is not available.\n",
                           get_sat_solver(opts));
     return kNoSolver;
@@ -176,7 +177,7 @@ int Bmc_induction_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, node_ptr P, Trac
 }
 
 void Bmc_print_open_bound(KorvuEnv_ptr env, Prop_ptr prop, int first, int last, bool range) {
-  auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto streams = node_env_streams(env);
   if (range) {
     StreamMgr_print_output(
         streams, "-- no proof or counterexample found with bound between %d and %d", first, last);
@@ -184,7 +185,7 @@ void Bmc_print_open_bound(KorvuEnv_ptr env, Prop_ptr prop, int first, int last, 
     StreamMgr_print_output(streams, "-- no proof or counterexample found with bound %d", first);
   }
   if (prop != nullptr && opt_verbose_level_gt(opts_of(env), 2)) {
-    auto logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+    auto logger = node_env_logger(env);
     Logger_log(logger, " for ");
     print_invar(Logger_get_ostream(logger), prop, get_prop_print_method(opts_of(env)));
   }
@@ -215,8 +216,7 @@ int Bmc_een_sorensson_algorithm(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
                                 bool print_steps, bool extra_step, Trace_ptr* trace_out) {
   if (trace_out != nullptr) *trace_out = nullptr;
   if (opt_verbose_level_gt(opts_of(env), 0)) {
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-               "\nGenerating invariant problem (Een/Sorensson)\n");
+    Logger_log(node_env_logger(env), "\nGenerating invariant problem (Een/Sorensson)\n");
   }
   if (max_k < 0) return BMC_INVAR_UNKNOWN;
   BeEnc_ptr enc = BeFsm_get_be_encoding(be_fsm);

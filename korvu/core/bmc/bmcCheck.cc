@@ -15,6 +15,7 @@
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/mc/mcEval.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
@@ -34,13 +35,13 @@
 namespace {
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 // The verdict of a satisfiable bound: the property is false, with its
@@ -107,7 +108,7 @@ bool skip_bound(KorvuEnv_ptr env, int k, int l, const char* loop_text) {
 
 node_ptr bmc_negated_nnf(KorvuEnv_ptr env, Prop_ptr prop) {
   auto bdd_enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto nodes = node_env_node_mgr(env);
   node_ptr bexpr = Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop));
   return Wff2Nnf(env, Wff_make_not(nodes, bexpr));
 }

@@ -33,14 +33,14 @@ KorvuEnv_ptr env_of(BeEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(enc))));
 }
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 void warn_unwritable(KorvuEnv_ptr env, const char* name, const char* what) {
-  auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto streams = node_env_streams(env);
   StreamMgr_print_output(streams,
                          "\n*************    WARNING    *************\n An error has occurred when "
                          "writing the file \"%s\".\n (error was '%s')\n %s dumping aborted.\n"

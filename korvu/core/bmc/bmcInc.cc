@@ -11,6 +11,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
@@ -33,11 +34,11 @@ struct IncSolver {
 
   IncSolver(KorvuEnv_ptr e, BeFsm_ptr fsm) : env(e), enc(BeFsm_get_be_encoding(fsm)) {
     be = BeEnc_get_be_manager(enc);
-    auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    auto opts = node_env_options(env);
     cnf_alg = get_rbc2cnf_algorithm(opts);
     solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
     if (solver == nullptr) {
-      StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+      StreamMgr_print_error(node_env_streams(env),
                             "Incremental sat solver '%s' is not available.\n",
                             get_sat_solver(opts));
     }
@@ -121,8 +122,8 @@ be_ptr prop_at(BeEnc_ptr enc, be_ptr pb, int t) {
 // The progress messages of the invariant algorithms (verbose level 1).
 template <typename... Args>
 void progress(KorvuEnv_ptr env, const char* fmt, Args... args) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 1, fmt, args...);
+  auto opts = node_env_options(env);
+  Logger_vlog(node_env_logger(env), opts, 1, fmt, args...);
 }
 
 void found(const BmcIncInvarHooks* hooks, SatSolver_ptr solver, int k, int* violation_k) {
@@ -260,7 +261,7 @@ int Bmc_inc_invar_dual_backward(KorvuEnv_ptr env, BeFsm_ptr be_fsm, SexpFsm_ptr 
   // Walking the transitions backward leaves the inputs of each step free,
   // which the closure does not account for.
   if (BeEnc_get_input_vars_num(enc) > 0) {
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+    StreamMgr_print_error(node_env_streams(env),
                           "Dual algorithm with backward closure strategy\ncan not be used when the "
                           "model being checked\ncontains input variables. Use forward strategy\n"
                           "instead.\n");

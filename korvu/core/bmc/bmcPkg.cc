@@ -16,6 +16,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/enc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor.h"
@@ -108,155 +109,41 @@ void* get_inc_invar_alg(OptsHandler_ptr, const char* value, void*) {
   return alg == nullptr ? OPTS_VALUE_ERROR : const_cast<char*>(alg);
 }
 
-bool get_bool(OptsHandler_ptr opts, const char* name) {
-  return OptsHandler_get_bool_option_value(opts, name);
-}
-bool set_bool(OptsHandler_ptr opts, const char* name, bool value) {
-  return OptsHandler_set_bool_option_value(opts, name, value);
-}
-const char* get_text(OptsHandler_ptr opts, const char* name) {
-  return static_cast<const char*>(OptsHandler_get_option_value(opts, name));
-}
+constexpr OptCheck length_check = {check_length, get_length};
+constexpr OptCheck loop_check = {check_loop, opts_get_string};
+constexpr OptCheck invar_alg_check = {check_invar_alg, get_invar_alg};
+constexpr OptCheck inc_invar_alg_check = {check_inc_invar_alg, get_inc_invar_alg};
+
+const OptRow bmc_rows[] = OPT_TABLE_ROWS(BMC_OPTIONS);
 
 }  // namespace
 
 void Bmc_init_opt(KorvuEnv_ptr env) {
   // The error manager prints loopbacks through this package's texts.
   Bmc_Utils_install_hooks();
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (OptsHandler_is_option_registered(opts, BMC_OPT_INITIALIZED) &&
       OptsHandler_get_bool_option_value(opts, BMC_OPT_INITIALIZED)) {
     return;
   }
-  char length[20];
-  const int chars = snprintf(length, sizeof(length), "%d", 10);
-  if (chars < 0 || static_cast<size_t>(chars) >= sizeof(length)) {
-    fprintf(stderr,
-            chars < 0 ? "%s:%d:%s: Error in buffer writing" : "%s:%d:%s: String buffer overflow",
-            __FILE__, __LINE__, __func__);
-    exit(5);
-  }
   // Registering a name twice is refused by the handler, which keeps the
   // first registration and its value.
-  OptsHandler_register_bool_option(opts, BMC_MODE, false, false);
-  OptsHandler_register_generic_option(opts, BMC_DIMACS_FILENAME, "@f_k@k_l@l_n@n", true);
-  OptsHandler_register_generic_option(opts, BMC_INVAR_DIMACS_FILENAME, "@f_invar_n@n", true);
-  OptsHandler_register_option(opts, BMC_PB_LENGTH, length, check_length, get_length, true, INTEGER,
-                              env);
-  OptsHandler_register_option(opts, BMC_PB_LOOP, Bmc_Utils_GetAllLoopbacksString(), check_loop,
-                              opts_get_string, true, GENERIC, env);
-  OptsHandler_register_option(opts, BMC_INVAR_ALG, "classic", check_invar_alg, get_invar_alg, true,
-                              GENERIC, env);
-  OptsHandler_register_option(opts, BMC_INC_INVAR_ALG, "dual", check_inc_invar_alg,
-                              get_inc_invar_alg, true, GENERIC, env);
-  OptsHandler_register_bool_option(opts, BMC_OPTIMIZED_TABLEAU, true, true);
-  OptsHandler_register_bool_option(opts, BMC_FORCE_PLTL_TABLEAU, false, true);
-  OptsHandler_register_bool_option(opts, BMC_SBMC_IL_OPT, true, false);
-  OptsHandler_register_bool_option(opts, BMC_SBMC_GF_FG_OPT, true, true);
-  OptsHandler_register_bool_option(opts, BMC_SBMC_CACHE_OPT, true, false);
-  OptsHandler_register_bool_option(opts, BMC_OPT_INITIALIZED, true, false);
+  OptTable_register(opts, bmc_rows, OPT_COUNT_OF(bmc_rows), env);
 }
 
-bool opt_bmc_mode(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_MODE);
-}
-bool set_bmc_mode(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_MODE, true);
-}
-bool unset_bmc_mode(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_MODE, false);
-}
-const char* get_bmc_dimacs_filename(OptsHandler_ptr opts) {
-  return get_text(opts, BMC_DIMACS_FILENAME);
-}
-bool set_bmc_dimacs_filename(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, BMC_DIMACS_FILENAME, value);
-}
-const char* get_bmc_invar_dimacs_filename(OptsHandler_ptr opts) {
-  return get_text(opts, BMC_INVAR_DIMACS_FILENAME);
-}
-bool set_bmc_invar_dimacs_filename(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, BMC_INVAR_DIMACS_FILENAME, value);
-}
-int get_bmc_pb_length(OptsHandler_ptr opts) {
-  return static_cast<int>(
-      reinterpret_cast<intptr_t>(OptsHandler_get_option_value(opts, BMC_PB_LENGTH)));
-}
-bool set_bmc_pb_length(OptsHandler_ptr opts, int k) {
-  char text[20];
-  snprintf(text, sizeof(text), "%d", k);
-  return OptsHandler_set_option_value(opts, BMC_PB_LENGTH, text);
-}
-const char* get_bmc_pb_loop(OptsHandler_ptr opts) {
-  return get_text(opts, BMC_PB_LOOP);
-}
-bool set_bmc_pb_loop(OptsHandler_ptr opts, const char* loop) {
-  return OptsHandler_set_option_value(opts, BMC_PB_LOOP, loop);
-}
-const char* get_bmc_invar_alg(OptsHandler_ptr opts) {
-  return get_text(opts, BMC_INVAR_ALG);
-}
-bool set_bmc_invar_alg(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, BMC_INVAR_ALG, value);
-}
-const char* get_bmc_inc_invar_alg(OptsHandler_ptr opts) {
-  return get_text(opts, BMC_INC_INVAR_ALG);
-}
-bool set_bmc_inc_invar_alg(OptsHandler_ptr opts, const char* value) {
-  return OptsHandler_set_option_value(opts, BMC_INC_INVAR_ALG, value);
-}
-bool opt_bmc_optimized_tableau(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_OPTIMIZED_TABLEAU);
-}
-bool set_bmc_optimized_tableau(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_OPTIMIZED_TABLEAU, true);
-}
-bool unset_bmc_optimized_tableau(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_OPTIMIZED_TABLEAU, false);
-}
-bool opt_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_FORCE_PLTL_TABLEAU);
-}
-bool set_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_FORCE_PLTL_TABLEAU, true);
-}
-bool unset_bmc_force_pltl_tableau(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_FORCE_PLTL_TABLEAU, false);
-}
-bool opt_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_SBMC_GF_FG_OPT);
-}
-bool set_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_GF_FG_OPT, true);
-}
-bool unset_bmc_sbmc_gf_fg_opt(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_GF_FG_OPT, false);
-}
-bool opt_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_SBMC_IL_OPT);
-}
-bool set_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_IL_OPT, true);
-}
-bool unset_bmc_sbmc_il_opt(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_IL_OPT, false);
-}
-bool opt_bmc_sbmc_cache(OptsHandler_ptr opts) {
-  return get_bool(opts, BMC_SBMC_CACHE_OPT);
-}
-bool set_bmc_sbmc_cache(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_CACHE_OPT, true);
-}
-bool unset_bmc_sbmc_cache(OptsHandler_ptr opts) {
-  return set_bool(opts, BMC_SBMC_CACHE_OPT, false);
+OPT_TABLE_DEFINE(BMC_OPTIONS)
+
+const OptRow* Bmc_opt_rows(int* count) {
+  *count = OPT_COUNT_OF(bmc_rows);
+  return bmc_rows;
 }
 
 namespace {
 
 void log_verbose(KorvuEnv_ptr env, const char* text) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 0)) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
+  Logger_log(node_env_logger(env), "%s", text);
 }
 
 }  // namespace
@@ -336,7 +223,7 @@ void register_sat_executors(KorvuEnv_ptr env) {
 
 int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
   Bmc_Init(env);
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (!opt_cone_of_influence(opts) || forced) {
     Bmc_Pkg_build_master_be_fsm(env);
     register_sat_executors(env);
@@ -349,7 +236,7 @@ int Bmc_Pkg_bmc_setup(KorvuEnv_ptr env, bool forced) {
 
 int Bmc_check_if_model_was_built(KorvuEnv_ptr env, FILE* err, bool forced) {
   cmp_struct_ptr cmp = Compile_get_state(env);
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   const bool coi = opt_cone_of_influence(opts);
   if (cmp_struct_get_bmc_setup(cmp)) return 0;
   if (cmp_struct_get_bmc_init(cmp) && coi && !forced) return 0;

@@ -43,7 +43,7 @@ Ctx ctx_of(BeEnc_ptr enc) {
 }
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 [[noreturn]] void invalid_code(const char* fn) {

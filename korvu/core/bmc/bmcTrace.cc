@@ -9,6 +9,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/trace/Trace.h"
@@ -187,7 +188,7 @@ Trace_ptr Bmc_Utils_generate_and_print_cntexample(BeEnc_ptr be_enc, TraceMgr_ptr
                                                   const char* trace_name, NodeList_ptr symbols) {
   Trace_ptr trace = Bmc_Utils_generate_cntexample(be_enc, solver, be_prob, k, trace_name, symbols);
   KorvuEnv_ptr env = env_of(BaseEnc_get_symb_table(BASE_ENC(be_enc)));
-  StreamMgr_print_output(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+  StreamMgr_print_output(node_env_streams(env),
                          "-- as demonstrated by the following execution sequence\n");
   TraceMgr_register_trace(tm, trace);
   TraceMgr_execute_plugin(tm, nullptr, -1, -1);

@@ -247,14 +247,14 @@ node_ptr Bmc_CheckFairnessListForPropositionalFormulae(KorvuEnv_ptr env, node_pt
   }
   kept = reverse(kept);
 
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (!offending.empty() && opt_verbose_level_gt(opts, 0)) {
     std::string positions;
     for (size_t i = 0; i < offending.size(); ++i) {
       if (i > 0) positions += ", ";
       positions += std::to_string(offending[i]);
     }
-    Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+    Logger_ptr logger = node_env_logger(env);
     if (offending.size() == 1) {
       Logger_log(logger,
                  "Warning!\n  One offending fairness formula contains one or more temporal "

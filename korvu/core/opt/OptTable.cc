@@ -40,6 +40,10 @@ bool OptTable_register(OptsHandler_ptr opts, const OptRow* rows, int count, void
   return all;
 }
 
+void OptTable_unregister(OptsHandler_ptr opts, const OptRow* rows, int count) {
+  for (int i = 0; i < count; ++i) OptsHandler_unregister_option(opts, rows[i].name);
+}
+
 const char* OptTable_enum_text(const Opts_EnumRec* values, int count, int code) {
   for (int i = 0; i < count; ++i) {
     if (values[i].e == code) return values[i].v;

@@ -51,6 +51,8 @@ typedef struct OptRow_TAG {
 // triggers. False when a name was registered already (that row is kept as
 // it was).
 bool OptTable_register(OptsHandler_ptr opts, const OptRow* rows, int count, void* arg);
+// Removes each row's option, for a package that stops.
+void OptTable_unregister(OptsHandler_ptr opts, const OptRow* rows, int count);
 
 // The text of the code among the values; a code without one is
 // unreachable code.

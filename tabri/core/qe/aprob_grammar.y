@@ -15,6 +15,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/ParserStack.h"
@@ -323,13 +324,13 @@ case_item
 %%
 
 static OptsHandler_ptr parser_opts() {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(aprob_parser_env, ENV_OPTS_HANDLER));
+  return node_env_options(aprob_parser_env);
 }
 static ErrorMgr_ptr parser_errors() {
-  return ERROR_MGR(KorvuEnv_get_value(aprob_parser_env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(aprob_parser_env);
 }
 static StreamMgr_ptr parser_streams() {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(aprob_parser_env, ENV_STREAM_MANAGER));
+  return node_env_streams(aprob_parser_env);
 }
 
 void aprob_yyerror(const char* message) {

@@ -22,6 +22,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/qe/ParserAprob.h"
 #include "tabri/core/qe/qeKinds.h"
+#include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
 #include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/utils/tabriLog.h"
@@ -33,7 +34,6 @@ const char kChecker[] = "APROB Checker";
 const char kPrinter[] = "APROB Printer";
 const char kNormalizer[] = "APROB Normalizer";
 const char kFlattener[] = "APROB Flattener";
-const char kEngine[] = "qe.engine";
 const char kOutputIdx[] = "qe.output_idx";
 const char kOutputDir[] = "qe.output_dir";
 
@@ -226,20 +226,30 @@ bool needs_bdd_encodings(const QeOptions& opts) {
 
 // ---- package life
 
+namespace {
+
+const Opts_EnumRec qe_engines[] = {
+    {"brox", QE_ENGINE_BROX}, {"hybrid", QE_ENGINE_HYBRID}, {"structural", QE_ENGINE_STRUCTURAL}};
+const Opts_EnumRec qe_brox_algorithms[] = {
+    {"fm", QE_BROX_FM}, {"lw", QE_BROX_LW}, {"allsmt", QE_BROX_ALLSMT}};
+const Opts_EnumRec qe_structural_cores[] = {{"hybrid", QE_STRUCTURAL_HYBRID},
+                                            {"brox", QE_STRUCTURAL_BROX}};
+
+const OptRow qe_rows[] = OPT_TABLE_ROWS(QE_OPTIONS);
+
+}  // namespace
+
+const OptRow* Qe_opt_rows(int* count) {
+  *count = OPT_COUNT_OF(qe_rows);
+  return qe_rows;
+}
+
 void qe_init_opts(OptsHandler_ptr opts) {
-  static const Opts_EnumRec engines[] = {
-      {"brox", QE_ENGINE_BROX}, {"hybrid", QE_ENGINE_HYBRID}, {"structural", QE_ENGINE_STRUCTURAL}};
-  OptsHandler_register_enum_option(opts, kEngine, "hybrid", engines, 3, true);
-  qe_brox_init_opts(opts);
-  qe_hybrid_init_opts(opts);
-  qe_structural_init_opts(opts);
+  OptTable_register(opts, qe_rows, OPT_COUNT_OF(qe_rows), nullptr);
 }
 
 void qe_quit_opts(OptsHandler_ptr opts) {
-  OptsHandler_unregister_option(opts, kEngine);
-  qe_brox_quit_opts(opts);
-  qe_hybrid_quit_opts(opts);
-  qe_structural_quit_opts(opts);
+  OptTable_unregister(opts, qe_rows, OPT_COUNT_OF(qe_rows));
 }
 
 void Qe_init(KorvuEnv_ptr env) {
@@ -277,7 +287,7 @@ QeOptions* Qe_get_default(QeOptions* out, OptsHandler_ptr opts) {
 }
 
 QeOptions* Qe_get_opts(QeOptions* out, OptsHandler_ptr opts) {
-  out->engine = OptsHandler_get_enum_option_value(opts, kEngine);
+  out->engine = OptsHandler_get_enum_option_value(opts, QE_OPT_ENGINE);
   out->brox = Qe_Brox_get_opts(opts);
   out->hybrid = Qe_Hybrid_get_opts(opts);
   Qe_Structural_get_opts(&out->structural, opts);

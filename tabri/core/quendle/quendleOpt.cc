@@ -5,6 +5,7 @@
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -20,7 +21,7 @@ const OptRow quendle_rows[] = OPT_TABLE_ROWS(QUENDLE_OPTIONS);
 }  // namespace
 
 void Quendle_init_opt(KorvuEnv_ptr env) {
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (!(OptsHandler_is_option_registered(opts, BROX_OPTIONS_INITIALIZED) &&
         OptsHandler_get_bool_option_value(opts, BROX_OPTIONS_INITIALIZED))) {
     OptTable_register(opts, quendle_rows, OPT_COUNT_OF(quendle_rows), env);
@@ -29,6 +30,11 @@ void Quendle_init_opt(KorvuEnv_ptr env) {
 }
 
 OPT_TABLE_DEFINE(QUENDLE_OPTIONS)
+
+const OptRow* Quendle_opt_rows(int* count) {
+  *count = OPT_COUNT_OF(quendle_rows);
+  return quendle_rows;
+}
 
 int brox_type_to_enum(brox_env env, brox_type type) {
   size_t width = 0;

@@ -26,6 +26,9 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 
 OPT_TABLE_DECLARE(QUENDLE_OPTIONS)
 
+// The rows of the table, for walks over every option of the package.
+const OptRow* Quendle_opt_rows(int* count);
+
 #define BROX_CONSTANT_ARRAY_EXPAND_TYPE "brox_constant_array_expand_type"
 
 // Registers the package's options, and the core's BMC options, once per

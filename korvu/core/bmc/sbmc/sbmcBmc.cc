@@ -19,7 +19,7 @@
 
 node_ptr sbmc_make_boolean_formula(BddEnc_ptr bdd_enc, Prop_ptr prop) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(prop));
-  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto nodes = node_env_node_mgr(env);
   node_ptr f = Wff_make_not(nodes, Compile_detexpr2bexpr(bdd_enc, Prop_get_expr_core(prop)));
   SexpFsm_ptr bool_fsm = Prop_get_bool_sexp_fsm(prop);
   if (bool_fsm != nullptr) {
@@ -59,12 +59,11 @@ int Bmc_SBMCGenSolveLtl(KorvuEnv_ptr env, Prop_ptr prop, const int k, const int 
 int Sbmc_Gen_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop, bool dump_prob, bool inc_sat,
                                 bool single_prob, int k, int rel_loop) {
   if (Prop_get_type(prop) != Prop_Psl || !Prop_is_psl_ltl(prop)) {
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
-                          "SBMC can be used only with Psl/ltl properies.\n");
+    StreamMgr_print_error(node_env_streams(env), "SBMC can be used only with Psl/ltl properies.\n");
     return 1;
   }
   if (inc_sat) return Bmc_GenSolveLtlInc(env, prop, k, rel_loop, !single_prob);
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   const int result = Bmc_SBMCGenSolveLtl(env, prop, k, rel_loop, !single_prob, true,
                                          dump_prob ? BMC_DUMP_DIMACS : BMC_DUMP_NONE,
                                          get_bmc_dimacs_filename(opts));

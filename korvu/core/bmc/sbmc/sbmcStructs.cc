@@ -31,9 +31,9 @@ void store_id(KorvuEnv_ptr env, int id) {
 }
 
 void log_if(KorvuEnv_ptr env, const char* text) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 1)) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
+  Logger_log(node_env_logger(env), "%s", text);
 }
 
 uint32_t home(node_ptr key, uint32_t capacity) {

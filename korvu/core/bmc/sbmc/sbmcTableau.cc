@@ -457,7 +457,7 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
                                     const int /*time*/, const int k, const int l) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(be_enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   Build b{be_enc,
           BeEnc_get_be_manager(be_enc),
           env,

@@ -145,7 +145,7 @@ void sbmc_tableau_not_nnf(BeEnc_ptr be_enc, const char* file, int line) {
 void sbmc_tableau_unexpected(BeEnc_ptr be_enc, node_ptr node, const char* message, const char* file,
                              int line) {
   KorvuEnv_ptr env = sbmc_enc_env(be_enc);
-  auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto streams = node_env_streams(env);
   StreamMgr_nprint_error(streams, printer_of(env), "%N", node);
   ErrorMgr_internal_error(node_env_error_mgr(env), message, file, line);
 }

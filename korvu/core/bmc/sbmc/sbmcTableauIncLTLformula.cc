@@ -13,6 +13,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/Logger.h"
@@ -27,12 +28,11 @@ KorvuEnv_ptr env_of(BeEnc_ptr be_enc) {
 }
 
 bool verbose(KorvuEnv_ptr env, int level) {
-  return opt_verbose_level_ge(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), level);
+  return opt_verbose_level_ge(node_env_options(env), level);
 }
 
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 void log_node(BeEnc_ptr be_enc, node_ptr n, unsigned i) {

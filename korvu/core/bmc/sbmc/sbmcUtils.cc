@@ -42,7 +42,7 @@ constexpr const char* kLoopVarKey = "esbmclv";
 
 void log_map(KorvuEnv_ptr env, const char* fmt, node_ptr a, node_ptr b) {
   if (!opt_verbose_level_ge(node_env_options(env), 2)) return;
-  Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+  Logger_nlog(node_env_logger(env),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt, a, b);
 }
 
@@ -152,7 +152,7 @@ void sbmc_print_varmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr node, sbmc_node
       sbmc_node_info_get_trans_vars(info) == nullptr) {
     return;
   }
-  auto logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  auto logger = node_env_logger(env);
   auto printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   for (unsigned d = 0; d <= sbmc_node_info_get_past_depth(info); ++d) {
     Logger_nlog(logger, printer, "[[%N]]^%u = %N;\n", node, d,
@@ -169,9 +169,9 @@ void sbmc_print_Gvarmap(KorvuEnv_ptr env, FILE* /*out*/, node_ptr var, node_ptr 
 }
 
 node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
-  auto opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto opts = node_env_options(env);
   if (opt_verbose_level_ge(opts, 5)) {
-    Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+    Logger_nlog(node_env_logger(env),
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)),
                 "Finding vars occurring in %N\n", ltlspec);
   }
@@ -241,7 +241,7 @@ node_ptr sbmc_find_formula_vars(KorvuEnv_ptr env, node_ptr ltlspec) {
       default: {
         Bmc_Stack_delete(stack);
         sbmc_set_destroy(visited);
-        auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+        auto streams = node_env_streams(env);
         StreamMgr_nprint_error(
             streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
             n);

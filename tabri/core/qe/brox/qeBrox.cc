@@ -1,5 +1,3 @@
-#include <initializer_list>
-
 #include "tabri/core/qe/brox/qeBrox.h"
 
 #include <vector>
@@ -14,6 +12,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/qe/qe.h"
+#include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/utils/AprobWalkers.h"
 #include "tabri/core/qe/utils/OwnedSet.h"
 #include "tabri/core/qe/utils/qeTimers.h"
@@ -23,10 +22,6 @@
 namespace {
 
 const char kCubeTimer[] = "qe_brox_mtimer_cubes";
-const char kAlgorithm[] = "qe.brox.engine";
-const char kToplevel[] = "qe.brox.toplevel_propagation_enabled";
-const char kBoolSimp[] = "qe.brox.boolean_simplifications_enabled";
-const char kRedundant[] = "qe.brox.remove_redundant_constraints_enabled";
 
 KorvuEnv_ptr env_of_enc(BroxEnc_ptr enc) {
   return node_env_of(BroxEnc_get_bdd_enc(enc));
@@ -196,29 +191,14 @@ node_ptr Qe_Brox_timed_exist_elim(BroxEnc_ptr enc, node_ptr formula, Set_t vars,
 }
 
 QeBroxOptions Qe_Brox_get_opts(OptsHandler_ptr opts) {
-  return {OptsHandler_get_enum_option_value(opts, kAlgorithm),
-          OptsHandler_get_bool_option_value(opts, kToplevel),
-          OptsHandler_get_bool_option_value(opts, kBoolSimp),
-          OptsHandler_get_bool_option_value(opts, kRedundant)};
+  return {OptsHandler_get_enum_option_value(opts, QE_OPT_BROX_ENGINE),
+          OptsHandler_get_bool_option_value(opts, QE_OPT_BROX_TOPLEVEL),
+          OptsHandler_get_bool_option_value(opts, QE_OPT_BROX_BOOLEAN_SIMPLIFICATIONS),
+          OptsHandler_get_bool_option_value(opts, QE_OPT_BROX_REMOVE_REDUNDANT)};
 }
 
 QeBroxOptions Qe_Brox_get_default(OptsHandler_ptr) {
   return {QE_BROX_ALLSMT, false, false, false};
-}
-
-void qe_brox_init_opts(OptsHandler_ptr opts) {
-  static const Opts_EnumRec algorithms[] = {
-      {"fm", QE_BROX_FM}, {"lw", QE_BROX_LW}, {"allsmt", QE_BROX_ALLSMT}};
-  OptsHandler_register_enum_option(opts, kAlgorithm, "allsmt", algorithms, 3, true);
-  OptsHandler_register_bool_option(opts, kToplevel, false, true);
-  OptsHandler_register_bool_option(opts, kBoolSimp, false, true);
-  OptsHandler_register_bool_option(opts, kRedundant, false, true);
-}
-
-void qe_brox_quit_opts(OptsHandler_ptr opts) {
-  for (const char* name : {kAlgorithm, kToplevel, kBoolSimp, kRedundant}) {
-    OptsHandler_unregister_option(opts, name);
-  }
 }
 
 void qe_brox_init_benchmark(KorvuEnv_ptr env) {

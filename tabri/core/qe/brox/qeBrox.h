@@ -46,8 +46,6 @@ node_ptr Qe_Brox_timed_exist_elim(BroxEnc_ptr enc, node_ptr formula, Set_t vars,
 
 QeBroxOptions Qe_Brox_get_opts(OptsHandler_ptr opts);
 QeBroxOptions Qe_Brox_get_default(OptsHandler_ptr opts);
-void qe_brox_init_opts(OptsHandler_ptr opts);
-void qe_brox_quit_opts(OptsHandler_ptr opts);
 void qe_brox_init_benchmark(KorvuEnv_ptr env);
 void qe_brox_quit_benchmark(KorvuEnv_ptr env);
 void Qe_Brox_print_benchmark(KorvuEnv_ptr env, FILE* out);

@@ -34,8 +34,6 @@ bdd_ptr Qe_Hybrid_allsmt(QeHybridOptions opts, KorvuEnv_ptr env, Set_t kept, nod
 
 QeHybridOptions Qe_Hybrid_get_default();
 QeHybridOptions Qe_Hybrid_get_opts(OptsHandler_ptr opts);
-void qe_hybrid_init_opts(OptsHandler_ptr opts);
-void qe_hybrid_quit_opts(OptsHandler_ptr opts);
 
 // The walks. is_important: the variable is kept; is_bool_atom: a genuine
 // Boolean variable (not one standing for a theory atom); atom: the

@@ -46,7 +46,5 @@ QeStructuralOptions* Qe_Structural_get_default(QeStructuralOptions* out, OptsHan
 QeStructuralOptions* Qe_Structural_get_opts(QeStructuralOptions* out, OptsHandler_ptr opts);
 // Sets the switches that the letters name (see the option table).
 void Qe_Structural_read_opts(QeStructuralOptions* opts, const char* letters);
-void qe_structural_init_opts(OptsHandler_ptr opts);
-void qe_structural_quit_opts(OptsHandler_ptr opts);
 
 #endif

@@ -1,25 +1,12 @@
 #include <cstring>
 
 #include "korvu/core/opt/OptsHandler.h"
+#include "tabri/core/qe/qeOpt.h"
 #include "tabri/core/qe/structural/structuralElim.h"
 
 namespace {
 
-const char kCore[] = "qe.structural.core_engine";
-const char kLowLevel[] = "qe.structural.low_level_enabled";
-const char kAnalyze[] = "qe.structural.analyze_conjuncts_enabled";
-const char kPreassert[] = "qe.structural.preassert_conjuncts_enabled";
-const char kIncremental[] = "qe.structural.incrementality_enabled";
-const char kInlining[] = "qe.structural.inlining_enabled";
-const char kInliningValue[] = "qe.structural.inlining_value";
-const char kGenBdds[] = "qe.structural.genbdds_enabled";
-const char kSampling[] = "qe.structural.varsampling_enabled";
-const char kDnf[] = "qe.structural.dnf_enabled";
-const char kDagostino[] = "qe.structural.dagostino_enabled";
-const char kAssert[] = "qe.structural.assert_conjuncts_enabled";
-
-// The Boolean switches, in registration order after the core engine and
-// around the inlining value.
+// The Boolean switches and their defaults.
 struct Switch {
   const char* name;
   bool QeStructuralOptions::*field;
@@ -27,16 +14,16 @@ struct Switch {
 };
 
 const Switch kSwitches[] = {
-    {kLowLevel, &QeStructuralOptions::low_level, true},
-    {kAnalyze, &QeStructuralOptions::analyze_conjuncts, false},
-    {kPreassert, &QeStructuralOptions::preassert_conjuncts, false},
-    {kIncremental, &QeStructuralOptions::incrementality, false},
-    {kInlining, &QeStructuralOptions::inlining, false},
-    {kGenBdds, &QeStructuralOptions::generate_bdds, false},
-    {kSampling, &QeStructuralOptions::variable_sampling, false},
-    {kDnf, &QeStructuralOptions::dnf, false},
-    {kDagostino, &QeStructuralOptions::dagostino, false},
-    {kAssert, &QeStructuralOptions::assert_conjuncts, false},
+    {QE_OPT_STRUCTURAL_LOW_LEVEL, &QeStructuralOptions::low_level, true},
+    {QE_OPT_STRUCTURAL_ANALYZE, &QeStructuralOptions::analyze_conjuncts, false},
+    {QE_OPT_STRUCTURAL_PREASSERT, &QeStructuralOptions::preassert_conjuncts, false},
+    {QE_OPT_STRUCTURAL_INCREMENTAL, &QeStructuralOptions::incrementality, false},
+    {QE_OPT_STRUCTURAL_INLINING, &QeStructuralOptions::inlining, false},
+    {QE_OPT_STRUCTURAL_GENBDDS, &QeStructuralOptions::generate_bdds, false},
+    {QE_OPT_STRUCTURAL_SAMPLING, &QeStructuralOptions::variable_sampling, false},
+    {QE_OPT_STRUCTURAL_DNF, &QeStructuralOptions::dnf, false},
+    {QE_OPT_STRUCTURAL_DAGOSTINO, &QeStructuralOptions::dagostino, false},
+    {QE_OPT_STRUCTURAL_ASSERT, &QeStructuralOptions::assert_conjuncts, false},
 };
 
 // The letters of Qe_Structural_read_opts and the switch each one sets.
@@ -68,10 +55,10 @@ QeStructuralOptions* Qe_Structural_get_default(QeStructuralOptions* out, OptsHan
 }
 
 QeStructuralOptions* Qe_Structural_get_opts(QeStructuralOptions* out, OptsHandler_ptr opts) {
-  out->core_engine = OptsHandler_get_enum_option_value(opts, kCore);
+  out->core_engine = OptsHandler_get_enum_option_value(opts, QE_OPT_STRUCTURAL_CORE);
   out->hybrid = Qe_Hybrid_get_opts(opts);
   out->brox = Qe_Brox_get_opts(opts);
-  out->inlining_value = OptsHandler_get_int_option_value(opts, kInliningValue);
+  out->inlining_value = OptsHandler_get_int_option_value(opts, QE_OPT_STRUCTURAL_INLINING_VALUE);
   for (const Switch& s : kSwitches) out->*s.field = OptsHandler_get_bool_option_value(opts, s.name);
   return out;
 }
@@ -88,22 +75,4 @@ void Qe_Structural_read_opts(QeStructuralOptions* opts, const char* letters) {
   opts->brox.remove_redundant_constraints = false;
   opts->hybrid.threshold_enabled = has('T');
   opts->hybrid.backjumping = has('J');
-}
-
-void qe_structural_init_opts(OptsHandler_ptr opts) {
-  static const Opts_EnumRec cores[] = {{"hybrid", QE_STRUCTURAL_HYBRID},
-                                       {"brox", QE_STRUCTURAL_BROX}};
-  if (!OptsHandler_register_enum_option(opts, kCore, "hybrid", cores, 2, true)) return;
-  for (const Switch& s : kSwitches) {
-    if (!OptsHandler_register_bool_option(opts, s.name, s.value, true)) return;
-    if (s.name == kInlining && !OptsHandler_register_int_option(opts, kInliningValue, 0, true)) {
-      return;
-    }
-  }
-}
-
-void qe_structural_quit_opts(OptsHandler_ptr opts) {
-  OptsHandler_unregister_option(opts, kCore);
-  OptsHandler_unregister_option(opts, kInliningValue);
-  for (const Switch& s : kSwitches) OptsHandler_unregister_option(opts, s.name);
 }

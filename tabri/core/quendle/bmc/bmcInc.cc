@@ -134,7 +134,7 @@ Trace_ptr BroxBmc_SolveInvar_falsification_incremental_step(KorvuEnv_ptr env, Br
                                                 "BROX BMC Counterexample", k);
       NodeList_destroy(vars);
       if (trace != nullptr && opt_verbose_level_gt(node_env_options(env), 0)) {
-        Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+        Logger_log(node_env_logger(env),
                    "-- a trace is available as demonstrated by the following execution sequence\n");
         auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
         TraceOpt_ptr opts = TraceOpt_create_from_env(env);

@@ -4,6 +4,7 @@
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/mc/mc.h"
+#include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -27,7 +28,7 @@ bool brox_invar_check_open(KorvuEnv_ptr env, Prop_ptr prop, BroxEnc_ptr enc, Bro
   if (Prop_get_status(prop) != Prop_Unchecked) return false;
   brox_invar_check_start(env, prop, enc, enc2, check);
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", announcement);
+    Logger_log(node_env_logger(env), "%s", announcement);
   }
   return true;
 }
@@ -63,7 +64,7 @@ void brox_bmc_print_invar_on(OStream_ptr stream, KorvuEnv_ptr env, Prop_ptr prop
 
 void brox_bmc_log_for_invar(KorvuEnv_ptr env, Prop_ptr prop) {
   if (!opt_verbose_level_gt(node_env_options(env), 2)) return;
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   Logger_log(logger, " for ");
   brox_bmc_print_invar_on(Logger_get_ostream(logger), env, prop);
 }

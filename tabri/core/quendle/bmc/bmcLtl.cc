@@ -97,7 +97,7 @@ int BroxBmc_GenSolveLtl(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int ma
   brox_invar_check_start(env, prop, enc, nullptr, &check);
   StreamMgr_ptr streams = node_env_streams(env);
   OptsHandler_ptr opts = node_env_options(env);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   bool found = false;
   int trace_index = -1;
   brox_invar_check_guarded(&check, [&] {

@@ -261,7 +261,7 @@ SexpFsm_ptr environment_fsm(KorvuEnv_ptr env) {
 
 void announce_fair_path(KorvuEnv_ptr env) {
   if (opt_verbose_level_gt(node_env_options(env), 0)) {
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+    Logger_log(node_env_logger(env),
                "\nGenerating BMC invariant problems for fair path detection\n");
   }
 }

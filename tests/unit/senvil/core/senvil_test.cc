@@ -12,6 +12,7 @@
 #include "senvil/core/senvil.h"
 #include "senvil/core/senvilOpt.h"
 #include "senvil/core/utils/senvilUtils.h"
+#include "unit/korvu/core/opt/opt_table_walk.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ TEST_F(SenvilTest, NamesAreOptionsThatSurviveARestart) {
   EXPECT_EQ(value(SENVIL_TIME_SYMBOL), "t");
   EXPECT_EQ(value(SENVIL_STUTTER_EVENT_VALUE), "__senvil_stutter__");
   EXPECT_EQ(value(SENVIL_DELTA_SYMBOL), "delta");
+}
+
+const opt_table_walk::RowAccessors senvil_accessors[] = OPT_WALK_ACCESSORS(SENVIL_OPTIONS);
+
+TEST(SenvilOptionTableTest, EveryRowHasItsDefaultAndSurvivesARoundTrip) {
+  opt_table_walk::walk_defaults(opt_table_walk::table_of(
+      Senvil_opt_rows, senvil_accessors, [](KorvuEnv_ptr env) { Senvil_init_opt(env); }));
 }
 
 }  // namespace

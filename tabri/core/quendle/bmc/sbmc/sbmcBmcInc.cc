@@ -54,7 +54,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   OptsHandler_ptr opts = node_env_options(env);
   StreamMgr_ptr streams = node_env_streams(env);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   BroxInvarCheck check;
   brox_invar_check_start(env, prop, enc, nullptr, &check);

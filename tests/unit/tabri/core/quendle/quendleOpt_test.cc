@@ -8,6 +8,7 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/quendle/enc/brox_compat.h"
+#include "unit/korvu/core/opt/opt_table_walk.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
 
 namespace {
@@ -39,6 +40,20 @@ TEST_F(QuendleOptTest, OptionsAreRegisteredOnce) {
   EXPECT_FALSE(opt_brox_dump_frac_as_float(opts));
   EXPECT_TRUE(OptsHandler_is_option_registered(opts, "bmc_length"));
   EXPECT_FALSE(OptsHandler_is_option_public(opts, BROX_OPTIONS_INITIALIZED));
+}
+
+const opt_table_walk::RowAccessors quendle_accessors[] = OPT_WALK_ACCESSORS(QUENDLE_OPTIONS);
+
+opt_table_walk::Table quendle_table() {
+  return opt_table_walk::table_of(Quendle_opt_rows, quendle_accessors, Quendle_init_opt);
+}
+
+TEST(QuendleOptionTableTest, EveryRowHasItsDefaultAndSurvivesARoundTrip) {
+  opt_table_walk::walk_defaults(quendle_table());
+}
+
+TEST(QuendleOptionTableTest, GeneratedAccessorsSetUnsetAndReadTheirRow) {
+  opt_table_walk::walk_accessors(quendle_table());
 }
 
 TEST_F(QuendleOptTest, TypeCodesBothWays) {
