@@ -241,6 +241,61 @@ TEST(ItpDar, ProgressAndIterations) {
   }
 }
 
+// The sequences of a run, open to the tests.
+class DarProbe : public ItpDar {
+ public:
+  using ItpDar::bwd;
+  using ItpDar::fwd;
+  using ItpDar::ItpDar;
+  AigManager& frames() { return *unroller->manager(); }
+};
+
+// The self-checks hold on what every run of the random table leaves, and
+// each fails on a sequence or interpolant spoilt the way it guards against.
+TEST(ItpDar, SelfChecksOnRandomRuns) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    DarProbe e(Options(), rc.model.get(), 0);
+    const int r = e.prove();
+    if (e.fwd.size() < 2) continue;
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(r, rc.holds ? 1 : 0);
+    EXPECT_TRUE(e.debug_check_rs(false));
+    EXPECT_TRUE(e.debug_check_rs(true));
+    const int last = int(e.fwd.size()) - 1;
+    AigManager& um = e.frames();
+    const literal yes = um.aig_true(), no = um.aig_false();
+    // Where no step leaves the initial states every check holds vacuously.
+    if (e.debug_check_loc_itp(0, 0, no, false)) continue;
+    ++checked;
+    for (int i = 0; i < last; ++i) {
+      // F_(i+1) holds the successors of F_i and no bad state (B_0).
+      EXPECT_TRUE(e.debug_check_loc_itp(i, i, e.fwd[size_t(i + 1)], false)) << i;
+      EXPECT_FALSE(e.debug_check_loc_itp(i, i, no, false)) << i;
+      if (!satisfiable(rc.model->aigmgr(),
+                       AigManager::aig_not(rc.model->properties()[0].get_literal())))
+        continue;
+      EXPECT_FALSE(e.debug_check_loc_itp(i, i, yes, false)) << i;
+    }
+    for (int k = 1; k <= last; ++k) {
+      // F_k holds every state k steps from the initial ones and no bad one.
+      EXPECT_TRUE(e.debug_check_glb_itp(k - 1, k, k, e.fwd[size_t(k)])) << k;
+      EXPECT_FALSE(e.debug_check_glb_itp(k - 1, k, k, no)) << k;
+    }
+    EXPECT_FALSE(e.debug_check_loc_itp(last + 1, last + 1, e.fwd[0], false));
+    const std::vector<literal> kept = e.fwd;
+    e.fwd[1] = e.fwd[0] == no ? yes : no;
+    EXPECT_FALSE(e.debug_check_rs(false));
+    e.fwd = kept;
+    e.fwd[0] = no;
+    EXPECT_FALSE(e.debug_check_rs(false));
+    e.bwd.push_back(yes);
+    EXPECT_FALSE(e.debug_check_rs(true));
+  }
+  EXPECT_GE(checked, 10);
+}
+
 TEST(ItpSeq, DepthsTracesAndStatistics) {
   struct Bounds : Prover::SearchBoundCallback {
     mutable std::vector<int> seen;
