@@ -358,6 +358,97 @@ TEST(ItpSeq, DepthsTracesAndStatistics) {
   }
 }
 
+class SeqProbe : public ItpSeq {
+ public:
+  using ItpSeq::ItpSeq;
+  using ItpSeq::reach;
+};
+
+// At the fixpoint, the initial states and the elements before the one that
+// fell inside the others form an inductive invariant: the self-check accepts
+// it, and refuses a set that misses the initial states, meets a bad state or
+// is left by a transition.
+TEST(ItpSeq, InvariantSelfCheck) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    if (!rc.holds) continue;
+    SCOPED_TRACE(seed);
+    Model& m = *rc.model;
+    AigManager& am = *m.aigmgr();
+    SeqProbe e(Options(), &m, 0);
+    ASSERT_EQ(e.prove(), 1);
+    literal before = am.aig_false();
+    size_t i = 0;
+    for (; i < e.reach.size(); ++i) {
+      if (i > 0 && !satisfiable(&am, am.aig_and(e.reach[i], AigManager::aig_not(before)))) break;
+      before = am.aig_or(before, e.reach[i]);
+    }
+    ASSERT_LT(i, e.reach.size());
+    e.reach.push_back(am.aig_or(m.init_relation(), before));
+    EXPECT_TRUE(e.debug_check_invar(e.reach.size() - 1));
+    if (!satisfiable(&am, am.aig_and(m.init_relation(), m.constraint()))) continue;
+    e.reach.push_back(am.aig_false());
+    EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+  // Never all ones, but a state outside the reachable ones steps into it.
+  auto m = testmodels::counter_with_reset();
+  SeqProbe e(Options(), m.get(), 0);
+  ASSERT_EQ(e.prove(), 1);
+  const literal prop = m->properties()[0].get_literal();
+  e.reach.push_back(prop);
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+  e.reach.push_back(m->aigmgr()->aig_true());
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size()));
+}
+
+class AvyProbe : public Avy {
+ public:
+  using Avy::Avy;
+  using Avy::frames;
+  using Avy::itps;
+};
+
+// After a proof, the frames (without the empty one opened last) and the
+// last interpolants pass the self-checks; sequences spoilt at each of the
+// three conditions fail them.
+TEST(Avy, SelfChecks) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    if (!rc.holds) continue;
+    Model& m = *rc.model;
+    AigManager& am = *m.aigmgr();
+    if (!satisfiable(&am, am.aig_and(m.init_relation(), m.constraint()))) continue;
+    SCOPED_TRACE(seed);
+    AvyProbe e(Options(), &m, 0);
+    if (e.prove() != 1) continue;  // inputs in the initial states
+    ++checked;
+    AvyIC3::Frames f = e.frames;
+    f.pop_back();
+    EXPECT_TRUE(e.debug_check_trace(f));
+    EXPECT_TRUE(e.debug_check_interpolants(e.itps));
+    std::vector<literal> spoilt = e.itps;
+    spoilt[0] = am.aig_false();
+    EXPECT_FALSE(e.debug_check_interpolants(spoilt));
+    f[0].push_back(Cube{m.statevars()[0]});
+    EXPECT_FALSE(e.debug_check_trace(f));
+    EXPECT_FALSE(e.debug_check_safe({am.aig_false()}));
+  }
+  EXPECT_GE(checked, 10);
+  // Safe, yet the property alone is left by a step (from 6 to 7).
+  auto m = testmodels::counter_with_reset();
+  AvyProbe e(Options(), m.get(), 0);
+  ASSERT_EQ(e.prove(), 1);
+  const literal prop = m->properties()[0].get_literal(), yes = m->aigmgr()->aig_true();
+  EXPECT_TRUE(e.debug_check_safe({m->init_relation(), prop}));
+  EXPECT_FALSE(e.debug_check_safe({m->init_relation(), prop, prop, prop, prop, prop, prop, prop}));
+  EXPECT_FALSE(e.debug_check_safe({m->init_relation(), yes}));
+}
+
 TEST(Avy, RefusalsTracesAndInvariants) {
   struct Case {
     std::unique_ptr<Model> (*make)();
