@@ -272,6 +272,71 @@ bool Avy::get_final_invariant(Rows* out) {
   return true;
 }
 
+// --- self-checks -------------------------------------------------------------
+
+bool Avy::debug_check_safe(const std::vector<literal>& r) {
+  if (r.empty() || init == 0) return false;
+  ItpUnroll u(model);
+  AigManager& m = *u.manager();
+  auto no_model = [&](literal q) { return aig_unsatisfiable(factory, &m, q); };
+  if (!no_model(m.aig_and(u.unroll(init, 0), AigManager::aig_not(u.unroll(r[0], 0))))) return false;
+  const literal t = u.unroll(trans, 0);
+  for (size_t i = 1; i < r.size(); ++i)
+    if (!no_model(
+            m.aig_and(m.aig_and(u.unroll(r[i - 1], 0), t), AigManager::aig_not(u.unroll(r[i], 1)))))
+      return false;
+  return no_model(m.aig_and(u.unroll(r.back(), 0), u.unroll(bad, 0)));
+}
+
+bool Avy::debug_check_trace(const AvyIC3::Frames& f) {
+  if (f.empty()) return true;
+  if (!f[0].empty()) return false;
+  AigManager& m = *model->aigmgr();
+  std::vector<literal> r(f.size(), m.aig_true());
+  r[0] = init;
+  for (size_t i = f.size() - 1; i >= 1; --i) {
+    literal blocked = i + 1 < f.size() ? r[i + 1] : m.aig_true();
+    for (const Cube& c : f[i]) {
+      literal cube = m.aig_true();
+      for (literal l : c) cube = m.aig_and(cube, l);
+      blocked = m.aig_and(blocked, AigManager::aig_not(cube));
+    }
+    r[i] = blocked;
+  }
+  return debug_check_safe(r);
+}
+
+bool Avy::debug_check_interpolants(const std::vector<literal>& interpolants) {
+  const size_t n = frames.size();
+  if (init == 0 || n == 0 || interpolants.size() + 1 > n) return false;
+  ItpUnroll u(model);
+  AigManager& m = *u.manager();
+  // What each time frame contributes to the unrolling: its transition, the
+  // cubes of every frame from it up (delta form), the initial states at 0
+  // and the bad states at the top.
+  std::vector<literal> part(n);
+  for (size_t k = 0; k < n; ++k) {
+    literal p = u.unroll(trans, int(k));
+    if (k == 0) p = m.aig_and(p, u.unroll(init, 0));
+    for (size_t c = std::max<size_t>(k, 1); k > 0 && c < n; ++c)
+      for (const Cube& cube : frames[c]) {
+        literal x = m.aig_true();
+        for (literal l : cube) x = m.aig_and(x, u.unroll(l, int(k)));
+        p = m.aig_and(p, AigManager::aig_not(x));
+      }
+    if (k + 1 == n) p = m.aig_and(p, u.unroll(bad, int(k)));
+    part[k] = p;
+  }
+  for (size_t i = 0; i < interpolants.size(); ++i) {
+    const literal at = u.unroll(interpolants[i], int(i + 1));
+    literal a = AigManager::aig_not(at), b = at;
+    for (size_t k = 0; k <= i; ++k) a = m.aig_and(a, part[k]);
+    for (size_t k = i + 1; k < n; ++k) b = m.aig_and(b, part[k]);
+    if (!aig_unsatisfiable(factory, &m, a) || !aig_unsatisfiable(factory, &m, b)) return false;
+  }
+  return true;
+}
+
 Stats Avy::get_stats() {
   return make_stats({{"reached_depth", depth}, {"num_interpolants", num_interpolants}},
                     {{"clausify_time", clausify_time},

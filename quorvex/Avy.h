@@ -40,6 +40,21 @@ class Avy : public ItpEngine {
   Stats get_stats() override;
   bool get_final_invariant(Rows* out) override;
 
+  // Self-checks, not called by the proof loop; each query runs on a fresh
+  // solver over an unrolling of its own. R_0 holds the initial states,
+  // R_i the successors of R_(i-1), and R_m no bad state:
+  bool debug_check_safe(const std::vector<literal>& r);
+  // The same of the frames (in their delta form: frame i's cubes are blocked
+  // in every frame up to i), frame 0 standing for the initial states.
+  bool debug_check_trace(const AvyIC3::Frames& f);
+  // Each I_i (at frame i + 1) interpolates the unrolled frames 0 ... i
+  // against the frames after it and the bad states at the top frame.
+  bool debug_check_interpolants(const std::vector<literal>& interpolants);
+
+ protected:
+  std::vector<literal> itps;
+  AvyIC3::Frames frames;
+
  private:
   bool setup_avy_init_trans();
   bool init_has_inputs() const;
@@ -47,8 +62,6 @@ class Avy : public ItpEngine {
   void unroll_frames();
   int get_interpolants();
 
-  std::vector<literal> itps;
-  AvyIC3::Frames frames;
   std::vector<int> groups;
   std::vector<SatLit> acts;
   std::vector<std::vector<Cube>> asserted;

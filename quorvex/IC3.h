@@ -140,6 +140,8 @@ class IC3 : public Prover {
   void implicate(const Cube& t, const Cube& cube, int level, Cube& out);
   void implicate_rec(IC3Solver& s, std::vector<literal>& base, const Cube& c,
                      const std::vector<literal>& cnext, Cube& out, SatLitSet& core);
+  void implicate_rec_slow(IC3Solver& s, const std::vector<literal>& base, const Cube& c,
+                          const std::vector<literal>& cnext, Cube& out);
   void candidate_order(const Cube& cube, Cube& out);
   uint8_t& mark(literal l);
 

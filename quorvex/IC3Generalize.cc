@@ -334,4 +334,24 @@ void IC3::implicate_rec(IC3Solver& s, std::vector<literal>& base, const Cube& c,
   implicate_rec(s, base, even, even_next, out, core);
 }
 
+// The linear form of the same search, one solver call per candidate: a
+// candidate is kept when the others after it, with those kept so far, still
+// leave a state. The engine uses the recursive form; this one is its yardstick.
+void IC3::implicate_rec_slow(IC3Solver& s, const std::vector<literal>& base, const Cube& c,
+                             const std::vector<literal>& cnext, Cube& out) {
+  const size_t a0 = assumps.size();
+  for (literal l : base) assumps.push_back(s.cnf->clausify(l));
+  for (size_t i = 0; i < c.size(); ++i) {
+    const size_t kept = assumps.size();
+    for (size_t j = i + 1; j < c.size(); ++j) assumps.push_back(s.cnf->clausify(cnext[j]));
+    const bool sat = solve(s, false, false);
+    assumps.resize(kept);
+    if (sat) {
+      assumps.push_back(s.cnf->clausify(cnext[i]));
+      out.push_back(c[i]);
+    }
+  }
+  assumps.resize(a0);
+}
+
 }  // namespace quorvex

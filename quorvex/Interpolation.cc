@@ -109,13 +109,17 @@ literal ItpUnroll::base(literal g) {
   return var_origin[aig_id(g)] ^ (g & 1);
 }
 
-namespace {
-
-bool unsatisfiable(AigManager* m, literal root) {
-  std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(false));
+bool aig_unsatisfiable(SatSolverFactory* factory, AigManager* m, literal root) {
+  std::unique_ptr<SatSolver> s(factory->new_satsolver(false));
   CnfConv conv(m, s.get(), true, false);
   s->add_clause({conv.clausify(root)});
   return !s->solve({});
+}
+
+namespace {
+
+bool unsatisfiable(AigManager* m, literal root) {
+  return aig_unsatisfiable(SatSolverFactory::get("cdcl"), m, root);
 }
 
 literal xor_of(AigManager& m, literal a, literal b) {

@@ -22,6 +22,7 @@ namespace quorvex {
 class CnfConv;
 class Model;
 class SatSolver;
+class SatSolverFactory;
 
 // The transition relation and the bad states of the interpolation engines,
 // both under the invariant constraint: a transition asserts it on the frame
@@ -42,6 +43,11 @@ struct FixpointStats {
 };
 bool sequence_reaches_fixpoint(const std::vector<literal>& seq, CnfConv& conv, SatSolver& solver,
                                std::vector<SatLit>& assumptions, FixpointStats stats);
+
+// Whether root has no model, asked of a fresh solver of the factory with
+// the simple encoding: the engines' self-checks build their queries in one
+// formula and ask this.
+bool aig_unsatisfiable(SatSolverFactory* factory, AigManager* m, literal root);
 
 class ItpUnroll {
  public:

@@ -263,4 +263,53 @@ Stats ItpDar::get_stats() {
                      {"fixpoint_time", fixpoint_time}});
 }
 
+// --- self-checks -------------------------------------------------------------
+
+literal ItpDar::moved(literal f, int frame) {
+  return unroller->unroll(unroller->base(f), frame);
+}
+
+bool ItpDar::no_model(literal query) {
+  return aig_unsatisfiable(factory, unroller->manager(), query);
+}
+
+bool ItpDar::debug_check_loc_itp(int n, int i, literal itp, bool backward) {
+  const std::vector<literal>& from = backward ? bwd : fwd;
+  const std::vector<literal>& to = backward ? fwd : bwd;
+  if (t0 == 0 || i < 0 || n < i || size_t(i) >= from.size() || size_t(n - i) >= to.size())
+    return false;
+  AigManager& um = *unroller->manager();
+  const literal a = um.aig_and(from[size_t(i)], t0);
+  const literal at = moved(itp, backward ? 0 : 1);
+  return no_model(
+      um.aig_or(um.aig_and(a, AigManager::aig_not(at)), um.aig_and(at, to[size_t(n - i)])));
+}
+
+bool ItpDar::debug_check_glb_itp(int n, int k, int j, literal itp) {
+  if (t0 == 0 || k < 0 || j < k || n - j + 1 < 0 || size_t(n - j + 1) >= bwd.size()) return false;
+  AigManager& um = *unroller->manager();
+  literal a = unroller->unroll(init, 0);
+  for (int t = 0; t < k; ++t) a = um.aig_and(a, unroller->unroll(trans, t));
+  literal other = moved(bwd[size_t(n - j + 1)], j);
+  for (int t = k; t < j; ++t) other = um.aig_and(other, unroller->unroll(trans, t));
+  const literal at = moved(itp, k);
+  return no_model(um.aig_or(um.aig_and(a, AigManager::aig_not(at)), um.aig_and(at, other)));
+}
+
+bool ItpDar::debug_check_rs(bool backward) {
+  if (t0 == 0) return false;
+  AigManager& um = *unroller->manager();
+  const std::vector<literal>& l = backward ? bwd : fwd;
+  if (l.empty() || l[0] != (backward ? unroller->unroll(bad, 1) : unroller->unroll(init, 0)))
+    return false;
+  for (size_t i = 1; i < l.size(); ++i)
+    if (!no_model(um.aig_and(um.aig_and(t0, l[i - 1]),
+                             AigManager::aig_not(moved(l[i], backward ? 0 : 1)))))
+      return false;
+  const literal avoid = backward ? unroller->unroll(init, 1) : unroller->unroll(bad, 0);
+  for (size_t i = 1; i < l.size(); ++i)
+    if (!no_model(um.aig_and(l[i], avoid))) return false;
+  return true;
+}
+
 }  // namespace quorvex

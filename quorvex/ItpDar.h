@@ -22,7 +22,28 @@ class ItpDar : public ItpEngine {
   int prove() override;
   Stats get_stats() override;
 
+  // Self-checks of the sequences after or during a run, each one query on a
+  // fresh solver; no proof path calls them. n is the sum of the pair's
+  // indexes in the local check and the last index of the forward sequence
+  // in the global one. An index outside the sequences fails the check.
+  //
+  // I (moved to frame 1, or 0 backward) interpolates F_i and T_0 against
+  // B_(n-i) (backward: B_i and T_0 against F_(n-i)).
+  bool debug_check_loc_itp(int n, int i, literal itp, bool backward);
+  // I at frame k interpolates the first k steps from the initial states
+  // against the steps k ... j-1 into B_(n-j+1) at frame j.
+  bool debug_check_glb_itp(int n, int k, int j, literal itp);
+  // The sequence starts at the initial (bad) states, each element holds the
+  // successors (predecessors) of the one before, and no later element meets
+  // the bad (initial) states.
+  bool debug_check_rs(bool backward);
+
+ protected:
+  std::vector<literal> fwd, bwd;
+
  private:
+  literal moved(literal f, int frame);
+  bool no_model(literal query);
   int find_strengthen();
   void iter_ls(int j, bool after_global);
   bool glb_strengthen();
@@ -38,7 +59,6 @@ class ItpDar : public ItpEngine {
   literal t0;
   std::unique_ptr<ItpManager> glb_mgr;
   std::unique_ptr<SatSolver> glb_solver;
-  std::vector<literal> fwd, bwd;
   int g_trans, g_fwd, g_bwd;
   std::vector<int> glb_groups;
   int num_fixpoint_checks, num_loc_strengthen, num_glb_strengthen;

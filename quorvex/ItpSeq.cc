@@ -4,6 +4,7 @@
 
 #include "quorvex/CnfConv.h"
 #include "quorvex/Model.h"
+#include "quorvex/ModelUnroll.h"
 #include "quorvex/SatSolver.h"
 
 namespace quorvex {
@@ -94,6 +95,20 @@ bool ItpSeq::fixpoint() {
   CpuTimer timer(fixpoint_time);
   return sequence_reaches_fixpoint(reach, *plain_conv, *plain_solver, assumptions,
                                    {num_sat_checks, clausify_time, solve_time});
+}
+
+bool ItpSeq::debug_check_invar(size_t index) {
+  if (index >= reach.size() || init == 0) return false;
+  AigManager& m = *model->aigmgr();
+  ModelUnroll unroll(model, false);
+  const literal r = reach[index], c = unroll.unroll(model->constraint(), 0);
+  // A state that breaks the invariant constraint is neither initial nor has
+  // a successor for the engine.
+  const literal step = m.aig_and(m.aig_and(r, c), AigManager::aig_not(unroll.unroll(r, 1)));
+  const literal missed = m.aig_and(m.aig_and(init, c), AigManager::aig_not(r));
+  for (literal query : {missed, m.aig_and(r, bad), step})
+    if (!aig_unsatisfiable(factory, &m, query)) return false;
+  return true;
 }
 
 Stats ItpSeq::get_stats() {

@@ -18,12 +18,19 @@ class ItpSeq : public ItpEngine {
   int prove() override;
   Stats get_stats() override;
 
+  // Self-check of one element R of the sequence, not called by the proof
+  // loop: the initial states lie in R, R meets no bad state, and every
+  // transition (under the invariant constraint) from R stays in R.
+  bool debug_check_invar(size_t index);
+
+ protected:
+  std::vector<literal> reach;
+
  private:
   bool update_reachable(int k);
   bool fixpoint();
   SatLit clausify_in(literal f, int group);
 
-  std::vector<literal> reach;
   std::vector<int> groups;
   int num_fixpoint_checks;
   double fixpoint_time;

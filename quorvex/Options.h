@@ -51,6 +51,8 @@ struct OptionValues {
   int tsim_limit = 200;
   int simpl_td_min = 0;
   // Check the prefix removed by temporal decomposition by BMC; no name.
+  // Off is refused: the prefix folded into the properties gives
+  // counterexamples that cannot be rebuilt on the original model.
   bool td_prefix_bmc = true;
   int simpl_td_factor = 100;
   int simpl_ve_sat = 0;

@@ -9,6 +9,7 @@
 #include "quorvex/Bmc.h"
 #include "quorvex/CnfConv.h"
 #include "quorvex/Coi.h"
+#include "quorvex/Error.h"
 #include "quorvex/ModelUnroll.h"
 #include "quorvex/Random.h"
 #include "quorvex/SatSolver.h"
@@ -430,6 +431,11 @@ Model* SeqSimpl::td() {
 bool SeqSimpl::do_temporal_decomposition(Model& m, int x) {
   const int d = compute_td_depth(x);
   if (d <= 0) return false;
+  // Folding the prefix into the properties would evaluate it on inputs that
+  // are free at every step, and the counterexample rebuilt by bounded search
+  // could miss the violation: the prefix is always checked on its own.
+  if (!opts.td_prefix_bmc)
+    throw MessageError("temporal decomposition needs the prefix checked by bounded model checking");
   if (verbosity) std::printf("tdecomp: unrolling %d cycles\n", d);
   AigManager& am = *m.aigmgr();
   const int32_t first_new = m.next_var_index();
@@ -445,19 +451,10 @@ bool SeqSimpl::do_temporal_decomposition(Model& m, int x) {
   for (literal l : m.statevars()) inits.push_back(unroll.unroll(l, d));
   const literal c = m.constraint();
   for (int k = 0; k <= d; ++k) m.add_aiger_constraint(unroll.unroll(c, k));
-  std::vector<Property> props;
-  if (!opts.td_prefix_bmc) {
-    for (const Property& p : m.properties()) {
-      literal lit = p.get_literal();
-      for (int k = 0; k <= d; ++k) lit = am.aig_and(lit, unroll.unroll(p.get_literal(), k));
-      props.emplace_back(lit, p.get_kind());
-      if (p.fairness()) props.back().set_fairness(*p.fairness());
-    }
-  }
   for (int32_t v = first_new; v < m.next_var_index(); ++v) m.add_aiger_input(am.aig_var(v));
   Model n(nullptr);
   AigMap none;
-  copy_with_subst(m, n, none, nullptr, &inits, opts.td_prefix_bmc ? nullptr : &props);
+  copy_with_subst(m, n, none, nullptr, &inits, nullptr);
   replace(m, n);
   td_depth = d;
   return true;

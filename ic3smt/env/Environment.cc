@@ -516,9 +516,11 @@ TermList Environment::witness() {
                      s.witness, loop);
     s.loopback = loop;
     if (s.om.ic3core.debug_check_witness) {
-      WitnessChecker checker(&s.mm, IC3SolverFactory::get(&s.om));
+      WitnessChecker checker(&s.mm, IC3SolverFactory::get(&s.om), true);
       s.logger << loglevel(3) << "DEBUG: checking witness correctness" << endlog;
-      if (!checker.check(s.prop_idx)) throw Prover::error("invalid witness", -1);
+      TermList diverging;
+      if (s.status == l_False) s.prover->get_counterexample_diverging_vars(diverging);
+      if (!checker.check(s.prop_idx, diverging)) throw Prover::error("invalid witness", -1);
     }
   } catch (const Exception& e) {
     s.prop_idx = -1;

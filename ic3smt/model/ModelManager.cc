@@ -131,6 +131,12 @@ void ModelManager::init(const TransitionSystem& ts) {
   init_formula = ts.init;
   trans_formula = ts.trans;
   klive_data.resize(props.size());
+  loaded.init = ts.init;
+  loaded.trans = ts.trans;
+  loaded.props.clear();
+  for (const Property& p : props) loaded.props.push_back(p.formula);
+  loaded.statevars.clear();
+  for (const auto& [cur, next] : ts.statevars) loaded.statevars.push_back(cur);
 
   TermList vars;
   collect_vars(init_formula, vars);

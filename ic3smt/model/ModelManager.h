@@ -74,6 +74,14 @@ class ModelManager {
   const TermList& inputs() const { return input_vars; }
   const std::vector<Property>& properties() const { return props; }
   std::vector<Property>& properties() { return props; }
+  // The system as it was loaded, before any transformation (functional form,
+  // initial reset, ite removal): what a translated witness is a witness of.
+  const Term_* loaded_init() const { return loaded.init; }
+  const Term_* loaded_trans() const { return loaded.trans; }
+  const Term_* loaded_property(size_t i) const {
+    return i < loaded.props.size() ? loaded.props[i] : props[i].formula;
+  }
+  const TermList& loaded_statevars() const { return loaded.statevars; }
   const TermList& parameters() const { return params; }
   const TermList& initial_predicates() const { return predicates; }
   const Term_* get_kzeno_time_var() const { return kzeno_time_var; }
@@ -173,6 +181,12 @@ class ModelManager {
   void collect_ufs(const Term_* t, TermList& out, std::vector<bool>& marks);
 
   TermManager* tm;
+  struct {
+    const Term_* init = nullptr;
+    const Term_* trans = nullptr;
+    TermList props;
+    TermList statevars;
+  } loaded;
   const Term_* init_formula = nullptr;
   const Term_* trans_formula = nullptr;
   bool functional = false;

@@ -1,5 +1,7 @@
 #include "ic3smt/provers/WitnessChecker.h"
 
+#include <unordered_set>
+
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/api/Environment.h"
@@ -7,10 +9,26 @@
 
 namespace brox::ic3 {
 
-bool WitnessChecker::check(size_t prop_idx) {
+const Term_* WitnessChecker::init() const {
+  return as_loaded ? model->loaded_init() : model->init();
+}
+const Term_* WitnessChecker::trans() const {
+  return as_loaded ? model->loaded_trans() : model->trans();
+}
+const Term_* WitnessChecker::property(size_t i) const {
+  return as_loaded ? model->loaded_property(i) : model->properties()[i].formula;
+}
+const TermList& WitnessChecker::statevars() const {
+  return as_loaded ? model->loaded_statevars() : model->statevars();
+}
+
+bool WitnessChecker::check(size_t prop_idx, const TermList& diverging) {
   const Property& p = model->properties()[prop_idx];
   static const CubeList none;
   const CubeList& w = p.witness ? *p.witness : none;
+  if (p.property_kind == Property::LIVENESS) {
+    return p.property_status == Property::HOLDS || check_lasso(prop_idx, w, p.loopback, diverging);
+  }
   return p.property_status == Property::HOLDS ? check_safe(prop_idx, w) : check_unsafe(prop_idx, w);
 }
 
@@ -25,15 +43,15 @@ bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses) {
   Configuration config;
   Environment env(config, tm, true);
   Unroller u(model);
-  const Term_* prop = model->properties()[prop_idx].formula;
+  const Term_* prop = property(prop_idx);
   env.push_backtrack_point();
-  env.assert_formula(u.at_time(model->init(), 0));
+  env.assert_formula(u.at_time(init(), 0));
   env.assert_formula(tm->make_not(u.at_time(inv, 0)));
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
   env.push_backtrack_point();
   env.assert_formula(u.at_time(inv, 0));
-  env.assert_formula(u.at_time(model->trans(), 0));
+  env.assert_formula(u.at_time(trans(), 0));
   env.assert_formula(tm->make_not(u.at_time(inv, 1)));
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
@@ -49,9 +67,39 @@ bool WitnessChecker::check_unsafe(size_t prop_idx, const CubeList& trace) {
   Environment env(config, tm, true);
   Unroller u(model);
   const int n = static_cast<int>(trace.size());
-  env.assert_formula(u.at_time(model->init(), 0));
-  for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(model->trans(), j - 1));
-  env.assert_formula(tm->make_not(u.at_time(model->properties()[prop_idx].formula, n - 1)));
+  env.assert_formula(u.at_time(init(), 0));
+  for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(trans(), j - 1));
+  env.assert_formula(tm->make_not(u.at_time(property(prop_idx), n - 1)));
+  for (int j = 0; j < n; ++j) {
+    const Term_* c = tm->true_term;
+    for (TheoryLit l : trace[j]) c = tm->make_and(c, lit_term(tm, l));
+    env.assert_formula(u.at_time(c, j));
+  }
+  return env.check() == 1;
+}
+
+bool WitnessChecker::check_lasso(size_t prop_idx, const CubeList& trace, int32_t loop,
+                                 const TermList& diverging) {
+  const int n = static_cast<int>(trace.size());
+  if (loop < 0 || loop + 1 >= n) return false;
+  TermManager* tm = model->get_term_manager();
+  Configuration config;
+  Environment env(config, tm, true);
+  Unroller u(model);
+  env.assert_formula(u.at_time(init(), 0));
+  for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(trans(), j - 1));
+  const std::unordered_set<const Term_*> skip(diverging.begin(), diverging.end());
+  for (const Term_* v : statevars()) {
+    if (skip.count(v) != 0) continue;
+    const Term_* last = u.at_time(v, n - 1);
+    const Term_* back = u.at_time(v, loop);
+    env.assert_formula(v->get_type() == tm->bool_type ? tm->make_iff(last, back)
+                                                      : tm->make_equal(last, back));
+  }
+  const Term_* prop = property(prop_idx);
+  const Term_* fails = tm->false_term;
+  for (int j = loop; j + 1 < n; ++j) fails = tm->make_or(fails, tm->make_not(u.at_time(prop, j)));
+  env.assert_formula(fails);
   for (int j = 0; j < n; ++j) {
     const Term_* c = tm->true_term;
     for (TheoryLit l : trace[j]) c = tm->make_and(c, lit_term(tm, l));

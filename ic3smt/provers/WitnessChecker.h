@@ -1,11 +1,14 @@
 // Re-checks a decided property's stored witness with a fresh solver
 // environment: an invariant must contain the initial states, be closed
 // under the transition relation and imply the property; a trace must be a
-// run that ends in a state violating it. Solver errors propagate.
+// run that ends in a state violating it, and a lasso of a liveness property
+// a run whose last state repeats its loop-back state with the property
+// false somewhere in the loop. Solver errors propagate.
 #ifndef IC3SMT_PROVERS_WITNESSCHECKER_H
 #define IC3SMT_PROVERS_WITNESSCHECKER_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "ic3smt/core/Common.h"
 
@@ -16,16 +19,31 @@ class IC3SolverFactory;
 
 class WitnessChecker {
  public:
-  WitnessChecker(ModelManager* model, IC3SolverFactory* factory) : model(model), factory(factory) {}
+  // With as_loaded the witness is one of the system as it was loaded (a
+  // witness translated back through the model's transformations); without,
+  // one of the model in its current form (a prover's own trace).
+  WitnessChecker(ModelManager* model, IC3SolverFactory* factory, bool as_loaded = false)
+      : model(model), factory(factory), as_loaded(as_loaded) {}
 
-  bool check(size_t prop_idx);
+  // A liveness property that holds has an invariant over its safety
+  // encoding, not over the model: only its counterexamples are checked, and
+  // the diverging variables of one need not repeat.
+  bool check(size_t prop_idx, const TermList& diverging = {});
   bool check_safe(size_t prop_idx, const CubeList& clauses);
   // An empty trace is no counterexample.
   bool check_unsafe(size_t prop_idx, const CubeList& trace);
+  bool check_lasso(size_t prop_idx, const CubeList& trace, int32_t loop,
+                   const TermList& diverging = {});
 
  private:
+  const Term_* init() const;
+  const Term_* trans() const;
+  const Term_* property(size_t i) const;
+  const TermList& statevars() const;
+
   ModelManager* model;
   IC3SolverFactory* factory;
+  bool as_loaded;
 };
 
 }  // namespace brox::ic3

@@ -26,11 +26,11 @@
 namespace brox::ic3 {
 namespace {
 
-// Mode 0 on a VMT or Horn text through the flat interface, with every
-// witness checked by the engine against the transition relation: 0 holds,
-// 1 violated.
+// A mode (0 by default) on a VMT or Horn text through the flat interface,
+// with every witness checked by the engine against the transition relation:
+// 0 holds, 1 violated.
 int prove_text(const std::string& text,
-               const std::vector<std::pair<const char*, const char*>>& options = {}) {
+               const std::vector<std::pair<const char*, const char*>>& options = {}, int mode = 0) {
   brox_config cfg = brox_create_config();
   brox_env env = brox_create_env(cfg);
   brox_ic3 h = brox_create_ic3(env);
@@ -38,7 +38,7 @@ int prove_text(const std::string& text,
   bool set = brox_ic3_from_smtlib2(h, text.c_str()) == 0 &&
              brox_ic3_setopt(h, "ic3core.debug_check_witness", "true") == 0;
   for (const auto& [name, value] : options) set = set && brox_ic3_setopt(h, name, value) == 0;
-  if (set && brox_ic3_init(h, 0) == 0) {
+  if (set && brox_ic3_init(h, mode) == 0) {
     r = brox_ic3_prove(h, 0);
     if (r >= 0) {
       brox_term* w = brox_ic3_witness(h);
@@ -59,6 +59,37 @@ TEST(IC3Smt, VerdictsOnArithmeticSystemsKnownByConstruction) {
   for (const auto& c : testing::arithmetic_cases()) {
     EXPECT_EQ(prove_text(c.text), c.verdict) << c.text;
   }
+}
+
+// CTIGAR solves the system in its functional form: its witnesses, translated
+// back, are checked against the system as it was read.
+TEST(IC3Smt, WitnessesOfTheFunctionalFormAreCheckedAsRead) {
+  for (const auto& c : testing::arithmetic_cases()) {
+    EXPECT_EQ(prove_text(c.text, {}, 5), c.verdict) << c.text;
+  }
+}
+
+// A starved process: the lasso found through liveness to safety passes the
+// lasso check, and a proof of a bounded counter passes as well.
+TEST(IC3Smt, LivenessLassosAreCheckedAsLassos) {
+  const std::string decls =
+      "(declare-fun x () Int)(declare-fun x.next () Int)"
+      "(define-fun sx () Int (! x :next x.next))";
+  EXPECT_EQ(
+      prove_text(decls + "(define-fun i () Bool (! (= x 0) :init true))"
+                         "(define-fun t () Bool (! (= x.next (ite (< x 3) (+ x 1) x)) :trans true))"
+                         "(define-fun p () Bool (! (= x 3) :live-property 0))",
+                 {{"live.mode", "1"}}),
+      0);
+  EXPECT_EQ(
+      prove_text(decls +
+                     "(declare-fun b () Bool)(declare-fun b.next () Bool)"
+                     "(define-fun sb () Bool (! b :next b.next))"
+                     "(define-fun i () Bool (! (and (= x 0) (not b)) :init true))"
+                     "(define-fun t () Bool (! (and (= x.next (- 1 x)) (= b.next b)) :trans true))"
+                     "(define-fun p () Bool (! b :live-property 0))",
+                 {{"live.mode", "1"}}),
+      1);
 }
 
 // Two processes of Fischer's protocol with real clocks: a process that

@@ -281,6 +281,40 @@ TEST_F(ModelFixture, WitnessCheckerJudgesTracesAndInvariants) {
   EXPECT_FALSE(sc.check_safe(0, {{~Y}}));  // not inductive
   EXPECT_FALSE(sc.check_safe(0, {{X}}));   // not initiated
   EXPECT_FALSE(sc.check_unsafe(0, {{}, {}, {}}));
+
+  // "eventually always x" fails on the toggling run: its third state repeats
+  // the first and x is false in between. y is left free by the lasso.
+  TransitionSystem live(&tm);
+  live.add_state_var(x, xn);
+  live.add_state_var(y, yn);
+  live.set_init(tm.make_not(x));
+  live.set_trans(tm.make_iff(xn, tm.make_not(x)));
+  live.add_property(x, Property::LIVENESS);
+  live.add_property(tm.make_or(x, tm.make_not(x)), Property::LIVENESS);
+  ModelManager lm(&tm);
+  lm.init(live);
+  WitnessChecker lc(&lm, nullptr);
+  const CubeList lasso = {{~X, Y}, {X}, {~X, Y}};
+  EXPECT_TRUE(lc.check_lasso(0, lasso, 0));
+  EXPECT_FALSE(lc.check_lasso(0, lasso, 1));   // the last state is not the second
+  EXPECT_FALSE(lc.check_lasso(0, lasso, -1));  // no loop
+  EXPECT_FALSE(lc.check_lasso(0, lasso, 2));   // an empty loop
+  EXPECT_FALSE(lc.check_lasso(1, lasso, 0));   // the property never fails
+  EXPECT_FALSE(lc.check_lasso(0, {{~X, Y}, {X}, {~X, ~Y}}, 0));
+  EXPECT_TRUE(lc.check_lasso(0, {{~X, Y}, {X}, {~X, ~Y}}, 0, {y}));  // y diverges
+  // Through the stored witness: a lasso is checked as one, and a liveness
+  // invariant (over its safety encoding) is not checked against the model.
+  CubeList w = lasso;
+  int32_t loop = 0;
+  lm.set_witness(0, Property::VIOLATED, w, loop);
+  EXPECT_TRUE(lc.check(0));
+  loop = 1;
+  lm.set_witness(0, Property::VIOLATED, w, loop);
+  EXPECT_FALSE(lc.check(0));
+  CubeList none;
+  loop = -1;
+  lm.set_witness(1, Property::HOLDS, none, loop);
+  EXPECT_TRUE(lc.check(1));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "EngineTestModels.h"
 #include "quorvex/AbsIC3.h"
+#include "quorvex/CnfConv.h"
 #include "quorvex/Options.h"
 
 namespace quorvex {
@@ -69,6 +71,102 @@ class FrameIC3 : public IC3 {
   using IC3::new_frame;
   using IC3::print_frames;
 };
+
+// Exposes the implicate searches on the first frame solver.
+class ImplicateIC3 : public IC3 {
+ public:
+  using IC3::IC3;
+  using IC3::new_frame;
+
+  // The next-state forms of a cube, clausified in the frame solver.
+  std::vector<literal> next_of(const Cube& c) {
+    std::vector<literal> n;
+    get_next(c, n, 0);
+    return n;
+  }
+  // Whether the frame solver finds a state under base and the given forms.
+  bool sat_under(const std::vector<literal>& forms) {
+    IC3Solver& s = frame_solver(0);
+    assumps.assign(s.labels.begin(), s.labels.end());
+    for (literal l : forms) assumps.push_back(s.cnf->clausify(l));
+    return solve(s, false, false);
+  }
+  Cube fast(std::vector<literal> base, const Cube& c) {
+    IC3Solver& s = frame_solver(0);
+    assumps.assign(s.labels.begin(), s.labels.end());
+    Cube out;
+    SatLitSet core;
+    implicate_rec(s, base, c, next_of(c), out, core);
+    return out;
+  }
+  Cube slow(const std::vector<literal>& base, const Cube& c) {
+    IC3Solver& s = frame_solver(0);
+    assumps.assign(s.labels.begin(), s.labels.end());
+    Cube out;
+    implicate_rec_slow(s, base, c, next_of(c), out);
+    return out;
+  }
+};
+
+// Both searches must return a subset of the candidates that, with the base,
+// leaves no successor, and from which no member can be dropped.
+TEST(IC3, RecursiveAndLinearImplicateSearchesAgree) {
+  int queries = 0, differing = 0;
+  for (unsigned seed = 1; queries < 1000 && seed < 400; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    const std::vector<literal>& sv = rc.model->statevars();
+    if (sv.size() < 3) continue;
+    for (bool core : {true, false}) {
+      Options o;
+      o.ic3_indgen_core = core;
+      ImplicateIC3 ic3(o, rc.model.get(), 0);
+      ic3.initialize();
+      ic3.new_frame();
+      ic3.new_frame();
+      std::mt19937 rng(seed * 2 + core);
+      for (int q = 0; q < 12; ++q) {
+        Cube c, base_cube;
+        for (literal l : sv) {
+          const unsigned r = rng() % 4;
+          if (r == 0) continue;
+          const literal lit = rng() & 1 ? AigManager::aig_not(l) : l;
+          (r == 3 && base_cube.size() < 2 ? base_cube : c).push_back(lit);
+        }
+        if (c.empty()) continue;
+        const std::vector<literal> base = ic3.next_of(base_cube);
+        std::vector<literal> all = base;
+        for (literal n : ic3.next_of(c)) all.push_back(n);
+        if (!ic3.sat_under(base) || ic3.sat_under(all)) continue;
+        ++queries;
+        const Cube f = ic3.fast(base, c), s = ic3.slow(base, c);
+        for (const Cube* x : {&f, &s}) {
+          SCOPED_TRACE(x == &f ? "recursive" : "linear");
+          for (literal l : *x) ASSERT_TRUE(std::find(c.begin(), c.end(), l) != c.end());
+          std::vector<literal> forms = base;
+          for (literal n : ic3.next_of(*x)) forms.push_back(n);
+          ASSERT_FALSE(ic3.sat_under(forms)) << "seed " << seed;
+          // Trimming by cores can shrink the base the recursion sees, and
+          // the result is then irredundant only over the smaller base.
+          if (core && x == &f) continue;
+          for (size_t i = 0; i < x->size(); ++i) {
+            Cube less = *x;
+            less.erase(less.begin() + long(i));
+            std::vector<literal> fl = base;
+            for (literal n : ic3.next_of(less)) fl.push_back(n);
+            ASSERT_TRUE(ic3.sat_under(fl)) << "seed " << seed << ": a member can be dropped";
+          }
+        }
+        Cube fs = f, ss = s;
+        std::sort(fs.begin(), fs.end());
+        std::sort(ss.begin(), ss.end());
+        differing += fs != ss;
+      }
+    }
+  }
+  EXPECT_GE(queries, 1000);
+  // Both are minimal, not minimum: they may pick different subsets.
+  RecordProperty("differing", differing);
+}
 
 TEST(IC3, InitialStateCheck) {
   struct Case {

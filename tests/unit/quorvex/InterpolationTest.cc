@@ -241,6 +241,61 @@ TEST(ItpDar, ProgressAndIterations) {
   }
 }
 
+// The sequences of a run, open to the tests.
+class DarProbe : public ItpDar {
+ public:
+  using ItpDar::bwd;
+  using ItpDar::fwd;
+  using ItpDar::ItpDar;
+  AigManager& frames() { return *unroller->manager(); }
+};
+
+// The self-checks hold on what every run of the random table leaves, and
+// each fails on a sequence or interpolant spoilt the way it guards against.
+TEST(ItpDar, SelfChecksOnRandomRuns) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    DarProbe e(Options(), rc.model.get(), 0);
+    const int r = e.prove();
+    if (e.fwd.size() < 2) continue;
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(r, rc.holds ? 1 : 0);
+    EXPECT_TRUE(e.debug_check_rs(false));
+    EXPECT_TRUE(e.debug_check_rs(true));
+    const int last = int(e.fwd.size()) - 1;
+    AigManager& um = e.frames();
+    const literal yes = um.aig_true(), no = um.aig_false();
+    // Where no step leaves the initial states every check holds vacuously.
+    if (e.debug_check_loc_itp(0, 0, no, false)) continue;
+    ++checked;
+    for (int i = 0; i < last; ++i) {
+      // F_(i+1) holds the successors of F_i and no bad state (B_0).
+      EXPECT_TRUE(e.debug_check_loc_itp(i, i, e.fwd[size_t(i + 1)], false)) << i;
+      EXPECT_FALSE(e.debug_check_loc_itp(i, i, no, false)) << i;
+      if (!satisfiable(rc.model->aigmgr(),
+                       AigManager::aig_not(rc.model->properties()[0].get_literal())))
+        continue;
+      EXPECT_FALSE(e.debug_check_loc_itp(i, i, yes, false)) << i;
+    }
+    for (int k = 1; k <= last; ++k) {
+      // F_k holds every state k steps from the initial ones and no bad one.
+      EXPECT_TRUE(e.debug_check_glb_itp(k - 1, k, k, e.fwd[size_t(k)])) << k;
+      EXPECT_FALSE(e.debug_check_glb_itp(k - 1, k, k, no)) << k;
+    }
+    EXPECT_FALSE(e.debug_check_loc_itp(last + 1, last + 1, e.fwd[0], false));
+    const std::vector<literal> kept = e.fwd;
+    e.fwd[1] = e.fwd[0] == no ? yes : no;
+    EXPECT_FALSE(e.debug_check_rs(false));
+    e.fwd = kept;
+    e.fwd[0] = no;
+    EXPECT_FALSE(e.debug_check_rs(false));
+    e.bwd.push_back(yes);
+    EXPECT_FALSE(e.debug_check_rs(true));
+  }
+  EXPECT_GE(checked, 10);
+}
+
 TEST(ItpSeq, DepthsTracesAndStatistics) {
   struct Bounds : Prover::SearchBoundCallback {
     mutable std::vector<int> seen;
@@ -301,6 +356,97 @@ TEST(ItpSeq, DepthsTracesAndStatistics) {
     EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
     EXPECT_EQ(trace.size(), 1u);
   }
+}
+
+class SeqProbe : public ItpSeq {
+ public:
+  using ItpSeq::ItpSeq;
+  using ItpSeq::reach;
+};
+
+// At the fixpoint, the initial states and the elements before the one that
+// fell inside the others form an inductive invariant: the self-check accepts
+// it, and refuses a set that misses the initial states, meets a bad state or
+// is left by a transition.
+TEST(ItpSeq, InvariantSelfCheck) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    if (!rc.holds) continue;
+    SCOPED_TRACE(seed);
+    Model& m = *rc.model;
+    AigManager& am = *m.aigmgr();
+    SeqProbe e(Options(), &m, 0);
+    ASSERT_EQ(e.prove(), 1);
+    literal before = am.aig_false();
+    size_t i = 0;
+    for (; i < e.reach.size(); ++i) {
+      if (i > 0 && !satisfiable(&am, am.aig_and(e.reach[i], AigManager::aig_not(before)))) break;
+      before = am.aig_or(before, e.reach[i]);
+    }
+    ASSERT_LT(i, e.reach.size());
+    e.reach.push_back(am.aig_or(m.init_relation(), before));
+    EXPECT_TRUE(e.debug_check_invar(e.reach.size() - 1));
+    if (!satisfiable(&am, am.aig_and(m.init_relation(), m.constraint()))) continue;
+    e.reach.push_back(am.aig_false());
+    EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+  // Never all ones, but a state outside the reachable ones steps into it.
+  auto m = testmodels::counter_with_reset();
+  SeqProbe e(Options(), m.get(), 0);
+  ASSERT_EQ(e.prove(), 1);
+  const literal prop = m->properties()[0].get_literal();
+  e.reach.push_back(prop);
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+  e.reach.push_back(m->aigmgr()->aig_true());
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
+  EXPECT_FALSE(e.debug_check_invar(e.reach.size()));
+}
+
+class AvyProbe : public Avy {
+ public:
+  using Avy::Avy;
+  using Avy::frames;
+  using Avy::itps;
+};
+
+// After a proof, the frames (without the empty one opened last) and the
+// last interpolants pass the self-checks; sequences spoilt at each of the
+// three conditions fail them.
+TEST(Avy, SelfChecks) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    if (!rc.holds) continue;
+    Model& m = *rc.model;
+    AigManager& am = *m.aigmgr();
+    if (!satisfiable(&am, am.aig_and(m.init_relation(), m.constraint()))) continue;
+    SCOPED_TRACE(seed);
+    AvyProbe e(Options(), &m, 0);
+    if (e.prove() != 1) continue;  // inputs in the initial states
+    ++checked;
+    AvyIC3::Frames f = e.frames;
+    f.pop_back();
+    EXPECT_TRUE(e.debug_check_trace(f));
+    EXPECT_TRUE(e.debug_check_interpolants(e.itps));
+    std::vector<literal> spoilt = e.itps;
+    spoilt[0] = am.aig_false();
+    EXPECT_FALSE(e.debug_check_interpolants(spoilt));
+    f[0].push_back(Cube{m.statevars()[0]});
+    EXPECT_FALSE(e.debug_check_trace(f));
+    EXPECT_FALSE(e.debug_check_safe({am.aig_false()}));
+  }
+  EXPECT_GE(checked, 10);
+  // Safe, yet the property alone is left by a step (from 6 to 7).
+  auto m = testmodels::counter_with_reset();
+  AvyProbe e(Options(), m.get(), 0);
+  ASSERT_EQ(e.prove(), 1);
+  const literal prop = m->properties()[0].get_literal(), yes = m->aigmgr()->aig_true();
+  EXPECT_TRUE(e.debug_check_safe({m->init_relation(), prop}));
+  EXPECT_FALSE(e.debug_check_safe({m->init_relation(), prop, prop, prop, prop, prop, prop, prop}));
+  EXPECT_FALSE(e.debug_check_safe({m->init_relation(), yes}));
 }
 
 TEST(Avy, RefusalsTracesAndInvariants) {

@@ -11,6 +11,7 @@
 
 #include "EngineTestModels.h"
 #include "quorvex/Coi.h"
+#include "quorvex/Error.h"
 #include "quorvex/IC3.h"
 #include "quorvex/L2S.h"
 #include "quorvex/LiveConstraintExtractor.h"
@@ -326,6 +327,13 @@ TEST(SeqSimpl, TemporalDecomposition) {
   EXPECT_EQ(s.get_td_depth(), 3);
   EXPECT_EQ(s.td()->statevars().size(), 1u);
   EXPECT_EQ(s.get_td_depth(), 3);
+  // The prefix is never folded into the properties.
+  Options fold;
+  fold.simpl_td_min = 2;
+  fold.td_prefix_bmc = false;
+  SeqSimpl f(fold, m.get());
+  f.simplify();
+  EXPECT_THROW(f.td(), MessageError);
 }
 
 TEST(SeqSimpl, TraceOfTheUnsimplifiedModelIsKept) {
