@@ -1,0 +1,223 @@
+#include "ic3smt/linearization/NraAbstractor.h"
+
+#include <algorithm>
+
+#include "ic3smt/core/Common.h"
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/model/ModelManager.h"
+#include "smtsolver/preprocessing/ArithEncoders.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox::ic3 {
+
+namespace {
+
+bool is_numeral(TermManager* tm, const Term_* t) {
+  return tm->number_values.contains(t->get_symbol());
+}
+
+// Calls `f` on every subterm of t once, in post-order.
+template <class F>
+void for_each_subterm(const Term_* t, F f) {
+  struct Callback {
+    F& f;
+    VisitResult visit(const Term_* s, bool pre) {
+      if (!pre) f(s);
+      return PROCEED;
+    }
+  } cb{f};
+  TermVisitor<Callback> visitor(cb, true);
+  visitor.visit(t, true);
+}
+
+}  // namespace
+
+TermList get_fterms(TermManager* tm, const Term_* t, const Symbol* f) {
+  TermList out;
+  for_each_subterm(t, [&](const Term_* s) {
+    if (s->get_symbol() == f && tm->is_uninterpreted_function(f)) out.push_back(s);
+  });
+  std::sort(out.begin(), out.end(), term_lt);
+  return out;
+}
+
+bool contains_fun(TermManager* tm, const Term_* t, const Symbol* f) {
+  return !get_fterms(tm, t, f).empty();
+}
+
+bool contains_var(TermManager* tm, const Term_* t, const Symbol* s) {
+  bool found = false;
+  for_each_subterm(
+      t, [&](const Term_* u) { found = found || (u->get_symbol() == s && tm->is_constant(s)); });
+  return found;
+}
+
+class NraAbstractor::Abstractor {
+ public:
+  explicit Abstractor(NraAbstractor* owner) : owner(owner) {}
+
+  VisitResult visit(const Term_* t, bool pre) {
+    TermMap& cache = owner->abstraction_cache;
+    if (cache.contains(t)) return SKIP;
+    if (pre) return PROCEED;
+    TermManager* tm = owner->term_manager;
+    args.clear();
+    bool changed = false;
+    for (uint64_t i = 0; i < t->get_arity(); ++i) {
+      args.push_back(cache.find(t->get_child(i))->second);
+      changed = changed || args.back() != t->get_child(i);
+    }
+    const Symbol* s = t->get_symbol();
+    const Term_* image = t;
+    if ((s == tm->rat_times_symbol || s == tm->int_times_symbol) && args.size() == 2) {
+      image = owner->abstract_product(t, args[0], args[1]);
+    } else if (s == tm->rat_divide_symbol) {
+      image = tm->make_term(owner->fdiv_symbol, args);
+    } else if (changed) {
+      image = tm->make_term(s, args);
+    }
+    cache[t] = image;
+    return PROCEED;
+  }
+
+ private:
+  NraAbstractor* owner;
+  TermList args;
+};
+
+class NraAbstractor::Concretizer {
+ public:
+  explicit Concretizer(NraAbstractor* owner) : owner(owner) {}
+
+  VisitResult visit(const Term_* t, bool pre) {
+    TermMap& cache = owner->concretization_cache;
+    if (cache.contains(t)) return SKIP;
+    if (pre) return PROCEED;
+    TermManager* tm = owner->term_manager;
+    args.clear();
+    bool changed = false;
+    for (uint64_t i = 0; i < t->get_arity(); ++i) {
+      args.push_back(cache.find(t->get_child(i))->second);
+      changed = changed || args.back() != t->get_child(i);
+    }
+    const Term_* image = t;
+    if (t->get_symbol() == owner->fmul_symbol) {
+      image = tm->make_times(args[0], args[1]);
+    } else if (changed) {
+      image = tm->make_term(t->get_symbol(), args);
+    }
+    cache[t] = image;
+    return PROCEED;
+  }
+
+ private:
+  NraAbstractor* owner;
+  TermList args;
+};
+
+NraAbstractor::NraAbstractor(Logger* logger, OptionsManager* options, ModelManager* model)
+    : logger(logger), options(options), term_manager(model->get_term_manager()) {
+  TermManager* tm = term_manager;
+  const DataType* binary = tm->get_function_type({tm->rat_type, tm->rat_type}, tm->rat_type);
+  fmul_symbol = tm->make_symbol(".{fmul_nra}", binary);
+  fdiv_symbol = tm->make_symbol(".{fdiv_nra}", binary);
+}
+
+NraAbstractor::~NraAbstractor() = default;
+
+const Term_* NraAbstractor::abstract_product(const Term_* t, const Term_* a, const Term_* b) {
+  TermManager* tm = term_manager;
+  if (is_numeral(tm, a) || is_numeral(tm, b)) return tm->make_term(t->get_symbol(), {a, b});
+  if (term_lt(b, a)) std::swap(a, b);
+  const Term_* m = tm->make_term(fmul_symbol, {a, b});
+  if (a->get_type() != tm->int_type || b->get_type() != tm->int_type) return m;
+  const Term_* v = tm->make_constant(tm->make_unique_symbol(".{fmul_nia}_v_", tm->int_type));
+  fresh_definitions.emplace_back(v, m);
+  return v;
+}
+
+const Term_* NraAbstractor::abstract(const Term_* t) {
+  if (const auto it = abstraction_cache.find(t); it != abstraction_cache.end()) return it->second;
+  Abstractor cb(this);
+  TermVisitor<Abstractor> visitor(cb, true, &marks);
+  visitor.visit(t, true);
+  return abstraction_cache.find(t)->second;
+}
+
+const Term_* NraAbstractor::conc(const Term_* t) {
+  Concretizer cb(this);
+  TermVisitor<Concretizer> visitor(cb, true);
+  visitor.visit(t, true);
+  return concretization_cache.find(t)->second;
+}
+
+const Term_* NraAbstractor::get_div_axioms(const Term_* t) {
+  TermManager* tm = term_manager;
+  DivideEncoder encoder;
+  TermList axioms;
+  ConstraintEncoder::TermSet added;
+  for_each_subterm(t, [&](const Term_* s) {
+    if (s->get_symbol() == tm->rat_divide_symbol) encoder(tm, s, axioms, added);
+  });
+  const Term_* result = tm->true_term;
+  for (const Term_* a : axioms) result = tm->make_and(result, a);
+  return result;
+}
+
+TermList NraAbstractor::get_fmuls(const Term_* t) {
+  return get_fterms(term_manager, t, fmul_symbol);
+}
+
+void NraAbstractor::define_as_state_vars(TermList& from, TermList& to) {
+  TermManager* tm = term_manager;
+  for (const auto& [v, d] : fresh_definitions) {
+    const std::string name = std::string(v->get_symbol()->get_name()) + ".next";
+    const Term_* next = tm->make_constant(tm->make_unique_symbol(name, v->get_type()));
+    abstract_ts->add_state_var(v, next);
+    from.push_back(v);
+    to.push_back(next);
+    const Term_* e = tm->make_equal(v, d);
+    abstract_ts->add_init(e);
+    abstract_ts->add_trans(e);
+    abstract_ts->add_trans(tm->substitute(e, from, to));
+  }
+  fresh_definitions.clear();
+}
+
+void NraAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
+  TermManager* tm = term_manager;
+  fresh_definitions.clear();
+  abstraction_cache.clear();
+  concrete_ts = ts;
+  abstract_ts = std::make_unique<TransitionSystem>(*ts);
+  if ((mm->get_features() & FEAT_NA) == 0) return;
+  abstract_ts->set_init(tm->true_term);
+  abstract_ts->set_trans(tm->true_term);
+  abstract_ts->remove_properties();
+  abstract_ts->remove_predicates();
+  abstract_ts->remove_kzeno_bounds();
+  TermList from, to;
+  for (const auto& [cur, next] : ts->statevars) {
+    from.push_back(cur);
+    to.push_back(next);
+  }
+
+  abstract_ts->add_init(abstract(tm->make_and(ts->init, get_div_axioms(ts->init))));
+  define_as_state_vars(from, to);
+  for (const Property& p : ts->properties) {
+    const Term_* f = p.formula;
+    abstract_ts->add_property(abstract(tm->make_or(tm->make_not(get_div_axioms(f)), f)),
+                              p.property_kind);
+    define_as_state_vars(from, to);
+  }
+  abstract_ts->add_trans(abstract(tm->make_and(ts->trans, get_div_axioms(ts->trans))));
+  for (const auto& [v, d] : fresh_definitions) abstract_ts->add_trans(tm->make_equal(v, d));
+  fresh_definitions.clear();
+  for (const Term_* p : ts->predicates) abstract_ts->add_predicate(abstract(p));
+  for (const auto& [idx, bound] : ts->kzeno_bounds)
+    abstract_ts->add_kzeno_bound(idx, abstract(bound));
+  fresh_definitions.clear();
+}
+
+}  // namespace brox::ic3
