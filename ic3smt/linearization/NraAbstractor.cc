@@ -169,20 +169,35 @@ TermList NraAbstractor::get_fmuls(const Term_* t) {
   return get_fterms(term_manager, t, fmul_symbol);
 }
 
-void NraAbstractor::define_as_state_vars(TermList& from, TermList& to) {
-  TermManager* tm = term_manager;
-  for (const auto& [v, d] : fresh_definitions) {
+void define_fresh_state_vars(TermManager* tm, TransitionSystem* ts, TermPairs& fresh,
+                             TermList& from, TermList& to) {
+  for (const auto& [v, d] : fresh) {
     const std::string name = std::string(v->get_symbol()->get_name()) + ".next";
     const Term_* next = tm->make_constant(tm->make_unique_symbol(name, v->get_type()));
-    abstract_ts->add_state_var(v, next);
+    ts->add_state_var(v, next);
     from.push_back(v);
     to.push_back(next);
     const Term_* e = tm->make_equal(v, d);
-    abstract_ts->add_init(e);
-    abstract_ts->add_trans(e);
-    abstract_ts->add_trans(tm->substitute(e, from, to));
+    ts->add_init(e);
+    ts->add_trans(e);
+    ts->add_trans(tm->substitute(e, from, to));
   }
-  fresh_definitions.clear();
+  fresh.clear();
+}
+
+std::unique_ptr<TransitionSystem> cleared_copy(const TransitionSystem& ts, TermList& from,
+                                               TermList& to) {
+  auto copy = std::make_unique<TransitionSystem>(ts);
+  copy->set_init(ts.tm->true_term);
+  copy->set_trans(ts.tm->true_term);
+  copy->remove_properties();
+  copy->remove_predicates();
+  copy->remove_kzeno_bounds();
+  for (const auto& [cur, next] : ts.statevars) {
+    from.push_back(cur);
+    to.push_back(next);
+  }
+  return copy;
 }
 
 void NraAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
@@ -190,26 +205,20 @@ void NraAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
   fresh_definitions.clear();
   abstraction_cache.clear();
   concrete_ts = ts;
-  abstract_ts = std::make_unique<TransitionSystem>(*ts);
-  if ((mm->get_features() & FEAT_NA) == 0) return;
-  abstract_ts->set_init(tm->true_term);
-  abstract_ts->set_trans(tm->true_term);
-  abstract_ts->remove_properties();
-  abstract_ts->remove_predicates();
-  abstract_ts->remove_kzeno_bounds();
-  TermList from, to;
-  for (const auto& [cur, next] : ts->statevars) {
-    from.push_back(cur);
-    to.push_back(next);
+  if ((mm->get_features() & FEAT_NA) == 0) {
+    abstract_ts = std::make_unique<TransitionSystem>(*ts);
+    return;
   }
+  TermList from, to;
+  abstract_ts = cleared_copy(*ts, from, to);
 
   abstract_ts->add_init(abstract(tm->make_and(ts->init, get_div_axioms(ts->init))));
-  define_as_state_vars(from, to);
+  define_fresh_state_vars(tm, abstract_ts.get(), fresh_definitions, from, to);
   for (const Property& p : ts->properties) {
     const Term_* f = p.formula;
     abstract_ts->add_property(abstract(tm->make_or(tm->make_not(get_div_axioms(f)), f)),
                               p.property_kind);
-    define_as_state_vars(from, to);
+    define_fresh_state_vars(tm, abstract_ts.get(), fresh_definitions, from, to);
   }
   abstract_ts->add_trans(abstract(tm->make_and(ts->trans, get_div_axioms(ts->trans))));
   for (const auto& [v, d] : fresh_definitions) abstract_ts->add_trans(tm->make_equal(v, d));

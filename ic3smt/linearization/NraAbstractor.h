@@ -35,6 +35,17 @@ bool contains_var(TermManager* tm, const Term_* t, const Symbol* s);
 
 using TermPairs = std::vector<std::pair<const Term_*, const Term_*>>;
 
+// Makes each fresh (variable, definition) pair a state variable of ts,
+// with a next copy named after it, defined in init, in trans and in the next
+// state; `from` and `to` map the state variables to their next copies and
+// grow with the new ones. Empties `fresh`.
+void define_fresh_state_vars(TermManager* tm, TransitionSystem* ts, TermPairs& fresh,
+                             TermList& from, TermList& to);
+// A copy of ts with true init and trans and without properties, predicates
+// and k-zeno bounds; `from` and `to` receive its state-variable pairs.
+std::unique_ptr<TransitionSystem> cleared_copy(const TransitionSystem& ts, TermList& from,
+                                               TermList& to);
+
 class NraAbstractor {
  public:
   // All three pointers are borrowed.
@@ -65,9 +76,6 @@ class NraAbstractor {
   using TermMap = hsh::HashMap<const Term_*, const Term_*>;
 
   const Term_* abstract_product(const Term_* t, const Term_* a, const Term_* b);
-  // Turns the fresh definitions made since the list was emptied into
-  // state variables defined in init, in trans and in the next state.
-  void define_as_state_vars(TermList& from, TermList& to);
 
   Logger* logger;
   OptionsManager* options;

@@ -1,0 +1,313 @@
+#include "ic3smt/linearization/NtaAbstractor.h"
+
+#include <string>
+
+#include "ic3smt/env/TransitionSystem.h"
+#include "ic3smt/linearization/PiAxioms.h"
+#include "ic3smt/linearization/SinAxioms.h"
+#include "ic3smt/model/ModelManager.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox::ic3 {
+
+namespace {
+
+// The images of t's arguments; `changed` tells whether any differs.
+void argument_images(const Term_* t, const NtaAbstractor::TermMap& cache, TermList& args,
+                     bool& changed) {
+  args.clear();
+  changed = false;
+  for (uint64_t i = 0; i < t->get_arity(); ++i) {
+    args.push_back(cache.find(t->get_child(i))->second);
+    changed = changed || args.back() != t->get_child(i);
+  }
+}
+
+bool has_state_pair(const TransitionSystem& ts, const Term_* cur, const Term_* next) {
+  for (const auto& [c, n] : ts.statevars) {
+    if (c == cur && n == next) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class NtaAbstractor::Abstractor {
+ public:
+  explicit Abstractor(NtaAbstractor* owner) : owner(owner) {}
+
+  VisitResult visit(const Term_* t, bool pre) {
+    TermMap& cache = owner->abstraction_cache;
+    if (cache.contains(t)) return SKIP;
+    if (pre) return PROCEED;
+    TermManager* tm = owner->term_manager;
+    bool changed = false;
+    argument_images(t, cache, args, changed);
+    const Symbol* s = t->get_symbol();
+    const Term_* image = t;
+    if (s == tm->sin_symbol || s == tm->exp_symbol || s == tm->log_symbol) {
+      const Term_* a = args[0];
+      if (contains_fun(tm, a, owner->fsin_symbol) || contains_var(tm, a, owner->pi_symbol) ||
+          contains_fun(tm, a, owner->fexp_symbol)) {
+        const Term_* w = tm->make_constant(tm->make_unique_symbol("tran_fun_arg", tm->rat_type));
+        owner->fresh_definitions.emplace_back(w, a);
+        a = w;
+      }
+      const Symbol* f = s == tm->sin_symbol   ? owner->fsin_symbol
+                        : s == tm->exp_symbol ? owner->fexp_symbol
+                                              : owner->flog_symbol;
+      image = tm->make_term(f, {a});
+    } else if (s == tm->pi_symbol) {
+      image = tm->make_constant(owner->pi_symbol);
+    } else if (changed) {
+      image = tm->make_term(s, args);
+    }
+    cache[t] = image;
+    return PROCEED;
+  }
+
+ private:
+  NtaAbstractor* owner;
+  TermList args;
+};
+
+class NtaAbstractor::Concretizer {
+ public:
+  explicit Concretizer(NtaAbstractor* owner) : owner(owner) {}
+
+  VisitResult visit(const Term_* t, bool pre) {
+    TermMap& cache = owner->concretization_cache;
+    if (cache.contains(t)) return SKIP;
+    if (pre) return PROCEED;
+    TermManager* tm = owner->term_manager;
+    bool changed = false;
+    argument_images(t, cache, args, changed);
+    const Symbol* s = t->get_symbol();
+    const Term_* image = t;
+    if (s == owner->fexp_symbol) {
+      image = tm->make_exp(args[0]);
+    } else if (s == owner->fsin_symbol) {
+      image = tm->make_sin(args[0]);
+    } else if (s == owner->flog_symbol) {
+      image = tm->make_log(args[0]);
+    } else if (s == owner->pi_symbol) {
+      image = tm->make_pi();
+    } else if (changed && !tm->is_uninterpreted_function(s)) {
+      image = tm->make_term(s, args);
+    }
+    cache[t] = image;
+    return PROCEED;
+  }
+
+ private:
+  NtaAbstractor* owner;
+  TermList args;
+};
+
+NtaAbstractor::NtaAbstractor(Logger* logger, OptionsManager* options, ModelManager* model)
+    : logger(logger), options(options), term_manager(model->get_term_manager()) {
+  TermManager* tm = term_manager;
+  const DataType* unary = tm->get_function_type({tm->rat_type}, tm->rat_type);
+  fexp_symbol = tm->make_symbol(".{fexp}", unary);
+  flog_symbol = tm->make_symbol(".{flog}", unary);
+  fsin_symbol = tm->make_symbol(".{fsin}", unary);
+  pi_symbol = tm->make_symbol(".{pi}", tm->rat_type);
+  pi_next_symbol = model->aux_var(".{next}", tm->make_constant(pi_symbol))->get_symbol();
+  cos_symbol = model->get_cos_symbol();
+  tan_symbol = model->get_tan_symbol();
+}
+
+NtaAbstractor::~NtaAbstractor() = default;
+
+const Term_* NtaAbstractor::get_rewrite_axioms(const Term_* t) {
+  TermManager* tm = term_manager;
+  const Term_* pi = tm->make_constant(pi_symbol);
+  const Term_* half_pi = tm->make_times(pi, tm->make_number(QNumber(1, 2)));
+  const Term_* zero = tm->make_number(0);
+  const Term_* result = tm->true_term;
+  struct Callback {
+    NtaAbstractor* owner;
+    const Term_* half_pi;
+    const Term_* zero;
+    const Term_*& result;
+    VisitResult visit(const Term_* s, bool pre) {
+      if (pre) return PROCEED;
+      TermManager* tm = owner->term_manager;
+      const Symbol* f = s->get_symbol();
+      const Term_* axiom = nullptr;
+      if (f == owner->cos_symbol || f == owner->tan_symbol) {
+        const Term_* x = s->get_child(0);
+        const Term_* shifted = tm->make_term(owner->fsin_symbol, {tm->make_plus(x, half_pi)});
+        if (f == owner->cos_symbol) {
+          axiom = tm->make_equal(s, shifted);
+        } else {
+          axiom = tm->make_or(
+              tm->make_equal(shifted, zero),
+              tm->make_equal(tm->make_times(shifted, s), tm->make_term(owner->fsin_symbol, {x})));
+        }
+      } else if (f == tm->log_symbol) {
+        const Term_* x = s->get_child(0);
+        axiom = tm->make_or(tm->make_not(tm->make_not(tm->make_leq(x, zero))),
+                            tm->make_equal(tm->make_term(owner->fexp_symbol, {s}), x));
+      }
+      if (axiom != nullptr) result = tm->make_and(result, axiom);
+      return PROCEED;
+    }
+  } cb{this, half_pi, zero, result};
+  TermVisitor<Callback> visitor(cb, true);
+  visitor.visit(t, true);
+  return result;
+}
+
+const Term_* NtaAbstractor::abstract(const Term_* t) {
+  if (const auto it = abstraction_cache.find(t); it != abstraction_cache.end()) return it->second;
+  Logger& log = (*logger)("IC3");
+  log << loglevel(5) << "[abstract:" << __LINE__
+      << "] NtaAbstractor -- Abstracting term : " << outterm(term_manager, t) << endlog;
+  Abstractor cb(this);
+  TermVisitor<Abstractor> visitor(cb, true, &marks);
+  visitor.visit(t, true);
+  const Term_* image = abstraction_cache.find(t)->second;
+  log << loglevel(5) << "[abstract:" << __LINE__
+      << "] NtaAbstractor -- Abstracted term : " << outterm(term_manager, image) << endlog;
+  return image;
+}
+
+const Term_* NtaAbstractor::conc(const Term_* t) {
+  Concretizer cb(this);
+  TermVisitor<Concretizer> visitor(cb, true);
+  visitor.visit(t, true);
+  return concretization_cache.find(t)->second;
+}
+
+bool NtaAbstractor::mentions_sin_or_pi(const Term_* t) {
+  return contains_fun(term_manager, t, fsin_symbol) || contains_var(term_manager, t, pi_symbol);
+}
+
+void NtaAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
+  TermManager* tm = term_manager;
+  fresh_definitions.clear();
+  sin_shift_map.clear();
+  abstraction_cache.clear();
+  concrete_ts = ts;
+  if ((mm->get_features() & FEAT_TRAN) == 0) {
+    abstract_ts = std::make_unique<TransitionSystem>(*ts);
+    return;
+  }
+  TermList from, to;
+  abstract_ts = cleared_copy(*ts, from, to);
+  TransitionSystem& a = *abstract_ts;
+
+  a.add_init(abstract(tm->make_and(ts->init, get_rewrite_axioms(ts->init))));
+  define_fresh_state_vars(tm, &a, fresh_definitions, from, to);
+  bool needs_pi = mentions_sin_or_pi(a.init);
+  for (const Property& p : ts->properties) {
+    const Term_* f = p.formula;
+    const Term_* image = abstract(tm->make_or(tm->make_not(get_rewrite_axioms(f)), f));
+    define_fresh_state_vars(tm, &a, fresh_definitions, from, to);
+    a.add_property(image, p.property_kind);
+    needs_pi = needs_pi || mentions_sin_or_pi(image);
+  }
+  a.add_trans(abstract(tm->make_and(get_rewrite_axioms(ts->trans), ts->trans)));
+  for (const auto& [w, d] : fresh_definitions) a.add_trans(tm->make_equal(w, d));
+  fresh_definitions.clear();
+  needs_pi = needs_pi || mentions_sin_or_pi(a.trans);
+  for (const Term_* p : ts->predicates) {
+    const Term_* image = abstract(p);
+    needs_pi = needs_pi || mentions_sin_or_pi(image);
+    a.add_predicate(image);
+  }
+  for (const auto& [idx, bound] : ts->kzeno_bounds) {
+    const Term_* image = abstract(bound);
+    needs_pi = needs_pi || mentions_sin_or_pi(image);
+    a.add_kzeno_bound(idx, image);
+  }
+  fresh_definitions.clear();
+  if (needs_pi) add_pi();
+
+  const Term_* pi = tm->make_constant(pi_symbol);
+  if (has_state_pair(a, pi, tm->make_constant(pi_next_symbol))) {
+    PiAxioms axioms(logger, tm, pi_symbol);
+    const LemmaVector bounds = axioms.make_initial_axioms(pi);
+    (*logger)("IC3") << loglevel(5) << "[init:" << __LINE__
+                     << "] NtaAbstractor -- Adding pi initial bounds " << outtermlist(tm, &bounds)
+                     << endlog;
+    for (const Term_* b : bounds) a.add_init(b);
+  }
+  add_shift_vars();
+}
+
+void NtaAbstractor::add_pi() {
+  TermManager* tm = term_manager;
+  const Term_* pi = tm->make_constant(pi_symbol);
+  const Term_* next = tm->make_constant(pi_next_symbol);
+  if (!has_state_pair(*abstract_ts, pi, next)) abstract_ts->add_state_var(pi, next);
+  const Term_* e = tm->make_equal(pi, next);
+  (*logger)("IC3") << loglevel(5) << "[add_pi:" << __LINE__
+                   << "] NtaAbstractor -- Adding constraint that pi does not change : "
+                   << outterm(tm, e) << endlog;
+  abstract_ts->add_trans(e);
+}
+
+const Term_* NtaAbstractor::shift_var(bool with_next, TermList& from, TermList& to) {
+  TermManager* tm = term_manager;
+  const std::string name = ".sin_shift_v_" + std::to_string(sin_shift_map.size());
+  const Term_* v = tm->make_constant(tm->make_unique_symbol(name, tm->rat_type));
+  if (with_next) {
+    const Term_* next = tm->make_constant(tm->make_unique_symbol(name + ".next", tm->rat_type));
+    abstract_ts->add_state_var(v, next);
+    from.push_back(v);
+    to.push_back(next);
+  }
+  return v;
+}
+
+void NtaAbstractor::add_shift_vars() {
+  TermManager* tm = term_manager;
+  TransitionSystem& a = *abstract_ts;
+  TermList from, to;
+  for (const auto& [cur, next] : a.statevars) {
+    from.push_back(cur);
+    to.push_back(next);
+  }
+  SinAxioms axioms(logger, tm, fsin_symbol, pi_symbol);
+  Logger& log = (*logger)("IC3");
+
+  TermList sins = get_fsins(a.init);
+  for (const Property& p : a.properties) {
+    const TermList more = get_fsins(p.formula);
+    sins.insert(sins.end(), more.begin(), more.end());
+  }
+  for (const Term_* s : sins) {
+    if (sin_shift_map.contains(s)) continue;
+    const Term_* twin = tm->make_term(fsin_symbol, {shift_var(true, from, to)});
+    sin_shift_map[s] = twin;
+    const LemmaVector inv = axioms.make_shift_invariant(s, twin);
+    log << loglevel(5) << "[add_shift_vars:" << __LINE__
+        << "] NtaAbstractor -- Adding fsin shift invariant in init: " << outtermlist(tm, &inv)
+        << endlog;
+    for (const Term_* i : inv) {
+      a.add_init(i);
+      a.add_trans(i);
+      a.add_trans(tm->substitute(i, from, to));
+    }
+  }
+
+  const TermList trans_sins = get_fsins(a.trans);
+  for (const Term_* s : trans_sins) {
+    if (sin_shift_map.contains(s)) continue;
+    sin_shift_map[s] = tm->make_term(fsin_symbol, {shift_var(false, from, to)});
+  }
+  for (const Term_* s : trans_sins) {
+    const LemmaVector inv = axioms.make_shift_invariant(s, sin_shift_map.find(s)->second);
+    log << loglevel(5) << "[add_shift_vars:" << __LINE__
+        << "] NtaAbstractor -- Adding fsin shift invariant in trans: " << outtermlist(tm, &inv)
+        << endlog;
+    for (const Term_* i : inv) a.add_trans(i);
+  }
+}
+
+}  // namespace brox::ic3
