@@ -151,6 +151,7 @@ TEST_F(LinAbs, LinearModelAndStatistics) {
   std::ostringstream out;
   logger.out = &out;
   logger.verbosity = 3;
+  logger.enable_section("IC3");
   lin->print_ts_stats();
   EXPECT_EQ(out.str(),
             "non-linear multiplications (init|trans|prop) = 0|0|0\n"
@@ -170,6 +171,7 @@ TEST_F(LinAbs, ProductsInsideSinesAndCounts) {
   std::ostringstream out;
   logger.out = &out;
   logger.verbosity = 3;
+  logger.enable_section("IC3");
   lin->print_ts_stats();
   EXPECT_NE(out.str().find("exponentials (init|trans|prop) = 0|0|1\n"), std::string::npos)
       << out.str();
