@@ -32,6 +32,18 @@ that grows by a real step p (safe exactly when p <= 0). OUTDIR/PARAMS lists
 Python expression over them; for each Boolean instance, NAME.fix-B.vmt is
 the system with the parameters fixed to the bits of B (parameter i to bit
 i).
+
+Non-linear families, listed in OUTDIR/NL-MANIFEST as "name verdict kind"
+lines (kind "poly": a Horn file is written too; "tran": VMT only, since
+the Horn engines take no exp or sin): N reals squared each step from
+[0, 1/2], which stay below 1/2 (holds; violated from 2, which passes N*N),
+a bounded factor times a counter to N, which never exceeds the counter
+(holds; violated when the factor may reach 2), a real halved by a divisor
+variable equal to 2, which stays positive (holds) and drops below 1
+(violated), exp(x) > 0 and exp(x) >= x + 1 along a counter (hold), exp(x)
+passing N (violated), sin(x) <= 1 and a cosine above -1 along a counter
+(hold; the cosine as the model's function cos), and sin(x) <= 1/2
+(violated at x = 1).
 """
 import os
 import sys
@@ -290,6 +302,72 @@ def real_step(n):
     return s, "p <= 0"
 
 
+def squares(n, safe):
+    s = System("square-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    xs = [s.var("x%d" % i, "Real") for i in range(n)]
+    if safe:
+        s.init = conj("(and (<= 0.0 %s) (<= %s 0.5))" % (x, x) for x in xs)
+        s.prop = conj("(<= %s 0.5)" % x for x in xs)
+    else:
+        s.init = conj("(= %s 2.0)" % x for x in xs)
+        s.prop = conj("(<= %s %d.0)" % (x, n * n) for x in xs)
+    s.trans = conj("(= %s (* %s %s))" % (nx(x), x, x) for x in xs)
+    return s
+
+
+def scaled_counter(n, safe):
+    s = System("scaled-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    y, b, z = s.var("y", "Real"), s.var("b", "Real"), s.var("z", "Real")
+    top = "1.0" if safe else "2.0"
+    s.init = "(and (= %s 0.0) (= %s 0.0) (<= 0.0 %s) (<= %s %s))" % (y, z, b, b, top)
+    s.trans = ("(and (= %s (ite (< %s %d.0) (+ %s 1.0) 0.0)) (<= 0.0 %s) (<= %s %s) (= %s (* %s %s)))"
+               % (nx(y), y, n, y, nx(b), nx(b), top, nx(z), nx(b), nx(y)))
+    s.prop = "(<= %s %s)" % (z, y)
+    return s
+
+
+def halving(n, safe):
+    s = System("halving-%s-%d" % ("safe" if safe else "unsafe", n), "holds" if safe else "violated")
+    x, d = s.var("x", "Real"), s.var("d", "Real")
+    s.init = "(and (= %s %d.0) (= %s 2.0))" % (x, n, d)
+    s.trans = "(and (= %s (/ %s %s)) (= %s %s))" % (nx(x), x, d, nx(d), d)
+    s.prop = "(> %s 0.0)" % x if safe else "(>= %s 1.0)" % x
+    return s
+
+
+def counted(name, known, n, prop):
+    s = System("%s-%d" % (name, n), known)
+    x = s.var("x", "Real")
+    s.init = "(= %s 0.0)" % x
+    s.trans = "(= %s (ite (< %s %d.0) (+ %s 1.0) 0.0))" % (nx(x), x, n, x)
+    s.prop = prop % {"x": x, "n": n}
+    return s
+
+
+def nonlinear(sizes):
+    polys, trans = [], []
+    for n in sizes:
+        for safe in (True, False):
+            polys += [squares(n, safe), scaled_counter(n, safe), halving(n, safe)]
+        trans += [counted("exp-pos", "holds", n, "(> (exp %(x)s) 0.0)"),
+                  counted("exp-tangent", "holds", n, "(>= (exp %(x)s) (+ %(x)s 1.0))"),
+                  counted("exp-bound", "violated", n, "(<= (exp %(x)s) %(n)d.0)"),
+                  counted("sin-bound", "holds", n, "(<= (sin %(x)s) 1.0)"),
+                  counted("cos-bound", "holds", n, "(>= (cos %(x)s) (- 1.0))"),
+                  counted("sin-half", "violated", n, "(<= (sin %(x)s) 0.5)")]
+    return polys, trans
+
+
+def write_vmt_with_cos(s, path):
+    write_vmt(s, path)
+    if "(cos " not in s.prop:
+        return
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(text.replace("\n", "\n(declare-fun cos (Real) Real)\n", 1))
+
+
 def fixed(s, bits):
     f = System("%s.fix-%d" % (s.name, bits), "")
     f.vars, f.inputs, f.trans, f.prop = s.vars, s.inputs, frozen_trans(s), s.prop
@@ -329,6 +407,15 @@ def main():
         for s in live:
             write_vmt(s, os.path.join(out, s.name + ".vmt"))
             m.write("%s %s\n" % (s.name, s.known))
+    polys, trans = nonlinear(sizes)
+    with open(os.path.join(out, "NL-MANIFEST"), "w") as m:
+        for s in polys:
+            write_vmt(s, os.path.join(out, s.name + ".vmt"))
+            write_horn(s, os.path.join(out, s.name + ".smt2"))
+            m.write("%s %s poly\n" % (s.name, s.known))
+        for s in trans:
+            write_vmt_with_cos(s, os.path.join(out, s.name + ".vmt"))
+            m.write("%s %s tran\n" % (s.name, s.known))
     with open(os.path.join(out, "PARAMS"), "w") as m:
         for s, region in params:
             m.write("%s %d %s\n" % (s.name, len(s.params), region))
