@@ -7,7 +7,6 @@
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/preprocessing/ArithEncoders.h"
 #include "smtsolver/terms/TermManager.h"
-#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox::ic3 {
 
@@ -53,69 +52,6 @@ bool contains_var(TermManager* tm, const Term_* t, const Symbol* s) {
   return found;
 }
 
-class NraAbstractor::Abstractor {
- public:
-  explicit Abstractor(NraAbstractor* owner) : owner(owner) {}
-
-  VisitResult visit(const Term_* t, bool pre) {
-    TermMap& cache = owner->abstraction_cache;
-    if (cache.contains(t)) return SKIP;
-    if (pre) return PROCEED;
-    TermManager* tm = owner->term_manager;
-    args.clear();
-    bool changed = false;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) {
-      args.push_back(cache.find(t->get_child(i))->second);
-      changed = changed || args.back() != t->get_child(i);
-    }
-    const Symbol* s = t->get_symbol();
-    const Term_* image = t;
-    if ((s == tm->rat_times_symbol || s == tm->int_times_symbol) && args.size() == 2) {
-      image = owner->abstract_product(t, args[0], args[1]);
-    } else if (s == tm->rat_divide_symbol) {
-      image = tm->make_term(owner->fdiv_symbol, args);
-    } else if (changed) {
-      image = tm->make_term(s, args);
-    }
-    cache[t] = image;
-    return PROCEED;
-  }
-
- private:
-  NraAbstractor* owner;
-  TermList args;
-};
-
-class NraAbstractor::Concretizer {
- public:
-  explicit Concretizer(NraAbstractor* owner) : owner(owner) {}
-
-  VisitResult visit(const Term_* t, bool pre) {
-    TermMap& cache = owner->concretization_cache;
-    if (cache.contains(t)) return SKIP;
-    if (pre) return PROCEED;
-    TermManager* tm = owner->term_manager;
-    args.clear();
-    bool changed = false;
-    for (uint64_t i = 0; i < t->get_arity(); ++i) {
-      args.push_back(cache.find(t->get_child(i))->second);
-      changed = changed || args.back() != t->get_child(i);
-    }
-    const Term_* image = t;
-    if (t->get_symbol() == owner->fmul_symbol) {
-      image = tm->make_times(args[0], args[1]);
-    } else if (changed) {
-      image = tm->make_term(t->get_symbol(), args);
-    }
-    cache[t] = image;
-    return PROCEED;
-  }
-
- private:
-  NraAbstractor* owner;
-  TermList args;
-};
-
 NraAbstractor::NraAbstractor(Logger* logger, OptionsManager* options, ModelManager* model)
     : logger(logger), options(options), term_manager(model->get_term_manager()) {
   TermManager* tm = term_manager;
@@ -139,17 +75,27 @@ const Term_* NraAbstractor::abstract_product(const Term_* t, const Term_* a, con
 
 const Term_* NraAbstractor::abstract(const Term_* t) {
   if (const auto it = abstraction_cache.find(t); it != abstraction_cache.end()) return it->second;
-  Abstractor cb(this);
-  TermVisitor<Abstractor> visitor(cb, true, &marks);
-  visitor.visit(t, true);
-  return abstraction_cache.find(t)->second;
+  TermManager* tm = term_manager;
+  return rebuild(
+      t, abstraction_cache, &marks,
+      [&](const Term_* s, const TermList& args, bool changed) -> const Term_* {
+        const Symbol* f = s->get_symbol();
+        if ((f == tm->rat_times_symbol || f == tm->int_times_symbol) && args.size() == 2) {
+          return abstract_product(s, args[0], args[1]);
+        }
+        if (f == tm->rat_divide_symbol) return tm->make_term(fdiv_symbol, args);
+        return changed ? tm->make_term(f, args) : s;
+      });
 }
 
 const Term_* NraAbstractor::conc(const Term_* t) {
-  Concretizer cb(this);
-  TermVisitor<Concretizer> visitor(cb, true);
-  visitor.visit(t, true);
-  return concretization_cache.find(t)->second;
+  TermManager* tm = term_manager;
+  std::vector<bool> own_marks;
+  return rebuild(t, concretization_cache, &own_marks,
+                 [&](const Term_* s, const TermList& args, bool changed) -> const Term_* {
+                   if (s->get_symbol() == fmul_symbol) return tm->make_times(args[0], args[1]);
+                   return changed ? tm->make_term(s->get_symbol(), args) : s;
+                 });
 }
 
 const Term_* NraAbstractor::get_div_axioms(const Term_* t) {

@@ -14,6 +14,7 @@
 
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/terms/TermBank.h"
+#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox {
 class Logger;
@@ -34,6 +35,34 @@ bool contains_fun(TermManager* tm, const Term_* t, const Symbol* f);
 bool contains_var(TermManager* tm, const Term_* t, const Symbol* s);
 
 using TermPairs = std::vector<std::pair<const Term_*, const Term_*>>;
+using TermMap = hsh::HashMap<const Term_*, const Term_*>;
+
+// The memoised post-order rebuild every abstraction and concretization
+// walk shares: a term already in `cache` is not entered, and any other gets
+// image(term, images of its arguments, whether one of them differs).
+template <class Image>
+const Term_* rebuild(const Term_* t, TermMap& cache, std::vector<bool>* marks, Image image) {
+  struct Callback {
+    TermMap& cache;
+    Image& image;
+    TermList args;
+    VisitResult visit(const Term_* s, bool pre) {
+      if (cache.contains(s)) return SKIP;
+      if (pre) return PROCEED;
+      args.clear();
+      bool changed = false;
+      for (uint64_t i = 0; i < s->get_arity(); ++i) {
+        args.push_back(cache.find(s->get_child(i))->second);
+        changed = changed || args.back() != s->get_child(i);
+      }
+      cache[s] = image(s, args, changed);
+      return PROCEED;
+    }
+  } cb{cache, image, {}};
+  TermVisitor<Callback> visitor(cb, true, marks);
+  visitor.visit(t, true);
+  return cache.find(t)->second;
+}
 
 // Makes each fresh (variable, definition) pair a state variable of ts,
 // with a next copy named after it, defined in init, in trans and in the next
@@ -71,10 +100,6 @@ class NraAbstractor {
   TermManager* get_term_manager() const { return term_manager; }
 
  private:
-  class Abstractor;
-  class Concretizer;
-  using TermMap = hsh::HashMap<const Term_*, const Term_*>;
-
   const Term_* abstract_product(const Term_* t, const Term_* a, const Term_* b);
 
   Logger* logger;

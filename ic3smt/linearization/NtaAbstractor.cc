@@ -15,17 +15,6 @@ namespace brox::ic3 {
 
 namespace {
 
-// The images of t's arguments; `changed` tells whether any differs.
-void argument_images(const Term_* t, const NtaAbstractor::TermMap& cache, TermList& args,
-                     bool& changed) {
-  args.clear();
-  changed = false;
-  for (uint64_t i = 0; i < t->get_arity(); ++i) {
-    args.push_back(cache.find(t->get_child(i))->second);
-    changed = changed || args.back() != t->get_child(i);
-  }
-}
-
 bool has_state_pair(const TransitionSystem& ts, const Term_* cur, const Term_* next) {
   for (const auto& [c, n] : ts.statevars) {
     if (c == cur && n == next) return true;
@@ -34,78 +23,6 @@ bool has_state_pair(const TransitionSystem& ts, const Term_* cur, const Term_* n
 }
 
 }  // namespace
-
-class NtaAbstractor::Abstractor {
- public:
-  explicit Abstractor(NtaAbstractor* owner) : owner(owner) {}
-
-  VisitResult visit(const Term_* t, bool pre) {
-    TermMap& cache = owner->abstraction_cache;
-    if (cache.contains(t)) return SKIP;
-    if (pre) return PROCEED;
-    TermManager* tm = owner->term_manager;
-    bool changed = false;
-    argument_images(t, cache, args, changed);
-    const Symbol* s = t->get_symbol();
-    const Term_* image = t;
-    if (s == tm->sin_symbol || s == tm->exp_symbol || s == tm->log_symbol) {
-      const Term_* a = args[0];
-      if (contains_fun(tm, a, owner->fsin_symbol) || contains_var(tm, a, owner->pi_symbol) ||
-          contains_fun(tm, a, owner->fexp_symbol)) {
-        const Term_* w = tm->make_constant(tm->make_unique_symbol("tran_fun_arg", tm->rat_type));
-        owner->fresh_definitions.emplace_back(w, a);
-        a = w;
-      }
-      const Symbol* f = s == tm->sin_symbol   ? owner->fsin_symbol
-                        : s == tm->exp_symbol ? owner->fexp_symbol
-                                              : owner->flog_symbol;
-      image = tm->make_term(f, {a});
-    } else if (s == tm->pi_symbol) {
-      image = tm->make_constant(owner->pi_symbol);
-    } else if (changed) {
-      image = tm->make_term(s, args);
-    }
-    cache[t] = image;
-    return PROCEED;
-  }
-
- private:
-  NtaAbstractor* owner;
-  TermList args;
-};
-
-class NtaAbstractor::Concretizer {
- public:
-  explicit Concretizer(NtaAbstractor* owner) : owner(owner) {}
-
-  VisitResult visit(const Term_* t, bool pre) {
-    TermMap& cache = owner->concretization_cache;
-    if (cache.contains(t)) return SKIP;
-    if (pre) return PROCEED;
-    TermManager* tm = owner->term_manager;
-    bool changed = false;
-    argument_images(t, cache, args, changed);
-    const Symbol* s = t->get_symbol();
-    const Term_* image = t;
-    if (s == owner->fexp_symbol) {
-      image = tm->make_exp(args[0]);
-    } else if (s == owner->fsin_symbol) {
-      image = tm->make_sin(args[0]);
-    } else if (s == owner->flog_symbol) {
-      image = tm->make_log(args[0]);
-    } else if (s == owner->pi_symbol) {
-      image = tm->make_pi();
-    } else if (changed && !tm->is_uninterpreted_function(s)) {
-      image = tm->make_term(s, args);
-    }
-    cache[t] = image;
-    return PROCEED;
-  }
-
- private:
-  NtaAbstractor* owner;
-  TermList args;
-};
 
 NtaAbstractor::NtaAbstractor(Logger* logger, OptionsManager* options, ModelManager* model)
     : logger(logger), options(options), term_manager(model->get_term_manager()) {
@@ -167,20 +84,47 @@ const Term_* NtaAbstractor::abstract(const Term_* t) {
   Logger& log = (*logger)("IC3");
   log << loglevel(5) << "[abstract:" << __LINE__
       << "] NtaAbstractor -- Abstracting term : " << outterm(term_manager, t) << endlog;
-  Abstractor cb(this);
-  TermVisitor<Abstractor> visitor(cb, true, &marks);
-  visitor.visit(t, true);
-  const Term_* image = abstraction_cache.find(t)->second;
+  TermManager* tm = term_manager;
+  const Term_* image = rebuild(
+      t, abstraction_cache, &marks,
+      [&](const Term_* s, const TermList& args, bool changed) -> const Term_* {
+        const Symbol* f = s->get_symbol();
+        if (f == tm->pi_symbol) return tm->make_constant(pi_symbol);
+        if (f != tm->sin_symbol && f != tm->exp_symbol && f != tm->log_symbol) {
+          return changed ? tm->make_term(f, args) : s;
+        }
+        const Term_* a = args[0];
+        if (contains_fun(tm, a, fsin_symbol) || contains_var(tm, a, pi_symbol) ||
+            contains_fun(tm, a, fexp_symbol)) {
+          const Term_* w = tm->make_constant(tm->make_unique_symbol("tran_fun_arg", tm->rat_type));
+          fresh_definitions.emplace_back(w, a);
+          a = w;
+        }
+        const Symbol* g = f == tm->sin_symbol   ? fsin_symbol
+                          : f == tm->exp_symbol ? fexp_symbol
+                                                : flog_symbol;
+        return tm->make_term(g, {a});
+      });
   log << loglevel(5) << "[abstract:" << __LINE__
       << "] NtaAbstractor -- Abstracted term : " << outterm(term_manager, image) << endlog;
   return image;
 }
 
 const Term_* NtaAbstractor::conc(const Term_* t) {
-  Concretizer cb(this);
-  TermVisitor<Concretizer> visitor(cb, true);
-  visitor.visit(t, true);
-  return concretization_cache.find(t)->second;
+  TermManager* tm = term_manager;
+  std::vector<bool> own_marks;
+  return rebuild(t, concretization_cache, &own_marks,
+                 [&](const Term_* s, const TermList& args, bool changed) -> const Term_* {
+                   const Symbol* f = s->get_symbol();
+                   if (f == fexp_symbol) return tm->make_exp(args[0]);
+                   if (f == fsin_symbol) return tm->make_sin(args[0]);
+                   if (f == flog_symbol) return tm->make_log(args[0]);
+                   if (f == pi_symbol) return tm->make_pi();
+                   // Other applications (products, divisions, cos, tan, the
+                   // user's functions) come back as they are.
+                   if (!changed || tm->is_uninterpreted_function(f)) return s;
+                   return tm->make_term(f, args);
+                 });
 }
 
 bool NtaAbstractor::mentions_sin_or_pi(const Term_* t) {

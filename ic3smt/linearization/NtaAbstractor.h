@@ -18,8 +18,6 @@ namespace brox::ic3 {
 
 class NtaAbstractor {
  public:
-  using TermMap = hsh::HashMap<const Term_*, const Term_*>;
-
   // All three pointers are borrowed. Raises "aux var clashing with model
   // var" when the model has a variable named like the next copy of pi.
   NtaAbstractor(Logger* logger, OptionsManager* options, ModelManager* model);
@@ -51,9 +49,6 @@ class NtaAbstractor {
   TermManager* get_term_manager() const { return term_manager; }
 
  private:
-  class Abstractor;
-  class Concretizer;
-
   // pi becomes a state variable that keeps its initial value.
   void add_pi();
   void add_shift_vars();

@@ -58,17 +58,7 @@ class LinAbs : public ::testing::Test {
   const Symbol* fsin() { return lin->get_nta().get_fsin_symbol(); }
   const Term_* pi() { return tm->make_constant(lin->get_nta().get_pi_symbol()); }
 
-  bool has_conjunct(const Term_* f, const Term_* c) {
-    TermList stack{f};
-    while (!stack.empty()) {
-      const Term_* g = stack.back();
-      stack.pop_back();
-      if (g == c) return true;
-      if (g->get_symbol() != tm->and_symbol) continue;
-      for (uint64_t k = 0; k < g->get_arity(); ++k) stack.push_back(g->get_child(k));
-    }
-    return false;
-  }
+  bool has_conjunct(const Term_* f, const Term_* c) { return test::has_conjunct(tm, f, c); }
 
   Configuration config;
   brox::Environment solver;

@@ -164,15 +164,7 @@ TEST_F(NraAbs, IntegerProductsBecomeDefinedVariables) {
   }
   // The definitions are conjuncts of init and trans.
   const auto has_conjunct = [&](const Term_* f, const Term_* c) {
-    TermList stack{f};
-    while (!stack.empty()) {
-      const Term_* g = stack.back();
-      stack.pop_back();
-      if (g == c) return true;
-      if (g->get_symbol() != tm->and_symbol) continue;
-      for (uint64_t k = 0; k < g->get_arity(); ++k) stack.push_back(g->get_child(k));
-    }
-    return false;
+    return test::has_conjunct(tm, f, c);
   };
   EXPECT_TRUE(has_conjunct(a->init, def));
   EXPECT_TRUE(has_conjunct(a->trans, def));

@@ -82,6 +82,19 @@ class TermEval {
   TermManager* tm;
 };
 
+// c is one of the conjuncts of f, at any depth of nested conjunctions.
+inline bool has_conjunct(TermManager* tm, const Term_* f, const Term_* c) {
+  std::vector<const Term_*> stack{f};
+  while (!stack.empty()) {
+    const Term_* g = stack.back();
+    stack.pop_back();
+    if (g == c) return true;
+    if (g->get_symbol() != tm->and_symbol) continue;
+    for (uint64_t k = 0; k < g->get_arity(); ++k) stack.push_back(g->get_child(k));
+  }
+  return false;
+}
+
 }  // namespace brox::ic3::test
 
 #endif
