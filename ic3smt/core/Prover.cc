@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ic3smt/abstraction/IC3SmtAbsAxioms.h"
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/IC3Smt.h"
 #include "ic3smt/model/ModelManager.h"
@@ -60,7 +61,7 @@ Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int
   const bool pure_bool = f == FEAT_BOOL;
   switch (mode) {
     case ProverMode::ABSTRACT:
-      if (!pure_bool) unavailable("IC3 with implicit abstraction");
+      if (!pure_bool) return new IC3SmtAbsAxioms(logger, mm, om);
       return concrete(logger, mm, om);
     case ProverMode::PARAM:
       if ((f & (FEAT_UF | FEAT_BV | FEAT_ARR | FEAT_INT)) != 0) {

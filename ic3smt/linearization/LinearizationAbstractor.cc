@@ -93,6 +93,22 @@ const Term_* LinearizationAbstractor::conc(const Term_* t) {
   return nra.conc(nta.conc(t));
 }
 
+const Term_* LinearizationAbstractor::conc_formula(const Term_* t) {
+  TermList vars, products;
+  for (const auto& [v, product] : nra.get_product_vars()) {
+    vars.push_back(v);
+    products.push_back(conc(product));
+  }
+  const Term_* c = conc(t);
+  // A product may name another product variable: substitute to a fixpoint.
+  for (size_t round = 0; round < vars.size(); ++round) {
+    const Term_* next = model_manager->get_term_manager()->substitute(c, vars, products);
+    if (next == c) break;
+    c = next;
+  }
+  return c;
+}
+
 TermList LinearizationAbstractor::get_fmuls(const Term_* t) {
   return get_fterms(model_manager->get_term_manager(), t, nra.get_fmul_symbol());
 }

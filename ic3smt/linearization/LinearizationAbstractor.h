@@ -31,6 +31,9 @@ class LinearizationAbstractor {
   void init(const Term_* p);
   const Term_* abstract(const Term_* t);
   const Term_* conc(const Term_* t);
+  // conc, with the integer product variables replaced by their products:
+  // the caller's view of a formula over the linearized model.
+  const Term_* conc_formula(const Term_* t);
   TermList get_fmuls(const Term_* t);
   TermList get_fexps(const Term_* t);
   TermList get_fsins(const Term_* t);
@@ -40,6 +43,7 @@ class LinearizationAbstractor {
   // Null before the first init.
   const TransitionSystem* get_abstract_ts() const { return abstract_ts.get(); }
   NraAbstractor& get_nra() { return nra; }
+  ModelManager* get_model() const { return model_manager; }
   NtaAbstractor& get_nta() { return nta; }
 
  private:

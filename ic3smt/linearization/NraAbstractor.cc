@@ -70,6 +70,7 @@ const Term_* NraAbstractor::abstract_product(const Term_* t, const Term_* a, con
   if (a->get_type() != tm->int_type || b->get_type() != tm->int_type) return m;
   const Term_* v = tm->make_constant(tm->make_unique_symbol(".{fmul_nia}_v_", tm->int_type));
   fresh_definitions.emplace_back(v, m);
+  product_vars.emplace_back(v, tm->make_times(a, b));
   return v;
 }
 
@@ -149,6 +150,7 @@ std::unique_ptr<TransitionSystem> cleared_copy(const TransitionSystem& ts, TermL
 void NraAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
   TermManager* tm = term_manager;
   fresh_definitions.clear();
+  product_vars.clear();
   abstraction_cache.clear();
   concrete_ts = ts;
   if ((mm->get_features() & FEAT_NA) == 0) {

@@ -92,6 +92,9 @@ class NraAbstractor {
   const Term_* abstract(const Term_* t);
   const Term_* conc(const Term_* t);
   TermList get_fmuls(const Term_* t);
+  // Each integer product variable of the last init with the concrete
+  // product it stands for.
+  const TermPairs& get_product_vars() const { return product_vars; }
 
   // Null before the first init.
   const TransitionSystem* get_abstract_ts() const { return abstract_ts.get(); }
@@ -110,6 +113,7 @@ class NraAbstractor {
   const Symbol* fmul_symbol;
   const Symbol* fdiv_symbol;
   TermPairs fresh_definitions;
+  TermPairs product_vars;
   TermMap abstraction_cache;
   TermMap concretization_cache;
   std::vector<bool> marks;
