@@ -35,6 +35,10 @@ TermList variables_of(TermManager* tm, const Term_* t) {
   return out;
 }
 
+// How often the series precision may grow on one model before the model is
+// taken as one no lemma excludes.
+constexpr int kMaxPrecisionSteps = 8;
+
 }  // namespace
 
 LinearizationRefiner::LinearizationRefiner(Logger* logger, LinearizationAbstractor* abstractor,
@@ -46,6 +50,7 @@ LinearizationRefiner::LinearizationRefiner(Logger* logger, LinearizationAbstract
       term_manager(model->get_term_manager()),
       unroller(std::make_unique<Unroller>(model)) {
   nra_refiner = std::make_unique<NraRefiner>(logger, options, this);
+  nta_refiner = std::make_unique<NtaRefiner>(logger, options, this);
 }
 
 LinearizationRefiner::~LinearizationRefiner() = default;
@@ -56,19 +61,6 @@ void LinearizationRefiner::failure(const std::string& why) {
 
 bool LinearizationRefiner::concrete_is_nonlinear() const {
   return (abstractor->get_model()->get_features() & FEAT_NA) != 0;
-}
-
-bool LinearizationRefiner::requires_transcendental_refinement() {
-  if ((abstractor->get_model()->get_features() & FEAT_TRAN) == 0) return false;
-  const NtaAbstractor& nta = abstractor->get_nta();
-  for (const Term_* f : {lin_init_relation(), lin_trans_relation(), lin_prop()}) {
-    if (contains_fun(term_manager, f, nta.get_fexp_symbol()) ||
-        contains_fun(term_manager, f, nta.get_fsin_symbol()) ||
-        contains_var(term_manager, f, nta.get_pi_symbol())) {
-      return true;
-    }
-  }
-  return false;
 }
 
 void LinearizationRefiner::init() {
@@ -163,6 +155,7 @@ bool LinearizationRefiner::do_refine(uint64_t k) {
   cex_trace.clear();
   refine_env->assert_formula(path_formula);
   nra_refiner->init();
+  nta_refiner->init();
   if (!check_unsat(k)) return false;
   extract_init_trans_lemmas(k);
   update_lin_model();
@@ -174,7 +167,7 @@ bool LinearizationRefiner::check_unsat(uint64_t k) {
   add_starting_lemma(k);
   const LinearizationOptions& o = options->linearization;
   NraRefiner& nra = *nra_refiner;
-  const bool transcendental = requires_transcendental_refinement();
+  NtaRefiner& nta = *nta_refiner;
   for (uint64_t r = 0;; ++r) {
     (*logger)("IC3") << loglevel(4) << "Linearization Refiner: SMT Loop Iterartion " << r << endlog;
     print_stats();
@@ -199,14 +192,27 @@ bool LinearizationRefiner::check_unsat(uint64_t k) {
                          << "Found NRA Model with SAT strategy " << endlog;
       }
       // The refinement model counts as a real trace only when a model with
-      // the true products backs it; transcendental terms would still need
-      // checking, which this engine cannot do.
-      if (real && !transcendental) {
+      // the true products backs it, and no transcendental term is left.
+      if (real && !nta.requires_refinement()) {
         sat_env->compute_model();
         build_cex_trace(k, false);
         return false;
       }
-      if (!added) failure();
+      if (real && nta.try_check_sat(k, false)) return false;
+      if (!added && !nta.requires_refinement()) failure();
+    }
+    if (nta.requires_refinement()) {
+      nta.smt_refine(k);
+      if (o.refine_sat_strategy && !nra.requires_refinement() && nta.try_check_sat(k, true)) {
+        return false;
+      }
+    }
+    // Nothing new to exclude this model: tighter series bounds may still
+    // find a lemma; otherwise the same check would come back.
+    for (int tighter = 0;
+         lemma_store.size() == known && nta.requires_refinement() && tighter < kMaxPrecisionSteps;
+         ++tighter) {
+      nta.smt_refine(k);
     }
     if (lemma_store.size() == known) failure();
   }
@@ -243,6 +249,7 @@ void LinearizationRefiner::add_starting_lemma(uint64_t k) {
     for (uint64_t i = 0; i < k; ++i) add_lemma(trans, i);
   }
   nra_refiner->add_starting_lemma(k);
+  nta_refiner->add_starting_lemma(k);
 }
 
 const Term_* LinearizationRefiner::create_assumption_label(uint64_t i) {
@@ -321,6 +328,7 @@ void LinearizationRefiner::print_stats() {
   if ((abstractor->get_model()->get_features() & (FEAT_NA | FEAT_TRAN)) == 0) return;
   (*logger)("IC3") << loglevel(4) << "* total_lemmas_cnt = " << lemma_store.size() << endlog;
   if (nra_refiner->requires_refinement()) nra_refiner->print_stats();
+  if (nta_refiner->requires_refinement()) nta_refiner->print_stats();
 }
 
 const Term_* LinearizationRefiner::get_model_value(const Term_* t, bool main) {

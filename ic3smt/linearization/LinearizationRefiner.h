@@ -1,13 +1,13 @@
 // The refinement engine of incremental linearization. An abstract
 // counterexample of IC3 over the linearized model is unrolled into one path
 // formula and checked in an SMT environment of its own; while it stays
-// satisfiable, the multiplication refiner adds linear lemmas that the
-// spurious model violates. Either the path formula becomes unsatisfiable,
+// satisfiable, the multiplication and the transcendental refiners add
+// linear lemmas that the spurious model violates. Either the path formula becomes unsatisfiable,
 // and the lemmas it needed become initial and transition lemmas of the
 // linearized model, or a model along the true multiplication is found, and
 // the counterexample is concrete. A check that cannot go on (neither
 // satisfiable nor unsatisfiable, or satisfiable with nothing left to add,
-// or needing transcendental reasoning this engine does not have) ends with
+// or a model with transcendental functions that no lemma excludes) ends with
 // "Linearization refinement failure: " (code -1): the loop never repeats a
 // check unchanged and never calls a spurious trace concrete.
 #ifndef IC3SMT_LINEARIZATION_LINEARIZATIONREFINER_H
@@ -17,6 +17,7 @@
 
 #include "ic3smt/core/Common.h"
 #include "ic3smt/linearization/NraRefiner.h"
+#include "ic3smt/linearization/NtaRefiner.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/na/RationalApproximator.h"
 
@@ -52,7 +53,7 @@ class LinearizationRefiner {
   const TermList& get_init_lemmas() const { return init_lemmas; }
   const TermList& get_trans_lemmas() const { return trans_lemmas; }
 
-  // The services of the multiplication refiner.
+  // The services of the sub-refiners.
   void add_lemma(const TermList& lemmas, uint64_t k);
   const Term_* get_model_value(const Term_* t, bool main);
   QNumber get_model_num(const Term_* t, bool main);
@@ -69,10 +70,9 @@ class LinearizationRefiner {
 
  private:
   friend class NraRefiner;
+  friend class NtaRefiner;
 
   bool concrete_is_nonlinear() const;
-  // The transcendental refinement this engine lacks would be needed.
-  bool requires_transcendental_refinement();
   bool do_refine(uint64_t k);
   bool check_unsat(uint64_t k);
   void add_starting_lemma(uint64_t k);
@@ -91,6 +91,7 @@ class LinearizationRefiner {
   OptionsManager* options;
   TermManager* term_manager;
   std::unique_ptr<NraRefiner> nra_refiner;
+  std::unique_ptr<NtaRefiner> nta_refiner;
   hsh::HashMap<const Term_*, bool> cur_cache;
   hsh::HashMap<const Term_*, bool> input_cache;
   Configuration solver_config;

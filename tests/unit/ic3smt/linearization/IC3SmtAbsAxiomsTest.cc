@@ -1,9 +1,9 @@
 // IC3 with implicit abstraction and incremental linearization on small
-// non-linear systems whose verdicts are known by construction: every
-// invariant (mapped back to the caller's terms) and every trace is checked
-// by the witness checker on the concrete, non-linear model. Linear systems
-// give IC3-ABS's verdicts; what the engine cannot refine ends with the
-// refinement failure, never with a verdict.
+// non-linear and transcendental systems whose verdicts are known by
+// construction: every polynomial invariant (mapped back to the caller's
+// terms) and every trace is checked by the witness checker on the concrete
+// model. Linear systems give IC3-ABS's verdicts; a term neither abstraction
+// handles is refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,6 +71,10 @@ class LinIC3 : public ::testing::Test {
       EXPECT_TRUE(wc.check_unsafe(0, trace)) << "trace";
     }
     return v;
+  }
+
+  const Symbol* mm_cos() {
+    return tm->make_symbol("cos", tm->get_function_type({tm->rat_type}, tm->rat_type));
   }
 
   std::string stat(const std::string& name) {
@@ -144,16 +148,43 @@ TEST_F(LinIC3, LinearModelIsImplicitAbstractionOverTheCopy) {
   EXPECT_EQ(checked(), l_True);
 }
 
-TEST_F(LinIC3, WhatCannotBeRefinedIsAnError) {
-  // exp needs transcendental refinement, which this engine lacks.
-  load({{x, xn}}, eq(x, num(0)), eq(xn, tm->make_plus(x, num(1))),
-       tm->make_not(leq(tm->make_exp(x), num(0))));
+TEST_F(LinIC3, ExponentialsAndSinesAlongACounter) {
+  // x counts 0, 1, ..., 4 and back to 0. exp(x) > 0, exp(x) >= x + 1,
+  // sin(x) <= 1 and cos(x) >= -1 hold; exp(x) <= 4 fails at x = 2 and
+  // sin(x) <= 1/2 at x = 1. A violation found by the universal bounds
+  // comes without a trace.
+  const Term_* count = eq(xn, tm->make_term_ite(leq(num(4), x), num(0), tm->make_plus(x, num(1))));
+  const Term_* cos_x = tm->make_term(mm_cos(), {x});
+  const struct {
+    const Term_* prop;
+    lbool verdict;
+  } cases[] = {
+      {tm->make_not(leq(tm->make_exp(x), num(0))), l_True},
+      {leq(tm->make_plus(x, num(1)), tm->make_exp(x)), l_True},
+      {leq(tm->make_sin(x), num(1)), l_True},
+      {leq(num(-1), cos_x), l_True},
+      {leq(tm->make_exp(x), num(4)), l_False},
+      {leq(tm->make_sin(x), num(QNumber(1, 2))), l_False},
+  };
+  for (const auto& c : cases) {
+    load({{x, xn}}, eq(x, num(0)), count, c.prop);
+    EXPECT_EQ(prover->prove(0), c.verdict);
+    if (c.verdict == l_False) {
+      CubeList trace;
+      EXPECT_EQ(prover->get_counterexample_trace(trace), -2);
+    }
+  }
+}
+
+TEST_F(LinIC3, UnhandledFunctionsAreAnError) {
+  const Symbol* f = tm->make_symbol("f", tm->get_function_type({tm->rat_type}, tm->rat_type));
+  load({{x, xn}}, eq(x, num(1)), eq(xn, times(x, tm->make_term(f, {x}))), leq(x, num(5)));
   try {
     prover->prove(0);
-    ADD_FAILURE() << "a transcendental property got a verdict";
+    ADD_FAILURE() << "an uninterpreted real function was linearized";
   } catch (const Prover::error& e) {
     EXPECT_EQ(e.code(), -1);
-    EXPECT_STREQ(e.what(), "Linearization refinement failure: ");
+    EXPECT_STREQ(e.what(), "Linearization abstraction failure: unsupported term (f x)");
   }
 }
 

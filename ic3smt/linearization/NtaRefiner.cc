@@ -1,0 +1,619 @@
+#include "ic3smt/linearization/NtaRefiner.h"
+
+#include <algorithm>
+
+#include "ic3smt/core/Prover.h"
+#include "ic3smt/core/Unroller.h"
+#include "ic3smt/linearization/LinearizationAbstractor.h"
+#include "ic3smt/linearization/LinearizationRefiner.h"
+#include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Exception.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+
+namespace brox::ic3 {
+
+namespace {
+
+bool leq(const QNumber& a, const QNumber& b) {
+  return !(b < a);
+}
+
+}  // namespace
+
+NtaRefiner::NtaRefiner(Logger* logger, OptionsManager* options, LinearizationRefiner* refiner)
+    : logger(logger),
+      options(options),
+      lin_refiner(refiner),
+      exp_axioms(logger, refiner->term_manager, refiner->abstractor->get_nta().get_fexp_symbol()),
+      sin_axioms(logger, refiner->term_manager, refiner->abstractor->get_nta().get_fsin_symbol(),
+                 refiner->abstractor->get_nta().get_pi_symbol()),
+      pi_axioms(logger, refiner->term_manager, refiner->abstractor->get_nta().get_pi_symbol()),
+      approximator(refiner->rational_approximator) {
+  const int32_t mask = options->linearization.refine_add_initial_axioms;
+  exp_axioms.add_lower_bound = (mask & 32) != 0;
+  exp_axioms.add_zero = (mask & 64) != 0;
+  sin_axioms.add_bound = (mask & 128) != 0;
+  sin_axioms.add_zero = (mask & 256) != 0;
+  sin_axioms.add_symmetry = (mask & 512) != 0;
+  sin_axioms.add_phase = (mask & 1024) != 0;
+  sin_axioms.add_pi = (mask & 2048) != 0;
+  sin_axioms.add_significant_values = (mask & 4096) != 0;
+}
+
+bool NtaRefiner::transcendental() const {
+  return (lin_refiner->abstractor->get_model()->get_features() & FEAT_TRAN) != 0;
+}
+
+void NtaRefiner::init() {
+  exp_precision = static_cast<uint32_t>(options->linearization.refine_exp_initial_precision);
+  trig_precision = static_cast<uint32_t>(options->linearization.refine_trig_initial_precision);
+  pi_refinement_needed = has_pi = false;
+  path_fterms.clear();
+  assignment_fterms.clear();
+  fexps.clear();
+  fdata_cache.clear();
+  secant_points.clear();
+  approx_points.clear();
+  if (!transcendental()) return;
+  repopulate_f_terms();
+  TermManager* tm = lin_refiner->term_manager;
+  const Symbol* pi = lin_refiner->abstractor->get_nta().get_pi_symbol();
+  has_pi = contains_var(tm, lin_refiner->lin_init_relation(), pi) ||
+           contains_var(tm, lin_refiner->lin_trans_relation(), pi) ||
+           contains_var(tm, lin_refiner->lin_prop(), pi);
+}
+
+void NtaRefiner::repopulate_f_terms() {
+  fexps.clear();
+  fsins.clear();
+  path_fterms.clear();
+  TermManager* tm = lin_refiner->term_manager;
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  hsh::HashSet<const Term_*> all;
+  for (const Term_* f : {lin_refiner->lin_init_relation(), lin_refiner->lin_trans_relation(),
+                         lin_refiner->lin_prop()}) {
+    for (const Term_* t : get_fterms(tm, f, nta.get_fexp_symbol())) all.insert(t);
+  }
+  for (const Term_* t : all) fexps.push_back(t);
+  std::sort(fexps.begin(), fexps.end(), term_lt);
+  (*logger)("IC3") << loglevel(4) << "* fexps_cnt = " << fexps.size() << endlog;
+  (*logger)("IC3") << loglevel(5) << "[repopulate_f_terms:" << __LINE__
+                   << "] fexp terms: " << outtermlist(tm, &fexps) << endlog;
+  for (const auto& [s, twin] : nta.get_sin_shift_map()) fsins.emplace_back(s, twin);
+  std::sort(fsins.begin(), fsins.end(),
+            [](const auto& a, const auto& b) { return term_lt(a.first, b.first); });
+  (*logger)("IC3") << loglevel(4) << "* fsins_cnt = " << 2 * fsins.size() << endlog;
+  for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol()}) {
+    for (const Term_* t : get_fterms(tm, lin_refiner->path_formula, f)) path_fterms.insert(t);
+  }
+}
+
+bool NtaRefiner::requires_refinement() const {
+  return transcendental() && (!fexps.empty() || !fsins.empty() || has_pi);
+}
+
+bool NtaRefiner::occurs(const Term_* t, uint64_t j) {
+  const Term_* u = lin_refiner->unroller->at_time(t, static_cast<int>(j));
+  if (options->linearization.refine_reduced_assignment && !assignment_fterms.contains(u)) {
+    return false;
+  }
+  return path_fterms.contains(u);
+}
+
+void NtaRefiner::add_starting_lemma(uint64_t k) {
+  if (!transcendental() || options->linearization.refine_add_initial_axioms <= 0) return;
+  for (const Term_* t : fexps) {
+    const LemmaVector a = exp_axioms.make_initial_axioms(t);
+    for (uint64_t i = 0; i <= k; ++i) {
+      if (occurs(t, i)) lin_refiner->add_lemma(a, i);
+    }
+  }
+  for (const auto& [s, twin] : fsins) {
+    const LemmaVector a = sin_axioms.make_initial_axioms(s);
+    const LemmaVector b = sin_axioms.make_initial_axioms(twin);
+    const LemmaVector c = sin_axioms.make_shift_initial_axioms(twin);
+    for (uint64_t j = 0; j <= k; ++j) {
+      if (!occurs(s, j)) continue;
+      lin_refiner->add_lemma(a, j);
+      lin_refiner->add_lemma(b, j);
+      lin_refiner->add_lemma(c, j);
+    }
+  }
+}
+
+bool NtaRefiner::smt_refine(uint64_t k) {
+  if (!transcendental()) return false;
+  fdata_cache.clear();
+  pi_refinement_needed = false;
+  assignment_fterms.clear();
+  const LinearizationOptions& o = options->linearization;
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  if (o.refine_reduced_assignment) {
+    TermManager* tm = lin_refiner->term_manager;
+    for (const Term_* l : lin_refiner->reduced_assignment) {
+      for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol()}) {
+        for (const Term_* t : get_fterms(tm, l, f)) assignment_fterms.insert(t);
+      }
+    }
+  }
+  if (!fexps.empty()) {
+    bool r = o.refine_monotone && smt_refine_monotone(nta.get_fexp_symbol(), k);
+    if (o.refine_tangent || o.refine_secant) r = smt_refine_exp_lin(k) || r;
+    if (!r) ++exp_precision;
+  }
+  if (!fsins.empty()) {
+    bool r = o.refine_monotone && smt_refine_monotone(nta.get_fsin_symbol(), k);
+    if (o.refine_tangent || o.refine_secant) r = smt_refine_sin_lin(k) || r;
+    if (!r) ++trig_precision;
+  }
+  if (has_pi && (fsins.empty() || pi_refinement_needed)) smt_refine_pi();
+  return true;
+}
+
+void NtaRefiner::print_stats() {
+  if (!transcendental()) return;
+  Logger& log = (*logger)("IC3");
+  if (!fexps.empty()) {
+    log << loglevel(4) << "* exp_tangnet_lemmas_cnt = " << exp_tangent_lemmas_cnt << endlog;
+    log << loglevel(4) << "* exp_secant_lemmas_cnt = " << exp_secant_lemmas_cnt << endlog;
+    log << loglevel(4) << "* exp_mono_lemmas_cnt = " << exp_mono_lemmas_cnt << endlog;
+  }
+  if (!fsins.empty()) {
+    log << loglevel(4) << "* sin_shift_lemmas_cnt = " << sin_shift_lemmas_cnt << endlog;
+    log << loglevel(4) << "* sin_mono_lemmas_cnt = " << sin_mono_lemmas_cnt << endlog;
+    log << loglevel(4) << "* sin_tangent_lemmas_cnt = " << sin_tangent_lemmas_cnt << endlog;
+    log << loglevel(4) << "* sin_secant_lemmas_cnt = " << sin_secant_lemmas_cnt << endlog;
+  }
+}
+
+QBounds NtaRefiner::bounds_at(const Symbol* f, const QNumber& c, bool derivative) {
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  if (f == nta.get_fexp_symbol()) {
+    return derivative ? approximator.maclaurin_exp_der_bounds(c, exp_precision)
+                      : approximator.maclaurin_exp_bounds(c, exp_precision);
+  }
+  if (f == nta.get_fsin_symbol()) {
+    return derivative ? approximator.maclaurin_sin_der_bounds(c, trig_precision)
+                      : approximator.maclaurin_sin_bounds(c, trig_precision);
+  }
+  throw Prover::error(
+      "Linearization refinement failure: Not possible to compute bounds for the given fterm", -1);
+}
+
+NtaRefiner::FData NtaRefiner::get_fterm_data(const Term_* t, uint64_t j) {
+  const Term_* u = lin_refiner->unroller->at_time(t, static_cast<int>(j));
+  if (const auto it = fdata_cache.find(u); it != fdata_cache.end()) return it->second;
+  QNumber c = lin_refiner->get_model_num(u->get_child(0), true);
+  const QNumber exact = c;
+  const int32_t n0 = options->linearization.refine_rational_approx;
+  if (n0 > 0) {
+    auto& used = approx_points[u];
+    QNumber a;
+    for (uint32_t n = static_cast<uint32_t>(n0);; ++n) {
+      a = lin_refiner->rational_approximator.approx(c, n, 0);
+      if (a == c || !used.contains(a)) break;
+    }
+    (*logger)("IC3") << loglevel(5) << "[get_fterm_data:" << __LINE__
+                     << "] NtaRefiner : Approximated " << c << " to " << a << endlog;
+    c = a;
+    used.insert(a);
+  }
+  TermManager* tm = lin_refiner->term_manager;
+  const Symbol* f = u->get_symbol();
+  // At the model's own point the application's value is f(c).
+  const Term_* at_c = c == exact ? u : tm->make_term(f, {tm->make_number(c)});
+  const QNumber value = lin_refiner->get_model_num(at_c, true);
+  FData d{t, c, value, bounds_at(f, c, false), bounds_at(f, c, true), j};
+  fdata_cache[u] = d;
+  return d;
+}
+
+bool NtaRefiner::is_tan_conflict(const FData& d) const {
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  const Symbol* f = d.fterm->get_symbol();
+  if (f == nta.get_fexp_symbol()) return d.value < d.bounds.first;
+  if (f == nta.get_fsin_symbol()) {
+    if (QNumber(0) < d.point) return leq(d.bounds.second, d.value);
+    if (d.point < QNumber(0)) return leq(d.value, d.bounds.first);
+    return false;
+  }
+  throw Exception("LinearizationRefiner -- NtaRefiner: This should not happen");
+}
+
+bool NtaRefiner::is_sec_conflict(const FData& d) const {
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  const Symbol* f = d.fterm->get_symbol();
+  if (f == nta.get_fexp_symbol()) return d.bounds.second < d.value;
+  if (f == nta.get_fsin_symbol()) {
+    if (QNumber(0) < d.point) return leq(d.value, d.bounds.first);
+    if (d.point < QNumber(0)) return leq(d.bounds.second, d.value);
+    return false;
+  }
+  throw Exception("LinearizationRefiner -- NtaRefiner: This should not happen");
+}
+
+bool NtaRefiner::smt_refine_tangent(const Term_* t, uint64_t j) {
+  const FData d = get_fterm_data(t, j);
+  if (!is_tan_conflict(d)) return false;
+  if (t->get_symbol() == lin_refiner->abstractor->get_nta().get_fexp_symbol()) {
+    lin_refiner->add_lemma(exp_axioms.make_tangent_lemma(t, d.point, d.bounds, d.der_bounds), j);
+    ++exp_tangent_lemmas_cnt;
+  } else {
+    lin_refiner->add_lemma(sin_axioms.make_tangent_lemma(t, d.point, d.bounds, d.der_bounds), j);
+    ++sin_tangent_lemmas_cnt;
+  }
+  return true;
+}
+
+bool NtaRefiner::smt_refine_secant(const Term_* t, uint64_t j) {
+  const FData d = get_fterm_data(t, j);
+  if (!is_sec_conflict(d)) return false;
+  const Term_* u = lin_refiner->unroller->at_time(t, static_cast<int>(j));
+  const QNumber& c = d.point;
+  QNumber left(0), right(0);
+  if (const auto it = secant_points.find(u); it != secant_points.end()) {
+    const std::set<QNumber>& s = it->second;
+    left = *s.begin();
+    right = *s.rbegin();
+    for (const QNumber& e : s) {
+      if (e < c && left < e) left = e;
+      if (c < e && e < right) right = e;
+    }
+  } else {
+    secant_points[u].insert(QNumber(0));
+  }
+  const bool exp = t->get_symbol() == lin_refiner->abstractor->get_nta().get_fexp_symbol();
+  const auto secant = [&](const QNumber& other) {
+    const QBounds b = bounds_at(t->get_symbol(), other, false);
+    if (exp) {
+      lin_refiner->add_lemma(exp_axioms.make_secant_lemma(d.fterm, c, d.bounds, other, b), d.step);
+      ++exp_secant_lemmas_cnt;
+    } else {
+      lin_refiner->add_lemma(sin_axioms.make_secant_lemma(d.fterm, c, d.bounds, other, b), d.step);
+      ++sin_secant_lemmas_cnt;
+    }
+  };
+  if (!(left == c)) secant(left);
+  if (!(right == left) && !(right == c)) secant(right);
+  secant_points[u].insert(c);
+  return true;
+}
+
+bool NtaRefiner::smt_refine_exp_lin(uint64_t k) {
+  const LinearizationOptions& o = options->linearization;
+  bool r = false;
+  for (const Term_* t : fexps) {
+    for (uint64_t j = 0; j <= k; ++j) {
+      if (!occurs(t, j)) continue;
+      if (o.refine_tangent) r = smt_refine_tangent(t, j) || r;
+      if (o.refine_secant) r = smt_refine_secant(t, j) || r;
+    }
+  }
+  return r;
+}
+
+bool NtaRefiner::smt_refine_sin_lin(uint64_t k) {
+  const LinearizationOptions& o = options->linearization;
+  bool r = false;
+  for (const auto& [s, twin] : fsins) {
+    for (uint64_t j = 0; j <= k; ++j) {
+      if (!occurs(s, j) || !occurs(twin, j)) continue;
+      if (smt_refine_sin_shift(s, twin, j)) {
+        r = true;
+        continue;
+      }
+      const QNumber lb = get_pi_lb();
+      const Term_* w = lin_refiner->unroller->at_time(twin->get_child(0), static_cast<int>(j));
+      if (lb < abs(lin_refiner->get_model_num(w, true))) {
+        pi_refinement_needed = true;
+        r = true;
+        continue;
+      }
+      if (o.refine_tangent) r = smt_refine_tangent(twin, j) || r;
+      if (o.refine_secant) r = smt_refine_secant(twin, j) || r;
+    }
+  }
+  return r;
+}
+
+bool NtaRefiner::is_monotone_conflict(const Term_* a, const Term_* b) {
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  const QNumber x1 = lin_refiner->get_model_num(a->get_child(0), true);
+  const QNumber x2 = lin_refiner->get_model_num(b->get_child(0), true);
+  const QNumber y1 = lin_refiner->get_model_num(a, true);
+  const QNumber y2 = lin_refiner->get_model_num(b, true);
+  const Symbol* fa = a->get_symbol();
+  const Symbol* fb = b->get_symbol();
+  if (fa == nta.get_fexp_symbol() && fb == fa) return x1 < x2 && leq(y2, y1);
+  if (fa == nta.get_fsin_symbol() && fb == fa) {
+    if (!(x1 < x2)) return false;
+    const QNumber p = get_pi_num();
+    const QNumber h = p / 2;
+    const auto within = [&](const QNumber& lo, const QNumber& hi) {
+      return leq(lo, x1) && leq(x1, hi) && leq(lo, x2) && leq(x2, hi);
+    };
+    if (within(p.neg(), h.neg())) return leq(y1, y2);
+    if (within(h.neg(), h)) return leq(y2, y1);
+    if (within(h, p)) return leq(y1, y2);
+    return false;
+  }
+  throw Exception("LinearizationRefiner -- NtaRefiner: This should not happen");
+}
+
+bool NtaRefiner::smt_refine_monotone(const Symbol* f, uint64_t k) {
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  TermList list;
+  if (f == nta.get_fexp_symbol()) {
+    list = fexps;
+  } else if (f == nta.get_fsin_symbol()) {
+    for (const auto& [s, twin] : fsins) list.push_back(twin);
+  }
+  TermList current;
+  for (const Term_* t : list) {
+    if (lin_refiner->is_cur(t)) current.push_back(t);
+  }
+  Unroller& u = *lin_refiner->unroller;
+  std::vector<std::pair<std::pair<const Term_*, uint64_t>, std::pair<const Term_*, uint64_t>>>
+      conflicts;
+  for (const Term_* t1 : list) {
+    for (const Term_* t2 : list) {
+      if (t1 == t2) continue;
+      for (uint64_t j = 0; j <= k; ++j) {
+        const int s = static_cast<int>(j);
+        if (occurs(t1, j) && occurs(t2, j) &&
+            is_monotone_conflict(u.at_time(t1, s), u.at_time(t2, s))) {
+          conflicts.push_back({{t1, j}, {t2, j}});
+        }
+      }
+    }
+  }
+  if (k > 0) {
+    for (const Term_* t1 : current) {
+      for (const Term_* t2 : current) {
+        for (uint64_t j = 0; j < k; ++j) {
+          const int s = static_cast<int>(j);
+          if (occurs(t1, j) && occurs(t2, j + 1) &&
+              is_monotone_conflict(u.at_time(t1, s), u.at_time(t2, s + 1))) {
+            conflicts.push_back({{t1, j}, {t2, j + 1}});
+          }
+        }
+      }
+    }
+  }
+  for (const auto& [first, second] : conflicts) {
+    const auto& [t1, j1] = first;
+    const auto& [t2, j2] = second;
+    const Term_* t2n = j1 == j2 ? t2 : lin_refiner->model_manager->next(t2);
+    if (f == nta.get_fexp_symbol()) {
+      lin_refiner->add_lemma(exp_axioms.make_monotone_lemma(t1, t2n), j1);
+      ++exp_mono_lemmas_cnt;
+      continue;
+    }
+    const QNumber x =
+        lin_refiner->get_model_num(u.at_time(t1->get_child(0), static_cast<int>(j1)), true);
+    const QNumber h = get_pi_num() / 2;
+    const int zone = x < h.neg() ? -1 : x < h ? 0 : 1;
+    lin_refiner->add_lemma(sin_axioms.make_monotone_lemma(t1, t2n, zone), j1);
+    ++sin_mono_lemmas_cnt;
+  }
+  return !conflicts.empty();
+}
+
+const Term_* NtaRefiner::pi0() {
+  TermManager* tm = lin_refiner->term_manager;
+  const Term_* pi = tm->make_constant(lin_refiner->abstractor->get_nta().get_pi_symbol());
+  return lin_refiner->unroller->at_time(pi, 0);
+}
+
+QNumber NtaRefiner::get_pi_num() {
+  return lin_refiner->get_model_num(pi0(), true);
+}
+
+template <class Outside>
+std::pair<QNumber, QNumber> NtaRefiner::machin_search(Outside outside, const char* name,
+                                                      bool lower) {
+  const QNumber v = get_pi_num();
+  for (unsigned n = 5;; ++n) {
+    const auto b = approximator.machin_pi_bounds(n);
+    if (name != nullptr) {
+      (*logger)("IC3") << loglevel(5) << "[" << name << ":" << __LINE__ << "] "
+                       << (lower ? "Calculated Pi LB = " : "Calculated Pi UB = ")
+                       << (lower ? b.first : b.second) << " with n = " << n << endlog;
+    }
+    if (outside(v, b)) return {b.first, b.second};
+  }
+}
+
+void NtaRefiner::smt_refine_pi() {
+  unsigned precision = 5;
+  const auto bounds = machin_search(
+      [&](const QNumber& v, const QBounds& b) {
+        if (v < b.first || b.second < v) return true;
+        ++precision;
+        return false;
+      },
+      nullptr, true);
+  (*logger)("IC3") << loglevel(4) << "LinearizationRefiner -- NtaRefiner: "
+                   << "increasing pi precision to " << precision << endlog;
+  TermManager* tm = lin_refiner->term_manager;
+  const Term_* pi = tm->make_constant(lin_refiner->abstractor->get_nta().get_pi_symbol());
+  lin_refiner->add_lemma(pi_axioms.make_bounds(pi, bounds), 0);
+}
+
+QNumber NtaRefiner::get_pi_lb() {
+  const auto stop = [](const QNumber& v, const QBounds& b) {
+    return leq(v, b.first) || leq(b.second, v);
+  };
+  return machin_search(stop, "get_pi_lb", true).first;
+}
+
+QNumber NtaRefiner::get_pi_ub() {
+  const auto stop = [](const QNumber& v, const QBounds& b) {
+    return leq(v, b.first) || leq(b.second, v);
+  };
+  return machin_search(stop, "get_pi_ub", false).second;
+}
+
+bool NtaRefiner::is_sin_shift_conflict(const Term_* pt, const Term_* qt, QNumber* k) {
+  const QNumber y = lin_refiner->get_model_num(pt->get_child(0), true);
+  const QNumber s = lin_refiner->get_model_num(qt->get_child(0), true);
+  const QNumber p = get_pi_num();
+  const QNumber c = sin_shift(y, p);
+  if (k != nullptr) *k = c;
+  return !(s == y - c * 2 * p);
+}
+
+bool NtaRefiner::smt_refine_sin_shift(const Term_* p, const Term_* q, uint64_t j) {
+  Unroller& u = *lin_refiner->unroller;
+  QNumber c(0);
+  if (!is_sin_shift_conflict(u.at_time(p, static_cast<int>(j)), u.at_time(q, static_cast<int>(j)),
+                             &c)) {
+    return false;
+  }
+  lin_refiner->add_lemma(sin_axioms.make_shift_lemma(p, q, c), j);
+  ++sin_shift_lemmas_cnt;
+  return true;
+}
+
+bool NtaRefiner::contains_shift_vars(const Term_* t, const hsh::HashSet<const Term_*>& vars) {
+  TermManager* tm = lin_refiner->term_manager;
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() == 0 && tm->is_constant(u->get_symbol()) && vars.contains(u)) return true;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return false;
+}
+
+bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
+  LinearizationRefiner& lr = *lin_refiner;
+  TermManager* tm = lr.term_manager;
+  const NtaAbstractor& nta = lr.abstractor->get_nta();
+  Environment env(lr.solver_config, false);
+  TermManager* w = env.get_term_manager();
+  std::vector<const Symbol*> symbols;
+  w->copy_symbols(
+      tm,
+      {lr.abstractor->get_nra().get_fmul_symbol(), nta.get_fexp_symbol(), nta.get_fsin_symbol(),
+       nta.get_cos_symbol(), nta.get_tan_symbol(), nta.get_flog_symbol()},
+      symbols);
+  hsh::HashSet<const Term_*> shifts;
+  for (uint64_t t = 0; t <= k; ++t) {
+    for (const auto& [s, twin] : fsins) {
+      shifts.insert(lr.unroller->at_time(twin->get_child(0), static_cast<int>(t)));
+    }
+  }
+  const TermList& literals = options->linearization.refine_sat_strategy_reduced_assignment
+                                 ? lr.reduced_assignment
+                                 : lr.bool_assignment;
+  const Term_* phi = w->true_term;
+  for (const Term_* l : literals) {
+    if (!contains_shift_vars(l, shifts)) phi = w->make_and(phi, w->copy_term(tm, l));
+  }
+  // The variables of phi, each once.
+  TermList vars;
+  {
+    hsh::HashSet<const Term_*> seen;
+    TermList stack{phi};
+    while (!stack.empty()) {
+      const Term_* u = stack.back();
+      stack.pop_back();
+      if (!seen.insert(u).second) continue;
+      if (u->get_arity() == 0 && w->is_constant(u->get_symbol())) vars.push_back(u);
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    }
+  }
+  const Symbol* wmul = symbols[0];
+  const Symbol* wexp = symbols[1];
+  const Symbol* wsin = symbols[2];
+  TermList fresh_from, fresh_to;
+  TermList exps, sins;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    for (const Term_* a : get_fterms(w, phi, symbols[i])) {
+      fresh_from.push_back(a);
+      fresh_to.push_back(w->make_constant(w->make_unique_symbol(".fun_newvar", w->rat_type)));
+      if (symbols[i] == wexp) exps.push_back(a);
+      if (symbols[i] == wsin) sins.push_back(a);
+    }
+  }
+  const Term_* pi_const = tm->make_constant(nta.get_pi_symbol());
+  bool has_pi_var = false;
+  TermList value_from, value_to;
+  const auto value_of = [&](const Term_* t) {
+    return w->copy_term(tm, lr.get_model_value(tm->copy_term(w, t), main));
+  };
+  for (const Term_* v : vars) {
+    if (lr.unroller->untime(tm->copy_term(w, v)) == pi_const) {
+      has_pi_var = true;
+      continue;
+    }
+    value_from.push_back(v);
+    value_to.push_back(value_of(v));
+  }
+  for (const Term_* m : get_fterms(w, phi, wmul)) {
+    value_from.push_back(m);
+    value_to.push_back(value_of(m));
+  }
+  const auto fresh = [&](const Term_* a) {
+    return fresh_to[std::find(fresh_from.begin(), fresh_from.end(), a) - fresh_from.begin()];
+  };
+  const auto strictly_between = [&](const Term_* v, const QNumber& lo, const QNumber& hi) {
+    return w->make_and(w->make_not(w->make_leq(v, w->make_number(lo))),
+                       w->make_not(w->make_leq(w->make_number(hi), v)));
+  };
+  const Term_* bounds = w->true_term;
+  const auto arg_value = [&](const Term_* a) {
+    return lr.get_model_num(tm->copy_term(w, a->get_child(0)), main);
+  };
+  for (const Term_* e : exps) {
+    const QBounds b = approximator.maclaurin_exp_bounds(arg_value(e), exp_precision);
+    bounds =
+        w->make_and(bounds, b.first == b.second ? w->make_equal(fresh(e), w->make_number(b.first))
+                                                : strictly_between(fresh(e), b.first, b.second));
+  }
+  if (!sins.empty() || has_pi_var) {
+    const QNumber pl = get_pi_lb();
+    const QNumber pu = get_pi_ub();
+    const Term_* p0 = w->copy_term(tm, lr.unroller->at_time(pi_const, 0));
+    bounds = w->make_and(bounds, strictly_between(p0, pl, pu));
+    for (uint64_t i = 1; i <= k; ++i) {
+      bounds = w->make_and(
+          bounds,
+          w->make_equal(p0, w->copy_term(tm, lr.unroller->at_time(pi_const, static_cast<int>(i)))));
+    }
+    for (const Term_* s : sins) {
+      const QNumber x = arg_value(s);
+      const auto at = [&](const QNumber& p) {
+        return approximator.maclaurin_sin_bounds(x - sin_shift(x, p) * 2 * p, trig_precision);
+      };
+      const QBounds b1 = at(pl);
+      const QBounds b2 = at(pu);
+      if (b1.first == b1.second && b2.first == b2.second && b1.first == b2.first) {
+        bounds = w->make_and(bounds, w->make_equal(fresh(s), w->make_number(b1.first)));
+        continue;
+      }
+      const QNumber lower = b1.first < b2.first ? b1.first : b2.first;
+      const QNumber upper = b2.second < b1.second ? b1.second : b2.second;
+      bounds = w->make_and(bounds, strictly_between(fresh(s), lower, upper));
+    }
+  }
+  env.assert_formula(bounds);
+  const Term_* guess =
+      w->substitute(w->substitute(phi, fresh_from, fresh_to), value_from, value_to);
+  (*logger)("IC3") << loglevel(5) << "[try_check_sat:" << __LINE__
+                   << "] universal bounds: " << outterm(w, bounds) << endlog;
+  (*logger)("IC3") << loglevel(5) << "[try_check_sat:" << __LINE__
+                   << "] phi(guess): " << outterm(w, guess) << endlog;
+  env.assert_formula(w->make_not(guess));
+  return env.check() == 0;
+}
+
+}  // namespace brox::ic3

@@ -1,0 +1,114 @@
+// The transcendental part of the linearization refinement: the exponential
+// and sine applications of the linearized model, their initial axioms, and
+// for a spurious model the tangent, secant and monotonicity lemmas built
+// from rational bounds of e^c and sin c at the model points, the shift
+// lemmas of the shifted sine twins and ever tighter bounds of pi. Series
+// precisions grow after a pass that found nothing. Owned by its refiner.
+#ifndef IC3SMT_LINEARIZATION_NTAREFINER_H
+#define IC3SMT_LINEARIZATION_NTAREFINER_H
+
+#include <set>
+#include <utility>
+
+#include "ic3smt/linearization/ExpAxioms.h"
+#include "ic3smt/linearization/PiAxioms.h"
+#include "ic3smt/linearization/SinAxioms.h"
+#include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/na/PowerSeriesApproximator.h"
+#include "smtsolver/terms/TermBank.h"
+
+namespace brox::ic3 {
+
+class LinearizationRefiner;
+class OptionsManager;
+
+class NtaRefiner {
+ public:
+  // The point data of one application at one step.
+  struct FData {
+    const Term_* fterm = nullptr;
+    QNumber point;
+    QNumber value;
+    QBounds bounds;
+    QBounds der_bounds;
+    uint64_t step = 0;
+  };
+
+  // Borrowed; built by the refiner once its abstractor is set.
+  NtaRefiner(Logger* logger, OptionsManager* options, LinearizationRefiner* refiner);
+
+  void init();
+  void repopulate_f_terms();
+  bool requires_refinement() const;
+  void add_starting_lemma(uint64_t k);
+  // False only when the model is not transcendental.
+  bool smt_refine(uint64_t k);
+  void print_stats();
+
+  FData get_fterm_data(const Term_* t, uint64_t j);
+  bool is_tan_conflict(const FData& d) const;
+  bool is_sec_conflict(const FData& d) const;
+  bool is_monotone_conflict(const Term_* a, const Term_* b);
+  bool smt_refine_tangent(const Term_* t, uint64_t j);
+  bool smt_refine_secant(const Term_* t, uint64_t j);
+  bool smt_refine_exp_lin(uint64_t k);
+  bool smt_refine_sin_lin(uint64_t k);
+  bool smt_refine_monotone(const Symbol* f, uint64_t k);
+
+  QNumber get_pi_num();
+  void smt_refine_pi();
+  QNumber get_pi_lb();
+  QNumber get_pi_ub();
+  bool is_sin_shift_conflict(const Term_* pt, const Term_* qt, QNumber* k);
+  bool smt_refine_sin_shift(const Term_* p, const Term_* q, uint64_t j);
+  // Some subterm of t is a variable of `vars`.
+  bool contains_shift_vars(const Term_* t, const hsh::HashSet<const Term_*>& vars);
+  // True when no value within universal bounds of the exponentials, sines
+  // and pi falsifies the Boolean assignment under the model (main: the
+  // refinement model, else the multiplication search's).
+  bool try_check_sat(uint64_t k, bool main);
+
+  uint32_t get_exp_precision() const { return exp_precision; }
+  uint32_t get_trig_precision() const { return trig_precision; }
+
+ private:
+  bool transcendental() const;
+  bool occurs(const Term_* t, uint64_t j);
+  QBounds bounds_at(const Symbol* f, const QNumber& c, bool derivative);
+  const Term_* pi0();
+  // The first Machin bounds, from precision 5 up, that `outside` accepts
+  // for the model's pi.
+  template <class Outside>
+  std::pair<QNumber, QNumber> machin_search(Outside outside, const char* name, bool lower);
+
+  Logger* logger;
+  OptionsManager* options;
+  LinearizationRefiner* lin_refiner;
+  ExpAxioms exp_axioms;
+  SinAxioms sin_axioms;
+  PiAxioms pi_axioms;
+  na::PowerSeriesApproximator approximator;
+  uint32_t exp_precision = 1;
+  uint32_t trig_precision = 1;
+  bool pi_refinement_needed = false;
+  bool has_pi = false;
+  hsh::HashSet<const Term_*> path_fterms;
+  hsh::HashSet<const Term_*> assignment_fterms;
+  TermList fexps;
+  // Sine applications with their shifted twins, in term-id order.
+  std::vector<std::pair<const Term_*, const Term_*>> fsins;
+  hsh::HashMap<const Term_*, FData> fdata_cache;
+  hsh::HashMap<const Term_*, std::set<QNumber>> secant_points;
+  hsh::HashMap<const Term_*, hsh::HashSet<QNumber, Hasher<QNumber>>> approx_points;
+  uint32_t exp_tangent_lemmas_cnt = 0;
+  uint32_t exp_secant_lemmas_cnt = 0;
+  uint32_t exp_mono_lemmas_cnt = 0;
+  uint32_t sin_shift_lemmas_cnt = 0;
+  uint32_t sin_mono_lemmas_cnt = 0;
+  uint32_t sin_tangent_lemmas_cnt = 0;
+  uint32_t sin_secant_lemmas_cnt = 0;
+};
+
+}  // namespace brox::ic3
+
+#endif
