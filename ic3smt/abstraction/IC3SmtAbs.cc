@@ -38,12 +38,16 @@ int IC3SmtAbs::get_counterexample_trace(CubeList& out) {
   return core->get_counterexample_trace(out);
 }
 
-StatList IC3SmtAbs::get_stats() {
-  StatList s = core->get_stats();
+StatList ic3abs_stats(IC3Core& core, const ModelManager* model, const OptionsManager* options,
+                      const IC3SmtAbsInitializer& initializer,
+                      const IC3SmtAbsCexHandler& cex_handler,
+                      const IC3SmtAbsLiveHandler& live_handler, const StatList& extra) {
+  StatList s = core.get_stats();
   add_stat(s, "num_predicates", initializer.num_predicates);
   add_stat(s, "num_refinements", cex_handler.num_refinements);
   add_stat(s, "refinement_time", cex_handler.refinement_time);
-  const IC3State& st = core->get_state();
+  s.insert(s.end(), extra.begin(), extra.end());
+  const IC3State& st = core.get_state();
   if (st.prop_idx >= 0 && model->properties()[st.prop_idx].property_kind == Property::LIVENESS) {
     add_stat(s, "num_liveness_refinements", live_handler.num_live_refinements);
     add_stat(s, "liveness_refinement_time", live_handler.live_refinement_time);
@@ -54,10 +58,18 @@ StatList IC3SmtAbs::get_stats() {
   return s;
 }
 
+void ic3abs_learnt_predicates(IC3SmtAbsInitializer& initializer, IC3SmtAbsLearntInfo& info) {
+  if (SmtAbsRefiner* r = initializer.get_refiner()) info.predicates = r->get_all_predicates();
+}
+
+StatList IC3SmtAbs::get_stats() {
+  return ic3abs_stats(*core, model, options, initializer, cex_handler, live_handler, {});
+}
+
 Prover::LearntInfo* IC3SmtAbs::get_learnt_info() {
   auto info = std::make_unique<IC3SmtAbsLearntInfo>();
   get_learnt_clauses(info->clauses);
-  if (SmtAbsRefiner* r = initializer.get_refiner()) info->predicates = r->get_all_predicates();
+  ic3abs_learnt_predicates(initializer, *info);
   return info.release();
 }
 

@@ -20,6 +20,15 @@ class IC3SmtAbsProgressPrinter : public IC3ProgressPrinter {
   IC3SmtAbsInitializer* initializer = nullptr;
 };
 
+// The core's statistics and IC3-ABS's, with `extra` right after the
+// refinement ones; and the learnt clauses with every predicate of the run.
+// Shared by the IC3-ABS provers.
+StatList ic3abs_stats(IC3Core& core, const ModelManager* model, const OptionsManager* options,
+                      const IC3SmtAbsInitializer& initializer,
+                      const IC3SmtAbsCexHandler& cex_handler,
+                      const IC3SmtAbsLiveHandler& live_handler, const StatList& extra);
+void ic3abs_learnt_predicates(IC3SmtAbsInitializer& initializer, IC3SmtAbsLearntInfo& info);
+
 class IC3SmtAbs : public IC3CoreProver {
  public:
   // All three borrowed; they outlive the prover.

@@ -163,27 +163,16 @@ bool IC3SmtAbsAxioms::get_final_invariant(CubeList& out) {
 }
 
 StatList IC3SmtAbsAxioms::get_stats() {
-  StatList s = core->get_stats();
-  add_stat(s, "num_predicates", initializer.num_predicates);
-  add_stat(s, "num_refinements", cex_handler.num_refinements);
-  add_stat(s, "refinement_time", cex_handler.refinement_time);
-  add_stat(s, "num_lin_refinements", cex_handler.num_lin_refinements);
-  add_stat(s, "lin_refinement_time", cex_handler.lin_refinement_time);
-  const IC3State& st = core->get_state();
-  if (st.prop_idx >= 0 && model->properties()[st.prop_idx].property_kind == Property::LIVENESS) {
-    add_stat(s, "num_liveness_refinements", live_handler.num_live_refinements);
-    add_stat(s, "liveness_refinement_time", live_handler.live_refinement_time);
-    if (options->live.mode == 2) {
-      s.emplace_back("liveness_klive_reached_k", std::to_string(live_handler.reached_k()));
-    }
-  }
-  return s;
+  StatList lin;
+  add_stat(lin, "num_lin_refinements", cex_handler.num_lin_refinements);
+  add_stat(lin, "lin_refinement_time", cex_handler.lin_refinement_time);
+  return ic3abs_stats(*core, model, options, initializer, cex_handler, live_handler, lin);
 }
 
 Prover::LearntInfo* IC3SmtAbsAxioms::get_learnt_info() {
   auto info = std::make_unique<IC3SmtAbsLearntInfo>();
   get_learnt_clauses(info->clauses);
-  if (SmtAbsRefiner* r = initializer.get_refiner()) info->predicates = r->get_all_predicates();
+  ic3abs_learnt_predicates(initializer, *info);
   return info.release();
 }
 

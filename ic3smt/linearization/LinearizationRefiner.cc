@@ -20,21 +20,6 @@ namespace brox::ic3 {
 
 namespace {
 
-// The variables of t: its subterms headed by a user constant.
-TermList variables_of(TermManager* tm, const Term_* t) {
-  TermList out;
-  hsh::HashSet<const Term_*> seen;
-  TermList stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (u->get_arity() == 0 && tm->is_constant(u->get_symbol())) out.push_back(u);
-    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-  }
-  return out;
-}
-
 // How often the series precision may grow on one model before the model is
 // taken as one no lemma excludes.
 constexpr int kMaxPrecisionSteps = 8;

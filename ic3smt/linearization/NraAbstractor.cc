@@ -52,6 +52,14 @@ bool contains_var(TermManager* tm, const Term_* t, const Symbol* s) {
   return found;
 }
 
+TermList variables_of(TermManager* tm, const Term_* t) {
+  TermList out;
+  for_each_subterm(t, [&](const Term_* u) {
+    if (u->get_arity() == 0 && tm->is_constant(u->get_symbol())) out.push_back(u);
+  });
+  return out;
+}
+
 NraAbstractor::NraAbstractor(Logger* logger, OptionsManager* options, ModelManager* model)
     : logger(logger), options(options), term_manager(model->get_term_manager()) {
   TermManager* tm = term_manager;

@@ -33,6 +33,8 @@ TermList get_fterms(TermManager* tm, const Term_* t, const Symbol* f);
 bool contains_fun(TermManager* tm, const Term_* t, const Symbol* f);
 // The constant of the symbol s occurs in t.
 bool contains_var(TermManager* tm, const Term_* t, const Symbol* s);
+// The variables of t (its subterms headed by a user constant), each once.
+TermList variables_of(TermManager* tm, const Term_* t);
 
 using TermPairs = std::vector<std::pair<const Term_*, const Term_*>>;
 using TermMap = hsh::HashMap<const Term_*, const Term_*>;

@@ -480,17 +480,8 @@ bool NtaRefiner::smt_refine_sin_shift(const Term_* p, const Term_* q, uint64_t j
 }
 
 bool NtaRefiner::contains_shift_vars(const Term_* t, const hsh::HashSet<const Term_*>& vars) {
-  TermManager* tm = lin_refiner->term_manager;
-  hsh::HashSet<const Term_*> seen;
-  TermList stack{t};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (!seen.insert(u).second) continue;
-    if (u->get_arity() == 0 && tm->is_constant(u->get_symbol()) && vars.contains(u)) return true;
-    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-  }
-  return false;
+  const TermList all = variables_of(lin_refiner->term_manager, t);
+  return std::any_of(all.begin(), all.end(), [&](const Term_* v) { return vars.contains(v); });
 }
 
 bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
@@ -518,19 +509,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   for (const Term_* l : literals) {
     if (!contains_shift_vars(l, shifts)) phi = w->make_and(phi, w->copy_term(tm, l));
   }
-  // The variables of phi, each once.
-  TermList vars;
-  {
-    hsh::HashSet<const Term_*> seen;
-    TermList stack{phi};
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      if (u->get_arity() == 0 && w->is_constant(u->get_symbol())) vars.push_back(u);
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-    }
-  }
+  const TermList vars = variables_of(w, phi);
   const Symbol* wmul = symbols[0];
   const Symbol* wexp = symbols[1];
   const Symbol* wsin = symbols[2];
