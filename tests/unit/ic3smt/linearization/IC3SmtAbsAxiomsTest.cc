@@ -176,6 +176,26 @@ TEST_F(LinIC3, ExponentialsAndSinesAlongACounter) {
   }
 }
 
+TEST_F(LinIC3, ReducedAssignmentsStillGiveRealTraces) {
+  // Refining only the products of the reduced assignment leaves the others
+  // unchecked: a trace is taken only from a model with the true products.
+  const Term_* half = num(QNumber(1, 2));
+  const struct {
+    const Term_* init;
+    const Term_* prop;
+    lbool verdict;
+  } cases[] = {
+      {conj(leq(num(0), x), leq(x, half)), leq(x, half), l_True},
+      {eq(x, num(2)), leq(x, num(16)), l_False},
+      {eq(x, num(3)), leq(x, num(80)), l_False},
+  };
+  for (const auto& c : cases) {
+    load({{x, xn}, {y, yn}}, c.init, conj(eq(xn, times(x, x)), eq(yn, times(x, y))), c.prop);
+    om->linearization.refine_reduced_assignment = true;
+    EXPECT_EQ(checked(), c.verdict);
+  }
+}
+
 TEST_F(LinIC3, UnhandledFunctionsAreAnError) {
   const Symbol* f = tm->make_symbol("f", tm->get_function_type({tm->rat_type}, tm->rat_type));
   load({{x, xn}}, eq(x, num(1)), eq(xn, times(x, tm->make_term(f, {x}))), leq(x, num(5)));
