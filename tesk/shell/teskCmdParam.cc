@@ -10,11 +10,14 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/TeskGetRequiredArchParams.h"
 #include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamFileHandler.h"
 #include "tesk/shell/teskCmd.h"
 
 namespace {
@@ -64,7 +67,80 @@ int instantiation_command(KorvuEnv_ptr env, int argc, char** argv, const char* n
   return 1;
 }
 
+// The -b bound: 0 stands for the default.
+int assignment_bound(TeskCmdOpts_ptr opts) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  OptsHandler_ptr handler = TeskCmdOpts_get_handler(opts);
+  const int bound = OptsHandler_get_int_option_value(handler, "b");
+  if (bound < 0) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: The bound specified with -b must be a positive number\n");
+  }
+  return bound == 0 ? 256 : bound;
+}
+
+// The assignments of -I or -p; none when neither is given.
+TeskParamFileHandler_ptr given_assignments(TeskCmdOpts_ptr opts) {
+  if (text_option(opts, "I") != nullptr) return tesk_cmd_parse_param_assignment_file(opts);
+  if (text_option(opts, "p") != nullptr) return tesk_cmd_parse_param_assignment_from_string(opts);
+  return TeskParamFileHandler_create(TeskCmdOpts_get_env(opts), nullptr);
+}
+
+// Writes one instantiated contract model per admissible assignment, as
+// instantiated_<n>.kyv with its assignments in instantiated_<n>.csv; the
+// last one instantiated stays in the command state.
+void automatic_instantiation(TeskCmdOpts_ptr opts) {
+  KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
+  ErrorMgr_ptr errors = node_env_error_mgr(env);
+  const int bound = assignment_bound(opts);
+  TeskParamFileHandler_ptr handler = given_assignments(opts);
+  const TeskCmdSpecFileScope named(opts);
+  node_ptr tree = nullptr;
+  if (!ErrorMgr_protect(errors, [&] { tree = tesk_cmd_parse_kyv_model(opts); })) {
+    TeskParamFileHandler_destroy(handler);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tree);
+  if (spec == nullptr) {
+    TeskParamFileHandler_destroy(handler);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  if (!ErrorMgr_protect(errors, [&] {
+        TeskSyntacticCheck_param_file_instantiation(spec, handler);
+        TeskSyntacticCheck_param_connection_direction(spec);
+      })) {
+    TeskParamFileHandler_destroy(handler);
+    TeskSpec_destroy(spec);
+    ErrorMgr_korvu_exit(errors, 1);
+  }
+  TeskInstantiator_ptr instantiator = TeskInstantiator_create(spec, handler);
+  if (!ErrorMgr_protect(errors, [&] {
+        TeskInstantiator_preprocess_arch_parameters(instantiator);
+        TeskInstantiator_instantiate_all_configs(instantiator, "instantiated",
+                                                 tesk_cmd_print_instantiation_func, bound);
+      })) {
+    TeskInstantiator_destroy(instantiator);
+    Tesk_warning_or_error_message(env, 0, "Error: Automatic instantiation failed!\n");
+  }
+  TeskInstantiator_set_tesk_spec(instantiator, nullptr);
+  TeskInstantiator_destroy(instantiator);
+  TeskSpec_normalize(spec);
+  TeskCmdState_ptr state = cmd_state(env);
+  TeskCmdState_set_tesk(state, spec);
+  TeskCmdState_set_is_tesk_built(state, true);
+}
+
 }  // namespace
+
+int tesk_cmd_tesk_instantiate_automatically_arch(KorvuEnv_ptr env, int argc, char** argv) {
+  return instantiation_command(
+      env, argc, argv, "tesk_instantiate_automatically_arch", [&](TeskCmdOpts_ptr opts) {
+        TeskCmdOpts_precondition_instantiation(opts);
+        automatic_instantiation(opts);
+        StreamMgr_print_output(node_env_streams(env),
+                               "Specifications were successfully instantiated.\n");
+      });
+}
 
 int tesk_cmd_tesk_instantiate_parametric_arch(KorvuEnv_ptr env, int argc, char** argv) {
   return instantiation_command(

@@ -5,6 +5,8 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/trace/Trace.h"
@@ -14,6 +16,8 @@
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/tabri.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskComponent.h"
@@ -105,4 +109,18 @@ void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr s
                                 TeskSpec_get_categ_check_from_trace(sub_spec, number - 1));
     SymbTable_destroy(table);
   }
+}
+
+void TeskEnvUtils_add_brox_and_encoders_to_env(KorvuEnv_ptr env) {
+  Enc_init_bool_encoding(env);
+  Enc_init_bdd_encoding(env, nullptr);
+  // A global encoder left over would keep the old encodings alive.
+  Brox_quit_encodings(env);
+  KorvuEnv_set_value(env, ENV_BROX_ENCODER,
+                     BroxEnc_create(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), true));
+}
+
+void TeskEnvUtils_remove_brox_and_encoders_from_env(KorvuEnv_ptr env) {
+  Brox_quit_encodings(env);
+  Enc_quit_encodings(env);
 }
