@@ -429,6 +429,37 @@ Set_t collect_configurations(TeskInstantiator_ptr self, int bound) {
   return found;
 }
 
+// The configurations that agree with the values given: the enumeration
+// fixes the system's given parameters only, so a configuration may choose
+// another value for a given parameter of a subcomponent. The given values
+// are left out of each configuration, as the handler holds them.
+std::vector<node_ptr> agreeing_configurations(KorvuEnv_ptr env, Set_t configurations,
+                                              hash_ptr fixed) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  std::vector<node_ptr> agreeing;
+  std::unordered_set<node_ptr> seen;
+  for (node_ptr assignment : tesk_set_members(configurations)) {
+    std::vector<node_ptr> kept;
+    bool agrees = true;
+    for (node_ptr l = assignment; l != nullptr && agrees; l = cdr(l)) {
+      node_ptr path = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(l))));
+      auto* value = static_cast<node_ptr>(find_assoc(fixed, path));
+      if (value == nullptr) {
+        kept.push_back(NodeMgr_find_node(nodes, EQDEF, path, cdr(car(l))));
+      } else {
+        agrees = value == tesk_normalize(env, cdr(car(l)));
+      }
+    }
+    if (!agrees) continue;
+    node_ptr rest = nullptr;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      rest = NodeMgr_find_node(nodes, CONS, *it, rest);
+    }
+    if (seen.insert(rest).second) agreeing.push_back(rest);
+  }
+  return agreeing;
+}
+
 // A handler over the values of the table followed by the assignment.
 TeskParamFileHandler_ptr configuration_handler(KorvuEnv_ptr env, hash_ptr fixed,
                                                node_ptr assignment) {
@@ -479,7 +510,7 @@ void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const c
   StreamMgr_print_output(node_env_streams(env), "Starting instantiation of the specifications\n");
   int number = 0;
   try {
-    for (node_ptr assignment : tesk_set_members(configurations)) {
+    for (node_ptr assignment : agreeing_configurations(env, configurations, fixed)) {
       self->param_file_handler = configuration_handler(env, fixed, assignment);
       self->tesk_spec = TeskSpec_copy(original);
       TeskInstantiator_instantiate_component_levels(self, self->tesk_spec,
