@@ -13,6 +13,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/compile/TabriSymbTable.h"
@@ -113,7 +114,15 @@ void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr s
 
 void TeskEnvUtils_add_brox_and_encoders_to_env(KorvuEnv_ptr env) {
   Enc_init_bool_encoding(env);
+  // The layers committed later have no hierarchy to order their
+  // variables by.
+  OptsHandler_ptr options = node_env_options(env);
+  const char* heuristics = "bdd_static_order_heuristics";
+  char* saved = OptsHandler_get_string_representation_option_value(options, heuristics);
+  OptsHandler_set_option_value(options, heuristics, "none");
   Enc_init_bdd_encoding(env, nullptr);
+  OptsHandler_set_option_value(options, heuristics, saved);
+  MMfree(saved);
   // A global encoder left over would keep the old encodings alive.
   Brox_quit_encodings(env);
   KorvuEnv_set_value(env, ENV_BROX_ENCODER,
