@@ -83,6 +83,10 @@ void ParamCheckRefinementResult_set_instantiator(ParamCheckRefinementResult_ptr 
   self->instantiator = instantiator;
 }
 
+void ParamCheckRefinementResult_set_tesk(ParamCheckRefinementResult_ptr self, TeskSpec_ptr spec) {
+  base(self)->spec = spec;
+}
+
 void ParamCheckRefinementResult_add_value(ParamCheckRefinementResult_ptr self,
                                           node_ptr component_name, node_ptr contract_name,
                                           node_ptr subcontract_name, node_ptr valid_region,

@@ -35,6 +35,9 @@ TeskInstantiator_ptr ParamCheckRefinementResult_get_instantiator(
     const ParamCheckRefinementResult_ptr self);
 void ParamCheckRefinementResult_set_instantiator(ParamCheckRefinementResult_ptr self,
                                                  TeskInstantiator_ptr instantiator);
+// The store moved over to another reading of the same contract model: the
+// results are keyed by names, the model only has to outlive the store.
+void ParamCheckRefinementResult_set_tesk(ParamCheckRefinementResult_ptr self, TeskSpec_ptr spec);
 
 // Stores a new single result for (component, contract, subcontract or, for
 // the contract's own obligation, null): the proof type, trace -1, the
