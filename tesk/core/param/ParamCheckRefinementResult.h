@@ -27,6 +27,10 @@ enum {
   PARAM_CRR_STATUS_POSTPONED = 5,
 };
 
+// The refinement value stored for a status; a status outside 1 to 5 is
+// unreachable.
+int ParamCheckRefinementResult_value_of_status(int status);
+
 // The store for the instantiator's specification; the instantiator is not
 // owned. Destroy frees every single result with its key.
 ParamCheckRefinementResult_ptr ParamCheckRefinementResult_create(TeskInstantiator_ptr instantiator);

@@ -345,25 +345,12 @@ struct Checker {
       }
     }
     CheckRefinementResult_set_res_summary(CHECK_REFINEMENT_RESULT(self->result),
-                                          value_of_status(status));
+                                          ParamCheckRefinementResult_value_of_status(status));
     ParamCheckRefinementResult_add_value(
         self->result, TeskComponent_get_name(component), TeskContract_get_id(contract),
         subcontract != nullptr ? TeskContract_get_id(subcontract) : nullptr, valid, invalid,
         proof_type, status, bounded);
     CheckRefinementDumper_print_value(writer(), component, contract, subcontract, proof_type);
-  }
-
-  static int value_of_status(int status) {
-    switch (status) {
-      case PARAM_CRR_STATUS_VALID:
-        return CRR_VALUE_OK;
-      case PARAM_CRR_STATUS_BOUND_OK:
-        return CRR_VALUE_BOUND_OK;
-      case PARAM_CRR_STATUS_INVALID:
-        return CRR_VALUE_NOT_OK;
-      default:
-        return CRR_VALUE_UNKNOWN;
-    }
   }
 
   void undecided(TeskComponent_ptr component, TeskContract_ptr contract) {
