@@ -213,6 +213,27 @@ struct Checker {
     }
     const TeskParamRanges& ranges = p.ranges;
 
+    // Parametric ports as wide as any candidate makes them.
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = car(entry);
+      node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+      if (size != nullptr && node_get_type(size) != NUMBER) {
+        decl = TeskNode_substitute(
+            nodes, decl, size,
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, size, true));
+      }
+      node_ptr range = TeskParamUtil_get_param_port_type(component, decl);
+      if (range != nullptr) {
+        node_ptr widest = NodeMgr_find_node(
+            nodes, TWODOTS,
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, car(range), false),
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, cdr(range), true));
+        decl = TeskNode_substitute(nodes, decl, range, widest);
+      }
+      node_ptr declaration = TeskParamUtil_parse_param_port(
+          component, NodeMgr_find_node(nodes, TESK_PARAM_PORT, decl, nullptr));
+      if (declaration != nullptr) TeskComponent_declare_interface_var(component, declaration);
+    }
     // Connections over parameter-dependent array indexes become parametric.
     for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
       if (!has_named_index(car(c)) && !has_named_index(cdr(c))) continue;

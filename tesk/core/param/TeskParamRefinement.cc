@@ -361,6 +361,12 @@ struct Transformation {
   // The index of an array access.
   static node_ptr index_of(node_ptr access) { return cdr(access); }
 
+  // The declaration of a parametric port (the table may hold it guarded).
+  static node_ptr port_decl(TeskComponent_ptr owner, node_ptr port) {
+    node_ptr entry = TeskComponent_get_param_port(owner, port);
+    return entry != nullptr && node_get_type(entry) == TESK_PARAM_PORT ? car(entry) : entry;
+  }
+
   // The size node of the array a range's upper bound may name: the
   // subcomponent array of the context or the port array of the local name.
   bool range_is_array_size(node_ptr left, IterationBound_ptr range) {
@@ -378,8 +384,9 @@ struct Transformation {
         owner = TeskParamUtil_get_param_subcomp(TeskInstantiator_get_tesk_spec(inst), component,
                                                 context);
       }
+      node_ptr decl = owner == nullptr ? nullptr : port_decl(owner, car(local));
       node_ptr size =
-          owner == nullptr ? nullptr : TeskComponent_get_array_port_size_node(owner, car(local));
+          decl == nullptr ? nullptr : TeskComponent_get_array_port_size_node(owner, decl);
       if (size != nullptr && size == upper) return true;
     }
     return false;
@@ -541,7 +548,7 @@ struct Transformation {
   }
 
   node_ptr port_constraint(TeskComponent_ptr owner, node_ptr port) {
-    node_ptr decl = car(TeskComponent_get_param_port(owner, port));
+    node_ptr decl = port_decl(owner, port);
     node_ptr type = TeskParamUtil_get_param_port_type(owner, decl);
     if (type == nullptr) return ExprMgr_true(exprs);
     return ExprMgr_and(exprs, ExprMgr_ge(exprs, port, car(type), st),
@@ -557,18 +564,17 @@ struct Transformation {
       node_ptr context = TeskNode_pop_context(env, v);
       node_ptr local = TeskNode_get_uncontextualized_expr(nodes, v);
       if (context == nullptr) {
-        node_ptr entry = TeskComponent_is_param_port(component, v)
-                             ? TeskComponent_get_param_port(component, v)
-                             : nullptr;
-        if (entry != nullptr && TeskParamUtil_is_port_type_parametric(component, car(entry))) {
+        node_ptr decl =
+            TeskComponent_is_param_port(component, v) ? port_decl(component, v) : nullptr;
+        if (decl != nullptr && TeskParamUtil_is_port_type_parametric(component, decl)) {
           n = ExprMgr_and(exprs, n, port_constraint(component, v));
         }
         continue;
       }
       TeskComponent_ptr type = TeskParamUtil_get_param_subcomp(spec, component, context);
       if (type == nullptr || !TeskComponent_is_param_port(type, local)) continue;
-      node_ptr entry = TeskComponent_get_param_port(type, local);
-      if (entry == nullptr || !TeskParamUtil_is_port_type_parametric(type, car(entry))) continue;
+      node_ptr decl = port_decl(type, local);
+      if (decl == nullptr || !TeskParamUtil_is_port_type_parametric(type, decl)) continue;
       n = ExprMgr_and(
           exprs, n,
           TeskNode_contextualize_expr(env, port_constraint(type, local), context, nullptr));
