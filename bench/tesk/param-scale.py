@@ -24,29 +24,7 @@ import time
 
 import z3
 
-CHAIN = """COMPONENT system
-  INTERFACE
-    PARAMETER n : integer;
-    INPUT PORT x : boolean;
-    OUTPUT PORT y : boolean;
-    CONTRACT pass
-      assume: TRUE;
-      guarantee: always (y <-> x);
-  REFINEMENT
-    SUB r : array (n) of Inv;
-    CONNECTION r[0].inp := x;
-    CONNECTION r[i].inp := r[i - 1].outp for 1 <= i < n;
-    CONNECTION y := r[n - 1].outp;
-    CONTRACT pass REFINEDBY r[i].inv for 0 <= i < n;
-
-COMPONENT Inv
-  INTERFACE
-    INPUT PORT inp : boolean;
-    OUTPUT PORT outp : boolean;
-    CONTRACT inv
-      assume: TRUE;
-      guarantee: always (outp <-> !inp);
-"""
+from paramchain import chain
 
 FOUR = """COMPONENT system
   INTERFACE
@@ -91,7 +69,7 @@ def main():
     sizes = [int(a) for a in sys.argv[2:]] or [10, 100, 250, 500, 1000]
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "chain.kyv"), "w") as f:
-            f.write(CHAIN)
+            f.write(chain(["n"], None, False))
         for n in sizes:
             done, seconds = run(tesk, work, f'tesk_instantiate_parametric_arch -i chain.kyv '
                                             f'-p "n = {n}" -o out.kyv')
