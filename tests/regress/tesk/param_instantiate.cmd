@@ -12,4 +12,6 @@ reset
 tesk_get_required_arch_params -i param_cells.kyv -o - -X
 reset
 tesk_get_required_arch_params -i param_cells.kyv -o -
+reset
+tesk_get_required_arch_params -i param_cells_connected.kyv -o - -X
 quit
