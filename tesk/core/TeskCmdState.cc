@@ -23,6 +23,7 @@ TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr) {
 void TeskCmdState_destroy(TeskCmdState_ptr self) {
   if (self->tesk != nullptr) TeskSpec_destroy(self->tesk);
   if (self->refinement != nullptr) CheckRefinementResult_destroy(self->refinement);
+  if (self->param_refinement != nullptr) CheckRefinementResult_destroy(self->param_refinement);
   FREE(self->kyv_model);
   FREE(self);
 }

@@ -14,8 +14,8 @@ typedef struct TeskCmdState_TAG* TeskCmdState_ptr;
 
 // Every field none or false.
 TeskCmdState_ptr TeskCmdState_create(KorvuEnv_ptr env);
-// Destroys the contract model and the refinement result it holds (not the
-// parametric result, which it only refers to).
+// Destroys the contract model and the refinement results it holds: the
+// parametric refinement command leaves its result to the state.
 void TeskCmdState_destroy(TeskCmdState_ptr self);
 
 // The setters do not destroy the value they replace.

@@ -41,9 +41,3 @@ TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_tighten_contract_refinement,
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_generate_tighten_script, "_tesk_generate_tighten_script")
 TESK_CMD_NOT_AVAILABLE(tesk_cmd_write_constraint2behaviour_model,
                        "_tesk_write_constraint_2_behaviour_model")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_instantiate_parametric_arch,
-                       "tesk_instantiate_parametric_arch")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_instantiate_automatically_arch,
-                       "tesk_instantiate_automatically_arch")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_get_required_arch_params, "tesk_get_required_arch_params")
-TESK_CMD_NOT_AVAILABLE(tesk_cmd_tesk_check_param_refinement, "tesk_check_param_refinement")

@@ -32,23 +32,6 @@ assoc_retval param_free_entry(void* key, void* value, void*) {
   return ASSOC_DELETE;
 }
 
-int value_of_status(int status) {
-  switch (status) {
-    case PARAM_CRR_STATUS_VALID:
-      return CRR_VALUE_OK;
-    case PARAM_CRR_STATUS_BOUND_OK:
-      return CRR_VALUE_BOUND_OK;
-    case PARAM_CRR_STATUS_INVALID:
-      return CRR_VALUE_NOT_OK;
-    case PARAM_CRR_STATUS_UNKNOWN:
-      return CRR_VALUE_UNKNOWN;
-    case PARAM_CRR_STATUS_POSTPONED:
-      return 0;
-    default:
-      UTIL_REACHED_INVALID_CODE();
-  }
-}
-
 // The refinement holds for every parameter value.
 bool holds_everywhere(const ParamCrrSingleResult_ptr self, KorvuEnv_ptr env) {
   ExprMgr_ptr exprs = tesk_exprs(env);
@@ -83,12 +66,16 @@ void ParamCheckRefinementResult_set_instantiator(ParamCheckRefinementResult_ptr 
   self->instantiator = instantiator;
 }
 
+void ParamCheckRefinementResult_set_tesk(ParamCheckRefinementResult_ptr self, TeskSpec_ptr spec) {
+  base(self)->spec = spec;
+}
+
 void ParamCheckRefinementResult_add_value(ParamCheckRefinementResult_ptr self,
                                           node_ptr component_name, node_ptr contract_name,
                                           node_ptr subcontract_name, node_ptr valid_region,
                                           node_ptr invalid_region, int proof_type, int status,
                                           bool bound_flag) {
-  const int value = value_of_status(status);
+  const int value = ParamCheckRefinementResult_value_of_status(status);
   ParamCrrSingleResult_ptr single = ParamCrrSingleResult_create();
   CrrSingleResult_ptr plain = CRR_SINGLE_RESULT(single);
   plain->proof_type = proof_type;
@@ -158,4 +145,21 @@ bool ParamCrrSingleResult_is_valid(const ParamCrrSingleResult_ptr self, KorvuEnv
 
 bool ParamCrrSingleResult_is_bound_ok(const ParamCrrSingleResult_ptr self, KorvuEnv_ptr env) {
   return holds_everywhere(self, env) && self->bound_flag;
+}
+
+int ParamCheckRefinementResult_value_of_status(int status) {
+  switch (status) {
+    case PARAM_CRR_STATUS_VALID:
+      return CRR_VALUE_OK;
+    case PARAM_CRR_STATUS_BOUND_OK:
+      return CRR_VALUE_BOUND_OK;
+    case PARAM_CRR_STATUS_INVALID:
+      return CRR_VALUE_NOT_OK;
+    case PARAM_CRR_STATUS_UNKNOWN:
+      return CRR_VALUE_UNKNOWN;
+    case PARAM_CRR_STATUS_POSTPONED:
+      return 0;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
 }

@@ -27,6 +27,10 @@ enum {
   PARAM_CRR_STATUS_POSTPONED = 5,
 };
 
+// The refinement value stored for a status; a status outside 1 to 5 is
+// unreachable.
+int ParamCheckRefinementResult_value_of_status(int status);
+
 // The store for the instantiator's specification; the instantiator is not
 // owned. Destroy frees every single result with its key.
 ParamCheckRefinementResult_ptr ParamCheckRefinementResult_create(TeskInstantiator_ptr instantiator);
@@ -35,6 +39,9 @@ TeskInstantiator_ptr ParamCheckRefinementResult_get_instantiator(
     const ParamCheckRefinementResult_ptr self);
 void ParamCheckRefinementResult_set_instantiator(ParamCheckRefinementResult_ptr self,
                                                  TeskInstantiator_ptr instantiator);
+// The store moved over to another reading of the same contract model: the
+// results are keyed by names, the model only has to outlive the store.
+void ParamCheckRefinementResult_set_tesk(ParamCheckRefinementResult_ptr self, TeskSpec_ptr spec);
 
 // Stores a new single result for (component, contract, subcontract or, for
 // the contract's own obligation, null): the proof type, trace -1, the

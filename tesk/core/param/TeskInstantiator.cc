@@ -9,13 +9,17 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/EnvObject_private.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/param/ArchParameterCollector.h"
+#include "tesk/core/param/TeskAssignmentsCollector.h"
+#include "tesk/core/param/TeskAssignmentsGetter.h"
 #include "tesk/core/param/TeskArchParamHandler.h"
 #include "tesk/core/param/TeskParamCompDefiner.h"
 #include "tesk/core/param/TeskParamExprResolver.h"
@@ -390,4 +394,136 @@ hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr
     }
   }
   return values.release();
+}
+
+namespace {
+
+void clear_complete_cache(TeskInstantiator_ptr self) {
+  self->complete_comp_cache->clear();
+}
+
+// The admissible assignments of the system, the handler's values fixed.
+Set_t collect_configurations(TeskInstantiator_ptr self, int bound) {
+  KorvuEnv_ptr env = node_env_of(self);
+  TeskComponent_ptr system = TeskSpec_get_system(self->tesk_spec);
+  AssocGuard values(TeskParamFileHandler_get_subinst_parameters(
+      self->param_file_handler, TeskArchParamHandler_get_component_arch_parameters(self, system),
+      nullptr));
+  node_ptr given = join_assoc_with_assignments(node_env_node_mgr(env), values.get(), nullptr);
+  TeskAssignmentsCollector_ptr collector = TeskAssignmentsCollector_create(self, env);
+  TeskAssignmentsGetter_set_bound(TESK_ASSIGNMENTS_GETTER(collector), bound);
+  Set_t found = nullptr;
+  bool none = false;
+  try {
+    none = TeskAssignmentsCollector_collect(collector, system, given, &found);
+  } catch (...) {
+    TeskAssignmentsCollector_destroy(collector);
+    throw;
+  }
+  TeskAssignmentsCollector_destroy(collector);
+  if (none) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: cannot find any assignment that satisfy the parameter "
+                                  "assumptions for the specification.\n");
+  }
+  return found;
+}
+
+// The configurations that agree with the values given: the enumeration
+// fixes the system's given parameters only, so a configuration may choose
+// another value for a given parameter of a subcomponent. The given values
+// are left out of each configuration, as the handler holds them.
+std::vector<node_ptr> agreeing_configurations(KorvuEnv_ptr env, Set_t configurations,
+                                              hash_ptr fixed) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  std::vector<node_ptr> agreeing;
+  std::unordered_set<node_ptr> seen;
+  for (node_ptr assignment : tesk_set_members(configurations)) {
+    std::vector<node_ptr> kept;
+    bool agrees = true;
+    for (node_ptr l = assignment; l != nullptr && agrees; l = cdr(l)) {
+      node_ptr path = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(l))));
+      auto* value = static_cast<node_ptr>(find_assoc(fixed, path));
+      if (value == nullptr) {
+        kept.push_back(NodeMgr_find_node(nodes, EQDEF, path, cdr(car(l))));
+      } else {
+        agrees = value == tesk_normalize(env, cdr(car(l)));
+      }
+    }
+    if (!agrees) continue;
+    node_ptr rest = nullptr;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      rest = NodeMgr_find_node(nodes, CONS, *it, rest);
+    }
+    if (seen.insert(rest).second) agreeing.push_back(rest);
+  }
+  return agreeing;
+}
+
+// A handler over the values of the table followed by the assignment.
+TeskParamFileHandler_ptr configuration_handler(KorvuEnv_ptr env, hash_ptr fixed,
+                                               node_ptr assignment) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr list = join_assoc_with_assignments(nodes, fixed, assignment);
+  node_ptr assignments = nullptr;
+  for (node_ptr l = list; l != nullptr; l = cdr(l)) {
+    node_ptr parameter = TeskNode_remove_nil_context_from_expr(env, car(car(l)));
+    node_ptr element =
+        NodeMgr_find_node(nodes, TESK_PARAM_ASSIGNMENT,
+                          NodeMgr_find_node(nodes, EQDEF, parameter, cdr(car(l))), nullptr);
+    assignments = NodeMgr_find_node(nodes, CONS, element, assignments);
+  }
+  return TeskParamFileHandler_create_from_cons(env, tesk_normalize(env, assignments));
+}
+
+}  // namespace
+
+void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const char* base,
+                                              TeskInstantiatorConfigFun callback, int bound) {
+  KorvuEnv_ptr env = node_env_of(self);
+  TeskSpec_ptr original = self->tesk_spec;
+  TeskParamFileHandler_ptr original_handler = self->param_file_handler;
+  Set_t configurations = collect_configurations(self, bound);
+  hash_ptr fixed = TeskParamFileHandler_get_param_assoc(original_handler);
+  clear_visited(self);
+  // Whatever happens below, the instantiator gets its contract model and
+  // handler back, and nothing of a configuration stays behind.
+  auto end_configuration = [&] {
+    if (self->param_file_handler != original_handler) {
+      TeskParamFileHandler_destroy(self->param_file_handler);
+    }
+    if (self->tesk_spec != original && self->tesk_spec != nullptr) {
+      TeskSpec_destroy(self->tesk_spec);
+    }
+    self->param_file_handler = nullptr;
+    self->tesk_spec = nullptr;
+    clear_complete_cache(self);
+    clear_visited(self);
+  };
+  auto restore = [&] {
+    self->tesk_spec = original;
+    self->param_file_handler = original_handler;
+    Set_ReleaseSet(configurations);
+  };
+  self->tesk_spec = nullptr;
+  self->param_file_handler = nullptr;
+  StreamMgr_print_output(node_env_streams(env), "Starting instantiation of the specifications\n");
+  int number = 0;
+  try {
+    for (node_ptr assignment : agreeing_configurations(env, configurations, fixed)) {
+      self->param_file_handler = configuration_handler(env, fixed, assignment);
+      self->tesk_spec = TeskSpec_copy(original);
+      TeskInstantiator_instantiate_component_levels(self, self->tesk_spec,
+                                                    TeskSpec_get_system(self->tesk_spec));
+      callback(self, base, number);
+      end_configuration();
+      ++number;
+    }
+  } catch (...) {
+    end_configuration();
+    restore();
+    throw;
+  }
+  StreamMgr_print_output(node_env_streams(env), "%d specifications were instantiated.\n", number);
+  restore();
 }

@@ -63,4 +63,19 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
 hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr self,
                                                             TeskComponent_ptr component);
 
+// Receives each configuration of the automatic instantiation: the
+// instantiator holds the instantiated contract model and the handler of the
+// configuration's assignments for the length of the call.
+typedef void (*TeskInstantiatorConfigFun)(TeskInstantiator_ptr instantiator, const char* base,
+                                          int number);
+// Enumerates, within the bound, the assignments of the architecture
+// parameters that satisfy the parameter assumptions (the handler's values
+// kept), instantiates a copy of the contract model for each and hands it to
+// the callback, numbered from 0. None: the error "Error: cannot find any
+// assignment that satisfy the parameter assumptions for the
+// specification.". The contract model and the handler are the
+// instantiator's again afterwards, also after an error.
+void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const char* base,
+                                              TeskInstantiatorConfigFun callback, int bound);
+
 #endif

@@ -5,15 +5,20 @@
 
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/enc.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/util.h"
 #include "senvil/core/senvil.h"
 #include "tabri/core/abstraction/utils/e2e.h"
 #include "tabri/core/compile/TabriSymbTable.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+#include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/tabri.h"
 #include "tesk/core/TeskCompile.h"
 #include "tesk/core/TeskComponent.h"
@@ -105,4 +110,26 @@ void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr s
                                 TeskSpec_get_categ_check_from_trace(sub_spec, number - 1));
     SymbTable_destroy(table);
   }
+}
+
+void TeskEnvUtils_add_brox_and_encoders_to_env(KorvuEnv_ptr env) {
+  Enc_init_bool_encoding(env);
+  // The layers committed later have no hierarchy to order their
+  // variables by.
+  OptsHandler_ptr options = node_env_options(env);
+  const char* heuristics = "bdd_static_order_heuristics";
+  char* saved = OptsHandler_get_string_representation_option_value(options, heuristics);
+  OptsHandler_set_option_value(options, heuristics, "none");
+  Enc_init_bdd_encoding(env, nullptr);
+  OptsHandler_set_option_value(options, heuristics, saved);
+  MMfree(saved);
+  // A global encoder left over would keep the old encodings alive.
+  Brox_quit_encodings(env);
+  KorvuEnv_set_value(env, ENV_BROX_ENCODER,
+                     BroxEnc_create(BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)), true));
+}
+
+void TeskEnvUtils_remove_brox_and_encoders_from_env(KorvuEnv_ptr env) {
+  Brox_quit_encodings(env);
+  Enc_quit_encodings(env);
 }

@@ -29,4 +29,11 @@ TeskSpec_ptr TeskEnvUtils_create_and_setup_tesk_for_impl(KorvuEnv_ptr env, Korvu
 void TeskEnvUtils_port_result(KorvuEnv_ptr sub, KorvuEnv_ptr env, TeskSpec_ptr sub_spec,
                               TeskSpec_ptr spec);
 
+// Creates env's Boolean and BDD encodings (no ordering file) and an SMT
+// encoder over them with the frozen-variable optimisation, as env's global
+// SMT encoder; the parameter evaluation declares its layers there.
+void TeskEnvUtils_add_brox_and_encoders_to_env(KorvuEnv_ptr env);
+// Destroys that SMT encoder and quits the encodings.
+void TeskEnvUtils_remove_brox_and_encoders_from_env(KorvuEnv_ptr env);
+
 #endif

@@ -529,8 +529,7 @@ TEST_F(RefinementResultTest, CommandStateOwnsSpecAndResult) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(TeskCmdState_get_tesk(fresh), nullptr);
   EXPECT_EQ(TeskCmdState_get_refinement(fresh), nullptr);
-  // The parametric result outlives the state that referred to it.
-  CheckRefinementResult_destroy(param);
+  EXPECT_EQ(TeskCmdState_get_param_refinement(fresh), nullptr);
   TeskPkg_state_env_quit(env);
   EXPECT_FALSE(KorvuEnv_has_value(env, TESK_CMD_STATE_KEY));
 }

@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""Parametric refinement regions against instantiation, with z3 as judge.
+
+Random inverter chains whose length is the first of 1 to 3 integer
+parameters, under random parameter assumptions over all of them. For each
+chain, tesk_check_param_refinement prints the region where the system's
+refinement holds and the region where it fails; tesk_instantiate_
+automatically_arch writes every admissible configuration, and
+tesk_check_refinement decides each one. z3 checks that a configuration is
+inside the printed valid region exactly when its check is OK, and that the
+two regions partition the assumption (their conjunction unsatisfiable,
+their disjunction equivalent to the assumption).
+
+Not part of the test suite (needs python3-z3):
+
+    bench/tesk/param-diff.py build/release/tesk [COUNT [SEED]]
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import z3
+
+from paramchain import chain
+
+NAMES = ["n", "m", "k"]
+
+
+def random_assumption(rng, params):
+    parts = []
+    for p in params:
+        lo = rng.randint(1, 2)
+        parts.append(f"{p} >= {lo} & {p} <= {lo + rng.randint(1, 3)}")
+    if len(params) > 1 and rng.random() < 0.7:
+        a, b = rng.sample(params, 2)
+        parts.append(rng.choice([f"{a} != {b}", f"{a} + {b} <= 6", f"{a} <= {b}"]))
+    return " & ".join(parts)
+
+
+TOKEN = re.compile(r"\s*(->|<->|!=|<=|>=|[()&|!=<>+\-*]|\d+|[A-Za-z_][A-Za-z_0-9.]*)")
+
+
+def parse(text, env):
+    tokens = TOKEN.findall(text)
+    pos = [0]
+
+    def peek():
+        return tokens[pos[0]] if pos[0] < len(tokens) else None
+
+    def take(t=None):
+        tok = tokens[pos[0]]
+        if t is not None and tok != t:
+            raise ValueError(f"expected {t} in {text!r}")
+        pos[0] += 1
+        return tok
+
+    def implication():
+        left = disjunction()
+        if peek() == "->":
+            take()
+            return z3.Implies(left, implication())
+        if peek() == "<->":
+            take()
+            return left == implication()
+        return left
+
+    def disjunction():
+        left = conjunction()
+        while peek() == "|":
+            take()
+            left = z3.Or(left, conjunction())
+        return left
+
+    def conjunction():
+        left = negation()
+        while peek() == "&":
+            take()
+            left = z3.And(left, negation())
+        return left
+
+    def negation():
+        if peek() == "!":
+            take()
+            return z3.Not(negation())
+        return relation()
+
+    def relation():
+        left = arith()
+        op = peek()
+        if op in ("=", "!=", "<", "<=", ">", ">="):
+            take()
+            right = arith()
+            return {"=": left == right, "!=": left != right, "<": left < right,
+                    "<=": left <= right, ">": left > right, ">=": left >= right}[op]
+        return left
+
+    def arith():
+        left = atom()
+        while peek() in ("+", "-", "*"):
+            op = take()
+            right = atom()
+            left = left + right if op == "+" else left - right if op == "-" else left * right
+        return left
+
+    def atom():
+        tok = take()
+        if tok == "(":
+            inner = implication()
+            take(")")
+            return inner
+        if tok == "TRUE":
+            return z3.BoolVal(True)
+        if tok == "FALSE":
+            return z3.BoolVal(False)
+        if tok.isdigit():
+            return z3.IntVal(int(tok))
+        return env.setdefault(tok, z3.Int(tok))
+
+    result = implication()
+    if pos[0] != len(tokens):
+        raise ValueError(f"trailing text in {text!r}")
+    return result
+
+
+def run(tesk, work, script):
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(script + "\nquit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+                          capture_output=True, text=True)
+
+
+def valid(s, f):
+    solver = z3.Solver()
+    solver.add(z3.Not(f))
+    return solver.check() == z3.unsat
+
+
+def one_case(tesk, rng, index):
+    params = NAMES[: rng.randint(1, 3)]
+    assumption = random_assumption(rng, params)
+    negate = rng.random() < 0.5
+    work = tempfile.mkdtemp(prefix="param-diff-")
+    try:
+        with open(os.path.join(work, "chain.kyv"), "w") as f:
+            f.write(chain(params, assumption, negate))
+        checked = run(tesk, work, "tesk_check_param_refinement -i chain.kyv")
+        m_ok = re.search(r'implementation of "pass"\.\.\. \[(OK|NOT OK)\]', checked.stdout)
+        if m_ok is None:
+            print(f"case {index}: no verdict\n{checked.stdout}{checked.stderr}")
+            return False
+        env = {}
+        a = parse(assumption, env)
+        if m_ok.group(1) == "OK":
+            good, bad = a, z3.BoolVal(False)
+        else:
+            good = parse(re.search(r"\[OK with the following assumption '(.*)'\]",
+                                   checked.stdout).group(1), env)
+            bad = parse(re.search(r"\[NOT OK with the following assumption '(.*)'\]",
+                                  checked.stdout).group(1), env)
+        ok = valid(None, z3.Not(z3.And(good, bad))) and valid(None, z3.Or(good, bad) == a)
+        if not ok:
+            print(f"case {index}: the regions do not partition {assumption}")
+        run(tesk, work, "tesk_instantiate_automatically_arch -i chain.kyv")
+        number = 0
+        while os.path.exists(os.path.join(work, f"instantiated_{number}.kyv")):
+            with open(os.path.join(work, f"instantiated_{number}.csv")) as f:
+                values = dict(re.findall(r"([A-Za-z_]\w*) = (-?\d+)", f.read()))
+            point = z3.And([env.setdefault(p, z3.Int(p)) == int(v) for p, v in values.items()])
+            inside = valid(None, z3.Implies(point, good))
+            plain = run(tesk, work, f"tesk_check_refinement -i instantiated_{number}.kyv")
+            holds = "Summary: everything is OK." in plain.stdout
+            if inside != holds:
+                print(f"case {index}: {values} inside={inside} but the check says {holds}")
+                ok = False
+            number += 1
+        print(f"case {index}: {assumption} ({'!' if negate else ''}chain): {number} "
+              f"configurations, {'agree' if ok else 'DISAGREE'}")
+        return ok
+    finally:
+        shutil.rmtree(work)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    results = [one_case(tesk, rng, i) for i in range(count)]
+    print(f"{sum(results)}/{count} cases agree")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

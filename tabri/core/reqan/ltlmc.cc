@@ -1,0 +1,210 @@
+#include "tabri/core/reqan/ltlmc.h"
+
+#include "korvu/core/be/be.h"
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/bool/BoolEnc.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/quendle/bmc/bmcEncoder.h"
+#include "tabri/core/quendle/bmc/bmcInvarCheck.h"
+#include "tabri/core/quendle/bmc/bmcModel.h"
+#include "tabri/core/quendle/bmc/bmcTableauLTLformula.h"
+#include "tabri/core/quendle/bmc/bmcUtils.h"
+#include "tabri/core/quendle/enc/BroxEnc.h"
+
+void Ltlmc_init(KorvuEnv_ptr) {}
+void Ltlmc_quit(KorvuEnv_ptr) {}
+
+namespace {
+
+MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+// Every value of the trace at the time its step gives it: at the first
+// step the states at time 0 and no inputs; at step h (from 1) the states
+// at h - 1 and the inputs, which lead into the step, at h - 2.
+node_ptr trace_constraint(KorvuEnv_ptr env, SymbTable_ptr st, Trace_ptr trace) {
+  ExprMgr_ptr mgr = exprs_of(env);
+  node_ptr constraint = ExprMgr_true(mgr);
+  int h = 1;
+  for (TraceIter step = Trace_first_iter(trace); !TraceIter_is_end(step);
+       step = TraceIter_get_next(step), ++h) {
+    TraceStepIter iter;
+    Trace_step_iter(&iter, trace, step, h == 1 ? TRACE_ITER_SF_VARS : TRACE_ITER_ALL);
+    node_ptr symbol = nullptr;
+    node_ptr value = nullptr;
+    while (Trace_step_iter_fetch(&iter, &symbol, &value)) {
+      if (!SymbTable_is_symbol_declared(st, symbol) || !SymbTable_is_symbol_var(st, symbol)) {
+        continue;
+      }
+      const bool input = SymbTable_is_symbol_input_var(st, symbol);
+      if (h == 1 && input) continue;
+      const int time = input ? h - 2 : h - 1;
+      node_ptr atom = SymbTable_is_symbol_bool_var(st, symbol)
+                          ? ExprMgr_iff(mgr, symbol, value)
+                          : ExprMgr_equal(mgr, symbol, value, st);
+      constraint = ExprMgr_and(mgr, constraint, BroxBmc_untimed_expr_to_time(mgr, atom, time));
+    }
+  }
+  return constraint;
+}
+
+// The problem: satisfiable exactly when the property holds on the trace.
+node_ptr generate_problem(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr property, Trace_ptr trace,
+                          int loopback, BroxInvarCheck* check) {
+  ExprMgr_ptr mgr = exprs_of(env);
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  const int k = static_cast<int>(Trace_get_length(trace));
+  const bool monitors = Prop_needs_rewriting(st, property);
+  brox_invar_check_start(env, property, enc, nullptr, check);
+  node_ptr problem = nullptr;
+  brox_invar_check_guarded(check, [&] {
+    BroxEnc_reset_assertions(enc);
+    node_ptr wff = brox_bmc_make_nnf(st, check->invariant);
+    node_ptr tableau = BroxBmc_Tableau_GetLtlTableau(check->fsm, enc, wff, k, loopback);
+    // Monitor variables follow the trace along the machine's own path.
+    node_ptr path =
+        monitors ? BroxBmc_Model_GetPathWithInit(enc, check->fsm, k) : ExprMgr_true(mgr);
+    problem = ExprMgr_and(mgr, tableau, ExprMgr_and(mgr, trace_constraint(env, st, trace), path));
+  });
+  return problem;
+}
+
+int solve_smt(KorvuEnv_ptr env, BroxEnc_ptr enc, node_ptr problem) {
+  BroxEnc_push_backtrack_point(enc);
+  const int asserted = BroxEnc_assert_expr(enc, problem);
+  const int answer = asserted < 0 ? asserted : BroxEnc_solve(enc);
+  BroxEnc_pop_backtrack_point(enc);
+  if (answer == 0) return 1;
+  if (answer == 1) return 0;
+  ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected result from Quendle (%d)", answer);
+}
+
+void commit_all_layers(BaseEnc_ptr enc, SymbTable_ptr st) {
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  for (ListIter_ptr it = NodeList_get_first_iter(layers); !ListIter_is_end(it);
+       it = ListIter_get_next(it)) {
+    const char* name =
+        SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it)));
+    if (!BaseEnc_layer_occurs(enc, name)) BaseEnc_commit_layer(enc, name);
+  }
+}
+
+// The circuit conversion memoises its results in the symbol table, by
+// expression: a temporary circuit encoding leaves them pointing into its
+// freed manager, so they go with it.
+void forget_conversions(SymbTable_ptr st) {
+  clear_assoc(SymbTable_get_handled_hash_ptr(st, "bcbh", nullptr, nullptr, nullptr, nullptr,
+                                             SymbTable_clear_handled_remove_action_hash, nullptr));
+}
+
+int solve_sat(KorvuEnv_ptr env, BddEnc_ptr bdd_enc, node_ptr problem) {
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(bdd_enc));
+  BoolEnc_ptr bool_enc = nullptr;
+  BeEnc_ptr be_enc = nullptr;
+  SatSolver_ptr solver = nullptr;
+  struct Release {
+    SymbTable_ptr st;
+    BoolEnc_ptr* bool_enc;
+    BeEnc_ptr* be_enc;
+    SatSolver_ptr* solver;
+    ~Release() {
+      if (*solver != nullptr) SatSolver_destroy(*solver);
+      if (*be_enc != nullptr) {
+        BeEnc_destroy(*be_enc);
+        forget_conversions(st);
+      }
+      if (*bool_enc != nullptr) BoolEnc_destroy(*bool_enc);
+    }
+  } release{st, &bool_enc, &be_enc, &solver};
+  bool_enc = BoolEnc_create(st);
+  commit_all_layers(BASE_ENC(bool_enc), st);
+  be_enc = BeEnc_create(st, bool_enc);
+  commit_all_layers(BASE_ENC(be_enc), st);
+  OptsHandler_ptr opts = node_env_options(env);
+  const char* name = get_sat_solver(opts);
+  solver = Sat_CreateNonIncSolver(env, name);
+  if (solver == nullptr) {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Solver '%s' is not available.", name);
+  }
+  forget_conversions(st);
+  be_ptr be = Bmc_Conv_Bexp2Be(be_enc, Compile_detexpr2bexpr(bdd_enc, problem));
+  Be_Cnf_ptr cnf =
+      Be_ConvertToCnf(BeEnc_get_be_manager(be_enc), be, 1, get_rbc2cnf_algorithm(opts));
+  SatSolverGroup group = SatSolver_get_permanent_group(solver);
+  SatSolver_add(solver, cnf, group);
+  SatSolver_set_polarity(solver, cnf, 1, group);
+  const SatSolverResult answer = SatSolver_solve_all_groups(solver);
+  Be_Cnf_Delete(cnf);
+  if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) return 1;
+  if (answer == SAT_SOLVER_SATISFIABLE_PROBLEM) return 0;
+  ErrorMgr_internal_error(node_env_error_mgr(env), "Sat solver failed");
+}
+
+int check_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr trace, int loopback,
+                   bool use_smt) {
+  BddEnc_ptr bdd_enc = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc);
+  BroxInvarCheck check;
+  int result = -1;
+  const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    node_ptr problem = generate_problem(env, enc, property, trace, loopback, &check);
+    result = use_smt ? solve_smt(env, enc, problem) : solve_sat(env, bdd_enc, problem);
+  });
+  brox_invar_check_close(&check);
+  BroxEnc_destroy(enc);
+  return done ? result : -1;
+}
+
+}  // namespace
+
+int Ltlmc_check_ltlspec_on_trace(KorvuEnv_ptr env, Prop_ptr property, Trace_ptr trace, int loopback,
+                                 bool use_smt) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  int result = -1;
+  const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    node_ptr formula = Prop_get_expr_core(property);
+    if (!Brox_Bmc_Utils_is_pure_future(formula) ||
+        opt_bmc_force_pltl_tableau(node_env_options(env))) {
+      StreamMgr_nprint_error(streams, printer_of(env),
+                             "Error: past operators are currently unsupported.Skipping property "
+                             "%N.\n",
+                             formula);
+      return;
+    }
+    result = check_on_trace(env, property, trace, loopback, use_smt);
+    if (result == 1) {
+      StreamMgr_nprint_output(streams, printer_of(env),
+                              "The property %N is not satisfied on trace \"%d\".\n", formula,
+                              Trace_get_id(trace));
+    } else if (result == 0) {
+      StreamMgr_nprint_output(streams, printer_of(env),
+                              "The property %N is satisfied on trace \"%d\".\n", formula,
+                              Trace_get_id(trace));
+    }
+  });
+  return done ? result : -1;
+}

@@ -1,0 +1,614 @@
+#include "tesk/core/param/ParamRefinementChecker.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Olist.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/dumpers/CheckParamRefinementDumper.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/param/TeskAssignmentsCollector.h"
+#include "tesk/core/param/TeskAssignmentsGetter.h"
+#include "tesk/core/param/TeskGetParamRegion.h"
+#include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamExprResolver.h"
+#include "tesk/core/param/TeskParamRefinement.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/teskSat.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+// What preparation knows of one component type.
+struct Prepared {
+  TeskParamRanges ranges;
+  std::vector<node_ptr> candidates;  // assignments, in collection order
+};
+
+}  // namespace
+
+struct ParamRefinementChecker_TAG {
+  KorvuEnv_ptr env;
+  TeskInstantiator_ptr instantiator;
+  TeskAssignmentsCollector_ptr collector;
+  ParamCheckRefinementResult_ptr result;
+  CheckParamRefinementDumper_ptr dumper;
+  std::unordered_map<node_ptr, Prepared> prepared;  // component name -> preparation
+  std::unordered_set<node_ptr> visited;
+  int algorithm;
+  int alg_bound;
+  int assign_bound;
+  TeskOutputMgr_ptr manager;
+  bool summarize;
+};
+
+ParamRefinementChecker_ptr ParamRefinementChecker_create(TeskInstantiator_ptr instantiator,
+                                                         TeskAssignmentsCollector_ptr collector) {
+  auto* self = new ParamRefinementChecker_TAG();
+  self->env = node_env_of(instantiator);
+  self->instantiator = instantiator;
+  self->collector = collector;
+  self->result = ParamCheckRefinementResult_create(instantiator);
+  self->dumper = nullptr;
+  self->algorithm = -1;
+  self->alg_bound = -1;
+  self->assign_bound = 256;
+  self->manager = nullptr;
+  self->summarize = false;
+  if (collector != nullptr)
+    TeskAssignmentsGetter_set_bound(TESK_ASSIGNMENTS_GETTER(collector), 256);
+  return self;
+}
+
+void ParamRefinementChecker_destroy(ParamRefinementChecker_ptr self) {
+  if (self == nullptr) return;
+  TeskAssignmentsCollector_destroy(self->collector);
+  delete self;
+}
+
+void ParamRefinementChecker_set_dumper(ParamRefinementChecker_ptr self,
+                                       CheckParamRefinementDumper_ptr dumper) {
+  self->dumper = dumper;
+}
+CheckParamRefinementDumper_ptr ParamRefinementChecker_get_dumper(
+    const ParamRefinementChecker_ptr self) {
+  return self->dumper;
+}
+void ParamRefinementChecker_set_algorithm(ParamRefinementChecker_ptr self, int algorithm) {
+  self->algorithm = algorithm;
+}
+int ParamRefinementChecker_get_algorithm(const ParamRefinementChecker_ptr self) {
+  return self->algorithm;
+}
+void ParamRefinementChecker_set_alg_bound(ParamRefinementChecker_ptr self, int bound) {
+  self->alg_bound = bound;
+}
+int ParamRefinementChecker_get_alg_bound(const ParamRefinementChecker_ptr self) {
+  return self->alg_bound;
+}
+void ParamRefinementChecker_set_assign_bound(ParamRefinementChecker_ptr self, int bound) {
+  self->assign_bound = bound;
+  if (self->collector != nullptr) {
+    TeskAssignmentsGetter_set_bound(TESK_ASSIGNMENTS_GETTER(self->collector), bound);
+  }
+}
+int ParamRefinementChecker_get_assign_bound(const ParamRefinementChecker_ptr self) {
+  return self->assign_bound;
+}
+void ParamRefinementChecker_set_manager(ParamRefinementChecker_ptr self,
+                                        TeskOutputMgr_ptr manager) {
+  self->manager = manager;
+}
+TeskOutputMgr_ptr ParamRefinementChecker_get_manager(const ParamRefinementChecker_ptr self) {
+  return self->manager;
+}
+void ParamRefinementChecker_set_summarize(ParamRefinementChecker_ptr self) {
+  self->summarize = true;
+}
+void ParamRefinementChecker_unset_summarize(ParamRefinementChecker_ptr self) {
+  self->summarize = false;
+}
+bool ParamRefinementChecker_get_summarize(const ParamRefinementChecker_ptr self) {
+  return self->summarize;
+}
+void ParamRefinementChecker_set_result(ParamRefinementChecker_ptr self,
+                                       ParamCheckRefinementResult_ptr result) {
+  self->result = result;
+}
+ParamCheckRefinementResult_ptr ParamRefinementChecker_get_result(
+    const ParamRefinementChecker_ptr self) {
+  return self->result;
+}
+
+namespace {
+
+struct Checker {
+  ParamRefinementChecker_ptr self;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nodes;
+  ExprMgr_ptr exprs;
+
+  explicit Checker(ParamRefinementChecker_ptr s)
+      : self(s), env(s->env), nodes(node_env_node_mgr(s->env)), exprs(tesk_exprs(s->env)) {}
+
+  TeskSpec_ptr spec() { return TeskInstantiator_get_tesk_spec(self->instantiator); }
+  CheckRefinementDumper_ptr writer() {
+    return CheckParamRefinementDumper_get_self_as_refinement_dumper(self->dumper);
+  }
+  node_ptr plain(node_ptr name) {
+    return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
+  }
+
+  // The names of the component's subcomponent types.
+  static std::vector<node_ptr> sub_types(TeskComponent_ptr component) {
+    Set_t types = TeskComponent_get_sub_component_types(component);
+    std::vector<node_ptr> names = tesk_set_members(types);
+    Set_ReleaseSet(types);
+    return names;
+  }
+
+  // ---- preparation ----
+
+  static bool has_named_index(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e)) return false;
+    if (node_get_type(e) == ARRAY) {
+      node_ptr index = cdr(e);
+      if (index != nullptr && node_get_type(index) != NUMBER && !node_is_leaf(index)) return true;
+      if (index != nullptr && node_get_type(index) == ATOM) return true;
+      return has_named_index(car(e));
+    }
+    if (node_get_type(e) == ATOM) return false;
+    return has_named_index(car(e)) || has_named_index(cdr(e));
+  }
+
+  void prepare_component(TeskComponent_ptr component) {
+    node_ptr name = TeskComponent_get_name(component);
+    if (self->prepared.count(name) != 0) return;
+    Prepared& p = self->prepared[name];
+    Set_t candidates = nullptr;
+    if (TeskAssignmentsCollector_collect_for_check_refinement(self->collector, component, nullptr,
+                                                              &candidates)) {
+      Tesk_warning_or_error_message(env, 0,
+                                    "Error: unable to find assignments that satisfy the "
+                                    "parameters assumptions of component '%N'.\n",
+                                    name);
+    }
+    if (Set_IsEmpty(candidates)) {
+      Tesk_warning_or_error_message(env, 1, "Warning: component '%N' is not parametrized.\n", name);
+    }
+    p.candidates = tesk_set_members(candidates);
+    Set_ReleaseSet(candidates);
+    for (node_ptr candidate : p.candidates) {
+      std::unordered_set<node_ptr> met;
+      for (node_ptr l = candidate; l != nullptr; l = cdr(l)) {
+        node_ptr parameter = plain(car(car(l)));
+        node_ptr value = cdr(car(l));
+        if (value == nullptr || node_get_type(value) != NUMBER) continue;
+        if (!met.insert(parameter).second) continue;
+        TeskParamRange* range = nullptr;
+        for (TeskParamRange& r : p.ranges) {
+          if (r.parameter == parameter) range = &r;
+        }
+        if (range == nullptr) {
+          p.ranges.push_back({parameter, value, value});
+          continue;
+        }
+        if (node_get_int(value) < node_get_int(range->least)) range->least = value;
+        if (node_get_int(value) > node_get_int(range->greatest)) range->greatest = value;
+      }
+    }
+    const TeskParamRanges& ranges = p.ranges;
+
+    // Parametric ports as wide as any candidate makes them.
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_ports(component))) {
+      node_ptr decl = car(entry);
+      node_ptr size = TeskComponent_get_array_port_size_node(component, decl);
+      if (size != nullptr && node_get_type(size) != NUMBER) {
+        decl = TeskNode_substitute(
+            nodes, decl, size,
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, size, true));
+      }
+      node_ptr range = TeskParamUtil_get_param_port_type(component, decl);
+      if (range != nullptr) {
+        node_ptr widest = NodeMgr_find_node(
+            nodes, TWODOTS,
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, car(range), false),
+            TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, cdr(range), true));
+        decl = TeskNode_substitute(nodes, decl, range, widest);
+      }
+      node_ptr declaration = TeskParamUtil_parse_param_port(
+          component, NodeMgr_find_node(nodes, TESK_PARAM_PORT, decl, nullptr));
+      if (declaration != nullptr) TeskComponent_declare_interface_var(component, declaration);
+    }
+    // Connections over parameter-dependent array indexes become parametric.
+    for (node_ptr c : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(component))) {
+      if (!has_named_index(car(c)) && !has_named_index(cdr(c))) continue;
+      TeskComponent_remove_connection(component, c);
+      TeskComponent_add_param_connection(
+          component, ParamTeskConnection_create(env, car(c), cdr(c), ExprMgr_true(exprs), nullptr));
+    }
+    // Subcomponents as many as any candidate asks for.
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      node_ptr resolved =
+          TeskParamExprResolver_resolve_param_sub(self->instantiator, component, entry);
+      node_ptr decl = car(resolved);
+      if (node_get_type(decl) == TESK_SUB_ARRAY) {
+        node_ptr size = cdr(car(cdr(decl)));
+        if (size == nullptr || node_get_type(size) != NUMBER) {
+          size = TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, size, true);
+        }
+        if (size != nullptr && node_get_type(size) == NUMBER) {
+          TeskComponent_define_array_var(component, car(car(decl)), cdr(car(decl)),
+                                         node_get_int(size));
+        }
+      } else {
+        TeskComponent_declare_sub(component, decl);
+      }
+    }
+    for (node_ptr type_name : sub_types(component)) {
+      TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
+      if (type != nullptr) prepare_component(type);
+    }
+    TeskSpec_declare_component_refinement_vars(spec(), component, true);
+  }
+
+  // ---- checks ----
+
+  // The region of the assignments, as a formula.
+  node_ptr region_formula(TeskComponent_ptr component, const std::vector<node_ptr>& region) {
+    node_ptr r = ExprMgr_false(exprs);
+    for (node_ptr a : region) {
+      node_ptr conj = ExprMgr_true(exprs);
+      for (node_ptr l = a; l != nullptr; l = cdr(l)) {
+        conj = ExprMgr_and(exprs, conj,
+                           ExprMgr_equal(exprs, plain(car(car(l))), cdr(car(l)),
+                                         TeskComponent_get_symb_table(component)));
+      }
+      r = ExprMgr_or(exprs, r, conj);
+    }
+    return r;
+  }
+
+  struct BoundScope {
+    OptsHandler_ptr options;
+    int saved;
+    BoundScope(OptsHandler_ptr o, int bound) : options(o), saved(get_bmc_pb_length(o)) {
+      if (bound >= 0) set_bmc_pb_length(o, bound);
+    }
+    ~BoundScope() { set_bmc_pb_length(options, saved); }
+  };
+
+  void perform_check_ppo(TeskComponent_ptr component, TeskContract_ptr contract,
+                         TeskContract_ptr subcontract, int proof_type, node_ptr f) {
+    const BoundScope bound(node_env_options(env), self->alg_bound);
+    Prepared& p = self->prepared[TeskComponent_get_name(component)];
+    node_ptr valid = TeskParamRefinement_get_refinement_param_assumption(spec(), component);
+    node_ptr invalid = ExprMgr_false(exprs);
+    std::vector<node_ptr> candidates = p.candidates;
+    bool bounded = false;
+    int status = PARAM_CRR_STATUS_UNKNOWN;
+    if (ExprMgr_is_true(exprs, f)) {
+      invalid = ExprMgr_true(exprs);
+      valid = ExprMgr_false(exprs);
+      status = PARAM_CRR_STATUS_INVALID;
+    } else if (ExprMgr_is_false(exprs, f)) {
+      status = PARAM_CRR_STATUS_VALID;
+    } else {
+      for (;;) {
+        const int v = TeskSat_check_satisfiability(spec(), component, f, self->algorithm,
+                                                   TESK_SAT_REFINEMENT_PROBLEM);
+        if (v == TESK_SAT_UNSAT || v == TESK_SAT_UNSAT_UP_TO_BOUND) {
+          valid = ExprMgr_and(exprs, ExprMgr_not(exprs, invalid), valid);
+          if (v == TESK_SAT_UNSAT_UP_TO_BOUND) bounded = true;
+          if (ExprMgr_is_false(exprs, invalid)) {
+            status = v == TESK_SAT_UNSAT ? PARAM_CRR_STATUS_VALID : PARAM_CRR_STATUS_BOUND_OK;
+          }
+          break;
+        }
+        if (v != TESK_SAT_SAT) {
+          // No other answer tells the loop anything new.
+          undecided(component, contract);
+          status = PARAM_CRR_STATUS_UNKNOWN;
+          break;
+        }
+        TraceMgr_ptr traces = TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+        Trace_ptr trace = TraceMgr_get_trace_at_index(traces, TraceMgr_get_size(traces) - 1);
+        Set_t region = Set_MakeEmpty();
+        Set_t remaining = Set_MakeEmpty();
+        for (node_ptr c : candidates) remaining = Set_AddMember(remaining, c);
+        const int failed =
+            candidates.empty()
+                ? 0
+                : TeskGetParamRegion_find_region(spec(), component, remaining, trace, f, &region);
+        Set_ReleaseSet(remaining);
+        if (failed != 0) {
+          Set_ReleaseSet(region);
+          Tesk_warning_or_error_message(env, 0, "Internal error:\nTeskGetParamRegion failed!\n");
+        }
+        const std::vector<node_ptr> found = tesk_set_members(region);
+        Set_ReleaseSet(region);
+        if (found.empty()) {
+          // The same question would come back with the same answer.
+          undecided(component, contract);
+          status = PARAM_CRR_STATUS_UNKNOWN;
+          break;
+        }
+        node_ptr r = region_formula(component, found);
+        invalid = ExprMgr_or(exprs, invalid, r);
+        f = ExprMgr_and(exprs, f, ExprMgr_not(exprs, r));
+        std::vector<node_ptr> left;
+        for (node_ptr c : candidates) {
+          bool in_region = false;
+          for (node_ptr a : found) in_region = in_region || a == c;
+          if (!in_region) left.push_back(c);
+        }
+        candidates.swap(left);
+        status = PARAM_CRR_STATUS_INVALID;
+        if (candidates.empty()) {
+          valid = ExprMgr_false(exprs);
+          invalid = ExprMgr_true(exprs);
+          break;
+        }
+      }
+    }
+    CheckRefinementResult_set_res_summary(CHECK_REFINEMENT_RESULT(self->result),
+                                          ParamCheckRefinementResult_value_of_status(status));
+    ParamCheckRefinementResult_add_value(
+        self->result, TeskComponent_get_name(component), TeskContract_get_id(contract),
+        subcontract != nullptr ? TeskContract_get_id(subcontract) : nullptr, valid, invalid,
+        proof_type, status, bounded);
+    CheckRefinementDumper_print_value(writer(), component, contract, subcontract, proof_type);
+  }
+
+  void undecided(TeskComponent_ptr component, TeskContract_ptr contract) {
+    Tesk_warning_or_error_message(
+        env, 1,
+        "Warning: the parametric check of contract '%N' of component '%N' cannot progress: its "
+        "counterexample refutes no candidate assignment left.\n",
+        TeskContract_get_id(contract), TeskComponent_get_name(component));
+  }
+
+  // The reference an element names.
+  static node_ptr reference_of(node_ptr element) {
+    if (node_get_type(element) != TESK_PARAM_REFINEDBY_BODY) return element;
+    node_ptr r = car(element);
+    return node_get_type(r) == CONS ? car(r) : r;
+  }
+
+  // The name the element's verdict is stored under: its reference with the
+  // index variable of its range in one fixed spelling, as the check renames
+  // index variables and a later reading of the model does not.
+  node_ptr result_key(node_ptr element) {
+    node_ptr reference = reference_of(element);
+    if (node_get_type(element) != TESK_PARAM_REFINEDBY_BODY || cdr(element) == nullptr) {
+      return reference;
+    }
+    node_ptr range = cdr(element);
+    while (range != nullptr && car(range) != nullptr && node_get_type(car(range)) == CONS) {
+      range = car(range);
+    }
+    return TeskNode_substitute(nodes, reference, cdr(car(range)), sym_intern(env, "__index"));
+  }
+
+  // Opens the environment obligation of the element under its reference
+  // as written, then names it by its result key for the verdict.
+  void print_environment(TeskContract_ptr shown, node_ptr element) {
+    TeskContract_set_id(shown, reference_of(element));
+    CheckRefinementDumper_print_proof_type(writer(), shown, CRR_PROOF_SUBCONTRACT_ASSUMPTION);
+    TeskContract_set_id(shown, result_key(element));
+  }
+
+  void perform_check_contract(TeskComponent_ptr component, TeskContract_ptr contract,
+                              bool parametric) {
+    Prepared& p = self->prepared[TeskComponent_get_name(component)];
+    node_ptr imp = TeskParamRefinement_build_imp_ppo(self->instantiator, component, contract,
+                                                     p.ranges, parametric);
+    CheckRefinementDumper_print_proof_type(writer(), contract, CRR_PROOF_CONTRACT);
+    perform_check_ppo(component, contract, nullptr, CRR_PROOF_CONTRACT, imp);
+    for (node_ptr element :
+         tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
+      node_ptr env_ppo = TeskParamRefinement_build_env_ppo(self->instantiator, component, contract,
+                                                           element, p.ranges, parametric);
+      // The obligation is written and stored under the reference as it is
+      // written in the refinement.
+      TeskContract_ptr shown = TeskContract_create(env);
+      try {
+        print_environment(shown, element);
+        perform_check_ppo(component, contract, shown, CRR_PROOF_SUBCONTRACT_ASSUMPTION, env_ppo);
+      } catch (...) {
+        TeskContract_destroy(shown);
+        throw;
+      }
+      TeskContract_destroy(shown);
+    }
+  }
+
+  static bool is_parametric(ParamTeskContract_ptr contract) {
+    return ParamTeskContract_get_guard(contract) != nullptr ||
+           ParamTeskContract_get_iteration_bound(contract) != nullptr;
+  }
+
+  void check_one(TeskComponent_ptr component, TeskContract_ptr contract, bool parametric,
+                 Set_t refinement) {
+    CheckRefinementDumper_print_refinedby(writer(), component, contract, refinement);
+    perform_check_contract(component, contract, parametric);
+    CheckRefinementDumper_print_footer(writer());
+  }
+
+  void check_component(TeskComponent_ptr component, bool recursive) {
+    CheckRefinementDumper_print_component(writer(), component);
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      if (!TeskComponent_is_contract_refined(component, k)) continue;
+      check_one(component, k, false, TeskComponent_get_contract_refinement(component, k));
+    }
+    for (auto* pk :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      node_ptr header = ParamTeskContract_get_header_node(pk);
+      if (!TeskComponent_is_param_contract_refined(component, header)) continue;
+      check_one(component, TESK_CONTRACT(pk), is_parametric(pk),
+                TeskComponent_get_param_contract_refinement(component, header));
+    }
+    if (recursive) {
+      for (node_ptr type_name : sub_types(component)) {
+        TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
+        if (type != nullptr && self->visited.count(TeskComponent_get_name(type)) == 0) {
+          check_component(type, recursive);
+        }
+      }
+    }
+    self->visited.insert(TeskComponent_get_name(component));
+  }
+
+  TeskComponent_ptr component_named(node_ptr name) {
+    TeskComponent_ptr c = TeskSpec_get_component(spec(), name);
+    if (c == nullptr) {
+      Tesk_warning_or_error_message(env, 0, "Error: component %N does not exist.\n", name);
+    }
+    return c;
+  }
+
+  // ---- writing again ----
+
+  void dump_contract(TeskComponent_ptr component, TeskContract_ptr contract, Set_t refinement) {
+    ParamCheckRefinementResult_ptr result = self->result;
+    CheckRefinementDumper_print_refinedby(writer(), component, contract, refinement);
+    if (ParamCheckRefinementResult_get_single_result(result, TeskComponent_get_name(component),
+                                                     TeskContract_get_id(contract),
+                                                     nullptr) != nullptr) {
+      CheckRefinementDumper_print_proof_type(writer(), contract, CRR_PROOF_CONTRACT);
+      CheckRefinementDumper_print_value(writer(), component, contract, nullptr, CRR_PROOF_CONTRACT);
+    }
+    for (node_ptr element : tesk_set_members(refinement)) {
+      if (ParamCheckRefinementResult_get_single_result(result, TeskComponent_get_name(component),
+                                                       TeskContract_get_id(contract),
+                                                       result_key(element)) == nullptr) {
+        continue;
+      }
+      TeskContract_ptr shown = TeskContract_create(env);
+      {
+        print_environment(shown, element);
+        CheckRefinementDumper_print_value(writer(), component, contract, shown,
+                                          CRR_PROOF_SUBCONTRACT_ASSUMPTION);
+      }
+      TeskContract_destroy(shown);
+    }
+    CheckRefinementDumper_print_footer(writer());
+  }
+
+  void dump_component(TeskComponent_ptr component) {
+    self->visited.insert(TeskComponent_get_name(component));
+    CheckRefinementDumper_print_component(writer(), component);
+    CheckRefinementResult_ptr base = CHECK_REFINEMENT_RESULT(self->result);
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      if (!CheckRefinementResult_has_contract_been_checked(base, component, k)) continue;
+      dump_contract(component, k, TeskComponent_get_contract_refinement(component, k));
+    }
+    for (auto* pk :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      TeskContract_ptr k = TESK_CONTRACT(pk);
+      if (!CheckRefinementResult_has_contract_been_checked(base, component, k)) continue;
+      dump_contract(component, k,
+                    TeskComponent_get_param_contract_refinement(
+                        component, ParamTeskContract_get_header_node(pk)));
+    }
+    for (node_ptr type_name : sub_types(component)) {
+      TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
+      if (type == nullptr || self->visited.count(TeskComponent_get_name(type)) != 0) continue;
+      if (TeskComponent_has_contract_refinement(type)) dump_component(type);
+    }
+  }
+};
+
+// Runs a walk with a fresh visited set.
+template <typename Walk>
+void walk(ParamRefinementChecker_ptr self, Walk&& w) {
+  self->visited.clear();
+  Checker checker(self);
+  try {
+    w(checker);
+  } catch (...) {
+    self->visited.clear();
+    throw;
+  }
+  self->visited.clear();
+}
+
+}  // namespace
+
+void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
+  Checker checker(self);
+  TeskSpec_ptr spec = checker.spec();
+  TeskAsync_tesk_declare_stutter_vars(spec);
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  if (system != nullptr) checker.prepare_component(system);
+  TeskAssignmentsCollector_destroy(self->collector);
+  self->collector = nullptr;
+  NodeList_ptr renamed = TeskParamUtil_rename_all_indexes(spec);
+  if (renamed != nullptr) NodeList_destroy(renamed);
+}
+
+void ParamRefinementChecker_check_specification(ParamRefinementChecker_ptr self) {
+  TeskComponent_ptr system =
+      TeskSpec_get_system(TeskInstantiator_get_tesk_spec(self->instantiator));
+  walk(self, [&](Checker& c) { c.check_component(system, true); });
+}
+
+void ParamRefinementChecker_check_component_tree(ParamRefinementChecker_ptr self,
+                                                 node_ptr component_name) {
+  walk(self, [&](Checker& c) { c.check_component(c.component_named(component_name), true); });
+}
+
+void ParamRefinementChecker_check_component_single(ParamRefinementChecker_ptr self,
+                                                   node_ptr component_name) {
+  walk(self, [&](Checker& c) { c.check_component(c.component_named(component_name), false); });
+}
+
+void ParamRefinementChecker_check_contract(ParamRefinementChecker_ptr self, node_ptr contract_name,
+                                           node_ptr component_name) {
+  walk(self, [&](Checker& c) {
+    TeskComponent_ptr component = c.component_named(component_name);
+    TeskContract_ptr contract = TeskComponent_get_contract(component, contract_name);
+    if (contract == nullptr || !TeskComponent_is_contract_refined(component, contract)) return;
+    CheckRefinementDumper_print_component(c.writer(), component);
+    c.check_one(component, contract, false,
+                TeskComponent_get_contract_refinement(component, contract));
+    CheckRefinementDumper_print_footer(c.writer());
+  });
+}
+
+void ParamRefinementChecker_check_param_contract(ParamRefinementChecker_ptr self,
+                                                 node_ptr contract_name, node_ptr component_name) {
+  walk(self, [&](Checker& c) {
+    TeskComponent_ptr component = c.component_named(component_name);
+    ParamTeskContract_ptr contract = TeskComponent_get_param_contract(component, contract_name);
+    if (contract == nullptr) return;
+    node_ptr header = ParamTeskContract_get_header_node(contract);
+    if (!TeskComponent_is_param_contract_refined(component, header)) return;
+    CheckRefinementDumper_print_component(c.writer(), component);
+    c.check_one(component, TESK_CONTRACT(contract), Checker::is_parametric(contract),
+                TeskComponent_get_param_contract_refinement(component, header));
+    CheckRefinementDumper_print_footer(c.writer());
+  });
+}
+
+void ParamRefinementChecker_dump_result(ParamRefinementChecker_ptr self) {
+  TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(self->instantiator);
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  walk(self, [&](Checker& c) {
+    if (system != nullptr) c.dump_component(system);
+  });
+}

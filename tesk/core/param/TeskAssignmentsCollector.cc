@@ -1,0 +1,226 @@
+#include "tesk/core/param/TeskAssignmentsCollector.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/util.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
+#include "tesk/core/param/TeskAssignmentsGetter_private.h"
+#include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamCompDefiner.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskUtils.h"
+
+namespace {
+
+// A collection's answer: no assignment at all, or a set (null: empty).
+struct Answer {
+  bool none = false;
+  Set_t set = nullptr;
+};
+
+}  // namespace
+
+struct TeskAssignmentsCollector_TAG {
+  TeskAssignmentsGetter_TAG getter;
+  TeskInstantiator_ptr instantiator;
+  // CONS(type name, values given by the parent's connections) -> answer;
+  // owns the sets.
+  std::unordered_map<node_ptr, Answer>* cache;
+};
+
+TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_ptr instantiator,
+                                                             KorvuEnv_ptr env) {
+  TeskAssignmentsCollector_ptr self = ALLOC(TeskAssignmentsCollector_TAG, 1);
+  tesk_assignments_getter_init(TESK_ASSIGNMENTS_GETTER(self), env);
+  self->instantiator = instantiator;
+  self->cache = new std::unordered_map<node_ptr, Answer>();
+  return self;
+}
+
+void TeskAssignmentsCollector_destroy(TeskAssignmentsCollector_ptr self) {
+  if (self == nullptr) return;
+  for (auto& [key, answer] : *self->cache) Set_ReleaseSet(answer.set);
+  delete self->cache;
+  tesk_assignments_getter_deinit(TESK_ASSIGNMENTS_GETTER(self));
+  MMfree(self);
+}
+
+TeskInstantiator_ptr TeskAssignmentsCollector_get_instantiator(
+    const TeskAssignmentsCollector_ptr self) {
+  return self->instantiator;
+}
+
+void TeskAssignmentsCollector_set_instantiator(TeskAssignmentsCollector_ptr self,
+                                               TeskInstantiator_ptr instantiator) {
+  self->instantiator = instantiator;
+}
+
+namespace {
+
+struct AssocFree {
+  void operator()(st_table* table) const { free_assoc(table); }
+};
+
+struct Collection {
+  TeskAssignmentsCollector_ptr self;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nodes;
+
+  TeskAssignmentsGetter_ptr getter() { return TESK_ASSIGNMENTS_GETTER(self); }
+  TeskSpec_ptr spec() { return TeskInstantiator_get_tesk_spec(self->instantiator); }
+
+  node_ptr plain(node_ptr name) {
+    return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, name));
+  }
+
+  // The assignments of the component's own free parameters that satisfy
+  // its parameter assumptions, the given values substituted.
+  Answer own_free_parameters(TeskComponent_ptr component, node_ptr given) {
+    node_ptr assumption =
+        tesk_normalize(env, TeskComponent_get_joined_parameter_assumptions(component));
+    Set_t assigned = Set_MakeEmpty();
+    for (node_ptr l = given; l != nullptr; l = cdr(l)) {
+      node_ptr parameter = plain(car(car(l)));
+      assigned = Set_AddMember(assigned, parameter);
+      assumption = TeskNode_substitute(nodes, assumption, parameter, cdr(car(l)));
+    }
+    Set_t free_parameters = Set_MakeEmpty();
+    for (node_ptr p : tesk_set_members(
+             TeskArchParamHandler_get_component_arch_parameters(self->instantiator, component))) {
+      if (!Set_IsMember(assigned, plain(p))) free_parameters = Set_AddMember(free_parameters, p);
+    }
+    Set_ReleaseSet(assigned);
+    TeskAssignmentsGetter_ptr g = getter();
+    Answer answer;
+    struct Clear {
+      TeskAssignmentsGetter_ptr g;
+      Set_t free_parameters;
+      ~Clear() {
+        TeskAssignmentsGetter_clear_assignments(g);
+        TeskAssignmentsGetter_clear_symb_layer(g);
+        Set_ReleaseSet(free_parameters);
+      }
+    } clear{g, free_parameters};
+    TeskAssignmentsGetter_set_layer_from_component(g, component, free_parameters);
+    // The assumption is read over the names the layer declares.
+    TeskAssignmentsGetter_evaluate_expr(
+        g, Compile_FlattenSexp(TeskAssignmentsGetter_get_symb_table(g), assumption, nullptr));
+    // The getter has reported why.
+    if (TeskAssignmentsGetter_is_expression_error(g)) Tesk_warning_or_error_message(env, 0, "");
+    if (TeskAssignmentsGetter_is_expression_unsat(g)) {
+      answer.none = true;
+      return answer;
+    }
+    answer.set = TeskAssignmentsGetter_get_assignments(g);
+    return answer;
+  }
+
+  // The answer for an instance of the type, computed once per type and
+  // values given by connections.
+  Answer cached(node_ptr type_name, node_ptr given, bool recurse) {
+    node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
+    auto found = self->cache->find(key);
+    if (found != self->cache->end()) return found->second;
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    Answer answer;
+    if (type != nullptr) {
+      answer = recurse ? collect(type, given, true) : own_free_parameters(type, given);
+    }
+    (*self->cache)[key] = answer;
+    return answer;
+  }
+
+  // set := every combination of set with the instance's assignments.
+  void combine(Set_t* set, Set_t sub, node_ptr instance) {
+    if (Set_IsEmpty(sub)) return;
+    Set_t qualified = TeskUtils_contextualize_set(env, sub, instance);
+    bool product = false;
+    Set_t combined = TeskParamUtil_unify_assignment_sets(env, *set, qualified, &product);
+    if (combined == qualified) combined = Set_Copy(qualified);
+    if (combined != *set) Set_ReleaseSet(*set);
+    if (qualified != sub) Set_ReleaseSet(qualified);
+    *set = combined;
+  }
+
+  // Combines, into *set, the answers of the subcomponents of the defined
+  // component; false when one of them has no assignment.
+  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set) {
+    std::unique_ptr<st_table, AssocFree> values(
+        TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
+    for (node_ptr instance : tesk_assoc_keys(TeskComponent_get_sub_type(defined))) {
+      auto* type_name =
+          static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance));
+      auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
+      const Answer sub = cached(tesk_normalize(env, type_name), given, !shallow);
+      if (sub.none) return false;
+      combine(set, sub.set, instance);
+    }
+    return true;
+  }
+
+  Answer collect(TeskComponent_ptr component, node_ptr given, bool shallow) {
+    Answer own = own_free_parameters(component, given);
+    if (own.none) return own;
+    Answer result;
+    std::unique_ptr<Set_t, void (*)(Set_t*)> release_own(&own.set,
+                                                         [](Set_t* s) { Set_ReleaseSet(*s); });
+    if (Set_IsEmpty(own.set)) {
+      // Defined even without values: what the type itself decides (arrays
+      // of constant size) only exists in its definition.
+      TeskComponent_ptr defined =
+          TeskParamCompDefiner_define_component(self->instantiator, component, given);
+      // Every subcomponent's assignments combine with the others'.
+      if (!with_subcomponents(defined, shallow, &result.set)) {
+        Set_ReleaseSet(result.set);
+        return Answer{true, nullptr};
+      }
+      return result;
+    }
+    bool any = false;
+    for (node_ptr q : tesk_set_members(own.set)) {
+      TeskComponent_ptr defined =
+          TeskParamCompDefiner_define_component(self->instantiator, component, q);
+      Set_t combined = Set_AddMember(Set_MakeEmpty(), q);
+      if (!with_subcomponents(defined, shallow, &combined)) {
+        Set_ReleaseSet(combined);
+        continue;
+      }
+      any = true;
+      for (node_ptr a : tesk_set_members(combined)) result.set = Set_AddMember(result.set, a);
+      Set_ReleaseSet(combined);
+    }
+    if (!any) return Answer{true, nullptr};
+    return result;
+  }
+};
+
+bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component, node_ptr given,
+                  bool shallow, Set_t* out) {
+  KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
+  Collection collection{self, env, node_env_node_mgr(env)};
+  const Answer answer = collection.collect(component, given, shallow);
+  *out = answer.none ? nullptr : answer.set;
+  return answer.none;
+}
+
+}  // namespace
+
+bool TeskAssignmentsCollector_collect(TeskAssignmentsCollector_ptr self,
+                                      TeskComponent_ptr component, node_ptr given, Set_t* out) {
+  return collect_with(self, component, given, false, out);
+}
+
+bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollector_ptr self,
+                                                           TeskComponent_ptr component,
+                                                           node_ptr given, Set_t* out) {
+  return collect_with(self, component, given, true, out);
+}

@@ -1,0 +1,39 @@
+// The assignments of values to the architecture parameters of a component
+// and of its subcomponents that satisfy their parameter assumptions,
+// enumerated with the assignment getter within its bound. The parameters of
+// subcomponents are qualified by the instance name.
+#ifndef TESK_CORE_PARAM_TESK_ASSIGNMENTS_COLLECTOR_H
+#define TESK_CORE_PARAM_TESK_ASSIGNMENTS_COLLECTOR_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/set/Set.h"
+
+typedef struct TeskAssignmentsCollector_TAG* TeskAssignmentsCollector_ptr;
+typedef struct TeskInstantiator_TAG* TeskInstantiator_ptr;
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
+
+#define TESK_ASSIGNMENTS_COLLECTOR(x) (reinterpret_cast<TeskAssignmentsCollector_ptr>(x))
+
+// The instantiator is not owned; it gives the contract model, the
+// architecture parameters and the component definitions.
+TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_ptr instantiator,
+                                                             KorvuEnv_ptr env);
+void TeskAssignmentsCollector_destroy(TeskAssignmentsCollector_ptr self);
+TeskInstantiator_ptr TeskAssignmentsCollector_get_instantiator(
+    const TeskAssignmentsCollector_ptr self);
+void TeskAssignmentsCollector_set_instantiator(TeskAssignmentsCollector_ptr self,
+                                               TeskInstantiator_ptr instantiator);
+
+// The assignments of the component (given: the values fixed from outside,
+// a CONS list of EQDEF, or null), its subcomponents and theirs. True when
+// no assignment exists (*out is then null); otherwise *out is a new set
+// (the caller's), empty when nothing is left to choose. An evaluation that
+// fails ends the command.
+bool TeskAssignmentsCollector_collect(TeskAssignmentsCollector_ptr self,
+                                      TeskComponent_ptr component, node_ptr given, Set_t* out);
+// The same over the component and its subcomponents' own assumptions only.
+bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollector_ptr self,
+                                                           TeskComponent_ptr component,
+                                                           node_ptr given, Set_t* out);
+
+#endif

@@ -1,0 +1,133 @@
+#include "tesk/core/param/TeskGetRequiredArchParams.h"
+
+#include "korvu/core/compile/compile.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
+#include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamFileHandler.h"
+#include "tesk/core/teskInt.h"
+
+namespace {
+
+// The parameter under the handler's current path.
+node_ptr qualified(TeskInstantiator_ptr inst, node_ptr parameter) {
+  KorvuEnv_ptr env = node_env_of(inst);
+  node_ptr path = TeskParamFileHandler_get_context(TeskInstantiator_get_param_file_handler(inst));
+  if (path == nullptr) return tesk_normalize(env, parameter);
+  return tesk_normalize(env, CompileFlatten_concat_contexts(env, path, parameter));
+}
+
+// One path element visited with the component type below it.
+template <typename Visit>
+void under(TeskInstantiator_ptr inst, node_ptr element, Visit&& visit) {
+  TeskParamFileHandler_ptr handler = TeskInstantiator_get_param_file_handler(inst);
+  TeskParamFileHandler_add_instance_to_context(handler, element);
+  try {
+    visit();
+  } catch (...) {
+    TeskParamFileHandler_pop_context(handler);
+    throw;
+  }
+  TeskParamFileHandler_pop_context(handler);
+}
+
+// A run of array elements inst[first] .. inst[last] of one type.
+struct Run {
+  node_ptr array = nullptr;  // null: no run pending
+  node_ptr type = nullptr;
+  int first = 0;
+  int last = 0;
+};
+
+bool is_array_element(node_ptr instance) {
+  return node_get_type(instance) == ARRAY && cdr(instance) != nullptr &&
+         node_get_type(cdr(instance)) == NUMBER;
+}
+
+}  // namespace
+
+void TeskGetRequiredArchParams_get_required_parameters(TeskInstantiator_ptr inst,
+                                                       TeskComponent_ptr component, Set_t* out) {
+  KorvuEnv_ptr env = node_env_of(inst);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+  Set_t own = TeskArchParamHandler_get_component_arch_parameters(inst, component);
+  for (node_ptr parameter : tesk_set_members(own)) {
+    *out = Set_AddMember(*out, qualified(inst, parameter));
+  }
+
+  auto visit = [&](node_ptr element, node_ptr type_name) {
+    TeskComponent_ptr type = TeskSpec_get_component(spec, tesk_normalize(env, type_name));
+    if (type == nullptr) return;
+    under(inst, element,
+          [&] { TeskGetRequiredArchParams_get_required_parameters(inst, type, out); });
+  };
+  Run run;
+  auto flush = [&] {
+    if (run.array == nullptr) return;
+    node_ptr index =
+        run.first == run.last
+            ? NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(run.first), nullptr)
+            : NodeMgr_find_node(nodes, TWODOTS,
+                                NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(run.first), nullptr),
+                                NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(run.last), nullptr));
+    visit(NodeMgr_find_node(nodes, ARRAY, run.array, index), run.type);
+    run.array = nullptr;
+  };
+  for (node_ptr decl : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(component))) {
+    node_ptr instance = car(decl);
+    node_ptr type_name = cdr(decl);
+    if (!is_array_element(instance)) {
+      flush();
+      visit(instance, type_name);
+      continue;
+    }
+    const int index = node_get_int(cdr(instance));
+    if (run.array == car(instance) && run.type == type_name && index == run.last + 1) {
+      run.last = index;
+      continue;
+    }
+    flush();
+    run = Run{car(instance), type_name, index, index};
+  }
+  flush();
+}
+
+namespace {
+
+// Drops from the not-found set every parameter that received a value in
+// the instance tree below the component.
+void resolve_not_found_parameters(TeskInstantiator_ptr inst, TeskComponent_ptr component) {
+  TeskParamFileHandler_ptr handler = TeskInstantiator_get_param_file_handler(inst);
+  TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+  for (node_ptr parameter : tesk_assoc_keys(TeskComponent_get_arch_parameter_assoc(component))) {
+    TeskParamFileHandler_remove_from_not_founds(handler, qualified(inst, parameter));
+  }
+  for (node_ptr instance : tesk_assoc_keys(TeskComponent_get_sub_type(component))) {
+    TeskComponent_ptr sub = TeskSpec_get_subcomponent(spec, component, instance);
+    if (sub == nullptr) continue;
+    under(inst, instance, [&] { resolve_not_found_parameters(inst, sub); });
+  }
+}
+
+}  // namespace
+
+void TeskGetRequiredArchParams_print_not_found_parameters(TeskInstantiator_ptr inst, FILE* out,
+                                                          bool compact) {
+  TeskParamFileHandler_ptr handler = TeskInstantiator_get_param_file_handler(inst);
+  TeskComponent_ptr system = TeskSpec_get_system(TeskInstantiator_get_tesk_spec(inst));
+  Set_t required = Set_MakeEmpty();
+  if (system != nullptr) {
+    TeskGetRequiredArchParams_get_required_parameters(inst, system, &required);
+  }
+  Set_t not_required = TeskParamFileHandler_get_not_required_parameters(handler);
+  Set_t not_found = Set_MakeEmpty();
+  for (node_ptr parameter : tesk_set_members(required)) {
+    if (!Set_IsMember(not_required, parameter)) not_found = Set_AddMember(not_found, parameter);
+  }
+  Set_ReleaseSet(required);
+  TeskParamFileHandler_set_not_found_parameters(handler, not_found);
+  if (system != nullptr) resolve_not_found_parameters(inst, system);
+  TeskParamFileHandler_print_not_found_parameters(handler, out, compact);
+}

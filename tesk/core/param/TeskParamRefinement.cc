@@ -1,0 +1,610 @@
+#include "tesk/core/param/TeskParamRefinement.h"
+
+#include <climits>
+#include <vector>
+
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/Olist.h"
+#include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskComponent.h"
+#include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskSpec.h"
+#include "tesk/core/param/IterationBound.h"
+#include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/param/TeskInstantiator.h"
+#include "tesk/core/param/TeskParamExprResolver.h"
+#include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
+#include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
+
+namespace {
+
+KorvuEnv_ptr env_of_component(TeskComponent_ptr c) {
+  return node_env_of(c);
+}
+
+NodeMgr_ptr nodes_of(KorvuEnv_ptr env) {
+  return node_env_node_mgr(env);
+}
+
+SymbTable_ptr table_of(TeskComponent_ptr c) {
+  return TeskComponent_get_symb_table(c);
+}
+
+// The expression in the instance's name space, but for the constants of the
+// instance's type and the index variables of its iterative operators.
+node_ptr contextualize_subcomp_expr(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                    node_ptr instance, node_ptr f) {
+  KorvuEnv_ptr env = env_of_component(component);
+  TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
+  if (type == nullptr) type = TeskSpec_get_param_subcomponent(spec, component, instance);
+  Set_t exempt = TeskNode_get_it_index_vars_from_formula(nodes_of(env), f);
+  if (type != nullptr) {
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(f, &symbols);
+    for (node_ptr s : tesk_set_members(symbols)) {
+      if (TeskComponent_is_symbol_constant(type, s)) exempt = Set_AddMember(exempt, s);
+    }
+    Set_ReleaseSet(symbols);
+  }
+  node_ptr result = TeskNode_contextualize_expr(env, f, instance, exempt);
+  Set_ReleaseSet(exempt);
+  return result;
+}
+
+// A range node: CONS(lower relation, upper relation), or the first range
+// of a for clause.
+node_ptr single_range(node_ptr range) {
+  while (range != nullptr && node_get_type(range) == CONS && car(range) != nullptr &&
+         node_get_type(car(range)) == CONS) {
+    range = car(range);
+  }
+  return range;
+}
+
+node_ptr range_index(node_ptr range) {
+  return cdr(car(range));
+}
+
+bool is_true_or_false(ExprMgr_ptr exprs, node_ptr f) {
+  return ExprMgr_is_true(exprs, f) || ExprMgr_is_false(exprs, f);
+}
+
+node_ptr iterate(NodeMgr_ptr nodes, int kind, node_ptr body, node_ptr range) {
+  return NodeMgr_find_node(nodes, kind, body, range);
+}
+
+enum class Kind { guarantee, assumption };
+
+// The form of one reference sub.c (sub possibly inst[k], c possibly c[k]).
+node_ptr single_subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr reference,
+                           Kind kind) {
+  KorvuEnv_ptr env = env_of_component(component);
+  NodeMgr_ptr nodes = nodes_of(env);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  node_ptr instance = TeskNode_pop_context(env, reference);
+  node_ptr name = TeskNode_get_uncontextualized_expr(nodes, reference);
+  TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
+  if (type == nullptr) type = TeskSpec_get_param_subcomponent(spec, component, instance);
+  if (type == nullptr) return ExprMgr_true(exprs);
+  const bool async = TeskComponent_is_async(component);
+  TeskContract_ptr plain = TeskComponent_get_contract(type, name);
+  if (plain != nullptr) {
+    node_ptr f = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(plain)
+                                         : ExprMgr_not(exprs, TeskContract_get_assumption(plain));
+    if (async) f = TeskAsync_rewrite_with_stuttering(type, f);
+    return contextualize_subcomp_expr(spec, component, instance, f);
+  }
+  for (auto* x : tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(type))) {
+    node_ptr id = ParamTeskContract_get_id(x);
+    const bool element = node_get_type(name) == ARRAY && car(name) == id;
+    if (!element && name != id) continue;
+    node_ptr f = nullptr;
+    if (element && kind == Kind::assumption) {
+      node_ptr guard = ParamTeskContract_get_guard(x);
+      f = ExprMgr_implies(exprs, guard != nullptr ? guard : ExprMgr_true(exprs),
+                          ParamTeskContract_get_assumption(x));
+    } else {
+      f = ParamTeskContract_get_guarded_norm_guarantee(x);
+    }
+    if (async) f = TeskAsync_rewrite_with_stuttering(type, f);
+    f = contextualize_subcomp_expr(spec, component, instance, f);
+    if (element) {
+      node_ptr index = TeskNode_concat_contexts(env, instance, ParamTeskContract_get_index_var(x));
+      f = TeskNode_substitute(nodes, f, index, cdr(name));
+    }
+    return f;
+  }
+  return ExprMgr_true(exprs);
+}
+
+// The reference inside an element, its guard and its range.
+struct Element {
+  node_ptr reference;
+  node_ptr guard = nullptr;
+  node_ptr range = nullptr;
+};
+
+Element parts_of(node_ptr element) {
+  if (node_get_type(element) != TESK_PARAM_REFINEDBY_BODY) return Element{element};
+  Element e{car(element)};
+  if (node_get_type(e.reference) == CONS) {
+    e.guard = cdr(e.reference);
+    e.reference = car(e.reference);
+  }
+  e.range = single_range(cdr(element));
+  return e;
+}
+
+// The guarantee form of a refining element.
+node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
+  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  const Element e = parts_of(element);
+  node_ptr f = single_subcomp_po(spec, component, e.reference, Kind::guarantee);
+  if (e.range != nullptr && !is_true_or_false(exprs, f)) {
+    f = iterate(nodes_of(env_of_component(component)), TESK_BIG_AND, f, e.range);
+  }
+  if (e.guard != nullptr) f = ExprMgr_implies(exprs, e.guard, f);
+  return f;
+}
+
+// The failing-assumption part of the element whose environment is checked.
+node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
+  KorvuEnv_ptr env = env_of_component(component);
+  NodeMgr_ptr nodes = nodes_of(env);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  const Element e = parts_of(element);
+  node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
+  if (e.range == nullptr) {
+    return ExprMgr_implies(exprs, guard,
+                           single_subcomp_po(spec, component, e.reference, Kind::assumption));
+  }
+  // Over a range the element's instances fail their assumptions together,
+  // each with the other instances' guarantees.
+  node_ptr index = range_index(e.range);
+  node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
+  if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+  node_ptr gs = TeskNode_substitute(
+      nodes, single_subcomp_po(spec, component, e.reference, Kind::guarantee), index, fresh);
+  if (!is_true_or_false(exprs, gs)) {
+    node_ptr distinct = ExprMgr_not(exprs, NodeMgr_find_node(nodes, EQUAL, index, fresh));
+    node_ptr range =
+        NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, LE, car(car(e.range)), fresh),
+                          NodeMgr_find_node(nodes, LT, fresh, cdr(cdr(e.range))));
+    gs = iterate(nodes, TESK_BIG_AND, ExprMgr_implies(exprs, distinct, gs), range);
+  }
+  node_ptr as = single_subcomp_po(spec, component, e.reference, Kind::assumption);
+  if (!is_true_or_false(exprs, as)) {
+    as = iterate(nodes, TESK_BIG_AND, ExprMgr_and(exprs, as, gs), e.range);
+  }
+  return ExprMgr_implies(exprs, guard, as);
+}
+
+// The refined contract's own part of a parametric obligation.
+node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr contract, node_ptr x,
+                           Kind kind) {
+  KorvuEnv_ptr env = env_of_component(component);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  TeskContract_ptr as_contract = TESK_CONTRACT(contract);
+  node_ptr own = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(as_contract)
+                                         : ParamTeskContract_get_assumption(contract);
+  node_ptr z = ExprMgr_and(exprs, x, ExprMgr_not(exprs, own));
+  IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
+  if (bound != nullptr && !is_true_or_false(exprs, z)) {
+    z = iterate(nodes_of(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
+  }
+  node_ptr guard = ParamTeskContract_get_guard(contract);
+  if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
+  return z;
+}
+
+node_ptr contract_header(void* contract, bool parametric) {
+  return parametric ? ParamTeskContract_get_header_node(PARAM_TESK_CONTRACT(contract)) : nullptr;
+}
+
+}  // namespace
+
+Set_t TeskParamRefinement_get_refinement(TeskComponent_ptr component, void* contract,
+                                         bool parametric) {
+  if (parametric) {
+    return TeskComponent_get_param_contract_refinement(component,
+                                                       contract_header(contract, parametric));
+  }
+  return TeskComponent_get_contract_refinement(component, TESK_CONTRACT(contract));
+}
+
+node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
+                                                             TeskComponent_ptr component) {
+  KorvuEnv_ptr env = env_of_component(component);
+  NodeMgr_ptr nodes = nodes_of(env);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  node_ptr p = TeskComponent_get_joined_parameter_assumptions(component);
+  hash_ptr types = TeskComponent_get_sub_type(component);
+  for (node_ptr instance : tesk_assoc_keys(types)) {
+    TeskComponent_ptr type = TeskSpec_get_subcomponent(spec, component, instance);
+    if (type == nullptr) continue;
+    p = ExprMgr_and(
+        exprs, p,
+        contextualize_subcomp_expr(spec, component, instance,
+                                   TeskComponent_get_joined_parameter_assumptions(type)));
+  }
+  for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+    node_ptr decl = car(entry);
+    node_ptr guard = cdr(entry);
+    node_ptr instance = TeskComponent_get_param_sub_name(component, entry);
+    node_ptr type_name = TeskComponent_get_param_sub_type(component, instance);
+    TeskComponent_ptr type = TeskSpec_get_component(spec, tesk_normalize(env, type_name));
+    if (type == nullptr) continue;
+    node_ptr a = TeskComponent_get_joined_parameter_assumptions(type);
+    if (ExprMgr_is_true(exprs, a)) continue;
+    if (ExprMgr_is_false(exprs, a)) {
+      p = ExprMgr_and(exprs, p, guard != nullptr ? ExprMgr_not(exprs, guard) : a);
+      continue;
+    }
+    node_ptr formula = nullptr;
+    if (node_get_type(decl) == TESK_SUB_ARRAY) {
+      node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
+      if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+      node_ptr size = cdr(car(cdr(decl)));
+      node_ptr element = NodeMgr_find_node(nodes, ARRAY, instance, fresh);
+      formula =
+          iterate(nodes, TESK_BIG_AND, TeskNode_contextualize_expr(env, a, element, nullptr),
+                  NodeMgr_find_node(nodes, CONS,
+                                    NodeMgr_find_node(nodes, LE, ExprMgr_number(exprs, 0), fresh),
+                                    NodeMgr_find_node(nodes, LT, fresh, size)));
+    } else {
+      formula = TeskNode_contextualize_expr(env, a, instance, nullptr);
+    }
+    if (guard != nullptr) formula = ExprMgr_implies(exprs, guard, formula);
+    p = ExprMgr_and(exprs, p, formula);
+  }
+  return p;
+}
+
+node_ptr TeskParamRefinement_build_imp_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
+                                           void* contract, const TeskParamRanges& ranges,
+                                           bool parametric) {
+  TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
+  for (node_ptr m :
+       tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
+    x = ExprMgr_and(exprs, x, subcomp_po(spec, component, m));
+  }
+  node_ptr y =
+      parametric
+          ? add_int_pcontract(component, PARAM_TESK_CONTRACT(contract), x, Kind::guarantee)
+          : ExprMgr_and(
+                exprs, x,
+                ExprMgr_not(exprs, TeskContract_get_norm_guarantee(TESK_CONTRACT(contract))));
+  return TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+}
+
+node_ptr TeskParamRefinement_build_env_ppo(TeskInstantiator_ptr inst, TeskComponent_ptr component,
+                                           void* contract, node_ptr element,
+                                           const TeskParamRanges& ranges, bool parametric) {
+  TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+  ExprMgr_ptr exprs = tesk_exprs(env_of_component(component));
+  node_ptr x = TeskParamRefinement_get_refinement_param_assumption(spec, component);
+  for (node_ptr m :
+       tesk_set_members(TeskParamRefinement_get_refinement(component, contract, parametric))) {
+    x = ExprMgr_and(
+        exprs, x,
+        m == element ? subcomp_env_po(spec, component, m) : subcomp_po(spec, component, m));
+  }
+  node_ptr y =
+      parametric ? add_int_pcontract(component, PARAM_TESK_CONTRACT(contract), x, Kind::assumption)
+                 : ExprMgr_and(exprs, TeskContract_get_assumption(TESK_CONTRACT(contract)), x);
+  return TeskParamRefinement_transform_proof_obligation(inst, component, ranges, y);
+}
+
+// ---------------------------------------------------------------------------
+// Transformation
+
+node_ptr TeskParamRefinement_resolve_bounds_with_assoc(TeskComponent_ptr component,
+                                                       const TeskParamRanges& ranges, node_ptr e,
+                                                       bool upper) {
+  KorvuEnv_ptr env = env_of_component(component);
+  NodeMgr_ptr nodes = nodes_of(env);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  e = TeskComponent_replace_define_in_expr(component, e);
+  Set_t symbols = Set_MakeEmpty();
+  TeskNode_get_symbols_in_expr(e, &symbols);
+  // The symbols as they occur, each with the range of its parameter.
+  std::vector<std::pair<node_ptr, const TeskParamRange*>> used;
+  for (const TeskParamRange& r : ranges) {
+    for (node_ptr s : tesk_set_members(symbols)) {
+      if (tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, s)) == r.parameter) {
+        used.emplace_back(s, &r);
+      }
+    }
+  }
+  Set_ReleaseSet(symbols);
+  if (used.size() >= 31) return e;
+  SymbTable_ptr st = SYMB_TABLE(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  bool found = false;
+  int best = 0;
+  for (unsigned long corner = 0; corner < (1UL << used.size()); ++corner) {
+    node_ptr value = e;
+    for (size_t bit = 0; bit < used.size(); ++bit) {
+      const TeskParamRange* range = used[bit].second;
+      value = TeskNode_substitute(nodes, value, used[bit].first,
+                                  (corner >> bit) & 1 ? range->greatest : range->least);
+    }
+    value = ExprMgr_simplify(exprs, st, value);
+    if (value == nullptr || node_get_type(value) != NUMBER) continue;
+    const int v = node_get_int(value);
+    if (!found || (upper ? v > best : v < best)) best = v;
+    found = true;
+  }
+  return found ? ExprMgr_number(exprs, best) : e;
+}
+
+namespace {
+
+struct Transformation {
+  TeskInstantiator_ptr inst;
+  TeskComponent_ptr component;
+  const TeskParamRanges& ranges;
+  KorvuEnv_ptr env;
+  NodeMgr_ptr nodes;
+  ExprMgr_ptr exprs;
+  SymbTable_ptr st;
+
+  node_ptr bound(node_ptr e, bool upper) {
+    return TeskParamRefinement_resolve_bounds_with_assoc(component, ranges, e, upper);
+  }
+
+  // The index of an array access.
+  static node_ptr index_of(node_ptr access) { return cdr(access); }
+
+  // The declaration of a parametric port (the table may hold it guarded).
+  static node_ptr port_decl(TeskComponent_ptr owner, node_ptr port) {
+    node_ptr entry = TeskComponent_get_param_port(owner, port);
+    return entry != nullptr && node_get_type(entry) == TESK_PARAM_PORT ? car(entry) : entry;
+  }
+
+  // The size node of the array a range's upper bound may name: the
+  // subcomponent array of the context or the port array of the local name.
+  bool range_is_array_size(node_ptr left, IterationBound_ptr range) {
+    node_ptr index = IterationBound_get_index_var(range);
+    node_ptr upper = IterationBound_get_upper_bound_node(range);
+    node_ptr context = TeskNode_pop_context(env, left);
+    node_ptr local = TeskNode_get_uncontextualized_expr(nodes, left);
+    if (context != nullptr && node_get_type(context) == ARRAY && index_of(context) == index) {
+      node_ptr size = TeskComponent_get_sub_array_size_node(component, car(context));
+      if (size != nullptr && size == upper) return true;
+    }
+    if (local != nullptr && node_get_type(local) == ARRAY && index_of(local) == index) {
+      TeskComponent_ptr owner = component;
+      if (context != nullptr) {
+        owner = TeskParamUtil_get_param_subcomp(TeskInstantiator_get_tesk_spec(inst), component,
+                                                context);
+      }
+      node_ptr decl = owner == nullptr ? nullptr : port_decl(owner, car(local));
+      node_ptr size =
+          decl == nullptr ? nullptr : TeskComponent_get_array_port_size_node(owner, decl);
+      if (size != nullptr && size == upper) return true;
+    }
+    return false;
+  }
+
+  // Every equality of q, as (x, y) pairs: y is replaced by x.
+  static void equalities(node_ptr q, std::vector<std::pair<node_ptr, node_ptr>>* out) {
+    if (q == nullptr) return;
+    if (node_get_type(q) == EQUAL) {
+      out->emplace_back(car(q), cdr(q));
+    } else if (node_get_type(q) == AND && car(q) != nullptr && cdr(q) != nullptr &&
+               node_get_type(car(q)) == EQUAL && node_get_type(cdr(q)) == EQUAL) {
+      out->emplace_back(car(car(q)), cdr(car(q)));
+      out->emplace_back(car(cdr(q)), cdr(cdr(q)));
+    }
+  }
+
+  node_ptr apply_param_connections(node_ptr f) {
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(f, &symbols);
+    auto connections =
+        tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(component));
+    for (node_ptr p : tesk_set_members(symbols)) {
+      node_ptr t = p;
+      for (ParamTeskConnection_ptr c : connections) {
+        node_ptr left = ParamTeskConnection_get_left_side(c);
+        if (!TeskNode_same_array_name(env, left, p)) continue;
+        node_ptr left_context = TeskNode_pop_context(env, left);
+        node_ptr left_local = TeskNode_get_uncontextualized_expr(nodes, left);
+        node_ptr p_context = TeskNode_pop_context(env, p);
+        node_ptr p_local = TeskNode_get_uncontextualized_expr(nodes, p);
+        node_ptr q = nullptr;
+        if (p_context != nullptr && node_get_type(p_context) == ARRAY && left_context != nullptr &&
+            node_get_type(left_context) == ARRAY) {
+          q = ExprMgr_equal(exprs, index_of(p_context), index_of(left_context), st);
+        }
+        if (left_local != nullptr && node_get_type(left_local) == ARRAY && p_local != nullptr &&
+            node_get_type(p_local) == ARRAY) {
+          node_ptr local = ExprMgr_equal(exprs, index_of(p_local), index_of(left_local), st);
+          q = q == nullptr ? local : ExprMgr_and(exprs, q, local);
+        }
+        // The first range of each index variable that sizes its array is
+        // bounded by the array itself.
+        Olist_ptr left_ranges = ParamTeskConnection_get_it_bounds_from_left_side(c);
+        Set_t ignored = Set_MakeEmpty();
+        Set_t seen = Set_MakeEmpty();
+        if (left_ranges != nullptr) {
+          for (auto* r : tesk_olist_items<IterationBound_ptr>(left_ranges)) {
+            node_ptr index = IterationBound_get_index_var(r);
+            if (Set_IsMember(seen, index)) continue;
+            seen = Set_AddMember(seen, index);
+            if (range_is_array_size(left, r)) ignored = Set_AddMember(ignored, NODE_PTR(r));
+          }
+          Olist_destroy(left_ranges);
+        }
+        Set_ReleaseSet(seen);
+        node_ptr condition = ExprMgr_true(exprs);
+        Olist_ptr bounds = ParamTeskConnection_get_iteration_bounds(c);
+        if (bounds != nullptr) {
+          for (auto* r : tesk_olist_items<IterationBound_ptr>(bounds)) {
+            if (!Set_IsMember(ignored, NODE_PTR(r))) {
+              condition = ExprMgr_and(exprs, condition, IterationBound_get_right_side(r));
+            }
+            condition = ExprMgr_and(exprs, condition, IterationBound_get_left_side(r));
+          }
+        }
+        Set_ReleaseSet(ignored);
+        node_ptr guard = ParamTeskConnection_get_guard(c);
+        node_ptr j = ExprMgr_and(exprs, guard != nullptr ? guard : ExprMgr_true(exprs), condition);
+        node_ptr e = ParamTeskConnection_get_right_side(c);
+        std::vector<std::pair<node_ptr, node_ptr>> eqs;
+        equalities(q, &eqs);
+        for (auto& [x, y] : eqs) {
+          j = TeskNode_substitute(nodes, j, y, x);
+          e = TeskNode_substitute(nodes, e, y, x);
+        }
+        t = ExprMgr_ite(exprs, j, e, t, st);
+      }
+      if (t != p) f = TeskNode_substitute(nodes, f, p, t);
+    }
+    Set_ReleaseSet(symbols);
+    return f;
+  }
+
+  bool is_iterative(node_ptr g) {
+    const int kind = node_get_type(g);
+    return kind == TESK_COUNT_ITERATOR || kind == TESK_BIG_AND || kind == TESK_BIG_OR;
+  }
+
+  node_ptr remove_quantifiers_using_bounds(node_ptr g) {
+    if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g)) return g;
+    if (is_iterative(g)) {
+      node_ptr body = remove_quantifiers_using_bounds(car(g));
+      node_ptr range = cdr(g);
+      node_ptr r1 = car(range);
+      node_ptr r2 = cdr(range);
+      node_ptr index = cdr(r1);
+      node_ptr lo = bound(car(r1), false);
+      node_ptr hi = bound(cdr(r2), true);
+      if (node_get_type(r2) == LE && node_get_type(hi) == NUMBER) {
+        hi = ExprMgr_number(exprs, node_get_int(hi) + 1);
+      }
+      node_ptr b = ExprMgr_and(exprs, r1, r2);
+      body = node_get_type(g) == TESK_BIG_AND ? ExprMgr_implies(exprs, b, body)
+                                              : ExprMgr_and(exprs, b, body);
+      node_ptr widened = NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, LE, lo, index),
+                                           NodeMgr_find_node(nodes, LT, index, hi));
+      node_ptr expanded = TeskParamExprResolver_resolve_iterative_node(
+          inst, component, NodeMgr_find_node(nodes, node_get_type(g), body, widened));
+      return ExprMgr_simplify(exprs, st, expanded);
+    }
+    node_ptr left = remove_quantifiers_using_bounds(car(g));
+    node_ptr right = remove_quantifiers_using_bounds(cdr(g));
+    if (left == car(g) && right == cdr(g)) return g;
+    return NodeMgr_find_node(nodes, node_get_type(g), left, right);
+  }
+
+  // s with the index of the access a[e] replaced by each value e can take,
+  // the highest tested first.
+  node_ptr case_distinction(node_ptr access, node_ptr s) {
+    node_ptr e = ExprMgr_simplify(exprs, st, index_of(access));
+    if (e == nullptr || node_get_type(e) == NUMBER) return s;
+    node_ptr lo = bound(e, false);
+    node_ptr hi = bound(e, true);
+    if (node_get_type(lo) != NUMBER || node_get_type(hi) != NUMBER) return s;
+    node_ptr result = nullptr;
+    for (int k = node_get_int(lo); k <= node_get_int(hi); ++k) {
+      node_ptr number = ExprMgr_number(exprs, k);
+      node_ptr sk = TeskNode_substitute(nodes, s, access,
+                                        NodeMgr_find_node(nodes, ARRAY, car(access), number));
+      result = result == nullptr
+                   ? sk
+                   : ExprMgr_ite(exprs, ExprMgr_equal(exprs, number, e, st), sk, result, st);
+    }
+    return result;
+  }
+
+  node_ptr remove_parameters_from_index_variables(node_ptr g) {
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(g, &symbols);
+    for (node_ptr s : tesk_set_members(symbols)) {
+      node_ptr context = TeskNode_pop_context(env, s);
+      node_ptr local = TeskNode_get_uncontextualized_expr(nodes, s);
+      node_ptr replacement = s;
+      if (context != nullptr && node_get_type(context) == ARRAY) {
+        replacement = case_distinction(context, s);
+        if (!Node_is_symbol(replacement)) {
+          replacement = remove_parameters_from_index_variables(replacement);
+        } else if (local != nullptr && node_get_type(local) == ARRAY) {
+          replacement = case_distinction(local, replacement);
+        }
+      } else if (context == nullptr && node_get_type(s) == ARRAY) {
+        replacement = case_distinction(s, s);
+      }
+      if (replacement != s) g = TeskNode_substitute(nodes, g, s, replacement);
+    }
+    Set_ReleaseSet(symbols);
+    return g;
+  }
+
+  node_ptr port_constraint(TeskComponent_ptr owner, node_ptr port) {
+    node_ptr decl = port_decl(owner, port);
+    node_ptr type = TeskParamUtil_get_param_port_type(owner, decl);
+    if (type == nullptr) return ExprMgr_true(exprs);
+    return ExprMgr_and(exprs, ExprMgr_ge(exprs, port, car(type), st),
+                       ExprMgr_le(exprs, port, cdr(type), st));
+  }
+
+  node_ptr apply_param_ports_constraints(node_ptr f) {
+    TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(f, &symbols);
+    node_ptr n = ExprMgr_true(exprs);
+    for (node_ptr v : tesk_set_members(symbols)) {
+      node_ptr context = TeskNode_pop_context(env, v);
+      node_ptr local = TeskNode_get_uncontextualized_expr(nodes, v);
+      if (context == nullptr) {
+        node_ptr decl =
+            TeskComponent_is_param_port(component, v) ? port_decl(component, v) : nullptr;
+        if (decl != nullptr && TeskParamUtil_is_port_type_parametric(component, decl)) {
+          n = ExprMgr_and(exprs, n, port_constraint(component, v));
+        }
+        continue;
+      }
+      TeskComponent_ptr type = TeskParamUtil_get_param_subcomp(spec, component, context);
+      if (type == nullptr || !TeskComponent_is_param_port(type, local)) continue;
+      node_ptr decl = port_decl(type, local);
+      if (decl == nullptr || !TeskParamUtil_is_port_type_parametric(type, decl)) continue;
+      n = ExprMgr_and(
+          exprs, n,
+          TeskNode_contextualize_expr(env, port_constraint(type, local), context, nullptr));
+    }
+    Set_ReleaseSet(symbols);
+    return ExprMgr_and(exprs, f, n);
+  }
+
+  node_ptr run(node_ptr f) {
+    TeskSpec_ptr spec = TeskInstantiator_get_tesk_spec(inst);
+    if (TeskComponent_is_async(component)) f = TeskAsync_apply_stuttering(spec, component, f);
+    f = apply_param_connections(f);
+    f = tesk_normalize(env, f);
+    f = remove_quantifiers_using_bounds(f);
+    f = remove_parameters_from_index_variables(f);
+    f = ExprMgr_simplify(exprs, st, f);
+    f = apply_param_ports_constraints(f);
+    return TeskComponent_apply_connection(
+        component, ExprMgr_and(exprs, TeskComponent_get_constraint(component), f));
+  }
+};
+
+}  // namespace
+
+node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr inst,
+                                                        TeskComponent_ptr component,
+                                                        const TeskParamRanges& ranges,
+                                                        node_ptr formula) {
+  KorvuEnv_ptr env = env_of_component(component);
+  Transformation t{
+      inst, component, ranges, env, nodes_of(env), tesk_exprs(env), table_of(component)};
+  return t.run(formula);
+}

@@ -1,0 +1,86 @@
+// Test driver of LTL checking on a trace: reads a finite model whose only
+// run is a lasso (one initial state, a deterministic transition relation,
+// no inputs), has the BDD checker decide its LTL properties, and checks
+// every property on every counterexample trace found, with the SMT
+// encoding and with the SAT solver. As the model has one run, every trace
+// is that run: a property is satisfied on it exactly when the BDD checker
+// says it is true.
+//
+//   ltlmccheck model.smv
+//
+// Prints one line per property and trace, "P<index> T<trace> bdd=<0|1>
+// smt=<r> sat=<r>" (bdd 0: true; r the answer of the check: 0 satisfied,
+// 1 not satisfied, -1 refused), after the check's own messages. Exit
+// status 0 when every answer agrees with the BDD verdict (a refused
+// property must be refused by both), 1 on a disagreement or a model that
+// does not read, 2 on a bad command line.
+
+#include <cstdio>
+
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "tabri/core/reqan/ltlmc.h"
+#include "tests/drivers/tesk_lib_env.h"
+
+namespace {
+
+int check_all(KorvuEnv_ptr env) {
+  auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
+  PropDbAccessor_verify_all_type(db, Prop_Ltl);
+  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_reset_indent_size(streams);
+  auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
+  NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Ltl);
+  int disagreements = 0;
+  const int count = TraceMgr_get_size(traces);
+  NODE_LIST_FOREACH(props, it) {
+    auto* p = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));
+    const int bdd = Prop_get_status(p) == Prop_True ? 0 : 1;
+    for (int t = 0; t < count; ++t) {
+      Trace_ptr trace = TraceMgr_get_trace_at_index(traces, t);
+      const int loop = Trace_get_first_loopback_from(trace, nullptr);
+      const int smt = Ltlmc_check_ltlspec_on_trace(env, p, trace, loop, true);
+      const int sat = Ltlmc_check_ltlspec_on_trace(env, p, trace, loop, false);
+      StreamMgr_print_output(streams, "P%d T%d bdd=%d smt=%d sat=%d\n", Prop_get_index(p),
+                             Trace_get_id(trace), bdd, smt, sat);
+      const bool agree = smt == sat && (smt == bdd || smt == -1);
+      if (!agree) ++disagreements;
+    }
+  }
+  NodeList_destroy(props);
+  return disagreements == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: ltlmccheck model.smv\n");
+    return 2;
+  }
+  KorvuEnv_ptr env = tesk_lib_env_create();
+  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), argv[1]);
+  int status = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;
+    cmp_struct_set_read_model(Compile_get_state(env));
+    if (CompileFlatten_flatten_smv(env, false) != 0) return;
+    if (Compile_encode_variables(env, nullptr, false) != 0) return;
+    if (Compile_build_model(env, -1) != 0) return;
+    if (Compile_create_boolean_model(env) != 0) return;
+    status = check_all(env);
+  });
+  fflush(stdout);
+  tesk_lib_env_destroy(env);
+  return ok ? status : 1;
+}

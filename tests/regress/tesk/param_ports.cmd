@@ -1,0 +1,2 @@
+tesk_check_param_refinement -i param_ports.kyv
+quit
