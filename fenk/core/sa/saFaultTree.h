@@ -1,0 +1,26 @@
+// Fault trees built from minimal cut sets: one gate per cut set over basic
+// events for its failed variables, under the top event "Top_Level_Event".
+// Event names, descriptions, probabilities, common causes and latent faults
+// come from the task information.
+#ifndef FENK_CORE_SA_SAFAULTTREE_H
+#define FENK_CORE_SA_SAFAULTTREE_H
+
+#include <string>
+#include <vector>
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct FaultTree_TAG* FaultTree_ptr;
+typedef struct TaskInfo_TAG* TaskInfo_ptr;
+
+// Each cut set holds the printed names of its failure variables, which must
+// be histories of the task information. An empty cut set makes the root a
+// null gate over the configurations and a TRUE leaf; no cut set a null gate
+// over a FALSE leaf. With probabilities, events get their fault mode's
+// probability and cut-set gates the exact product. With order the tree is
+// put in canonical order; latent faults split the cut sets into cases. The
+// caller owns the tree.
+FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
+                                  const std::vector<std::vector<std::string>>& cutsets,
+                                  const char* top, bool with_probabilities, bool order);
+
+#endif
