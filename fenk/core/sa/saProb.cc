@@ -316,8 +316,8 @@ double Sa_compute_ft_probability(KorvuEnv_ptr env, TaskInfo_ptr task, FaultTree_
                                  bool root_only, int* add_nodes) {
   TreeProbability prob(env, task, nullptr);
   const double p = prob.value(prob.convert(root)).get_d();
-  prob.store(root, root_only);
   if (add_nodes != nullptr) *add_nodes = prob.valued_nodes();
+  prob.store(root, root_only);
   return p;
 }
 

@@ -28,7 +28,8 @@ void Sa_print_ft_probability(KorvuEnv_ptr env, double probability);
 
 // Computes the probabilities and stores them in the nodes (the root only
 // with root_only); returns the root's. When add_nodes is given it receives
-// the number of decision-diagram nodes valued (each one once).
+// the number of nodes of the root's decision diagram, constants included
+// (each is valued once).
 double Sa_compute_ft_probability(KorvuEnv_ptr env, TaskInfo_ptr task, FaultTree_ptr root,
                                  bool root_only, int* add_nodes);
 
