@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 
 namespace {
@@ -158,6 +160,7 @@ FaultTree_ptr ft_init(KorvuEnv_ptr env) {
   node->type = FT_NONE;
   node->prob = -1.0;
   node->page = FT_PAGE_COPY;
+  node->coordarr.assign(FT_POINT_SLOTS, FaultTreePoint{0, 0});
   node->children = nullptr;
   node->latent = false;
   node->latent_prob = -1.0;
@@ -504,4 +507,150 @@ void make_leaves_not_latent(FaultTree_ptr* ref) {
     }
     return true;
   });
+}
+
+namespace {
+
+bool is_free(FaultTreePoint p) {
+  return p.x == 0 || p.y == 0;
+}
+
+// Removes element i, the later ones moving up one place.
+void remove_at(FaultTreeList_ptr list, int i) {
+  const int n = ft_list_get_size(list);
+  for (int j = i; j + 1 < n; ++j) ft_list_set_child(list, j, ft_list_get(list, j + 1));
+  --list->size;
+  if (--list->tail->last >= 0 || list->tail == list->first) return;
+  Block* b = list->first;
+  while (b->next != list->tail) b = b->next;
+  delete list->tail;
+  b->next = nullptr;
+  list->tail = b;
+}
+
+void print_node_on(StreamMgr_ptr streams, FaultTree_ptr node) {
+  StreamMgr_print_output(streams, "Node:\n");
+  StreamMgr_print_output(streams, "  name:        %s\n", node->name.c_str());
+  StreamMgr_print_output(streams, "  description: %s\n", node->desc.c_str());
+  StreamMgr_print_output(streams, "  type         %s\n\n", ft_type2string(node->env, node->type));
+  for (const FaultTreePoint& p : node->coordarr) {
+    if (is_free(p)) break;
+    StreamMgr_print_output(streams, "  coord.x       %d\n", p.x);
+    StreamMgr_print_output(streams, "  coord.y       %d\n", p.y);
+  }
+}
+
+}  // namespace
+
+bool check_neighbour(FaultTreePoint p, FaultTreePoint q) {
+  const double px = p.x;
+  const double qx = q.x;
+  return qx - 7.5 < px && px < qx + 7.5 && q.y < p.y && p.y < q.y + 15;
+}
+
+bool check_neigh_box(FaultTreePoint p, FaultTree_ptr node) {
+  for (const FaultTreePoint& q : node->coordarr) {
+    if (check_neighbour(p, q)) return true;
+  }
+  return false;
+}
+
+FaultTree_ptr ft_add_point_coordarr(FaultTree_ptr node, FaultTreePoint p) {
+  for (FaultTreePoint& slot : node->coordarr) {
+    if (!is_free(slot)) {
+      if (slot == p) return node;
+      continue;
+    }
+    slot = p;
+    return node;
+  }
+  node->coordarr.push_back(p);
+  return node;
+}
+
+FaultTree_ptr ft_delete_point_coordarr(FaultTree_ptr node, FaultTreePoint p) {
+  std::vector<FaultTreePoint>& slots = node->coordarr;
+  for (size_t i = 0; i < slots.size() && !is_free(slots[i]); ++i) {
+    if (!(slots[i] == p)) continue;
+    slots.erase(slots.begin() + static_cast<long>(i));
+    slots.push_back(FaultTreePoint{0, 0});
+    return node;
+  }
+  return nullptr;
+}
+
+FaultTreePoint ft_search_point_leaf(FaultTree_ptr node, FaultTreePoint p) {
+  for (const FaultTreePoint& slot : node->coordarr) {
+    if (is_free(slot)) break;
+    if (slot == p) return p;
+  }
+  return FaultTreePoint{0, 0};
+}
+
+void ft_set_coordarr(FaultTree_ptr node) {
+  preorder(node, [](FaultTree_ptr n) {
+    std::fill(n->coordarr.begin(), n->coordarr.end(), FaultTreePoint{0, 0});
+    return true;
+  });
+}
+
+FaultTree_ptr ft_search_by_point(FaultTree_ptr node, FaultTreePoint p) {
+  if (check_neigh_box(p, node)) return node;
+  if (!ft_has_children(node) || node->page == FT_PAGE_COPY) return nullptr;
+  const int n = ft_list_get_size(node->children);
+  for (int i = 0; i < n; ++i) {
+    if (FaultTree_ptr found = ft_search_by_point(ft_list_get(node->children, i), p)) return found;
+  }
+  return nullptr;
+}
+
+FaultTree_ptr ft_delete(FaultTree_ptr parent, FaultTree_ptr node, FaultTreePoint p) {
+  if (node == nullptr) return nullptr;
+  if (check_neigh_box(p, node)) {
+    if (parent == nullptr) return nullptr;
+    FaultTreeList_ptr kids = parent->children;
+    const int n = ft_list_get_size(kids);
+    for (int i = 0; i < n; ++i) {
+      if (!check_neigh_box(p, ft_list_get(kids, i))) continue;
+      remove_at(kids, i);
+      break;
+    }
+    return parent;
+  }
+  if (node->children != nullptr) {
+    const int n = ft_list_get_size(node->children);
+    for (int i = 0; i < n; ++i) ft_delete(node, ft_list_get(node->children, i), p);
+  }
+  return nullptr;
+}
+
+void ft_print_node(FaultTree_ptr node) {
+  print_node_on(node_env_streams(node->env), node);
+}
+
+void ft_print_list(StreamMgr_ptr streams, FaultTreeList_ptr list) {
+  StreamMgr_print_output(streams, "\nPrint list...\n");
+  StreamMgr_print_output(streams, "List size: %d\n", ft_list_get_size(list));
+  for (int i = 0; i < ft_list_get_size(list); ++i) print_node_on(streams, ft_list_get(list, i));
+  StreamMgr_print_output(streams, "...done!\n\n");
+}
+
+void ft_print_tree_preorder(FaultTree_ptr root) {
+  StreamMgr_ptr streams = node_env_streams(root->env);
+  StreamMgr_print_output(streams, "Printing tree...\n");
+  std::vector<std::pair<FaultTree_ptr, int>> stack{{root, 1}};
+  while (!stack.empty()) {
+    auto [n, level] = stack.back();
+    stack.pop_back();
+    check_type(n->type);
+    std::string pad = " ";
+    pad.resize(std::max<size_t>(pad.size(), static_cast<size_t>(2 * level)), ' ');
+    StreamMgr_print_output(streams, "%s >>> Level %d\n", pad.c_str(), level);
+    print_node_on(streams, n);
+    if (n->children == nullptr) continue;
+    for (int i = ft_list_get_size(n->children) - 1; i >= 0; --i) {
+      stack.push_back({ft_list_get(n->children, i), level + 1});
+    }
+  }
+  StreamMgr_print_output(streams, "...done!\n\n");
 }

@@ -16,10 +16,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct FaultTree_TAG* FaultTree_ptr;
 typedef struct FaultTreeList_TAG* FaultTreeList_ptr;
+typedef struct StreamMgr_TAG* StreamMgr_ptr;
+
+// A position on a drawing of the tree; a slot whose x or y is 0 is free.
+struct FaultTreePoint {
+  int32_t x;
+  int32_t y;
+  bool operator==(const FaultTreePoint&) const = default;
+};
+
+// Slots of a new node's point table; a full table grows.
+#define FT_POINT_SLOTS 200
 
 enum FaultTreeType : uint32_t {
   FT_NONE = 0,
@@ -44,6 +56,7 @@ struct FaultTree_TAG {
   uint32_t type;
   double prob;  // -1.0: not set
   uint16_t page;
+  std::vector<FaultTreePoint> coordarr;
   FaultTreeList_ptr children;  // null for a basic event
   bool latent;
   double latent_prob;  // -1.0: not set
@@ -138,5 +151,32 @@ void ft_order(FaultTree_ptr root);
 // or NULL gates) or a single cut set.
 FaultTree_ptr ft_mk_latent(KorvuEnv_ptr env, FaultTree_ptr root);
 void make_leaves_not_latent(FaultTree_ptr* ref);
+
+// Point table and drawing support. A point p is near q when
+// q.x - 7.5 < p.x < q.x + 7.5 and q.y < p.y < q.y + 15.
+bool check_neighbour(FaultTreePoint p, FaultTreePoint q);
+// p is near one of the node's slots, free ones included.
+bool check_neigh_box(FaultTreePoint p, FaultTree_ptr node);
+// Stores p in the first free slot unless a used slot before it holds p.
+FaultTree_ptr ft_add_point_coordarr(FaultTree_ptr node, FaultTreePoint p);
+// Removes the first used slot equal to p, the later ones moving down; the
+// node, or null when p is not there.
+FaultTree_ptr ft_delete_point_coordarr(FaultTree_ptr node, FaultTreePoint p);
+// p when a used slot before the first free one holds it, else (0, 0).
+FaultTreePoint ft_search_point_leaf(FaultTree_ptr node, FaultTreePoint p);
+// Frees every slot of the node and of its descendants.
+void ft_set_coordarr(FaultTree_ptr node);
+// Pre-order: the first node with a slot near p, not looking below copies
+// (page mark 0); null when none.
+FaultTree_ptr ft_search_by_point(FaultTree_ptr node, FaultTreePoint p);
+// When p is near one of node's slots, removes from parent the first child
+// with a slot near p and returns parent; otherwise looks below node and
+// returns null.
+FaultTree_ptr ft_delete(FaultTree_ptr parent, FaultTree_ptr node, FaultTreePoint p);
+
+// Debugging printers, on the output stream of the node's environment.
+void ft_print_node(FaultTree_ptr node);
+void ft_print_list(StreamMgr_ptr streams, FaultTreeList_ptr list);
+void ft_print_tree_preorder(FaultTree_ptr root);
 
 #endif
