@@ -1,15 +1,14 @@
 #include "fenk/core/sa/saCutSets.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
+#include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
 
@@ -38,14 +37,6 @@ bdd_ptr low_cofactor(DDMgr_ptr dd, bdd_ptr f, VarBits b) {
   bdd_ptr low = bdd_and_abstract(dd, f, not_v, b.cube);
   bdd_free(dd, not_v);
   return low;
-}
-
-std::string printed(KorvuEnv_ptr env, node_ptr n) {
-  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
-  char* text = sprint_node(printer, n);
-  std::string s = text;
-  free(text);
-  return s;
 }
 
 void collect_paths(DDMgr_ptr dd, add_ptr f, const std::map<int, std::string>& names,
@@ -113,7 +104,7 @@ std::vector<node_ptr> get_failure_variables(KorvuEnv_ptr env, BddEnc_ptr enc,
   for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter);
        SymbTable_iter_next(st, &iter)) {
     node_ptr v = SymbTable_iter_get_symbol(st, &iter);
-    if (SymbTable_is_symbol_bool_var(st, v) && predicate(env, printed(env, v).c_str())) {
+    if (SymbTable_is_symbol_bool_var(st, v) && predicate(env, my_sprint_node(env, v).c_str())) {
       vars.push_back(v);
     }
   }
@@ -126,7 +117,7 @@ std::vector<std::vector<std::string>> cutsets_of_bdd(KorvuEnv_ptr env, BddEnc_pt
   std::map<int, std::string> names;
   for (node_ptr v : vars) {
     VarBits b = bits_of(enc, v);
-    names[bdd_index(dd, b.cube)] = printed(env, v);
+    names[bdd_index(dd, b.cube)] = my_sprint_node(env, v);
     release(dd, b);
   }
   add_ptr a = bdd_to_add(dd, f);
@@ -134,9 +125,23 @@ std::vector<std::vector<std::string>> cutsets_of_bdd(KorvuEnv_ptr env, BddEnc_pt
   std::vector<std::vector<std::string>> out;
   collect_paths(dd, a, names, &current, &out);
   add_free(dd, a);
-  std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+  return minimal_cutsets(out);
+}
+
+std::vector<std::vector<std::string>> minimal_cutsets(std::vector<std::vector<std::string>> sets) {
+  for (auto& s : sets) std::sort(s.begin(), s.end());
+  std::sort(sets.begin(), sets.end(), [](const auto& x, const auto& y) {
     return x.size() != y.size() ? x.size() < y.size() : x < y;
   });
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  std::vector<std::vector<std::string>> out;
+  for (const auto& s : sets) {
+    // Sets are sorted by size: only an earlier one can be a proper subset.
+    const bool covered = std::any_of(out.begin(), out.end(), [&](const auto& kept) {
+      return std::includes(s.begin(), s.end(), kept.begin(), kept.end());
+    });
+    if (!covered) out.push_back(s);
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #ifndef FENK_CORE_SA_SACUTSETS_H
 #define FENK_CORE_SA_SACUTSETS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,19 @@ std::vector<std::vector<std::string>> cutsets_of_bdd(KorvuEnv_ptr env, BddEnc_pt
 std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, BddFsm_ptr fsm,
                                                              node_ptr condition,
                                                              SaVarPredicate predicate);
+
+// The same cut sets by bounded model checking: paths of at most `bound`
+// steps on which the failure happens while no cut set found so far has
+// failed are searched (SAT, Een-Sorensson), the failed variables of each
+// path's last state make a new cut set, and the union is reduced to its
+// minimal elements. Progress marks as above. Cut sets that need longer
+// paths are not found. Nothing when the Boolean model or the bounded
+// model checking set-up cannot be built (the reason is printed).
+std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
+    KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate);
+
+// The minimal sets by inclusion, each sorted, sorted by size and then by
+// names.
+std::vector<std::vector<std::string>> minimal_cutsets(std::vector<std::vector<std::string>> sets);
 
 #endif

@@ -5,6 +5,8 @@
 //
 // The failure is the violation of the model's first INVARSPEC (or of an
 // LTLSPEC of the form G p); the faults are the histories of the task file.
+// Engines: bdd (reachable failure states) and bmc (paths of at most -k
+// steps, by default the option bmc_length); the others are refused.
 // Prints one "cut set: " line per minimal cut set (names sorted), builds
 // the tree and writes it under PREFIX (-p: with probabilities, -s: also
 // the ".m" and ".py" probability functions). Exit status 0 on success, 1
@@ -26,6 +28,7 @@
 #include "fenk/core/sa/saProb.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/addons_core/addonsCore.h"
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileFlatten.h"
@@ -49,6 +52,7 @@ static FP_V_E fta_funs[][2] = {
 
 struct FtaArgs {
   std::string engine = "bdd";
+  int bound = -1;  // the option bmc_length
   const char* task = nullptr;
   const char* prefix = "";
   const char* model = nullptr;
@@ -64,7 +68,8 @@ static bool parse_args(int argc, char** argv, FtaArgs* args) {
         args->engine = optarg;
         break;
       case 'k':
-        break;  // the bound of the bounded engines
+        args->bound = atoi(optarg);
+        break;
       case 't':
         args->task = optarg;
         break;
@@ -106,7 +111,7 @@ static node_ptr failure_condition(KorvuEnv_ptr env) {
 
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   StreamMgr_ptr streams = node_env_streams(env);
-  if (args.engine != "bdd") {
+  if (args.engine != "bdd" && args.engine != "bmc") {
     StreamMgr_print_error(streams, "fta: engine \"%s\" is not available\n", args.engine.c_str());
     return 1;
   }
@@ -125,7 +130,12 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     return 1;
   }
   auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
-  const auto cutsets = ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var);
+  const int bound = args.bound >= 0 ? args.bound : get_bmc_pb_length(opts);
+  const auto found = args.engine == "bdd"
+                         ? ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var)
+                         : ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  if (!found) return 1;
+  const auto& cutsets = *found;
   for (const auto& cs : cutsets) {
     std::string line = "cut set:";
     for (const std::string& v : cs) line += " " + v;

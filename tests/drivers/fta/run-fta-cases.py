@@ -7,7 +7,8 @@ Every model has frozen fault variables and a failure that is the violation
 of its property. The minimal cut sets the driver prints must equal the
 minimal failing fault combinations found by fixing the faults by INIT in
 every one of the 2^n ways and asking the core's batch run (BDD, and bounded
-model checking up to 20 steps for the hand-made systems); for random
+model checking up to 20 steps for the hand-made systems), with both of
+the driver's engines (BDD and bounded model checking); for random
 systems the combinations are also checked against the condition evaluated
 here. "Probability = " must equal the exact value a fractions computation
 gives, and so must the value the written ".py" function prints.
@@ -130,14 +131,15 @@ def brute_force_props(faults, body, work):
             for bits, v in zip(combos, verdicts) if v == "false"]
 
 
-def run_fta(name, faults, body, probs, work, latent=(), causes=(), prop="INVARSPEC ok"):
+def run_fta(name, faults, body, probs, work, latent=(), causes=(), prop="INVARSPEC ok",
+            engine=("bdd",)):
     path = os.path.join(work, name + ".smv")
     with open(path, "w") as f:
         f.write(model(faults, body, prop))
     task = os.path.join(work, name + ".xml")
     with open(task, "w") as f:
         f.write(task_xml(faults, probs, latent, causes))
-    r = run([FTA, "-t", task, "-p", "-s", "-o", name + "_", path], work)
+    r = run([FTA, "-e"] + list(engine) + ["-t", task, "-p", "-s", "-o", name + "_", path], work)
     check(r.returncode == 0, "%s: fta exit %d: %s" % (name, r.returncode, r.stderr))
     return r
 
@@ -188,10 +190,12 @@ def hand_made(work):
             got = minimal(brute_force_init(faults, body, work, bmc))
             check(got == expected, "%s: brute force (%s) gives %s" %
                   (name, "bmc" if bmc else "bdd", got))
-        r = run_fta(name, faults, body, probs, work, latent, causes)
-        check(fta_cutsets(r.stdout) == expected, "%s: fta gives %s" % (name, r.stdout))
-        if not latent:
-            check_probability(name, r, probability(expected, faults, probs), work)
+        for engine in (("bdd",), ("bmc", "-k", "20")):
+            r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
+            check(fta_cutsets(r.stdout) == expected,
+                  "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
+            if not latent:
+                check_probability(name, r, probability(expected, faults, probs), work)
     # The same failure as an LTL property.
     name, faults, body, probs = HAND_MADE[2][:4]
     r = run_fta("voter_ltl", faults, body, probs, work, prop="LTLSPEC G ok")
@@ -229,18 +233,31 @@ def random_systems(work):
         by_eval = [set(c) for k in range(n + 1) for c in itertools.combinations(faults, k)
                    if holds(set(c))]
         check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
-        r = run_fta(name, faults, body, probs, work)
         expected = minimal(failing)
-        check(fta_cutsets(r.stdout) == expected,
-              "%s (%s): fta gives %s, expected %s" %
-              (name, text, fta_cutsets(r.stdout), expected))
-        check_probability(name, r, probability(expected, faults, probs), work)
+        # Every failure shows one step after the start.
+        for engine in (("bdd",), ("bmc", "-k", "2")):
+            r = run_fta(name, faults, body, probs, work, engine=engine)
+            check(fta_cutsets(r.stdout) == expected,
+                  "%s %s (%s): fta gives %s, expected %s" %
+                  (name, engine[0], text, fta_cutsets(r.stdout), expected))
+            check_probability(name, r, probability(expected, faults, probs), work)
+
+
+def bounded_search(work):
+    """A failure five steps after its fault is out of reach of shorter paths."""
+    body = ("VAR t : 0..7;\nDEFINE ok := !(f & t = 5);\n"
+            "ASSIGN init(t) := 0; next(t) := t < 7 ? t + 1 : t;")
+    for k, expected in (("3", []), ("5", [frozenset({"f"})]), ("10", [frozenset({"f"})])):
+        r = run_fta("late" + k, ["f"], body, {"f": "0.5"}, work, engine=("bmc", "-k", k))
+        check(fta_cutsets(r.stdout) == expected, "late, bound %s: %s" % (k, r.stdout))
+    r = run_fta("late", ["f"], body, {"f": "0.5"}, work)
+    check(fta_cutsets(r.stdout) == [frozenset({"f"})], "late (bdd): %s" % r.stdout)
 
 
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
-    for engine in ("bmc", "bmcbdd", "param", "hbmc", "layered"):
+    for engine in ("bmcbdd", "param", "hbmc", "layered"):
         r = run([FTA, "-e", engine, "-t", os.path.join(work, "series.xml"), path], work)
         check(r.returncode == 1 and "not available" in r.stderr, "engine %s accepted" % engine)
 
@@ -249,6 +266,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         hand_made(work)
         random_systems(work)
+        bounded_search(work)
         refused_engines(work)
     if failures:
         print("%d failure(s)" % len(failures))
