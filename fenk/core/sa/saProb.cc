@@ -161,54 +161,23 @@ class TreeProbability {
   }
 
   mpq_class value(add_ptr f) {
-    std::vector<std::pair<add_ptr, bool>> stack{{f, false}};
-    while (!stack.empty()) {
-      auto [n, expanded] = stack.back();
-      stack.pop_back();
-      if (values_.count(n) != 0) continue;
-      if (add_is_true(dd_, n) || add_is_false(dd_, n)) {
-        values_.emplace(n, mpq_class(add_is_true(dd_, n) ? 1 : 0));
-        continue;
-      }
-      add_ptr t = add_then(dd_, n);
-      add_ptr e = add_else(dd_, n);
-      if (!expanded) {
-        stack.push_back({n, true});
-        stack.push_back({t, false});
-        stack.push_back({e, false});
-        continue;
-      }
-      mpq_class p(probs_[add_index(dd_, n) - 2]);
-      values_.emplace(n, p * values_.at(t) + (1 - p) * values_.at(e));
-    }
-    return values_.at(f);
+    return shannon(
+        f, &values_, [](bool one) { return mpq_class(one ? 1 : 0); },
+        [&](int var, const mpq_class& t, const mpq_class& e) {
+          mpq_class p(probs_[var - 2]);
+          return mpq_class(p * t + (1 - p) * e);
+        });
   }
 
   int symbolic_value(add_ptr f) {
     std::unordered_map<add_ptr, int> memo;
-    std::vector<std::pair<add_ptr, bool>> stack{{f, false}};
-    while (!stack.empty()) {
-      auto [n, expanded] = stack.back();
-      stack.pop_back();
-      if (memo.count(n) != 0) continue;
-      if (add_is_true(dd_, n) || add_is_false(dd_, n)) {
-        memo.emplace(n, add_is_true(dd_, n) ? symbolic_->one() : symbolic_->zero());
-        continue;
-      }
-      add_ptr t = add_then(dd_, n);
-      add_ptr e = add_else(dd_, n);
-      if (!expanded) {
-        stack.push_back({n, true});
-        stack.push_back({t, false});
-        stack.push_back({e, false});
-        continue;
-      }
-      const int s = symbolic_->leaf('s', symbols_[add_index(dd_, n) - 2]);
-      memo.emplace(n,
-                   symbolic_->add(symbolic_->mul(s, memo.at(t)),
-                                  symbolic_->mul(symbolic_->sub(symbolic_->one(), s), memo.at(e))));
-    }
-    return memo.at(f);
+    SymbolicExpr& x = *symbolic_;
+    return shannon(
+        f, &memo, [&](bool one) { return one ? x.one() : x.zero(); },
+        [&](int var, int t, int e) {
+          const int s = x.leaf('s', symbols_[var - 2]);
+          return x.add(x.mul(s, t), x.mul(x.sub(x.one(), s), e));
+        });
   }
 
   int valued_nodes() const { return static_cast<int>(values_.size()); }
@@ -224,6 +193,33 @@ class TreeProbability {
   }
 
  private:
+  // The value of f by Shannon expansion, an iterative post-order with memo:
+  // every node below f is valued once from its variable and the values of
+  // its two children.
+  template <typename V, typename Leaf, typename Node>
+  V shannon(add_ptr f, std::unordered_map<add_ptr, V>* memo, Leaf leaf, Node node) {
+    std::vector<std::pair<add_ptr, bool>> stack{{f, false}};
+    while (!stack.empty()) {
+      auto [n, expanded] = stack.back();
+      stack.pop_back();
+      if (memo->count(n) != 0) continue;
+      if (add_is_true(dd_, n) || add_is_false(dd_, n)) {
+        memo->emplace(n, leaf(add_is_true(dd_, n)));
+        continue;
+      }
+      add_ptr t = add_then(dd_, n);
+      add_ptr e = add_else(dd_, n);
+      if (!expanded) {
+        stack.push_back({n, true});
+        stack.push_back({t, false});
+        stack.push_back({e, false});
+        continue;
+      }
+      memo->emplace(n, node(add_index(dd_, n), memo->at(t), memo->at(e)));
+    }
+    return memo->at(f);
+  }
+
   add_ptr event_add(FaultTree_ptr n) {
     if (ft_is_true_leaf(n)) return add_true(dd_);
     if (ft_is_false_leaf(n)) return add_false(dd_);
