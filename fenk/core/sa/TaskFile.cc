@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -299,19 +300,11 @@ void TRAVINE_task_endElement(void* data, const xmlChar* tag) {
 
 namespace {
 
-void silent(void*, const char*, ...) {}
-
 // Parses the open file into task; false when the XML is not well formed
 // (reported).
 bool parse_task_file(FILE* file, const char* path, ParseState* st) {
-  xmlSAXHandler sax;
-  memset(&sax, 0, sizeof(sax));
-  sax.startElement = TRAVINE_task_startElement;
-  sax.endElement = TRAVINE_task_endElement;
-  sax.warning = silent;
-  sax.error = silent;
-  sax.fatalError = silent;
-  st->parser = xmlCreatePushParserCtxt(&sax, st, nullptr, 0, path);
+  st->parser =
+      SA_Utils_parser_create(st, TRAVINE_task_startElement, TRAVINE_task_endElement, nullptr, path);
   char chunk[kChunk];
   bool ok = true;
   for (;;) {
@@ -328,7 +321,7 @@ bool parse_task_file(FILE* file, const char* path, ParseState* st) {
     }
     if (last) break;
   }
-  xmlFreeParserCtxt(st->parser);
+  SA_Utils_parser_free(st->parser);
   st->parser = nullptr;
   return ok;
 }

@@ -16,8 +16,13 @@
 #include "korvu/addons_core/addonsCore.h"
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/OptsHandler.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 
 class SaEnvTest : public ::testing::Test {
@@ -49,6 +54,20 @@ class SaEnvTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
+  }
+
+  // Reads, flattens, encodes and builds the BDD machine of a model; false
+  // when a step fails.
+  bool load_model(const std::string& smv) {
+    const std::string file = write("model.smv", smv);
+    set_input_file(opts, file.c_str());
+    bool built = false;
+    ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      built = Parser_read_model(env, nullptr) == 0 && CompileFlatten_flatten_smv(env, true) == 0 &&
+              Compile_encode_variables(env, nullptr, false) == 0 &&
+              Compile_create_flat_model(env) == 0 && Compile_build_model(env, -1) == 0;
+    });
+    return built;
   }
 
   static std::string slurp(const std::string& file) {
