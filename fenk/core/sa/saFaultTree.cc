@@ -46,6 +46,25 @@ FaultTree_ptr make_event(KorvuEnv_ptr env, TaskInfo_ptr task, const std::string&
 
 }  // namespace
 
+FaultTree_ptr sa_configuration_gate(KorvuEnv_ptr env, int number, FaultTreeList_ptr events) {
+  const std::string name = "fault_cfg_" + std::to_string(number);
+  return ft_list_get_size(events) >= 2 ? ft_make_and(env, name.c_str(), "", events)
+                                       : ft_make_ng(env, name.c_str(), "", events);
+}
+
+FaultTree_ptr sa_top_level_event(KorvuEnv_ptr env, FaultTreeList_ptr configs, bool empty_seen,
+                                 const char* top) {
+  if (empty_seen) {
+    ft_list_cons(ft_make_true_leaf(env), configs);
+    return ft_make_ng(env, "Top_Level_Event", top, configs);
+  }
+  if (ft_list_is_empty(configs)) {
+    ft_list_cons(ft_make_false_leaf(env), configs);
+    return ft_make_ng(env, "Top_Level_Event", top, configs);
+  }
+  return ft_make_or(env, "Top_Level_Event", top, configs);
+}
+
 FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
                                   const std::vector<std::vector<std::string>>& cutsets,
                                   const char* top, bool with_probabilities, bool order) {
@@ -62,22 +81,11 @@ FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
     for (const std::string& var : cs) {
       ft_list_cons(make_event(env, task, var, with_probabilities, &product), events);
     }
-    const std::string name = "fault_cfg_" + std::to_string(++counter);
-    FaultTree_ptr gate = cs.size() >= 2 ? ft_make_and(env, name.c_str(), "", events)
-                                        : ft_make_ng(env, name.c_str(), "", events);
+    FaultTree_ptr gate = sa_configuration_gate(env, ++counter, events);
     if (with_probabilities && !empty_seen) ft_set_prob(gate, product.get_d());
     ft_list_cons(gate, configs);
   }
-  FaultTree_ptr root = nullptr;
-  if (empty_seen) {
-    ft_list_cons(ft_make_true_leaf(env), configs);
-    root = ft_make_ng(env, "Top_Level_Event", top, configs);
-  } else if (ft_list_is_empty(configs)) {
-    ft_list_cons(ft_make_false_leaf(env), configs);
-    root = ft_make_ng(env, "Top_Level_Event", top, configs);
-  } else {
-    root = ft_make_or(env, "Top_Level_Event", top, configs);
-  }
+  FaultTree_ptr root = sa_top_level_event(env, configs, empty_seen, top);
   if (order) ft_order(root);
   if (TRAVINE_some_latent_faults(task)) {
     FaultTree_ptr split = ft_mk_latent(env, root);

@@ -11,6 +11,7 @@
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct FaultTree_TAG* FaultTree_ptr;
 typedef struct TaskInfo_TAG* TaskInfo_ptr;
+typedef struct FaultTreeList_TAG* FaultTreeList_ptr;
 
 // Each cut set holds the printed names of its failure variables, which must
 // be histories of the task information. An empty cut set makes the root a
@@ -22,5 +23,14 @@ typedef struct TaskInfo_TAG* TaskInfo_ptr;
 FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
                                   const std::vector<std::vector<std::string>>& cutsets,
                                   const char* top, bool with_probabilities, bool order);
+
+// The gate of configuration number n over its events (taken): an AND gate
+// "fault_cfg_<n>" for two or more events, else a null gate.
+FaultTree_ptr sa_configuration_gate(KorvuEnv_ptr env, int number, FaultTreeList_ptr events);
+// The root "Top_Level_Event" over the configuration gates (taken): a null
+// gate over them and a TRUE leaf when an empty configuration was seen, a
+// null gate over a FALSE leaf when there is none, else an OR gate.
+FaultTree_ptr sa_top_level_event(KorvuEnv_ptr env, FaultTreeList_ptr configs, bool empty_seen,
+                                 const char* top);
 
 #endif

@@ -1,0 +1,153 @@
+#include "fenk/core/sa/saImplicants.h"
+
+#include <gtest/gtest.h>
+
+#include "fenk/core/sa/FaultTree.h"
+#include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saPrimes.h"
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tests/unit/fenk/core/sa/sa_env.h"
+
+namespace {
+
+class ImplicantsTest : public SaEnvTest {
+ protected:
+  void SetUp() override {
+    SaEnvTest::SetUp();
+    // The task file is named before the model is read, as the option asks.
+    set_sa_travine_task_file(opts, write("t.xml",
+                                         "<travine><fmlist>"
+                                         "<fm name=\"fa\" nominal_value=\"FALSE\" history=\"a\"/>"
+                                         "<fm name=\"fb\" nominal_value=\"FALSE\" history=\"b\"/>"
+                                         "</fmlist></travine>")
+                                       .c_str());
+    ASSERT_TRUE(load_model(
+        "MODULE main\nVAR a : boolean; b : boolean; c : boolean; m : {idle, busy, off};\n"));
+    enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+    dd = BddEnc_get_dd_manager(enc);
+    exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  }
+  node_ptr v(const char* name) { return get_var_from_string(env, name); }
+  // An enumeration value: a plain atom.
+  node_ptr k(const char* name) { return cdr(v(name)); }
+  node_ptr raw(int kind, node_ptr l, node_ptr r) {
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
+  }
+  node_ptr eq(const char* var, node_ptr value) { return raw(EQUAL, v(var), value); }
+  node_ptr t() { return ExprMgr_true(exprs); }
+  node_ptr f() { return ExprMgr_false(exprs); }
+  // An implicant of the given equalities, in their order.
+  node_ptr imp(std::initializer_list<node_ptr> eqs) {
+    node_ptr conj = t();
+    for (auto it = std::rbegin(eqs); it != std::rend(eqs); ++it)
+      conj = ExprMgr_and(exprs, *it, conj);
+    return raw(AND, conj, t());
+  }
+  bdd_ptr bdd_of(node_ptr e) { return BddEnc_expr_to_bdd(enc, e, nullptr); }
+  BddEnc_ptr enc = nullptr;
+  DDMgr_ptr dd = nullptr;
+  ExprMgr_ptr exprs = nullptr;
+};
+
+TEST_F(ImplicantsTest, PrimesExpandIntoImplicantsThatCoverTheFunction) {
+  const std::vector<node_ptr> vars = {v("a"), v("b"), v("c"), v("m")};
+  node_ptr formula =
+      ExprMgr_or(exprs, ExprMgr_or(exprs, ExprMgr_and(exprs, v("a"), v("b")), v("c")),
+                 ExprMgr_and(exprs, eq("m", k("busy")), ExprMgr_not(exprs, v("a"))));
+  bdd_ptr fb = bdd_of(formula);
+  add_ptr fa = bdd_to_add(dd, fb);
+  std::vector<add_ptr> cubes = compute_primes(dd, fa);
+  add_ptr add_c = add_true(dd);
+  bdd_ptr bdd_c = bdd_true(dd);
+  ImplicantSet set = build_primes_set(enc, &cubes, vars, add_c, bdd_c);
+  EXPECT_TRUE(cubes.empty());
+  ASSERT_FALSE(set.empty());
+  bdd_ptr cover = bdd_false(dd);
+  for (node_ptr i : set) {
+    ASSERT_EQ(node_get_type(i), AND);
+    EXPECT_EQ(node_get_type(cdr(i)), TRUE);
+    add_ptr ia = ImplicantTree2Add(enc, i);
+    bdd_ptr ib = add_to_bdd(dd, ia);
+    EXPECT_TRUE(bdd_leq(dd, ib, fb)) << my_sprint_node(env, i);
+    bdd_or_accumulate(dd, &cover, ib);
+    bdd_free(dd, ib);
+    add_free(dd, ia);
+  }
+  EXPECT_EQ(cover, fb);
+  // a & b expands to the single assignment a = TRUE, b = TRUE.
+  EXPECT_NE(std::find(set.begin(), set.end(), imp({eq("a", t()), eq("b", t())})), set.end());
+  for (bdd_ptr b : {cover, fb, bdd_c}) bdd_free(dd, b);
+  add_free(dd, fa);
+  add_free(dd, add_c);
+}
+
+TEST_F(ImplicantsTest, ACubeOverNoListedVariableIsTrue) {
+  bdd_ptr cb = bdd_of(v("c"));
+  std::vector<add_ptr> cubes = {bdd_to_add(dd, cb)};
+  add_ptr add_c = add_true(dd);
+  bdd_ptr bdd_c = bdd_true(dd);
+  ImplicantSet set = build_primes_set(enc, &cubes, {v("a")}, add_c, bdd_c);
+  EXPECT_EQ(set, ImplicantSet{t()});
+  ImplicantSet more = {imp({eq("a", t())})};
+  insert_tree_set(t(), &more);
+  EXPECT_EQ(more, ImplicantSet{t()});
+  insert_tree_set(f(), &more);
+  EXPECT_EQ(more.size(), 1u);
+  bdd_free(dd, cb);
+  bdd_free(dd, bdd_c);
+  add_free(dd, add_c);
+}
+
+TEST_F(ImplicantsTest, SubsumptionAndSimplification) {
+  node_ptr x = imp({eq("a", t())});
+  node_ptr xy = imp({eq("a", t()), eq("b", t())});
+  node_ptr xny = imp({eq("a", t()), eq("b", f())});
+  EXPECT_TRUE(subsumed_elem(xy, x));
+  EXPECT_FALSE(subsumed_elem(x, xy));
+  EXPECT_TRUE(subsumed_elem(x, t()));
+  EXPECT_FALSE(subsumed_elem(xy, xny));
+  EXPECT_TRUE(subsumed_elem(imp({eq("m", k("busy"))}), imp({eq("m", k("busy"))})));
+  EXPECT_FALSE(subsumed_elem(imp({eq("m", k("busy"))}), imp({eq("m", k("idle"))})));
+  EXPECT_EQ(simplify_implicant_set({x, xy}), ImplicantSet{x});
+  EXPECT_EQ(simplify_implicant_set({xy, x}), ImplicantSet{x});
+  EXPECT_EQ(simplify_implicant_set({xy, xny}), (ImplicantSet{xy, xny}));
+  add_ptr any = add_true(dd);
+  const std::vector<node_ptr> vars = {v("a"), v("b")};
+  EXPECT_EQ(simplify_implicant_set_order(enc, {x, xy, xny}, vars, any), (ImplicantSet{xy, xny}));
+  EXPECT_EQ(simplify_implicant_set_order(enc, {x, xy}, vars, any), ImplicantSet{x});
+  // With b forced true, {a} has one admissible completion, {a, b}.
+  add_ptr only_b = BddEnc_expr_to_add(enc, v("b"), nullptr);
+  EXPECT_EQ(simplify_implicant_set_order(enc, {x, xy}, vars, only_b), ImplicantSet{xy});
+  add_free(dd, any);
+  add_free(dd, only_b);
+  EXPECT_EXIT(subsumed_elem(x, raw(OR, x, x)), ::testing::ExitedWithCode(4),
+              "reached invalid code");
+}
+
+TEST_F(ImplicantsTest, FaultTreeOfImplicants) {
+  ASSERT_EQ(TRAVINE_read_task_file(env), 0);
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  const std::vector<node_ptr> vars = {v("a"), v("b")};
+  FaultTree_ptr root = PrimesSet2FaultTree(
+      task, enc, {imp({eq("a", t()), eq("b", f())}), imp({eq("b", t())})}, vars, v("c"));
+  ASSERT_EQ(ft_get_type(root), FT_OR);
+  EXPECT_STREQ(ft_get_desc(root), "c");
+  FaultTree_ptr first = ft_list_get(ft_get_children(root), 0);
+  ASSERT_EQ(ft_get_type(first), FT_AND);
+  FaultTree_ptr not_b = ft_list_get(ft_get_children(first), 1);
+  EXPECT_STREQ(ft_get_name(not_b), "NOT E2");
+  EXPECT_STREQ(ft_get_desc(not_b), "NOT fb");
+  EXPECT_STREQ(ft_get_korvu_value(not_b), "FALSE");
+  EXPECT_EQ(ft_get_type(ft_list_get(ft_get_children(root), 1)), FT_NULL);
+  ft_free(&root);
+  FaultTree_ptr always = PrimesSet2FaultTree(task, enc, {t()}, vars, v("c"));
+  EXPECT_EQ(ft_get_type(always), FT_NULL);
+  EXPECT_TRUE(ft_is_true_leaf(ft_list_get(ft_get_children(always), 0)));
+  ft_free(&always);
+}
+
+}  // namespace
