@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/utils/node_fwd.h"
+
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct FaultTree_TAG* FaultTree_ptr;
 typedef struct TaskInfo_TAG* TaskInfo_ptr;
 typedef struct FaultTreeList_TAG* FaultTreeList_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
 
 // Each cut set holds the printed names of its failure variables, which must
 // be histories of the task information. An empty cut set makes the root a
@@ -23,6 +27,13 @@ typedef struct FaultTreeList_TAG* FaultTreeList_ptr;
 FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
                                   const std::vector<std::vector<std::string>>& cutsets,
                                   const char* top, bool with_probabilities, bool order);
+
+// The same from failure states: one configuration per state, over the
+// listed failure variables (not DEFINEs) whose value in the state is not
+// FALSE, the value printed as the event's value text.
+FaultTree_ptr ArrayOfStates2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc,
+                                      const std::vector<bdd_ptr>& states,
+                                      const std::vector<node_ptr>& vars, node_ptr top);
 
 // The gate of configuration number n over its events (taken): an AND gate
 // "fault_cfg_<n>" for two or more events, else a null gate.

@@ -16,23 +16,6 @@ KorvuEnv_ptr env_of(BddEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(BaseEnc_get_symb_table(BASE_ENC(enc))));
 }
 
-// The value of the variable in the minterm: its ADD followed along the
-// minterm's bits.
-node_ptr value_under_minterm(BddEnc_ptr enc, node_ptr var, bdd_ptr minterm) {
-  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
-  add_ptr a = BddEnc_expr_to_add(enc, var, nullptr);
-  add_ptr n = a;
-  while (!add_isleaf(n)) {
-    bdd_ptr bit = bdd_new_var_with_index(dd, add_index(dd, n));
-    const bool high = bdd_intersected(dd, minterm, bit);
-    bdd_free(dd, bit);
-    n = high ? add_then(dd, n) : add_else(dd, n);
-  }
-  node_ptr value = add_get_leaf(dd, n);
-  add_free(dd, a);
-  return value;
-}
-
 typedef std::function<node_ptr(node_ptr)> ValueOf;
 
 std::string assignments(KorvuEnv_ptr env, const std::vector<node_ptr>& vars, const ValueOf& value,
@@ -60,6 +43,21 @@ ValueOf of_minterm(BddEnc_ptr enc, bdd_ptr minterm) {
 }
 
 }  // namespace
+
+node_ptr value_under_minterm(BddEnc_ptr enc, node_ptr var, bdd_ptr minterm) {
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  add_ptr a = BddEnc_expr_to_add(enc, var, nullptr);
+  add_ptr n = a;
+  while (!add_isleaf(n)) {
+    bdd_ptr bit = bdd_new_var_with_index(dd, add_index(dd, n));
+    const bool high = bdd_intersected(dd, minterm, bit);
+    bdd_free(dd, bit);
+    n = high ? add_then(dd, n) : add_else(dd, n);
+  }
+  node_ptr value = add_get_leaf(dd, n);
+  add_free(dd, a);
+  return value;
+}
 
 std::string GenerateFmeaString(BddEnc_ptr enc, node_ptr expr, bdd_ptr minterm,
                                const std::vector<node_ptr>& vars) {

@@ -32,4 +32,8 @@ std::string GenerateNmFmeaString(BddEnc_ptr enc, node_ptr expr, node_ptr implica
 std::string bdd2string(BddEnc_ptr enc, bdd_ptr minterm, const std::vector<node_ptr>& vars,
                        bool all_values);
 
+// The value of the variable in the state (its ADD followed along the
+// state's bits).
+node_ptr value_under_minterm(BddEnc_ptr enc, node_ptr var, bdd_ptr state);
+
 #endif

@@ -5,6 +5,7 @@
 #include "fenk/core/sa/FaultTree.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saPrimes.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -148,6 +149,34 @@ TEST_F(ImplicantsTest, FaultTreeOfImplicants) {
   EXPECT_EQ(ft_get_type(always), FT_NULL);
   EXPECT_TRUE(ft_is_true_leaf(ft_list_get(ft_get_children(always), 0)));
   ft_free(&always);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImplicantsTest, FaultTreeOfFailureStates) {
+  ASSERT_EQ(TRAVINE_read_task_file(env), 0);
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  const std::vector<node_ptr> vars = {v("a"), v("b"), v("c")};  // c is no failure
+  bdd_ptr only_a =
+      bdd_of(ExprMgr_and(exprs, v("a"), ExprMgr_and(exprs, ExprMgr_not(exprs, v("b")), v("c"))));
+  bdd_ptr both = bdd_of(ExprMgr_and(exprs, v("a"), v("b")));
+  FaultTree_ptr root = ArrayOfStates2FaultTree(task, enc, {only_a, both}, vars, v("c"));
+  ASSERT_EQ(ft_get_type(root), FT_OR);
+  FaultTree_ptr first = ft_list_get(ft_get_children(root), 0);
+  EXPECT_EQ(ft_get_type(first), FT_NULL);
+  ASSERT_EQ(ft_list_get_size(ft_get_children(first)), 1);
+  EXPECT_STREQ(ft_get_name(ft_list_get(ft_get_children(first), 0)), "E1");
+  EXPECT_STREQ(ft_get_korvu_value(ft_list_get(ft_get_children(first), 0)), "TRUE");
+  EXPECT_EQ(ft_list_get_size(ft_get_children(ft_list_get(ft_get_children(root), 1))), 2);
+  ft_free(&root);
+  bdd_ptr none = bdd_of(ExprMgr_and(exprs, ExprMgr_not(exprs, v("a")), ExprMgr_not(exprs, v("b"))));
+  FaultTree_ptr always = ArrayOfStates2FaultTree(task, enc, {none}, vars, v("c"));
+  EXPECT_EQ(ft_get_type(always), FT_NULL);
+  EXPECT_TRUE(ft_is_true_leaf(ft_list_get(ft_get_children(always), 0)));
+  ft_free(&always);
+  for (bdd_ptr b : {only_a, both, none}) bdd_free(dd, b);
 }
 
 }  // namespace
