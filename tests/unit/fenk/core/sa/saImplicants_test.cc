@@ -8,6 +8,7 @@
 #include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saPrimes.h"
 #include "fenk/core/sa/saUtils.h"
+#include "fenk/core/sa/saVars.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -177,6 +178,31 @@ TEST_F(ImplicantsTest, FaultTreeOfFailureStates) {
   EXPECT_TRUE(ft_is_true_leaf(ft_list_get(ft_get_children(always), 0)));
   ft_free(&always);
   for (bdd_ptr b : {only_a, both, none}) bdd_free(dd, b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImplicantsTest, FailureVariablesAndHistories) {
+  ASSERT_EQ(TRAVINE_read_task_file(env), 0);
+  std::vector<node_ptr> found;
+  node_ptr e = ExprMgr_and(exprs, ExprMgr_and(exprs, v("a"), ExprMgr_or(exprs, v("b"), v("c"))),
+                           raw(EQUAL, v("m"), k("busy")));
+  ComputeVariableListExpr(env, ExprMgr_and(exprs, e, v("a")), is_failure_var, &found);
+  EXPECT_EQ(found, (std::vector<node_ptr>{v("a"), v("b"), v("a")}));
+  node_ptr conf = ExprMgr_and(exprs, raw(EQUAL, v("a"), t()), raw(EQUAL, v("b"), f()));
+  EXPECT_EQ(fault_config_map_history(env, conf),
+            ExprMgr_and(exprs, ExprMgr_equal(exprs, v("fa"), t(), nullptr),
+                        ExprMgr_equal(exprs, v("fb"), t(), nullptr)));
+  EXPECT_EQ(fault_config_map_history(env, t()), t());
+  bdd_ptr ab = bdd_of(ExprMgr_and(exprs, v("a"), v("b")));
+  bdd_ptr cube = bdd_support(dd, ab);
+  bdd_ptr none = get_bdd_not_failed_from_cube(enc, cube);
+  bdd_ptr expected =
+      bdd_of(ExprMgr_and(exprs, ExprMgr_not(exprs, v("a")), ExprMgr_not(exprs, v("b"))));
+  EXPECT_EQ(none, expected);
+  for (bdd_ptr b : {ab, cube, none, expected}) bdd_free(dd, b);
 }
 
 }  // namespace
