@@ -11,6 +11,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
 
 namespace {
 
@@ -161,8 +162,12 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
   bdd_ptr cond = BddEnc_expr_to_bdd(enc, condition, nullptr);
   bdd_ptr bad = bdd_and(dd, reach, cond);
   // Keep only the failure bits: the fault configurations of the failure
-  // states.
-  bdd_ptr others = BddEnc_get_state_frozen_vars_cube(enc);
+  // states (a condition may read inputs too).
+  bdd_ptr state_bits = BddEnc_get_state_frozen_vars_cube(enc);
+  bdd_ptr input_bits = BddEnc_get_input_vars_cube(enc);
+  bdd_ptr others = bdd_cube_union(dd, state_bits, input_bits);
+  bdd_free(dd, state_bits);
+  bdd_free(dd, input_bits);
   for (node_ptr v : vars) {
     VarBits b = bits_of(enc, v);
     bdd_ptr rest = bdd_cube_diff(dd, others, b.cube);
@@ -180,4 +185,15 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
     StreamMgr_flush_streams(streams);
   }
   return result;
+}
+
+node_ptr construct_dnf(KorvuEnv_ptr env, const std::vector<std::vector<std::string>>& cutsets) {
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  node_ptr dnf = ExprMgr_false(exprs);
+  for (const auto& cs : cutsets) {
+    node_ptr conj = ExprMgr_true(exprs);
+    for (const std::string& v : cs) conj = ExprMgr_and(exprs, conj, get_var_from_string(env, v));
+    dnf = ExprMgr_or(exprs, conj, dnf);
+  }
+  return dnf;
 }

@@ -58,6 +58,11 @@ std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, B
 std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
     KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate);
 
+// The cut sets as an expression: FALSE when there is none, TRUE when one
+// is empty (the failure happens without any fault), else the disjunction
+// (the newest on the left) of the conjunctions of their variables.
+node_ptr construct_dnf(KorvuEnv_ptr env, const std::vector<std::vector<std::string>>& cutsets);
+
 // The minimal sets by inclusion, each sorted, sorted by size and then by
 // names.
 std::vector<std::vector<std::string>> minimal_cutsets(std::vector<std::vector<std::string>> sets);

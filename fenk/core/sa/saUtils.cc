@@ -109,17 +109,11 @@ std::vector<node_ptr> formula_get_variables(KorvuEnv_ptr env, node_ptr expr) {
 
 node_ptr get_minimal_cutsets_dnf(KorvuEnv_ptr env, node_ptr expr) {
   auto* enc = static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
   const std::vector<node_ptr> vars = formula_get_variables(env, expr);
   bdd_ptr f = BddEnc_expr_to_bdd(enc, expr, nullptr);
   bdd_ptr minimal = ComputeMinimalCutSets(enc, f, vars);
-  node_ptr dnf = ExprMgr_false(exprs);
-  for (const auto& cs : cutsets_of_bdd(env, enc, minimal, vars)) {
-    node_ptr conj = ExprMgr_true(exprs);
-    for (const std::string& v : cs) conj = ExprMgr_and(exprs, conj, get_var_from_string(env, v));
-    dnf = ExprMgr_or(exprs, dnf, conj);
-  }
+  node_ptr dnf = construct_dnf(env, cutsets_of_bdd(env, enc, minimal, vars));
   bdd_free(dd, minimal);
   bdd_free(dd, f);
   return dnf;
