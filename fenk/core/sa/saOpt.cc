@@ -60,7 +60,8 @@ bool sa_opt_task_file_trigger(OptsHandler_ptr, const char*, const char*, Trigger
                               void* arg) {
   if (action != ACTION_SET) return true;
   auto env = static_cast<KorvuEnv_ptr>(arg);
-  if (cmp_struct_get_read_model(Compile_get_state(env)) == 0) return true;
+  cmp_struct_ptr state = Compile_get_state(env);
+  if (state == nullptr || cmp_struct_get_read_model(state) == 0) return true;
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_output(
       streams, "***** Warning: a model is already loaded -- sa_travine_task_file not changed.\n");
@@ -71,7 +72,7 @@ bool sa_opt_task_file_trigger(OptsHandler_ptr, const char*, const char*, Trigger
 }
 
 int Sa_init_opt(KorvuEnv_ptr env) {
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (OptsHandler_is_option_registered(opts, SA_OPTIONS_INITIALIZED) &&
       OptsHandler_get_bool_option_value(opts, SA_OPTIONS_INITIALIZED)) {
     return 0;
@@ -82,6 +83,11 @@ int Sa_init_opt(KorvuEnv_ptr env) {
   Sa_init_cmd_opt();
   OptTable_register(opts, sa_rows + OPT_COUNT_OF(sa_rows) - 1, 1, env);
   return 0;
+}
+
+const OptRow* Sa_opt_rows(int* count) {
+  *count = OPT_COUNT_OF(sa_rows);
+  return sa_rows;
 }
 
 void Sa_init_cmd_opt() {

@@ -33,6 +33,8 @@ OPT_TABLE_DECLARE(SA_OPTIONS)
 // Registers the options and their command-line flags once per environment;
 // later calls keep the options and their values. Returns 0.
 int Sa_init_opt(KorvuEnv_ptr env);
+// The rows of the table, for walks over every option of the package.
+const OptRow* Sa_opt_rows(int* count);
 // Registers the command-line flags of the package.
 void Sa_init_cmd_opt();
 

@@ -318,8 +318,7 @@ double Sa_compute_ft_probability(KorvuEnv_ptr env, TaskInfo_ptr task, FaultTree_
 }
 
 void Sa_print_ft_probability(KorvuEnv_ptr env, double probability) {
-  const int digits = get_sa_print_probability_digits(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)));
+  const int digits = get_sa_print_probability_digits(node_env_options(env));
   // Room for the sign, the leading digit, the point, the digits asked for
   // and the exponent.
   std::vector<char> text(static_cast<size_t>(digits) + 32);

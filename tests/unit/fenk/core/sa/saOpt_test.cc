@@ -7,6 +7,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "tests/unit/fenk/core/sa/sa_env.h"
+#include "unit/korvu/core/opt/opt_table_walk.h"
 
 namespace {
 
@@ -74,6 +75,16 @@ TEST_F(SaOptTest, TaskFileIsKeptOnceAModelIsRead) {
             "***** before the sa_travine_task_file can be changed.\n");
   EXPECT_TRUE(reset_sa_travine_task_file(opts));
   EXPECT_EQ(get_sa_travine_task_file(opts), nullptr);
+}
+
+const opt_table_walk::RowAccessors sa_accessors[] = OPT_WALK_ACCESSORS(SA_OPTIONS);
+
+TEST(SaOptionTableTest, EveryRowHasItsDefaultAndSurvivesARoundTrip) {
+  opt_table_walk::Table table = opt_table_walk::table_of(
+      Sa_opt_rows, sa_accessors, [](KorvuEnv_ptr env) { Sa_init_opt(env); });
+  // Without a trace manager there is no XML dumper to make the default.
+  table.refused = {SA_TRAVINE};
+  opt_table_walk::walk_defaults(table);
 }
 
 }  // namespace
