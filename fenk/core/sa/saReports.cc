@@ -1,8 +1,13 @@
 #include "fenk/core/sa/saReports.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saFmea.h"
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
@@ -113,4 +118,119 @@ int cutset_cmp(const std::vector<node_ptr>& a, const std::vector<node_ptr>& b,
     if (c != 0) return c;
   }
   return 0;
+}
+
+void print_implicant_leaf(KorvuEnv_ptr env, node_ptr t, SaAssignments* list) {
+  switch (node_get_type(t)) {
+    case TRUE:
+      return;
+    case EQUAL: {
+      StreamMgr_nprint_output(node_env_streams(env), wff_printer(env), "    %N = %N\n", car(t),
+                              cdr(t));
+      const std::string value = my_sprint_node(env, cdr(t));
+      if (value != "FALSE") list->emplace_back(my_sprint_node(env, car(t)), value);
+      return;
+    }
+    case AND:
+      print_implicant_leaf(env, car(t), list);
+      print_implicant_leaf(env, cdr(t), list);
+      return;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  counters->fill(0);
+  StreamMgr_print_output(streams, "\n-- prime implicants for specification ");
+  StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+  StreamMgr_print_output(streams, "\n***************  PRIME IMPLICANTS  *************\n");
+  if (implicants.empty()) StreamMgr_print_output(streams, "\n    [no implicant found]\n");
+  int number = 0;
+  for (node_ptr implicant : implicants) {
+    StreamMgr_print_output(streams, "\n%d) -------------------------\n", ++number);
+    SaAssignments list;
+    if (node_get_type(implicant) == TRUE) {
+      StreamMgr_print_output(streams, "    [implicant with no variables]\n");
+    } else if (node_get_type(implicant) == AND) {
+      print_implicant_leaf(env, implicant, &list);
+    } else {
+      UTIL_REACHED_INVALID_CODE();
+    }
+    count_order(env, list.size(), counters);
+    lists->push_back(list);
+  }
+  StreamMgr_print_output(streams, "\n");
+  return 0;
+}
+
+int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
+                        const std::vector<node_ptr>& vars, const char* header,
+                        SaOrderCounters* counters) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  counters->fill(0);
+  // The bits of the variables, top first.
+  bdd_ptr cube = bdd_true(dd);
+  for (node_ptr v : vars) {
+    add_ptr a = BddEnc_expr_to_add(enc, v, nullptr);
+    add_ptr support = add_support(dd, a);
+    bdd_ptr bits = add_to_bdd(dd, support);
+    bdd_ptr both = bdd_cube_union(dd, cube, bits);
+    for (bdd_ptr b : {cube, bits}) bdd_free(dd, b);
+    cube = both;
+    add_free(dd, support);
+    add_free(dd, a);
+  }
+  std::vector<bdd_ptr> bit_vars;
+  for (bdd_ptr c = cube; !bdd_is_true(dd, c); c = bdd_then(dd, c)) {
+    bit_vars.push_back(bdd_new_var_with_index(dd, bdd_index(dd, c)));
+  }
+  bdd_free(dd, cube);
+  const double count = bdd_count_minterm(dd, states, static_cast<int>(bit_vars.size()));
+  int result = 0;
+  std::vector<bdd_ptr> minterms;
+  if (count > INT_MAX) {
+    StreamMgr_print_output(streams, "Integer overflow in function show_failure_states\n\n");
+    result = 1;
+  } else {
+    StreamMgr_print_output(streams, "\nComputing Array of Failure States (dim = %d) ... ",
+                           static_cast<int>(count));
+    minterms.assign(static_cast<size_t>(count), nullptr);
+    if (bit_vars.empty()) {
+      // No variable: the set itself is the one state, when not empty.
+      if (!minterms.empty()) minterms[0] = bdd_dup(states);
+    } else if (!minterms.empty()) {
+      bdd_pick_all_terms(dd, states, bit_vars.data(), static_cast<int>(bit_vars.size()),
+                         minterms.data(), static_cast<int>(minterms.size()));
+    }
+    StreamMgr_print_output(streams, "done!\n");
+    if (strstr(header, "MINIMAL CUT SETS") != nullptr) {
+      StreamMgr_print_output(streams, "\n-- minimal cut sets for specification ");
+      StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+    }
+    StreamMgr_print_output(streams, "%s", header);
+    for (size_t i = 0; i < minterms.size(); ++i) {
+      StreamMgr_print_output(streams, "\n%zu) -------------------------\n", i + 1);
+      size_t shown = 0;
+      for (node_ptr v : vars) {
+        const std::string value = my_sprint_node(env, value_under_minterm(enc, v, minterms[i]));
+        if (value == "FALSE") continue;
+        StreamMgr_print_output(streams, "    %s = %s\n", my_sprint_node(env, v).c_str(),
+                               value.c_str());
+        ++shown;
+      }
+      if (shown == 0) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
+      count_order(env, shown, counters);
+    }
+    if (minterms.empty()) StreamMgr_print_output(streams, "\n    [no cut set found]\n");
+    StreamMgr_print_output(streams, "\n");
+  }
+  for (bdd_ptr m : minterms) {
+    if (m != nullptr) bdd_free(dd, m);
+  }
+  for (bdd_ptr b : bit_vars) bdd_free(dd, b);
+  return result;
 }

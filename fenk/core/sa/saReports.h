@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <utility>
+
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/utils/node_fwd.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
 typedef struct TaskInfo_TAG* TaskInfo_ptr;
 
 // Entry n counts the reported sets with n elements, n from 0 to 1000.
@@ -22,6 +26,25 @@ typedef std::array<int, SA_MAX_ORDER + 1> SaOrderCounters;
 // set of more than 1000 literals is reported and not counted.
 void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
                   SaOrderCounters* counters);
+
+// The (name, value) pairs of a set whose value is not FALSE.
+typedef std::vector<std::pair<std::string, std::string>> SaAssignments;
+
+// The numbered implicants of the specification top on the output stream,
+// each one's assignments other than FALSE collected into lists (one list
+// per implicant, TRUE giving none); the counters are cleared first. 0.
+int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters);
+// One implicant's equalities, one line each, left to right.
+void print_implicant_leaf(KorvuEnv_ptr env, node_ptr implicant, SaAssignments* list);
+// The states of S over the variables' bits, numbered, each listing its
+// variables that are not FALSE, under the header (introduced by the
+// specification when the header names minimal cut sets); the counters are
+// cleared first. 1 when S has more states than a 32-bit count holds, else
+// 0.
+int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
+                        const std::vector<node_ptr>& vars, const char* header,
+                        SaOrderCounters* counters);
 
 // The table of the counters up to the largest order counted, on the file
 // when one is given, else on the output stream.

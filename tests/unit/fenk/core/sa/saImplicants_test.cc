@@ -7,6 +7,7 @@
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saPrimes.h"
+#include "fenk/core/sa/saReports.h"
 #include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -203,6 +204,57 @@ TEST_F(ImplicantsTest, FailureVariablesAndHistories) {
       bdd_of(ExprMgr_and(exprs, ExprMgr_not(exprs, v("a")), ExprMgr_not(exprs, v("b"))));
   EXPECT_EQ(none, expected);
   for (bdd_ptr b : {ab, cube, none, expected}) bdd_free(dd, b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImplicantsTest, ReportsOfImplicantsAndStates) {
+  SaOrderCounters counters{};
+  counters[5] = 9;  // cleared by every report
+  std::vector<SaAssignments> lists;
+  print_prime_implicants(env, v("c"), {imp({eq("a", t()), eq("b", f())}), t()}, &lists, &counters);
+  EXPECT_EQ(output(),
+            "\n-- prime implicants for specification c\n"
+            "\n***************  PRIME IMPLICANTS  *************\n"
+            "\n1) -------------------------\n    a = TRUE\n    b = FALSE\n"
+            "\n2) -------------------------\n    [implicant with no variables]\n\n");
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0], (SaAssignments{{"a", "TRUE"}}));
+  EXPECT_EQ(counters[1], 1);
+  EXPECT_EQ(counters[0], 1);
+  EXPECT_EQ(counters[5], 0);
+  print_prime_implicants(env, v("c"), {}, &lists, &counters);
+  EXPECT_NE(output().find("\n    [no implicant found]\n"), std::string::npos);
+
+  // The minimal cut sets {a} and {b, m = busy} as states over a, b and m.
+  node_ptr states =
+      ExprMgr_or(exprs,
+                 ExprMgr_and(exprs, v("a"),
+                             ExprMgr_and(exprs, ExprMgr_not(exprs, v("b")), eq("m", k("idle")))),
+                 ExprMgr_and(exprs, ExprMgr_not(exprs, v("a")),
+                             ExprMgr_and(exprs, v("b"), eq("m", k("busy")))));
+  // Within the legal codes of m (three values on two bits).
+  bdd_ptr s = bdd_of(states);
+  bdd_ptr mask = get_mask_on_vars(enc, {v("m")});
+  bdd_and_accumulate(dd, &s, mask);
+  bdd_free(dd, mask);
+  EXPECT_EQ(show_failure_states(env, enc, v("c"), s, {v("a"), v("b"), v("m")},
+                                "\n**  MINIMAL CUT SETS  **\n", &counters),
+            0);
+  const std::string out = output();
+  EXPECT_NE(out.find("(dim = 2)"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n-- minimal cut sets for specification c\n\n**  MINIMAL CUT SETS  **\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("    a = TRUE\n    m = idle\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("    b = TRUE\n    m = busy\n"), std::string::npos) << out;
+  EXPECT_EQ(counters[2], 2);
+  bdd_ptr none = bdd_false(dd);
+  EXPECT_EQ(show_failure_states(env, enc, v("c"), none, {v("a")}, "H\n", &counters), 0);
+  EXPECT_NE(output().find("H\n\n    [no cut set found]\n\n"), std::string::npos);
+  bdd_free(dd, s);
+  bdd_free(dd, none);
 }
 
 }  // namespace
