@@ -176,6 +176,10 @@ HAND_MADE = [
      {"p": "0.01", "s": "0.02", "l": "0.05"}, {"l": "0.5"}, (), [{"p", "s"}, {"p", "l"}]),
     # Both pumps stop when their own faults occur or the shared supply cc
     # fails.
+    # The failure happens with no fault at all: the one cut set is empty.
+    ("always", ["f1", "f2"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := FALSE;",
+     {"f1": "0.1", "f2": "0.2"}, {}, (), [set()]),
     ("common", ["a", "b", "cc"],
      "VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & !((a | cc) & (b | cc));",
      {"a": "0.1", "b": "0.1", "cc": "0.01"}, {}, (("supply", "cc", ["a", "b"]),),
@@ -194,6 +198,9 @@ def hand_made(work):
             r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
             check(fta_cutsets(r.stdout) == expected,
                   "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
+            if engine[0] == "bdd":
+                marks = "[" + "+" * len(expected) + "]\n"
+                check(r.stdout.startswith(marks), "%s: progress marks in %s" % (name, r.stdout))
             if not latent:
                 check_probability(name, r, probability(expected, faults, probs), work)
     # The same failure as an LTL property.
