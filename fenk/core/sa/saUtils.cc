@@ -42,9 +42,9 @@ node_ptr get_var_from_string(KorvuEnv_ptr env, const std::string& text) {
   size_t start = 0;
   for (;;) {
     const size_t dot = text.find('.', start);
-    const std::string piece = text.substr(start, dot == std::string::npos ? dot : dot - start);
+    const std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
     node_ptr atom = NodeMgr_find_node(
-        nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, piece.c_str())),
+        nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, part.c_str())),
         nullptr);
     id = NodeMgr_find_node(nodes, DOT, id, atom);
     if (dot == std::string::npos) return id;
