@@ -62,46 +62,52 @@ FaultTree_ptr split_latent_cases(KorvuEnv_ptr env, TaskInfo_ptr task, FaultTree_
 
 }  // namespace
 
-FaultTree_ptr sa_configuration_gate(KorvuEnv_ptr env, int number, FaultTreeList_ptr events) {
-  const std::string name = "fault_cfg_" + std::to_string(number);
-  return ft_list_get_size(events) >= 2 ? ft_make_and(env, name.c_str(), "", events)
-                                       : ft_make_ng(env, name.c_str(), "", events);
+SaConfigurations::SaConfigurations(KorvuEnv_ptr env, bool empty_seen)
+    : env_(env), configs_(ft_list_init()), empty_seen_(empty_seen) {}
+
+FaultTree_ptr SaConfigurations::add(FaultTreeList_ptr events) {
+  if (ft_list_is_empty(events)) {
+    ft_list_free(events);
+    empty_seen_ = true;
+    return nullptr;
+  }
+  const std::string name = "fault_cfg_" + std::to_string(++counter_);
+  FaultTree_ptr gate = ft_list_get_size(events) >= 2 ? ft_make_and(env_, name.c_str(), "", events)
+                                                     : ft_make_ng(env_, name.c_str(), "", events);
+  ft_list_cons(gate, configs_);
+  return gate;
 }
 
-FaultTree_ptr sa_top_level_event(KorvuEnv_ptr env, FaultTreeList_ptr configs, bool empty_seen,
-                                 const char* top) {
-  if (empty_seen) {
-    ft_list_cons(ft_make_true_leaf(env), configs);
-    return ft_make_ng(env, "Top_Level_Event", top, configs);
+FaultTree_ptr SaConfigurations::root(const char* top) {
+  FaultTreeList_ptr configs = configs_;
+  configs_ = nullptr;
+  if (empty_seen_) {
+    ft_list_cons(ft_make_true_leaf(env_), configs);
+    return ft_make_ng(env_, "Top_Level_Event", top, configs);
   }
   if (ft_list_is_empty(configs)) {
-    ft_list_cons(ft_make_false_leaf(env), configs);
-    return ft_make_ng(env, "Top_Level_Event", top, configs);
+    ft_list_cons(ft_make_false_leaf(env_), configs);
+    return ft_make_ng(env_, "Top_Level_Event", top, configs);
   }
-  return ft_make_or(env, "Top_Level_Event", top, configs);
+  return ft_make_or(env_, "Top_Level_Event", top, configs);
 }
 
 FaultTree_ptr generate_fault_tree(KorvuEnv_ptr env, TaskInfo_ptr task,
                                   const std::vector<std::vector<std::string>>& cutsets,
                                   const char* top, bool with_probabilities, bool order) {
-  FaultTreeList_ptr configs = ft_list_init();
-  bool empty_seen = false;
-  int counter = 0;
+  SaConfigurations configs(env, false);
   for (const std::vector<std::string>& cs : cutsets) {
-    if (cs.empty()) {
-      empty_seen = true;
-      continue;
-    }
     FaultTreeList_ptr events = ft_list_init();
     mpq_class product(1);
     for (const std::string& var : cs) {
       ft_list_cons(make_event(env, task, var, "TRUE", with_probabilities, &product), events);
     }
-    FaultTree_ptr gate = sa_configuration_gate(env, ++counter, events);
-    if (with_probabilities && !empty_seen) ft_set_prob(gate, product.get_d());
-    ft_list_cons(gate, configs);
+    FaultTree_ptr gate = configs.add(events);
+    if (gate != nullptr && with_probabilities && !configs.empty_seen()) {
+      ft_set_prob(gate, product.get_d());
+    }
   }
-  FaultTree_ptr root = sa_top_level_event(env, configs, empty_seen, top);
+  FaultTree_ptr root = configs.root(top);
   if (order) ft_order(root);
   return split_latent_cases(env, task, root);
 }
@@ -111,9 +117,7 @@ FaultTree_ptr ArrayOfStates2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc,
                                       const std::vector<node_ptr>& vars, node_ptr top) {
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(st));
-  FaultTreeList_ptr configs = ft_list_init();
-  bool empty_seen = vars.empty();
-  int counter = 0;
+  SaConfigurations configs(env, vars.empty());
   for (bdd_ptr state : states) {
     FaultTreeList_ptr events = ft_list_init();
     for (node_ptr v : vars) {
@@ -123,14 +127,8 @@ FaultTree_ptr ArrayOfStates2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc,
       if (value == "FALSE") continue;
       ft_list_cons(make_event(env, task, name, value.c_str(), false, nullptr), events);
     }
-    if (ft_list_is_empty(events)) {
-      ft_list_free(events);
-      empty_seen = true;
-      continue;
-    }
-    ft_list_cons(sa_configuration_gate(env, ++counter, events), configs);
+    configs.add(events);
   }
-  FaultTree_ptr root =
-      sa_top_level_event(env, configs, empty_seen, my_sprint_node(env, top).c_str());
+  FaultTree_ptr root = configs.root(my_sprint_node(env, top).c_str());
   return split_latent_cases(env, task, root);
 }

@@ -35,13 +35,31 @@ FaultTree_ptr ArrayOfStates2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc,
                                       const std::vector<bdd_ptr>& states,
                                       const std::vector<node_ptr>& vars, node_ptr top);
 
-// The gate of configuration number n over its events (taken): an AND gate
-// "fault_cfg_<n>" for two or more events, else a null gate.
-FaultTree_ptr sa_configuration_gate(KorvuEnv_ptr env, int number, FaultTreeList_ptr events);
-// The root "Top_Level_Event" over the configuration gates (taken): a null
-// gate over them and a TRUE leaf when an empty configuration was seen, a
-// null gate over a FALSE leaf when there is none, else an OR gate.
-FaultTree_ptr sa_top_level_event(KorvuEnv_ptr env, FaultTreeList_ptr configs, bool empty_seen,
-                                 const char* top);
+// The configurations of a tree being built and its root "Top_Level_Event":
+// configuration gates numbered from 1, an empty configuration meaning that
+// the failure happens without any fault.
+class SaConfigurations {
+ public:
+  // With empty_seen the failure is known to happen without any fault.
+  SaConfigurations(KorvuEnv_ptr env, bool empty_seen);
+  SaConfigurations(const SaConfigurations&) = delete;
+  SaConfigurations& operator=(const SaConfigurations&) = delete;
+  // The gate of a configuration over its events (taken): an AND gate
+  // "fault_cfg_<n>" for two or more events, else a null gate; null, and the
+  // list freed, for no event.
+  FaultTree_ptr add(FaultTreeList_ptr events);
+  bool empty_seen() const { return empty_seen_; }
+  void set_empty_seen() { empty_seen_ = true; }
+  // The root over the gates (taken): a null gate over them and a TRUE leaf
+  // when an empty configuration was seen, a null gate over a FALSE leaf
+  // when there is none, else an OR gate.
+  FaultTree_ptr root(const char* top);
+
+ private:
+  KorvuEnv_ptr env_;
+  FaultTreeList_ptr configs_;
+  bool empty_seen_;
+  int counter_ = 0;
+};
 
 #endif

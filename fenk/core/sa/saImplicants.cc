@@ -241,9 +241,7 @@ add_ptr ImplicantTree2Add(BddEnc_ptr enc, node_ptr t) {
 FaultTree_ptr PrimesSet2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc, const ImplicantSet& set,
                                   const std::vector<node_ptr>& vars, node_ptr top) {
   KorvuEnv_ptr env = env_of(enc);
-  FaultTreeList_ptr configs = ft_list_init();
-  bool empty_seen = vars.empty();
-  int counter = 0;
+  SaConfigurations configs(env, vars.empty());
   for (node_ptr implicant : set) {
     FaultTreeList_ptr events = ft_list_init();
     for (node_ptr var : vars) {
@@ -258,12 +256,7 @@ FaultTree_ptr PrimesSet2FaultTree(TaskInfo_ptr task, BddEnc_ptr enc, const Impli
                                 my_sprint_node(env, value).c_str()),
                    events);
     }
-    if (ft_list_is_empty(events)) {
-      ft_list_free(events);
-      empty_seen = true;
-      continue;
-    }
-    ft_list_cons(sa_configuration_gate(env, ++counter, events), configs);
+    configs.add(events);
   }
-  return sa_top_level_event(env, configs, empty_seen, my_sprint_node(env, top).c_str());
+  return configs.root(my_sprint_node(env, top).c_str());
 }
