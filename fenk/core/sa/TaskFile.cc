@@ -9,9 +9,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "fenk/core/sa/FaultTree.h"
 #include "fenk/core/sa/saOpt.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -19,6 +24,7 @@
 namespace {
 
 constexpr size_t kChunk = 1024;
+constexpr char kLatentLayer[] = "__latent_vars";
 
 // The task information of an environment and the path it was read from
 // (empty when the last read failed, so that the next one starts afresh).
@@ -388,8 +394,70 @@ TaskFm* TRAVINE_get_fm_struct_from_fm(TaskInfo_ptr task, const char* name) {
 
 TaskFm* TRAVINE_get_fm_struct_from_history(TaskInfo_ptr task, const char* name) {
   auto it = task->history_index.find(name);
-  return it == task->history_index.end() ? nullptr
-                                         : TRAVINE_get_fm_struct_from_fm(task, it->second.c_str());
+  if (it != task->history_index.end())
+    return TRAVINE_get_fm_struct_from_fm(task, it->second.c_str());
+  if (!task->latent_set) return nullptr;
+  auto latent = task->latent_text_of_var.find(name);
+  if (latent == task->latent_text_of_var.end()) return nullptr;
+  return TRAVINE_get_fm_struct_from_history(task, latent->second.c_str());
+}
+
+bool TRAVINE_is_internal_latent_var(TaskInfo_ptr task, const char* name) {
+  if (task->history_index.count(name) != 0 || !task->latent_set) return false;
+  return task->latent_text_of_var.count(name) != 0;
+}
+
+void TRAVINE_init_ft_latent_info(TaskInfo_ptr task, BddEnc_ptr enc, FaultTree_ptr tree) {
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  KorvuEnv_ptr env = task->env;
+  task->latent_set = true;
+  task->latent_enc = enc;
+  std::vector<node_ptr> fresh;
+  std::vector<FaultTree_ptr> stack{tree};
+  while (!stack.empty()) {
+    FaultTree_ptr n = stack.back();
+    stack.pop_back();
+    if (ft_get_type(n) != FT_BASIC) {
+      if (ft_get_type(n) < FT_AND || ft_get_type(n) > FT_NULL) UTIL_REACHED_INVALID_CODE();
+      FaultTreeList_ptr kids = ft_get_children(n);
+      for (int i = ft_list_get_size(kids) - 1; i >= 0; --i) stack.push_back(ft_list_get(kids, i));
+      continue;
+    }
+    if (!ft_is_latent(n)) continue;
+    const std::string text = ft_get_korvu_node(n);
+    auto it = task->latent_var_of_text.find(text);
+    if (it == task->latent_var_of_text.end()) {
+      node_ptr var =
+          SymbTable_get_fresh_symbol_name(st, (string_replace_dot(text) + "_latent_").c_str());
+      const std::string name = my_sprint_node(env, var);
+      it = task->latent_var_of_text.emplace(text, name).first;
+      task->latent_text_of_var.emplace(name, text);
+      fresh.push_back(var);
+    }
+    ft_set_korvu_node(n, it->second.c_str());
+  }
+  if (fresh.empty()) return;
+  task->latent_layer = SymbTable_create_layer(st, kLatentLayer, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st, kLatentLayer, SymbTable_get_default_layers_class_name(st));
+  for (node_ptr var : fresh) {
+    SymbLayer_declare_state_var(task->latent_layer, var,
+                                SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  BaseEnc_commit_layer(BASE_ENC(KorvuEnv_get_value(env, ENV_BOOL_ENCODER)), kLatentLayer);
+  BaseEnc_commit_layer(BASE_ENC(enc), kLatentLayer);
+}
+
+void TRAVINE_deinit_ft_latent_info(TaskInfo_ptr task) {
+  if (task->latent_layer != nullptr) {
+    BaseEnc_remove_layer(BASE_ENC(task->latent_enc), kLatentLayer);
+    BaseEnc_remove_layer(BASE_ENC(KorvuEnv_get_value(task->env, ENV_BOOL_ENCODER)), kLatentLayer);
+    SymbTable_remove_layer(BaseEnc_get_symb_table(BASE_ENC(task->latent_enc)), task->latent_layer);
+    task->latent_layer = nullptr;
+  }
+  task->latent_var_of_text.clear();
+  task->latent_text_of_var.clear();
+  task->latent_set = false;
+  task->latent_enc = nullptr;
 }
 
 const char* TRAVINE_get_nominal_value_from_fm(TaskInfo_ptr task, const char* name) {

@@ -14,6 +14,9 @@
 #include <vector>
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct SymbLayer_TAG* SymbLayer_ptr;
+typedef struct FaultTree_TAG* FaultTree_ptr;
 
 #define TRAVINE_TASK_INFO "TRAVINE_task_info"
 
@@ -62,6 +65,13 @@ struct TaskInfo_TAG {
   std::map<std::string, TaskCc*> cc_index;  // by activating variable
   std::vector<TaskCc*> ccs;                 // file order; owned
   int cc_event_counter = 0;
+  // The fresh model variables of a fault tree's latent events, while set
+  // up: their layer and the maps between model text and variable name.
+  bool latent_set = false;
+  BddEnc_ptr latent_enc = nullptr;
+  SymbLayer_ptr latent_layer = nullptr;
+  std::map<std::string, std::string> latent_var_of_text;
+  std::map<std::string, std::string> latent_text_of_var;
 };
 
 // 0 when the task information of the file named by the option is available
@@ -91,5 +101,15 @@ bool TRAVINE_some_latent_faults(TaskInfo_ptr task);
 TaskCc* TRAVINE_get_ccinfo_from_fm(TaskInfo_ptr task, const char* variable);
 // The counter's value before it is incremented.
 int TRAVINE_increment_cc_event_counter(TaskInfo_ptr task);
+// The name is one of the fresh latent variables (and no history).
+bool TRAVINE_is_internal_latent_var(TaskInfo_ptr task, const char* name);
+
+// Gives every latent event of the tree a fresh Boolean state variable (one
+// per model text), declared in the layer "__latent_vars" of the default
+// class and committed to the Boolean and BDD encodings; the event's model
+// text becomes the variable's name, and lookups through the histories
+// accept these names. Undone by TRAVINE_deinit_ft_latent_info.
+void TRAVINE_init_ft_latent_info(TaskInfo_ptr task, BddEnc_ptr enc, FaultTree_ptr tree);
+void TRAVINE_deinit_ft_latent_info(TaskInfo_ptr task);
 
 #endif

@@ -10,6 +10,8 @@
 #include "fenk/core/sa/saReports.h"
 #include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -255,6 +257,41 @@ TEST_F(ImplicantsTest, ReportsOfImplicantsAndStates) {
   EXPECT_NE(output().find("H\n\n    [no cut set found]\n\n"), std::string::npos);
   bdd_free(dd, s);
   bdd_free(dd, none);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImplicantsTest, LatentEventsGetVariablesOfTheirOwn) {
+  ASSERT_EQ(TRAVINE_read_task_file(env), 0);
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  FaultTree_ptr la = ft_set_latent_prob(ft_make_leaf(env, "E1L", "fa", "a", "TRUE"), 0.5);
+  FaultTree_ptr la2 = ft_set_latent_prob(ft_make_leaf(env, "E1L", "fa", "a", "TRUE"), 0.5);
+  FaultTreeList_ptr kids = ft_list_init();
+  ft_list_cons(ft_make_leaf(env, "E2", "fb", "b", "TRUE"), kids);
+  ft_list_cons(la, kids);
+  ft_list_cons(la2, kids);
+  FaultTree_ptr root = ft_make_or(env, "top", "", kids);
+  TRAVINE_init_ft_latent_info(task, enc, root);
+  const std::string fresh = ft_get_korvu_node(la);
+  EXPECT_NE(fresh, "a");
+  EXPECT_EQ(fresh, ft_get_korvu_node(la2));  // one variable per model text
+  EXPECT_STREQ(ft_get_korvu_node(ft_list_get(kids, 0)), "b");
+  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
+  EXPECT_TRUE(SymbTable_has_layer(st, "__latent_vars"));
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, v(fresh.c_str())));
+  bdd_ptr b = bdd_of(v(fresh.c_str()));  // encoded
+  EXPECT_FALSE(bdd_is_true(dd, b));
+  bdd_free(dd, b);
+  EXPECT_EQ(TRAVINE_get_fm_struct_from_history(task, fresh.c_str()),
+            TRAVINE_get_fm_struct_from_history(task, "a"));
+  EXPECT_TRUE(TRAVINE_is_internal_latent_var(task, fresh.c_str()));
+  EXPECT_FALSE(TRAVINE_is_internal_latent_var(task, "a"));
+  TRAVINE_deinit_ft_latent_info(task);
+  EXPECT_FALSE(SymbTable_has_layer(st, "__latent_vars"));
+  EXPECT_EQ(TRAVINE_get_fm_struct_from_history(task, fresh.c_str()), nullptr);
+  ft_free(&root);
 }
 
 }  // namespace
