@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "fenk/core/fenk.h"
 #include "korvu/addons_core/addonsCore.h"
 #include "korvu/core/cinit/KorvuCore.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -43,12 +44,12 @@ static void tesk_cmd_quit_fun(KorvuEnv_ptr env) {
   Tesk_Cmd_quit(env);
 }
 
-// The start-up table. The safety layer (FENK_init) takes its place between
-// the hybrid layer and the contract package as it is linked in.
+// The start-up table.
 static FP_V_E tesk_init_quit_funs[][2] = {
     {AddonsCore_Init, AddonsCore_Quit},
     {Tabri_Init, Tabri_Quit},
     {Senvil_init, Senvil_quit},
+    {FENK_init, FENK_quit},
     {TeskPkg_Init, TeskPkg_Quit},
     {Cmd_init_cmd, Cmd_quit_cmd},
     {cinit_AddCmd, tesk_dummy_init_quit_fun},

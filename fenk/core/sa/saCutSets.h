@@ -1,0 +1,70 @@
+// Minimal cut sets of a failure condition on decision diagrams of the BDD
+// encoding, and the BDD road that finds them on a model.
+//
+// A fault configuration is the set of failure variables (Boolean) that are
+// true; a set of configurations is a BDD over the bits of those variables.
+// Results are referenced BDDs that the caller frees.
+#ifndef FENK_CORE_SA_SACUTSETS_H
+#define FENK_CORE_SA_SACUTSETS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvu/core/dd/dd.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct BddFsm_TAG* BddFsm_ptr;
+
+// A classification of a variable by its printed name.
+typedef bool (*SaVarPredicate)(KorvuEnv_ptr env, const char* name);
+
+// f closed upwards over the variables: whenever a configuration is in it,
+// so is every configuration that also fails more of them.
+bdd_ptr WidenedCutSets(BddEnc_ptr enc, const std::vector<node_ptr>& vars, bdd_ptr f);
+
+// The configurations of f with no strictly smaller configuration in f (its
+// minimal elements), f being a function of the variables' bits only.
+bdd_ptr ComputeMinimalCutSets(BddEnc_ptr enc, bdd_ptr f, const std::vector<node_ptr>& vars);
+
+// The Boolean state, frozen and input variables of the model whose printed
+// names the predicate accepts, in symbol-table order.
+std::vector<node_ptr> get_failure_variables(KorvuEnv_ptr env, BddEnc_ptr enc,
+                                            SaVarPredicate predicate);
+
+// The configurations of a set of minimal elements (an antichain), each as
+// the sorted printed names of its failed variables, sorted by size and
+// then by names.
+std::vector<std::vector<std::string>> cutsets_of_bdd(KorvuEnv_ptr env, BddEnc_ptr enc, bdd_ptr f,
+                                                     const std::vector<node_ptr>& vars);
+
+// The minimal cut sets of the invariant failure: the fault configurations
+// of the reachable states of the machine in which `condition` (a state
+// formula) holds, reduced to their minimal elements. The variables the
+// predicate accepts are the faults. Progress marks at verbose level 0: "["
+// at the start, "+" per cut set, "]\n" at the end.
+std::vector<std::vector<std::string>> ComputeFaultsDeps_DBDD(KorvuEnv_ptr env, BddFsm_ptr fsm,
+                                                             node_ptr condition,
+                                                             SaVarPredicate predicate);
+
+// The same cut sets by bounded model checking: paths of at most `bound`
+// steps on which the failure happens while no cut set found so far has
+// failed are searched (SAT, Een-Sorensson), the failed variables of each
+// path's last state make a new cut set, and the union is reduced to its
+// minimal elements. Progress marks as above. Cut sets that need longer
+// paths are not found. Nothing when the Boolean model or the bounded
+// model checking set-up cannot be built (the reason is printed).
+std::optional<std::vector<std::vector<std::string>>> ComputeFaultsDeps_DBMC(
+    KorvuEnv_ptr env, node_ptr condition, int bound, SaVarPredicate predicate);
+
+// The cut sets as an expression: FALSE when there is none, TRUE when one
+// is empty (the failure happens without any fault), else the disjunction
+// (the newest on the left) of the conjunctions of their variables.
+node_ptr construct_dnf(KorvuEnv_ptr env, const std::vector<std::vector<std::string>>& cutsets);
+
+// The minimal sets by inclusion, each sorted, sorted by size and then by
+// names.
+std::vector<std::vector<std::string>> minimal_cutsets(std::vector<std::vector<std::string>> sets);
+
+#endif

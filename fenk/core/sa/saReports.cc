@@ -1,0 +1,236 @@
+#include "fenk/core/sa/saReports.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saFmea.h"
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+
+namespace {
+
+MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
+  return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+}
+
+// The variable of a literal and its number of negations.
+node_ptr strip_negations(node_ptr lit, int* negations) {
+  *negations = 0;
+  while (node_get_type(lit) == NOT) {
+    ++*negations;
+    lit = car(lit);
+  }
+  return lit;
+}
+
+void count_order(KorvuEnv_ptr env, size_t order, SaOrderCounters* counters) {
+  if (order > SA_MAX_ORDER) {
+    StreamMgr_print_output(node_env_streams(env), "\nWarning: prime implicants with order > %d\n\n",
+                           SA_MAX_ORDER);
+    return;
+  }
+  ++(*counters)[order];
+}
+
+int history_number(const SaCompareContext* ctx, node_ptr var) {
+  char* text = sprint_node(wff_printer(ctx->env), var);
+  const int n = TRAVINE_get_number_from_history(ctx->task, text);
+  free(text);
+  return n;
+}
+
+}  // namespace
+
+void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
+                  SaOrderCounters* counters) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_output(streams, "%d) -------------------------\n", index);
+  for (node_ptr lit : cutset) {
+    int negations = 0;
+    node_ptr var = strip_negations(lit, &negations);
+    StreamMgr_nprint_output(streams, wff_printer(env), "    %N = ", var);
+    StreamMgr_print_output(streams, "%s\n", negations % 2 == 1 ? "FALSE" : "TRUE");
+  }
+  if (cutset.empty()) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
+  count_order(env, cutset.size(), counters);
+  StreamMgr_print_output(streams, "\n");
+}
+
+void print_pi_order(KorvuEnv_ptr env, FILE* file, const SaOrderCounters& counters) {
+  FILE* out = file != nullptr ? file : StreamMgr_get_output_stream(node_env_streams(env));
+  int top = 0;
+  for (int n = SA_MAX_ORDER; n >= 1; --n) {
+    if (counters[n] > 0) {
+      top = n;
+      break;
+    }
+  }
+  fprintf(out, "***************  STATISTICS  *************\n\n");
+  fprintf(out, "%9s %15s %15s\n", "Order", "Number", "Cumul");
+  int cumul = 0;
+  for (int n = 0; n <= top; ++n) {
+    cumul += counters[n];
+    fprintf(out, "%9d %15d %15d\n", n, counters[n], cumul);
+  }
+  fprintf(out, "\n");
+}
+
+std::string generate_file_name(const char* prefix, int kind, int index) {
+  std::string name = prefix != nullptr ? prefix : "";
+  switch (kind) {
+    case 0:
+      name += "fault_cfg";
+      break;
+    case 1:
+      name += "fmea_trace";
+      break;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+  if (index >= 0) name += "_" + std::to_string(index);
+  return name + ".trc";
+}
+
+int cut_cmp(node_ptr a, node_ptr b, const SaCompareContext* ctx) {
+  int na = 0;
+  int nb = 0;
+  node_ptr va = strip_negations(a, &na);
+  node_ptr vb = strip_negations(b, &nb);
+  const bool neg_a = na > 0;
+  const bool neg_b = nb > 0;
+  if (neg_a != neg_b) return neg_a ? 1 : -1;
+  return history_number(ctx, va) - history_number(ctx, vb);
+}
+
+int cutset_cmp(const std::vector<node_ptr>& a, const std::vector<node_ptr>& b,
+               const SaCompareContext* ctx) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const int c = cut_cmp(a[i], b[i], ctx);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+void print_implicant_leaf(KorvuEnv_ptr env, node_ptr t, SaAssignments* list) {
+  switch (node_get_type(t)) {
+    case TRUE:
+      return;
+    case EQUAL: {
+      StreamMgr_nprint_output(node_env_streams(env), wff_printer(env), "    %N = %N\n", car(t),
+                              cdr(t));
+      const std::string value = my_sprint_node(env, cdr(t));
+      if (value != "FALSE") list->emplace_back(my_sprint_node(env, car(t)), value);
+      return;
+    }
+    case AND:
+      print_implicant_leaf(env, car(t), list);
+      print_implicant_leaf(env, cdr(t), list);
+      return;
+    default:
+      UTIL_REACHED_INVALID_CODE();
+  }
+}
+
+int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  counters->fill(0);
+  StreamMgr_print_output(streams, "\n-- prime implicants for specification ");
+  StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+  StreamMgr_print_output(streams, "\n***************  PRIME IMPLICANTS  *************\n");
+  if (implicants.empty()) StreamMgr_print_output(streams, "\n    [no implicant found]\n");
+  int number = 0;
+  for (node_ptr implicant : implicants) {
+    StreamMgr_print_output(streams, "\n%d) -------------------------\n", ++number);
+    SaAssignments list;
+    if (node_get_type(implicant) == TRUE) {
+      StreamMgr_print_output(streams, "    [implicant with no variables]\n");
+    } else if (node_get_type(implicant) == AND) {
+      print_implicant_leaf(env, implicant, &list);
+    } else {
+      UTIL_REACHED_INVALID_CODE();
+    }
+    count_order(env, list.size(), counters);
+    lists->push_back(list);
+  }
+  StreamMgr_print_output(streams, "\n");
+  return 0;
+}
+
+int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
+                        const std::vector<node_ptr>& vars, const char* header,
+                        SaOrderCounters* counters) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(enc);
+  counters->fill(0);
+  // The bits of the variables, top first.
+  bdd_ptr cube = bdd_true(dd);
+  for (node_ptr v : vars) {
+    add_ptr a = BddEnc_expr_to_add(enc, v, nullptr);
+    add_ptr support = add_support(dd, a);
+    bdd_ptr bits = add_to_bdd(dd, support);
+    bdd_ptr both = bdd_cube_union(dd, cube, bits);
+    for (bdd_ptr b : {cube, bits}) bdd_free(dd, b);
+    cube = both;
+    add_free(dd, support);
+    add_free(dd, a);
+  }
+  std::vector<bdd_ptr> bit_vars;
+  for (bdd_ptr c = cube; !bdd_is_true(dd, c); c = bdd_then(dd, c)) {
+    bit_vars.push_back(bdd_new_var_with_index(dd, bdd_index(dd, c)));
+  }
+  bdd_free(dd, cube);
+  const double count = bdd_count_minterm(dd, states, static_cast<int>(bit_vars.size()));
+  int result = 0;
+  std::vector<bdd_ptr> minterms;
+  if (count > INT_MAX) {
+    StreamMgr_print_output(streams, "Integer overflow in function show_failure_states\n\n");
+    result = 1;
+  } else {
+    StreamMgr_print_output(streams, "\nComputing Array of Failure States (dim = %d) ... ",
+                           static_cast<int>(count));
+    minterms.assign(static_cast<size_t>(count), nullptr);
+    if (bit_vars.empty()) {
+      // No variable: the set itself is the one state, when not empty.
+      if (!minterms.empty()) minterms[0] = bdd_dup(states);
+    } else if (!minterms.empty()) {
+      bdd_pick_all_terms(dd, states, bit_vars.data(), static_cast<int>(bit_vars.size()),
+                         minterms.data(), static_cast<int>(minterms.size()));
+    }
+    StreamMgr_print_output(streams, "done!\n");
+    if (strstr(header, "MINIMAL CUT SETS") != nullptr) {
+      StreamMgr_print_output(streams, "\n-- minimal cut sets for specification ");
+      StreamMgr_nprint_output(streams, wff_printer(env), "%N\n", top);
+    }
+    StreamMgr_print_output(streams, "%s", header);
+    for (size_t i = 0; i < minterms.size(); ++i) {
+      StreamMgr_print_output(streams, "\n%zu) -------------------------\n", i + 1);
+      size_t shown = 0;
+      for (node_ptr v : vars) {
+        const std::string value = my_sprint_node(env, value_under_minterm(enc, v, minterms[i]));
+        if (value == "FALSE") continue;
+        StreamMgr_print_output(streams, "    %s = %s\n", my_sprint_node(env, v).c_str(),
+                               value.c_str());
+        ++shown;
+      }
+      if (shown == 0) StreamMgr_print_output(streams, "    [cut set with no variables]\n");
+      count_order(env, shown, counters);
+    }
+    if (minterms.empty()) StreamMgr_print_output(streams, "\n    [no cut set found]\n");
+    StreamMgr_print_output(streams, "\n");
+  }
+  for (bdd_ptr m : minterms) {
+    if (m != nullptr) bdd_free(dd, m);
+  }
+  for (bdd_ptr b : bit_vars) bdd_free(dd, b);
+  return result;
+}

@@ -1,0 +1,69 @@
+// Numbered reports of cut sets with their order statistics, the names of
+// example-trace files, and the orders of literals and cut sets.
+#ifndef FENK_CORE_SA_SAREPORTS_H
+#define FENK_CORE_SA_SAREPORTS_H
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <utility>
+
+#include "korvu/core/dd/dd.h"
+#include "korvu/core/utils/node_fwd.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct BddEnc_TAG* BddEnc_ptr;
+typedef struct TaskInfo_TAG* TaskInfo_ptr;
+
+// Entry n counts the reported sets with n elements, n from 0 to 1000.
+#define SA_MAX_ORDER 1000
+typedef std::array<int, SA_MAX_ORDER + 1> SaOrderCounters;
+
+// Prints cut set number index on the output stream: one line per literal
+// (a variable, or its negation, which reads FALSE), then a blank line; a
+// set of more than 1000 literals is reported and not counted.
+void print_cutset(KorvuEnv_ptr env, const std::vector<node_ptr>& cutset, int index,
+                  SaOrderCounters* counters);
+
+// The (name, value) pairs of a set whose value is not FALSE.
+typedef std::vector<std::pair<std::string, std::string>> SaAssignments;
+
+// The numbered implicants of the specification top on the output stream,
+// each one's assignments other than FALSE collected into lists (one list
+// per implicant, TRUE giving none); the counters are cleared first. 0.
+int print_prime_implicants(KorvuEnv_ptr env, node_ptr top, const std::vector<node_ptr>& implicants,
+                           std::vector<SaAssignments>* lists, SaOrderCounters* counters);
+// One implicant's equalities, one line each, left to right.
+void print_implicant_leaf(KorvuEnv_ptr env, node_ptr implicant, SaAssignments* list);
+// The states of S over the variables' bits, numbered, each listing its
+// variables that are not FALSE, under the header (introduced by the
+// specification when the header names minimal cut sets); the counters are
+// cleared first. 1 when S has more states than a 32-bit count holds, else
+// 0.
+int show_failure_states(KorvuEnv_ptr env, BddEnc_ptr enc, node_ptr top, bdd_ptr states,
+                        const std::vector<node_ptr>& vars, const char* header,
+                        SaOrderCounters* counters);
+
+// The table of the counters up to the largest order counted, on the file
+// when one is given, else on the output stream.
+void print_pi_order(KorvuEnv_ptr env, FILE* file, const SaOrderCounters& counters);
+
+// prefix + "fault_cfg" (kind 0) or "fmea_trace" (kind 1), then "_<index>"
+// when the index is not negative, then ".trc".
+std::string generate_file_name(const char* prefix, int kind, int index);
+
+struct SaCompareContext {
+  KorvuEnv_ptr env;
+  TaskInfo_ptr task;
+};
+
+// Literals by the history numbers of their variables; a negated literal
+// sorts after a plain one, two negated ones by their variables.
+int cut_cmp(node_ptr a, node_ptr b, const SaCompareContext* ctx);
+// Smaller cut sets first, then literal by literal.
+int cutset_cmp(const std::vector<node_ptr>& a, const std::vector<node_ptr>& b,
+               const SaCompareContext* ctx);
+
+#endif

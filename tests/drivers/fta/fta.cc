@@ -1,0 +1,172 @@
+// Test driver: the minimal cut sets and the fault tree of a model's failure.
+//
+//   fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s]
+//       [-o PREFIX] model.smv
+//
+// The failure is the violation of the model's first INVARSPEC (or of an
+// LTLSPEC of the form G p); the faults are the histories of the task file.
+// Engines: bdd (reachable failure states) and bmc (paths of at most -k
+// steps, by default the option bmc_length); the others are refused.
+// Prints one "cut set: " line per minimal cut set (names sorted), builds
+// the tree and writes it under PREFIX (-p: with probabilities, -s: also
+// the ".m" and ".py" probability functions). Exit status 0 on success, 1
+// on an error (reported), 2 on a bad command line.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fenk/core/fenk.h"
+#include "fenk/core/sa/FaultTree.h"
+#include "fenk/core/sa/TaskFile.h"
+#include "fenk/core/sa/saCutSets.h"
+#include "fenk/core/sa/saFaultTree.h"
+#include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saProb.h"
+#include "fenk/core/sa/saVars.h"
+#include "korvu/addons_core/addonsCore.h"
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/cinit/KorvuCore.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileFlatten.h"
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/shell/cmd/cmd.h"
+
+static void fta_no_quit(KorvuEnv_ptr) {}
+
+static FP_V_E fta_funs[][2] = {
+    {AddonsCore_Init, AddonsCore_Quit}, {FENK_init, FENK_quit},      {Cmd_init_cmd, Cmd_quit_cmd},
+    {cinit_AddCmd, fta_no_quit},        {Opt_Cmd_init, fta_no_quit},
+};
+
+struct FtaArgs {
+  std::string engine = "bdd";
+  int bound = -1;  // the option bmc_length
+  const char* task = nullptr;
+  const char* prefix = "";
+  const char* model = nullptr;
+  bool probabilities = false;
+  bool symbolic = false;
+};
+
+static bool parse_args(int argc, char** argv, FtaArgs* args) {
+  int c = 0;
+  while ((c = getopt(argc, argv, "e:k:t:pso:")) != -1) {
+    switch (c) {
+      case 'e':
+        args->engine = optarg;
+        break;
+      case 'k':
+        args->bound = atoi(optarg);
+        break;
+      case 't':
+        args->task = optarg;
+        break;
+      case 'p':
+        args->probabilities = true;
+        break;
+      case 's':
+        args->symbolic = true;
+        break;
+      case 'o':
+        args->prefix = optarg;
+        break;
+      default:
+        return false;
+    }
+  }
+  if (optind + 1 != argc) return false;
+  args->model = argv[optind];
+  return true;
+}
+
+// The failure condition: the negation of the first invariant (or of the
+// body of the first G-formula LTL property); null when there is none.
+static node_ptr failure_condition(KorvuEnv_ptr env) {
+  auto* db = PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB));
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  auto* exprs = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  const int n = ProblemDbAccessor_count_problems(reinterpret_cast<ProblemDbAccessor_ptr>(db));
+  for (int i = 0; i < n; ++i) {
+    Prop_ptr prop = PropDbAccessor_get_prop_at_index(db, i);
+    node_ptr e = Prop_get_flattened_expr(prop, st);
+    if (Prop_get_type(prop) == Prop_Invar) return ExprMgr_not(exprs, e);
+    if (Prop_get_type(prop) == Prop_Ltl && node_get_type(e) == G) {
+      return ExprMgr_not(exprs, car(e));
+    }
+  }
+  return nullptr;
+}
+
+static int run(KorvuEnv_ptr env, const FtaArgs& args) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (args.engine != "bdd" && args.engine != "bmc") {
+    StreamMgr_print_error(streams, "fta: engine \"%s\" is not available\n", args.engine.c_str());
+    return 1;
+  }
+  OptsHandler_ptr opts = node_env_options(env);
+  if (args.task != nullptr && !set_sa_travine_task_file(opts, args.task)) return 1;
+  set_input_file(opts, args.model);
+  if (Parser_read_model(env, nullptr) != 0 || CompileFlatten_flatten_smv(env, true) != 0 ||
+      Compile_encode_variables(env, nullptr, false) != 0 || Compile_create_flat_model(env) != 0 ||
+      Compile_build_model(env, -1) != 0) {
+    return 1;
+  }
+  if (CheckModelBuilt(env, SA_ENGINE_BDD, true) != 0) return 1;
+  node_ptr condition = failure_condition(env);
+  if (condition == nullptr) {
+    StreamMgr_print_error(streams, "fta: the model has no INVARSPEC nor G-formula LTLSPEC\n");
+    return 1;
+  }
+  auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(env, ENV_BDD_FSM));
+  const int bound = args.bound >= 0 ? args.bound : get_bmc_pb_length(opts);
+  const auto found = args.engine == "bdd"
+                         ? ComputeFaultsDeps_DBDD(env, fsm, condition, is_failure_var)
+                         : ComputeFaultsDeps_DBMC(env, condition, bound, is_failure_var);
+  if (!found) return 1;
+  const auto& cutsets = *found;
+  for (const auto& cs : cutsets) {
+    std::string line = "cut set:";
+    for (const std::string& v : cs) line += " " + v;
+    StreamMgr_print_output(streams, "%s\n", line.c_str());
+  }
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  char* top = sprint_node(printer, condition);
+  TaskInfo_ptr task = TRAVINE_get_task_info(env);
+  FaultTree_ptr root = generate_fault_tree(env, task, cutsets, top, args.probabilities, true);
+  free(top);
+  const int status =
+      Sa_print_ft(env, task, root, args.prefix, args.probabilities, false, args.symbolic, nullptr);
+  ft_free(&root);
+  return status;
+}
+
+int main(int argc, char** argv) {
+  FtaArgs args;
+  if (!parse_args(argc, argv, &args)) {
+    fprintf(stderr,
+            "usage: fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s] "
+            "[-o PREFIX] model.smv\n");
+    return 2;
+  }
+  KorvuCore_init_data();
+  KorvuEnv_ptr env = KorvuEnv_create();
+  KorvuCore_init(env, fta_funs, sizeof(fta_funs) / sizeof(fta_funs[0]));
+  int status = 1;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { status = run(env, args); });
+  fflush(nullptr);
+  KorvuCore_quit(env);
+  KorvuEnv_destroy(env);
+  return ok ? status : 1;
+}

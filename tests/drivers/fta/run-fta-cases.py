@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""Minimal cut sets and probabilities of the fta driver against brute force.
+
+    run-fta-cases.py FTA COREBATCH
+
+Every model has frozen fault variables and a failure that is the violation
+of its property. The minimal cut sets the driver prints must equal the
+minimal failing fault combinations found by fixing the faults by INIT in
+every one of the 2^n ways and asking the core's batch run (BDD, and bounded
+model checking up to 20 steps for the hand-made systems), with both of
+the driver's engines (BDD and bounded model checking); for random
+systems the combinations are also checked against the condition evaluated
+here. "Probability = " must equal the exact value a fractions computation
+gives, and so must the value the written ".py" function prints.
+"""
+
+import itertools
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+from fractions import Fraction
+
+FTA, COREBATCH = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def task_xml(faults, probs, latent=(), causes=()):
+    lines = ["<travine>", "  <fmlist>"]
+    for f in faults:
+        body = ""
+        if f in latent:
+            body = '<latent probability="%s"/>' % latent[f]
+        lines.append('    <fm name="%s" nominal_value="FALSE" probability="%s" history="%s">%s</fm>'
+                     % (f, probs[f], f, body))
+    lines.append("  </fmlist>")
+    if causes:
+        lines.append("  <cclist>")
+        for name, var, members in causes:
+            lines.append('    <cc name="%s" fm="%s">' % (name, var))
+            for m in members:
+                lines.append('      <cc_mode name="%s" low="0" high="1"/>' % m)
+            lines.append("    </cc>")
+        lines.append("  </cclist>")
+    lines.append("</travine>")
+    return "\n".join(lines) + "\n"
+
+
+def model(faults, body, prop, inits=None):
+    out = ["MODULE main", "FROZENVAR"]
+    out += ["  %s : boolean;" % f for f in faults]
+    out.append(body)
+    if inits is not None:
+        out.append("ASSIGN")
+        out += ["  init(%s) := %s;" % (f, "TRUE" if v else "FALSE") for f, v in inits.items()]
+    out.append(prop)
+    return "\n".join(out) + "\n"
+
+
+def run(cmd, cwd):
+    return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
+
+
+def minimal(sets):
+    sets = [frozenset(s) for s in sets]
+    return sorted({s for s in sets if not any(o < s for o in sets)},
+                  key=lambda s: (len(s), sorted(s)))
+
+
+def fta_cutsets(out):
+    return [frozenset(line.split()[2:]) for line in out.splitlines()
+            if line.startswith("cut set:")]
+
+
+def probability(cutsets, faults, probs):
+    """P(some cut set fully failed), faults independent."""
+    total = Fraction(0)
+    for bits in itertools.product([False, True], repeat=len(faults)):
+        failed = {f for f, b in zip(faults, bits) if b}
+        if any(cs <= failed for cs in cutsets):
+            w = Fraction(1)
+            for f, b in zip(faults, bits):
+                p = Fraction(probs[f])
+                w *= p if b else 1 - p
+            total += w
+    return total
+
+
+def brute_force_init(faults, body, work, bmc):
+    """Failing combinations, each fixed by INIT in a model of its own."""
+    failing = []
+    for bits in itertools.product([False, True], repeat=len(faults)):
+        inits = dict(zip(faults, bits))
+        prop = "LTLSPEC G ok" if bmc else "INVARSPEC ok"
+        path = os.path.join(work, "combo.smv")
+        with open(path, "w") as f:
+            f.write(model(faults, body, prop, inits))
+        args = [COREBATCH] + (["-bmc", "-bmc_length", "20"] if bmc else []) + [path]
+        out = run(args, work).stdout
+        false = re.search(r"^-- .* is false$", out, re.M) is not None
+        holds = ("-- no counterexample found with bound 20\n" in out if bmc
+                 else re.search(r"^-- invariant .* is true$", out, re.M) is not None)
+        assert false != holds, out
+        if false:
+            failing.append({f for f, b in inits.items() if b})
+    return failing
+
+
+def brute_force_props(faults, body, work):
+    """Failing combinations from one run: one invariant per combination."""
+    combos = list(itertools.product([False, True], repeat=len(faults)))
+    props = []
+    for bits in combos:
+        lits = " & ".join(f if b else "!" + f for f, b in zip(faults, bits))
+        props.append("INVARSPEC (%s) -> ok" % lits)
+    path = os.path.join(work, "all.smv")
+    with open(path, "w") as f:
+        f.write(model(faults, body, "\n".join(props)))
+    out = run([COREBATCH, path], work).stdout
+    verdicts = re.findall(r"^-- invariant .* is (true|false)$", out, re.M)
+    assert len(verdicts) == len(combos), out
+    return [{f for f, b in zip(faults, bits) if b}
+            for bits, v in zip(combos, verdicts) if v == "false"]
+
+
+def run_fta(name, faults, body, probs, work, latent=(), causes=(), prop="INVARSPEC ok",
+            engine=("bdd",)):
+    path = os.path.join(work, name + ".smv")
+    with open(path, "w") as f:
+        f.write(model(faults, body, prop))
+    task = os.path.join(work, name + ".xml")
+    with open(task, "w") as f:
+        f.write(task_xml(faults, probs, latent, causes))
+    r = run([FTA, "-e"] + list(engine) + ["-t", task, "-p", "-s", "-o", name + "_", path], work)
+    check(r.returncode == 0, "%s: fta exit %d: %s" % (name, r.returncode, r.stderr))
+    return r
+
+
+def check_probability(name, r, expected, work):
+    text = "%.2e" % float(expected)
+    check("Probability = %s\n" % text in r.stdout,
+          "%s: expected Probability = %s in\n%s" % (name, text, r.stdout))
+    py = run([sys.executable, name + "_fault_probability.py"], work).stdout
+    got = re.search(r"Default probability of TLE is: (\S+)", py)
+    # "%e" keeps seven significant digits.
+    check(got is not None and abs(float(got.group(1)) - float(expected)) <= 1e-6 * float(expected),
+          "%s: .py printed %s, expected %s" % (name, py.strip(), float(expected)))
+
+
+# Hand-made systems: (name, faults, model body, probabilities, latent,
+# common causes, expected cut sets known by construction).
+HAND_MADE = [
+    ("series", ["f1", "f2", "f3"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := ok & !(f1 | f2 | f3);",
+     {"f1": "0.1", "f2": "0.2", "f3": "0.3"}, {}, (), [{"f1"}, {"f2"}, {"f3"}]),
+    ("parallel", ["f1", "f2", "f3"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := ok & !(f1 & f2 & f3);",
+     {"f1": "0.1", "f2": "0.2", "f3": "0.3"}, {}, (), [{"f1", "f2", "f3"}]),
+    ("voter", ["f1", "f2", "f3"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & (count(f1, f2, f3) < 2);",
+     {"f1": "0.1", "f2": "0.2", "f3": "0.3"}, {}, (),
+     [{"f1", "f2"}, {"f1", "f3"}, {"f2", "f3"}]),
+    # The primary p fails over to the standby, whose fault s or latent
+    # fault l shows only once it is in use.
+    ("standby", ["p", "s", "l"],
+     "VAR on_standby : boolean;\nDEFINE ok := on_standby ? !(s | l) : TRUE;\n"
+     "ASSIGN init(on_standby) := FALSE; next(on_standby) := on_standby | p;",
+     {"p": "0.01", "s": "0.02", "l": "0.05"}, {"l": "0.5"}, (), [{"p", "s"}, {"p", "l"}]),
+    # Both pumps stop when their own faults occur or the shared supply cc
+    # fails.
+    # The failure happens with no fault at all: the one cut set is empty.
+    ("always", ["f1", "f2"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE; next(ok) := FALSE;",
+     {"f1": "0.1", "f2": "0.2"}, {}, (), [set()]),
+    ("common", ["a", "b", "cc"],
+     "VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & !((a | cc) & (b | cc));",
+     {"a": "0.1", "b": "0.1", "cc": "0.01"}, {}, (("supply", "cc", ["a", "b"]),),
+     [{"cc"}, {"a", "b"}]),
+]
+
+
+def hand_made(work):
+    for name, faults, body, probs, latent, causes, expected in HAND_MADE:
+        expected = minimal(expected)
+        for bmc in (False, True):
+            got = minimal(brute_force_init(faults, body, work, bmc))
+            check(got == expected, "%s: brute force (%s) gives %s" %
+                  (name, "bmc" if bmc else "bdd", got))
+        for engine in (("bdd",), ("bmc", "-k", "20")):
+            r = run_fta(name, faults, body, probs, work, latent, causes, engine=engine)
+            check(fta_cutsets(r.stdout) == expected,
+                  "%s (%s): fta gives %s" % (name, engine[0], r.stdout))
+            if engine[0] == "bdd":
+                marks = "[" + "+" * len(expected) + "]\n"
+                check(r.stdout.startswith(marks), "%s: progress marks in %s" % (name, r.stdout))
+            if not latent:
+                check_probability(name, r, probability(expected, faults, probs), work)
+    # The same failure as an LTL property.
+    name, faults, body, probs = HAND_MADE[2][:4]
+    r = run_fta("voter_ltl", faults, body, probs, work, prop="LTLSPEC G ok")
+    check(fta_cutsets(r.stdout) == minimal(HAND_MADE[2][6]), "voter_ltl: %s" % r.stdout)
+    check("Probability = 9.80e-02\n" in r.stdout, "voter_ltl: " + r.stdout)
+
+
+def random_condition(rng, faults, monotone, depth=3):
+    if depth == 0 or rng.random() < 0.3:
+        f = rng.choice(faults)
+        negated = not monotone and rng.random() < 0.3
+        return ("!" + f if negated else f), (lambda s, f=f, n=negated: (f in s) != n)
+    op = rng.choice(["&", "|"])
+    parts = [random_condition(rng, faults, monotone, depth - 1) for _ in range(rng.randint(2, 3))]
+    text = "(" + (" %s " % op).join(p[0] for p in parts) + ")"
+    fns = [p[1] for p in parts]
+    if op == "&":
+        return text, lambda s: all(fn(s) for fn in fns)
+    return text, lambda s: any(fn(s) for fn in fns)
+
+
+def random_systems(work):
+    rng = random.Random(20261220)
+    for i in range(24):
+        n = rng.randint(2, 10)
+        monotone = i % 2 == 0
+        faults = ["x%d" % k for k in range(n)]
+        text, holds = random_condition(rng, faults, monotone)
+        body = ("VAR ok : boolean;\nASSIGN init(ok) := TRUE;\n  next(ok) := ok & !%s;" % text)
+        # Sixteenths are exact in binary, so the driver's exact value and
+        # this one round alike.
+        probs = {f: str(rng.randint(1, 15) / 16) for f in faults}
+        name = "random%d" % i
+        failing = brute_force_props(faults, body, work)
+        by_eval = [set(c) for k in range(n + 1) for c in itertools.combinations(faults, k)
+                   if holds(set(c))]
+        check(minimal(failing) == minimal(by_eval), "%s: core and evaluation differ" % name)
+        expected = minimal(failing)
+        # Every failure shows one step after the start.
+        for engine in (("bdd",), ("bmc", "-k", "2")):
+            r = run_fta(name, faults, body, probs, work, engine=engine)
+            check(fta_cutsets(r.stdout) == expected,
+                  "%s %s (%s): fta gives %s, expected %s" %
+                  (name, engine[0], text, fta_cutsets(r.stdout), expected))
+            check_probability(name, r, probability(expected, faults, probs), work)
+
+
+def bounded_search(work):
+    """A failure five steps after its fault is out of reach of shorter paths."""
+    body = ("VAR t : 0..7;\nDEFINE ok := !(f & t = 5);\n"
+            "ASSIGN init(t) := 0; next(t) := t < 7 ? t + 1 : t;")
+    for k, expected in (("3", []), ("5", [frozenset({"f"})]), ("10", [frozenset({"f"})])):
+        r = run_fta("late" + k, ["f"], body, {"f": "0.5"}, work, engine=("bmc", "-k", k))
+        check(fta_cutsets(r.stdout) == expected, "late, bound %s: %s" % (k, r.stdout))
+    r = run_fta("late", ["f"], body, {"f": "0.5"}, work)
+    check(fta_cutsets(r.stdout) == [frozenset({"f"})], "late (bdd): %s" % r.stdout)
+
+
+def refused_engines(work):
+    name, faults, body, probs = HAND_MADE[0][:4]
+    path = os.path.join(work, "series.smv")
+    for engine in ("bmcbdd", "param", "hbmc", "layered"):
+        r = run([FTA, "-e", engine, "-t", os.path.join(work, "series.xml"), path], work)
+        check(r.returncode == 1 and "not available" in r.stderr, "engine %s accepted" % engine)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        hand_made(work)
+        random_systems(work)
+        bounded_search(work)
+        refused_engines(work)
+    if failures:
+        print("%d failure(s)" % len(failures))
+        return 1
+    print("all cases agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
