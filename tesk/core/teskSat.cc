@@ -6,6 +6,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskImplementation.h"
@@ -97,14 +98,6 @@ struct SatCheck {
   }
 };
 
-[[noreturn]] void no_analysis(KorvuEnv_ptr env, int algorithm, const char* domain) {
-  static const char* const kNames[] = {"bmc", "", "", "bdd", "auto", "ic3", "", "kzeno"};
-  StreamMgr_print_error(node_env_streams(env),
-                        "Error: no requirement analysis for algorithm %s in %s time\n",
-                        algorithm >= 0 && algorithm <= 7 ? kNames[algorithm] : "?", domain);
-  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-}
-
 }  // namespace
 
 TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -112,10 +105,8 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
   KorvuEnv_ptr env = node_env_of(spec);
   if (algorithm == TESK_ALGO_AUTO) algorithm = TeskSpec_get_default_algorithm(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
-  // Hybrid models are checked through the hybrid requirement analysis,
-  // which this version does not have.
-  if (domain == TESK_TIME_DOMAIN_HYBRID) no_analysis(env, algorithm, "hybrid");
-  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
+      domain != TESK_TIME_DOMAIN_HYBRID) {
     UTIL_REACHED_INVALID_CODE();
   }
   TeskSatResult result = TESK_SAT_UNSAT;
@@ -127,22 +118,32 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       formula = TeskAsync_add_gf_not_stutter(component, formula);
     }
     ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
-    set_dynamic_reorder(node_env_options(env));
-    c.root = build_problem_hrc(spec, component, kind);
-    node_ptr flat = flatten_formula(spec, component, c.root, formula);
-    c.st = TeskSymbTable_create(env);
-    HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
-    const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                            [&] { HrcFlattener_flatten_hierarchy(flattener); });
-    c.fh = HrcFlattener_get_flat_hierarchy(flattener);
-    HrcFlattener_destroy(flattener);
-    if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-    c.prop = Prop_create_partial(env, flat, Prop_Ltl);
-    c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
-    c.proxy = ReqanProxy_create(
-        env, c.fh,
-        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
-        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    if (domain == TESK_TIME_DOMAIN_HYBRID) {
+      // The hybrid analysis compiles the hierarchy itself; the formula stays
+      // over the component's names until the check flattens it.
+      c.root = build_problem_hrc(spec, component, kind);
+      c.prop = Prop_create_partial(env, formula, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
+      c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
+      c.proxy = ReqanProxy_create(env, c.root, REQAN_PROXY_TYPE_HYBRID,
+                                  TeskReqan_get_language_fragment(spec), false);
+    } else {
+      set_dynamic_reorder(node_env_options(env));
+      c.root = build_problem_hrc(spec, component, kind);
+      node_ptr flat = flatten_formula(spec, component, c.root, formula);
+      c.st = TeskSymbTable_create(env);
+      HrcFlattener_ptr flattener = HrcFlattener_create(env, c.root, c.st, nullptr);
+      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
+      c.fh = HrcFlattener_get_flat_hierarchy(flattener);
+      HrcFlattener_destroy(flattener);
+      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      c.prop = Prop_create_partial(env, flat, Prop_Ltl);
+      c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
+      c.proxy = ReqanProxy_create(
+          env, c.fh,
+          domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+          REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    }
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);

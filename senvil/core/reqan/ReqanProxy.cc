@@ -21,6 +21,7 @@
 #include "korvu/core/fsm/sexp/BoolSexpFsm.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/hrc/dumpers/HrcDumper.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -30,7 +31,12 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/util.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
+#include "senvil/core/reqan/SenvilReqan.h"
+#include "tabri/core/compile/TabriSymbTable.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/exec/BroxEvaluator.h"
 #include "tabri/core/reqan/reqan.h"
@@ -39,12 +45,17 @@
 
 struct ReqanProxy_TAG {
   EnvObject_TAG parent;
-  void* model;  // FlatHierarchy_ptr (discrete, timed) or HrcNode_ptr (hybrid)
+  SenvilReqan_ptr hybrid;  // hybrid models only
+  void* model;             // FlatHierarchy_ptr (discrete, timed) or HrcNode_ptr (hybrid)
   ReqanProxyType type;
   int setup_flags;
   SymbTable_ptr saved_symb_table;
   ReqanProxyLanguage language;
   bool empty_fsm;
+  // The encodings the discretization of a hybrid model installs in the
+  // environment when it has none: they go with the proxy.
+  bool had_bool_enc;
+  bool had_bdd_enc;
 };
 
 namespace {
@@ -83,15 +94,39 @@ const char* language_name(ReqanProxyLanguage language) {
   UTIL_REACHED_INVALID_CODE();
 }
 
-void reqan_proxy_finalize(Object_ptr object, void*) {
-  ReqanProxy_ptr self = REQAN_PROXY(object);
-  env_object_deinit(ENV_OBJECT(self));
-  FREE(self);
-}
-
 template <typename T>
 T* take_value(KorvuEnv_ptr env, const char* key) {
   return KorvuEnv_has_value(env, key) ? static_cast<T*>(KorvuEnv_remove_value(env, key)) : nullptr;
+}
+
+// A hybrid proxy's undo: the analysis first, then what the preparation and
+// the analysis left in the environment.
+void release_hybrid(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  SenvilReqan_destroy(self->hybrid);
+  self->hybrid = nullptr;
+  if ((self->setup_flags & REQAN_PROXY_SETUP_PREPARED) == 0) return;
+  if (!self->had_bdd_enc) {
+    if (BddEnc_ptr enc = take_value<BddEnc_TAG>(env, ENV_BDD_ENCODER)) BddEnc_destroy(enc);
+  }
+  if (!self->had_bool_enc) {
+    if (BoolEnc_ptr enc = take_value<BoolEnc_TAG>(env, ENV_BOOL_ENCODER)) BoolEnc_destroy(enc);
+  }
+  if (SymbTable_ptr st = take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE)) SymbTable_destroy(st);
+  CompileFlatten_quit_flattener(env);
+  if (self->saved_symb_table != nullptr) {
+    KorvuEnv_set_value(env, ENV_SYMB_TABLE, self->saved_symb_table);
+    self->saved_symb_table = nullptr;
+  }
+  Dd_quit(env);
+  Dd_init(env);
+}
+
+void reqan_proxy_finalize(Object_ptr object, void*) {
+  ReqanProxy_ptr self = REQAN_PROXY(object);
+  if (self->type == REQAN_PROXY_TYPE_HYBRID) release_hybrid(self);
+  env_object_deinit(ENV_OBJECT(self));
+  FREE(self);
 }
 
 // The layers of the model's default class, committed in order to each of
@@ -140,10 +175,13 @@ void prepare(ReqanProxy_ptr self) {
       break;
     }
     case REQAN_PROXY_TYPE_HYBRID:
-      // Hybrid models get an extended symbol table of their own once the
-      // hybrid requirement analysis is part of the layer; until then no
-      // analysis runs on them and there is nothing to prepare.
-      return;
+      // The analysis compiles the model into an extended symbol table of
+      // its own.
+      self->had_bool_enc = KorvuEnv_has_value(env, ENV_BOOL_ENCODER);
+      self->had_bdd_enc = KorvuEnv_has_value(env, ENV_BDD_ENCODER);
+      self->saved_symb_table = take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE);
+      KorvuEnv_set_value(env, ENV_SYMB_TABLE, TabriSymbTable_create(env));
+      break;
   }
   Parser_reset_parsed_tree(env);
   CompileFlatten_init_flattener(env);
@@ -246,15 +284,50 @@ Prop_ptr dispatch_timed(ReqanProxy_ptr self, CheckKind kind, Set_t requirements,
   UTIL_REACHED_INVALID_CODE();
 }
 
-// The hybrid back end joins here once it is part of the system; until then
-// hybrid requests have no analysis.
+// Hybrid models go to the hybrid requirement analysis, whose engine codes
+// the proxy's algorithms map to.
+Prop_ptr dispatch_hybrid(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
+                         ReqanProxyAlg algorithm) {
+  int engine = 0;
+  switch (algorithm) {
+    case REQAN_PROXY_ALG_DEFAULT:
+      engine = SENVIL_REQAN_KZENO_NO_TIME;
+      break;
+    case REQAN_PROXY_ALG_SMT_BMC:
+      engine = SENVIL_REQAN_SMT_BMC;
+      break;
+    case REQAN_PROXY_ALG_SMT_SBMC:
+      engine = SENVIL_REQAN_SMT_SBMC;
+      break;
+    case REQAN_PROXY_ALG_KZENO:
+      engine = SENVIL_REQAN_KZENO;
+      break;
+    case REQAN_PROXY_ALG_BDD:
+      engine = SENVIL_REQAN_BDD;
+      break;
+    default:
+      no_analysis(self, algorithm);
+  }
+  switch (kind) {
+    case kConsistency:
+      return SenvilReqan_check_consistency(self->hybrid, requirements, engine);
+    case kPossibility:
+      return SenvilReqan_check_possibility(self->hybrid, requirements, property, engine);
+    case kAssertion:
+      return SenvilReqan_check_assertion(self->hybrid, requirements, property, engine);
+  }
+  UTIL_REACHED_INVALID_CODE();
+}
+
 Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_ptr property,
                   ReqanProxyAlg algorithm, const HasdelZenoOpts* kzeno_opts) {
   KorvuEnv_ptr env = env_of(self);
   if (self->type == REQAN_PROXY_TYPE_TIMED) {
     return dispatch_timed(self, kind, requirements, property, algorithm);
   }
-  if (self->type != REQAN_PROXY_TYPE_DISCRETE) no_analysis(self, algorithm);
+  if (self->type == REQAN_PROXY_TYPE_HYBRID) {
+    return dispatch_hybrid(self, kind, requirements, property, algorithm);
+  }
   OptsHandler_ptr opts = node_env_options(env);
   switch (algorithm) {
     case REQAN_PROXY_ALG_SAT_BMC: {
@@ -342,6 +415,19 @@ Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_
   no_analysis(self, algorithm);
 }
 
+// The hybrid model in the zemo language, appended to the contract tool's
+// log file, which is where the given stream writes too.
+void print_hybrid(const ReqanProxy_ptr self, FILE* file) {
+  fflush(file);
+  FILE* log = fopen("tesk.log", "a");
+  if (log == nullptr) return;
+  HrcDumper_ptr dumper = HrcDumperZemo_create(env_of(self), log);
+  SenvilHrc_DumpModel(SENVIL_HRC_NODE(self->model), dumper);
+  fflush(log);
+  HrcDumper_destroy(dumper);  // closes the log file
+  fseek(file, 0, SEEK_END);
+}
+
 }  // namespace
 
 ReqanProxy_ptr ReqanProxy_create(KorvuEnv_ptr env, void* model, ReqanProxyType type,
@@ -359,6 +445,18 @@ ReqanProxy_ptr ReqanProxy_create(KorvuEnv_ptr env, void* model, ReqanProxyType t
   self->saved_symb_table = nullptr;
   self->language = language;
   self->empty_fsm = empty_fsm;
+  self->had_bool_enc = false;
+  self->had_bdd_enc = false;
+  self->hybrid = nullptr;
+  if (type == REQAN_PROXY_TYPE_HYBRID) {
+    auto* node = static_cast<HrcNode_ptr>(model);
+    if (node != nullptr && empty_fsm) {
+      HrcNode_replace_init_exprs(node, Olist_create());
+      HrcNode_replace_trans_exprs(node, Olist_create());
+      HrcNode_replace_invar_exprs(node, Olist_create());
+    }
+    self->hybrid = SenvilReqan_create(env, node, language);
+  }
   return self;
 }
 
@@ -488,9 +586,10 @@ void ReqanProxy_print(const ReqanProxy_ptr self, FILE* file) {
   fprintf(file, "Language fragment: %s\n", language_name(self->language));
   fprintf(file, "Empty FSM        : %s\n", self->empty_fsm ? "true" : "false");
   fprintf(file, "Begin printing FSM:\n\n");
-  // A timed model is a flat hierarchy too and prints as one; a hybrid one
-  // prints in its own language once its writer is part of the system.
-  if (self->type != REQAN_PROXY_TYPE_HYBRID) {
+  if (self->type == REQAN_PROXY_TYPE_HYBRID) {
+    print_hybrid(self, file);
+  } else {
+    // A timed model is a flat hierarchy too and prints as one.
     OptsHandler_ptr opts = node_env_options(env);
     const bool dag = opt_is_daggifier_enabled(opts);
     if (dag) opt_disable_daggifier(opts);

@@ -1,14 +1,21 @@
 #include "tesk/core/reqan/teskReqan.h"
 
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "senvil/core/hrc/SenvilHrcFlattener.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "tabri/core/hasdel/hasdel.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
 
@@ -95,11 +102,9 @@ void log_check(KorvuEnv_ptr env, ReqanProxy_ptr proxy, Set_t props, Prop_ptr ext
   Logger_log(logger, "End performing reqan %s check\n", tesk_reqan_kind_to_string(kind));
 }
 
-}  // namespace
-
-Prop_ptr tesk_reqan_check(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int algorithm,
-                          HasdelZenoOpts* kzeno_opts, TeskSpec_ptr spec,
-                          TeskComponent_ptr component, TeskReqanKind kind) {
+Prop_ptr ask(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int algorithm,
+             HasdelZenoOpts* kzeno_opts, TeskSpec_ptr spec, TeskComponent_ptr component,
+             TeskReqanKind kind) {
   KorvuEnv_ptr env = node_env_of(spec);
   const Engine engine = choose_engine(spec, algorithm);
   HasdelZenoOpts own;
@@ -118,6 +123,82 @@ Prop_ptr tesk_reqan_check(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int
       return ReqanProxy_check_consistency(proxy, props, engine.algorithm, kzeno_opts);
   }
   UTIL_REACHED_INVALID_CODE();
+}
+
+// The requirements of a hybrid check as hybrid properties over the names
+// of the proxy's model: flattened in the context of its first instance,
+// in a symbol table that the model holds while the check runs.
+struct HybridRequirements {
+  KorvuEnv_ptr env;
+  HrcNode_ptr model = nullptr;
+  SymbTable_ptr st = nullptr;
+  SymbTable_ptr saved = nullptr;
+  Set_t props = nullptr;
+  Prop_ptr extra = nullptr;
+
+  HybridRequirements(KorvuEnv_ptr e, ReqanProxy_ptr proxy)
+      : env(e), model(static_cast<HrcNode_ptr>(ReqanProxy_get_language(proxy))) {}
+
+  void build(Set_t given, Prop_ptr given_extra) {
+    saved = HrcNode_get_symbol_table(model);
+    st = TeskSymbTable_create(env);
+    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+    SenvilHrcFlattener_ptr flattener =
+        SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(model), st, layer);
+    SenvilHrcFlattener_populate_symbol_table(flattener);
+    SenvilHrcFlattener_destroy(flattener);
+    HrcNode_set_symbol_table(model, st);
+    node_ptr context = first_instance(env, model);
+    props = Set_MakeEmpty();
+    for (Set_Iterator_t it = Set_GetFirstIter(given); !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      props = Set_AddMember(props, reinterpret_cast<Set_Element_t>(
+                                       translate(PROP(Set_GetMember(given, it)), context)));
+    }
+    if (given_extra != nullptr) extra = translate(given_extra, context);
+  }
+  ~HybridRequirements() {
+    if (props != nullptr) {
+      for (Set_Iterator_t it = Set_GetFirstIter(props); !Set_IsEndIter(it);
+           it = Set_GetNextIter(it)) {
+        SenvilProp_destroy(PROP(Set_GetMember(props, it)));
+      }
+      Set_ReleaseSet(props);
+    }
+    if (extra != nullptr) SenvilProp_destroy(extra);
+    if (st == nullptr) return;
+    HrcNode_set_symbol_table(model, saved);
+    TeskSymbTable_destroy(st);
+  }
+
+  static node_ptr first_instance(KorvuEnv_ptr env, HrcNode_ptr model) {
+    Slist_ptr children = HrcNode_get_child_hrc_nodes(model);
+    Siter first = Slist_first(children);
+    if (Siter_is_end(first)) return nullptr;
+    node_ptr name = HrcNode_get_instance_name(static_cast<HrcNode_ptr>(Siter_element(first)));
+    return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, name);
+  }
+
+  Prop_ptr translate(Prop_ptr prop, node_ptr context) {
+    node_ptr expr = Prop_get_expr_core(prop);
+    if (expr != nullptr && node_get_type(expr) == CONTEXT) expr = cdr(expr);
+    return SenvilProp_create_partial(env, Compile_FlattenSexp(st, expr, context),
+                                     SENVIL_PROP_HRELTL);
+  }
+};
+
+}  // namespace
+
+Prop_ptr tesk_reqan_check(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int algorithm,
+                          HasdelZenoOpts* kzeno_opts, TeskSpec_ptr spec,
+                          TeskComponent_ptr component, TeskReqanKind kind) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    HybridRequirements hybrid(env, proxy);
+    hybrid.build(props, extra);
+    return ask(proxy, hybrid.props, hybrid.extra, algorithm, kzeno_opts, spec, component, kind);
+  }
+  return ask(proxy, props, extra, algorithm, kzeno_opts, spec, component, kind);
 }
 
 Prop_ptr TeskReqan_check_consistency(ReqanProxy_ptr proxy, Set_t props, int algorithm,
