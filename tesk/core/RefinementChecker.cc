@@ -21,6 +21,8 @@
 #include "korvu/core/utils/object_private.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
@@ -457,26 +459,32 @@ bool same_name(const char* a, const char* b) {
   return strcmp(a, b) == 0;
 }
 
-void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
-                           node_ptr obligation, const TeskProofObligInfo& info) {
+// The obligation as an HRELTL model; whether all of it reached the file,
+// which is closed.
+bool write_hreltl_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
+                             node_ptr obligation, FILE* file) {
   KorvuEnv_ptr env = env_of(self);
-  ExprMgr_ptr exprs = tesk_exprs(env);
-  if (ExprMgr_is_true(exprs, obligation) || ExprMgr_is_false(exprs, obligation)) return;
-  // The hybrid models have no writer in this version.
-  if (is_hybrid(env)) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: proof obligations can be written only in discrete or timed time\n");
+  Hreltl_ptr model = nullptr;
+  HrcDumper_ptr dumper = HrcDumperHreltl_create(env, file);
+  try {
+    model = TeskSpec_build_hybrid_reltl(self->spec, component, obligation, true);
+    HreltlHrc_DumpModel(model, dumper);
+  } catch (...) {
+    HrcDumper_destroy(dumper);
+    if (model != nullptr) Hreltl_destroy(model);
+    throw;
   }
-  char* path = nullptr;
-  FILE* file = nullptr;
-  if (!same_name(self->output_name, self->kyv_model)) {
-    file = TeskRefinement_open_file_with_counter(
-        env, self->output_name != nullptr ? self->output_name : "", &self->file_counter, ".smv",
-        &path);
-  } else {
-    file =
-        TeskRefinement_open_file_for_proof_obligation(self->spec, component, ".smv", &path, &info);
-  }
+  const bool written = fflush(file) == 0 && ferror(file) == 0;
+  HrcDumper_destroy(dumper);  // closes the file
+  Hreltl_destroy(model);
+  return written;
+}
+
+// The obligation as a flat SMV model; whether all of it reached the file,
+// which is closed.
+bool write_smv_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
+                          node_ptr obligation, FILE* file) {
+  KorvuEnv_ptr env = env_of(self);
   FlatHierarchy_ptr fh = nullptr;
   try {
     fh = TeskSpec_build_flat_hierarchy(self->spec, component, obligation);
@@ -485,7 +493,6 @@ void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr compone
     Compile_WriteFlattenModel(env, file, st, layers, "MODULE main", fh, true);
   } catch (...) {
     fclose(file);
-    FREE(path);
     if (fh != nullptr) {
       SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
       FlatHierarchy_destroy(fh);
@@ -496,11 +503,37 @@ void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr compone
   SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
   FlatHierarchy_destroy(fh);
   TeskSymbTable_destroy(st);
-  const bool closed = fclose(file) == 0;
-  if (closed) StreamMgr_print_error(streams_of(self), "Written file %s\n", path);
+  return fclose(file) == 0;
+}
+
+void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
+                           node_ptr obligation, const TeskProofObligInfo& info) {
+  KorvuEnv_ptr env = env_of(self);
+  ExprMgr_ptr exprs = tesk_exprs(env);
+  if (ExprMgr_is_true(exprs, obligation) || ExprMgr_is_false(exprs, obligation)) return;
+  const bool hybrid = is_hybrid(env);
+  const char* ext = hybrid ? ".hreltl" : ".smv";
+  char* path = nullptr;
+  FILE* file = nullptr;
+  if (!same_name(self->output_name, self->kyv_model)) {
+    file = TeskRefinement_open_file_with_counter(
+        env, self->output_name != nullptr ? self->output_name : "", &self->file_counter, ext,
+        &path);
+  } else {
+    file = TeskRefinement_open_file_for_proof_obligation(self->spec, component, ext, &path, &info);
+  }
+  bool written = false;
+  try {
+    written = hybrid ? write_hreltl_obligation(self, component, obligation, file)
+                     : write_smv_obligation(self, component, obligation, file);
+  } catch (...) {
+    FREE(path);
+    throw;
+  }
+  if (written) StreamMgr_print_error(streams_of(self), "Written file %s\n", path);
   FREE(path);
   // Text lost on close is a failed write.
-  if (!closed) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  if (!written) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 void dump_component(RefinementChecker_ptr self, TeskComponent_ptr component) {

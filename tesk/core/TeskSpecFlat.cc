@@ -2,10 +2,19 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/utils/Olist.h"
+#include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/parser/SenvilNodeKinds.h"
 #include "tesk/core/Tesk2Hrc.h"
+#include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -43,4 +52,89 @@ FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent
   HrcNode_destroy_recur(problem);
   Tesk2Hrc_destroy(translator);
   return fh;
+}
+
+namespace {
+
+// The pair of the node's list whose name is the given one, or null.
+node_ptr find_pair(Oiter it, node_ptr name) {
+  for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    if (car(pair) == name) return pair;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNode_ptr node,
+                                             node_ptr context) {
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    node_ptr symbol = TeskCompSymbIter_element(it);
+    node_ptr name = TeskNode_remove_nil_context_from_expr(env, symbol);
+    if (context != nullptr) name = NodeMgr_find_node(nmgr, DOT, context, name);
+    if (TeskComponent_is_symbol_define(component, symbol)) {
+      node_ptr body = TeskNode_remove_nil_context_from_expr(
+          env, TeskComponent_get_define_body(component, symbol));
+      HrcNode_add_define(node, NodeMgr_new_node(nmgr, CONS, name, body));
+      continue;
+    }
+    if (TeskComponent_is_symbol_array_var_element(component, symbol)) continue;
+    node_ptr type = TeskEvent_is_symbol_event(component, symbol)
+                        ? Hreltl_find_event_type(nmgr)
+                        : SymbType_to_node(TeskComponent_get_symbol_type(component, symbol), nmgr);
+    node_ptr pair = NodeMgr_new_node(nmgr, CONS, name, type);
+    if (TeskComponent_is_symbol_parameter(component, symbol)) {
+      HrcNode_add_frozen_variable(node, pair);
+    } else {
+      HrcNode_add_state_variable(node, pair);
+    }
+  }
+  TeskCompSymbIter_destroy(it);
+  return ExprMgr_true(tesk_exprs(env));
+}
+
+void TeskComponent_remove_connected_vars_from_hreltl(TeskComponent_ptr component,
+                                                     HrcNode_ptr node) {
+  KorvuEnv_ptr env = node_env_of(component);
+  OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
+    node_ptr target =
+        TeskNode_remove_nil_context_from_expr(env, car(static_cast<node_ptr>(Oiter_element(it))));
+    if (node_ptr pair = find_pair(HrcNode_get_state_variables_iter(node), target)) {
+      HrcNode_remove_state_variable(node, pair);
+    }
+    if (node_ptr pair = find_pair(HrcNode_get_frozen_variables_iter(node), target)) {
+      HrcNode_remove_frozen_variable(node, pair);
+    }
+  }
+}
+
+Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                       node_ptr formula, bool with_subcomponents) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Hreltl_ptr problem = Hreltl_create(env);
+  HrcNode_ptr node = HRC_NODE(problem);
+  try {
+    TeskComponent_add_symbols_to_hreltl(component, node, nullptr);
+    if (with_subcomponents) {
+      OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+        node_ptr sub = static_cast<node_ptr>(Oiter_element(it));
+        TeskComponent_add_symbols_to_hreltl(TeskSpec_get_subcomponent(spec, component, car(sub)),
+                                            node,
+                                            TeskNode_remove_nil_context_from_expr(env, car(sub)));
+      }
+      TeskComponent_remove_connected_vars_from_hreltl(component, node);
+    }
+    Hreltl_add_hreltl_property_expr(
+        problem, NodeMgr_find_node(node_env_node_mgr(env), HRELTLSPEC,
+                                   TeskNode_remove_nil_context_from_expr(env, formula), nullptr));
+  } catch (...) {
+    Hreltl_destroy(problem);
+    throw;
+  }
+  return problem;
 }

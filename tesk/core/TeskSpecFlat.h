@@ -15,4 +15,20 @@
 FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                 node_ptr formula);
 
+typedef struct Hreltl_TAG* Hreltl_ptr;
+
+// The HRELTL problem of the component: its interface symbols (with the
+// flag also those of its subcomponents, prefixed with their instance names,
+// less the ports its connections drive) and the formula as its HRELTL
+// property. The caller owns it (Hreltl_destroy).
+Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                       node_ptr formula, bool with_subcomponents);
+// Declares in the node the component's interface ports, parameters and
+// definitions, in the context when one is given. Returns TRUE.
+node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNode_ptr node,
+                                             node_ptr context);
+// Removes the ports the component's connections drive from the node's
+// state and frozen variables.
+void TeskComponent_remove_connected_vars_from_hreltl(TeskComponent_ptr component, HrcNode_ptr node);
+
 #endif
