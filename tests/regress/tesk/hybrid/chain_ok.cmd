@@ -1,0 +1,3 @@
+# Hybrid time is the default time domain.
+tesk_check_refinement -i chain_ok.kyv
+quit

@@ -1,0 +1,2 @@
+tesk_check_refinement -i chain_ok.kyv -a bmc
+quit

@@ -1,0 +1,2 @@
+tesk_check_refinement -i chain_weak.kyv -a ic3
+quit

@@ -1,0 +1,2 @@
+tesk_check_refinement -i tank_weak.kyv
+quit

@@ -1,0 +1,2 @@
+tesk_check_refinement -i tank_weak.kyv -a bmc
+quit
