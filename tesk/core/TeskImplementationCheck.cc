@@ -24,6 +24,8 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/Slist.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/hasdel/hasdel.h"
 #include "tabri/core/ic3/ic3Smt.h"
@@ -37,7 +39,16 @@
 #include "tesk/core/TeskImplementation.h"
 
 #include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/hrc/SenvilHrcFlattener.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
+#include "senvil/core/translate/SenvilHreltl2Ltl.h"
+#include "senvil/core/translate/SenvilMcWrapper.h"
+#include "senvil/core/translate/SenvilTranslate.h"
+#include "senvil/core/translate/SenvilTranslateBase.h"
+#include "senvil/core/translate/SenvilTranslateOpt.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSpecTraces.h"
@@ -45,6 +56,7 @@
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
 
@@ -84,11 +96,13 @@ bool finite_state(KorvuEnv_ptr env) {
                                                  kFiniteFragment) == 0;
 }
 
-// What auto stands for on the implementation: IC3 in timed time; in
-// discrete time BDDs over a finite-state model, else IC3 when the engine
-// takes the model's constraints, else BMC.
+// What auto stands for on the implementation: IC3 in timed time, k-zeno in
+// hybrid time; in discrete time BDDs over a finite-state model, else IC3
+// when the engine takes the model's constraints, else BMC.
 int default_algorithm(KorvuEnv_ptr env) {
-  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) return TESK_ALGO_IC3;
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  if (domain == TESK_TIME_DOMAIN_TIMED) return TESK_ALGO_IC3;
+  if (domain == TESK_TIME_DOMAIN_HYBRID) return TESK_ALGO_KZENO;
   if (finite_state(env)) return TESK_ALGO_BDD;
   Ic3BroxOpts options;
   Ic3_broxic3_opts_init_ltl(&options, env);
@@ -144,11 +158,48 @@ const char* failure_text(int domain, int algorithm) {
   }
 }
 
+// A zemo implementation is checked through its translation into one
+// discrete machine by the HRELTL wrapper: SMT BMC, or k-zeno over the
+// time variable the discretization added.
+int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
+  int engine = SENVIL_HRELTL_KZENO;
+  switch (algorithm) {
+    case TESK_ALGO_BMC:
+      engine = SENVIL_HRELTL_BMC;
+      break;
+    case TESK_ALGO_KZENO:
+      break;
+    default:
+      TeskImplementation_refuse(env, algorithm, "");
+  }
+  SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);
+  if (chain == nullptr) return 1;
+  SenvilHreltlWrapAlgOpts options{0, k, k};
+  SenvilHreltlWrap_ptr wrapper =
+      SenvilHreltlWrap_create(chain, SenvilGetModelType(env), engine, &options);
+  int res = 1;
+  try {
+    if (SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))) {
+      res = SenvilMcWrapper_call_mc(SENVIL_MC_WRAPPER(wrapper), prop);
+    }
+  } catch (...) {
+    SenvilHreltlWrap_destroy(wrapper);
+    SenvilTranslateComp_destroy(chain);
+    throw;
+  }
+  SenvilHreltlWrap_destroy(wrapper);
+  SenvilTranslateComp_destroy(chain);
+  return res;
+}
+
 // 0 when the engine ran (its verdict in the property).
 int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
   KorvuEnv_ptr env = node_env_of(spec);
   OptsHandler_ptr opts = node_env_options(env);
   SilencedOutput silenced(node_env_streams(env));
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    return verify_hybrid(env, prop, algorithm, k);
+  }
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
     Olist_ptr props = Olist_create();
     Olist_append(props, prop);
@@ -189,6 +240,45 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+// The normalized guarantee as an HRELTL property over the names of the
+// component's refinement problem, which are those of its implementation.
+Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component,
+                          TeskContract_ptr contract) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
+  HrcNode_ptr problem = nullptr;
+  SymbTable_ptr st = nullptr;
+  Prop_ptr prop = nullptr;
+  try {
+    problem = Tesk2Hrc_build_refinement_problem_hrc(translator);
+    st = TeskSymbTable_create(env);
+    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+    SenvilHrcFlattener_ptr flattener =
+        SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(problem), st, layer);
+    SenvilHrcFlattener_populate_symbol_table(flattener);
+    SenvilHrcFlattener_destroy(flattener);
+    Siter first = Slist_first(HrcNode_get_child_hrc_nodes(problem));
+    node_ptr context =
+        Siter_is_end(first)
+            ? nullptr
+            : NodeMgr_find_node(
+                  node_env_node_mgr(env), DOT, nullptr,
+                  HrcNode_get_instance_name(static_cast<HrcNode_ptr>(Siter_element(first))));
+    prop = SenvilProp_create_partial(
+        env, Compile_FlattenSexp(st, TeskContract_get_norm_guarantee(contract), context),
+        SENVIL_PROP_HRELTL);
+  } catch (...) {
+    if (st != nullptr) TeskSymbTable_destroy(st);
+    if (problem != nullptr) HrcNode_destroy_recur(problem);
+    Tesk2Hrc_destroy(translator);
+    throw;
+  }
+  TeskSymbTable_destroy(st);
+  HrcNode_destroy_recur(problem);
+  Tesk2Hrc_destroy(translator);
+  return prop;
 }
 
 // The SMT encoding of the model, with the evaluator and trace executors
@@ -241,9 +331,12 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
 }
 
 int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file) {
-  // Hybrid implementations are zemo models, read by the hybrid layer.
+  // Hybrid implementations are zemo models, read and compiled into a
+  // network of hybrid processes by the hybrid layer.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    return SenvilParseFile(env, SenvilCompile_get_compile_struct(env), file);
+    SenvilCompileStruct_ptr record = SenvilCompile_get_compile_struct(env);
+    if (const int code = SenvilParseFile(env, record, file); code != 0) return code;
+    return SenvilCompileModel(env, record, false);
   }
   const int read = Parser_read_model(env, file);
   if (read != 0) return read;
@@ -254,10 +347,17 @@ int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char*
 }
 
 int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm) {
-  // The engines of hybrid implementations (their translation into discrete
-  // models) are not in this version.
+  // The network made one discrete machine; HRELTL properties need the time
+  // variables merged, and k-zeno a time variable.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    TeskImplementation_refuse(env, algorithm, "");
+    const bool clock = algorithm == TESK_ALGO_AUTO || algorithm == TESK_ALGO_KZENO;
+    if (const int code = SenvilTranslate_discretize(env, SENVIL_GLOBAL_TIME, false, clock, true,
+                                                    false, false, 0, 0, 0, true);
+        code != 0) {
+      return code;
+    }
+    if (const int code = SenvilTranslate_async2sync(env, false, true); code != 0) return code;
+    return SenvilTranslate_net2mono(env, false);
   }
   return TeskImplementation_build_smv_model(env, const_cast<char*>(file), algorithm);
 }
@@ -291,6 +391,14 @@ int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void*, int algorithm) {
 }
 
 SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env) {
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    SenvilTranslateComp_ptr chain = SenvilTranslate_get_src2mono(env);
+    if (chain == nullptr) return nullptr;
+    auto* fsm =
+        static_cast<SexpFsm_ptr>(SenvilTranslateBase_get_dst_model(SENVIL_TRANSLATE_BASE(chain)));
+    SenvilTranslateComp_destroy(chain);  // the machine is the last step's
+    return fsm;
+  }
   return static_cast<SexpFsm_ptr>(KorvuEnv_get_value(env, ENV_SEXP_FSM));
 }
 
@@ -300,10 +408,16 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
                                        int l) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (!formula_is_checkable(spec, component, contract)) return;
-  auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
-  // The implementation's "main" declares every port of the component.
-  node_ptr formula = Compile_FlattenSexp(table, TeskContract_get_norm_guarantee(contract), nullptr);
-  Prop_ptr prop = Prop_create_partial(env, formula, Prop_Ltl);
+  Prop_ptr prop = nullptr;
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    prop = hybrid_guarantee(spec, component, contract);
+  } else {
+    auto* table = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    // The implementation's "main" declares every port of the component.
+    node_ptr formula =
+        Compile_FlattenSexp(table, TeskContract_get_norm_guarantee(contract), nullptr);
+    prop = Prop_create_partial(env, formula, Prop_Ltl);
+  }
   PropDbAccessor_add(PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)), prop);
   CheckImplementationDumper_print_checking(dumper, contract, component);
 

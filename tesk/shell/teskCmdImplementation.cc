@@ -113,20 +113,13 @@ struct LeafRun {
   }
 };
 
-// A zemo implementation is read and its hierarchy checked against the
-// component; the checks themselves, which need the hybrid translations,
-// are then refused.
-void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component, const char* file,
-                                int algorithm) {
-  set_input_file(node_env_options(sub), file);
-  if (TeskImplementation_compile_flatten_input_model(sub, file) != 0)
-    ErrorMgr_korvu_exit(errors_of(sub), 1);
+// The hierarchy of the zemo implementation read, over the names its
+// compilation declared, checked against the component.
+void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component) {
   SenvilCompiler_ptr compiler = SenvilCompiler_create(
       sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, SENVIL_PARSE_TREE)));
   const bool compatible = ErrorMgr_protect(errors_of(sub), [&] {
     SenvilCompiler_construct_hierarchy(compiler);
-    // The check resolves the implementation's names: they are declared.
-    SenvilCompiler_populate_symbol_table(compiler);
     HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
     HrcNode_set_symbol_table(root,
                              static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE)));
@@ -134,7 +127,6 @@ void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component, c
   });
   SenvilCompiler_destroy(compiler);
   if (!compatible) ErrorMgr_korvu_exit(errors_of(sub), 1);
-  TeskImplementation_refuse(sub, algorithm, "");
 }
 
 }  // namespace
@@ -190,15 +182,18 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
   run.start();
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
-    if (TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID) {
-      check_hybrid_compatibility(run.sub, component, impl_file, algorithm);
-      return;
-    }
+    const bool hybrid = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID;
+    // The hybrid layer names the file in its messages.
+    if (hybrid) set_input_file(node_env_options(run.sub), impl_file);
     run.read(impl_file, algorithm);
     const int used =
         TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
-    auto* root = static_cast<HrcNode_ptr>(KorvuEnv_get_value(run.sub, ENV_HRC_HIERARCHY));
-    TeskComponent_check_implementation_compatibility(component, root);
+    if (hybrid) {
+      check_hybrid_compatibility(run.sub, component);
+    } else {
+      TeskComponent_check_implementation_compatibility(
+          component, static_cast<HrcNode_ptr>(KorvuEnv_get_value(run.sub, ENV_HRC_HIERARCHY)));
+    }
     const bool writes = mode != TESK_LEAF_CHECK_RECEPTIVENESS;
     if (writes) {
       run.dumper = CheckImplementationDumper_create(run.sub, out);
