@@ -9,6 +9,8 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -33,6 +35,8 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/util.h"
+#include "senvil/core/compile/type_checking/CheckerSenvil.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
 #include "senvil/core/reqan/SenvilReqan.h"
@@ -160,6 +164,16 @@ FsmBuilder_ptr fsm_builder(KorvuEnv_ptr env) {
   return static_cast<FsmBuilder_ptr>(KorvuEnv_get_value(env, ENV_FSM_BUILDER));
 }
 
+// An extended symbol table whose type checker also knows the hybrid
+// kinds (flows, derivatives) and the HRELTL operators.
+SymbTable_ptr hybrid_symb_table(KorvuEnv_ptr env) {
+  SymbTable_ptr st = TabriSymbTable_create(env);
+  MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(SymbTable_get_type_checker(st));
+  MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvil_create(env)));
+  MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvilHreltl_create(env)));
+  return st;
+}
+
 void prepare(ReqanProxy_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   switch (self->type) {
@@ -180,7 +194,7 @@ void prepare(ReqanProxy_ptr self) {
       self->had_bool_enc = KorvuEnv_has_value(env, ENV_BOOL_ENCODER);
       self->had_bdd_enc = KorvuEnv_has_value(env, ENV_BDD_ENCODER);
       self->saved_symb_table = take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE);
-      KorvuEnv_set_value(env, ENV_SYMB_TABLE, TabriSymbTable_create(env));
+      KorvuEnv_set_value(env, ENV_SYMB_TABLE, hybrid_symb_table(env));
       break;
   }
   Parser_reset_parsed_tree(env);
