@@ -508,6 +508,9 @@ int ReqanProxy_set_up(ReqanProxy_ptr self, int flag) {
 int ReqanProxy_reset(ReqanProxy_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   if (self->type == REQAN_PROXY_TYPE_HYBRID) return 0;
+  // The untiming translation reads the machine and the flat hierarchy
+  // destroyed below.
+  if (self->type == REQAN_PROXY_TYPE_TIMED) TimePkg_drop_untimed_model(env);
   // The machines go before the encodings they were built over.
   if (!self->empty_fsm) {
     if (self->type == REQAN_PROXY_TYPE_DISCRETE) {

@@ -71,7 +71,8 @@ bool timed_execute(const CompleteTraceExecutor_ptr self, const Trace_ptr trace, 
   FILE* out = self->output != nullptr ? self->output : stdout;
   FILE* err = self->error != nullptr ? self->error : stderr;
   if (n_steps != nullptr) *n_steps = 0;
-  Trace_ptr discrete = TranslateUntime_discretize_trace(tr, trace, nullptr, err);
+  Trace_ptr discrete =
+      tr == nullptr ? nullptr : TranslateUntime_discretize_trace(tr, trace, nullptr, err);
   if (discrete == nullptr) {
     fputs("-- Trace could not be completed.\n", out);
     return false;
@@ -99,7 +100,8 @@ Trace_ptr timed_execute_partial(const PartialTraceExecutor_ptr self, const Trace
   FILE* out = self->output != nullptr ? self->output : stdout;
   FILE* err = self->error != nullptr ? self->error : stderr;
   if (n_steps != nullptr) *n_steps = 0;
-  Trace_ptr discrete = TranslateUntime_discretize_trace(tr, trace, nullptr, err);
+  Trace_ptr discrete =
+      tr == nullptr ? nullptr : TranslateUntime_discretize_trace(tr, trace, nullptr, err);
   if (discrete == nullptr) {
     fputs("-- Trace could not be completed.\n", out);
     return nullptr;
@@ -297,6 +299,13 @@ int TimePkg_setup_time(KorvuEnv_ptr env) {
   }
   register_trace_executors(env, tr);
   return 0;
+}
+
+void TimePkg_drop_untimed_model(KorvuEnv_ptr env) {
+  if (stored(env) == nullptr) return;
+  drop_stored(env);
+  // The executors held the translation just destroyed.
+  register_trace_executors(env, nullptr);
 }
 
 int TimePkg_go(KorvuEnv_ptr env) {

@@ -22,6 +22,9 @@ void TimePkg_quit(KorvuEnv_ptr env);
 // (replacing an earlier one) and registers the "timed" executors; 1, with
 // nothing stored, when it fails.
 int TimePkg_setup_time(KorvuEnv_ptr env);
+// Destroys the stored translation, for a flat hierarchy about to go; the
+// "timed" executors then complete no trace until the next set-up.
+void TimePkg_drop_untimed_model(KorvuEnv_ptr env);
 // Reads, flattens and builds the model named by the options as needed,
 // then sets it up: 0 or the code of the first failing step.
 int TimePkg_go(KorvuEnv_ptr env);

@@ -181,6 +181,33 @@ TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
   fclose(result);
 }
 
+TEST_F(TimePkgTest, DroppedTranslationLeavesExecutorsThatCompleteNothing) {
+  ASSERT_TRUE(timed(kToggle)) << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  TimePkg_drop_untimed_model(env);
+  EXPECT_EQ(translation(), nullptr);
+  EXPECT_FALSE(TimePkg_is_ready(env));
+  // The executors registered with the translation no longer read it.
+  SymbTable_ptr st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  NodeList_ptr symbols = NodeList_create();
+  Trace_ptr trace = TimedTrace_create(st, "any", TRACE_TYPE_SIMULATION, symbols, false);
+  NodeList_destroy(symbols);
+  Trace_freeze(trace);
+  TraceMgr_register_trace(traces(), trace);
+  FILE* result = tmpfile();
+  BaseTraceExecutor_ptr complete = TraceMgr_get_complete_trace_executor(traces(), "timed");
+  BaseTraceExecutor_set_output_stream(complete, result);
+  int steps = -1;
+  EXPECT_FALSE(CompleteTraceExecutor_execute(complete, trace, &steps));
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(read_all(result), "-- Trace could not be completed.\n");
+  BaseTraceExecutor_set_output_stream(complete, nullptr);
+  fclose(result);
+  // A new set-up brings the untiming back.
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  EXPECT_TRUE(TimePkg_is_ready(env));
+}
+
 TEST_F(TimePkgTest, PartialTimedTraceIsCompleted) {
   ASSERT_TRUE(timed(kToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
