@@ -39,8 +39,6 @@
 #include "tesk/core/TeskImplementation.h"
 
 #include "senvil/core/compile/SenvilCompile.h"
-#include "senvil/core/hrc/SenvilHrcFlattener.h"
-#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
@@ -51,6 +49,7 @@
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSpecFlat.h"
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -253,19 +252,8 @@ Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component,
   Prop_ptr prop = nullptr;
   try {
     problem = Tesk2Hrc_build_refinement_problem_hrc(translator);
-    st = TeskSymbTable_create(env);
-    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
-    SenvilHrcFlattener_ptr flattener =
-        SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(problem), st, layer);
-    SenvilHrcFlattener_populate_symbol_table(flattener);
-    SenvilHrcFlattener_destroy(flattener);
-    Siter first = Slist_first(HrcNode_get_child_hrc_nodes(problem));
-    node_ptr context =
-        Siter_is_end(first)
-            ? nullptr
-            : NodeMgr_find_node(
-                  node_env_node_mgr(env), DOT, nullptr,
-                  HrcNode_get_instance_name(static_cast<HrcNode_ptr>(Siter_element(first))));
+    node_ptr context = nullptr;
+    st = tesk_hybrid_problem_names(env, problem, &context);
     prop = SenvilProp_create_partial(
         env, Compile_FlattenSexp(st, TeskContract_get_norm_guarantee(contract), context),
         SENVIL_PROP_HRELTL);

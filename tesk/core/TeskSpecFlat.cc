@@ -4,7 +4,11 @@
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/Slist.h"
+#include "senvil/core/hrc/SenvilHrcFlattener.h"
+#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -66,6 +70,27 @@ node_ptr find_pair(Oiter it, node_ptr name) {
 }
 
 }  // namespace
+
+SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context) {
+  SymbTable_ptr st = TeskSymbTable_create(env);
+  SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
+  SenvilHrcFlattener_ptr flattener =
+      SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(problem), st, layer);
+  const bool declared = ErrorMgr_protect(
+      node_env_error_mgr(env), [&] { SenvilHrcFlattener_populate_symbol_table(flattener); });
+  SenvilHrcFlattener_destroy(flattener);
+  if (!declared) {
+    TeskSymbTable_destroy(st);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
+  Siter first = Slist_first(HrcNode_get_child_hrc_nodes(problem));
+  *context = Siter_is_end(first)
+                 ? nullptr
+                 : NodeMgr_find_node(
+                       node_env_node_mgr(env), DOT, nullptr,
+                       HrcNode_get_instance_name(static_cast<HrcNode_ptr>(Siter_element(first))));
+  return st;
+}
 
 node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNode_ptr node,
                                              node_ptr context) {

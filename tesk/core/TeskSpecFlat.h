@@ -17,6 +17,12 @@ FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent
 
 typedef struct Hreltl_TAG* Hreltl_ptr;
 
+// The names of a hybrid problem hierarchy: a new contract-tool symbol
+// table declaring its symbols (the caller's, TeskSymbTable_destroy), and in
+// *context the instance of its first child, where its formulas are
+// flattened (null without children).
+SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context);
+
 // The HRELTL problem of the component: its interface symbols (with the
 // flag also those of its subcomponents, prefixed with their instance names,
 // less the ports its connections drive) and the formula as its HRELTL

@@ -103,6 +103,20 @@ T* take_value(KorvuEnv_ptr env, const char* key) {
   return KorvuEnv_has_value(env, key) ? static_cast<T*>(KorvuEnv_remove_value(env, key)) : nullptr;
 }
 
+// The last of a preparation's undo, once the proxy's symbol table is out
+// of the environment: the flattener, the saved table and a fresh
+// decision-diagram manager.
+void restore_environment(ReqanProxy_ptr self) {
+  KorvuEnv_ptr env = env_of(self);
+  CompileFlatten_quit_flattener(env);
+  if (self->saved_symb_table != nullptr) {
+    KorvuEnv_set_value(env, ENV_SYMB_TABLE, self->saved_symb_table);
+    self->saved_symb_table = nullptr;
+  }
+  Dd_quit(env);
+  Dd_init(env);
+}
+
 // A hybrid proxy's undo: the analysis first, then what the preparation and
 // the analysis left in the environment.
 void release_hybrid(ReqanProxy_ptr self) {
@@ -117,13 +131,7 @@ void release_hybrid(ReqanProxy_ptr self) {
     if (BoolEnc_ptr enc = take_value<BoolEnc_TAG>(env, ENV_BOOL_ENCODER)) BoolEnc_destroy(enc);
   }
   if (SymbTable_ptr st = take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE)) SymbTable_destroy(st);
-  CompileFlatten_quit_flattener(env);
-  if (self->saved_symb_table != nullptr) {
-    KorvuEnv_set_value(env, ENV_SYMB_TABLE, self->saved_symb_table);
-    self->saved_symb_table = nullptr;
-  }
-  Dd_quit(env);
-  Dd_init(env);
+  restore_environment(self);
 }
 
 void reqan_proxy_finalize(Object_ptr object, void*) {
@@ -550,13 +558,7 @@ int ReqanProxy_reset(ReqanProxy_ptr self) {
       FlatHierarchy_destroy(fh);
     }
     take_value<SymbTable_TAG>(env, ENV_SYMB_TABLE);
-    CompileFlatten_quit_flattener(env);
-    if (self->saved_symb_table != nullptr) {
-      KorvuEnv_set_value(env, ENV_SYMB_TABLE, self->saved_symb_table);
-      self->saved_symb_table = nullptr;
-    }
-    Dd_quit(env);
-    Dd_init(env);
+    restore_environment(self);
   }
   return 0;
 }

@@ -3,16 +3,14 @@
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/hrc/HrcNode.h"
-#include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
-#include "senvil/core/hrc/SenvilHrcFlattener.h"
-#include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "tabri/core/hasdel/hasdel.h"
 #include "tesk/core/TeskImplementation.h"
+#include "tesk/core/TeskSpecFlat.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskSymbTable.h"
@@ -141,14 +139,9 @@ struct HybridRequirements {
 
   void build(Set_t given, Prop_ptr given_extra) {
     saved = HrcNode_get_symbol_table(model);
-    st = TeskSymbTable_create(env);
-    SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);
-    SenvilHrcFlattener_ptr flattener =
-        SenvilHrcFlattener_create(env, false, SENVIL_HRC_NODE(model), st, layer);
-    SenvilHrcFlattener_populate_symbol_table(flattener);
-    SenvilHrcFlattener_destroy(flattener);
+    node_ptr context = nullptr;
+    st = tesk_hybrid_problem_names(env, model, &context);
     HrcNode_set_symbol_table(model, st);
-    node_ptr context = first_instance(env, model);
     props = Set_MakeEmpty();
     for (Set_Iterator_t it = Set_GetFirstIter(given); !Set_IsEndIter(it);
          it = Set_GetNextIter(it)) {
@@ -169,14 +162,6 @@ struct HybridRequirements {
     if (st == nullptr) return;
     HrcNode_set_symbol_table(model, saved);
     TeskSymbTable_destroy(st);
-  }
-
-  static node_ptr first_instance(KorvuEnv_ptr env, HrcNode_ptr model) {
-    Slist_ptr children = HrcNode_get_child_hrc_nodes(model);
-    Siter first = Slist_first(children);
-    if (Siter_is_end(first)) return nullptr;
-    node_ptr name = HrcNode_get_instance_name(static_cast<HrcNode_ptr>(Siter_element(first)));
-    return NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, name);
   }
 
   Prop_ptr translate(Prop_ptr prop, node_ptr context) {
