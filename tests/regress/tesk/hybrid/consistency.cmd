@@ -1,0 +1,3 @@
+# Hybrid time: a guarantee that contradicts itself has no witness.
+tesk_check_consistency -i consistency.kyv
+quit
