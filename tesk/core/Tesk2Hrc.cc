@@ -105,6 +105,16 @@ bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name) {
     if (kind == VAR) HrcNode_remove_state_variable(module, pair);
     if (kind == IVAR) HrcNode_remove_input_variable(module, pair);
     if (kind == FROZENVAR) HrcNode_remove_frozen_variable(module, pair);
+    // The values of its enumeration stay declared: the definition that
+    // takes the variable's place may name them.
+    node_ptr type = cdr(pair);
+    if (type != nullptr && node_get_type(type) == SCALAR) {
+      for (node_ptr v = car(type); v != nullptr; v = cdr(v)) {
+        if (node_get_type(car(v)) == ATOM) {
+          HrcNode_add_constants(module, NodeMgr_find_node(t2h_nmgr(self), CONS, car(v), nullptr));
+        }
+      }
+    }
     NodeMgr_free_node(t2h_nmgr(self), pair);
     return true;
   }

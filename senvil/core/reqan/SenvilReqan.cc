@@ -164,6 +164,17 @@ void senvil_reqan_build_empty_mono(SenvilReqan_ptr self, int engine) {
   self->translation = chain;
 }
 
+const char* engine_name(int engine) {
+  switch (engine) {
+    case SENVIL_REQAN_SMT_BMC:
+      return "SMT BMC";
+    case SENVIL_REQAN_SMT_SBMC:
+      return "SMT SBMC";
+    default:
+      return "KZeno";
+  }
+}
+
 int wrapper_algorithm(int engine) {
   switch (engine) {
     case SENVIL_REQAN_KZENO_NO_TIME:
@@ -206,7 +217,12 @@ void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
     }
   }
   SenvilHreltlWrap_destroy(wrapper);
-  if (status != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  if (status == 0) return;
+  // The engine's own report went to its silenced output.
+  StreamMgr_print_error(node_env_streams(env),
+                        "Error: the hybrid requirement analysis with %s did not complete\n",
+                        engine_name(engine));
+  ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
 Prop_ptr checked(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
