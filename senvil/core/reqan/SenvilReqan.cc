@@ -128,6 +128,7 @@ void senvil_reqan_build_empty_mono(SenvilReqan_ptr self, int engine) {
                           "models\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
+  destroy_chain(self);  // what a failed earlier attempt left
   self->network = compile_model(self);
   self->steps = Olist_create();
 
