@@ -57,7 +57,10 @@ typedef enum ReqanProxyAlg {
 
 // model is a flat hierarchy for discrete and timed models (the proxy owns it
 // once set up: ReqanProxy_reset destroys it) and a hierarchy node for hybrid
-// ones (the caller's). A type outside 2 to 4 stops the program.
+// ones (the caller's; with empty_fsm its own INIT, TRANS and INVAR lists
+// are emptied in place). Hybrid questions go to the hybrid requirement
+// analysis (SenvilReqan), which the proxy owns. A type outside 2 to 4
+// stops the program.
 ReqanProxy_ptr ReqanProxy_create(KorvuEnv_ptr env, void* model, ReqanProxyType type,
                                  ReqanProxyLanguage language, bool empty_fsm);
 void ReqanProxy_destroy(ReqanProxy_ptr self);
@@ -67,7 +70,8 @@ void ReqanProxy_destroy(ReqanProxy_ptr self);
 // Returns 0, or 1 when a timed model could not be set up.
 int ReqanProxy_set_up(ReqanProxy_ptr self, int flag);
 // Removes what ReqanProxy_set_up installed and puts the environment's
-// symbol table back. Returns 0.
+// symbol table back (for a hybrid proxy ReqanProxy_destroy does this).
+// Returns 0.
 int ReqanProxy_reset(ReqanProxy_ptr self);
 
 // The property the analysis examined, new and the caller's: its status and
