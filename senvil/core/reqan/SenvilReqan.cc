@@ -9,7 +9,6 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
-#include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/compile/SenvilCompile.h"
@@ -183,12 +182,9 @@ int wrapper_algorithm(int engine) {
       return SENVIL_HRELTL_KZENO;
     case SENVIL_REQAN_SMT_BMC:
       return SENVIL_HRELTL_BMC;
-    case SENVIL_REQAN_SMT_SBMC:
-      return SENVIL_HRELTL_SBMC;
     default:
-      break;
+      return SENVIL_HRELTL_SBMC;
   }
-  UTIL_REACHED_INVALID_CODE();
 }
 
 // Runs the wrapper on the property. An engine that did not run to its end
@@ -196,8 +192,11 @@ int wrapper_algorithm(int engine) {
 // within the bound".
 void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
   KorvuEnv_ptr env = env_of(self);
+  // A caller's wrong code fails the check, not the program.
   if (engine < SENVIL_REQAN_KZENO_NO_TIME || engine > SENVIL_REQAN_BDD) {
-    UTIL_REACHED_INVALID_CODE();
+    StreamMgr_print_error(node_env_streams(env),
+                          "Error: the hybrid requirement analysis has no engine %d\n", engine);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   senvil_reqan_build_empty_mono(self, engine);
   const int bound = get_bmc_pb_length(node_env_options(env));
@@ -261,7 +260,9 @@ int show(SenvilReqan_ptr self, Prop_ptr prop, const char* const* lines, const ch
       result = 1;
       break;
     default:
-      ErrorMgr_internal_error(node_env_error_mgr(env), "%s: %s\n", lines[3], "impossible status");
+      // A status no analysis gives is reported as an error, not a stop.
+      StreamMgr_print_error(streams, "%s: %s\n", lines[3], "impossible status");
+      result = 1;
   }
   StreamMgr_flush_streams(streams);
   return result;

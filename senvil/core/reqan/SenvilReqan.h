@@ -33,7 +33,7 @@ SenvilReqan_ptr SenvilReqan_create(KorvuEnv_ptr env, HrcNode_ptr model, int lang
 void SenvilReqan_destroy(SenvilReqan_ptr self);
 
 // requirements: a set of hybrid properties, not empty for consistency.
-// An engine outside 2 to 6 stops the program.
+// An engine outside 2 to 6 fails through the error manager, naming it.
 Prop_ptr SenvilReqan_check_consistency(SenvilReqan_ptr self, Set_t requirements, int engine);
 Prop_ptr SenvilReqan_check_possibility(SenvilReqan_ptr self, Set_t requirements,
                                        Prop_ptr possibility, int engine);
@@ -41,7 +41,7 @@ Prop_ptr SenvilReqan_check_assertion(SenvilReqan_ptr self, Set_t requirements, P
                                      int engine);
 
 // The verdicts in words on the output stream; 0, or 1 for a property in
-// error (reported on the error stream).
+// error or with a status no analysis gives (reported on the error stream).
 int SenvilReqan_show_consistency_result(SenvilReqan_ptr self, Prop_ptr prop);
 int SenvilReqan_show_possibility_result(SenvilReqan_ptr self, Prop_ptr prop);
 int SenvilReqan_show_assertion_result(SenvilReqan_ptr self, Prop_ptr prop);

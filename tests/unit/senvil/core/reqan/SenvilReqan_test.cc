@@ -145,4 +145,19 @@ TEST_F(HybridProxyTest, DestructionPutsTheEnvironmentBack) {
   EXPECT_FALSE(KorvuEnv_has_value(env, ENV_BOOL_ENCODER));
 }
 
+TEST_F(HybridProxyTest, AnUnknownEngineOrStatusFailsWithoutStopping) {
+  SenvilReqan_ptr analysis = SenvilReqan_create(env, HRC_NODE(root), REQAN_PROXY_LANGUAGE_HRELTL);
+  Set_t reqs = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(requirement(0)));
+  errors();
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { SenvilReqan_check_consistency(analysis, reqs, 9); }));
+  EXPECT_EQ(errors(), "Error: the hybrid requirement analysis has no engine 9\n");
+  Set_ReleaseSet(reqs);
+  Prop_ptr odd = requirement(1);
+  Prop_set_status(odd, Prop_Number);
+  EXPECT_EQ(SenvilReqan_show_assertion_result(analysis, odd), 1);
+  EXPECT_EQ(errors(), "SenvilReqan_show_assertion_result: impossible status\n");
+  SenvilReqan_destroy(analysis);
+}
+
 }  // namespace
