@@ -15,6 +15,7 @@
 #include "tabri/core/tabri.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/shell/teskCmd.h"
+#include "korvu/core/node/node_env.h"
 
 static const char* const TESK_WEBSITE = "http://localhost/tesk";
 static const char* const TESK_EMAIL = "tesk-users@localhost";
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   KorvuCore_init(env, tesk_init_quit_funs, count);
   KorvuCore_init_cmd_options(env);
 
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   unset_batch(opts);
   unset_show_defines_in_traces(opts);
   set_keep_single_value_vars(opts);

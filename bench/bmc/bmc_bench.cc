@@ -42,6 +42,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ double cpu() {
 }
 
 node_ptr name(KorvuEnv_ptr env, const std::string& text) {
-  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto nodes = node_env_node_mgr(env);
   auto strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
   node_ptr atom = NodeMgr_find_node(
       nodes, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
@@ -92,7 +93,7 @@ node_ptr name(KorvuEnv_ptr env, const std::string& text) {
 
 // The conjunction of the literals of a blank-separated text ("b0 !b1").
 node_ptr cube(KorvuEnv_ptr env, const std::string& text) {
-  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto nodes = node_env_node_mgr(env);
   node_ptr result = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
   FlatHierarchy_calculate_vars_constraints(fh);
   SexpFsm_ptr sexp = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
   BeFsm_ptr fsm = BeFsm_create_from_sexp_fsm(enc, sexp);
-  auto nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto nodes = node_env_node_mgr(env);
   node_ptr bad_states = cube(env, bad);
   node_ptr invariant = NodeMgr_find_node(nodes, NOT, bad_states, nullptr);
   node_ptr reach_bad = NodeMgr_find_node(nodes, F, bad_states, nullptr);
@@ -181,8 +182,7 @@ int main(int argc, char** argv) {
   printf("  Een-Sorensson (non-incremental):              result %d, %.3f s\n", result, cpu() - t0);
 
   printf("  unrolled path with initial states: bound, CNF variables, clauses, clauses per bound\n");
-  const int algorithm = get_rbc2cnf_algorithm(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)));
+  const int algorithm = get_rbc2cnf_algorithm(node_env_options(env));
   for (int k : {10, 20, 40, 80}) {
     Be_Cnf_ptr cnf = Be_ConvertToCnf(be, Bmc_Model_GetPathWithInit(fsm, k), 1, algorithm);
     printf("    %3d %8zu %8zu %8.1f\n", k, Be_Cnf_GetVarsNumber(cnf), Be_Cnf_GetClausesNumber(cnf),

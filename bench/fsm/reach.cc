@@ -34,6 +34,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool run(const Case& c, TransType method, bool reorder, Result* r) {
   KorvuCore_init_data();  // the core's shut-down clears it
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, pairs, 1);
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   OptsHandler_set_option_value(opts, OPT_BDD_STATIC_ORDER_HEURISTICS, "none");
   char path[] = "/tmp/fsm_reachXXXXXX";
   const int fd = mkstemp(path);

@@ -1,9 +1,9 @@
 // SMT bounded model checking of counters over integers and reals: a
 // violation at depth DEPTH found by zigzag, by incremental falsification and
-// by incremental SBMC of the same invariant under G, on one encoder each. For DEPTH/4, DEPTH/2 and DEPTH it prints the
-// processor milliseconds and the formulas left asserted in the solver,
-// which must grow linearly with the bound: each bound asserts only its
-// increment, and the encoder is never rebuilt.
+// by incremental SBMC of the same invariant under G, on one encoder each. For DEPTH/4, DEPTH/2 and
+// DEPTH it prints the processor milliseconds and the formulas left asserted in the solver, which
+// must grow linearly with the bound: each bound asserts only its increment, and the encoder is
+// never rebuilt.
 //
 //   smtbmc-scale [DEPTH]      (default 40)
 
@@ -41,6 +41,7 @@
 #include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/quendleOpt.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -73,10 +74,10 @@ int main(int argc, char** argv) {
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, pairs, 1);
   Quendle_init_opt(env);
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   unset_counter_examples(opts);
   // The engines' progress lines are not what is measured.
-  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto* streams = node_env_streams(env);
   StreamMgr_set_output_stream(streams, fopen("/dev/null", "w"));
 
   char path[] = "/tmp/smtbmc_scaleXXXXXX";
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   SexpFsm_ptr sexp = FsmBuilder_create_scalar_sexp_fsm(builder, fh, FlatHierarchy_get_vars(fh));
   KorvuEnv_set_value(env, ENV_SEXP_FSM, sexp);
 
-  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nodes = node_env_node_mgr(env);
   printf("%-24s %6s %10s %10s %8s\n", "invariant", "bound", "ms", "asserted", "verdict");
   for (const char* var : {"x", "r", "y"}) {
     for (int d : {depth / 4, depth / 2, depth}) {

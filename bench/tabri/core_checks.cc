@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   KorvuCore_init_data();
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, pairs, 2);
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
 
   char path[] = "/tmp/core_checksXXXXXX";
   const int fd = mkstemp(path);

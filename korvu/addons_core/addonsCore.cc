@@ -3,11 +3,10 @@
 #include "korvu/addons_core/travine/travine.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/node/node_env.h"
 
 static void log_above(KorvuEnv_ptr env, int level, const char* text) {
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-              static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), level + 1,
-              "%s", text);
+  Logger_vlog(node_env_logger(env), node_env_options(env), level + 1, "%s", text);
 }
 
 void AddonsCore_Init(KorvuEnv_ptr env) {

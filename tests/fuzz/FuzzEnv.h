@@ -42,9 +42,7 @@ class FuzzEnv {
   FuzzEnv& operator=(const FuzzEnv&) = delete;
 
   KorvuEnv_ptr env() const { return env_; }
-  StreamMgr_ptr streams() const {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() const { return node_env_streams(env_); }
   ErrorMgr_ptr errors() const { return node_env_error_mgr(env_); }
 
   // The bytes written to a private file; its name (removed with the

@@ -12,6 +12,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/cmdInt.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ FP_V_E pairs[][2] = {{fuzz::hrcInit, Hrc_quit}, {Cmd_init_cmd, Cmd_quit_cmd}};
 
 // Stands in for "echo", which can write files.
 int say(KorvuEnv_ptr env, int argc, char** argv) {
-  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto* streams = node_env_streams(env);
   for (int i = 1; i < argc; ++i) StreamMgr_print_output(streams, "%s ", argv[i]);
   return 0;
 }
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* kept[] = {"alias", "unalias", "history", "which", "usage", "time", nullptr};
   Cmd_CommandRemoveAllBut(env, kept);
   Cmd_CommandAdd(env, "echo", say, 0, true);
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   OptsHandler_register_user_option(opts, "shell_char", std::string(1, kShellChar).c_str());
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {

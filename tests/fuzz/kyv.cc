@@ -17,6 +17,7 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/parser/TeskParser.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = fuzz::asText(data, size);
   fuzz::FuzzEnv f(pairs, 5);
   KorvuEnv_ptr env = f.env();
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   OptsHandler_set_bool_option_value(opts, TESK_DISCRETE_TIME, true);
   node_ptr parsed = nullptr;
   TeskSpec_ptr spec = nullptr;

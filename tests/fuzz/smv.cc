@@ -6,13 +6,14 @@
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/node/node_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzEnv f;
   const char* file = f.asFile(data, size, ".smv");
   if (file == nullptr) return 0;
   KorvuEnv_ptr env = f.env();
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), file);
+  set_input_file(node_env_options(env), file);
   // A parse error returns to a recovery point, as a command would.
   ErrorMgr_protect(f.errors(), [&] {
     if (Parser_ReadSMVFromFile(env, file) != 0) return;

@@ -14,6 +14,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr) return 0;
   KorvuEnv_ptr env = f.env();
   const char* model = model_file();
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), model);
+  set_input_file(node_env_options(env), model);
   ErrorMgr_protect(f.errors(), [&] {
     if (Parser_ReadSMVFromFile(env, model) != 0) return;
     cmp_struct_set_read_model(Compile_get_state(env));

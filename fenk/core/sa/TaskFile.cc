@@ -336,8 +336,7 @@ bool parse_task_file(FILE* file, const char* path, ParseState* st) {
 
 int TRAVINE_read_task_file(KorvuEnv_ptr env) {
   StreamMgr_ptr streams = node_env_streams(env);
-  const char* path = get_sa_travine_task_file(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)));
+  const char* path = get_sa_travine_task_file(node_env_options(env));
   if (path == nullptr) {
     StreamMgr_print_error(streams, "Warning: TRAVINE task file not set\n");
     return 1;

@@ -2,11 +2,10 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/node/node_env.h"
 
 static void log_verbose(KorvuEnv_ptr env, const char* text) {
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-              static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), 1, "%s",
-              text);
+  Logger_vlog(node_env_logger(env), node_env_options(env), 1, "%s", text);
 }
 
 void Travine_init(KorvuEnv_ptr env) {

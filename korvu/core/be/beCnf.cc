@@ -9,6 +9,7 @@
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/util.h"
 #include "tabri/core/rbc/rbc.h"
+#include "korvu/core/node/node_env.h"
 
 struct BeCnf_TAG {
   be_ptr original_problem;
@@ -27,10 +28,10 @@ int clause_length(const int* clause) {
 }
 
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 }  // namespace

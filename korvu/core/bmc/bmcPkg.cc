@@ -41,8 +41,7 @@ int read_length(const char* text) {
 }
 
 StreamMgr_ptr streams_of(void* env) {
-  return static_cast<StreamMgr_ptr>(
-      KorvuEnv_get_value(static_cast<KorvuEnv_ptr>(env), ENV_STREAM_MANAGER));
+  return node_env_streams(static_cast<KorvuEnv_ptr>(env));
 }
 
 bool bound_and_loop_fit(int k, const char* loop_text) {

@@ -252,7 +252,7 @@ be_ptr bmc_tableau_literal(BeEnc_ptr be_enc, node_ptr wff, int time, int k) {
                                             : "Unexpected scalar or undefined node\n");
     }
     if (node_get_type(var) == ARRAY && !SymbTable_is_symbol_bool_var(st, var)) {
-      auto streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER));
+      auto streams = node_env_streams(c.env);
       FILE* err = StreamMgr_get_error_stream(streams);
       fprintf(err, "Detected scalar array variable '");
       print_node(MASTER_PRINTER(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)), err, var);

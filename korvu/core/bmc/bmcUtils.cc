@@ -42,8 +42,7 @@ constexpr int kMaxFormulae = 2047;
 }
 
 OptsHandler_ptr opts_of(Be_Manager_ptr be_mgr) {
-  return static_cast<OptsHandler_ptr>(
-      KorvuEnv_get_value(Be_Manager_GetEnvironment(be_mgr), ENV_OPTS_HANDLER));
+  return node_env_options(Be_Manager_GetEnvironment(be_mgr));
 }
 
 void add_cnf(SatSolver_ptr solver, SatSolverGroup group, Be_Manager_ptr be_mgr, be_ptr prob,

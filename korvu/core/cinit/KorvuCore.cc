@@ -262,8 +262,7 @@ static bool trace_plugin_hook(KorvuEnv_ptr env, int plugin) {
 }
 
 static node_ptr conslist_add_hook(KorvuEnv_ptr env, node_ptr list, node_ptr element) {
-  return Node_conslist_add(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), list,
-                           element);
+  return Node_conslist_add(node_env_node_mgr(env), list, element);
 }
 
 static bool model_is_read_hook(KorvuEnv_ptr env) {
@@ -323,15 +322,15 @@ void KorvuCore_quit_extended(KorvuEnv_ptr env, bool keep_core_data) {
 }
 
 static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 static Logger_ptr env_logger(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 void KorvuCore_reset(KorvuEnv_ptr env) {

@@ -6,9 +6,10 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
+#include "korvu/core/node/node_env.h"
 
 static StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 static int UsageCmdReset(KorvuEnv_ptr env) {

@@ -14,6 +14,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/node/node_env.h"
 
 static const int WRAP_COLUMN = 70;
 
@@ -138,8 +139,8 @@ static std::string names_list(const std::vector<std::string>& names) {
 }
 
 static void print_usage(KorvuEnv_ptr env) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   FILE* err = StreamMgr_get_error_stream(streams);
   KorvuCoreData* d = korvu_core_data();
   if (!opt_get_quiet_mode(opts)) d->banner_fun(err);
@@ -180,8 +181,8 @@ static void print_usage(KorvuEnv_ptr env) {
 }
 
 int cinit_parse_cmd_line(KorvuEnv_ptr env, int argc, const char** argv) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   KorvuCoreData* d = korvu_core_data();
   std::vector<CmdLineOpt_TAG*> given;
   std::set<std::string> seen;
@@ -330,7 +331,7 @@ static bool cmd_line_forward(OptsHandler_ptr, const char*, KorvuEnv_ptr, CmdLine
 }
 
 static bool cmd_line_dp(OptsHandler_ptr, const char*, KorvuEnv_ptr env, CmdLineOpt_ptr) {
-  StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+  StreamMgr_print_error(node_env_streams(env),
                         "WARNING: Disjunctive partitioning is no longer supported.\n");
   return false;
 }

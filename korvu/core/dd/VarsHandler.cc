@@ -66,13 +66,12 @@ KorvuEnv_ptr env_of(const VarsHandler_ptr self) {
 }
 
 bool verbose_above(const VarsHandler_ptr self, int level) {
-  OptsHandler_ptr opts =
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env_of(self));
   return opt_verbose_level_gt(opts, level);
 }
 
 Logger_ptr logger_of(const VarsHandler_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 
 ErrorMgr_ptr errors_of(const VarsHandler_ptr self) {

@@ -47,8 +47,7 @@ char* dd_manager_sprint_node_fun(BdpManager*, node_ptr value, void* env) {
 // The package's own stream does not follow redirections of the error
 // stream, so the handlers write to the environment's current one.
 FILE* error_stream(KorvuEnv_ptr env) {
-  return StreamMgr_get_error_stream(
-      static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)));
+  return StreamMgr_get_error_stream(node_env_streams(env));
 }
 
 void dd_manager_type_error_fun(BdpManager*, FILE*, node_ptr value, void* env) {
@@ -590,9 +589,9 @@ int dd_set_order(DDMgr_ptr dd, int* permutation) {
 
 static void log_block(DDMgr_ptr dd, const char* what, dd_block group) {
   KorvuEnv_ptr env = DDMgr_get_environment(dd);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 5)) return;
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   Logger_log(logger, "%s: low=%d, idx=%d, size=%d\n", what, static_cast<int>(group->low),
              static_cast<int>(group->index), static_cast<int>(group->size));
 }
@@ -677,8 +676,7 @@ node_ptr map_dd(DDMgr_ptr dd, NPFCVT f, node_ptr list) {
 }
 
 int dd_printminterm(DDMgr_ptr dd, dd_ptr d) {
-  StreamMgr_ptr streams =
-      static_cast<StreamMgr_ptr>(KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(DDMgr_get_environment(dd));
   FILE* saved = Bdp_ReadStdout(dd->dd);
   Bdp_SetStdout(dd->dd, StreamMgr_get_output_stream(streams));
   const int result = Bdp_PrintMinterm(dd->dd, d);

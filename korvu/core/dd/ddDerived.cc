@@ -6,6 +6,7 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/dd/ddInt.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ int bdd_pick_all_terms(DDMgr_ptr dd, bdd_ptr b, bdd_ptr* vars, int n, bdd_ptr* r
     failed = Bdp_PickAllTerms(mgr, b, vars, n, result, size) != 0;
   }
   if (failed) {
-    StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(
-        KorvuEnv_get_value(DDMgr_get_environment(dd), ENV_STREAM_MANAGER));
+    StreamMgr_ptr streams = node_env_streams(DDMgr_get_environment(dd));
     StreamMgr_print_error(streams, "Error from Bdp_PickAllTerms.\n");
     return 1;
   }

@@ -12,6 +12,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -157,8 +158,8 @@ int dd_get_reorderings(DDMgr_ptr dd) {
 }
 
 int Dd_dynamic_var_ordering(KorvuEnv_ptr env, DDMgr_ptr dd, int method, int action) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
   FILE* out = StreamMgr_get_output_stream(streams);
   switch (action) {
     case DD_REORDER_FORCE:
@@ -342,8 +343,8 @@ int dd_print_stats(KorvuEnv_ptr, DDMgr_ptr dd, FILE* stream) {
 }
 
 int Dd_set_bdd_parameters(KorvuEnv_ptr env, DDMgr_ptr dd, bool show) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
   FILE* out = StreamMgr_get_output_stream(streams);
   dd_set_parameters(dd, opts, out);
   if (show) dd_print_stats(env, dd, out);

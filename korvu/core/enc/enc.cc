@@ -24,6 +24,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ const char* const kVarsOrdNames[] = {"inputs_before",    "inputs_after",    "top
                                      "inputs_before_bi", "inputs_after_bi", "topological_bi"};
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 // The iteration masks of the classes an ordering kind walks, in order.
@@ -148,7 +149,7 @@ void Enc_init_encodings(KorvuEnv_ptr) {
 }
 
 void Enc_init_bool_encoding(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   if (KorvuEnv_has_value(env, ENV_BOOL_ENCODER)) {
     StreamMgr_print_output(streams,
                            "Warning: Boolean encoding already initialized for this environment\n");
@@ -186,7 +187,7 @@ void Enc_init_bdd_encoding(KorvuEnv_ptr env, const char* input_order_file_name) 
           static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
       if (fh == nullptr) {
         StreamMgr_print_error(
-            static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
+            node_env_streams(env),
             "Warning for addons writers: static BDD variables order heuristics is \n"
             "   set up but flatten hierarchy has not been constructed. Switch off\n"
             "   static order heuristics or provide the flatten hierarchy.\n"

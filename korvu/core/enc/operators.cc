@@ -77,7 +77,7 @@ void divide(KorvuEnv_ptr env, int32_t a, int32_t b, int32_t* q, int32_t* r) {
   }
   *q = a / b;
   *r = a % b;
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (!opt_use_ansi_c_div_op(opts) && *r < 0) {
     *q -= 1;
     *r += b;

@@ -47,10 +47,10 @@ KorvuEnv_ptr env_of(const FsmBuilder_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 OptsHandler_ptr opts_of(const FsmBuilder_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  return node_env_options(env_of(self));
 }
 Logger_ptr logger_of(const FsmBuilder_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 ErrorMgr_ptr errors_of(const FsmBuilder_ptr self) {
   return node_env_error_mgr(env_of(self));
@@ -120,9 +120,8 @@ Set_t ordered_vars(const FsmBuilder_ptr self, const SexpFsm_ptr sexp_fsm, BddEnc
   ErrorMgr_refuse_directory(errors_of(self), file_name);
   FILE* file = fopen(file_name, "r");
   if (file == nullptr) {
-    StreamMgr_print_error(
-        static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER)),
-        "While opening the specified trans ordering file:\n");
+    StreamMgr_print_error(node_env_streams(env_of(self)),
+                          "While opening the specified trans ordering file:\n");
     ErrorMgr_error_file_not_found(errors_of(self), file_name);
   }
   ParserIdList_ptr reader = ParserIdList_create(env_of(self));

@@ -73,10 +73,9 @@ void Ltl_spec_to_hierarchy(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
   SymbTable_ptr st = FlatHierarchy_get_symb_table(hierarchy);
   node_ptr module = translator(st, id, expr);
   CompileFlatten_hash_module(env, module);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (get_verbose_level(opts) > 0) {
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-               "Flattening the generated tableau....");
+    Logger_log(node_env_logger(env), "Flattening the generated tableau....");
   }
   FlatHierarchy_ptr tableau = Compile_FlattenHierarchy(env, st, layer, car(car(module)), context,
                                                        nullptr, false, true, nullptr);
@@ -110,16 +109,16 @@ KorvuEnv_ptr env_of(Ltl_StructCheckLtlSpec_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 OptsHandler_ptr opts_of(Ltl_StructCheckLtlSpec_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  return node_env_options(env_of(self));
 }
 StreamMgr_ptr streams_of(Ltl_StructCheckLtlSpec_ptr self) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));
+  return node_env_streams(env_of(self));
 }
 ErrorMgr_ptr errors_of(Ltl_StructCheckLtlSpec_ptr self) {
   return node_env_error_mgr(env_of(self));
 }
 Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 
 // Frees the block that ties the tableau variables to the model variables,
@@ -480,7 +479,7 @@ Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(KorvuEnv_ptr env, Prop_
   Ltl_StructCheckLtlSpec_ptr self = ALLOC(Ltl_StructCheckLtlSpec_TAG, 1);
   env_object_init(ENV_OBJECT(self), env);
   OBJECT(self)->finalize = check_finalize;
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   self->prop = prop;
   self->fsm = nullptr;
   self->s0 = nullptr;
@@ -655,7 +654,7 @@ bdd_ptr Ltl_StructCheckLtlSpec_get_clean_s0(Ltl_StructCheckLtlSpec_ptr self) {
 }
 
 static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   Ltl_StructCheckLtlSpec_ptr check = Ltl_StructCheckLtlSpec_create(env, prop);
   try {
     Ltl_StructCheckLtlSpec_build(check);
@@ -674,7 +673,7 @@ static void check_ltl_spec(KorvuEnv_ptr env, Prop_ptr prop) {
 }
 
 void Ltl_CheckLtlSpec(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   FlatHierarchy_ptr fh =
       static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
   const bool forward = (fh == nullptr || FlatHierarchy_get_compassion(fh) == nullptr) &&

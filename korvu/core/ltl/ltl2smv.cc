@@ -53,7 +53,7 @@ bool is_leaf(int kind) {
 }
 
 [[noreturn]] void unexpected(const Tableau& t, const char* where, node_ptr n) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(t.env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(t.env);
   StreamMgr_nprint_error(streams,
                          static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(t.env, ENV_WFF_PRINTER)),
                          "Unexpected expression found during %s: %N\n", where, n);

@@ -11,6 +11,7 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ Start start_of(BddFsm_ptr fsm, BddEnc_ptr enc) {
 
 void vlog(BddEnc_ptr enc, const char* text) {
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (get_verbose_level(opts) > 0) {
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s\n", text);
+    Logger_log(node_env_logger(env), "%s\n", text);
   }
 }
 

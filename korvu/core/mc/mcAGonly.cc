@@ -28,7 +28,7 @@ KorvuEnv_ptr env_of(BddFsm_ptr fsm) {
 }
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 // Releases a path list together with the BDD each cell holds.
@@ -160,7 +160,7 @@ bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formu
     default: {
       OptsHandler_ptr opts = opts_of(env_of(fsm));
       if (get_verbose_level(opts) > 0) {
-        Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(fsm), ENV_LOGGER));
+        Logger_ptr logger = node_env_logger(env_of(fsm));
         Logger_log(logger, "*** WARNING - ");
         print_spec(Logger_get_ostream(logger), prop, get_prop_print_method(opts));
         Logger_log(logger, "skipped: it is not an AG-only formula\n");
@@ -171,7 +171,7 @@ bool check_AG_only(BddFsm_ptr fsm, BddEnc_ptr enc, Prop_ptr prop, node_ptr formu
 }
 
 void Mc_CheckAGOnlySpec(KorvuEnv_ptr env, Prop_ptr prop) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   node_ptr f = Prop_get_expr_core(prop);

@@ -24,16 +24,16 @@ void print_spec(OStream_ptr stream, Prop_ptr prop, int method) {
 }
 
 void mc_log_evaluating(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   if (get_verbose_level(opts) <= 0) return;
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   Logger_log(logger, "evaluating ");
   print_spec(Logger_get_ostream(logger), prop, get_prop_print_method(opts));
   Logger_log(logger, "\n");
 }
 
 void mc_show_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr trace) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
   OStream_flush(out);
@@ -44,8 +44,8 @@ void mc_show_counterexample(KorvuEnv_ptr env, Prop_ptr prop, Trace_ptr trace) {
 }
 
 void Mc_CheckCTLSpec(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   const int method = get_prop_print_method(opts);
   mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);

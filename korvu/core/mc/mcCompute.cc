@@ -29,7 +29,7 @@ struct Sets {
         enc(BddFsm_get_bdd_encoding(m)),
         dd(BddEnc_get_dd_manager(enc)),
         env(EnvObject_get_environment(ENV_OBJECT(enc))),
-        opts(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER))),
+        opts(node_env_options(env)),
         reach(dd, BddFsm_get_reachable_states(m)),
         fair(dd, BddFsm_get_fair_states(m)),
         inv(dd, BddFsm_get_state_constraints(m)) {}
@@ -42,22 +42,18 @@ struct Sets {
   void log_start(const char* fmt) const {
     if (get_verbose_level(opts) <= 1) return;
     ErrorMgr_ptr errmgr = node_env_error_mgr(env);
-    Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+    Logger_nlog(node_env_logger(env),
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), fmt,
                 ErrorMgr_get_the_node(errmgr));
   }
 
   void log_pass(int pass, bdd_ptr r) const {
     if (get_verbose_level(opts) <= 1) return;
-    Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-               "size of Rp%d = %g states, %d BDD nodes\n", pass, BddEnc_count_states_of_bdd(enc, r),
-               bdd_size(dd, r));
+    Logger_log(node_env_logger(env), "size of Rp%d = %g states, %d BDD nodes\n", pass,
+               BddEnc_count_states_of_bdd(enc, r), bdd_size(dd, r));
   }
 
-  void warn(const char* text) const {
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
-                          "%s", text);
-  }
+  void warn(const char* text) const { StreamMgr_print_error(node_env_streams(env), "%s", text); }
 
   // Without reachable fair states (typically a machine whose paths all end
   // in a deadlock, or whose fair states lie outside what it reaches) both
@@ -184,8 +180,8 @@ void print_compute(OStream_ptr stream, Prop_ptr prop, int method) {
 }
 
 void Mc_CheckCompute(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   mc_log_evaluating(env, prop);
   BddFsm_ptr fsm = Prop_compute_ground_bdd_fsm(env, prop);
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);

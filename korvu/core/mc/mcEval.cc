@@ -30,8 +30,7 @@ struct Env {
 Env env_of(BddFsm_ptr fsm) {
   BddEnc_ptr enc = BddFsm_get_bdd_encoding(fsm);
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(enc));
-  return Env{fsm, enc, BddEnc_get_dd_manager(enc), env,
-             static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER))};
+  return Env{fsm, enc, BddEnc_get_dd_manager(enc), env, node_env_options(env)};
 }
 
 using B = BddRef;
@@ -52,9 +51,8 @@ bdd_ptr and_fair(const Env& e, bdd_ptr f) {
 
 void log_step(const Env& e, int step, bdd_ptr y) {
   if (get_verbose_level(e.opts) <= 1) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(e.env, ENV_LOGGER)),
-             "size of Y%d = %g states, %d BDD nodes\n", step, BddEnc_count_states_of_bdd(e.enc, y),
-             bdd_size(e.dd, y));
+  Logger_log(node_env_logger(e.env), "size of Y%d = %g states, %d BDD nodes\n", step,
+             BddEnc_count_states_of_bdd(e.enc, y), bdd_size(e.dd, y));
 }
 
 // The first line of a fixpoint's log names the formula being evaluated,
@@ -62,7 +60,7 @@ void log_step(const Env& e, int step, bdd_ptr y) {
 void log_start(const Env& e, const char* fmt) {
   if (get_verbose_level(e.opts) <= 1) return;
   ErrorMgr_ptr errmgr = node_env_error_mgr(e.env);
-  Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(e.env, ENV_LOGGER)),
+  Logger_nlog(node_env_logger(e.env),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(e.env, ENV_WFF_PRINTER)), fmt,
               ErrorMgr_get_the_node(errmgr));
 }

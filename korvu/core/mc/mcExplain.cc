@@ -44,7 +44,7 @@ Ctx ctx_of(BddFsm_ptr fsm, BddEnc_ptr enc) {
              enc,
              BddEnc_get_dd_manager(enc),
              env,
-             static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)),
+             node_env_options(env),
              NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR))};
 }
 
@@ -106,14 +106,14 @@ int steps_back(node_ptr from, node_ptr tail) {
 
 void log_iteration(const Ctx& c, const char* fmt, int iteration, bdd_ptr states) {
   if (get_verbose_level(c.opts) <= 1) return;
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)), fmt, iteration,
-             BddEnc_count_states_of_bdd(c.enc, states), bdd_size(c.dd, states));
+  Logger_log(node_env_logger(c.env), fmt, iteration, BddEnc_count_states_of_bdd(c.enc, states),
+             bdd_size(c.dd, states));
 }
 
 void log_search(const Ctx& c) {
   if (get_verbose_level(c.opts) <= 1) return;
   ErrorMgr_ptr errmgr = node_env_error_mgr(c.env);
-  Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)),
+  Logger_nlog(node_env_logger(c.env),
               static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
               "searching (counter)example for %N\n", ErrorMgr_get_the_node(errmgr));
 }
@@ -161,7 +161,7 @@ void mc_explain_debug_check_not_empty_state(BddFsm_ptr fsm, BddEnc_ptr enc, bdd_
     x.reset(bdd_and(c.dd, state, reach.get()));
   }
   if (!bdd_is_false(c.dd, x.get())) return;
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(c.env);
   FILE* err = StreamMgr_get_error_stream(streams);
   fprintf(err, "Error: The following state is not reachable:\n");
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
@@ -210,9 +210,9 @@ node_ptr eu_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr f, bd
   B visited(c.dd, bdd_dup(layers[0]));
   for (int iteration = 0;; ++iteration) {
     if (get_verbose_level(c.opts) > 1) {
-      Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)),
-                 "eu_explain: iteration %d: states = %g, BDD nodes = %d\n", iteration,
-                 BddEnc_count_states_of_bdd(enc, visited.get()), bdd_size(c.dd, visited.get()));
+      Logger_log(node_env_logger(c.env), "eu_explain: iteration %d: states = %g, BDD nodes = %d\n",
+                 iteration, BddEnc_count_states_of_bdd(enc, visited.get()),
+                 bdd_size(c.dd, visited.get()));
     }
     B img(c.dd, BddFsm_get_forward_image(fsm, layers.back()));
     B hit(c.dd, bdd_and(c.dd, img.get(), goal.get()));
@@ -374,7 +374,7 @@ node_ptr ebg_explain(BddFsm_ptr fsm, BddEnc_ptr enc, node_ptr path, bdd_ptr g, i
   B goal(c.dd, fair_target(c, g));
   ext = advance(c, ext, path, sup - inf, goal.get(), goal.get(), [&](int i, bdd_ptr s) {
     if (get_verbose_level(c.opts) <= 1) return;
-    StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER)),
+    StreamMgr_print_error(node_env_streams(c.env),
                           "ebg: iteration %d: states = %g, BDD nodes = %d\n", inf + i,
                           BddEnc_count_states_of_bdd(enc, s), bdd_size(c.dd, s));
   });
@@ -430,7 +430,7 @@ static node_ptr explain_and(const Ctx& c, node_ptr path, node_ptr n, node_ptr ct
     drop_until(c, r != nullptr ? r : right_copy, cdr(path));
   }
   if (l_ext && r_ext && get_verbose_level(c.opts) > 2) {
-    Logger_nlog(static_cast<Logger_ptr>(KorvuEnv_get_value(c.env, ENV_LOGGER)),
+    Logger_nlog(node_env_logger(c.env),
                 static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(c.env, ENV_WFF_PRINTER)),
                 "Warning: Witness generation terminated at branch point.\nWarning: Branch due to "
                 "a conjunction.\nWarning: %N\n(Considering only extension of the right "

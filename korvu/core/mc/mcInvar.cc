@@ -250,8 +250,7 @@ void bdd_bmc_step(const Ctx& c, Prop_ptr prop, const BddVec& forward, const BddV
       result = Bmc_een_sorensson_algorithm_without_dump(c.env, tmp, c.bool_sexp, target,
                                                         get_bmc_pb_length(c.opts), false, &bmc);
     } else {
-      StreamMgr_ptr streams =
-          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(c.env, ENV_STREAM_MANAGER));
+      StreamMgr_ptr streams = node_env_streams(c.env);
       StreamMgr_print_error(streams, "'%s' is an invalid algorithm for BDD-BMC approach.\n",
                             alg != nullptr ? alg : "");
       StreamMgr_print_error(streams, "Valid names are '%s' and '%s'.\n", "classic",
@@ -442,7 +441,7 @@ SexpFsm_ptr bool_sexp_of(KorvuEnv_ptr env, Prop_ptr prop) {
 }
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
@@ -450,7 +449,7 @@ MasterPrinter_ptr wff_printer(KorvuEnv_ptr env) {
 }
 
 void print_result(KorvuEnv_ptr env, Prop_ptr prop) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   OptsHandler_ptr opts = opts_of(env);
   const int method = get_prop_print_method(opts);
@@ -520,7 +519,7 @@ int Mc_CheckInvar_With_Strategy_And_Symbols(KorvuEnv_ptr env, Prop_ptr prop, int
                                             Trace_ptr* trace_out, bool silent,
                                             NodeList_ptr symbols) {
   OptsHandler_ptr opts = opts_of(env);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   if (get_verbose_level(opts) > 0) {
     Logger_log(logger, "evaluating ");
     Logger_nlog(logger, wff_printer(env), "invariant %N\n", Prop_get_expr(prop));

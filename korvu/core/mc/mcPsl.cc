@@ -15,8 +15,8 @@
 #include "korvu/core/utils/StreamMgr.h"
 
 int Mc_check_psl_property(KorvuEnv_ptr env, Prop_ptr prop) {
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
   if (cmp_struct_get_build_model(Compile_get_state(env)) == 0 && !opt_cone_of_influence(opts)) {
     const char* method = TransType_to_string(get_partition_method(opts));
     StreamMgr_print_error(streams, "The current partition method %s has not yet be computed.\n",
@@ -34,8 +34,8 @@ int Mc_check_psl_spec(KorvuEnv_ptr env, int index) {
   if (index != -1) {
     // An index naming no property would otherwise dereference nothing.
     if (!ProblemDbAccessor_is_index_valid(PROBLEM_DB_ACCESSOR(dba), index)) {
-      StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
-                            "Error: \"%d\" is not a valid property index\n", index);
+      StreamMgr_print_error(node_env_streams(env), "Error: \"%d\" is not a valid property index\n",
+                            index);
       return 1;
     }
     Prop_ptr prop = PropDbAccessor_get_prop_at_index(dba, index);

@@ -17,6 +17,7 @@
 #include "korvu/core/utils/WordNumberMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/node/node_env.h"
 
 static KorvuEnv_ptr env_of_enc(BddEnc_ptr enc) {
   return EnvObject_get_environment(ENV_OBJECT(enc));
@@ -69,7 +70,7 @@ static void put_values(Trace_ptr trace, TraceIter step, BddEnc_ptr enc, bdd_ptr 
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
   WordNumberMgr_ptr words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   const bool keep_single = opt_keep_single_value_vars(opts);
   ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
 

@@ -35,10 +35,10 @@ static ErrorMgr_ptr names_errors(KorvuEnv_ptr env) {
   return node_env_error_mgr(env);
 }
 static StreamMgr_ptr names_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 static OptsHandler_ptr names_opts(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 int* parser_names_line() {

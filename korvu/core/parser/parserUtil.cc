@@ -53,16 +53,16 @@ static ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
   return node_env_error_mgr(env);
 }
 static OptsHandler_ptr env_opts(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 static StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 static NodeMgr_ptr env_nodes(KorvuEnv_ptr env) {
   return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
 }
 static Logger_ptr env_logger(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 // ---------------------------------------------------------------------------

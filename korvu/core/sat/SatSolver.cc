@@ -13,6 +13,7 @@
 #include "korvu/core/utils/Slist.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -89,13 +90,12 @@ SatSolverResult solve_assume(void* arg) {
 namespace {
 
 void sat_vlog(KorvuEnv_ptr env, const char* fmt, va_list args) {
-  if (!opt_verbose_level_gt(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)),
-                            0)) {
+  if (!opt_verbose_level_gt(node_env_options(env), 0)) {
     return;
   }
   char text[512];
   vsnprintf(text, sizeof(text), fmt, args);
-  Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "%s", text);
+  Logger_log(node_env_logger(env), "%s", text);
 }
 
 }  // namespace
@@ -181,10 +181,10 @@ void sat_solver_remove_group(Olist_ptr groups, SatSolverGroup group) {
 void SatSolver_destroy(SatSolver_ptr self) {
   sat_solver_log(self, "Destroying a SAT solver instance '%s'\n", self->name);
   KorvuEnv_ptr env = env_of(self);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   bool verbose = opt_verbose_level_gt(opts, 0);
   Object_destroy(OBJECT(self), nullptr);
-  if (verbose) Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), "Done\n");
+  if (verbose) Logger_log(node_env_logger(env), "Done\n");
 }
 
 const char* SatSolver_get_name(const SatSolver_ptr self) {

@@ -77,7 +77,7 @@ void set_state_from_step(KorvuEnv_ptr env, Trace_ptr trace, TraceIter step, int 
 void log_step(KorvuEnv_ptr env, Simulation_Mode mode, int step) {
   OptsHandler_ptr opts = node_env_options(env);
   if (!opt_verbose_level_gt(opts, 1)) return;
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   switch (mode) {
     case SIMULATION_MODE_DETERMINISTIC:
       Logger_log(logger, "*******  Deterministic mode Simulation step %d  *******\n", step);
@@ -286,7 +286,7 @@ int Simulate_simulate(KorvuEnv_ptr env, bool time_shift, Simulation_Mode mode, i
   if (printrace) {
     OptsHandler_ptr opts = node_env_options(env);
     if (opt_verbose_level_gt(opts, 1)) {
-      Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
+      Logger_log(node_env_logger(env),
                  "#####################################################\n"
                  "######         Print Of Current Trace         #######\n"
                  "#####################################################\n");

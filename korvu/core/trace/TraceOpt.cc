@@ -36,8 +36,8 @@ TraceOpt_ptr TraceOpt_create(StreamMgr_ptr streams) {
 }
 
 TraceOpt_ptr TraceOpt_create_from_env(KorvuEnv_ptr env) {
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  StreamMgr_ptr streams = node_env_streams(env);
+  OptsHandler_ptr opts = node_env_options(env);
   TraceOpt_ptr self = TraceOpt_create(streams);
   self->show_defines = opt_show_defines_in_traces(opts);
   self->show_defines_with_next = opt_backward_comp(opts) ? false : opt_show_defines_with_next(opts);

@@ -44,11 +44,11 @@ CmdHistory* cmd_history(KorvuEnv_ptr env) {
 }
 
 StreamMgr_ptr cmd_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 OptsHandler_ptr cmd_options(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 static ErrorMgr_ptr cmd_errors(KorvuEnv_ptr env) {
@@ -140,8 +140,7 @@ void Cmd_CommandAdd(KorvuEnv_ptr env, const char* name, PFI fn, int changes, boo
   CmdTable* commands = cmd_command_table(env);
   auto it = commands->find(name);
   if (it != commands->end()) {
-    Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), cmd_options(env), 2,
-                "warning: redefining '%s'\n", name);
+    Logger_vlog(node_env_logger(env), cmd_options(env), 2, "warning: redefining '%s'\n", name);
     CmdCommandFree(it->second);
     commands->erase(it);
   }

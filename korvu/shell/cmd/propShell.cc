@@ -8,13 +8,14 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/node/node_env.h"
 
 static KorvuEnv_ptr prop_shell_env(PropDbAccessor_ptr db) {
   return EnvObject_get_environment(ENV_OBJECT(db));
 }
 
 static StreamMgr_ptr prop_shell_streams(PropDbAccessor_ptr db) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(prop_shell_env(db), ENV_STREAM_MANAGER));
+  return node_env_streams(prop_shell_env(db));
 }
 
 int PropShell_check_prop_index(PropDbAccessor_ptr db, int index) {

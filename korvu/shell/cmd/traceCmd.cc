@@ -14,9 +14,10 @@
 #include "korvu/core/utils/utils.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/cmdGetopt.h"
+#include "korvu/core/node/node_env.h"
 
 static StreamMgr_ptr trace_cmd_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 static TraceMgr_ptr trace_cmd_traces(KorvuEnv_ptr env) {

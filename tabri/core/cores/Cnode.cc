@@ -222,8 +222,7 @@ struct Builder {
     int arity = 0;
     const char* text = operator_text(kind, &arity);
     if (text == nullptr) {
-      StreamMgr_print_error(static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)),
-                            "Unhandled operator: %d\n", kind);
+      StreamMgr_print_error(node_env_streams(env), "Unhandled operator: %d\n", kind);
       ErrorMgr_rpterr(node_env_error_mgr(env), "Unhandled operator: %d\n", kind);
     }
     Cnode_ptr n = make(env, kind, text, e);

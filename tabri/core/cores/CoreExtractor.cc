@@ -48,11 +48,11 @@ struct Cores_CoreExtractor_TAG {
 namespace {
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 Logger_ptr logger_of(KorvuEnv_ptr env) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  return node_env_logger(env);
 }
 
 FILE* err_of(KorvuEnv_ptr env) {

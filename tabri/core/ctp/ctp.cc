@@ -33,6 +33,7 @@
 #include "tabri/core/quendle/bmc/bmcUtils.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/utils/tabriLog.h"
+#include "korvu/core/node/node_env.h"
 
 struct CtpState_TAG {
   Olist_ptr properties;
@@ -81,11 +82,11 @@ constexpr auto trace_compare = compare_by_number<Trace_ptr, Trace_get_id>;
 constexpr auto trace_hash = hash_by_number<Trace_ptr, Trace_get_id>;
 
 ErrorMgr_ptr errors_of(KorvuEnv_ptr env) {
-  return static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
+  return node_env_error_mgr(env);
 }
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 // Fails the running command (status 1) with the message on the error
@@ -94,9 +95,7 @@ OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
                                                                    const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  vfprintf(StreamMgr_get_error_stream(
-               static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER))),
-           fmt, args);
+  vfprintf(StreamMgr_get_error_stream(node_env_streams(env)), fmt, args);
   va_end(args);
   ErrorMgr_korvu_exit(errors_of(env), 1);
 }

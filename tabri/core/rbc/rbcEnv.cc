@@ -21,12 +21,11 @@ void rbc_internal_error(KorvuEnv_ptr env, const char* fmt, ...) {
 }
 
 bool rbc_verbose_gt(KorvuEnv_ptr env, int level) {
-  return opt_verbose_level_gt(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), level);
+  return opt_verbose_level_gt(node_env_options(env), level);
 }
 
 void rbc_log(KorvuEnv_ptr env, const char* fmt, ...) {
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   char text[1024];
   va_list args;
   va_start(args, fmt);
@@ -36,5 +35,5 @@ void rbc_log(KorvuEnv_ptr env, const char* fmt, ...) {
 }
 
 StreamMgr_ptr rbc_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }

@@ -687,7 +687,7 @@ int Trace_executor_dump_c(KorvuEnv_ptr, SexpFsm_ptr fsm, const char* path, bool 
 namespace {
 
 void sym2ex_init_opt(KorvuEnv_ptr env) {
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   const char* done = "__sym2ex_options_initialized__";
   if (OptsHandler_is_option_registered(opts, done) &&
       OptsHandler_get_bool_option_value(opts, done)) {

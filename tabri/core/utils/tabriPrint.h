@@ -6,13 +6,14 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/node/node_env.h"
 
 inline MasterPrinter_ptr tabri_wff_printer(KorvuEnv_ptr env) {
   return static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
 }
 
 inline StreamMgr_ptr tabri_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 #define tabri_error(env, ...) \

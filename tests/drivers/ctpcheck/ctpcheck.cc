@@ -84,7 +84,7 @@ int relate(KorvuEnv_ptr env, const Args& a) {
   if (!write_xml_traces(env, a.prefix)) return 1;
   OwnedList props;
   NodeList_ptr invars = PropDbAccessor_get_props_of_type(db, Prop_Invar);
-  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto* streams = node_env_streams(env);
   // Showing traces leaves the output indented, as after the core's checks.
   StreamMgr_reset_indent_size(streams);
   StreamMgr_print_output(streams, "-- relation\n");
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), a.model);
+  set_input_file(node_env_options(env), a.model);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (Parser_ReadSMVFromFile(env, a.model) != 0) return;

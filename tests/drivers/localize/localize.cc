@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   KorvuCore_init_data();
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, localize_funs, 1);
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), argv[1]);
+  set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;

@@ -37,7 +37,7 @@ namespace {
 int check_all(KorvuEnv_ptr env) {
   auto* db = static_cast<PropDbAccessor_ptr>(KorvuEnv_get_value(env, ENV_PROP_DB));
   PropDbAccessor_verify_all_type(db, Prop_Ltl);
-  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto* streams = node_env_streams(env);
   StreamMgr_reset_indent_size(streams);
   auto* traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   NodeList_ptr props = PropDbAccessor_get_props_of_type(db, Prop_Ltl);
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), argv[1]);
+  set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;

@@ -89,7 +89,7 @@ static void smvflat_write_model(KorvuEnv_ptr env, const SmvflatMode& mode) {
     if (mode.coi) {
       Compile_write_properties_coi(env, fh, Prop_NoType, false, nullptr);
     } else {
-      auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+      auto* streams = node_env_streams(env);
       Compile_write_global_coi_fsm(env, fh, Prop_NoType, StreamMgr_get_output_ostream(streams));
     }
   } else if (mode.restrict_to != nullptr) {
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   KorvuCore_set_tool_name("smvflat");
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, smvflat_funs, 1);
-  auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  auto* opts = node_env_options(env);
   set_input_file(opts, file);
   if (nodag) opt_disable_daggifier(opts);
   if (stats) set_daggifier_statistics(opts);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   KorvuEnv_ptr env = tesk_lib_env_create();
-  set_input_file(static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER)), argv[1]);
+  set_input_file(node_env_options(env), argv[1]);
   int status = 1;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (Parser_ReadSMVFromFile(env, argv[1]) != 0) return;

@@ -43,10 +43,10 @@ KorvuEnv_ptr env_of(const BddEncCache_ptr self) {
   return DDMgr_get_environment(self->dd);
 }
 OptsHandler_ptr opts_of(const BddEncCache_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  return node_env_options(env_of(self));
 }
 Logger_ptr logger_of(const BddEncCache_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 MasterPrinter_ptr printer_of(const BddEncCache_ptr self) {
   return MASTER_PRINTER(KorvuEnv_get_value(env_of(self), ENV_WFF_PRINTER));

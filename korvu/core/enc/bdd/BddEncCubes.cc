@@ -13,6 +13,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ SymbTable_ptr table_of(const BddEnc_ptr self) {
   return BaseEnc_get_symb_table(BASE_ENC(self));
 }
 bool verbose_above(const BddEnc_ptr self, int level) {
-  return opt_verbose_level_gt(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER)), level);
+  return opt_verbose_level_gt(node_env_options(env_of(self)), level);
 }
 Logger_ptr logger_of(const BddEnc_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 
 // Conjoins into cube the Boolean variable v when its class is selected.

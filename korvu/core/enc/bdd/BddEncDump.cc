@@ -72,7 +72,7 @@ int BddEnc_dump_addarray_davinci(BddEnc_ptr self, AddArray_ptr addarray, const c
 int BddEnc_dump_expr(const BddEnc_ptr self, const node_ptr parsed_expr, const char* str_constr,
                      int format, FILE* outfile) {
   KorvuEnv_ptr env = env_of(self);
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(self));
   node_ptr expr = Compile_FlattenSexp(st, car(parsed_expr), nullptr);
   SymbType_ptr type = TypeChecker_get_expression_type(self->type_checker, expr, nullptr);

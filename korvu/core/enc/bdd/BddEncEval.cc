@@ -47,11 +47,10 @@ AddArray_ptr eval(BddEnc_ptr self, node_ptr expr, node_ptr ctx);
 
 // The evaluation's own log, above verbose level 4, nested by indentation.
 bool logs_evaluation(const BddEnc_ptr self) {
-  return opt_verbose_level_gt(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER)), 4);
+  return opt_verbose_level_gt(node_env_options(env_of(self)), 4);
 }
 Logger_ptr logger_of(const BddEnc_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 template <typename... Args>
 void log_node(const BddEnc_ptr self, const char* fmt, node_ptr n, Args... args) {
@@ -741,9 +740,9 @@ node_ptr add_to_expr_recur(Add2Expr* job, add_ptr a) {
                         ? BddEnc_get_var_name_from_index(self, index)
                         : nullptr;
     if (name == nullptr) {
-      StreamMgr_print_error(
-          static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER)),
-          "bdd_enc_add2expr_recur: No variable associated to BDD variable %d\n", index);
+      StreamMgr_print_error(node_env_streams(env_of(self)),
+                            "bdd_enc_add2expr_recur: No variable associated to BDD variable %d\n",
+                            index);
       return nullptr;
     }
     ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));

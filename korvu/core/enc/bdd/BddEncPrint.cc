@@ -40,7 +40,7 @@ ErrorMgr_ptr errors_of(const BddEnc_ptr self) {
   return node_env_error_mgr(env_of(self));
 }
 StreamMgr_ptr streams_of(const BddEnc_ptr self) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_of(self), ENV_STREAM_MANAGER));
+  return node_env_streams(env_of(self));
 }
 
 // The value of an ADD under the cube.
@@ -73,7 +73,7 @@ NodeList_ptr BddEnc_get_var_ordering(const BddEnc_ptr self, int kind) {
 
 int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_file_name, int kind) {
   KorvuEnv_ptr env = env_of(self);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   const bool named = output_order_file_name != nullptr && *output_order_file_name != '\0';
   if (named) {
     const char* current = get_output_order_file(opts);
@@ -112,9 +112,8 @@ int BddEnc_write_var_ordering(const BddEnc_ptr self, const char* output_order_fi
       ErrorMgr_rpterr(errors_of(self), "cannot close %s", output_order_file_name);
     }
     if (opt_verbose_level_gt(opts, 0)) {
-      Logger_log(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)),
-                 "%s: variable order output to file %s\n", KorvuCore_get_tool_name(),
-                 output_order_file_name);
+      Logger_log(node_env_logger(env), "%s: variable order output to file %s\n",
+                 KorvuCore_get_tool_name(), output_order_file_name);
     }
   }
   return 0;

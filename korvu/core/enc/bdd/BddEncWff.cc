@@ -259,7 +259,7 @@ void BddEnc_print_formula_info(BddEnc_ptr self, node_ptr formula, bool print_mod
 void BddEnc_print_formula(KorvuEnv_ptr env, node_ptr constr, bool print_models,
                           bool print_formula) {
   BddEnc_ptr self = BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
-  StreamMgr_ptr streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  StreamMgr_ptr streams = node_env_streams(env);
   node_ptr formula = car(constr);
   SymbType_ptr type = TypeChecker_get_expression_type(self->type_checker, formula, nullptr);
   if (type == nullptr || !SymbType_is_boolean(type)) {

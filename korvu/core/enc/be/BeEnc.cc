@@ -19,6 +19,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ KorvuEnv_ptr env_of(const BeEnc_ptr self) {
   return EnvObject_get_environment(ENV_OBJECT(self));
 }
 OptsHandler_ptr opts_of(const BeEnc_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  return node_env_options(env_of(self));
 }
 Logger_ptr logger_of(const BeEnc_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 NodeMgr_ptr nodes_of(const BeEnc_ptr self) {
   return NODE_MGR(KorvuEnv_get_value(env_of(self), ENV_NODE_MGR));

@@ -62,10 +62,10 @@ ExprMgr_ptr exprs_of(const BoolEnc_ptr self) {
   return EXPR_MGR(KorvuEnv_get_value(env_of(self), ENV_EXPR_MANAGER));
 }
 OptsHandler_ptr opts_of(const BoolEnc_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER));
+  return node_env_options(env_of(self));
 }
 Logger_ptr logger_of(const BoolEnc_ptr self) {
-  return static_cast<Logger_ptr>(KorvuEnv_get_value(env_of(self), ENV_LOGGER));
+  return node_env_logger(env_of(self));
 }
 SymbTable_ptr table_of(const BoolEnc_ptr self) {
   return BASE_ENC(self)->symb_table;

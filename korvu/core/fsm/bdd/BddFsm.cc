@@ -114,12 +114,11 @@ KorvuEnv_ptr bdd_fsm_env(const BddFsm_ptr self) {
 }
 
 OptsHandler_ptr bdd_fsm_opts(const BddFsm_ptr self) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(bdd_fsm_env(self), ENV_OPTS_HANDLER));
+  return node_env_options(bdd_fsm_env(self));
 }
 
 void bdd_fsm_log(const BddFsm_ptr self, const char* fmt, ...) {
-  FILE* stream =
-      Logger_get_stream(static_cast<Logger_ptr>(KorvuEnv_get_value(bdd_fsm_env(self), ENV_LOGGER)));
+  FILE* stream = Logger_get_stream(node_env_logger(bdd_fsm_env(self)));
   va_list args;
   va_start(args, fmt);
   vfprintf(stream, fmt, args);

@@ -74,7 +74,7 @@ MasterPrinter_ptr printer_of(KorvuEnv_ptr env) {
 }
 
 StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 double log2_of(double n) {
@@ -486,7 +486,7 @@ struct ReachableArgs {
 void BddFsm_print_reachable_states(const BddFsm_ptr self, KorvuEnv_ptr env, FILE* file,
                                    bool print_states, bool print_defines, bool print_formula) {
   (void)self;
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   set_forward_search(opts);
   set_print_reachable(opts);
   ReachableArgs args{main_fsm(env), file, print_states, print_defines, print_formula, 0};

@@ -140,11 +140,11 @@ const ElfwdOption kElfwdOptions[] = {
 };
 
 OptsHandler_ptr opts_of(KorvuEnv_ptr env) {
-  return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  return node_env_options(env);
 }
 
 StreamMgr_ptr streams_of(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 
 void print_one_state(BddFsm_ptr self, bdd_ptr states, FILE* out) {

@@ -15,6 +15,7 @@
 #include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/node/node_env.h"
 
 struct BoolSexpFsm_TAG {
   SexpFsm_TAG parent;
@@ -100,7 +101,7 @@ void booleanize_sections(BoolSexpFsm_ptr self) {
   KorvuEnv_ptr env = env_of(fsm->st);
   ExprMgr_ptr exprs = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   NodeMgr_ptr nodes = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   BoolEnc_ptr bool_enc = BoolSexpFsm_get_bool_enc(self);
   const Booleanizer booleanize{record(self)->enc, record(self)->det_layer, exprs};
   FlatHierarchy_ptr fh = fsm->hierarchy;

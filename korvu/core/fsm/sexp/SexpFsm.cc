@@ -203,9 +203,8 @@ void sexp_fsm_init(SexpFsm_ptr self, const FlatHierarchy_ptr hierarchy, const Se
   self->hierarchy = FlatHierarchy_copy(hierarchy);
   self->vars_set = Set_Copy(vars_set);
   self->symbols = nullptr;
-  self->inlining = OptsHandler_get_bool_option_value(
-      static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env_of(self), ENV_OPTS_HANDLER)),
-      OPT_SEXP_INLINING);
+  self->inlining =
+      OptsHandler_get_bool_option_value(node_env_options(env_of(self)), OPT_SEXP_INLINING);
   self->is_boolean = false;
   self->hash_var_fsm = new_assoc();
   self->family_counter = new int(1);

@@ -55,7 +55,7 @@ NodeMgr_ptr nodes(KorvuEnv_ptr env) {
   return NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
 }
 StreamMgr_ptr streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 ErrorMgr_ptr errors(KorvuEnv_ptr env) {
   return node_env_error_mgr(env);

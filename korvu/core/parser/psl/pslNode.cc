@@ -156,7 +156,7 @@ ErrorMgr_ptr env_errors(KorvuEnv_ptr env) {
   return node_env_error_mgr(env);
 }
 StreamMgr_ptr env_streams(KorvuEnv_ptr env) {
-  return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  return node_env_streams(env);
 }
 MasterPrinter_ptr env_wff(KorvuEnv_ptr env) {
   return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));

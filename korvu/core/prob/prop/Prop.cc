@@ -636,7 +636,7 @@ static void run_checker(Prop_ptr self, void (*checker)(KorvuEnv_ptr, Prop_ptr), 
 void prop_verify(Prop_ptr self) {
   if (self->status != Prop_Unchecked) return;
   KorvuEnv_ptr env = env_of(self);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   PropCheckers* c = Prop_checkers();
   switch (self->type) {
     case Prop_Ltl:

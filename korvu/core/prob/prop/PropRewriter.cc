@@ -48,7 +48,7 @@ bool prop_rewriter_needs_monitors(Prop_Rewriter_ptr self) {
 // model on the logger's stream.
 static void write_monitor_model(Prop_Rewriter_ptr self) {
   KorvuEnv_ptr env = env_of(self);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   array_t* layers = array_alloc(const char*, 1);
   array_insert_last(const char*, layers, SymbLayer_get_name(self->layer));
   try {
@@ -147,7 +147,7 @@ Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool 
                                   void (*commit_more)(Prop_Rewriter_ptr self, const char* layer)) {
   KorvuEnv_ptr env = env_of(self);
   OptsHandler_ptr opts = node_env_options(env);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   MasterPrinter_ptr printer =
       static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   if (get_verbose_level(opts) >= 3) {

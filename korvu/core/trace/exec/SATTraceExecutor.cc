@@ -31,7 +31,7 @@ struct SatRun {
   // written to err and the run is not usable.
   SatRun(const BaseTraceExecutor_ptr self, FILE* err) {
     KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(self));
-    auto* opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    auto* opts = node_env_options(env);
     inc = Sat_CreateIncSolver(env, get_sat_solver(opts));
     if (inc == nullptr) {
       fprintf(err, "Incremental sat solver '%s' is not available.\n", get_sat_solver(opts));

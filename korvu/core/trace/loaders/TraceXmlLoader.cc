@@ -413,8 +413,7 @@ static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
   char* saved_input = get_input_file(opts) != nullptr ? util_strsav(get_input_file(opts)) : nullptr;
   korvu_yylineno = -1;
   set_input_file(opts, self->file_name);
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 4,
-              "xml parser ready\n");
+  Logger_vlog(node_env_logger(env), opts, 4, "xml parser ready\n");
 
   bool failed = false;
   bool ok = ErrorMgr_protect(errmgr, [&] {
@@ -461,8 +460,7 @@ static Trace_ptr trace_xml_loader_load(TraceLoader_ptr loader, SymbTable_ptr st,
   self->trace = nullptr;
   self->step = nullptr;
 
-  Logger_vlog(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)), opts, 4,
-              "xml parser reset\n");
+  Logger_vlog(node_env_logger(env), opts, 4, "xml parser reset\n");
   self->element = -1;
   self->error = false;
   xmlFreeParserCtxt(self->parser);

@@ -10,6 +10,7 @@
 #include "korvu/core/trans/bdd/ClusterList_private.h"
 #include "korvu/core/trans/bdd/Cluster_private.h"
 #include "korvu/core/utils/Logger.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -110,13 +111,13 @@ void accumulate_cubes(const ClusterList_ptr list, Cube which, bdd_ptr* acc) {
 
 bool cluster_list_verbose_gt(DDMgr_ptr dd, int level) {
   KorvuEnv_ptr env = DDMgr_get_environment(dd);
-  OptsHandler_ptr opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+  OptsHandler_ptr opts = node_env_options(env);
   return opt_verbose_level_gt(opts, level);
 }
 
 void cluster_list_log(DDMgr_ptr dd, const char* fmt, ...) {
   KorvuEnv_ptr env = DDMgr_get_environment(dd);
-  FILE* stream = Logger_get_stream(static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER)));
+  FILE* stream = Logger_get_stream(node_env_logger(env));
   va_list args;
   va_start(args, fmt);
   vfprintf(stream, fmt, args);

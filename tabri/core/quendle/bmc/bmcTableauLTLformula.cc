@@ -56,7 +56,7 @@ hash_ptr tableau_memo(BroxEnc_ptr enc) {
 }
 
 node_ptr memo_key(BroxEnc_ptr enc, node_ptr wff, int time, int k, int l) {
-  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_NODE_MGR));
+  auto* nodes = node_env_node_mgr(env_of(enc));
   return NodeMgr_find_node(
       nodes, CONS, wff,
       NodeMgr_find_node(nodes, CONS, NODE_FROM_INT(time),
@@ -176,7 +176,7 @@ node_ptr BroxBmc_Tableau_GetAllLoopsDepth1(BroxEnc_ptr enc, SexpFsm_ptr fsm, nod
       if (k == 0) return fairness_and_loop(enc, fsm, car(wff), 0, 0);
       return ExprMgr_false(mgr);
     case V: {
-      auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env_of(enc), ENV_NODE_MGR));
+      auto* nodes = node_env_node_mgr(env_of(enc));
       node_ptr globally = NodeMgr_find_node(nodes, G, cdr(wff), nullptr);
       return ExprMgr_and(mgr, loops, BroxBmcInt_Tableau_GetAtTime(enc, globally, 0, k, 0));
     }

@@ -22,6 +22,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "korvu/core/node/node_env.h"
 
 // A scratch file removed with the object.
 struct ScratchFile {
@@ -56,7 +57,7 @@ inline std::string batch_run(const std::string& model_path, std::vector<std::str
   KorvuEnv_ptr env = KorvuEnv_create();
   KorvuCore_init(env, funs, sizeof(funs) / sizeof(funs[0]));
   KorvuCore_init_cmd_options(env);
-  auto* streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+  auto* streams = node_env_streams(env);
   // The errors stay on the standard error: a run that aborts ends the
   // test program, and its message is the one to see.
   FILE* out = tmpfile();

@@ -13,6 +13,7 @@
 #include "senvil/core/senvilOpt.h"
 #include "senvil/core/utils/senvilUtils.h"
 #include "unit/korvu/core/opt/opt_table_walk.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class SenvilTest : public ::testing::Test {
     KorvuCore_init_data();
     env = KorvuEnv_create();
     KorvuCore_init(env, pairs, 1);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
   }
   void TearDown() override {
     KorvuCore_quit(env);

@@ -7,6 +7,7 @@
 #include "korvu/core/utils/Logger.h"
 #include "tabri/core/tabri.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class TabriTest : public CompileTest {
  protected:
@@ -15,7 +16,7 @@ class TabriTest : public CompileTest {
     KorvuCore_init_data();
     env = KorvuEnv_create();
     KorvuCore_init(env, pairs, 2);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     err = tmpfile();
     StreamMgr_set_error_stream(streams(), err);
     out = tmpfile();
@@ -41,7 +42,7 @@ class TabriTest : public CompileTest {
         KorvuEnv_set_or_replace_value(env, ENV_LOGGER, Logger_create(log))));
   }
 
-  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr node(int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nodes(), kind, l, r);
   }

@@ -11,6 +11,7 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ class BmcCheckTest : public CompileTest {
     CompileTest::TearDown();
   }
   node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
-    return NodeMgr_find_node(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), kind,
-                             l, r);
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
   }
   Prop_ptr prop(node_ptr e) {
     props.push_back(Prop_create_partial(env, e, Prop_Ltl));

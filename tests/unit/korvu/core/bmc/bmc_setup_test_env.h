@@ -22,6 +22,7 @@
 #include "korvu/core/trace/exec/TraceExecutor.h"
 #include "korvu/core/utils/OStream.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 // Replays the trace with the executor registered as "sat" in the trace
 // manager; what the executor says lands in executed.
@@ -67,7 +68,7 @@ class BmcSetupTestEnv : public CompileTest {
     set_counter_examples(opts);
   }
 
-  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   TraceMgr_ptr traces() { return TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR)); }
   BddEnc_ptr bdd_enc() { return BDD_ENC(KorvuEnv_get_value(env, ENV_BDD_ENCODER)); }
   BeEnc_ptr be_enc() { return static_cast<BeEnc_ptr>(KorvuEnv_get_value(env, ENV_BE_ENCODER)); }

@@ -14,6 +14,7 @@
 #include "korvu/core/parser/parser.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class CoreTest : public ::testing::Test {
     env = KorvuEnv_create();
     KorvuCore_init(env, core_pairs, 3);
     KorvuCore_init_cmd_options(env);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     err = tmpfile();
     StreamMgr_set_error_stream(streams(), err);
   }
@@ -42,9 +43,7 @@ class CoreTest : public ::testing::Test {
     KorvuEnv_destroy(env);
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
 
   std::string errors() {
     fflush(err);
@@ -133,7 +132,7 @@ TEST_F(CoreTest, EnumValuesComeAsAtoms) {
   EXPECT_EQ(llength(list), 6);
   // Listed from "topological_bi" to "inputs_before", each added at the front.
   EXPECT_EQ(car(list), sym_intern(env, "inputs_before"));
-  free_list(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), list);
+  free_list(node_env_node_mgr(env), list);
 }
 
 // "set dynamic_reorder 0" and "unset dynamic_reorder" switch automatic

@@ -7,10 +7,11 @@
 
 #include "korvu/core/hrc/dumpers/HrcDumperXml.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class CompileHrcTest : public CompileTest {
  protected:
-  NodeMgr_ptr nmgr() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
 
   // Reads a model without flattening it.
   bool parse(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/utils/OStream.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(InspectTest, BooleanModelDefinesScalarsByTheirBitsAndDropsItsTemporaryLay
 TEST_F(InspectTest, BooleanPropertiesDeclareTheirDeterminizationVariablesLast) {
   ASSERT_TRUE(load("MODULE main\nVAR s : {idle, busy, done};\n")) << errors();
   ASSERT_TRUE(build_bool_model()) << errors();
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   // (s = idle) union (s = busy): either of two truth values.
   node_ptr set =
       NodeMgr_find_node(nmgr, UNION, NodeMgr_find_node(nmgr, EQUAL, name("s"), cdr(name("idle"))),

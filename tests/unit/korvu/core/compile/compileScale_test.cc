@@ -11,10 +11,11 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
 #include "unit/small_stack.h"
+#include "korvu/core/node/node_env.h"
 
 class CompileScaleTest : public CompileTest {
  protected:
-  NodeMgr_ptr nmgr() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
 
   std::string members(Set_t s) {
     std::string text;

@@ -37,7 +37,7 @@ class CompileTest : public ::testing::Test {
     KorvuCore_init_data();
     env = KorvuEnv_create();
     KorvuCore_init(env, pairs, 1);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     err = tmpfile();
     StreamMgr_set_error_stream(streams(), err);
     out = tmpfile();
@@ -50,9 +50,7 @@ class CompileTest : public ::testing::Test {
     if (!model_path.empty()) unlink(model_path.c_str());
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
   SymbTable_ptr st() { return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE)); }
   FlatHierarchy_ptr fh() {
     return static_cast<FlatHierarchy_ptr>(KorvuEnv_get_value(env, ENV_FLAT_HIERARCHY));
@@ -104,7 +102,7 @@ class CompileTest : public ::testing::Test {
   }
 
   node_ptr name(const char* text) {
-    auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+    auto* nmgr = node_env_node_mgr(env);
     auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
     node_ptr atom = NodeMgr_find_node(
         nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text)), nullptr);

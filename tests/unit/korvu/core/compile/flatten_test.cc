@@ -14,6 +14,7 @@
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 static int count_of(const std::string& text, const std::string& what) {
   int n = 0;
@@ -37,7 +38,7 @@ TEST_F(CompileTest, DependenciesFollowDefinesAndFilterByKind) {
   };
   EXPECT_EQ(deps(name("d"), 31, false), "a b d ");
   EXPECT_EQ(deps(name("d"), 15, false), "a b ");
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   node_ptr next_x = NodeMgr_find_node(nmgr, NEXT, name("x"), nullptr);
   EXPECT_EQ(deps(next_x, 1, false), "");
   EXPECT_EQ(deps(next_x, 2, false), "x ");
@@ -51,7 +52,7 @@ TEST_F(CompileTest, AFailedDefineIsNotReportedAsCircularLater) {
            "DEFINE ok := a[k];\nINVAR ok\n"))
       << errors();
   // A define added afterwards whose body fails to flatten.
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   SymbLayer_ptr layer = SymbTable_get_layer(st(), MODEL_LAYER_NAME);
   node_ptr bad = name("bad");
@@ -222,7 +223,7 @@ TEST_F(CompileTest, FlatHierarchyConstraintsPerVariableAndSection) {
            "INVAR TRUE\nINVAR FALSE\nTRANS x = next(y)\nINIT x\n"))
       << errors();
   FlatHierarchy_ptr h = fh();
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   // TRUE is skipped, FALSE is the section's constant constraint.
   EXPECT_EQ(print(FlatHierarchy_lookup_constant_constraints(h, INVAR)), "FALSE");
   EXPECT_EQ(
@@ -260,7 +261,7 @@ TEST_F(CompileTest, SymbolsFromLongExpressionsNeedNoFixedBuffer) {
 
 TEST_F(CompileTest, TemporalRewritings) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr, kind, l, r);
@@ -285,7 +286,7 @@ TEST_F(CompileTest, TemporalRewritings) {
 
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\n")) << errors();
-  auto* nmgr = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nmgr = node_env_node_mgr(env);
   auto* emgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   auto* wmgr = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
   auto value_of = [&](int64_t v, int width) {

@@ -7,10 +7,11 @@
 
 #include "korvu/core/hrc/dumpers/HrcDumper_private.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class HrcDumperXmlTest : public CompileTest {
  protected:
-  NodeMgr_ptr nmgr() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
   // A fresh atom with a line of its own.
   node_ptr atom(const char* text, int line = 0) {
     return NodeMgr_new_lined_node(nmgr(), ATOM, car(cdr(name(text))), nullptr, line);

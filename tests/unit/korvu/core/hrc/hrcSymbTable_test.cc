@@ -6,10 +6,11 @@
 #include "korvu/core/hrc/hrcPrefixUtils.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class HrcSymbTableTest : public CompileTest {
  protected:
-  NodeMgr_ptr nmgr() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nmgr() { return node_env_node_mgr(env); }
   node_ptr atom(const char* text) { return cdr(name(text)); }
   node_ptr cons(node_ptr a, node_ptr b) { return NodeMgr_new_node(nmgr(), CONS, a, b); }
   node_ptr num(int v) { return NodeMgr_find_node(nmgr(), NUMBER, NODE_FROM_INT(v), nullptr); }

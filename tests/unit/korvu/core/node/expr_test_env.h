@@ -39,7 +39,7 @@ class ExprTestEnv : public ::testing::Test {
     mgr = NODE_MGR(KorvuEnv_get_value(env, ENV_NODE_MGR));
     words = WORD_NUMBER_MGR(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
     errmgr = node_env_error_mgr(env);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     wff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
     iwff = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_IWFF_PRINTER));
     sexp = MASTER_PRINTER(KorvuEnv_get_value(env, ENV_SEXP_PRINTER));
@@ -57,9 +57,7 @@ class ExprTestEnv : public ::testing::Test {
     KorvuEnv_destroy(env);
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
 
   // What the error stream received so far.
   std::string errors() {

@@ -21,6 +21,7 @@
 #include "korvu/core/utils/list.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ class RangeCheckTest : public testing::Test {
     Error_init(env_);
     KorvuEnv_set_value(env_, ENV_WFF_PRINTER, reinterpret_cast<void*>(0x20));
     err_ = tmpfile();
-    StreamMgr_set_error_stream(
-        static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env_, ENV_STREAM_MANAGER)), err_);
+    StreamMgr_set_error_stream(node_env_streams(env_), err_);
   }
   void TearDown() override {
     KorvuEnv_remove_value(env_, ENV_WFF_PRINTER);

@@ -20,6 +20,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/node/node_env.h"
 
 namespace opt_table_walk {
 
@@ -84,10 +85,9 @@ class Environment {
     *Opt_get_hooks() = OptHooks{};
     env = KorvuEnv_create();
     Stream_init(env);
-    StreamMgr_set_error_stream(
-        static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER)), tmpfile());
+    StreamMgr_set_error_stream(node_env_streams(env), tmpfile());
     Opt_Pkg_init(env);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     if (table.register_options != nullptr) table.register_options(env);
   }
   ~Environment() {

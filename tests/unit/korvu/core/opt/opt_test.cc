@@ -7,6 +7,7 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ void record_enable(KorvuEnv_ptr, int method) {
   ++dd_log.enabled;
   dd_log.method = method;
 }
-void record_disable(KorvuEnv_ptr) { ++dd_log.disabled; }
+void record_disable(KorvuEnv_ptr) {
+  ++dd_log.disabled;
+}
 
 class CoreOptionsTest : public ::testing::Test {
  protected:
@@ -35,7 +38,7 @@ class CoreOptionsTest : public ::testing::Test {
     Stream_init(env);
     StreamMgr_set_error_stream(streams(), tmpfile());
     Opt_Pkg_init(env);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
   }
   void TearDown() override {
     Opt_Pkg_deinit(env);
@@ -44,9 +47,7 @@ class CoreOptionsTest : public ::testing::Test {
     *Opt_get_hooks() = saved_hooks;
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
 
   // Everything printed on the error stream so far.
   std::string errors() {

@@ -12,7 +12,7 @@ namespace {
 
 class WordArrayRead : public CompileTest {
  protected:
-  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr word(uint64_t value, int width) {
     auto* words = static_cast<WordNumberMgr_ptr>(KorvuEnv_get_value(env, ENV_WORD_NUMBER_MGR));
     return NodeMgr_find_node(nodes(), NUMBER_UNSIGNED_WORD,

@@ -21,6 +21,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/UtilsIO.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -112,11 +113,11 @@ class ErrorMgrTest : public testing::Test {
     Opt_Pkg_init(env);
     Error_init(env);
     KorvuEnv_set_value(env, ENV_WFF_PRINTER, fake_printer());
-    streams = static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
+    streams = node_env_streams(env);
     StreamMgr_set_error_stream(streams, tmpfile());
     StreamMgr_set_output_stream(streams, tmpfile());
-    mgr = static_cast<ErrorMgr_ptr>(KorvuEnv_get_value(env, ENV_ERROR_MANAGER));
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    mgr = node_env_error_mgr(env);
+    opts = node_env_options(env);
   }
 
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/UtilsIO.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST(Logger, PackageHooksUseTheErrorStreamOfTheEnvironment) {
   KorvuEnv_ptr env = KorvuEnv_create();
   Stream_init(env);
   Logger_init(env);
-  Logger_ptr logger = static_cast<Logger_ptr>(KorvuEnv_get_value(env, ENV_LOGGER));
+  Logger_ptr logger = node_env_logger(env);
   ASSERT_NE(logger, nullptr);
   EXPECT_EQ(Logger_get_stream(logger), stderr);
   Logger_quit(env);

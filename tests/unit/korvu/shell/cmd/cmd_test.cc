@@ -47,7 +47,7 @@ class ShellTest : public ::testing::Test {
     KorvuCore_set_tool_name("tesk");
     env = KorvuEnv_create();
     KorvuCore_init(env, core_pairs, 3);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     unset_batch(opts);
     out = tmpfile();
     err = tmpfile();
@@ -60,9 +60,7 @@ class ShellTest : public ::testing::Test {
     signal(SIGINT, SIG_DFL);
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
 
   static std::string contents(FILE* f) {
     fflush(f);

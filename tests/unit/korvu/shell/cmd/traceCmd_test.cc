@@ -28,6 +28,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/shell/cmd/cmd.h"
 #include "korvu/shell/cmd/propShell.h"
+#include "korvu/core/node/node_env.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,7 @@ class TraceCmdTest : public ::testing::Test {
     env = KorvuEnv_create();
     KorvuCore_init(env, core_pairs, 3);
     traceCmd_init(env);
-    opts = static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
+    opts = node_env_options(env);
     out = tmpfile();
     err = tmpfile();
     StreamMgr_set_output_stream(streams(), out);
@@ -92,9 +93,7 @@ class TraceCmdTest : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  StreamMgr_ptr streams() {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
+  StreamMgr_ptr streams() { return node_env_streams(env); }
   PropDbAccessor_ptr props() { return PROP_DB_ACCESSOR(KorvuEnv_get_value(env, ENV_PROP_DB)); }
   int traces() { return TraceMgr_get_size(TRACE_MGR(KorvuEnv_get_value(env, ENV_TRACE_MGR))); }
   std::string path(const char* name) { return (dir / name).string(); }

@@ -25,6 +25,7 @@
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "unit/tabri/core/quendle/smt_replay_test.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ class ReqanProxyTest : public CompileTest {
     close(fd);
     EXPECT_EQ(Parser_ReadSMVFromFile(env, templ), 0) << errors();
     unlink(templ);
-    HrcNode_ptr root = Compile_hrc_from_parse_tree(
-        env, static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), cdr(name("main")),
-        Parser_get_parsed_tree(env));
+    HrcNode_ptr root = Compile_hrc_from_parse_tree(env, node_env_node_mgr(env), cdr(name("main")),
+                                                   Parser_get_parsed_tree(env));
     tables.push_back(SymbTable_create(env));
     FlatHierarchy_ptr fh = HrcToFlatHierarchy(env, root, tables.back(), nullptr);
     HrcNode_destroy_recur(root);

@@ -6,6 +6,7 @@
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "tabri/core/node/tabriNode.h"
 #include "unit/tabri/core/tabri_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(TabriNodeTest, SexpPrinting) {
 }
 
 TEST_F(TabriNodeTest, NormalisingSharesTheTimedOperators) {
-  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nodes = node_env_node_mgr(env);
   auto* normalizer = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
   node_ptr fresh_inf = NodeMgr_new_node(nodes, PLUS_INFINITY, nullptr, nullptr);
   node_ptr fresh_and = NodeMgr_new_node(nodes, AND, name("a"), name("b"));

@@ -13,6 +13,7 @@
 #include "tabri/core/quendle/enc/BroxEnc_private.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class BroxEncTest : public BddFsmTestEnv {
  protected:
@@ -46,8 +47,7 @@ class BroxEncTest : public BddFsmTestEnv {
   }
   node_ptr at(node_ptr e, int t) { return BroxEnc_expr_to_timed_expr(brox, e, t); }
   node_ptr mk(int kind, node_ptr l, node_ptr r = nullptr) {
-    return NodeMgr_find_node(static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)), kind,
-                             l, r);
+    return NodeMgr_find_node(node_env_node_mgr(env), kind, l, r);
   }
 
   static std::string solver_name(brox_term t) {

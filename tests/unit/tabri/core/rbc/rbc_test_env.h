@@ -42,12 +42,8 @@ class TestEnv {
     KorvuEnv_destroy(env);
   }
   ErrorMgr_ptr errors() const { return node_env_error_mgr(env); }
-  StreamMgr_ptr streams() const {
-    return static_cast<StreamMgr_ptr>(KorvuEnv_get_value(env, ENV_STREAM_MANAGER));
-  }
-  OptsHandler_ptr options() const {
-    return static_cast<OptsHandler_ptr>(KorvuEnv_get_value(env, ENV_OPTS_HANDLER));
-  }
+  StreamMgr_ptr streams() const { return node_env_streams(env); }
+  OptsHandler_ptr options() const { return node_env_options(env); }
   // Runs work under a recovery point with the error stream captured; the
   // text written to it comes back through the out argument. True when the
   // work completed, false when an error returned to the point.

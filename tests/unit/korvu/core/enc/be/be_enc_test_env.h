@@ -9,6 +9,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "unit/korvu/core/compile/compile_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 class BeEncTestEnv : public CompileTest {
  protected:
@@ -34,7 +35,7 @@ class BeEncTestEnv : public CompileTest {
     BaseEnc_remove_layer(BASE_ENC(enc), layer);
     BaseEnc_remove_layer(BASE_ENC(bool_enc), layer);
   }
-  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr next(node_ptr n) { return NodeMgr_find_node(nodes(), NEXT, n, nullptr); }
   int idx(node_ptr n) { return BeEnc_name_to_index(enc, n); }
   be_ptr var(const char* v) { return BeEnc_name_to_untimed(enc, name(v)); }

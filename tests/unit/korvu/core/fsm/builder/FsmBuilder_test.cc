@@ -6,6 +6,7 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(FsmBuilderClusters, RepeatedAndEquivalentConjunctsMakeOneCluster) {
   node_ptr a = parse("next(x) = !x");
   node_ptr b = parse("!next(x) = x");
   node_ptr repeated = ExprMgr_and(exprs(), ExprMgr_and(exprs(), a, a), ExprMgr_true(exprs()));
-  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nodes = node_env_node_mgr(env);
   node_ptr twice =
       NodeMgr_find_node(nodes, AND, NodeMgr_find_node(nodes, AND, a, a), ExprMgr_true(exprs()));
   for (node_ptr e : {repeated, twice, NodeMgr_find_node(nodes, AND, a, b)}) {

@@ -22,6 +22,7 @@
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
 #include "unit/small_stack.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(LtlBmcTest, UntilAndReleaseAtBoundsDeeperThanTheStack) {
   ExprMgr_ptr mgr = static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
   node_ptr until_f = Compile_FlattenSexp(
       st(), Compile_compile_spec_from_string(env, st(), "p U r", Prop_Ltl), nullptr);
-  auto* nodes = static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR));
+  auto* nodes = node_env_node_mgr(env);
   node_ptr release_f = NodeMgr_find_node(nodes, V, car(until_f), cdr(until_f));
   auto at = [&](node_ptr v, int t) { return ExprMgr_attime(mgr, v, t, nullptr); };
   for (node_ptr f : {until_f, release_f}) {

@@ -10,6 +10,7 @@
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/bmc/bmcSere.h"
 #include "unit/tabri/core/quendle/brox_enc_test_env.h"
+#include "korvu/core/node/node_env.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class SereTest : public BroxEncTest {
     BroxEncTest::SetUp();
     build(kModel);
   }
-  NodeMgr_ptr nodes() { return static_cast<NodeMgr_ptr>(KorvuEnv_get_value(env, ENV_NODE_MGR)); }
+  NodeMgr_ptr nodes() { return node_env_node_mgr(env); }
   node_ptr braces(const char* text) {
     return psl_node_make_sere_propositional(nodes(), parse(text));
   }
