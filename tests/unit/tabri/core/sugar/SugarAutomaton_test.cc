@@ -6,104 +6,11 @@
 
 #include "korvu/core/utils/util.h"
 #include "tabri/core/sugar/SugarAutomaton.h"
-#include "unit/tabri/core/sugar/sugar_lang.h"
+#include "unit/tabri/core/sugar/sugar_build.h"
 
 namespace {
 
 using namespace sugar_lang;
-
-typedef SugarAutomatonNode_ptr Node;
-
-array_t* nodes_of(std::initializer_list<Node> ns) {
-  array_t* a = array_alloc(Node, 0);
-  for (Node n : ns) array_insert_last(Node, a, n);
-  return a;
-}
-
-// Literals "a", "!a", "TRUE", "FALSE"; names point into the automaton.
-array_t* label_of(SugarAutomaton_ptr a, std::initializer_list<const char*> lits) {
-  array_t* label = array_alloc(SugarLabel_ptr, 0);
-  for (const char* l : lits) {
-    SugarLabel_ptr lit;
-    if (strcmp(l, "TRUE") == 0)
-      lit = SugarLabel_create(nullptr, 0);
-    else if (strcmp(l, "FALSE") == 0)
-      lit = SugarLabel_create(nullptr, 1);
-    else {
-      const bool neg = l[0] == '!';
-      const char* name = neg ? l + 1 : l;
-      char* sym = nullptr;
-      for (auto s : items<char*>(a->symbols))
-        if (strcmp(s, name) == 0) sym = s;
-      if (sym == nullptr) {
-        sym = util_strsav(name);
-        lsNewEnd(a->symbols, sym, nullptr);
-      }
-      lit = SugarLabel_create(sym, neg ? 1 : 0);
-    }
-    array_insert_last(SugarLabel_ptr, label, lit);
-  }
-  return label;
-}
-
-void free_label(array_t* label) {
-  for (int i = 0; i < array_n(label); ++i) SugarLabel_free(array_fetch(SugarLabel_ptr, label, i));
-  array_free(label);
-}
-
-std::string text(array_t* label) {
-  std::string s;
-  for (int i = 0; i < array_n(label); ++i) {
-    SugarLabel_ptr l = array_fetch(SugarLabel_ptr, label, i);
-    if (i > 0) s += ",";
-    if (l->name == nullptr)
-      s += l->negated ? "FALSE" : "TRUE";
-    else
-      s += std::string(l->negated ? "!" : "") + l->name;
-  }
-  return s;
-}
-
-// "q0->q1,q2:a,!b" per edge, in edge order, joined by blanks.
-std::string edges_text(SugarAutomaton_ptr a) {
-  std::string s;
-  for (auto e : items<SugarAutomatonEdge_ptr>(a->edges)) {
-    if (!s.empty()) s += " ";
-    s += "q" + std::to_string(e->source->id) + "->";
-    bool first = true;
-    for (auto t : items<Node>(e->targets)) {
-      s += (first ? "q" : ",q") + std::to_string(t->id);
-      first = false;
-    }
-    s += ":" + text(e->label);
-  }
-  return s;
-}
-
-std::string ids(array_t* nodes) {
-  std::string s;
-  for (int i = 0; i < array_n(nodes); ++i)
-    s += (i ? "," : "") + std::to_string(array_fetch(Node, nodes, i)->id);
-  return s;
-}
-
-std::string initial_text(SugarAutomaton_ptr a) {
-  std::string s;
-  for (int i = 0; i < array_n(a->initial); ++i)
-    s += "{" + ids(array_fetch(array_t*, a->initial, i)) + "}";
-  return s;
-}
-
-Node add_edge(SugarAutomaton_ptr a, Node from, std::initializer_list<Node> to,
-              std::initializer_list<const char*> lits, int mode, bool* created = nullptr) {
-  array_t* targets = nodes_of(to);
-  array_t* label = label_of(a, lits);
-  SugarAutomatonEdge_ptr e = SugarAutomatonNewEdge(a, from, targets, label, mode);
-  if (created != nullptr) *created = e != nullptr;
-  array_free(targets);
-  free_label(label);
-  return from;
-}
 
 // The languages of two automata agree on every finite word over a and b up
 // to length 4 with the given membership test.

@@ -56,7 +56,15 @@ inline bool accepting(SugarAutomaton_ptr a, SugarAutomatonNode_ptr n) {
   return false;
 }
 
-inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w) {
+using Terms = std::vector<std::vector<SugarAutomatonNode_ptr>>;
+
+inline Terms initial_terms(SugarAutomaton_ptr a) {
+  Terms res;
+  for (int i = 0; i < array_n(a->initial); ++i) res.push_back(term(a, i));
+  return res;
+}
+
+inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w, const Terms& starts) {
   std::function<bool(SugarAutomatonNode_ptr, size_t)> from = [&](SugarAutomatonNode_ptr q,
                                                                  size_t pos) {
     if (pos == w.size()) return accepting(a, q);
@@ -68,12 +76,16 @@ inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w) {
     }
     return false;
   };
-  for (int i = 0; i < array_n(a->initial); ++i) {
+  for (const auto& t : starts) {
     bool all = true;
-    for (auto q : term(a, i)) all = all && from(q, 0);
+    for (auto q : t) all = all && from(q, 0);
     if (all) return true;
   }
   return false;
+}
+
+inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w) {
+  return accepts_finite(a, w, initial_terms(a));
 }
 
 // The lasso prefix then loop (loop not empty), positions 0..n-1 with the
@@ -87,40 +99,54 @@ struct Lasso {
 
 // The Buchi game on locations x positions, solved by the nested fixpoint
 // nu Z. mu Y. (accepting and pre(Z)) or pre(Y).
-inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w) {
+inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w, const Terms& starts) {
   const auto nodes = items<SugarAutomatonNode_ptr>(a->nodes);
-  using State = std::pair<SugarAutomatonNode_ptr, size_t>;
-  auto pre = [&](const std::set<State>& x, SugarAutomatonNode_ptr q, size_t i) {
-    for (auto e : items<SugarAutomatonEdge_ptr>(q->out_edges)) {
-      if (!label_holds(e->label, w.at(i))) continue;
+  std::map<SugarAutomatonNode_ptr, size_t> index;
+  for (size_t i = 0; i < nodes.size(); ++i) index[nodes[i]] = i;
+  const size_t n = w.size();
+  // The moves of each state (location, position) on the lasso's letter.
+  std::vector<std::vector<std::vector<size_t>>> moves(nodes.size() * n);
+  std::vector<char> acc(nodes.size());
+  for (size_t q = 0; q < nodes.size(); ++q) {
+    acc[q] = accepting(a, nodes[q]);
+    for (size_t i = 0; i < n; ++i)
+      for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
+        if (!label_holds(e->label, w.at(i))) continue;
+        std::vector<size_t> ts;
+        for (auto t : items<SugarAutomatonNode_ptr>(e->targets))
+          ts.push_back(index[t] * n + w.next(i));
+        moves[q * n + i].push_back(ts);
+      }
+  }
+  auto pre = [&](const std::vector<char>& x, size_t state) {
+    for (const auto& ts : moves[state]) {
       bool all = true;
-      for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) all = all && x.count({t, w.next(i)});
+      for (size_t t : ts) all = all && x[t];
       if (all) return true;
     }
     return false;
   };
-  std::set<State> z;
-  for (auto q : nodes)
-    for (size_t i = 0; i < w.size(); ++i) z.insert({q, i});
+  std::vector<char> z(nodes.size() * n, 1);
   for (;;) {
-    std::set<State> y;
-    for (;;) {
-      std::set<State> y2;
-      for (auto q : nodes)
-        for (size_t i = 0; i < w.size(); ++i)
-          if ((accepting(a, q) && pre(z, q, i)) || pre(y, q, i)) y2.insert({q, i});
-      if (y2 == y) break;
-      y.swap(y2);
+    std::vector<char> y(z.size(), 0);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t st = 0; st < y.size(); ++st)
+        if (!y[st] && ((acc[st / n] && pre(z, st)) || pre(y, st))) y[st] = grew = true;
     }
     if (y == z) break;
     z.swap(y);
   }
-  for (int i = 0; i < array_n(a->initial); ++i) {
+  for (const auto& t : starts) {
     bool all = true;
-    for (auto q : term(a, i)) all = all && z.count({q, 0});
+    for (auto q : t) all = all && z[index[q] * n];
     if (all) return true;
   }
   return false;
+}
+
+inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w) {
+  return accepts_lasso(a, w, initial_terms(a));
 }
 
 inline std::vector<Word> words(unsigned atoms, size_t max_len, size_t min_len = 0) {
