@@ -133,4 +133,8 @@ void SugarAutomatonPruneLocsOptMethod4(SugarAutomaton_ptr self);
 void SugarAutomatonPruneLocsOptMethod5(SugarAutomaton_ptr self);
 void SugarAutomatonPruneLocs(SugarAutomaton_ptr self);
 
+// A new nondeterministic Buchi automaton (one target per edge, one location
+// per initial alternative) accepting what self accepts; self is only read.
+SugarAutomaton_ptr Sugar_AutomatonExpand(SugarAutomaton_ptr self);
+
 #endif

@@ -234,49 +234,6 @@ TEST(SugarPruneLocs, DocumentedCases) {
   Sugar_AutomatonFree(r);
 }
 
-// A random alternating automaton over a and b, the same for the same seed.
-SugarAutomaton_ptr random_automaton(unsigned seed) {
-  std::mt19937 gen(seed);
-  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
-  SugarAutomaton_ptr a = Sugar_AutomatonCreate();
-  const int count = 2 + pick(3);
-  std::vector<Node> ns;
-  for (int i = 0; i < count; ++i) ns.push_back(SugarAutomatonNewNode(a));
-  static const char* const literals[] = {"a", "!a", "b", "!b", "TRUE", "FALSE"};
-  for (Node n : ns) {
-    if (pick(3) == 0) accept(a, n);
-    for (int e = pick(4); e > 0; --e) {
-      std::vector<const char*> lits;
-      for (int l = pick(3); l > 0; --l) lits.push_back(literals[pick(11) / 2]);
-      array_t* label = array_alloc(SugarLabel_ptr, 0);
-      for (const char* lit : lits) {
-        array_t* one = label_of(a, {lit});
-        array_insert_last(SugarLabel_ptr, label, array_fetch(SugarLabel_ptr, one, 0));
-        array_free(one);
-      }
-      array_t* targets = array_alloc(Node, 0);
-      const int width = pick(8) == 0 ? 0 : 1 + pick(4) / 3;
-      for (int t = 0; t < width; ++t) array_insert_last(Node, targets, ns[pick(count)]);
-      SugarAutomatonNewEdge(a, n, targets, label, 0);
-      array_free(targets);
-      free_label(label);
-    }
-  }
-  for (int t = 1 + pick(2); t > 0; --t) {
-    array_t* term = array_alloc(Node, 0);
-    for (int k = 1 + pick(3) / 2; k > 0; --k) array_insert_last(Node, term, ns[pick(count)]);
-    array_insert_last(array_t*, a->initial, term);
-  }
-  return a;
-}
-
-std::vector<bool> language(SugarAutomaton_ptr a) {
-  std::vector<bool> res;
-  for (const Word& w : words(2, 3)) res.push_back(accepts_finite(a, w));
-  for (const Lasso& w : lassos(2, 3)) res.push_back(accepts_lasso(a, w));
-  return res;
-}
-
 TEST(SugarPruneLocs, RandomAutomataKeepTheirLanguage) {
   const struct {
     const char* name;
