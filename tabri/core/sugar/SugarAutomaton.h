@@ -136,5 +136,11 @@ void SugarAutomatonPruneLocs(SugarAutomaton_ptr self);
 // A new nondeterministic Buchi automaton (one target per edge, one location
 // per initial alternative) accepting what self accepts; self is only read.
 SugarAutomaton_ptr Sugar_AutomatonExpand(SugarAutomaton_ptr self);
+// A new deterministic automaton over the subsets of the expansion of self
+// (only read); a subset is accepting when it holds an accepting location.
+SugarAutomaton_ptr Sugar_AutomatonDeterministic(SugarAutomaton_ptr self);
+// Edges from node to target for the letters no out-edge of node reads.
+void SugarAutomatonAddAbortEdge(SugarAutomaton_ptr self, SugarAutomatonNode_ptr node,
+                                SugarAutomatonNode_ptr target);
 
 #endif
