@@ -22,6 +22,7 @@
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/list.h"
 
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct SugarAutomatonNode_TAG* SugarAutomatonNode_ptr;
 typedef struct SugarAutomatonEdge_TAG* SugarAutomatonEdge_ptr;
 
@@ -140,6 +141,14 @@ SugarAutomaton_ptr Sugar_AutomatonExpand(SugarAutomaton_ptr self);
 // (only read); a subset is accepting when it holds an accepting location.
 SugarAutomaton_ptr Sugar_AutomatonDeterministic(SugarAutomaton_ptr self);
 // Edges from node to target for the letters no out-edge of node reads.
+// A universal automaton accepting the words (finite or infinite) none of
+// whose prefixes a, read as an NFA (the first target of each edge),
+// accepts. Its literals still name a's symbols and its own symbol list is
+// empty. a is only read.
+SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr env, SugarAutomaton_ptr a);
+// An NFA over the sets of a's locations, equivalent on finite words; a's
+// initial conjunctions are sorted by number.
+SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a);
 void SugarAutomatonAddAbortEdge(SugarAutomaton_ptr self, SugarAutomatonNode_ptr node,
                                 SugarAutomatonNode_ptr target);
 
