@@ -20,8 +20,31 @@ namespace sugar_lang {
 using Letter = unsigned;
 using Word = std::vector<Letter>;
 
+// A name is a one-letter atom or the printed text of a Boolean over them:
+// "!(x)", "(x & y)", "(x | y)", TRUE, FALSE.
+inline bool text_holds(Letter l, const char*& p) {
+  if (*p == '!') {
+    p += 2;  // "!("
+    const bool v = !text_holds(l, p);
+    ++p;  // ")"
+    return v;
+  }
+  if (*p == '(') {
+    ++p;
+    const bool x = text_holds(l, p);
+    const char op = p[1];
+    p += 3;  // " & " or " | "
+    const bool y = text_holds(l, p);
+    ++p;  // ")"
+    return op == '&' ? x && y : x || y;
+  }
+  if (strncmp(p, "TRUE", 4) == 0) return p += 4, true;
+  if (strncmp(p, "FALSE", 5) == 0) return p += 5, false;
+  return ((l >> (*p++ - 'a')) & 1u) != 0;
+}
+
 inline bool atom_holds(Letter l, const char* name) {
-  return ((l >> (name[0] - 'a')) & 1u) != 0;
+  return text_holds(l, name);
 }
 
 inline bool label_holds(array_t* label, Letter l) {
