@@ -18,11 +18,13 @@
 #define TABRI_CORE_SUGAR_SUGAR_AUTOMATON_H
 
 #include <cstdint>
+#include <cstdio>
 
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/list.h"
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct StreamMgr_TAG* StreamMgr_ptr;
 typedef struct SugarAutomatonNode_TAG* SugarAutomatonNode_ptr;
 typedef struct SugarAutomatonEdge_TAG* SugarAutomatonEdge_ptr;
 
@@ -70,6 +72,13 @@ typedef struct SugarSimPair_TAG {
   lsHandle handle;
 } SugarSimPair;
 typedef SugarSimPair* SugarSimPair_ptr;
+
+// Diagnostic listings: text on the output stream (level 0 the header, 1
+// adds the sizes, 2 the initial conjunctions, edges and accepting
+// locations, 3 the locations), and a dot graph (each edge drawn to its
+// first target). A null automaton prints nothing.
+void Sugar_AutomatonPrint(SugarAutomaton_ptr self, StreamMgr_ptr streams, int level);
+void Sugar_AutomatonPrintDot(SugarAutomaton_ptr self, FILE* out);
 
 // Records and primitives.
 SugarAutomaton_ptr Sugar_AutomatonCreate();
