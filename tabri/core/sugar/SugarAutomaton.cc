@@ -91,6 +91,30 @@ char* sugar_symbol(SugarAutomaton_ptr self, const char* name) {
   return copy;
 }
 
+void sugar_copy_symbols(SugarAutomaton_ptr from, SugarAutomaton_ptr to) {
+  for (auto s : sugar_items<char*>(from->symbols)) {
+    char* copy = util_strsav(s);
+    lsNewEnd(to->symbols, copy, nullptr);
+    for (auto e : sugar_items<SugarAutomatonEdge_ptr>(to->edges))
+      for (int i = 0; i < array_n(e->label); ++i) {
+        SugarLabel_ptr l = sugar_label_at(e->label, i);
+        if (l->name != nullptr && strcmp(l->name, copy) == 0) l->name = copy;
+      }
+  }
+}
+
+void sugar_drop_terms_with(SugarAutomaton_ptr self, SugarAutomatonNode_ptr n) {
+  int kept = 0;
+  for (int i = 0; i < array_n(self->initial); ++i) {
+    array_t* term = array_fetch(array_t*, self->initial, i);
+    if (sugar_node_array_contains(term, n))
+      array_free(term);
+    else
+      array_insert(array_t*, self->initial, kept++, term);
+  }
+  self->initial->num = kept;
+}
+
 SugarAutomaton_ptr Sugar_AutomatonCreate() {
   SugarAutomaton_ptr self = ALLOC(SugarAutomaton, 1);
   self->name = nullptr;
@@ -249,7 +273,7 @@ int SugarCompareNodeID(const void* a, const void* b) {
 }
 
 // Removes the first item of list holding data.
-static void remove_first(lsList list, void* data) {
+void sugar_list_remove_first(lsList list, void* data) {
   lsGen gen = lsStart(list);
   lsGeneric item;
   lsHandle handle;
@@ -265,8 +289,9 @@ static void remove_first(lsList list, void* data) {
 
 void SugarAutomatonFreeEdge(SugarAutomatonEdge_ptr edge) {
   sugar_label_array_free(edge->label);
-  remove_first(edge->source->out_edges, edge);
-  for (auto t : sugar_items<SugarAutomatonNode_ptr>(edge->targets)) remove_first(t->in_edges, edge);
+  sugar_list_remove_first(edge->source->out_edges, edge);
+  for (auto t : sugar_items<SugarAutomatonNode_ptr>(edge->targets))
+    sugar_list_remove_first(t->in_edges, edge);
   lsDestroy(edge->targets, nullptr);
   lsRemoveItem(edge->handle, nullptr);
   MMfree(edge);

@@ -186,20 +186,11 @@ void remove_entering_edges(SugarAutomatonNode_ptr f) {
 }
 
 // Drops the initial conjunctions holding f when some, but not all, hold it.
-void drop_terms_with(SugarAutomaton_ptr a, SugarAutomatonNode_ptr f) {
+void drop_some_terms_with(SugarAutomaton_ptr a, SugarAutomatonNode_ptr f) {
   int with = 0;
   for (int i = 0; i < array_n(a->initial); ++i)
     with += sugar_node_array_contains(array_fetch(array_t*, a->initial, i), f);
-  if (with == 0 || with == array_n(a->initial)) return;
-  int kept = 0;
-  for (int i = 0; i < array_n(a->initial); ++i) {
-    array_t* term = array_fetch(array_t*, a->initial, i);
-    if (sugar_node_array_contains(term, f))
-      array_free(term);
-    else
-      array_insert(array_t*, a->initial, kept++, term);
-  }
-  a->initial->num = kept;
+  if (with != 0 && with != array_n(a->initial)) sugar_drop_terms_with(a, f);
 }
 
 void overlap_moves(SugarAutomaton_ptr a, const std::vector<Move>& moves, int mode) {
@@ -224,7 +215,7 @@ void overlap_moves(SugarAutomaton_ptr a, const std::vector<Move>& moves, int mod
       for (auto e : entering) SugarAutomatonFreeEdge(e);
     if (lsLength(f->out_edges) == 0) {
       remove_entering_edges(f);
-      drop_terms_with(a, f);
+      drop_some_terms_with(a, f);
     }
   }
   array_free(accepting);

@@ -49,18 +49,6 @@ bool is_false_label(array_t* label) {
          sugar_label_at(label, 0)->negated != 0;
 }
 
-void copy_symbols(SugarAutomaton_ptr from, SugarAutomaton_ptr to) {
-  for (auto s : sugar_items<char*>(from->symbols)) {
-    char* copy = util_strsav(s);
-    lsNewEnd(to->symbols, copy, nullptr);
-    for (auto e : sugar_items<SugarAutomatonEdge_ptr>(to->edges))
-      for (int i = 0; i < array_n(e->label); ++i) {
-        SugarLabel_ptr l = sugar_label_at(e->label, i);
-        if (l->name != nullptr && strcmp(l->name, copy) == 0) l->name = copy;
-      }
-  }
-}
-
 }  // namespace
 
 SugarAutomaton_ptr Sugar_AutomatonDeterministic(SugarAutomaton_ptr self) {
@@ -125,7 +113,7 @@ SugarAutomaton_ptr Sugar_AutomatonDeterministic(SugarAutomaton_ptr self) {
       sugar_label_array_free(p.label);
     }
   }
-  copy_symbols(e, d);
+  sugar_copy_symbols(e, d);
   for (Node n : sugar_items<Node>(d->nodes)) {
     MMfree(n->mark);
     n->mark = nullptr;

@@ -310,15 +310,7 @@ SugarAutomaton_ptr Sugar_AutomatonExpand(SugarAutomaton_ptr self) {
     x.work.pop_back();
     expand_location(x, n);
   }
-  for (auto s : sugar_items<char*>(self->symbols)) {
-    char* copy = util_strsav(s);
-    lsNewEnd(x.result->symbols, copy, nullptr);
-    for (auto e : sugar_items<SugarAutomatonEdge_ptr>(x.result->edges))
-      for (int i = 0; i < array_n(e->label); ++i) {
-        SugarLabel_ptr l = sugar_label_at(e->label, i);
-        if (l->name != nullptr && strcmp(l->name, copy) == 0) l->name = copy;
-      }
-  }
+  sugar_copy_symbols(self, x.result);
   for (Node n : sugar_items<Node>(x.result->nodes)) release_location_data(n);
   return x.result;
 }

@@ -165,14 +165,6 @@ SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a) {
     array_free(digits);
     array_free(bounds);
   }
-  for (auto s : sugar_items<char*>(a->symbols)) {
-    char* copy = util_strsav(s);
-    lsNewEnd(n->symbols, copy, nullptr);
-    for (auto e : sugar_items<SugarAutomatonEdge_ptr>(n->edges))
-      for (int i = 0; i < array_n(e->label); ++i) {
-        SugarLabel_ptr l = sugar_label_at(e->label, i);
-        if (l->name != nullptr && strcmp(l->name, copy) == 0) l->name = copy;
-      }
-  }
+  sugar_copy_symbols(a, n);
   return n;
 }

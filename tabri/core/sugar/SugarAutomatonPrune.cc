@@ -102,16 +102,7 @@ void normalise_targets(SugarAutomatonEdge_ptr e) {
   SugarAutomatonNode_ptr previous = nullptr;
   for (auto t : targets) {
     if (t == previous) {
-      lsGen gen = lsStart(t->in_edges);
-      lsGeneric d;
-      lsHandle h;
-      while (lsNext(gen, &d, &h) == LS_OK) {
-        if (d == e) {
-          lsRemoveItem(h, nullptr);
-          break;
-        }
-      }
-      lsFinish(gen);
+      sugar_list_remove_first(t->in_edges, e);
       continue;
     }
     lsNewEnd(e->targets, t, nullptr);
@@ -255,18 +246,6 @@ void remove_trapped_universal_loops(SugarAutomaton_ptr a) {
   free_edges(marked);
 }
 
-void drop_terms_with(SugarAutomaton_ptr a, SugarAutomatonNode_ptr n) {
-  int kept = 0;
-  for (int i = 0; i < array_n(a->initial); ++i) {
-    array_t* term = array_fetch(array_t*, a->initial, i);
-    if (sugar_node_array_contains(term, n))
-      array_free(term);
-    else
-      array_insert(array_t*, a->initial, kept++, term);
-  }
-  a->initial->num = kept;
-}
-
 // Removes the locations from which no run can be accepted: those that
 // reach no accepting location and no edge without targets.
 void remove_useless(SugarAutomaton_ptr a) {
@@ -291,7 +270,7 @@ void remove_useless(SugarAutomaton_ptr a) {
   }
   for (auto n : sugar_items<SugarAutomatonNode_ptr>(a->nodes)) {
     if (n->mark != nullptr) continue;
-    drop_terms_with(a, n);
+    sugar_drop_terms_with(a, n);
     sugar_remove_location(a, n);
   }
   for (auto n : sugar_items<SugarAutomatonNode_ptr>(a->nodes)) n->mark = nullptr;
@@ -371,19 +350,8 @@ void remove_redundant_targets(SugarAutomaton_ptr a, lsList relation) {
       e->targets = lsCreate();
       for (auto t : ts)
         if (t != x) lsNewEnd(e->targets, t, nullptr);
-      for (auto t : ts) {
-        if (t != x) continue;
-        lsGen gen = lsStart(x->in_edges);
-        lsGeneric d;
-        lsHandle h;
-        while (lsNext(gen, &d, &h) == LS_OK) {
-          if (d == e) {
-            lsRemoveItem(h, nullptr);
-            break;
-          }
-        }
-        lsFinish(gen);
-      }
+      for (auto t : ts)
+        if (t == x) sugar_list_remove_first(x->in_edges, e);
     }
   }
 }

@@ -50,5 +50,11 @@ array_t* sugar_single_term(SugarAutomatonNode_ptr n);
 void sugar_remove_location(SugarAutomaton_ptr self, SugarAutomatonNode_ptr n);
 // The automaton's string equal to name, added as a copy when absent.
 char* sugar_symbol(SugarAutomaton_ptr self, const char* name);
+// Removes the first item of list holding data.
+void sugar_list_remove_first(lsList list, void* data);
+// Copies from's symbols into to's, re-pointing to's literals to the copies.
+void sugar_copy_symbols(SugarAutomaton_ptr from, SugarAutomaton_ptr to);
+// Drops (and releases) every initial conjunction that holds n.
+void sugar_drop_terms_with(SugarAutomaton_ptr self, SugarAutomatonNode_ptr n);
 
 #endif

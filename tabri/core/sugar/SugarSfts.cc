@@ -72,27 +72,34 @@ bool contains(const Nodes& list, SugarAutomatonNode_ptr n) {
   return std::find(list.begin(), list.end(), n) != list.end();
 }
 
+// The moves of s: FALSE without out-edges, else the disjunction of each
+// edge's label with target(t) for each of its targets.
+template <typename Target>
+void write_moves(FILE* out, SugarAutomatonNode_ptr s, Target target) {
+  const auto edges = sugar_items<SugarAutomatonEdge_ptr>(s->out_edges);
+  if (edges.empty()) fputs("FALSE", out);
+  bool first = true;
+  for (auto e : edges) {
+    fputs(first ? "(" : " | (", out);
+    first = false;
+    fputs(label_text(e->label).c_str(), out);
+    for (auto t : sugar_items<SugarAutomatonNode_ptr>(e->targets)) fputs(target(t).c_str(), out);
+    fputs(")", out);
+  }
+}
+
 void write_forward(FILE* out, const Classes& c, const Nodes& list, bool self_counter, int index) {
   for (auto s : list) {
     fprintf(out, "TRANS(%s -> (", var(s->id, index, 1, false).c_str());
-    const auto edges = sugar_items<SugarAutomatonEdge_ptr>(s->out_edges);
-    if (edges.empty()) fputs("FALSE", out);
-    bool first = true;
-    for (auto e : edges) {
-      fputs(first ? "(" : " | (", out);
-      first = false;
-      fputs(label_text(e->label).c_str(), out);
-      for (auto t : sugar_items<SugarAutomatonNode_ptr>(e->targets)) {
-        if (self_counter && t == s) {
-          if (c.counter == 1)
-            fprintf(out, " & (counter_%i != %i)", index, s->id);
-          else
-            fprintf(out, " & (!counter_%i_%i)", index, s->id);
-        }
-        fprintf(out, " & %s", var(t->id, index, 1, true).c_str());
+    write_moves(out, s, [&](SugarAutomatonNode_ptr t) {
+      std::string text;
+      if (self_counter && t == s) {
+        const std::string id =
+            std::to_string(index) + (c.counter == 1 ? " != " : "_") + std::to_string(s->id);
+        text = c.counter == 1 ? " & (counter_" + id + ")" : " & (!counter_" + id + ")";
       }
-      fputs(")", out);
-    }
+      return text + " & " + var(t->id, index, 1, true);
+    });
     fputs("))\n", out);
   }
 }
@@ -236,17 +243,9 @@ void CreateSFTSSMVFile(SugarAutomaton_ptr self, int index, int mode, int init_mo
   fputs("\n--T_N\n", out);
   for (auto s : c.sn) {
     fprintf(out, "TRANS(!__Rempty__%i -> (%s -> (", index, var(s->id, index, 2, false).c_str());
-    const auto edges = sugar_items<SugarAutomatonEdge_ptr>(s->out_edges);
-    if (edges.empty()) fputs("FALSE", out);
-    bool first = true;
-    for (auto e : edges) {
-      fputs(first ? "(" : " | (", out);
-      first = false;
-      fputs(label_text(e->label).c_str(), out);
-      for (auto t : sugar_items<SugarAutomatonNode_ptr>(e->targets))
-        fprintf(out, " & %s", var(t->id, index, contains(c.sn, t) ? 2 : 1, true).c_str());
-      fputs(")", out);
-    }
+    write_moves(out, s, [&](SugarAutomatonNode_ptr t) {
+      return " & " + var(t->id, index, contains(c.sn, t) ? 2 : 1, true);
+    });
     fputs(")))\n", out);
   }
   if (init_mode == 1) {

@@ -88,16 +88,9 @@ TEST(SugarDeterministic, AbortEdges) {
     Node v = SugarAutomatonNewNode(a);
     Node t = SugarAutomatonNewNode(a);
     for (const auto& l : c.labels) {
-      array_t* label = array_alloc(SugarLabel_ptr, 0);
-      for (const char* lit : l) {
-        array_t* one = label_of(a, {lit});
-        array_insert_last(SugarLabel_ptr, label, array_fetch(SugarLabel_ptr, one, 0));
-        array_free(one);
-      }
       array_t* targets = nodes_of({v});
-      SugarAutomatonNewEdge(a, v, targets, label, 0);
+      add_labelled_edge(a, v, targets, l);
       array_free(targets);
-      free_label(label);
     }
     const size_t before = edges_text(a).size();
     SugarAutomatonAddAbortEdge(a, v, t);

@@ -22,16 +22,11 @@ SugarAutomaton_ptr random_nfa(unsigned seed) {
   for (Node n : ns) {
     if (pick(3) == 0) accept(a, n);
     for (int e = pick(4); e > 0; --e) {
-      array_t* label = array_alloc(SugarLabel_ptr, 0);
-      for (int l = 1 + pick(2); l > 0; --l) {
-        array_t* one = label_of(a, {literals[pick(5)]});
-        array_insert_last(SugarLabel_ptr, label, array_fetch(SugarLabel_ptr, one, 0));
-        array_free(one);
-      }
+      std::vector<const char*> lits;
+      for (int l = 1 + pick(2); l > 0; --l) lits.push_back(literals[pick(5)]);
       array_t* targets = nodes_of({ns[pick(count)]});
-      SugarAutomatonNewEdge(a, n, targets, label, 0);
+      add_labelled_edge(a, n, targets, lits);
       array_free(targets);
-      free_label(label);
     }
   }
   for (int t = 1 + pick(2); t > 0; --t)

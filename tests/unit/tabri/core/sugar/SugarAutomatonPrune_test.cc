@@ -150,16 +150,9 @@ TEST(SugarMergeEdges, ParallelEdges) {
     Node q0 = SugarAutomatonNewNode(a);
     Node q1 = SugarAutomatonNewNode(a);
     for (const auto& l : c.labels) {
-      array_t* label = array_alloc(SugarLabel_ptr, 0);
-      for (const char* lit : l) {
-        array_t* one = label_of(a, {lit});
-        array_insert_last(SugarLabel_ptr, label, array_fetch(SugarLabel_ptr, one, 0));
-        array_free(one);
-      }
       array_t* targets = nodes_of({q1});
-      SugarAutomatonNewEdge(a, q0, targets, label, 0);
+      add_labelled_edge(a, q0, targets, l);
       array_free(targets);
-      free_label(label);
     }
     SugarAutomatonPruneLocsOptMethod5(a);
     EXPECT_EQ(edges_text(a), c.left);

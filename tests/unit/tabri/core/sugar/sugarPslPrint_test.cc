@@ -6,20 +6,12 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "tabri/core/sugar/sugarPslPrint.h"
-#include "unit/tabri/core/tabri_test_env.h"
+#include "unit/tabri/core/sugar/sugar_psl_env.h"
 
 namespace {
 
-class SugarPslPrintTest : public TabriTest {
+class SugarPslPrintTest : public SugarPslEnv {
  protected:
-  node_ptr parse(const char* text) {
-    node_ptr tree = nullptr;
-    const char* argv[1] = {text};
-    int status = 1;
-    ErrorMgr_protect(node_env_error_mgr(env),
-                     [&] { status = Parser_read_psl_from_string(env, 1, argv, &tree); });
-    return status == 0 ? tree : nullptr;
-  }
   std::string show(const char* text) {
     node_ptr tree = parse(text);
     if (tree == nullptr) return "<parse>";

@@ -7,7 +7,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/parser/parser.h"
 #include "tabri/core/sugar/sugarRandom.h"
-#include "unit/tabri/core/tabri_test_env.h"
+#include "unit/tabri/core/sugar/sugar_psl_env.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(SugarRandom, Literals) {
   EXPECT_EQ(SugarRand(0), 0);
 }
 
-class SugarRandomParseTest : public TabriTest {};
+class SugarRandomParseTest : public SugarPslEnv {};
 
 TEST_F(SugarRandomParseTest, TextsParse) {
   srand(11);
@@ -44,12 +44,7 @@ TEST_F(SugarRandomParseTest, TextsParse) {
     if (text.find("..") != std::string::npos || text.find(")V(") != std::string::npos) continue;
     // A SERE is read as a property inside braces.
     const std::string property = i % 3 == 0 ? "{" + text + "}" : text;
-    node_ptr tree = nullptr;
-    int status = 1;
-    const char* argv[1] = {property.c_str()};
-    ErrorMgr_protect(node_env_error_mgr(env),
-                     [&] { status = Parser_read_psl_from_string(env, 1, argv, &tree); });
-    EXPECT_EQ(status, 0) << property;
+    EXPECT_NE(parse(property.c_str()), nullptr) << property;
   }
 }
 

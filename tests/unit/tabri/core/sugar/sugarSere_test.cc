@@ -10,7 +10,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/sugar/sugarSere.h"
 #include "unit/tabri/core/sugar/sugar_lang.h"
-#include "unit/tabri/core/tabri_test_env.h"
+#include "unit/tabri/core/sugar/sugar_psl_env.h"
 
 namespace {
 
@@ -142,17 +142,7 @@ Ends ends(PslNode_ptr e, const Word& w, size_t i) {
   }
 }
 
-class SugarSereTest : public TabriTest {
- protected:
-  node_ptr parse(const char* text) {
-    node_ptr tree = nullptr;
-    const char* argv[1] = {text};
-    int status = 1;
-    ErrorMgr_protect(node_env_error_mgr(env),
-                     [&] { status = Parser_read_psl_from_string(env, 1, argv, &tree); });
-    return status == 0 ? tree : nullptr;
-  }
-};
+class SugarSereTest : public SugarPslEnv {};
 
 TEST_F(SugarSereTest, LanguagesAgainstMatcher) {
   const char* const cases[] = {

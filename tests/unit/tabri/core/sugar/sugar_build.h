@@ -20,7 +20,8 @@ inline array_t* nodes_of(std::initializer_list<Node> ns) {
 }
 
 // Literals "a", "!a", "TRUE", "FALSE"; names point into the automaton.
-inline array_t* label_of(SugarAutomaton_ptr a, std::initializer_list<const char*> lits) {
+template <typename Lits>
+array_t* label_of(SugarAutomaton_ptr a, const Lits& lits) {
   array_t* label = array_alloc(SugarLabel_ptr, 0);
   for (const char* l : lits) {
     SugarLabel_ptr lit;
@@ -43,6 +44,20 @@ inline array_t* label_of(SugarAutomaton_ptr a, std::initializer_list<const char*
     array_insert_last(SugarLabel_ptr, label, lit);
   }
   return label;
+}
+
+inline array_t* label_of(SugarAutomaton_ptr a, std::initializer_list<const char*> lits) {
+  return label_of<std::initializer_list<const char*>>(a, lits);
+}
+
+inline void free_label(array_t* label);
+
+// An edge (mode 0) from `from` to the targets (read) labelled with lits.
+template <typename Lits>
+void add_labelled_edge(SugarAutomaton_ptr a, Node from, array_t* targets, const Lits& lits) {
+  array_t* label = label_of(a, lits);
+  SugarAutomatonNewEdge(a, from, targets, label, 0);
+  free_label(label);
 }
 
 inline void free_label(array_t* label) {
@@ -122,18 +137,11 @@ inline SugarAutomaton_ptr random_automaton(unsigned seed) {
     for (int e = pick(4); e > 0; --e) {
       std::vector<const char*> lits;
       for (int l = pick(3); l > 0; --l) lits.push_back(literals[pick(11) / 2]);
-      array_t* label = array_alloc(SugarLabel_ptr, 0);
-      for (const char* lit : lits) {
-        array_t* one = label_of(a, {lit});
-        array_insert_last(SugarLabel_ptr, label, array_fetch(SugarLabel_ptr, one, 0));
-        array_free(one);
-      }
       array_t* targets = array_alloc(Node, 0);
       const int width = pick(8) == 0 ? 0 : 1 + pick(4) / 3;
       for (int t = 0; t < width; ++t) array_insert_last(Node, targets, ns[pick(count)]);
-      SugarAutomatonNewEdge(a, n, targets, label, 0);
+      add_labelled_edge(a, n, targets, lits);
       array_free(targets);
-      free_label(label);
     }
   }
   for (int t = 1 + pick(2); t > 0; --t) {
