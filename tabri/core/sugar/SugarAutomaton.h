@@ -155,6 +155,13 @@ SugarAutomaton_ptr Sugar_AutomatonDeterministic(SugarAutomaton_ptr self);
 // accepts. Its literals still name a's symbols and its own symbol list is
 // empty. a is only read.
 SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr env, SugarAutomaton_ptr a);
+// The suffix implication of the premise a (read as an NFA) and the
+// consequence b: wherever a match of a ends, b must hold from that match's
+// last letter. mode 1 adds a TRUE self-loop to b's accepting locations, 2
+// only to those without out-edges, 3 makes all of b's locations accepting,
+// 0 adds nothing. a and b are only read; the result owns its symbols.
+SugarAutomaton_ptr SugarAutomatonImplyNFA(KorvuEnv_ptr env, SugarAutomaton_ptr a,
+                                          SugarAutomaton_ptr b, int mode);
 // An NFA over the sets of a's locations, equivalent on finite words; a's
 // initial conjunctions are sorted by number.
 SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a);

@@ -25,7 +25,12 @@ Node first_target(SugarAutomatonEdge_ptr e) {
 
 }  // namespace
 
-SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_ptr a) {
+namespace {
+
+// The universal automaton over the runs of a. With continue_matches the
+// copy of an accepting location keeps following a's runs, for callers that
+// make it accepting and act on each match; otherwise a match ends the word.
+SugarAutomaton_ptr negate(SugarAutomaton_ptr a, bool continue_matches) {
   SugarAutomaton_ptr n = Sugar_AutomatonCreate();
   std::map<Node, Node> copy;
   const Nodes nodes = sugar_items<Node>(a->nodes);
@@ -37,12 +42,11 @@ SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_
     if (!sugar_is_accepting(a, x)) array_insert_last(Node, n->accepting, copy[x]);
   array_t* to_sink = sugar_single_term(sink);
   for (Node x : nodes) {
-    // Where a match ends the word is rejected, whatever follows: the copy
-    // of an accepting location gets no way out.
-    if (sugar_is_accepting(a, x)) continue;
+    if (!continue_matches && sugar_is_accepting(a, x)) continue;
     const auto outs = sugar_items<SugarAutomatonEdge_ptr>(x->out_edges);
     if (outs.empty()) {
-      {
+      // A run that is stuck before a match never matches.
+      if (!sugar_is_accepting(a, x)) {
         array_t* none = array_alloc(SugarLabel_ptr, 0);
         SugarAutomatonNewEdge(n, copy[x], to_sink, none, 0);
         array_free(none);
@@ -89,6 +93,14 @@ SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_
   for (Node c : start) array_insert_last(Node, term, c);
   array_insert_last(array_t*, n->initial, term);
   return n;
+}
+
+}  // namespace
+
+SugarAutomaton_ptr SugarAutomatonNegateNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_ptr a) {
+  // Where a match ends the word is rejected, whatever follows: the copy of
+  // an accepting location gets no way out.
+  return negate(a, false);
 }
 
 SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a) {
@@ -166,5 +178,130 @@ SugarAutomaton_ptr Sugar_AutomatonSubsetConstruction(SugarAutomaton_ptr a) {
     array_free(bounds);
   }
   sugar_copy_symbols(a, n);
+  return n;
+}
+
+namespace {
+
+// A first move of a conjunction of the consequence: one out-edge per
+// location, their labels conjoined and their targets joined.
+struct FirstMove {
+  array_t* label;
+  std::vector<Node> targets;
+};
+
+void free_moves(std::vector<FirstMove>& moves) {
+  for (FirstMove& m : moves) sugar_label_array_free(m.label);
+  moves.clear();
+}
+
+// The first moves of the conjunction term of copies; none when some member
+// cannot move with the others.
+std::vector<FirstMove> first_moves_of(const std::vector<Node>& term) {
+  std::vector<FirstMove> moves;
+  array_t* top = array_alloc(SugarLabel_ptr, 1);
+  array_insert_last(SugarLabel_ptr, top, SugarLabel_create(nullptr, 0));
+  moves.push_back({top, {}});
+  for (Node y : term) {
+    std::vector<FirstMove> next;
+    for (const FirstMove& m : moves) {
+      for (auto h : sugar_items<SugarAutomatonEdge_ptr>(y->out_edges)) {
+        array_t* out = array_alloc(SugarLabel_ptr, 0);
+        if (conflictc(h->label, m.label, out) != 0) {
+          sugar_label_array_free(out);
+          continue;
+        }
+        FirstMove joined{out, m.targets};
+        for (Node t : sugar_items<Node>(h->targets)) joined.targets.push_back(t);
+        next.push_back(joined);
+      }
+    }
+    free_moves(moves);
+    moves.swap(next);
+  }
+  return moves;
+}
+
+}  // namespace
+
+SugarAutomaton_ptr SugarAutomatonImplyNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_ptr a,
+                                          SugarAutomaton_ptr b, int mode) {
+  SugarAutomaton_ptr n = negate(a, true);
+  // The copies of the premise's accepting locations: a match ends there.
+  std::vector<Node> ends;
+  for (Node x : sugar_items<Node>(n->nodes))
+    if (!sugar_is_accepting(n, x)) ends.push_back(x);
+  array_free(n->accepting);
+  n->accepting = sugar_node_array_from_list(n->nodes);
+  // The negation's literals still name a's symbols: n gets its own.
+  for (auto e : sugar_items<SugarAutomatonEdge_ptr>(n->edges))
+    for (int i = 0; i < array_n(e->label); ++i) {
+      SugarLabel_ptr l = sugar_label_at(e->label, i);
+      if (l->name != nullptr) l->name = sugar_symbol(n, l->name);
+    }
+  std::map<Node, Node> copy;
+  for (Node y : sugar_items<Node>(b->nodes)) copy[y] = SugarAutomatonNewNode(n);
+  if (mode >= 1 && mode <= 3) {
+    for (int i = 0; i < array_n(b->accepting); ++i) {
+      Node y = array_fetch(Node, b->accepting, i);
+      if (mode != 2 || lsLength(y->out_edges) == 0) SugarAutomatonNewEdgeLoop(n, copy[y]);
+    }
+  }
+  for (auto g : sugar_items<SugarAutomatonEdge_ptr>(b->edges)) {
+    array_t* label = labelDup(g->label);
+    for (int i = 0; i < array_n(label); ++i) {
+      SugarLabel_ptr l = sugar_label_at(label, i);
+      if (l->name != nullptr) l->name = sugar_symbol(n, l->name);
+    }
+    array_t* targets = array_alloc(Node, 0);
+    for (Node t : sugar_items<Node>(g->targets)) array_insert_last(Node, targets, copy[t]);
+    SugarAutomatonNewEdge(n, copy[g->source], targets, label, 0);
+    array_free(targets);
+    sugar_label_array_free(label);
+  }
+  // The edges that end a match, before any is replaced: the replacements
+  // enter the same locations but already carry a first move.
+  std::vector<std::vector<SugarAutomatonEdge_ptr>> entering_of;
+  std::vector<SugarAutomatonEdge_ptr> replaced;
+  for (Node z : ends) {
+    entering_of.push_back(sugar_items<SugarAutomatonEdge_ptr>(z->in_edges));
+    replaced.insert(replaced.end(), entering_of.back().begin(), entering_of.back().end());
+  }
+  for (int i = 0; i < array_n(b->initial); ++i) {
+    std::vector<Node> term;
+    array_t* c = array_fetch(array_t*, b->initial, i);
+    for (int j = 0; j < array_n(c); ++j) term.push_back(copy[array_fetch(Node, c, j)]);
+    std::vector<FirstMove> moves = first_moves_of(term);
+    for (size_t zi = 0; zi < ends.size(); ++zi) {
+      Node z = ends[zi];
+      const auto& entering = entering_of[zi];
+      for (const FirstMove& m : moves) {
+        for (auto e : entering) {
+          array_t* out = array_alloc(SugarLabel_ptr, 0);
+          if (conflictc(e->label, m.label, out) == 0) {
+            std::vector<Node> targets = m.targets;
+            for (Node t : sugar_items<Node>(e->targets))
+              if (t != z || lsLength(z->out_edges) != 0) targets.push_back(t);
+            sort_by_id(targets);
+            array_t* to = array_alloc(Node, 0);
+            for (Node t : targets) array_insert_last(Node, to, t);
+            SugarAutomatonNewEdge(n, e->source, to, out, 2);
+            array_free(to);
+          }
+          sugar_label_array_free(out);
+        }
+      }
+    }
+    free_moves(moves);
+  }
+  std::sort(replaced.begin(), replaced.end());
+  replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
+  for (auto e : replaced) SugarAutomatonFreeEdge(e);
+  if (mode == 3) {
+    for (Node y : sugar_items<Node>(b->nodes)) array_insert_last(Node, n->accepting, copy[y]);
+  } else {
+    for (int i = 0; i < array_n(b->accepting); ++i)
+      array_insert_last(Node, n->accepting, copy[array_fetch(Node, b->accepting, i)]);
+  }
   return n;
 }

@@ -119,3 +119,81 @@ TEST(SugarNfa, DocumentedShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lasso read from position p on.
+Lasso suffix(const Lasso& w, size_t p) {
+  if (p < w.prefix.size())
+    return {Word(w.prefix.begin() + static_cast<long>(p), w.prefix.end()), w.loop};
+  const size_t k = p - w.prefix.size();
+  Word loop(w.loop.begin() + static_cast<long>(k), w.loop.end());
+  loop.insert(loop.end(), w.loop.begin(), w.loop.begin() + static_cast<long>(k));
+  return {Word(), loop};
+}
+
+TEST(SugarNfa, SuffixImplicationOnLassos) {
+  auto sere = [](int which) {
+    SugarAutomaton_ptr x = SugarAutomatonIdentifier("a", 0, 0);
+    if (which == 1) SugarAutomatonConcat(x, SugarAutomatonIdentifier("b", 0, 0), 0);  // {a;b}
+    if (which == 2) SugarAutomatonPlus(x);                                            // {a[+]}
+    if (which == 3) SugarAutomatonOr(x, SugarAutomatonGoto("b"));                     // {a | b[->]}
+    return x;
+  };
+  auto formula = [](int which) {
+    auto b = [] { return SugarAutomatonIdentifier("b", 0, 1); };
+    if (which == 1) return SugarAutomatonAlways(b());
+    if (which == 2) return SugarAutomatonEventually(SugarAutomatonIdentifier("b", 1, 1));
+    if (which == 3) return SugarAutomatonUntil(SugarAutomatonIdentifier("a", 0, 1), b(), 1);
+    return b();
+  };
+  for (int r = 0; r < 4; ++r) {
+    for (int f = 0; f < 4; ++f) {
+      SugarAutomaton_ptr premise = sere(r);
+      SugarAutomaton_ptr consequence = formula(f);
+      SugarAutomaton_ptr n = SugarAutomatonImplyNFA(nullptr, premise, consequence, 0);
+      for (const Lasso& w : lassos(2, 3)) {
+        // Every match of the premise from the start, ending at position
+        // k - 1, is followed by the consequence from k - 1 on.
+        bool expected = true;
+        Word prefix;
+        size_t pos = 0;
+        for (int k = 1; k <= 12 && expected; ++k, pos = w.next(pos)) {
+          prefix.push_back(w.at(pos));
+          if (accepts_finite(premise, prefix))
+            expected = accepts_lasso(consequence, suffix(w, pos));
+        }
+        EXPECT_EQ(accepts_lasso(n, w), expected)
+            << "premise " << r << " consequence " << f << " lasso " << w.prefix.size() << ":"
+            << (w.prefix.empty() ? 9 : w.prefix[0]) << (w.prefix.size() > 1 ? w.prefix[1] : 9)
+            << "/" << w.loop[0] << (w.loop.size() > 1 ? w.loop[1] : 9)
+            << (w.loop.size() > 2 ? w.loop[2] : 9);
+      }
+      Sugar_AutomatonFree(premise);
+      Sugar_AutomatonFree(consequence);
+      Sugar_AutomatonFree(n);  // it owns its symbols
+    }
+  }
+}
+
+TEST(SugarNfa, SuffixImplicationModes) {
+  // The consequence {b ; c}: its end location has no out-edge.
+  SugarAutomaton_ptr premise = SugarAutomatonIdentifier("a", 0, 0);
+  SugarAutomaton_ptr consequence = SugarAutomatonIdentifier("b", 0, 0);
+  SugarAutomatonConcat(consequence, SugarAutomatonIdentifier("c", 0, 0), 0);
+  for (int mode : {0, 1, 2, 3}) {
+    SugarAutomaton_ptr n = SugarAutomatonImplyNFA(nullptr, premise, consequence, mode);
+    int loops = 0;
+    for (auto e : items<SugarAutomatonEdge_ptr>(n->edges))
+      loops +=
+          e->source->id > 2 && lsLength(e->targets) == 1 && items<Node>(e->targets)[0] == e->source;
+    EXPECT_EQ(loops, mode == 0 ? 0 : 1) << mode;
+    // The premise's three copies, then one per consequence location.
+    EXPECT_EQ(array_n(n->accepting), 3 + (mode == 3 ? lsLength(consequence->nodes) : 1)) << mode;
+    Sugar_AutomatonFree(n);
+  }
+  Sugar_AutomatonFree(premise);
+  Sugar_AutomatonFree(consequence);
+}
+
+}  // namespace
