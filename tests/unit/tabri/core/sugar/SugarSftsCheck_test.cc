@@ -1,0 +1,98 @@
+// The SFTS text of formula automata read back as a model and checked by
+// the core's LTL checker: every fair path of the text reads a word of the
+// automaton, so an LTL property holds on it exactly when it holds on every
+// accepted word.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "korvu/core/ltl/ltl.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/sugar/SugarAutomaton.h"
+#include "tabri/core/sugar/SugarSfts.h"
+#include "tests/unit/korvu/core/mc/mc_test_env.h"
+#include "unit/tabri/core/sugar/sugar_lang.h"
+
+namespace {
+
+using namespace sugar_lang;
+
+class SugarSftsCheckTest : public McTestEnv {
+ protected:
+  void TearDown() override {
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    McTestEnv::TearDown();
+  }
+  // Reads the SFTS text of a in the mode as the model, in a fresh
+  // environment.
+  void load_sfts(SugarAutomaton_ptr a, int mode) {
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    own_builder = false;
+    McTestEnv::TearDown();
+    props.clear();
+    model_path.clear();
+    McTestEnv::SetUp();
+    FILE* f = tmpfile();
+    CreateSFTSSMVFile(a, 0, mode, 2, 0, 1, f);
+    rewind(f);
+    text.clear();
+    for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+    fclose(f);
+    read(text);
+    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
+      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
+      own_builder = true;
+    }
+    fsm = machine();
+  }
+  bool holds(const char* ltl) {
+    Prop_ptr p = property(ltl, Prop_Ltl, fsm);
+    Prop_verify(p);
+    EXPECT_NE(Prop_get_status(p), Prop_Unchecked) << text;
+    return Prop_get_status(p) == Prop_True;
+  }
+  std::string text;
+  BddFsm_ptr fsm = nullptr;
+  bool own_builder = false;
+};
+
+SugarAutomaton_ptr atom(const char* n, int neg = 0) {
+  return SugarAutomatonIdentifier(n, neg, 1);
+}
+
+TEST_F(SugarSftsCheckTest, FormulaAutomataAgainstTheLtlChecker) {
+  struct Case {
+    SugarAutomaton_ptr (*make)();
+    const char* same;   // the formula the automaton stands for
+    const char* wider;  // a formula its words satisfy but that has other models
+  };
+  const Case cases[] = {
+      {[] { return SugarAutomatonAlways(atom("a")); }, "G a", "F a"},
+      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 1); }, "a U b", "F b"},
+      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 0); }, "(a U b) | G a", "a | b"},
+      {[] { return SugarAutomatonAlways(SugarAutomatonEventually(atom("b"))); }, "G F b", "F b"},
+      {[] {
+         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a"));
+         SugarAutomatonOr(x, SugarAutomatonEventually(atom("b", 1)));
+         return x;
+       },
+       "G a | F !b", "TRUE"},
+  };
+  for (int mode : {1, 2, 3, 4}) {
+    for (const Case& c : cases) {
+      SugarAutomaton_ptr a = c.make();
+      load_sfts(a, mode);
+      // Every accepted word satisfies the formula, and some accepted word
+      // violates any formula the automaton does not imply.
+      EXPECT_TRUE(holds(c.same)) << c.same << " mode " << mode;
+      EXPECT_TRUE(holds(c.wider)) << c.wider << " mode " << mode;
+      EXPECT_FALSE(holds("G FALSE")) << c.same << " mode " << mode;
+      const std::string negated = std::string("!(") + c.same + ")";
+      EXPECT_FALSE(holds(negated.c_str())) << c.same << " mode " << mode;
+      Sugar_AutomatonFree(a);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Brute-force acceptance of Sugar automata, independent of the
+// constructions: finite words for the SERE reading, lassos u v^w for the
+// formula reading (an infinite branch must visit accepting locations
+// infinitely often; an edge without targets ends its branch in success).
+#ifndef TESTS_UNIT_TABRI_CORE_SUGAR_SUGAR_LANG_H
+#define TESTS_UNIT_TABRI_CORE_SUGAR_SUGAR_LANG_H
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tabri/core/sugar/SugarAutomaton.h"
+
+namespace sugar_lang {
+
+// A letter: the set of atom indices that hold; atoms are named a, b, c, ...
+using Letter = unsigned;
+using Word = std::vector<Letter>;
+
+// A name is a one-letter atom or the printed text of a Boolean over them:
+// "!(x)", "(x & y)", "(x | y)", TRUE, FALSE.
+inline bool text_holds(Letter l, const char*& p) {
+  if (*p == '!') {
+    p += 2;  // "!("
+    const bool v = !text_holds(l, p);
+    ++p;  // ")"
+    return v;
+  }
+  if (*p == '(') {
+    ++p;
+    const bool x = text_holds(l, p);
+    const char op = p[1];
+    p += 3;  // " & " or " | "
+    const bool y = text_holds(l, p);
+    ++p;  // ")"
+    return op == '&' ? x && y : x || y;
+  }
+  if (strncmp(p, "TRUE", 4) == 0) return p += 4, true;
+  if (strncmp(p, "FALSE", 5) == 0) return p += 5, false;
+  return ((l >> (*p++ - 'a')) & 1u) != 0;
+}
+
+inline bool atom_holds(Letter l, const char* name) {
+  return text_holds(l, name);
+}
+
+inline bool label_holds(array_t* label, Letter l) {
+  for (int i = 0; i < array_n(label); ++i) {
+    SugarLabel_ptr lit = array_fetch(SugarLabel_ptr, label, i);
+    const bool value = lit->name == nullptr ? true : atom_holds(l, lit->name);
+    if (value == (lit->negated != 0)) return false;
+  }
+  return true;
+}
+
+template <typename T>
+std::vector<T> items(lsList list) {
+  std::vector<T> res;
+  lsGen gen = lsStart(list);
+  lsGeneric d;
+  while (lsNext(gen, &d, nullptr) == LS_OK) res.push_back(static_cast<T>(d));
+  lsFinish(gen);
+  return res;
+}
+
+inline std::vector<SugarAutomatonNode_ptr> term(SugarAutomaton_ptr a, int i) {
+  std::vector<SugarAutomatonNode_ptr> res;
+  array_t* t = array_fetch(array_t*, a->initial, i);
+  for (int j = 0; j < array_n(t); ++j) res.push_back(array_fetch(SugarAutomatonNode_ptr, t, j));
+  return res;
+}
+
+inline bool accepting(SugarAutomaton_ptr a, SugarAutomatonNode_ptr n) {
+  for (int i = 0; i < array_n(a->accepting); ++i)
+    if (array_fetch(SugarAutomatonNode_ptr, a->accepting, i) == n) return true;
+  return false;
+}
+
+using Terms = std::vector<std::vector<SugarAutomatonNode_ptr>>;
+
+inline Terms initial_terms(SugarAutomaton_ptr a) {
+  Terms res;
+  for (int i = 0; i < array_n(a->initial); ++i) res.push_back(term(a, i));
+  return res;
+}
+
+inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w, const Terms& starts) {
+  std::function<bool(SugarAutomatonNode_ptr, size_t)> from = [&](SugarAutomatonNode_ptr q,
+                                                                 size_t pos) {
+    if (pos == w.size()) return accepting(a, q);
+    for (auto e : items<SugarAutomatonEdge_ptr>(q->out_edges)) {
+      if (!label_holds(e->label, w[pos])) continue;
+      bool all = true;
+      for (auto t : items<SugarAutomatonNode_ptr>(e->targets)) all = all && from(t, pos + 1);
+      if (all) return true;
+    }
+    return false;
+  };
+  for (const auto& t : starts) {
+    bool all = true;
+    for (auto q : t) all = all && from(q, 0);
+    if (all) return true;
+  }
+  return false;
+}
+
+inline bool accepts_finite(SugarAutomaton_ptr a, const Word& w) {
+  return accepts_finite(a, w, initial_terms(a));
+}
+
+// The lasso prefix then loop (loop not empty), positions 0..n-1 with the
+// last one followed by the loop's first.
+struct Lasso {
+  Word prefix, loop;
+  size_t size() const { return prefix.size() + loop.size(); }
+  Letter at(size_t i) const { return i < prefix.size() ? prefix[i] : loop[i - prefix.size()]; }
+  size_t next(size_t i) const { return i + 1 < size() ? i + 1 : prefix.size(); }
+};
+
+// The Buchi game on locations x positions, solved by the nested fixpoint
+// nu Z. mu Y. (accepting and pre(Z)) or pre(Y).
+inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w, const Terms& starts) {
+  const auto nodes = items<SugarAutomatonNode_ptr>(a->nodes);
+  std::map<SugarAutomatonNode_ptr, size_t> index;
+  for (size_t i = 0; i < nodes.size(); ++i) index[nodes[i]] = i;
+  const size_t n = w.size();
+  // The moves of each state (location, position) on the lasso's letter.
+  std::vector<std::vector<std::vector<size_t>>> moves(nodes.size() * n);
+  std::vector<char> acc(nodes.size());
+  for (size_t q = 0; q < nodes.size(); ++q) {
+    acc[q] = accepting(a, nodes[q]);
+    for (size_t i = 0; i < n; ++i)
+      for (auto e : items<SugarAutomatonEdge_ptr>(nodes[q]->out_edges)) {
+        if (!label_holds(e->label, w.at(i))) continue;
+        std::vector<size_t> ts;
+        for (auto t : items<SugarAutomatonNode_ptr>(e->targets))
+          ts.push_back(index[t] * n + w.next(i));
+        moves[q * n + i].push_back(ts);
+      }
+  }
+  auto pre = [&](const std::vector<char>& x, size_t state) {
+    for (const auto& ts : moves[state]) {
+      bool all = true;
+      for (size_t t : ts) all = all && x[t];
+      if (all) return true;
+    }
+    return false;
+  };
+  std::vector<char> z(nodes.size() * n, 1);
+  for (;;) {
+    std::vector<char> y(z.size(), 0);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t st = 0; st < y.size(); ++st)
+        if (!y[st] && ((acc[st / n] && pre(z, st)) || pre(y, st))) y[st] = grew = true;
+    }
+    if (y == z) break;
+    z.swap(y);
+  }
+  for (const auto& t : starts) {
+    bool all = true;
+    for (auto q : t) all = all && z[index[q] * n];
+    if (all) return true;
+  }
+  return false;
+}
+
+inline bool accepts_lasso(SugarAutomaton_ptr a, const Lasso& w) {
+  return accepts_lasso(a, w, initial_terms(a));
+}
+
+inline std::vector<Word> words(unsigned atoms, size_t max_len, size_t min_len = 0) {
+  std::vector<Word> res;
+  std::vector<Word> layer = {Word()};
+  for (size_t len = 0; len <= max_len; ++len) {
+    if (len >= min_len) res.insert(res.end(), layer.begin(), layer.end());
+    std::vector<Word> next;
+    for (const Word& w : layer)
+      for (Letter l = 0; l < (1u << atoms); ++l) {
+        Word longer = w;
+        longer.push_back(l);
+        next.push_back(longer);
+      }
+    layer.swap(next);
+  }
+  return res;
+}
+
+// Every lasso whose prefix and loop together have at most max_len letters.
+inline std::vector<Lasso> lassos(unsigned atoms, size_t max_len) {
+  std::vector<Lasso> res;
+  for (const Word& u : words(atoms, max_len - 1))
+    for (const Word& v : words(atoms, max_len - u.size(), 1)) res.push_back({u, v});
+  return res;
+}
+
+}  // namespace sugar_lang
+
+#endif
