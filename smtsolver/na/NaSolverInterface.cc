@@ -44,14 +44,17 @@ bool NaModelEvaluator::get_model(const Term_* t, QNumber& value) {
 
 // Registers (or, retracting, unregisters) the non-linear products and the
 // divisions of one atom; run once per distinct subterm, after its arguments.
+// An if-then-else term is not entered: the atoms that define it by its
+// branches are told too, and entering it from every atom over a nested
+// chain made telling the chain quadratic.
 class NaSolverInterface::MulVisitor {
  public:
   MulVisitor(NaSolverInterface* owner, bool adding, const Term_* atom)
       : owner(owner), adding(adding), atom(atom) {}
 
   VisitResult visit(const Term_* t, bool pre) {
-    if (pre) return PROCEED;
     const TermManager* m = owner->manager;
+    if (pre) return t != atom && m->is_term_ite(t->get_symbol()) ? SKIP : PROCEED;
     if (owner->is_product(t)) {
       const Term_* a = t->get_child(0);
       const Term_* b = t->get_child(1);
@@ -188,12 +191,14 @@ bool NaSolverInterface::is_number(const Term_* t) const {
 
 namespace {
 
-// True when the term holds exp, sin or pi.
+// True when the term holds exp, sin or pi outside if-then-else terms (their
+// defining atoms are searched on their own).
 class TranscendentalFinder {
  public:
   explicit TranscendentalFinder(TermManager* m) : manager(m) {}
   VisitResult visit(const Term_* t, bool pre) {
     if (!pre) return PROCEED;
+    if (manager->is_term_ite(t->get_symbol())) return SKIP;
     const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
     if (tag == SymbolTag::EXP || tag == SymbolTag::SIN || tag == SymbolTag::PI) {
       found = true;

@@ -1,0 +1,15 @@
+(set-logic QF_NRA)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(declare-fun c () Bool)
+; The products sit only in the branches of nested if-then-else terms, which
+; are defined by atoms of their own.
+(assert (= (+ y 1) (ite c (* x x) (ite (> x 2) (* x y) 0))))
+(push 1)
+(assert (< y (- 1)))
+(check-sat)
+(pop 1)
+(assert (not c))
+(assert (> y 0))
+(check-sat)
+(get-value ((> x 2) (= (* x y) (+ y 1))))
