@@ -3,6 +3,7 @@
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/opt/BvOptSearch.h"
+#include "smtsolver/opt/FpOptSearch.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
@@ -91,12 +92,14 @@ OptSearch* OptSearchFactory::do_make_optsearch(opt::goal goal, const Term_* term
   const DataType* sort = term->get_type();
   const bool arithmetic = sort == manager->int_type || sort == manager->rat_type;
   const bool bv = termsimpl::is_bv_sort(manager, sort);
-  if (!arithmetic && !bv) throw Exception("unsupported objective type");
+  const IEEEFloat::format* fp = manager->get_fp_format(sort);
+  if (!arithmetic && !bv && fp == nullptr) throw Exception("unsupported objective type");
   const Term_* cost = make_cost_var(sort, name);
   constraint = manager->make_and(constraint, manager->make_equal(cost, term));
   const bool user_constant = manager->is_constant(term->get_symbol());
   // An arithmetic bound is best stated on a user's constant itself; a
-  // bit-vector one on a constant of its own, whose bits the engines hint.
+  // bit-vector or floating-point one on a constant of its own, whose bits
+  // the engines hint.
   const Term_* variable = arithmetic == user_constant ? term : cost;
   if (ToplevelPropagator* p = env->get_toplevel_propagator(); p != nullptr) {
     p->set_protected(term);
@@ -105,6 +108,10 @@ OptSearch* OptSearchFactory::do_make_optsearch(opt::goal goal, const Term_* term
   OptSearch* search = nullptr;
   if (arithmetic) {
     search = new LaOptSearch(env, std::make_unique<LaObjective>(goal, term, variable, constraint));
+  } else if (fp != nullptr) {
+    search =
+        new FpOptSearch(env, std::make_unique<FpObjective>(goal, term, variable, constraint, *fp,
+                                                           FpObjective::best_value_of(goal, *fp)));
   } else {
     const uint64_t width = manager->get_width_from_type(sort->get_component(1));
     search = new BvOptSearch(

@@ -12,6 +12,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/opt/BvOptSearch.h"
+#include "smtsolver/opt/FpOptSearch.h"
 #include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearchFactory.h"
@@ -435,6 +436,116 @@ TEST(OptSearchFactory, CostVariablesSortsAndErrors) {
   EXPECT_EQ(stack.size(), 1u);
   for (OptSearch* s : {a1, a2, named, a3}) s->release();
   EXPECT_EQ(a1->get_refcount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Random bounds on x over a 6-bit float format, NaN admitted by negated
+// bounds: the floating-point search proves the IEEE optimum of the finite
+// and infinite values that enumerating the 64 patterns finds (NaN only when
+// nothing else is feasible).
+// Disabled while the models of a floating-point constant that only
+// comparisons bound come back as +0 (x = +0 for fp.lt of the least
+// subnormal and x), which feeds the search values its own steps exclude.
+TEST(OptSearch, DISABLED_FloatOptimaMatchEnumeration) {
+  using brox::IEEEFloat;
+  const IEEEFloat::format fmt(3, 2);
+  std::mt19937 rng(5);
+  for (int round = 0; round < 24; ++round) {
+    Fixture f(round % 3);
+    const bool maximize = round % 2 == 0;
+    const Term_* x = f.var("x", f.m->get_fp_type(3, 2));
+    struct Row {
+      IEEEFloat k;
+      bool upper, negated;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 2; ++i) {
+      IEEEFloat k;
+      do {
+        k = IEEEFloat::from_bits(QNumber(static_cast<int64_t>(rng() % 64)), fmt);
+      } while (k.is_nan());
+      rows.push_back({k, i == 0, rng() % 4 == 0});
+    }
+    for (const Row& r : rows) {
+      const Term_* k = f.m->make_fp_bits_number(r.k.get_bits(), 3, 2);
+      const Term_* a = r.upper ? f.m->make_fp_le(x, k) : f.m->make_fp_le(k, x);
+      f.env->assert_formula(r.negated ? f.m->make_not(a) : a);
+    }
+    OptSearch* s =
+        maximize ? f.factory->make_maximize(x, "", false) : f.factory->make_minimize(x, "", false);
+    bool feasible = false, only_nan = true;
+    IEEEFloat best;
+    for (int bits = 0; bits < 64; ++bits) {
+      const IEEEFloat v = IEEEFloat::from_bits(QNumber(bits), fmt);
+      bool ok = true;
+      for (const Row& r : rows) ok = ok && (r.upper ? v <= r.k : r.k <= v) != r.negated;
+      if (!ok) continue;
+      feasible = true;
+      if (v.is_nan()) continue;
+      if (only_nan || (maximize ? best < v : v < best)) best = v;
+      only_nan = false;
+    }
+    f.drive(s);
+    const std::string where = "round " + std::to_string(round);
+    if (!feasible) {
+      EXPECT_EQ(s->get_state(), opt::unsat) << where;
+    } else {
+      ASSERT_EQ(s->get_state(), opt::sat_optimal) << where;
+      const Term_* t = s->value_to_term(opt::optimum, nullptr, nullptr);
+      const IEEEFloat got =
+          IEEEFloat::from_bits(f.m->number_values.find(t->get_symbol())->second, fmt);
+      if (only_nan) {
+        EXPECT_TRUE(got.is_nan()) << where;
+      } else {
+        EXPECT_TRUE(got == best) << where << ": " << got.to_str() << " vs " << best.to_str();
+      }
+    }
+    s->release();
+  }
+}
+
+TEST(OptSearch, FloatSearchStartsFromNaN) {
+  Fixture f;
+  const Term_* x = f.var("x", f.m->get_fp_type(8, 23));
+  ASSERT_EQ(f.env->check(), 1);
+  auto* s = static_cast<opt::FpOptSearch*>(f.factory->make_maximize(x, "", false));
+  s->search_start();
+  // Maximize: the lower bound waits for a model; a first model 1.0 moves it
+  // and the pivot lies halfway to the largest finite number.
+  EXPECT_EQ(s->search_propose_next_step(), opt::linear_step);
+  s->search_step_start(opt::linear_step);
+  s->candidate_optimum_store(f.m->make_fp_bits_number(QNumber(0x3f800000), 8, 23));
+  s->search_step_sat(true);
+  EXPECT_TRUE(s->value_is_plus_inf(opt::width));
+  brox::IEEEFloat half_way = brox::IEEEFloat::max_value({8, 23});
+  brox::IEEEFloat one = brox::IEEEFloat::from_bits(QNumber(0x3f800000), {8, 23});
+  brox::IEEEFloat h =
+      brox::IEEEFloat::from_number(QNumber(1, 2), {8, 23}, brox::IEEEFloat::ROUND_NEAREST_EVEN);
+  half_way *= h;
+  one *= h;
+  half_way += one;
+  EXPECT_EQ(s->search_propose_next_step(), opt::binary_step);
+  EXPECT_TRUE(s->get_pivot() == half_way);
+  s->release();
+
+  // Minimize: a NaN first model is accepted and prints as NaN; a second
+  // one is rejected. Better than NaN is any other value.
+  auto* t = static_cast<opt::FpOptSearch*>(f.factory->make_minimize(x, "", false));
+  t->search_start();
+  t->search_step_start(opt::linear_step);
+  const Term_* nan = f.m->make_fp_nan(8, 23);
+  t->candidate_optimum_store(nan);
+  EXPECT_TRUE(t->search_step_sat(true));
+  EXPECT_EQ(t->value_to_str(opt::optimum), t->value_to_str(opt::upper));
+  EXPECT_EQ(t->value_to_str(opt::lower), "(_ -oo 8 24)");
+  t->candidate_optimum_store(nan);
+  EXPECT_FALSE(t->search_step_sat(true));
+  EXPECT_EQ(t->make_better_than(nan),
+            f.m->make_not(f.m->make_equal(nan, t->get_objective().search_variable)));
+  t->release();
 }
 
 }  // namespace
