@@ -11,4 +11,10 @@ ModelStore* OptEnvironment::build_model_store(bool full) {
   return store;
 }
 
+void OptEnvironment::set_current_model(ModelStore* store) {
+  ++store->refcount;
+  reset_model();
+  model_store = store;
+}
+
 }  // namespace brox::opt

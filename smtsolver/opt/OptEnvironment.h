@@ -15,6 +15,10 @@ class OptEnvironment : public Environment {
   // added for the caller (who releases it). Throws "model generation not
   // enabled" when there is none.
   ModelStore* build_model_store(bool full);
+  // Makes the store the current model, adding one reference; the previous
+  // model is released.
+  void set_current_model(ModelStore* store);
+  void mark_interrupted() { interrupted = true; }
   // Null when preprocessing runs without one.
   ToplevelPropagator* get_toplevel_propagator() const { return toplevel_propagator; }
 };
