@@ -24,7 +24,6 @@ void BvOptSearch::init_values() {
   history.clear();
   linear_gain = binary_gain = unsat_gain = QNumber(0);
   binary_conflicts = linear_conflicts = 1;
-  last_conflicts = 0;
   update_error();
   // A search that is only handed to a theory solver has no configuration.
   if (config == nullptr) return;
@@ -152,23 +151,6 @@ void BvOptSearch::candidate_optimum_discard() {
 
 // ---- steps --------------------------------------------------------------
 
-void BvOptSearch::search_start() {
-  do_search_start();
-  last_conflicts = dpll->get_conflicts();
-  log_search_start();
-}
-
-void BvOptSearch::search_step_start(search_step kind) {
-  do_search_step_start(kind);
-  log_search_step_start();
-  if (kind == binary_step) log_search_step_learn_pivot(search_get_binary_step_term(false));
-}
-
-search_step BvOptSearch::search_propose_next_step() {
-  if (strategy_requires_linear_step()) return linear_step;
-  return compute_pivot() ? binary_step : linear_step;
-}
-
 bool BvOptSearch::adaptive_heuristic_requires_linear_step() {
   if (stats.get_sat_lin_search_steps() < 2) return true;
   if (!stats.has_sat_binary_step()) return false;
@@ -204,15 +186,14 @@ bool BvOptSearch::search_step_sat(bool full) {
   if (maximizing() && is_lower_bounded()) gain = candidate - lower_bound;
   if (!maximizing() && is_upper_bounded()) gain = upper_bound - candidate;
   do_search_step_sat();
-  const int64_t c = dpll->get_conflicts();
+  const int64_t spent = take_conflicts();
   if (step_kind == binary_step) {
-    binary_conflicts += c - last_conflicts;
+    binary_conflicts += spent;
     binary_gain += gain;
   } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += c - last_conflicts;
+    linear_conflicts += spent;
     linear_gain += gain;
   }
-  last_conflicts = c;
   opt_value = candidate;
   history.push_back(opt_value);
   candidate_optimum_discard();
@@ -232,9 +213,7 @@ bool BvOptSearch::search_step_sat(bool full) {
 
 void BvOptSearch::search_step_unsat_pivot() {
   do_search_step_unsat_pivot();
-  const int64_t c = dpll->get_conflicts();
-  binary_conflicts += c - last_conflicts;
-  last_conflicts = c;
+  binary_conflicts += take_conflicts();
   if (maximizing()) {
     unsat_gain += upper_bound - pivot;
     upper_bound = pivot;

@@ -17,9 +17,6 @@ class BvOptSearch : public OptSearch {
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_start() override;
-  search_step search_propose_next_step() override;
-  void search_step_start(search_step kind) override;
   void search_step_unsat_pivot() override;
   void search_step_unsat() override;
   bool search_step_sat(bool full) override;
@@ -81,7 +78,7 @@ class BvOptSearch : public OptSearch {
   QNumber abs_threshold;
   QNumber interval_width;
   QNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1, last_conflicts = 0;
+  int64_t binary_conflicts = 1, linear_conflicts = 1;
 };
 
 }  // namespace brox::opt

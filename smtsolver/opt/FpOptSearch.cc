@@ -44,7 +44,6 @@ void FpOptSearch::init_values() {
   threshold_enabled = zero < abs_threshold;
   linear_gain = binary_gain = unsat_gain = zero;
   binary_conflicts = linear_conflicts = 1;
-  last_conflicts = 0;
   if (maximizing()) {
     lower_bound = nan;
     upper_bound = fp_objective->upper_sentinel;
@@ -190,23 +189,6 @@ void FpOptSearch::candidate_optimum_discard() {
 
 // ---- steps --------------------------------------------------------------
 
-void FpOptSearch::search_start() {
-  do_search_start();
-  last_conflicts = dpll->get_conflicts();
-  log_search_start();
-}
-
-void FpOptSearch::search_step_start(search_step kind) {
-  do_search_step_start(kind);
-  log_search_step_start();
-  if (kind == binary_step) log_search_step_learn_pivot(search_get_binary_step_term(false));
-}
-
-search_step FpOptSearch::search_propose_next_step() {
-  if (strategy_requires_linear_step()) return linear_step;
-  return compute_pivot() ? binary_step : linear_step;
-}
-
 bool FpOptSearch::adaptive_heuristic_requires_linear_step() {
   if (stats.get_sat_lin_search_steps() < 2) return true;
   if (!stats.has_sat_binary_step()) return false;
@@ -257,15 +239,14 @@ bool FpOptSearch::search_step_sat(bool full) {
     }
   }
   do_search_step_sat();
-  const int64_t c = dpll->get_conflicts();
+  const int64_t spent = take_conflicts();
   if (step_kind == binary_step) {
-    binary_conflicts += c - last_conflicts;
+    binary_conflicts += spent;
     binary_gain += gain;
   } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += c - last_conflicts;
+    linear_conflicts += spent;
     linear_gain += gain;
   }
-  last_conflicts = c;
   opt_value = candidate;
   history.push_back(opt_value);
   candidate_optimum_discard();
@@ -289,9 +270,7 @@ bool FpOptSearch::search_step_sat(bool full) {
 
 void FpOptSearch::search_step_unsat_pivot() {
   do_search_step_unsat_pivot();
-  const int64_t c = dpll->get_conflicts();
-  binary_conflicts += c - last_conflicts;
-  last_conflicts = c;
+  binary_conflicts += take_conflicts();
   if (maximizing()) {
     unsat_gain += upper_bound.is_nan() || upper_bound.is_inf() ? one : sub(upper_bound, pivot);
     upper_bound = pivot;

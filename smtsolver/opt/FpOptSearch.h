@@ -18,9 +18,6 @@ class FpOptSearch : public OptSearch {
 
   void reset() override;
   bool theory_solver_enabled() const override;
-  void search_start() override;
-  search_step search_propose_next_step() override;
-  void search_step_start(search_step kind) override;
   void search_step_unsat_pivot() override;
   void search_step_unsat() override;
   bool search_step_sat(bool full) override;
@@ -85,7 +82,7 @@ class FpOptSearch : public OptSearch {
   IEEEFloat abs_threshold;
   IEEEFloat interval_width;
   IEEEFloat linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1, last_conflicts = 0;
+  int64_t binary_conflicts = 1, linear_conflicts = 1;
   IEEEFloat zero, one, nan;
 };
 

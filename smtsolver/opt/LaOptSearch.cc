@@ -37,7 +37,6 @@ void LaOptSearch::reset() {
 void LaOptSearch::init_values() {
   linear_gain = binary_gain = unsat_gain = DNumber();
   binary_conflicts = linear_conflicts = 1;
-  last_conflicts = 0;
   lower_bound = DNumber::minus_inf;
   upper_bound = DNumber::plus_inf;
   opt_value = pivot = candidate = external_optimum = worst();
@@ -194,18 +193,6 @@ void LaOptSearch::candidate_optimum_discard() {
 
 // ---- steps --------------------------------------------------------------
 
-void LaOptSearch::search_start() {
-  do_search_start();
-  last_conflicts = dpll->get_conflicts();
-  log_search_start();
-}
-
-void LaOptSearch::search_step_start(search_step kind) {
-  do_search_step_start(kind);
-  log_search_step_start();
-  if (kind == binary_step) log_search_step_learn_pivot(search_get_binary_step_term(false));
-}
-
 search_step LaOptSearch::search_propose_next_step() {
   const bool linear = strategy_requires_linear_step();
   if (nira_requires_binary_step()) return binary_step;
@@ -329,15 +316,14 @@ bool LaOptSearch::search_step_sat(bool full) {
     gain = upper_bound - candidate;
   }
   do_search_step_sat();
-  const int64_t c = dpll->get_conflicts();
+  const int64_t spent = take_conflicts();
   if (step_kind == binary_step) {
-    binary_conflicts += c - last_conflicts;
+    binary_conflicts += spent;
     binary_gain += gain;
   } else if (stats.get_sat_lin_search_steps() >= 2) {
-    linear_conflicts += c - last_conflicts;
+    linear_conflicts += spent;
     linear_gain += gain;
   }
-  last_conflicts = c;
   store_model(full);
   opt_value = candidate;
   const bool good = check_model_is_good_for(opt_value);
@@ -354,9 +340,7 @@ bool LaOptSearch::search_step_sat(bool full) {
 
 void LaOptSearch::search_step_unsat_pivot() {
   do_search_step_unsat_pivot();
-  const int64_t c = dpll->get_conflicts();
-  binary_conflicts += c - last_conflicts;
-  last_conflicts = c;
+  binary_conflicts += take_conflicts();
   if (maximizing()) {
     if (!upper_bound.is_inf()) unsat_gain += upper_bound - pivot;
     upper_bound = pivot;

@@ -28,9 +28,7 @@ class LaOptSearch : public OptSearch {
   void reset() override;
   bool search_should_continue() override;
   bool theory_solver_enabled() const override;
-  void search_start() override;
   search_step search_propose_next_step() override;
-  void search_step_start(search_step kind) override;
   void search_step_unsat_pivot() override;
   void search_step_unsat() override;
   bool search_step_sat(bool full) override;
@@ -99,7 +97,7 @@ class LaOptSearch : public OptSearch {
   DNumber abs_threshold;
   DNumber interval_width;
   DNumber linear_gain, binary_gain, unsat_gain;
-  int64_t binary_conflicts = 1, linear_conflicts = 1, last_conflicts = 0;
+  int64_t binary_conflicts = 1, linear_conflicts = 1;
   DNumber external_optimum;
 };
 

@@ -42,6 +42,7 @@ void OptSearch::init() {
   stats.reset(dpll);
   sat_step_limit = 0;
   sat_steps_at_limit = 0;
+  last_conflicts = 0;
   lit_cache = {};
   candidate_valid = false;
   reset_model();
@@ -81,6 +82,30 @@ bool OptSearch::search_should_continue() {
 void OptSearch::search_impose_limit_on_sat_steps(uint64_t count) {
   sat_step_limit = count;
   sat_steps_at_limit = stats.get_sat_search_steps();
+}
+
+void OptSearch::search_start() {
+  do_search_start();
+  last_conflicts = dpll->get_conflicts();
+  log_search_start();
+}
+
+void OptSearch::search_step_start(search_step kind) {
+  do_search_step_start(kind);
+  log_search_step_start();
+  if (kind == binary_step) log_search_step_learn_pivot(search_get_binary_step_term(false));
+}
+
+search_step OptSearch::search_propose_next_step() {
+  if (strategy_requires_linear_step()) return linear_step;
+  return compute_pivot() ? binary_step : linear_step;
+}
+
+int64_t OptSearch::take_conflicts() {
+  const int64_t c = dpll->get_conflicts();
+  const int64_t spent = c - last_conflicts;
+  last_conflicts = c;
+  return spent;
 }
 
 void OptSearch::do_search_start() {

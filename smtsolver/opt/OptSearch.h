@@ -70,9 +70,9 @@ class OptSearch {
   virtual bool search_should_continue();
   virtual void search_impose_limit_on_sat_steps(uint64_t count);
   virtual bool theory_solver_enabled() const = 0;
-  virtual void search_start() = 0;
-  virtual search_step search_propose_next_step() = 0;
-  virtual void search_step_start(search_step kind) = 0;
+  virtual void search_start();
+  virtual search_step search_propose_next_step();
+  virtual void search_step_start(search_step kind);
   virtual void search_step_unsat_pivot() = 0;
   virtual void search_step_unsat() = 0;
   virtual bool search_step_sat(bool full) = 0;
@@ -152,6 +152,8 @@ class OptSearch {
   // Whether the step strategy asks for a linear step (an unknown strategy
   // never does).
   bool strategy_requires_linear_step();
+  // The DPLL conflicts since the last call (or the search's start).
+  int64_t take_conflicts();
   // The linear step literal becomes the one on the previous value.
   void shift_linear_step_lit();
 
@@ -181,6 +183,7 @@ class OptSearch {
   OptSearchStats stats;
   uint64_t sat_step_limit = 0;
   uint64_t sat_steps_at_limit = 0;
+  int64_t last_conflicts = 0;
 
  private:
   enum cache_slot { linear_slot, linear_previous_slot, binary_slot, binary_integer_slot };

@@ -13,8 +13,8 @@ namespace brox::opt {
 
 class UniLexEngine : public LexEngine {
  public:
-  using LexEngine::LexEngine;
   using LexEngine::check;
+  using LexEngine::LexEngine;
 
   int check(OptSearch* const* first, OptSearch* const* last) override {
     return do_check(first, last);
