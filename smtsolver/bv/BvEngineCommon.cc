@@ -7,7 +7,7 @@
 #include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/bv/WordClausifier.h"
 #include "smtsolver/dpll/DpllSolver.h"
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BvOptSearch.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::bv {

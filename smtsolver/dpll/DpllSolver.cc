@@ -102,8 +102,8 @@ void DpllSolver::optimization_unset() {
 void DpllSolver::learnt_clauses() {
   throw Exception("unimplemented");
 }
-void DpllSolver::get_conflicts() {
-  throw Exception("unimplemented");
+int64_t DpllSolver::get_conflicts() const {
+  return static_cast<int64_t>(stats.conflicts);
 }
 
 void DpllSolver::set_frozen(int32_t var, bool frozen) {

@@ -141,7 +141,9 @@ class DpllSolver {
   virtual void optimization_set();
   virtual void optimization_unset();
   virtual void learnt_clauses();
-  virtual void get_conflicts();
+  // The number of conflicts met so far; optimization searches measure their
+  // effort by its differences.
+  virtual int64_t get_conflicts() const;
 
   // --- configuration and connections ------------------------------------
   void set_theory_manager(TheoryManager* tm);

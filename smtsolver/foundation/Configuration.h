@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "smtsolver/foundation/QNumber.h"
+
 namespace brox {
 
 // A reference from a sub-record to the record that contains it. Assignment
@@ -86,6 +88,12 @@ class Configuration {
     int interpolation_mode = 0;
     bool proof_simplification = false;
     bool allsat_allow_duplicates = false;
+    // Optimization searches: 0 linear, 1 binary, 2 adaptive steps.
+    int opt_strategy = 1;
+    bool opt_verbose = false;
+    int opt_max_unsat_pivots = 1;
+    QNumber opt_bin_split = QNumber(1) / QNumber(2);
+    QNumber opt_abs_interval = QNumber(0);
     Preprocessor preprocessor;
   };
 
@@ -118,6 +126,9 @@ class Configuration {
       int laz_cuts_from_proofs_mode = 3;
       bool laz_enabled = true;
       bool laz_unit_cube_test = true;
+      // Optimization: 10^eps is the model epsilon, 10^inf stands for infinity.
+      int la_opt_eps_exponent = 6;
+      int la_opt_inf_exponent = 9;
     };
     struct Arr {
       explicit Arr(Theory& t) : theory(&t) {}

@@ -137,6 +137,12 @@ const std::set<std::pair<std::string, std::string>> kTheoryBases = {
 // Includes against the package order that the design keeps: the file and
 // the package it reaches.
 const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
+    // The theory solvers are handed optimization searches, so opt stands
+    // below them; the searches themselves work in the theories' numbers
+    // and the engines drive a whole environment, which they reach through
+    // these two headers only.
+    {"smtsolver/opt/LaOptSearch.h", "la"},
+    {"smtsolver/opt/OptEnvironment.h", "api"},
     // The theory manager creates every theory solver, combines their
     // equalities, computes array models through the element solvers and
     // hands interpolation to the proof package: it stands above theories

@@ -11,7 +11,8 @@
 #include "smtsolver/bv/lazy/LazyBVSolverInterface.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Configuration.h"
-#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/BvOptSearch.h"
+#include "smtsolver/opt/LaOptSearch.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -56,8 +57,9 @@ struct ObjectiveHints : ::testing::TestWithParam<bool> {
     return vars;
   }
   static brox::opt::BvOptSearch search(const Term_* t, uint64_t width, QNumber value) {
-    return brox::opt::BvOptSearch(std::make_unique<brox::opt::BvObjective>(
-        brox::opt::maximize, t, t, nullptr, false, width, QNumber(-1), QNumber(0), value));
+    return brox::opt::BvOptSearch(
+        nullptr, std::make_unique<brox::opt::BvObjective>(brox::opt::maximize, t, t, nullptr, false,
+                                                          width, QNumber(-1), QNumber(0), value));
   }
 
   brox::TermManager tm;
@@ -135,7 +137,9 @@ TEST_P(ObjectiveHints, OtherSearchesChangeNothing) {
     return out;
   };
   const std::vector<int> before = phases();
-  brox::opt::OptSearch other;
+  const Term_* n = tm.make_constant(tm.make_symbol("n", tm.int_type));
+  brox::opt::LaOptSearch other(
+      nullptr, std::make_unique<brox::opt::LaObjective>(brox::opt::maximize, n, n, nullptr));
   EXPECT_TRUE(e.solver->optimization_set(nullptr));
   EXPECT_TRUE(e.solver->optimization_set(&other));
   brox::opt::BvOptSearch unblasted = search(var("y", 4), 4, 15);

@@ -123,8 +123,9 @@ TEST_F(Fixture, NewSolverAndUnsupportedOperations) {
   EXPECT_EQ(after.search_runs, 1u);
   EXPECT_EQ(after.decisions, 1u);
   EXPECT_EQ(after.random_decisions, 0u);
+  EXPECT_EQ(s->get_conflicts(), static_cast<int64_t>(after.conflicts));
   for (auto op : {&DpllSolver::optimization_set, &DpllSolver::optimization_unset,
-                  &DpllSolver::learnt_clauses, &DpllSolver::get_conflicts}) {
+                  &DpllSolver::learnt_clauses}) {
     try {
       ((*s).*op)();
       ADD_FAILURE() << "no error";

@@ -1,0 +1,86 @@
+// The search over a bit-vector objective. Values are exact integers of the
+// objective's domain, read signed or unsigned as the objective says; the two
+// sentinels one beyond each end of the domain stand for "unbounded". Every
+// accepted model is good for its value: there are no epsilons.
+#ifndef SMTSOLVER_OPT_BVOPTSEARCH_H
+#define SMTSOLVER_OPT_BVOPTSEARCH_H
+
+#include <vector>
+
+#include "smtsolver/opt/OptSearch.h"
+
+namespace brox::opt {
+
+class BvOptSearch : public OptSearch {
+ public:
+  BvOptSearch(OptEnvironment* env, std::unique_ptr<BvObjective> objective);
+
+  void reset() override;
+  bool theory_solver_enabled() const override;
+  void search_step_unsat_pivot() override;
+  void search_step_unsat() override;
+  bool search_step_sat(bool full) override;
+  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
+  bool is_lower_bounded() const override { return lower_bound != bv_objective->lower_sentinel; }
+  bool is_upper_bounded() const override { return upper_bound != bv_objective->upper_sentinel; }
+  using OptSearch::candidate_optimum_store;
+  void candidate_optimum_store(const Term_* value) override;
+  void candidate_optimum_discard() override;
+  bool value_is_unbounded(api_code c) const override {
+    return value_is_minus_inf(c) || value_is_plus_inf(c);
+  }
+  bool value_is_minus_inf(api_code c) const override;
+  bool value_is_plus_inf(api_code c) const override;
+  bool value_is_strict(api_code c) const override;
+  int value_get_epsilon(api_code c) const override;
+  // The infinity and epsilon terms are not used.
+  const Term_* value_to_term(api_code c, const Term_* infinity, const Term_* epsilon) override;
+  std::string value_to_str(api_code c) const override;
+  const Term_* make_equal(const Term_* t) override;
+  const Term_* make_worse_than(const Term_* t) override;
+  const Term_* make_not_worse_than(const Term_* t) override;
+  const Term_* make_better_than(const Term_* t) override;
+  const Term_* make_not_better_than(const Term_* t) override;
+
+  const BvObjective& get_objective() const { return *bv_objective; }
+  virtual const Term_* make_better_than(const QNumber& n);
+  const QNumber& get_pivot() const { return pivot; }
+
+ protected:
+  bool compute_pivot() override;
+  bool has_solution() const override { return !history.empty(); }
+  bool has_reached_goal() const override;
+  bool abs_threshold_condition() const override;
+  const Term_* make_better_than_optvalue(bool previous) override;
+  const Term_* make_better_than_pivot(bool integer) override;
+  bool adaptive_heuristic_requires_linear_step() override;
+
+ private:
+  void init_values();
+  void update_error() { interval_width = upper_bound - lower_bound; }
+  const QNumber& value(api_code c) const;
+  const QNumber& worst() const;
+  // The numeral of a value at a width, negative values in two's complement.
+  const Term_* make_bv_number(const QNumber& value, uint64_t width) const;
+  const Term_* make_bv_lt(const Term_* a, const Term_* b) const;
+  const Term_* make_bv_le(const Term_* a, const Term_* b) const;
+  std::string number_to_str(const QNumber& value) const;
+
+  const BvObjective* bv_objective;
+  QNumber candidate;
+  QNumber opt_value;
+  std::vector<QNumber> history;
+  QNumber lower_bound;
+  QNumber upper_bound;
+  QNumber split_factor;
+  QNumber pivot;
+  bool threshold_enabled = false;
+  QNumber abs_threshold;
+  QNumber interval_width;
+  QNumber linear_gain, binary_gain, unsat_gain;
+  int64_t binary_conflicts = 1, linear_conflicts = 1;
+};
+
+}  // namespace brox::opt
+
+#endif

@@ -1,0 +1,67 @@
+// Optimization engines: strategies that drive one or several searches to
+// their optima by checks of the optimizing environment. A range of searches
+// is a pair of positions into a list of search pointers that the caller
+// owns; engines never take ownership of searches.
+//
+// Results of every check: 1 satisfiable (with the optima the engine
+// reached), 0 unsatisfiable, -1 unknown. Solver exceptions and interruptions
+// pass to the caller with the environment's backtrack depth restored.
+#ifndef SMTSOLVER_OPT_ENGINE_H
+#define SMTSOLVER_OPT_ENGINE_H
+
+#include <functional>
+
+#include "smtsolver/opt/OptNotify.h"
+
+namespace brox {
+
+class ModelStore;
+class TermManager;
+
+namespace opt {
+
+class OptEnvironment;
+
+class Engine : public OptNotify {
+ public:
+  // The environment is not owned and outlives the engine.
+  explicit Engine(OptEnvironment* env);
+
+  virtual void reset() = 0;
+  virtual bool should_handle(OptSearch* const*) { return false; }
+  virtual int check(OptSearch* const* first, OptSearch* const* last) = 0;
+  int check(OptSearch* const* position) { return check(position, position + 1); }
+
+ protected:
+  OptEnvironment* env;
+  TermManager* manager;
+};
+
+// The lexicographic engines: they keep the best model found, and leave it
+// as the environment's model after a check.
+class LexEngine : public Engine {
+ public:
+  using Engine::Engine;
+  ~LexEngine() override { reset_model(); }
+
+  void reset() override { reset_model(); }
+  void reset_model();
+  // Makes the saved model the environment's current one.
+  void restore_model();
+
+ protected:
+  // Holds `store`, which already carries the reference given to the engine.
+  void hold_model(ModelStore* store);
+  // Runs the search under a backtrack point of its own: -1 when the solver
+  // is disabled; the depth is restored also when an exception leaves, and
+  // after an interruption the environment is marked and given the best
+  // model.
+  int guarded_check(const std::function<int()>& search);
+
+  ModelStore* saved_model = nullptr;
+};
+
+}  // namespace opt
+}  // namespace brox
+
+#endif

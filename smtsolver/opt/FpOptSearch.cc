@@ -1,0 +1,316 @@
+#include "smtsolver/opt/FpOptSearch.h"
+
+#include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::opt {
+
+namespace {
+
+bool is_minus_inf(const IEEEFloat& x) {
+  return x.is_inf() && x.get_sign();
+}
+
+bool is_plus_inf(const IEEEFloat& x) {
+  return x.is_inf() && !x.get_sign();
+}
+
+}  // namespace
+
+FpOptSearch::FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective)
+    : OptSearch(env, std::move(objective)),
+      fp_objective(static_cast<const FpObjective*>(&OptSearch::get_objective())),
+      format(fp_objective->format) {
+  init_values();
+}
+
+void FpOptSearch::reset() {
+  OptSearch::reset();
+  init_values();
+}
+
+IEEEFloat FpOptSearch::number(const QNumber& q) const {
+  return IEEEFloat::from_number(q, format, IEEEFloat::ROUND_NEAREST_EVEN);
+}
+
+void FpOptSearch::init_values() {
+  zero = number(QNumber(0));
+  one = number(QNumber(1));
+  nan = zero;
+  nan.self_nan();
+  const QNumber split = config != nullptr ? config->dpll.opt_bin_split : QNumber(1, 2);
+  split_factor = number(maximizing() ? QNumber(1) - split : split);
+  abs_threshold = number(config != nullptr ? config->dpll.opt_abs_interval : QNumber(0));
+  threshold_enabled = zero < abs_threshold;
+  linear_gain = binary_gain = unsat_gain = zero;
+  binary_conflicts = linear_conflicts = 1;
+  if (maximizing()) {
+    lower_bound = nan;
+    upper_bound = fp_objective->upper_sentinel;
+  } else {
+    lower_bound = fp_objective->lower_sentinel;
+    upper_bound = nan;
+  }
+  opt_value = pivot = candidate = nan;
+  history.clear();
+  update_error();
+}
+
+void FpOptSearch::update_error() {
+  if (lower_bound.is_nan() || upper_bound.is_nan()) {
+    interval_width = nan;
+  } else if (lower_bound == upper_bound) {
+    interval_width = zero;
+  } else {
+    interval_width = sub(upper_bound, lower_bound);
+  }
+}
+
+const IEEEFloat& FpOptSearch::value(api_code c) const {
+  check_code(c);
+  switch (c) {
+    case lower:
+      return lower_bound;
+    case upper:
+      return upper_bound;
+    case width:
+      return interval_width;
+    default:
+      return opt_value;
+  }
+}
+
+bool FpOptSearch::theory_solver_enabled() const {
+  return config->theory.fp.enabled;
+}
+
+bool FpOptSearch::is_lower_bounded() const {
+  return !lower_bound.is_nan() && (maximizing() || !is_minus_inf(lower_bound));
+}
+
+bool FpOptSearch::is_upper_bounded() const {
+  return !upper_bound.is_nan() && (!maximizing() || !is_plus_inf(upper_bound));
+}
+
+bool FpOptSearch::value_is_minus_inf(api_code c) const {
+  return is_minus_inf(value(c)) && c != width;
+}
+
+bool FpOptSearch::value_is_plus_inf(api_code c) const {
+  return is_plus_inf(value(c));
+}
+
+bool FpOptSearch::value_is_strict(api_code c) const {
+  check_code(c);
+  return false;
+}
+
+int FpOptSearch::value_get_epsilon(api_code c) const {
+  check_code(c);
+  return 0;
+}
+
+const Term_* FpOptSearch::make_fp_number(const IEEEFloat& x) const {
+  return manager->make_fp_bits_number(x.get_bits(), format.exp_width, format.mant_width);
+}
+
+const Term_* FpOptSearch::value_to_term(api_code c, const Term_*, const Term_*) {
+  return make_fp_number(value(c));
+}
+
+std::string FpOptSearch::value_to_str(api_code c) const {
+  return print(make_fp_number(value(c)));
+}
+
+// ---- term builders ------------------------------------------------------
+
+const Term_* FpOptSearch::make_fp_lt(const Term_* a, const Term_* b) const {
+  return manager->make_fp_lt(a, b);
+}
+
+const Term_* FpOptSearch::make_fp_le(const Term_* a, const Term_* b) const {
+  return manager->make_fp_le(a, b);
+}
+
+bool FpOptSearch::is_nan_numeral(const Term_* t) const {
+  auto it = manager->number_values.find(t->get_symbol());
+  return it != manager->number_values.end() && manager->get_fp_format(t->get_type()) != nullptr &&
+         IEEEFloat::from_bits(it->second, format).is_nan();
+}
+
+const Term_* FpOptSearch::make_equal(const Term_* t) {
+  return manager->make_equal(t, fp_objective->search_variable);
+}
+
+const Term_* FpOptSearch::make_better_than(const Term_* t) {
+  const Term_* v = fp_objective->search_variable;
+  if (is_nan_numeral(t)) return manager->make_not(manager->make_equal(t, v));
+  return maximizing() ? make_fp_lt(t, v) : make_fp_lt(v, t);
+}
+
+const Term_* FpOptSearch::make_not_better_than(const Term_* t) {
+  const Term_* v = fp_objective->search_variable;
+  if (is_nan_numeral(t)) return manager->make_equal(t, v);
+  return maximizing() ? make_fp_le(v, t) : make_fp_le(t, v);
+}
+
+const Term_* FpOptSearch::make_worse_than(const Term_* t) {
+  const Term_* v = fp_objective->search_variable;
+  if (is_nan_numeral(t)) return manager->false_term;
+  return maximizing() ? make_fp_lt(v, t) : make_fp_lt(t, v);
+}
+
+const Term_* FpOptSearch::make_not_worse_than(const Term_* t) {
+  const Term_* v = fp_objective->search_variable;
+  if (is_nan_numeral(t)) return manager->true_term;
+  return maximizing() ? make_fp_le(t, v) : make_fp_le(v, t);
+}
+
+const Term_* FpOptSearch::make_better_than(const IEEEFloat& x) {
+  return make_better_than(make_fp_number(x));
+}
+
+// ---- candidates ---------------------------------------------------------
+
+void FpOptSearch::candidate_optimum_store(const Term_* t) {
+  OptSearch::candidate_optimum_store();
+  QNumber bits(0);
+  if (t != nullptr) {
+    auto it = manager->number_values.find(t->get_symbol());
+    if (it != manager->number_values.end()) bits = it->second;
+  }
+  candidate = IEEEFloat::from_bits(bits, format);
+}
+
+void FpOptSearch::candidate_optimum_discard() {
+  OptSearch::candidate_optimum_discard();
+  candidate = nan;
+}
+
+// ---- steps --------------------------------------------------------------
+
+bool FpOptSearch::adaptive_heuristic_requires_linear_step() {
+  if (stats.get_sat_lin_search_steps() < 2) return true;
+  if (!stats.has_sat_binary_step()) return false;
+  const IEEEFloat lin_conflicts = number(QNumber(linear_conflicts));
+  const IEEEFloat bin_conflicts = number(QNumber(binary_conflicts));
+  const IEEEFloat linear_rate = div(linear_gain, lin_conflicts);
+  const IEEEFloat binary_rate = add(div(binary_gain, bin_conflicts),
+                                    mul(number(QNumber(1, 2)), div(unsat_gain, bin_conflicts)));
+  return binary_rate <= linear_rate;
+}
+
+bool FpOptSearch::compute_pivot() {
+  const bool bounded = !lower_bound.is_nan() && !upper_bound.is_nan() &&
+                       !is_plus_inf(lower_bound) && !is_minus_inf(upper_bound);
+  if (!has_solution() && !bounded) {
+    pivot = nan;
+    return false;
+  }
+  IEEEFloat lo = lower_bound.is_nan() ? fp_objective->lower_sentinel : lower_bound;
+  IEEEFloat hi = upper_bound.is_nan() ? fp_objective->upper_sentinel : upper_bound;
+  if (is_minus_inf(lo)) lo.next_representable(true);
+  if (is_plus_inf(hi)) hi.next_representable(false);
+  pivot = add(mul(split_factor, hi), mul(sub(one, split_factor), lo));
+  if (pivot <= lower_bound || upper_bound <= pivot) {
+    pivot = nan;
+    return false;
+  }
+  return true;
+}
+
+bool FpOptSearch::search_step_sat(bool full) {
+  IEEEFloat gain = one;
+  if (candidate.is_nan()) {
+    if (has_solution()) {
+      candidate_optimum_discard();
+      return false;
+    }
+  } else {
+    const bool rejected = maximizing() ? (upper_bound < candidate || candidate <= lower_bound)
+                                       : (upper_bound <= candidate || candidate < lower_bound);
+    if (rejected) {
+      candidate_optimum_discard();
+      return false;
+    }
+    const IEEEFloat& bound = maximizing() ? lower_bound : upper_bound;
+    if (!bound.is_inf() && !bound.is_nan() && !candidate.is_inf()) {
+      gain = maximizing() ? sub(candidate, lower_bound) : sub(upper_bound, candidate);
+    }
+  }
+  do_search_step_sat();
+  const int64_t spent = take_conflicts();
+  if (step_kind == binary_step) {
+    binary_conflicts += spent;
+    binary_gain += gain;
+  } else if (stats.get_sat_lin_search_steps() >= 2) {
+    linear_conflicts += spent;
+    linear_gain += gain;
+  }
+  opt_value = candidate;
+  history.push_back(opt_value);
+  candidate_optimum_discard();
+  log_search_step_sat();
+  if (!opt_value.is_nan()) {
+    if (maximizing()) {
+      lower_bound = opt_value;
+      log_update_lower_bound();
+    } else {
+      upper_bound = opt_value;
+      log_update_upper_bound();
+    }
+  }
+  store_model(full);
+  if (!opt_value.is_nan()) {
+    update_error();
+    do_check_termination();
+  }
+  return full;
+}
+
+void FpOptSearch::search_step_unsat_pivot() {
+  do_search_step_unsat_pivot();
+  binary_conflicts += take_conflicts();
+  if (maximizing()) {
+    unsat_gain += upper_bound.is_nan() || upper_bound.is_inf() ? one : sub(upper_bound, pivot);
+    upper_bound = pivot;
+    log_update_upper_bound();
+  } else {
+    unsat_gain += lower_bound.is_nan() || lower_bound.is_inf() ? one : sub(pivot, lower_bound);
+    lower_bound = pivot;
+    log_update_lower_bound();
+  }
+  update_error();
+  do_check_termination();
+}
+
+void FpOptSearch::search_step_unsat() {
+  do_search_step_unsat();
+  if (maximizing()) {
+    upper_bound = lower_bound;
+  } else {
+    lower_bound = upper_bound;
+  }
+  update_error();
+  log_search_step_unsat();
+}
+
+bool FpOptSearch::has_reached_goal() const {
+  if (has_solution() && upper_bound <= lower_bound) return true;
+  return abs_threshold_condition();
+}
+
+bool FpOptSearch::abs_threshold_condition() const {
+  return threshold_enabled && has_solution() && interval_width <= abs_threshold;
+}
+
+const Term_* FpOptSearch::make_better_than_optvalue(bool previous) {
+  return make_better_than(history[history.size() - (previous ? 2 : 1)]);
+}
+
+const Term_* FpOptSearch::make_better_than_pivot(bool integer) {
+  if (integer) return manager->true_term;
+  return make_better_than(pivot);
+}
+
+}  // namespace brox::opt

@@ -1,0 +1,91 @@
+// The search over a floating-point objective. Values are IEEE numbers of the
+// objective's format and all search arithmetic rounds in it. NaN stands for
+// "no value": the candidate, optimum, pivot and the bound on the side where
+// models arrive start as NaN, and a NaN model is accepted only as the first
+// solution. Every comparison with NaN is false.
+#ifndef SMTSOLVER_OPT_FPOPTSEARCH_H
+#define SMTSOLVER_OPT_FPOPTSEARCH_H
+
+#include <vector>
+
+#include "smtsolver/opt/OptSearch.h"
+
+namespace brox::opt {
+
+class FpOptSearch : public OptSearch {
+ public:
+  FpOptSearch(OptEnvironment* env, std::unique_ptr<FpObjective> objective);
+
+  void reset() override;
+  bool theory_solver_enabled() const override;
+  void search_step_unsat_pivot() override;
+  void search_step_unsat() override;
+  bool search_step_sat(bool full) override;
+  bool is_bounded() const override { return is_lower_bounded() && is_upper_bounded(); }
+  bool is_lower_bounded() const override;
+  bool is_upper_bounded() const override;
+  using OptSearch::candidate_optimum_store;
+  void candidate_optimum_store(const Term_* value) override;
+  void candidate_optimum_discard() override;
+  bool value_is_unbounded(api_code c) const override { return value(c).is_inf(); }
+  bool value_is_minus_inf(api_code c) const override;
+  bool value_is_plus_inf(api_code c) const override;
+  bool value_is_strict(api_code c) const override;
+  int value_get_epsilon(api_code c) const override;
+  // The infinity and epsilon terms are not used.
+  const Term_* value_to_term(api_code c, const Term_* infinity, const Term_* epsilon) override;
+  std::string value_to_str(api_code c) const override;
+  const Term_* make_equal(const Term_* t) override;
+  const Term_* make_worse_than(const Term_* t) override;
+  const Term_* make_not_worse_than(const Term_* t) override;
+  const Term_* make_better_than(const Term_* t) override;
+  const Term_* make_not_better_than(const Term_* t) override;
+
+  const FpObjective& get_objective() const { return *fp_objective; }
+  virtual const Term_* make_better_than(const IEEEFloat& x);
+  const IEEEFloat& get_pivot() const { return pivot; }
+
+ protected:
+  bool compute_pivot() override;
+  bool has_solution() const override { return !history.empty(); }
+  bool has_reached_goal() const override;
+  bool abs_threshold_condition() const override;
+  const Term_* make_better_than_optvalue(bool previous) override;
+  const Term_* make_better_than_pivot(bool integer) override;
+  bool adaptive_heuristic_requires_linear_step() override;
+
+ private:
+  void init_values();
+  void update_error();
+  const IEEEFloat& value(api_code c) const;
+  IEEEFloat number(const QNumber& q) const;
+  const Term_* make_fp_number(const IEEEFloat& x) const;
+  const Term_* make_fp_lt(const Term_* a, const Term_* b) const;
+  const Term_* make_fp_le(const Term_* a, const Term_* b) const;
+  bool is_nan_numeral(const Term_* t) const;
+  // a - b, a + b, a × b, a / b, each rounded in the format.
+  IEEEFloat sub(IEEEFloat a, const IEEEFloat& b) const { return a -= b; }
+  IEEEFloat add(IEEEFloat a, const IEEEFloat& b) const { return a += b; }
+  IEEEFloat mul(IEEEFloat a, const IEEEFloat& b) const { return a *= b; }
+  IEEEFloat div(IEEEFloat a, const IEEEFloat& b) const { return a /= b; }
+
+  const FpObjective* fp_objective;
+  IEEEFloat::format format;
+  IEEEFloat candidate;
+  IEEEFloat opt_value;
+  std::vector<IEEEFloat> history;
+  IEEEFloat lower_bound;
+  IEEEFloat upper_bound;
+  IEEEFloat split_factor;
+  IEEEFloat pivot;
+  bool threshold_enabled = false;
+  IEEEFloat abs_threshold;
+  IEEEFloat interval_width;
+  IEEEFloat linear_gain, binary_gain, unsat_gain;
+  int64_t binary_conflicts = 1, linear_conflicts = 1;
+  IEEEFloat zero, one, nan;
+};
+
+}  // namespace brox::opt
+
+#endif

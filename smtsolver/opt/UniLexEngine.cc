@@ -1,0 +1,56 @@
+#include "smtsolver/opt/UniLexEngine.h"
+
+#include <string>
+#include <vector>
+
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::opt {
+
+void UniLexEngine::save_model() {
+  hold_model(env->build_model_store(false));
+}
+
+int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
+  return guarded_check([&] { return do_lex_search(first, last); });
+}
+
+int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  std::vector<const Term_*> guards;
+  for (size_t i = 0; i < n; ++i) {
+    guards.push_back(manager->make_constant(
+        manager->make_unique_symbol(".unilex_" + std::to_string(i), manager->bool_type)));
+  }
+  guards.push_back(manager->false_term);
+  env->assert_formula(guards[0]);
+  int result = 0;
+  bool found = false;
+  // The plain check: the optimizing environment's own answers with its
+  // objectives.
+  while ((result = env->Environment::check()) == 1) {
+    found = true;
+    save_model();
+    for (size_t i = 0; i < n; ++i) {
+      OptSearch* s = first[i];
+      const Term_* v = saved_model->get_value(s->get_objective().search_variable);
+      const Term_* improve = manager->make_and(
+          s->make_not_worse_than(v), manager->make_or(s->make_better_than(v), guards[i + 1]));
+      env->assert_formula(manager->make_or(manager->make_not(guards[i]), improve));
+    }
+  }
+  if (!found) return result;
+  restore_model();
+  for (OptSearch* const* it = first; it != last; ++it) {
+    OptSearch* s = *it;
+    s->search_start();
+    s->candidate_optimum_store(saved_model->get_value(s->get_objective().search_variable));
+    s->search_step_sat(false);
+    if (s->search_should_continue()) s->search_step_unsat();
+  }
+  return 1;
+}
+
+}  // namespace brox::opt
