@@ -982,9 +982,91 @@ int Ic3_smt_check_properties_as_invar(KorvuEnv_ptr env, NodeList_ptr props,
   return 0;
 }
 
+namespace {
+
+// Whether e mentions anything but constants: a symbol that is not a
+// declared constant (a variable, or a define, taken as variable).
+bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& memo) {
+  if (e == nullptr) return false;
+  auto it = memo.find(e);
+  if (it != memo.end()) return it->second;
+  bool r = false;
+  switch (node_get_type(e)) {
+    case NUMBER:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case TRUE:
+    case FALSE:
+      break;
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT:
+      r = !SymbTable_is_symbol_constant(st, e);
+      break;
+    default:
+      r = names_variable(st, car(e), memo) || names_variable(st, cdr(e), memo);
+  }
+  memo.emplace(e, r);
+  return r;
+}
+
+// A product, quotient or remainder of two terms that both mention
+// variables somewhere in e.
+bool has_nonlinear_term(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& vars,
+                        std::unordered_map<node_ptr, bool>& seen) {
+  if (e == nullptr || !seen.emplace(e, true).second) return false;
+  switch (node_get_type(e)) {
+    case NUMBER:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case TRUE:
+    case FALSE:
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case BIT:
+      return false;
+    case TIMES:
+    case DIVIDE:
+    case MOD:
+      if (names_variable(st, car(e), vars) && names_variable(st, cdr(e), vars)) return true;
+      break;
+    default:
+      break;
+  }
+  return has_nonlinear_term(st, car(e), vars, seen) || has_nonlinear_term(st, cdr(e), vars, seen);
+}
+
+}  // namespace
+
+bool Ic3_smt_fsm_is_nonlinear(SexpFsm_ptr fsm) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  std::unordered_map<node_ptr, bool> vars, seen;
+  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm)}) {
+    if (has_nonlinear_term(st, e, vars, seen)) return true;
+  }
+  return false;
+}
+
 bool Ic3_smt_check_theory_fsm_constraints(KorvuEnv_ptr env, SexpFsm_ptr fsm,
                                           const Ic3BroxOpts* opts, bool report) {
-  if (opts->mode != 0) return true;
+  if (opts->mode != 0) {
+    // Linearization proves invariants of non-linear models, not liveness.
+    if (!opts->is_liveness || !Ic3_smt_fsm_is_nonlinear(fsm)) return true;
+    if (report) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "FSM language is not compatible with liveness checking by ic3: "
+                            "found non-linear arithmetic\n");
+    }
+    return false;
+  }
   const int allowed = TABRI_THEORY_BOOLEAN | TABRI_THEORY_LRA;
   return report ? Tabri_compile_check_theory_fsm_constraints_report(env, fsm, allowed) == 0
                 : Tabri_compile_check_theory_fsm_constraints(env, fsm, allowed) == 0;
