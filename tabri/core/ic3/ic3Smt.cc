@@ -24,6 +24,7 @@
 #include "korvu/core/ltl/ltl2smv.h"
 #include "korvu/core/mc/mc.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
@@ -990,17 +991,13 @@ bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, b
   if (e == nullptr) return false;
   auto it = memo.find(e);
   if (it != memo.end()) return it->second;
+  const int kind = node_get_type(e);
   bool r = false;
-  switch (node_get_type(e)) {
-    case NUMBER:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case TRUE:
-    case FALSE:
-      break;
+  if (node_kind_is_constant_leaf(kind)) {
+    memo.emplace(e, r);
+    return r;
+  }
+  switch (kind) {
     case ATOM:
     case DOT:
     case ARRAY:
@@ -1019,15 +1016,9 @@ bool names_variable(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, b
 bool has_nonlinear_term(SymbTable_ptr st, node_ptr e, std::unordered_map<node_ptr, bool>& vars,
                         std::unordered_map<node_ptr, bool>& seen) {
   if (e == nullptr || !seen.emplace(e, true).second) return false;
-  switch (node_get_type(e)) {
-    case NUMBER:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case TRUE:
-    case FALSE:
+  const int kind = node_get_type(e);
+  if (node_kind_is_constant_leaf(kind)) return false;
+  switch (kind) {
     case ATOM:
     case DOT:
     case ARRAY:
