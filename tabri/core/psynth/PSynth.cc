@@ -184,11 +184,18 @@ Olist_ptr params_as_bits(KorvuEnv_ptr env, Olist_ptr params) {
 
 // The region of step 7, or null; raised errors pass through.
 node_ptr compute(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop, Olist_ptr params,
-                 const ParamKinds& kinds, const ParamRegionConfig& config, bool* refused) {
+                 const ParamKinds& kinds, const ParamRegionConfig& config) {
   SymbTable_ptr st = symbols_of(env);
   if (all_params_are_boolean_or_enum(st, params)) {
     if (kinds.all_boolean || config.engine > PSYNTH_ENGINE_SMT_IC3) {
       return Param_compute_region(env, prop, params, config);
+    }
+    // The SMT engine reads the bits as free variables, without the
+    // encoding's own constraint on their values, and would call values
+    // safe that are not: refused.
+    if (config.engine == PSYNTH_ENGINE_SMT_IC3) {
+      Logger_log(node_env_logger(env), "Parameter Synthesis: Feature not yet supported\n");
+      return nullptr;
     }
     Olist_ptr bits = params_as_bits(env, params);
     node_ptr region = nullptr;
@@ -214,7 +221,6 @@ node_ptr compute(KorvuEnv_ptr env, PSynthProblem_ptr problem, Prop_ptr prop, Oli
               "Parameter Synthesis: invariant property, and some of the parameter\n"
               "Parameter Synthesis: variables are not pure boolean variables\n"
               "Parameter Synthesis: Feature not yet supported\n");
-  *refused = true;
   return nullptr;
 }
 
@@ -314,9 +320,20 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
   Prop_ptr prop = PSynthProblem_get_property(problem);
   if (Prop_get_scalar_sexp_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   Prop_Rewriter_ptr rewriter = nullptr;
+  Prop_ptr negated = nullptr;
   int result = 1;
   ErrorMgr_protect(node_env_error_mgr(env), [&] {
     if (options->rewrite_property) {
+      if (!config.universal) {
+        // The rewriting may turn the property into an invariant, whose
+        // expression negated is no longer the property's negation: the
+        // negation is taken first and its universal region complemented.
+        node_ptr negation = ExprMgr_not(exprs_of(env), Prop_get_expr_core(prop));
+        negated = Prop_create_partial(env, Wff2Nnf(env, negation), Prop_Ltl);
+        Prop_set_environment_fsms(env, negated);
+        prop = negated;
+        config.universal = true;
+      }
       rewriter = make_rewriter(env, prop, config.engine);
       Prop_Rewriter_make_monitor_vars_visible(rewriter);
       Prop_Rewriter_initialize_monitor_vars_to_true(rewriter);
@@ -329,9 +346,9 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
                  "Switching to a not monotonic problem since the parameters are NOT pure "
                  "boolean\n");
     }
-    bool refused = false;
-    node_ptr region = compute(env, problem, prop, params, kinds, config, &refused);
+    node_ptr region = compute(env, problem, prop, params, kinds, config);
     if (region == nullptr) return;
+    if (negated != nullptr) region = ExprMgr_not(exprs_of(env), region);
     if (options->bdd_simplify_region && all_params_are_boolean_or_enum(symbols_of(env), params)) {
       region = bdd_simplification(env, region, params);
     }
@@ -342,6 +359,7 @@ int PSynth_resolve_problem_w_callbacks(PSynthProblem_ptr problem, const PSynthOp
     Prop_Rewriter_update_original_property(rewriter);
     Prop_Rewriter_destroy(rewriter);
   }
+  if (negated != nullptr) Prop_destroy(negated);
   return result;
 }
 

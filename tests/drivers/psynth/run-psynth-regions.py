@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Parameter regions on small models whose bad parameter values are known by
+construction: a counter reaches its last value, and there the invariant
+fails exactly under a given condition on the frozen parameters. Every
+engine must give a region that holds for exactly the other values (checked
+by evaluating the printed region on every valuation), and -x must prove it
+correct.
+
+usage: run-psynth-regions.py PSYNTH
+"""
+import itertools
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ENUM_VALUES = ["lo", "mid", "hi"]
+
+# name, Boolean parameters, enumerative parameters, bad condition (SMV),
+# the same as a Python predicate over a valuation.
+CASES = [
+    ("one_clause", ["p", "q"], [], "p & !q", lambda v: v["p"] and not v["q"]),
+    ("always", ["p", "q"], [], "TRUE", lambda v: True),
+    ("never", ["p", "q"], [], "FALSE", lambda v: False),
+    ("xor", ["a", "b", "c"], [], "(a xor b) & c", lambda v: (v["a"] != v["b"]) and v["c"]),
+    ("two_cubes", ["a", "b", "c", "d"], [], "(a & b) | (!c & d)",
+     lambda v: (v["a"] and v["b"]) or (not v["c"] and v["d"])),
+    ("enum", ["p"], ["e"], "p & e = mid", lambda v: v["p"] and v["e"] == "mid"),
+    ("enum_only", [], ["e"], "e != hi", lambda v: v["e"] != "hi"),
+]
+
+MODEL = """MODULE main
+FROZENVAR {decls}
+VAR s : 0..3;
+ASSIGN
+  init(s) := 0;
+  next(s) := case s < 3 : s + 1; TRUE : 3; esac;
+PARSYNTH r := {{ {params} | VALID G (s = 3 -> !({bad})) }};
+"""
+
+
+def model_text(bools, enums, bad):
+    decls = [f"{p} : boolean;" for p in bools]
+    decls += [f"{e} : {{{', '.join(ENUM_VALUES)}}};" for e in enums]
+    return MODEL.format(decls=" ".join(decls), params=", ".join(bools + enums), bad=bad)
+
+
+def valuations(bools, enums):
+    domains = [[False, True]] * len(bools) + [ENUM_VALUES] * len(enums)
+    for values in itertools.product(*domains):
+        yield dict(zip(bools + enums, values))
+
+
+TOKEN = re.compile(r"\s*(TRUE|FALSE|[A-Za-z_][A-Za-z0-9_]*|!=|=|&|\||!|xor|\(|\))")
+
+
+def evaluate(region, valuation):
+    """The printed region's value under a valuation (a small translation
+    into Python, never through the engine)."""
+    out = []
+    pos = 0
+    text = region.strip()
+    while pos < len(text):
+        m = TOKEN.match(text, pos)
+        if m is None:
+            raise ValueError(f"cannot read region {region!r} at {pos}")
+        tok = m.group(1)
+        pos = m.end()
+        mapping = {"TRUE": "True", "FALSE": "False", "&": " and ", "|": " or ",
+                   "!": " not ", "=": "==", "!=": "!=", "(": "(", ")": ")", "xor": "!="}
+        if tok in mapping:
+            out.append(mapping[tok])
+        elif tok in valuation:
+            out.append(repr(valuation[tok]))
+        elif tok in ENUM_VALUES:
+            out.append(repr(tok))
+        else:
+            raise ValueError(f"unknown name {tok!r} in region {region!r}")
+    return eval("".join(out))  # noqa: S307 - our own translation of the region
+
+
+def run(driver, path, engine, extra=()):
+    proc = subprocess.run([driver, "-e", str(engine), *extra, path], capture_output=True,
+                          text=True, timeout=300)
+    return proc.returncode, proc.stdout, proc.stderr
+
+
+def main():
+    driver = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, bools, enums, bad, is_bad in CASES:
+            path = os.path.join(tmp, name + ".smv")
+            with open(path, "w") as f:
+                f.write(model_text(bools, enums, bad))
+            # The SMT IC3 engine refuses enumerative parameters.
+            engines = [0, 2, 3] if enums else [0, 1, 2, 3, 4, 5]
+            for engine in engines:
+                # Bounded model checking proves no region: no re-check.
+                validate = engine not in (2, 4)
+                rc, out, err = run(driver, path, engine, ["-x"] if validate else [])
+                m = re.search(r"^r: (.*)$", out, re.M)
+                where = f"{name} engine {engine}"
+                if m is None or rc != 0:
+                    failures.append(f"{where}: status {rc}\n{out}{err}")
+                    continue
+                region = m.group(1)
+                if "." in region:
+                    failures.append(f"{where}: region over bits: {region}")
+                    continue
+                for v in valuations(bools, enums):
+                    if evaluate(region, v) == is_bad(v):
+                        failures.append(f"{where}: region {region} wrong at {v}")
+                        break
+                verdict = ('is FALSE, I cannot prove' if all(is_bad(v) for v in valuations(
+                    bools, enums)) else 'is CORRECT')
+                if validate and verdict not in out:
+                    failures.append(f"{where}: no '{verdict}' verdict\n{out}")
+            if enums:
+                rc, out, _ = run(driver, path, 1)
+                if rc != 1 or "r: no region" not in out:
+                    failures.append(f"{name} engine 1: expected no region, got {rc}\n{out}")
+
+        # Engines corrected by the property's kind: an invariant sends the
+        # BMC engines to IC3.
+        path = os.path.join(tmp, "one_clause.smv")
+        for engine, target in [(2, "IC3"), (3, "IC3"), (4, "IC3"), (5, "IC3")]:
+            _, _, err = run(driver, path, engine, ["-v", "1"])
+            if f"Parameter Synthesis: Forced engine to be {target}\n" not in err:
+                failures.append(f"engine {engine}: not forced to {target}\n{err}")
+        for engine in (0, 1):
+            _, _, err = run(driver, path, engine, ["-v", "1"])
+            if "Forced engine" in err:
+                failures.append(f"engine {engine}: corrected although it suits\n{err}")
+
+        # An existential problem is not checked; its region is the values
+        # under which some path satisfies the property.
+        path = os.path.join(tmp, "exists.smv")
+        with open(path, "w") as f:
+            f.write(MODEL.format(decls="p : boolean; q : boolean;", params="p, q",
+                                 bad="p & !q").replace("VALID G (s = 3 -> !(",
+                                                       "SAT F (s = 3 & !("))
+        for engine in (0, 1):
+            rc, out, err = run(driver, path, engine, ["-x"])
+            m = re.search(r"^r: (.*)$", out, re.M)
+            if rc != 0 or m is None or 'The quantifier for "r" is existential, skipping check\n' \
+                    not in out:
+                failures.append(f"existential engine {engine}: {rc}\n{out}{err}")
+                continue
+            for v in valuations(["p", "q"], []):
+                if evaluate(m.group(1), v) == (v["p"] and not v["q"]):
+                    failures.append(f"existential engine {engine}: {m.group(1)} wrong at {v}")
+                    break
+
+    for f in failures:
+        print("FAIL:", f)
+    print(f"{0 if failures else 1} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
