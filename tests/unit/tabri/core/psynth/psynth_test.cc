@@ -1,0 +1,109 @@
+// Solving parameter-synthesis problems: a solved problem is not solved
+// again, what the engines cannot do is refused before any engine runs, and
+// re-checking a region tells a wrong region from a correct one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/prob/ProblemDb.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "tabri/core/prob/probPkg.h"
+#include "tabri/core/psynth/PSynth.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+// Real variables have no BDD model: this one is only flattened.
+const char kMixed[] =
+    "MODULE main\n"
+    "FROZENVAR e : {lo, hi}; x : real;\n"
+    "PARSYNTH mixed := { e, x | VALID G (e = lo | x > 0.0) };\n";
+
+const char kModel[] =
+    "MODULE main\n"
+    "FROZENVAR p : boolean; q : boolean;\n"
+    "VAR s : 0..3;\n"
+    "ASSIGN init(s) := 0; next(s) := case s < 3 : s + 1; TRUE : 3; esac;\n"
+    "PARSYNTH bad := { p, q | VALID G (s = 3 -> !(p & !q)) };\n"
+    "PARSYNTH opt := { p, q | VALID G (s = 3 -> p), MAX(s) };\n";
+
+class PSynthTest : public TabriTest {
+ protected:
+  void SetUp() override {
+    TabriTest::SetUp();
+    log_to_errors();
+    ASSERT_TRUE(load(kModel)) << errors();
+    ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
+    ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
+    ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    ASSERT_EQ(TabriProbPkg_populate_databases(env), 0) << errors();
+    PSynth_init_options(&options);
+  }
+
+  PSynthProblem_ptr problem(const char* text) {
+    const int i = PSynthProbDbAccessor_index_from_problem_name(
+        TabriProbPkg_get_psynth_accessor(env), name(text));
+    return PSYNTH_PROBLEM(ProblemDb_get_problem_at(
+        static_cast<ProblemDb_ptr>(KorvuEnv_get_value(env, ENV_PROBLEM_DB)), i));
+  }
+  ExprMgr_ptr exprs() {
+    return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+  }
+
+  PSynthOptions options;
+};
+
+TEST_F(PSynthTest, SolvedProblemIsNotSolvedAgain) {
+  set_verbose_level(opts, 1);
+  PSynthProblem_ptr bad = problem("bad");
+  ASSERT_EQ(PSynth_resolve_problem(bad, &options), 0) << errors();
+  node_ptr region = PSynthProblem_get_region(bad);
+  ASSERT_NE(region, nullptr);
+  // A region set by hand stays: the second call does not recompute.
+  node_ptr marker = ExprMgr_and(exprs(), region, name("p"));
+  PSynthProblem_set_region(bad, marker);
+  clear_errors();
+  EXPECT_EQ(PSynth_resolve_problem(bad, &options), 0);
+  EXPECT_EQ(PSynthProblem_get_region(bad), marker);
+  EXPECT_EQ(errors(), "Parameter Synthesis: Problem named bad already solved\n");
+}
+
+TEST_F(PSynthTest, UnsupportedProblemsAreRefusedWithoutRegion) {
+  clear_errors();
+  EXPECT_EQ(PSynth_resolve_problem(problem("opt"), &options), 1);
+  EXPECT_EQ(PSynthProblem_get_region(problem("opt")), nullptr);
+  EXPECT_EQ(errors(),
+            "Parameter Synthesis: Problem named opt contains optimization function MAX(s)\n"
+            "Parameter Synthesis: Feature not yet supported\n");
+  rebuild();
+  log_to_errors();
+  ASSERT_TRUE(load(kMixed)) << errors();
+  ASSERT_EQ(TabriProbPkg_populate_databases(env), 0) << errors();
+  clear_errors();
+  EXPECT_EQ(PSynth_resolve_problem(problem("mixed"), &options), 0);
+  EXPECT_EQ(PSynthProblem_get_region(problem("mixed")), nullptr);
+  EXPECT_EQ(errors(),
+            "Parameter Synthesis: Problem mixed contains enumerative and real parameters\n"
+            "Parameter Synthesis: Mixed enumerative and real parameters are not supported\n");
+}
+
+TEST_F(PSynthTest, ValidationTellsWrongFromCorrect) {
+  PSynthProblem_ptr bad = problem("bad");
+  EXPECT_EQ(PSynth_validate_result(bad, &options), -1);
+  ASSERT_EQ(PSynth_resolve_problem(bad, &options), 0) << errors();
+  read_all(out);
+  EXPECT_EQ(PSynth_validate_result(bad, &options), 0);
+  EXPECT_NE(read_all(out).find("The region for \"bad\" is CORRECT\n"), std::string::npos);
+  // Its complement admits the bad values p & !q.
+  PSynthProblem_set_region(bad, ExprMgr_not(exprs(), PSynthProblem_get_region(bad)));
+  EXPECT_EQ(PSynth_validate_result(bad, &options), 1);
+  EXPECT_NE(read_all(out).find("The region for \"bad\" is WRONG\n"), std::string::npos);
+  PSynthProblem_set_region(bad, ExprMgr_false(exprs()));
+  EXPECT_EQ(PSynth_validate_result(bad, &options), 0);
+  EXPECT_NE(read_all(out).find("The region for \"bad\" is FALSE, I cannot prove if it is CORRECT "
+                               "or WRONG\n"),
+            std::string::npos);
+}
+
+}  // namespace
