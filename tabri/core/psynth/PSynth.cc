@@ -27,6 +27,7 @@
 #include "tabri/core/ic3/ic3Quorvex.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/prob/PSynthProblem.h"
+#include "tabri/core/psynth/param/ParamBmc.h"
 #include "tabri/core/psynth/param/ParamIc3.h"
 #include "tabri/core/quendle/bmc/BroxPropRewriter.h"
 #include "tabri/core/quendle/bmc/bmcNonInc.h"
@@ -260,6 +261,9 @@ node_ptr bdd_simplification(KorvuEnv_ptr env, node_ptr region, Olist_ptr params)
 node_ptr Param_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
                               ParamRegionConfig config) {
   switch (config.engine) {
+    case PSYNTH_ENGINE_BMC:
+      return param_compute_region_bmc_ltl(env, prop, params,
+                                          get_bmc_pb_length(node_env_options(env)), false, config);
     case PSYNTH_ENGINE_IC3:
       return param_ic3_compute_region(env, prop, params, config);
     case PSYNTH_ENGINE_SMT_IC3:
@@ -269,7 +273,6 @@ node_ptr Param_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
         return param_bmc_ic3_compute_region(env, prop, params, config);
       }
       [[fallthrough]];
-    case PSYNTH_ENGINE_BMC:
     case PSYNTH_ENGINE_SMT_BMC:
     case PSYNTH_ENGINE_SMT_BMC_IC3:
       ErrorMgr_rpterr(node_env_error_mgr(env),

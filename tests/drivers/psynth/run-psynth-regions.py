@@ -117,6 +117,20 @@ def main():
                     bools, enums)) else 'is CORRECT')
                 if validate and verdict not in out:
                     failures.append(f"{where}: no '{verdict}' verdict\n{out}")
+            # The LTL twin, violated under the same values: SAT-based BMC
+            # (the bound reaches the last counter value).
+            twin = os.path.join(tmp, name + "_ltl.smv")
+            with open(twin, "w") as f:
+                f.write(model_text(bools, enums, bad).replace("G (s = 3 -> !(", "F (s = 3 & !("))
+            rc, out, err = run(driver, twin, 2)
+            m = re.search(r"^r: (.*)$", out, re.M)
+            if m is None or rc != 0:
+                failures.append(f"{name} LTL engine 2: status {rc}\n{out}{err}")
+            else:
+                for v in valuations(bools, enums):
+                    if evaluate(m.group(1), v) == is_bad(v):
+                        failures.append(f"{name} LTL engine 2: {m.group(1)} wrong at {v}")
+                        break
             if enums:
                 rc, out, _ = run(driver, path, 1)
                 if rc != 1 or "r: no region" not in out:

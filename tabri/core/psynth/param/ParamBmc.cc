@@ -1,0 +1,197 @@
+#include "tabri/core/psynth/param/ParamBmc.h"
+
+#include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcConv.h"
+#include "korvu/core/bmc/bmcModel.h"
+#include "korvu/core/bmc/bmcTableau.h"
+#include "korvu/core/bmc/bmcTrace.h"
+#include "korvu/core/bmc/bmcUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileBooleanize.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/enc/be/BeEnc.h"
+#include "korvu/core/enc/bdd/BddEnc.h"
+#include "korvu/core/fsm/be/BeFsm.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropRewriter.h"
+#include "korvu/core/sat/SatIncSolver.h"
+#include "korvu/core/sat/SatSolver.h"
+#include "korvu/core/sat/sat.h"
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/w2w/w2w.h"
+#include "korvu/core/wff/wff.h"
+
+namespace {
+
+ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
+  return static_cast<ExprMgr_ptr>(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+BddEnc_ptr bdd_enc_of(KorvuEnv_ptr env) {
+  return static_cast<BddEnc_ptr>(KorvuEnv_get_value(env, ENV_BDD_ENCODER));
+}
+
+// The cube of a path's parameter values by the monotonicity: every value
+// (0), the true parameters (1) or the false ones (2).
+node_ptr read_cube(KorvuEnv_ptr env, Trace_ptr trace, Olist_ptr params, int monotonicity) {
+  ExprMgr_ptr em = exprs_of(env);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  const TraceIter first = Trace_first_iter(trace);
+  node_ptr cube = ExprMgr_true(em);
+  OLIST_FOREACH(params, it) {
+    auto* param = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr value = Trace_step_get_value(trace, first, param);
+    if (value == nullptr) continue;
+    const bool boolean = SymbType_is_boolean(SymbTable_get_var_type(st, param));
+    node_ptr literal = nullptr;
+    if (monotonicity == PARAM_MONOTONICITY_NONE) {
+      literal = !boolean                     ? ExprMgr_equal(em, param, value, st)
+                : ExprMgr_is_true(em, value) ? param
+                                             : ExprMgr_not(em, param);
+    } else if (monotonicity == PARAM_MONOTONICITY_POSITIVE && ExprMgr_is_true(em, value)) {
+      literal = param;
+    } else if (monotonicity == PARAM_MONOTONICITY_NEGATIVE && ExprMgr_is_false(em, value)) {
+      literal = ExprMgr_not(em, param);
+    }
+    if (literal != nullptr) cube = ExprMgr_and(em, cube, literal);
+  }
+  return cube;
+}
+
+be_ptr timed(BeEnc_ptr enc, BddEnc_ptr bdd, node_ptr expr, int time) {
+  return BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_Bexp2Be(enc, Compile_detexpr2bexpr(bdd, expr)),
+                                     time);
+}
+
+}  // namespace
+
+node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
+                        NodeList_ptr blocked, Olist_ptr params, bool stop_at_first) {
+  OptsHandler_ptr opts = node_env_options(env);
+  ExprMgr_ptr em = exprs_of(env);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  BddEnc_ptr bdd = bdd_enc_of(env);
+  const int loop = Bmc_Utils_GetAllLoopbacks();
+  // An invariant is searched as the LTL formula G of it.
+  Prop_ptr copy =
+      Prop_get_type(prop) == Prop_Invar
+          ? Prop_create_partial(env, Wff_make_globally(nodes, Prop_get_expr_core(prop)), Prop_Ltl)
+          : Prop_copy(prop);
+  if (Prop_get_type(prop) == Prop_Invar) {
+    Prop_set_be_fsm(copy, Prop_get_be_fsm(prop));
+    Prop_set_scalar_sexp_fsm(copy, Prop_get_scalar_sexp_fsm(prop));
+    Prop_set_bool_sexp_fsm(copy, Prop_get_bool_sexp_fsm(prop));
+  }
+  if (Prop_get_be_fsm(copy) == nullptr) Prop_compute_ground_be_fsm(env, copy);
+  Prop_Rewriter_ptr rewriter = Prop_Rewriter_create(env, copy, 1, 0, FSM_TYPE_BE, bdd);
+  Prop_Rewriter_make_monitor_vars_visible(rewriter);
+  Prop_Rewriter_initialize_monitor_vars_to_false(rewriter);
+  SatIncSolver_ptr solver = nullptr;
+  auto cleanup = [&] {
+    if (solver != nullptr) SatIncSolver_destroy(solver);
+    Prop_Rewriter_update_original_property(rewriter);
+    Prop_Rewriter_destroy(rewriter);
+    Prop_destroy(copy);
+  };
+  node_ptr result = ExprMgr_false(em);
+  try {
+    Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
+    BeFsm_ptr fsm = Prop_get_be_fsm(checked);
+    if (fsm == nullptr) fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+    BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
+    node_ptr formula =
+        Wff2Nnf(env, Wff_make_not(nodes, Compile_detexpr2bexpr(bdd, Prop_get_expr_core(checked))));
+    solver = Sat_CreateIncSolver(env, get_sat_solver(opts));
+    if (solver == nullptr) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "Incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(opts));
+      cleanup();
+      return result;
+    }
+    const int cnf_alg = get_rbc2cnf_algorithm(opts);
+    const SatSolverGroup permanent = SatSolver_get_permanent_group(SAT_SOLVER(solver));
+    be_ptr init = Bmc_Model_GetInit0(fsm);
+    Bmc_Utils_add_be_into_inc_solver_positively(solver, permanent, init, enc, cnf_alg);
+    NodeList_ptr symbols = NodeList_create();
+    OLIST_FOREACH(params, it) NodeList_append(symbols, static_cast<node_ptr>(Oiter_element(it)));
+    int unrolled = 0;
+    bool done = false;
+    for (int e = lower; e <= k && !done; ++e) {
+      Logger_vlog(node_env_logger(env), opts, 1,
+                  "\nGenerating problem with bound %d, all possible loopbacks...\n", e);
+      if (unrolled < e) {
+        Bmc_Utils_add_be_into_inc_solver_positively(
+            solver, permanent, Bmc_Model_GetUnrolling(fsm, unrolled, e), enc, cnf_alg);
+        unrolled = e;
+      }
+      const int l = Bmc_Utils_RelLoop2AbsLoop(loop, e);
+      be_ptr tableau = Bmc_Tableau_GetLtlTableau(fsm, formula, e, l);
+      for (;;) {
+        const SatSolverGroup group = SatIncSolver_create_group(solver);
+        Bmc_Utils_add_be_into_inc_solver_positively(solver, group, tableau, enc, cnf_alg);
+        NODE_LIST_FOREACH(blocked, b) {
+          Bmc_Utils_add_be_into_inc_solver_positively(
+              solver, group, timed(enc, bdd, NodeList_get_elem_at(blocked, b), e), enc, cnf_alg);
+        }
+        const SatSolverResult answer = SatSolver_solve_all_groups(SAT_SOLVER(solver));
+        if (answer == SAT_SOLVER_UNSATISFIABLE_PROBLEM) {
+          SatIncSolver_destroy_group(solver, group);
+          break;
+        }
+        if (answer != SAT_SOLVER_SATISFIABLE_PROBLEM) {
+          SatIncSolver_destroy_group(solver, group);
+          NodeList_destroy(symbols);
+          Bmc_Utils_solver_failure(env, answer, "Bmc_GenSolveLtl: Unexpected value in sat result");
+        }
+        Trace_ptr trace = Bmc_Utils_generate_cntexample(
+            enc, SAT_SOLVER(solver), Be_And(BeEnc_get_be_manager(enc), init, tableau), e,
+            "Parameter counterexample", symbols);
+        node_ptr cube = read_cube(env, trace, params, monotonicity);
+        Trace_destroy(trace);
+        SatIncSolver_destroy_group(solver, group);
+        Prop_set_status(checked, Prop_False);
+        result = ExprMgr_or(em, result, cube);
+        if (stop_at_first || ExprMgr_is_true(em, cube)) {
+          done = true;
+          break;
+        }
+        NodeList_append(blocked, ExprMgr_not(em, cube));
+      }
+    }
+    NodeList_destroy(symbols);
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+  return result;
+}
+
+node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
+                                      bool use_smt, ParamRegionConfig config) {
+  if (!config.universal || !config.allow_bmc || use_smt) UTIL_REACHED_INVALID_CODE();
+  Prop_ptr copy = Prop_copy(prop);
+  if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
+  NodeList_ptr blocked = NodeList_create();
+  node_ptr bad = nullptr;
+  try {
+    Prop_set_status(copy, Prop_Unchecked);
+    bad = param_bmc_incr(env, copy, config.monotonicity, 0, k0, blocked, params, false);
+  } catch (...) {
+    NodeList_destroy(blocked);
+    Prop_destroy(copy);
+    throw;
+  }
+  NodeList_destroy(blocked);
+  Prop_destroy(copy);
+  return ExprMgr_not(exprs_of(env), bad);
+}

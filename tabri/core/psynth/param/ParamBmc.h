@@ -1,0 +1,30 @@
+// Parameter regions by bounded model checking: paths that violate the
+// property are searched bound by bound; the parameter values of each path
+// found become a cube that is added to the bad region and blocked for the
+// following searches. The region is the complement of the bad region, and
+// holds for the paths up to the bound only.
+#ifndef TABRI_CORE_PSYNTH_PARAM_PARAM_BMC_H
+#define TABRI_CORE_PSYNTH_PARAM_PARAM_BMC_H
+
+#include "korvu/core/node/node.h"
+#include "korvu/core/utils/Olist.h"
+#include "tabri/core/psynth/param/ParamRegionConfig.h"
+
+typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
+typedef struct Prop_TAG* Prop_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+
+// The union of the cubes found on the SAT engine from bound lower to k (the
+// constant false when none). blocked (the caller's) holds negated cubes:
+// all of it is asserted, and each new cube's negation is appended, unless
+// stop_at_first, which returns at the first cube. Solver failures are
+// raised through the error manager.
+node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
+                        NodeList_ptr blocked, Olist_ptr params, bool stop_at_first);
+
+// The region up to the bound k0, in one pass over the SAT engine; the
+// problem must be universal with BMC allowed.
+node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
+                                      bool use_smt, ParamRegionConfig config);
+
+#endif
