@@ -272,7 +272,8 @@ node_ptr Param_compute_region(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
       if (Prop_get_type(prop) == Prop_Invar && !config.early_completeness_check) {
         return param_bmc_ic3_compute_region(env, prop, params, config);
       }
-      [[fallthrough]];
+      return param_compute_region_bmc_klive_ltl(
+          env, prop, params, get_bmc_pb_length(node_env_options(env)), false, config);
     case PSYNTH_ENGINE_SMT_BMC:
     case PSYNTH_ENGINE_SMT_BMC_IC3:
       ErrorMgr_rpterr(node_env_error_mgr(env),

@@ -7,7 +7,8 @@
 // problem's monotonicity (0 none, 1 positive, 2 negative), N the BMC bound
 // ("bmc_length"), -x re-checks each region against its property, -v the
 // verbosity. Prints "<name>: <region>" per problem ("<name>: no region"
-// when none), after the engines' own messages.
+// when none), after the engines' own messages, and last "bmc_length: K"
+// with the bound the engines ended with.
 //
 // Exit status: 0 when every problem has a region (and, with -x, every
 // check passed), 1 otherwise or when the model does not read, 2 on a bad
@@ -106,6 +107,8 @@ int solve_all(KorvuEnv_ptr env, const Args& args) {
     StreamMgr_nprint_output(streams, printer, "%N: %N\n", name, region);
     if (args.validate && PSynth_validate_result(problem, &options) != 0) ++failures;
   }
+  // The bound the engines ended with, which the k-liveness engines raise.
+  StreamMgr_print_output(streams, "bmc_length: %d\n", get_bmc_pb_length(node_env_options(env)));
   return failures == 0 ? 0 : 1;
 }
 

@@ -122,14 +122,16 @@ def main():
             twin = os.path.join(tmp, name + "_ltl.smv")
             with open(twin, "w") as f:
                 f.write(model_text(bools, enums, bad).replace("G (s = 3 -> !(", "F (s = 3 & !("))
-            rc, out, err = run(driver, twin, 2)
-            m = re.search(r"^r: (.*)$", out, re.M)
-            if m is None or rc != 0:
-                failures.append(f"{name} LTL engine 2: status {rc}\n{out}{err}")
-            else:
+            for engine, extra in [(2, []), (3, ["-x"])]:
+                rc, out, err = run(driver, twin, engine, extra)
+                m = re.search(r"^r: (.*)$", out, re.M)
+                where = f"{name} LTL engine {engine}"
+                if m is None or rc != 0:
+                    failures.append(f"{where}: status {rc}\n{out}{err}")
+                    continue
                 for v in valuations(bools, enums):
                     if evaluate(m.group(1), v) == is_bad(v):
-                        failures.append(f"{name} LTL engine 2: {m.group(1)} wrong at {v}")
+                        failures.append(f"{where}: {m.group(1)} wrong at {v}")
                         break
             if enums:
                 rc, out, _ = run(driver, path, 1)
@@ -147,6 +149,28 @@ def main():
             _, _, err = run(driver, path, engine, ["-v", "1"])
             if "Forced engine" in err:
                 failures.append(f"engine {engine}: corrected although it suits\n{err}")
+
+        # A counterexample needs a bound of 10 at least: from 2, a failed
+        # completeness check raises it by 3 until 11.
+        path = os.path.join(tmp, "far.smv")
+        with open(path, "w") as f:
+            f.write(MODEL.replace("0..3", "0..9").replace("s < 3", "s < 9")
+                    .replace("TRUE : 3", "TRUE : 9")
+                    .format(decls="p : boolean; q : boolean;", params="p, q", bad="p & !q")
+                    .replace("G (s = 3 -> !(", "F (s = 9 & !("))
+        rc, out, err = run(driver, path, 3, ["-k", "2", "-x"])
+        m = re.search(r"^r: (.*)$", out, re.M)
+        if rc != 0 or m is None or "bmc_length: 11\n" not in out or \
+                "+\n>>[k5]: " not in out:
+            failures.append(f"raised bound: {rc}\n{out}{err}")
+        else:
+            for v in valuations(["p", "q"], []):
+                if evaluate(m.group(1), v) == (v["p"] and not v["q"]):
+                    failures.append(f"raised bound: {m.group(1)} wrong at {v}")
+                    break
+        rc, out, _ = run(driver, path, 2, ["-k", "2"])
+        if "r: TRUE" not in out or "bmc_length: 2\n" not in out:
+            failures.append(f"bounded, no completeness: {rc}\n{out}")
 
         # An existential problem is not checked; its region is the values
         # under which some path satisfies the property.

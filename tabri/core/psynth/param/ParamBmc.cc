@@ -29,6 +29,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/w2w/w2w.h"
 #include "korvu/core/wff/wff.h"
+#include "tabri/core/ic3/ic3Quorvex.h"
 
 namespace {
 
@@ -176,22 +177,96 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
   return result;
 }
 
-node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
-                                      bool use_smt, ParamRegionConfig config) {
+namespace {
+
+bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop) {
+  // Parameters are frozen: the property on the model restricted to the
+  // values outside the bad region is the property under their assumption.
+  ExprMgr_ptr em = exprs_of(env);
+  node_ptr claim = ExprMgr_implies(em, ExprMgr_not(em, bad), Prop_get_expr_core(prop));
+  Prop_ptr check = Prop_create_partial(env, claim, Prop_Ltl);
+  Prop_set_environment_fsms(env, check);
+  Ic3QuorvexOpts opts;
+  Ic3_quorvex_opts_init_ltl(&opts, env);
+  opts.compute_cex = false;
+  opts.preprocess_level = 1;
+  StreamMgr_ptr streams = node_env_streams(env);
+  const bool quiet = get_verbose_level(node_env_options(env)) < 1;
+  FILE* out = quiet ? StreamMgr_reset_output_stream(streams) : nullptr;
+  FILE* err = quiet ? StreamMgr_reset_error_stream(streams) : nullptr;
+  auto restore = [&] {
+    if (!quiet) return;
+    StreamMgr_set_output_stream(streams, out);
+    StreamMgr_set_error_stream(streams, err);
+  };
+  try {
+    Ic3_aiger_check_ltl_property_lib(env, check, &opts, bdd_enc_of(env));
+  } catch (...) {
+    restore();
+    Prop_destroy(check);
+    throw;
+  }
+  restore();
+  const bool complete = Prop_get_status(check) == Prop_True;
+  Prop_destroy(check);
+  return complete;
+}
+
+node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
+                                      bool completeness_check, bool use_smt,
+                                      ParamRegionConfig config) {
   if (!config.universal || !config.allow_bmc || use_smt) UTIL_REACHED_INVALID_CODE();
+  OptsHandler_ptr opts = node_env_options(env);
+  StreamMgr_ptr streams = node_env_streams(env);
+  const bool marks = get_verbose_level(opts) == 0;
   Prop_ptr copy = Prop_copy(prop);
   if (Prop_get_scalar_sexp_fsm(copy) == nullptr) Prop_set_environment_fsms(env, copy);
   NodeList_ptr blocked = NodeList_create();
-  node_ptr bad = nullptr;
+  ExprMgr_ptr em = exprs_of(env);
+  node_ptr bad = ExprMgr_false(em);
+  int k = k0;
+  int lower = 0;
+  if (marks) StreamMgr_print_output(streams, "[");
   try {
-    Prop_set_status(copy, Prop_Unchecked);
-    bad = param_bmc_incr(env, copy, config.monotonicity, 0, k0, blocked, params, false);
+    for (;;) {
+      Prop_set_status(copy, Prop_Unchecked);
+      bad = ExprMgr_or(
+          em, bad,
+          param_bmc_incr(env, copy, config.monotonicity, lower, k, blocked, params, false));
+      if (!completeness_check) break;
+      if (marks) StreamMgr_print_output(streams, "(C)");
+      if (check_compleness_with_ic3(env, bad, copy)) {
+        Logger_vlog(node_env_logger(env), opts, 1, "\nPARAM-LTL: No more solutions.\n");
+        break;
+      }
+      // Bad values may have longer counterexamples than the bound.
+      const int next = k + 3;
+      if (marks) StreamMgr_print_output(streams, "+\n>>[k%d]: ", next);
+      Logger_vlog(node_env_logger(env), opts, 1,
+                  "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", next);
+      lower = k0;
+      k = next;
+    }
   } catch (...) {
     NodeList_destroy(blocked);
     Prop_destroy(copy);
     throw;
   }
+  if (marks) StreamMgr_print_output(streams, "]\n");
+  set_bmc_pb_length(opts, k);
   NodeList_destroy(blocked);
   Prop_destroy(copy);
-  return ExprMgr_not(exprs_of(env), bad);
+  return ExprMgr_not(em, bad);
+}
+
+}  // namespace
+
+node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
+                                      bool use_smt, ParamRegionConfig config) {
+  return param_compute_region_bmc_int(env, prop, params, k0, false, use_smt, config);
+}
+
+node_ptr param_compute_region_bmc_klive_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
+                                            int k0, bool use_smt, ParamRegionConfig config) {
+  return param_compute_region_bmc_int(env, prop, params, k0, true, use_smt, config);
 }

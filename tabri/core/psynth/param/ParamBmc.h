@@ -22,9 +22,14 @@ typedef struct NodeList_TAG* NodeList_ptr;
 node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int lower, int k,
                         NodeList_ptr blocked, Olist_ptr params, bool stop_at_first);
 
-// The region up to the bound k0, in one pass over the SAT engine; the
-// problem must be universal with BMC allowed.
+// The region up to the bound k0 on the SAT engine; the problem must be
+// universal with BMC allowed. The k-liveness form then checks with IC3
+// that no bad value is left outside the bad region and, while one is,
+// searches again with the bound raised by 3; "bmc_length" is set to the
+// final bound.
 node_ptr param_compute_region_bmc_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
                                       bool use_smt, ParamRegionConfig config);
+node_ptr param_compute_region_bmc_klive_ltl(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params,
+                                            int k0, bool use_smt, ParamRegionConfig config);
 
 #endif
