@@ -14,6 +14,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/prob/prop/PropRewriter.h"
@@ -107,6 +108,8 @@ node_ptr param_bmc_incr(KorvuEnv_ptr env, Prop_ptr prop, int monotonicity, int l
     Prop_ptr checked = Prop_Rewriter_rewrite(rewriter);
     BeFsm_ptr fsm = Prop_get_be_fsm(checked);
     if (fsm == nullptr) fsm = static_cast<BeFsm_ptr>(KorvuEnv_get_value(env, ENV_BE_FSM));
+    if (fsm == nullptr)
+      ErrorMgr_rpterr(node_env_error_mgr(env), "The BMC model must be built before.");
     BeEnc_ptr enc = BeFsm_get_be_encoding(fsm);
     node_ptr formula =
         Wff2Nnf(env, Wff_make_not(nodes, Compile_detexpr2bexpr(bdd, Prop_get_expr_core(checked))));
@@ -212,6 +215,30 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, Prop_ptr prop) {
   return complete;
 }
 
+// The nested disjunctions (or conjunctions) of an expression, left first,
+// prepended in reverse onto list.
+node_ptr operands(node_ptr e, int kind, NodeMgr_ptr nodes, node_ptr list) {
+  if (e != nullptr && node_get_type(e) == kind) {
+    return operands(cdr(e), kind, nodes, operands(car(e), kind, nodes, list));
+  }
+  return NodeMgr_cons(nodes, e, list);
+}
+
+// Each cube of the cubes found, as the list of its literals, to the region
+// callback; false when the callback stops the run.
+bool forward_cubes(KorvuEnv_ptr env, node_ptr found, const ParamRegionConfig& config) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr cubes = reverse(operands(Wff2Nnf(env, found), OR, nodes, new_list()));
+  bool go_on = true;
+  for (node_ptr c = cubes; c != nullptr && go_on; c = cdr(c)) {
+    node_ptr literals = reverse(operands(car(c), AND, nodes, new_list()));
+    go_on = config.region_callback(literals, config.callback_data);
+    free_list(nodes, literals);
+  }
+  free_list(nodes, cubes);
+  return go_on;
+}
+
 node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr params, int k0,
                                       bool completeness_check, bool use_smt,
                                       ParamRegionConfig config) {
@@ -230,9 +257,13 @@ node_ptr param_compute_region_bmc_int(KorvuEnv_ptr env, Prop_ptr prop, Olist_ptr
   try {
     for (;;) {
       Prop_set_status(copy, Prop_Unchecked);
-      bad = ExprMgr_or(
-          em, bad,
-          param_bmc_incr(env, copy, config.monotonicity, lower, k, blocked, params, false));
+      node_ptr found =
+          param_bmc_incr(env, copy, config.monotonicity, lower, k, blocked, params, false);
+      bad = ExprMgr_or(em, bad, found);
+      if (config.region_callback != nullptr && !ExprMgr_is_false(em, found) &&
+          !forward_cubes(env, found, config)) {
+        break;
+      }
       if (!completeness_check) break;
       if (marks) StreamMgr_print_output(streams, "(C)");
       if (check_compleness_with_ic3(env, bad, copy)) {

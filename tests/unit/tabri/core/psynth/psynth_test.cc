@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/prob/ProblemDb.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/prob/probPkg.h"
@@ -26,7 +29,8 @@ const char kModel[] =
     "VAR s : 0..3;\n"
     "ASSIGN init(s) := 0; next(s) := case s < 3 : s + 1; TRUE : 3; esac;\n"
     "PARSYNTH bad := { p, q | VALID G (s = 3 -> !(p & !q)) };\n"
-    "PARSYNTH opt := { p, q | VALID G (s = 3 -> p), MAX(s) };\n";
+    "PARSYNTH opt := { p, q | VALID G (s = 3 -> p), MAX(s) };\n"
+    "PARSYNTH twin := { p, q | VALID F (s = 3 & !(p & !q)) };\n";
 
 class PSynthTest : public TabriTest {
  protected:
@@ -37,6 +41,7 @@ class PSynthTest : public TabriTest {
     ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     ASSERT_EQ(Compile_build_model(env, -1), 0) << errors();
     ASSERT_EQ(Compile_create_boolean_model(env), 0) << errors();
+    ASSERT_EQ(Bmc_Pkg_bmc_setup(env, false), 0) << errors();
     ASSERT_EQ(TabriProbPkg_populate_databases(env), 0) << errors();
     PSynth_init_options(&options);
   }
@@ -104,6 +109,37 @@ TEST_F(PSynthTest, ValidationTellsWrongFromCorrect) {
   EXPECT_NE(read_all(out).find("The region for \"bad\" is FALSE, I cannot prove if it is CORRECT "
                                "or WRONG\n"),
             std::string::npos);
+}
+
+// The cubes handed to the region callback, each as its literals printed
+// and joined by " & ".
+struct Cubes {
+  KorvuEnv_ptr env;
+  std::vector<std::string> seen;
+};
+
+bool collect(node_ptr literals, void* data) {
+  auto* cubes = static_cast<Cubes*>(data);
+  auto* printer = MASTER_PRINTER(KorvuEnv_get_value(cubes->env, ENV_WFF_PRINTER));
+  std::string text;
+  for (node_ptr l = literals; l != nullptr; l = cdr(l)) {
+    char* lit = sprint_node(printer, car(l));
+    text += (text.empty() ? "" : " & ") + std::string(lit);
+    MMfree(lit);
+  }
+  cubes->seen.push_back(text);
+  return true;
+}
+
+TEST_F(PSynthTest, BoundedSearchHandsEachBadCubeToTheCallback) {
+  Cubes cubes{env, {}};
+  PSynthCallbacks callbacks{collect, nullptr, &cubes};
+  options.engine = PSYNTH_ENGINE_BMC;
+  PSynthProblem_ptr twin = problem("twin");
+  ASSERT_EQ(PSynth_resolve_problem_w_callbacks(twin, &options, &callbacks), 0) << errors();
+  EXPECT_EQ(cubes.seen, std::vector<std::string>{"p & !q"});
+  EXPECT_EQ(PSynthProblem_get_region(twin),
+            ExprMgr_not(exprs(), ExprMgr_and(exprs(), name("p"), ExprMgr_not(exprs(), name("q")))));
 }
 
 }  // namespace
