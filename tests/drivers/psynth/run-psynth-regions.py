@@ -149,6 +149,12 @@ def main():
             _, _, err = run(driver, path, engine, ["-v", "1"])
             if "Forced engine" in err:
                 failures.append(f"engine {engine}: corrected although it suits\n{err}")
+        # A property that is no invariant sends the IC3 engines to BMC.
+        path = os.path.join(tmp, "one_clause_ltl.smv")
+        for engine in (0, 1):
+            _, _, err = run(driver, path, engine, ["-v", "1"])
+            if "Parameter Synthesis: Forced engine to be BMC with IC3 and k-liveness\n" not in err:
+                failures.append(f"LTL engine {engine}: not forced to BMC\n{err}")
 
         # A counterexample needs a bound of 10 at least: from 2, a failed
         # completeness check raises it by 3 until 11.
