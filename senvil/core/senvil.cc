@@ -7,11 +7,13 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/bmc/SenvilBmcPkg.h"
 #include "senvil/core/compile/SenvilCompile.h"
 #include "senvil/core/hreltl/HreltlPkg.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/parser/SenvilParser.h"
 #include "senvil/core/prop/SenvilProp.h"
+#include "senvil/core/scenario/SenvilScenarioPkg.h"
 #include "senvil/core/senvilOpt.h"
 #include "senvil/core/translate/SenvilLtlBounds.h"
 #include "senvil/core/translate/SenvilTranslate.h"
@@ -60,7 +62,9 @@ void Senvil_init(KorvuEnv_ptr env) {
   SenvilProp_init(env);
   SenvilCompile_init(env);
   SenvilTranslate_init(env);
+  SenvilBmc_init(env);
   SenvilLtl_init(env);
+  SenvilScenario_init(env);
   Hreltl_Init(env);
   Mv_init(env);
   Senvil_init_opt(env);
@@ -71,7 +75,9 @@ void Senvil_quit(KorvuEnv_ptr env) {
   for (const WalkerSlot& w : kWalkers) tabri_unregister(tabri_master(env, w.master), w.name);
   Mv_quit(env);
   Hreltl_Quit(env);
+  SenvilScenario_quit(env);
   SenvilLtl_quit(env);
+  SenvilBmc_quit(env);
   SenvilTranslate_quit(env);
   SenvilCompile_quit(env);
   SenvilProp_quit(env);
