@@ -8,7 +8,10 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "senvil/core/network/SenvilNetwork.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/scenario/SenvilScenarioMSCHelper.h"
+#include "senvil/core/scenario/SenvilScenarioMonitor.h"
 #include "tests/unit/senvil/core/network/network_env.h"
 
 namespace {
@@ -55,9 +58,10 @@ class SenvilScenarioMSCHelperTest : public NetworkEnvTest {
       SenvilMessageSequence_ptr ms =
           SenvilMessageSequence_create(env, atom(std::string("m") + lane.proc), atom(lane.proc));
       for (const char* e : lane.events) {
-        SenvilMessageSequence_append_event(ms, atom("TRUE"), atom(e), atom("TRUE"), atom("TRUE"));
+        SenvilMessageSequence_append_event(ms, ExprMgr_true(em), atom(e), ExprMgr_true(em),
+                                           ExprMgr_true(em));
       }
-      SenvilMessageSequence_append_last_invariant(ms, atom("TRUE"));
+      SenvilMessageSequence_append_last_invariant(ms, ExprMgr_true(em));
       SenvilMSC_add_ms(msc, ms, atom(lane.proc));
     }
     for (const auto& s : syncs)
@@ -101,6 +105,30 @@ class SenvilScenarioMSCHelperTest : public NetworkEnvTest {
     fclose(out);
     return s;
   }
+
+  // The monitors of the chart (the extended chart E over it, which then
+  // owns it); the property as printed.
+  std::string monitor(bool global) {
+    SenvilExtendedMSC_ptr x = SenvilExtendedMSC_create(atom("E"));
+    SenvilExtendedMSC_append_msc(x, atom("TRUE"), msc);
+    SenvilExtendedMSC_append_final_condition(x, atom("TRUE"));
+    msc = nullptr;
+    Prop_ptr prop = sen_vil_scenario_monitor_compile(env, net, x, atom("_sync_state_"), global);
+    EXPECT_EQ(Prop_get_name(prop), atom("E"));
+    EXPECT_EQ(Prop_get_type(prop), Prop_Invar);
+    const std::string text = printed(Prop_get_expr(prop));
+    SenvilProp_destroy(prop);
+    SenvilExtendedMSC_destroy(x);
+    return text;
+  }
+  std::vector<node_ptr> values(node_ptr var) {
+    std::vector<node_ptr> out;
+    for (node_ptr l = SymbType_get_enum_type_values(SymbTable_get_var_type(st, var)); l != nullptr;
+         l = cdr(l))
+      out.push_back(car(l));
+    return out;
+  }
+  node_ptr number(int n) { return ExprMgr_number(em, n); }
 
   SymbTable_ptr st = nullptr;
   SymbLayer_ptr layer = nullptr;
@@ -155,6 +183,50 @@ TEST_F(SenvilScenarioMSCHelperTest, AProcessWithoutASequenceStops) {
   SenvilNetworkAsync_update_matrix(net);
   EXPECT_EQ(groups(), "error");
   EXPECT_NE(errors().find("The MSC C has no MS for the process Q\n"), std::string::npos);
+}
+
+// One monitor steps through the chart's steps, each on a monitor event
+// that synchronises with the step's first event.
+TEST_F(SenvilScenarioMSCHelperTest, TheGlobalMonitorFollowsTheSteps) {
+  build({{"P", {"a", "b"}}, {"Q", {"c"}}, {"R", {"x"}}}, {{"P", "a", "Q", "c"}});
+  EXPECT_EQ(monitor(true), "(!_sync_state_ | !(senvil_scenario_monitor.monitor_state = 3))");
+  node_ptr m = proc("senvil_scenario_monitor");
+  EXPECT_NE(SenvilNetwork_find_process_by_name(SENVIL_NETWORK(net), m), nullptr);
+  const std::pair<const char*, node_ptr> partners[] = {
+      {"cQ", proc("Q")}, {"xR", proc("R")}, {"bP", proc("P")}};
+  for (auto& [y, p] : partners) {
+    node_ptr x = SenvilNetworkAsync_lookup_shared_event(net, m, atom(y), p);
+    ASSERT_NE(x, nullptr) << y;
+    EXPECT_EQ(std::string(y).substr(0, 1), printed(x));
+  }
+  node_ptr s = dot("senvil_scenario_monitor", "monitor_state");
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, s));
+  EXPECT_EQ(values(s), (std::vector<node_ptr>{number(3), number(2), number(1), number(0)}));
+  EXPECT_TRUE(SymbTable_is_symbol_input_var(st, dot("senvil_scenario_monitor", "EVENT")));
+}
+
+TEST_F(SenvilScenarioMSCHelperTest, AChartOfEmptySequencesGivesASingleMonitorState) {
+  build({{"P", {}}}, {});
+  EXPECT_EQ(monitor(true), "(!_sync_state_ | !(senvil_scenario_monitor.monitor_state = 0))");
+  EXPECT_EQ(values(dot("senvil_scenario_monitor", "monitor_state")),
+            (std::vector<node_ptr>{number(0)}));
+}
+
+// A monitor per process, named after it, over its sequence's events once
+// each, the latest first occurrence first.
+TEST_F(SenvilScenarioMSCHelperTest, LocalMonitorsFollowTheirSequence) {
+  build({{"P", {"a", "b", "a"}}, {"Q", {"c"}}}, {{"P", "b", "Q", "c"}});
+  EXPECT_EQ(monitor(false),
+            "(!_sync_state_ | !(Psenvil_scenario_monitor.monitor_state = 3 & "
+            "Qsenvil_scenario_monitor.monitor_state = 1))");
+  EXPECT_EQ(values(dot("Psenvil_scenario_monitor", "EVENT")),
+            (std::vector<node_ptr>{atom("b"), atom("a")}));
+  EXPECT_NE(SenvilNetworkAsync_lookup_shared_event(net, proc("P"), atom("b"),
+                                                   proc("Psenvil_scenario_monitor")),
+            nullptr);
+  EXPECT_EQ(SenvilNetworkAsync_lookup_shared_event(net, proc("P"), atom("a"),
+                                                   proc("Psenvil_scenario_monitor")),
+            nullptr);
 }
 
 }  // namespace
