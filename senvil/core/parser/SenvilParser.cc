@@ -1,7 +1,5 @@
 #include "senvil/core/parser/SenvilParser.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -10,57 +8,24 @@
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/ParserStack.h"
 #include "korvu/core/parser/parserInt.h"
-#include "korvu/core/parser/parserPreprocess.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/parser/SenvilReaderInput.h"
 #include "senvil/core/parser/zemoInt.h"
 
 namespace {
 
-// The input of the parse in progress.
-struct ZemoInput {
-  FILE* file = nullptr;  // owned unless standard input
-  YY_BUFFER_STATE buffer = nullptr;
-  ParserPreprocessors chain;
-};
+constexpr SenvilScannerOps kScanner = {senvil_yy_create_buffer, senvil_yy_switch_to_buffer,
+                                       senvil_yyrestart, senvil_yy_delete_buffer};
 
-// Process-wide, as the parse it feeds.
-ZemoInput input;
+// The input of the parse in progress; process-wide, as the parse it feeds.
+SenvilReaderInput input{&kScanner};
 
 void close_input() {
-  if (input.buffer != nullptr) senvil_yy_delete_buffer(input.buffer);
-  input.buffer = nullptr;
-  if (input.file != nullptr && input.file != stdin) fclose(input.file);
-  input.file = nullptr;
-  Parser_close_preprocessors(&input.chain);
+  SenvilReaderInput_close(&input);
 }
 
-void read_from(FILE* stream) {
-  input.buffer = senvil_yy_create_buffer(stream, ZEMO_BUFFER_SIZE);
-  senvil_yy_switch_to_buffer(input.buffer);
-  senvil_yyrestart(stream);
-}
-
-// With preprocessors the stages run as a chain of processes joined by
-// pipes, each with its arguments passed directly: the path never goes
-// through a shell and no intermediate file is written.
 void open_input(KorvuEnv_ptr env, const char* path) {
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
-  ErrorMgr_refuse_directory(errors, path);
-  const char* pp_list = get_pp_list(node_env_options(env));
-  const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
-  if (names.empty()) {
-    input.file = path != nullptr ? fopen(path, "r") : stdin;
-    if (input.file == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", path);
-    read_from(input.file);
-    return;
-  }
-  if (path != nullptr && access(path, R_OK) != 0) {
-    ErrorMgr_rpterr(errors, "cannot open input file %s", path);
-  }
-  int lineno = 1;
-  Parser_open_preprocessors(env, node_env_logger(env), path, names, false, &lineno, &input.chain,
-                            close_input);
-  read_from(input.chain.output);
+  SenvilReaderInput_open(&input, env, path, "cannot open input file %s", close_input);
 }
 
 void start_parse(KorvuEnv_ptr env, int mode) {

@@ -1,7 +1,5 @@
 #include "senvil/core/scenario/SenvilScenarioParser.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -9,23 +7,18 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/ParserStack.h"
-#include "korvu/core/parser/parserPreprocess.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/parser/SenvilReaderInput.h"
 #include "senvil/core/scenario/parser/scenarioInt.h"
 
 namespace {
 
-constexpr int kBufferSize = 16384;
+constexpr SenvilScannerOps kScanner = {senvil_scenario_yy_create_buffer,
+                                       senvil_scenario_yy_switch_to_buffer,
+                                       senvil_scenario_yyrestart, senvil_scenario_yy_delete_buffer};
 
-// The input of the read in progress.
-struct ScenarioInput {
-  FILE* file = nullptr;  // owned unless standard input
-  YY_BUFFER_STATE buffer = nullptr;
-  ParserPreprocessors chain;
-};
-
-// Process-wide, as the parse it feeds.
-ScenarioInput input;
+// The input of the read in progress; process-wide, as the parse it feeds.
+SenvilReaderInput input{&kScanner};
 
 void delete_buffer() {
   if (input.buffer != nullptr) senvil_scenario_yy_delete_buffer(input.buffer);
@@ -33,39 +26,11 @@ void delete_buffer() {
 }
 
 void close_input() {
-  delete_buffer();
-  if (input.file != nullptr && input.file != stdin) fclose(input.file);
-  input.file = nullptr;
-  Parser_close_preprocessors(&input.chain);
+  SenvilReaderInput_close(&input);
 }
 
-void read_from(FILE* stream) {
-  input.buffer = senvil_scenario_yy_create_buffer(stream, kBufferSize);
-  senvil_scenario_yy_switch_to_buffer(input.buffer);
-  senvil_scenario_yyrestart(stream);
-}
-
-// The preprocessors run as a chain of processes joined by pipes, each given
-// its input path as an argument: the path never goes through a shell and
-// no intermediate file is written, so nothing is left behind.
 void open_input(KorvuEnv_ptr env, const char* path) {
-  ErrorMgr_ptr errors = node_env_error_mgr(env);
-  ErrorMgr_refuse_directory(errors, path);
-  const char* pp_list = get_pp_list(node_env_options(env));
-  const std::vector<std::string> names = Parser_split_blanks(pp_list != nullptr ? pp_list : "");
-  if (names.empty()) {
-    input.file = path != nullptr ? fopen(path, "r") : stdin;
-    if (input.file == nullptr) ErrorMgr_rpterr(errors, "cannot open input file %s", path);
-    read_from(input.file);
-    return;
-  }
-  if (path != nullptr && access(path, R_OK) != 0) {
-    ErrorMgr_rpterr(errors, "cannot open %s for input", path);
-  }
-  int lineno = 1;
-  Parser_open_preprocessors(env, node_env_logger(env), path, names, false, &lineno, &input.chain,
-                            close_input);
-  read_from(input.chain.output);
+  SenvilReaderInput_open(&input, env, path, "cannot open %s for input", close_input);
 }
 
 void start_parse(KorvuEnv_ptr env) {
