@@ -319,7 +319,7 @@ void FpBvEagerSolver::notify_interface_term(const Term_* t) {
 }
 
 void FpBvEagerSolver::build_model() {
-  dpll->build_model();
+  if (!encoding_origin.empty()) dpll->build_model();
 }
 
 const Term_* FpBvEagerSolver::encoded_value(const Term_* t, bool from_model) {
