@@ -249,6 +249,12 @@ class WordBuilder {
       record(t, word_constant(t, value));
       return;
     }
+    // The bits of a conversion from floating point are the floating-point
+    // solver's; as a free leaf they would let the two solvers disagree.
+    if (tag == SymbolTag::FP_TO_BV || tag == SymbolTag::FP_AS_IEEEBV) {
+      throw WordClausifierInterface::error(
+          "FP<->BV combination unsupported by the current configuration");
+    }
     make_leaf(t);
   }
 

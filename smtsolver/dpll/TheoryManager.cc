@@ -10,6 +10,7 @@
 #include "smtsolver/dpll/TheoryEqPropagator.h"
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/fp/FPSolverInterface.h"
 #include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
@@ -38,6 +39,8 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   solvers.push_back(
       new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1])));
   enabled.push_back(config->na.enabled ? 1 : 0);
+  solvers.push_back(new FPSolverInterface(&config->fp, mgr, dpll));
+  enabled.push_back(config->fp.enabled ? 1 : 0);
   if (config->eq_propagation) eq_propagator = new TheoryEqPropagator();
   for (size_t i = 0; i < solvers.size(); ++i) {
     solver_stats.emplace_back();

@@ -71,6 +71,8 @@ class TheoryManager {
 
   // The index of the EUF solver, whose role is fixed.
   static constexpr size_t EUF = 0;
+  // The index of the floating-point front, the last solver.
+  static constexpr size_t FP = 5;
 
   // Nothing of the arguments is owned.
   TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll);

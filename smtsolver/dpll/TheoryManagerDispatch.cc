@@ -15,6 +15,7 @@
 #include "smtsolver/euf/EufSolverInterface.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/fp/FpTermHelpers.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
@@ -50,6 +51,11 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
     return;
   }
   pure_boolean[v] = false;
+  // Taken as a free Boolean (or as uninterpreted terms by EUF), a
+  // floating-point constraint could be answered wrongly.
+  if (enabled[FP] == 0 && fp::should_handle(manager, atom)) {
+    throw Exception("floating-point atom while the floating-point solver is disabled");
+  }
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0 && solvers[i]->tell_atom(atom).interested) {
       atom_solvers[v] |= uint64_t(1) << i;

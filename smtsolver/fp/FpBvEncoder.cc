@@ -123,6 +123,13 @@ void FpBvEncoder::retract_upto(const Term_* t) {
   }
 }
 
+void FpBvEncoder::retract_to(size_t trail_length) {
+  while (encode_trail.size() > trail_length) {
+    encoding_cache.erase(encode_trail.back());
+    encode_trail.pop_back();
+  }
+}
+
 const Term_* FpBvEncoder::enc(const Term_* source) const {
   return encoding_cache.find(source)->second;
 }

@@ -66,6 +66,8 @@ class FpBvEncoder {
   const Term_* get_cached(const Term_* t) const;
   // Forgets the encodings of t and of everything encoded after it.
   void retract_upto(const Term_* t);
+  // Forgets the encodings made since the trail had this length.
+  void retract_to(size_t trail_length);
 
   // Operator encoders: each reads its arguments' encodings from the cache.
   const Term_* encode_equality(const Term_* t);

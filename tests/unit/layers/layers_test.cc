@@ -132,6 +132,7 @@ const std::set<std::pair<std::string, std::string>> kTheoryBases = {
     {"laz", "la"},   // the integer solver runs on the simplex core
     {"dl", "la"},    // difference logic shares the simplex's numbers and terms
     {"na", "la"},    // non-linear arithmetic refines the simplex's linear model
+    {"fp", "bv"},    // floating point is bit-blasted by the bit-vector clausifiers
 };
 
 // Includes against the package order that the design keeps: the file and
@@ -152,11 +153,13 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     {"smtsolver/dpll/TheoryManager.cc", "euf"},
     {"smtsolver/dpll/TheoryManager.cc", "la"},
     {"smtsolver/dpll/TheoryManager.cc", "na"},
+    {"smtsolver/dpll/TheoryManager.cc", "fp"},
     // The non-linear solver confirms models in an inner environment of its
     // own, a whole solver over the same terms.
     {"smtsolver/na/NaSolverInterface.cc", "api"},
     {"smtsolver/na/NaSolverCheck.cc", "api"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "euf"},
+    {"smtsolver/dpll/TheoryManagerDispatch.cc", "fp"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "proofs"},
     {"smtsolver/dpll/TheoryManagerInterpolation.cc", "proofs"},
     {"smtsolver/dpll/TheoryCombination.cc", "euf"},

@@ -22,7 +22,7 @@ struct TheoryManagerTest : SolverFixture {
 
 TEST_F(TheoryManagerTest, TheDefaultRecordMakesTheEufSolverFirstAndSubscribed) {
   TheoryManager tm_(&config.theory, &tm, nullptr);
-  ASSERT_EQ(tm_.get_solvers().size(), 5u);
+  ASSERT_EQ(tm_.get_solvers().size(), 6u);
   EXPECT_TRUE(tm_.is_enabled(TheoryManager::EUF));
   EXPECT_EQ(tm_.get_tsolver("euf"), tm_.get_solvers()[0]);
   EXPECT_EQ(tm_.get_tsolver("EUF"), nullptr);
@@ -30,13 +30,14 @@ TEST_F(TheoryManagerTest, TheDefaultRecordMakesTheEufSolverFirstAndSubscribed) {
   EXPECT_EQ(tm_.get_tsolver("bv"), tm_.get_solvers()[2]);
   EXPECT_EQ(tm_.get_tsolver("arr"), tm_.get_solvers()[3]);
   EXPECT_EQ(tm_.get_tsolver("na"), tm_.get_solvers()[4]);
+  EXPECT_EQ(tm_.get_tsolver("fp"), tm_.get_solvers()[TheoryManager::FP]);
   ASSERT_NE(tm_.get_eq_propagator(), nullptr);
   EXPECT_EQ(tm_.get_eq_propagator()->get_subscribers(),
             (std::vector<brox::TheorySolver*>{tm_.get_solvers()[0], tm_.get_solvers()[1],
                                               tm_.get_solvers()[2], tm_.get_solvers()[3],
-                                              tm_.get_solvers()[4]}));
+                                              tm_.get_solvers()[4], tm_.get_solvers()[5]}));
   EXPECT_EQ(tm_.get_euf()->get_solver()->get_eq_propagator() != nullptr, true);
-  EXPECT_EQ(tm_.get_solver_stats().size(), 5u);
+  EXPECT_EQ(tm_.get_solver_stats().size(), 6u);
   EXPECT_EQ(tm_.get_batch_limit(), 100u);
   EXPECT_FALSE(tm_.conflict());
 }
@@ -47,13 +48,15 @@ TEST_F(TheoryManagerTest, ADisabledSolverIsKeptButNotFoundNorSubscribed) {
   config.theory.bv.enabled = false;
   config.theory.arr.enabled = false;
   config.theory.na.enabled = false;
+  config.theory.fp.enabled = false;
   TheoryManager tm_(&config.theory, &tm, nullptr);
-  ASSERT_EQ(tm_.get_solvers().size(), 5u);
+  ASSERT_EQ(tm_.get_solvers().size(), 6u);
   EXPECT_FALSE(tm_.is_enabled(TheoryManager::EUF));
   EXPECT_EQ(tm_.get_tsolver("euf"), nullptr);
   EXPECT_EQ(tm_.get_tsolver("la"), nullptr);
   EXPECT_EQ(tm_.get_tsolver("bv"), nullptr);
   EXPECT_EQ(tm_.get_tsolver("na"), nullptr);
+  EXPECT_EQ(tm_.get_tsolver("fp"), nullptr);
   EXPECT_TRUE(tm_.get_eq_propagator()->get_subscribers().empty());
 
   // The shared services still reach it.

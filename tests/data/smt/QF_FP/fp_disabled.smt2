@@ -1,0 +1,5 @@
+(set-logic QF_FP)
+(set-option :config theory.fp.enabled=false)
+(declare-const x Float32)
+(assert (fp.lt x x))
+(check-sat)

@@ -1,0 +1,5 @@
+(set-option :produce-proofs true)
+(set-logic QF_FP)
+(declare-const x Float32)
+(assert (fp.lt x x))
+(check-sat)
