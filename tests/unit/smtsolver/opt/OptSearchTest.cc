@@ -446,10 +446,7 @@ namespace {
 // bounds: the floating-point search proves the IEEE optimum of the finite
 // and infinite values that enumerating the 64 patterns finds (NaN only when
 // nothing else is feasible).
-// Disabled while the models of a floating-point constant that only
-// comparisons bound come back as +0 (x = +0 for fp.lt of the least
-// subnormal and x), which feeds the search values its own steps exclude.
-TEST(OptSearch, DISABLED_FloatOptimaMatchEnumeration) {
+TEST(OptSearch, FloatOptimaMatchEnumeration) {
   using brox::IEEEFloat;
   const IEEEFloat::format fmt(3, 2);
   std::mt19937 rng(5);
