@@ -30,12 +30,11 @@ static NodeWalker_ptr pe_create_core_walker(KorvuEnv_ptr env, const char* name) 
 }
 
 void PredicateExtractorPkg_init(KorvuEnv_ptr env) {
-  pne_log(env, "Instantiating the Predicate Extractor instance within the given environment...\n");
-  PnePkg_init_predicate_extractor_walkers_list(env);
-  PneWalkerEntry* entry = ALLOC(PneWalkerEntry, 1);
-  entry->name = "Predicate Extractor core";
-  entry->create = pe_create_core_walker;
-  PnePkg_register_predicate_extractor_walker(env, entry);
+  pne_walkers_add(env,
+                  "Instantiating the Predicate Extractor instance within the given "
+                  "environment...\n",
+                  PnePkg_register_predicate_extractor_walker, "Predicate Extractor core",
+                  pe_create_core_walker);
 }
 
 void PredicateExtractorPkg_quit(KorvuEnv_ptr env) {

@@ -25,13 +25,22 @@ static NodeWalker_ptr pne_create_core_walker(KorvuEnv_ptr env, const char* name)
   return NODE_WALKER(PredicateNormaliserCore_create(env, name));
 }
 
-void PredicateNormaliserPkg_init(KorvuEnv_ptr env) {
-  pne_log(env, "Instantiating the Predicate Normaliser instance within the given environment...\n");
-  PnePkg_init_predicate_normaliser_walkers_list(env);
+void pne_walkers_add(KorvuEnv_ptr env, const char* msg,
+                     void (*register_entry)(KorvuEnv_ptr, PneWalkerEntry*), const char* name,
+                     PneWalkerCreateFun create) {
+  pne_log(env, msg);
   PneWalkerEntry* entry = ALLOC(PneWalkerEntry, 1);
-  entry->name = "Predicate Normaliser core";
-  entry->create = pne_create_core_walker;
-  PnePkg_register_predicate_normaliser_walker(env, entry);
+  entry->name = name;
+  entry->create = create;
+  register_entry(env, entry);
+}
+
+void PredicateNormaliserPkg_init(KorvuEnv_ptr env) {
+  pne_walkers_add(env,
+                  "Instantiating the Predicate Normaliser instance within the given "
+                  "environment...\n",
+                  PnePkg_register_predicate_normaliser_walker, "Predicate Normaliser core",
+                  pne_create_core_walker);
 }
 
 void PredicateNormaliserPkg_quit(KorvuEnv_ptr env) {

@@ -102,5 +102,10 @@ PneWalkerEntry* pne_walkers_unlink(KorvuEnv_ptr env, const char* key, const char
                                    const char* msg);
 // Frees the list and every entry still in it.
 void pne_walkers_destroy(KorvuEnv_ptr env, const char* key, const char* msg);
+// Logs `msg`, then registers a freshly allocated entry for the walker
+// `name` built by `create`; the list's owner frees the entry.
+void pne_walkers_add(KorvuEnv_ptr env, const char* msg,
+                     void (*register_entry)(KorvuEnv_ptr, PneWalkerEntry*), const char* name,
+                     PneWalkerCreateFun create);
 
 #endif

@@ -45,18 +45,11 @@ Set_t compute(PredicateExtractorBase_ptr self, PredicateExtractorSupport_ptr sup
   return res;
 }
 
-void finalize(Object_ptr object, void*) {
-  predicate_extractor_base_deinit(PREDICATE_EXTRACTOR_BASE(object));
-  MMfree(object);
-}
-
 }  // namespace
 
 NodeWalker_ptr TranscendentalPredicateExtractor_create(KorvuEnv_ptr env, const char* name) {
-  PredicateExtractorBase_ptr self = ALLOC(PredicateExtractorBase_TAG, 1);
-  predicate_extractor_base_init(self, env, name, TRANSCENDENTAL_FIRST_KIND,
-                                TRANSCENDENTAL_KINDS_NUM, true);
-  OBJECT(self)->finalize = finalize;
+  PredicateExtractorBase_ptr self = PredicateExtractorBase_create(
+      env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM, true);
   self->compute_preds = compute;
   return NODE_WALKER(self);
 }
@@ -66,14 +59,11 @@ void TranscendentalPredicateExtractor_destroy(NodeWalker_ptr self) {
 }
 
 void TranscendentalPredicateExtractorPkg_init(KorvuEnv_ptr env) {
-  Logger_vlog(node_env_logger(env), node_env_options(env), 5,
-              "Instantiating the Predicate Extractor Tabri instance within the given "
-              "environment...\n");
-  PnePkg_init_predicate_extractor_walkers_list(env);
-  PneWalkerEntry* entry = ALLOC(PneWalkerEntry, 1);
-  entry->name = kName;
-  entry->create = TranscendentalPredicateExtractor_create;
-  PnePkg_register_predicate_extractor_walker(env, entry);
+  pne_walkers_add(env,
+                  "Instantiating the Predicate Extractor Tabri instance within the given "
+                  "environment...\n",
+                  PnePkg_register_predicate_extractor_walker, kName,
+                  TranscendentalPredicateExtractor_create);
 }
 
 void TranscendentalPredicateExtractorPkg_quit(KorvuEnv_ptr env) {

@@ -68,18 +68,11 @@ void predicates_only(PredicateNormaliserBase_ptr self, PredicateNormaliserSuppor
   insert_assoc(support->visited, e, e);
 }
 
-void finalize(Object_ptr object, void*) {
-  predicate_normaliser_base_deinit(PREDICATE_NORMALISER_BASE(object));
-  MMfree(object);
-}
-
 }  // namespace
 
 NodeWalker_ptr TranscendentalPredicateNormaliser_create(KorvuEnv_ptr env, const char* name) {
-  PredicateNormaliserBase_ptr self = ALLOC(PredicateNormaliserBase_TAG, 1);
-  predicate_normaliser_base_init(self, env, name, TRANSCENDENTAL_FIRST_KIND,
-                                 TRANSCENDENTAL_KINDS_NUM, true);
-  OBJECT(self)->finalize = finalize;
+  PredicateNormaliserBase_ptr self = PredicateNormaliserBase_create(
+      env, name, TRANSCENDENTAL_FIRST_KIND, TRANSCENDENTAL_KINDS_NUM, true);
   self->normalise_expr = normalise;
   self->normalise_specification = normalise_specification;
   self->get_predicates_only = predicates_only;
@@ -91,14 +84,11 @@ void TranscendentalPredicateNormaliser_destroy(NodeWalker_ptr self) {
 }
 
 void TranscendentalPredicateNormaliserPkg_init(KorvuEnv_ptr env) {
-  Logger_vlog(node_env_logger(env), node_env_options(env), 5,
-              "Instantiating the Predicate Normaliser Tabri instance within the given "
-              "environment...\n");
-  PnePkg_init_predicate_normaliser_walkers_list(env);
-  PneWalkerEntry* entry = ALLOC(PneWalkerEntry, 1);
-  entry->name = kName;
-  entry->create = TranscendentalPredicateNormaliser_create;
-  PnePkg_register_predicate_normaliser_walker(env, entry);
+  pne_walkers_add(env,
+                  "Instantiating the Predicate Normaliser Tabri instance within the given "
+                  "environment...\n",
+                  PnePkg_register_predicate_normaliser_walker, kName,
+                  TranscendentalPredicateNormaliser_create);
 }
 
 void TranscendentalPredicateNormaliserPkg_quit(KorvuEnv_ptr env) {
