@@ -17,7 +17,7 @@
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/fsm/be/BeFsm.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -165,6 +165,8 @@ be_ptr compute(const Ctx& c, node_ptr f, int i, int k, int l) {
                                    : release(c, car(f), cdr(f), i, k, l, n);
     }
     default:
+      // Checked past the memo, off the path every visit takes.
+      bmc_tableau_check_ltl_kind(c.errmgr, node_get_type(f), "");
       invalid_code(__func__);
   }
 }
@@ -180,21 +182,6 @@ be_ptr at_time(const Ctx& c, node_ptr f, int i, int k, int l) {
       return Be_Truth(c.be);
     case FALSE:
       return Be_Falsity(c.be);
-    case ATOM:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      ErrorMgr_internal_error(c.errmgr, "Unexpected CTL operator, node type %d\n",
-                              node_get_type(f));
-    case IMPLIES:
-      ErrorMgr_internal_error(c.errmgr, "'Implies' should had been nnf-ed away!\n");
     default:
       break;
   }
@@ -416,4 +403,11 @@ be_ptr Bmc_GetTestTableau(const BeEnc_ptr be_enc, const node_ptr ltl_wff, const 
   if (use_pltl(ctx_of(be_enc).env, ltl_wff))
     return Bmc_TableauPLTL_GetTableau(be_enc, ltl_wff, k, l);
   return BmcInt_Tableau_GetAtTime(be_enc, ltl_wff, 0, k, l);
+}
+
+void bmc_tableau_check_ltl_kind(ErrorMgr_ptr errmgr, int kind, const char* who) {
+  // The bounded untils are left to the caller's own error.
+  if (kind == ATOM || (node_kind_is_ctl_unary(kind) && kind != EBU && kind != ABU))
+    ErrorMgr_internal_error(errmgr, "%sUnexpected CTL operator, node type %d\n", who, kind);
+  if (kind == IMPLIES) ErrorMgr_internal_error(errmgr, "'Implies' should had been nnf-ed away!\n");
 }

@@ -11,6 +11,7 @@
 typedef struct BeFsm_TAG* BeFsm_ptr;
 typedef struct BeEnc_TAG* BeEnc_ptr;
 typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct ErrorMgr_TAG* ErrorMgr_ptr;
 
 be_ptr Bmc_Tableau_GetLtlTableau(const BeFsm_ptr be_fsm, const node_ptr ltl_wff, const int k,
                                  const int l);
@@ -39,5 +40,9 @@ void bmc_tableau_memoization_insert(hash_ptr memo, node_ptr key, be_ptr be);
 // The variable (or its negation) at a position, after the checks of
 // array elements; false for an input variable at position k.
 be_ptr bmc_tableau_literal(BeEnc_ptr be_enc, node_ptr wff, int time, int k);
+// Stops with an internal error on a kind no LTL tableau translates: a CTL
+// operator or an atom (the message led by `who`), or an implication, which
+// the negation normal form removes. Returns on every other kind.
+void bmc_tableau_check_ltl_kind(ErrorMgr_ptr errmgr, int kind, const char* who);
 
 #endif

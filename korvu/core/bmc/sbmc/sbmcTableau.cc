@@ -333,21 +333,8 @@ be_ptr compute(Build& b, node_ptr f, int t, int d) {
       be_ptr before = predecessor(b, f, t, d);
       return kind == H ? Be_And(be, val(b, l, t, d), before) : Be_Or(be, val(b, l, t, d), before);
     }
-    case ATOM:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      ErrorMgr_internal_error(b.errmgr, "f: Unexpected CTL operator, node type %d\n", kind);
-    case IMPLIES:
-      ErrorMgr_internal_error(b.errmgr, "'Implies' should had been nnf-ed away!\n");
     default:
+      bmc_tableau_check_ltl_kind(b.errmgr, kind, "f: ");
       ErrorMgr_internal_error(b.errmgr, "f: Unexpected operator, node type %d\n", kind);
   }
 }
@@ -404,21 +391,8 @@ be_ptr fix(Build& b, node_ptr f, int t, int d) {
     case G:
     case F:
       break;
-    case ATOM:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      ErrorMgr_internal_error(b.errmgr, "g: Unexpected CTL operator, node type %d\n", kind);
-    case IMPLIES:
-      ErrorMgr_internal_error(b.errmgr, "'Implies' should had been nnf-ed away!\n");
     default:
+      bmc_tableau_check_ltl_kind(b.errmgr, kind, "g: ");
       invalid_code("get_g_at_time");
   }
   StackDepth_check(b.env);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
+#include "korvu/core/bmc/bmcTableau.h"
 #include "korvu/core/bmc/bmcUtils.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -262,23 +263,8 @@ node_ptr BroxBmcInt_Tableau_GetAtTime(BroxEnc_ptr enc, node_ptr wff, int time, i
     case V:
       res = brox_bmc_tableauGetReleasesAtTime(enc, car(wff), cdr(wff), time, k, l);
       break;
-    case ATOM:
-    case EX:
-    case AX:
-    case EF:
-    case AF:
-    case EG:
-    case AG:
-    case EBF:
-    case EBG:
-    case ABF:
-    case ABG:
-      ErrorMgr_internal_error(node_env_error_mgr(env_of(enc)),
-                              "Unexpected CTL operator, node type %d\n", kind);
-    case IMPLIES:
-      ErrorMgr_internal_error(node_env_error_mgr(env_of(enc)),
-                              "'Implies' should had been nnf-ed away!\n");
     default:
+      bmc_tableau_check_ltl_kind(node_env_error_mgr(env_of(enc)), kind, "");
       unsupported(enc, wff);
   }
   insert_assoc(memo, key, res);

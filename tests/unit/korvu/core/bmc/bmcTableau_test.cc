@@ -3,6 +3,9 @@
 // every witness re-executes on the model.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcGen.h"
 #include "korvu/core/bmc/bmcModel.h"
@@ -10,6 +13,7 @@
 #include "korvu/core/bmc/sbmc/sbmcGen.h"
 #include "korvu/core/bmc/sbmc/sbmcUtils.h"
 #include "unit/korvu/core/bmc/bmc_test_env.h"
+#include "unit/korvu/core/bmc/non_ltl_cases.h"
 #include "unit/small_stack.h"
 
 namespace {
@@ -169,5 +173,18 @@ INSTANTIATE_TEST_SUITE_P(Engines, TableauTest, ::testing::ValuesIn(kEngines),
                            }
                            return name;
                          });
+
+// What no LTL tableau translates stops with an internal error.
+TEST_F(DeepTableauTest, NonLtlKindsAreInternalErrors) {
+  build(free_model());
+  for (const auto& c : non_ltl_cases(nodes(), name("p"), name("r"))) {
+    SCOPED_TRACE(c.message);
+    const size_t before = errors().size();
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] { BmcInt_Tableau_GetAtTime(enc, c.f, 0, 3, 1); }));
+    EXPECT_NE(errors().find("*** internal error *** \n" + c.message + "\n", before),
+              std::string::npos)
+        << errors().substr(before);
+  }
+}
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tabri/core/quendle/exec/SMTTraceExecutor.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/korvu/core/bmc/bmc_setup_test_env.h"
+#include "unit/korvu/core/bmc/non_ltl_cases.h"
 #include "unit/small_stack.h"
 #include "korvu/core/node/node_env.h"
 
@@ -318,6 +319,24 @@ TEST_F(LtlBmcTest, UntilAndReleaseAtBoundsDeeperThanTheStack) {
           [&] { tableau = BroxBmcInt_Tableau_GetAtTime(enc, f, 0, kBound, loop); }));
       EXPECT_EQ(tableau, expected);
     }
+  }
+  BroxEnc_destroy(enc);
+}
+
+// Like the Boolean tableau, this one stops with an internal error on what
+// no LTL tableau translates.
+TEST_F(LtlBmcTest, NonLtlKindsAreInternalErrors) {
+  ASSERT_NO_FATAL_FAILURE(setup("MODULE main\nVAR p : boolean; r : boolean;\n"));
+  BroxEnc_ptr enc = brox_bmc_new_encoder(bdd_enc());
+  node_ptr until_f = Compile_FlattenSexp(
+      st(), Compile_compile_spec_from_string(env, st(), "p U r", Prop_Ltl), nullptr);
+  for (const auto& c : non_ltl_cases(node_env_node_mgr(env), car(until_f), cdr(until_f))) {
+    SCOPED_TRACE(c.message);
+    clear_errors();
+    EXPECT_FALSE(
+        ErrorMgr_protect(errmgr(), [&] { BroxBmcInt_Tableau_GetAtTime(enc, c.f, 0, 3, 1); }));
+    EXPECT_NE(errors().find("*** internal error *** \n" + c.message + "\n"), std::string::npos)
+        << errors();
   }
   BroxEnc_destroy(enc);
 }
