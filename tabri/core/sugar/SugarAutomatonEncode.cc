@@ -1,0 +1,296 @@
+#include "tabri/core/sugar/SugarAutomatonEncode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/parser/psl/pslNode.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "tabri/core/sugar/SugarAutomaton_private.h"
+
+namespace {
+
+// The keys of the environment's counts of encodings and oracle variables.
+const char* const kEncodingCount = "sugar_smv_encoding_count";
+const char* const kOracleCount = "sugar_smv_oracle_count";
+
+using Node = SugarAutomatonNode_ptr;
+using Edge = SugarAutomatonEdge_ptr;
+
+node_ptr atom(KorvuEnv_ptr env, const std::string& name) {
+  UStringMgr_ptr strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return NodeMgr_find_node(
+      node_env_node_mgr(env), ATOM,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())), nullptr);
+}
+
+// Expression builders over shared nodes; the binary ones treat null as
+// "no operand yet", so folds over a sequence nest to the left.
+struct Expr {
+  NodeMgr_ptr nm;
+  node_ptr mk(int kind, node_ptr l, node_ptr r) const { return NodeMgr_find_node(nm, kind, l, r); }
+  node_ptr t() const { return mk(TRUE, nullptr, nullptr); }
+  node_ptr f() const { return mk(FALSE, nullptr, nullptr); }
+  node_ptr neg(node_ptr x) const { return mk(NOT, x, nullptr); }
+  node_ptr next(node_ptr x) const { return mk(NEXT, x, nullptr); }
+  node_ptr imp(node_ptr a, node_ptr b) const { return mk(IMPLIES, a, b); }
+  node_ptr conj(node_ptr acc, node_ptr x) const {
+    return acc == nullptr ? x : x == nullptr ? acc : mk(AND, acc, x);
+  }
+  node_ptr disj(node_ptr acc, node_ptr x) const { return acc == nullptr ? x : mk(OR, acc, x); }
+  node_ptr cons(node_ptr x, node_ptr l) const { return NodeMgr_cons(nm, x, l); }
+};
+
+std::string var_name(const char* prefix, int n, int id) {
+  return std::string(prefix) + "_" + std::to_string(n) + "_" + std::to_string(id);
+}
+
+bool in_array(array_t* nodes, Node n) {
+  return sugar_node_array_contains(nodes, n);
+}
+
+// The disjunction over the initial conjunctions of the conjunction of
+// their locations' variables. An empty conjunction accepts every word, so
+// it stands for TRUE; no conjunction at all is FALSE.
+node_ptr initial_condition(SugarAutomaton_ptr self, const Expr& x,
+                           const std::function<node_ptr(Node)>& var) {
+  node_ptr res = nullptr;
+  for (int i = 0; i < array_n(self->initial); ++i) {
+    array_t* term = sugar_at<array_t*>(self->initial, i);
+    node_ptr c = nullptr;
+    for (int j = 0; j < array_n(term); ++j) c = x.conj(c, var(sugar_at<Node>(term, j)));
+    res = x.disj(res, c == nullptr ? x.t() : c);
+  }
+  return res == nullptr ? x.f() : res;
+}
+
+}  // namespace
+
+Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_ptr self,
+                                              int guard_inside) {
+  if (self == nullptr) return nullptr;
+  KorvuEnv_ptr env = node_env_of(st);
+  const Expr x{node_env_node_mgr(env)};
+  const int n = static_cast<int>(KorvuEnv_next_count(env, kEncodingCount)) + 1;
+  const auto nodes = sugar_items<Node>(self->nodes);
+  auto qL = [&](Node s) {
+    return build_statevariable(env, s->id, ("qL_" + std::to_string(n) + "_").c_str());
+  };
+  auto qR = [&](Node s) {
+    return build_statevariable(env, s->id, ("qR_" + std::to_string(n) + "_").c_str());
+  };
+  Sugar_Automaton_SMV_ptr r = Sugar_Automaton_SMVCreate(env);
+
+  Set_t deps = Set_MakeEmpty();
+  for (Node s : nodes)
+    for (Edge e : sugar_items<Edge>(s->out_edges)) {
+      Set_t more = extract_atoms(st, get_formula_from_label(env, e->label));
+      deps = Set_Union(deps, more);
+      Set_ReleaseSet(more);
+    }
+  NodeList_ptr dep_list = Set_Set2List(deps);
+  NODE_LIST_FOREACH(dep_list, it) NodeList_append(r->symbols, NodeList_get_elem_at(dep_list, it));
+  Set_ReleaseSet(deps);
+
+  array_t* K = self->accepting;
+  for (int i = 0; i < array_n(K); ++i) r->F = x.cons(qL(sugar_at<Node>(K, i)), r->F);
+  r->Rempty_symbol = atom(env, "__Rempty__" + std::to_string(n));
+  std::vector<Node> owing;  // the locations with an R variable
+  for (Node s : nodes) {
+    if (!in_array(K, s)) {
+      owing.push_back(s);
+      r->R = x.cons(qR(s), r->R);
+      r->LR = x.cons(qR(s), r->LR);
+      r->Rempty = x.conj(r->Rempty, x.neg(qR(s)));
+    }
+    r->L = x.cons(qL(s), r->L);
+    r->LR = x.cons(qL(s), r->LR);
+  }
+  StreamMgr_ptr streams = node_env_streams(env);
+  if (owing.empty()) {
+    StreamMgr_print_output(streams, "-- Set R is empty!!!!\n");
+    r->Rempty = x.t();
+  }
+  r->I = initial_condition(self, x, qL);
+
+  for (Node s : nodes) {
+    node_ptr w = nullptr;
+    for (Edge e : sugar_items<Edge>(s->out_edges)) {
+      node_ptr step = get_formula_from_label(env, e->label);
+      if (lsLength(e->targets) > 0)
+        step = x.mk(AND, step, x.next(listofstates_makeAND(env, e->targets, "qL", n)));
+      w = x.disj(w, step);
+    }
+    r->T = x.conj(r->T, w == nullptr ? x.neg(qL(s)) : x.imp(qL(s), w));
+  }
+
+  node_ptr G = nullptr;
+  for (Node s : owing) G = x.conj(G, x.imp(qL(s), qR(s)));
+  node_ptr A = G == nullptr ? x.t() : x.next(G);
+  node_ptr TR = nullptr;
+  for (Node s : owing) {
+    node_ptr w = nullptr;
+    for (Edge e : sugar_items<Edge>(s->out_edges))
+      w = x.disj(w, x.mk(AND, get_formula_from_label(env, e->label),
+                         listofstates_makeAND_R(env, e->targets, K, n)));
+    node_ptr c = w == nullptr ? x.neg(qR(s)) : x.imp(qR(s), w);
+    if (w != nullptr && guard_inside == 1) c = x.imp(x.neg(r->Rempty_symbol), c);
+    TR = x.conj(x.conj(TR, c), x.next(x.imp(qR(s), qL(s))));
+  }
+  if (TR == nullptr) TR = x.t();
+
+  if (r->F == nullptr) {
+    const char* warn = "-- WARNING!!!!! WARNING!!!!! WARNING!!!!! WARNING!!!!! WARNING!!!!!\n";
+    for (int i = 0; i < 4; ++i) StreamMgr_print_output(streams, "%s", warn);
+    for (int i = 0; i < 4; ++i)
+      StreamMgr_print_output(streams, "-- The set of accepting states is empty!!!!!\n");
+    for (int i = 0; i < 4; ++i) StreamMgr_print_output(streams, "%s", warn);
+  }
+  node_ptr X = guard_inside == 1 ? TR : x.imp(x.neg(r->Rempty_symbol), TR);
+  if (r->T == nullptr) r->T = x.t();
+  r->TLR = x.mk(AND, r->T, x.mk(AND, x.imp(r->Rempty_symbol, A), X));
+  return r;
+}
+
+int compareLabels(array_t* a, array_t* b) {
+  if (array_n(a) != array_n(b)) return array_n(a) - array_n(b);
+  for (int i = 0; i < array_n(a); ++i) {
+    SugarLabel_ptr p = sugar_label_at(a, i);
+    SugarLabel_ptr q = sugar_label_at(b, i);
+    const bool pn = p->name != nullptr;
+    const bool qn = q->name != nullptr;
+    if (pn != qn) return pn ? 1 : -1;
+    if (pn) {
+      const int c = strcmp(p->name, q->name);
+      if (c != 0) return c;
+    }
+    if (p->negated != q->negated) return p->negated != 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMVD(KorvuEnv_ptr env, SugarAutomaton_ptr self) {
+  if (self == nullptr) return nullptr;
+  const Expr x{node_env_node_mgr(env)};
+  auto qL = [&](Node s) { return build_statevariable(env, s->id, "qL"); };
+  Sugar_Automaton_SMV_ptr r = Sugar_Automaton_SMVCreate(env);
+  const auto nodes = sugar_items<Node>(self->nodes);
+  for (Node s : nodes) r->L = x.cons(qL(s), r->L);
+  for (int i = 0; i < array_n(self->accepting); ++i)
+    r->F = x.conj(r->F, qL(sugar_at<Node>(self->accepting, i)));
+  for (Node s : nodes)
+    if (in_array(self->accepting, s)) r->Rempty = x.conj(r->Rempty, x.neg(qL(s)));
+  if (r->Rempty == nullptr) r->Rempty = x.t();
+  r->I = initial_condition(self, x, qL);
+  for (Node s : nodes) {
+    const auto out = sugar_items<Edge>(s->out_edges);
+    const int m = static_cast<int>(out.size());
+    // Edges grouped by label, groups in the order their labels first
+    // appear; the oracle value counts down over the visit.
+    std::vector<std::vector<Edge>> groups;
+    for (Edge e : out) {
+      auto g = groups.begin();
+      while (g != groups.end() && compareLabels(g->front()->label, e->label) != 0) ++g;
+      if (g == groups.end()) {
+        groups.push_back({e});
+      } else {
+        g->push_back(e);
+      }
+    }
+    // Within a group the edges are visited last first.
+    for (auto& g : groups) std::reverse(g.begin(), g.end());
+    node_ptr v = nullptr;
+    if (m >= 2) {
+      v = atom(env, "_psldet_psl_" + std::to_string(KorvuEnv_next_count(env, kOracleCount)));
+      node_ptr range = x.mk(TWODOTS, x.mk(NUMBER, NODE_FROM_INT(1), nullptr),
+                            x.mk(NUMBER, NODE_FROM_INT(m), nullptr));
+      r->R = x.cons(x.mk(COLON, v, range), r->R);
+    }
+    node_ptr d = x.f();
+    int c = m;
+    for (const auto& g : groups) {
+      node_ptr f = get_formula_from_label(env, g.front()->label);
+      for (Edge e : g) {
+        node_ptr guard =
+            v == nullptr ? f
+                         : x.mk(AND, f, x.mk(EQUAL, v, x.mk(NUMBER, NODE_FROM_INT(c--), nullptr)));
+        node_ptr step = guard;
+        if (lsLength(e->targets) > 0) {
+          node_ptr t = nullptr;
+          for (Node q : sugar_items<Node>(e->targets)) t = x.conj(t, qL(q));
+          step = x.mk(AND, guard, x.next(t));
+        }
+        d = x.mk(OR, d, step);
+      }
+    }
+    node_ptr clause = x.imp(qL(s), d);
+    r->TLR = x.conj(r->TLR, clause);
+    if (in_array(self->accepting, s)) r->T = x.conj(r->T, clause);
+  }
+  if (r->TLR == nullptr) r->TLR = x.t();
+  if (r->T == nullptr) r->T = x.t();
+  return r;
+}
+
+node_ptr get_formula_from_label(KorvuEnv_ptr env, array_t* label) {
+  const Expr x{node_env_node_mgr(env)};
+  node_ptr res = nullptr;
+  for (int i = 0; i < array_n(label); ++i) {
+    SugarLabel_ptr l = sugar_label_at(label, i);
+    node_ptr lit;
+    if (l->name == nullptr) {
+      lit = l->negated != 0 ? x.f() : x.t();
+    } else {
+      node_ptr e = psl_get_formula_from_string(env, l->name);
+      lit = PslNode_pslltl2ltl(env, e, PSL2SMV);
+      if (l->negated != 0) lit = x.neg(lit);
+    }
+    res = x.conj(res, lit);
+  }
+  return res;
+}
+
+node_ptr psl_get_formula_from_string(KorvuEnv_ptr env, const char* text) {
+  const char* argv[1] = {text};
+  node_ptr res = nullptr;
+  if (Parser_read_psl_from_string(env, 1, argv, &res) != 0) return nullptr;
+  return res;
+}
+
+Set_t extract_atoms(SymbTable_ptr st, node_ptr expr) {
+  return Formula_GetDependencies(st, expr, nullptr);
+}
+
+node_ptr build_statevariable(KorvuEnv_ptr env, int k, const char* prefix) {
+  return atom(env, prefix + std::to_string(k));
+}
+
+int lsElementOf(lsList list, void* item) {
+  for (void* d : sugar_items<void*>(list))
+    if (d == item) return 1;
+  return 0;
+}
+
+node_ptr listofstates_makeAND(KorvuEnv_ptr env, lsList locations, const char* prefix, int n) {
+  const Expr x{node_env_node_mgr(env)};
+  node_ptr res = nullptr;
+  for (Node s : sugar_items<Node>(locations))
+    res = x.conj(res, atom(env, var_name(prefix, n, s->id)));
+  return res;
+}
+
+node_ptr listofstates_makeAND_R(KorvuEnv_ptr env, lsList locations, array_t* accepting, int n) {
+  const Expr x{node_env_node_mgr(env)};
+  node_ptr res = nullptr;
+  for (Node s : sugar_items<Node>(locations))
+    res = x.conj(res, x.next(atom(env, var_name(in_array(accepting, s) ? "qL" : "qR", n, s->id))));
+  return res == nullptr ? x.t() : res;
+}

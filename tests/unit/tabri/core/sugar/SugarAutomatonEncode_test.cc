@@ -1,0 +1,224 @@
+// The breakpoint and oracle encodings of Sugar automata, read back as a
+// model and checked by the core's LTL checker: the fair paths of the
+// product read exactly the words the automaton accepts, so an LTL property
+// holds on it exactly when it holds on every accepted word.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/sugar/SugarAutomaton.h"
+#include "tabri/core/sugar/SugarAutomatonEncode.h"
+#include "tests/unit/korvu/core/mc/mc_test_env.h"
+#include "unit/tabri/core/sugar/sugar_build.h"
+
+namespace {
+
+using namespace sugar_lang;
+
+const char* const kAtoms = "MODULE main\nVAR a : boolean;\nVAR b : boolean;\n";
+
+class SugarEncodeTest : public McTestEnv {
+ protected:
+  void TearDown() override {
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    McTestEnv::TearDown();
+  }
+  void fresh() {
+    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
+    own_builder = false;
+    McTestEnv::TearDown();
+    props.clear();
+    model_path.clear();
+    McTestEnv::SetUp();
+  }
+  MasterPrinter_ptr printer() { return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)); }
+  static std::string slurp(FILE* f) {
+    rewind(f);
+    std::string s;
+    for (int c; (c = fgetc(f)) != EOF;) s += static_cast<char>(c);
+    fclose(f);
+    return s;
+  }
+  // The breakpoint encoding of a over the atoms, as a model text.
+  std::string breakpoint_text(SugarAutomaton_ptr a, int guard_inside) {
+    fresh();
+    read(kAtoms);
+    Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMV(st(), a, guard_inside);
+    FILE* f = tmpfile();
+    fputs(kAtoms, f);
+    Sugar_Automaton_SMVPrintModule(f, printer(), r, 0, 0);
+    Sugar_Automaton_SMVFree(env, r);
+    return slurp(f);
+  }
+  // The oracle encoding of the expansion of a: one location active at a
+  // time, accepted when an accepting one is active infinitely often or the
+  // run has ended on an edge without targets.
+  std::string oracle_text(SugarAutomaton_ptr a) {
+    fresh();
+    read(kAtoms);
+    SugarAutomaton_ptr x = Sugar_AutomatonExpand(a);
+    Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMVD(env, x);
+    std::string text = kAtoms;
+    std::string none = "TRUE", at_most_one = "TRUE";
+    std::vector<std::string> ls;
+    for (node_ptr l = r->L; l != nullptr; l = cdr(l)) ls.push_back(print(car(l)));
+    for (size_t i = 0; i < ls.size(); ++i) {
+      text += "VAR " + ls[i] + " : boolean;\n";
+      none += " & !" + ls[i];
+      for (size_t j = i + 1; j < ls.size(); ++j)
+        at_most_one += " & !(" + ls[i] + " & " + ls[j] + ")";
+    }
+    for (node_ptr d = r->R; d != nullptr; d = cdr(d))
+      text += "VAR " + print(car(car(d))) + " : " + print(cdr(car(d))) + ";\n";
+    text += "TRANS " + print(r->TLR) + "\nINIT " + print(r->I) + "\nINVAR " + at_most_one +
+            "\nFAIRNESS !(" + print(r->Rempty) + ") | (" + none + ")\n";
+    Sugar_Automaton_SMVFree(env, r);
+    Sugar_AutomatonFree(x);
+    return text;
+  }
+  void use_model(const std::string& model) {
+    fresh();
+    text = model;
+    read(model);
+    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
+      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
+      own_builder = true;
+    }
+    fsm = machine();
+  }
+  bool holds(const char* ltl) {
+    Prop_ptr p = property(ltl, Prop_Ltl, fsm);
+    Prop_verify(p);
+    EXPECT_NE(Prop_get_status(p), Prop_Unchecked) << text;
+    return Prop_get_status(p) == Prop_True;
+  }
+  std::string text;
+  BddFsm_ptr fsm = nullptr;
+  bool own_builder = false;
+};
+
+SugarAutomaton_ptr atom(const char* n, int neg = 0) {
+  return SugarAutomatonIdentifier(n, neg, 1);
+}
+
+TEST_F(SugarEncodeTest, ProductsReadTheAcceptedWords) {
+  struct Case {
+    SugarAutomaton_ptr (*make)();
+    const char* same;    // the formula the automaton stands for
+    const char* wider;   // a formula its words satisfy but that has other models
+    bool expand = true;  // small enough to check through the expansion
+  };
+  const Case cases[] = {
+      {[] { return SugarAutomatonAlways(atom("a")); }, "G a", "F a"},
+      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 1); }, "a U b", "F b"},
+      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 0); }, "(a U b) | G a", "a | b"},
+      {[] { return SugarAutomatonAlways(SugarAutomatonEventually(atom("b"))); }, "G F b", "F b"},
+      {[] {
+         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a"));
+         SugarAutomatonOr(x, SugarAutomatonEventually(atom("b", 1)));
+         return x;
+       },
+       "G a | F !b", "TRUE"},
+      // Universal branching: both conjuncts run at once.
+      {[] {
+         SugarAutomaton_ptr x = SugarAutomatonAlways(SugarAutomatonEventually(atom("a")));
+         SugarAutomatonAndEq(x, SugarAutomatonAlways(SugarAutomatonEventually(atom("b", 1))));
+         return x;
+       },
+       "G F a & G F !b", "F a", false},
+      {[] {
+         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a", 1));
+         SugarAutomatonAndEq(x, SugarAutomatonEventually(atom("b")));
+         return x;
+       },
+       "G !a & F b", "!a"},
+  };
+  for (int encoding : {0, 1, 2}) {
+    for (const Case& c : cases) {
+      if (encoding == 2 && !c.expand) continue;
+      SugarAutomaton_ptr a = c.make();
+      use_model(encoding == 2 ? oracle_text(a) : breakpoint_text(a, encoding));
+      const std::string negated = std::string("!(") + c.same + ")";
+      EXPECT_TRUE(holds(c.same)) << c.same << " encoding " << encoding << "\n" << text;
+      EXPECT_TRUE(holds(c.wider)) << c.same << " encoding " << encoding;
+      EXPECT_FALSE(holds("G FALSE")) << c.same << " encoding " << encoding;
+      EXPECT_FALSE(holds(negated.c_str())) << c.same << " encoding " << encoding << "\n" << text;
+      Sugar_AutomatonFree(a);
+    }
+  }
+}
+
+TEST_F(SugarEncodeTest, BreakpointRecord) {
+  read(kAtoms);
+  // 0 -a-> 1 (accepting, no out-edge); 0 -b-> 0.
+  SugarAutomaton_ptr a = Sugar_AutomatonCreate();
+  Node n0 = SugarAutomatonNewNode(a);
+  Node n1 = SugarAutomatonNewNode(a);
+  add_edge(a, n0, {n1}, {"a"}, 0);
+  add_edge(a, n0, {n0}, {"b"}, 0);
+  array_insert_last(array_t*, a->initial, nodes_of({n0}));
+  accept(a, n1);
+
+  Sugar_Automaton_SMV_ptr r = Sugar_AutomatonGetSMV(st(), a, 1);
+  EXPECT_EQ(print(r->T), "((qL_1_0 -> ((a & next(qL_1_1)) | (b & next(qL_1_0)))) & !qL_1_1)");
+  EXPECT_EQ(print(r->Rempty), "!qR_1_0");
+  EXPECT_EQ(print(r->TLR),
+            "(" + print(r->T) +
+                " & ((__Rempty__1 -> next((qL_1_0 -> qR_1_0))) & ((!__Rempty__1 -> (qR_1_0 -> "
+                "((a & next(qL_1_1)) | (b & next(qR_1_0))))) & next((qR_1_0 -> qL_1_0)))))");
+  EXPECT_EQ(NodeList_get_length(r->symbols), 2);
+  Sugar_Automaton_SMVFree(env, r);
+
+  // A second encoding is numbered 2; all locations accepting leaves R empty.
+  array_insert_last(SugarAutomatonNode_ptr, a->accepting, n0);
+  fflush(out);
+  ASSERT_EQ(ftruncate(fileno(out), 0), 0);
+  rewind(out);
+  r = Sugar_AutomatonGetSMV(st(), a, 0);
+  EXPECT_EQ(read_all(out), "-- Set R is empty!!!!\n");
+  EXPECT_EQ(print(r->I), "qL_2_0");
+  EXPECT_EQ(r->R, nullptr);
+  EXPECT_EQ(print(r->Rempty), "TRUE");
+  EXPECT_EQ(print(r->TLR),
+            "(" + print(r->T) + " & ((__Rempty__2 -> TRUE) & (!__Rempty__2 -> TRUE)))");
+  Sugar_Automaton_SMVFree(env, r);
+
+  // Two out-edges: one oracle variable choosing among them.
+  r = Sugar_AutomatonGetSMVD(env, a);
+  EXPECT_EQ(
+      print(r->TLR),
+      "((qL0 -> ((FALSE | ((a & _psldet_psl_0 = 2) & next(qL1))) | ((b & _psldet_psl_0 = 1) & "
+      "next(qL0)))) & (qL1 -> FALSE))");
+  EXPECT_EQ(print(r->R), print(NodeMgr_cons(node_env_node_mgr(env),
+                                            NodeMgr_find_node(node_env_node_mgr(env), COLON,
+                                                              car(car(r->R)), cdr(car(r->R))),
+                                            nullptr)));
+  EXPECT_EQ(print(cdr(car(r->R))), "1 .. 2");
+  Sugar_Automaton_SMVFree(env, r);
+  Sugar_AutomatonFree(a);
+}
+
+TEST_F(SugarEncodeTest, LabelsAndTheirOrder) {
+  read(kAtoms);
+  SugarAutomaton_ptr owner = Sugar_AutomatonCreate();
+  array_t* abt = label_of(owner, {"a", "!b", "TRUE"});
+  EXPECT_EQ(print(get_formula_from_label(env, abt)), "((a & !b) & TRUE)");
+  array_t* a = label_of(owner, {"a"});
+  array_t* na = label_of(owner, {"!a"});
+  array_t* t = label_of(owner, {"TRUE"});
+  array_t* ab = label_of(owner, {"a", "b"});
+  EXPECT_LT(compareLabels(na, a), 0);
+  EXPECT_GT(compareLabels(ab, a), 0);
+  EXPECT_LT(compareLabels(t, a), 0);
+  EXPECT_EQ(compareLabels(a, a), 0);
+  for (array_t* l : {abt, a, na, t, ab}) free_label(l);
+  Sugar_AutomatonFree(owner);
+}
+
+}  // namespace
