@@ -195,10 +195,9 @@ TEST_F(SugarEncodeTest, BreakpointRecord) {
       print(r->TLR),
       "((qL0 -> ((FALSE | ((a & _psldet_psl_0 = 2) & next(qL1))) | ((b & _psldet_psl_0 = 1) & "
       "next(qL0)))) & (qL1 -> FALSE))");
-  EXPECT_EQ(print(r->R), print(NodeMgr_cons(node_env_node_mgr(env),
-                                            NodeMgr_find_node(node_env_node_mgr(env), COLON,
-                                                              car(car(r->R)), cdr(car(r->R))),
-                                            nullptr)));
+  ASSERT_NE(r->R, nullptr);
+  EXPECT_EQ(cdr(r->R), nullptr);
+  EXPECT_EQ(print(car(car(r->R))), "_psldet_psl_0");
   EXPECT_EQ(print(cdr(car(r->R))), "1 .. 2");
   Sugar_Automaton_SMVFree(env, r);
   Sugar_AutomatonFree(a);
