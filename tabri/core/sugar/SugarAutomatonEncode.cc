@@ -53,6 +53,12 @@ std::string var_name(const char* prefix, int n, int id) {
   return std::string(prefix) + "_" + std::to_string(n) + "_" + std::to_string(id);
 }
 
+// An empty label reads every letter.
+node_ptr label_formula(KorvuEnv_ptr env, const Expr& x, Edge e) {
+  node_ptr f = get_formula_from_label(env, e->label);
+  return f == nullptr ? x.t() : f;
+}
+
 bool in_array(array_t* nodes, Node n) {
   return sugar_node_array_contains(nodes, n);
 }
@@ -124,7 +130,7 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
   for (Node s : nodes) {
     node_ptr w = nullptr;
     for (Edge e : sugar_items<Edge>(s->out_edges)) {
-      node_ptr step = get_formula_from_label(env, e->label);
+      node_ptr step = label_formula(env, x, e);
       if (lsLength(e->targets) > 0)
         step = x.mk(AND, step, x.next(listofstates_makeAND(env, e->targets, "qL", n)));
       w = x.disj(w, step);
@@ -139,7 +145,7 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMV(SymbTable_ptr st, SugarAutomaton_p
   for (Node s : owing) {
     node_ptr w = nullptr;
     for (Edge e : sugar_items<Edge>(s->out_edges))
-      w = x.disj(w, x.mk(AND, get_formula_from_label(env, e->label),
+      w = x.disj(w, x.mk(AND, label_formula(env, x, e),
                          listofstates_makeAND_R(env, e->targets, K, n)));
     node_ptr c = w == nullptr ? x.neg(qR(s)) : x.imp(qR(s), w);
     if (w != nullptr && guard_inside == 1) c = x.imp(x.neg(r->Rempty_symbol), c);
@@ -217,7 +223,7 @@ Sugar_Automaton_SMV_ptr Sugar_AutomatonGetSMVD(KorvuEnv_ptr env, SugarAutomaton_
     node_ptr d = x.f();
     int c = m;
     for (const auto& g : groups) {
-      node_ptr f = get_formula_from_label(env, g.front()->label);
+      node_ptr f = label_formula(env, x, g.front());
       for (Edge e : g) {
         node_ptr guard =
             v == nullptr ? f

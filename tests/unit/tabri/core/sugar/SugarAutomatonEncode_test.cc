@@ -154,6 +154,40 @@ TEST_F(SugarEncodeTest, ProductsReadTheAcceptedWords) {
   }
 }
 
+// A driver of a and b through any lasso of at most three letters, chosen
+// by frozen variables; lasso_choice names one.
+const char* const kLassoDriver =
+    "FROZENVAR len : 1..3; back : 0..2; l0 : 0..3; l1 : 0..3; l2 : 0..3;\n"
+    "VAR pc : 0..2;\nINIT pc = 0\nINVAR back < len\n"
+    "TRANS next(pc) = case pc + 1 = len : back; TRUE : pc + 1; esac\n"
+    "DEFINE letter := case pc = 0 : l0; pc = 1 : l1; TRUE : l2; esac;\n"
+    "INVAR a = (letter mod 2 = 1) & b = (letter >= 2)\n";
+
+std::string lasso_choice(const Lasso& w) {
+  std::string s =
+      "len = " + std::to_string(w.size()) + " & back = " + std::to_string(w.prefix.size());
+  for (size_t i = 0; i < w.size(); ++i)
+    s += " & l" + std::to_string(i) + " = " + std::to_string(w.at(i));
+  return s;
+}
+
+TEST_F(SugarEncodeTest, RandomAutomataAgainstBruteForce) {
+  for (unsigned seed = 0; seed < 4; ++seed) {
+    for (int encoding : {0, 1, 2}) {
+      SugarAutomaton_ptr a = random_automaton(seed);
+      use_model((encoding == 2 ? oracle_text(a) : breakpoint_text(a, encoding)) + kLassoDriver);
+      for (const Lasso& w : lassos(2, 3)) {
+        // No fair path reads the lasso exactly when the automaton rejects it.
+        const std::string none = "!(" + lasso_choice(w) + ")";
+        EXPECT_EQ(!holds(none.c_str()), accepts_lasso(a, w))
+            << "seed " << seed << " encoding " << encoding << " " << none << "\n"
+            << text;
+      }
+      Sugar_AutomatonFree(a);
+    }
+  }
+}
+
 TEST_F(SugarEncodeTest, BreakpointRecord) {
   read(kAtoms);
   // 0 -a-> 1 (accepting, no out-edge); 0 -b-> 0.
