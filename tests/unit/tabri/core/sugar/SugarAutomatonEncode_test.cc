@@ -11,11 +11,10 @@
 
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/prob/prop/Prop.h"
 #include "tabri/core/sugar/SugarAutomaton.h"
 #include "tabri/core/sugar/SugarAutomatonEncode.h"
-#include "tests/unit/korvu/core/mc/mc_test_env.h"
 #include "unit/tabri/core/sugar/sugar_build.h"
+#include "unit/tabri/core/sugar/sugar_check_env.h"
 
 namespace {
 
@@ -23,20 +22,8 @@ using namespace sugar_lang;
 
 const char* const kAtoms = "MODULE main\nVAR a : boolean;\nVAR b : boolean;\n";
 
-class SugarEncodeTest : public McTestEnv {
+class SugarEncodeTest : public SugarCheckEnv {
  protected:
-  void TearDown() override {
-    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
-    McTestEnv::TearDown();
-  }
-  void fresh() {
-    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
-    own_builder = false;
-    McTestEnv::TearDown();
-    props.clear();
-    model_path.clear();
-    McTestEnv::SetUp();
-  }
   MasterPrinter_ptr printer() { return MASTER_PRINTER(KorvuEnv_get_value(env, ENV_WFF_PRINTER)); }
   static std::string slurp(FILE* f) {
     rewind(f);
@@ -82,25 +69,6 @@ class SugarEncodeTest : public McTestEnv {
     Sugar_AutomatonFree(x);
     return text;
   }
-  void use_model(const std::string& model) {
-    fresh();
-    text = model;
-    read(model);
-    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
-      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
-      own_builder = true;
-    }
-    fsm = machine();
-  }
-  bool holds(const char* ltl) {
-    Prop_ptr p = property(ltl, Prop_Ltl, fsm);
-    Prop_verify(p);
-    EXPECT_NE(Prop_get_status(p), Prop_Unchecked) << text;
-    return Prop_get_status(p) == Prop_True;
-  }
-  std::string text;
-  BddFsm_ptr fsm = nullptr;
-  bool own_builder = false;
 };
 
 SugarAutomaton_ptr atom(const char* n, int neg = 0) {

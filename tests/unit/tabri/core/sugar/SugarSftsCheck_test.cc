@@ -8,53 +8,28 @@
 #include <string>
 
 #include "korvu/core/ltl/ltl.h"
-#include "korvu/core/prob/prop/Prop.h"
 #include "tabri/core/sugar/SugarAutomaton.h"
 #include "tabri/core/sugar/SugarSfts.h"
-#include "tests/unit/korvu/core/mc/mc_test_env.h"
+#include "unit/tabri/core/sugar/sugar_check_env.h"
 #include "unit/tabri/core/sugar/sugar_lang.h"
 
 namespace {
 
 using namespace sugar_lang;
 
-class SugarSftsCheckTest : public McTestEnv {
+class SugarSftsCheckTest : public SugarCheckEnv {
  protected:
-  void TearDown() override {
-    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
-    McTestEnv::TearDown();
-  }
   // Reads the SFTS text of a in the mode as the model, in a fresh
   // environment.
   void load_sfts(SugarAutomaton_ptr a, int mode) {
-    if (own_builder) KorvuEnv_remove_value(env, ENV_FSM_BUILDER);
-    own_builder = false;
-    McTestEnv::TearDown();
-    props.clear();
-    model_path.clear();
-    McTestEnv::SetUp();
     FILE* f = tmpfile();
     CreateSFTSSMVFile(a, 0, mode, 2, 0, 1, f);
     rewind(f);
-    text.clear();
-    for (int c; (c = fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::string model;
+    for (int c; (c = fgetc(f)) != EOF;) model += static_cast<char>(c);
     fclose(f);
-    read(text);
-    if (!KorvuEnv_has_value(env, ENV_FSM_BUILDER)) {
-      KorvuEnv_set_value(env, ENV_FSM_BUILDER, builder);
-      own_builder = true;
-    }
-    fsm = machine();
+    use_model(model);
   }
-  bool holds(const char* ltl) {
-    Prop_ptr p = property(ltl, Prop_Ltl, fsm);
-    Prop_verify(p);
-    EXPECT_NE(Prop_get_status(p), Prop_Unchecked) << text;
-    return Prop_get_status(p) == Prop_True;
-  }
-  std::string text;
-  BddFsm_ptr fsm = nullptr;
-  bool own_builder = false;
 };
 
 SugarAutomaton_ptr atom(const char* n, int neg = 0) {
