@@ -305,3 +305,18 @@ SugarAutomaton_ptr SugarAutomatonImplyNFA(KorvuEnv_ptr /*env*/, SugarAutomaton_p
   }
   return n;
 }
+
+SugarAutomaton_ptr sugar_loop_accepting(SugarAutomaton_ptr self) {
+  array_t* accepting = array_dup(self->accepting);
+  for (int i = 0; i < array_n(accepting); ++i)
+    SugarAutomatonNewEdgeLoop(self, sugar_at<SugarAutomatonNode_ptr>(accepting, i));
+  array_free(accepting);
+  return self;
+}
+
+SugarAutomaton_ptr sugar_negate_nfa(KorvuEnv_ptr env, SugarAutomaton_ptr x) {
+  SugarAutomaton_ptr n = SugarAutomatonNegateNFA(env, x);
+  sugar_copy_symbols(x, n);
+  Sugar_AutomatonFree(x);
+  return n;
+}

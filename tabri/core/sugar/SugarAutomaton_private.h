@@ -57,4 +57,9 @@ void sugar_copy_symbols(SugarAutomaton_ptr from, SugarAutomaton_ptr to);
 // Drops (and releases) every initial conjunction that holds n.
 void sugar_drop_terms_with(SugarAutomaton_ptr self, SugarAutomatonNode_ptr n);
 
+// Gives each accepting location a TRUE self-loop; returns self.
+SugarAutomaton_ptr sugar_loop_accepting(SugarAutomaton_ptr self);
+// The NFA negation of x with x's symbols; x is released.
+SugarAutomaton_ptr sugar_negate_nfa(KorvuEnv_ptr env, SugarAutomaton_ptr x);
+
 #endif

@@ -78,23 +78,13 @@ Aut concat(Aut a, Aut b) {
   SugarAutomatonConcat(a, b, 0);
   return a;
 }
-Aut loops(Aut a) {
-  array_t* accepting = array_dup(a->accepting);
-  for (int i = 0; i < array_n(accepting); ++i)
-    SugarAutomatonNewEdgeLoop(a, sugar_at<SugarAutomatonNode_ptr>(accepting, i));
-  array_free(accepting);
-  return a;
-}
 void all_accepting(Aut a) {
   array_free(a->accepting);
   a->accepting = sugar_node_array_from_list(a->nodes);
 }
-// The NFA negation of x with x's symbols; x is released.
+// The NFA negation of x, pruned; x is released.
 Aut negate_nfa(KorvuEnv_ptr env, Aut x) {
-  Aut n = SugarAutomatonNegateNFA(env, x);
-  sugar_copy_symbols(x, n);
-  Sugar_AutomatonFree(x);
-  return pruned(n);
+  return pruned(sugar_negate_nfa(env, x));
 }
 Aut imply(KorvuEnv_ptr env, Aut a, Aut b, int mode) {
   Aut r = SugarAutomatonImplyNFA(env, a, b, mode);
@@ -253,14 +243,14 @@ Aut gen(KorvuEnv_ptr env, Form f) {
       res = or_of(and_of(A, B), and_of(neg(env, l), neg(env, f->right)));
       break;
     case 15:
-      res = SugarAutomatonAlways(loops(A));
+      res = SugarAutomatonAlways(sugar_loop_accepting(A));
       all_accepting(res);
       break;
     case 16:
-      res = SugarAutomatonAlways(negate_nfa(env, loops(A)));
+      res = SugarAutomatonAlways(negate_nfa(env, sugar_loop_accepting(A)));
       break;
     case 17:
-      res = loops(concat(true_star(), A));
+      res = sugar_loop_accepting(concat(true_star(), A));
       break;
     case 18:
       res = imply(env, A, B, 0);
@@ -305,7 +295,7 @@ Aut gen(KorvuEnv_ptr env, Form f) {
 Aut neg_suffix(KorvuEnv_ptr env, Form f, Aut p, Aut q) {
   pruned(q);
   if (f->flag != 2) {
-    loops(q);
+    sugar_loop_accepting(q);
     if (f->flag == 0) all_accepting(q);
   }
   SugarAutomatonConcat(p, negate_nfa(env, q), 1);
@@ -336,9 +326,9 @@ Aut neg(KorvuEnv_ptr env, Form f) {
     case 20:
       return neg_suffix(env, f, gen(env, l), concat(one_step(), gen(env, f->right)));
     case 16:
-      return loops(concat(true_star(), gen(env, l)));
+      return sugar_loop_accepting(concat(true_star(), gen(env, l)));
     case 17:
-      return SugarAutomatonAlways(negate_nfa(env, loops(gen(env, l))));
+      return SugarAutomatonAlways(negate_nfa(env, sugar_loop_accepting(gen(env, l))));
     case 18: {
       Aut g = gen(env, l);
       Aut d = Sugar_AutomatonDeterministic(g);

@@ -121,20 +121,6 @@ Aut concat(Aut a, Aut b, int mode) {
   SugarAutomatonConcat(a, b, mode);
   return a;
 }
-Aut loops(Aut a) {
-  array_t* accepting = array_dup(a->accepting);
-  for (int i = 0; i < array_n(accepting); ++i)
-    SugarAutomatonNewEdgeLoop(a, array_fetch(SugarAutomatonNode_ptr, accepting, i));
-  array_free(accepting);
-  return a;
-}
-// The NFA negation of x with symbols of its own; x is released.
-Aut negate_nfa(KorvuEnv_ptr env, Aut x) {
-  Aut n = SugarAutomatonNegateNFA(env, x);
-  sugar_copy_symbols(x, n);
-  Sugar_AutomatonFree(x);
-  return n;
-}
 Aut pruned(Aut a) {
   SugarAutomatonPruneLocs(a);
   return a;
@@ -220,7 +206,7 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
     case G:
     case PSL_ALWAYS: {
       Aut x = gen(env, l);
-      if (psl_node_is_sere(l)) loops(x);
+      if (psl_node_is_sere(l)) sugar_loop_accepting(x);
       return finish(SugarAutomatonAlways(x));
     }
     case F:
@@ -228,11 +214,12 @@ Aut gen(KorvuEnv_ptr env, PslNode_ptr e) {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(gen(env, l)));
       Aut y = SugarAutomatonSelfLoopIdentifier(nullptr, 0);
       SugarAutomatonConcat(y, gen(env, l), 0);
-      return finish(loops(y));
+      return finish(sugar_loop_accepting(y));
     }
     case PSL_NEVER:
       if (!psl_node_is_sere(l)) return SugarAutomatonAlways(neg(env, l));
-      return finish(SugarAutomatonAlways(pruned(negate_nfa(env, loops(gen(env, l))))));
+      return finish(
+          SugarAutomatonAlways(pruned(sugar_negate_nfa(env, sugar_loop_accepting(gen(env, l))))));
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
       PslNode_ptr consequence = psl_node_suffix_expression_get_consequence(e);
@@ -314,18 +301,19 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(neg(env, l)));
       Aut y = one_step();
       SugarAutomatonPlus(y);
-      Aut z = pruned(negate_nfa(env, loops(pruned(gen(env, l)))));
+      Aut z = pruned(sugar_negate_nfa(env, sugar_loop_accepting(pruned(gen(env, l)))));
       return finish(concat(y, z, 1));
     }
     case F:
     case PSL_EVENTUALLYBANG:
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonAlways(neg(env, l)));
-      return finish(SugarAutomatonAlways(pruned(negate_nfa(env, loops(gen(env, l))))));
+      return finish(
+          SugarAutomatonAlways(pruned(sugar_negate_nfa(env, sugar_loop_accepting(gen(env, l))))));
     case PSL_NEVER: {
       if (!psl_node_is_sere(l)) return finish(SugarAutomatonEventually(gen(env, l)));
       Aut y = SugarAutomatonSelfLoopIdentifier(nullptr, 0);
       SugarAutomatonConcat(y, gen(env, l), 0);
-      return finish(loops(y));
+      return finish(sugar_loop_accepting(y));
     }
     case PSL_PIPEMINUSGT:
     case PSL_PIPEEQGT: {
@@ -334,7 +322,7 @@ Aut neg(KorvuEnv_ptr env, PslNode_ptr e) {
       if (psl_node_is_sere(consequence)) {
         Aut c = gen(env, consequence);
         if (k == PSL_PIPEEQGT) c = concat(one_step(), c, 0);
-        Aut z = pruned(negate_nfa(env, loops(pruned(c))));
+        Aut z = pruned(sugar_negate_nfa(env, sugar_loop_accepting(pruned(c))));
         return finish(concat(p, z, 1));
       }
       // Some match of the premise is followed by the negated consequence:
