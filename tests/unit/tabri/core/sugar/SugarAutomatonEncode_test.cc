@@ -71,44 +71,26 @@ class SugarEncodeTest : public SugarCheckEnv {
   }
 };
 
-SugarAutomaton_ptr atom(const char* n, int neg = 0) {
-  return SugarAutomatonIdentifier(n, neg, 1);
-}
-
 TEST_F(SugarEncodeTest, ProductsReadTheAcceptedWords) {
-  struct Case {
-    SugarAutomaton_ptr (*make)();
-    const char* same;    // the formula the automaton stands for
-    const char* wider;   // a formula its words satisfy but that has other models
-    bool expand = true;  // small enough to check through the expansion
-  };
-  const Case cases[] = {
-      {[] { return SugarAutomatonAlways(atom("a")); }, "G a", "F a"},
-      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 1); }, "a U b", "F b"},
-      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 0); }, "(a U b) | G a", "a | b"},
-      {[] { return SugarAutomatonAlways(SugarAutomatonEventually(atom("b"))); }, "G F b", "F b"},
-      {[] {
-         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a"));
-         SugarAutomatonOr(x, SugarAutomatonEventually(atom("b", 1)));
-         return x;
-       },
-       "G a | F !b", "TRUE"},
-      // Universal branching: both conjuncts run at once.
-      {[] {
-         SugarAutomaton_ptr x = SugarAutomatonAlways(SugarAutomatonEventually(atom("a")));
-         SugarAutomatonAndEq(x, SugarAutomatonAlways(SugarAutomatonEventually(atom("b", 1))));
-         return x;
-       },
-       "G F a & G F !b", "F a", false},
-      {[] {
-         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a", 1));
-         SugarAutomatonAndEq(x, SugarAutomatonEventually(atom("b")));
-         return x;
-       },
-       "G !a & F b", "!a"},
-  };
+  std::vector<FormulaAutomatonCase> cases = formula_automaton_cases();
+  // Universal branching: both conjuncts run at once.
+  cases.push_back({[] {
+                     SugarAutomaton_ptr x =
+                         SugarAutomatonAlways(SugarAutomatonEventually(formula_atom("a")));
+                     SugarAutomatonAndEq(
+                         x, SugarAutomatonAlways(SugarAutomatonEventually(formula_atom("b", 1))));
+                     return x;
+                   },
+                   "G F a & G F !b", "F a", false});
+  cases.push_back({[] {
+                     SugarAutomaton_ptr x = SugarAutomatonAlways(formula_atom("a", 1));
+                     SugarAutomatonAndEq(x, SugarAutomatonEventually(formula_atom("b")));
+                     return x;
+                   },
+                   "G !a & F b", "!a"});
+
   for (int encoding : {0, 1, 2}) {
-    for (const Case& c : cases) {
+    for (const FormulaAutomatonCase& c : cases) {
       if (encoding == 2 && !c.expand) continue;
       SugarAutomaton_ptr a = c.make();
       use_model(encoding == 2 ? oracle_text(a) : breakpoint_text(a, encoding));

@@ -32,30 +32,11 @@ class SugarSftsCheckTest : public SugarCheckEnv {
   }
 };
 
-SugarAutomaton_ptr atom(const char* n, int neg = 0) {
-  return SugarAutomatonIdentifier(n, neg, 1);
-}
-
 TEST_F(SugarSftsCheckTest, FormulaAutomataAgainstTheLtlChecker) {
-  struct Case {
-    SugarAutomaton_ptr (*make)();
-    const char* same;   // the formula the automaton stands for
-    const char* wider;  // a formula its words satisfy but that has other models
-  };
-  const Case cases[] = {
-      {[] { return SugarAutomatonAlways(atom("a")); }, "G a", "F a"},
-      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 1); }, "a U b", "F b"},
-      {[] { return SugarAutomatonUntil(atom("a"), atom("b"), 0); }, "(a U b) | G a", "a | b"},
-      {[] { return SugarAutomatonAlways(SugarAutomatonEventually(atom("b"))); }, "G F b", "F b"},
-      {[] {
-         SugarAutomaton_ptr x = SugarAutomatonAlways(atom("a"));
-         SugarAutomatonOr(x, SugarAutomatonEventually(atom("b", 1)));
-         return x;
-       },
-       "G a | F !b", "TRUE"},
-  };
+  std::vector<FormulaAutomatonCase> cases = formula_automaton_cases();
+
   for (int mode : {1, 2, 3, 4}) {
-    for (const Case& c : cases) {
+    for (const FormulaAutomatonCase& c : cases) {
       SugarAutomaton_ptr a = c.make();
       load_sfts(a, mode);
       // Every accepted word satisfies the formula, and some accepted word

@@ -4,8 +4,10 @@
 #define TESTS_UNIT_TABRI_CORE_SUGAR_SUGAR_CHECK_ENV_H
 
 #include <string>
+#include <vector>
 
 #include "korvu/core/prob/prop/Prop.h"
+#include "tabri/core/sugar/SugarAutomaton.h"
 #include "tests/unit/korvu/core/mc/mc_test_env.h"
 
 class SugarCheckEnv : public McTestEnv {
@@ -43,5 +45,35 @@ class SugarCheckEnv : public McTestEnv {
   BddFsm_ptr fsm = nullptr;
   bool own_builder = false;
 };
+
+// Formula automata with a formula they stand for and a weaker formula
+// their words satisfy but that has other models.
+struct FormulaAutomatonCase {
+  SugarAutomaton_ptr (*make)();
+  const char* same;
+  const char* wider;
+  bool expand = true;  // small enough to check through the expansion
+};
+
+inline SugarAutomaton_ptr formula_atom(const char* n, int neg = 0) {
+  return SugarAutomatonIdentifier(n, neg, 1);
+}
+
+inline std::vector<FormulaAutomatonCase> formula_automaton_cases() {
+  return {
+      {[] { return SugarAutomatonAlways(formula_atom("a")); }, "G a", "F a"},
+      {[] { return SugarAutomatonUntil(formula_atom("a"), formula_atom("b"), 1); }, "a U b", "F b"},
+      {[] { return SugarAutomatonUntil(formula_atom("a"), formula_atom("b"), 0); }, "(a U b) | G a",
+       "a | b"},
+      {[] { return SugarAutomatonAlways(SugarAutomatonEventually(formula_atom("b"))); }, "G F b",
+       "F b"},
+      {[] {
+         SugarAutomaton_ptr x = SugarAutomatonAlways(formula_atom("a"));
+         SugarAutomatonOr(x, SugarAutomatonEventually(formula_atom("b", 1)));
+         return x;
+       },
+       "G a | F !b", "TRUE"},
+  };
+}
 
 #endif
