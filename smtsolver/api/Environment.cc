@@ -1003,18 +1003,29 @@ std::vector<TheoryLit> Environment::get_unsat_assumptions() {
   return out;
 }
 
-std::vector<const Term_*> Environment::get_unsat_core() {
+Environment::unsat_core_iterator Environment::unsat_core_begin() {
   if (tracer != nullptr) tracer->trace_get_unsat_core();
   if (unsat_core_store == nullptr) throw error("unsat core generation not enabled");
   try {
-    std::vector<const Term_*> core;
-    for (auto it = unsat_core_store->begin(); it != unsat_core_store->end(); ++it) {
-      core.push_back(*it);
-    }
-    return core;
+    return unsat_core_store->begin();
   } catch (const UnsatCoreStore::error& e) {
     throw error(e.what());
   }
+}
+
+Environment::unsat_core_iterator Environment::unsat_core_end() {
+  if (unsat_core_store == nullptr) throw error("unsat core generation not enabled");
+  try {
+    return unsat_core_store->end();
+  } catch (const UnsatCoreStore::error& e) {
+    throw error(e.what());
+  }
+}
+
+std::vector<const Term_*> Environment::get_unsat_core() {
+  std::vector<const Term_*> core;
+  for (auto it = unsat_core_begin(), end = unsat_core_end(); it != end; ++it) core.push_back(*it);
+  return core;
 }
 
 const Term_* Environment::theory_lemmas_iterator::operator*() {

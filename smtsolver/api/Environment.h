@@ -181,6 +181,11 @@ class Environment {
   // "unsat core generation not enabled" without "unsat_core_generation".
   // The store's failures come back as errors, never as an empty core.
   std::vector<const Term_*> get_unsat_core();
+  // The same core walked in place: begin computes it on first use (and
+  // tells the tracer), end only checks that cores are on.
+  using unsat_core_iterator = hsh::HashSet<const Term_*>::const_iterator;
+  unsat_core_iterator unsat_core_begin();
+  unsat_core_iterator unsat_core_end();
   // Not owned; null removes it.
   void set_external_core_extractor(BooleanUnsatCoreExtractor* e);
 

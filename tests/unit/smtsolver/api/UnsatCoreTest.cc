@@ -156,6 +156,11 @@ TEST(UnsatCore, CoresAreUnsatisfiableSubsetsOfTheAssertionsInEveryMode) {
           }
           EXPECT_EQ(core_table, 0u) << where;
           EXPECT_EQ(e.env.get_unsat_core(), core) << where;
+          std::vector<const Term_*> walked;
+          for (auto it = e.env.unsat_core_begin(), end = e.env.unsat_core_end(); it != end; ++it) {
+            walked.push_back(*it);
+          }
+          EXPECT_EQ(walked, core) << where;
           ++cores;
         }
         if (frames.size() == 1) break;
@@ -224,6 +229,8 @@ TEST(UnsatCore, ErrorsAreReportedAgainNeverAnEmptyCore) {
   {
     CoreEnv e(0);
     EXPECT_EQ(message([&] { e.env.get_unsat_core(); }), "unsat core generation not enabled");
+    EXPECT_EQ(message([&] { e.env.unsat_core_begin(); }), "unsat core generation not enabled");
+    EXPECT_EQ(message([&] { e.env.unsat_core_end(); }), "unsat core generation not enabled");
     EXPECT_EQ(message([&] { e.env.set_external_core_extractor(nullptr); }),
               "unsat core generation not enabled");
   }
