@@ -141,39 +141,48 @@ SymbTable_ptr symbols_of(KorvuEnv_ptr env, HrcNode_ptr root) {
   return st;
 }
 
+// The question's premises and its possible or entailed formula, each made
+// a property by make: the component's constraint with its connections, the
+// property's resolved formulas and, for an asynchronous component asked a
+// possibility or entailment, its stuttering conditions.
+template <typename Make>
+void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
+            TeskValidationProp_ptr prop, Make&& make) {
+  KorvuEnv_ptr env = q.env;
+  if (TeskValidationProp_get_validation_type(prop) != TESK_VALIDATION_CONSISTENCY) {
+    q.extra = make(TeskValidationProp_get_assertion_resolved(env, prop));
+    // The premises of an asynchronous component hold on its steps only:
+    // they get its stuttering conditions, never the questioned formula.
+    if (TeskComponent_is_async(component)) {
+      q.premises.push_back(
+          make(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
+    }
+  }
+  q.premises.push_back(
+      make(TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+  Olist_ptr formulas = TeskValidationProp_get_props_resolved(env, prop);
+  OLIST_FOREACH(formulas, it)
+  q.premises.push_back(make(static_cast<node_ptr>(Oiter_element(it))));
+  Olist_destroy(formulas);
+}
+
 // The premises and the extra formula flattened in the context of the
 // component's instance and passed through the formula translation.
 void translate(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
                TeskValidationProp_ptr prop) {
   KorvuEnv_ptr env = q.env;
-  const unsigned kind = TeskValidationProp_get_validation_type(prop);
   MasterTransWff_ptr trans = MasterTransWff_create(env, q.root, nullptr, true);
   node_ptr context =
       tesk_bool_option(env, TESK_OLD_SMV_FORMAT)
           ? nullptr
           : NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
                               TeskImplementation_get_module_instance_name(env, component));
-  auto flat = [&](node_ptr formula) {
-    return Prop_create_partial(
-        env, MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context)),
-        Prop_Ltl);
-  };
   try {
-    if (kind != TESK_VALIDATION_CONSISTENCY) {
-      q.extra = flat(TeskValidationProp_get_assertion_resolved(env, prop));
-      // The premises of an asynchronous component hold on its steps only:
-      // they get its stuttering conditions, never the questioned formula.
-      if (TeskComponent_is_async(component)) {
-        q.premises.push_back(
-            flat(TeskAsync_apply_stuttering(spec, component, ExprMgr_true(tesk_exprs(env)))));
-      }
-    }
-    q.premises.push_back(
-        flat(TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
-    Olist_ptr formulas = TeskValidationProp_get_props_resolved(env, prop);
-    OLIST_FOREACH(formulas, it)
-    q.premises.push_back(flat(static_cast<node_ptr>(Oiter_element(it))));
-    Olist_destroy(formulas);
+    gather(q, spec, component, prop, [&](node_ptr formula) {
+      return Prop_create_partial(
+          env, MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context)),
+          Prop_Ltl);
+    });
   } catch (...) {
     MasterTransWff_destroy(trans);
     throw;
@@ -264,11 +273,8 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
                        CheckValidationPropDumper_ptr writer) {
   KorvuEnv_ptr env = node_env_of(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
-  if (domain == TESK_TIME_DOMAIN_HYBRID) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: validation properties are checked in discrete or timed time only.\n");
-  }
-  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
+      domain != TESK_TIME_DOMAIN_HYBRID) {
     UTIL_REACHED_INVALID_CODE();
   }
   int result = -1;
@@ -277,23 +283,35 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
     set_dynamic_reorder(node_env_options(env));
     ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
     q.root = refinement_problem(spec, component);
-    q.names = symbols_of(env, q.root);
-    HrcNode_set_symbol_table(q.root, q.names);
-    translate(q, spec, component, prop);
+    if (domain == TESK_TIME_DOMAIN_HYBRID) {
+      // The hybrid analysis compiles the hierarchy itself and flattens the
+      // requirements in its names: they stay over the component's names.
+      gather(q, spec, component, prop,
+             [&](node_ptr formula) { return Prop_create_partial(env, formula, Prop_Ltl); });
+    } else {
+      q.names = symbols_of(env, q.root);
+      HrcNode_set_symbol_table(q.root, q.names);
+      translate(q, spec, component, prop);
+    }
     for (Prop_ptr p : q.premises)
       q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
-    q.st = TeskSymbTable_create(env);
-    HrcNode_set_symbol_table(q.root, q.st);
-    HrcFlattener_ptr flattener = HrcFlattener_create(env, q.root, q.st, nullptr);
-    const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                            [&] { HrcFlattener_flatten_hierarchy(flattener); });
-    q.fh = HrcFlattener_get_flat_hierarchy(flattener);
-    HrcFlattener_destroy(flattener);
-    if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-    q.proxy = ReqanProxy_create(
-        env, q.fh,
-        domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
-        REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    if (domain == TESK_TIME_DOMAIN_HYBRID) {
+      q.proxy = ReqanProxy_create(env, q.root, REQAN_PROXY_TYPE_HYBRID,
+                                  TeskReqan_get_language_fragment(spec), false);
+    } else {
+      q.st = TeskSymbTable_create(env);
+      HrcNode_set_symbol_table(q.root, q.st);
+      HrcFlattener_ptr flattener = HrcFlattener_create(env, q.root, q.st, nullptr);
+      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
+      q.fh = HrcFlattener_get_flat_hierarchy(flattener);
+      HrcFlattener_destroy(flattener);
+      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+      q.proxy = ReqanProxy_create(
+          env, q.fh,
+          domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
+          REQAN_PROXY_LANGUAGE_DEFAULT, false);
+    }
     node_ptr name = TeskValidationProp_get_prop_id(prop);
     CheckValidationPropDumper_print_property(writer, name, prop);
     result = perform_verification(q, spec, component, prop, algorithm);
@@ -301,7 +319,7 @@ int check_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component, int algor
     CheckValidationPropDumper_print_result(writer, result, name, prop);
     silence.detach();
   }
-  if (!tesk_bool_option(env, "tesk_hybrid_time")) {
+  if (domain != TESK_TIME_DOMAIN_HYBRID) {
     OptsHandler_set_bool_option_value(node_env_options(env), TESK_OLD_SMV_FORMAT, false);
   }
   return result;
@@ -349,7 +367,9 @@ int check_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, TeskComponent_pt
   const int domain = TeskTimeDomain_get_time_domain(env);
   if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
     Tesk_warning_or_error_message(
-        env, 0, "Error: validation properties are checked in discrete or timed time only.\n");
+        env, 0,
+        "Error: validation properties on the whole architecture are checked in discrete or timed "
+        "time only.\n");
   }
   set_dynamic_reorder(node_env_options(env));
   // Counterexamples over the whole architecture show every variable.

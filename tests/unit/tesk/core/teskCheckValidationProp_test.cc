@@ -26,18 +26,21 @@ TEST_F(TeskCompileTest, FailedSummaryRunGivesTheStreamAndPluginBack) {
   ASSERT_NE(prop, nullptr);
   TraceMgr_ptr traces = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
   const int plugin = TraceMgr_get_default_plugin(traces);
-  // Hybrid time has no check here: the run fails once it has silenced
-  // the engines.
+  // The whole architecture is not checked in hybrid time: the run fails
+  // once it has silenced the engines.
   set(TESK_DISCRETE_TIME, false);
+  HrcNode_ptr arch = HrcNode_create(env);
   TeskOutputMgr_ptr mgr = TeskOutputMgr_create(env, TESK_OUTPUT_FORMAT_TEXT);
   CheckValidationPropDumper_ptr writer = CheckValidationPropDumper_create(env, mgr, false, false);
   EXPECT_FALSE(ok([&] {
-    Tesk_CheckValidationProp_check_validation_prop(spec, nullptr, TESK_ALGO_BDD, prop, true,
-                                                   writer);
+    Tesk_CheckValidationProp_check_validation_prop(spec, arch, TESK_ALGO_BDD, prop, true, writer);
   }));
   EXPECT_EQ(StreamMgr_get_output_stream(node_env_streams(env)), out);
   EXPECT_EQ(TraceMgr_get_default_plugin(traces), plugin);
-  EXPECT_EQ(errors(), "Error: validation properties are checked in discrete or timed time only.\n");
+  EXPECT_EQ(errors(),
+            "Error: validation properties on the whole architecture are checked in discrete or "
+            "timed time only.\n");
+  HrcNode_destroy(arch);
   CheckValidationPropDumper_destroy(writer);
   TeskOutputMgr_destroy(mgr);
   TeskCmdState_set_tesk(TESK_CMD_STATE(KorvuEnv_get_value(env, TESK_CMD_STATE_KEY)), nullptr);
