@@ -4,6 +4,7 @@
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/cores/CoreExtractor.h"
 #include "tabri/core/ctp/ctp.h"
+#include "tabri/core/hasdel/hasdel.h"
 #include "tabri/core/hrc/TabriHrc.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/kltl/kltl.h"
@@ -35,6 +36,7 @@ struct Package {
 const Package kPackages[] = {
     {TabriCompilePkg_init, TabriCompilePkg_quit},
     {Aig_init, Aig_quit},
+    {GR_init, GR_quit},
     {TabriHrc_init, TabriHrc_quit},
     {Invgen_init, Invgen_quit},
     // The SMT package, with the walkers of transcendental functions.
@@ -48,6 +50,7 @@ const Package kPackages[] = {
     {Simp_init, Simp_quit},
     {Sym2ex_init, Sym2ex_quit},
     {Trace_Executor_init, Trace_Executor_quit},
+    {Hasdel_init, Hasdel_quit},
     {Ctp_init, Ctp_quit},
     {Kltl_init, Kltl_quit},
     {Param_init, Param_quit},

@@ -1,5 +1,7 @@
 #include "tabri/core/hasdel/hasdel.h"
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -20,11 +22,16 @@
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/invalid_code.h"
 #include "tabri/core/compile/TabriCompile.h"
+#include "tabri/core/hasdel/hasdelInt.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
 #include "tabri/core/quendle/enc/BroxEnc.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
+#include "tabri/core/utils/tabriLog.h"
 
 namespace {
 
@@ -195,12 +202,6 @@ int kzeno_diverging_vars_init_callback(brox_ic3* ic3, BroxEnc_ptr enc, int prop_
   return kzeno_init_callback(ic3, enc, prop_idx, d->param);
 }
 
-// The encodings the factor layer goes to, in commit order.
-std::vector<BaseEnc_ptr> encodings(BroxEnc_ptr enc) {
-  BddEnc_ptr bdd = BroxEnc_get_bdd_enc(enc);
-  return {BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd))), BASE_ENC(bdd), BASE_ENC(enc)};
-}
-
 template <typename Run>
 int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZenoOpts& opts,
                 bool numbers_only, Run run) {
@@ -210,17 +211,13 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
   ic3.verbosity = opts.verbosity;
   ic3.max_frames = 0;
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
-  SymbTable_ptr st = BaseEnc_get_symb_table(BASE_ENC(enc));
-  SymbLayer_ptr layer = SymbTable_create_layer(st, kKzenoLayer, SYMB_LAYER_POS_DEFAULT);
-  SymbTable_layer_add_to_class(st, kKzenoLayer, ARTIFACTS_LAYERS_CLASS);
-  node_ptr factor = SymbTable_get_fresh_symbol_name(st, "factor");
-  SymbLayer_declare_state_var(layer, factor, SymbTablePkg_real_type(env));
-  const std::vector<BaseEnc_ptr> encs = encodings(enc);
-  for (BaseEnc_ptr e : encs) BaseEnc_commit_layer(e, kKzenoLayer);
+  HasdelArtifactLayer layer(env, kKzenoLayer);
+  node_ptr factor = layer.declare_real("factor");
+  layer.commit();
   int res = 1;
   const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    node_ptr constraint =
-        max_constraint(env, enc, st, bound_candidates(env, prop, st, numbers_only), factor);
+    node_ptr constraint = max_constraint(
+        env, enc, layer.table(), bound_candidates(env, prop, layer.table(), numbers_only), factor);
     if (bound != nullptr) *bound = bound_of(constraint, factor);
     HasdelZenoCallbackParam param{opts.time_var,     factor,
                                   constraint,        opts.bmc_lockstep,
@@ -228,12 +225,74 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
                                   opts.bmc_max_k,    ic3_mode(env, prop)};
     res = run(&ic3, &param);
   });
-  for (auto e = encs.rbegin(); e != encs.rend(); ++e) BaseEnc_remove_layer(*e, kKzenoLayer);
-  SymbTable_remove_layer(st, layer);
   return ran ? res : 1;
 }
 
+void say_at_verbosity_2(KorvuEnv_ptr env, const char* fmt, node_ptr n) {
+  if (!opt_verbose_level_gt(node_env_options(env), 1)) return;
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  if (n == nullptr) {
+    StreamMgr_print_error(node_env_streams(env), "%s", fmt);
+  } else {
+    StreamMgr_nprint_error(node_env_streams(env), printer, fmt, n);
+  }
+}
+
+// A property of the given kind over the machine (a copy of it).
+Prop_ptr prop_on(KorvuEnv_ptr env, node_ptr expr, Prop_Type type, SexpFsm_ptr fsm) {
+  Prop_ptr prop = Prop_create_partial(env, expr, type);
+  Prop_set_scalar_sexp_fsm(prop, fsm);
+  return prop;
+}
+
+int trace_index_of(Prop_ptr prop) {
+  const int trace = Prop_get_trace(prop);
+  return trace != 0 ? trace - 1 : -1;
+}
+
+// An invariant checked by the SMT IC3 engine with a counterexample;
+// false when the engine failed.
+bool check_invar(KorvuEnv_ptr env, Prop_ptr prop, int verbosity, int max_frames) {
+  Ic3BroxOpts ic3{};
+  Ic3_broxic3_opts_init_invar(&ic3, env);
+  ic3.compute_cex = true;
+  ic3.verbosity = verbosity;
+  ic3.max_frames = std::max(max_frames, 0);
+  return Ic3_smt_check_invar_property(env, prop, &ic3, nullptr, nullptr) == 0;
+}
+
 }  // namespace
+
+HasdelArtifactLayer::HasdelArtifactLayer(KorvuEnv_ptr env, const char* name)
+    : env_(env), name_(name) {
+  BroxEnc_ptr enc = Brox_get_brox_encoding(env);
+  st_ = BaseEnc_get_symb_table(BASE_ENC(enc));
+  layer_ = SymbTable_create_layer(st_, name, SYMB_LAYER_POS_DEFAULT);
+  SymbTable_layer_add_to_class(st_, name, ARTIFACTS_LAYERS_CLASS);
+  BddEnc_ptr bdd = BroxEnc_get_bdd_enc(enc);
+  encs_ = {BASE_ENC(BoolEncClient_get_bool_enc(BOOL_ENC_CLIENT(bdd))), BASE_ENC(bdd),
+           BASE_ENC(enc)};
+}
+
+node_ptr HasdelArtifactLayer::declare_real(const char* base) {
+  node_ptr name = SymbTable_get_fresh_symbol_name(st_, base);
+  SymbLayer_declare_state_var(layer_, name, SymbTablePkg_real_type(env_));
+  return name;
+}
+
+void HasdelArtifactLayer::commit() {
+  for (BaseEnc_ptr e : encs_) BaseEnc_commit_layer(e, name_);
+  committed_ = true;
+}
+
+void HasdelArtifactLayer::remove() {
+  if (layer_ == nullptr) return;
+  if (committed_) {
+    for (auto e = encs_.rbegin(); e != encs_.rend(); ++e) BaseEnc_remove_layer(*e, name_);
+  }
+  SymbTable_remove_layer(st_, layer_);
+  layer_ = nullptr;
+}
 
 void HasdelZenoOpts_init(HasdelZenoOpts* opts, KorvuEnv_ptr) {
   opts->compute_cex = false;
@@ -298,4 +357,124 @@ bool hasdel_check_time_var(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name) {
                              : "Error: time variable %N is not declared.\n",
                          name);
   return false;
+}
+
+HasdelZenoStateResult* hasdel_check_zeno_state(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr state,
+                                               HasdelZenoOpts opts) {
+  ExprMgr_ptr em = exprs_of(env);
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  bool wellformed = false;
+  ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    wellformed =
+        TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), state, nullptr);
+  });
+  if (!wellformed) {
+    say_at_verbosity_2(env, "The state %N is not well formed.\n", state);
+    return nullptr;
+  }
+  if (opts.time_var == nullptr || !SymbTable_is_symbol_state_var(st, opts.time_var)) {
+    say_at_verbosity_2(env, "The symbol %N is not a state variable.\n", opts.time_var);
+    return nullptr;
+  }
+  auto* result = new HasdelZenoStateResult{HASDEL_STATE_REACHABILITY_UNKNOWN, nullptr, -1};
+  auto fail = [&](Prop_ptr prop) -> HasdelZenoStateResult* {
+    say_at_verbosity_2(env, "Failure calling IC3.\n", nullptr);
+    Prop_destroy(prop);
+    delete result;
+    return nullptr;
+  };
+
+  Prop_ptr reach = prop_on(env, ExprMgr_not(em, state), Prop_Invar, fsm);
+  if (!check_invar(env, reach, opts.verbosity, opts.bmc_max_k)) return fail(reach);
+  const Prop_Status reached = Prop_get_status(reach);
+  if (reached == Prop_False) result->trace_index = trace_index_of(reach);
+  Prop_destroy(reach);
+  if (reached == Prop_Unchecked) return result;
+  if (reached == Prop_True) {
+    result->verdict = HASDEL_STATE_UNREACHABLE;
+    return result;
+  }
+
+  // Reachable: G !state on the time-divergent paths means none of them
+  // goes through the state.
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  Prop_ptr never =
+      prop_on(env, NodeMgr_find_node(nodes, G, ExprMgr_not(em, state), nullptr), Prop_Ltl, fsm);
+  HasdelZenoOpts zeno = opts;
+  zeno.compute_cex = true;
+  zeno.bmc_lockstep = true;
+  zeno.k_zeno_max_k = std::max(opts.k_zeno_max_k, 0);
+  zeno.bmc_max_k = std::max(opts.bmc_max_k, 0);
+  node_ptr bound = nullptr;
+  if (hasdel_check_ltl_property_kzeno(env, never, &bound, zeno) != 0) return fail(never);
+  switch (Prop_get_status(never)) {
+    case Prop_Unchecked:
+      result->verdict = HASDEL_STATE_ZENO_UNKNOWN;
+      result->bound = ExprMgr_times(em, ExprMgr_number(em, zeno.k_zeno_max_k), bound);
+      break;
+    case Prop_True:
+      result->verdict = HASDEL_STATE_ZENO;
+      break;
+    default:
+      result->verdict = HASDEL_STATE_NON_ZENO;
+      result->trace_index = trace_index_of(never);
+  }
+  Prop_destroy(never);
+  return result;
+}
+
+HasdelClockDivergenceResult* hasdel_check_clock_divergence(KorvuEnv_ptr env, SexpFsm_ptr fsm,
+                                                           node_ptr clock, node_ptr bound,
+                                                           bool synthesise, int max_frames,
+                                                           int verbosity) {
+  if (synthesise) {
+    StreamMgr_print_output(node_env_streams(env), "Synthesis is not implemented yet.");
+    return nullptr;
+  }
+  ExprMgr_ptr em = exprs_of(env);
+  Prop_ptr prop =
+      prop_on(env, ExprMgr_le(em, clock, bound, SexpFsm_get_symb_table(fsm)), Prop_Invar, fsm);
+  if (!check_invar(env, prop, verbosity, max_frames)) {
+    say_at_verbosity_2(env, "Failure calling IC3.\n", nullptr);
+    Prop_destroy(prop);
+    return nullptr;
+  }
+  auto* result = new HasdelClockDivergenceResult{false, false, nullptr, -1};
+  switch (Prop_get_status(prop)) {
+    case Prop_Unchecked:
+      break;
+    case Prop_True:
+      *result = {true, true, bound, -1};
+      break;
+    case Prop_False:
+      *result = {true, false, nullptr, trace_index_of(prop)};
+      break;
+    default:
+      Prop_destroy(prop);
+      delete result;
+      UTIL_REACHED_INVALID_CODE();
+  }
+  Prop_destroy(prop);
+  return result;
+}
+
+void GR_init(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Initializing the GR package... \n");
+}
+
+void GR_quit(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Quitting the GR package... \n");
+}
+
+void Hasdel_init(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Initializing the hasdel package... \n");
+}
+
+void Hasdel_quit(KorvuEnv_ptr env) {
+  tabri_log_verbose(env, "Quitting the hasdel addon... \n");
+}
+
+void Hasdel_reset(KorvuEnv_ptr env) {
+  Hasdel_quit(env);
+  Hasdel_init(env);
 }

@@ -17,6 +17,7 @@ typedef struct Prop_TAG* Prop_ptr;
 typedef struct MasterPrinter_TAG* MasterPrinter_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct st_table* hash_ptr;
+typedef struct SexpFsm_TAG* SexpFsm_ptr;
 
 // The options of every check, passed by value.
 struct HasdelZenoOpts {
@@ -49,6 +50,52 @@ int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* b
 int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                                    hash_ptr diverging, NodeList_ptr out,
                                                    HasdelZenoOpts opts);
+
+// Verdicts of the zeno-state check.
+enum HasdelZenoStateVerdict {
+  HASDEL_STATE_UNREACHABLE = 1,
+  HASDEL_STATE_ZENO = 2,      // reachable, no time-divergent path through it
+  HASDEL_STATE_NON_ZENO = 3,  // a time-divergent path goes through it
+  HASDEL_STATE_REACHABILITY_UNKNOWN = 4,
+  HASDEL_STATE_ZENO_UNKNOWN = 5,  // reachable; bound: how far zeno-freedom was searched
+};
+
+// Allocated by the check, freed by the caller (delete).
+struct HasdelZenoStateResult {
+  int verdict;
+  node_ptr bound;   // set with HASDEL_STATE_ZENO_UNKNOWN
+  int trace_index;  // index in the trace manager of the trace to show, -1 when none
+};
+
+struct HasdelClockDivergenceResult {
+  bool decided;
+  bool bounded;
+  node_ptr bound;  // the given bound when bounded
+  int trace_index;
+};
+
+// Is the state reachable in the machine (by IC3 within bmc_max_k frames,
+// no limit when not positive), and does a time-divergent path go through
+// it (k-zeno on G !state, BMC in lockstep)? opts.time_var must be set.
+// Null when the state is ill-formed, the time variable is not a state
+// variable or the engine failed (said on the error stream at
+// "verbose_level" above 1).
+HasdelZenoStateResult* hasdel_check_zeno_state(KorvuEnv_ptr env, SexpFsm_ptr fsm, node_ptr state,
+                                               HasdelZenoOpts opts);
+// Does the clock stay at or below the bound on every reachable state?
+// Synthesising a bound is not available: with synthesise the check says so
+// and gives null, as on an engine failure.
+HasdelClockDivergenceResult* hasdel_check_clock_divergence(KorvuEnv_ptr env, SexpFsm_ptr fsm,
+                                                           node_ptr clock, node_ptr bound,
+                                                           bool synthesise, int max_frames,
+                                                           int verbosity);
+
+// Start-up stubs of the package: they only log at "verbose_level" above 0.
+void GR_init(KorvuEnv_ptr env);
+void GR_quit(KorvuEnv_ptr env);
+void Hasdel_init(KorvuEnv_ptr env);
+void Hasdel_quit(KorvuEnv_ptr env);
+void Hasdel_reset(KorvuEnv_ptr env);
 
 // True when the flattened name is a declared state variable of the table;
 // otherwise says why on the error stream and returns false.

@@ -1,0 +1,1 @@
+hasdel_is_state_zeno -s s -t t
