@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kPatternLayer = "_layer_hasdel_patterns";
 
-ExprMgr_ptr exprs_of(KorvuEnv_ptr env) {
-  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-}
-
 // The pieces the pattern formulas are made of.
 struct Builder {
   KorvuEnv_ptr env;
@@ -72,7 +68,7 @@ HasdelPatternResult* check_pattern(KorvuEnv_ptr env, SexpFsm_ptr fsm, bool two_f
   node_ptr second = nullptr;
   SexpFsm_ptr model =
       hasdelPatterns_create_mod_fsm(env, fsm, &layer, &clock, two_formulas ? &second : nullptr);
-  Builder b{env, exprs_of(env), layer.table(), clock, opts.time_var};
+  Builder b{env, hasdel_exprs(env), layer.table(), clock, opts.time_var};
   Prop_ptr prop = Prop_create_partial(env, make(b), Prop_Ltl);
   Prop_set_scalar_sexp_fsm(prop, model);
   SexpFsm_destroy(model);
