@@ -12,6 +12,7 @@
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "tabri/core/hasdel/hasdel.h"
+#include "tabri/core/hasdel/hasdelPatterns.h"
 #include "tabri/core/quendle/enc/BroxEncRegistry.h"
 #include "tabri/core/quendle/quendleOpt.h"
 #include "unit/tabri/core/tabri_test_env.h"
@@ -28,12 +29,23 @@ const char* const kModel =
     "   (!z & !next(z) & next(t) = t & x = 1 & next(x) = 0 & next(s) = !s) |\n"
     "   ((z | s) & next(z) & next(t) = t & next(x) = x & next(s) = s))\n";
 
+// Without z: time never stops.
+const char* const kToggle =
+    "MODULE main\n"
+    "VAR t : real; x : real; s : boolean;\n"
+    "INIT t = 0 & x = 0 & !s\n"
+    "INVAR x <= 1\n"
+    "TRANS next(t) >= t &\n"
+    "  ((next(t) > t & next(x) = x + (next(t) - t) & next(s) = s) |\n"
+    "   (next(t) = t & x = 1 & next(x) = 0 & next(s) = !s))\n";
+
 class HasdelTest : public TabriTest {
  protected:
+  virtual const char* model_text() const { return kModel; }
   void SetUp() override {
     TabriTest::SetUp();
     Quendle_init_opt(env);
-    ASSERT_TRUE(load(kModel)) << errors();
+    ASSERT_TRUE(load(model_text())) << errors();
     ASSERT_EQ(Compile_encode_variables(env, nullptr, false), 0) << errors();
     fsm = SexpFsm_create(fh(), FlatHierarchy_get_vars(fh()));
     KorvuEnv_set_value(env, ENV_SEXP_FSM, fsm);
@@ -94,6 +106,33 @@ TEST_F(HasdelTest, ZenoStatesAndClocks) {
   EXPECT_GE(grows->trace_index, 0);
   delete grows;
   EXPECT_EQ(hasdel_check_clock_divergence(env, fsm, name("x"), nullptr, true, -1, 0), nullptr);
+}
+
+class HasdelPatternTest : public HasdelTest {
+ protected:
+  const char* model_text() const override { return kToggle; }
+};
+
+// A true and a false pattern of each kind of model extension (the clock
+// alone, the clock and the unconstrained variable).
+TEST_F(HasdelPatternTest, PatternsLeaveTheTableAsTheyFoundIt) {
+  struct Case {
+    HasdelPatternResult* result;
+    int status;
+  };
+  for (const Case& c :
+       {Case{hasdelPatterns_check_absence(env, fsm, expr("x > 1"), expr("5"), zeno), Prop_True},
+        Case{hasdelPatterns_check_existence(env, fsm, expr("s"), expr("0"), zeno), Prop_False},
+        Case{hasdelPatterns_check_response_global(env, fsm, expr("s"), expr("!s"), expr("2"), zeno),
+             Prop_True},
+        Case{hasdelPatterns_check_response_global(env, fsm, expr("s"), expr("!s"), expr("0"), zeno),
+             Prop_False}}) {
+    ASSERT_NE(c.result, nullptr);
+    EXPECT_EQ(c.result->status, c.status);
+    EXPECT_EQ(c.result->trace_index >= 0, c.status == Prop_False);
+    delete c.result;
+  }
+  EXPECT_TRUE(no_artifacts());
 }
 
 }  // namespace
