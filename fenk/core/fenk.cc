@@ -1,5 +1,6 @@
 #include "fenk/core/fenk.h"
 
+#include "fenk/core/fe/fe.h"
 #include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saOpt.h"
 #include "korvu/core/bmc/bmc.h"
@@ -10,9 +11,11 @@
 
 void FENK_init(KorvuEnv_ptr env) {
   Sa_Init(env);
+  FE_init(env);
 }
 
 void FENK_quit(KorvuEnv_ptr env) {
+  FE_quit(env);
   Sa_End(env);
 }
 

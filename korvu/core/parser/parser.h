@@ -41,6 +41,9 @@ int Parser_read_model(KorvuEnv_ptr env, const char* ifile);
 node_ptr Parser_get_parsed_tree(KorvuEnv_ptr env);
 // Forgets that tree, so that a later flattener starts with no modules.
 void Parser_reset_parsed_tree(KorvuEnv_ptr env);
+// Puts back a tree taken earlier with Parser_get_parsed_tree (after a
+// parse of something else).
+void Parser_set_parsed_tree(KorvuEnv_ptr env, node_ptr tree);
 
 // Syntax errors of the last parse of env.
 void parser_add_syntax_error(KorvuEnv_ptr env, const char* filename, int lineno, const char* token,

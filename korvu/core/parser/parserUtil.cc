@@ -152,6 +152,10 @@ void Parser_reset_parsed_tree(KorvuEnv_ptr env) {
   KorvuEnv_remove_value(env, PARSED_TREE);
 }
 
+void Parser_set_parsed_tree(KorvuEnv_ptr env, node_ptr tree) {
+  KorvuEnv_set_or_replace_value(env, PARSED_TREE, tree);
+}
+
 void Parser_set_read_model_hook(void (*hook)(KorvuEnv_ptr env)) {
   read_model_hook = hook;
 }

@@ -1,0 +1,103 @@
+#include "fenk/core/fe/FeUtils.h"
+
+#include <fnmatch.h>
+
+#include "fenk/core/fe/FeMaps.h"
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+
+static node_ptr fe_normalize(KorvuEnv_ptr env, node_ptr n) {
+  auto* norm = static_cast<MasterNormalizer_ptr>(KorvuEnv_get_value(env, ENV_NORMALIZER));
+  return MasterNormalizer_normalize_node(norm, n);
+}
+
+// The parsed text with the command wrapper (and the main context of
+// expressions) taken off; null when it does not parse.
+static node_ptr fe_parse(KorvuEnv_ptr env, int (*reader)(KorvuEnv_ptr, const char*, node_ptr*),
+                         const char* text) {
+  node_ptr parsed = nullptr;
+  int status = 1;
+  ErrorMgr_protect(node_env_error_mgr(env), [&] { status = reader(env, text, &parsed); });
+  if (status != 0 || parsed == nullptr) return nullptr;
+  node_ptr res = car(parsed);
+  if (res != nullptr && node_get_type(res) == CONTEXT) res = cdr(res);
+  return res == nullptr ? nullptr : fe_normalize(env, res);
+}
+
+node_ptr FeUtils_string_to_id_node(KorvuEnv_ptr env, const char* text) {
+  return fe_parse(env, Parser_ReadIdentifierExprFromString, text);
+}
+node_ptr FeUtils_ustring_to_id_node(KorvuEnv_ptr env, string_ptr name) {
+  return FeUtils_string_to_id_node(env, fe_str(name));
+}
+node_ptr FeUtils_string_to_simp_expr(KorvuEnv_ptr env, const char* text) {
+  return fe_parse(env, Parser_ReadSimpExprFromString, text);
+}
+node_ptr FeUtils_ustring_to_simp_expr(KorvuEnv_ptr env, string_ptr name) {
+  return FeUtils_string_to_simp_expr(env, fe_str(name));
+}
+node_ptr FeUtils_string_to_next_expr(KorvuEnv_ptr env, const char* text) {
+  return fe_parse(env, Parser_ReadNextExprFromString, text);
+}
+node_ptr FeUtils_string_to_type(KorvuEnv_ptr env, const char* text) {
+  return fe_parse(env, Parser_ReadTypeFromString, text);
+}
+
+node_ptr fe_atom(KorvuEnv_ptr env, const std::string& text) {
+  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return NodeMgr_find_node(
+      node_env_node_mgr(env), ATOM,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
+}
+
+node_ptr FeUtils_concat_id_nodes(KorvuEnv_ptr env, node_ptr a, node_ptr b, const char* sep) {
+  const std::string text = my_sprint_node(env, a) + sep + my_sprint_node(env, b);
+  if (std::string(sep) == ".") return get_var_from_string(env, text);
+  return fe_atom(env, text);
+}
+
+node_ptr FeUtils_prepend_string_to_id(KorvuEnv_ptr env, node_ptr id, const char* text) {
+  return fe_atom(env, text + my_sprint_node(env, id));
+}
+
+node_ptr FeUtils_append_string_to_id(KorvuEnv_ptr env, node_ptr id, const char* text) {
+  return fe_atom(env, my_sprint_node(env, id) + text);
+}
+
+std::string fe_instance_name(KorvuEnv_ptr env, HrcNode_ptr node) {
+  node_ptr name = HrcNode_get_flattened_instance_name(node);
+  return name == nullptr ? "" : my_sprint_node(env, name);
+}
+
+bool fe_matches_patterns(const std::vector<std::string>& patterns, bool has_patterns,
+                         const std::string& name) {
+  if (!has_patterns) return true;
+  for (const std::string& p : patterns) {
+    if (Fe_portable_fnmatch(p.c_str(), name.c_str(), 0) == 0) return true;
+  }
+  return false;
+}
+
+std::vector<HrcNode_ptr> FeUtils_get_slice_instances(KorvuEnv_ptr env, FMinfo_ptr fm,
+                                                     const std::vector<HrcNode_ptr>& nodes) {
+  std::vector<HrcNode_ptr> res;
+  for (HrcNode_ptr n : nodes) {
+    if (fe_matches_patterns(fm->patterns, fm->has_patterns, fe_instance_name(env, n)))
+      res.push_back(n);
+  }
+  return res;
+}
+
+int Fe_portable_fnmatch(const char* pattern, const char* text, int flags) {
+  return fnmatch(pattern, text, flags);
+}
+
+node_ptr Fe_node_hrc_pair(NodeMgr_ptr nodes, node_ptr a, node_ptr b) {
+  return NodeMgr_new_node(nodes, CONS, a, b);
+}
