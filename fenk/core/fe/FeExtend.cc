@@ -93,6 +93,12 @@ HrcNode_ptr find_by_instance_name(KorvuEnv_ptr env, HrcNode_ptr node, const std:
   return nullptr;
 }
 
+// Names as the parser left them are not always shared nodes.
+bool same_name(NodeMgr_ptr nm, node_ptr a, node_ptr b) {
+  return a == b ||
+         (a != nullptr && b != nullptr && NodeMgr_find_atom(nm, a) == NodeMgr_find_atom(nm, b));
+}
+
 // Gives every declaration, DEFINE and assignment of `old_name` in the node
 // the new name.
 void rename_symbol(HrcNode_ptr node, NodeMgr_ptr nm, node_ptr old_name, node_ptr new_name) {
@@ -101,7 +107,7 @@ void rename_symbol(HrcNode_ptr node, NodeMgr_ptr nm, node_ptr old_name, node_ptr
         HrcNode_get_frozen_variables_iter, HrcNode_get_defines_iter}) {
     for (Oiter it = iter(node); !Oiter_is_end(it); it = Oiter_next(it)) {
       node_ptr p = static_cast<node_ptr>(Oiter_element(it));
-      if (car(p) == old_name) setcar(p, new_name);
+      if (same_name(nm, car(p), old_name)) setcar(p, new_name);
     }
   }
   struct AssignList {
@@ -116,7 +122,7 @@ void rename_symbol(HrcNode_ptr node, NodeMgr_ptr nm, node_ptr old_name, node_ptr
     bool changed = false;
     for (Oiter it = l.iter(node); !Oiter_is_end(it); it = Oiter_next(it)) {
       node_ptr a = static_cast<node_ptr>(Oiter_element(it));
-      if (car(a) == old_name) {
+      if (same_name(nm, car(a), old_name)) {
         a = NodeMgr_new_node(nm, node_get_type(a), new_name, cdr(a));
         changed = true;
       }
@@ -130,10 +136,10 @@ void rename_symbol(HrcNode_ptr node, NodeMgr_ptr nm, node_ptr old_name, node_ptr
   }
 }
 
-node_ptr find_pair(Oiter it, node_ptr name) {
+node_ptr find_pair(NodeMgr_ptr nm, Oiter it, node_ptr name) {
   for (; !Oiter_is_end(it); it = Oiter_next(it)) {
     node_ptr p = static_cast<node_ptr>(Oiter_element(it));
-    if (car(p) == name) return p;
+    if (same_name(nm, car(p), name)) return p;
   }
   return nullptr;
 }
@@ -146,14 +152,14 @@ node_ptr write_type(const Gen& g, HrcNode_ptr nominal, const FeOutputBinding& b)
   for (Oiter (*iter)(const HrcNode_ptr) :
        {HrcNode_get_state_variables_iter, HrcNode_get_input_variables_iter,
         HrcNode_get_frozen_variables_iter}) {
-    if (node_ptr p = find_pair(iter(nominal), name)) return cdr(p);
+    if (node_ptr p = find_pair(g.nm, iter(nominal), name)) return cdr(p);
   }
   StreamMgr_ptr streams = node_env_streams(g.env);
-  if (find_pair(HrcNode_get_defines_iter(nominal), name) != nullptr) {
+  if (find_pair(g.nm, HrcNode_get_defines_iter(nominal), name) != nullptr) {
     StreamMgr_print_error(streams, "Invalid AF: %s\n", my_sprint_node(g.env, name).c_str());
     ErrorMgr_rpterr(g.errors, "AF as define not supported at the moment");
   }
-  if (node_ptr p = find_pair(HrcNode_get_formal_parameters_iter(nominal), name)) {
+  if (node_ptr p = find_pair(g.nm, HrcNode_get_formal_parameters_iter(nominal), name)) {
     if (cdr(p) != nullptr) return cdr(p);
     ErrorMgr_rpterr(g.errors, "AF as untyped formal parameter not supported at the moment");
   }
@@ -228,12 +234,25 @@ void add_raw_or_fail(const Gen& g, HrcNode_ptr node, const std::string& text) {
     ErrorMgr_rpterr(g.errors, "Fault extension: raw code does not parse");
 }
 
+// A new node filled by the work; destroyed with what it holds when the
+// work fails.
+template <typename Work>
+HrcNode_ptr new_module(KorvuEnv_ptr env, Work&& work) {
+  HrcNode_ptr node = HrcNode_create(env);
+  try {
+    work(node);
+  } catch (...) {
+    HrcNode_destroy_recur(node);
+    throw;
+  }
+  return node;
+}
+
 // The fault-mode module of X (with its effects module) and its instance's
 // actual parameters.
-HrcNode_ptr fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, const FeFmEntry& x,
-                              const FeLocalEvents& events) {
+void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, const FeFmEntry& x,
+                            const FeLocalEvents& events, HrcNode_ptr node) {
   const std::string X = fe_str(x.name);
-  HrcNode_ptr node = HrcNode_create(g.env);
   HrcNode_set_name(node, g.atom(X + "_fm_Mod"));
   HrcNode_set_symbol_table(node, HrcNode_get_symbol_table(fm_node));
   std::vector<node_ptr> formals = {g.atom("is_nominal"), g.atom("is_fault")};
@@ -294,6 +313,8 @@ HrcNode_ptr fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, 
   HrcNode_set_name(em, g.atom(X + "_fm_EM_Mod"));
   HrcNode_set_instance_name(em, g.atom(X + "EM"));
   HrcNode_set_symbol_table(em, HrcNode_get_symbol_table(fm_node));
+  HrcNode_set_parent(em, node);
+  HrcNode_add_child_hrc_node(node, em);
   for (node_ptr f : em_formals) {
     HrcNode_add_formal_parameter(em, g.pair(f, nullptr));
     HrcNode_add_actual_parameter(em, g.pair(f, nullptr));
@@ -318,11 +339,8 @@ HrcNode_ptr fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, 
   }
   FeLibElem_ptr em_raw = FeLibDoc_query_element(g.doc, x.elem, "./effects_model/raw");
   if (em_raw != nullptr) add_raw_or_fail(g, em, fe_elem_text(g.doc, em_raw));
-  HrcNode_set_parent(em, node);
-  HrcNode_add_child_hrc_node(node, em);
 
   HrcNode_set_instance_name(node, g.atom(X));
-  return node;
 }
 
 }  // namespace
@@ -378,11 +396,19 @@ bool fe_hrc_add_raw_code(KorvuEnv_ptr env, HrcNode_ptr node, const char* text) {
   return ok;
 }
 
+static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm, CEinfo_ptr ce,
+                           FeLibDoc_ptr doc, FMPredicates* preds, HrcNode_ptr node);
+
 HrcNode_ptr Fe_generate_FM(KorvuEnv_ptr env, UStringMgr_ptr, HrcNode_ptr nominal, FMinfo_ptr fm,
                            CEinfo_ptr ce, FeLibDoc_ptr doc, FMPredicates* preds) {
+  return new_module(
+      env, [&](HrcNode_ptr node) { fill_fm_module(env, nominal, fm, ce, doc, preds, node); });
+}
+
+static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm, CEinfo_ptr ce,
+                           FeLibDoc_ptr doc, FMPredicates* preds, HrcNode_ptr node) {
   const Gen g(env, doc);
   const std::string F = fe_str(fm->name);
-  HrcNode_ptr node = HrcNode_create(env);
   HrcNode_set_name(node, g.atom(F + "_FM_Mod"));
   HrcNode_set_symbol_table(node,
                            static_cast<SymbTable_ptr>(KorvuEnv_has_value(env, ENV_SYMB_TABLE)
@@ -443,9 +469,10 @@ HrcNode_ptr Fe_generate_FM(KorvuEnv_ptr env, UStringMgr_ptr, HrcNode_ptr nominal
     HrcNode_add_state_variable(node, g.pair(g.atom(b.write_name), write_type(g, nominal, b)));
 
   for (size_t i = 0; i < fm->modes.size(); ++i) {
-    HrcNode_ptr child = fault_mode_module(g, node, fm, fm->modes[i], fm->local_events[i]);
+    HrcNode_ptr child = HrcNode_create(env);
     HrcNode_set_parent(child, node);
     HrcNode_add_child_hrc_node(node, child);
+    fill_fault_mode_module(g, node, fm, fm->modes[i], fm->local_events[i], child);
   }
 
   for (FeLibElem_ptr ev : fm->global_events) {
@@ -514,7 +541,6 @@ HrcNode_ptr Fe_generate_FM(KorvuEnv_ptr env, UStringMgr_ptr, HrcNode_ptr nominal
       FMPredicate_destroy(p);
     }
   }
-  return node;
 }
 
 static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMgr_ptr strings,

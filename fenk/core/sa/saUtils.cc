@@ -155,7 +155,12 @@ xmlParserCtxtPtr SA_Utils_parser_create(void* data, startElementSAXFunc start,
   sax.warning = silent;
   sax.error = silent;
   sax.fatalError = silent;
-  return xmlCreatePushParserCtxt(&sax, data, nullptr, 0, file_name);
+  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&sax, data, nullptr, 0, file_name);
+  // Attribute values come with their character references decoded (else
+  // "&amp;" reads as "&#38;"); the handler declares no entities, so none
+  // can be loaded from elsewhere.
+  if (parser != nullptr) xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
+  return parser;
 }
 
 void SA_Utils_parser_free(xmlParserCtxtPtr parser) {

@@ -8,6 +8,7 @@
 
 #include "fenk/core/fe/FeCc.h"
 #include "fenk/core/fe/FeMaps.h"
+#include "fenk/core/fe/FeUtils.h"
 #include "fenk/core/fe/fe.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/compile/compileHrc.h"
