@@ -28,20 +28,11 @@ struct Cc {
   node_ptr id(const std::string& dotted) const { return get_var_from_string(env, dotted); }
 };
 
-bool module_exists(KorvuEnv_ptr env, HrcNode_ptr node, const std::string& name) {
-  if (my_sprint_node(env, HrcNode_get_name(node)) == name) return true;
-  Slist_ptr l = HrcNode_get_child_hrc_nodes(node);
-  for (Siter it = Slist_first(l); !Siter_is_end(it); it = Siter_next(it)) {
-    if (module_exists(env, static_cast<HrcNode_ptr>(Siter_element(it)), name)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 node_ptr fe_get_new_hrc_name(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& base) {
   std::string name = base;
-  for (int k = 1; module_exists(env, root, name); ++k) name = base + "_" + std::to_string(k);
+  for (int k = 1; fe_module_exists(env, root, name); ++k) name = base + "_" + std::to_string(k);
   return fe_atom(env, name);
 }
 

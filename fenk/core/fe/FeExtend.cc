@@ -62,30 +62,8 @@ struct Gen {
   }
 };
 
-std::vector<HrcNode_ptr> children_of(HrcNode_ptr node) {
-  std::vector<HrcNode_ptr> res;
-  Slist_ptr l = HrcNode_get_child_hrc_nodes(node);
-  for (Siter it = Slist_first(l); !Siter_is_end(it); it = Siter_next(it))
-    res.insert(res.begin(), static_cast<HrcNode_ptr>(Siter_element(it)));
-  return res;
-}
-
-std::string module_name(KorvuEnv_ptr env, HrcNode_ptr node) {
-  return my_sprint_node(env, HrcNode_get_name(node));
-}
-
-// The instances of the module, depth first, not below an instance of it.
-void find_instances(KorvuEnv_ptr env, HrcNode_ptr node, const std::string& module,
-                    std::vector<HrcNode_ptr>* out) {
-  if (module_name(env, node) == module) {
-    out->push_back(node);
-    return;
-  }
-  for (HrcNode_ptr c : children_of(node)) find_instances(env, c, module, out);
-}
-
 HrcNode_ptr find_by_instance_name(KorvuEnv_ptr env, HrcNode_ptr node, const std::string& name) {
-  for (HrcNode_ptr c : children_of(node)) {
+  for (HrcNode_ptr c : fe_children(node)) {
     node_ptr inst = HrcNode_get_instance_name(c);
     if (inst != nullptr && my_sprint_node(env, inst) == name) return c;
     if (HrcNode_ptr found = find_by_instance_name(env, c, name)) return found;
@@ -639,7 +617,7 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
     }
   }
   if (applied) {
-    const std::string old_name = module_name(env, instance);
+    const std::string old_name = fe_module_name(env, instance);
     const std::string new_name = old_name + "_#Extended";
     HrcNode_set_name(instance, g.atom(new_name));
     if (get_verbose_level(node_env_options(env)) > 1) {
@@ -654,8 +632,7 @@ FMPredicates Fe_extend_all_nominal_hrcs(KorvuEnv_ptr env, HrcNode_ptr root, FeMa
                                         FeExtendedInstances* extended) {
   return collecting([&](FMPredicates* out) {
     for (string_ptr m : FeMaps_get_ncs(maps)) {
-      std::vector<HrcNode_ptr> instances;
-      find_instances(env, root, fe_str(m), &instances);
+      const std::vector<HrcNode_ptr> instances = fe_find_module_instances(env, root, fe_str(m));
       std::vector<HrcNode_ptr>* list = extended == nullptr ? nullptr : &(*extended)[m];
       for (HrcNode_ptr inst : instances) {
         fe_extend_instance(env, inst, FeMaps_get_ustring_mgr(maps),

@@ -94,6 +94,39 @@ std::vector<HrcNode_ptr> FeUtils_get_slice_instances(KorvuEnv_ptr env, FMinfo_pt
   return res;
 }
 
+std::vector<HrcNode_ptr> fe_children(HrcNode_ptr node) {
+  // The node keeps its children last first.
+  std::vector<HrcNode_ptr> res;
+  Slist_ptr l = HrcNode_get_child_hrc_nodes(node);
+  for (Siter it = Slist_first(l); !Siter_is_end(it); it = Siter_next(it))
+    res.push_back(static_cast<HrcNode_ptr>(Siter_element(it)));
+  return {res.rbegin(), res.rend()};
+}
+
+std::string fe_module_name(KorvuEnv_ptr env, HrcNode_ptr node) {
+  return my_sprint_node(env, HrcNode_get_name(node));
+}
+
+static void find_instances(KorvuEnv_ptr env, HrcNode_ptr node, const std::string& module,
+                           std::vector<HrcNode_ptr>* out) {
+  if (fe_module_name(env, node) == module) {
+    out->push_back(node);
+    return;
+  }
+  for (HrcNode_ptr c : fe_children(node)) find_instances(env, c, module, out);
+}
+
+std::vector<HrcNode_ptr> fe_find_module_instances(KorvuEnv_ptr env, HrcNode_ptr root,
+                                                  const std::string& module) {
+  std::vector<HrcNode_ptr> res;
+  find_instances(env, root, module, &res);
+  return res;
+}
+
+bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& module) {
+  return !fe_find_module_instances(env, root, module).empty();
+}
+
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags) {
   return fnmatch(pattern, text, flags);
 }

@@ -40,6 +40,16 @@ bool fe_matches_patterns(const std::vector<std::string>& patterns, bool has_patt
 // The nodes, in order, that the fault model's instance patterns select.
 std::vector<HrcNode_ptr> FeUtils_get_slice_instances(KorvuEnv_ptr env, FMinfo_ptr fm,
                                                      const std::vector<HrcNode_ptr>& nodes);
+// The children of a hierarchy node in the order written.
+std::vector<HrcNode_ptr> fe_children(HrcNode_ptr node);
+// The printed module name of a node.
+std::string fe_module_name(KorvuEnv_ptr env, HrcNode_ptr node);
+// The instances of the module, depth first, not below an instance of it.
+std::vector<HrcNode_ptr> fe_find_module_instances(KorvuEnv_ptr env, HrcNode_ptr root,
+                                                  const std::string& module);
+// Some node of the hierarchy has the module name.
+bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& module);
+
 // Glob matching with POSIX rules; 0 on a match.
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags);
 // A fresh, unshared pair (a . b): the form of hierarchy entries.
