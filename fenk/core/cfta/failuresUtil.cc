@@ -1,0 +1,427 @@
+#include "fenk/core/cfta/failuresUtil.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "fenk/core/sa/FaultTree.h"
+#include "fenk/core/sa/saProb.h"
+#include "fenk/core/sa/saUtils.h"
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/StreamMgr.h"
+#include "korvu/core/utils/UStringMgr.h"
+
+namespace {
+
+node_ptr mk(KorvuEnv_ptr env, int kind, node_ptr a, node_ptr b) {
+  return NodeMgr_find_node(node_env_node_mgr(env), kind, a, b);
+}
+
+node_ptr atom_of(KorvuEnv_ptr env, const std::string& text) {
+  auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(env, ENV_STRING_MGR));
+  return mk(env, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())),
+            nullptr);
+}
+
+bool is_name(node_ptr n) {
+  return n != nullptr && (node_get_type(n) == ATOM || node_get_type(n) == DOT);
+}
+
+bool is_failure_text(const std::string& text) {
+  return text.find("FAILURE_O") != std::string::npos || text.find("FAILURE_I") != std::string::npos;
+}
+
+bool is_failure(KorvuEnv_ptr env, node_ptr n) {
+  return n != nullptr && is_failure_text(my_sprint_node(env, n));
+}
+
+// Leaves of the expression language: constants and the like.
+bool is_leaf(node_ptr n) {
+  return n == nullptr || node_is_leaf(n);
+}
+
+void atoms_of_name(node_ptr n, std::vector<node_ptr>* out) {
+  if (n == nullptr) return;
+  if (node_get_type(n) == ATOM) {
+    out->push_back(n);
+    return;
+  }
+  if (node_get_type(n) == DOT) {
+    atoms_of_name(car(n), out);
+    atoms_of_name(cdr(n), out);
+  }
+}
+
+node_ptr chain(KorvuEnv_ptr env, const std::vector<node_ptr>& atoms) {
+  node_ptr res = nullptr;
+  for (node_ptr a : atoms)
+    res = CompileFlatten_concat_contexts(env, res, NodeMgr_find_atom(node_env_node_mgr(env), a));
+  return res;
+}
+
+// Writes through a temporary file renamed into place once complete.
+bool write_whole(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  FILE* f = fopen(tmp.c_str(), "w");
+  if (f == nullptr) return false;
+  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+node_ptr TeskFailuresUtil_variable_add_fault(KorvuEnv_ptr env, node_ptr name, const char* suffix) {
+  switch (name == nullptr ? -1 : node_get_type(name)) {
+    case ATOM:
+      return atom_of(env, my_sprint_node(env, name) + "-" + suffix);
+    case DOT:
+      return mk(env, DOT, car(name), TeskFailuresUtil_variable_add_fault(env, cdr(name), suffix));
+    case ARRAY:
+      return mk(env, ARRAY, TeskFailuresUtil_variable_add_fault(env, car(name), suffix), cdr(name));
+    default:
+      ErrorMgr_rpterr(node_env_error_mgr(env), "reached invalid code");
+  }
+}
+
+node_ptr TeskFailuresUtil_expr_add_prefix(KorvuEnv_ptr env, node_ptr expr, node_ptr prefix,
+                                          bool skip_first) {
+  if (expr == nullptr || prefix == nullptr) return expr;
+  if (is_name(expr)) {
+    std::vector<node_ptr> atoms;
+    atoms_of_name(prefix, &atoms);
+    std::vector<node_ptr> own;
+    atoms_of_name(expr, &own);
+    atoms.insert(atoms.end(), own.begin() + (skip_first && !own.empty() ? 1 : 0), own.end());
+    return chain(env, atoms);
+  }
+  if (is_leaf(expr)) return expr;
+  return mk(env, node_get_type(expr),
+            TeskFailuresUtil_expr_add_prefix(env, car(expr), prefix, skip_first),
+            TeskFailuresUtil_expr_add_prefix(env, cdr(expr), prefix, skip_first));
+}
+
+node_ptr TeskFailuresUtil_expr_normalize(KorvuEnv_ptr env, node_ptr expr) {
+  if (expr == nullptr || (is_leaf(expr) && node_get_type(expr) != DOT)) return expr;
+  if (node_get_type(expr) == ATOM) return NodeMgr_find_atom(node_env_node_mgr(env), expr);
+  if (node_get_type(expr) == DOT) {
+    std::vector<node_ptr> atoms;
+    atoms_of_name(expr, &atoms);
+    return chain(env, atoms);
+  }
+  return mk(env, node_get_type(expr), TeskFailuresUtil_expr_normalize(env, car(expr)),
+            TeskFailuresUtil_expr_normalize(env, cdr(expr)));
+}
+
+bool TeskFailuresUtil_is_failure_port(KorvuEnv_ptr, const char* name) {
+  return name != nullptr && is_failure_text(name);
+}
+
+int TeskFailuresUtil_get_failure_port_direction(void*, const char* name) {
+  const std::string text = name == nullptr ? "" : name;
+  if (text.find("FAILURE_O") != std::string::npos) return 1;
+  if (text.find("FAILURE_I") != std::string::npos) return 2;
+  return 0;
+}
+
+void expr_to_alist(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  if (node_get_type(expr) == ATOM) {
+    list->push_back(expr);
+    return;
+  }
+  if (is_leaf(expr)) return;
+  expr_to_alist(car(expr), list);
+  expr_to_alist(cdr(expr), list);
+}
+
+void get_failure_variables(KorvuEnv_ptr env, node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  if (is_name(expr)) {
+    if (is_failure(env, expr)) list->push_back(expr);
+    return;
+  }
+  if (is_leaf(expr)) return;
+  get_failure_variables(env, car(expr), list);
+  get_failure_variables(env, cdr(expr), list);
+}
+
+node_ptr remove_false(KorvuEnv_ptr env, node_ptr expr) {
+  if (expr == nullptr || is_name(expr) || is_leaf(expr)) return expr;
+  if (node_get_type(expr) == NOT) return nullptr;
+  node_ptr l = remove_false(env, car(expr));
+  node_ptr r = remove_false(env, cdr(expr));
+  if (l == nullptr) return r;
+  if (r == nullptr) return l;
+  return mk(env, node_get_type(expr), l, r);
+}
+
+void formula_get_leaves(node_ptr expr, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  if (is_name(expr)) {
+    list->push_back(expr);
+    return;
+  }
+  if (node_get_type(expr) == NOT && car(expr) != nullptr && node_get_type(car(expr)) == DOT) return;
+  if (is_leaf(expr)) return;
+  formula_get_leaves(car(expr), list);
+  formula_get_leaves(cdr(expr), list);
+}
+
+static void chain_operands(node_ptr n, int kind, std::vector<node_ptr>* list) {
+  for (node_ptr c : {car(n), cdr(n)}) {
+    if (c == nullptr) continue;
+    if (node_get_type(c) == kind) {
+      chain_operands(c, kind, list);
+    } else {
+      list->push_back(c);
+    }
+  }
+}
+
+void get_all_subtrees(node_ptr expr, int kind, std::vector<node_ptr>* list) {
+  if (expr == nullptr) return;
+  const int k = node_get_type(expr);
+  if (k == TRUE || k == FALSE) {
+    list->push_back(expr);
+    return;
+  }
+  if (kind == -1 && is_name(expr)) {
+    list->push_back(expr);
+    return;
+  }
+  if (is_name(expr) || is_leaf(expr)) return;
+  if (k == kind) {
+    chain_operands(expr, kind, list);
+    return;
+  }
+  get_all_subtrees(car(expr), kind, list);
+  get_all_subtrees(cdr(expr), kind, list);
+}
+
+namespace {
+
+// Refuses definitions in which an event is reachable from itself: the walk
+// over them would not end.
+void check_acyclic(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events, node_ptr top) {
+  std::map<node_ptr, int> state;  // 1 on the path, 2 done
+  std::vector<std::pair<node_ptr, size_t>> stack;
+  std::map<node_ptr, std::vector<node_ptr>> leaves;
+  auto leaves_of = [&](node_ptr e) -> const std::vector<node_ptr>& {
+    auto it = leaves.find(e);
+    if (it != leaves.end()) return it->second;
+    std::vector<node_ptr>& l = leaves[e];
+    auto d = events.find(e);
+    if (d != events.end()) formula_get_leaves(d->second, &l);
+    return l;
+  };
+  stack.emplace_back(top, 0);
+  state[top] = 1;
+  while (!stack.empty()) {
+    auto& [e, i] = stack.back();
+    const std::vector<node_ptr>& l = leaves_of(e);
+    if (i == l.size()) {
+      state[e] = 2;
+      stack.pop_back();
+      continue;
+    }
+    node_ptr next = TeskFailuresUtil_expr_normalize(env, l[i++]);
+    if (state[next] == 1) {
+      ErrorMgr_rpterr(node_env_error_mgr(env), "cyclic definition of the event %s",
+                      my_sprint_node(env, next).c_str());
+    }
+    if (state[next] == 0) {
+      state[next] = 1;
+      stack.emplace_back(next, 0);
+    }
+  }
+}
+
+}  // namespace
+
+TeskGates compute_gates(KorvuEnv_ptr env, const std::map<node_ptr, node_ptr>& events,
+                        node_ptr top) {
+  check_acyclic(env, events, top);
+  std::map<node_ptr, node_ptr> reverse;
+  for (const auto& [e, f] : events) {
+    if (is_failure(env, e)) reverse[f] = e;
+  }
+  std::map<node_ptr, node_ptr> renaming;
+  TeskGates g;
+  std::set<node_ptr> basic;
+  std::set<node_ptr> done;
+  std::vector<node_ptr> work = {top};
+  for (size_t w = 0; w < work.size(); ++w) {
+    node_ptr s = TeskFailuresUtil_expr_normalize(env, work[w]);
+    // Each event is expanded once: its later occurrences add nothing.
+    if (!done.insert(s).second) continue;
+    auto fi = events.find(s);
+    node_ptr f = fi == events.end() ? nullptr : fi->second;
+    std::vector<node_ptr> leaves;
+    formula_get_leaves(f, &leaves);
+    for (node_ptr a : leaves) {
+      a = TeskFailuresUtil_expr_normalize(env, a);
+      if (events.count(a) == 0) {
+        auto t = reverse.find(s);
+        if (t != reverse.end()) {
+          std::vector<node_ptr> aa;
+          std::vector<node_ptr> ta;
+          atoms_of_name(a, &aa);
+          atoms_of_name(t->second, &ta);
+          if (aa.size() == ta.size() && !aa.empty()) {
+            ta.back() = aa.back();
+            node_ptr renamed = chain(env, ta);
+            if (renamed != a) renaming[a] = renamed;
+          }
+        }
+      }
+      work.push_back(a);
+    }
+    node_ptr d = nullptr;
+    if (f != nullptr) {
+      if (is_failure(env, f)) {
+        d = f;
+      } else {
+        auto ff = events.find(f);
+        d = ff != events.end() ? ff->second : f;
+      }
+    }
+    auto rn = renaming.find(s);
+    if (rn != renaming.end()) {
+      auto fr = events.find(rn->second);
+      d = fr == events.end() ? nullptr : fr->second;
+    }
+    if (d != nullptr) {
+      if (g.gate.count(s) == 0 && (s == top || is_failure(env, s))) {
+        g.gate[s] = d;
+        g.order.push_back(s);
+      }
+    } else if (basic.insert(s).second) {
+      g.basic.push_back(s);
+    }
+  }
+  return g;
+}
+
+static TeskGates gates_of(KorvuEnv_ptr env, const TeskEventTable& table, node_ptr top) {
+  std::map<node_ptr, node_ptr> events;
+  for (const auto& [e, def] : table) {
+    events[TeskFailuresUtil_expr_normalize(env, e)] =
+        TeskFailuresUtil_expr_normalize(env, def.second);
+  }
+  return compute_gates(env, events, TeskFailuresUtil_expr_normalize(env, top));
+}
+
+void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, const char* prefix,
+                                node_ptr top, bool write_model) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  const TeskGates g = gates_of(env, table, top);
+  std::string model = "MODULE main\n DEFINE\n";
+  StreamMgr_print_output(streams, "\n\n");
+  for (node_ptr e : g.order) {
+    const std::string name = my_sprint_node(env, e);
+    const std::string def = my_sprint_node(env, g.gate.at(e));
+    model += "  " + name + " := " + def + ";\n";
+    StreamMgr_print_output(streams, "Intermediate Event: %s := %s;\n", name.c_str(), def.c_str());
+  }
+  StreamMgr_print_output(streams, "\n");
+  model += "VAR\n";
+  for (node_ptr b : g.basic) {
+    const std::string name = my_sprint_node(env, b);
+    model += "  " + name + " : boolean;\n";
+    StreamMgr_print_output(streams, "Basic Fault:        %s;\n", name.c_str());
+  }
+  if (!write_model) return;
+  const std::string path = std::string(prefix) + "model.smv";
+  if (!write_whole(path, model))
+    ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to create file %s", path.c_str());
+}
+
+void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& table,
+                                       const char* prefix, node_ptr top, const char* xml) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  const TeskGates g = gates_of(env, table, top);
+  if (g.order.size() > 2000) {
+    StreamMgr_print_output(streams, "\nSKIP GENERATION OF FT+\n");
+    return;
+  }
+  auto gate_name = [](int k) { return "G" + std::to_string(k); };
+  auto is_basic = [&](node_ptr n) {
+    n = TeskFailuresUtil_expr_normalize(env, n);
+    for (node_ptr b : g.basic) {
+      if (b == n) return true;
+    }
+    return false;
+  };
+  auto is_gate = [&](node_ptr n) {
+    return g.gate.count(TeskFailuresUtil_expr_normalize(env, n)) != 0;
+  };
+  node_ptr t = TeskFailuresUtil_expr_normalize(env, top);
+  FaultTree_ptr root = nullptr;
+  if (g.gate.count(t) == 0) {
+    StreamMgr_print_output(streams, "WARNING: %s not found\n", my_sprint_node(env, t).c_str());
+    root = ft_make_or(env, gate_name(1).c_str(), my_sprint_node(env, t).c_str(),
+                      ft_list_cons(ft_make_false_leaf(env), ft_list_init()));
+  } else {
+    int n = 1;
+    std::vector<std::pair<node_ptr, int>> work = {{t, 1}};
+    for (size_t w = 0; w < work.size(); ++w) {
+      const auto [e, k] = work[w];
+      node_ptr def = g.gate.at(TeskFailuresUtil_expr_normalize(env, e));
+      std::vector<node_ptr> disjuncts;
+      get_all_subtrees(def, OR, &disjuncts);
+      if (disjuncts.empty()) get_all_subtrees(def, -1, &disjuncts);
+      FaultTree_ptr gk = nullptr;
+      if (root == nullptr) {
+        root =
+            ft_make_or(env, gate_name(k).c_str(), my_sprint_node(env, e).c_str(), ft_list_init());
+        gk = root;
+      } else {
+        gk = ft_search_by_name(root, gate_name(k).c_str());
+      }
+      int m = n;
+      for (node_ptr d : disjuncts) m += is_basic(d) ? 0 : 1;
+      for (node_ptr d : disjuncts) {
+        if (!is_basic(d)) continue;
+        ++m;
+        ft_add_child(gk, ft_make_leaf(env, ("E" + std::to_string(m)).c_str(),
+                                      my_sprint_node(env, d).c_str(), "", ""));
+      }
+      std::vector<std::pair<node_ptr, int>> later;
+      for (node_ptr d : disjuncts) {
+        if (is_basic(d)) continue;
+        ++n;
+        FaultTree_ptr and_gate =
+            ft_make_and(env, gate_name(n).c_str(), my_sprint_node(env, d).c_str(), ft_list_init());
+        ft_add_child(gk, and_gate);
+        std::vector<node_ptr> atoms;
+        get_all_subtrees(d, -1, &atoms);
+        for (node_ptr a : atoms) {
+          if (!is_gate(a)) continue;
+          ++m;
+          ft_add_child(and_gate, ft_make_or(env, gate_name(m).c_str(),
+                                            my_sprint_node(env, a).c_str(), ft_list_init()));
+          later.emplace_back(a, m);
+        }
+        for (node_ptr a : atoms) {
+          if (is_gate(a)) continue;
+          ++m;
+          ft_add_child(and_gate, ft_make_leaf(env, ("E" + std::to_string(m)).c_str(),
+                                              my_sprint_node(env, a).c_str(), "", ""));
+        }
+      }
+      work.insert(work.end(), later.begin(), later.end());
+      n = m;
+    }
+  }
+  StreamMgr_print_output(streams, "FT+ generated: %s\n", my_sprint_node(env, t).c_str());
+  const int status = Sa_print_ft(env, nullptr, root, prefix, false, false, false, xml);
+  ft_free(&root);
+  if (status != 0) ErrorMgr_rpterr(node_env_error_mgr(env), "the fault tree could not be written");
+}
