@@ -376,7 +376,9 @@ void TeskFailuresUtil_print_hft_ftplus(KorvuEnv_ptr env, const TeskEventTable& t
       node_ptr def = g.gate.at(TeskFailuresUtil_expr_normalize(env, e));
       std::vector<node_ptr> disjuncts;
       get_all_subtrees(def, OR, &disjuncts);
-      if (disjuncts.empty()) get_all_subtrees(def, -1, &disjuncts);
+      // A definition without disjunction is one cube (splitting it into
+      // its atoms would turn a conjunction into a disjunction).
+      if (disjuncts.empty()) disjuncts.push_back(def);
       FaultTree_ptr gk = nullptr;
       if (root == nullptr) {
         root =
