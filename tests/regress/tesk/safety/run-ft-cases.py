@@ -4,10 +4,17 @@ construction, with every engine: the written model of each top event is
 read back by the core's batch checker and brute-forced over all basic
 faults, and its minimal failing sets must be the expected cut sets.
 
-  run-ft-cases.py TESK COREBATCH
+Then generated systems of 2 to 5 relays whose output is a random monotone
+formula over the relays' outputs: the system fails (x true, y false) exactly
+when the formula is false with the failed relays' outputs false and the
+others true, so the cut sets are the minimal such sets of relays, found here
+by enumeration.
+
+  run-ft-cases.py TESK COREBATCH [SEED]
 """
 import itertools
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -53,9 +60,73 @@ def minimal(sets):
     return sorted(sorted(s) for s in sets if not any(t < s for t in sets))
 
 
+def random_formula(rng, names):
+    """A random monotone formula over all the names, as (kyv text, evaluator)."""
+    if len(names) == 1:
+        n = names[0]
+        return n + ".outp", lambda up: up[n]
+    cut = rng.randint(1, len(names) - 1)
+    left = random_formula(rng, names[:cut])
+    right = random_formula(rng, names[cut:])
+    op = rng.choice(["&", "|"])
+    if op == "&":
+        return "(%s & %s)" % (left[0], right[0]), lambda up: left[1](up) and right[1](up)
+    return "(%s | %s)" % (left[0], right[0]), lambda up: left[1](up) or right[1](up)
+
+
+def generated(rng, n):
+    names = ["r%d" % i for i in range(n)]
+    text, value = random_formula(rng, names)
+    kyv = ["COMPONENT system", "  INTERFACE", "    INPUT PORT x: boolean;",
+           "    OUTPUT PORT y: boolean;", "    CONTRACT pass", "      assume: true;",
+           "      guarantee: always (x -> y);", "  REFINEMENT"]
+    kyv += ["    SUB %s : Relay;" % r for r in names]
+    kyv += ["    CONNECTION %s.inp := x;" % r for r in names]
+    kyv += ["    CONNECTION y := %s;" % text,
+            "    CONTRACT pass REFINEDBY %s;" % ", ".join(r + ".pass" for r in names),
+            "COMPONENT Relay", "  INTERFACE", "    INPUT PORT inp: boolean;",
+            "    OUTPUT PORT outp: boolean;", "    CONTRACT pass", "      assume: true;",
+            "      guarantee: always (outp <-> inp);"]
+    failing = []
+    for values in itertools.product([False, True], repeat=n):
+        failed = {r for r, v in zip(names, values) if v}
+        if not value({r: r not in failed for r in names}):
+            failing.append(frozenset("system.%s.pass-FAILURE_O" % r for r in failed))
+    return "\n".join(kyv) + "\n", text, minimal(set(failing))
+
+
+def listed_cut_sets(stdout):
+    """The cut sets of the top event's line, a disjunction of conjunctions."""
+    m = re.search(r"^Intermediate Event: %s := (.*);$" % re.escape(TOP), stdout, re.M)
+    if m is None:
+        return None
+    sets = []
+    for cube in m.group(1).replace("(", "").replace(")", "").split("|"):
+        sets.append(frozenset(v.strip() for v in cube.split("&")))
+    return minimal(set(sets))
+
+
 def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     failures = 0
+    for i in range(12):
+        kyv_text, formula, expected = generated(rng, 2 + i % 4)
+        engine = ("bdd", "bmc", "ic3")[i % 3]
+        work = tempfile.mkdtemp(prefix="ft-random.")
+        try:
+            with open(os.path.join(work, "gen.kyv"), "w") as f:
+                f.write(kyv_text)
+            res = run_tesk(tesk, work, "gen.kyv", engine)
+            got = listed_cut_sets(res.stdout)
+            if res.returncode != 0 or got != expected:
+                print("FAIL y := %s -a %s: cut sets %s, expected %s\n%s" %
+                      (formula, engine, got, expected, res.stderr))
+                failures += 1
+            else:
+                print("ok y := %s -a %s: %d cut sets" % (formula, engine, len(expected)))
+        finally:
+            shutil.rmtree(work)
     for kyv, expected, cached in CASES:
         for engine in ("bdd", "bmc", "ic3"):
             work = tempfile.mkdtemp(prefix="ft-cases.")
