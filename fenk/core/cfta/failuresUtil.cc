@@ -62,19 +62,6 @@ node_ptr chain(KorvuEnv_ptr env, const std::vector<node_ptr>& atoms) {
   return res;
 }
 
-// Writes through a temporary file renamed into place once complete.
-bool write_whole(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  FILE* f = fopen(tmp.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 node_ptr TeskFailuresUtil_variable_add_fault(KorvuEnv_ptr env, node_ptr name, const char* suffix) {
@@ -339,7 +326,7 @@ void TeskFailuresUtil_print_hft(KorvuEnv_ptr env, const TeskEventTable& table, c
   }
   if (!write_model) return;
   const std::string path = std::string(prefix) + "model.smv";
-  if (!write_whole(path, model))
+  if (!sa_write_whole(path, [&](FILE* f) { fputs(model.c_str(), f); }))
     ErrorMgr_rpterr(node_env_error_mgr(env), "Unable to create file %s", path.c_str());
 }
 

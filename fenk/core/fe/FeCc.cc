@@ -264,61 +264,13 @@ FMPredicates Fe_construct_fault_mode_preds(KorvuEnv_ptr env, HrcNode_ptr node, F
   return res;
 }
 
-static std::string xml_escape(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(ch);
-    }
-  }
-  return out;
-}
-
-// Writes through a temporary file renamed into place once complete, so a
-// failed run leaves no half-written file. False when it cannot be created.
-static bool write_whole(const char* path, const std::function<void(FILE*)>& write) {
-  const std::string tmp = std::string(path) + ".tmpXXXXXX";
-  std::string name = tmp;
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  FILE* out = fdopen(fd, "w");
-  if (out == nullptr) {
-    close(fd);
-    unlink(name.c_str());
-    return false;
-  }
-  try {
-    write(out);
-  } catch (...) {
-    fclose(out);
-    unlink(name.c_str());
-    throw;
-  }
-  const bool ok = fclose(out) == 0 && rename(name.c_str(), path) == 0;
-  if (!ok) unlink(name.c_str());
-  return ok;
-}
-
 void Fe_dump_all_fault_mode_predicates(KorvuEnv_ptr env, FeMaps_ptr maps,
                                        const FeMasterCcTable& master, const FMPredicates& preds,
                                        const char* path) {
   auto attr = [](const char* name, const std::string& value) {
-    return std::string(" ") + name + "=\"" + xml_escape(value) + "\"";
+    return std::string(" ") + name + "=\"" + sa_xml_escape(value) + "\"";
   };
-  const bool ok = write_whole(path, [&](FILE* out) {
+  const bool ok = sa_write_whole(path, [&](FILE* out) {
     fprintf(out, "<?xml version=\"1.0\"?>\n<travine>\n <fmlist>\n");
     for (FMPredicate_ptr p : preds) {
       std::string fm = "<fm" + attr("name", my_sprint_node(env, FMPredicate_get_pred(p))) +
@@ -353,7 +305,7 @@ void Fe_dump_all_fault_mode_predicates(KorvuEnv_ptr env, FeMaps_ptr maps,
 int Fe_dump_extended_module(KorvuEnv_ptr env, FeMaps_ptr maps, const FeMasterCcTable& master,
                             HrcNode_ptr root, const char* model_path, const FMPredicates& preds,
                             const char* preds_path) {
-  const bool ok = write_whole(model_path, [&](FILE* out) {
+  const bool ok = sa_write_whole(model_path, [&](FILE* out) {
     // The dumper closes the stream it writes; it gets its own handle.
     FILE* stream = fdopen(dup(fileno(out)), "w");
     HrcDumper_ptr dumper = HrcDumperSmv_create(env, stream);

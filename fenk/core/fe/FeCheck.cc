@@ -43,15 +43,6 @@ std::string format(const char* fmt, ...) {
   return text;
 }
 
-std::vector<FeLibElem_ptr> query(FeLibDoc_ptr doc, FeLibElem_ptr context, const char* xpath) {
-  FeLibElemsSet_ptr set = FeLibDoc_query_elements(doc, context, xpath);
-  std::vector<FeLibElem_ptr> res;
-  for (int i = 0; i < FeLibElemsSet_get_len(set); ++i)
-    res.push_back(FeLibElemsSet_get_ith_element(set, i));
-  FeLibElemsSet_destroy(set);
-  return res;
-}
-
 std::string tag(FeLibElem_ptr e) {
   return reinterpret_cast<const char*>(e->name);
 }
@@ -178,28 +169,9 @@ struct Checker {
     if (!reported) add(5, e, format(message, "does not parse"));
   }
 
-  // A raw section as the body of a module, the parser's previous result
-  // kept.
+  // A raw section as the body of a module.
   int parse_raw(const std::string& text) const {
-    const char* dir = getenv("TEMPDIR");
-    std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/fe_raw_XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) return 1;
-    const std::string body = "MODULE main\n" + text;
-    const bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-    close(fd);
-    node_ptr saved = Parser_get_parsed_tree(env);
-    int status = 1;
-    try {
-      if (written) status = Parser_ReadSMVFromFile(env, path.c_str());
-    } catch (...) {
-      Parser_set_parsed_tree(env, saved);
-      unlink(path.c_str());
-      throw;
-    }
-    Parser_set_parsed_tree(env, saved);
-    unlink(path.c_str());
-    return status;
+    return fe_parse_raw_module(env, "MODULE main\n", text, [](node_ptr) {});
   }
 };
 
@@ -277,49 +249,51 @@ FeCheckResult_ptr FeCheck_syntactic_check(KorvuEnv_ptr env, FeLibDoc_ptr doc,
     throw;
   }
   const char* ext = "/fault_extension/extensions/nominal_component_extensions";
-  c.unique(query(doc, nullptr, ext), "module", "Redeclation of nominal component extension '%s'");
+  c.unique(fe_query(doc, nullptr, ext), "module",
+           "Redeclation of nominal component extension '%s'");
   const std::vector<FeLibElem_ptr> fms =
-      query(doc, nullptr,
-            "/fault_extension/extensions/nominal_component_extensions/fault_models/fault_model");
+      fe_query(doc, nullptr,
+               "/fault_extension/extensions/nominal_component_extensions/fault_models/fault_model");
   c.unique(fms, "name", "Redeclation of Fault Model '%s'");
-  c.unique(query(doc, nullptr, "/fault_extension/common_causes/cause"), "name",
+  c.unique(fe_query(doc, nullptr, "/fault_extension/common_causes/cause"), "name",
            "Redeclation of Common Cause '%s'");
   for (FeLibElem_ptr fm : fms)
-    c.unique(query(doc, fm, "./fault_modes/fault_mode"), "name", "Redeclation of fault mode '%s'");
-  for (FeLibElem_ptr events : query(doc, nullptr, "//events"))
-    c.unique(query(doc, events, "./event"), "name", "Redeclation of event '%s'");
+    c.unique(fe_query(doc, fm, "./fault_modes/fault_mode"), "name",
+             "Redeclation of fault mode '%s'");
+  for (FeLibElem_ptr events : fe_query(doc, nullptr, "//events"))
+    c.unique(fe_query(doc, events, "./event"), "name", "Redeclation of event '%s'");
   // Empty names would leave modules, instances or parameters unnamed.
   const std::pair<const char*, const char*> named[] = {
       {"//fault_model", "Fault Model without a name"},
       {"//fault_mode", "Fault mode without a name"},
       {"//event", "Event without a name"}};
   for (const auto& [path, message] : named) {
-    for (FeLibElem_ptr e : query(doc, nullptr, path)) {
+    for (FeLibElem_ptr e : fe_query(doc, nullptr, path)) {
       if (c.attr(e, "name").empty()) c.add(13, e, message);
     }
   }
-  for (FeLibElem_ptr ev : query(doc, nullptr, "//event")) {
+  for (FeLibElem_ptr ev : fe_query(doc, nullptr, "//event")) {
     bool has_binds = false;
     c.attr(ev, "binds", &has_binds);
     if (strcasecmp(c.attr(ev, "connected").c_str(), "yes") == 0 && !has_binds)
       c.add(13, ev,
             format("Connected event '%s' has no defined binding", c.attr(ev, "name").c_str()));
   }
-  for (FeLibElem_ptr e : query(doc, nullptr, "//entering | //during"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//entering | //during"))
     c.section(e, fe_elem_text(doc, e), Parser_ReadNextExprFromString,
               "Entering/during section contents error: %s", 0);
-  for (FeLibElem_ptr e : query(doc, nullptr, "//raw"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//raw"))
     c.section(e, fe_elem_text(doc, e), nullptr, "Raw section contents error: %s", 2);
-  for (FeLibElem_ptr e : query(doc, nullptr, "//trigger"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//trigger"))
     c.section(e, fe_elem_text(doc, e), Parser_ReadIdentifierExprFromString,
               "Trigger section contents error: %s", 0);
-  for (FeLibElem_ptr e : query(doc, nullptr, "//guard"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//guard"))
     c.section(e, fe_elem_text(doc, e), Parser_ReadSimpExprFromString,
               "Guard section contents error: %s", 0);
-  for (FeLibElem_ptr e : query(doc, nullptr, "//input"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//input"))
     c.section(e, c.attr(e, "value"), Parser_ReadSimpExprFromString,
               "Input section contents error: %s", 0);
-  for (FeLibElem_ptr e : query(doc, nullptr, "//output"))
+  for (FeLibElem_ptr e : fe_query(doc, nullptr, "//output"))
     c.section(e, c.attr(e, "type"), Parser_ReadTypeFromString,
               "Output_Type section contents error: %s", 0);
   return r;
@@ -603,7 +577,7 @@ struct Semantic : Checker {
           global_names.insert(std::string(fe_str(u.fm.name)) + "." + fe_str(u.reads));
       }
       for (FeLibElem_ptr t :
-           query(doc, fm->elem, "./global_dynamics_model/transitions/transition")) {
+           fe_query(doc, fm->elem, "./global_dynamics_model/transitions/transition")) {
         trigger_and_guard(t, inst, global_names);
         states(t, fm, false);
       }
@@ -626,7 +600,7 @@ struct Semantic : Checker {
           valid.insert(attr(ev, "name"));
         }
         for (FeLibElem_ptr t :
-             query(doc, fm->modes[i].elem, "./local_dynamics_model/transitions/transition")) {
+             fe_query(doc, fm->modes[i].elem, "./local_dynamics_model/transitions/transition")) {
           trigger_and_guard(t, inst, valid);
           states(t, fm, true);
         }
@@ -726,7 +700,7 @@ FeCheckResult_ptr FeCheck_semantic_check(KorvuEnv_ptr env, HrcNode_ptr root, FeM
   FeLibDoc_ptr doc = FeMaps_get_doc(maps);
   FeCheckResult_ptr r = result_for(doc, result);
   Semantic s{{env, r, doc}, maps, root};
-  for (FeLibElem_ptr mode : query(doc, nullptr, "//fault_model/fault_modes/fault_mode")) {
+  for (FeLibElem_ptr mode : fe_query(doc, nullptr, "//fault_model/fault_modes/fault_mode")) {
     bool has = false;
     const std::string prob = s.attr(mode, "probability", &has);
     if (has && !is_probability(prob)) {
@@ -775,31 +749,6 @@ void FeCheck_destroy_result_printer(FeCheckResultPrinter_ptr printer) {
   delete printer;
 }
 
-// Text or (with quote) a single-quoted attribute value, escaped so that
-// the document stays well-formed whatever the message holds.
-static std::string xml_text(const std::string& text, bool quote = false) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\'':
-        out += quote ? "&apos;" : "'";
-        break;
-      default:
-        out.push_back(ch);
-    }
-  }
-  return out;
-}
-
 void FeCheck_print_result(FeCheckResult_ptr result, FeCheckResultPrinter_ptr p) {
   const bool xml = p->type == FE_CHECK_PRINTER_XML;
   if (xml) {
@@ -812,8 +761,8 @@ void FeCheck_print_result(FeCheckResult_ptr result, FeCheckResultPrinter_ptr p) 
     if (!error && !p->print_warnings) continue;
     if (xml) {
       const char* t = error ? "error" : "warning";
-      fprintf(p->out, "<%s file='%s' lineno='%d'>\n%s\n</%s>\n", t, xml_text(i.file, true).c_str(),
-              i.line, xml_text(i.message).c_str(), t);
+      fprintf(p->out, "<%s file='%s' lineno='%d'>\n%s\n</%s>\n", t, sa_xml_escape(i.file).c_str(),
+              i.line, sa_xml_escape(i.message, false).c_str(), t);
     } else if (i.traceback.empty()) {
       fprintf(p->out, "[%s %s:%d] %s\n", error ? "ERROR" : "WARNING", i.file.c_str(), i.line,
               i.message.c_str());

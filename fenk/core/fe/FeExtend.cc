@@ -191,22 +191,6 @@ node_ptr trigger_or_no_event(const Gen& g, node_ptr trigger) {
   return trigger == nullptr || node_get_type(trigger) == TRUE ? g.atom("NoEvent") : trigger;
 }
 
-std::string dots_to_hash(std::string text) {
-  for (char& c : text) {
-    if (c == '.') c = '#';
-  }
-  return text;
-}
-
-std::vector<FeLibElem_ptr> query(FeLibDoc_ptr doc, FeLibElem_ptr context, const char* xpath) {
-  FeLibElemsSet_ptr set = FeLibDoc_query_elements(doc, context, xpath);
-  std::vector<FeLibElem_ptr> res;
-  for (int i = 0; i < FeLibElemsSet_get_len(set); ++i)
-    res.push_back(FeLibElemsSet_get_ith_element(set, i));
-  FeLibElemsSet_destroy(set);
-  return res;
-}
-
 void add_raw_or_fail(const Gen& g, HrcNode_ptr node, const std::string& text) {
   if (!fe_hrc_add_raw_code(g.env, node, text.c_str()))
     ErrorMgr_rpterr(g.errors, "Fault extension: raw code does not parse");
@@ -278,7 +262,7 @@ void fill_fault_mode_module(const Gen& g, HrcNode_ptr fm_node, FMinfo_ptr fm, co
   for (node_ptr a : actuals) HrcNode_add_actual_parameter(node, g.pair(a, nullptr));
 
   int i = 0;
-  for (FeLibElem_ptr t : query(g.doc, x.elem, "./local_dynamics_model/transitions/transition")) {
+  for (FeLibElem_ptr t : fe_query(g.doc, x.elem, "./local_dynamics_model/transitions/transition")) {
     const Transition tr = fe_trans_get_data(g, fm, &x, t);
     node_ptr body = trigger_or_no_event(g, tr.trigger);
     if (tr.guard != nullptr) body = g.n(AND, body, tr.guard);
@@ -345,33 +329,19 @@ node_ptr fe_get_event_lit(const FeFmEntry* fm, FeLibElem_ptr event, KorvuEnv_ptr
 
 bool fe_hrc_add_raw_code(KorvuEnv_ptr env, HrcNode_ptr node, const char* text) {
   if (text == nullptr) return true;
-  const char* dir = getenv("TEMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/fe_raw_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return false;
-  const std::string body = std::string("MODULE Fe_RawCode\n") + text;
-  const bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-  close(fd);
-  node_ptr saved = Parser_get_parsed_tree(env);
+  bool filled = false;
   int status = 1;
-  if (written) {
-    ErrorMgr_protect(node_env_error_mgr(env),
-                     [&] { status = Parser_ReadSMVFromFile(env, path.c_str()); });
-  }
-  bool ok = false;
-  if (status == 0) {
-    for (node_ptr l = Parser_get_parsed_tree(env); l != nullptr; l = cdr(l)) {
-      node_ptr m = car(l);
-      if (m == nullptr || node_get_type(m) != MODULE) continue;
-      ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+  const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    status = fe_parse_raw_module(env, "MODULE Fe_RawCode\n", text, [&](node_ptr modules) {
+      for (node_ptr l = modules; l != nullptr && !filled; l = cdr(l)) {
+        node_ptr m = car(l);
+        if (m == nullptr || node_get_type(m) != MODULE) continue;
         Compile_fill_hrc_from_mod_body(env, node_env_node_mgr(env), cdr(m), node, nullptr);
-      });
-      break;
-    }
-  }
-  Parser_set_parsed_tree(env, saved);
-  unlink(path.c_str());
-  return ok;
+        filled = true;
+      }
+    });
+  });
+  return completed && status == 0 && filled;
 }
 
 static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm, CEinfo_ptr ce,
@@ -469,7 +439,8 @@ static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm,
     target_conditions.emplace_back(target, nullptr);
     return target_conditions.back().second;
   };
-  for (FeLibElem_ptr t : query(doc, fm->elem, "./global_dynamics_model/transitions/transition")) {
+  for (FeLibElem_ptr t :
+       fe_query(doc, fm->elem, "./global_dynamics_model/transitions/transition")) {
     const Transition tr = fe_trans_get_data(g, fm, nullptr, t);
     node_ptr c = g.n(AND, g.eq(mode, tr.from), trigger_or_no_event(g, tr.trigger));
     if (tr.guard != nullptr) c = g.n(AND, c, tr.guard);
@@ -480,7 +451,7 @@ static void fill_fm_module(KorvuEnv_ptr env, HrcNode_ptr nominal, FMinfo_ptr fm,
   std::vector<std::pair<node_ptr, node_ptr>> candos;  // target, name
   for (const FeFmEntry& x : fm->modes) {
     int i = 0;
-    for (FeLibElem_ptr t : query(doc, x.elem, "./local_dynamics_model/transitions/transition")) {
+    for (FeLibElem_ptr t : fe_query(doc, x.elem, "./local_dynamics_model/transitions/transition")) {
       const Transition tr = fe_trans_get_data(g, fm, &x, t);
       node_ptr c =
           g.n(AND, g.eq(mode, tr.from),

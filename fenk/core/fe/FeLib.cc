@@ -75,3 +75,19 @@ std::string fe_attr(FeLibDoc_ptr doc, FeLibElem_ptr elem, const char* name, bool
   if (value != nullptr) xmlFree(value);
   return res;
 }
+
+std::vector<FeLibElem_ptr> fe_query(FeLibDoc_ptr doc, FeLibElem_ptr context, const char* xpath) {
+  FeLibElemsSet_ptr set = FeLibDoc_query_elements(doc, context, xpath);
+  std::vector<FeLibElem_ptr> res;
+  for (int i = 0; i < FeLibElemsSet_get_len(set); ++i)
+    res.push_back(FeLibElemsSet_get_ith_element(set, i));
+  FeLibElemsSet_destroy(set);
+  return res;
+}
+
+std::string dots_to_hash(std::string text) {
+  for (char& c : text) {
+    if (c == '.') c = '#';
+  }
+  return text;
+}

@@ -11,6 +11,7 @@
 #include <libxml/xpath.h>
 
 #include <string>
+#include <vector>
 
 typedef xmlDocPtr FeLibDoc_ptr;
 typedef xmlNodePtr FeLibElem_ptr;
@@ -45,5 +46,10 @@ char* FeLibDoc_get_attr_value(FeLibDoc_ptr doc, FeLibElem_ptr elem, const char* 
 // with `found` telling whether the attribute is present.
 std::string fe_elem_text(FeLibDoc_ptr doc, FeLibElem_ptr elem);
 std::string fe_attr(FeLibDoc_ptr doc, FeLibElem_ptr elem, const char* name, bool* found = nullptr);
+
+// Every element the path selects, in document order.
+std::vector<FeLibElem_ptr> fe_query(FeLibDoc_ptr doc, FeLibElem_ptr context, const char* xpath);
+// A copy of the text with every "." replaced by "#" (generated names).
+std::string dots_to_hash(std::string text);
 
 #endif

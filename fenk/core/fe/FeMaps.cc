@@ -14,23 +14,6 @@ const char* fe_str(string_ptr s) {
 
 namespace {
 
-// Every element a path selects, in document order.
-std::vector<FeLibElem_ptr> fe_query(FeLibDoc_ptr doc, FeLibElem_ptr context, const char* xpath) {
-  FeLibElemsSet_ptr set = FeLibDoc_query_elements(doc, context, xpath);
-  std::vector<FeLibElem_ptr> res;
-  for (int i = 0; i < FeLibElemsSet_get_len(set); ++i)
-    res.push_back(FeLibElemsSet_get_ith_element(set, i));
-  FeLibElemsSet_destroy(set);
-  return res;
-}
-
-std::string dots_to_hash(std::string text) {
-  for (char& c : text) {
-    if (c == '.') c = '#';
-  }
-  return text;
-}
-
 struct Builder {
   FeMaps_ptr maps;
   OptsHandler_ptr opts;

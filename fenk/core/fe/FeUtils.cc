@@ -1,6 +1,7 @@
 #include "fenk/core/fe/FeUtils.h"
 
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include "fenk/core/fe/FeMaps.h"
 #include "fenk/core/sa/saUtils.h"
@@ -125,6 +126,30 @@ std::vector<HrcNode_ptr> fe_find_module_instances(KorvuEnv_ptr env, HrcNode_ptr 
 
 bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& module) {
   return !fe_find_module_instances(env, root, module).empty();
+}
+
+int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string& text,
+                        const std::function<void(node_ptr modules)>& use) {
+  const char* dir = getenv("TEMPDIR");
+  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/fe_raw_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return 1;
+  const std::string body = header + text;
+  const bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+  close(fd);
+  node_ptr saved = Parser_get_parsed_tree(env);
+  int status = 1;
+  try {
+    if (written) status = Parser_ReadSMVFromFile(env, path.c_str());
+    if (status == 0) use(Parser_get_parsed_tree(env));
+  } catch (...) {
+    Parser_set_parsed_tree(env, saved);
+    unlink(path.c_str());
+    throw;
+  }
+  Parser_set_parsed_tree(env, saved);
+  unlink(path.c_str());
+  return status;
 }
 
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags) {

@@ -4,6 +4,7 @@
 #ifndef FENK_CORE_FE_FEUTILS_H
 #define FENK_CORE_FE_FEUTILS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ std::vector<HrcNode_ptr> fe_find_module_instances(KorvuEnv_ptr env, HrcNode_ptr 
                                                   const std::string& module);
 // Some node of the hierarchy has the module name.
 bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& module);
+
+// Parses the header line and the text as an SMV file (a temporary one in
+// TEMPDIR, else /tmp) and, when it parses, hands the parsed modules to use;
+// the parser's previous result is put back. The parser's status (0 when it
+// parsed); an error of the parser or of use goes on to the caller.
+int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string& text,
+                        const std::function<void(node_ptr modules)>& use);
 
 // Glob matching with POSIX rules; 0 on a match.
 int Fe_portable_fnmatch(const char* pattern, const char* text, int flags);

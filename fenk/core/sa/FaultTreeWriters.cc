@@ -1,5 +1,7 @@
 #include "fenk/core/sa/FaultTreeWriters.h"
 
+#include "fenk/core/sa/saUtils.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -161,34 +163,6 @@ bool write_events(KorvuEnv_ptr env, const std::string& path, FaultTree_ptr root,
   return close_file(file);
 }
 
-std::string xml_escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\t':
-      case '\n':
-      case '\r':
-        out += format("&#%d;", c);
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 void ft_element2xml(FILE* file, FaultTree_ptr node, int depth, bool with_prob) {
   if (node->type == FT_NONE) UTIL_REACHED_INVALID_CODE();
   if (node->type > FT_NULL) return;
@@ -197,12 +171,13 @@ void ft_element2xml(FILE* file, FaultTree_ptr node, int depth, bool with_prob) {
       with_prob ? format(" probability=\"%s\"", probability_text(node->prob).c_str()) : "";
   if (node->type == FT_BASIC) {
     fprintf(file, "%s<event name=\"%s\" description=\"%s\"%s/>\n", indent.c_str(),
-            xml_escape(node->name).c_str(), xml_escape(node->desc).c_str(), prob.c_str());
+            sa_xml_escape(node->name).c_str(), sa_xml_escape(node->desc).c_str(), prob.c_str());
     return;
   }
   fprintf(file, "%s<gate type=\"%s\" name=\"%s\" description=\"%s\"%s page=\"%s\">\n",
-          indent.c_str(), ft_type2string(node->env, node->type), xml_escape(node->name).c_str(),
-          xml_escape(node->desc).c_str(), prob.c_str(), node->page == FT_PAGE_OWN ? "On" : "Off");
+          indent.c_str(), ft_type2string(node->env, node->type), sa_xml_escape(node->name).c_str(),
+          sa_xml_escape(node->desc).c_str(), prob.c_str(),
+          node->page == FT_PAGE_OWN ? "On" : "Off");
   const int n = ft_list_get_size(node->children);
   for (int i = 0; i < n; ++i)
     ft_element2xml(file, ft_list_get(node->children, i), depth + 1, with_prob);

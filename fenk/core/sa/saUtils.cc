@@ -1,5 +1,8 @@
 #include "fenk/core/sa/saUtils.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +28,56 @@ std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr) {
   std::string s = text;
   free(text);
   return s;
+}
+
+std::string sa_xml_escape(const std::string& text, bool attribute) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (!attribute) {
+      out += c;
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (c == '\'') {
+      out += "&apos;";
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool sa_write_whole(const std::string& path, const std::function<void(FILE*)>& write) {
+  std::string name = path + ".tmpXXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  // mkstemp makes the file private; the result gets the usual mode.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE* out = fdopen(fd, "w");
+  if (out == nullptr) {
+    close(fd);
+    unlink(name.c_str());
+    return false;
+  }
+  try {
+    write(out);
+  } catch (...) {
+    fclose(out);
+    unlink(name.c_str());
+    throw;
+  }
+  const bool ok = fclose(out) == 0 && rename(name.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(name.c_str());
+  return ok;
 }
 
 std::string string_replace_dot(const std::string& text) {

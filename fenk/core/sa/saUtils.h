@@ -4,6 +4,8 @@
 
 #include <libxml/parser.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@ typedef struct SymbTable_TAG* SymbTable_ptr;
 
 // The expression as the environment's expression printer writes it, whole.
 std::string my_sprint_node(KorvuEnv_ptr env, node_ptr expr);
+// The text made safe inside XML: in an attribute value (quoted with " or
+// ') every special character and tab, newline and carriage return as
+// references; in element content (attribute false) only &, < and >.
+std::string sa_xml_escape(const std::string& text, bool attribute = true);
+// Writes a file through a temporary one renamed into place once complete,
+// so that a failed run (false, or an exception from write) leaves no
+// half-written file. False when it cannot be created or written.
+bool sa_write_whole(const std::string& path, const std::function<void(FILE*)>& write);
 // A copy of the text with every "." replaced by "_".
 std::string string_replace_dot(const std::string& text);
 // The dotted identifier of a text such as "a.b.c".
