@@ -9,6 +9,7 @@
 // is satisfiable (more failures only weaken an obligation, so the sets are
 // searched by size and supersets of a found set are skipped).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -67,29 +68,56 @@ struct FaultTreeRun {
 template <typename Build>
 node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
                 Build&& build) {
+  ErrorMgr_ptr errors = node_env_error_mgr(run.env);
   const size_t n = vars.size();
-  std::vector<unsigned> found;
+  if (n > 63) ErrorMgr_rpterr(errors, "Error: %d failures in one obligation", static_cast<int>(n));
+  std::vector<uint64_t> found;
   ExprMgr_ptr exprs = run.exprs();
-  run.print("[");
-  for (size_t size = 0; size <= n; ++size) {
-    for (unsigned set = 0; set < (1u << n); ++set) {
-      if (static_cast<size_t>(__builtin_popcount(set)) != size) continue;
-      bool covered = false;
-      for (unsigned f : found) covered = covered || (f & set) == f;
-      if (covered) continue;
-      node_ptr po = build(set);
-      if (ExprMgr_is_false(exprs, po)) continue;
-      const bool sat = ExprMgr_is_true(exprs, po) ||
-                       TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
-                                                    TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
-      if (!sat) continue;
+  auto failing = [&](uint64_t set) {
+    for (uint64_t f : found) {
+      if ((f & set) == f) return false;  // not minimal
+    }
+    node_ptr po = build(set);
+    if (ExprMgr_is_false(exprs, po)) return false;
+    const bool sat = ExprMgr_is_true(exprs, po) ||
+                     TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
+                                                  TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
+    if (sat) {
       found.push_back(set);
       run.print("+");
+    }
+    return sat;
+  };
+  run.print("[");
+  if (!failing(0)) {
+    // A failure that is a cut set alone is in no other minimal set: only
+    // the others are combined, by size.
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < n; ++i) {
+      if (!failing(uint64_t{1} << i)) rest.push_back(i);
+    }
+    const size_t m = rest.size();
+    if (m > 20) {
+      ErrorMgr_rpterr(errors, "Error: %d failures to combine in one obligation (at most 20)",
+                      static_cast<int>(m));
+    }
+    for (size_t size = 2; size <= m; ++size) {
+      const uint64_t end = uint64_t{1} << m;
+      for (uint64_t c = (uint64_t{1} << size) - 1; c < end;) {
+        uint64_t set = 0;
+        for (size_t k = 0; k < m; ++k) {
+          if ((c >> k) & 1u) set |= uint64_t{1} << rest[k];
+        }
+        failing(set);
+        const uint64_t low = c & (~c + 1);  // the next combination of the same size
+        const uint64_t up = c + low;
+        c = up + (((up ^ c) / low) >> 2);
+      }
     }
   }
   run.print("]\n");
   node_ptr res = ExprMgr_false(exprs);
-  for (unsigned set : found) {
+  for (uint64_t set : found) {
     node_ptr cube = ExprMgr_true(exprs);
     for (size_t i = 0; i < n; ++i) {
       if ((set >> i) & 1u) cube = ExprMgr_and(exprs, cube, vars[i]);
@@ -97,6 +125,11 @@ node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vecto
     res = ExprMgr_or(exprs, res, cube);
   }
   return res;
+}
+
+// The set of all of n failures.
+uint64_t every_failure(size_t n) {
+  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 }
 
 struct Sub {
@@ -171,7 +204,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
     std::vector<node_ptr> vars = {run.fault(cid, "FAILURE_I")};
     for (const Sub& s : subs)
       vars.push_back(run.fault(TeskContract_get_id(s.contextual), "FAILURE_O"));
-    auto implementation = [&](unsigned set) {
+    auto implementation = [&](uint64_t set) {
       node_ptr po = ExprMgr_true(exprs);
       for (size_t i = 0; i < subs.size(); ++i) {
         if (((set >> (i + 1)) & 1u) == 0)
@@ -181,7 +214,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       if ((set & 1u) == 0) po = ExprMgr_and(exprs, po, a_c);
       return finish(po);
     };
-    const unsigned all = (1u << vars.size()) - 1;
+    const uint64_t all = every_failure(vars.size());
     // An obligation false whatever fails, or true with no failure (the
     // refinement does not hold at all), defines no event.
     if (!ExprMgr_is_false(exprs, implementation(all)) &&
@@ -212,7 +245,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       }
       node_ptr tid = TeskContract_get_id(subs[target].contextual);
       node_ptr e = run.fault(tid, "FAILURE_I");
-      auto environment = [&](unsigned set) {
+      auto environment = [&](uint64_t set) {
         node_ptr po = ExprMgr_true(exprs);
         for (size_t k = 0; k < others.size(); ++k) {
           const Sub& s = subs[others[k]];
@@ -229,7 +262,7 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
       };
       ++run.done;
       const double percent = run.total == 0 ? 0.0 : 100.0 * run.done / run.total;
-      const unsigned all = (1u << evars.size()) - 1;
+      const uint64_t all = every_failure(evars.size());
       const bool never = ExprMgr_is_false(exprs, environment(all));
       if (never || ExprMgr_is_true(exprs, environment(0))) {
         StreamMgr_print_output(node_env_streams(env),
