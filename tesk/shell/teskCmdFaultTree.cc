@@ -17,6 +17,17 @@
 #include <vector>
 
 #include "fenk/core/cfta/failuresUtil.h"
+#include "fenk/core/fe/FeCc.h"
+#include "fenk/core/fe/FeCheck.h"
+#include "fenk/core/fe/FeUtils.h"
+#include "fenk/core/sa/saCutSets.h"
+#include "korvu/core/compile/compileHrc.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "tesk/core/TeskImplementation.h"
+#include "tesk/core/utils/TeskEnvUtils.h"
 #include "fenk/core/sa/saUtils.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -46,6 +57,12 @@ struct FaultTreeRun {
   std::map<node_ptr, node_ptr> cache;  // analysis key -> unprefixed region
   int total = 0;
   int done = 0;
+  hash_ptr impl_map = nullptr;    // component type -> SMV implementation; null: none
+  const char* library = nullptr;  // the fault-extension library of -x
+
+  ~FaultTreeRun() {
+    if (impl_map != nullptr) free_assoc(impl_map);
+  }
 
   node_ptr mk(int kind, node_ptr a, node_ptr b = nullptr) const {
     return NodeMgr_find_node(node_env_node_mgr(env), kind, a, b);
@@ -288,6 +305,169 @@ void analyse_contract(FaultTreeRun& run, TeskComponent_ptr component, TeskContra
   release();
 }
 
+// The history variables of the leaf analysis: one per fault-mode predicate,
+// set from the first state in which the predicate holds.
+bool is_history(KorvuEnv_ptr, const char* name) {
+  return strncmp(name, "fe_history#", 11) == 0;
+}
+
+// The regions of a leaf's guarantees over its implementation extended with
+// the library: the minimal sets of fault-mode predicates under which the
+// guarantee's invariant fails in a reachable state. Works in sub.
+std::vector<std::vector<std::vector<std::string>>> leaf_regions(
+    KorvuEnv_ptr sub, const char* file, const char* library,
+    const std::vector<std::string>& invariants) {
+  ErrorMgr_ptr errors = node_env_error_mgr(sub);
+  int status = 1;
+  ErrorMgr_protect(errors, [&] { status = Parser_ReadSMVFromFile(sub, file); });
+  if (status != 0)
+    Tesk_warning_or_error_message(sub, 0, "Error: unable to read smv file %s\n", file);
+  HrcNode_ptr root = Compile_hrc_from_parse_tree(sub, node_env_node_mgr(sub),
+                                                 cdr(get_var_from_string(sub, "main")),
+                                                 Parser_get_parsed_tree(sub));
+  FeMaps_ptr maps = nullptr;
+  FeCheckResult_ptr checked = nullptr;
+  FMPredicates preds;
+  FeExtendedInstances extended;
+  FeMasterCcTable master;
+  FePredCauses causes;
+  std::string model = std::string(file) + ".fe_extended.smv";
+  auto release = [&] {
+    for (FMPredicate_ptr p : preds) FMPredicate_destroy(p);
+    fe_utils_clear_master_cc(&master);
+    FeMaps_destroy(maps);
+    if (checked != nullptr) FeCheck_destroy_result(checked);
+    if (root != nullptr) HrcNode_destroy_recur(root);
+    remove(model.c_str());
+  };
+  std::vector<std::vector<std::vector<std::string>>> regions;
+  try {
+    FeLibDoc_ptr doc = FeLibDoc_create(library);
+    if (doc == nullptr)
+      Tesk_warning_or_error_message(
+          sub, 0, "Error: unable to read the fault extension library %s\n", library);
+    auto* strings = static_cast<UStringMgr_ptr>(KorvuEnv_get_value(sub, ENV_STRING_MGR));
+    try {
+      checked = FeCheck_syntactic_check(sub, doc, nullptr);
+    } catch (...) {
+      FeLibDoc_destroy(doc);
+      throw;
+    }
+    maps = FeMaps_create(doc, strings, node_env_streams(sub), node_env_options(sub));
+    if (!FeCheck_result_has_errors(checked)) FeCheck_semantic_check(sub, root, maps, checked);
+    if (FeCheck_result_has_errors(checked)) {
+      FeCheckResultPrinter_ptr printer = FeCheck_create_result_printer(
+          FE_CHECK_PRINTER_TEXT, StreamMgr_get_error_stream(node_env_streams(sub)), false);
+      FeCheck_print_result(checked, printer);
+      FeCheck_destroy_result_printer(printer);
+      Tesk_warning_or_error_message(sub, 0, "Error: the fault extension library %s has errors\n",
+                                    library);
+    }
+    preds = Fe_extend_all_nominal_hrcs(sub, root, maps, &extended);
+    Fe_construct_master_cc_hrc(sub, root, maps, extended, &master, &causes);
+    FMPredicates rewritten = Fe_construct_fault_mode_preds(sub, root, maps, preds, master, causes);
+    for (FMPredicate_ptr p : preds) FMPredicate_destroy(p);
+    preds = rewritten;
+    NodeMgr_ptr nm = node_env_node_mgr(sub);
+    auto mk = [&](int kind, node_ptr a, node_ptr b = nullptr) {
+      return NodeMgr_find_node(nm, kind, a, b);
+    };
+    std::map<std::string, std::string> predicate_of;
+    for (size_t i = 0; i < preds.size(); ++i) {
+      const std::string name = "fe_history#" + std::to_string(i);
+      node_ptr h = fe_atom(sub, name);
+      node_ptr pi = FMPredicate_get_pred(preds[i]);
+      predicate_of[name] = my_sprint_node(sub, pi);
+      HrcNode_add_state_variable(root, Fe_node_hrc_pair(nm, h, mk(BOOLEAN, nullptr)));
+      HrcNode_add_init_expr(root, mk(IFF, h, pi));
+      HrcNode_add_invar_expr(root, mk(IMPLIES, pi, h));
+      HrcNode_add_trans_expr(root, mk(IMPLIES, h, mk(NEXT, h)));
+      HrcNode_add_trans_expr(
+          root, mk(IMPLIES, mk(AND, mk(NOT, mk(NEXT, pi)), mk(NOT, h)), mk(NOT, mk(NEXT, h))));
+    }
+    if (Fe_dump_extended_module(sub, maps, master, root, model.c_str(), preds, nullptr) != 0)
+      Tesk_warning_or_error_message(sub, 0, "Error: unable to write file %s\n", model.c_str());
+    // The written model is read afresh: the hierarchy and its parse go.
+    HrcNode_destroy_recur(root);
+    root = nullptr;
+    Parser_reset_parsed_tree(sub);
+    if (TeskImplementation_compile_flatten_input_model(sub, model.c_str()) != 0 ||
+        TeskImplementation_build_input_model(sub, model.c_str(), TESK_ALGO_BDD) != 0) {
+      ErrorMgr_korvu_exit(errors, 1);
+    }
+    auto* fsm = static_cast<BddFsm_ptr>(KorvuEnv_get_value(sub, ENV_BDD_FSM));
+    auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(sub, ENV_SYMB_TABLE));
+    for (const std::string& invariant : invariants) {
+      node_ptr body = FeUtils_string_to_simp_expr(sub, invariant.c_str());
+      if (body == nullptr) {
+        Tesk_warning_or_error_message(
+            sub, 0, "Error: the guarantee \"%s\" is no invariant of the implementation\n",
+            invariant.c_str());
+      }
+      node_ptr condition = Compile_FlattenSexp(st, mk(NOT, body), nullptr);
+      std::vector<std::vector<std::string>> sets;
+      for (const std::vector<std::string>& cut :
+           ComputeFaultsDeps_DBDD(sub, fsm, condition, is_history)) {
+        std::vector<std::string> named;
+        for (const std::string& h : cut) named.push_back(predicate_of[h]);
+        sets.push_back(named);
+      }
+      regions.push_back(sets);
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return regions;
+}
+
+// A leaf with an implementation: each guarantee "always p" (p a state
+// formula) fails in the fault-mode predicates of the extended model under
+// which p can become false.
+void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
+  if (run.impl_map == nullptr) return;
+  KorvuEnv_ptr env = run.env;
+  run.print("Checking implementation \"%s\":\n", run.p(TeskComponent_get_name(component)));
+  auto* file = static_cast<string_ptr>(find_assoc(run.impl_map, TeskComponent_get_name(component)));
+  if (file == nullptr) {
+    run.print("\n");
+    return;
+  }
+  std::vector<TeskContract_ptr> contracts;
+  std::vector<std::string> invariants;
+  OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+    TeskContract_ptr c = TESK_CONTRACT(Oiter_element(it));
+    node_ptr g = TeskContract_get_guarantee(c);
+    if (g == nullptr || node_get_type(g) != G || cdr(g) != nullptr) {
+      Tesk_warning_or_error_message(
+          env, 0, "Error: the guarantee of contract %s is not of the form \"always p\"\n",
+          run.p(TeskContract_get_id(c)).c_str());
+    }
+    contracts.push_back(c);
+    invariants.push_back(run.p(car(g)));
+  }
+  KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
+  std::vector<std::vector<std::vector<std::string>>> regions;
+  const bool ok = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
+    regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, invariants);
+  });
+  TeskEnvUtils_destroy_env_for_impl(sub);
+  if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  ExprMgr_ptr exprs = run.exprs();
+  for (size_t i = 0; i < contracts.size(); ++i) {
+    node_ptr r = ExprMgr_false(exprs);
+    for (const std::vector<std::string>& cut : regions[i]) {
+      node_ptr cube = ExprMgr_true(exprs);
+      for (const std::string& name : cut)
+        cube = ExprMgr_and(exprs, cube, get_var_from_string(env, name));
+      r = ExprMgr_or(exprs, r, cube);
+    }
+    store(run, component, q, run.fault(TeskContract_get_id(contracts[i]), "FAILURE_O"), r);
+  }
+  run.print("\n");
+}
+
 int count_obligations(FaultTreeRun& run, TeskComponent_ptr component) {
   int count = 0;
   OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
@@ -311,6 +491,7 @@ void analyse_component(FaultTreeRun& run, TeskComponent_ptr component, TeskContr
     if (only != nullptr && c != only) continue;
     if (TeskComponent_is_contract_refined(component, c)) analyse_contract(run, component, c, q);
   }
+  if (TeskComponent_is_leaf(component)) analyse_leaf(run, component, q);
   OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
     node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
     TeskComponent_ptr type =
@@ -338,13 +519,26 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   TeskCmdOpts_precondition_output_fileformat(opts);
   TeskCmdOpts_precondition_bound(opts);
   OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
-  if (OptsHandler_get_string_option_value(h, "m") != nullptr ||
-      OptsHandler_get_string_option_value(h, "x") != nullptr) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: fault trees over leaf implementations (-m, -x) are not available yet\n");
+  const char* map_file = OptsHandler_get_string_option_value(h, "m");
+  const char* library = OptsHandler_get_string_option_value(h, "x");
+  if ((map_file == nullptr) != (library == nullptr)) {
+    Tesk_warning_or_error_message(env, 0, "Error: options -m and -x go together\n");
   }
   TeskSpec_ptr spec = tesk_cmd_get_or_build_tesk(opts);
   FaultTreeRun run{env, spec, TeskCmdOpts_precondition_algorithm(opts, spec, nullptr), {}, {}};
+  run.library = library;
+  if (map_file != nullptr) {
+    FILE* f = fopen(map_file, "r");
+    if (f == nullptr)
+      Tesk_warning_or_error_message(env, 0, "Error: file %s does not exist\n", map_file);
+    try {
+      run.impl_map = Tesk_read_component_impl_file(spec, f, true);
+    } catch (...) {
+      fclose(f);
+      throw;
+    }
+    fclose(f);
+  }
   const int bound = OptsHandler_get_int_option_value(h, "k");
   if (bound >= 0) set_bmc_pb_length(node_env_options(env), bound);
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);

@@ -587,7 +587,8 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
       FMPredicate_set_pred(p, FeUtils_concat_id_nodes(env, context, FMPredicate_get_pred(p), "."));
     }
   }
-  if (applied) {
+  // The root keeps its name: it is the model's main module, no instance.
+  if (applied && HrcNode_get_parent(instance) != nullptr) {
     const std::string old_name = fe_module_name(env, instance);
     const std::string new_name = old_name + "_#Extended";
     HrcNode_set_name(instance, g.atom(new_name));
@@ -595,8 +596,8 @@ static void fe_extend_instance(KorvuEnv_ptr env, HrcNode_ptr instance, UStringMg
       StreamMgr_print_error(node_env_streams(env), "FE: Extended Model '%s' renamed to '%s'\n",
                             old_name.c_str(), new_name.c_str());
     }
-    if (extended != nullptr) extended->push_back(instance);
   }
+  if (applied && extended != nullptr) extended->push_back(instance);
 }
 
 FMPredicates Fe_extend_all_nominal_hrcs(KorvuEnv_ptr env, HrcNode_ptr root, FeMaps_ptr maps,

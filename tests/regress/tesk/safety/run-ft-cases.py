@@ -23,22 +23,28 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# (specification, expected cut sets of system.pass-FAILURE_O, cached)
+# (specification, expected cut sets of system.pass-FAILURE_O, cached, options)
 CASES = [
-    ("series.kyv", [["system.a.pass-FAILURE_O"], ["system.b.pass-FAILURE_O"]], False),
-    ("redundant.kyv", [["system.a.pass-FAILURE_O", "system.b.pass-FAILURE_O"]], False),
+    ("series.kyv", [["system.a.pass-FAILURE_O"], ["system.b.pass-FAILURE_O"]], False, ""),
+    ("redundant.kyv", [["system.a.pass-FAILURE_O", "system.b.pass-FAILURE_O"]], False, ""),
     ("pairs.kyv", [["system.p1.a.pass-FAILURE_O"], ["system.p1.b.pass-FAILURE_O"],
-                   ["system.p2.a.pass-FAILURE_O"], ["system.p2.b.pass-FAILURE_O"]], True),
+                   ["system.p2.a.pass-FAILURE_O"], ["system.p2.b.pass-FAILURE_O"]], True, ""),
+    # Leaf relays extended with a stuck-at fault: its predicate is the basic fault.
+    ("series.kyv", [["system.a.StuckAt.mode_is_stuck"], ["system.b.StuckAt.mode_is_stuck"]],
+     False, "-m relays.map -x stuck.xml"),
 ]
+LIBRARY = os.path.join(HERE, "..", "..", "..", "..", "fenk", "core", "fe")
 TOP = "system.pass-FAILURE_O"
 
 
-def run_tesk(tesk, work, kyv, engine):
+def run_tesk(tesk, work, kyv, engine, options=""):
     script = os.path.join(work, "ft.cmd")
     with open(script, "w") as f:
-        f.write("tesk_compute_fault_tree -a %s -i %s\nquit\n" % (engine, kyv))
+        f.write("tesk_compute_fault_tree -a %s -i %s %s\nquit\n" % (engine, kyv, options))
+    env = dict(os.environ, TESK_LIBRARY_PATH=LIBRARY)  # the library format fe.dtd
     return subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", script], cwd=work,
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600,
+                          env=env)
 
 
 def holds(corebatch, work, model, assignment):
@@ -127,13 +133,14 @@ def main():
                 print("ok y := %s -a %s: %d cut sets" % (formula, engine, len(expected)))
         finally:
             shutil.rmtree(work)
-    for kyv, expected, cached in CASES:
+    for kyv, expected, cached, options in CASES:
         for engine in ("bdd", "bmc", "ic3"):
             work = tempfile.mkdtemp(prefix="ft-cases.")
             try:
-                shutil.copy(os.path.join(HERE, kyv), work)
-                res = run_tesk(tesk, work, kyv, engine)
-                label = "%s -a %s" % (kyv, engine)
+                for name in (kyv, "relay.smv", "relays.map", "stuck.xml"):
+                    shutil.copy(os.path.join(HERE, name), work)
+                res = run_tesk(tesk, work, kyv, engine, options)
+                label = "%s -a %s %s" % (kyv, engine, options)
                 if res.returncode != 0 or "Error" in res.stderr:
                     print("FAIL %s: status %d\n%s" % (label, res.returncode, res.stderr))
                     failures += 1
