@@ -122,6 +122,19 @@ TEST_F(FeExtendTest, PatternSelectsInstances) {
   EXPECT_FALSE(invariant("s1.out = s2.out"));
 }
 
+TEST_F(FeExtendTest, ExtendedMainKeepsItsName) {
+  ASSERT_TRUE(hierarchy(kSensors));
+  std::string lib = stuck_library("", "", "", "fault", "x");
+  lib.replace(lib.find("module=\"sensor\""), 15, "module=\"main\"");
+  ASSERT_NE(library(lib), nullptr);
+  ASSERT_TRUE(extend()) << errors();
+  EXPECT_EQ(pred_names(), "StuckAt.mode_is_stuck");
+  EXPECT_EQ(fe_module_name(env, root), "main");
+  ASSERT_TRUE(dump_and_load()) << errors();
+  EXPECT_TRUE(invariant("StuckAt.mode_is_stuck -> !x"));
+  EXPECT_FALSE(invariant("!StuckAt.mode_is_stuck"));
+}
+
 TEST_F(FeExtendTest, CommonCauseAndPredicatesFile) {
   ASSERT_TRUE(hierarchy(kSensors));
   ASSERT_NE(library(stuck_library("", R"(
