@@ -215,8 +215,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
       counts = manager->is_subtype(manager->rat_type, atom->get_child(0)->get_type());
     }
     if (counts && !has_shift_vars(atom)) {
-      constraints =
-          manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
+      constraints = manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
       continue;
     }
     Logger& out = log(4) << "Ignoring irrelevant constraint: ";
@@ -270,10 +269,9 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
     sin_half = manager->make_term(sin_symbol, {half_pi});
     sin_minus_half = manager->make_term(sin_symbol, {minus_half_pi});
   }
-  goal = manager->make_and(goal,
-                           manager->make_and(manager->make_equal(sin_half, manager->make_number(1)),
-                                             manager->make_equal(sin_minus_half,
-                                                                 manager->make_number(-1))));
+  goal = manager->make_and(
+      goal, manager->make_and(manager->make_equal(sin_half, manager->make_number(1)),
+                              manager->make_equal(sin_minus_half, manager->make_number(-1))));
   values.erase(pi);
   std::vector<bool> memo;
   const Term_* fixed = manager->substitute(formula, values, memo, false);

@@ -43,17 +43,14 @@ uint64_t NtaSolver::get_basic_lemmas(const Term_* t, const TermInfo& info, const
   };
   if (t->get_symbol() == exp_symbol) {
     if (const uint64_t k = exp_axioms.make_initial_lemma(t, lemmas, proofs)) return k;
-    return each_later([&](const Term_* u) { return u->get_symbol() == exp_symbol; },
-                      [&](const Term_* u) {
-                        return exp_axioms.make_monotonicity_lemma(t, u, lemmas, proofs);
-                      });
+    return each_later(
+        [&](const Term_* u) { return u->get_symbol() == exp_symbol; },
+        [&](const Term_* u) { return exp_axioms.make_monotonicity_lemma(t, u, lemmas, proofs); });
   }
   if (!is_plain_sine(t)) {
     if (const uint64_t k = sin_axioms.make_shift_initial_lemma(t, lemmas, proofs)) return k;
     return each_later(
-        [&](const Term_* u) {
-          return u->get_symbol() == sin_symbol && is_shift(u->get_child(0));
-        },
+        [&](const Term_* u) { return u->get_symbol() == sin_symbol && is_shift(u->get_child(0)); },
         [&](const Term_* u) { return sin_axioms.make_monotonicity_lemma(t, u, lemmas, proofs); });
   }
   const uint64_t k = sin_axioms.make_initial_lemma(t, lemmas, proofs) +

@@ -88,8 +88,8 @@ NtaSolver::NtaSolver(Configuration::Theory::Na* config, TermManager* mgr, Logger
       evaluator(evaluator),
       exp_symbol(mgr->exp_symbol),
       sin_symbol(mgr->sin_symbol),
-      shift_symbol(mgr->make_symbol(".{sin.shift}",
-                                    mgr->get_function_type({mgr->rat_type}, mgr->rat_type))),
+      shift_symbol(
+          mgr->make_symbol(".{sin.shift}", mgr->get_function_type({mgr->rat_type}, mgr->rat_type))),
       pi(mgr->make_pi()),
       power_series(rat_approx),
       exp_axioms(mgr, evaluator, &rat_approx),
@@ -196,7 +196,8 @@ NtaSolver::Stats NtaSolver::get_stats() const {
             {"trans_num_sin_terms", std::to_string(sines)},
             {"trans_num_axiom_checks", std::to_string(num_axiom_checks)},
             {"trans_num_sat_checks", std::to_string(num_sat_checks)}};
-  for (const Stats& part : {exp_axioms.get_stats(), pi_axioms.get_stats(), sin_axioms.get_stats()}) {
+  for (const Stats& part :
+       {exp_axioms.get_stats(), pi_axioms.get_stats(), sin_axioms.get_stats()}) {
     for (const auto& kv : part) out.push_back(kv);
   }
   out.emplace_back("trans_axiom_check_time", seconds(axiom_check_time));

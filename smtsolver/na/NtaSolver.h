@@ -89,8 +89,7 @@ class NtaSolver {
   // proofs is given). A full check runs until a pass produces lemmas or the
   // trail is proved satisfiable; false when it reached the precision limit
   // without either, so that the model is neither refuted nor confirmed.
-  bool check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas,
-             ProofList* proofs);
+  bool check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas, ProofList* proofs);
   // The enclosure of t's value at its argument's model value.
   Bounds get_cur_bounds(const Term_* t, unsigned precision);
   void increase_precision(bool all);
@@ -141,7 +140,7 @@ class NtaSolver {
   // the model point of its argument.
   Bounds sat_check_bounds(const Term_* t, const TermInfo& info);
   const Term_* make_enclosure(const Term_* t, const Bounds& b);
-  // The model value of u, with `fallback` when it has none.
+  // The model value of u: false, or 0, when the model has none.
   bool value(const Term_* u, QNumber& v);
   QNumber value_or_zero(const Term_* u);
 
