@@ -123,7 +123,8 @@ namespace {
 // An environment with the default options, its non-linear solver's lemmas
 // collected.
 struct Problem {
-  Problem() : env(config, false), m(env.get_term_manager()) {
+  explicit Problem(int nta_sat_mode = 1)
+      : env(options(nta_sat_mode), false), m(env.get_term_manager()) {
     na = static_cast<brox::NaSolverInterface*>(env.get_theory_manager()->get_tsolver("na"));
     na->set_axioms_listener(&lemmas);
     x = m->make_constant(m->make_symbol("x", m->rat_type));
@@ -136,6 +137,10 @@ struct Problem {
       if (key == name) return value;
     }
     return "absent";
+  }
+  const brox::Configuration& options(int nta_sat_mode) {
+    config.theory.na.nta_sat_mode = nta_sat_mode;
+    return config;
   }
   brox::Configuration config;
   brox::Environment env;
@@ -519,6 +524,22 @@ TEST(NtaSolver, ShiftLemmaPeriodIndex) {
       }
     }
     EXPECT_TRUE(found) << c.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// x = 0 and exp(x) = 1 meet the exact enclosure at every precision: with
+// the satisfiability check off nothing confirms the model, and the check
+// gives up with an unknown answer rather than sat.
+TEST(NtaSolver, AModelNothingConfirmsIsUnknown) {
+  for (int mode : {1, 0}) {
+    Problem p(mode);
+    p.env.assert_formula(p.m->make_equal(p.x, p.num(0)));
+    p.env.assert_formula(p.m->make_equal(p.m->make_exp(p.x), p.num(1)));
+    EXPECT_EQ(p.env.check(), mode == 1 ? 1 : -1) << "nta_sat_mode " << mode;
   }
 }
 
