@@ -106,9 +106,13 @@ class Deadline : public brox::TerminationTest {
 // the integer solver like any linear integer problem.
 // Difference logic with uninterpreted functions runs in the integer solver
 // beside EUF, as QF_UFLIA does.
-// Logics with products of unknowns, decided by incremental linearisation.
+// Logics with products of unknowns, decided by incremental linearisation;
+// QF_NRAT adds exp, sin and pi, refined by their enclosures.
+bool transcendental_logic(const std::string& name) {
+  return name == "QF_NRAT";
+}
 bool nonlinear_logic(const std::string& name) {
-  return name == "QF_NRA" || name == "QF_NIA";
+  return name == "QF_NRA" || name == "QF_NIA" || transcendental_logic(name);
 }
 
 // LRA and LIA scripts have their quantifiers eliminated before each
@@ -476,8 +480,9 @@ class Runner : public brox::SmtLib2Parser {
   // Under a linear logic (and without set-logic) the arithmetic solver
   // would take a product of two unknowns as one opaque variable and could
   // answer sat where the script is unsat, so such a script is refused
-  // instead. exp, sin and pi are refused in every logic: no solver gives
-  // them their meaning, and as free symbols they would answer sat wrongly.
+  // instead. exp, sin and pi are refused in every other logic, and
+  // wherever the transcendental solver is off: as free symbols they would
+  // answer sat wrongly.
   void refuse_nonlinear(const Term_* t, const brox::TermList& args) {
     brox::TermManager* m = tm();
     const brox::Symbol* s = t->get_symbol();
@@ -487,7 +492,13 @@ class Runner : public brox::SmtLib2Parser {
     for (const Term_* a : args) {
       if (a->get_symbol() == m->pi_symbol) transcendental = true;
     }
-    if (transcendental) raise(brox::ParserInterface::error("non-linear term in a linear logic"));
+    if (transcendental) {
+      const auto& na = env->get_configuration().theory.na;
+      if (!transcendentals || !na.enabled || !na.nta_enabled) {
+        raise(brox::ParserInterface::error("non-linear term in a linear logic"));
+      }
+      transcendental_seen = true;
+    }
     if (nonlinear) return;
     if (s != m->rat_times_symbol && s != m->int_times_symbol && s != m->rat_divide_symbol) return;
     for (size_t i = s == m->rat_divide_symbol ? 1 : 0; i < 2; ++i) {
@@ -501,6 +512,7 @@ class Runner : public brox::SmtLib2Parser {
     quantifier_free = name.rfind("QF_", 0) == 0;
     if (!supported_logic(name)) raise(brox::ParserInterface::error("unsupported logic"));
     nonlinear = nonlinear_logic(name);
+    transcendentals = transcendental_logic(name);
     // A linear logic refuses products of unknowns, so the non-linear solver
     // would only walk every atom it is told for nothing: quadratic on deep
     // terms such as long if-then-else chains.
@@ -1151,13 +1163,18 @@ class Runner : public brox::SmtLib2Parser {
       raise(e);
     }
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
-    if (r == 1 && check_models) check_model();
+    // No model holds the true values of exp and sin: a sat answer over them
+    // is the transcendental solver's proof that one exists.
+    if (r == 1 && check_models && !transcendental_seen) check_model();
     if (r == 0 && check_proofs) check_proof();
   }
 
   brox::Environment* env;
-  // Under QF_NRA or QF_NIA: products of unknowns are the solver's.
+  // Under QF_NRA, QF_NIA or QF_NRAT: products of unknowns are the solver's;
+  // under QF_NRAT exp, sin and pi too, and whether the script used them.
   bool nonlinear = false;
+  bool transcendentals = false;
+  bool transcendental_seen = false;
   brox::ConfigurationSetter* setter;
   // The assumptions of the check being answered, as written; and the terms
   // that assumable() gave constants of their own.

@@ -6,8 +6,8 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
-#include "smtsolver/foundation/System.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/CpuTimer.h"
 #include "smtsolver/na/NaModelEvaluator.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
@@ -17,22 +17,7 @@
 
 namespace brox {
 
-namespace {
-
-// Adds the CPU time of a scope to a counter on every way out.
-class CpuTimer {
- public:
-  explicit CpuTimer(double& total) : total(total), start(get_cpu_time_sec()) {}
-  ~CpuTimer() { total += get_cpu_time_sec() - start; }
-  CpuTimer(const CpuTimer&) = delete;
-  CpuTimer& operator=(const CpuTimer&) = delete;
-
- private:
-  double& total;
-  double start;
-};
-
-}  // namespace
+using na::CpuTimer;
 
 void NaSolverInterface::log_clauses(size_t from) {
   if (logger->verbosity < 4) return;
@@ -73,7 +58,7 @@ bool NaSolverInterface::add_division_lemmas() {
 bool NaSolverInterface::check(bool approx) {
   if (approx || !abstract_model_built) return true;
   if (add_division_lemmas()) return true;
-  if (mul_terms.empty() && transcendental_atoms.empty()) return true;
+  if (mul_terms.empty() && !nta.needed()) return true;
   if (la_solver->has_lemmas()) {
     log(2) << "linear lemmas pending, skipping non-linear check" << endlog;
     return true;
@@ -103,7 +88,7 @@ bool NaSolverInterface::check(bool approx) {
   const bool try_sat = conflict && (!found0 || (sat_check_retry && mul_terms.size() <= 899));
   if (try_sat && check_sat()) {
     satenv_model_valid = true;
-    sat_check_retry = transcendental_atoms.empty();
+    sat_check_retry = !nta.needed();
     evaluator->attach(satenv);
     lemmas.clear();
     if (lemma_proofs != nullptr) {
@@ -114,14 +99,13 @@ bool NaSolverInterface::check(bool approx) {
     if (!found0) {
       value_cache.clear();
       if (!add_lemmas(1, conflicts)) add_lemmas(2, conflicts);
+      if (config->nta_eager) nta.check(false, trail, lemmas, lemma_proofs);
     }
     if (lemmas.empty()) throw error("unknown (no new lemma discovered)");
     return true;
   }
-  // Transcendental functions have no solver of their own yet: a model over
-  // them is never confirmed.
-  if (!transcendental_atoms.empty()) {
-    throw error("unknown (transcendental functions are not supported)");
+  if (!nta.check(true, trail, lemmas, lemma_proofs)) {
+    throw error("unknown (precision limit reached for transcendental functions)");
   }
   return true;
 }

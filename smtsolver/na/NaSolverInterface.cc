@@ -153,7 +153,8 @@ NaSolverInterface::NaSolverInterface(Configuration::Theory::Na* config, TermMana
       la_solver(la),
       evaluator(new na::NaModelEvaluator(mgr, la)),
       mult_axioms(mgr, evaluator),
-      normalizer(mgr) {
+      normalizer(mgr),
+      nta(config, mgr, logger, la, evaluator) {
   if (config->theory->config->proof_generation) lemma_proofs = new na::ProofList();
   Configuration arith;
   arith.preprocessor.simplification = 16;
@@ -173,6 +174,17 @@ NaSolverInterface::~NaSolverInterface() {
 void NaSolverInterface::set_axioms_filter(na::AxiomsFilter* f) {
   axioms_filter = f;
   mult_axioms.set_axioms_filter(f);
+  nta.set_axioms_filter(f);
+}
+
+void NaSolverInterface::set_logger(Logger* l) {
+  TheorySolver::set_logger(l);
+  nta.set_logger(l);
+}
+
+void NaSolverInterface::set_termination_test(const TerminationTest* t) {
+  TheorySolver::set_termination_test(t);
+  nta.set_termination_test(t);
 }
 
 Logger& NaSolverInterface::log(int level) {
@@ -189,45 +201,17 @@ bool NaSolverInterface::is_number(const Term_* t) const {
   return manager->number_values.contains(t->get_symbol());
 }
 
-namespace {
-
-// True when the term holds exp, sin or pi outside if-then-else terms (their
-// defining atoms are searched on their own).
-class TranscendentalFinder {
- public:
-  explicit TranscendentalFinder(TermManager* m) : manager(m) {}
-  VisitResult visit(const Term_* t, bool pre) {
-    if (!pre) return PROCEED;
-    if (manager->is_term_ite(t->get_symbol())) return SKIP;
-    const SymbolTag::tag tag = manager->get_tag(t->get_symbol());
-    if (tag == SymbolTag::EXP || tag == SymbolTag::SIN || tag == SymbolTag::PI) {
-      found = true;
-      return STOP;
-    }
-    return PROCEED;
-  }
-  bool found = false;
-
- private:
-  TermManager* manager;
-};
-
-}  // namespace
-
 TheorySolver::TellAnswer NaSolverInterface::tell_atom(const Term_* atom) {
   if (update_relevant_mul(atom, true)) {
     log(4) << "tell_atom: nonlinear multiplications found: [" << atom->get_id() << "] "
            << outterm(manager, atom) << endlog;
   }
-  TranscendentalFinder finder(manager);
-  TermVisitor<TranscendentalFinder> walk(finder, true, &marks);
-  walk.visit(atom, true);
-  if (finder.found) transcendental_atoms.add(atom);
+  nta.tell_atom(atom);
   return {false, true};
 }
 
 void NaSolverInterface::retract_atom(const Term_* atom) {
-  transcendental_atoms.erase(atom);
+  nta.retract_atom(atom);
   update_relevant_mul(atom, false);
 }
 
@@ -296,7 +280,7 @@ proof::Proof* NaSolverInterface::get_lemma_proof(void*) {
 }
 
 const Term_* NaSolverInterface::get_model_value(const Term_* t) {
-  if (!transcendental_atoms.empty()) {
+  if (nta.needed()) {
     throw Exception("unimplemented: model generation with transcendental functions");
   }
   if (satenv_model_valid) return satenv->get_model_value(t);
@@ -333,6 +317,9 @@ TheorySolver::Stats NaSolverInterface::get_stats() const {
   out.emplace_back("num_sat_checks", std::to_string(num_sat_checks));
   out.emplace_back("axiom_check_time", seconds(axiom_check_time));
   out.emplace_back("sat_check_time", seconds(sat_check_time));
+  if (nta.needed()) {
+    for (auto& kv : nta.get_stats()) out.push_back(std::move(kv));
+  }
   return out;
 }
 

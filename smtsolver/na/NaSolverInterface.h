@@ -1,7 +1,8 @@
 // The theory solver for non-linear arithmetic over the reals and integers:
 // products of non-constant terms and divisions. It works by incremental
 // linearisation on top of the linear solver, which takes every non-linear
-// product as an opaque variable: after each complete linear check this
+// product as an opaque variable (exp, sin and pi are the embedded
+// transcendental solver's, through the same lemma queue): after each complete linear check this
 // solver evaluates the linear model exactly, and where the model
 // contradicts a product it queues lemmas (clauses over linear atoms) that
 // cut the model away. A satisfiability check in an inner environment, with
@@ -30,6 +31,7 @@
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/la/LinearTerm.h"
 #include "smtsolver/na/MultAxioms.h"
+#include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/operations/TermNormalizer.h"
 
@@ -86,6 +88,8 @@ class NaSolverInterface : public TheorySolver {
   void set_axioms_filter(na::AxiomsFilter* f);
   void set_axioms_listener(na::AxiomsListener* l) { axioms_listener = l; }
 
+  void set_logger(Logger* l) override;
+  void set_termination_test(const TerminationTest* t) override;
   const char* get_name() const override { return "na"; }
   bool is_euf_extension() const override { return false; }
   TellAnswer tell_atom(const Term_* atom) override;
@@ -149,6 +153,7 @@ class NaSolverInterface : public TheorySolver {
   // The queued clauses, last queued last.
   const na::LemmaList& queued_lemmas() const { return lemmas; }
   na::MultAxioms& axioms() { return mult_axioms; }
+  na::NtaSolver& transcendental() { return nta; }
 
  protected:
   virtual void init_satenv();
@@ -192,6 +197,7 @@ class NaSolverInterface : public TheorySolver {
   hsh::HashMap<const Term_*, QNumber> value_cache;
   std::vector<const Term_*> value_stack;
   TermNormalizer normalizer;
+  na::NtaSolver nta;
   na::AxiomsFilter* axioms_filter = nullptr;
   na::AxiomsListener* axioms_listener = nullptr;
   uint64_t num_axiom_checks = 0;
@@ -201,9 +207,6 @@ class NaSolverInterface : public TheorySolver {
   // Divisions whose lemma (divisor = 0 or divisor * quotient = dividend)
   // has been queued; they stay axiomatised for the solver's life.
   hsh::HashSet<const Term_*> divisions_done;
-  // Told atoms holding exp, sin or pi, with multiplicity: no model of them
-  // is ever confirmed.
-  HashMultiSet<const Term_*> transcendental_atoms;
   std::vector<bool> marks;
 };
 

@@ -155,9 +155,11 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     {"smtsolver/dpll/TheoryManager.cc", "na"},
     {"smtsolver/dpll/TheoryManager.cc", "fp"},
     // The non-linear solver confirms models in an inner environment of its
-    // own, a whole solver over the same terms.
+    // own, a whole solver over the same terms; so does the transcendental
+    // one.
     {"smtsolver/na/NaSolverInterface.cc", "api"},
     {"smtsolver/na/NaSolverCheck.cc", "api"},
+    {"smtsolver/na/NtaCheck.cc", "api"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "euf"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "fp"},
     {"smtsolver/dpll/TheoryManagerDispatch.cc", "proofs"},

@@ -19,6 +19,7 @@
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/PiAxioms.h"
 #include "smtsolver/na/SinAxioms.h"
+#include "tests/unit/smtsolver/na/TableModel.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
@@ -32,6 +33,7 @@ namespace {
 using brox::QNumber;
 using brox::Term_;
 using brox::na::Truth;
+using brox::na::test::TableModel;
 
 TEST(RationalApproximator, ConvergentsAndSides) {
   brox::na::RationalApproximator r;
@@ -69,54 +71,6 @@ TEST(RationalApproximator, ConvergentsAndSides) {
   EXPECT_EQ(fresh.do_approx(v, 4), v);
   EXPECT_EQ(fresh.get_cf(v, 0).terms.size(), 2u);
 }
-
-// A model given as a table of values: anything else has none.
-class TableModel : public brox::na::ModelEvaluator {
- public:
-  explicit TableModel(brox::TermManager* m) : m(m) {}
-  void reset() override {}
-  bool get_model(const Term_* t, QNumber& value) override {
-    auto num = m->number_values.find(t->get_symbol());
-    if (num != m->number_values.end()) {
-      value = num->second;
-      return true;
-    }
-    auto it = values.find(t);
-    if (it != values.end()) {
-      value = it->second;
-      return true;
-    }
-    // Sums and products by numerals are linear: their value follows.
-    const brox::SymbolTag::tag tag = m->get_tag(t->get_symbol());
-    if (tag == brox::SymbolTag::PLUS || tag == brox::SymbolTag::TIMES) {
-      QNumber a;
-      QNumber b;
-      if (!get_model(t->get_child(0), a) || !get_model(t->get_child(1), b)) return false;
-      const bool linear = tag == brox::SymbolTag::PLUS ||
-                          m->number_values.contains(t->get_child(0)->get_symbol()) ||
-                          m->number_values.contains(t->get_child(1)->get_symbol());
-      if (!linear) return false;
-      value = tag == brox::SymbolTag::PLUS ? a + b : a * b;
-      return true;
-    }
-    return false;
-  }
-  Truth cmp_model(const Term_* a, const Term_* b, brox::la::LinearTerm::op op,
-                  bool absolute) override {
-    QNumber va;
-    QNumber vb;
-    if (!get_model(a, va) || !get_model(b, vb)) return Truth::UNDEF;
-    if (absolute) {
-      va = abs(va);
-      vb = abs(vb);
-    }
-    return brox::na::compare(va, vb, op);
-  }
-  std::map<const Term_*, QNumber> values;
-
- private:
-  brox::TermManager* m;
-};
 
 // Every clause must be false in the model: a lemma that cuts it away.
 struct Fixture {

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Differential run of the SMT-LIB 2 driver on one-variable QF_NRAT scripts
+whose answer sampling settles.
+
+    sample-nrat.py DRIVER [COUNT] [FIRST-SEED]
+
+Each script puts x in a window a < x < b and bounds one of exp(x), sin(x),
+sin(x + pi) by a constant. The function is sampled on a grid over the
+window: a sample meeting the bound with room to spare makes the script sat,
+and a bound missed at every sample by more than the function can move
+between samples makes it unsat; other scripts are not generated. The
+driver must never contradict that answer; unknown (a limit of a few seconds
+per script) is counted. Prints one line per disagreement and a summary;
+exit 1 on any.
+"""
+import math
+import random
+import subprocess
+import sys
+
+STEPS = 4000
+
+
+def num(v):
+    return f"(- {abs(v)})" if v < 0 else str(v)
+
+
+def script(rng):
+    """A script and its answer, or None when sampling does not settle it."""
+    a = round(rng.uniform(-4, 4), 2)
+    b = round(a + rng.uniform(0.05, 2), 2)
+    kind = rng.choice(["exp", "sin", "sinpi"])
+    f = {"exp": math.exp, "sin": math.sin, "sinpi": lambda x: math.sin(x + math.pi)}[kind]
+    text = {"exp": "(exp x)", "sin": "(sin x)", "sinpi": "(sin (+ x pi))"}[kind]
+    lo, hi = (math.exp(a), math.exp(b)) if kind == "exp" else (-1, 1)
+    c = round(rng.uniform(lo - 0.2, hi + 0.2), 2)
+    op = rng.choice(["<", ">"])
+    step = (b - a) / STEPS
+    # Lipschitz bound of the function on the window, and the margin it
+    # leaves between samples.
+    slack = (math.exp(b) if kind == "exp" else 1) * step + 1e-9
+    margins = [(c - f(a + (i + 0.5) * step)) * (1 if op == "<" else -1) for i in range(STEPS)]
+    if max(margins) > 1e-6:
+        answer = "sat"
+    elif max(margins) < -slack:
+        answer = "unsat"
+    else:
+        return None
+    body = (f"(set-logic QF_NRAT)\n(declare-fun x () Real)\n(assert (< {num(a)} x {num(b)}))\n"
+            f"(assert ({op} {text} {num(c)}))\n(check-sat)\n")
+    return body, answer
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    driver = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    first = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    bad = unknown = 0
+    seed = first
+    made = 0
+    while made < count:
+        case = script(random.Random(seed))
+        seed += 1
+        if case is None:
+            continue
+        made += 1
+        body, answer = case
+        try:
+            run = subprocess.run([driver, "/dev/stdin"], input=body, capture_output=True, text=True,
+                                 timeout=5)
+            ours = run.stdout.strip()
+        except subprocess.TimeoutExpired:
+            ours = "unknown"
+        if ours == answer:
+            continue
+        if ours in ("sat", "unsat"):
+            bad += 1
+            print(f"seed {seed - 1}: expected {answer}, got {ours}\n{body}")
+        else:
+            unknown += 1
+    print(f"scripts {count} disagreements {bad} unknown {unknown}")
+    sys.exit(1 if bad else 0)
+
+
+main()

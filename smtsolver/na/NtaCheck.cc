@@ -1,0 +1,285 @@
+// The check of the transcendental solver: refinement passes at rising
+// precision, and the satisfiability check. Refinement lemmas only exclude
+// models: the true values of exp and sin at non-zero rationals are
+// irrational, so no linear model matches them. The satisfiability check
+// proves instead that the trail holds whatever value each tracked term
+// takes within its enclosure at the model point of its argument, with every
+// rational variable fixed to the model.
+#include <string>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/na/CpuTimer.h"
+#include "smtsolver/na/NtaSolver.h"
+#include "smtsolver/preprocessing/ToplevelPropagator.h"
+#include "smtsolver/terms/NoSimplify.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+#include "smtsolver/terms/TermVisitor.h"
+
+namespace brox::na {
+
+namespace {
+
+// An exact enclosure must be met exactly, any other strictly.
+bool violates(const QNumber& w, const NtaSolver::Bounds& b) {
+  if (b.first == b.second) return !(w == b.first);
+  return !(b.first < w) || !(w < b.second);
+}
+
+// Finds a subterm whose head symbol passes a test.
+template <class Test>
+class HeadFinder {
+ public:
+  explicit HeadFinder(Test test) : test(test) {}
+  VisitResult visit(const Term_* u, bool pre) {
+    if (!pre || !test(u->get_symbol())) return PROCEED;
+    found = true;
+    return STOP;
+  }
+  bool found = false;
+
+ private:
+  Test test;
+};
+
+template <class Test>
+bool has_head(const Term_* t, std::vector<bool>& marks, Test test) {
+  HeadFinder<Test> finder(test);
+  TermVisitor<HeadFinder<Test>> walk(finder, true, &marks);
+  walk.visit(t, true);
+  return finder.found;
+}
+
+}  // namespace
+
+// Maps each rational leaf, term if-then-else and shift application of the
+// kept constraints to the numeral of its model value; stops at the first
+// one without a value.
+class NtaSolver::ModelVarVisitor {
+ public:
+  ModelVarVisitor(NtaSolver* owner, hsh::HashMap<const Term_*, const Term_*>* values)
+      : owner(owner), values(values) {}
+
+  VisitResult visit(const Term_* u, bool pre) {
+    if (!pre) return PROCEED;
+    TermManager* m = owner->manager;
+    if (!m->is_subtype(m->rat_type, u->get_type())) return PROCEED;
+    const Symbol* s = u->get_symbol();
+    if (u->get_arity() > 0 && !m->is_term_ite(s) && s != owner->shift_symbol) return PROCEED;
+    QNumber w;
+    if (!owner->value(u, w)) {
+      ok = false;
+      return STOP;
+    }
+    (*values)[u] = m->make_number(w);
+    return SKIP;
+  }
+
+  bool ok = true;
+
+ private:
+  NtaSolver* owner;
+  hsh::HashMap<const Term_*, const Term_*>* values;
+};
+
+bool NtaSolver::has_shift_vars(const Term_* t) {
+  return has_head(t, marks, [this](const Symbol* s) { return s == shift_symbol; });
+}
+
+bool NtaSolver::refine_pi(LemmaList& lemmas, ProofList* proofs) {
+  if (!terms.contains(pi)) return false;
+  CpuTimer timer(axiom_check_time);
+  QNumber w;
+  if (!value(pi, w)) return false;
+  const Bounds b = get_cur_bounds(pi, pi_precision());
+  if (b.first < w && w < b.second) return false;
+  log(4) << "refining violated bounds for " << outterm(manager, pi) << endlog;
+  const uint64_t k = pi_axioms.make_bounds(pi, b, lemmas, proofs);
+  log(4) << "  got " << k << " refinement lemmas" << endlog;
+  return k > 0;
+}
+
+bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
+  if (refine_pi(lemmas, proofs)) return true;
+  const size_t before = lemmas.size();
+  // Basic lemmas before bounds lemmas, top-level terms before nested ones.
+  for (int phase = 0; phase < 4; ++phase) {
+    CpuTimer timer(axiom_check_time);
+    const bool basic = phase < 2;
+    const bool top = phase == 0 || phase == 2;
+    for (auto& [t, info] : terms) {
+      if (t == pi || info.top_level != top) continue;
+      Bounds b;
+      if (is_plain_sine(t)) {
+        if (!basic) continue;
+      } else {
+        b = get_cur_bounds(t, info.precision);
+        QNumber w;
+        if (!value(t, w) || !violates(w, b)) continue;
+      }
+      log(4) << "performing " << (basic ? "basic" : "bounds") << " refinement for "
+             << outterm(manager, t) << endlog;
+      const uint64_t k = get_lemmas(basic, t, info, b, lemmas, proofs);
+      log(4) << "  got " << k << " refinement lemmas" << endlog;
+      if (!basic && k == 0) {
+        log(4) << "forcing a precision increase" << endlog;
+        info.force_increase = true;
+        all = false;
+      }
+    }
+    if (lemmas.size() > before) return true;
+  }
+  return false;
+}
+
+bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList& lemmas,
+                      ProofList* proofs) {
+  if (!needed()) return true;
+  log(2) << "checking consistency of transcendental functions" << endlog;
+  const size_t base = lemmas.size();
+  ++num_axiom_checks;
+  bool done = true;
+  for (unsigned pass = 0;; ++pass) {
+    if (termination_test != nullptr) (*termination_test)();
+    bool all = true;
+    if (refine(lemmas, proofs, all)) break;
+    if (full && check_sat(trail)) return true;
+    increase_precision(all);
+    if (!full && pass + 1 >= 4) break;
+    // The model meets every enclosure however fine: it is neither refuted
+    // nor confirmed, and the caller answers unknown.
+    if (full && pass + 1 >= max_idle_passes) {
+      log(2) << "precision limit reached" << endlog;
+      done = false;
+      break;
+    }
+  }
+  reset_precision();
+  log(2) << "generated " << lemmas.size() - base << " refinement lemmas" << endlog;
+  return done;
+}
+
+NtaSolver::Bounds NtaSolver::sat_check_bounds(const Term_* t, const TermInfo& info) {
+  Bounds b = get_cur_bounds(t, info.precision);
+  if (!is_plain_sine(t)) return b;
+  // The enclosure is made at the shift variable s, which the model ties to
+  // the argument a as s = a - 2n·v(pi). sin a = sin(s + 2n(v(pi) - pi)),
+  // and sine moves at most as far as its argument: widen by 2|n| times the
+  // width of pi's enclosure, which holds v(pi).
+  QNumber a;
+  QNumber s;
+  QNumber p;
+  if (!value(t->get_child(0), a) || !value(info.shifted->get_child(0), s) || !value(pi, p) ||
+      p.sign() <= 0) {
+    return {QNumber(-2), QNumber(2)};
+  }
+  const QNumber n = ((a - s) / (QNumber(2) * p)).floor();
+  const auto [pl, ph] = power_series.machin_pi_bounds(pi_precision());
+  if (!(a - s == QNumber(2) * n * p) || !(pl < p && p < ph)) return {QNumber(-2), QNumber(2)};
+  if (n.is_zero()) return b;
+  const QNumber widen = QNumber(2) * abs(n) * (ph - pl);
+  return {b.first - widen, b.second + widen};
+}
+
+const Term_* NtaSolver::make_enclosure(const Term_* t, const Bounds& b) {
+  const Term_* lo = manager->make_number(b.first);
+  const Term_* hi = manager->make_number(b.second);
+  if (b.first == b.second) {
+    return manager->make_and(manager->make_leq(lo, t), manager->make_leq(t, hi));
+  }
+  return manager->make_and(manager->make_not(manager->make_leq(t, lo)),
+                           manager->make_not(manager->make_leq(hi, t)));
+}
+
+bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
+  if (config->nta_sat_mode == 0) return false;
+  CpuTimer timer(sat_check_time);
+  ++num_sat_checks;
+  Configuration inner_config;
+  inner_config.theory.na.enabled = config->nta_sat_mode == 2;
+  inner_config.theory.na.nta_enabled = false;
+  Environment inner(inner_config, manager, false);
+  inner.set_termination_test(termination_test);
+
+  auto transcendental = [this](const Symbol* s) {
+    return s == exp_symbol || s == sin_symbol || s == pi->get_symbol();
+  };
+  const Term_* constraints = manager->true_term;
+  for (TheoryLit l : trail) {
+    const Term_* atom = l.atom();
+    const Symbol* s = atom->get_symbol();
+    bool counts = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
+    if (!counts && manager->equality_symbol_set.contains(s)) {
+      counts = manager->is_subtype(manager->rat_type, atom->get_child(0)->get_type());
+    }
+    if (counts && !has_shift_vars(atom)) {
+      constraints = manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
+      continue;
+    }
+    Logger& out = log(4) << "Ignoring irrelevant constraint: ";
+    if (l.negative()) out << "(not ";
+    out << outterm(manager, atom);
+    if (l.negative()) out << ")";
+    out << endlog;
+    // A constraint left out must not depend on the transcendental values
+    // (an integer equality over floor(exp x), say): the shift variables
+    // are the solver's own, anything else would go unchecked.
+    if (!counts && has_head(atom, marks, transcendental)) {
+      log(4) << "check_sat: a constraint left out holds a transcendental term" << endlog;
+      return false;
+    }
+  }
+
+  ToplevelPropagator propagate(manager, nullptr, false, true);
+  // pi is the one constant whose value the inner problem must keep free.
+  propagate.set_protected(pi);
+  const Term_* formula = propagate(constraints, -1);
+
+  hsh::HashMap<const Term_*, const Term_*> values;
+  ModelVarVisitor fix(this, &values);
+  {
+    TermVisitor<ModelVarVisitor> walk(fix, true, &marks);
+    walk.visit(formula, true);
+  }
+  if (!fix.ok) return false;
+
+  const Term_* goal = manager->true_term;
+  for (const auto& [t, info] : terms) {
+    if (has_shift_vars(t)) continue;
+    const Bounds b = sat_check_bounds(t, info);
+    const Term_* at_point = pi;
+    if (t != pi) {
+      NoSimplify off(manager);
+      at_point = manager->make_term(t->get_symbol(),
+                                    {manager->make_number(value_or_zero(t->get_child(0)))});
+    }
+    const char* sep = b.first == b.second ? " <= " : " < ";
+    log(4) << "adding bounds: " << b.first << sep << outterm(manager, at_point) << sep << b.second
+           << endlog;
+    goal = manager->make_and(goal, make_enclosure(at_point, b));
+  }
+  const Term_* half_pi = manager->make_times(manager->make_number(QNumber(1, 2)), pi);
+  const Term_* minus_half_pi = manager->make_times(manager->make_number(QNumber(-1, 2)), pi);
+  const Term_* sin_half;
+  const Term_* sin_minus_half;
+  {
+    NoSimplify off(manager);
+    sin_half = manager->make_term(sin_symbol, {half_pi});
+    sin_minus_half = manager->make_term(sin_symbol, {minus_half_pi});
+  }
+  goal = manager->make_and(
+      goal, manager->make_and(manager->make_equal(sin_half, manager->make_number(1)),
+                              manager->make_equal(sin_minus_half, manager->make_number(-1))));
+  values.erase(pi);
+  std::vector<bool> memo;
+  const Term_* fixed = manager->substitute(formula, values, memo, false);
+  inner.assert_formula(goal);
+  inner.assert_formula(manager->make_not(fixed));
+  const bool ok = inner.check() == 0;
+  log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;
+  return ok;
+}
+
+}  // namespace brox::na

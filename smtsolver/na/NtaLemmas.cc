@@ -1,0 +1,181 @@
+// Which refinement lemmas a tracked transcendental term gets, and at which
+// points: basic lemmas (initial, shift and monotonicity), tangents and
+// secants. exp is convex everywhere, sine convex on [-pi, 0] and concave on
+// [0, pi]: a value below a convex curve's enclosure is cut off by a tangent
+// (below the curve), a value above it by a secant (above the curve on its
+// interval), and the reverse on the concave side.
+#include "smtsolver/na/NtaSolver.h"
+
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::na {
+
+uint64_t NtaSolver::get_lemmas(bool basic, const Term_* t, const TermInfo& info,
+                               const Bounds& bounds, LemmaList& lemmas, ProofList* proofs) {
+  if (basic) return get_basic_lemmas(t, info, bounds, lemmas, proofs);
+  QNumber w;
+  QNumber x;
+  if (!value(t, w) || !value(t->get_child(0), x)) return 0;
+  const auto& [lo, hi] = bounds;
+  bool tangent;
+  if (t->get_symbol() == exp_symbol || x.sign() < 0) {
+    tangent = !(lo < w);
+  } else if (x.sign() > 0) {
+    tangent = !(w < hi);
+  } else {
+    tangent = !(lo < w) || !(w < hi);
+  }
+  return tangent ? get_tangent_lemmas(t, info, lemmas, proofs)
+                 : get_secant_lemmas(t, info, lemmas, proofs);
+}
+
+uint64_t NtaSolver::get_basic_lemmas(const Term_* t, const TermInfo& info, const Bounds&,
+                                     LemmaList& lemmas, ProofList* proofs) {
+  // Pairs are made from their earlier member: only the entries after t.
+  auto each_later = [&](auto accept, auto make) -> uint64_t {
+    auto it = terms.find(t);
+    if (it == terms.end()) return 0;
+    for (++it; it != terms.end(); ++it) {
+      if (!accept(it->first)) continue;
+      if (const uint64_t k = make(it->first)) return k;
+    }
+    return 0;
+  };
+  if (t->get_symbol() == exp_symbol) {
+    if (const uint64_t k = exp_axioms.make_initial_lemma(t, lemmas, proofs)) return k;
+    return each_later(
+        [&](const Term_* u) { return u->get_symbol() == exp_symbol; },
+        [&](const Term_* u) { return exp_axioms.make_monotonicity_lemma(t, u, lemmas, proofs); });
+  }
+  if (!is_plain_sine(t)) {
+    if (const uint64_t k = sin_axioms.make_shift_initial_lemma(t, lemmas, proofs)) return k;
+    return each_later(
+        [&](const Term_* u) { return u->get_symbol() == sin_symbol && is_shift(u->get_child(0)); },
+        [&](const Term_* u) { return sin_axioms.make_monotonicity_lemma(t, u, lemmas, proofs); });
+  }
+  const uint64_t k = sin_axioms.make_initial_lemma(t, lemmas, proofs) +
+                     sin_axioms.make_shift_invariant_lemma(t, info.shifted, lemmas, proofs);
+  if (k > 0) return k;
+  // The period index n with (2n - 1)pi <= a < (2n + 1)pi needs a positive
+  // value of pi: until pi's bound lemmas hold there is no shift lemma.
+  QNumber a;
+  QNumber p;
+  if (!value(t->get_child(0), a) || !value(pi, p) || p.sign() <= 0) return 0;
+  const QNumber n = ((a + p) / (QNumber(2) * p)).floor();
+  return sin_axioms.make_shift_lemma(t, info.shifted, n, lemmas, proofs);
+}
+
+std::vector<std::pair<QNumber, int>> NtaSolver::lemma_points(const QNumber& x) {
+  const int r = config->nta_rat_approx;
+  const int limit = config->nta_rat_approx_limit;
+  const int m = limit - r >= 2 ? limit - r - 1 : 0;
+  std::vector<std::pair<QNumber, int>> points;
+  for (int i = 0; i <= m; ++i) {
+    if (i < m && r + i > 0) {
+      points.emplace_back(rat_approx.approx(x, static_cast<unsigned>(r + i), 0), r + i);
+    } else {
+      points.emplace_back(x, 0);
+    }
+  }
+  return points;
+}
+
+uint64_t NtaSolver::get_tangent_lemmas(const Term_* t, const TermInfo& info, LemmaList& lemmas,
+                                       ProofList* proofs) {
+  QNumber x;
+  if (is_plain_sine(t) || !value(t->get_child(0), x)) return 0;
+  const unsigned n = info.precision;
+  const bool is_exp = t->get_symbol() == exp_symbol;
+  const QNumber pl = is_exp ? QNumber(0) : power_series.machin_pi_bounds(pi_precision()).first;
+  for (const auto& [p, order] : lemma_points(x)) {
+    uint64_t k;
+    if (is_exp) {
+      k = exp_axioms.make_tangent_lemma(t, p, power_series.maclaurin_exp_bounds(p, n),
+                                        power_series.maclaurin_exp_der_bounds(p, n), order, lemmas,
+                                        proofs);
+    } else if (pl < abs(p)) {
+      // Too close to +-pi for pi's enclosure.
+      if (order != 0) continue;
+      force_pi_increase();
+      return 0;
+    } else {
+      k = sin_axioms.make_tangent_lemma(t, p, power_series.maclaurin_sin_bounds(p, n),
+                                        power_series.maclaurin_sin_der_bounds(p, n), order, lemmas,
+                                        proofs);
+    }
+    if (k > 0) return k;
+  }
+  return 0;
+}
+
+uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, LemmaList& lemmas,
+                                      ProofList* proofs) {
+  std::set<QNumber>& known = secant_points[t];
+  QNumber x;
+  if (is_plain_sine(t) || !value(t->get_child(0), x)) return 0;
+  const unsigned n = info.precision;
+  const bool is_exp = t->get_symbol() == exp_symbol;
+  // The neighbours of p among the known points, or the defaults, which
+  // become known points.
+  auto below = [&](const QNumber& p, const QNumber& fallback) {
+    auto it = known.lower_bound(p);
+    if (it != known.begin()) return *std::prev(it);
+    known.insert(fallback);
+    return fallback;
+  };
+  auto above = [&](const QNumber& p, const QNumber& fallback) {
+    auto it = known.upper_bound(p);
+    if (it != known.end()) return *it;
+    known.insert(fallback);
+    return fallback;
+  };
+  for (const auto& [p, order] : lemma_points(x)) {
+    QNumber l;
+    QNumber h;
+    auto enclose = [&](const QNumber& y) {
+      return is_exp ? power_series.maclaurin_exp_bounds(y, n)
+                    : power_series.maclaurin_sin_bounds(y, n);
+    };
+    if (is_exp) {
+      const QNumber sq = p * p;
+      const int s = p.sign();
+      const bool big = QNumber(1) < sq;
+      l = below(p, s < 0 ? (big ? sq.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : QNumber(0));
+      h = above(p, s < 0 ? QNumber(0) : s == 0 ? QNumber(1) : (big ? sq : QNumber(1)));
+    } else {
+      const auto [pl, ph] = power_series.machin_pi_bounds(pi_precision());
+      const QNumber ap = abs(p);
+      if (pl < ap && ap < ph) {
+        force_pi_increase();
+        return 0;
+      }
+      // Beyond pi's upper bound sine has no enclosure here: a shortened
+      // point gives way to the next one, the model point waits for pi.
+      if (!(ap < ph)) {
+        if (order != 0) continue;
+        force_pi_increase();
+        return 0;
+      }
+      l = below(p, pl.neg());
+      h = above(p, pl);
+      if (p.sign() == 0) return 0;
+      if (p.sign() < 0 && QNumber(0) < h) h = QNumber(0);
+      if (p.sign() > 0 && l < QNumber(0)) l = QNumber(0);
+    }
+    const Bounds at_p = enclose(p);
+    uint64_t k = 0;
+    auto secant = [&](const QNumber& a, const Bounds& fa, const QNumber& b, const Bounds& fb) {
+      return is_exp ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs)
+                    : sin_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs);
+    };
+    if (l != p) k += secant(l, enclose(l), p, at_p);
+    if (h != p) k += secant(p, at_p, h, enclose(h));
+    if (k > 0) {
+      known.insert(p);
+      return k;
+    }
+  }
+  return 0;
+}
+
+}  // namespace brox::na

@@ -1,0 +1,10 @@
+; pi is enclosed as tightly as the assertions need.
+(set-logic QF_NRAT)
+(push 1)
+(assert (= pi 3.14159))
+(check-sat)
+(pop 1)
+(assert (< 3.14 pi 3.15))
+(check-sat)
+(assert (< pi 3.1415))
+(check-sat)

@@ -1,0 +1,13 @@
+; On [7, 8] sine is at least sin 7 > 0.65; it is negative just above 100.
+(set-logic QF_NRAT)
+(declare-fun x () Real)
+(declare-fun y () Real)
+(push 1)
+(assert (= (sin x) y))
+(assert (< 7.0 x 8.0))
+(assert (< y 0.5))
+(check-sat)
+(pop 1)
+(assert (< (sin x) 0.0))
+(assert (< 1000.0 x 1000.001))
+(check-sat)

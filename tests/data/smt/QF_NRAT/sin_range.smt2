@@ -1,0 +1,13 @@
+; sine stays in [-1, 1] and below x for x > 0; sin 1 > 0.84 gives a model.
+(set-logic QF_NRAT)
+(declare-fun x () Real)
+(push 1)
+(assert (> (sin x) 1.0))
+(check-sat)
+(pop 1)
+(assert (> (sin x) 0.5))
+(assert (< 0.0 x))
+(assert (<= x 1.0))
+(check-sat)
+(assert (< x 0.5))
+(check-sat)

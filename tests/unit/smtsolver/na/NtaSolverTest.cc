@@ -1,0 +1,546 @@
+// The transcendental solver: problems over exp, sin and pi whose answers are
+// known by construction, every lemma it hands the core checked true at
+// sample points under the real functions, and its bookkeeping, enclosures
+// and choice of lemma points under a model given as a table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/foundation/Logger.h"
+#include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/NaSolverInterface.h"
+#include "smtsolver/na/NtaSolver.h"
+#include "smtsolver/terms/SymbolTag.h"
+#include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
+#include "tests/unit/smtsolver/na/TableModel.h"
+
+namespace {
+
+using brox::QNumber;
+using brox::Term_;
+using brox::na::NtaSolver;
+using Bounds = NtaSolver::Bounds;
+
+// Collects every clause the non-linear solver hands the core.
+struct Collector : brox::na::AxiomsListener {
+  void on_lemma(std::vector<brox::TheoryLit>& clause) override { clauses.push_back(clause); }
+  std::vector<brox::na::Clause> clauses;
+};
+
+// The value of a term under the real functions, with the constants taken
+// from `values` and a shift application as its argument reduced into
+// [-pi, pi).
+long double eval(brox::TermManager* m, const Term_* t,
+                 const std::map<const Term_*, long double>& values, const brox::Symbol* shift) {
+  auto num = m->number_values.find(t->get_symbol());
+  if (num != m->number_values.end()) return num->second.to_mpq().get_d();
+  if (auto it = values.find(t); it != values.end()) return it->second;
+  const long double pi = std::acos(-1.0L);
+  auto arg = [&](uint64_t i) { return eval(m, t->get_child(i), values, shift); };
+  if (t->get_symbol() == shift) {
+    const long double a = arg(0);
+    return a - 2 * pi * std::floor((a + pi) / (2 * pi));
+  }
+  switch (m->get_tag(t->get_symbol())) {
+    case brox::SymbolTag::PI:
+      return pi;
+    case brox::SymbolTag::EXP:
+      return std::exp(arg(0));
+    case brox::SymbolTag::SIN:
+      return std::sin(arg(0));
+    case brox::SymbolTag::PLUS:
+      return arg(0) + arg(1);
+    case brox::SymbolTag::TIMES:
+      return arg(0) * arg(1);
+    default:
+      ADD_FAILURE() << "cannot evaluate " << brox::outterm(m, t);
+      return 0;
+  }
+}
+
+// The free constants of a term.
+void constants(brox::TermManager* m, const Term_* t, std::set<const Term_*>& out) {
+  if (t->get_arity() == 0) {
+    if (m->is_constant(t->get_symbol()) && t != m->make_pi()) out.insert(t);
+    return;
+  }
+  for (uint64_t i = 0; i < t->get_arity(); ++i) constants(m, t->get_child(i), out);
+}
+
+// A clause that fails at some point of a grid over its constants (up to
+// two), every comparison with a small tolerance either way; empty when it
+// holds everywhere.
+std::string falsified(brox::TermManager* m, const brox::na::Clause& clause,
+                      const brox::Symbol* shift) {
+  std::set<const Term_*> vars;
+  for (brox::TheoryLit l : clause) constants(m, l.atom(), vars);
+  if (vars.size() > 2) return "";
+  std::vector<const Term_*> order(vars.begin(), vars.end());
+  std::vector<long double> grid;
+  for (int k = -48; k <= 48; ++k) grid.push_back(k * 0.1309L + 0.0001L);
+  std::map<const Term_*, long double> values;
+  std::function<std::string(size_t)> sweep = [&](size_t i) -> std::string {
+    if (i < order.size()) {
+      for (long double g : grid) {
+        values[order[i]] = g;
+        std::string bad = sweep(i + 1);
+        if (!bad.empty()) return bad;
+      }
+      return "";
+    }
+    const long double eps = 1e-9L;
+    for (brox::TheoryLit l : clause) {
+      const Term_* a = l.atom();
+      const long double lhs = eval(m, a->get_child(0), values, shift);
+      const long double rhs = eval(m, a->get_child(1), values, shift);
+      const bool leq = m->get_tag(a->get_symbol()) == brox::SymbolTag::LEQ;
+      const bool holds =
+          leq ? (l.negative() ? lhs > rhs - eps : lhs <= rhs + eps)
+              : (l.negative() ? std::fabs(lhs - rhs) > eps : std::fabs(lhs - rhs) <= eps);
+      if (holds) return "";
+    }
+    std::ostringstream at;
+    at << "at";
+    for (const auto& [v, x] : values) at << " " << brox::outterm(m, v) << " = " << x;
+    return at.str();
+  };
+  return sweep(0);
+}
+
+}  // namespace
+
+namespace {
+
+// An environment with the default options, its non-linear solver's lemmas
+// collected.
+struct Problem {
+  explicit Problem(int nta_sat_mode = 1)
+      : env(options(nta_sat_mode), false), m(env.get_term_manager()) {
+    na = static_cast<brox::NaSolverInterface*>(env.get_theory_manager()->get_tsolver("na"));
+    na->set_axioms_listener(&lemmas);
+    x = m->make_constant(m->make_symbol("x", m->rat_type));
+    y = m->make_constant(m->make_symbol("y", m->rat_type));
+  }
+  const Term_* num(int64_t n, int64_t d = 1) { return m->make_number(QNumber(n, d)); }
+  const Term_* lt(const Term_* a, const Term_* b) { return m->make_not(m->make_leq(b, a)); }
+  std::string stat(const std::string& name) const {
+    for (const auto& [key, value] : na->get_stats()) {
+      if (key == name) return value;
+    }
+    return "absent";
+  }
+  const brox::Configuration& options(int nta_sat_mode) {
+    config.theory.na.nta_sat_mode = nta_sat_mode;
+    return config;
+  }
+  brox::Configuration config;
+  brox::Environment env;
+  brox::TermManager* m;
+  brox::NaSolverInterface* na;
+  Collector lemmas;
+  const Term_* x;
+  const Term_* y;
+};
+
+TEST(NtaSolver, AnswersKnownByConstruction) {
+  using Build = std::function<std::vector<const Term_*>(Problem&)>;
+  const struct {
+    const char* name;
+    Build build;
+    int answer;
+  } cases[] = {
+      {"exp(x) <= 0",
+       [](Problem& p) { return std::vector{p.m->make_leq(p.m->make_exp(p.x), p.num(0))}; }, 0},
+      {"sin(x) > 1", [](Problem& p) { return std::vector{p.lt(p.num(1), p.m->make_sin(p.x))}; }, 0},
+      {"exp(x) < 1 + x",
+       [](Problem& p) {
+         return std::vector{p.lt(p.m->make_exp(p.x), p.m->make_plus(p.num(1), p.x))};
+       },
+       0},
+      {"x = 0, exp(x) = y, y != 1",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(0)),
+                            p.m->make_equal(p.m->make_exp(p.x), p.y),
+                            p.m->make_not(p.m->make_equal(p.y, p.num(1)))};
+       },
+       0},
+      {"x = 0, exp(x) = y, y = 1",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(0)),
+                            p.m->make_equal(p.m->make_exp(p.x), p.y),
+                            p.m->make_equal(p.y, p.num(1))};
+       },
+       1},
+      {"3.14 < pi < 3.15",
+       [](Problem& p) {
+         const Term_* pi = p.m->make_pi();
+         return std::vector{p.lt(p.num(314, 100), pi), p.lt(pi, p.num(315, 100))};
+       },
+       1},
+      {"pi <= 3.14",
+       [](Problem& p) { return std::vector{p.m->make_leq(p.m->make_pi(), p.num(314, 100))}; }, 0},
+      {"pi >= 3.15",
+       [](Problem& p) { return std::vector{p.m->make_leq(p.num(315, 100), p.m->make_pi())}; }, 0},
+      // A definition of pi the inner check must not propagate away.
+      {"pi = 3.14159",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.m->make_pi(), p.num(314159, 100000))};
+       },
+       0},
+      // e^0.8 > 2.2: x = 4/5 is a model.
+      {"exp(x) > 2, x < 1",
+       [](Problem& p) {
+         return std::vector{p.lt(p.num(2), p.m->make_exp(p.x)), p.lt(p.x, p.num(1))};
+       },
+       1},
+      // sin 1 > 0.84: x = 1 is a model.
+      {"sin(x) > 1/2, 0 < x <= 1",
+       [](Problem& p) {
+         return std::vector{p.lt(p.num(1, 2), p.m->make_sin(p.x)), p.lt(p.num(0), p.x),
+                            p.m->make_leq(p.x, p.num(1))};
+       },
+       1},
+      // sin x < x for x > 0.
+      {"sin(x) > 1/2, 0 < x < 1/2",
+       [](Problem& p) {
+         return std::vector{p.lt(p.num(1, 2), p.m->make_sin(p.x)), p.lt(p.num(0), p.x),
+                            p.lt(p.x, p.num(1, 2))};
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    Problem p;
+    for (const Term_* f : c.build(p)) p.env.assert_formula(f);
+    EXPECT_EQ(p.env.check(), c.answer) << c.name;
+    // No model holds the true values: a sat answer is the inner check's.
+    if (c.answer == 1) {
+      EXPECT_NE(p.stat("trans_num_sat_checks"), "0") << c.name;
+    }
+    const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+    for (const auto& clause : p.lemmas.clauses) {
+      std::ostringstream text;
+      for (brox::TheoryLit l : clause) {
+        text << " " << (l.negative() ? "!" : "") << brox::outterm(p.m, l.atom());
+      }
+      EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
+    }
+  }
+}
+
+// The sampling check itself must see a lemma that is slightly wrong.
+TEST(NtaSolver, SamplingCatchesAWrongLemma) {
+  Problem p;
+  brox::TermManager* m = p.m;
+  const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+  const Term_* s = m->make_term(shift, {p.x});
+  const Term_* e = m->make_exp(p.x);
+  const Term_* sine = m->make_sin(s);
+  auto lit = [](const Term_* atom) { return brox::TheoryLit(atom); };
+  // exp(x) >= x + 1, and sin(s) <= s for s > 0.
+  const brox::na::Clause tangent{lit(m->make_leq(m->make_plus(p.x, p.num(1)), e))};
+  const brox::na::Clause sine_below{lit(m->make_leq(s, p.num(0))), lit(m->make_leq(sine, s))};
+  EXPECT_EQ(falsified(m, tangent, shift), "");
+  EXPECT_EQ(falsified(m, sine_below, shift), "");
+  // The same lines moved by a hundredth.
+  const brox::na::Clause high{lit(m->make_leq(m->make_plus(p.x, p.num(101, 100)), e))};
+  const brox::na::Clause steep{lit(m->make_leq(s, p.num(0))),
+                               lit(m->make_leq(sine, m->make_times(p.num(99, 100), s)))};
+  EXPECT_NE(falsified(m, high, shift), "");
+  EXPECT_NE(falsified(m, steep, shift), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A transcendental solver of its own over an environment's term manager and
+// linear solver, reading a model given as a table.
+struct Standalone {
+  Standalone()
+      : env(config, false),
+        m(env.get_term_manager()),
+        model(m),
+        nta(&config.theory.na, m, &logger,
+            static_cast<brox::LaSolverInterface*>(env.get_theory_manager()->get_tsolver("la")),
+            &model) {
+    x = m->make_constant(m->make_symbol("x", m->rat_type));
+    y = m->make_constant(m->make_symbol("y", m->rat_type));
+  }
+  const Term_* num(int64_t n, int64_t d = 1) { return m->make_number(QNumber(n, d)); }
+  const NtaSolver::TermInfo* info(const Term_* t) const {
+    auto it = nta.tracked().find(t);
+    return it == nta.tracked().end() ? nullptr : &it->second;
+  }
+  std::string stat(const std::string& name) const {
+    for (const auto& [key, value] : nta.get_stats()) {
+      if (key == name) return value;
+    }
+    return "absent";
+  }
+  brox::Configuration config;
+  brox::Environment env;
+  brox::TermManager* m;
+  brox::Logger logger;
+  brox::na::test::TableModel model;
+  NtaSolver nta;
+  const Term_* x;
+  const Term_* y;
+  brox::na::LemmaList lemmas;
+};
+
+TEST(NtaSolver, TracksTheTermsOfToldAtoms) {
+  Standalone f;
+  brox::TermManager* m = f.m;
+  const Term_* e = m->make_exp(f.x);
+  const Term_* sine = m->make_sin(e);
+  const Term_* pi = m->make_pi();
+  const Term_* atom = m->make_leq(sine, f.num(1, 2));
+  f.nta.tell_atom(atom);
+  f.nta.tell_atom(atom);
+  ASSERT_NE(f.info(sine), nullptr);
+  ASSERT_NE(f.info(e), nullptr);
+  ASSERT_NE(f.info(pi), nullptr);
+  EXPECT_EQ(f.nta.tracked().size(), 3u);
+  EXPECT_EQ(f.info(sine)->refcount, 2);
+  // exp(x) occurs only under the sine.
+  EXPECT_FALSE(f.info(e)->top_level);
+  EXPECT_TRUE(f.info(sine)->top_level);
+  const Term_* shifted = f.info(sine)->shifted;
+  ASSERT_NE(shifted, nullptr);
+  EXPECT_EQ(shifted->get_symbol(), m->sin_symbol);
+  EXPECT_EQ(shifted->get_child(0)->get_symbol(), f.nta.get_shift_symbol());
+  EXPECT_EQ(shifted->get_child(0)->get_child(0), e);
+  EXPECT_EQ(f.stat("trans_num_sin_terms"), "1");
+  EXPECT_EQ(f.stat("trans_num_exp_terms"), "1");
+
+  // The shifted sine is tracked once an atom holds it, and not counted.
+  f.nta.tell_atom(m->make_leq(shifted, f.num(0)));
+  EXPECT_EQ(f.stat("trans_num_sin_terms"), "1");
+  f.nta.retract_atom(m->make_leq(shifted, f.num(0)));
+
+  f.nta.retract_atom(atom);
+  EXPECT_EQ(f.info(sine)->refcount, 1);
+  f.nta.retract_atom(atom);
+  // pi stays: the sine registered it for good.
+  EXPECT_EQ(f.nta.tracked().size(), 1u);
+  ASSERT_NE(f.info(pi), nullptr);
+  // Retracting what was never told changes nothing.
+  f.nta.retract_atom(m->make_leq(m->make_exp(f.y), f.num(0)));
+  EXPECT_EQ(f.nta.tracked().size(), 1u);
+  EXPECT_EQ(f.info(pi)->refcount, 1);
+  EXPECT_TRUE(f.nta.needed());
+
+  Standalone off;
+  off.config.theory.na.nta_enabled = false;
+  off.nta.tell_atom(off.m->make_leq(off.m->make_exp(off.x), off.num(0)));
+  EXPECT_TRUE(off.nta.tracked().empty());
+  EXPECT_FALSE(off.nta.needed());
+}
+
+TEST(NtaSolver, EnclosuresAtTheModelPoint) {
+  Standalone f;
+  brox::TermManager* m = f.m;
+  brox::na::RationalApproximator approx;
+  brox::na::PowerSeriesApproximator series(approx);
+  const Term_* s = m->make_term(f.nta.get_shift_symbol(), {f.x});
+  const Term_* e = m->make_exp(f.x);
+  const Term_* sine = m->make_sin(s);
+  const auto [pl, ph] = series.machin_pi_bounds(2);
+  const QNumber inside = (pl + ph) / QNumber(2);
+  const QNumber c = series.maclaurin_sin_bounds(pl, 2).first;
+  const struct {
+    const Term_* term;
+    QNumber x;
+    unsigned precision;
+    Bounds expected;
+  } cases[] = {
+      {e, 0, 1, {1, 1}},
+      {e, 0, 7, {1, 1}},
+      {e, 1, 3, series.maclaurin_exp_bounds(1, 3)},
+      {sine, 0, 2, {0, 0}},
+      {sine, QNumber(1, 2), 2, series.maclaurin_sin_bounds(QNumber(1, 2), 2)},
+      {sine, 4, 2, {-2, 2}},
+      {sine, ph, 2, {-2, 2}},
+      {sine, inside, 2, {0, c}},
+      {sine, inside.neg(), 2, {c.neg(), 0}},
+      {m->make_pi(), 0, 2, {pl, ph}},
+  };
+  for (const auto& k : cases) {
+    f.model.values = {{f.x, k.x}, {s, k.x}};
+    EXPECT_EQ(f.nta.get_cur_bounds(k.term, k.precision), k.expected)
+        << brox::outterm(m, k.term) << " at " << k.x;
+  }
+  const Bounds at1 = series.maclaurin_exp_bounds(1, 3);
+  EXPECT_LT(at1.first.to_mpq().get_d(), std::exp(1.0));
+  EXPECT_GT(at1.second.to_mpq().get_d(), std::exp(1.0));
+  EXPECT_LT((at1.second - at1.first).to_mpq().get_d(), 1e-3);
+}
+
+// exp(x) at x = 0 meets its exact enclosure: nothing to refine at any
+// precision.
+TEST(NtaSolver, PassesWithoutLemmas) {
+  Standalone f;
+  const Term_* e = f.m->make_exp(f.x);
+  f.nta.tell_atom(f.m->make_leq(e, f.num(3)));
+  f.model.values = {{f.x, 0}, {e, 1}};
+  EXPECT_TRUE(f.nta.check(false, {}, f.lemmas, nullptr));
+  EXPECT_TRUE(f.lemmas.empty());
+  EXPECT_EQ(f.info(e)->precision, 5u);
+  EXPECT_EQ(f.stat("trans_num_axiom_checks"), "1");
+  // Without the satisfiability check a full check gives up at the limit,
+  // neither refuting nor confirming the model.
+  f.config.theory.na.nta_sat_mode = 0;
+  EXPECT_FALSE(f.nta.check(true, {}, f.lemmas, nullptr));
+  EXPECT_TRUE(f.lemmas.empty());
+  EXPECT_EQ(f.info(e)->precision, 5u + NtaSolver::max_idle_passes);
+  EXPECT_EQ(f.stat("trans_num_sat_checks"), "0");
+  // A violated exact enclosure is refined.
+  f.model.values[e] = QNumber(3, 2);
+  EXPECT_TRUE(f.nta.check(false, {}, f.lemmas, nullptr));
+  EXPECT_FALSE(f.lemmas.empty());
+}
+
+// Counts the tangent attempts; vetoes every lemma.
+struct Veto : brox::na::AxiomsFilter {
+  bool filter(const Term_*) override { return ++single, true; }
+  bool filter(const Term_*, const Term_*) override { return true; }
+  bool filter(const Term_*, const Term_*, const Term_*) override { return true; }
+  const brox::Symbol* get_shift_symbol() override { return nullptr; }
+  int single = 0;
+};
+
+TEST(NtaSolver, TangentPoints) {
+  Standalone f;
+  const Term_* e = f.m->make_exp(f.x);
+  f.nta.tell_atom(f.m->make_leq(e, f.num(3)));
+  f.model.values = {{f.x, QNumber(1, 3)}, {e, 1}};
+  Veto veto;
+  f.nta.set_axioms_filter(&veto);
+  // Orders 3 to 8, then the exact point.
+  EXPECT_EQ(f.nta.get_tangent_lemmas(e, *f.info(e), f.lemmas, nullptr), 0u);
+  EXPECT_EQ(veto.single, 7);
+  veto.single = 0;
+  f.config.theory.na.nta_rat_approx_limit = 0;
+  EXPECT_EQ(f.nta.get_tangent_lemmas(e, *f.info(e), f.lemmas, nullptr), 0u);
+  EXPECT_EQ(veto.single, 1);
+  f.nta.set_axioms_filter(nullptr);
+  EXPECT_EQ(f.nta.get_tangent_lemmas(e, *f.info(e), f.lemmas, nullptr), 1u);
+}
+
+// The interval ends of the secants made, as (lower, upper) atoms.
+bool has_atom(const brox::na::LemmaList& lemmas, const Term_* atom) {
+  for (const auto& c : lemmas) {
+    for (brox::TheoryLit l : c) {
+      if (l.atom() == atom) return true;
+    }
+  }
+  return false;
+}
+
+TEST(NtaSolver, SecantPoints) {
+  Standalone f;
+  brox::TermManager* m = f.m;
+  const Term_* e = m->make_exp(f.x);
+  f.nta.tell_atom(m->make_leq(e, f.num(3)));
+  // Above the curve at 2: secants over [0, 2] and [2, 4].
+  f.model.values = {{f.x, 2}, {e, 8}};
+  EXPECT_EQ(f.nta.get_secant_lemmas(e, *f.info(e), f.lemmas, nullptr), 2u);
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.x, f.num(0))));
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.x, f.num(4))));
+  // At 3 the known points 2 and 4 are the neighbours.
+  f.lemmas.clear();
+  f.model.values = {{f.x, 3}, {e, 30}};
+  EXPECT_EQ(f.nta.get_secant_lemmas(e, *f.info(e), f.lemmas, nullptr), 2u);
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.num(2), f.x)));
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.x, f.num(4))));
+  EXPECT_FALSE(has_atom(f.lemmas, m->make_leq(f.x, f.num(9))));
+
+  // Below 0: [-1, -1/2] and [-1/2, 0].
+  const Term_* ey = m->make_exp(f.y);
+  f.nta.tell_atom(m->make_leq(ey, f.num(3)));
+  f.lemmas.clear();
+  f.model.values = {{f.y, QNumber(-1, 2)}, {ey, 1}};
+  EXPECT_EQ(f.nta.get_secant_lemmas(ey, *f.info(ey), f.lemmas, nullptr), 2u);
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.num(-1), f.y)));
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.num(0), f.y)));
+
+  // A shifted sine has no secant at 0.
+  const Term_* sine = m->make_sin(m->make_term(f.nta.get_shift_symbol(), {f.x}));
+  f.nta.tell_atom(m->make_leq(sine, f.num(3)));
+  f.model.values = {{f.x, 0}, {sine, 1}};
+  f.lemmas.clear();
+  EXPECT_EQ(f.nta.get_secant_lemmas(sine, *f.info(sine), f.lemmas, nullptr), 0u);
+}
+
+// sin(x) = sin(s) for s the shift of x; the model meets every lemma but
+// the one tying s to x in its period.
+TEST(NtaSolver, ShiftLemmaPeriodIndex) {
+  Standalone f;
+  brox::TermManager* m = f.m;
+  const Term_* sine = m->make_sin(f.x);
+  const Term_* pi = m->make_pi();
+  f.nta.tell_atom(m->make_leq(sine, f.num(3)));
+  const Term_* shifted = f.info(sine)->shifted;
+  const Term_* s = shifted->get_child(0);
+  const struct {
+    QNumber x;
+    QNumber pi;
+    bool lemma;
+    QNumber reduced;
+  } cases[] = {
+      {7, QNumber(22, 7), true, QNumber(5, 7)},
+      {-4, QNumber(22, 7), true, QNumber(16, 7)},
+      // No period index without a positive value of pi.
+      {7, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    f.lemmas.clear();
+    f.model.values = {{f.x, c.x}, {pi, c.pi}, {s, 0}, {sine, 0}, {shifted, 0}};
+    const uint64_t k = f.nta.get_basic_lemmas(sine, *f.info(sine), {}, f.lemmas, nullptr);
+    ASSERT_EQ(k, c.lemma ? 1u : 0u) << c.x << " " << c.pi;
+    if (!c.lemma) continue;
+    // The clause's positive equality is s = x - 2n·pi: it holds with s at
+    // the reduced value, and only there.
+    bool found = false;
+    for (brox::TheoryLit l : f.lemmas[0]) {
+      const Term_* a = l.atom();
+      if (l.negative() || a->get_symbol() == m->rat_leq_symbol) continue;
+      found = true;
+      for (const QNumber& at : {c.reduced, c.reduced + QNumber(1)}) {
+        f.model.values[s] = at;
+        EXPECT_EQ(
+            f.model.cmp_model(a->get_child(0), a->get_child(1), brox::la::LinearTerm::EQ, false),
+            brox::na::truth(at == c.reduced))
+            << c.x << " " << at;
+      }
+    }
+    EXPECT_TRUE(found) << c.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// x = 0 and exp(x) = 1 meet the exact enclosure at every precision: with
+// the satisfiability check off nothing confirms the model, and the check
+// gives up with an unknown answer rather than sat.
+TEST(NtaSolver, AModelNothingConfirmsIsUnknown) {
+  for (int mode : {1, 0}) {
+    Problem p(mode);
+    p.env.assert_formula(p.m->make_equal(p.x, p.num(0)));
+    p.env.assert_formula(p.m->make_equal(p.m->make_exp(p.x), p.num(1)));
+    EXPECT_EQ(p.env.check(), mode == 1 ? 1 : -1) << "nta_sat_mode " << mode;
+  }
+}
+
+}  // namespace
