@@ -1,7 +1,0 @@
-; buffer-param-16 (violated by construction)
-(set-logic HORN)
-(declare-fun inv (Real Bool Bool) Bool)
-(assert (forall ((c_c Real) (c_gp Bool) (c_gt Bool)) (=> (= c_c 0) (inv c_c c_gp c_gt))))
-(assert (forall ((c_c Real) (c_gp Bool) (c_gt Bool) (n_c Real) (n_gp Bool) (n_gt Bool) (i_put Bool) (i_take Bool)) (=> (and (inv c_c c_gp c_gt) (and (ite (and i_put (or (not c_gp) (< c_c 16))) (= n_c (+ c_c 1)) (ite (and i_take (or (not c_gt) (> c_c 0))) (= n_c (- c_c 1)) (= n_c c_c))) (= n_gp c_gp) (= n_gt c_gt))) (inv n_c n_gp n_gt))))
-(assert (forall ((c_c Real) (c_gp Bool) (c_gt Bool)) (=> (and (inv c_c c_gp c_gt) (not (and (<= 0 c_c) (<= c_c 16)))) false)))
-(check-sat)

@@ -1,7 +1,0 @@
-; buffer-safe-4 (holds by construction)
-(set-logic HORN)
-(declare-fun inv (Int) Bool)
-(assert (forall ((c_c Int)) (=> (= c_c 0) (inv c_c))))
-(assert (forall ((c_c Int) (n_c Int) (i_put Bool) (i_take Bool)) (=> (and (inv c_c) (ite (and i_put (< c_c 4)) (= n_c (+ c_c 1)) (ite (and i_take (> c_c 0)) (= n_c (- c_c 1)) (= n_c c_c)))) (inv n_c))))
-(assert (forall ((c_c Int)) (=> (and (inv c_c) (not (and (<= 0 c_c) (<= c_c 4)))) false)))
-(check-sat)

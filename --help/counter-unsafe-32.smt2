@@ -1,7 +1,0 @@
-; counter-unsafe-32 (violated by construction)
-(set-logic HORN)
-(declare-fun inv (Int) Bool)
-(assert (forall ((c_x Int)) (=> (= c_x 0) (inv c_x))))
-(assert (forall ((c_x Int) (n_x Int) ) (=> (and (inv c_x) (ite (< c_x 32) (= n_x (+ c_x 1)) (= n_x 0))) (inv n_x))))
-(assert (forall ((c_x Int)) (=> (and (inv c_x) (not (<= c_x 31))) false)))
-(check-sat)

@@ -1,7 +1,0 @@
-; ring-param-4 (violated by construction)
-(set-logic HORN)
-(declare-fun inv (Bool Bool Bool Bool Bool Bool Bool) Bool)
-(assert (forall ((c_t0 Bool) (c_t1 Bool) (c_t2 Bool) (c_t3 Bool) (c_e1 Bool) (c_e2 Bool) (c_e3 Bool)) (=> (and c_t0 (not c_t1) (not c_t2) (not c_t3)) (inv c_t0 c_t1 c_t2 c_t3 c_e1 c_e2 c_e3))))
-(assert (forall ((c_t0 Bool) (c_t1 Bool) (c_t2 Bool) (c_t3 Bool) (c_e1 Bool) (c_e2 Bool) (c_e3 Bool) (n_t0 Bool) (n_t1 Bool) (n_t2 Bool) (n_t3 Bool) (n_e1 Bool) (n_e2 Bool) (n_e3 Bool) ) (=> (and (inv c_t0 c_t1 c_t2 c_t3 c_e1 c_e2 c_e3) (and (and (= n_t0 (and c_t0 (not c_e1))) (= n_t1 (or (and c_t0 c_e1) (and c_t1 (not c_e2)))) (= n_t2 (or (and c_t1 c_e2) (and c_t2 (not c_e3)))) (= n_t3 (or (and c_t2 c_e3) c_t3))) (= n_e1 c_e1) (= n_e2 c_e2) (= n_e3 c_e3))) (inv n_t0 n_t1 n_t2 n_t3 n_e1 n_e2 n_e3))))
-(assert (forall ((c_t0 Bool) (c_t1 Bool) (c_t2 Bool) (c_t3 Bool) (c_e1 Bool) (c_e2 Bool) (c_e3 Bool)) (=> (and (inv c_t0 c_t1 c_t2 c_t3 c_e1 c_e2 c_e3) (not (not c_t3))) false)))
-(check-sat)

@@ -1,7 +1,0 @@
-; step-param-32 (violated by construction)
-(set-logic HORN)
-(declare-fun inv (Real Real) Bool)
-(assert (forall ((c_x Real) (c_p Real)) (=> (and (<= 0 c_x) (<= c_x 32)) (inv c_x c_p))))
-(assert (forall ((c_x Real) (c_p Real) (n_x Real) (n_p Real) ) (=> (and (inv c_x c_p) (and (= n_x (+ c_x c_p)) (= n_p c_p))) (inv n_x n_p))))
-(assert (forall ((c_x Real) (c_p Real)) (=> (and (inv c_x c_p) (not (<= c_x 32))) false)))
-(check-sat)

@@ -1,7 +1,0 @@
-; twocount-safe-32 (holds by construction)
-(set-logic HORN)
-(declare-fun inv (Int Int) Bool)
-(assert (forall ((c_x Int) (c_y Int)) (=> (and (= c_x 0) (= c_y 0)) (inv c_x c_y))))
-(assert (forall ((c_x Int) (c_y Int) (n_x Int) (n_y Int) ) (=> (and (inv c_x c_y) (and (ite (< c_x 32) (= n_x (+ c_x 1)) (= n_x 0)) (ite (< c_y 32) (= n_y (+ c_y 1)) (= n_y 0)))) (inv n_x n_y))))
-(assert (forall ((c_x Int) (c_y Int)) (=> (and (inv c_x c_y) (not (= c_x c_y))) false)))
-(check-sat)
