@@ -377,7 +377,9 @@ def fixed(s, bits):
 
 
 def main():
-    if len(sys.argv) < 2:
+    # An option where the output directory goes is a request for help, not
+    # a directory to fill.
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     out = sys.argv[1]
     sizes = [4, 8, 16, 32]
