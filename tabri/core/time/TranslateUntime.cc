@@ -243,6 +243,14 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                             ExprMgr_implies(em, ExprMgr_not(em, timed), relation(next(vu), e)));
     }
   }
+  self->diverging->clear();
+  for (node_ptr c : clocks) (*self->diverging)[c];
+  DivergingVarsWalker dw;
+  diverging_vars_walker_init(&dw, disc);
+  for (node_ptr constraint : {init, trans_u, invar}) {
+    if (constraint != nullptr) collect_diverging_vars(&dw, self->diverging, constraint);
+  }
+  diverging_vars_walker_deinit(&dw);
   FlatHierarchy_set_init(dst, init);
   FlatHierarchy_set_trans(dst, trans_u);
   FlatHierarchy_set_invar(dst, invar);
@@ -435,6 +443,7 @@ void finalize(Object_ptr object, void*) {
     KorvuEnv_destroy(self->disc_env);
   }
   delete self->reserved;
+  delete self->diverging;
   tabri_translate_base_deinit(&self->base);
   FREE(self);
 }
@@ -466,6 +475,7 @@ TranslateUntime_ptr TranslateUntime_create(KorvuEnv_ptr env, FlatHierarchy_ptr h
   self->time_var = self->delta_var = self->is_timed_var = self->iota_var = nullptr;
   self->model_threshold = nullptr;
   self->reserved = new std::unordered_set<node_ptr>;
+  self->diverging = new DivergingMap;
   return self;
 }
 
@@ -483,6 +493,10 @@ node_ptr tabri_translate_untime_get_iota_var(TranslateUntime_ptr self) {
 }
 node_ptr tabri_translate_untime_get_is_timed_var(TranslateUntime_ptr self) {
   return self->is_timed_var;
+}
+
+const DivergingMap& translate_untime_get_diverging_map(TranslateUntime_ptr self) {
+  return *self->diverging;
 }
 
 bool translate_untime_is_reserved(TranslateUntime_ptr self, node_ptr symbol) {
