@@ -99,24 +99,31 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
   Prop_set_trace(src_prop, TraceMgr_register_trace(traces(src), mapped) + 1);
 }
 
-void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
+int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
   StreamMgr_ptr streams = node_env_streams(env);
+  const int type = Prop_get_type(prop);
+  const bool ltl = type == Prop_NoType || type == Prop_Ltl || type == Prop_CompId;
+  if (!ltl && type != Prop_Invar && type != SENVIL_PROP_HRELTL) {
+    StreamMgr_print_error(streams, "Error: no verdict report for properties of type %d\n", type);
+    return 1;
+  }
+  const int status = Prop_get_status(prop);
+  if (status != Prop_True && status != Prop_False && status != Prop_Unchecked) {
+    StreamMgr_print_error(streams, "Error: no verdict report for property status %d\n", status);
+    return 1;
+  }
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   const int method = get_prop_print_method(node_env_options(env));
   StreamMgr_print_output(streams, "-- ");
-  switch (Prop_get_type(prop)) {
-    case Prop_Ltl:
-      print_ltlspec(out, prop, method);
-      break;
-    case Prop_Invar:
-      print_invar(out, prop, method);
-      break;
-    default:
-      StreamMgr_print_output(streams, "HRELTL specification ");
-      StreamMgr_nprint_output(
-          streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
-          Prop_get_expr_core(prop));
-      break;
+  if (ltl) {
+    print_ltlspec(out, prop, method);
+  } else if (type == Prop_Invar) {
+    print_invar(out, prop, method);
+  } else {
+    StreamMgr_print_output(streams, "HRELTL specification ");
+    StreamMgr_nprint_output(
+        streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
+        Prop_get_expr_core(prop));
   }
   const int trace = Prop_get_trace(prop);
   const bool show = opt_counter_examples(node_env_options(env));
@@ -155,4 +162,5 @@ void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
       break;
   }
   StreamMgr_flush_streams(streams);
+  return 0;
 }

@@ -23,7 +23,9 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                         SenvilTranslateMap_ptr map, Prop_ptr src_prop,
                                         Prop_ptr dst_prop, bool abstract);
 // "-- " the property and its verdict, with its trace when it has one; an
-// undecided property names the bound.
-void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound);
+// undecided property names the bound. 0, or 1 with the reason on the
+// error stream for a property type (LTL, invariant, HRELTL) or status
+// (true, false, unchecked) the report does not know.
+int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound);
 
 #endif
