@@ -218,6 +218,22 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   return res;
 }
 
+// The state variables whose values at the loop start and at the last step
+// differ: a lasso of the untimed model closes up to them.
+void add_loop_divergence(Trace_ptr lasso, NodeList_ptr diverged) {
+  TraceIter loop = nullptr;
+  if (Trace_get_first_loopback_from(lasso, &loop) < 0 || loop == nullptr) return;
+  TraceIter last = Trace_last_iter(lasso);
+  NodeList_ptr vars = Trace_get_s_vars(lasso);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    if (Trace_step_get_value(lasso, loop, v) != Trace_step_get_value(lasso, last, v) &&
+        !NodeList_belongs_to(diverged, v)) {
+      NodeList_append(diverged, v);
+    }
+  }
+}
+
 // The model's variables among those that diverged along the untimed
 // counterexample.
 void add_diverging_symbols(TranslateUntime_ptr tr, Trace_ptr timed, NodeList_ptr diverged) {
@@ -274,6 +290,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
       if (Prop_get_status(untimed) == Prop_False && Prop_get_trace(untimed) > 0) {
         auto* disc_mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
         Trace_ptr lasso = TraceMgr_get_trace_at_index(disc_mgr, Prop_get_trace(untimed) - 1);
+        add_loop_divergence(lasso, diverged);
         Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), lasso);
         add_diverging_symbols(tr, timed, diverged);
         auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));

@@ -545,6 +545,13 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
     }
     return E2E_port_node(src, disc, v);
   };
+  // A loop along which symbols diverge does not come back to its start:
+  // the untimed trace keeps the steps without the loop, so its executors
+  // check every step but not the closing of the loop.
+  NodeList_ptr diverging =
+      TimedTrace_is_timed(timed) ? TimedTrace_get_diverging_symbols(timed) : nullptr;
+  const bool keep_loops = diverging == nullptr || NodeList_is_empty(diverging);
+  if (diverging != nullptr) NodeList_destroy(diverging);
   TraceIter t = Trace_first_iter(res);
   TraceIter prev = nullptr;
   int number = 1;
@@ -556,7 +563,7 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
       Trace_destroy(res);
       return nullptr;
     }
-    if (Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
+    if (keep_loops && Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
     Trace_step_put_value(res, t, self->iota_var,
                          E2E_port_node(src, disc, TimedTrace_get_iota(timed, p)));
     Trace_step_put_value(res, t, self->time_var, time_value(TimedTrace_get_time(timed, p)));
