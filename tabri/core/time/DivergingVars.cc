@@ -7,6 +7,9 @@
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/assoc.h"
 #include "korvu/core/wff/ExprMgr.h"
@@ -260,6 +263,18 @@ void collect_diverging_vars(DivergingVarsWalker* self, DivergingMap* map, node_p
   check_next_assignment_polarity(self, expr, 1);
   Walk(self).walk(expr);
   self->map = nullptr;
+}
+
+void log_diverging_vars_map(KorvuEnv_ptr env, const DivergingMap& map, int level) {
+  if (!opt_verbose_level_ge(node_env_options(env), level)) return;
+  Logger_ptr logger = node_env_logger(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  Logger_log(logger, "diverging symbols map:\n");
+  for (const auto& [var, conditions] : map) {
+    Logger_nlog(logger, printer, "\t%N :", var);
+    for (node_ptr c : conditions) Logger_nlog(logger, printer, "%N, ", c);
+    Logger_log(logger, "\n");
+  }
 }
 
 hash_ptr diverging_vars_to_assoc(KorvuEnv_ptr env, const DivergingMap& map) {

@@ -40,6 +40,10 @@ void collect_diverging_vars(DivergingVarsWalker* self, DivergingMap* map, node_p
 // negative position (polarity 1 is positive).
 void check_next_assignment_polarity(DivergingVarsWalker* self, node_ptr expr, int polarity);
 
+// At verbose level at least level: "diverging symbols map:" and one line
+// per candidate with its conditions.
+void log_diverging_vars_map(KorvuEnv_ptr env, const DivergingMap& map, int level);
+
 // The map as an association of NodeLists, the k-zeno engine's form; an
 // empty list becomes the single condition TRUE. The caller frees it with
 // diverging_vars_free_assoc.

@@ -19,6 +19,7 @@
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -27,6 +28,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
@@ -204,6 +206,7 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   diverging_vars_walker_init(&walker, disc);
   collect_diverging_vars(&walker, &candidates, Prop_get_expr(untimed));
   diverging_vars_walker_deinit(&walker);
+  log_diverging_vars_map(disc, candidates, 5);
   HasdelZenoOpts z;
   HasdelZenoOpts_init(&z, disc);
   z.compute_cex = true;
@@ -215,6 +218,13 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   const int res =
       hasdel_check_ltl_property_kzeno_diverging_vars(disc, untimed, nullptr, map, diverged, z);
   diverging_vars_free_assoc(map);
+  if (opt_verbose_level_gt(node_env_options(disc), 4)) {
+    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(disc, ENV_WFF_PRINTER));
+    Logger_log(node_env_logger(disc), "trace diverging variables:\n");
+    NODE_LIST_FOREACH(diverged, it) {
+      Logger_nlog(node_env_logger(disc), printer, "\t%N\n", NodeList_get_elem_at(diverged, it));
+    }
+  }
   return res;
 }
 

@@ -251,6 +251,7 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
     if (constraint != nullptr) collect_diverging_vars(&dw, self->diverging, constraint);
   }
   diverging_vars_walker_deinit(&dw);
+  log_diverging_vars_map(disc, *self->diverging, 4);
   FlatHierarchy_set_init(dst, init);
   FlatHierarchy_set_trans(dst, trans_u);
   FlatHierarchy_set_invar(dst, invar);
