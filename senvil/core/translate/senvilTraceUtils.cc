@@ -10,8 +10,11 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "tabri/core/abstraction/utils/e2e.h"
@@ -163,4 +166,63 @@ int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
   }
   StreamMgr_flush_streams(streams);
   return 0;
+}
+
+void sen_vil_trace_utils_copy_trace_single_step(KorvuEnv_ptr src_env, KorvuEnv_ptr dst_env,
+                                                Trace_ptr src, SenvilTranslateMap_ptr map,
+                                                Trace_ptr dst, TraceIter src_step,
+                                                TraceIter* dst_step, NodeList_ptr symbols,
+                                                bool to_dst) {
+  if (TraceIter_is_end(*dst_step)) *dst_step = Trace_append_step(dst);
+  NODE_LIST_FOREACH(symbols, it) {
+    node_ptr s = NodeList_get_elem_at(symbols, it);
+    if (!Trace_symbol_in_language(dst, s)) continue;
+    node_ptr from = s;
+    if (map != nullptr) {
+      from = to_dst ? SenvilTranslateMap_get_src_symbol(map, s)
+                    : SenvilTranslateMap_get_dst_symbol(map, s);
+    }
+    if (from == nullptr || !Trace_symbol_in_language(src, from)) continue;
+    node_ptr value = Trace_step_get_value(src, src_step, from);
+    if (value == nullptr) continue;
+    if (src_env != dst_env) value = E2E_port_node(src_env, dst_env, value);
+    Trace_step_put_value(dst, *dst_step, s, value);
+  }
+}
+
+void sen_vil_trace_utils_copy_trace(KorvuEnv_ptr env, Trace_ptr src, Trace_ptr dst,
+                                    TraceIter* src_step, TraceIter* dst_step, int n,
+                                    NodeList_ptr symbols) {
+  for (int i = 0; i < n; ++i) {
+    sen_vil_trace_utils_copy_trace_single_step(env, env, src, nullptr, dst, *src_step, dst_step,
+                                               symbols, false);
+    *src_step = TraceIter_get_next(*src_step);
+    *dst_step = TraceIter_get_next(*dst_step);
+  }
+  SymbTable_ptr st = Trace_get_symb_table(dst);
+  NodeList_ptr rigid = Trace_rigidfunctions_get_values(src);
+  NODE_LIST_FOREACH(rigid, it) {
+    node_ptr eq = NodeList_get_elem_at(rigid, it);
+    if (SymbTable_is_symbol_declared(st, car(car(eq)))) {
+      Trace_rigidfunctions_put_value(dst, car(eq), cdr(eq));
+    }
+  }
+  NodeList_destroy(rigid);
+}
+
+bool sen_vil_trace_utils_filter_der(SymbTable_ptr st, node_ptr symbol) {
+  if (!SymbTable_is_symbol_define(st, symbol)) return true;
+  return !sen_vil_compile_utils_has_der_operator(st, SymbTable_get_define_body(st, symbol),
+                                                 SymbTable_get_define_context(st, symbol));
+}
+
+int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr trace,
+                                                 TraceOpt_ptr opts, int plugin) {
+  TraceMgr_ptr mgr = traces(env);
+  TracePlugin_ptr p =
+      TraceMgr_get_plugin_at_index(mgr, plugin < 0 ? TraceMgr_get_default_plugin(mgr) : plugin);
+  TraceOpt_ptr used = opts != nullptr ? opts : TraceOpt_create_from_env(env);
+  const int res = TracePlugin_action(p, trace, used);
+  if (opts == nullptr) TraceOpt_destroy(used);
+  return res;
 }
