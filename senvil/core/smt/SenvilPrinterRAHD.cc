@@ -8,6 +8,7 @@
 #include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/node/printers/PrinterBase_private.h"
@@ -192,38 +193,25 @@ node_ptr senvil_utils_expr_to_rahd(KorvuEnv_ptr env, node_ptr expr) {
   if (expr == nullptr) return nullptr;
   NodeMgr_ptr nodes = node_env_node_mgr(env);
   ExprMgr_ptr em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
-  auto one = [&](int v) { return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(v), nullptr); };
+  auto integer = [&](int v) { return NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(v), nullptr); };
   const int kind = node_get_type(expr);
+  if (kind == FAILURE || kind == ARRAY) return nullptr;
+  if (node_kind_is_constant_leaf(kind) || kind == ATOM || kind == DOT || kind == WORDARRAY_TYPE) {
+    return expr;
+  }
   switch (kind) {
-    case FAILURE:
-    case ARRAY:
-      return nullptr;
-    case TRUE:
-    case FALSE:
-    case ATOM:
-    case NUMBER:
-    case DOT:
-    case NUMBER_UNSIGNED_WORD:
-    case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case UWCONST:
-    case SWCONST:
-    case WORDARRAY_TYPE:
-      return expr;
     case BIT:
-      return NodeMgr_find_node(nodes, EQUAL, expr, one(1));
+      return NodeMgr_find_node(nodes, EQUAL, expr, integer(1));
     case ATTIME:
       if (node_get_type(car(expr)) == BIT) {
-        return NodeMgr_find_node(nodes, EQUAL, expr, one(1));
+        return NodeMgr_find_node(nodes, EQUAL, expr, integer(1));
       }
       return NodeMgr_find_node(nodes, ATTIME, senvil_utils_expr_to_rahd(env, car(expr)), cdr(expr));
     case NOT: {
       node_ptr a = car(expr);
       const int sub = node_get_type(a);
-      if (sub == ATOM || sub == DOT) return ExprMgr_iff(em, a, one(0));
-      if (sub == BIT) return NodeMgr_find_node(nodes, EQUAL, a, one(0));
+      if (sub == ATOM || sub == DOT) return ExprMgr_iff(em, a, integer(0));
+      if (sub == BIT) return NodeMgr_find_node(nodes, EQUAL, a, integer(0));
       if (const int k = complement(sub)) return NodeMgr_find_node(nodes, k, car(a), cdr(a));
       UTIL_REACHED_INVALID_CODE();
     }

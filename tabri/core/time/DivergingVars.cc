@@ -6,6 +6,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -25,21 +26,9 @@ SymbTable_ptr table(KorvuEnv_ptr env) {
 }
 
 bool is_leaf(node_ptr n) {
-  switch (node_get_type(n)) {
-    case ATOM:
-    case DOT:
-    case ARRAY:
-    case BIT:
-    case NUMBER:
-    case NUMBER_FRAC:
-    case NUMBER_REAL:
-    case NUMBER_EXP:
-    case TRUE:
-    case FALSE:
-      return true;
-    default:
-      return false;
-  }
+  const int kind = node_get_type(n);
+  return node_kind_is_constant_leaf(kind) || kind == ATOM || kind == DOT || kind == ARRAY ||
+         kind == BIT;
 }
 
 bool is_candidate(const DivergingMap& map, node_ptr n) {
