@@ -96,8 +96,7 @@ int call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop) {
   sen_vil_trace_utils_env_copy_trace(src, dst, SenvilTranslateBase_get_map(self->translation), prop,
                                      dst_prop,
                                      SenvilTranslateBase_is_dst_abstract(self->translation));
-  sen_vil_utils_print_mc_result(src, prop, bound);
-  return 0;
+  return sen_vil_utils_print_mc_result(src, prop, bound);
 }
 
 int call_mc_list(SenvilMcWrapper_ptr self, lsList props) {

@@ -10,8 +10,11 @@
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/trace/TraceMgr.h"
+#include "korvu/core/trace/TraceOpt.h"
+#include "korvu/core/trace/plugins/TracePlugin.h"
 #include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/StreamMgr.h"
+#include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/translate/SenvilTranslateMap.h"
 #include "tabri/core/abstraction/utils/e2e.h"
@@ -99,24 +102,31 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
   Prop_set_trace(src_prop, TraceMgr_register_trace(traces(src), mapped) + 1);
 }
 
-void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
+int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
   StreamMgr_ptr streams = node_env_streams(env);
+  const int type = Prop_get_type(prop);
+  const bool ltl = type == Prop_NoType || type == Prop_Ltl || type == Prop_CompId;
+  if (!ltl && type != Prop_Invar && type != SENVIL_PROP_HRELTL) {
+    StreamMgr_print_error(streams, "Error: no verdict report for properties of type %d\n", type);
+    return 1;
+  }
+  const int status = Prop_get_status(prop);
+  if (status != Prop_True && status != Prop_False && status != Prop_Unchecked) {
+    StreamMgr_print_error(streams, "Error: no verdict report for property status %d\n", status);
+    return 1;
+  }
   OStream_ptr out = StreamMgr_get_output_ostream(streams);
   const int method = get_prop_print_method(node_env_options(env));
   StreamMgr_print_output(streams, "-- ");
-  switch (Prop_get_type(prop)) {
-    case Prop_Ltl:
-      print_ltlspec(out, prop, method);
-      break;
-    case Prop_Invar:
-      print_invar(out, prop, method);
-      break;
-    default:
-      StreamMgr_print_output(streams, "HRELTL specification ");
-      StreamMgr_nprint_output(
-          streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
-          Prop_get_expr_core(prop));
-      break;
+  if (ltl) {
+    print_ltlspec(out, prop, method);
+  } else if (type == Prop_Invar) {
+    print_invar(out, prop, method);
+  } else {
+    StreamMgr_print_output(streams, "HRELTL specification ");
+    StreamMgr_nprint_output(
+        streams, static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER)), "%N",
+        Prop_get_expr_core(prop));
   }
   const int trace = Prop_get_trace(prop);
   const bool show = opt_counter_examples(node_env_options(env));
@@ -155,4 +165,64 @@ void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound) {
       break;
   }
   StreamMgr_flush_streams(streams);
+  return 0;
+}
+
+void sen_vil_trace_utils_copy_trace_single_step(KorvuEnv_ptr src_env, KorvuEnv_ptr dst_env,
+                                                Trace_ptr src, SenvilTranslateMap_ptr map,
+                                                Trace_ptr dst, TraceIter src_step,
+                                                TraceIter* dst_step, NodeList_ptr symbols,
+                                                bool to_dst) {
+  if (TraceIter_is_end(*dst_step)) *dst_step = Trace_append_step(dst);
+  NODE_LIST_FOREACH(symbols, it) {
+    node_ptr s = NodeList_get_elem_at(symbols, it);
+    if (!Trace_symbol_in_language(dst, s)) continue;
+    node_ptr from = s;
+    if (map != nullptr) {
+      from = to_dst ? SenvilTranslateMap_get_src_symbol(map, s)
+                    : SenvilTranslateMap_get_dst_symbol(map, s);
+    }
+    if (from == nullptr || !Trace_symbol_in_language(src, from)) continue;
+    node_ptr value = Trace_step_get_value(src, src_step, from);
+    if (value == nullptr) continue;
+    if (src_env != dst_env) value = E2E_port_node(src_env, dst_env, value);
+    Trace_step_put_value(dst, *dst_step, s, value);
+  }
+}
+
+void sen_vil_trace_utils_copy_trace(KorvuEnv_ptr env, Trace_ptr src, Trace_ptr dst,
+                                    TraceIter* src_step, TraceIter* dst_step, int n,
+                                    NodeList_ptr symbols) {
+  for (int i = 0; i < n; ++i) {
+    sen_vil_trace_utils_copy_trace_single_step(env, env, src, nullptr, dst, *src_step, dst_step,
+                                               symbols, false);
+    *src_step = TraceIter_get_next(*src_step);
+    *dst_step = TraceIter_get_next(*dst_step);
+  }
+  SymbTable_ptr st = Trace_get_symb_table(dst);
+  NodeList_ptr rigid = Trace_rigidfunctions_get_values(src);
+  NODE_LIST_FOREACH(rigid, it) {
+    node_ptr eq = NodeList_get_elem_at(rigid, it);
+    if (SymbTable_is_symbol_declared(st, car(car(eq)))) {
+      Trace_rigidfunctions_put_value(dst, car(eq), cdr(eq));
+    }
+  }
+  NodeList_destroy(rigid);
+}
+
+bool sen_vil_trace_utils_filter_der(SymbTable_ptr st, node_ptr symbol) {
+  if (!SymbTable_is_symbol_define(st, symbol)) return true;
+  return !sen_vil_compile_utils_has_der_operator(st, SymbTable_get_define_body(st, symbol),
+                                                 SymbTable_get_define_context(st, symbol));
+}
+
+int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr trace,
+                                                 TraceOpt_ptr opts, int plugin) {
+  TraceMgr_ptr mgr = traces(env);
+  TracePlugin_ptr p =
+      TraceMgr_get_plugin_at_index(mgr, plugin < 0 ? TraceMgr_get_default_plugin(mgr) : plugin);
+  TraceOpt_ptr used = opts != nullptr ? opts : TraceOpt_create_from_env(env);
+  const int res = TracePlugin_action(p, trace, used);
+  if (opts == nullptr) TraceOpt_destroy(used);
+  return res;
 }

@@ -9,6 +9,34 @@ typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct Prop_TAG* Prop_ptr;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct SenvilTranslateMap_TAG* SenvilTranslateMap_ptr;
+typedef struct NodeList_TAG* NodeList_ptr;
+typedef struct TraceOpt_TAG* TraceOpt_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
+typedef struct node_TAG* node_ptr;
+typedef struct TraceVarFrame_TAG* TraceIter;
+
+// Copies one step: each listed symbol in the target's language takes the
+// value of its counterpart in the source step (itself without a map; with
+// one, its source symbol when to_dst is set, its image when clear), ported
+// when the environments differ; symbols without a source value stay
+// unassigned. A target cursor past the end gets a new step first. The
+// cursors are not advanced.
+void sen_vil_trace_utils_copy_trace_single_step(KorvuEnv_ptr src_env, KorvuEnv_ptr dst_env,
+                                                Trace_ptr src, SenvilTranslateMap_ptr map,
+                                                Trace_ptr dst, TraceIter src_step,
+                                                TraceIter* dst_step, NodeList_ptr symbols,
+                                                bool to_dst);
+// n single-step copies in one environment, both cursors advanced after
+// each; then the rigid-function values whose function the target declares.
+void sen_vil_trace_utils_copy_trace(KorvuEnv_ptr env, Trace_ptr src, Trace_ptr dst,
+                                    TraceIter* src_step, TraceIter* dst_step, int n,
+                                    NodeList_ptr symbols);
+// False for a define whose body has the derivative operator.
+bool sen_vil_trace_utils_filter_der(SymbTable_ptr st, node_ptr symbol);
+// Runs a plugin (negative: the default one) on a trace the manager does
+// not hold; options from the environment when opts is null.
+int sen_vil_trace_utils_print_unregistered_trace(KorvuEnv_ptr env, Trace_ptr trace,
+                                                 TraceOpt_ptr opts, int plugin);
 
 // A new trace of the source (the caller's, not registered): every source
 // variable with an image takes the image's values step by step; loopbacks
@@ -23,7 +51,9 @@ void sen_vil_trace_utils_env_copy_trace(KorvuEnv_ptr src, KorvuEnv_ptr dst,
                                         SenvilTranslateMap_ptr map, Prop_ptr src_prop,
                                         Prop_ptr dst_prop, bool abstract);
 // "-- " the property and its verdict, with its trace when it has one; an
-// undecided property names the bound.
-void sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound);
+// undecided property names the bound. 0, or 1 with the reason on the
+// error stream for a property type (LTL, invariant, HRELTL) or status
+// (true, false, unchecked) the report does not know.
+int sen_vil_utils_print_mc_result(KorvuEnv_ptr env, Prop_ptr prop, int bound);
 
 #endif

@@ -1,5 +1,7 @@
 #include "tabri/core/time/TimePkg.h"
 
+#include "tabri/core/abstraction/utils/e2e.h"
+#include "tabri/core/hasdel/hasdel.h"
 #include "tabri/core/ic3/ic3Smt.h"
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -10,12 +12,14 @@
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/base/BoolEncClient.h"
 #include "korvu/core/enc/bool/BoolEnc.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/OptsHandler.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/parser/parser.h"
@@ -24,6 +28,8 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/exec/TraceExecutor_private.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -38,6 +44,7 @@
 #include "tabri/core/quendle/simulate/quendleSimulate.h"
 #include "tabri/core/time/TimedCheckers.h"
 #include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/DivergingVars.h"
 #include "tabri/core/time/TimedWalkers.h"
 #include "tabri/core/time/TranslateUntime.h"
 
@@ -173,16 +180,81 @@ void commit_layer(KorvuEnv_ptr disc, SymbLayer_ptr layer, bool commit) {
   }
 }
 
-// The untimed property by SMT IC3 (invariants, and LTL by k-liveness); no
-// bound on frames or k, so a verdict is a proof or a counterexample.
-int check_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
+// Invariants by SMT IC3 with no bound on frames, so a verdict is a proof
+// or a counterexample.
+int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed) {
   Ic3BroxOpts o{};
-  if (Prop_get_type(untimed) == Prop_Invar) {
-    Ic3_broxic3_opts_init_invar(&o, disc);
-    return Ic3_smt_check_invar_property(disc, untimed, &o, nullptr, nullptr);
+  Ic3_broxic3_opts_init_invar(&o, disc);
+  return Ic3_smt_check_invar_property(disc, untimed, &o, nullptr, nullptr);
+}
+
+// LTL by k-zeno: only lassos along which time diverges count, and the
+// candidates (clocks, `time`, the property's unbounded monitors) may differ
+// at the two ends of the loop under their conditions. The variables that
+// diverge in the counterexample go to diverged.
+int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untimed,
+                       SymbLayer_ptr layer, int k, NodeList_ptr diverged) {
+  DivergingMap candidates = translate_untime_get_diverging_map(tr);
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(disc, ENV_SYMB_TABLE));
+  SymbLayerIter iter;
+  SymbLayer_gen_iter(layer, &iter, STT_VAR);
+  for (; !SymbLayer_iter_is_end(layer, &iter); SymbLayer_iter_next(layer, &iter)) {
+    node_ptr v = SymbLayer_iter_get_symbol(layer, &iter);
+    if (SymbType_is_infinite_precision(SymbTable_get_var_type(st, v))) candidates[v];
   }
-  Ic3_broxic3_opts_init_ltl(&o, disc);
-  return Ic3_smt_check_ltl_property(disc, untimed, &o, nullptr, nullptr);
+  DivergingVarsWalker walker;
+  diverging_vars_walker_init(&walker, disc);
+  collect_diverging_vars(&walker, &candidates, Prop_get_expr(untimed));
+  diverging_vars_walker_deinit(&walker);
+  log_diverging_vars_map(disc, candidates, 5);
+  HasdelZenoOpts z;
+  HasdelZenoOpts_init(&z, disc);
+  z.compute_cex = true;
+  z.bmc_max_k = k;
+  z.k_zeno_max_k = k;
+  z.bmc_lockstep = true;
+  z.time_var = tabri_translate_untime_get_time_var(tr);
+  hash_ptr map = diverging_vars_to_assoc(disc, candidates);
+  const int res =
+      hasdel_check_ltl_property_kzeno_diverging_vars(disc, untimed, nullptr, map, diverged, z);
+  diverging_vars_free_assoc(map);
+  if (opt_verbose_level_gt(node_env_options(disc), 4)) {
+    auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(disc, ENV_WFF_PRINTER));
+    Logger_log(node_env_logger(disc), "trace diverging variables:\n");
+    NODE_LIST_FOREACH(diverged, it) {
+      Logger_nlog(node_env_logger(disc), printer, "\t%N\n", NodeList_get_elem_at(diverged, it));
+    }
+  }
+  return res;
+}
+
+// The state variables whose values at the loop start and at the last step
+// differ: a lasso of the untimed model closes up to them.
+void add_loop_divergence(Trace_ptr lasso, NodeList_ptr diverged) {
+  TraceIter loop = nullptr;
+  if (Trace_get_first_loopback_from(lasso, &loop) < 0 || loop == nullptr) return;
+  TraceIter last = Trace_last_iter(lasso);
+  NodeList_ptr vars = Trace_get_s_vars(lasso);
+  NODE_LIST_FOREACH(vars, it) {
+    node_ptr v = NodeList_get_elem_at(vars, it);
+    if (Trace_step_get_value(lasso, loop, v) != Trace_step_get_value(lasso, last, v) &&
+        !NodeList_belongs_to(diverged, v)) {
+      NodeList_append(diverged, v);
+    }
+  }
+}
+
+// The model's variables among those that diverged along the untimed
+// counterexample.
+void add_diverging_symbols(TranslateUntime_ptr tr, Trace_ptr timed, NodeList_ptr diverged) {
+  KorvuEnv_ptr src = EnvObject_get_environment(ENV_OBJECT(tr));
+  KorvuEnv_ptr disc = translate_untime_get_disc_env(tr);
+  NODE_LIST_FOREACH(diverged, it) {
+    node_ptr v = NodeList_get_elem_at(diverged, it);
+    if (translate_untime_is_reserved(tr, v)) continue;
+    node_ptr copy = E2E_port_node(disc, src, v);
+    if (Trace_symbol_in_language(timed, copy)) TimedTrace_add_diverging_symbol(timed, copy);
+  }
 }
 
 // One property on one translation; non-zero when the engine failed.
@@ -196,6 +268,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
   SymbLayer_ptr layer = SymbTable_create_layer(st, kMonitorLayer, SYMB_LAYER_POS_DEFAULT);
   SymbTable_layer_add_to_class(st, kMonitorLayer, ARTIFACTS_LAYERS_CLASS);
   Prop_ptr untimed = nullptr;
+  NodeList_ptr diverged = NodeList_create();
   OptsHandler_ptr opts = node_env_options(disc);
   const bool protected_ok = ErrorMgr_protect(node_env_error_mgr(env), [&] {
     untimed = TranslateBase_trans_property(TRANSLATE_BASE(tr), prop, layer);
@@ -208,8 +281,10 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     StreamMgr_ptr streams = node_env_streams(disc);
     FILE* shown = StreamMgr_reset_output_stream(streams);
     OptsHandler_register_bool_option(opts, BROX_BMC_SHOW_TRACE_OPTION, false, false);
-    if (!bmc) {
-      res = check_by_ic3(disc, untimed);
+    if (!bmc && Prop_get_type(prop) == Prop_Ltl) {
+      res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, diverged);
+    } else if (!bmc) {
+      res = check_invar_by_ic3(disc, untimed);
     } else if (Prop_get_type(prop) == Prop_Invar) {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
@@ -225,7 +300,9 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
       if (Prop_get_status(untimed) == Prop_False && Prop_get_trace(untimed) > 0) {
         auto* disc_mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(disc, ENV_TRACE_MGR));
         Trace_ptr lasso = TraceMgr_get_trace_at_index(disc_mgr, Prop_get_trace(untimed) - 1);
+        add_loop_divergence(lasso, diverged);
         Trace_ptr timed = TranslateBase_trans_trace(TRANSLATE_BASE(tr), lasso);
+        add_diverging_symbols(tr, timed, diverged);
         auto* mgr = static_cast<TraceMgr_ptr>(KorvuEnv_get_value(env, ENV_TRACE_MGR));
         Prop_set_trace(prop, TraceMgr_register_trace(mgr, timed) + 1);
       }
@@ -233,6 +310,7 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     commit_layer(disc, layer, false);
   }
   if (untimed != nullptr) Prop_destroy(untimed);
+  NodeList_destroy(diverged);
   SymbTable_remove_layer(st, layer);
   return res;
 }

@@ -109,7 +109,9 @@ bool timed_trace_is_complete_vars(Trace_ptr self, NodeList_ptr vars, FILE* repor
 
 // Transition d (d > 1) leaves step d-1 and enters step d; it enters the
 // loop when step d is the loop start or later.
-void print_timed_transition(TracePlugin_ptr self, int d) {
+}  // namespace
+
+void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
   Trace_ptr trace = self->trace;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
   if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace)) return;
@@ -135,6 +137,8 @@ void print_timed_transition(TracePlugin_ptr self, int d) {
   self->print_symbol(self, delta);
   OStream_printf(out, " ] --\n");
 }
+
+namespace {
 
 void print_timed_trace_info(TracePlugin_ptr self) {
   OStream_ptr out = TraceOpt_output_stream(self->opts);
@@ -234,7 +238,7 @@ bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value) {
 TracePlugin_ptr TimedTraceExplainer_create(bool changes_only) {
   TracePlugin_ptr self = TraceExplainer_create(changes_only);
   self->print_trace_info = print_timed_trace_info;
-  self->print_transition = print_timed_transition;
+  self->print_transition = TimedTrace_print_transition;
   return self;
 }
 

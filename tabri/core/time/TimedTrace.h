@@ -36,6 +36,11 @@ bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b);
 // or fraction constant with the value zero in continuous time.
 bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value);
 
+// A plugin's transition printer for timed traces: the transition into
+// step d (d > 1) as a discrete transition or a time elapse; nothing for
+// other traces or in untimed models.
+void TimedTrace_print_transition(TracePlugin_ptr self, int d);
+
 // The explainer and XML writer with the timed transitions and the
 // diverging symbols.
 TracePlugin_ptr TimedTraceExplainer_create(bool changes_only);

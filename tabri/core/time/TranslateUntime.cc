@@ -243,6 +243,15 @@ void translate_constraints(TranslateUntime_ptr self, FlatHierarchy_ptr dst,
                             ExprMgr_implies(em, ExprMgr_not(em, timed), relation(next(vu), e)));
     }
   }
+  self->diverging->clear();
+  for (node_ptr c : clocks) (*self->diverging)[c];
+  DivergingVarsWalker dw;
+  diverging_vars_walker_init(&dw, disc);
+  for (node_ptr constraint : {init, trans_u, invar}) {
+    if (constraint != nullptr) collect_diverging_vars(&dw, self->diverging, constraint);
+  }
+  diverging_vars_walker_deinit(&dw);
+  log_diverging_vars_map(disc, *self->diverging, 4);
   FlatHierarchy_set_init(dst, init);
   FlatHierarchy_set_trans(dst, trans_u);
   FlatHierarchy_set_invar(dst, invar);
@@ -435,6 +444,7 @@ void finalize(Object_ptr object, void*) {
     KorvuEnv_destroy(self->disc_env);
   }
   delete self->reserved;
+  delete self->diverging;
   tabri_translate_base_deinit(&self->base);
   FREE(self);
 }
@@ -466,6 +476,7 @@ TranslateUntime_ptr TranslateUntime_create(KorvuEnv_ptr env, FlatHierarchy_ptr h
   self->time_var = self->delta_var = self->is_timed_var = self->iota_var = nullptr;
   self->model_threshold = nullptr;
   self->reserved = new std::unordered_set<node_ptr>;
+  self->diverging = new DivergingMap;
   return self;
 }
 
@@ -483,6 +494,10 @@ node_ptr tabri_translate_untime_get_iota_var(TranslateUntime_ptr self) {
 }
 node_ptr tabri_translate_untime_get_is_timed_var(TranslateUntime_ptr self) {
   return self->is_timed_var;
+}
+
+const DivergingMap& translate_untime_get_diverging_map(TranslateUntime_ptr self) {
+  return *self->diverging;
 }
 
 bool translate_untime_is_reserved(TranslateUntime_ptr self, node_ptr symbol) {
@@ -531,6 +546,13 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
     }
     return E2E_port_node(src, disc, v);
   };
+  // A loop along which symbols diverge does not come back to its start:
+  // the untimed trace keeps the steps without the loop, so its executors
+  // check every step but not the closing of the loop.
+  NodeList_ptr diverging =
+      TimedTrace_is_timed(timed) ? TimedTrace_get_diverging_symbols(timed) : nullptr;
+  const bool keep_loops = diverging == nullptr || NodeList_is_empty(diverging);
+  if (diverging != nullptr) NodeList_destroy(diverging);
   TraceIter t = Trace_first_iter(res);
   TraceIter prev = nullptr;
   int number = 1;
@@ -542,7 +564,7 @@ Trace_ptr TranslateUntime_discretize_trace(TranslateUntime_ptr self, Trace_ptr t
       Trace_destroy(res);
       return nullptr;
     }
-    if (Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
+    if (keep_loops && Trace_step_is_loopback(timed, p)) Trace_step_force_loopback(res, t);
     Trace_step_put_value(res, t, self->iota_var,
                          E2E_port_node(src, disc, TimedTrace_get_iota(timed, p)));
     Trace_step_put_value(res, t, self->time_var, time_value(TimedTrace_get_time(timed, p)));

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include "tabri/core/time/DivergingVars.h"
 #include "tabri/core/time/TranslateBase.h"
 
 typedef struct TranslateUntime_TAG* TranslateUntime_ptr;
@@ -38,6 +39,9 @@ node_ptr tabri_translate_untime_get_time_var(TranslateUntime_ptr self);
 node_ptr tabri_translate_untime_get_delta_var(TranslateUntime_ptr self);
 node_ptr tabri_translate_untime_get_iota_var(TranslateUntime_ptr self);
 node_ptr tabri_translate_untime_get_is_timed_var(TranslateUntime_ptr self);
+// The candidates for divergence that the model's constraints keep, with
+// their conditions; empty before the model translation.
+const DivergingMap& translate_untime_get_diverging_map(TranslateUntime_ptr self);
 // Monitor, trigger and reserved variables: left out of traces of the
 // timed model.
 bool translate_untime_is_reserved(TranslateUntime_ptr self, node_ptr symbol);

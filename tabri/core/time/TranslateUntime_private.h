@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tabri/core/time/BaseNodeWalker.h"
+#include "tabri/core/time/DivergingVars.h"
 #include "tabri/core/time/TranslateBase_private.h"
 #include "tabri/core/time/TranslateUntime.h"
 
@@ -25,6 +26,9 @@ struct TranslateUntime_TAG {
   // Conjunction of the thresholds time > c of the model's constraints.
   node_ptr model_threshold;
   std::unordered_set<node_ptr>* reserved;  // symbols of the discrete environment
+  // The clocks and `time`, with the conditions under which the model lets
+  // them diverge (those its constraints keep).
+  DivergingMap* diverging;
 };
 
 // Pairs (quantity, bound) and (variable, defining constraint).

@@ -13,6 +13,7 @@
 #include "korvu/core/utils/OStream.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "tabri/core/time/TimedTrace.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/trace/TraceTesk_private.h"
@@ -118,6 +119,7 @@ int trace_tesk_action(TracePlugin_ptr self) {
       OStream_printf(out, "\n");
     }
     if (Trace_step_is_loopback(self->trace, step)) OStream_printf(out, "-- Loop starts here\n");
+    if (number > from) TimedTrace_print_transition(self, static_cast<int>(number));
     OStream_printf(out, "-> State Ports: %d.%u <-\n", id, number);
     print_section(self, step, trace_tesk_state_mask(self), true, nullptr, id, number, last);
     OStream_printf(out, "\n");

@@ -118,8 +118,7 @@ int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound, bool s
   if (res != 0) return 1;
   sen_vil_trace_utils_env_copy_trace(src, dst, SenvilTranslateBase_get_map(chain), prop, image,
                                      false);
-  sen_vil_utils_print_mc_result(src, prop, bound);
-  return 0;
+  return sen_vil_utils_print_mc_result(src, prop, bound);
 }
 
 // The k-zeno problem of the first LTL property (TRUE without one) written

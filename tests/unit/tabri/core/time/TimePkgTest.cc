@@ -152,6 +152,50 @@ TEST_F(TimePkgTest, ChecksLeaveNoMonitorLayer) {
   Prop_destroy(prop);
 }
 
+// x must rise once the clock reaches 1, and the clock cannot pass 1
+// before: F x holds on every run along which time diverges, and fails only
+// on runs that stop time before 1 (which the IC3 route must not count).
+// Its weak twin, a clock that may stay below 1 for ever, is refuted with a
+// loop along which time grows.
+TEST_F(TimePkgTest, LtlByIc3CountsOnlyRunsAlongWhichTimeDiverges) {
+  const struct {
+    const char* model;
+    Prop_Status status;
+  } cases[] = {
+      {"VAR x : boolean; c : clock;\nINIT !x & c = 0\nINVAR !x -> c <= 1\n"
+       "TRANS next(x) = (x | c >= 1) & next(c) = c\n",
+       Prop_True},
+      {"VAR x : boolean; c : clock;\nINIT !x & c = 0\n"
+       "TRANS next(x) = (x | c >= 1) & next(c) = 0\n",
+       Prop_False},
+  };
+  for (const auto& c : cases) {
+    rebuild();
+    ASSERT_TRUE(timed(c.model)) << errors();
+    ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+    Prop_ptr prop = Prop_create_from_string(env, "F x", Prop_Ltl);
+    Olist_ptr props = Olist_create();
+    Olist_append(props, prop);
+    ASSERT_EQ(TimePkg_check_ltl_properties(env, props, 10, false), 0) << errors();
+    EXPECT_EQ(Prop_get_status(prop), c.status) << c.model;
+    if (c.status == Prop_False) {
+      ASSERT_GT(Prop_get_trace(prop), 0);
+      Trace_ptr trace = TraceMgr_get_trace_at_index(traces(), Prop_get_trace(prop) - 1);
+      // Every step of the loop keeps x false, and time passes in it.
+      TraceIter loop = nullptr;
+      ASSERT_GE(Trace_get_first_loopback_from(trace, &loop), 0);
+      bool elapses = false;
+      for (TraceIter s = loop; !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
+        node_ptr delta = TimedTrace_get_delta(trace, s);
+        elapses = elapses || (delta != nullptr && !timed_trace_util_is_zero(env, delta));
+      }
+      EXPECT_TRUE(elapses);
+    }
+    Olist_destroy(props);
+    Prop_destroy(prop);
+  }
+}
+
 TEST_F(TimePkgTest, TraceWithoutTimeIsRefused) {
   ASSERT_TRUE(timed(kToggle)) << errors();
   ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();

@@ -1,0 +1,283 @@
+#include "tabri/core/time/DivergingVars.h"
+
+#include <algorithm>
+
+#include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/node.h"
+#include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
+#include "korvu/core/node/node_kinds.h"
+#include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/opt/opt.h"
+#include "korvu/core/utils/Logger.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/assoc.h"
+#include "korvu/core/wff/ExprMgr.h"
+
+namespace {
+
+ExprMgr_ptr exprs(KorvuEnv_ptr env) {
+  return EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+}
+
+SymbTable_ptr table(KorvuEnv_ptr env) {
+  return static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+}
+
+bool is_leaf(node_ptr n) {
+  const int kind = node_get_type(n);
+  return node_kind_is_constant_leaf(kind) || kind == ATOM || kind == DOT || kind == ARRAY ||
+         kind == BIT;
+}
+
+bool is_candidate(const DivergingMap& map, node_ptr n) {
+  return n != nullptr && map.count(n) != 0;
+}
+
+bool mentions_candidate(const DivergingMap& map, node_ptr e) {
+  if (e == nullptr) return false;
+  if (is_candidate(map, e)) return true;
+  if (is_leaf(e)) return false;
+  return mentions_candidate(map, car(e)) || mentions_candidate(map, cdr(e));
+}
+
+void add_condition(DivergingMap& map, node_ptr v, node_ptr condition) {
+  auto it = map.find(v);
+  if (it == map.end()) return;
+  std::vector<node_ptr>& list = it->second;
+  if (std::find(list.begin(), list.end(), condition) == list.end()) list.push_back(condition);
+}
+
+// The candidate of a side written v, -v or next(v); negated tells the
+// minus.
+node_ptr side_candidate(const DivergingMap& map, node_ptr side, bool* negated) {
+  *negated = false;
+  if (side == nullptr) return nullptr;
+  if (is_candidate(map, side)) return side;
+  if (node_get_type(side) == NEXT && is_candidate(map, car(side))) return car(side);
+  if (node_get_type(side) == UMINUS && is_candidate(map, car(side))) {
+    *negated = true;
+    return car(side);
+  }
+  return nullptr;
+}
+
+int mirrored(int op) {
+  switch (op) {
+    case GE:
+      return LE;
+    case LE:
+      return GE;
+    case GT:
+      return LT;
+    case LT:
+      return GT;
+    default:
+      return op;
+  }
+}
+
+bool is_comparison(int kind) {
+  return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE || kind == GE;
+}
+
+class Walk {
+ public:
+  Walk(DivergingVarsWalker* w) : w_(w), map_(*w->map), em_(exprs(w->env)), st_(table(w->env)) {}
+
+  void walk(node_ptr n) {
+    if (n == nullptr || w_->visited.count(n) != 0) return;
+    if (!handled(n) && !is_leaf(n)) {
+      walk(car(n));
+      walk(cdr(n));
+    }
+    if (w_->visited.count(n) == 0) {
+      map_.erase(n);
+      w_->visited.insert(n);
+    }
+  }
+
+ private:
+  // True when n was dealt with as a next assignment or a comparison: n is
+  // then visited and its children are not walked.
+  bool handled(node_ptr n) {
+    const int kind = node_get_type(n);
+    if (kind == EQUAL && next_assignment(n)) return true;
+    if (is_comparison(kind)) return comparison(n);
+    return false;
+  }
+
+  bool next_assignment(node_ptr n) {
+    node_ptr v = nullptr, e = nullptr;
+    for (auto [side, other] : {std::pair{car(n), cdr(n)}, std::pair{cdr(n), car(n)}}) {
+      if (side != nullptr && node_get_type(side) == NEXT && is_candidate(map_, car(side))) {
+        v = car(side);
+        e = other;
+        break;
+      }
+    }
+    if (v == nullptr) return false;
+    if (e != nullptr && (node_get_type(e) == CASE || node_get_type(e) == IFTHENELSE)) {
+      for (node_ptr c = e;
+           c != nullptr && node_get_type(c) == node_get_type(e) && is_candidate(map_, v);
+           c = cdr(c)) {
+        node_ptr cond = car(car(c)), value = cdr(car(c));
+        branch(v, value);
+        if (!is_candidate(map_, v)) break;
+        DivergingVarsWalker nested;
+        diverging_vars_walker_init(&nested, w_->env);
+        collect_diverging_vars(&nested, &map_, cond);
+        diverging_vars_walker_deinit(&nested);
+      }
+    } else if (e != nullptr && node_get_type(e) == PLUS) {
+      test_step(v, car(e) == v ? cdr(e) : car(e));
+    } else if (e != v) {
+      test_step(v, e);
+    }
+    w_->visited.insert(n);
+    return true;
+  }
+
+  void branch(node_ptr v, node_ptr value) {
+    if (value == v) return;
+    const int kind = value != nullptr ? node_get_type(value) : 0;
+    if (kind == NUMBER) {
+      add_condition(map_, v, ExprMgr_gt(em_, v, value));
+      test_step(v, value);
+    } else if (kind == PLUS || kind == MINUS) {
+      // v - k counts as an increase by k, as v + k does.
+      test_step(v, car(value) == v ? cdr(value) : car(value));
+    } else {
+      test_step(v, value);
+    }
+  }
+
+  void test_step(node_ptr v, node_ptr step) {
+    if (mentions_candidate(map_, step)) {
+      map_.erase(v);
+      return;
+    }
+    node_ptr condition = ExprMgr_ge(em_, step, ExprMgr_number(em_, 0), st_);
+    if (ExprMgr_is_false(em_, condition)) {
+      map_.erase(v);
+    } else if (!ExprMgr_is_true(em_, condition)) {
+      add_condition(map_, v, condition);
+    }
+  }
+
+  bool comparison(node_ptr n) {
+    bool negated = false;
+    int op = node_get_type(n);
+    node_ptr e = nullptr;
+    node_ptr v = side_candidate(map_, car(n), &negated);
+    if (v != nullptr) {
+      e = cdr(n);
+      if (negated) op = mirrored(op);
+    } else {
+      v = side_candidate(map_, cdr(n), &negated);
+      if (v == nullptr) return false;
+      e = car(n);
+      if (!negated) op = mirrored(op);
+    }
+    if (negated) e = ExprMgr_unary_minus(em_, e);
+    if (mentions_candidate(map_, e)) {
+      map_.erase(v);
+      return false;
+    }
+    const bool strict = op == EQUAL || op == NOTEQUAL || op == GT || op == LE;
+    add_condition(map_, v, strict ? ExprMgr_gt(em_, v, e) : ExprMgr_ge(em_, v, e, st_));
+    w_->visited.insert(n);
+    return true;
+  }
+
+  DivergingVarsWalker* w_;
+  DivergingMap& map_;
+  ExprMgr_ptr em_;
+  SymbTable_ptr st_;
+};
+
+void polarity(DivergingMap& map, node_ptr e, bool positive) {
+  if (e == nullptr || is_leaf(e)) return;
+  const int kind = node_get_type(e);
+  if (kind == EQUAL && !positive) {
+    for (node_ptr side : {car(e), cdr(e)}) {
+      if (side != nullptr && node_get_type(side) == NEXT) map.erase(car(side));
+    }
+  }
+  switch (kind) {
+    case NOT:
+      polarity(map, car(e), false);
+      return;
+    case IMPLIES:
+      polarity(map, car(e), false);
+      polarity(map, cdr(e), true);
+      return;
+    case IFF:
+    case XOR:
+    case XNOR:
+      polarity(map, car(e), false);
+      polarity(map, cdr(e), false);
+      return;
+    default:
+      polarity(map, car(e), true);
+      polarity(map, cdr(e), true);
+  }
+}
+
+enum st_retval free_entry(void*, void* value, void*) {
+  NodeList_destroy(static_cast<NodeList_ptr>(value));
+  return ST_DELETE;
+}
+
+}  // namespace
+
+void diverging_vars_walker_init(DivergingVarsWalker* self, KorvuEnv_ptr env) {
+  self->env = env;
+  self->map = nullptr;
+  self->visited.clear();
+}
+
+void diverging_vars_walker_deinit(DivergingVarsWalker* self) {
+  self->map = nullptr;
+  self->visited.clear();
+}
+
+void check_next_assignment_polarity(DivergingVarsWalker* self, node_ptr expr, int polarity_flag) {
+  if (self->map != nullptr) polarity(*self->map, expr, polarity_flag == 1);
+}
+
+void collect_diverging_vars(DivergingVarsWalker* self, DivergingMap* map, node_ptr expr) {
+  self->map = map;
+  check_next_assignment_polarity(self, expr, 1);
+  Walk(self).walk(expr);
+  self->map = nullptr;
+}
+
+void log_diverging_vars_map(KorvuEnv_ptr env, const DivergingMap& map, int level) {
+  if (!opt_verbose_level_ge(node_env_options(env), level)) return;
+  Logger_ptr logger = node_env_logger(env);
+  auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
+  Logger_log(logger, "diverging symbols map:\n");
+  for (const auto& [var, conditions] : map) {
+    Logger_nlog(logger, printer, "\t%N :", var);
+    for (node_ptr c : conditions) Logger_nlog(logger, printer, "%N, ", c);
+    Logger_log(logger, "\n");
+  }
+}
+
+hash_ptr diverging_vars_to_assoc(KorvuEnv_ptr env, const DivergingMap& map) {
+  hash_ptr res = new_assoc();
+  for (const auto& [var, conditions] : map) {
+    NodeList_ptr list = NodeList_create();
+    for (node_ptr c : conditions) NodeList_append(list, c);
+    if (conditions.empty()) NodeList_append(list, ExprMgr_true(exprs(env)));
+    insert_assoc(res, var, reinterpret_cast<node_ptr>(list));
+  }
+  return res;
+}
+
+void diverging_vars_free_assoc(hash_ptr assoc) {
+  clear_assoc_and_free_entries(assoc, free_entry);
+  free_assoc(assoc);
+}

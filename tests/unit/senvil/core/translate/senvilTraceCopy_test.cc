@@ -1,0 +1,71 @@
+// Step copies between traces: a cursor past the end grows the target, a
+// symbol without a source value stays unassigned, several steps advance
+// both cursors; plugins run on traces no manager holds.
+#include <string>
+
+#include "korvu/core/trace/Trace.h"
+#include "korvu/core/utils/NodeList.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "senvil/core/translate/senvilTraceUtils.h"
+#include "unit/tabri/core/tabri_test_env.h"
+
+namespace {
+
+class SenvilTraceCopyTest : public TabriTest {
+ protected:
+  void SetUp() override {
+    TabriTest::SetUp();
+    ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\nDEFINE d := a & b;\n"))
+        << errors();
+    st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+    em = EXPR_MGR(KorvuEnv_get_value(env, ENV_EXPR_MANAGER));
+    a = SymbTable_get_symbol_from_str(st, "a");
+    b = SymbTable_get_symbol_from_str(st, "b");
+    symbols = NodeList_create();
+    NodeList_append(symbols, a);
+    NodeList_append(symbols, b);
+  }
+  void TearDown() override {
+    NodeList_destroy(symbols);
+    TabriTest::TearDown();
+  }
+  Trace_ptr trace() { return Trace_create(st, "t", TRACE_TYPE_SIMULATION, symbols, false); }
+  SymbTable_ptr st = nullptr;
+  ExprMgr_ptr em = nullptr;
+  node_ptr a = nullptr, b = nullptr;
+  NodeList_ptr symbols = nullptr;
+};
+
+TEST_F(SenvilTraceCopyTest, CopiesGrowTheTargetAndLeaveMissingValuesUnassigned) {
+  Trace_ptr src = trace();
+  TraceIter s1 = Trace_first_iter(src);
+  Trace_step_put_value(src, s1, a, ExprMgr_true(em));
+  TraceIter s2 = Trace_append_step(src);
+  Trace_step_put_value(src, s2, a, ExprMgr_false(em));
+  Trace_step_put_value(src, s2, b, ExprMgr_true(em));
+
+  Trace_ptr dst = trace();
+  TraceIter from = s1, to = Trace_first_iter(dst);
+  sen_vil_trace_utils_copy_trace(env, src, dst, &from, &to, 2, symbols);
+  EXPECT_TRUE(TraceIter_is_end(from));
+  ASSERT_EQ(Trace_get_length(dst), 1);  // two steps: one transition
+  TraceIter d1 = Trace_first_iter(dst), d2 = TraceIter_get_next(d1);
+  EXPECT_EQ(Trace_step_get_value(dst, d1, a), ExprMgr_true(em));
+  EXPECT_EQ(Trace_step_get_value(dst, d1, b), nullptr);
+  EXPECT_EQ(Trace_step_get_value(dst, d2, a), ExprMgr_false(em));
+  EXPECT_EQ(Trace_step_get_value(dst, d2, b), ExprMgr_true(em));
+
+  // A cursor past the end gets a step of its own; the cursors stay.
+  TraceIter end = TraceIter_get_next(d2);
+  sen_vil_trace_utils_copy_trace_single_step(env, env, src, nullptr, dst, s1, &end, symbols, false);
+  EXPECT_EQ(Trace_get_length(dst), 2);
+  EXPECT_EQ(Trace_step_get_value(dst, end, a), ExprMgr_true(em));
+
+  EXPECT_TRUE(sen_vil_trace_utils_filter_der(st, a));
+  EXPECT_TRUE(sen_vil_trace_utils_filter_der(st, SymbTable_get_symbol_from_str(st, "d")));
+  EXPECT_EQ(sen_vil_trace_utils_print_unregistered_trace(env, dst, nullptr, -1), 0);
+  Trace_destroy(dst);
+  Trace_destroy(src);
+}
+
+}  // namespace
