@@ -153,7 +153,11 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
     ErrorMgr_korvu_exit(errors, 1);
   }
   or_cleanup(
-      errors, [&] { TeskSyntacticCheck_param_file_instantiation(spec, handler); },
+      errors,
+      [&] {
+        TeskSyntacticCheck_param_file_instantiation(spec, handler);
+        TeskSyntacticCheck_param_connection_direction(spec);
+      },
       [&] {
         TeskParamFileHandler_destroy(handler);
         TeskSpec_destroy(spec);

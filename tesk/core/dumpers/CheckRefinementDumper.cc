@@ -15,6 +15,7 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/dumpers/CheckRefinementDumper_private.h"
+#include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/teskInt.h"
 
 namespace {
@@ -48,6 +49,17 @@ void start_element(CheckRefinementDumper_ptr self, const char* name, const char*
 void text(CheckRefinementDumper_ptr self, const char* fmt, node_ptr a = nullptr,
           node_ptr b = nullptr) {
   tesk_check_dumper_print(base(self), fmt, a, b);
+}
+
+// A guarded or replicated contract files its refinement under its
+// parametric header, not under its name.
+bool is_refined(TeskComponent_ptr component, TeskContract_ptr contract) {
+  if (TeskComponent_is_contract_refined(component, contract)) return true;
+  ParamTeskContract_ptr parametric =
+      TeskComponent_get_param_contract(component, TeskContract_get_id(contract));
+  return parametric != nullptr && TESK_CONTRACT(parametric) == contract &&
+         TeskComponent_is_param_contract_refined(component,
+                                                 ParamTeskContract_get_header_node(parametric));
 }
 
 bool any_contract_refined(TeskComponent_ptr component) {
@@ -203,7 +215,7 @@ namespace {
 
 void refinedby_text(CheckRefinementDumper_ptr self, TeskComponent_ptr component,
                     TeskContract_ptr contract, Set_t refiners) {
-  const bool refined = TeskComponent_is_contract_refined(component, contract);
+  const bool refined = is_refined(component, contract);
   node_ptr name = TeskContract_get_id(contract);
   StreamMgr_ptr streams = streams_of(self);
   if (refined) {
@@ -236,7 +248,7 @@ void proof_type_text(CheckRefinementDumper_ptr self, TeskContract_ptr contract, 
 void CheckRefinementDumper_print_refinedby(CheckRefinementDumper_ptr self,
                                            TeskComponent_ptr component, TeskContract_ptr contract,
                                            Set_t refiners) {
-  if (is_xml(self) && TeskComponent_is_contract_refined(component, contract)) {
+  if (is_xml(self) && is_refined(component, contract)) {
     start_element(self, "Contract", "name", TeskContract_get_id(contract));
   }
   if (is_text(self)) refinedby_text(self, component, contract, refiners);

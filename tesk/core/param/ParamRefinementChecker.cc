@@ -49,6 +49,7 @@ struct ParamRefinementChecker_TAG {
   CheckParamRefinementDumper_ptr dumper;
   std::unordered_map<node_ptr, Prepared> prepared;  // component name -> preparation
   std::unordered_set<node_ptr> visited;
+  hash_ptr user_indexes;  // fresh index name -> the name it replaced
   int algorithm;
   int alg_bound;
   int assign_bound;
@@ -64,6 +65,7 @@ ParamRefinementChecker_ptr ParamRefinementChecker_create(TeskInstantiator_ptr in
   self->collector = collector;
   self->result = ParamCheckRefinementResult_create(instantiator);
   self->dumper = nullptr;
+  self->user_indexes = new_assoc();
   self->algorithm = -1;
   self->alg_bound = -1;
   self->assign_bound = 256;
@@ -77,6 +79,7 @@ ParamRefinementChecker_ptr ParamRefinementChecker_create(TeskInstantiator_ptr in
 void ParamRefinementChecker_destroy(ParamRefinementChecker_ptr self) {
   if (self == nullptr) return;
   TeskAssignmentsCollector_destroy(self->collector);
+  free_assoc(self->user_indexes);
   delete self;
 }
 
@@ -369,8 +372,8 @@ struct Checker {
                                           ParamCheckRefinementResult_value_of_status(status));
     ParamCheckRefinementResult_add_value(
         self->result, TeskComponent_get_name(component), TeskContract_get_id(contract),
-        subcontract != nullptr ? TeskContract_get_id(subcontract) : nullptr, valid, invalid,
-        proof_type, status, bounded);
+        subcontract != nullptr ? TeskContract_get_id(subcontract) : nullptr, as_written(valid),
+        as_written(invalid), proof_type, status, bounded);
     CheckRefinementDumper_print_value(writer(), component, contract, subcontract, proof_type);
   }
 
@@ -380,6 +383,26 @@ struct Checker {
         "Warning: the parametric check of contract '%N' of component '%N' cannot progress: its "
         "counterexample refutes no candidate assignment left.\n",
         TeskContract_get_id(contract), TeskComponent_get_name(component));
+  }
+
+  // The expression in the index names the user wrote, for printing.
+  node_ptr as_written(node_ptr expr) const {
+    return TeskParamUtil_restore_index_names(nodes, self->user_indexes, expr);
+  }
+
+  // Prints the refinement header with its elements as the user wrote them.
+  void print_refinedby(TeskComponent_ptr component, TeskContract_ptr contract, Set_t refinement) {
+    Set_t written = Set_MakeEmpty();
+    for (node_ptr element : tesk_set_members(refinement)) {
+      written = Set_AddMember(written, as_written(element));
+    }
+    try {
+      CheckRefinementDumper_print_refinedby(writer(), component, contract, written);
+    } catch (...) {
+      Set_ReleaseSet(written);
+      throw;
+    }
+    Set_ReleaseSet(written);
   }
 
   // The reference an element names.
@@ -407,7 +430,7 @@ struct Checker {
   // Opens the environment obligation of the element under its reference
   // as written, then names it by its result key for the verdict.
   void print_environment(TeskContract_ptr shown, node_ptr element) {
-    TeskContract_set_id(shown, reference_of(element));
+    TeskContract_set_id(shown, as_written(reference_of(element)));
     CheckRefinementDumper_print_proof_type(writer(), shown, CRR_PROOF_SUBCONTRACT_ASSUMPTION);
     TeskContract_set_id(shown, result_key(element));
   }
@@ -444,7 +467,7 @@ struct Checker {
 
   void check_one(TeskComponent_ptr component, TeskContract_ptr contract, bool parametric,
                  Set_t refinement) {
-    CheckRefinementDumper_print_refinedby(writer(), component, contract, refinement);
+    print_refinedby(component, contract, refinement);
     perform_check_contract(component, contract, parametric);
     CheckRefinementDumper_print_footer(writer());
   }
@@ -485,7 +508,7 @@ struct Checker {
 
   void dump_contract(TeskComponent_ptr component, TeskContract_ptr contract, Set_t refinement) {
     ParamCheckRefinementResult_ptr result = self->result;
-    CheckRefinementDumper_print_refinedby(writer(), component, contract, refinement);
+    print_refinedby(component, contract, refinement);
     if (ParamCheckRefinementResult_get_single_result(result, TeskComponent_get_name(component),
                                                      TeskContract_get_id(contract),
                                                      nullptr) != nullptr) {
@@ -557,7 +580,7 @@ void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
   if (system != nullptr) checker.prepare_component(system);
   TeskAssignmentsCollector_destroy(self->collector);
   self->collector = nullptr;
-  NodeList_ptr renamed = TeskParamUtil_rename_all_indexes(spec);
+  NodeList_ptr renamed = TeskParamUtil_rename_all_indexes(spec, self->user_indexes);
   if (renamed != nullptr) NodeList_destroy(renamed);
 }
 

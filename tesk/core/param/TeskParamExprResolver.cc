@@ -539,12 +539,14 @@ struct Renamer {
   NodeMgr_ptr nodes;
   const char* prefix;
   NodeList_ptr list;
+  hash_ptr originals;
 
-  node_ptr fresh_name() {
+  node_ptr fresh_name(node_ptr original) {
     node_ptr name =
         SymbTable_get_fresh_symbol_name(TeskComponent_get_symb_table(component), prefix);
     if (name != nullptr && node_get_type(name) == DOT) name = cdr(name);
     NodeList_append(list, name);
+    if (originals != nullptr) insert_assoc(originals, name, original);
     return name;
   }
 
@@ -561,15 +563,16 @@ struct Renamer {
     if (!TeskNode_is_iterative_formula(result)) return result;
     node_ptr index = TeskNode_get_iterative_formula_index_var(nodes, result);
     if (index == nullptr) return result;
-    return TeskNode_substitute(nodes, result, index, fresh_name());
+    return TeskNode_substitute(nodes, result, index, fresh_name(index));
   }
 };
 
 }  // namespace
 
 node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskComponent_ptr component, node_ptr formula,
-                                                      const char* prefix, NodeList_ptr list) {
+                                                      const char* prefix, NodeList_ptr list,
+                                                      hash_ptr originals) {
   KorvuEnv_ptr env = node_env_of(component);
-  Renamer renamer{component, node_env_node_mgr(env), prefix, list};
+  Renamer renamer{component, node_env_node_mgr(env), prefix, list, originals};
   return renamer.rename(tesk_normalize(env, formula));
 }

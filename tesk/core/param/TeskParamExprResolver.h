@@ -10,6 +10,7 @@
 #define TESK_CORE_PARAM_TESK_PARAM_EXPR_RESOLVER_H
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/set/Set.h"
 
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
@@ -92,8 +93,10 @@ node_ptr TeskParamExprResolver_resolve_iterative_nodes_in_scope(TeskInstantiator
 
 // The normalised formula in which every count, big_or and big_and gets a
 // fresh index variable (prefix and the counter of the component's symbol
-// table); each fresh name is appended to list.
+// table); each fresh name is appended to list and, when originals is
+// given, associated there with the index variable it replaces.
 node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskComponent_ptr component, node_ptr formula,
-                                                      const char* prefix, NodeList_ptr list);
+                                                      const char* prefix, NodeList_ptr list,
+                                                      hash_ptr originals = nullptr);
 
 #endif

@@ -171,17 +171,20 @@ struct IndexRenamer {
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   NodeList_ptr names;
+  hash_ptr originals;
 
-  node_ptr fresh_name() {
+  node_ptr fresh_name(node_ptr original) {
     node_ptr name =
         SymbTable_get_fresh_symbol_name(TeskComponent_get_symb_table(component), kIndexPrefix);
     if (name != nullptr && node_get_type(name) == DOT) name = cdr(name);
     NodeList_append(names, name);
+    if (originals != nullptr) insert_assoc(originals, name, original);
     return name;
   }
 
   node_ptr rename_iteratives(node_ptr formula) {
-    return TeskParamExprResolver_rename_iterative_nodes(component, formula, kIndexPrefix, names);
+    return TeskParamExprResolver_rename_iterative_nodes(component, formula, kIndexPrefix, names,
+                                                        originals);
   }
 
   // A fresh name for the index of the range, or of each range of a for
@@ -194,7 +197,8 @@ struct IndexRenamer {
       }
       return element;
     }
-    return TeskNode_substitute(nodes, element, cdr(car(ranges)), fresh_name());
+    node_ptr index = cdr(car(ranges));
+    return TeskNode_substitute(nodes, element, index, fresh_name(index));
   }
 
   // A new set of the refining elements, each ranged one with fresh indexes.
@@ -218,7 +222,7 @@ struct IndexRenamer {
       ParamTeskConnection_ptr connection = PARAM_TESK_CONNECTION(Oiter_element(c));
       OLIST_FOREACH(ParamTeskConnection_get_iteration_bounds(connection), b) {
         node_ptr old_name = IterationBound_get_index_var(ITERATION_BOUND(Oiter_element(b)));
-        ParamTeskConnection_rename_index_var(connection, old_name, fresh_name());
+        ParamTeskConnection_rename_index_var(connection, old_name, fresh_name(old_name));
       }
       node_ptr right = ParamTeskConnection_get_right_side(connection);
       if (TeskNode_contains_iteratives_nodes(right)) {
@@ -232,8 +236,8 @@ struct IndexRenamer {
       ParamTeskContract_ptr contract = PARAM_TESK_CONTRACT(Oiter_element(c));
       IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
       if (bound == nullptr) continue;
-      node_ptr new_name = fresh_name();
       node_ptr old_name = tesk_normalize(env, IterationBound_get_index_var(bound));
+      node_ptr new_name = fresh_name(old_name);
       node_ptr header = ParamTeskContract_get_header_node(contract);
       Set_t refiners = TeskComponent_get_param_contract_refinement(component, header);
       ParamTeskContract_rename_index_var(contract, new_name);
@@ -313,12 +317,13 @@ struct IndexRenamer {
 
 }  // namespace
 
-NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec) {
+NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec, hash_ptr originals) {
   KorvuEnv_ptr env = node_env_of(spec);
   NodeList_ptr names = NodeList_create();
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
   for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
-    IndexRenamer renamer{TeskSpecIter_get_element(it), env, node_env_node_mgr(env), names};
+    IndexRenamer renamer{TeskSpecIter_get_element(it), env, node_env_node_mgr(env), names,
+                         originals};
     renamer.rename_connections();
     renamer.rename_param_contracts();
     renamer.rename_refinement_tables();
@@ -329,4 +334,23 @@ NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec) {
   }
   TeskSpecIter_destroy(it);
   return names;
+}
+
+node_ptr TeskParamUtil_restore_index_names(NodeMgr_ptr nodes, hash_ptr originals, node_ptr expr) {
+  if (originals == nullptr || expr == nullptr) return expr;
+  std::vector<node_ptr> fresh = tesk_assoc_keys(originals);
+  std::vector<node_ptr> first;
+  first.reserve(fresh.size());
+  // A name renamed again by a later check leads back through the earlier
+  // fresh name; each name is drawn once, so the chain ends.
+  for (node_ptr name : fresh) {
+    node_ptr original = name;
+    for (size_t step = 0; step <= fresh.size(); ++step) {
+      auto* earlier = static_cast<node_ptr>(find_assoc(originals, original));
+      if (earlier == nullptr) break;
+      original = earlier;
+    }
+    first.push_back(original);
+  }
+  return TeskNode_substitute_in_order(nodes, expr, fresh.data(), first.data(), fresh.size());
 }

@@ -7,6 +7,7 @@
 #define TESK_CORE_PARAM_TESK_PARAM_UTIL_H
 
 #include "korvu/core/node/node.h"
+#include "korvu/core/utils/assoc.h"
 #include "korvu/core/set/Set.h"
 
 typedef struct SymbTable_TAG* SymbTable_ptr;
@@ -35,7 +36,13 @@ void TeskParamUtil_remove_param_connection_indexes_from_symbtable(
 node_ptr TeskParamUtil_parse_iter_bound(IterationBound_ptr bound);
 // Gives every index variable of every component type of the contract model
 // a fresh "__index_" name; a new list of the new names (the caller's).
-NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec);
+// When originals is given, each new name is associated there with the
+// index variable it replaces (the caller's table, its nodes shared).
+NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec, hash_ptr originals = nullptr);
+// The expression with every index variable that originals associates
+// with an earlier name written in its first name again, for showing it to
+// the user.
+node_ptr TeskParamUtil_restore_index_names(NodeMgr_ptr nodes, hash_ptr originals, node_ptr expr);
 // A new set of the index variables of the component's parametric
 // connections, contracts and refinements, each once.
 Set_t TeskParamUtil_get_all_indexes_from_component(const TeskComponent_ptr component);

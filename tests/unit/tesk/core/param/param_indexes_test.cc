@@ -221,6 +221,44 @@ TEST_F(ParamIndexesTest, RenamingReachesRangedRefinersAndAssertions) {
   EXPECT_EQ(TeskComponent_get_assertion(c, atom("a"), 1), cdr(car(assertion)));
 }
 
+TEST_F(ParamIndexesTest, RenamedIndexesReadBackInTheUsersNames) {
+  TeskComponent_ptr c = add_component("C");
+  declare(c, parameter("N", integer()));
+  ParamTeskConnection_ptr conn = connect(c, "p", big_or_over("j", "i"));
+  node_ptr refiner = node(TESK_PARAM_REFINEDBY_BODY, dot(elem("sub", atom("j")), atom("c")),
+                          range("j", atom("N")));
+  TeskComponent_add_refinedby(c, atom("g"), Set_AddMember(Set_MakeEmpty(), refiner));
+  const node_ptr left = ParamTeskConnection_get_left_side(conn);
+  const node_ptr right = ParamTeskConnection_get_right_side(conn);
+
+  hash_ptr originals = new_assoc();
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto refiner_now = [&] {
+    auto* set = static_cast<Set_t>(find_assoc(TeskComponent_get_refine_assoc(c), atom("g")));
+    return *members(set).begin();
+  };
+  // A second renaming (a second check of the same model) renames the fresh
+  // names again; both lead back to what was written.
+  for (int round = 0; round < 2; ++round) {
+    NodeList_destroy(TeskParamUtil_rename_all_indexes(spec, originals));
+    ASSERT_NE(refiner_now(), refiner) << round;
+    ASSERT_NE(ParamTeskConnection_get_right_side(conn), right) << round;
+    EXPECT_EQ(TeskParamUtil_restore_index_names(nodes, originals, refiner_now()), refiner) << round;
+    EXPECT_EQ(TeskParamUtil_restore_index_names(nodes, originals,
+                                                ParamTeskConnection_get_left_side(conn)),
+              left)
+        << round;
+    EXPECT_EQ(TeskParamUtil_restore_index_names(nodes, originals,
+                                                ParamTeskConnection_get_right_side(conn)),
+              right)
+        << round;
+  }
+  // What no renaming touched stays as it is.
+  EXPECT_EQ(TeskParamUtil_restore_index_names(nodes, originals, elem("q", atom("k"))),
+            elem("q", atom("k")));
+  free_assoc(originals);
+}
+
 TEST_F(ParamIndexesTest, ArchitectureParametersAreThoseShapingTheArchitecture) {
   TeskComponent_ptr c = add_component("C");
   for (const char* p : {"N", "M", "K", "L", "U"}) declare(c, parameter(p, integer()));
