@@ -1,7 +1,7 @@
 // Test driver: the minimal cut sets and the fault tree of a model's failure.
 //
 //   fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s]
-//       [-o PREFIX] model.smv
+//       [-O] [-o PREFIX] model.smv
 //
 // The failure is the violation of the model's first INVARSPEC (or of an
 // LTLSPEC of the form G p); the faults are the histories of the task file.
@@ -9,7 +9,9 @@
 // steps, by default the option bmc_length); the others are refused.
 // Prints one "cut set: " line per minimal cut set (names sorted), builds
 // the tree and writes it under PREFIX (-p: with probabilities, -s: also
-// the ".m" and ".py" probability functions). Exit status 0 on success, 1
+// the ".m" and ".py" probability functions). -O: after each cut set of
+// two or more faults, the ordering graph of its orders of occurrence
+// (state faults: frozen ones always occur together). Exit status 0 on success, 1
 // on an error (reported), 2 on a bad command line.
 
 #include <unistd.h>
@@ -25,7 +27,9 @@
 #include "fenk/core/sa/saCutSets.h"
 #include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saOrdering.h"
 #include "fenk/core/sa/saProb.h"
+#include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/addons_core/addonsCore.h"
 #include "korvu/core/bmc/bmc.h"
@@ -34,6 +38,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -58,11 +63,12 @@ struct FtaArgs {
   const char* model = nullptr;
   bool probabilities = false;
   bool symbolic = false;
+  bool orderings = false;
 };
 
 static bool parse_args(int argc, char** argv, FtaArgs* args) {
   int c = 0;
-  while ((c = getopt(argc, argv, "e:k:t:pso:")) != -1) {
+  while ((c = getopt(argc, argv, "e:k:t:psOo:")) != -1) {
     switch (c) {
       case 'e':
         args->engine = optarg;
@@ -78,6 +84,9 @@ static bool parse_args(int argc, char** argv, FtaArgs* args) {
         break;
       case 's':
         args->symbolic = true;
+        break;
+      case 'O':
+        args->orderings = true;
         break;
       case 'o':
         args->prefix = optarg;
@@ -107,6 +116,15 @@ static node_ptr failure_condition(KorvuEnv_ptr env) {
     }
   }
   return nullptr;
+}
+
+static void print_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition,
+                            const std::vector<std::string>& cutset) {
+  std::vector<node_ptr> config;
+  for (const std::string& name : cutset) {
+    config.push_back(string2node(BddFsm_get_bdd_encoding(fsm), name));
+  }
+  print_ordering_graph(env, nullptr, compute_orderings(env, fsm, condition, {config}).front());
 }
 
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
@@ -140,6 +158,7 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     std::string line = "cut set:";
     for (const std::string& v : cs) line += " " + v;
     StreamMgr_print_output(streams, "%s\n", line.c_str());
+    if (args.orderings && cs.size() > 1) print_orderings(env, fsm, condition, cs);
   }
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   char* top = sprint_node(printer, condition);
@@ -157,7 +176,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
             "usage: fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s] "
-            "[-o PREFIX] model.smv\n");
+            "[-O] [-o PREFIX] model.smv\n");
     return 2;
   }
   KorvuCore_init_data();
