@@ -1,8 +1,11 @@
 #include "fenk/core/sa/saOrdering.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
+#include "fenk/core/sa/FaultTree.h"
+#include "fenk/core/sa/TaskFile.h"
 #include "fenk/core/sa/saImplicants.h"
 #include "fenk/core/sa/saPrimes.h"
 #include "fenk/core/sa/saUtils.h"
@@ -352,4 +355,59 @@ void print_ordering_graph(KorvuEnv_ptr env, FILE* file, const std::vector<SaOrde
   } else {
     StreamMgr_print_output(node_env_streams(env), "%s", out.c_str());
   }
+}
+
+FaultTree_ptr PrimesSet2DynamicFT(TaskInfo_ptr task, const std::vector<SaOrdering>& orderings,
+                                  const std::vector<std::string>& configuration,
+                                  FaultTree_ptr static_node, int* cfg_counter, int* gate_counter) {
+  KorvuEnv_ptr env = ft_get_env(static_node);
+  auto cfg_name = [&] { return "fault_cfg_" + std::to_string(++*cfg_counter); };
+  // An ordering without constraint admits every order: the static node.
+  for (const SaOrdering& ordering : orderings) {
+    if (ordering.empty()) return ft_set_name(static_node, cfg_name().c_str());
+  }
+  auto event = [&](const std::string& var) {
+    const std::string name =
+        "E" + std::to_string(TRAVINE_get_number_from_history(task, var.c_str()));
+    return ft_make_leaf(env, name.c_str(), TRAVINE_get_name_from_history(task, var.c_str()),
+                        var.c_str(), "TRUE");
+  };
+  auto pand = [&](const std::string& first, const std::string& second) {
+    FaultTreeList_ptr children = ft_list_init();
+    ft_list_cons(event(first), children);
+    ft_list_cons(event(second), children);
+    const std::string name = "pgate_" + std::to_string(++*gate_counter);
+    return ft_make_pand(env, name.c_str(), "", children);
+  };
+  FaultTreeList_ptr top = ft_list_init();
+  for (const SaOrdering& ordering : orderings) {
+    std::vector<std::string> left = configuration;
+    FaultTreeList_ptr group = ft_list_init();
+    for (const SaOrderConstraint& c : ordering) {
+      for (const std::string* var : {&c.first, &c.second}) {
+        auto found = std::find(left.begin(), left.end(), *var);
+        if (found != left.end()) left.erase(found);
+      }
+      const bool reversed = c.relation == "after";
+      ft_list_cons(pand(reversed ? c.second : c.first, reversed ? c.first : c.second), group);
+      if (c.relation == "simult") ft_list_cons(pand(c.second, c.first), group);
+    }
+    for (const std::string& var : left) ft_list_cons(event(var), group);
+    FaultTree_ptr node = nullptr;
+    if (ft_list_get_size(group) == 1) {
+      node = ft_set_name(ft_list_get(group, 0), cfg_name().c_str());
+      ft_list_free(group);
+      --*gate_counter;
+    } else {
+      node = ft_make_and(env, cfg_name().c_str(), "", group);
+    }
+    ft_list_cons(node, top);
+  }
+  if (ft_list_get_size(top) == 1) {
+    FaultTree_ptr only = ft_list_get(top, 0);
+    ft_list_free(top);
+    return only;
+  }
+  const std::string name = "porgate_" + std::to_string(++*gate_counter);
+  return ft_make_or(env, name.c_str(), "", top);
 }

@@ -17,6 +17,8 @@
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct BddFsm_TAG* BddFsm_ptr;
+typedef struct FaultTree_TAG* FaultTree_ptr;
+typedef struct TaskInfo_TAG* TaskInfo_ptr;
 
 // The first variable's fault happens "before", "after" or "simult"
 // (at the same step as) the second's.
@@ -43,5 +45,20 @@ std::vector<std::vector<SaOrdering>> compute_orderings(
 // "first = TRUE  **relation**  second = TRUE" ("after" printed reversed,
 // as "before"), on the file when one is given, else on the output stream.
 void print_ordering_graph(KorvuEnv_ptr env, FILE* file, const std::vector<SaOrdering>& orderings);
+
+// The dynamic fault tree of one configuration (its failed variables, by
+// printed name) from its orderings: per ordering, one priority-AND gate
+// "pgate_%d" (the gate counter incremented first) per constraint with the
+// first-failing variable's event first ("simult": a second gate in the
+// other order) and an event for every variable no constraint names, under
+// an AND gate "fault_cfg_%d" (the configuration counter incremented
+// first; a lone gate is renamed instead, giving its number back); several
+// orderings under an OR gate "porgate_%d". An ordering without constraint
+// gives the static node renamed "fault_cfg_%d"; otherwise the static node
+// is left to the caller. Events are named from the task information's
+// histories. The caller owns the result.
+FaultTree_ptr PrimesSet2DynamicFT(TaskInfo_ptr task, const std::vector<SaOrdering>& orderings,
+                                  const std::vector<std::string>& configuration,
+                                  FaultTree_ptr static_node, int* cfg_counter, int* gate_counter);
 
 #endif

@@ -118,13 +118,31 @@ static node_ptr failure_condition(KorvuEnv_ptr env) {
   return nullptr;
 }
 
-static void print_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition,
-                            const std::vector<std::string>& cutset) {
-  std::vector<node_ptr> config;
-  for (const std::string& name : cutset) {
-    config.push_back(string2node(BddFsm_get_bdd_encoding(fsm), name));
+// Prints the ordering graph of every cut set of two or more faults and
+// puts the dynamic tree of its orderings in place of its static gate.
+static void add_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, TaskInfo_ptr task,
+                          const std::vector<std::vector<std::string>>& cutsets,
+                          FaultTree_ptr root) {
+  FaultTreeList_ptr gates = ft_get_children(root);
+  int cfg_counter = static_cast<int>(cutsets.size());
+  int gate_counter = 0;
+  for (size_t i = 0; i < cutsets.size(); ++i) {
+    if (cutsets[i].size() < 2) continue;
+    std::vector<node_ptr> config;
+    for (const std::string& name : cutsets[i]) {
+      config.push_back(string2node(BddFsm_get_bdd_encoding(fsm), name));
+    }
+    const std::vector<SaOrdering> orderings =
+        compute_orderings(env, fsm, condition, {config}).front();
+    print_ordering_graph(env, nullptr, orderings);
+    const std::string name = "fault_cfg_" + std::to_string(i + 1);
+    FaultTree_ptr gate = ft_list_get(gates, static_cast<int>(i));
+    if (gate == nullptr || name != ft_get_name(gate)) continue;
+    FaultTree_ptr dynamic =
+        PrimesSet2DynamicFT(task, orderings, cutsets[i], gate, &cfg_counter, &gate_counter);
+    if (dynamic != gate) ft_free(&gate);
+    ft_list_set_child(gates, static_cast<int>(i), dynamic);
   }
-  print_ordering_graph(env, nullptr, compute_orderings(env, fsm, condition, {config}).front());
 }
 
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
@@ -158,13 +176,14 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
     std::string line = "cut set:";
     for (const std::string& v : cs) line += " " + v;
     StreamMgr_print_output(streams, "%s\n", line.c_str());
-    if (args.orderings && cs.size() > 1) print_orderings(env, fsm, condition, cs);
   }
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   char* top = sprint_node(printer, condition);
   TaskInfo_ptr task = TRAVINE_get_task_info(env);
-  FaultTree_ptr root = generate_fault_tree(env, task, cutsets, top, args.probabilities, true);
+  FaultTree_ptr root =
+      generate_fault_tree(env, task, cutsets, top, args.probabilities, !args.orderings);
   free(top);
+  if (args.orderings) add_orderings(env, fsm, condition, task, cutsets, root);
   const int status =
       Sa_print_ft(env, task, root, args.prefix, args.probabilities, false, args.symbolic, nullptr);
   ft_free(&root);

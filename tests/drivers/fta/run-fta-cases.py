@@ -352,12 +352,7 @@ def random_orderings(work):
         if case == 0:
             failing = ranks
         name = "order%d" % case
-        path = os.path.join(work, name + ".smv")
-        with open(path, "w") as f:
-            f.write(order_model(faults, failing))
-        task = os.path.join(work, name + ".xml")
-        with open(task, "w") as f:
-            f.write(task_xml(faults, {x: "0.1" for x in faults}))
+        task, path = write_order_case(name, faults, failing, work)
         plain = run([FTA, "-t", task, "-o", name + "_", path], work)
         r = run([FTA, "-O", "-t", task, "-o", name + "_", path], work)
         check(r.returncode == 0, "%s: exit %d: %s" % (name, r.returncode, r.stderr))
@@ -373,6 +368,36 @@ def random_orderings(work):
               % (name, graphs[0], got, failing))
         if case == 0:
             check(graphs[0] == [set()], "%s: every ranking fails, yet %s" % (name, graphs[0]))
+
+
+def write_order_case(name, faults, failing, work):
+    path = os.path.join(work, name + ".smv")
+    with open(path, "w") as f:
+        f.write(order_model(faults, failing))
+    task = os.path.join(work, name + ".xml")
+    with open(task, "w") as f:
+        f.write(task_xml(faults, {x: "0.1" for x in faults}))
+    return task, path
+
+
+def dynamic_trees(work):
+    """Each order of two faults becomes priority-AND gates, the first to
+    fail first; at the same step both orders under an AND gate."""
+    faults = ["f1", "f2"]
+    cases = [((0, 1), "PAND", [["E:E1", "E:E2"]]),
+             ((1, 0), "PAND", [["E:E2", "E:E1"]]),
+             ((0, 0), "AND", [["E:E1", "E:E2"], ["E:E2", "E:E1"]])]
+    for k, (rank, cfg_type, pands) in enumerate(cases):
+        name = "dynamic%d" % k
+        task, path = write_order_case(name, faults, [rank], work)
+        r = run([FTA, "-O", "-t", task, "-o", name + "_", path], work)
+        check(r.returncode == 0, "%s: exit %d: %s" % (name, r.returncode, r.stderr))
+        with open(os.path.join(work, name + "_gates.txt"), newline="") as f:
+            rows = [line.rstrip("\r\n").split("\t") for line in f][1:]
+        types = {row[0]: row[1] for row in rows}
+        got = [[x for x in row[3:-1] if x] for row in rows if row[1] == "PAND"]
+        check(got == pands and types.get("fault_cfg_2_000") == cfg_type,
+              "%s: gates %s" % (name, rows))
 
 
 def refused_engines(work):
@@ -391,6 +416,7 @@ def main():
         refused_engines(work)
         frozen_orderings(work)
         random_orderings(work)
+        dynamic_trees(work)
     if failures:
         print("%d failure(s)" % len(failures))
         return 1
