@@ -1,7 +1,7 @@
 // Test driver: the minimal cut sets and the fault tree of a model's failure.
 //
 //   fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s]
-//       [-o PREFIX] model.smv
+//       [-O] [-o PREFIX] model.smv
 //
 // The failure is the violation of the model's first INVARSPEC (or of an
 // LTLSPEC of the form G p); the faults are the histories of the task file.
@@ -9,7 +9,9 @@
 // steps, by default the option bmc_length); the others are refused.
 // Prints one "cut set: " line per minimal cut set (names sorted), builds
 // the tree and writes it under PREFIX (-p: with probabilities, -s: also
-// the ".m" and ".py" probability functions). Exit status 0 on success, 1
+// the ".m" and ".py" probability functions). -O: after each cut set of
+// two or more faults, the ordering graph of its orders of occurrence
+// (state faults: frozen ones always occur together). Exit status 0 on success, 1
 // on an error (reported), 2 on a bad command line.
 
 #include <unistd.h>
@@ -25,7 +27,9 @@
 #include "fenk/core/sa/saCutSets.h"
 #include "fenk/core/sa/saFaultTree.h"
 #include "fenk/core/sa/saOpt.h"
+#include "fenk/core/sa/saOrdering.h"
 #include "fenk/core/sa/saProb.h"
+#include "fenk/core/sa/saUtils.h"
 #include "fenk/core/sa/saVars.h"
 #include "korvu/addons_core/addonsCore.h"
 #include "korvu/core/bmc/bmc.h"
@@ -34,6 +38,7 @@
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/fsm/bdd/BddFsm.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -58,11 +63,12 @@ struct FtaArgs {
   const char* model = nullptr;
   bool probabilities = false;
   bool symbolic = false;
+  bool orderings = false;
 };
 
 static bool parse_args(int argc, char** argv, FtaArgs* args) {
   int c = 0;
-  while ((c = getopt(argc, argv, "e:k:t:pso:")) != -1) {
+  while ((c = getopt(argc, argv, "e:k:t:psOo:")) != -1) {
     switch (c) {
       case 'e':
         args->engine = optarg;
@@ -78,6 +84,9 @@ static bool parse_args(int argc, char** argv, FtaArgs* args) {
         break;
       case 's':
         args->symbolic = true;
+        break;
+      case 'O':
+        args->orderings = true;
         break;
       case 'o':
         args->prefix = optarg;
@@ -107,6 +116,33 @@ static node_ptr failure_condition(KorvuEnv_ptr env) {
     }
   }
   return nullptr;
+}
+
+// Prints the ordering graph of every cut set of two or more faults and
+// puts the dynamic tree of its orderings in place of its static gate.
+static void add_orderings(KorvuEnv_ptr env, BddFsm_ptr fsm, node_ptr condition, TaskInfo_ptr task,
+                          const std::vector<std::vector<std::string>>& cutsets,
+                          FaultTree_ptr root) {
+  FaultTreeList_ptr gates = ft_get_children(root);
+  int cfg_counter = static_cast<int>(cutsets.size());
+  int gate_counter = 0;
+  for (size_t i = 0; i < cutsets.size(); ++i) {
+    if (cutsets[i].size() < 2) continue;
+    std::vector<node_ptr> config;
+    for (const std::string& name : cutsets[i]) {
+      config.push_back(string2node(BddFsm_get_bdd_encoding(fsm), name));
+    }
+    const std::vector<SaOrdering> orderings =
+        compute_orderings(env, fsm, condition, {config}).front();
+    print_ordering_graph(env, nullptr, orderings);
+    const std::string name = "fault_cfg_" + std::to_string(i + 1);
+    FaultTree_ptr gate = ft_list_get(gates, static_cast<int>(i));
+    if (gate == nullptr || name != ft_get_name(gate)) continue;
+    FaultTree_ptr dynamic =
+        PrimesSet2DynamicFT(task, orderings, cutsets[i], gate, &cfg_counter, &gate_counter);
+    if (dynamic != gate) ft_free(&gate);
+    ft_list_set_child(gates, static_cast<int>(i), dynamic);
+  }
 }
 
 static int run(KorvuEnv_ptr env, const FtaArgs& args) {
@@ -144,8 +180,10 @@ static int run(KorvuEnv_ptr env, const FtaArgs& args) {
   auto* printer = static_cast<MasterPrinter_ptr>(KorvuEnv_get_value(env, ENV_WFF_PRINTER));
   char* top = sprint_node(printer, condition);
   TaskInfo_ptr task = TRAVINE_get_task_info(env);
-  FaultTree_ptr root = generate_fault_tree(env, task, cutsets, top, args.probabilities, true);
+  FaultTree_ptr root =
+      generate_fault_tree(env, task, cutsets, top, args.probabilities, !args.orderings);
   free(top);
+  if (args.orderings) add_orderings(env, fsm, condition, task, cutsets, root);
   const int status =
       Sa_print_ft(env, task, root, args.prefix, args.probabilities, false, args.symbolic, nullptr);
   ft_free(&root);
@@ -157,7 +195,7 @@ int main(int argc, char** argv) {
   if (!parse_args(argc, argv, &args)) {
     fprintf(stderr,
             "usage: fta [-e bdd|bmc|bmcbdd|param|hbmc|layered] [-k N] [-t task.xml] [-p] [-s] "
-            "[-o PREFIX] model.smv\n");
+            "[-O] [-o PREFIX] model.smv\n");
     return 2;
   }
   KorvuCore_init_data();

@@ -261,6 +261,145 @@ def bounded_search(work):
     check(fta_cutsets(r.stdout) == [frozenset({"f"})], "late (bdd): %s" % r.stdout)
 
 
+def fta_orderings(out):
+    """The ordering graphs after the cut sets, each as a list of orderings,
+    each a set of (first, relation, second)."""
+    graphs = []
+    for line in out.splitlines():
+        if "ORDERING ANALYSIS OUTPUT" in line:
+            graphs.append([])
+        elif re.match(r"\d+\) -+$", line):
+            graphs[-1].append(set())
+        else:
+            m = re.match(r"    (\S+) = TRUE  \*\*(\w+)\*\*  (\S+) = TRUE$", line)
+            if m:
+                graphs[-1][-1].add(m.groups())
+    return graphs
+
+
+def weak_orders(faults):
+    """Every ranking of the faults' first occurrences (ties allowed)."""
+    n = len(faults)
+    ranks = {tuple(r) for r in itertools.product(range(n), repeat=n)}
+    dense = {r for r in ranks if set(r) == set(range(max(r) + 1))}
+    return sorted(dense)
+
+
+def relation(rank, i, j):
+    return "before" if rank[i] < rank[j] else "simult" if rank[i] == rank[j] else "after"
+
+
+def covers(ordering, rank, faults):
+    index = {f: k for k, f in enumerate(faults)}
+    return all(relation(rank, index[a], index[b]) == rel for a, rel, b in ordering)
+
+
+def frozen_orderings(work):
+    """Frozen faults are all present from the start: the orderings only
+    say "simult", and asking for them changes no cut set."""
+    for name, faults, body, probs, latent, causes, expected in HAND_MADE:
+        path = os.path.join(work, name + ".smv")
+        task = os.path.join(work, name + ".xml")
+        r = run([FTA, "-O", "-t", task, "-o", name + "_o_", path], work)
+        check(r.returncode == 0, "%s -O: exit %d: %s" % (name, r.returncode, r.stderr))
+        check(fta_cutsets(r.stdout) == minimal(expected), "%s -O: cut sets %s" % (name, r.stdout))
+        big = [cs for cs in minimal(expected) if len(cs) > 1]
+        graphs = fta_orderings(r.stdout)
+        check(len(graphs) == len(big), "%s -O: %d ordering graphs" % (name, len(graphs)))
+        for cs, graph in zip(big, graphs):
+            pairs = {(a, "simult", b) for a, b in itertools.combinations(sorted(cs), 2)}
+            check(graph == [pairs], "%s -O: %s orderings %s" % (name, sorted(cs), graph))
+
+
+def order_model(faults, failing):
+    """Faults that occur at any step and stay; b_i_j remembers a step with
+    f_i present and f_j not. The failure: every fault present, in one of
+    the failing rankings."""
+    n = len(faults)
+    out = ["MODULE main", "VAR"]
+    out += ["  %s : boolean;" % f for f in faults]
+    pairs = [(i, j) for i in range(n) for j in range(n) if i != j]
+    out += ["  b_%d_%d : boolean;" % p for p in pairs]
+    out.append("ASSIGN")
+    for f in faults:
+        out.append("  init(%s) := FALSE; next(%s) := %s ? TRUE : {TRUE, FALSE};" % (f, f, f))
+    for i, j in pairs:
+        out.append("  init(b_%d_%d) := FALSE; next(b_%d_%d) := b_%d_%d | (%s & !%s);"
+                   % (i, j, i, j, i, j, faults[i], faults[j]))
+
+    def rank_expr(rank):
+        terms = []
+        for i, j in itertools.combinations(range(n), 2):
+            rel = relation(rank, i, j)
+            lt, gt = "b_%d_%d" % (i, j), "b_%d_%d" % (j, i)
+            terms.append({"before": "%s & !%s" % (lt, gt), "after": "!%s & %s" % (lt, gt),
+                          "simult": "!%s & !%s" % (lt, gt)}[rel])
+        return "(" + " & ".join(terms) + ")"
+
+    cond = " | ".join(rank_expr(r) for r in failing) or "FALSE"
+    out.append("INVARSPEC !(%s & (%s))" % (" & ".join(faults), cond))
+    return "\n".join(out) + "\n"
+
+
+def random_orderings(work):
+    """The orderings cover exactly the failing rankings, chosen at random."""
+    rng = random.Random(77104)
+    for case in range(14):
+        n = 2 if case < 4 else 3 if case < 12 else 4
+        faults = ["f%d" % (k + 1) for k in range(n)]
+        ranks = weak_orders(faults)
+        failing = [r for r in ranks if rng.random() < 0.4]
+        if case == 0:
+            failing = ranks
+        name = "order%d" % case
+        task, path = write_order_case(name, faults, failing, work)
+        plain = run([FTA, "-t", task, "-o", name + "_", path], work)
+        r = run([FTA, "-O", "-t", task, "-o", name + "_", path], work)
+        check(r.returncode == 0, "%s: exit %d: %s" % (name, r.returncode, r.stderr))
+        expected = [frozenset(faults)] if failing else []
+        check(fta_cutsets(plain.stdout) == expected and fta_cutsets(r.stdout) == expected,
+              "%s: cut sets %s / %s" % (name, plain.stdout, r.stdout))
+        graphs = fta_orderings(r.stdout)
+        check(len(graphs) == len(expected), "%s: %d ordering graphs" % (name, len(graphs)))
+        if not graphs:
+            continue
+        got = [rk for rk in ranks if any(covers(o, rk, faults) for o in graphs[0])]
+        check(got == failing, "%s: orderings %s cover %s, expected %s"
+              % (name, graphs[0], got, failing))
+        if case == 0:
+            check(graphs[0] == [set()], "%s: every ranking fails, yet %s" % (name, graphs[0]))
+
+
+def write_order_case(name, faults, failing, work):
+    path = os.path.join(work, name + ".smv")
+    with open(path, "w") as f:
+        f.write(order_model(faults, failing))
+    task = os.path.join(work, name + ".xml")
+    with open(task, "w") as f:
+        f.write(task_xml(faults, {x: "0.1" for x in faults}))
+    return task, path
+
+
+def dynamic_trees(work):
+    """Each order of two faults becomes priority-AND gates, the first to
+    fail first; at the same step both orders under an AND gate."""
+    faults = ["f1", "f2"]
+    cases = [((0, 1), "PAND", [["E:E1", "E:E2"]]),
+             ((1, 0), "PAND", [["E:E2", "E:E1"]]),
+             ((0, 0), "AND", [["E:E1", "E:E2"], ["E:E2", "E:E1"]])]
+    for k, (rank, cfg_type, pands) in enumerate(cases):
+        name = "dynamic%d" % k
+        task, path = write_order_case(name, faults, [rank], work)
+        r = run([FTA, "-O", "-t", task, "-o", name + "_", path], work)
+        check(r.returncode == 0, "%s: exit %d: %s" % (name, r.returncode, r.stderr))
+        with open(os.path.join(work, name + "_gates.txt"), newline="") as f:
+            rows = [line.rstrip("\r\n").split("\t") for line in f][1:]
+        types = {row[0]: row[1] for row in rows}
+        got = [[x for x in row[3:-1] if x] for row in rows if row[1] == "PAND"]
+        check(got == pands and types.get("fault_cfg_2_000") == cfg_type,
+              "%s: gates %s" % (name, rows))
+
+
 def refused_engines(work):
     name, faults, body, probs = HAND_MADE[0][:4]
     path = os.path.join(work, "series.smv")
@@ -275,6 +414,9 @@ def main():
         random_systems(work)
         bounded_search(work)
         refused_engines(work)
+        frozen_orderings(work)
+        random_orderings(work)
+        dynamic_trees(work)
     if failures:
         print("%d failure(s)" % len(failures))
         return 1
