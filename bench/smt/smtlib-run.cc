@@ -48,7 +48,9 @@
 //
 // With --opt the script runs on an optimizing environment: minimize,
 // maximize, minmax and maxmin (with ":id" and ":signed") assert objectives,
-// which check-sat optimizes and get-objectives reports; load-objective-model
+// which check-sat optimizes and get-objectives reports; assert-soft F
+// :weight W :id I adds F to the soft formulas whose violated weight the
+// Real constant I sums (weight 1 when none is given); load-objective-model
 // N makes objective N's best model (N modulo their number) the current
 // one. --opt-set sets a field of the optimization settings, which have no
 // option names (opt_priority, opt_lex_engine, opt_pareto_engine,
@@ -748,6 +750,9 @@ class Runner : public brox::SmtLib2Parser {
   void push_maxmin(const brox::TermList& ts, const brox::opt::OptAttributes& a) override {
     optimizing("maxmin",
                [&] { assert_objective(opt->make_maxmin(ts, a.get_id(), a.get_signed())); });
+  }
+  void assert_soft_formula(const Term_* t, const brox::opt::OptAttributes& a) override {
+    optimizing("assert-soft", [&] { opt->assert_soft_formula(t, a.get_weight(), a.get_id()); });
   }
   void get_objectives() override {
     optimizing("get-objectives", [&] { opt->get_objectives(std::cout); });

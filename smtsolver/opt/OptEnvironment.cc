@@ -3,8 +3,10 @@
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/opt/BoxEngine.h"
 #include "smtsolver/opt/IteLexEngine.h"
+#include "smtsolver/opt/MaxResEngine.h"
 #include "smtsolver/opt/OBVBSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
 #include "smtsolver/opt/UniLexEngine.h"
 #include "smtsolver/smtlib/ApiTracer.h"
@@ -29,16 +31,17 @@ class TraceSilence {
   ApiTracer* tracer;
 };
 
-// Sets a flag for the life of the guard and clears it on every way out.
+// Sets a flag for the life of the guard and restores it on every way out.
 class FlagGuard {
  public:
-  explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
-  ~FlagGuard() { flag = false; }
+  explicit FlagGuard(bool& flag) : flag(flag), before(flag) { flag = true; }
+  ~FlagGuard() { flag = before; }
   FlagGuard(const FlagGuard&) = delete;
   FlagGuard& operator=(const FlagGuard&) = delete;
 
  private:
   bool& flag;
+  const bool before;
 };
 
 }  // namespace
@@ -59,11 +62,14 @@ void OptEnvironment::construct() {
   itelex = std::make_unique<IteLexEngine>(this);
   pareto_gia = std::make_unique<ParetoGiaEngine>(this);
   pareto_lex = std::make_unique<ParetoLexEngine>(this);
+  maxres = std::make_unique<MaxResEngine>(this);
   obvbs = std::make_unique<OBVBSEngine>(this);
-  engines = {box.get(),        unilex.get(),     itelex.get(),
-             pareto_gia.get(), pareto_lex.get(), obvbs.get()};
-  specialized = {obvbs.get()};
+  pb = std::make_unique<PBManager>(this);
+  engines = {box.get(),        unilex.get(), itelex.get(), pareto_gia.get(),
+             pareto_lex.get(), maxres.get(), obvbs.get()};
+  specialized = {maxres.get(), obvbs.get()};
   listeners.assign(engines.begin(), engines.end());
+  listeners.push_back(pb.get());
 }
 
 OptEnvironment::~OptEnvironment() {
@@ -76,7 +82,10 @@ OptEnvironment::~OptEnvironment() {
   itelex.reset();
   pareto_gia.reset();
   pareto_lex.reset();
+  maxres.reset();
   obvbs.reset();
+  pb->reset();
+  pb.reset();
   objectives.reset();
 }
 
@@ -91,10 +100,51 @@ void OptEnvironment::init() {
   reset_objectives = true;
 }
 
+// The soft formulas survive the recovery from an interruption as the
+// objectives do: the assertions of their sums are replayed with the rest.
 void OptEnvironment::do_reset() {
+  if (reset_objectives && pb != nullptr) pb->pop();
   Environment::do_reset();
-  if (reset_objectives) objectives.reset();
+  if (reset_objectives) {
+    objectives.reset();
+    if (pb != nullptr) pb->reset();
+  }
   for (Engine* e : engines) e->reset();
+}
+
+void OptEnvironment::push_quietly() {
+  FlagGuard flag(optimizing);
+  push_backtrack_point();
+}
+
+void OptEnvironment::pop_quietly() {
+  FlagGuard flag(optimizing);
+  pop_backtrack_point();
+}
+
+void OptEnvironment::assert_quietly(const Term_* formula) {
+  FlagGuard flag(optimizing);
+  assert_formula(formula);
+}
+
+void OptEnvironment::assert_soft_formula(const Term_* formula, const Term_* weight,
+                                         const std::string& id) {
+  recover();
+  if (weight == nullptr) weight = term_manager->make_number(1);
+  const bool hide_encoding = !configuration.optimization.opt_trace_pb_encoding;
+  if (tracer != nullptr && hide_encoding) {
+    tracer->trace_assert_soft_formula(formula, weight, id);
+    tracer->trace_ignore(true);
+  }
+  try {
+    notify([&](OptNotify* l) { l->notify_assert_soft_formula(formula, weight, id.c_str()); });
+    FlagGuard flag(optimizing);
+    pb->assert_soft_formula(formula, weight, id, objectives.num_backtrack_points());
+  } catch (...) {
+    if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
+    throw;
+  }
+  if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
 }
 
 void OptEnvironment::reset_after_interrupted() {
@@ -174,6 +224,7 @@ int OptEnvironment::check() {
   int r = -1;
   try {
     TraceSilence silence(tracer);
+    pb->push();
     if (objectives.empty()) {
       r = Environment::check();
     } else {
@@ -265,6 +316,10 @@ int OptEnvironment::do_pareto_lex_optimize(OptSearch* const* first, OptSearch* c
 
 int OptEnvironment::do_box_optimize(OptSearch* const* first, OptSearch* const* last) {
   return box->check(first, last);
+}
+
+int OptEnvironment::do_maxres_optimize(OptSearch* const* position) {
+  return maxres->check(position);
 }
 
 int OptEnvironment::do_obvbs_optimize(OptSearch* const* position) {

@@ -33,7 +33,9 @@ class Engine;
 class IteLexEngine;
 class OBVBSEngine;
 class OptNotify;
+class MaxResEngine;
 class OptSearch;
+class PBManager;
 class ParetoEngine;
 class ParetoGiaEngine;
 class ParetoLexEngine;
@@ -65,6 +67,10 @@ class OptEnvironment : public Environment {
                          bool is_signed);
   OptSearch* make_maxmin(const std::vector<const Term_*>& terms, const std::string& id,
                          bool is_signed);
+  // Adds the formula, weighted by the numeral `weight`, to the soft
+  // formulas of the identifier `id` (a Real constant, made when new); a
+  // null weight is 1.
+  void assert_soft_formula(const Term_* formula, const Term_* weight, const std::string& id);
   // Puts the search on the objective stack (one more reference) and
   // asserts its objective's defining formula.
   void assert_optsearch(OptSearch* search);
@@ -91,6 +97,14 @@ class OptEnvironment : public Environment {
   int do_box_optimize(OptSearch* const* first, OptSearch* const* last);
   int do_pareto_lex_optimize(OptSearch* const* first, OptSearch* const* last);
   int do_obvbs_optimize(OptSearch* const* position);
+  int do_maxres_optimize(OptSearch* const* position);
+  // The soft formulas, for the engines that optimize their sums.
+  const PBManager& get_pb_manager() const { return *pb; }
+  // The soft-formula manager's own backtrack point and assertions, which
+  // nobody is told of.
+  void push_quietly();
+  void pop_quietly();
+  void assert_quietly(const Term_* formula);
   // The engines the box engine offers an objective to, in that order.
   const std::vector<Engine*>& specialized_engines() const { return specialized; }
 
@@ -141,7 +155,9 @@ class OptEnvironment : public Environment {
   std::unique_ptr<IteLexEngine> itelex;
   std::unique_ptr<ParetoGiaEngine> pareto_gia;
   std::unique_ptr<ParetoLexEngine> pareto_lex;
+  std::unique_ptr<MaxResEngine> maxres;
   std::unique_ptr<OBVBSEngine> obvbs;
+  std::unique_ptr<PBManager> pb;
   // Every engine, in the order they are notified and reset.
   std::vector<Engine*> engines;
   std::vector<Engine*> specialized;
