@@ -5,6 +5,8 @@
 #include "smtsolver/opt/IteLexEngine.h"
 #include "smtsolver/opt/MaxResEngine.h"
 #include "smtsolver/opt/OBVBSEngine.h"
+#include "smtsolver/opt/OBVWAEngine.h"
+#include "smtsolver/opt/OFPBLSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
@@ -64,10 +66,12 @@ void OptEnvironment::construct() {
   pareto_lex = std::make_unique<ParetoLexEngine>(this);
   maxres = std::make_unique<MaxResEngine>(this);
   obvbs = std::make_unique<OBVBSEngine>(this);
+  obvwa = std::make_unique<OBVWAEngine>(this);
+  ofpbls = std::make_unique<OFPBLSEngine>(this);
   pb = std::make_unique<PBManager>(this);
-  engines = {box.get(),        unilex.get(), itelex.get(), pareto_gia.get(),
-             pareto_lex.get(), maxres.get(), obvbs.get()};
-  specialized = {maxres.get(), obvbs.get()};
+  engines = {box.get(),    unilex.get(), itelex.get(), pareto_gia.get(), pareto_lex.get(),
+             maxres.get(), obvbs.get(),  obvwa.get(),  ofpbls.get()};
+  specialized = {maxres.get(), obvbs.get(), obvwa.get(), ofpbls.get()};
   listeners.assign(engines.begin(), engines.end());
   listeners.push_back(pb.get());
 }
@@ -84,6 +88,8 @@ OptEnvironment::~OptEnvironment() {
   pareto_lex.reset();
   maxres.reset();
   obvbs.reset();
+  obvwa.reset();
+  ofpbls.reset();
   pb->reset();
   pb.reset();
   objectives.reset();
@@ -320,6 +326,14 @@ int OptEnvironment::do_box_optimize(OptSearch* const* first, OptSearch* const* l
 
 int OptEnvironment::do_maxres_optimize(OptSearch* const* position) {
   return maxres->check(position);
+}
+
+int OptEnvironment::do_obvwa_optimize(OptSearch* const* position) {
+  return obvwa->check(position);
+}
+
+int OptEnvironment::do_ofpbls_optimize(OptSearch* const* position) {
+  return ofpbls->check(position);
 }
 
 int OptEnvironment::do_obvbs_optimize(OptSearch* const* position) {

@@ -32,6 +32,8 @@ class BoxEngine;
 class Engine;
 class IteLexEngine;
 class OBVBSEngine;
+class OBVWAEngine;
+class OFPBLSEngine;
 class OptNotify;
 class MaxResEngine;
 class OptSearch;
@@ -98,6 +100,8 @@ class OptEnvironment : public Environment {
   int do_pareto_lex_optimize(OptSearch* const* first, OptSearch* const* last);
   int do_obvbs_optimize(OptSearch* const* position);
   int do_maxres_optimize(OptSearch* const* position);
+  int do_obvwa_optimize(OptSearch* const* position);
+  int do_ofpbls_optimize(OptSearch* const* position);
   // The soft formulas, for the engines that optimize their sums.
   const PBManager& get_pb_manager() const { return *pb; }
   // The soft-formula manager's own backtrack point and assertions, which
@@ -157,6 +161,8 @@ class OptEnvironment : public Environment {
   std::unique_ptr<ParetoLexEngine> pareto_lex;
   std::unique_ptr<MaxResEngine> maxres;
   std::unique_ptr<OBVBSEngine> obvbs;
+  std::unique_ptr<OBVWAEngine> obvwa;
+  std::unique_ptr<OFPBLSEngine> ofpbls;
   std::unique_ptr<PBManager> pb;
   // Every engine, in the order they are notified and reset.
   std::vector<Engine*> engines;

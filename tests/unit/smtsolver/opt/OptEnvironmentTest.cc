@@ -505,4 +505,114 @@ TEST(OptEnvironment, ReportsModelsAndScopes) {
   EXPECT_EQ(again.str(), report.str());
 }
 
+// Floating-point objectives bit by bit under cuts: random bounds on x over
+// a 6-bit format (negated bounds admit NaN) against the IEEE optimum of the
+// 64 patterns (NaN only when nothing else is feasible); and the cases by
+// construction over Float32.
+TEST(OptEnvironment, FloatOptimaBitByBit) {
+  using brox::IEEEFloat;
+  const IEEEFloat::format fmt(3, 2);
+  std::mt19937 rng(9);
+  const auto bits_of = [](Env& e, const Term_* t) {
+    return e.m->number_values.find(t->get_symbol())->second;
+  };
+  for (int round = 0; round < 40; ++round) {
+    Env e;
+    e.env->get_configuration().optimization.opt_fp_engine = 2;
+    const bool maximize = round % 2 == 0;
+    const Term_* x = e.var("x", e.m->get_fp_type(3, 2));
+    struct Row {
+      IEEEFloat k;
+      bool upper, negated;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 2; ++i) {
+      IEEEFloat k;
+      do {
+        k = IEEEFloat::from_bits(QNumber(static_cast<int64_t>(rng() % 64)), fmt);
+      } while (k.is_nan());
+      rows.push_back({k, i == 0, rng() % 4 == 0});
+    }
+    for (const Row& r : rows) {
+      const Term_* k = e.m->make_fp_bits_number(r.k.get_bits(), 3, 2);
+      const Term_* a = r.upper ? e.m->make_fp_le(x, k) : e.m->make_fp_le(k, x);
+      e.env->assert_formula(r.negated ? e.m->make_not(a) : a);
+    }
+    OptSearch* s = e.objective(maximize, x, false);
+    bool feasible = false, only_nan = true;
+    IEEEFloat best;
+    for (int bits = 0; bits < 64; ++bits) {
+      const IEEEFloat v = IEEEFloat::from_bits(QNumber(bits), fmt);
+      bool ok = true;
+      for (const Row& r : rows) ok = ok && (r.upper ? v <= r.k : r.k <= v) != r.negated;
+      if (!ok) continue;
+      feasible = true;
+      if (v.is_nan()) continue;
+      if (only_nan || (maximize ? best < v : v < best)) best = v;
+      only_nan = false;
+    }
+    const std::string where = "round " + std::to_string(round);
+    const int r = e.env->check();
+    EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
+    if (!feasible) {
+      EXPECT_EQ(r, 0) << where;
+      continue;
+    }
+    ASSERT_EQ(r, 1) << where;
+    const IEEEFloat got =
+        IEEEFloat::from_bits(bits_of(e, s->value_to_term(opt::optimum, nullptr, nullptr)), fmt);
+    if (only_nan) {
+      EXPECT_TRUE(got.is_nan()) << where;
+    } else {
+      EXPECT_TRUE(got == best) << where << ": " << got.to_str() << " vs " << best.to_str();
+    }
+  }
+  // Float32: min x >= 1.5 is 1.5; max of a free x is +oo; max x < 0 is the
+  // negative subnormal of least magnitude; min x > 0 the least positive
+  // one; max x <= -2 is -2.
+  struct Case {
+    const char* what;
+    bool maximize;
+    int bound;  // 0 none, 1 x >= 1.5, 2 x < 0, 3 x > 0, 4 x <= -2
+    uint32_t bits;
+  } cases[] = {{"min x >= 1.5", false, 1, 0x3fc00000u},
+               {"max free", true, 0, 0x7f800000u},
+               {"max x < 0", true, 2, 0x80000001u},
+               {"min x > 0", false, 3, 0x00000001u},
+               {"max x <= -2", true, 4, 0xc0000000u}};
+  for (const Case& c : cases) {
+    Env e;
+    e.env->get_configuration().optimization.opt_fp_engine = 2;
+    const Term_* x = e.var("x", e.m->get_fp_type(8, 23));
+    const auto k = [&](uint32_t b) { return e.m->make_fp_bits_number(QNumber(int64_t{b}), 8, 23); };
+    const Term_* zero = k(0);
+    if (c.bound == 1) e.env->assert_formula(e.m->make_fp_le(k(0x3fc00000u), x));
+    if (c.bound == 2) e.env->assert_formula(e.m->make_fp_lt(x, zero));
+    if (c.bound == 3) e.env->assert_formula(e.m->make_fp_lt(zero, x));
+    if (c.bound == 4) e.env->assert_formula(e.m->make_fp_le(x, k(0xc0000000u)));
+    OptSearch* s = e.objective(c.maximize, x, false);
+    ASSERT_EQ(e.env->check(), 1) << c.what;
+    EXPECT_EQ(bits_of(e, s->value_to_term(opt::optimum, nullptr, nullptr)),
+              QNumber(int64_t{c.bits}))
+        << c.what;
+  }
+}
+
+// The bit-vector engine inside the DPLL search reaches the hook this
+// solver lacks: the check ends with its refusal, the settings it changes
+// and the backtrack depth as they were.
+TEST(OptEnvironment, DpllSearchEngineRestoresItsSettings) {
+  Env e;
+  brox::Configuration& c = e.env->get_configuration();
+  c.optimization.opt_bv_engine = 1;
+  c.optimization.opt_bv_polarity = false;
+  c.dpll.opt_strategy = 2;
+  e.objective(true, e.var("x", e.m->get_bv_type(4)), false);
+  EXPECT_EQ(message_of([&] { e.env->check(); }), "unimplemented");
+  EXPECT_EQ(e.env->num_backtrack_points(), 0u);
+  EXPECT_FALSE(c.optimization.opt_bv_polarity);
+  EXPECT_FALSE(c.optimization.opt_bv_branching);
+  EXPECT_EQ(c.dpll.opt_strategy, 2);
+}
+
 }  // namespace
