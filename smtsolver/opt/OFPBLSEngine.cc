@@ -8,15 +8,6 @@
 
 namespace brox::opt {
 
-bool OFPBLSEngine::should_handle(OptSearch* const* position) {
-  return env->get_configuration().optimization.opt_fp_engine == 2 &&
-         manager->get_fp_format((*position)->get_objective().term->get_type()) != nullptr;
-}
-
-int OFPBLSEngine::check(OptSearch* const* first, OptSearch* const*) {
-  return guarded_check([&] { return do_ofpbls_search(first); }, false);
-}
-
 void OFPBLSEngine::update_fp_piv(opt::goal goal, mpz_class& pivot, uint64_t e, uint64_t m,
                                  uint64_t i, bool refuted) {
   const uint64_t n = e + m;
@@ -50,41 +41,12 @@ void OFPBLSEngine::update_fp_piv(opt::goal goal, mpz_class& pivot, uint64_t e, u
   }
 }
 
-void OFPBLSEngine::store_solution(OptSearch* s) {
-  s->candidate_optimum_store(model_value(s->get_objective().search_variable));
-  s->search_step_sat(false);
-  save_search_model(s);
-}
-
-int OFPBLSEngine::exclude_nan(OptSearch* s, uint64_t e, uint64_t m) {
-  const Term_* x = s->get_objective().search_variable;
-  const bool was_nan = model_value(manager->make_fp_isnan(x)) == manager->true_term;
-  env->assert_formula(manager->make_not(manager->make_equal(x, manager->make_fp_nan(e, m))));
-  if (!was_nan) return 0;
-  const int r = env->plain_check();
-  if (r == -1) return -1;
-  if (r == 0) {
-    s->search_step_unsat();
-    return 1;
-  }
-  store_solution(s);
-  return s->search_should_continue() ? 0 : 1;
-}
-
 int OFPBLSEngine::do_ofpbls_search(OptSearch* const* position) {
   OptSearch* s = *position;
   const IEEEFloat::format* f = manager->get_fp_format(s->get_objective().term->get_type());
   const uint64_t e = f->exp_width, m = f->mant_width;
   s->search_start();
-  const int r = env->plain_check();
-  if (r == -1) return -1;
-  if (r == 0) {
-    s->search_step_unsat();
-    return 0;
-  }
-  store_solution(s);
-  if (!s->search_should_continue()) return 1;
-  if (const int done = exclude_nan(s, e, m); done != 0) return done;
+  if (const int r = first_model(s, e, m); r != 2) return r;
   mpz_class pivot;
   bool refuted = false;
   for (uint64_t i = 0; i <= e + m; ++i) {

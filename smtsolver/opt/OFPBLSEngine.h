@@ -10,35 +10,25 @@
 
 #include <cstdint>
 
-#include "smtsolver/opt/Engine.h"
+#include "smtsolver/opt/FpBitEngine.h"
 #include "smtsolver/opt/Objective.h"
 
 namespace brox::opt {
 
-class OFPBLSEngine : public Engine {
+class OFPBLSEngine : public FpBitEngine {
  public:
-  using Engine::check;
-  using Engine::Engine;
+  using FpBitEngine::FpBitEngine;
 
-  void reset() override { reset_model(); }
   // Floating-point objectives, with `opt_fp_engine` 2.
-  bool should_handle(OptSearch* const* position) override;
-  // Optimizes the first search of the range.
-  int check(OptSearch* const* first, OptSearch* const* last) override;
+  bool should_handle(OptSearch* const* position) override { return takes(position, 2); }
   int do_ofpbls_search(OptSearch* const* position);
   // The pivot of step i (the IEEE bit e + m - i decided), e exponent and m
   // significand bits; `refuted` when the previous pivot had no model.
   static void update_fp_piv(opt::goal goal, mpz_class& pivot, uint64_t e, uint64_t m, uint64_t i,
                             bool refuted);
 
- private:
-  // The current model's value becomes the search's candidate and step, and
-  // its model the saved one.
-  void store_solution(OptSearch* s);
-  // After the first model: asserts that the objective is no NaN; when the
-  // model's value was one, checks again. 1 or -1 when the search is over,
-  // 0 to go on.
-  int exclude_nan(OptSearch* s, uint64_t e, uint64_t m);
+ protected:
+  int search(OptSearch* const* position) override { return do_ofpbls_search(position); }
 };
 
 }  // namespace brox::opt

@@ -7,6 +7,7 @@
 #include "smtsolver/opt/OBVBSEngine.h"
 #include "smtsolver/opt/OBVWAEngine.h"
 #include "smtsolver/opt/OFPBLSEngine.h"
+#include "smtsolver/opt/OFPBSEngine.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/opt/ParetoEngine.h"
@@ -67,11 +68,12 @@ void OptEnvironment::construct() {
   maxres = std::make_unique<MaxResEngine>(this);
   obvbs = std::make_unique<OBVBSEngine>(this);
   obvwa = std::make_unique<OBVWAEngine>(this);
+  ofpbs = std::make_unique<OFPBSEngine>(this);
   ofpbls = std::make_unique<OFPBLSEngine>(this);
   pb = std::make_unique<PBManager>(this);
   engines = {box.get(),    unilex.get(), itelex.get(), pareto_gia.get(), pareto_lex.get(),
-             maxres.get(), obvbs.get(),  obvwa.get(),  ofpbls.get()};
-  specialized = {maxres.get(), obvbs.get(), obvwa.get(), ofpbls.get()};
+             maxres.get(), obvbs.get(),  obvwa.get(),  ofpbs.get(),      ofpbls.get()};
+  specialized = {maxres.get(), obvbs.get(), obvwa.get(), ofpbs.get(), ofpbls.get()};
   listeners.assign(engines.begin(), engines.end());
   listeners.push_back(pb.get());
 }
@@ -89,6 +91,7 @@ OptEnvironment::~OptEnvironment() {
   maxres.reset();
   obvbs.reset();
   obvwa.reset();
+  ofpbs.reset();
   ofpbls.reset();
   pb->reset();
   pb.reset();
@@ -330,6 +333,10 @@ int OptEnvironment::do_maxres_optimize(OptSearch* const* position) {
 
 int OptEnvironment::do_obvwa_optimize(OptSearch* const* position) {
   return obvwa->check(position);
+}
+
+int OptEnvironment::do_ofpbs_optimize(OptSearch* const* position) {
+  return ofpbs->check(position);
 }
 
 int OptEnvironment::do_ofpbls_optimize(OptSearch* const* position) {

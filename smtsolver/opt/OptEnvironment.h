@@ -34,6 +34,7 @@ class IteLexEngine;
 class OBVBSEngine;
 class OBVWAEngine;
 class OFPBLSEngine;
+class OFPBSEngine;
 class OptNotify;
 class MaxResEngine;
 class OptSearch;
@@ -101,6 +102,7 @@ class OptEnvironment : public Environment {
   int do_obvbs_optimize(OptSearch* const* position);
   int do_maxres_optimize(OptSearch* const* position);
   int do_obvwa_optimize(OptSearch* const* position);
+  int do_ofpbs_optimize(OptSearch* const* position);
   int do_ofpbls_optimize(OptSearch* const* position);
   // The soft formulas, for the engines that optimize their sums.
   const PBManager& get_pb_manager() const { return *pb; }
@@ -162,6 +164,7 @@ class OptEnvironment : public Environment {
   std::unique_ptr<MaxResEngine> maxres;
   std::unique_ptr<OBVBSEngine> obvbs;
   std::unique_ptr<OBVWAEngine> obvwa;
+  std::unique_ptr<OFPBSEngine> ofpbs;
   std::unique_ptr<OFPBLSEngine> ofpbls;
   std::unique_ptr<PBManager> pb;
   // Every engine, in the order they are notified and reset.

@@ -505,11 +505,12 @@ TEST(OptEnvironment, ReportsModelsAndScopes) {
   EXPECT_EQ(again.str(), report.str());
 }
 
-// Floating-point objectives bit by bit under cuts: random bounds on x over
+// Floating-point objectives bit by bit, under assumptions steered by an
+// attractor (engine 1) and under cuts (engine 2): random bounds on x over
 // a 6-bit format (negated bounds admit NaN) against the IEEE optimum of the
 // 64 patterns (NaN only when nothing else is feasible); and the cases by
 // construction over Float32.
-TEST(OptEnvironment, FloatOptimaBitByBit) {
+void float_optima_bit_by_bit(int engine) {
   using brox::IEEEFloat;
   const IEEEFloat::format fmt(3, 2);
   std::mt19937 rng(9);
@@ -518,7 +519,7 @@ TEST(OptEnvironment, FloatOptimaBitByBit) {
   };
   for (int round = 0; round < 40; ++round) {
     Env e;
-    e.env->get_configuration().optimization.opt_fp_engine = 2;
+    e.env->get_configuration().optimization.opt_fp_engine = engine;
     const bool maximize = round % 2 == 0;
     const Term_* x = e.var("x", e.m->get_fp_type(3, 2));
     struct Row {
@@ -551,7 +552,8 @@ TEST(OptEnvironment, FloatOptimaBitByBit) {
       if (only_nan || (maximize ? best < v : v < best)) best = v;
       only_nan = false;
     }
-    const std::string where = "round " + std::to_string(round);
+    const std::string where =
+        "round " + std::to_string(round) + " engine " + std::to_string(engine);
     const int r = e.env->check();
     EXPECT_EQ(e.env->num_backtrack_points(), 0u) << where;
     if (!feasible) {
@@ -581,21 +583,42 @@ TEST(OptEnvironment, FloatOptimaBitByBit) {
                {"min x > 0", false, 3, 0x00000001u},
                {"max x <= -2", true, 4, 0xc0000000u}};
   for (const Case& c : cases) {
-    Env e;
-    e.env->get_configuration().optimization.opt_fp_engine = 2;
-    const Term_* x = e.var("x", e.m->get_fp_type(8, 23));
-    const auto k = [&](uint32_t b) { return e.m->make_fp_bits_number(QNumber(int64_t{b}), 8, 23); };
-    const Term_* zero = k(0);
-    if (c.bound == 1) e.env->assert_formula(e.m->make_fp_le(k(0x3fc00000u), x));
-    if (c.bound == 2) e.env->assert_formula(e.m->make_fp_lt(x, zero));
-    if (c.bound == 3) e.env->assert_formula(e.m->make_fp_lt(zero, x));
-    if (c.bound == 4) e.env->assert_formula(e.m->make_fp_le(x, k(0xc0000000u)));
-    OptSearch* s = e.objective(c.maximize, x, false);
-    ASSERT_EQ(e.env->check(), 1) << c.what;
-    EXPECT_EQ(bits_of(e, s->value_to_term(opt::optimum, nullptr, nullptr)),
-              QNumber(int64_t{c.bits}))
-        << c.what;
+    {
+      Env e;
+      e.env->get_configuration().optimization.opt_fp_engine = engine;
+      const Term_* x = e.var("x", e.m->get_fp_type(8, 23));
+      const auto k = [&](uint32_t b) {
+        return e.m->make_fp_bits_number(QNumber(int64_t{b}), 8, 23);
+      };
+      const Term_* zero = k(0);
+      if (c.bound == 1) e.env->assert_formula(e.m->make_fp_le(k(0x3fc00000u), x));
+      if (c.bound == 2) e.env->assert_formula(e.m->make_fp_lt(x, zero));
+      if (c.bound == 3) e.env->assert_formula(e.m->make_fp_lt(zero, x));
+      if (c.bound == 4) e.env->assert_formula(e.m->make_fp_le(x, k(0xc0000000u)));
+      OptSearch* s = e.objective(c.maximize, x, false);
+      ASSERT_EQ(e.env->check(), 1) << c.what << " engine " << engine;
+      EXPECT_EQ(bits_of(e, s->value_to_term(opt::optimum, nullptr, nullptr)),
+                QNumber(int64_t{c.bits}))
+          << c.what << " engine " << engine;
+    }
   }
+}
+TEST(OptEnvironment, FloatOptimaUnderCuts) {
+  float_optima_bit_by_bit(2);
+}
+
+// The guards of this engine read the IEEE bits as a bit-vector, which needs
+// the floating-point and bit-vector combination.
+TEST(OptEnvironment, FloatOptimaUnderAssumptions) {
+  Env probe;
+  probe.env->get_configuration().optimization.opt_fp_engine = 1;
+  probe.objective(true, probe.var("x", probe.m->get_fp_type(3, 2)), false);
+  const std::string refusal = message_of([&] { probe.env->check(); });
+  if (refusal == "FP<->BV combination unsupported by the current configuration") {
+    GTEST_SKIP() << refusal;
+  }
+  EXPECT_EQ(refusal, "");
+  float_optima_bit_by_bit(1);
 }
 
 // The bit-vector engine inside the DPLL search reaches the hook this
