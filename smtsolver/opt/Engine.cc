@@ -41,29 +41,42 @@ void Engine::pop_to(size_t depth) {
   while (env->num_backtrack_points() > depth) env->pop_backtrack_point();
 }
 
+int Engine::unwinding(size_t depth, const std::function<int()>& body,
+                      const std::function<void(bool)>& undo) {
+  try {
+    return body();
+  } catch (const TerminationTest::terminated&) {
+    env->mark_interrupted();
+    pop_to(depth);
+    undo(true);
+    throw;
+  } catch (const Exception&) {
+    pop_to(depth);
+    undo(false);
+    throw;
+  }
+}
+
 int Engine::guarded_check(const std::function<int()>& search, bool keep) {
   const size_t depth = env->num_backtrack_points();
   if (!env->get_configuration().solver_enabled) return -1;
   reset_model();
-  try {
-    env->push_backtrack_point();
-    const int result = search();
-    env->pop_backtrack_point();
-    if (keep) {
-      restore_model();
-    } else {
-      reset_model();
-    }
-    return result;
-  } catch (const TerminationTest::terminated&) {
-    env->mark_interrupted();
-    pop_to(depth);
-    if (saved_model != nullptr) restore_model();
-    throw;
-  } catch (const Exception&) {
-    pop_to(depth);
-    throw;
-  }
+  return unwinding(
+      depth,
+      [&] {
+        env->push_backtrack_point();
+        const int result = search();
+        env->pop_backtrack_point();
+        if (keep) {
+          restore_model();
+        } else {
+          reset_model();
+        }
+        return result;
+      },
+      [&](bool interrupted) {
+        if (interrupted && saved_model != nullptr) restore_model();
+      });
 }
 
 }  // namespace brox::opt

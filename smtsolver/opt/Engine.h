@@ -51,6 +51,12 @@ class Engine : public OptNotify {
   const Term_* model_value(const Term_* t);
   // Pops the environment's backtrack points down to `depth`.
   void pop_to(size_t depth);
+  // Runs `body`. When an interruption or a solver exception leaves it: the
+  // environment is marked interrupted (for an interruption), popped down to
+  // `depth`, `undo` runs (told whether it was an interruption), and the
+  // exception passes on.
+  int unwinding(size_t depth, const std::function<int()>& body,
+                const std::function<void(bool)>& undo);
   // Runs the search under a backtrack point of its own: -1 when the solver
   // is disabled; the depth is restored also when an exception leaves, and
   // after an interruption the environment is marked and given the best

@@ -1,6 +1,5 @@
 #include "smtsolver/opt/MaxResEngine.h"
 
-#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/opt/PBManager.h"
@@ -26,21 +25,15 @@ int MaxResEngine::check(OptSearch* const* first, OptSearch* const*) {
   if (env->get_configuration().unsat_core_generation == 0) {
     throw Exception("maximum resolution requires`unsat_core_generation' to be enabled");
   }
-  try {
-    env->push_backtrack_point();
-    const int r = do_maxres_search(first);
-    env->pop_backtrack_point();
-    return r;
-  } catch (const TerminationTest::terminated&) {
-    env->mark_interrupted();
-    reset();
-    pop_to(depth);
-    throw;
-  } catch (const Exception&) {
-    reset();
-    pop_to(depth);
-    throw;
-  }
+  return unwinding(
+      depth,
+      [&] {
+        env->push_backtrack_point();
+        const int r = do_maxres_search(first);
+        env->pop_backtrack_point();
+        return r;
+      },
+      [&](bool) { reset(); });
 }
 
 void MaxResEngine::do_init_maxres_search(OptSearch* s) {

@@ -1,7 +1,6 @@
 #include "smtsolver/opt/OBVWAEngine.h"
 
 #include "smtsolver/dpll/DpllSolver.h"
-#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
@@ -24,25 +23,19 @@ int OBVWAEngine::check(OptSearch* const* first, OptSearch* const*) {
     c.optimization.opt_bv_branching = branching;
     c.optimization.opt_bv_polarity = polarity;
   };
-  try {
-    env->push_backtrack_point();
-    c.dpll.opt_strategy = 0;
-    c.optimization.opt_bv_polarity = true;
-    c.optimization.opt_bv_branching = true;
-    const int r = do_obvwa_search(first);
-    restore();
-    env->pop_backtrack_point();
-    return r;
-  } catch (const TerminationTest::terminated&) {
-    env->mark_interrupted();
-    restore();
-    pop_to(depth);
-    throw;
-  } catch (const Exception&) {
-    restore();
-    pop_to(depth);
-    throw;
-  }
+  return unwinding(
+      depth,
+      [&] {
+        env->push_backtrack_point();
+        c.dpll.opt_strategy = 0;
+        c.optimization.opt_bv_polarity = true;
+        c.optimization.opt_bv_branching = true;
+        const int r = do_obvwa_search(first);
+        restore();
+        env->pop_backtrack_point();
+        return r;
+      },
+      [&](bool) { restore(); });
 }
 
 int OBVWAEngine::do_obvwa_search(OptSearch* const* position) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/operations/TermSimplifications.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptModelFoundHook.h"
@@ -69,29 +68,23 @@ int ParetoGiaEngine::do_check_incremental(OptSearch* const* first, OptSearch* co
   const size_t depth = env->num_backtrack_points();
   std::vector<OptSearch*> list(first, last);
   shuffle(list);
-  try {
-    env->push_backtrack_point();
-    const int b = restarting ? do_first_pareto_search_step(list) : do_pareto_search_step(list);
-    env->pop_backtrack_point();
-    if (b == 1) {
-      restarting = false;
-      restore_model();
-    } else {
-      restart();
-      env->reset_model();
-    }
-    restore_objectives(first, last, b);
-    return b;
-  } catch (const TerminationTest::terminated&) {
-    env->mark_interrupted();
-    pop_to(depth);
-    restart();
-    throw;
-  } catch (const Exception&) {
-    pop_to(depth);
-    restart();
-    throw;
-  }
+  return unwinding(
+      depth,
+      [&] {
+        env->push_backtrack_point();
+        const int b = restarting ? do_first_pareto_search_step(list) : do_pareto_search_step(list);
+        env->pop_backtrack_point();
+        if (b == 1) {
+          restarting = false;
+          restore_model();
+        } else {
+          restart();
+          env->reset_model();
+        }
+        restore_objectives(first, last, b);
+        return b;
+      },
+      [&](bool) { restart(); });
 }
 
 int ParetoGiaEngine::do_first_pareto_search_step(std::vector<OptSearch*>& list) {
@@ -185,37 +178,31 @@ int ParetoLexEngine::do_check_incremental(OptSearch* const* first, OptSearch* co
     unbounded.clear();
     reset_model();
   };
-  try {
-    env->push_backtrack_point();
-    int b = 0;
-    if (restarting) {
-      b = do_first_pareto_search_step(first, last);
-    } else if (last - first == 1) {
-      (*first)->reset();
-      (*first)->search_start();
-      (*first)->search_step_unsat();
-    } else {
-      b = do_find_pareto_front_model(first, last);
-    }
-    env->pop_backtrack_point();
-    if (b == 1) {
-      restarting = false;
-      restore_model();
-      return 1;
-    }
-    env->reset_model();
-    drop();
-    return b;
-  } catch (const TerminationTest::terminated&) {
-    env->mark_interrupted();
-    pop_to(depth);
-    drop();
-    throw;
-  } catch (const Exception&) {
-    pop_to(depth);
-    drop();
-    throw;
-  }
+  return unwinding(
+      depth,
+      [&] {
+        env->push_backtrack_point();
+        int b = 0;
+        if (restarting) {
+          b = do_first_pareto_search_step(first, last);
+        } else if (last - first == 1) {
+          (*first)->reset();
+          (*first)->search_start();
+          (*first)->search_step_unsat();
+        } else {
+          b = do_find_pareto_front_model(first, last);
+        }
+        env->pop_backtrack_point();
+        if (b == 1) {
+          restarting = false;
+          restore_model();
+          return 1;
+        }
+        env->reset_model();
+        drop();
+        return b;
+      },
+      [&](bool) { drop(); });
 }
 
 int ParetoLexEngine::do_first_pareto_search_step(OptSearch* const* first, OptSearch* const* last) {

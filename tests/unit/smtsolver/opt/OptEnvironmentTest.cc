@@ -19,6 +19,7 @@
 #include "smtsolver/opt/OptModelFoundHook.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/opt/OptTestSupport.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using brox::QNumber;
 using brox::Term_;
 using brox::opt::OptSearch;
 namespace opt = brox::opt;
+using opt_test::message_of;
 
 struct Env {
   explicit Env(int priority = 0, int lex_engine = 1) {
@@ -309,16 +311,6 @@ TEST(OptEnvironment, ParetoCallbackMode) {
   }
 }
 
-// The message of the exception the call throws, or "" when it throws none.
-std::string message_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const brox::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 // Integer objectives: lexicographic optima of one growing problem against
 // enumeration over [0, 5]^2; the engines that hand an arithmetic objective
 // to the search inside the DPLL search end with its refusal, the depth as
@@ -512,7 +504,6 @@ TEST(OptEnvironment, ReportsModelsAndScopes) {
 // construction over Float32.
 void float_optima_bit_by_bit(int engine) {
   using brox::IEEEFloat;
-  const IEEEFloat::format fmt(3, 2);
   std::mt19937 rng(9);
   const auto bits_of = [](Env& e, const Term_* t) {
     return e.m->number_values.find(t->get_symbol())->second;
@@ -522,36 +513,12 @@ void float_optima_bit_by_bit(int engine) {
     e.env->get_configuration().optimization.opt_fp_engine = engine;
     const bool maximize = round % 2 == 0;
     const Term_* x = e.var("x", e.m->get_fp_type(3, 2));
-    struct Row {
-      IEEEFloat k;
-      bool upper, negated;
-    };
-    std::vector<Row> rows;
-    for (int i = 0; i < 2; ++i) {
-      IEEEFloat k;
-      do {
-        k = IEEEFloat::from_bits(QNumber(static_cast<int64_t>(rng() % 64)), fmt);
-      } while (k.is_nan());
-      rows.push_back({k, i == 0, rng() % 4 == 0});
-    }
-    for (const Row& r : rows) {
-      const Term_* k = e.m->make_fp_bits_number(r.k.get_bits(), 3, 2);
-      const Term_* a = r.upper ? e.m->make_fp_le(x, k) : e.m->make_fp_le(k, x);
-      e.env->assert_formula(r.negated ? e.m->make_not(a) : a);
-    }
+    const opt_test::FloatBounds bounds(rng);
+    bounds.assert_into(*e.env, x);
     OptSearch* s = e.objective(maximize, x, false);
     bool feasible = false, only_nan = true;
     IEEEFloat best;
-    for (int bits = 0; bits < 64; ++bits) {
-      const IEEEFloat v = IEEEFloat::from_bits(QNumber(bits), fmt);
-      bool ok = true;
-      for (const Row& r : rows) ok = ok && (r.upper ? v <= r.k : r.k <= v) != r.negated;
-      if (!ok) continue;
-      feasible = true;
-      if (v.is_nan()) continue;
-      if (only_nan || (maximize ? best < v : v < best)) best = v;
-      only_nan = false;
-    }
+    bounds.enumerate(maximize, feasible, only_nan, best);
     const std::string where =
         "round " + std::to_string(round) + " engine " + std::to_string(engine);
     const int r = e.env->check();
@@ -562,7 +529,7 @@ void float_optima_bit_by_bit(int engine) {
     }
     ASSERT_EQ(r, 1) << where;
     const IEEEFloat got =
-        IEEEFloat::from_bits(bits_of(e, s->value_to_term(opt::optimum, nullptr, nullptr)), fmt);
+        opt_test::FloatBounds::value(e.m, s->value_to_term(opt::optimum, nullptr, nullptr));
     if (only_nan) {
       EXPECT_TRUE(got.is_nan()) << where;
     } else {

@@ -17,6 +17,7 @@
 #include "smtsolver/opt/PBManager.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/opt/OptTestSupport.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using brox::QNumber;
 using brox::Term_;
 using brox::opt::OptSearch;
 namespace opt = brox::opt;
+using opt_test::message_of;
 
 struct Soft {
   // maxres: maximum resolution under box priority; else the one-problem
@@ -57,15 +59,6 @@ struct Soft {
   std::unique_ptr<opt::OptEnvironment> env;
   brox::TermManager* m = nullptr;
 };
-
-std::string message_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const brox::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // Five atoms, random hard clauses, soft literals with weights from -2 to
 // 4 (halves too), minimized or maximized: the optimum is the best total
