@@ -2,7 +2,8 @@
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
 //   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
-//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] [--allsat-limit N] FILE
+//              [--check-itp] [--flat] [--dl] [--stats] [--timeout S] [--allsat-limit N]
+//              [--opt] [--opt-set field=value]... FILE
 //
 // With --check-models, every assertion in scope and every assumption must
 // be true in the model of each sat answer; terms over arrays are evaluated
@@ -45,6 +46,16 @@
 // with its pop: the name is unknown afterwards and may be declared again,
 // with any sort (only sorts declared in a scope outlive it).
 //
+// With --opt the script runs on an optimizing environment: minimize,
+// maximize, minmax and maxmin (with ":id" and ":signed") assert objectives,
+// which check-sat optimizes and get-objectives reports; assert-soft F
+// :weight W :id I adds F to the soft formulas whose violated weight the
+// Real constant I sums (weight 1 when none is given); load-objective-model
+// N makes objective N's best model (N modulo their number) the current
+// one. --opt-set sets a field of the optimization settings, which have no
+// option names (opt_priority, opt_lex_engine, opt_pareto_engine,
+// opt_maxsat_engine, opt_pb_sum_kind and the engines' switches).
+//
 // A malformed script prints the file's name and the reader's message with
 // its line ("h.smt2: unknown symbol: y (line: 3)") on the standard error and
 // exits with status 1, with nothing printed after it; so does a logic whose
@@ -73,6 +84,8 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/proofs/ResolutionChecker.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
@@ -608,6 +621,7 @@ class Runner : public brox::SmtLib2Parser {
       scope_marks.push_back(scoped.size());
       named_marks.push_back(named.size());
       name_marks.push_back(scoped_names.size());
+      if (opt != nullptr) opt->push_obj_backtrack_point();
       if (flat != nullptr) {
         brox_push_backtrack_point(flat->env());
       } else {
@@ -630,6 +644,7 @@ class Runner : public brox::SmtLib2Parser {
         if (flat != nullptr && brox_pop_backtrack_point(flat->env()) != 0) {
           throw brox::Environment::error(brox_last_error_message(flat->env()));
         }
+        if (opt != nullptr) opt->pop_obj_backtrack_point();
         if (flat == nullptr) env->pop_backtrack_point();
       }
     } catch (const brox::Environment::error& e) {
@@ -705,7 +720,72 @@ class Runner : public brox::SmtLib2Parser {
     }
   }
 
+  // The optimization commands, with --opt; the base refuses them.
+  template <class F>
+  void optimizing(const char* command, F f) {
+    if (opt == nullptr) unsupported(command);
+    try {
+      f();
+    } catch (const brox::Exception& e) {
+      raise(e);
+    }
+  }
+  void assert_objective(brox::opt::OptSearch* s) {
+    if (s == nullptr) return;
+    opt->assert_optsearch(s);
+    opt->destroy_optsearch(s);
+  }
+  void push_minimize(const Term_* t, const brox::opt::OptAttributes& a) override {
+    optimizing("minimize",
+               [&] { assert_objective(opt->make_minimize(t, a.get_id(), a.get_signed())); });
+  }
+  void push_maximize(const Term_* t, const brox::opt::OptAttributes& a) override {
+    optimizing("maximize",
+               [&] { assert_objective(opt->make_maximize(t, a.get_id(), a.get_signed())); });
+  }
+  void push_minmax(const brox::TermList& ts, const brox::opt::OptAttributes& a) override {
+    optimizing("minmax",
+               [&] { assert_objective(opt->make_minmax(ts, a.get_id(), a.get_signed())); });
+  }
+  void push_maxmin(const brox::TermList& ts, const brox::opt::OptAttributes& a) override {
+    optimizing("maxmin",
+               [&] { assert_objective(opt->make_maxmin(ts, a.get_id(), a.get_signed())); });
+  }
+  void assert_soft_formula(const Term_* t, const brox::opt::OptAttributes& a) override {
+    optimizing("assert-soft", [&] { opt->assert_soft_formula(t, a.get_weight(), a.get_id()); });
+  }
+  void get_objectives() override {
+    optimizing("get-objectives", [&] { opt->get_objectives(std::cout); });
+  }
+  void load_objective_model(const std::string& value) override {
+    optimizing("load-objective-model", [&] {
+      size_t used = 0;
+      int index = 0;
+      try {
+        index = std::stoi(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != value.size()) {
+        throw brox::ParserInterface::error("invalid objective index: " + value);
+      }
+      opt->load_objective_model(index);
+    });
+  }
+
   void check_sat() override {
+    if (opt != nullptr) {
+      answer([&] {
+        try {
+          return env->check();
+        } catch (const brox::TerminationTest::terminated&) {
+          throw;
+        } catch (const brox::Exception& e) {
+          raise(e);
+        }
+      });
+      return;
+    }
     if (flat != nullptr) {
       flat_answer(brox_solve(flat->env()));
       return;
@@ -906,6 +986,8 @@ class Runner : public brox::SmtLib2Parser {
   bool check_proofs = false;
   bool check_itp = false;
   FlatMirror* flat = nullptr;
+  // The environment itself, when it optimizes (--opt).
+  brox::opt::OptEnvironment* opt = nullptr;
 
  private:
   brox::TermManager* tm() const { return env->get_term_manager(); }
@@ -1202,8 +1284,61 @@ class Runner : public brox::SmtLib2Parser {
 int usage() {
   std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
                "[--check-proofs] [--check-itp] [--flat] [--dl] [--stats] [--timeout S] "
-               "[--allsat-limit N] FILE\n";
+               "[--allsat-limit N] [--opt] [--opt-set field=value]... FILE\n";
   return 2;
+}
+
+// The optimization settings --opt-set may write: integer fields, and
+// switches written 0/1 or false/true.
+using Optimization = brox::Configuration::Optimization;
+struct OptField {
+  const char* name;
+  int Optimization::*number;
+  bool Optimization::*flag;
+};
+const OptField kOptFields[] = {
+    {"opt_priority", &Optimization::priority, nullptr},
+    {"opt_lex_engine", &Optimization::opt_lex_engine, nullptr},
+    {"opt_pareto_engine", &Optimization::opt_pareto_engine, nullptr},
+    {"opt_pareto_mode", &Optimization::opt_pareto_mode, nullptr},
+    {"opt_box_engine", &Optimization::opt_box_engine, nullptr},
+    {"opt_box_shuffle", nullptr, &Optimization::opt_box_shuffle},
+    {"opt_box_guards", nullptr, &Optimization::opt_box_guards},
+    {"opt_bv_engine", &Optimization::opt_bv_engine, nullptr},
+    {"opt_bv_polarity", nullptr, &Optimization::opt_bv_polarity},
+    {"opt_bv_branching", nullptr, &Optimization::opt_bv_branching},
+    {"opt_fp_engine", &Optimization::opt_fp_engine, nullptr},
+    {"opt_fp_polarity", nullptr, &Optimization::opt_fp_polarity},
+    {"opt_fp_branching", nullptr, &Optimization::opt_fp_branching},
+    {"opt_fp_leading_bits", nullptr, &Optimization::opt_fp_leading_bits},
+    {"opt_maxsat_engine", &Optimization::opt_maxsat_engine, nullptr},
+    {"opt_maxsat_learnt_clauses", nullptr, &Optimization::opt_maxsat_learnt_clauses},
+    {"opt_pb_sum_kind", &Optimization::opt_pb_sum_kind, nullptr},
+    {"opt_trace_pb_encoding", nullptr, &Optimization::opt_trace_pb_encoding},
+};
+
+// Sets one field from "field=value"; false for an unknown field or a value
+// of the wrong kind.
+bool set_opt_field(Optimization& o, const std::string& kv) {
+  const size_t eq = kv.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string name = kv.substr(0, eq), value = kv.substr(eq + 1);
+  for (const OptField& f : kOptFields) {
+    if (name != f.name) continue;
+    if (f.flag != nullptr) {
+      if (value != "0" && value != "1" && value != "false" && value != "true") return false;
+      o.*f.flag = value == "1" || value == "true";
+      return true;
+    }
+    size_t used = 0;
+    try {
+      o.*f.number = std::stoi(value, &used);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return used == value.size();
+  }
+  return false;
 }
 
 }  // namespace
@@ -1223,6 +1358,8 @@ int main(int argc, char** argv) {
   bool stats = false;
   double timeout = 0;
   long allsat_limit = 0;
+  bool optimize = false;
+  std::vector<std::string> opt_fields;
   FlatMirror::Options flat_options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -1265,6 +1402,10 @@ int main(int argc, char** argv) {
       dl = true;
     } else if (arg == "--stats") {
       stats = true;
+    } else if (arg == "--opt") {
+      optimize = true;
+    } else if (arg == "--opt-set" && i + 1 < argc) {
+      opt_fields.emplace_back(argv[++i]);
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = std::stod(argv[++i]);
     } else if (arg == "--allsat-limit" && i + 1 < argc) {
@@ -1290,7 +1431,16 @@ int main(int argc, char** argv) {
   try {
     brox::Configuration config;
     setter.update_config(config);
-    brox::Environment env(config, true);
+    for (const std::string& kv : opt_fields) {
+      if (!set_opt_field(config.optimization, kv)) {
+        std::cerr << "unknown optimization setting: " << kv << "\n";
+        return 1;
+      }
+    }
+    std::unique_ptr<brox::Environment> owned =
+        optimize ? std::make_unique<brox::opt::OptEnvironment>(config, true)
+                 : std::make_unique<brox::Environment>(config, true);
+    brox::Environment& env = *owned;
     if (dl) {
       for (brox::TheorySolver* s : env.get_theory_manager()->get_solvers()) {
         if (auto* la = dynamic_cast<brox::LaSolverInterface*>(s)) la->attach_dl_solver();
@@ -1306,6 +1456,7 @@ int main(int argc, char** argv) {
     runner.check_proofs = check_proofs;
     runner.check_itp = check_itp;
     runner.allsat_limit = allsat_limit;
+    runner.opt = dynamic_cast<brox::opt::OptEnvironment*>(&env);
     std::unique_ptr<FlatMirror> mirror;
     if (flat) {
       mirror = std::make_unique<FlatMirror>(flat_options);

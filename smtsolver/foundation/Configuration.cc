@@ -38,6 +38,7 @@ void Configuration::copy_to(Configuration& dest) const {
   dest.preprocessor = preprocessor;
   dest.dpll = dpll;
   dest.theory = theory;
+  dest.optimization = optimization;
   dest.printer = printer;
 }
 

@@ -207,6 +207,42 @@ class Configuration {
     Na na;
   };
 
+  // The optimizing environment's choices of engine and their settings; no
+  // option names them, the embedding program writes the record.
+  struct Optimization {
+    // 0 each objective alone (box), 1 lexicographic, 2 Pareto.
+    int priority = 0;
+    // 0 one growing problem, 1 one objective after the other.
+    int opt_lex_engine = 1;
+    // 0 guided improvement, 1 lexicographic steps under Pareto cuts.
+    int opt_pareto_engine = 1;
+    // 0 one point per check, 1 every point to the handler in one check.
+    int opt_pareto_mode = 0;
+    // Objectives no bit-level engine takes: 0 all in one check, 1 one at a
+    // time, 2 in turns of one improving step.
+    int opt_box_engine = 0;
+    bool opt_box_shuffle = true;
+    bool opt_box_guards = true;
+    // Bit-vector objectives: 0 the generic search, 1 inside the DPLL
+    // search, 2 bit by bit under assumptions.
+    int opt_bv_engine = 2;
+    bool opt_bv_polarity = true;
+    bool opt_bv_branching = false;
+    // Floating-point objectives: 0 the generic search, 1 bit by bit under
+    // assumptions, 2 bit by bit under cuts.
+    int opt_fp_engine = 1;
+    bool opt_fp_polarity = true;
+    bool opt_fp_branching = false;
+    bool opt_fp_leading_bits = true;
+    // Soft formulas: 0 the generic search, 1 maximum resolution, 2 an
+    // external MaxSAT solver.
+    int opt_maxsat_engine = 0;
+    bool opt_maxsat_learnt_clauses = false;
+    // 0 a plain sum, 1 counters, 2 sorting networks.
+    int opt_pb_sum_kind = 0;
+    bool opt_trace_pb_encoding = false;
+  };
+
   struct Printer {
     int bv_number_format = 0;
     int fp_number_format = 1;
@@ -242,6 +278,7 @@ class Configuration {
   Preprocessor preprocessor;
   Dpll dpll;
   Theory theory;
+  Optimization optimization;
   Printer printer;
 };
 

@@ -1,6 +1,378 @@
 #include "smtsolver/opt/OptEnvironment.h"
 
+#include "smtsolver/foundation/TerminationTest.h"
+#include "smtsolver/opt/BoxEngine.h"
+#include "smtsolver/opt/IteLexEngine.h"
+#include "smtsolver/opt/MaxResEngine.h"
+#include "smtsolver/opt/OBVBSEngine.h"
+#include "smtsolver/opt/OBVWAEngine.h"
+#include "smtsolver/opt/OFPBLSEngine.h"
+#include "smtsolver/opt/OFPBSEngine.h"
+#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/opt/PBManager.h"
+#include "smtsolver/opt/ParetoEngine.h"
+#include "smtsolver/opt/UniLexEngine.h"
+#include "smtsolver/smtlib/ApiTracer.h"
+
 namespace brox::opt {
+
+namespace {
+
+// Silences the tracer while the optimization's own calls run.
+class TraceSilence {
+ public:
+  explicit TraceSilence(ApiTracer* tracer) : tracer(tracer) {
+    if (tracer != nullptr) tracer->trace_ignore(true);
+  }
+  ~TraceSilence() {
+    if (tracer != nullptr) tracer->trace_ignore(false);
+  }
+  TraceSilence(const TraceSilence&) = delete;
+  TraceSilence& operator=(const TraceSilence&) = delete;
+
+ private:
+  ApiTracer* tracer;
+};
+
+// Sets a flag for the life of the guard and restores it on every way out.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag(flag), before(flag) { flag = true; }
+  ~FlagGuard() { flag = before; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag;
+  const bool before;
+};
+
+}  // namespace
+
+OptEnvironment::OptEnvironment(const Configuration& config, bool tracing)
+    : Environment(config, tracing), factory(this) {
+  construct();
+}
+
+OptEnvironment::OptEnvironment(const Configuration& config, TermManager* mgr, bool tracing)
+    : Environment(config, mgr, tracing), factory(this) {
+  construct();
+}
+
+void OptEnvironment::construct() {
+  box = std::make_unique<BoxEngine>(this);
+  unilex = std::make_unique<UniLexEngine>(this);
+  itelex = std::make_unique<IteLexEngine>(this);
+  pareto_gia = std::make_unique<ParetoGiaEngine>(this);
+  pareto_lex = std::make_unique<ParetoLexEngine>(this);
+  maxres = std::make_unique<MaxResEngine>(this);
+  obvbs = std::make_unique<OBVBSEngine>(this);
+  obvwa = std::make_unique<OBVWAEngine>(this);
+  ofpbs = std::make_unique<OFPBSEngine>(this);
+  ofpbls = std::make_unique<OFPBLSEngine>(this);
+  pb = std::make_unique<PBManager>(this);
+  engines = {box.get(),    unilex.get(), itelex.get(), pareto_gia.get(), pareto_lex.get(),
+             maxres.get(), obvbs.get(),  obvwa.get(),  ofpbs.get(),      ofpbls.get()};
+  specialized = {maxres.get(), obvbs.get(), obvwa.get(), ofpbs.get(), ofpbls.get()};
+  listeners.assign(engines.begin(), engines.end());
+  listeners.push_back(pb.get());
+}
+
+OptEnvironment::~OptEnvironment() {
+  listeners.clear();
+  engines.clear();
+  specialized.clear();
+  // The engines hold models of this environment: they go before it.
+  box.reset();
+  unilex.reset();
+  itelex.reset();
+  pareto_gia.reset();
+  pareto_lex.reset();
+  maxres.reset();
+  obvbs.reset();
+  obvwa.reset();
+  ofpbs.reset();
+  ofpbls.reset();
+  pb->reset();
+  pb.reset();
+  objectives.reset();
+}
+
+void OptEnvironment::assert_formula(const Term_* formula) {
+  notify([&](OptNotify* l) { l->notify_assert_formula(formula); });
+  Environment::assert_formula(formula);
+}
+
+void OptEnvironment::init() {
+  Environment::init();
+  optimizing = false;
+  reset_objectives = true;
+}
+
+// The soft formulas survive the recovery from an interruption as the
+// objectives do: the assertions of their sums are replayed with the rest.
+void OptEnvironment::do_reset() {
+  if (reset_objectives && pb != nullptr) pb->pop();
+  Environment::do_reset();
+  if (reset_objectives) {
+    objectives.reset();
+    if (pb != nullptr) pb->reset();
+  }
+  for (Engine* e : engines) e->reset();
+}
+
+void OptEnvironment::push_quietly() {
+  FlagGuard flag(optimizing);
+  push_backtrack_point();
+}
+
+void OptEnvironment::pop_quietly() {
+  FlagGuard flag(optimizing);
+  pop_backtrack_point();
+}
+
+void OptEnvironment::assert_quietly(const Term_* formula) {
+  FlagGuard flag(optimizing);
+  assert_formula(formula);
+}
+
+void OptEnvironment::assert_soft_formula(const Term_* formula, const Term_* weight,
+                                         const std::string& id) {
+  recover();
+  if (weight == nullptr) weight = term_manager->make_number(1);
+  const bool hide_encoding = !configuration.optimization.opt_trace_pb_encoding;
+  if (tracer != nullptr && hide_encoding) {
+    tracer->trace_assert_soft_formula(formula, weight, id);
+    tracer->trace_ignore(true);
+  }
+  try {
+    notify([&](OptNotify* l) { l->notify_assert_soft_formula(formula, weight, id.c_str()); });
+    FlagGuard flag(optimizing);
+    pb->assert_soft_formula(formula, weight, id, objectives.num_backtrack_points());
+  } catch (...) {
+    if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
+    throw;
+  }
+  if (tracer != nullptr && hide_encoding) tracer->trace_ignore(false);
+}
+
+void OptEnvironment::reset_after_interrupted() {
+  reset_objectives = false;
+  try {
+    Environment::reset_after_interrupted();
+  } catch (...) {
+    reset_objectives = true;
+    throw;
+  }
+  reset_objectives = true;
+}
+
+OptSearch* OptEnvironment::make_minimize(const Term_* term, const std::string& id, bool is_signed) {
+  recover();
+  OptSearch* s = factory.make_minimize(term, id, is_signed);
+  if (tracer != nullptr) tracer->trace_make_minimize(s, term, id, is_signed);
+  return s;
+}
+
+OptSearch* OptEnvironment::make_maximize(const Term_* term, const std::string& id, bool is_signed) {
+  recover();
+  OptSearch* s = factory.make_maximize(term, id, is_signed);
+  if (tracer != nullptr) tracer->trace_make_maximize(s, term, id, is_signed);
+  return s;
+}
+
+OptSearch* OptEnvironment::make_minmax(const std::vector<const Term_*>& terms,
+                                       const std::string& id, bool is_signed) {
+  recover();
+  OptSearch* s = factory.make_minmax(terms, id, is_signed);
+  if (tracer != nullptr) tracer->trace_make_minmax(s, terms, id, is_signed);
+  return s;
+}
+
+OptSearch* OptEnvironment::make_maxmin(const std::vector<const Term_*>& terms,
+                                       const std::string& id, bool is_signed) {
+  if (terms.empty()) return nullptr;
+  recover();
+  OptSearch* s = factory.make_maxmin(terms, id, is_signed);
+  if (tracer != nullptr) tracer->trace_make_maxmin(s, terms, id, is_signed);
+  return s;
+}
+
+void OptEnvironment::assert_optsearch(OptSearch* search) {
+  recover();
+  {
+    TraceSilence silence(tracer);
+    objectives.assert_optsearch(search);
+    assert_formula(search->get_objective().constraint);
+  }
+  if (tracer != nullptr) tracer->trace_assert_optsearch(search);
+  notify([&](OptNotify* l) { l->notify_assert_objective(search); });
+}
+
+void OptEnvironment::destroy_optsearch(OptSearch* search) {
+  if (tracer != nullptr) tracer->trace_destroy_optsearch(search);
+  search->release();
+}
+
+void OptEnvironment::push_obj_backtrack_point() {
+  notify([](OptNotify* l) { l->notify_push_backtrack_point(); });
+  objectives.push_backtrack_point();
+}
+
+void OptEnvironment::pop_obj_backtrack_point() {
+  notify([](OptNotify* l) { l->notify_pop_backtrack_point(); });
+  objectives.pop_backtrack_point();
+}
+
+void OptEnvironment::set_partial_model_handler(const OptModelFoundHook* hook) {
+  factory.set_partial_model_handler(hook);
+  OptSearch::set_partial_model_handler(hook, objectives.begin(), objectives.end());
+}
+
+int OptEnvironment::check() {
+  int r = -1;
+  try {
+    TraceSilence silence(tracer);
+    pb->push();
+    if (objectives.empty()) {
+      r = Environment::check();
+    } else {
+      if (!configuration.model_generation) {
+        throw error("optimizer: model generation must be enabled.");
+      }
+      r = do_check_optimize();
+    }
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    status = -1;
+    throw;
+  } catch (const Exception& e) {
+    throw Exception(e.what());
+  }
+  if (tracer != nullptr) tracer->trace_check();
+  return r;
+}
+
+Engine* OptEnvironment::lex_engine() {
+  switch (configuration.optimization.opt_lex_engine) {
+    case 0:
+      return unilex.get();
+    case 1:
+      return itelex.get();
+    default:
+      return nullptr;
+  }
+}
+
+ParetoEngine* OptEnvironment::pareto_engine() {
+  switch (configuration.optimization.opt_pareto_engine) {
+    case 0:
+      return pareto_gia.get();
+    case 1:
+      return pareto_lex.get();
+    default:
+      return nullptr;
+  }
+}
+
+void OptEnvironment::set_pareto_model_handler(const OptModelFoundHook* hook) {
+  if (ParetoEngine* e = pareto_engine()) e->set_pareto_model_handler(hook);
+}
+
+int OptEnvironment::run(Engine* e, OptSearch* const* first, OptSearch* const* last) {
+  return e == nullptr ? -1 : e->check(first, last);
+}
+
+int OptEnvironment::do_check_optimize() {
+  if (objectives.empty()) throw error("optimize: there are no objectives.");
+  OptSearch::reset(objectives.begin(), objectives.end());
+  recover();
+  for (OptNotify* l : listeners) l->notify_check();
+  try {
+    FlagGuard flag(optimizing);
+    Engine* e = nullptr;
+    switch (configuration.optimization.priority) {
+      case 0:
+        e = box.get();
+        break;
+      case 1:
+        e = lex_engine();
+        break;
+      case 2:
+        e = pareto_engine();
+        break;
+      default:
+        break;
+    }
+    return run(e, objectives.begin(), objectives.end());
+  } catch (const TerminationTest::terminated&) {
+    interrupted = true;
+    throw;
+  }
+}
+
+int OptEnvironment::do_lex_optimize(OptSearch* const* first, OptSearch* const* last) {
+  return run(lex_engine(), first, last);
+}
+
+int OptEnvironment::do_par_optimize(OptSearch* const* first, OptSearch* const* last) {
+  return run(pareto_engine(), first, last);
+}
+
+int OptEnvironment::do_pareto_lex_optimize(OptSearch* const* first, OptSearch* const* last) {
+  return itelex->check_pareto(first, last);
+}
+
+int OptEnvironment::do_box_optimize(OptSearch* const* first, OptSearch* const* last) {
+  return box->check(first, last);
+}
+
+int OptEnvironment::do_maxres_optimize(OptSearch* const* position) {
+  return maxres->check(position);
+}
+
+int OptEnvironment::do_obvwa_optimize(OptSearch* const* position) {
+  return obvwa->check(position);
+}
+
+int OptEnvironment::do_ofpbs_optimize(OptSearch* const* position) {
+  return ofpbs->check(position);
+}
+
+int OptEnvironment::do_ofpbls_optimize(OptSearch* const* position) {
+  return ofpbls->check(position);
+}
+
+int OptEnvironment::do_obvbs_optimize(OptSearch* const* position) {
+  return obvbs->check(position);
+}
+
+void OptEnvironment::get_objectives(std::ostream& out) {
+  std::string report = "(objectives\n";
+  for (OptSearch* s : objectives) report += s->to_str();
+  report += ")\n";
+  out << "\n" << report << std::flush;
+  if (tracer != nullptr) tracer->trace_get_objectives();
+}
+
+void OptEnvironment::load_objective_model(int index) {
+  if (tracer != nullptr) tracer->trace_load_objective_model(index);
+  if (objectives.empty()) throw error("load-objective-model: there is no objective.");
+  const int n = static_cast<int>(objectives.size());
+  load_objective_model(objectives.begin()[((index % n) + n) % n], false);
+}
+
+void OptEnvironment::load_objective_model(OptSearch* search, bool force) {
+  if (tracer != nullptr) tracer->trace_load_objective_model(search);
+  const bool solved = search->search_was_sat();
+  if (!force && !solved) throw error("load-objective-model: objective has no solution.");
+  reset_model();
+  if (!solved) return;
+  ModelStore* store = search->get_model();
+  if (store == nullptr) throw error("model generation not enabled");
+  set_current_model(store);
+  if (!store->debug_check()) throw error("invalid model");
+}
 
 ModelStore* OptEnvironment::build_model_store(bool full) {
   ModelStore* store = get_model_store();

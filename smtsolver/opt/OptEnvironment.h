@@ -1,16 +1,131 @@
-// The optimizing environment: a solver environment whose searches read their
-// services from it and whose model is handed to them by reference.
+// The optimizing environment: a solver environment that also holds
+// objectives and answers a check with their optima. It owns the objective
+// stack, the search factory and one instance of every engine; engines and
+// searches reach back into it for checks, models and the sub-problems they
+// hand to each other.
+//
+// Ownership: searches are shared by reference count (the factory's result
+// carries the caller's reference, the stack holds one per assertion);
+// engines and listeners belong to the environment. Failures are
+// Environment::error unless stated; engine and solver exceptions pass
+// through, with the backtrack depth restored.
 #ifndef SMTSOLVER_OPT_OPTENVIRONMENT_H
 #define SMTSOLVER_OPT_OPTENVIRONMENT_H
 
-#include "smtsolver/api/Environment.h"
+#include <array>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
-namespace brox::opt {
+#include "smtsolver/api/Environment.h"
+#include "smtsolver/opt/OptSearchFactory.h"
+#include "smtsolver/opt/OptSearchStack.h"
+
+namespace brox {
+
+class OptModelFoundHook;
+
+namespace opt {
+
+class BoxEngine;
+class Engine;
+class IteLexEngine;
+class OBVBSEngine;
+class OBVWAEngine;
+class OFPBLSEngine;
+class OFPBSEngine;
+class OptNotify;
+class MaxResEngine;
+class OptSearch;
+class PBManager;
+class ParetoEngine;
+class ParetoGiaEngine;
+class ParetoLexEngine;
+class UniLexEngine;
 
 class OptEnvironment : public Environment {
  public:
-  using Environment::Environment;
+  OptEnvironment(const Configuration& config, bool tracing);
+  OptEnvironment(const Configuration& config, TermManager* mgr, bool tracing);
+  ~OptEnvironment() override;
 
+  void assert_formula(const Term_* formula) override;
+  // With objectives: the optimum by the configured priority (needs
+  // "model_generation": else "optimizer: model generation must be
+  // enabled."); without, the plain check. Failures other than an
+  // interruption come back as plain Exception with the same text.
+  int check() override;
+  void init() override;
+  void do_reset() override;
+  // The objectives survive the recovery.
+  void reset_after_interrupted() override;
+
+  // A new search, not yet asserted, with the caller's reference. An empty
+  // list gives null for maxmin and "minmax objective: empty list of terms"
+  // for minmax.
+  OptSearch* make_minimize(const Term_* term, const std::string& id, bool is_signed);
+  OptSearch* make_maximize(const Term_* term, const std::string& id, bool is_signed);
+  OptSearch* make_minmax(const std::vector<const Term_*>& terms, const std::string& id,
+                         bool is_signed);
+  OptSearch* make_maxmin(const std::vector<const Term_*>& terms, const std::string& id,
+                         bool is_signed);
+  // Adds the formula, weighted by the numeral `weight`, to the soft
+  // formulas of the identifier `id` (a Real constant, made when new); a
+  // null weight is 1.
+  void assert_soft_formula(const Term_* formula, const Term_* weight, const std::string& id);
+  // Puts the search on the objective stack (one more reference) and
+  // asserts its objective's defining formula.
+  void assert_optsearch(OptSearch* search);
+  // Drops the caller's reference.
+  void destroy_optsearch(OptSearch* search);
+  OptSearch* const* optsearch_begin() const { return objectives.begin(); }
+  OptSearch* const* optsearch_end() const { return objectives.end(); }
+  // Called before the environment's own push and pop of a backtrack point:
+  // the objectives asserted since the last push go with the pop.
+  void push_obj_backtrack_point();
+  void pop_obj_backtrack_point();
+  // Not owned; the Pareto engine chosen by `opt_pareto_engine` gets it.
+  void set_pareto_model_handler(const OptModelFoundHook* hook);
+  // Not owned; every objective, present and future, gets it.
+  void set_partial_model_handler(const OptModelFoundHook* hook);
+  bool is_optimizing() const { return optimizing; }
+
+  // The optimizing part of `check`; "optimize: there are no objectives."
+  // without objectives.
+  int do_check_optimize();
+  // Engines on a range of the objectives, for the engines themselves.
+  int do_lex_optimize(OptSearch* const* first, OptSearch* const* last);
+  int do_par_optimize(OptSearch* const* first, OptSearch* const* last);
+  int do_box_optimize(OptSearch* const* first, OptSearch* const* last);
+  int do_pareto_lex_optimize(OptSearch* const* first, OptSearch* const* last);
+  int do_obvbs_optimize(OptSearch* const* position);
+  int do_maxres_optimize(OptSearch* const* position);
+  int do_obvwa_optimize(OptSearch* const* position);
+  int do_ofpbs_optimize(OptSearch* const* position);
+  int do_ofpbls_optimize(OptSearch* const* position);
+  // The soft formulas, for the engines that optimize their sums.
+  const PBManager& get_pb_manager() const { return *pb; }
+  // The soft-formula manager's own backtrack point and assertions, which
+  // nobody is told of.
+  void push_quietly();
+  void pop_quietly();
+  void assert_quietly(const Term_* formula);
+  // The engines the box engine offers an objective to, in that order.
+  const std::vector<Engine*>& specialized_engines() const { return specialized; }
+
+  // A line break, then "(objectives", one line per objective and ")".
+  void get_objectives(std::ostream& out);
+  // The objective at `index` modulo their number (-1 is the last): "load-
+  // objective-model: there is no objective." without any.
+  void load_objective_model(int index);
+  // The search's best model becomes the environment's; without a solution
+  // "load-objective-model: objective has no solution." unless `force`,
+  // which leaves the environment without a model.
+  void load_objective_model(OptSearch* search, bool force);
+
+  // The check without optimization, for the engines.
+  int plain_check() { return Environment::check(); }
   // The environment's model store, computed when needed, with one reference
   // added for the caller (who releases it). Throws "model generation not
   // enabled" when there is none.
@@ -21,8 +136,44 @@ class OptEnvironment : public Environment {
   void mark_interrupted() { interrupted = true; }
   // Null when preprocessing runs without one.
   ToplevelPropagator* get_toplevel_propagator() const { return toplevel_propagator; }
+
+ private:
+  void construct();
+  void recover() {
+    if (interrupted) reset_after_interrupted();
+  }
+  template <class F>
+  void notify(F f) {
+    if (optimizing) return;
+    for (OptNotify* l : listeners) f(l);
+  }
+  // The engine by its number, or null for an unknown one.
+  Engine* lex_engine();
+  ParetoEngine* pareto_engine();
+  int run(Engine* e, OptSearch* const* first, OptSearch* const* last);
+
+  OptSearchStack objectives;
+  OptSearchFactory factory;
+  bool optimizing = false;
+  bool reset_objectives = true;
+  std::unique_ptr<BoxEngine> box;
+  std::unique_ptr<UniLexEngine> unilex;
+  std::unique_ptr<IteLexEngine> itelex;
+  std::unique_ptr<ParetoGiaEngine> pareto_gia;
+  std::unique_ptr<ParetoLexEngine> pareto_lex;
+  std::unique_ptr<MaxResEngine> maxres;
+  std::unique_ptr<OBVBSEngine> obvbs;
+  std::unique_ptr<OBVWAEngine> obvwa;
+  std::unique_ptr<OFPBSEngine> ofpbs;
+  std::unique_ptr<OFPBLSEngine> ofpbls;
+  std::unique_ptr<PBManager> pb;
+  // Every engine, in the order they are notified and reset.
+  std::vector<Engine*> engines;
+  std::vector<Engine*> specialized;
+  std::vector<OptNotify*> listeners;
 };
 
-}  // namespace brox::opt
+}  // namespace opt
+}  // namespace brox
 
 #endif

@@ -100,7 +100,7 @@ OptSearch* OptSearchFactory::do_make_optsearch(opt::goal goal, const Term_* term
   // An arithmetic bound is best stated on a user's constant itself; a
   // bit-vector or floating-point one on a constant of its own, whose bits
   // the engines hint.
-  const Term_* variable = arithmetic == user_constant ? term : cost;
+  const Term_* variable = arithmetic && user_constant ? term : cost;
   if (ToplevelPropagator* p = env->get_toplevel_propagator(); p != nullptr) {
     p->set_protected(term);
     p->set_protected(variable);

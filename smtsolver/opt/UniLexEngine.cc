@@ -9,30 +9,33 @@
 
 namespace brox::opt {
 
-void UniLexEngine::save_model() {
-  hold_model(env->build_model_store(false));
-}
-
 int UniLexEngine::do_check(OptSearch* const* first, OptSearch* const* last) {
-  return guarded_check([&] { return do_lex_search(first, last); });
+  return guarded_check([&] { return do_lex_search(first, last); }, true);
 }
 
 int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last) {
   const size_t n = static_cast<size_t>(last - first);
+  // Each model's demands hang on guards of its own: guards shared by all
+  // models would keep an earlier model's demand on a later objective after
+  // a new model improves an earlier one, and refute lexicographically
+  // better models.
   std::vector<const Term_*> guards;
-  for (size_t i = 0; i < n; ++i) {
-    guards.push_back(manager->make_constant(
-        manager->make_unique_symbol(".unilex_" + std::to_string(i), manager->bool_type)));
-  }
-  guards.push_back(manager->false_term);
-  env->assert_formula(guards[0]);
+  const auto fresh_guards = [&] {
+    guards.clear();
+    for (size_t i = 0; i < n; ++i) {
+      guards.push_back(manager->make_constant(
+          manager->make_unique_symbol(".unilex_" + std::to_string(i), manager->bool_type)));
+    }
+    guards.push_back(manager->false_term);
+    env->assert_formula(guards[0]);
+  };
+  fresh_guards();
   int result = 0;
   bool found = false;
-  // The plain check: the optimizing environment's own answers with its
-  // objectives.
-  while ((result = env->Environment::check()) == 1) {
+  // The plain check: the optimizing environment's own would optimize.
+  while ((result = env->plain_check()) == 1) {
     found = true;
-    save_model();
+    save_current_model();
     for (size_t i = 0; i < n; ++i) {
       OptSearch* s = first[i];
       const Term_* v = saved_model->get_value(s->get_objective().search_variable);
@@ -40,6 +43,7 @@ int UniLexEngine::do_lex_search(OptSearch* const* first, OptSearch* const* last)
           s->make_not_worse_than(v), manager->make_or(s->make_better_than(v), guards[i + 1]));
       env->assert_formula(manager->make_or(manager->make_not(guards[i]), improve));
     }
+    fresh_guards();
   }
   if (!found) return result;
   restore_model();

@@ -21,8 +21,6 @@ class UniLexEngine : public LexEngine {
   }
   int do_check(OptSearch* const* first, OptSearch* const* last);
   int do_lex_search(OptSearch* const* first, OptSearch* const* last);
-  // Holds the environment's current model.
-  void save_model();
 };
 
 }  // namespace brox::opt

@@ -144,6 +144,9 @@ const std::set<std::pair<std::string, std::string>> kSmtExceptions = {
     // these two headers only.
     {"smtsolver/opt/LaOptSearch.h", "la"},
     {"smtsolver/opt/OptEnvironment.h", "api"},
+    // The optimizing environment tells the environment's tracer of its
+    // objectives.
+    {"smtsolver/opt/OptEnvironment.cc", "smtlib"},
     // The theory manager creates every theory solver, combines their
     // equalities, computes array models through the element solvers and
     // hands interpolation to the proof package: it stands above theories

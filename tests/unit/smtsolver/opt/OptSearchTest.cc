@@ -18,6 +18,7 @@
 #include "smtsolver/opt/OptSearchFactory.h"
 #include "smtsolver/opt/OptSearchStack.h"
 #include "smtsolver/terms/TermManager.h"
+#include "tests/unit/smtsolver/opt/OptTestSupport.h"
 #include "smtsolver/la/DNumber.h"
 
 namespace {
@@ -448,52 +449,26 @@ namespace {
 // nothing else is feasible).
 TEST(OptSearch, FloatOptimaMatchEnumeration) {
   using brox::IEEEFloat;
-  const IEEEFloat::format fmt(3, 2);
   std::mt19937 rng(5);
   for (int round = 0; round < 24; ++round) {
     Fixture f(round % 3);
     const bool maximize = round % 2 == 0;
     const Term_* x = f.var("x", f.m->get_fp_type(3, 2));
-    struct Row {
-      IEEEFloat k;
-      bool upper, negated;
-    };
-    std::vector<Row> rows;
-    for (int i = 0; i < 2; ++i) {
-      IEEEFloat k;
-      do {
-        k = IEEEFloat::from_bits(QNumber(static_cast<int64_t>(rng() % 64)), fmt);
-      } while (k.is_nan());
-      rows.push_back({k, i == 0, rng() % 4 == 0});
-    }
-    for (const Row& r : rows) {
-      const Term_* k = f.m->make_fp_bits_number(r.k.get_bits(), 3, 2);
-      const Term_* a = r.upper ? f.m->make_fp_le(x, k) : f.m->make_fp_le(k, x);
-      f.env->assert_formula(r.negated ? f.m->make_not(a) : a);
-    }
+    const opt_test::FloatBounds bounds(rng);
+    bounds.assert_into(*f.env, x);
     OptSearch* s =
         maximize ? f.factory->make_maximize(x, "", false) : f.factory->make_minimize(x, "", false);
     bool feasible = false, only_nan = true;
     IEEEFloat best;
-    for (int bits = 0; bits < 64; ++bits) {
-      const IEEEFloat v = IEEEFloat::from_bits(QNumber(bits), fmt);
-      bool ok = true;
-      for (const Row& r : rows) ok = ok && (r.upper ? v <= r.k : r.k <= v) != r.negated;
-      if (!ok) continue;
-      feasible = true;
-      if (v.is_nan()) continue;
-      if (only_nan || (maximize ? best < v : v < best)) best = v;
-      only_nan = false;
-    }
+    bounds.enumerate(maximize, feasible, only_nan, best);
     f.drive(s);
     const std::string where = "round " + std::to_string(round);
     if (!feasible) {
       EXPECT_EQ(s->get_state(), opt::unsat) << where;
     } else {
       ASSERT_EQ(s->get_state(), opt::sat_optimal) << where;
-      const Term_* t = s->value_to_term(opt::optimum, nullptr, nullptr);
       const IEEEFloat got =
-          IEEEFloat::from_bits(f.m->number_values.find(t->get_symbol())->second, fmt);
+          opt_test::FloatBounds::value(f.m, s->value_to_term(opt::optimum, nullptr, nullptr));
       if (only_nan) {
         EXPECT_TRUE(got.is_nan()) << where;
       } else {

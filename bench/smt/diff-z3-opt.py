@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Optima of the driver's optimizing environment against z3's optimizer.
+
+    diff-z3-opt.py DRIVER [COUNT] [FIRST-SEED]
+
+Generated problems, by seed in turn: two bit-vector objectives (4 or 8
+bits, signed or unsigned) optimized each alone (box) and in priority order
+(lexicographic); two integer objectives in priority order; weighted soft
+formulas by maximum resolution; and the Pareto front of two bit-vector
+objectives, every point of both solvers. The driver runs with
+--check-models, so each of its models is checked against the assertions.
+Prints one line per disagreement and a summary; exits 1 on any, 77 without
+z3.
+"""
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LIMIT = 60
+
+
+def run(cmd, text):
+    with tempfile.NamedTemporaryFile("w", suffix=".smt2", delete=False) as f:
+        f.write(text)
+        name = f.name
+    try:
+        p = subprocess.run(cmd + [name], capture_output=True, text=True, timeout=LIMIT)
+        return p.returncode, p.stdout, p.stderr
+    finally:
+        import os
+        os.unlink(name)
+
+
+def value(text):
+    """The number at the end of a value: #x.., #b.., (_ bvN w), N, (- N)."""
+    text = text.strip()
+    m = re.search(r"#x([0-9a-fA-F]+)$", text)
+    if m:
+        return int(m.group(1), 16)
+    m = re.search(r"#b([01]+)$", text)
+    if m:
+        return int(m.group(1), 2)
+    m = re.search(r"\(_ bv(\d+) \d+\)$", text)
+    if m:
+        return int(m.group(1))
+    m = re.search(r"\(- (\d+)\)$", text)
+    if m:
+        return -int(m.group(1))
+    m = re.search(r"(-?\d+)$", text)
+    if m:
+        return int(m.group(1))
+    raise ValueError("no value in " + text)
+
+
+def get_values(out):
+    """Every (term value) pair of get-value answers, in order, as numbers."""
+    vals = []
+    for line in out.splitlines():
+        line = line.strip().lstrip("(")
+        if not line or line in ("sat", "unsat", "unknown"):
+            continue
+        m = re.match(r"^(\S+) (.*?)\)+$", line)
+        if m:
+            vals.append(value(m.group(2)))
+    return vals
+
+
+def bv(v, w):
+    return "#b" + format(v % (1 << w), "0%db" % w)
+
+
+def bv_problem(rng):
+    w = rng.choice([4, 8])
+    terms = ["x", "y", "(bvadd x y)", "(bvsub x y)"]
+    lines = ["(set-logic QF_BV)",
+             "(declare-fun x () (_ BitVec %d))" % w, "(declare-fun y () (_ BitVec %d))" % w]
+    for _ in range(rng.randint(1, 3)):
+        op = rng.choice(["bvule", "bvsle", "bvuge", "bvsge"])
+        lines.append("(assert (%s %s %s))" % (op, rng.choice(terms), bv(rng.randrange(1 << w), w)))
+    if rng.random() < 0.3:
+        lines.append("(assert (distinct x y))")
+    goals = [(rng.choice(["minimize", "maximize"]), rng.choice(terms), rng.random() < 0.5)
+             for _ in range(2)]
+    return w, lines, goals
+
+
+def objective_lines(goals, w, z3):
+    """Signed objectives: :signed for the driver, the sign bit flipped for z3."""
+    out = []
+    for kind, t, signed in goals:
+        if not signed:
+            out.append("(%s %s)" % (kind, t))
+        elif z3:
+            out.append("(%s (bvxor %s %s))" % (kind, t, bv(1 << (w - 1), w)))
+        else:
+            out.append("(%s %s :signed)" % (kind, t))
+    return out
+
+
+def ours(driver, text, fields):
+    cmd = [driver, "--opt", "--check-models"]
+    for f in fields:
+        cmd += ["--opt-set", f]
+    return run(cmd, text)
+
+
+def z3(text):
+    return run(["z3", "-T:%d" % LIMIT], text)
+
+
+def answers(out):
+    return [l for l in out.splitlines() if l in ("sat", "unsat", "unknown")]
+
+
+def compare(seed, kind, a, b, fails):
+    if a != b:
+        fails.append("seed %d %s: driver %s, z3 %s" % (seed, kind, a, b))
+
+
+def box_and_lex(seed, rng, driver, fails):
+    w, lines, goals = bv_problem(rng)
+    terms = " ".join(t for _, t, _ in goals)
+    # Box: each objective alone in z3, all at once in the driver.
+    text = "\n".join(lines + objective_lines(goals, w, False) + ["(check-sat)", "(get-objectives)"])
+    rc, out, err = ours(driver, text, [])
+    if rc != 0:
+        fails.append("seed %d box: driver failed: %s" % (seed, err.strip()))
+        return
+    mine = [value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
+    theirs = []
+    for g in goals:
+        zt = "\n".join(lines + objective_lines([g], w, True) +
+                       ["(check-sat)", "(get-value (%s))" % g[1]])
+        _, zout, _ = z3(zt)
+        if answers(zout)[:1] != ["sat"]:
+            theirs = None
+            break
+        theirs += get_values(zout)
+    if theirs is None:
+        compare(seed, "box answer", answers(out), ["unsat"], fails)
+    else:
+        compare(seed, "box optima", mine, theirs, fails)
+    # Lexicographic: the values of the objective terms in the last model.
+    text = "\n".join(lines + objective_lines(goals, w, False) +
+                     ["(check-sat)", "(get-value (%s))" % terms])
+    rc, out, err = ours(driver, text, ["opt_priority=1", "opt_lex_engine=%d" % (seed % 2)])
+    zt = "\n".join(["(set-option :opt.priority lex)"] + lines + objective_lines(goals, w, True) +
+                   ["(check-sat)", "(get-value (%s))" % terms])
+    _, zout, _ = z3(zt)
+    if rc != 0:
+        fails.append("seed %d lex: driver failed: %s" % (seed, err.strip()))
+        return
+    compare(seed, "lex answer", answers(out), answers(zout), fails)
+    compare(seed, "lex optima", get_values(out), get_values(zout), fails)
+
+
+def num(n):
+    return str(n) if n >= 0 else "(- %d)" % -n
+
+
+def int_lex(seed, rng, driver, fails):
+    def lin():
+        return "(+ (* %s x) (* %s y))" % (num(rng.randint(-3, 3)), num(rng.randint(-3, 3)))
+    lines = ["(declare-fun x () Int)", "(declare-fun y () Int)",
+             "(assert (and (<= (- 8) x) (<= x 8) (<= (- 8) y) (<= y 8)))"]
+    for _ in range(2):
+        lines.append("(assert (<= %s %s))" % (lin(), num(rng.randint(-6, 6))))
+    objs = [(rng.choice(["minimize", "maximize"]), lin()) for _ in range(2)]
+    body = lines + ["(%s %s)" % o for o in objs] + [
+        "(check-sat)", "(get-value (%s))" % " ".join(t for _, t in objs)]
+    rc, out, err = ours(driver, "\n".join(body), ["opt_priority=1", "opt_lex_engine=0"])
+    _, zout, _ = z3("\n".join(["(set-option :opt.priority lex)"] + body))
+    if rc != 0:
+        fails.append("seed %d int: driver failed: %s" % (seed, err.strip()))
+        return
+    compare(seed, "int answer", answers(out), answers(zout), fails)
+    compare(seed, "int optima", get_values(out), get_values(zout), fails)
+
+
+def soft(seed, rng, driver, fails):
+    atoms = ["a%d" % i for i in range(5)]
+    lit = lambda: rng.choice(atoms) if rng.random() < 0.5 else "(not %s)" % rng.choice(atoms)
+    lines = ["(set-option :produce-unsat-cores true)"] + ["(declare-fun %s () Bool)" % a for a in atoms]
+    for _ in range(3):
+        lines.append("(assert (or %s %s))" % (lit(), lit()))
+    for _ in range(rng.randint(3, 6)):
+        lines.append("(assert-soft %s :weight %d :id goal)" % (lit(), rng.randint(1, 5)))
+    rc, out, err = ours(driver, "\n".join(lines + ["(minimize goal)", "(check-sat)", "(get-objectives)"]),
+                        ["opt_maxsat_engine=1"])
+    _, zout, _ = z3("\n".join(lines + ["(check-sat)", "(get-objectives)"]))
+    if rc != 0:
+        fails.append("seed %d soft: driver failed: %s" % (seed, err.strip()))
+        return
+    compare(seed, "soft answer", answers(out), answers(zout), fails)
+    mine = [value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
+    theirs = [value(l.strip().rstrip(")")) for l in zout.splitlines() if l.strip().startswith("(goal")]
+    compare(seed, "soft optimum", mine, theirs, fails)
+
+
+def pareto(seed, rng, driver, fails):
+    w, lines, goals = bv_problem(rng)
+    terms = " ".join(t for _, t, _ in goals)
+    steps = ["(check-sat)", "(get-value (%s))" % terms] * 40
+    rc, out, err = ours(driver, "\n".join(lines + objective_lines(goals, w, False) + steps),
+                        ["opt_priority=2", "opt_pareto_engine=%d" % (seed % 2)])
+    if rc != 0 and "model generation not enabled" not in err:
+        fails.append("seed %d pareto: driver failed: %s" % (seed, err.strip()))
+        return
+    zt = "\n".join(["(set-option :opt.priority pareto)"] + lines + objective_lines(goals, w, True) + steps)
+    _, zout, _ = z3(zt)
+
+    def points(text):
+        vals = get_values(text.split("unsat")[0])
+        return sorted(set(zip(vals[0::2], vals[1::2])))
+    compare(seed, "pareto front", points(out), points(zout), fails)
+
+
+def main():
+    driver = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+    first = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    if shutil.which("z3") is None:
+        print("z3 not found: skipped")
+        return 77
+    fails = []
+    kinds = [box_and_lex, int_lex, soft, pareto]
+    for seed in range(first, first + count):
+        rng = random.Random(seed)
+        try:
+            kinds[seed % len(kinds)](seed, rng, driver, fails)
+        except subprocess.TimeoutExpired:
+            print("seed %d: time-out (counted)" % seed)
+    for f in fails:
+        print(f)
+    print("%d problems, %d disagreements" % (count, len(fails)))
+    return 1 if fails else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

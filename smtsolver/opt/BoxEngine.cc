@@ -1,0 +1,215 @@
+#include "smtsolver/opt/BoxEngine.h"
+
+#include <algorithm>
+
+#include "smtsolver/dpll/DpllSolver.h"
+#include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/opt/OptEnvironment.h"
+#include "smtsolver/opt/OptSearch.h"
+#include "smtsolver/terms/TermManager.h"
+
+namespace brox::opt {
+
+namespace {
+
+bool has_fp_objective(const TermManager* m, const OptSearch* s) {
+  return termsimpl::is_fp_sort(m, s->get_objective().term->get_type());
+}
+
+}  // namespace
+
+BoxEngine::BoxEngine(OptEnvironment* env)
+    : Engine(env), random(static_cast<uint32_t>(env->get_configuration().random_seed)) {}
+
+int BoxEngine::check(OptSearch* const* first, OptSearch* const* last) {
+  if (!env->get_configuration().solver_enabled) return -1;
+  reset_model();
+  const int r = do_box_search(first, last);
+  if (first != last && (*first)->search_was_sat()) env->load_objective_model(*first, false);
+  reset_model();
+  return r;
+}
+
+void BoxEngine::check_config_is_supported(OptSearch* const* position) {
+  if (!has_fp_objective(manager, *position)) return;
+  const Configuration& c = env->get_configuration();
+  const int mode = c.theory.fp.mode;
+  const bool lazy_with_bv = mode == 0 && c.theory.fp.bv_combination_enabled;
+  switch (c.optimization.opt_fp_engine) {
+    case 2:
+      if (mode == 2) throw Exception("OFPBLS is not supported with the ACDCL FP T-Solver.");
+      if (lazy_with_bv) {
+        throw Exception(
+            "OFPBLS with lazy FP engine is supported only when bv combination disabled "
+            "(-theory.fp.bv_combination_enabled=False)");
+      }
+      break;
+    case 1:
+      if (mode != 1) throw Exception("OFPBS requires eager FP engine (-theory.fp.mode=1)");
+      break;
+    case 0:
+      if (mode == 2) {
+        throw Exception("OMT-based optimization is not supported with the ACDCL FP T-Solver.");
+      }
+      if (lazy_with_bv) {
+        throw Exception(
+            "OMT-based optimization with lazy FP engine is supported only when bv combination "
+            "disabled (-theory.fp.bv_combination_enabled=False)");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int BoxEngine::do_box_search(OptSearch* const* first, OptSearch* const* last) {
+  if (first == last) return -1;
+  bool stopped = false, generic = false, sat = false, unsat = false, unknown = false;
+  int last_result = -1;
+  const auto record = [&](int r) {
+    if (r == 1) {
+      sat = true;
+    } else if (r == 0) {
+      unsat = true;
+    } else {
+      unknown = true;
+    }
+    last_result = r;
+  };
+  for (OptSearch* const* it = first; it != last; ++it) {
+    OptSearch* s = *it;
+    if (stopped) {
+      s->search_start();
+      s->search_step_unsat();
+      continue;
+    }
+    if (!s->search_should_start() || !s->theory_solver_enabled()) continue;
+    check_config_is_supported(it);
+    Engine* taker = nullptr;
+    for (Engine* e : env->specialized_engines()) {
+      if (e->should_handle(it)) {
+        taker = e;
+        break;
+      }
+    }
+    if (taker != nullptr) {
+      record(taker->check(it));
+    } else {
+      generic = true;
+    }
+    if (unsat && !has_fp_objective(manager, s)) stopped = true;
+  }
+  if (!stopped && generic) {
+    std::vector<OptSearch*> list(first, last);
+    const Configuration::Optimization& o = env->get_configuration().optimization;
+    int r = last_result;
+    switch (o.opt_box_engine) {
+      case 0:
+        r = do_box_dpll_search(list, o.opt_box_shuffle);
+        break;
+      case 1:
+        r = do_incr_dpll_search(list, 0, o.opt_box_shuffle);
+        break;
+      case 2:
+        r = do_incr_dpll_search(list, 1, o.opt_box_shuffle);
+        break;
+      default:
+        break;
+    }
+    record(r);
+  }
+  if (sat) return 1;
+  if (unknown || !unsat) return -1;
+  for (OptSearch* const* it = first; it != last; ++it) {
+    if (!(*it)->search_should_start()) continue;
+    (*it)->search_start();
+    (*it)->search_step_unsat();
+  }
+  return 0;
+}
+
+void BoxEngine::shuffle(std::vector<OptSearch*>& list) {
+  std::shuffle(list.begin(), list.end(), random);
+}
+
+int BoxEngine::do_box_dpll_search(std::vector<OptSearch*>& list, bool shuffle_first) {
+  if (shuffle_first) shuffle(list);
+  const size_t depth = env->num_backtrack_points();
+  try {
+    env->push_backtrack_point();
+    env->get_dpll()->optimization_set();
+    const int r = env->plain_check();
+    env->get_dpll()->optimization_unset();
+    env->pop_backtrack_point();
+    return r;
+  } catch (...) {
+    pop_to(depth);
+    throw;
+  }
+}
+
+OptSearch* BoxEngine::next_objective(std::vector<OptSearch*>& list, uint64_t limit,
+                                     bool shuffle_first) {
+  if (shuffle_first) shuffle(list);
+  OptSearch* next = nullptr;
+  for (OptSearch* s : list) {
+    s->search_impose_limit_on_sat_steps(limit);
+    if (next == nullptr && s->search_should_continue()) next = s;
+  }
+  return next;
+}
+
+int BoxEngine::do_incr_dpll_search(std::vector<OptSearch*>& list, uint64_t limit,
+                                   bool shuffle_first) {
+  for (OptSearch* s : list) {
+    if (s->search_should_start() && s->theory_solver_enabled()) s->search_start();
+  }
+  if (list.empty()) return 1;
+  OptSearch* q = next_objective(list, limit, shuffle_first);
+  if (q == nullptr) return 1;
+  const size_t depth = env->num_backtrack_points();
+  const bool guards = env->get_configuration().optimization.opt_box_guards;
+  try {
+    for (;;) {
+      env->get_dpll()->optimization_set();
+      env->push_backtrack_point();
+      if (guards) {
+        for (OptSearch* s : list) {
+          if (!s->search_should_continue()) continue;
+          const Term_* g = manager->make_constant(
+              manager->make_unique_symbol(".incr_dpll_", manager->bool_type));
+          env->assert_formula(
+              manager->make_or(manager->make_not(g), s->search_get_linear_step_term(false)));
+          env->add_preferred_for_branching(g, l_True);
+        }
+      }
+      const int r = env->plain_check();
+      env->pop_backtrack_point();
+      env->get_dpll()->optimization_unset();
+      if (r == -1) return -1;
+      if (r == 1) {
+        save_search_model(q);
+        restore_model();
+        for (OptSearch* s : list) {
+          if (s == q || !s->search_should_continue()) continue;
+          s->candidate_optimum_store(model_value(s->get_objective().search_variable));
+          s->search_step_sat(false);
+        }
+        for (OptSearch* s : list) s->search_impose_limit_on_sat_steps(0);
+      } else if (q->search_was_sat()) {
+        if (q->search_should_continue()) q->search_step_unsat();
+      } else {
+        for (OptSearch* s : list) {
+          if (s->search_should_continue()) s->search_step_unsat();
+        }
+      }
+      q = next_objective(list, limit, shuffle_first);
+      if (q == nullptr) return r;
+    }
+  } catch (...) {
+    pop_to(depth);
+    throw;
+  }
+}
+
+}  // namespace brox::opt

@@ -1,0 +1,62 @@
+// The soft formulas of an optimizing environment, grouped by identifier:
+// each identifier (a Real constant named by it, made on first use) is
+// defined as a pseudo-Boolean sum, the total weight of its violated soft
+// formulas. The definitions are asserted before a check inside one
+// temporary backtrack point of the environment, which the next assertion,
+// soft formula, push or pop closes again.
+//
+// A sum made while objective backtrack points are open gets a mark for
+// each, so that popping them removes its soft formulas too. The manager
+// owns its sums; errors are those of the sums.
+#ifndef SMTSOLVER_OPT_PBMANAGER_H
+#define SMTSOLVER_OPT_PBMANAGER_H
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "smtsolver/opt/OptNotify.h"
+#include "smtsolver/opt/PBSum.h"
+
+namespace brox::opt {
+
+class PBManager : public OptNotify {
+ public:
+  // The environment is not owned.
+  explicit PBManager(OptEnvironment* env);
+  ~PBManager() override;
+
+  void notify_assert_formula(const Term_*) override { pop(); }
+  void notify_assert_soft_formula(const Term_*, const Term_*, const char*) override { pop(); }
+  void notify_push_backtrack_point() override;
+  void notify_pop_backtrack_point() override;
+
+  // Drops every sum and its identifier.
+  void reset();
+  // Asserts the definitions, inside the temporary backtrack point.
+  void push();
+  // Closes the temporary backtrack point.
+  void pop();
+  // `open_points` is the number of objective backtrack points now open.
+  void assert_soft_formula(const Term_* formula, const Term_* weight, const std::string& id,
+                           size_t open_points);
+  bool is_tracked_pseudo_boolean(const Term_* term) const;
+  // "argument is not a tracked pseudo boolean" for any other term.
+  PBSum::const_iterator softclauses_begin(const Term_* term) const;
+  PBSum::const_iterator softclauses_end(const Term_* term) const;
+
+ private:
+  const PBSum& sum_of(const Term_* term) const;
+
+  OptEnvironment* env;
+  // By identifier term, in creation order of their ids.
+  std::map<size_t, std::pair<const Term_*, std::unique_ptr<PBSum>>> sums;
+  size_t next_id = 0;
+  bool pushed = false;
+  size_t saved_level = 0;
+};
+
+}  // namespace brox::opt
+
+#endif

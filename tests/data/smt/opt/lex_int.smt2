@@ -1,0 +1,18 @@
+; x first, then y, over 0 <= x, y <= 3 with x + y >= 3: x = 0, y = 3; with
+; x + y <= 2 instead: x = 0, y = 2.
+(set-logic QF_LIA)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(assert (and (<= 0 x) (<= x 3) (<= 0 y) (<= y 3)))
+(minimize x)
+(maximize y)
+(push)
+(assert (>= (+ x y) 3))
+(check-sat)
+(get-objectives)
+(get-value (x y))
+(pop)
+(assert (<= (+ x y) 2))
+(check-sat)
+(get-objectives)
+(get-value (x y))
