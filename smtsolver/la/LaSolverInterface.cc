@@ -109,7 +109,7 @@ void LaSolverInterface::tell_constraint(int id, la::LinearTerm& lt) {
   dl::Solver* dl = dl_solver_ != nullptr && lt.is_dl() ? dl_solver_ : nullptr;
   cmapper_.tell_constraint(simplex_, id, lt, dl);
   if (dl != nullptr) dl->set_constraint_never_deducible(id, false);
-  if (simplex_->has_constraint(id)) simplex_->constraint(id).never_deducible = 0;
+  if (simplex_->has_constraint(id)) simplex_->set_never_deducible(id, false);
 }
 
 void LaSolverInterface::queue_split(const Term_* t) {
@@ -387,7 +387,7 @@ bool LaSolverInterface::assume(TheoryEq* e) {
     teq_of_constraint_[c] = e->new_copy();
     // Not the difference-logic solver's: its conflicts name atoms only.
     cmapper_.tell_constraint(simplex_, c, lt, nullptr);
-    if (simplex_->has_constraint(c)) simplex_->constraint(c).never_deducible = 1;
+    if (simplex_->has_constraint(c)) simplex_->set_never_deducible(c, true);
     if (laz_ != nullptr) laz_->set_linear_term(c, lt);
   }
   if (teq_live_.insert(c).second) queue.push_back(c);

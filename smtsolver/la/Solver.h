@@ -44,6 +44,8 @@ struct RangeConstraint {
   uint8_t inactive : 1 = 1;
   uint8_t never_deducible : 1 = 0;
   uint8_t implied : 1 = 0;
+  // Telling order: implications of one bound are queued in this order.
+  uint64_t seq = 0;
   // Where the constraint was last queued as implied: finding its reason
   // needs no walk back over every implication queued since.
   uint64_t implied_at = 0;
@@ -75,6 +77,41 @@ class VariableBounds {
   }
 
   std::vector<BoundElement> stack;
+};
+
+// The constraints of one variable, a list per kind sorted by bound (ties in
+// telling order), with a flag per place for those that a bound may still
+// imply (inactive, deducible, not implied yet): a tighter bound then visits
+// the constraints it implies and skips the others at memchr speed. A list
+// is cut into blocks of a few hundred, so telling a bound anywhere in a
+// long list moves one block only.
+struct BoundIndex {
+  struct Entry {
+    DNumber bound;
+    uint64_t seq;
+    int id;
+  };
+  struct Kind {
+    struct Block {
+      std::vector<Entry> entries;
+      std::vector<uint8_t> open;
+    };
+    // A block and a place in it; the end is (number of blocks, 0).
+    struct Place {
+      size_t block;
+      size_t at;
+    };
+    // The first place whose bound is not below (above, when `after`) b.
+    Place place(const DNumber& b, bool after) const;
+    Place end() const { return {blocks.size(), 0}; }
+    // The place of r, false when it is not listed.
+    bool find(const RangeConstraint& r, Place& out) const;
+    void insert(Place p, const Entry& e, bool flag);
+    void erase(Place p);
+
+    std::vector<Block> blocks;
+  };
+  Kind kinds[4];
 };
 
 class Solver {
@@ -189,7 +226,9 @@ class Solver {
   const Tableau& tableau() const { return tableau_; }
   bool has_constraint(int c) const { return constraints_.contains(c); }
   bool has_equation(int id) const { return told_equations_.contains(id); }
-  RangeConstraint& constraint(int c) { return constraints_[c]; }
+  const RangeConstraint& constraint(int c) { return constraints_[c]; }
+  // Marks c as one no bound implies (or as deducible again).
+  void set_never_deducible(int c, bool on);
   VariableBounds& bounds(int v) { return var_bounds[v]; }
   size_t stack_size() const { return constraint_stack_.size(); }
   // (constraint, variable) in push order; an equality occupies two entries.
@@ -216,6 +255,12 @@ class Solver {
   }
   void bound_conflict(int c, int x, const DNumber& b, bool lower_push, bool no_stack_entry);
   ImplInfo& queue_implied(int d);
+  void index_insert(int c, const RangeConstraint& r);
+  void index_erase(const RangeConstraint& r);
+  // Brings the flag of c in its bound index up to date with its state.
+  void index_refresh(const RangeConstraint& r);
+  void collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place from,
+                    BoundIndex::Kind::Place to, int skip);
   void unwind_implications();
   uint64_t pivot_threshold() const {
     return pivot_threshold_ != 0 ? pivot_threshold_ : auto_pivot_threshold_;
@@ -245,6 +290,9 @@ class Solver {
   uint64_t pushed_count_ = 0;
   std::vector<int> diseqs_;
   VarMap<std::vector<int>, true, true> var_constraints_;
+  VarMap<BoundIndex, true, false> bound_index_;
+  uint64_t tell_count_ = 0;
+  std::vector<std::pair<uint64_t, int>> open_hits_;
   std::vector<std::pair<int, ImplInfo>> implied_;
   uint64_t num_reported_ = 0;
   uint64_t num_implied_ = 0;

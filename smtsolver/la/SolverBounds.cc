@@ -81,12 +81,16 @@ void Solver::retract_equation(int id, int var) {
 }
 
 void Solver::do_tell_bound(int c, int var, const DNumber& b, int kind) {
+  auto known = constraints_.find(c);
+  if (known != constraints_.end()) index_erase(known->second);
   RangeConstraint& r = constraints_[c];
   r = RangeConstraint();
   r.var = var;
   r.bound = b;
   r.kind = static_cast<uint8_t>(kind) & 0xF;
+  r.seq = tell_count_++;
   var_constraints_[var].push_back(c);
+  index_insert(c, r);
   if (tableau_.is_eliminated(var)) {
     std::vector<int> rows;
     tableau_.uneliminate(var, &rows);
@@ -96,6 +100,7 @@ void Solver::do_tell_bound(int c, int var, const DNumber& b, int kind) {
 
 void Solver::retract_bound(int c) {
   const int x = constraints_[c].var;
+  index_erase(constraints_[c]);
   std::vector<int>& list = var_constraints_[x];
   if (!list.empty()) list.pop_back();
   if (list.empty()) {
@@ -178,7 +183,9 @@ void Solver::bound_conflict(int c, int x, const DNumber& b, bool lower_push, boo
     conflict_proof_ = new LaComb(nullptr, get_or_create_hyp_proof(other, !lower_push), nullptr,
                                  get_or_create_hyp_proof(c, lower_push), 0, 0, 0);
   }
-  constraints_[c].inactive = 1;
+  RangeConstraint& r = constraints_[c];
+  r.inactive = 1;
+  index_refresh(r);
   if (!no_stack_entry) constraint_stack_.emplace_back(c, -1);
 }
 
@@ -201,6 +208,7 @@ bool Solver::push_bound(int c, const DNumber* override_bound, bool no_stack_entr
   initialize();
   RangeConstraint& r = constraints_[c];
   r.inactive = 0;
+  index_refresh(r);
   const int x = r.var;
   const DNumber b = override_bound != nullptr ? *override_bound : r.bound;
   if (verbosity_ == 1) std::printf("LA - %s: %d\n", what, c);
@@ -280,6 +288,7 @@ int Solver::pop_constraint() {
     RangeConstraint& r = constraints_[c];
     if (r.kind == RangeConstraint::DISEQ && !diseqs_.empty()) diseqs_.pop_back();
     r.inactive = 1;
+    index_refresh(r);
     if (r.kind == RangeConstraint::EQUAL && !constraint_stack_.empty()) {
       auto [c2, w] = constraint_stack_.back();
       pop_bound_of(c2, w);
@@ -295,7 +304,9 @@ int Solver::pop_constraint() {
 void Solver::unwind_implications() {
   while (num_implied_ > 0 &&
          implied_[num_implied_ - 1].second.stack_size >= constraint_stack_.size()) {
-    constraints_[implied_[num_implied_ - 1].first].implied = 0;
+    RangeConstraint& r = constraints_[implied_[num_implied_ - 1].first];
+    r.implied = 0;
+    index_refresh(r);
     --num_implied_;
     if (proofs_enabled_ && !implication_proofs_.empty()) {
       proof::unref(implication_proofs_.back().second);

@@ -1,7 +1,9 @@
 // Theory deduction of the simplex core: told bounds that follow from one
 // asserted bound (trivial) or from the range a tableau row allows.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "smtsolver/la/Solver.h"
 
@@ -50,21 +52,156 @@ Solver::ImplInfo& Solver::queue_implied(int d) {
   return implied_[num_implied_++].second;
 }
 
+namespace {
+
+constexpr size_t kBlockSize = 256;
+
+template <class Before>
+BoundIndex::Kind::Place first_not_before(const std::vector<BoundIndex::Kind::Block>& blocks,
+                                         Before before) {
+  auto block = std::partition_point(blocks.begin(), blocks.end(),
+                                    [&](const auto& k) { return before(k.entries.back()); });
+  if (block == blocks.end()) return {blocks.size(), 0};
+  auto at = std::partition_point(block->entries.begin(), block->entries.end(), before);
+  return {static_cast<size_t>(block - blocks.begin()),
+          static_cast<size_t>(at - block->entries.begin())};
+}
+
+bool is_open(const RangeConstraint& r) {
+  return r.inactive && !r.never_deducible && !r.implied;
+}
+
+}  // namespace
+
+BoundIndex::Kind::Place BoundIndex::Kind::place(const DNumber& b, bool after) const {
+  if (after) return first_not_before(blocks, [&](const Entry& e) { return e.bound <= b; });
+  return first_not_before(blocks, [&](const Entry& e) { return e.bound < b; });
+}
+
+bool BoundIndex::Kind::find(const RangeConstraint& r, Place& out) const {
+  out = first_not_before(blocks, [&](const Entry& e) {
+    const int c = cmp(e.bound, r.bound);
+    return c < 0 || (c == 0 && e.seq < r.seq);
+  });
+  return out.block < blocks.size() && blocks[out.block].entries[out.at].seq == r.seq;
+}
+
+void BoundIndex::Kind::insert(Place p, const Entry& e, bool flag) {
+  if (blocks.empty()) blocks.emplace_back();
+  if (p.block == blocks.size()) p = {blocks.size() - 1, blocks.back().entries.size()};
+  Block& k = blocks[p.block];
+  const auto at = static_cast<std::ptrdiff_t>(p.at);
+  k.entries.insert(k.entries.begin() + at, e);
+  k.open.insert(k.open.begin() + at, flag ? 1 : 0);
+  if (k.entries.size() < 2 * kBlockSize) return;
+  Block tail;
+  const auto half = static_cast<std::ptrdiff_t>(kBlockSize);
+  tail.entries.assign(std::make_move_iterator(k.entries.begin() + half),
+                      std::make_move_iterator(k.entries.end()));
+  tail.open.assign(k.open.begin() + half, k.open.end());
+  k.entries.resize(kBlockSize);
+  k.open.resize(kBlockSize);
+  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p.block) + 1, std::move(tail));
+}
+
+void BoundIndex::Kind::erase(Place p) {
+  Block& k = blocks[p.block];
+  k.entries.erase(k.entries.begin() + static_cast<std::ptrdiff_t>(p.at));
+  k.open.erase(k.open.begin() + static_cast<std::ptrdiff_t>(p.at));
+  if (k.entries.empty()) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p.block));
+}
+
+void Solver::index_insert(int c, const RangeConstraint& r) {
+  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  // The newest constraint goes after every equal bound.
+  k.insert(k.place(r.bound, true), {r.bound, r.seq, c}, is_open(r));
+}
+
+void Solver::index_erase(const RangeConstraint& r) {
+  if (r.kind == 0 || !bound_index_.contains(r.var)) return;
+  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  BoundIndex::Kind::Place p;
+  if (k.find(r, p)) k.erase(p);
+}
+
+void Solver::index_refresh(const RangeConstraint& r) {
+  if (r.kind == 0 || !bound_index_.contains(r.var)) return;
+  BoundIndex::Kind& k = bound_index_[r.var].kinds[r.kind - 1];
+  BoundIndex::Kind::Place p;
+  if (k.find(r, p)) k.blocks[p.block].open[p.at] = is_open(r) ? 1 : 0;
+}
+
+void Solver::set_never_deducible(int c, bool on) {
+  auto it = constraints_.find(c);
+  if (it == constraints_.end()) return;
+  it->second.never_deducible = on ? 1 : 0;
+  index_refresh(it->second);
+}
+
+void Solver::collect_open(const BoundIndex::Kind& k, BoundIndex::Kind::Place from,
+                          BoundIndex::Kind::Place to, int skip) {
+  for (size_t b = from.block; b < k.blocks.size() && b <= to.block; ++b) {
+    const BoundIndex::Kind::Block& block = k.blocks[b];
+    const uint8_t* base = block.open.data();
+    size_t i = b == from.block ? from.at : 0;
+    const size_t last = b == to.block ? to.at : block.open.size();
+    while (i < last) {
+      const void* hit = std::memchr(base + i, 1, last - i);
+      if (hit == nullptr) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - base);
+      const BoundIndex::Entry& e = block.entries[i];
+      if (e.id != skip) open_hits_.emplace_back(e.seq, e.id);
+      ++i;
+    }
+  }
+}
+
+// The constraints on the variable that the bound of `id` implies: the open
+// places of the bound ranges that can_deduce accepts, queued in telling order.
 void Solver::try_trivial_implications(int id, const RangeConstraint& c, bool as_upper) {
   const int restriction = !proofs_enabled_ ? 0 : (as_upper ? 1 : 3);
-  const std::vector<int> list = var_constraints_[c.var];
-  for (int d : list) {
-    if (d == id) continue;
+  if (!bound_index_.contains(c.var)) return;
+  const BoundIndex& index = bound_index_[c.var];
+  const BoundIndex::Kind& lower = index.kinds[RangeConstraint::LOWER - 1];
+  const BoundIndex::Kind& upper = index.kinds[RangeConstraint::UPPER - 1];
+  const BoundIndex::Kind& equal = index.kinds[RangeConstraint::EQUAL - 1];
+  const BoundIndex::Kind& diseq = index.kinds[RangeConstraint::DISEQ - 1];
+  const DNumber& b = c.bound;
+  open_hits_.clear();
+  // Equalities and disequalities are never implied with proofs on.
+  const bool all_kinds = !proofs_enabled_;
+  switch (c.kind) {
+    case RangeConstraint::LOWER:
+      collect_open(lower, {0, 0}, lower.place(b, true), id);
+      if (all_kinds) collect_open(diseq, {0, 0}, diseq.place(b, false), id);
+      break;
+    case RangeConstraint::UPPER:
+      collect_open(upper, upper.place(b, false), upper.end(), id);
+      if (all_kinds) collect_open(diseq, diseq.place(b, true), diseq.end(), id);
+      break;
+    case RangeConstraint::EQUAL:
+      if (restriction == 0 || restriction == RangeConstraint::LOWER) {
+        collect_open(lower, {0, 0}, lower.place(b, true), id);
+      }
+      if (restriction == 0 || restriction == RangeConstraint::UPPER) {
+        collect_open(upper, upper.place(b, false), upper.end(), id);
+      }
+      if (all_kinds) {
+        collect_open(equal, equal.place(b, false), equal.place(b, true), id);
+        collect_open(diseq, {0, 0}, diseq.place(b, false), id);
+        collect_open(diseq, diseq.place(b, true), diseq.end(), id);
+      }
+      break;
+    default:
+      return;
+  }
+  std::sort(open_hits_.begin(), open_hits_.end());
+  for (const auto& [seq, d] : open_hits_) {
     RangeConstraint& r = constraints_[d];
-    if (!r.inactive || r.never_deducible) continue;
-    if (deduction_level_ != 0 && r.implied) continue;
-    if (!c.can_deduce(r, restriction)) continue;
-    if (proofs_enabled_ && (r.kind == RangeConstraint::EQUAL || r.kind == RangeConstraint::DISEQ)) {
-      continue;
-    }
     if (verbosity_ > 0) std::printf("LA - try_trivial_implications: %d -> %d\n", id, d);
     queue_implied(d).reason.push_back(id);
     r.implied = 1;
+    index_refresh(r);
     if (proofs_enabled_) {
       implication_proofs_.emplace_back(d,
                                        new LaCombImp(d, 0, get_or_create_hyp_proof(id, as_upper)));
@@ -152,6 +289,7 @@ bool Solver::try_range_implications(int x) {
     ImplInfo& info = queue_implied(d);
     build_range_implication_reason(row, side, &info.reason, &p);
     r.implied = 1;
+    index_refresh(r);
     if (verbosity_ > 0) {
       std::printf("LA - try_range_implications, constraint %d is implied by: ", d);
       for (int id : info.reason) std::printf("%d ", id);

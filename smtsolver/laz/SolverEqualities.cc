@@ -67,7 +67,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   auto register_tightened = [&](int n, la::LinearTerm& t) {
     cmapper_->tell_constraint(simplex_, n, t, true, nullptr);
     // Derived: the core draws no implications from it.
-    if (simplex_->has_constraint(n)) simplex_->constraint(n).never_deducible = 1;
+    if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
     to_push.push_back(n);
   };
 
