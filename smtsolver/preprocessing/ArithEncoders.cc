@@ -216,9 +216,21 @@ bool TimesZeroLineEncoder::operator()(TermManager* mgr, const Term_* t, TermList
   return true;
 }
 
+namespace {
+
+std::string division_by_zero_name() {
+  return ".uf." + SymbolTag::to_str(SymbolTag::DIVIDE);
+}
+
+}  // namespace
+
+const Symbol* division_by_zero_function(const TermManager* mgr) {
+  return mgr->signature->get_symbol(division_by_zero_name().c_str());
+}
+
 bool DivideEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet&) {
   if (division == nullptr) {
-    division = mgr->make_symbol(".uf." + SymbolTag::to_str(SymbolTag::DIVIDE),
+    division = mgr->make_symbol(division_by_zero_name(),
                                 mgr->get_function_type({mgr->rat_type}, mgr->rat_type));
   }
   const Term_* x = t->get_child(0);

@@ -43,6 +43,10 @@ class TimesZeroLineEncoder : public EncFun {
   bool operator()(TermManager* mgr, const Term_* t, TermList& constraints, EncSet& added) override;
 };
 
+// The function whose value a real division by zero takes: (/ x 0) is
+// (f x), so equal dividends give equal quotients. Null until made.
+const Symbol* division_by_zero_function(const TermManager* mgr);
+
 class DivideEncoder : public EncFun {
  public:
   SymbolTag::tag get_tag() const override { return SymbolTag::DIVIDE; }

@@ -14,6 +14,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/operations/TermNormalizer.h"
 #include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/preprocessing/ArithEncoders.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -48,6 +49,7 @@ class ModelTermSimplifier : public TermSimplifier {
   const Term_* operator()(const Symbol* s, const TermList& a) override {
     const SymbolTag::tag tag = mgr->get_tag(s);
     if (const Term_* r = div_by_zero(tag, a)) return r;
+    if (const Term_* r = real_div_by_zero(s, a)) return r;
     if (const Term_* r = minmax_of_zeros(tag, a)) return r;
     if (const Term_* r = read_of_value(s, a)) return r;
     if (const Term_* r = write_of_values(s, a)) return r;
@@ -152,6 +154,22 @@ class ModelTermSimplifier : public TermSimplifier {
       canonical->insert(result);
     }
     return result;
+  }
+
+  // A real quotient by zero takes the value the encoding gives it, that of
+  // the division function at the dividend's value: a number wherever the
+  // function's table has one, the same for equal dividends. Reading the
+  // quotient's own class instead missed whenever the dividend's value was
+  // found otherwise than the table's key (a product made exact).
+  const Term_* real_div_by_zero(const Symbol* s, const TermList& a) {
+    if (s != mgr->rat_divide_symbol || a.size() != 2) return nullptr;
+    if (!termsimpl::is_numeral(mgr, a[1]) || !termsimpl::numeral_value(mgr, a[1]).is_zero()) {
+      return nullptr;
+    }
+    if (!termsimpl::is_numeral(mgr, a[0])) return nullptr;
+    const Symbol* f = division_by_zero_function(mgr);
+    if (f == nullptr) return nullptr;
+    return mgr->make_uninterpreted_function(f, {a[0]});
   }
 
   const Term_* minmax_of_zeros(SymbolTag::tag tag, const TermList& a) {
