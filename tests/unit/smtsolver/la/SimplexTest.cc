@@ -421,5 +421,110 @@ TEST(SimplexTest, ModelMutationSeparatesSharedValuesWithinBounds) {
   }
 }
 
+// The bounds a push implies, against the rule itself applied to every
+// constraint told on the variable: long random lists on two variables,
+// pushes and pops, constraints told and retracted between them, some made
+// never deducible; with and without proofs.
+TEST(SimplexTest, TrivialImplicationsAreExactlyWhatTheRuleDeduces) {
+  size_t implications = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (bool proofs : {false, true}) {
+      std::mt19937 rng(seed);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      Solver s(proofs, 0);
+      s.set_deduction_level(1);
+      std::vector<int> told;  // in telling order
+      std::vector<int> stack;
+      int next_id = 1;
+      auto tell = [&] {
+        const int id = next_id++;
+        const int var = pick(1, 2);
+        const DNumber b(pick(-40, 40), pick(-1, 1));
+        const int kind = pick(1, 4);
+        if (kind == 1) s.tell_lower_bound(id, var, b);
+        if (kind == 2) s.tell_equal_bound(id, var, b);
+        if (kind == 3) s.tell_upper_bound(id, var, b);
+        if (kind == 4) s.tell_diseq_bound(id, var, b);
+        told.push_back(id);
+      };
+      const int initial = seed % 2 == 0 ? 700 : 60;
+      for (int i = 0; i < initial; ++i) tell();
+      for (int step = 0; step < 400; ++step) {
+        const int what = pick(0, 9);
+        if (what == 0) {
+          tell();
+          continue;
+        }
+        if (what == 1 && !stack.empty()) {
+          s.pop_constraint();
+          stack.pop_back();
+          continue;
+        }
+        if (what == 2) {
+          const int id = told[static_cast<size_t>(pick(0, static_cast<int>(told.size()) - 1))];
+          s.set_never_deducible(id, pick(0, 1) == 1);
+          continue;
+        }
+        if (what == 3 && told.size() > 1 && stack.empty()) {
+          s.retract_bound(told.back());
+          told.pop_back();
+          continue;
+        }
+        const int c = told[static_cast<size_t>(pick(0, static_cast<int>(told.size()) - 1))];
+        if (std::find(stack.begin(), stack.end(), c) != stack.end()) continue;
+        const RangeConstraint r = s.constraint(c);
+        const VariableBounds& vb = s.bounds(r.var);
+        const DNumber lo = vb.lower();
+        const DNumber up = vb.upper();
+        bool tighter = false;
+        if (r.kind == RangeConstraint::LOWER || r.kind == RangeConstraint::EQUAL) {
+          tighter = r.bound > lo;
+        }
+        if (r.kind == RangeConstraint::UPPER || r.kind == RangeConstraint::EQUAL) {
+          tighter = tighter || r.bound < up;
+        }
+        const bool fits = r.bound >= lo && r.bound <= up;
+        std::vector<int> expected;
+        auto rule = [&](int restriction) {
+          for (int d : told) {
+            const RangeConstraint& o = s.constraint(d);
+            if (d == c || o.var != r.var || !o.inactive || o.never_deducible || o.implied) {
+              continue;
+            }
+            if (proofs && (o.kind == RangeConstraint::EQUAL || o.kind == RangeConstraint::DISEQ)) {
+              continue;
+            }
+            if (r.can_deduce(o, restriction)) expected.push_back(d);
+          }
+        };
+        if (r.kind != RangeConstraint::DISEQ && tighter && fits && !r.implied) {
+          if (r.kind == RangeConstraint::EQUAL && proofs) {
+            // Each half of an equality implies the other side's kind.
+            if (r.bound > lo) rule(RangeConstraint::UPPER);
+            if (r.bound < up) rule(RangeConstraint::LOWER);
+          } else {
+            rule(0);
+          }
+        }
+        const size_t before = s.num_implied();
+        const bool ok = s.push_constraint(c);
+        stack.push_back(c);
+        if (!ok) {
+          s.pop_constraint();
+          stack.pop_back();
+          continue;
+        }
+        std::vector<int> got;
+        for (int d; (d = s.get_next_implied()) != 0;) got.push_back(d);
+        ASSERT_EQ(got.size(), s.num_implied() - before) << "seed " << seed;
+        ASSERT_EQ(got, expected) << "seed " << seed << " step " << step << " push " << c;
+        implications += got.size();
+      }
+    }
+  }
+  // Enough implications were compared for the test to mean something.
+  EXPECT_GT(implications, 2000u);
+}
+
 }  // namespace
 }  // namespace brox::la
