@@ -125,6 +125,55 @@ struct ReplaceWalk {
   }
 };
 
+// Equalities that the value sets rule out become FALSE.
+struct SimplifyWalk {
+  SymbTable_ptr st;
+  hash_ptr values;
+
+  KorvuEnv_ptr env() const { return node_env_of(st); }
+
+  bool is_constant(node_ptr e) const {
+    const int kind = node_get_type(e);
+    return kind == NUMBER || kind == TRUE || kind == FALSE || SymbTable_is_symbol_constant(st, e);
+  }
+
+  node_ptr equality(node_ptr e) const {
+    node_ptr var = nullptr, constant = nullptr;
+    if (node_get_type(car(e)) == DOT && is_constant(cdr(e))) var = car(e), constant = cdr(e);
+    if (node_get_type(cdr(e)) == DOT && is_constant(car(e))) var = cdr(e), constant = car(e);
+    if (var == nullptr || !SymbTable_is_symbol_var(st, var)) return e;
+    auto* allowed = static_cast<Set_t>(find_assoc(values, var));
+    if (allowed == nullptr) return e;
+    ExprMgr_ptr em = exprs(env());
+    node_ptr value;
+    if (SymbTable_is_symbol_bool_var(st, var))
+      value = node_get_type(constant) == NUMBER && node_get_int(constant) == 0 ? ExprMgr_false(em)
+                                                                               : ExprMgr_true(em);
+    else
+      value = norm(env(), constant);
+    return Set_IsMember(allowed, value) ? e : ExprMgr_false(em);
+  }
+
+  node_ptr walk(node_ptr e) const {
+    if (e == nullptr) return e;
+    const int kind = node_get_type(e);
+    if (is_basic_leaf(kind) || kind == DOT || kind == ARRAY) return e;
+    switch (kind) {
+      case EBU:
+      case ABU:
+      case EBF:
+      case EBG:
+      case ABF:
+      case ABG:
+        return rebuild(env(), e, walk(car(e)), cdr(e));
+      case EQUAL:
+        return equality(e);
+      default:
+        return ExprMgr_resolve(exprs(env()), st, kind, walk(car(e)), walk(cdr(e)));
+    }
+  }
+};
+
 bool has_entries(hash_ptr table) {
   bool any = false;
   assoc_foreach(
@@ -240,6 +289,33 @@ node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTa
   }
   if (guard == nullptr || ExprMgr_is_true(em, out)) return out;
   return NodeMgr_find_node(node_env_node_mgr(env), IMPLIES, guard, out);
+}
+
+node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, int t2) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  ExprMgr_ptr em = exprs(env);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  node_ptr out = ExprMgr_true(em);
+  for (Set_Iterator_t i = Set_GetFirstIter(vars); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+    node_ptr fc =
+        sen_vil_utils_create_fc(static_cast<node_ptr>(Set_GetMember(vars, i)), nullptr, false, st);
+    if (fc == nullptr) continue;
+    SenvilExprIter_ptr it = SenvilExprIter_create(fc);
+    for (; !SenvilExprIter_is_empty(it); SenvilExprIter_next(it)) {
+      node_ptr conjunct = SenvilExprIter_get_expr(it);
+      node_ptr y = node_get_type(car(conjunct)) == NEXT ? cdr(conjunct) : car(conjunct);
+      out =
+          ExprMgr_and(em, out,
+                      NodeMgr_find_node(nm, node_get_type(conjunct), ExprMgr_attime(em, y, t1, st),
+                                        ExprMgr_attime(em, y, t2, st)));
+    }
+    SenvilExprIter_destroy(it);
+  }
+  return out;
+}
+
+node_ptr sen_vil_utils_simplify_formula(SymbTable_ptr st, hash_ptr values, node_ptr formula) {
+  return SimplifyWalk{st, values}.walk(formula);
 }
 
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {

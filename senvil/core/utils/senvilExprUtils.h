@@ -1,7 +1,8 @@
 // Rewritings of process formulas used by the hybrid networks and
 // translations: variables of one process put at explicit times, shifted
 // time indices, leaf substitution, implication chains distributed over a
-// conjunction, membership as a disjunction and inlining. Results belong to
+// conjunction, membership as a disjunction, equalities a value set rules
+// out, and inlining. Results belong to
 // the node manager; arguments stay the caller's.
 #ifndef SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
 #define SENVIL_CORE_UTILS_SENVIL_EXPR_UTILS_H
@@ -38,6 +39,16 @@ node_ptr sen_vil_utils_create_fc(node_ptr var, node_ptr context, bool qualify, S
 // conjunction is not TRUE.
 node_ptr sen_vil_utils_create_fc_from_set(node_ptr context, bool qualify, SymbTable_ptr st,
                                           Set_t vars, node_ptr guard);
+// The conjunction of (y at t1) = (y at t2) (<-> for Booleans) over every
+// scalar element y of the variables, through their frame conditions over
+// the environment's symbol table.
+node_ptr sen_vil_utils_encode_var_eq_set(KorvuEnv_ptr env, Set_t vars, int t1, int t2);
+// The formula with every equality between a variable that has an entry in
+// the value-set map (variable -> Set of values; Booleans hold TRUE and
+// FALSE) and a constant outside that set replaced by FALSE, which the
+// simplifying constructors then propagate. Bounds of bounded CTL operators
+// are kept as they are.
+node_ptr sen_vil_utils_simplify_formula(SymbTable_ptr st, hash_ptr values, node_ptr formula);
 // The symbol table's inliner, without a fixpoint limit.
 node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr);
 

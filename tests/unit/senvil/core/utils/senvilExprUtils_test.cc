@@ -91,6 +91,72 @@ TEST_F(SenvilExprUtilsTest, FrameConditionsFollowTheTypes) {
   EXPECT_NE(errors().find("sen_vil_utils_create_fc: unmanged var type: clk"), std::string::npos);
 }
 
+// p.x over {a, b, c} may take only a or b; p.f is a Boolean that may be
+// only TRUE.
+TEST_F(SenvilExprUtilsTest, EqualitiesOutsideTheValueSetsBecomeFalse) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr a = atom("a"), b = atom("b"), c = atom("c");
+  node_ptr values = nullptr;
+  for (node_ptr v : {c, b, a}) {
+    SymbLayer_declare_constant(layer, v);
+    values = NodeMgr_cons(node_env_node_mgr(env), v, values);
+  }
+  node_ptr x = dot("p", "x"), y = dot("p", "y"), f = dot("p", "f"), z = dot("p", "z");
+  SymbLayer_declare_state_var(layer, x, SymbType_create(env, SYMB_TYPE_ENUM, values));
+  SymbLayer_declare_state_var(layer, y, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_state_var(layer, f, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  SymbLayer_declare_state_var(layer, z, SymbType_create(env, SYMB_TYPE_INTEGER, nullptr));
+  hash_ptr map = new_assoc();
+  Set_t of_x = Set_AddMember(Set_MakeSingleton(a), b);
+  Set_t of_f = Set_MakeSingleton(ExprMgr_true(em));
+  insert_assoc(map, x, of_x);
+  insert_assoc(map, f, of_f);
+  auto eq = [&](node_ptr l, node_ptr r) { return node(EQUAL, l, r); };
+  node_ptr zero = ExprMgr_number(em, 0), one = ExprMgr_number(em, 1);
+  struct Case {
+    node_ptr formula, expected;
+  } cases[] = {
+      {eq(x, c), ExprMgr_false(em)},
+      {eq(c, x), ExprMgr_false(em)},
+      {node(OR, eq(x, c), y), y},
+      {eq(x, a), eq(x, a)},
+      {eq(x, y), eq(x, y)},
+      {eq(f, zero), ExprMgr_false(em)},
+      {eq(f, one), eq(f, one)},
+      {eq(z, zero), eq(z, zero)},  // no value set
+      {node(AND, y, node(NOT, eq(x, c), nullptr)), y},
+      {node(EBF, eq(x, c), node(TWODOTS, zero, one)),
+       node(EBF, ExprMgr_false(em), node(TWODOTS, zero, one))},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(printed(sen_vil_utils_simplify_formula(st, map, k.formula)), printed(k.expected))
+        << printed(k.formula);
+  free_assoc(map);
+  Set_ReleaseSet(of_x);
+  Set_ReleaseSet(of_f);
+}
+
+TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = atom("b"), a = atom("a");
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  auto integer = [&] { return SymbType_create(env, SYMB_TYPE_INTEGER, nullptr); };
+  SymbLayer_declare_variable_array(layer, a, SymbType_create_array(integer(), 0, 1));
+  node_ptr a0 = node(ARRAY, a, ExprMgr_number(em, 0)), a1 = node(ARRAY, a, ExprMgr_number(em, 1));
+  SymbLayer_declare_state_var(layer, a0, integer());
+  SymbLayer_declare_state_var(layer, a1, integer());
+  EXPECT_EQ(sen_vil_utils_encode_var_eq_set(env, Set_MakeEmpty(), 0, 2), ExprMgr_true(em));
+  Set_t vars = Set_AddMember(Set_MakeSingleton(b), a);
+  EXPECT_EQ(
+      printed(sen_vil_utils_encode_var_eq_set(env, vars, 0, 2)),
+      printed(ExprMgr_and(
+          em, ExprMgr_and(em, node(IFF, at(b, 0), at(b, 2)), node(EQUAL, at(a1, 0), at(a1, 2))),
+          node(EQUAL, at(a0, 0), at(a0, 2)))));
+  Set_ReleaseSet(vars);
+}
+
 TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
   auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
   SymbLayer_ptr layer = SymbTable_create_layer(st, "flags", SYMB_LAYER_POS_DEFAULT);
