@@ -1,13 +1,23 @@
 #include "senvil/core/utils/senvilExprUtils.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/compileWrite.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/normalizers/MasterNormalizer.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
+#include "korvu/core/prob/ProblemDbAccessor.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/NodeList.h"
 #include "korvu/core/sexp/SexpInliner.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "senvil/core/utils/SenvilExpr.h"
@@ -325,4 +335,83 @@ node_ptr sen_vil_utils_inline_expr(SymbTable_ptr st, node_ptr expr) {
   InlineRes_destroy(res);
   SexpInliner_destroy(inliner);
   return out;
+}
+
+FlatHierarchy_ptr sen_vil_utils_copy_hierarchy(FlatHierarchy_ptr hierarchy) {
+  FlatHierarchy_ptr out = FlatHierarchy_create(FlatHierarchy_get_symb_table(hierarchy));
+  FlatHierarchy_set_init(out, FlatHierarchy_get_init(hierarchy));
+  FlatHierarchy_set_invar(out, FlatHierarchy_get_invar(hierarchy));
+  FlatHierarchy_set_trans(out, FlatHierarchy_get_trans(hierarchy));
+  FlatHierarchy_set_input(out, FlatHierarchy_get_input(hierarchy));
+  FlatHierarchy_set_assign(out, FlatHierarchy_get_assign(hierarchy));
+  return out;
+}
+
+void sen_vil_utils_copy_prop_to_hierarchy(KorvuEnv_ptr env, PropDbAccessor_ptr db,
+                                          FlatHierarchy_ptr hierarchy) {
+  auto* problems = PROBLEM_DB_ACCESSOR(db);
+  int first = 0, last = -1;
+  ProblemDbAccessor_get_indices_range(problems, &first, &last);
+  std::vector<Prop_ptr> props;
+  for (int i = first; i <= last; ++i)
+    if (ProblemDbAccessor_is_index_valid(problems, i))
+      props.push_back(PropDbAccessor_get_prop_at_index(db, i));
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  for (auto p = props.rbegin(); p != props.rend(); ++p) {
+    node_ptr (*get)(FlatHierarchy_ptr);
+    void (*set)(FlatHierarchy_ptr, node_ptr);
+    int kind;
+    switch (Prop_get_type(*p)) {
+      case Prop_Ctl:
+        get = FlatHierarchy_get_spec, set = FlatHierarchy_set_spec, kind = SPEC;
+        break;
+      case Prop_Ltl:
+        get = FlatHierarchy_get_ltlspec, set = FlatHierarchy_set_ltlspec, kind = LTLSPEC;
+        break;
+      case Prop_Invar:
+        get = FlatHierarchy_get_invarspec, set = FlatHierarchy_set_invarspec, kind = INVARSPEC;
+        break;
+      default:
+        // A hybrid property has no place in a flat model: the command
+        // fails instead of the program.
+        ErrorMgr_rpterr(node_env_error_mgr(env), "Unsupported property type: %s\n",
+                        Prop_get_type_as_string(*p));
+    }
+    node_ptr entry = NodeMgr_find_node(nm, kind, Prop_get_expr(*p), Prop_get_name(*p));
+    set(hierarchy, NodeMgr_cons(nm, entry, get(hierarchy)));
+  }
+}
+
+void sen_vil_utils_print_sexpfsm(SexpFsm_ptr fsm, FILE* out) {
+  SymbTable_ptr st = SexpFsm_get_symb_table(fsm);
+  NodeList_ptr layers = SymbTable_get_layers(st);
+  array_t* names = array_alloc(const char*, 0);
+  NODE_LIST_FOREACH(layers, it) {
+    array_insert_last(
+        const char*, names,
+        SymbLayer_get_name(reinterpret_cast<SymbLayer_ptr>(NodeList_get_elem_at(layers, it))));
+  }
+  FlatHierarchy_ptr hierarchy = SexpFsm_get_hierarchy(fsm);
+  Compile_WriteFlattenModel(FlatHierarchy_get_environment(hierarchy), out, st, names, "MODULE main",
+                            hierarchy, false);
+  array_free(names);
+}
+
+void sen_vil_utils_print_sexpfsm_with_properties(KorvuEnv_ptr env, SymbTable_ptr st,
+                                                 const array_t* layer_names, SexpFsm_ptr fsm,
+                                                 FILE* out, PropDbAccessor_ptr db) {
+  FlatHierarchy_ptr hierarchy = SexpFsm_get_hierarchy(fsm);
+  if (db == nullptr) {
+    Compile_WriteFlattenModel(env, out, st, layer_names, "MODULE main", hierarchy, false);
+    return;
+  }
+  FlatHierarchy_ptr copy = sen_vil_utils_copy_hierarchy(hierarchy);
+  try {
+    sen_vil_utils_copy_prop_to_hierarchy(env, db, copy);
+    Compile_WriteFlattenModel(env, out, st, layer_names, "MODULE main", copy, false);
+  } catch (...) {
+    FlatHierarchy_destroy(copy);
+    throw;
+  }
+  FlatHierarchy_destroy(copy);
 }

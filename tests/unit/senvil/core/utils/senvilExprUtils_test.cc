@@ -2,10 +2,19 @@
 // vector lists of the hybrid translations.
 #include "senvil/core/utils/senvilExprUtils.h"
 
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/prob/prop/Prop.h"
+#include "korvu/core/prob/prop/PropDbAccessor.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/utils/senvilFlagsUtils.h"
 #include "tests/unit/senvil/core/network/network_env.h"
 
@@ -155,6 +164,73 @@ TEST_F(SenvilExprUtilsTest, VariablesKeepTheirValuesBetweenTwoTimes) {
           em, ExprMgr_and(em, node(IFF, at(b, 0), at(b, 2)), node(EQUAL, at(a1, 0), at(a1, 2))),
           node(EQUAL, at(a0, 0), at(a0, 2)))));
   Set_ReleaseSet(vars);
+}
+
+// A database holding LTL properties P1 and P2 and invariant I, in this
+// order, copied in front of a hierarchy that already holds LTL property P0.
+TEST_F(SenvilExprUtilsTest, PropertiesGoInFrontOfTheHierarchysInDatabaseOrder) {
+  auto* st = static_cast<SymbTable_ptr>(KorvuEnv_get_value(env, ENV_SYMB_TABLE));
+  SymbLayer_ptr layer = SymbTable_create_layer(st, "vars", SYMB_LAYER_POS_DEFAULT);
+  node_ptr b = proc("b");  // as the flattener names it
+  SymbLayer_declare_state_var(layer, b, SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  FlatHierarchy_ptr fh = FlatHierarchy_create(st);
+  FlatHierarchy_set_init(fh, b);
+  FlatHierarchy_set_trans(fh, ExprMgr_iff(em, ExprMgr_next(em, b, st), ExprMgr_not(em, b)));
+  FlatHierarchy_add_var(fh, b);
+  FlatHierarchy_set_ltlspec(fh, NodeMgr_cons(nm, node(LTLSPEC, b, atom("P0")), nullptr));
+  PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
+  for (auto [name, type] : {std::pair{"P1", Prop_Ltl}, {"P2", Prop_Ltl}, {"I", Prop_Invar}}) {
+    const int i = PropDbAccessor_prop_create_and_add(db, st, b, type);
+    Prop_set_name(PropDbAccessor_get_prop_at_index(db, i), atom(name));
+  }
+  FlatHierarchy_ptr copy = sen_vil_utils_copy_hierarchy(fh);
+  EXPECT_EQ(FlatHierarchy_get_trans(copy), FlatHierarchy_get_trans(fh));
+  EXPECT_EQ(FlatHierarchy_get_ltlspec(copy), nullptr);
+  sen_vil_utils_copy_prop_to_hierarchy(env, db, fh);
+  auto names = [&](node_ptr list) {
+    std::string out;
+    for (node_ptr l = list; l != nullptr; l = cdr(l)) out += printed(cdr(car(l))) + " ";
+    return out;
+  };
+  EXPECT_EQ(names(FlatHierarchy_get_ltlspec(fh)), "P1 P2 P0 ");
+  EXPECT_EQ(names(FlatHierarchy_get_invarspec(fh)), "I ");
+  EXPECT_EQ(FlatHierarchy_get_spec(fh), nullptr);
+
+  // Written with the properties, the model holds them; the machine's own
+  // hierarchy (the copy, without properties) is left as it was.
+  SexpFsm_ptr fsm = SexpFsm_create(copy, FlatHierarchy_get_vars(copy));
+  auto written = [&](auto write) {
+    FILE* out = tmpfile();
+    write(out);
+    std::string text(static_cast<size_t>(ftell(out)), '\0');
+    rewind(out);
+    EXPECT_EQ(fread(text.data(), 1, text.size(), out), text.size());
+    fclose(out);
+    return text;
+  };
+  const std::string plain = written([&](FILE* out) { sen_vil_utils_print_sexpfsm(fsm, out); });
+  EXPECT_NE(plain.find("MODULE main\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("next(b)"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("SPEC"), std::string::npos) << plain;
+  array_t* layers = array_alloc(const char*, 1);
+  array_insert_last(const char*, layers, "vars");
+  const std::string with = written([&](FILE* out) {
+    sen_vil_utils_print_sexpfsm_with_properties(env, st, layers, fsm, out, db);
+  });
+  EXPECT_NE(with.find("LTLSPEC\n NAME P1 := b;"), std::string::npos) << with;
+  EXPECT_NE(with.find("INVARSPEC\n NAME I := b;"), std::string::npos) << with;
+  EXPECT_EQ(FlatHierarchy_get_ltlspec(SexpFsm_get_hierarchy(fsm)), nullptr);
+
+  // A hybrid property has no flat form: the command fails naming its type.
+  PropDbAccessor_prop_create_and_add(db, st, b, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env),
+                                [&] { sen_vil_utils_copy_prop_to_hierarchy(env, db, fh); }));
+  EXPECT_NE(errors().find("Unsupported property type: "), std::string::npos);
+  array_free(layers);
+  SexpFsm_destroy(fsm);
+  FlatHierarchy_destroy(copy);
+  FlatHierarchy_destroy(fh);
 }
 
 TEST_F(SenvilExprUtilsTest, FlagsTakeFreshNamesPerConjunct) {
